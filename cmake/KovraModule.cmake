@@ -1,0 +1,61 @@
+# Helpers that declare the project's targets from its folder layout.
+#
+#   kovra_library(<name> [WIDGETS] [DEPS targets...])
+#     A static library from the *.cpp of the calling folder. Without WIDGETS it may
+#     not link QtWidgets: that keeps rules free of windows.
+#   kovra_module(<folder> [DEPS ...] [UI_DEPS ...])
+#     A business folder: <folder> from its *.cpp, and <folder>_ui from forms/*.cpp.
+#   kovra_test(<name> [LIBS ...])
+#     One test program from the *.cpp of the calling tests folder, run by CTest.
+
+add_library(kovra_program_libs INTERFACE)
+
+set(KOVRA_PCH_RULES
+  <QString> <QStringList> <QVariant> <QList> <QHash> <QMap> <QDate> <QDateTime>
+  <QSqlQuery> <QSqlDatabase> <QSqlError> <QSqlRecord> <memory> <optional> <vector> <functional>)
+set(KOVRA_PCH_WIDGETS ${KOVRA_PCH_RULES} <QWidget> <QLineEdit> <QComboBox> <QPushButton> <QLabel>
+  <QDialog> <QMainWindow> <QMessageBox> <QTableView> <QHeaderView> <QLayout> <QBoxLayout>)
+
+function(_kovra_pch target widgets)
+  if(widgets)
+    target_precompile_headers(${target} PRIVATE ${KOVRA_PCH_WIDGETS})
+  else()
+    target_precompile_headers(${target} PRIVATE ${KOVRA_PCH_RULES})
+  endif()
+endfunction()
+
+function(kovra_library name)
+  cmake_parse_arguments(ARG "WIDGETS" "DIR" "DEPS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Sql ${ARG_DEPS})
+  if(ARG_WIDGETS)
+    target_link_libraries(${name} PUBLIC Qt6::Widgets Qt6::Gui Qt6::PrintSupport)
+  endif()
+  _kovra_pch(${name} ${ARG_WIDGETS})
+  target_link_libraries(kovra_program_libs INTERFACE ${name})
+endfunction()
+
+function(kovra_module folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;UI_DEPS" ${ARGN})
+  kovra_library(${folder} DEPS common ${ARG_DEPS})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/forms)
+    kovra_library(${folder}_ui WIDGETS DIR ${CMAKE_CURRENT_SOURCE_DIR}/forms
+                  DEPS ${folder} ui ${ARG_UI_DEPS})
+  endif()
+endfunction()
+
+function(kovra_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(test_${name} ${sources})
+  target_link_libraries(test_${name} PRIVATE kovra_testsupport ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND test_${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C;KOVRA_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
+    TIMEOUT 900)
+endfunction()

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kovra {
+
+// The one way the program speaks to the operator. Windows show message boxes;
+// tests install a recorder that keeps what was said and answers questions.
+class Messages {
+public:
+    enum class Icon { None, Information, Warning, Critical, Question };
+
+    virtual ~Messages() = default;
+    // A message with a single OK button. An empty title means the program's own.
+    virtual void show(const QString &text, const QString &title, Icon icon) = 0;
+    // A yes/no question; true for yes.
+    virtual bool ask(const QString &text, const QString &title) = 0;
+
+    void information(const QString &text, const QString &title = QStringLiteral("Message"))
+    { show(text, title, Icon::Information); }
+    void validation(const QString &text) { show(text, QStringLiteral("Validate"), Icon::Information); }
+    void error(const QString &text) { show(text, QStringLiteral("Error"), Icon::Critical); }
+
+    // The messages object in force for this process (the windows' boxes in the
+    // program, a recorder in tests).
+    static Messages &current();
+    static void install(Messages *messages);
+};
+
+// Records every message; answers questions from a queue (default: yes).
+class RecordingMessages : public Messages {
+public:
+    struct Shown {
+        QString text;
+        QString title;
+        Icon icon;
+        bool question;
+    };
+
+    void show(const QString &text, const QString &title, Icon icon) override;
+    bool ask(const QString &text, const QString &title) override;
+
+    QList<Shown> shown;
+    QList<bool> answers;
+    bool defaultAnswer = true;
+
+    QStringList texts() const;
+    QString last() const { return shown.isEmpty() ? QString() : shown.last().text; }
+    void clear() { shown.clear(); }
+};
+
+// Installs a recorder for the lifetime of the object, restoring the previous one.
+class ScopedRecorder : public RecordingMessages {
+public:
+    ScopedRecorder();
+    ~ScopedRecorder() override;
+
+private:
+    Messages *m_previous;
+};
+
+} // namespace kovra

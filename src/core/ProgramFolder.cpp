@@ -1,0 +1,26 @@
+#include "core/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace kovra {
+
+QString programFolder()
+{
+    const QString home = qEnvironmentVariable("KOVRA_HOME");
+    if (!home.isEmpty())
+        return QDir(home).absolutePath();
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+QString programFile(const QString &name)
+{
+    QString n = name;
+    while (n.startsWith(QLatin1Char('/')) || n.startsWith(QLatin1Char('\\')))
+        n.remove(0, 1);
+    return QDir(programFolder()).filePath(n);
+}
+
+} // namespace kovra

@@ -1,0 +1,68 @@
+#include "core/Settings.h"
+
+#include "core/ProgramFolder.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace kovra {
+
+namespace {
+
+QString envName(const QString &name) { return QStringLiteral("KOVRA_") + name.toUpper(); }
+
+QString fromFile(const QString &name, const QString &company)
+{
+    const QString path = Settings::filePath();
+    if (!QFileInfo::exists(path))
+        return QString();
+    QSettings s(path, QSettings::IniFormat);
+    if (!company.isEmpty()) {
+        const QString key = QStringLiteral("company.") + company + QLatin1Char('/') + name;
+        if (s.contains(key))
+            return s.value(key).toString();
+    }
+    return s.value(QStringLiteral("general/") + name).toString();
+}
+
+} // namespace
+
+QString Settings::filePath()
+{
+    const QString env = qEnvironmentVariable("KOVRA_SETTINGS");
+    return env.isEmpty() ? programFile(QStringLiteral("kovra.conf")) : env;
+}
+
+QString Settings::value(const QString &name, const QString &company, const QString &defaultValue)
+{
+    if (qEnvironmentVariableIsSet(envName(name).toLocal8Bit().constData()))
+        return qEnvironmentVariable(envName(name).toLocal8Bit().constData());
+    const QString v = fromFile(name, company);
+    return v.isEmpty() ? defaultValue : v;
+}
+
+bool Settings::flag(const QString &name, const QString &company)
+{
+    const QString v = value(name, company).trimmed().toLower();
+    return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("yes") || v == QLatin1String("on");
+}
+
+QString Settings::secret(const QString &name, const QString &company)
+{
+    if (qEnvironmentVariableIsSet(envName(name).toLocal8Bit().constData()))
+        return qEnvironmentVariable(envName(name).toLocal8Bit().constData());
+    if (!fileIsOwnerOnly())
+        return QString();
+    return fromFile(name, company);
+}
+
+bool Settings::fileIsOwnerOnly()
+{
+    QFileInfo fi(filePath());
+    if (!fi.exists())
+        return false;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    return (fi.permissions() & others) == 0;
+}
+
+} // namespace kovra

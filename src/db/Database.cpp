@@ -1,0 +1,397 @@
+#include "db/Database.h"
+
+#include "core/DateText.h"
+#include "db/Dialect.h"
+#include "db/TableDecl.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QDir>
+
+namespace kovra::db {
+
+namespace {
+QAtomicInt g_connectionCounter;
+
+QString sqlPreview(const QString &sql) { return sql.size() > 400 ? sql.left(400) + QStringLiteral("...") : sql; }
+} // namespace
+
+QVariant bindValue(const QVariant &v)
+{
+    if (!v.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    if (v.metaType() == QMetaType::fromType<Decimal>())
+        return v.value<Decimal>().toVariant();
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        if (v.toString().isEmpty())
+            return QVariant(QMetaType::fromType<QString>());
+        return v;
+    case QMetaType::Bool:
+        return QVariant(v.toBool() ? 1 : 0);
+    case QMetaType::QDate:
+        if (!v.toDate().isValid())
+            return QVariant(QMetaType::fromType<QDate>());
+        return v;
+    default:
+        return v;
+    }
+}
+
+Database::Database(const DataSource &source, const QString &owner) : m_source(source), m_owner(owner.toUpper())
+{
+    m_dialect = makeDialect(source.engine);
+}
+
+std::unique_ptr<Database> Database::open(const DataSource &source, const Login &login, const QString &owner, bool createSchema)
+{
+    requireIdentifier(owner);
+    std::unique_ptr<Database> db(new Database(source, owner));
+    db->m_connectionName = QStringLiteral("kovra-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    if (source.engine == Engine::Sqlite) {
+        db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->m_connectionName);
+        QFileInfo fi(source.path);
+        if (!fi.absoluteDir().exists())
+            throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The company's folder %1 does not exist").arg(fi.absolutePath()));
+        if (!createSchema && !fi.exists())
+            throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The company's database %1 does not exist").arg(source.path));
+        db->m_db.setDatabaseName(source.path);
+        db->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    } else {
+        db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), db->m_connectionName);
+        db->m_db.setHostName(source.host);
+        if (source.port > 0)
+            db->m_db.setPort(source.port);
+        db->m_db.setDatabaseName(source.database);
+        db->m_db.setUserName(login.user);
+        db->m_db.setPassword(login.password);
+        db->m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+    if (!db->m_db.open()) {
+        const QSqlError e = db->m_db.lastError();
+        DbError err = DbError::fromSql(e, QString());
+        // A failed open is always a connection failure, whatever the code says.
+        throw DbError(DbError::Kind::ConnectionLost, err.text(), err.nativeCode());
+    }
+    if (source.engine == Engine::Postgres) {
+        const QString schema = db->schemaOf(db->m_owner);
+        if (createSchema)
+            db->exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + schema);
+    }
+    db->m_dialect->onOpen(*db);
+    return db;
+}
+
+Database::~Database()
+{
+    if (m_db.isOpen()) {
+        if (m_depth > 0)
+            m_db.exec(QStringLiteral("ROLLBACK"));
+        m_db.close();
+    }
+    m_db = QSqlDatabase();
+    if (!m_connectionName.isEmpty())
+        QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QString Database::schemaOf(const QString &owner) const
+{
+    requireIdentifier(owner);
+    const QString up = owner.toUpper();
+    if (m_source.engine == Engine::Postgres)
+        return up.toLower();
+    if (up == m_owner)
+        return QStringLiteral("main");
+    return m_attached.value(up, up.toLower());
+}
+
+QString Database::table(const QString &name) const
+{
+    requireIdentifier(name);
+    if (m_source.engine == Engine::Sqlite)
+        return name;
+    return schemaOf(m_owner) + QLatin1Char('.') + name;
+}
+
+QString Database::linkedTable(const QString &name, const QString &link) const
+{
+    requireIdentifier(name);
+    return schemaOf(link) + QLatin1Char('.') + name;
+}
+
+QString Database::sql(const QString &text) const
+{
+    QString out;
+    out.reserve(text.size() + 64);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\'')) {
+            // copy a quoted literal unchanged
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (text[j] == QLatin1Char('\'')) {
+                    if (j + 1 < n && text[j + 1] == QLatin1Char('\'')) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += text.mid(i, j - i + 1);
+            i = j;
+            continue;
+        }
+        if (c != QLatin1Char('{')) {
+            out += c;
+            continue;
+        }
+        const qsizetype close = text.indexOf(QLatin1Char('}'), i);
+        if (close < 0)
+            throw DbError(DbError::Kind::BadInput, QStringLiteral("Unclosed { in SQL"), QString(), sqlPreview(text));
+        const QString token = text.mid(i + 1, close - i - 1);
+        if (token == QLatin1String("NEXTVAL")) {
+            out += m_dialect->nextval(schemaOf(m_owner), QStringLiteral("SYSDBSEQUENCE"));
+        } else if (token.startsWith(QLatin1String("NEXTVAL:"))) {
+            const QString seq = token.mid(8);
+            requireIdentifier(seq);
+            out += m_dialect->nextval(schemaOf(m_owner), seq);
+        } else if (token == QLatin1String("TODAY")) {
+            out += m_dialect->serverDate();
+        } else if (token.startsWith(QLatin1String("SETTING:"))) {
+            const QString key = token.mid(8);
+            requireIdentifier(key);
+            out += m_dialect->sessionValue(key);
+        } else if (token.contains(QLatin1Char('@'))) {
+            const QString name = token.section(QLatin1Char('@'), 0, 0);
+            out += linkedTable(name, token.section(QLatin1Char('@'), 1));
+        } else {
+            out += table(token);
+        }
+        i = close;
+    }
+    return out;
+}
+
+void Database::count(const QString &sql)
+{
+    ++m_statements;
+    if (m_failAt > 0 && --m_failAt == 0)
+        throw DbError(DbError::Kind::Injected, QStringLiteral("Injected failure"), QString(), sqlPreview(sql));
+}
+
+void Database::bindAll(QSqlQuery &q, const QVariantList &binds) const
+{
+    for (const auto &b : binds)
+        q.addBindValue(bindValue(b));
+}
+
+QSqlQuery Database::run(const QString &text, const QVariantList &binds)
+{
+    const QString s = sql(text);
+    count(s);
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (m_source.engine == Engine::Postgres)
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    bool ok;
+    if (binds.isEmpty()) {
+        ok = q.exec(s);
+    } else {
+        ok = q.prepare(s);
+        if (ok) {
+            bindAll(q, binds);
+            ok = q.exec();
+        }
+    }
+    if (!ok)
+        throw DbError::fromSql(q.lastError(), sqlPreview(s));
+    return q;
+}
+
+int Database::exec(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = run(sql, binds);
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+Query Database::query(const QString &sql, const QVariantList &binds) { return Query(run(sql, binds)); }
+
+QVariant Database::scalar(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = run(sql, binds);
+    QVariant v = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return v;
+}
+
+QVariant Database::scalarSingle(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = run(sql, binds);
+    QVariant v;
+    if (q.next()) {
+        v = q.value(0);
+        if (q.next())
+            throw DbError(DbError::Kind::TooManyRows, QStringLiteral("single-row subquery returns more than one row"),
+                          QString(), sqlPreview(sql));
+    }
+    q.finish();
+    return v;
+}
+
+bool Database::exists(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery q = run(sql, binds);
+    const bool found = q.next();
+    q.finish();
+    return found;
+}
+
+Database::Prepared::Prepared(Database &db, const QString &sql) : m_db(db), m_sql(db.sql(sql)), m_q(db.m_db)
+{
+    m_q.setForwardOnly(true);
+    if (!m_q.prepare(m_sql))
+        throw DbError::fromSql(m_q.lastError(), sqlPreview(m_sql));
+}
+
+int Database::Prepared::exec(const QVariantList &binds)
+{
+    m_db.count(m_sql);
+    for (int i = 0; i < binds.size(); ++i)
+        m_q.bindValue(i, bindValue(binds[i]));
+    if (!m_q.exec())
+        throw DbError::fromSql(m_q.lastError(), sqlPreview(m_sql));
+    const int n = m_q.numRowsAffected();
+    m_q.finish();
+    return n;
+}
+
+Database::Prepared Database::prepare(const QString &sql) { return Prepared(*this, sql); }
+
+void Database::begin()
+{
+    if (m_depth == 0)
+        // On SQLite the write lock is taken at once, so two writers wait for
+        // each other instead of failing half-way.
+        exec(m_source.engine == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    else
+        exec(QStringLiteral("SAVEPOINT kovra_sp%1").arg(m_depth));
+    ++m_depth;
+}
+
+void Database::commit()
+{
+    if (m_depth <= 0)
+        throw DbError(DbError::Kind::Other, QStringLiteral("No transaction to commit"));
+    if (m_depth == 1)
+        exec(QStringLiteral("COMMIT"));
+    else
+        exec(QStringLiteral("RELEASE SAVEPOINT kovra_sp%1").arg(m_depth - 1));
+    --m_depth;
+}
+
+void Database::rollback()
+{
+    if (m_depth <= 0)
+        return;
+    --m_depth;
+    // A rollback must not be refused by the failure switch of tests.
+    QSqlQuery q(m_db);
+    const QString s = m_depth == 0 ? QStringLiteral("ROLLBACK")
+                                   : QStringLiteral("ROLLBACK TO SAVEPOINT kovra_sp%1").arg(m_depth);
+    ++m_statements;
+    if (!q.exec(s))
+        throw DbError::fromSql(q.lastError(), s);
+    if (m_depth > 0) {
+        QSqlQuery r(m_db);
+        r.exec(QStringLiteral("RELEASE SAVEPOINT kovra_sp%1").arg(m_depth));
+    }
+}
+
+qint64 Database::nextSequence(const QString &name)
+{
+    requireIdentifier(name);
+    return m_dialect->nextSequence(*this, schemaOf(m_owner), name);
+}
+
+QDate Database::serverDate()
+{
+    return Query::toDate(scalar(QStringLiteral("SELECT ") + m_dialect->serverDate()));
+}
+
+QDate Database::toDbDate(const QString &text)
+{
+    const auto d = DateText::parse(text);
+    if (!d)
+        throw DbError(DbError::Kind::BadInput,
+                      text.isEmpty() ? QStringLiteral("No date given") : QStringLiteral("Not a valid date: \"%1\"").arg(text));
+    return *d;
+}
+
+void Database::setSessionValue(const QString &key, const QString &value)
+{
+    requireIdentifier(key);
+    m_sessionValues.insert(key, value);
+    m_dialect->setSessionValue(*this, key, value);
+}
+
+void Database::createWorkTable(const TableDecl &decl)
+{
+    if (m_depth > 0)
+        throw DbError(DbError::Kind::Other,
+                      QStringLiteral("Work table %1 must be created before the transaction begins").arg(decl.name));
+    requireIdentifier(decl.name);
+    const bool exists = m_source.engine == Engine::Sqlite
+        ? this->exists(QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = ?"), {decl.name})
+        : this->exists(QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = pg_my_temp_schema()::regnamespace::text "
+                                      "AND upper(tablename) = ?"),
+                       {decl.name.toUpper()});
+    if (exists) {
+        exec(QStringLiteral("DELETE FROM ") + decl.name);
+        return;
+    }
+    for (const auto &s : m_dialect->createTable(decl, decl.name, true))
+        exec(s);
+    for (const auto &i : decl.indexes) {
+        Index idx = i;
+        if (m_source.engine == Engine::Sqlite)
+            exec(m_dialect->createIndex(idx, QStringLiteral("temp"), decl.name));
+        else
+            exec(m_dialect->createIndex(idx, QString(), decl.name));
+    }
+}
+
+void Database::attachOwner(const QString &owner, const QString &sqliteFile)
+{
+    requireIdentifier(owner);
+    const QString up = owner.toUpper();
+    if (m_source.engine == Engine::Postgres)
+        return;
+    const QString alias = up.toLower();
+    if (m_attached.contains(up))
+        return;
+    exec(QStringLiteral("ATTACH DATABASE ? AS ") + alias, {sqliteFile});
+    m_attached.insert(up, alias);
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done) {
+        try {
+            m_db.rollback();
+        } catch (...) {
+            // the connection is gone; nothing was committed
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.commit();
+    m_done = true;
+}
+
+} // namespace kovra::db

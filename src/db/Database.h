@@ -1,0 +1,147 @@
+#pragma once
+
+#include "db/DataSource.h"
+#include "db/DbError.h"
+#include "db/Query.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QVariantList>
+
+#include <memory>
+
+namespace kovra::db {
+
+class Dialect;
+struct TableDecl;
+
+// The one connection of a session, on SQLite or PostgreSQL.
+//
+// SQL is written once. Tables are written as {NAME} and expanded to the
+// company's qualified name; {NAME@LINK} names a table of a linked schema;
+// {NEXTVAL} (or {NEXTVAL:SEQ}) draws the common sequence inline; {TODAY} is
+// the server's date. Values are always bound ("?"): empty text binds as NULL,
+// as Oracle stores it; a Decimal binds as exact text; a QDate as a date.
+class Database {
+public:
+    struct Login {
+        QString user;
+        QString password;
+    };
+
+    // Opens the connection; throws DbError (ConnectionLost for a refused or
+    // missing server). `owner` is the company's schema owner: on PostgreSQL the
+    // schema that holds its tables (created when missing when `createSchema`).
+    static std::unique_ptr<Database> open(const DataSource &source, const Login &login, const QString &owner,
+                                          bool createSchema = false);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    Engine engine() const { return m_source.engine; }
+    const Dialect &dialect() const { return *m_dialect; }
+    const DataSource &source() const { return m_source; }
+    // The schema owner in upper case (Main.user).
+    const QString &owner() const { return m_owner; }
+    // The engine's name of the schema that holds an owner's tables:
+    // PostgreSQL: the owner in lower case; SQLite: "main" for the session's
+    // owner, else the attached file of that owner.
+    QString schemaOf(const QString &owner) const;
+    QString table(const QString &name) const;
+    QString linkedTable(const QString &name, const QString &link) const;
+    // Expands the {…} forms described above; text in quotes is left alone.
+    QString sql(const QString &text) const;
+
+    // Runs a statement; returns the rows it changed.
+    int exec(const QString &sql, const QVariantList &binds = {});
+    Query query(const QString &sql, const QVariantList &binds = {});
+    // First column of the first row; a null QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &binds = {});
+    // As scalar(), but a second row is an error (TooManyRows): a look-up that
+    // must find one row at most.
+    QVariant scalarSingle(const QString &sql, const QVariantList &binds = {});
+    bool exists(const QString &sql, const QVariantList &binds = {});
+
+    // A statement prepared once and run many times (bulk inserts).
+    class Prepared {
+    public:
+        int exec(const QVariantList &binds);
+    private:
+        friend class Database;
+        Prepared(Database &db, const QString &sql);
+        Database &m_db;
+        QString m_sql;
+        QSqlQuery m_q;
+    };
+    Prepared prepare(const QString &sql);
+
+    // Transactions nest: the outer one is the database transaction, inner ones
+    // are savepoints. Prefer the RAII Transaction class.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_depth; }
+
+    // The next value of a sequence of the company schema (SYSDBSEQUENCE by default).
+    qint64 nextSequence(const QString &name = QStringLiteral("SYSDBSEQUENCE"));
+    // Today's date as the server sees it.
+    QDate serverDate();
+    // The database's conversion of "dd-mm-yyyy" text: throws for an empty or impossible date.
+    QDate toDbDate(const QString &text);
+
+    // Values of this session that triggers read ({SETTING:key}).
+    void setSessionValue(const QString &key, const QString &value);
+    QString sessionValue(const QString &key) const { return m_sessionValues.value(key); }
+
+    // A work table of this session only (temporary), emptied when it exists.
+    // Created before a run's transaction begins: throws inside a transaction.
+    void createWorkTable(const TableDecl &decl);
+
+    // Makes another owner's schema reachable: a PostgreSQL schema (nothing to
+    // do) or, on SQLite, a file attached under the owner's name.
+    void attachOwner(const QString &owner, const QString &sqliteFile);
+
+    // Test switch: the n-th statement from now (1 = the next) fails with
+    // DbError(Injected); 0 turns it off.
+    void failStatement(int n) { m_failAt = n; }
+    // Statements run on this connection so far.
+    qint64 statementCount() const { return m_statements; }
+
+    QSqlDatabase &handle() { return m_db; }
+
+private:
+    Database(const DataSource &source, const QString &owner);
+    QSqlQuery run(const QString &sql, const QVariantList &binds);
+    void count(const QString &sql);
+    void bindAll(QSqlQuery &q, const QVariantList &binds) const;
+
+    DataSource m_source;
+    QString m_owner;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    std::unique_ptr<Dialect> m_dialect;
+    QHash<QString, QString> m_sessionValues;
+    QHash<QString, QString> m_attached; // owner (upper) -> alias
+    int m_depth = 0;
+    int m_failAt = 0;
+    qint64 m_statements = 0;
+};
+
+// Converts a value for binding: empty text -> NULL, Decimal -> text, bool -> 0/1.
+QVariant bindValue(const QVariant &v);
+
+// One unit of work: commit() makes it durable; leaving the scope without it rolls back.
+class Transaction {
+public:
+    explicit Transaction(Database &db) : m_db(db) { m_db.begin(); }
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};
+
+} // namespace kovra::db

@@ -1,0 +1,41 @@
+#include "db/DbError.h"
+
+namespace kovra::db {
+
+DbError::DbError(Kind kind, const QString &text, const QString &nativeCode, const QString &sql)
+    : std::runtime_error(text.toStdString()), m_kind(kind), m_text(text), m_nativeCode(nativeCode), m_sql(sql)
+{
+}
+
+DbError DbError::fromSql(const QSqlError &error, const QString &sql)
+{
+    const QString code = error.nativeErrorCode();
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    const QString lower = text.toLower();
+
+    Kind kind = Kind::Other;
+    if (error.type() == QSqlError::ConnectionError)
+        kind = Kind::ConnectionLost;
+    // PostgreSQL SQLSTATEs
+    if (code == QLatin1String("23505"))
+        kind = Kind::DuplicateKey;
+    else if (code == QLatin1String("21000"))
+        kind = Kind::TooManyRows;
+    else if (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P03"))
+        kind = Kind::ConnectionLost;
+    else if (code == QLatin1String("55P03") || code == QLatin1String("40P01"))
+        kind = Kind::Busy;
+    // SQLite result codes (extended or primary) and texts
+    else if (code == QLatin1String("2067") || code == QLatin1String("1555") || lower.contains(QLatin1String("unique constraint failed")))
+        kind = Kind::DuplicateKey;
+    else if (code == QLatin1String("5") || code == QLatin1String("6") || lower.contains(QLatin1String("database is locked")))
+        kind = Kind::Busy;
+    else if (lower.contains(QLatin1String("server closed the connection")) || lower.contains(QLatin1String("could not connect"))
+             || lower.contains(QLatin1String("connection refused")) || lower.contains(QLatin1String("no connection to the server")))
+        kind = Kind::ConnectionLost;
+    return DbError(kind, text, code, sql);
+}
+
+} // namespace kovra::db

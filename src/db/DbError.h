@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSqlError>
+#include <QString>
+
+#include <stdexcept>
+
+namespace kovra::db {
+
+// A failed statement, connection or transaction. `kind` says what the failure
+// means in the terms the program's messages use, whatever engine raised it.
+class DbError : public std::runtime_error {
+public:
+    enum class Kind {
+        Other,
+        DuplicateKey,    // a unique key refused a row
+        ConnectionLost,  // no server, or the connection broke
+        TooManyRows,     // a single-row look-up found more than one row
+        Busy,            // another session holds the lock too long
+        BadInput,        // a value or name the layer refused before running anything
+        Injected,        // a failure forced by a test
+    };
+
+    DbError(Kind kind, const QString &text, const QString &nativeCode = QString(), const QString &sql = QString());
+
+    static DbError fromSql(const QSqlError &error, const QString &sql);
+
+    Kind kind() const { return m_kind; }
+    const QString &text() const { return m_text; }
+    const QString &nativeCode() const { return m_nativeCode; }
+    const QString &sql() const { return m_sql; }
+
+private:
+    Kind m_kind;
+    QString m_text;
+    QString m_nativeCode;
+    QString m_sql;
+};
+
+} // namespace kovra::db

@@ -1,0 +1,69 @@
+#include "db/Dialect.h"
+
+#include "db/Database.h"
+
+namespace kovra::db {
+
+std::unique_ptr<Dialect> makeSqliteDialect();
+std::unique_ptr<Dialect> makePostgresDialect();
+
+std::unique_ptr<Dialect> makeDialect(Engine engine)
+{
+    return engine == Engine::Sqlite ? makeSqliteDialect() : makePostgresDialect();
+}
+
+QString Dialect::columnDefinition(const Column &c) const
+{
+    requireIdentifier(c.name);
+    QString def = c.name + QLatin1Char(' ') + columnType(c);
+    if (c.type == ColumnType::Serial)
+        return def;
+    if (!c.defaultSql.isEmpty())
+        def += QStringLiteral(" DEFAULT ") + c.defaultSql;
+    if (c.notNull)
+        def += QStringLiteral(" NOT NULL");
+    return def;
+}
+
+QStringList Dialect::createTable(const TableDecl &t, const QString &qualified, bool temporary) const
+{
+    QStringList parts;
+    for (const auto &c : t.columns)
+        parts << columnDefinition(c);
+    if (!t.primaryKey.isEmpty()) {
+        for (const auto &k : t.primaryKey)
+            requireIdentifier(k);
+        parts << QStringLiteral("PRIMARY KEY (") + t.primaryKey.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    return {QStringLiteral("CREATE ") + (temporary ? QStringLiteral("TEMPORARY ") : QString()) + QStringLiteral("TABLE ")
+            + qualified + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')')};
+}
+
+QString Dialect::addColumn(const QString &qualified, const Column &c) const
+{
+    Column col = c;
+    // A NOT NULL column added to a filled table needs a default on both engines.
+    if (col.notNull && col.defaultSql.isEmpty())
+        col.notNull = false;
+    return QStringLiteral("ALTER TABLE ") + qualified + QStringLiteral(" ADD COLUMN ") + columnDefinition(col);
+}
+
+QString Dialect::upsert(const QString &qualified, const QStringList &columns, const QStringList &keys) const
+{
+    QStringList marks, sets;
+    for (const auto &c : columns) {
+        requireIdentifier(c);
+        marks << QStringLiteral("?");
+        if (!keys.contains(c, Qt::CaseInsensitive))
+            sets << c + QStringLiteral(" = excluded.") + c;
+    }
+    for (const auto &k : keys)
+        requireIdentifier(k);
+    QString sql = QStringLiteral("INSERT INTO ") + qualified + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+        + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QStringLiteral(") ON CONFLICT (")
+        + keys.join(QStringLiteral(", ")) + QStringLiteral(") DO ");
+    sql += sets.isEmpty() ? QStringLiteral("NOTHING") : QStringLiteral("UPDATE SET ") + sets.join(QStringLiteral(", "));
+    return sql;
+}
+
+} // namespace kovra::db

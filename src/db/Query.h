@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/Decimal.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace kovra::db {
+
+// A result being read, row by row. Columns are found by name without regard
+// to case (PostgreSQL hands names back in lower case) or by position.
+class Query {
+public:
+    explicit Query(QSqlQuery q) : m_q(std::move(q)) {}
+
+    bool next() { return m_q.next(); }
+    QVariant value(int i) const { return m_q.value(i); }
+    QVariant value(const QString &name) const;
+    bool isNull(const QString &name) const { return value(name).isNull(); }
+    bool isNull(int i) const { return m_q.isNull(i); }
+
+    // Null reads as empty text, zero, an invalid date.
+    QString text(const QString &name) const { return value(name).toString(); }
+    QString text(int i) const { return value(i).toString(); }
+    Decimal decimal(const QString &name) const { return Decimal::fromVariant(value(name)); }
+    Decimal decimal(int i) const { return Decimal::fromVariant(value(i)); }
+    qint64 integer(const QString &name) const { return toInteger(value(name)); }
+    qint64 integer(int i) const { return toInteger(value(i)); }
+    QDate date(const QString &name) const { return toDate(value(name)); }
+    QDate date(int i) const { return toDate(value(i)); }
+    QDateTime timestamp(const QString &name) const { return toTimestamp(value(name)); }
+
+    QSqlRecord record() const { return m_q.record(); }
+    int columnCount() const { return m_q.record().count(); }
+    QSqlQuery &raw() { return m_q; }
+
+    static QDate toDate(const QVariant &v);
+    static QDateTime toTimestamp(const QVariant &v);
+    static qint64 toInteger(const QVariant &v);
+
+private:
+    QSqlQuery m_q;
+};
+
+} // namespace kovra::db

@@ -1,0 +1,328 @@
+#include "db/Database.h"
+#include "db/Dialect.h"
+
+#include "core/Decimal.h"
+
+#include <QSqlDriver>
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace kovra::db {
+
+namespace {
+
+// ---- functions the portable SQL needs that SQLite lacks or does differently ----
+
+void fnSetting(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    auto *db = static_cast<Database *>(sqlite3_user_data(ctx));
+    const char *key = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QString v = db->sessionValue(QString::fromUtf8(key ? key : ""));
+    if (v.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray utf8 = v.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void fnNextval(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    sqlite3 *h = sqlite3_context_db_handle(ctx);
+    sqlite3_stmt *st = nullptr;
+    const char *sql = "UPDATE KOVRA_SEQUENCES SET VALUE = VALUE + 1 WHERE NAME = upper(?1) RETURNING VALUE";
+    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_result_error(ctx, sqlite3_errmsg(h), -1);
+        return;
+    }
+    sqlite3_bind_value(st, 1, argv[0]);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const sqlite3_int64 v = sqlite3_column_int64(st, 0);
+        sqlite3_step(st);
+        sqlite3_finalize(st);
+        sqlite3_result_int64(ctx, v);
+        return;
+    }
+    sqlite3_finalize(st);
+    if (rc == SQLITE_DONE)
+        sqlite3_result_error(ctx, "sequence does not exist", -1);
+    else
+        sqlite3_result_error(ctx, sqlite3_errmsg(h), -1);
+}
+
+bool argDecimal(sqlite3_value *v, Decimal &out)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        out = Decimal(static_cast<long long>(sqlite3_value_int64(v)));
+        return true;
+    case SQLITE_FLOAT:
+        out = Decimal::fromDouble(sqlite3_value_double(v));
+        return true;
+    case SQLITE_TEXT: {
+        const auto d = Decimal::parse(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v))));
+        if (!d)
+            return false;
+        out = *d;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ROUND and TRUNC on the decimal value, as the server engines compute them.
+template <bool Truncate>
+void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || (argc > 1 && sqlite3_value_type(argv[1]) == SQLITE_NULL)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    Decimal d;
+    if (!argDecimal(argv[0], d)) {
+        sqlite3_result_error(ctx, "invalid number", -1);
+        return;
+    }
+    const int places = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    const Decimal r = Truncate ? d.truncate(places) : d.roundHalfAway(places);
+    if (places <= 0 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
+        sqlite3_result_int64(ctx, r.toLongLong());
+    else
+        sqlite3_result_double(ctx, r.toDouble());
+}
+
+template <bool Greatest>
+void fnExtreme(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    // As PostgreSQL: nulls are ignored; all null gives null.
+    sqlite3_value *best = nullptr;
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            continue;
+        if (!best) {
+            best = argv[i];
+            continue;
+        }
+        int c;
+        const bool numeric = sqlite3_value_type(argv[i]) != SQLITE_TEXT && sqlite3_value_type(best) != SQLITE_TEXT;
+        if (numeric) {
+            const double a = sqlite3_value_double(argv[i]), b = sqlite3_value_double(best);
+            c = a < b ? -1 : a > b ? 1 : 0;
+        } else {
+            c = qstrcmp(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
+                        reinterpret_cast<const char *>(sqlite3_value_text(best)));
+        }
+        if (Greatest ? c > 0 : c < 0)
+            best = argv[i];
+    }
+    if (best)
+        sqlite3_result_value(ctx, best);
+    else
+        sqlite3_result_null(ctx);
+}
+
+template <bool Left>
+void fnPad(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString s = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
+    const int width = sqlite3_value_int(argv[1]);
+    const QString fill = argc > 2 ? QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[2])))
+                                  : QStringLiteral(" ");
+    if (width <= 0) {
+        sqlite3_result_text(ctx, "", 0, SQLITE_STATIC);
+        return;
+    }
+    if (s.size() >= width) {
+        s = s.left(width);
+    } else if (!fill.isEmpty()) {
+        QString pad;
+        while (pad.size() < width - s.size())
+            pad += fill;
+        pad.truncate(width - s.size());
+        s = Left ? pad + s : s + pad;
+    }
+    const QByteArray utf8 = s.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+class SqliteDialect : public Dialect {
+public:
+    Engine engine() const override { return Engine::Sqlite; }
+
+    QString columnType(const Column &c) const override
+    {
+        switch (c.type) {
+        case ColumnType::Text: return c.length > 0 ? QStringLiteral("VARCHAR(%1)").arg(c.length) : QStringLiteral("TEXT");
+        case ColumnType::Integer: return QStringLiteral("INTEGER");
+        case ColumnType::Numeric: return QStringLiteral("REAL");
+        case ColumnType::Date: return QStringLiteral("TEXT");
+        case ColumnType::Timestamp: return QStringLiteral("TEXT");
+        case ColumnType::Blob: return QStringLiteral("BLOB");
+        case ColumnType::Serial: return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+        }
+        return QStringLiteral("TEXT");
+    }
+
+    QString createIndex(const Index &i, const QString &schema, const QString &qualifiedTable) const override
+    {
+        requireIdentifier(i.name);
+        for (const auto &c : i.columns)
+            requireIdentifier(c);
+        QString bareTable = qualifiedTable.mid(qualifiedTable.lastIndexOf(QLatin1Char('.')) + 1);
+        return QStringLiteral("CREATE ") + (i.unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ")
+            + schema + QLatin1Char('.') + i.name + QStringLiteral(" ON ") + bareTable + QStringLiteral(" (")
+            + i.columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+
+    QStringList createSequence(const QString &schema, const SequenceDecl &s) const override
+    {
+        requireIdentifier(s.name);
+        return {QStringLiteral("CREATE TABLE IF NOT EXISTS %1.KOVRA_SEQUENCES (NAME TEXT PRIMARY KEY, VALUE INTEGER NOT NULL)").arg(schema),
+                QStringLiteral("INSERT INTO %1.KOVRA_SEQUENCES (NAME, VALUE) VALUES ('%2', %3) ON CONFLICT (NAME) DO NOTHING")
+                    .arg(schema, s.name.toUpper())
+                    .arg(s.start - 1)};
+    }
+
+    QStringList createTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable,
+                              const QStringList &body, const QString &when) const override
+    {
+        // One trigger per event here: the first keeps the declared name.
+        QStringList out;
+        const QString bareTable = qualifiedTable.mid(qualifiedTable.lastIndexOf(QLatin1Char('.')) + 1);
+        for (int i = 0; i < t.events.size(); ++i) {
+            const QString name = i == 0 ? t.name : t.name + QLatin1Char('_') + t.events[i].left(1);
+            QString sql = QStringLiteral("CREATE TRIGGER ") + schema + QLatin1Char('.') + name
+                + (t.timing == TriggerDecl::Timing::Before ? QStringLiteral(" BEFORE ") : QStringLiteral(" AFTER "))
+                + t.events[i] + QStringLiteral(" ON ") + bareTable + QStringLiteral(" FOR EACH ROW");
+            if (!when.isEmpty())
+                sql += QStringLiteral(" WHEN ") + when;
+            sql += QStringLiteral(" BEGIN ");
+            for (const auto &s : body)
+                sql += s + QStringLiteral("; ");
+            sql += QStringLiteral("END");
+            out << sql;
+        }
+        return out;
+    }
+
+    QString createView(const QString &qualified, const QString &select) const override
+    {
+        return QStringLiteral("CREATE VIEW ") + qualified + QStringLiteral(" AS ") + select;
+    }
+
+    QString nextval(const QString &, const QString &sequence) const override
+    {
+        return QStringLiteral("kovra_nextval('%1')").arg(sequence.toUpper());
+    }
+    QString serverDate() const override { return QStringLiteral("date('now', 'localtime')"); }
+    QString sessionValue(const QString &key) const override { return QStringLiteral("kovra_setting('%1')").arg(key); }
+    QString addDays(const QString &d, const QString &n) const override
+    {
+        return QStringLiteral("date(%1, (%2) || ' days')").arg(d, n);
+    }
+    QString daysBetween(const QString &later, const QString &earlier) const override
+    {
+        return QStringLiteral("CAST(round(julianday(%1) - julianday(%2)) AS INTEGER)").arg(later, earlier);
+    }
+    QString dateParam() const override { return QStringLiteral("?"); }
+    QString numericParam() const override { return QStringLiteral("CAST(? AS REAL)"); }
+
+    Lookup tableExists(const QString &schema, const QString &name) const override
+    {
+        return {QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?").arg(schema), {name}};
+    }
+    Lookup columnExists(const QString &schema, const QString &table, const QString &column) const override
+    {
+        // pragma_table_info finds the table whatever its case; ask the catalogue for the exact name first.
+        return {QStringLiteral("SELECT 1 FROM %1.sqlite_master m, pragma_table_info(m.name, ?) p "
+                               "WHERE m.type = 'table' AND upper(m.name) = ? AND upper(p.name) = ?").arg(schema),
+                {schema, table, column}};
+    }
+    Lookup indexExists(const QString &schema, const QString &name) const override
+    {
+        return {QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'index' AND name = ?").arg(schema), {name}};
+    }
+    Lookup triggerExists(const QString &schema, const QString &name) const override
+    {
+        return {QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'trigger' AND name = ?").arg(schema), {name}};
+    }
+    Lookup viewExists(const QString &schema, const QString &name) const override
+    {
+        return {QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'view' AND name = ?").arg(schema), {name}};
+    }
+    Lookup procedureExists(const QString &, const QString &) const override
+    {
+        // Procedures are C++ here; the engine has none.
+        return {QStringLiteral("SELECT 1 WHERE 1 = 0"), {}};
+    }
+    Lookup sequenceExists(const QString &schema, const QString &name) const override
+    {
+        return {QStringLiteral("SELECT 1 FROM %1.sqlite_master t WHERE t.type = 'table' AND t.name = 'KOVRA_SEQUENCES' "
+                               "AND ? IN (SELECT NAME FROM %1.KOVRA_SEQUENCES)").arg(schema),
+                {name.toUpper()}};
+    }
+
+    void onOpen(Database &db) const override
+    {
+        QVariant h = db.handle().driver()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+            throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The SQLite driver gave no handle"));
+        sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
+        const int flags = SQLITE_UTF8;
+        sqlite3_create_function_v2(handle, "kovra_setting", 1, flags, &db, fnSetting, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(handle, "kovra_nextval", 1, flags, nullptr, fnNextval, nullptr, nullptr, nullptr);
+        for (int n : {1, 2}) {
+            sqlite3_create_function_v2(handle, "round", n, flags | SQLITE_DETERMINISTIC, nullptr, fnRound<false>, nullptr, nullptr, nullptr);
+            sqlite3_create_function_v2(handle, "trunc", n, flags | SQLITE_DETERMINISTIC, nullptr, fnRound<true>, nullptr, nullptr, nullptr);
+        }
+        for (int n : {2, 3}) {
+            sqlite3_create_function_v2(handle, "lpad", n, flags | SQLITE_DETERMINISTIC, nullptr, fnPad<true>, nullptr, nullptr, nullptr);
+            sqlite3_create_function_v2(handle, "rpad", n, flags | SQLITE_DETERMINISTIC, nullptr, fnPad<false>, nullptr, nullptr, nullptr);
+        }
+        sqlite3_create_function_v2(handle, "greatest", -1, flags | SQLITE_DETERMINISTIC, nullptr, fnExtreme<true>, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(handle, "least", -1, flags | SQLITE_DETERMINISTIC, nullptr, fnExtreme<false>, nullptr, nullptr, nullptr);
+
+        db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // LIKE is case-sensitive on the server engines.
+        db.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
+    }
+
+    void setSessionValue(Database &, const QString &, const QString &) const override
+    {
+        // kovra_setting() reads the Database's own map.
+    }
+
+    qint64 nextSequence(Database &db, const QString &schema, const QString &sequence) const override
+    {
+        const QString sql = QStringLiteral("UPDATE %1.KOVRA_SEQUENCES SET VALUE = VALUE + 1 WHERE NAME = ? RETURNING VALUE").arg(schema);
+        const bool own = db.transactionDepth() == 0;
+        if (own)
+            db.begin();
+        try {
+            QVariant v = db.scalar(sql, {sequence.toUpper()});
+            if (v.isNull())
+                throw DbError(DbError::Kind::Other, QStringLiteral("The sequence %1 does not exist").arg(sequence));
+            if (own)
+                db.commit();
+            return v.toLongLong();
+        } catch (...) {
+            if (own)
+                db.rollback();
+            throw;
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Dialect> makeSqliteDialect() { return std::make_unique<SqliteDialect>(); }
+
+} // namespace kovra::db

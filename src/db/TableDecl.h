@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kovra::db {
+
+// Portable column types; each engine's DDL is generated from these.
+enum class ColumnType {
+    Text,      // VARCHAR(length) / TEXT
+    Integer,   // 64-bit whole number
+    Numeric,   // NUMERIC(precision, scale) / REAL: amounts, rates, quantities
+    Date,      // DATE / ISO text
+    Timestamp, // TIMESTAMP / ISO text
+    Blob,      // BYTEA / BLOB
+    Serial,    // surrogate key: identity / INTEGER PRIMARY KEY AUTOINCREMENT
+};
+
+struct Column {
+    QString name;
+    ColumnType type = ColumnType::Text;
+    int length = 0;       // Text: maximum characters (0: unlimited); Numeric: precision
+    int scale = 0;        // Numeric: places
+    bool notNull = false;
+    QString defaultSql;   // a portable literal or expression, e.g. "0", "'N'"
+
+    static Column text(const QString &name, int length, bool notNull = false, const QString &def = QString())
+    { return {name, ColumnType::Text, length, 0, notNull, def}; }
+    static Column integer(const QString &name, bool notNull = false, const QString &def = QString())
+    { return {name, ColumnType::Integer, 0, 0, notNull, def}; }
+    static Column numeric(const QString &name, int precision = 18, int scale = 4, const QString &def = QString())
+    { return {name, ColumnType::Numeric, precision, scale, false, def}; }
+    static Column date(const QString &name, bool notNull = false)
+    { return {name, ColumnType::Date, 0, 0, notNull, QString()}; }
+    static Column timestamp(const QString &name) { return {name, ColumnType::Timestamp, 0, 0, false, QString()}; }
+    static Column blob(const QString &name) { return {name, ColumnType::Blob, 0, 0, false, QString()}; }
+    static Column serial(const QString &name) { return {name, ColumnType::Serial, 0, 0, true, QString()}; }
+};
+
+struct Index {
+    QString name;
+    QStringList columns;
+    bool unique = false;
+};
+
+struct TableDecl {
+    QString name;
+    QList<Column> columns;
+    QStringList primaryKey;  // empty: none (or the Serial column)
+    QList<Index> indexes;
+
+    const Column *column(const QString &name) const;
+};
+
+// A view: its SELECT in portable SQL, tables written as {NAME} (see Database::sql).
+struct ViewDecl {
+    QString name;
+    QString select;
+};
+
+// A row trigger. The body is a list of portable statements that may use NEW.col
+// and OLD.col, {NAME} for tables and {SETTING:key} for a session value
+// (see Database::setSessionValue). `when` is an optional condition.
+struct TriggerDecl {
+    enum class Timing { Before, After };
+    QString name;
+    QString table;
+    Timing timing = Timing::After;
+    QStringList events;   // "INSERT", "UPDATE", "DELETE"
+    QString when;
+    QStringList body;
+};
+
+struct SequenceDecl {
+    QString name;
+    qint64 start = 1;
+};
+
+// Everything a part of the program needs in the company schema.
+struct Catalogue {
+    QList<TableDecl> tables;
+    QList<ViewDecl> views;
+    QList<TriggerDecl> triggers;
+    QList<SequenceDecl> sequences;
+
+    Catalogue &add(const TableDecl &t) { tables.append(t); return *this; }
+    Catalogue &add(const ViewDecl &v) { views.append(v); return *this; }
+    Catalogue &add(const TriggerDecl &t) { triggers.append(t); return *this; }
+    Catalogue &add(const SequenceDecl &s) { sequences.append(s); return *this; }
+    Catalogue &merge(const Catalogue &other);
+    const TableDecl *table(const QString &name) const;
+};
+
+} // namespace kovra::db

@@ -1,0 +1,24 @@
+#include "schema/Schema.h"
+
+#include "db/Database.h"
+#include "db/SchemaRunner.h"
+
+namespace kovra::schema {
+
+db::Catalogue foundationCatalogue()
+{
+    db::Catalogue c;
+    c.add(db::SequenceDecl{QStringLiteral("SYSDBSEQUENCE"), 1});
+    return c;
+}
+
+db::Catalogue fullCatalogue()
+{
+    db::Catalogue c = foundationCatalogue();
+    // Each part of the program merges its own declarations here.
+    return c;
+}
+
+QStringList upgrade(db::Database &db) { return db::ensureSchema(db, fullCatalogue()); }
+
+} // namespace kovra::schema

@@ -1,0 +1,130 @@
+#include "ui/InputHelpers.h"
+
+#include "common/InputRules.h"
+#include "core/DateText.h"
+#include "core/Messages.h"
+#include "db/Database.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace kovra::ui {
+
+namespace {
+
+bool validDateText(const QString &t) { return t.isEmpty() || DateText::parse(t).has_value(); }
+
+} // namespace
+
+void FormatDateBox(QLineEdit *box)
+{
+    const QString rebuilt = RebuildDateText(box->text());
+    if (rebuilt != box->text())
+        box->setText(rebuilt);
+    if (!validDateText(box->text())) {
+        Messages::current().show(QStringLiteral("Invalid Date"), QString(), Messages::Icon::None);
+        box->setSelection(0, static_cast<int>(box->text().size()));
+        box->setFocus();
+    }
+}
+
+void FormatDateCombo(QComboBox *combo)
+{
+    const QString rebuilt = RebuildDateText(combo->currentText());
+    if (rebuilt != combo->currentText())
+        combo->setEditText(rebuilt);
+    if (!validDateText(combo->currentText())) {
+        Messages::current().show(QStringLiteral("Invalid Date"), QString(), Messages::Icon::None);
+        if (combo->lineEdit())
+            combo->lineEdit()->selectAll();
+        combo->setFocus();
+    }
+}
+
+bool CheckNumericBox(QLineEdit *box)
+{
+    if (IsNumericText(box->text()))
+        return true;
+    Messages::current().validation(QStringLiteral("Invalid value!"));
+    return false;
+}
+
+void ComboAutoComplete(QComboBox *combo)
+{
+    const QString typed = combo->currentText();
+    if (typed.isEmpty())
+        return;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString entry = combo->itemText(i);
+        if (!entry.startsWith(typed, Qt::CaseInsensitive))
+            continue;
+        QLineEdit *edit = combo->lineEdit();
+        const int caret = edit ? edit->cursorPosition() : static_cast<int>(typed.size());
+        const QSignalBlocker block(combo);
+        combo->setEditText(entry);
+        if (edit)
+            edit->setSelection(static_cast<int>(entry.size()), caret - static_cast<int>(entry.size()));
+        return;
+    }
+}
+
+void EnterToTab(int key, QWidget *from)
+{
+    if (!(key == Qt::Key_Return || key == Qt::Key_Enter || key == 13) || !from)
+        return;
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(from, &tab);
+}
+
+void SelectAllText(QLineEdit *box) { box->selectAll(); }
+
+void ClearTextBoxes(QWidget *form)
+{
+    for (QLineEdit *e : form->findChildren<QLineEdit *>()) {
+        // the edit field inside a combo box is not a text box of the form
+        if (qobject_cast<QComboBox *>(e->parentWidget()))
+            continue;
+        e->clear();
+    }
+}
+
+void FillExchangeCombo(QComboBox *combo, const QStringList &exchanges)
+{
+    combo->clear();
+    combo->addItems(exchanges);
+}
+
+void FillBranchCombo(QComboBox *combo, db::Database &db)
+{
+    auto q = db.query(QStringLiteral("SELECT CODE FROM {BRANCHMST} ORDER BY CODE"));
+    while (q.next())
+        combo->addItem(q.text(0));
+}
+
+void FillGroupCombo(QComboBox *combo, db::Database &db)
+{
+    auto q = db.query(QStringLiteral("SELECT DISTINCT GROUPCLIENT FROM {CUPARTYMST} WHERE GROUPCLIENT IS NOT NULL ORDER BY GROUPCLIENT"));
+    while (q.next())
+        combo->addItem(q.text(0));
+}
+
+DateBox::DateBox(QWidget *parent) : QLineEdit(parent) { setMaxLength(10); }
+
+QDate DateBox::date() const
+{
+    const auto d = DateText::parse(text());
+    return d ? *d : QDate();
+}
+
+void DateBox::setDate(const QDate &date) { setText(DateText::format(date)); }
+
+void DateBox::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    // After the focus has moved, so that the box can take it back.
+    QTimer::singleShot(0, this, [this] { FormatDateBox(this); });
+}
+
+} // namespace kovra::ui

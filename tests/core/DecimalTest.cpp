@@ -1,0 +1,140 @@
+#include "TestMain.h"
+
+#include "core/DateText.h"
+#include "core/Decimal.h"
+
+#include <QTest>
+
+using kovra::Decimal;
+
+class DecimalTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void rounding_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("halfAway");
+        QTest::addColumn<QString>("halfEven");
+        QTest::newRow("2.675") << "2.675" << 2 << "2.68" << "2.68";
+        QTest::newRow("-2.675") << "-2.675" << 2 << "-2.68" << "-2.68";
+        QTest::newRow("0.125") << "0.125" << 2 << "0.13" << "0.12";
+        QTest::newRow("0.135") << "0.135" << 2 << "0.14" << "0.14";
+        QTest::newRow("-0.125") << "-0.125" << 2 << "-0.13" << "-0.12";
+        QTest::newRow("below half") << "1.2349999" << 2 << "1.23" << "1.23";
+        QTest::newRow("whole 2.5") << "2.5" << 0 << "3" << "2";
+        QTest::newRow("whole 3.5") << "3.5" << 0 << "4" << "4";
+        QTest::newRow("tens") << "1250" << -2 << "1300" << "1200";
+        QTest::newRow("4 places") << "10.00005" << 4 << "10.0001" << "10";
+    }
+    void rounding()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, places);
+        QFETCH(QString, halfAway);
+        QFETCH(QString, halfEven);
+        const Decimal d = Decimal::fromString(value);
+        QCOMPARE(d.roundHalfAway(places).toString(), halfAway);
+        QCOMPARE(d.roundHalfEven(places).toString(), halfEven);
+    }
+
+    void exactSums()
+    {
+        Decimal sum;
+        for (int i = 0; i < 1000; ++i)
+            sum += Decimal::fromString(u"0.1");
+        QCOMPARE(sum, Decimal(100));
+        QCOMPARE((Decimal::fromString(u"0.1") + Decimal::fromString(u"0.2")).toString(), QStringLiteral("0.3"));
+        QCOMPARE((Decimal(1) / Decimal(3) * Decimal(3)), Decimal(1));
+        QCOMPARE((Decimal(2) / Decimal(3)).toString(), QStringLiteral("0.666666666667"));
+        QCOMPARE(Decimal(123456789012345LL) * Decimal(1000), Decimal::fromString(u"123456789012345000"));
+    }
+
+    void fromDoubleRecoversStoredValues()
+    {
+        // A sum of REAL columns read back from the database.
+        QCOMPARE(Decimal::fromDouble(0.1 + 0.2).toString(), QStringLiteral("0.3"));
+        QCOMPARE(Decimal::fromDouble(2.675).toString(), QStringLiteral("2.675"));
+        QCOMPARE(Decimal::fromDouble(-1234.5678).toString(), QStringLiteral("-1234.5678"));
+        QCOMPARE(Decimal::fromDouble(1e-7).toString(), QStringLiteral("0"));
+        QCOMPARE(Decimal::fromVariant(QVariant(2.675)).roundHalfAway(2).toString(), QStringLiteral("2.68"));
+        QCOMPARE(Decimal::fromVariant(QVariant()).toString(), QStringLiteral("0"));
+        QCOMPARE(Decimal::fromVariant(QVariant(QStringLiteral("12.3400"))).toString(), QStringLiteral("12.34"));
+    }
+
+    void parsing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("plain") << "12.50" << true;
+        QTest::newRow("signed") << "-3" << true;
+        QTest::newRow("leading point") << ".5" << true;
+        QTest::newRow("blanks") << " 7 " << true;
+        QTest::newRow("letters") << "12a" << false;
+        QTest::newRow("two points") << "1.2.3" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("sign only") << "-" << false;
+        QTest::newRow("exponent") << "1e5" << false;
+    }
+    void parsing()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QCOMPARE(Decimal::parse(text).has_value(), ok);
+        if (!ok)
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Decimal::fromString(text));
+    }
+
+    void divisionByZeroThrows() { QVERIFY_THROWS_EXCEPTION(std::domain_error, Decimal(1) / Decimal(0)); }
+
+    void formatting_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::newRow(".00 drops zero") << "0.5" << ".00" << ".50";
+        QTest::newRow("0.00 keeps zero") << "0.5" << "0.00" << "0.50";
+        QTest::newRow(".0000") << "12.34567" << ".0000" << "12.3457";
+        QTest::newRow("negative .00") << "-0.5" << ".00" << "-.50";
+        QTest::newRow("rounds away") << "2.675" << "0.00" << "2.68";
+        QTest::newRow("negative zero") << "-0.001" << "0.00" << "0.00";
+        QTest::newRow("whole") << "1234.5" << "0" << "1235";
+        QTest::newRow("thousands") << "1234567.891" << "#,##0.00" << "1,234,567.89";
+        QTest::newRow("lakhs grouping") << "1234567.891" << "##,##,##0.00" << "12,34,567.89";
+        QTest::newRow("negative grouping") << "-1234.5" << "#,##0.00" << "-1,234.50";
+    }
+    void formatting()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QCOMPARE(Decimal::fromString(value).format(pattern), text);
+    }
+
+    void lakhs() { QCOMPARE(Decimal::fromString(u"1234567").inLakhs(), QStringLiteral("12.35")); }
+
+    void dateText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("valid") << "01-04-2024" << QDate(2024, 4, 1);
+        QTest::newRow("leap day") << "29-02-2024" << QDate(2024, 2, 29);
+        QTest::newRow("no leap day") << "29-02-2023" << QDate();
+        QTest::newRow("31 Feb") << "31-02-2024" << QDate();
+        QTest::newRow("single digits") << "1-4-2024" << QDate();
+        QTest::newRow("letters") << "aa-bb-cccc" << QDate();
+        QTest::newRow("open end") << "31-12-2050" << QDate(2050, 12, 31);
+    }
+    void dateText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        const auto parsed = kovra::DateText::parse(text);
+        QCOMPARE(parsed.value_or(QDate()), date);
+        if (date.isValid())
+            QCOMPARE(kovra::DateText::format(date), text);
+    }
+};
+
+KOVRA_TEST(DecimalTest)
+#include "DecimalTest.moc"

@@ -1,0 +1,64 @@
+#include "TestDb.h"
+
+#include "db/SchemaRunner.h"
+#include "schema/Schema.h"
+
+#include <QRandomGenerator>
+#include <QUuid>
+
+namespace kovra::test {
+
+namespace {
+db::Database::Login pgLogin() { return {qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGPASSWORD")}; }
+
+db::DataSource pgSource()
+{
+    db::DataSource s;
+    s.engine = db::Engine::Postgres;
+    s.host = qEnvironmentVariable("PGHOST");
+    s.port = qEnvironmentVariableIntValue("PGPORT");
+    s.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("kovra_test"));
+    return s;
+}
+} // namespace
+
+bool TestDb::onPostgres() { return qEnvironmentVariable("KOVRA_TEST_DB") == QLatin1String("postgres"); }
+
+TestDb::TestDb()
+{
+    if (onPostgres()) {
+        m_source = pgSource();
+        m_owner = QStringLiteral("T_") + QUuid::createUuid().toString(QUuid::Id128).left(16).toUpper();
+    } else {
+        m_source.engine = db::Engine::Sqlite;
+        m_source.path = m_dir.filePath(QStringLiteral("company.db"));
+        m_owner = QStringLiteral("KOVRA");
+    }
+    m_db = db::Database::open(m_source, pgLogin(), m_owner, true);
+    db::ensureSchema(*m_db, schema::foundationCatalogue());
+}
+
+TestDb::~TestDb()
+{
+    if (onPostgres() && m_db) {
+        try {
+            while (m_db->transactionDepth() > 0)
+                m_db->rollback();
+            m_db->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_owner.toLower()));
+        } catch (...) {
+        }
+    }
+    m_db.reset();
+}
+
+std::unique_ptr<db::Database> TestDb::openAnother() const { return db::Database::open(m_source, pgLogin(), m_owner); }
+
+QStringList TestDb::childArgs() const { return {m_source.toText(), m_owner}; }
+
+std::unique_ptr<db::Database> TestDb::openFromArgs(const QStringList &args)
+{
+    auto source = db::DataSource::parse(args.value(0), QString());
+    return db::Database::open(*source, pgLogin(), args.value(1));
+}
+
+} // namespace kovra::test

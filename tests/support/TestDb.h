@@ -1,0 +1,40 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace kovra::test {
+
+// A fresh company database for one test: a temporary SQLite file, or, with
+// KOVRA_TEST_DB=postgres, a fresh schema of the PostgreSQL database named by
+// the usual PG* variables, dropped afterwards. The common sequence exists.
+class TestDb {
+public:
+    TestDb();
+    ~TestDb();
+
+    db::Database &db() { return *m_db; }
+    db::Database *operator->() { return m_db.get(); }
+
+    static bool onPostgres();
+    const db::DataSource &source() const { return m_source; }
+    const QString &owner() const { return m_owner; }
+    // A second, independent connection to the same company.
+    std::unique_ptr<db::Database> openAnother() const;
+    // The arguments that let a child process open the same company.
+    QStringList childArgs() const;
+    static std::unique_ptr<db::Database> openFromArgs(const QStringList &args);
+    // A folder for files of this test.
+    QString folder() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    db::DataSource m_source;
+    QString m_owner;
+    std::unique_ptr<db::Database> m_db;
+};
+
+} // namespace kovra::test

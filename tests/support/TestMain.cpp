@@ -1,0 +1,70 @@
+#include "TestMain.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <map>
+
+namespace kovra::test {
+
+namespace {
+std::map<std::string, TestFactory> &tests()
+{
+    static std::map<std::string, TestFactory> t;
+    return t;
+}
+std::map<std::string, ChildMain> &children()
+{
+    static std::map<std::string, ChildMain> c;
+    return c;
+}
+QString g_self;
+} // namespace
+
+bool registerTest(const char *name, TestFactory factory)
+{
+    tests()[name] = std::move(factory);
+    return true;
+}
+
+bool registerChild(const char *name, ChildMain main)
+{
+    children()[name] = std::move(main);
+    return true;
+}
+
+QString selfPath() { return g_self; }
+
+} // namespace kovra::test
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    kovra::test::g_self = QCoreApplication::applicationFilePath();
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("--child")) {
+        auto it = kovra::test::children().find(args[2].toStdString());
+        if (it == kovra::test::children().end())
+            return 2;
+        return it->second(args.mid(3));
+    }
+    // "-only Class" runs one class; other arguments go to Qt Test.
+    QString only;
+    QStringList qtArgs{args.value(0)};
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("-only") && i + 1 < args.size())
+            only = args[++i];
+        else
+            qtArgs << args[i];
+    }
+    int failed = 0;
+    for (auto &[name, factory] : kovra::test::tests()) {
+        if (!only.isEmpty() && only != QString::fromStdString(name))
+            continue;
+        std::unique_ptr<QObject> t = factory();
+        failed += QTest::qExec(t.get(), qtArgs);
+    }
+    return failed == 0 ? 0 : 1;
+}
