@@ -55,7 +55,7 @@ public:
     virtual Lookup triggerExists(const QString &schema, const QString &name) const = 0;
     virtual Lookup viewExists(const QString &schema, const QString &name) const = 0;
     virtual Lookup procedureExists(const QString &schema, const QString &name) const = 0;
-    virtual Lookup sequenceExists(const QString &schema, const QString &name) const = 0;
+    virtual bool sequenceExists(Database &db, const QString &schema, const QString &name) const = 0;
 
     // Work done right after the connection opens (pragmas, search path, functions).
     virtual void onOpen(Database &db) const = 0;

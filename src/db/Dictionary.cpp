@@ -65,7 +65,7 @@ bool ViewExists(Database &db, const QString &view)
 
 bool SequenceExists(Database &db, const QString &sequence)
 {
-    return found(db, db.dialect().sequenceExists(db.schemaOf(db.owner()), sequence));
+    return db.dialect().sequenceExists(db, db.schemaOf(db.owner()), sequence);
 }
 
 } // namespace kovra::db

@@ -118,10 +118,10 @@ public:
                                "WHERE n.nspname = ? AND upper(p.proname) = ? AND p.prokind = 'p'"),
                 {schema, name}};
     }
-    Lookup sequenceExists(const QString &schema, const QString &name) const override
+    bool sequenceExists(Database &db, const QString &schema, const QString &name) const override
     {
-        return {QStringLiteral("SELECT 1 FROM pg_catalog.pg_sequences WHERE schemaname = ? AND upper(sequencename) = ?"),
-                {schema, name.toUpper()}};
+        return db.exists(QStringLiteral("SELECT 1 FROM pg_catalog.pg_sequences WHERE schemaname = ? AND upper(sequencename) = ?"),
+                         {schema, name.toUpper()});
     }
 
     void onOpen(Database &db) const override

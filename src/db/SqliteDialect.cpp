@@ -3,6 +3,7 @@
 
 #include "core/Decimal.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <sqlite3.h>
 
@@ -196,16 +197,28 @@ public:
         // One trigger per event here: the first keeps the declared name.
         QStringList out;
         const QString bareTable = qualifiedTable.mid(qualifiedTable.lastIndexOf(QLatin1Char('.')) + 1);
+        // As on the server engines, the row that does not exist for an event
+        // (OLD on insert, NEW on delete) reads as nulls.
+        static const QRegularExpression oldRef(QStringLiteral(R"(\bOLD\.[A-Za-z_][A-Za-z0-9_]*)"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression newRef(QStringLiteral(R"(\bNEW\.[A-Za-z_][A-Za-z0-9_]*)"), QRegularExpression::CaseInsensitiveOption);
         for (int i = 0; i < t.events.size(); ++i) {
+            const QString event = t.events[i].toUpper();
+            auto adapt = [&](QString text) {
+                if (event == QLatin1String("INSERT"))
+                    text.replace(oldRef, QStringLiteral("NULL"));
+                else if (event == QLatin1String("DELETE"))
+                    text.replace(newRef, QStringLiteral("NULL"));
+                return text;
+            };
             const QString name = i == 0 ? t.name : t.name + QLatin1Char('_') + t.events[i].left(1);
             QString sql = QStringLiteral("CREATE TRIGGER ") + schema + QLatin1Char('.') + name
                 + (t.timing == TriggerDecl::Timing::Before ? QStringLiteral(" BEFORE ") : QStringLiteral(" AFTER "))
                 + t.events[i] + QStringLiteral(" ON ") + bareTable + QStringLiteral(" FOR EACH ROW");
             if (!when.isEmpty())
-                sql += QStringLiteral(" WHEN ") + when;
+                sql += QStringLiteral(" WHEN ") + adapt(when);
             sql += QStringLiteral(" BEGIN ");
             for (const auto &s : body)
-                sql += s + QStringLiteral("; ");
+                sql += adapt(s) + QStringLiteral("; ");
             sql += QStringLiteral("END");
             out << sql;
         }
@@ -262,11 +275,11 @@ public:
         // Procedures are C++ here; the engine has none.
         return {QStringLiteral("SELECT 1 WHERE 1 = 0"), {}};
     }
-    Lookup sequenceExists(const QString &schema, const QString &name) const override
+    bool sequenceExists(Database &db, const QString &schema, const QString &name) const override
     {
-        return {QStringLiteral("SELECT 1 FROM %1.sqlite_master t WHERE t.type = 'table' AND t.name = 'KOVRA_SEQUENCES' "
-                               "AND ? IN (SELECT NAME FROM %1.KOVRA_SEQUENCES)").arg(schema),
-                {name.toUpper()}};
+        if (!db.exists(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = 'KOVRA_SEQUENCES'").arg(schema)))
+            return false;
+        return db.exists(QStringLiteral("SELECT 1 FROM %1.KOVRA_SEQUENCES WHERE NAME = ?").arg(schema), {name.toUpper()});
     }
 
     void onOpen(Database &db) const override

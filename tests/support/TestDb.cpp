@@ -53,12 +53,22 @@ TestDb::~TestDb()
 
 std::unique_ptr<db::Database> TestDb::openAnother() const { return db::Database::open(m_source, pgLogin(), m_owner); }
 
-QStringList TestDb::childArgs() const { return {m_source.toText(), m_owner}; }
+QStringList TestDb::childArgs() const
+{
+    // The server is found through the PG* variables the child inherits.
+    return {onPostgres() ? QStringLiteral("postgres") : m_source.path, m_owner};
+}
 
 std::unique_ptr<db::Database> TestDb::openFromArgs(const QStringList &args)
 {
-    auto source = db::DataSource::parse(args.value(0), QString());
-    return db::Database::open(*source, pgLogin(), args.value(1));
+    db::DataSource source;
+    if (args.value(0) == QLatin1String("postgres")) {
+        source = pgSource();
+    } else {
+        source.engine = db::Engine::Sqlite;
+        source.path = args.value(0);
+    }
+    return db::Database::open(source, pgLogin(), args.value(1));
 }
 
 } // namespace kovra::test

@@ -1,0 +1,330 @@
+#include "TestDb.h"
+#include "TestMain.h"
+
+#include "db/Dialect.h"
+#include "db/Dictionary.h"
+#include "db/SchemaRunner.h"
+
+#include <QProcess>
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::db;
+
+namespace {
+
+TableDecl sampleTable()
+{
+    TableDecl t;
+    t.name = QStringLiteral("SAMPLE");
+    t.columns = {Column::text(QStringLiteral("CODE"), 10, true), Column::text(QStringLiteral("NAME"), 40),
+                 Column::numeric(QStringLiteral("AMOUNT")), Column::date(QStringLiteral("TRN_DATE")),
+                 Column::integer(QStringLiteral("QTY"), false, QStringLiteral("0"))};
+    t.primaryKey = {QStringLiteral("CODE")};
+    t.indexes = {{QStringLiteral("SAMPLE_NAME_IDX"), {QStringLiteral("NAME")}, false}};
+    return t;
+}
+
+Catalogue sampleCatalogue()
+{
+    Catalogue c;
+    c.add(sampleTable());
+    TableDecl log;
+    log.name = QStringLiteral("SAMPLE_LOG");
+    log.columns = {Column::serial(QStringLiteral("ID")), Column::text(QStringLiteral("CODE"), 10),
+                   Column::text(QStringLiteral("ACTION"), 10), Column::text(QStringLiteral("USER_NAME"), 30)};
+    c.add(log);
+    c.add(ViewDecl{QStringLiteral("SAMPLE_VIEW"), QStringLiteral("SELECT CODE, AMOUNT FROM {SAMPLE} WHERE AMOUNT > 0")});
+    TriggerDecl trg;
+    trg.name = QStringLiteral("SAMPLE_AUDIT");
+    trg.table = QStringLiteral("SAMPLE");
+    trg.events = {QStringLiteral("INSERT"), QStringLiteral("DELETE")};
+    trg.when = QStringLiteral("{SETTING:bulk} IS NULL");
+    trg.body = {QStringLiteral("INSERT INTO {SAMPLE_LOG} (CODE, ACTION, USER_NAME) "
+                               "VALUES (COALESCE(NEW.CODE, OLD.CODE), 'CHANGE', {SETTING:user_name})")};
+    c.add(trg);
+    return c;
+}
+
+int drawSequence(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    const int n = args.value(2).toInt();
+    QTextStream out(stdout);
+    for (int i = 0; i < n; ++i)
+        out << db->nextSequence() << '\n';
+    return 0;
+}
+
+} // namespace
+
+KOVRA_CHILD(drawSequence, drawSequence)
+
+class DatabaseTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void emptyTextIsStoredAsNull()
+    {
+        test::TestDb t;
+        ensureTable(t.db(), sampleTable());
+        t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE, NAME) VALUES (?, ?)"), {QStringLiteral("A1"), QString()});
+        t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE, NAME) VALUES (?, ?)"), {QStringLiteral("A2"), QStringLiteral("")});
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SAMPLE} WHERE NAME IS NULL")).toInt(), 2);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COALESCE(NAME, 'none') FROM {SAMPLE} WHERE CODE = ?"), {QStringLiteral("A2")}).toString(),
+                 QStringLiteral("none"));
+    }
+
+    void valuesRoundTrip()
+    {
+        test::TestDb t;
+        ensureTable(t.db(), sampleTable());
+        const Decimal amount = Decimal::fromString(u"12345678.1234");
+        t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE, AMOUNT, TRN_DATE, QTY) VALUES (?, ?, ?, ?)"),
+                {QStringLiteral("B1"), QVariant::fromValue(amount), QDate(2024, 2, 29), -5});
+        auto q = t->query(QStringLiteral("SELECT AMOUNT, TRN_DATE, QTY FROM {SAMPLE} WHERE TRN_DATE = ?"), {QDate(2024, 2, 29)});
+        QVERIFY(q.next());
+        QCOMPARE(q.decimal(QStringLiteral("amount")), amount);
+        QCOMPARE(q.date(QStringLiteral("TRN_DATE")), QDate(2024, 2, 29));
+        QCOMPARE(q.integer(QStringLiteral("QTY")), qint64(-5));
+        // sums of stored four-place amounts come back exact
+        for (int i = 0; i < 10; ++i)
+            t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE, AMOUNT) VALUES (?, ?)"), {QStringLiteral("S%1").arg(i), QStringLiteral("0.1")});
+        QCOMPARE(Decimal::fromVariant(t->scalar(QStringLiteral("SELECT SUM(AMOUNT) FROM {SAMPLE} WHERE CODE LIKE 'S%'"))), Decimal(1));
+    }
+
+    void roundingInSqlIsHalfAway_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("rounded");
+        QTest::newRow("2.675") << "2.675" << 2 << "2.68";
+        QTest::newRow("-2.675") << "-2.675" << 2 << "-2.68";
+        QTest::newRow("0.125") << "0.125" << 2 << "0.13";
+        QTest::newRow("1.005") << "1.005" << 2 << "1.01";
+    }
+    void roundingInSqlIsHalfAway()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, places);
+        QFETCH(QString, rounded);
+        test::TestDb t;
+        ensureTable(t.db(), sampleTable());
+        t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE, AMOUNT) VALUES ('R', ?)"), {value});
+        const QVariant v = t->scalar(QStringLiteral("SELECT ROUND(AMOUNT, %1) FROM {SAMPLE}").arg(places));
+        QCOMPARE(Decimal::fromVariant(v).toString(), rounded);
+    }
+
+    void portableFunctions()
+    {
+        test::TestDb t;
+        QCOMPARE(t->scalar(QStringLiteral("SELECT lpad('7', 3, '0')")).toString(), QStringLiteral("007"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT rpad('ab', 4, '*')")).toString(), QStringLiteral("ab**"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT greatest(1, 5, 3)")).toInt(), 5);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT least(4, 2, 9)")).toInt(), 2);
+        const QString add = t->dialect().addDays(t->dialect().dateParam(), QStringLiteral("3"));
+        QCOMPARE(Query::toDate(t->scalar(QStringLiteral("SELECT ") + add, {QDate(2024, 2, 28)})), QDate(2024, 3, 2));
+        const QString diff = t->dialect().daysBetween(t->dialect().dateParam(), t->dialect().dateParam());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT ") + diff, {QDate(2024, 3, 1), QDate(2024, 2, 1)}).toInt(), 29);
+        // LIKE is case-sensitive on both engines
+        ensureTable(t.db(), sampleTable());
+        t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE) VALUES ('abc')"));
+        QVERIFY(!t->exists(QStringLiteral("SELECT 1 FROM {SAMPLE} WHERE CODE LIKE 'A%'")));
+    }
+
+    void upsertInsertsThenUpdates()
+    {
+        test::TestDb t;
+        ensureTable(t.db(), sampleTable());
+        const QString sql = t->dialect().upsert(t->table(QStringLiteral("SAMPLE")), {QStringLiteral("CODE"), QStringLiteral("NAME")}, {QStringLiteral("CODE")});
+        t->exec(sql, {QStringLiteral("U1"), QStringLiteral("first")});
+        t->exec(sql, {QStringLiteral("U1"), QStringLiteral("second")});
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SAMPLE}")).toInt(), 1);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT NAME FROM {SAMPLE}")).toString(), QStringLiteral("second"));
+    }
+
+    void failedTransactionLeavesNoRow()
+    {
+        test::TestDb t;
+        ensureTable(t.db(), sampleTable());
+        for (int failAt = 1; failAt <= 4; ++failAt) {
+            t->failStatement(failAt);
+            try {
+                Transaction tx(t.db());
+                t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE) VALUES ('X1')"));
+                t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE) VALUES ('X2')"));
+                tx.commit();
+                QFAIL("the injected failure did not happen");
+            } catch (const DbError &e) {
+                QCOMPARE(e.kind(), DbError::Kind::Injected);
+            }
+            t->failStatement(0);
+            QCOMPARE(t->transactionDepth(), 0);
+            QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SAMPLE}")).toInt(), 0);
+        }
+    }
+
+    void nestedTransactionRollsBackOnlyItsPart()
+    {
+        test::TestDb t;
+        ensureTable(t.db(), sampleTable());
+        Transaction outer(t.db());
+        t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE) VALUES ('O1')"));
+        {
+            Transaction inner(t.db());
+            t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE) VALUES ('I1')"));
+        }
+        outer.commit();
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SAMPLE}")).toInt(), 1);
+    }
+
+    void errorsAreClassified()
+    {
+        test::TestDb t;
+        ensureTable(t.db(), sampleTable());
+        t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE, NAME) VALUES ('D1', 'x')"));
+        t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE, NAME) VALUES ('D2', 'x')"));
+        try {
+            t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE) VALUES ('D1')"));
+            QFAIL("duplicate accepted");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), DbError::Kind::DuplicateKey);
+        }
+        try {
+            t->scalarSingle(QStringLiteral("SELECT CODE FROM {SAMPLE} WHERE NAME = 'x'"));
+            QFAIL("two rows accepted");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), DbError::Kind::TooManyRows);
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, t->exec(QStringLiteral("SELECT * FROM {NOSUCHTABLE}")));
+        QVERIFY_THROWS_EXCEPTION(DbError, t->table(QStringLiteral("SAMPLE; DROP TABLE SAMPLE")));
+        QVERIFY_THROWS_EXCEPTION(DbError, t->sql(QStringLiteral("SELECT * FROM {bad name}")));
+        // quoted text is left alone
+        QCOMPARE(t->scalar(QStringLiteral("SELECT '{SAMPLE}'")).toString(), QStringLiteral("{SAMPLE}"));
+    }
+
+    void connectionFailureIsConnectionLost()
+    {
+        DataSource s;
+        s.engine = Engine::Sqlite;
+        s.path = QStringLiteral("/nonexistent-folder/x.db");
+        try {
+            Database::open(s, {}, QStringLiteral("KOVRA"));
+            QFAIL("opened a missing database");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), DbError::Kind::ConnectionLost);
+        }
+    }
+
+    void dictionaryChecks()
+    {
+        test::TestDb t;
+        ensureSchema(t.db(), sampleCatalogue());
+        QVERIFY(TableExists(t.db(), QStringLiteral("SAMPLE")));
+        QVERIFY(!TableExists(t.db(), QStringLiteral("sample")));
+        QVERIFY(!TableExists(t.db(), QStringLiteral("NOSUCH")));
+        QVERIFY(ColumnExists(t.db(), QStringLiteral("sample"), QStringLiteral("amount")));
+        QVERIFY(!ColumnExists(t.db(), QStringLiteral("SAMPLE"), QStringLiteral("NOSUCH")));
+        QVERIFY(IndexExists(t.db(), QStringLiteral("SAMPLE_NAME_IDX"), t.owner()));
+        QVERIFY(!IndexExists(t.db(), QStringLiteral("SAMPLE_NAME_IDX"), t.owner().toLower()));
+        QVERIFY(TriggerExists(t.db(), QStringLiteral("SAMPLE_AUDIT")));
+        QVERIFY(ViewExists(t.db(), QStringLiteral("SAMPLE_VIEW")));
+        QVERIFY(SequenceExists(t.db(), QStringLiteral("SYSDBSEQUENCE")));
+        QVERIFY(!ProcedureExists(t.db(), QStringLiteral("SAMPLE_VIEW")));
+    }
+
+    void guardedSchemaRunTwiceChangesNothing()
+    {
+        test::TestDb t;
+        QVERIFY(!ensureSchema(t.db(), sampleCatalogue()).isEmpty());
+        QCOMPARE(ensureSchema(t.db(), sampleCatalogue()), QStringList());
+        // a column declared later is added to the existing table, once
+        Catalogue more = sampleCatalogue();
+        TableDecl extra;
+        extra.name = QStringLiteral("SAMPLE");
+        extra.columns = {Column::text(QStringLiteral("REMARK"), 50), Column::text(QStringLiteral("FLAG"), 1, true, QStringLiteral("'N'"))};
+        more.merge(Catalogue().add(extra));
+        QCOMPARE(ensureSchema(t.db(), more).size(), 2);
+        QVERIFY(ColumnExists(t.db(), QStringLiteral("SAMPLE"), QStringLiteral("REMARK")));
+        QCOMPARE(ensureSchema(t.db(), more), QStringList());
+    }
+
+    void triggersReadSessionValues()
+    {
+        test::TestDb t;
+        ensureSchema(t.db(), sampleCatalogue());
+        t->setSessionValue(QStringLiteral("user_name"), QStringLiteral("RAVI"));
+        t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE) VALUES ('T1')"));
+        t->exec(QStringLiteral("DELETE FROM {SAMPLE} WHERE CODE = 'T1'"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SAMPLE_LOG} WHERE USER_NAME = 'RAVI' AND CODE = 'T1'")).toInt(), 2);
+        // a bulk run of this session keeps the trigger quiet; another session is not affected
+        t->setSessionValue(QStringLiteral("bulk"), QStringLiteral("Y"));
+        t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE) VALUES ('T2')"));
+        auto other = t.openAnother();
+        other->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE) VALUES ('T3')"));
+        t->setSessionValue(QStringLiteral("bulk"), QString());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SAMPLE_LOG} WHERE CODE = 'T2'")).toInt(), 0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SAMPLE_LOG} WHERE CODE = 'T3'")).toInt(), 1);
+    }
+
+    void sequenceIsUniqueAcrossProcesses()
+    {
+        test::TestDb t;
+        const qint64 first = t->nextSequence();
+        QVERIFY(t->nextSequence() > first);
+        // inline draws in a bulk statement
+        ensureTable(t.db(), sampleTable());
+        t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE, QTY) VALUES ('N1', {NEXTVAL}), ('N2', {NEXTVAL})"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(DISTINCT QTY) FROM {SAMPLE}")).toInt(), 2);
+
+        const int perProcess = 200;
+        QList<QProcess *> children;
+        for (int i = 0; i < 2; ++i) {
+            auto *p = new QProcess(this);
+            p->start(test::selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("drawSequence")} + t.childArgs()
+                                           + QStringList{QString::number(perProcess)});
+            children << p;
+        }
+        QSet<qint64> seen;
+        for (auto *p : children) {
+            QVERIFY(p->waitForFinished(120000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            const auto lines = QString::fromLatin1(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), perProcess);
+            for (const auto &l : lines)
+                seen.insert(l.toLongLong());
+        }
+        QCOMPARE(seen.size(), 2 * perProcess);
+    }
+
+    void datesFromTheDatabase()
+    {
+        test::TestDb t;
+        QCOMPARE(t->toDbDate(QStringLiteral("31-12-2050")), QDate(2050, 12, 31));
+        QVERIFY_THROWS_EXCEPTION(DbError, t->toDbDate(QStringLiteral("29-02-2023")));
+        QVERIFY_THROWS_EXCEPTION(DbError, t->toDbDate(QString()));
+        const QDate server = t->serverDate();
+        QVERIFY(server.isValid());
+        QVERIFY(qAbs(server.daysTo(QDate::currentDate())) <= 1);
+    }
+
+    void workTablesBelongToTheSession()
+    {
+        test::TestDb t;
+        TableDecl work;
+        work.name = QStringLiteral("WORK_ROWS");
+        work.columns = {Column::text(QStringLiteral("CODE"), 10)};
+        t->createWorkTable(work);
+        t->exec(QStringLiteral("INSERT INTO WORK_ROWS (CODE) VALUES ('a')"));
+        auto other = t.openAnother();
+        other->createWorkTable(work);
+        QCOMPARE(other->scalar(QStringLiteral("SELECT COUNT(*) FROM WORK_ROWS")).toInt(), 0);
+        // made again: emptied
+        t->createWorkTable(work);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM WORK_ROWS")).toInt(), 0);
+        Transaction tx(t.db());
+        QVERIFY_THROWS_EXCEPTION(DbError, t->createWorkTable(work));
+    }
+};
+
+KOVRA_TEST(DatabaseTest)
+#include "DatabaseTest.moc"
