@@ -1,7 +1,9 @@
 #include "schema/Schema.h"
+#include "schema/ContractTables.h"
 
 #include "db/Database.h"
 #include "db/SchemaRunner.h"
+#include "schema/ShellTables.h"
 
 namespace kovra::schema {
 
@@ -16,6 +18,8 @@ db::Catalogue fullCatalogue()
 {
     db::Catalogue c = foundationCatalogue();
     // Each part of the program merges its own declarations here.
+    c.merge(contractCatalogue());
+    c.merge(shellCatalogue());
     return c;
 }
 
