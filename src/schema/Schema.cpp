@@ -1,4 +1,6 @@
 #include "schema/Schema.h"
+
+#include "schema/ClientTables.h"
 #include "schema/ContractTables.h"
 
 #include "db/Database.h"
@@ -20,6 +22,7 @@ db::Catalogue fullCatalogue()
     // Each part of the program merges its own declarations here.
     c.merge(contractCatalogue());
     c.merge(shellCatalogue());
+    c.merge(clientCatalogue());
     return c;
 }
 

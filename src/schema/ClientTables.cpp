@@ -1,0 +1,177 @@
+#include "schema/ClientTables.h"
+
+namespace kovra::schema {
+
+using db::Column;
+using db::Index;
+using db::TableDecl;
+
+namespace {
+
+Column t(const char *name, int length) { return Column::text(QString::fromLatin1(name), length); }
+Column d(const char *name) { return Column::date(QString::fromLatin1(name)); }
+Column n(const char *name, int precision = 18, int scale = 4) { return Column::numeric(QString::fromLatin1(name), precision, scale); }
+Column flag(const char *name, const char *def = nullptr)
+{
+    return Column::text(QString::fromLatin1(name), 1, false, def ? QStringLiteral("'%1'").arg(QLatin1String(def)) : QString());
+}
+
+TableDecl partyMaster()
+{
+    TableDecl m;
+    m.name = QStringLiteral("CUPARTYMST");
+    m.columns = {
+        Column::text(QStringLiteral("PAR_CODE"), 10, true), t("PAR_NAME", 100),
+        t("PAR_ADD1", 100), t("PAR_ADD2", 100), t("PAR_ADD3", 100), t("PAR_ADD4", 100),
+        t("PAR_ADD11", 35), t("PAR_ADD21", 35), t("PAR_ADD31", 35), t("PAR_ADD41", 35),
+        t("PINCODE", 10), t("CITY", 20), t("STATE", 20), t("STATECODE", 10), t("GSTSTATECODE", 10),
+        t("COUNTRY", 20), t("MOBILENOS", 60), t("RECORD_FILENO", 20), d("DOB"), t("PHNOS", 60),
+        t("EMAILNO", 100), t("CATG", 10), t("GROUPCLIENT", 50), t("GROUPCD", 10), t("GROUPADMIN", 10),
+        t("BRANCHIND", 10), d("INTRODATE"), n("ADJUSTAMT", 14, 2), t("CONTRACT_TYPE", 10), t("REMARKS", 255),
+        t("FNAME", 25), t("ITAXNO", 10), t("GROUPLEVEL1", 50), t("GROUPCODE", 50),
+        t("BANKACNO1", 20), t("BANKNAME1", 35), t("BANKADD11", 35), t("BANKADD12", 35), t("MICRNO", 16),
+        t("AC_TYPE", 8), t("SUBBRANCHIND", 10), d("INCORPDATE"), t("ROC_REGNO", 35), t("ROC_AUTH", 50),
+        t("ROC_PLACE", 25), t("ROC_CONTPERSON", 35), t("ROC_CONTDESG", 35), t("ROC_CONTADD", 50),
+        t("ROC_DR_NAME", 60), t("ROC_DR_ADD", 60), t("ROC_DR_PHONE", 60), t("ROC_DR_ITAXNO", 10),
+        t("ROC_DR_EMAIL", 60), d("INTERNET_INTRODATE_FO"), flag("BROK_STRIKEPREM"), t("RISK_CATG", 20),
+        t("CIN", 30), flag("CINFLAG"), t("RMCODE", 10), t("UCICATG", 16), t("IFSC", 16),
+        t("OCCUPATION", 2), t("OCCUPATION_OTH", 50), t("NATIONALITY", 1), t("NATIONALITY_OTH", 25),
+        t("STDCODE", 10), t("GENDER", 2), t("MARITAL_STATUS", 2), flag("CPFLAG"),
+        t("GROSSINCOMERANGE", 1), d("GROSSINCOMEDATE"), d("NETWORTHDATE"), n("NETWORTHINCOME", 30, 6),
+        t("UCCSTATECD", 2), t("UCCSTATECD_OTH", 25), t("UCCCOUNTRYCD", 3), t("PER_UCCSTATECD", 2),
+        t("PER_PINCODE", 6), t("PER_CITY", 25), t("PER_STATE", 25), t("PER_COUNTRY", 25), t("PEP", 1),
+        d("INPERSONDATE"), t("PLAN", 25), t("DIN1", 25), t("CLLOGINMODE", 10),
+        t("ROC_CONTPERSON2", 25), t("ROC_CONTDESG2", 25), t("ROC_CONTADD2", 100), t("ROC_CONTPHONE2", 25),
+        t("ROC_CONTITAXNO2", 10), t("ROC_CONTEMAIL2", 30), t("DIN2", 30),
+        t("UCCCITYCD_MCX", 100), t("UCCSTATECD_MCX", 100), t("UCCCODE_MCX", 100), flag("CLTR_APPLY", "N"),
+        t("CKYC_REFNO", 20), d("CKYC_DATE"), flag("FATCA_FLAG"), flag("BROK_10_DISC"), flag("TOT_APPLIED"),
+        t("GSTREGNO", 15),
+        t("CUST_NAME", 150), t("CUST_PAN", 10), t("CUST_EMAIL", 60), t("CUST_ADDRESS", 255), t("CUST_CITY", 50),
+        t("CUST_STATE", 150), t("CUST_STATEOTH", 75), t("CUST_COUNTRY", 100), t("CUST_PINCODE", 10),
+        t("CUST_MOBILE", 17), n("CUST_ISD", 14, 0), n("CUST_STD", 10, 0), t("CUST_TELEPHONE", 60),
+        flag("NOMINEEFLAG"), flag("POA"), flag("POA_FUND"), flag("POA_SEC"), t("ACTIVEFLAG", 4), flag("CONTRACT"),
+        // kept by other parts of the system; the client save leaves them alone
+        t("GROUPLEVEL2", 50), t("GROUPLEVEL3", 50), t("INTROBY", 10), t("SEBI_REGNO", 15), t("UCC_CODE", 35),
+        t("CPCODE", 35), flag("INCLUDE_STAX"), n("MRATEDEC_FO", 1, 0), n("STPDECIMAL_FO", 22, 0),
+        flag("STP_BROKROUND_FO"), flag("CUST_TRXN_CHRG"), flag("CUST_STAMP_DUTY"), flag("CUST_SEBI_CHRG"),
+        flag("WEBEXPORTCLIENT"), flag("COMMONBANK"),
+    };
+    m.primaryKey = {QStringLiteral("PAR_CODE")};
+    return m;
+}
+
+TableDecl exchangeSettings()
+{
+    TableDecl f;
+    f.name = QStringLiteral("CUPARTYMST_FIXES");
+    f.columns = {
+        Column::text(QStringLiteral("PARTY_CD"), 10, true), Column::text(QStringLiteral("EXCHANGE"), 10, true),
+        t("SHORTCODE", 20), n("OPBAL"), t("BROKERAGEMETHOD", 6), t("BROKUPTODECIMAL", 1), t("STAXMETHOD", 6),
+        flag("STAXTURNFLAG"), flag("TRANSACTIONFEEAPPLIED"), flag("STAMPDUTYAPPLIED"), flag("STAXSTAMPFLAG", "N"),
+        flag("TAX1APPLIED", "C"), flag("TAX2APPLIED", "C"), flag("TAX3APPLIED", "C"), flag("TAX4APPLIED", "N"),
+        flag("STAXTAX1APPLIED", "C"), flag("STAXTAX2APPLIED", "C"), flag("STAXTAX3APPLIED", "C"), flag("GST", "Y"),
+        flag("CONTRACTGENERATE"), flag("MTMPOSTINGAPPLIED_MG13"), flag("EXPFLAG"), flag("CL_ENABLED"),
+        d("ACSTATUSDATE"), t("REASON", 100), flag("SLABVSSHARING"), t("CASHMARGINACCOUNTCODE", 10),
+        t("DAILYMARGINACCOUNTCODE", 10), t("MTMACCOUNTCODE", 10), t("MARGINACCOUNT", 10), t("INTROCODE", 10),
+        t("INTROBY2", 10), n("INTROPER", 14, 6), n("INTMIN", 14, 6), n("INTAMT", 14, 2), n("INTAMTPER", 14, 6),
+        flag("INTAPPL", "N"), t("DEALER", 10), t("CPCODE", 15), flag("CUSTODIAN"), flag("BROKSTRIKEPREM"),
+        flag("UCCFLAG"), flag("MEMBER"), t("SPECIALMARGINACCOUNTCODE", 10),
+    };
+    f.primaryKey = {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE")};
+    f.indexes = {Index{QStringLiteral("CUPARTYMST_FIXES_SHORTCODE"), {QStringLiteral("SHORTCODE"), QStringLiteral("EXCHANGE")}, true}};
+    return f;
+}
+
+} // namespace
+
+TableDecl logCopyOf(const TableDecl &source, const QString &logName)
+{
+    TableDecl log;
+    log.name = logName;
+    for (Column c : source.columns) {
+        c.notNull = false;
+        c.defaultSql.clear();
+        log.columns.append(c);
+    }
+    log.columns += {t("LOGIN_USERID", 10), t("STATUS", 10), Column::timestamp(QStringLiteral("CHNGDATE")),
+                    t("MACHINEIP", 100)};
+    log.indexes = {Index{logName + QStringLiteral("_CODE"), {source.columns.first().name}, false}};
+    return log;
+}
+
+db::Catalogue clientCatalogue()
+{
+    db::Catalogue c;
+    const TableDecl master = partyMaster();
+    const TableDecl fixes = exchangeSettings();
+    c.add(master).add(fixes);
+    c.add(logCopyOf(master, QStringLiteral("CUPARTYMST_LOG")));
+    c.add(logCopyOf(fixes, QStringLiteral("CUPARTYMST_FIXES_LOG")));
+
+    TableDecl bank;
+    bank.name = QStringLiteral("BANKDETAILS");
+    bank.columns = {t("CLIENTCODE", 10), t("BANKACNO", 20), t("BANKNAME", 35), t("BANKADD1", 35), t("BANKADD2", 35),
+                    t("BANKADD3", 35), t("AC_TYPE", 8), t("MICRNO", 16), t("IFSC", 16),
+                    Column::integer(QStringLiteral("SLNO")), t("STREAMTYPE", 10)};
+    bank.indexes = {Index{QStringLiteral("BANKDETAILS_CLIENT"), {QStringLiteral("CLIENTCODE"), QStringLiteral("BANKACNO")}, false}};
+    c.add(bank);
+
+    TableDecl list;
+    list.name = QStringLiteral("CLIENT_LIST");
+    list.columns = {Column::text(QStringLiteral("CODE"), 10, true), t("NAME", 100), t("PANNO", 10), t("GROUPCD", 10),
+                    t("GROUPADMIN", 10), t("BRANCH", 10), flag("ODIN_EXP")};
+    list.primaryKey = {QStringLiteral("CODE")};
+    c.add(list);
+
+    TableDecl status;
+    status.name = QStringLiteral("CUPARTYMST_STATUS");
+    status.columns = {d("CHNGDATE"), t("CHNGTIME", 15), t("USERID", 15), t("MACHINEIP", 20), t("REMARK", 25),
+                      t("CODE", 25), t("STATUS", 10), t("EXCHANGE", 10)};
+    status.indexes = {Index{QStringLiteral("CUPARTYMST_STATUS_CODE"), {QStringLiteral("CODE")}, false}};
+    c.add(status);
+
+    // What the client form reads of its neighbours' tables.
+    c.add(TableDecl{QStringLiteral("BRANCHMST"),
+                    {Column::text(QStringLiteral("CODE"), 10, true), t("NAME", 60), flag("ACOPENCHARGEYN", "N"),
+                     n("ACOPENCHARGE", 14, 2), t("INTCODE", 10), n("INTPER", 14, 6), t("RMCODE", 10)},
+                    {QStringLiteral("CODE")}, {}});
+    c.add(TableDecl{QStringLiteral("BRANCHMST_SUB"), {t("SUBCODE", 10), t("RMCODE", 10)}, {}, {}});
+    c.add(TableDecl{QStringLiteral("RMMASTER"), {t("RMCODE", 10), t("RMNAME", 60)}, {}, {}});
+    c.add(TableDecl{QStringLiteral("STATEMST"), {t("CODE", 10), t("NAME", 50), t("STATEID", 10)}, {}, {}});
+    c.add(TableDecl{QStringLiteral("BANKMASTER"),
+                    {t("BANKNAME", 35), t("ADD1", 35), t("ADD2", 35), t("MICR", 16), t("IFSCCODE", 16)}, {}, {}});
+    c.add(TableDecl{QStringLiteral("ACFIXES"),
+                    {t("BROKMETHOD", 6), t("BROKDEC", 1), t("STAXMETHOD", 6), flag("TRNFEE"), flag("STAMPDTAPP"),
+                     flag("CONTNOTE"), flag("MARGPOSTAPP"), flag("INT_CAL", "N"), flag("STAX_STAMP", "N"),
+                     flag("CMACCOUNT"), flag("DMACCOUNT")},
+                    {}, {}});
+    c.add(TableDecl{QStringLiteral("CLNTSEC"),
+                    {t("USERID", 15), flag("ITAXNO"), flag("BRANCHIND"), flag("SUBBRANCHIND"), flag("STATECODE"),
+                     flag("NSETAX"), flag("STAMP"), flag("OPENBAL"), flag("MOBILE"), flag("EMAIL"), flag("PHNOS")},
+                    {}, {}});
+    c.add(TableDecl{QStringLiteral("OPBALUSERFILE"), {t("USERID", 15), t("GROUPDES", 50)}, {}, {}});
+    c.add(TableDecl{QStringLiteral("PMT_PLAN"), {t("CODE", 10)}, {}, {}});
+    c.add(TableDecl{QStringLiteral("CUMNUFILE"), {t("MNUNAME", 100), t("USERID", 15), t("SECTYPE", 5)}, {}, {}});
+    c.add(TableDecl{QStringLiteral("CUPARA"), {t("EXCHANGE", 10), t("ACOPENCHARGECODE", 10)}, {}, {}});
+    c.add(TableDecl{QStringLiteral("CUBILL"), {t("BILLNO", 30), d("BILLDATE"), t("CLIENTCODE", 10)}, {}, {}});
+    c.add(TableDecl{QStringLiteral("CUTRNMAST"), {t("CLIENTCODE", 10), d("TRADE_DATE"), t("EXCHANGE", 10)}, {}, {}});
+    c.add(TableDecl{QStringLiteral("PARTYTRN"),
+                    {d("WDATE"), t("PARTY_CD", 10), t("NARR", 255), n("DEBIT"), n("CREDIT"), t("TRN_TYPE", 2),
+                     d("VALUE_DATE"), Column::integer(QStringLiteral("CONTROLNO")), t("EXCHANGE", 10),
+                     t("BILLNO", 30), t("SEGMENT", 15)},
+                    {}, {}});
+    c.add(TableDecl{QStringLiteral("VOUFILE"),
+                    {t("VOUTYPE", 5), d("VOUDATE"), t("VOUNO", 30), t("CLIENTCODE", 10), t("NARR", 255), n("DEBIT"),
+                     n("CREDIT"), Column::integer(QStringLiteral("CONTROLNO")), t("SETTNO", 20),
+                     Column::timestamp(QStringLiteral("ENTRYDATE")), t("USERID", 15), t("EXCHANGE", 10)},
+                    {}, {}});
+    c.add(TableDecl{QStringLiteral("BILLNOFILE"),
+                    {d("BILLDATE"), t("BILLTYPE", 10), Column::integer(QStringLiteral("LASTNO"))}, {}, {}});
+    c.add(TableDecl{QStringLiteral("USER_ACTIVITY_LOG"),
+                    {t("USERID", 15), t("TOPIC", 50), t("DESCRIPTION", 255), Column::timestamp(QStringLiteral("LOGTIME")),
+                     t("MACHINEIP", 100)},
+                    {}, {}});
+    return c;
+}
+
+} // namespace kovra::schema

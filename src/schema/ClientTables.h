@@ -1,0 +1,16 @@
+#pragma once
+
+#include "db/TableDecl.h"
+
+namespace kovra::schema {
+
+// The client master: the party master and its exchange-wise settings, their
+// change logs, the client's bank accounts, the terminal client list and the
+// status rows, with the columns the client form reads of its neighbours.
+db::Catalogue clientCatalogue();
+
+// The change-log copy of a table: the same columns, no key and no defaults,
+// plus who changed it, how, when and from where.
+db::TableDecl logCopyOf(const db::TableDecl &source, const QString &logName);
+
+} // namespace kovra::schema
