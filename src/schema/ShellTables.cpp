@@ -7,7 +7,8 @@ namespace kovra::schema {
 using db::Column;
 using db::TableDecl;
 
-namespace {
+// A named namespace: the folder is built as one unity source.
+namespace shelltables {
 
 Column txt(const char *name, int length = 0, const char *def = nullptr)
 {
@@ -159,10 +160,11 @@ TableDecl color()
     return t;
 }
 
-} // namespace
+} // namespace shelltables
 
 db::Catalogue shellCatalogue()
 {
+    using namespace shelltables;
     db::Catalogue c;
     c.add(cupara()).add(userfile()).add(cumnufile()).add(mnufile()).add(sessionInfo());
     c.add(statusTable("CURRENT_STATUS", "TRADEDATE", "date"));
