@@ -1,0 +1,203 @@
+#include "report/PagedRenderer.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+namespace kovra::report {
+
+namespace {
+
+Qt::Alignment qtAlign(Align a)
+{
+    switch (a) {
+    case Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
+    case Align::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
+    case Align::Left: break;
+    }
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+class Painter {
+public:
+    Painter(QPagedPaintDevice &device, const ReportLayout &layout) : m_device(device), m_layout(layout)
+    {
+        m_width = device.width();
+        m_height = device.height();
+        int chars = 0;
+        for (const auto &c : layout.columns)
+            chars += std::max(1, c.width) + 1;
+        chars = std::max(chars, 1);
+
+        m_body = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        m_body.setPointSizeF(8);
+        // Smaller type when the columns would not fit the page width.
+        const qreal digit = QFontMetricsF(m_body, &device).horizontalAdvance(QLatin1Char('0'));
+        if (digit * chars > m_width)
+            m_body.setPointSizeF(std::max(4.0, 8.0 * m_width / (digit * chars)));
+        m_bold = m_body;
+        m_bold.setBold(true);
+        m_title = m_bold;
+        m_title.setPointSizeF(m_body.pointSizeF() + 4);
+        m_line = QFontMetricsF(m_body, &device).height() * 1.2;
+        m_titleLine = QFontMetricsF(m_title, &device).height() * 1.3;
+
+        qreal x = 0;
+        const qreal unit = m_width / chars;
+        for (const auto &c : layout.columns) {
+            const qreal w = (std::max(1, c.width) + 1) * unit;
+            m_x << x;
+            m_w << w - unit * 0.5;
+            x += w;
+        }
+        m_firstTotal = layout.columns.size();
+        for (int c = 0; c < layout.columns.size(); ++c) {
+            if (layout.columns[c].total) {
+                m_firstTotal = c;
+                break;
+            }
+        }
+        m_headHeight = (layout.title.isEmpty() ? 0 : m_titleLine) + m_line * layout.texts.size() + m_line * 1.5;
+        m_bodyLines = int((m_height - m_headHeight - m_line * 2) / m_line);
+        if (m_bodyLines < 1)
+            throw std::invalid_argument("The report's page is too small for its headings.");
+    }
+
+    int pagesFor(size_t bands) const
+    {
+        return std::max<int>(1, int((qint64(bands) + m_bodyLines - 1) / m_bodyLines));
+    }
+
+    void paint(const std::vector<Band> &bands, const Progress &progress)
+    {
+        QPainter p;
+        if (!p.begin(&m_device))
+            throw std::runtime_error("The report could not be opened for painting.");
+        const int pages = pagesFor(bands.size());
+        size_t b = 0;
+        for (int page = 1; page <= pages; ++page) {
+            if (page > 1 && !m_device.newPage())
+                throw std::runtime_error("The report could not start a new page.");
+            qreal y = head(p, page, pages);
+            for (int line = 0; line < m_bodyLines && b < bands.size(); ++line, ++b) {
+                paintBand(p, bands[b], y);
+                y += m_line;
+            }
+            if (progress && !progress(page, pages)) {
+                p.end();
+                throw Cancelled();
+            }
+        }
+        p.end();
+    }
+
+private:
+    qreal head(QPainter &p, int page, int pages)
+    {
+        qreal y = 0;
+        if (!m_layout.title.isEmpty()) {
+            p.setFont(m_title);
+            p.drawText(QRectF(0, y, m_width, m_titleLine), Qt::AlignHCenter | Qt::AlignVCenter, m_layout.title);
+            y += m_titleLine;
+        }
+        p.setFont(m_body);
+        for (const auto &t : m_layout.texts) {
+            p.drawText(QRectF(0, y, m_width, m_line), Qt::AlignHCenter | Qt::AlignVCenter, t.second);
+            y += m_line;
+        }
+        y += m_line * 0.25;
+        p.setFont(m_bold);
+        for (int c = 0; c < m_layout.columns.size(); ++c)
+            cell(p, c, y, m_layout.columns[c].caption, m_layout.columns[c].align);
+        y += m_line;
+        p.drawLine(QPointF(0, y), QPointF(m_width, y));
+        y += m_line * 0.25;
+        p.setFont(m_body);
+        p.drawText(QRectF(0, m_height - m_line, m_width, m_line), Qt::AlignHCenter | Qt::AlignVCenter,
+                   QStringLiteral("Page %1 of %2").arg(page).arg(pages));
+        return y;
+    }
+
+    void cell(QPainter &p, int c, qreal y, const QString &text, Align align)
+    {
+        if (text.isEmpty())
+            return;
+        QString shown = text;
+        const QFontMetricsF fm(p.font());
+        if (fm.horizontalAdvance(text) > m_w[c])
+            shown = align == Align::Right ? QString(text.size(), QLatin1Char('*')) : fm.elidedText(text, Qt::ElideRight, m_w[c]);
+        p.drawText(QRectF(m_x[c], y, m_w[c], m_line), qtAlign(align), shown);
+    }
+
+    void paintBand(QPainter &p, const Band &band, qreal y)
+    {
+        switch (band.kind) {
+        case Band::GroupHeader:
+            p.setFont(m_bold);
+            p.drawText(QRectF(band.level * m_line, y, m_width, m_line), Qt::AlignLeft | Qt::AlignVCenter, band.label);
+            break;
+        case Band::Detail:
+            p.setFont(m_body);
+            for (int c = 0; c < m_layout.columns.size(); ++c)
+                cell(p, c, y, band.cells.value(c), m_layout.columns[c].align);
+            break;
+        case Band::GroupFooter:
+        case Band::GrandTotal: {
+            p.setFont(m_bold);
+            const qreal indent = band.kind == Band::GroupFooter ? band.level * m_line : 0;
+            const qreal labelEnd = m_firstTotal < m_x.size() ? m_x[m_firstTotal] : m_width;
+            p.drawText(QRectF(indent, y, std::max<qreal>(0, labelEnd - indent), m_line), Qt::AlignLeft | Qt::AlignVCenter,
+                       band.label);
+            for (int c = m_firstTotal; c < m_layout.columns.size(); ++c)
+                cell(p, c, y, band.cells.value(c), m_layout.columns[c].align);
+            if (band.kind == Band::GrandTotal)
+                p.drawLine(QPointF(labelEnd, y), QPointF(m_width, y));
+            break;
+        }
+        }
+    }
+
+    QPagedPaintDevice &m_device;
+    const ReportLayout &m_layout;
+    qreal m_width = 0, m_height = 0, m_line = 0, m_titleLine = 0, m_headHeight = 0;
+    int m_bodyLines = 0;
+    int m_firstTotal = 0;
+    QFont m_body, m_bold, m_title;
+    QList<qreal> m_x, m_w;
+};
+
+} // namespace
+
+int paintReport(QPagedPaintDevice &device, const ReportLayout &layout, const std::vector<Band> &bands,
+                const Progress &progress)
+{
+    Painter painter(device, layout);
+    painter.paint(bands, progress);
+    return painter.pagesFor(bands.size());
+}
+
+void exportPdf(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands,
+               const Progress &progress)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(300);
+    writer.setTitle(layout.title);
+    writer.setCreator(QStringLiteral("Kovra"));
+    writer.setPageLayout(layout.pageLayout());
+    paintReport(writer, layout, bands, progress);
+}
+
+void printReport(QPrinter &printer, const ReportLayout &layout, const std::vector<Band> &bands,
+                 const Progress &progress)
+{
+    if (printer.pageLayout().pageSize().id() != QPageSize::Custom) {
+        QPageLayout pl = layout.pageLayout();
+        printer.setPageLayout(pl);
+    }
+    printer.setDocName(layout.title);
+    paintReport(printer, layout, bands, progress);
+}
+
+} // namespace kovra::report

@@ -1,0 +1,161 @@
+#include "report/ReportLayout.h"
+
+#include "core/Decimal.h"
+#include "db/Database.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace kovra::report {
+
+void ReportLayout::setText(const QString &name, const QString &value)
+{
+    for (auto &t : texts) {
+        if (t.first.compare(name, Qt::CaseInsensitive) == 0) {
+            t.second = value;
+            return;
+        }
+    }
+    texts.append({name, value});
+}
+
+QString ReportLayout::text(const QString &name) const
+{
+    for (const auto &t : texts)
+        if (t.first.compare(name, Qt::CaseInsensitive) == 0)
+            return t.second;
+    return QString();
+}
+
+void ReportLayout::setPaper(int code, Orientation o)
+{
+    pageSizeOf(code, userPaper); // refuses an unknown code here, not at printing
+    paperCode = code;
+    orientation = o;
+}
+
+void ReportLayout::setUserPaper(int widthTenthsMm, int heightTenthsMm)
+{
+    userPaper = QSizeF(widthTenthsMm, heightTenthsMm);
+    paperCode = PaperUser;
+}
+
+QPageLayout ReportLayout::pageLayout() const
+{
+    return QPageLayout(pageSizeOf(paperCode, userPaper),
+                       orientation == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+}
+
+bool ReportLayout::hasTotals() const
+{
+    for (const auto &c : columns)
+        if (c.total)
+            return true;
+    return false;
+}
+
+QPageSize pageSizeOf(int paperCode, const QSizeF &userPaper)
+{
+    switch (paperCode) {
+    case PaperA3: return QPageSize(QPageSize::A3);
+    case PaperA4: return QPageSize(QPageSize::A4);
+    case Paper10x14: return QPageSize(QPageSize::Imperial10x14);
+    case PaperUser:
+        if (userPaper.width() > 0 && userPaper.height() > 0)
+            return QPageSize(userPaper / 10.0, QPageSize::Millimeter, QStringLiteral("User"));
+        break;
+    default: break;
+    }
+    throw std::invalid_argument("Unknown paper size " + std::to_string(paperCode));
+}
+
+int ReportTable::indexOf(const QString &field) const
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+ReportTable readAll(db::Query &q, const Progress &progress)
+{
+    ReportTable t;
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    for (int i = 0; i < n; ++i)
+        t.fields << rec.fieldName(i);
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+        t.rows << row;
+        if (progress && t.rows.size() % 1000 == 0 && !progress(t.rows.size(), -1))
+            throw Cancelled();
+    }
+    return t;
+}
+
+ReportTable fetch(db::Database &db, const ReportLayout &layout, const Progress &progress)
+{
+    if (layout.sql.trimmed().isEmpty())
+        throw std::invalid_argument("The report " + layout.name.toStdString() + " has no query.");
+    db::Query q = db.query(layout.sql, layout.binds);
+    return readAll(q, progress);
+}
+
+PatternKind patternKind(const QString &pattern)
+{
+    if (pattern.isEmpty())
+        return PatternKind::None;
+    static const QRegularExpression number(QStringLiteral("^[0#,]*(\\.[0#]*)?$"));
+    if (number.match(pattern).hasMatch())
+        return PatternKind::Number;
+    return PatternKind::Date;
+}
+
+QString formatValue(const QVariant &value, const QString &pattern)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    const int type = value.typeId();
+    switch (patternKind(pattern)) {
+    case PatternKind::Number: {
+        if (type == QMetaType::QDate || type == QMetaType::QDateTime)
+            break;
+        if (value.metaType() != QMetaType::fromType<Decimal>() && type != QMetaType::Double &&
+            type != QMetaType::Float && !value.canConvert<qlonglong>())
+            break;
+        if (type == QMetaType::QString && !Decimal::parse(value.toString()))
+            return value.toString();
+        try {
+            return Decimal::fromVariant(value).format(pattern);
+        } catch (const std::exception &) {
+            return value.toString();
+        }
+    }
+    case PatternKind::Date: {
+        if (type == QMetaType::QDateTime)
+            return value.toDateTime().toString(pattern);
+        const QDate d = db::Query::toDate(value);
+        if (d.isValid()) {
+            // A time part in the pattern needs the full timestamp.
+            if (type == QMetaType::QString && value.toString().size() > 10)
+                return db::Query::toTimestamp(value).toString(pattern);
+            return d.toString(pattern);
+        }
+        return value.toString();
+    }
+    case PatternKind::None: break;
+    }
+    if (value.metaType() == QMetaType::fromType<Decimal>())
+        return value.value<Decimal>().toString();
+    if (type == QMetaType::Double || type == QMetaType::Float)
+        return Decimal::fromVariant(value).toString();
+    if (type == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("dd-MM-yyyy"));
+    return value.toString();
+}
+
+} // namespace kovra::report

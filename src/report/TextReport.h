@@ -1,0 +1,23 @@
+#pragma once
+
+#include "report/ReportBands.h"
+
+namespace kovra::report {
+
+// The report as fixed-width text for dot-matrix printers: every page starts
+// with the title, the text fields, "Page n of m" and the column headings, holds
+// at most layout.linesPerPage lines, and pages are parted by a form feed.
+QString textReport(const ReportLayout &layout, const std::vector<Band> &bands);
+// Writes it to a file (Latin-1, as the printers read it).
+void writeTextReport(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands);
+
+// The print batch files of the program folder: "print", "printcont" (contract
+// notes), "printvou" (vouchers), "printview" (tax registers).
+// Starts NAME.sh of the program folder without waiting for it. When the file is
+// missing the operator is told "<Name>.bat File is Missing in Program Folder!"
+// and false is returned. The name must be a plain file name.
+bool startPrintBatch(const QString &name);
+// The message for a missing batch file.
+QString missingBatchMessage(const QString &name);
+
+} // namespace kovra::report

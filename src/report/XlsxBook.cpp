@@ -1,0 +1,144 @@
+#include "report/XlsxBook.h"
+
+#include "db/Query.h"
+#include "report/ReportLayout.h"
+
+#include <xlsxwriter.h>
+
+namespace kovra::report {
+
+XlsxBook::XlsxBook(const QString &path, const QString &sheetName) : m_path(path)
+{
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    m_book = workbook_new_opt(path.toUtf8().constData(), &options);
+    if (!m_book)
+        throw std::runtime_error(QStringLiteral("Cannot create %1.").arg(path).toStdString());
+    // Sheet names may not hold []:*?/\ and are at most 31 characters.
+    QString name = sheetName;
+    for (QChar &ch : name)
+        if (QStringLiteral("[]:*?/\\").contains(ch))
+            ch = QLatin1Char('_');
+    name = name.left(31);
+    if (name.isEmpty())
+        name = QStringLiteral("Sheet1");
+    m_sheet = workbook_add_worksheet(m_book, name.toUtf8().constData());
+    if (!m_sheet) {
+        workbook_close(m_book);
+        m_book = nullptr;
+        throw std::runtime_error(QStringLiteral("Cannot create the sheet of %1.").arg(path).toStdString());
+    }
+}
+
+XlsxBook::~XlsxBook()
+{
+    if (m_book)
+        workbook_close(m_book);
+}
+
+void XlsxBook::check(int error, const char *what)
+{
+    if (error != LXW_NO_ERROR)
+        throw std::runtime_error(QStringLiteral("%1 (%2): %3")
+                                     .arg(QString::fromUtf8(what), m_path,
+                                          QString::fromUtf8(lxw_strerror(lxw_error(error))))
+                                     .toStdString());
+}
+
+lxw_format *XlsxBook::format(const QString &pattern, bool bold)
+{
+    if (pattern.isEmpty() && !bold)
+        return nullptr;
+    const QString key = (bold ? QStringLiteral("b|") : QStringLiteral("|")) + pattern;
+    auto it = m_formats.constFind(key);
+    if (it != m_formats.constEnd())
+        return *it;
+    lxw_format *f = workbook_add_format(m_book);
+    if (bold)
+        format_set_bold(f);
+    if (!pattern.isEmpty())
+        format_set_num_format(f, sheetFormat(pattern).toUtf8().constData());
+    m_formats.insert(key, f);
+    return f;
+}
+
+QString XlsxBook::sheetFormat(const QString &pattern)
+{
+    if (patternKind(pattern) != PatternKind::Date)
+        return pattern;
+    QString f = pattern;
+    f.replace(QLatin1Char('M'), QLatin1Char('m'));
+    f.replace(QLatin1Char('H'), QLatin1Char('h'));
+    return f;
+}
+
+void XlsxBook::text(int row, int col, const QString &text, bool bold)
+{
+    if (text.isEmpty() && !bold)
+        return;
+    check(worksheet_write_string(m_sheet, row, lxw_col_t(col), text.toUtf8().constData(), format(QString(), bold)),
+          "Cannot write a cell");
+}
+
+void XlsxBook::number(int row, int col, const Decimal &value, const QString &pattern, bool bold)
+{
+    check(worksheet_write_number(m_sheet, row, lxw_col_t(col), value.toDouble(), format(pattern, bold)),
+          "Cannot write a cell");
+}
+
+void XlsxBook::date(int row, int col, const QDate &value, const QString &pattern, bool bold)
+{
+    if (!value.isValid())
+        return;
+    lxw_datetime dt{value.year(), value.month(), value.day(), 0, 0, 0.0};
+    check(worksheet_write_datetime(m_sheet, row, lxw_col_t(col), &dt,
+                                   format(pattern.isEmpty() ? QStringLiteral("dd-MM-yyyy") : pattern, bold)),
+          "Cannot write a cell");
+}
+
+void XlsxBook::value(int row, int col, const QVariant &v, const QString &pattern, bool bold)
+{
+    if (!v.isValid() || v.isNull())
+        return;
+    switch (patternKind(pattern)) {
+    case PatternKind::Number:
+        if (v.typeId() != QMetaType::QString || Decimal::parse(v.toString())) {
+            try {
+                number(row, col, Decimal::fromVariant(v), pattern, bold);
+                return;
+            } catch (const std::invalid_argument &) {
+            }
+        }
+        break;
+    case PatternKind::Date: {
+        const QDate d = db::Query::toDate(v);
+        if (d.isValid()) {
+            date(row, col, d, pattern, bold);
+            return;
+        }
+        break;
+    }
+    case PatternKind::None: break;
+    }
+    text(row, col, formatValue(v, pattern), bold);
+}
+
+void XlsxBook::columnWidth(int col, double chars)
+{
+    check(worksheet_set_column(m_sheet, lxw_col_t(col), lxw_col_t(col), chars, nullptr), "Cannot size a column");
+}
+
+void XlsxBook::freezeRows(int rows)
+{
+    worksheet_freeze_panes(m_sheet, lxw_row_t(rows), 0);
+}
+
+void XlsxBook::close()
+{
+    lxw_workbook *book = m_book;
+    m_book = nullptr;
+    if (book)
+        check(workbook_close(book), "Cannot write the spreadsheet");
+}
+
+} // namespace kovra::report

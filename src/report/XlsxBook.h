@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/Decimal.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace kovra::report {
+
+// One worksheet written to an .xlsx file, row by row (rows must come in
+// order: the book keeps only the current row in memory). Numbers and dates
+// are written as such, with the display pattern as their number format.
+class XlsxBook {
+public:
+    explicit XlsxBook(const QString &path, const QString &sheetName = QStringLiteral("Sheet1"));
+    ~XlsxBook();
+    XlsxBook(const XlsxBook &) = delete;
+    XlsxBook &operator=(const XlsxBook &) = delete;
+
+    void text(int row, int col, const QString &text, bool bold = false);
+    void number(int row, int col, const Decimal &value, const QString &pattern, bool bold = false);
+    void date(int row, int col, const QDate &value, const QString &pattern, bool bold = false);
+    // A value as the pattern says: a number, a date, or else its text.
+    void value(int row, int col, const QVariant &value, const QString &pattern, bool bold = false);
+    void columnWidth(int col, double chars);
+    void freezeRows(int rows);
+    // Finishes the file; throws std::runtime_error when it cannot be written.
+    void close();
+
+    // A display pattern as a spreadsheet number format ("dd-MM-yyyy" -> "dd-mm-yyyy").
+    static QString sheetFormat(const QString &pattern);
+
+private:
+    lxw_format *format(const QString &pattern, bool bold);
+    void check(int error, const char *what);
+
+    QString m_path;
+    lxw_workbook *m_book = nullptr;
+    lxw_worksheet *m_sheet = nullptr;
+    QHash<QString, lxw_format *> m_formats;
+};
+
+} // namespace kovra::report
