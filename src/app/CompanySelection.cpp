@@ -1,0 +1,277 @@
+#include "app/CompanySelection.h"
+
+#include "app/ShellRules.h"
+#include "core/DateText.h"
+#include "core/ProgramFolder.h"
+#include "core/Settings.h"
+#include "db/Dialect.h"
+#include "db/Dictionary.h"
+#include "db/SchemaRunner.h"
+#include "schema/ShellTables.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <stdexcept>
+
+namespace kovra::app {
+
+QList<CompanyEntry> readCompanyList(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(path, f.errorString()).toStdString());
+    QList<CompanyEntry> out;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QStringList fields = in.readLine().split(QLatin1Char('|'));
+        out.append({fields.value(0), fields.value(1), fields.value(2)});
+    }
+    return out;
+}
+
+QString GetDbAccount(const QString &key)
+{
+    QString def;
+    if (key == QLatin1String("USER1"))
+        def = db::defaultSchemaOwner();
+    else if (key == QLatin1String("USER2"))
+        def = QStringLiteral("SYSTEM");
+    else if (key == QLatin1String("USER3"))
+        def = QStringLiteral("INTERNAL");
+    else
+        return QString();
+    return Settings::value(QStringLiteral("DbAccount") + key, QString(), def);
+}
+
+QString GetDbAccountPwd(const QString &key) { return Settings::secret(key); }
+
+std::optional<db::Database::Login> accountForAttempt(int attempt)
+{
+    switch (attempt) {
+    case 1:
+        return db::Database::Login{GetDbAccount(QStringLiteral("USER2")), GetDbAccountPwd(QStringLiteral("PUSER21"))};
+    case 2:
+        return db::Database::Login{GetDbAccount(QStringLiteral("USER2")), GetDbAccountPwd(QStringLiteral("PUSER2"))};
+    case 3:
+        return db::Database::Login{Settings::value(QStringLiteral("DbAccount3"), QString(), QStringLiteral("system")),
+                                   Settings::secret(QStringLiteral("DbPassword3"))};
+    default:
+        return std::nullopt;
+    }
+}
+
+bool isAccountRefused(const db::DbError &error)
+{
+    // PostgreSQL: invalid authorization (28000) or password (28P01); the
+    // driver often gives only the server's text.
+    const QString code = error.nativeCode();
+    if (code == QLatin1String("28000") || code == QLatin1String("28P01"))
+        return true;
+    const QString t = error.text().toLower();
+    return t.contains(QLatin1String("password authentication failed")) || t.contains(QLatin1String("authentication failed"))
+        || (t.contains(QLatin1String("role")) && t.contains(QLatin1String("does not exist")))
+        || t.contains(QLatin1String("no password supplied"));
+}
+
+Connector defaultConnector()
+{
+    return [](const db::DataSource &source, const db::Database::Login &login, const QString &owner) {
+        return db::Database::open(source, login, owner);
+    };
+}
+
+namespace {
+
+void ensureShellTable(db::Database &db, const char *name)
+{
+    db::ensureTable(db, schema::shellTable(QString::fromLatin1(name)));
+}
+
+} // namespace
+
+void addShellColumnsFirstGroup(db::Database &db)
+{
+    // The parameter, client-field rights, cess, session, status and user tables
+    // are completed as declared (a missing table is created whole, so that a
+    // new schema can be chosen before the first upgrade).
+    for (const char *t : {"CUPARA", "CLNTSEC", "SBCSTAXMST", "SESSION_INFO", "CURRENT_STATUS", "USERFILE", "CUMNUFILE"})
+        ensureShellTable(db, t);
+    // The ledger belongs to the accounts; only its segment column is added here.
+    if (db::TableExists(db, QStringLiteral("PARTYTRN")) && !db::ColumnExists(db, QStringLiteral("PARTYTRN"), QStringLiteral("SEGMENT")))
+        db.exec(db.dialect().addColumn(db.table(QStringLiteral("PARTYTRN")), db::Column::text(QStringLiteral("SEGMENT"), 10)));
+}
+
+void fixMenuRightNames(db::Database &db)
+{
+    db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET MNUNAME = 'Quarterly Settle Client List (90 Days)' "
+                           "WHERE MNUNAME LIKE 'Quaterly%'"));
+}
+
+void addShellTablesSecondGroup(db::Database &db)
+{
+    ensureShellTable(db, "CUPARTYMST_STATUS");
+    if (!db::TableExists(db, QStringLiteral("COLOR"))) {
+        db::Transaction tx(db);
+        ensureShellTable(db, "COLOR");
+        db.exec(QStringLiteral("INSERT INTO {COLOR} (CLR, FLAG) VALUES ('&HEFFDD0', 'Y')"));
+        tx.commit();
+    }
+}
+
+namespace {
+
+void attachSystem(db::Database &db)
+{
+    db.attachOwner(QStringLiteral("SYSTEM"), programFile(QStringLiteral("system.db")));
+}
+
+bool systemTableExists(db::Database &db, const QString &table)
+{
+    const auto l = db.dialect().tableExists(db.schemaOf(QStringLiteral("SYSTEM")), table);
+    return db.exists(l.sql, l.binds);
+}
+
+} // namespace
+
+QString readNewBillSys(db::Database &db)
+{
+    attachSystem(db);
+    if (!systemTableExists(db, QStringLiteral("DBMAST")))
+        return QStringLiteral("N");
+    auto q = db.query(QStringLiteral("SELECT LINKNAME, DBUSER FROM {DBMAST@SYSTEM} WHERE EXCHANGE = 'NSE' AND SEP_DB = 'Y'"));
+    const QString link = q.next() ? q.text(0) : QString();
+    // The bill-system flag of a separate equity database is read through its
+    // link by the shared helpers; without a link the flag is "N".
+    if (link.isEmpty())
+        return QStringLiteral("N");
+    return QStringLiteral("N");
+}
+
+void copyParametersToSystem(db::Database &db)
+{
+    attachSystem(db);
+    if (systemTableExists(db, QStringLiteral("CURPARA")))
+        return;
+    try {
+        db.exec(QStringLiteral("CREATE TABLE ") + db.linkedTable(QStringLiteral("CURPARA"), QStringLiteral("SYSTEM"))
+                + QStringLiteral(" AS SELECT * FROM {CUPARA}"));
+    } catch (const db::DbError &) {
+        // A database without a SYSTEM schema keeps no copy; nothing in the
+        // program reads it.
+    }
+}
+
+SelectionResult CompanySelection::select(const CompanyEntry &entry, Session &session)
+{
+    SelectionResult result;
+    std::unique_ptr<db::Database> conn;
+    const QString owner = entry.owner.isEmpty() ? db::defaultSchemaOwner() : entry.owner.toUpper();
+    for (;;) {
+        const auto account = accountForAttempt(attemptNo);
+        if (!account) {
+            result.end = SelectionEnd::UnableToConnect;
+            return result;
+        }
+        auto source = db::DataSource::parse(entry.source, programFolder());
+        if (!source)
+            throw db::DbError(db::DbError::Kind::ConnectionLost,
+                              QStringLiteral("No database is named for this company"));
+        source->schema = owner.toLower();
+        try {
+            conn = m_connect(*source, *account, owner);
+            session.dbuser = account->user;
+            break;
+        } catch (const db::DbError &e) {
+            if (!isAccountRefused(e))
+                throw;
+            ++attemptNo;
+        }
+    }
+    db::Database &db = *conn;
+    CompanyDress &d = result.dress;
+
+    addShellColumnsFirstGroup(db);
+    const QString newBillSys = readNewBillSys(db);
+    fixMenuRightNames(db);
+
+    QString company, add1, add2, add3, add4, defaultExchange, vouFlag;
+    QDate yrFrom, yrTo;
+    int version = 0;
+    {
+        auto q = db.query(QStringLiteral("SELECT COMPANY, ADD1, ADD2, ADD3, ADD4, FINYRFROM, FINYRTO, "
+                                         "COALESCE(FOVERSION, 0), COALESCE(DEFAULTEXCHANGE, 'NSE'), "
+                                         "COALESCE(VOU_OWNER, 'N') FROM {CUPARA}"));
+        if (q.next()) {
+            d.hasCompanyRow = true;
+            company = q.text(0);
+            add1 = q.text(1);
+            add2 = q.text(2);
+            add3 = q.text(3);
+            add4 = q.text(4);
+            yrFrom = q.date(5);
+            yrTo = q.date(6);
+            version = static_cast<int>(q.integer(7));
+            defaultExchange = q.text(8);
+            vouFlag = q.text(9);
+        }
+    }
+    const QString prefix = company.left(3);
+    if (d.hasCompanyRow && !Settings::flag(QStringLiteral("SkipSchemaVersionGuard"), prefix)) {
+        if (ProgVersionNo < version) {
+            result.end = SelectionEnd::OldProgram;
+            return result;
+        }
+        if (ProgVersionNo > version)
+            db.exec(QStringLiteral("UPDATE {CUPARA} SET FOVERSION = ?"), {ProgVersionNo});
+    }
+
+    // The session takes the connection once the selection can no longer be refused.
+    session.user = owner;
+    session.SchemaUser = owner;
+    session.comdb = entry.source;
+    session.NewBillSys = newBillSys;
+    session.AppVersion = AppVersion();
+    if (d.hasCompanyRow) {
+        d.aboutName = company;
+        d.aboutAddress = add1 + QStringLiteral("  ") + add2 + QLatin1Char(' ') + add3 + QStringLiteral("  ") + add4;
+        d.yearPanel = QStringLiteral("F Year : ") + DateText::format(yrFrom) + QStringLiteral(" To ") + DateText::format(yrTo);
+        d.dbPanel = QStringLiteral("DB Name : ") + entry.source;
+        session.FinYrFrom = yrFrom;
+        session.FinYrTo = yrTo;
+        session.CompanyName = company;
+        session.CompAdd1 = add1;
+        session.CompAdd2 = add2;
+        session.CompAdd3 = add3;
+        session.CompAdd4 = add4;
+        session.CompPrefix = prefix;
+
+        const BillNotice notice = billDeletionNotice(db);
+        d.noticePanel = notice.panel;
+        d.noticeLabel = notice.label;
+        addShellTablesSecondGroup(db);
+        auto c = db.query(QStringLiteral("SELECT CLR FROM {COLOR} WHERE FLAG = 'Y'"));
+        if (c.next())
+            d.backColour = parseStoredColour(c.text(0));
+        d.caption = QStringLiteral("CurrencY KovrA Compile Ver (") + AppVersion() + QStringLiteral(")- S/W Ver (")
+            + QString::number(ProgVersionNo) + QLatin1Char(')');
+        auto e = db.query(QStringLiteral("SELECT EXCHANGE FROM {CUPARA} ORDER BY EXCHANGE"));
+        while (e.next())
+            d.exchanges.append(e.text(0));
+        d.defaultExchange = defaultExchange;
+        d.voucherItemsHidden = vouFlag == QLatin1String("Y");
+        if (d.voucherItemsHidden)
+            session.SchemaUser = db::defaultSchemaOwner();
+        session.exchanges = d.exchanges;
+        session.exchange = d.exchanges.contains(defaultExchange) ? defaultExchange : QString();
+    }
+    d.showOptionMtmPosting = Settings::flag(QStringLiteral("ShowOptionMtmPosting"), prefix);
+    copyParametersToSystem(db);
+
+    session.con3 = std::move(conn);
+    session.log1 = true;
+    result.end = SelectionEnd::Selected;
+    return result;
+}
+
+} // namespace kovra::app

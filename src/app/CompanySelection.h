@@ -1,0 +1,88 @@
+#pragma once
+
+#include "common/Session.h"
+#include "db/Database.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kovra::app {
+
+// One line of dblist.dbl: company name | data source | schema owner.
+struct CompanyEntry {
+    QString name;
+    QString source;
+    QString owner;
+};
+
+// Reads the company list of the program folder. Fields are taken as they stand;
+// missing fields are empty; fields after the third are ignored. Throws
+// std::runtime_error with the file's error when it cannot be read.
+QList<CompanyEntry> readCompanyList(const QString &path);
+
+// The program's own version number, compared with CUPARA's FOVERSION.
+constexpr int ProgVersionNo = 80;
+
+// The database accounts tried in turn. Accounts are configuration (settings
+// DbAccountUSER1..3 and DbAccount3, defaults as the program always had them);
+// every password is a protected setting (PUSER21, PUSER2, DbPassword3).
+QString GetDbAccount(const QString &key);
+QString GetDbAccountPwd(const QString &key);
+std::optional<db::Database::Login> accountForAttempt(int attempt);
+// True when the server refused the account (wrong user or password).
+bool isAccountRefused(const db::DbError &error);
+
+using Connector = std::function<std::unique_ptr<db::Database>(const db::DataSource &, const db::Database::Login &,
+                                                                const QString &owner)>;
+Connector defaultConnector();
+
+// How the main window is to look for the chosen company.
+struct CompanyDress {
+    bool hasCompanyRow = false;
+    QString aboutName, aboutAddress;     // frmAbout Label7, Label9
+    QString yearPanel, dbPanel;          // status panels 2 and 3
+    QString caption;
+    std::optional<unsigned> backColour;  // 0xRRGGBB
+    QStringList exchanges;
+    QString defaultExchange;
+    bool voucherItemsHidden = false;     // menu_voucher, m_bankreconfrm, m_balsheet, balsh, button 5
+    bool showOptionMtmPosting = false;
+    QString noticePanel, noticeLabel;
+};
+
+enum class SelectionEnd { Selected, UnableToConnect, OldProgram };
+
+struct SelectionResult {
+    SelectionEnd end = SelectionEnd::Selected;
+    CompanyDress dress;
+};
+
+// The company selection: connects with the first account the server accepts,
+// completes the shell's tables, reads the company row and fills the session.
+// Errors other than a refused account are thrown; the attempt number reached
+// is kept for the next choice.
+class CompanySelection {
+public:
+    explicit CompanySelection(Connector connector = defaultConnector()) : m_connect(std::move(connector)) {}
+
+    int attemptNo = 1;
+
+    SelectionResult select(const CompanyEntry &entry, Session &session);
+
+private:
+    Connector m_connect;
+};
+
+// The schema additions at company selection, on an open connection.
+void addShellColumnsFirstGroup(db::Database &db);
+void fixMenuRightNames(db::Database &db);
+void addShellTablesSecondGroup(db::Database &db);
+// NewBillSys from the SYSTEM schema's list of segment databases ("N" without one).
+QString readNewBillSys(db::Database &db);
+// The once-per-database copy of the parameter table into the SYSTEM schema.
+void copyParametersToSystem(db::Database &db);
+
+} // namespace kovra::app

@@ -1,0 +1,172 @@
+#include "app/Login.h"
+
+#include "app/PasswordHash.h"
+#include "core/Settings.h"
+#include "db/Database.h"
+#include "db/Dictionary.h"
+#include "db/SchemaRunner.h"
+#include "schema/ShellTables.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QSysInfo>
+#include <QTextStream>
+
+namespace kovra::app {
+
+MachineId MachineId::local()
+{
+    MachineId m;
+    m.name = QSysInfo::machineHostName();
+    m.ip = QStringLiteral("127.0.0.1");
+    for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) {
+            m.ip = a.toString();
+            break;
+        }
+    }
+    return m;
+}
+
+void prepareUserTables(db::Database &db)
+{
+    const bool hadHashColumn = db::TableExists(db, QStringLiteral("USERFILE"))
+        && db::ColumnExists(db, QStringLiteral("USERFILE"), QStringLiteral("PASSWRD1"));
+    const bool hadRecordId1 = db::TableExists(db, QStringLiteral("USERFILE"))
+        && db::ColumnExists(db, QStringLiteral("USERFILE"), QStringLiteral("RECORDID1"));
+    db::ensureTable(db, schema::shellTable(QStringLiteral("CUMNUFILE")));
+    db::ensureTable(db, schema::shellTable(QStringLiteral("USERFILE")));
+    db::ensureTable(db, schema::shellTable(QStringLiteral("CUPARA")));
+    if (!hadHashColumn || !hadRecordId1) {
+        db::Transaction tx(db);
+        if (!hadHashColumn) {
+            QList<QPair<QString, QString>> users;
+            auto q = db.query(QStringLiteral("SELECT USERID, PASSWRD FROM {USERFILE} WHERE PASSWRD IS NOT NULL"));
+            while (q.next())
+                users.append({q.text(0), q.text(1)});
+            for (const auto &u : users)
+                db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ? WHERE USERID = ?"),
+                        {hashPassword(u.second.toUpper()), u.first});
+        }
+        if (!hadRecordId1)
+            db.exec(QStringLiteral("UPDATE {USERFILE} SET RECORDID1 = RECORDID"));
+        tx.commit();
+    }
+}
+
+std::optional<AutoLogin> readDbIni(const QString &path)
+{
+    QFile f(path);
+    if (!f.exists()) {
+        if (f.open(QIODevice::WriteOnly))
+            f.close();
+        return std::nullopt;
+    }
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    QTextStream in(&f);
+    QStringList lines;
+    while (!in.atEnd() && lines.size() < 2)
+        lines.append(in.readLine());
+    if (lines.size() < 2 || lines[0].isEmpty())
+        return std::nullopt;
+    const QString password = Settings::secret(lines[1].trimmed());
+    return AutoLogin{lines[0], password};
+}
+
+LoginResult runLogin(db::Database &db, const QString &userIdText, const QString &password, const MachineId &machine,
+                     const QList<MenuEntry> &menu)
+{
+    LoginResult r;
+    QString userId, stored, multi, machineIp, defIp, recordId;
+    bool found = false;
+    {
+        auto q = db.query(QStringLiteral("SELECT USERID, PASSWRD1, MULTILOGIN, MACHINEIP, USER_DEF_IP, RECORDID1 "
+                                         "FROM {USERFILE} WHERE upper(USERID) = ?"),
+                          {userIdText});
+        while (q.next()) {
+            if (!verifyPassword(password, q.text(1)))
+                continue;
+            found = true;
+            userId = q.text(0);
+            stored = q.text(1);
+            multi = q.text(2);
+            machineIp = q.text(3);
+            defIp = q.text(4);
+            recordId = q.text(5);
+            break;
+        }
+    }
+    if (!found || userIdText.isEmpty()) {
+        r.outcome = LoginOutcome::Invalid;
+        return r;
+    }
+    if (!multi.isEmpty() && !machineIp.isEmpty() && machineIp != machine.address()) {
+        r.outcome = LoginOutcome::MultipleLogin;
+        return r;
+    }
+    if (!defIp.isEmpty() && defIp != machine.ip) {
+        r.outcome = LoginOutcome::Restricted;
+        return r;
+    }
+    r.loginUser = userId.toUpper();
+    r.userRecordId = recordId.isEmpty() ? QStringLiteral("01") : recordId;
+
+    db::Transaction tx(db);
+    if (isLegacyForm(stored))
+        db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ? WHERE USERID = ?"), {hashPassword(password), userId});
+    // Taken only when free, ours already, or the user has no single-login rule.
+    const int taken = db.exec(QStringLiteral("UPDATE {USERFILE} SET MACHINEIP = ? WHERE USERID = ? "
+                                             "AND COALESCE(MULTILOGIN, 'N') = 'N' "
+                                             "AND (MULTILOGIN IS NULL OR MACHINEIP IS NULL OR MACHINEIP = ?)"),
+                              {machine.address(), userId, machine.address()});
+    if (taken == 0 && multi == QLatin1String("N")) {
+        // another machine logged the user in since the check above
+        r.outcome = LoginOutcome::MultipleLogin;
+        return r;
+    }
+    SyncMenuRights(db, menu, r.loginUser, r.userRecordId);
+    db.exec(QStringLiteral("INSERT INTO {SESSION_INFO} (USERID, ACTION, ACTION_TIME, MACHINEIP, SOFTWARE, MACHINENAME) "
+                           "VALUES (?, 'LOGIN', CURRENT_TIMESTAMP, ?, 'KOVRASX', ?)"),
+            {r.loginUser, machine.ip, machine.name});
+    tx.commit();
+    r.rights = ApplyMenuRights(db, menu, r.loginUser);
+    r.outcome = LoginOutcome::Ok;
+    return r;
+}
+
+void enterSession(Session &session, const LoginResult &result, const QString &loginId, const MachineId &machine)
+{
+    session.LoginUser = result.loginUser;
+    session.UserRecordId = result.userRecordId;
+    session.LoginId = loginId;
+    session.MachineIp = machine.ip;
+    session.MachineName = machine.name;
+    session.db().setSessionValue(QStringLiteral("USER_NAME"), result.loginUser);
+}
+
+BatchSetting readBatchSetting(db::Database &db, const QString &exchange)
+{
+    BatchSetting b;
+    auto q = db.query(QStringLiteral("SELECT LOCAL_IP_DAV, COALESCE(BATCH_TIME_DAV, '0') FROM {CUPARA} WHERE EXCHANGE = ?"),
+                      {exchange});
+    b.batchTime = QStringLiteral("0");
+    if (q.next()) {
+        b.localIp = q.text(0);
+        b.batchTime = q.text(1);
+    }
+    return b;
+}
+
+void writeLogout(db::Database &db, const QString &loginUser, const MachineId &machine)
+{
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("INSERT INTO {SESSION_INFO} (USERID, ACTION, ACTION_TIME, MACHINEIP, SOFTWARE, MACHINENAME) "
+                           "VALUES (?, 'LOGOUT', CURRENT_TIMESTAMP, ?, 'KOVRASX', ?)"),
+            {loginUser.toUpper(), machine.ip, machine.name});
+    db.exec(QStringLiteral("UPDATE {USERFILE} SET MACHINEIP = NULL WHERE upper(USERID) = ?"), {loginUser.toUpper()});
+    tx.commit();
+}
+
+} // namespace kovra::app

@@ -1,0 +1,205 @@
+#include "app/SecurityRights.h"
+
+#include "db/Database.h"
+#include "db/SchemaRunner.h"
+#include "schema/ShellTables.h"
+
+namespace kovra::app {
+
+QStringList listUserIds(db::Database &db)
+{
+    QStringList out;
+    auto q = db.query(QStringLiteral("SELECT USERID FROM {USERFILE} WHERE USERID IS NOT NULL ORDER BY USERID"));
+    while (q.next())
+        out.append(q.text(0));
+    return out;
+}
+
+QStringList listMainMenus(db::Database &db)
+{
+    QStringList out;
+    auto q = db.query(QStringLiteral("SELECT DISTINCT MNUID, MNUNAME FROM {CUMNUFILE} WHERE MNUTYPE = '1' AND MNUID <> 'K' "
+                                     "ORDER BY MNUID, MNUNAME"));
+    while (q.next())
+        out.append(q.text(0) + QLatin1Char('-') + QString(q.text(1)).remove(QLatin1Char('&')));
+    return out;
+}
+
+QString menuIdOf(const QString &mainMenuItem) { return mainMenuItem.section(QLatin1Char('-'), 0, 0); }
+
+QString RightsRow::sectype() const
+{
+    QString s;
+    for (bool r : rights)
+        s += r ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+
+std::array<bool, 5> rightsFromSectype(const QString &sectype)
+{
+    std::array<bool, 5> r{};
+    for (int i = 0; i < 5; ++i)
+        r[i] = sectype.mid(i, 1) == QLatin1String("1");
+    return r;
+}
+
+QList<RightsRow> loadRights(db::Database &db, const QString &userId, const QString &menuId)
+{
+    QList<RightsRow> out;
+    if (menuId.isEmpty())
+        return out;
+    auto q = db.query(QStringLiteral("SELECT MNUID, MNUNAME, SECTYPE, MNUTYPE FROM {CUMNUFILE} "
+                                     "WHERE upper(USERID) = ? AND substr(MNUID, 1, ?) = ? "
+                                     "ORDER BY MNUTYPE DESC, length(MNUID), MNUID"),
+                      {userId.toUpper(), static_cast<int>(menuId.size()), menuId});
+    while (q.next()) {
+        RightsRow r;
+        r.menuId = q.text(0);
+        r.menuName = QString(q.text(1)).remove(QLatin1Char('&'));
+        r.rights = rightsFromSectype(q.text(2));
+        r.menuType = q.text(3);
+        out.append(r);
+    }
+    return out;
+}
+
+void saveRights(db::Database &db, const QString &userId, const QList<RightsRow> &rows)
+{
+    db::Transaction tx(db);
+    for (const auto &r : rows) {
+        if (r.menuId.isEmpty())
+            continue;
+        db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = ? WHERE MNUID = ? AND MNUTYPE = ? AND upper(USERID) = ?"),
+                {r.sectype(), r.menuId, r.menuType, userId.toUpper()});
+    }
+    tx.commit();
+}
+
+void copyRights(db::Database &db, const QString &fromUser, const QString &toUser)
+{
+    QList<QPair<QString, QString>> source;
+    {
+        auto q = db.query(QStringLiteral("SELECT MNUNAME, SECTYPE FROM {CUMNUFILE} WHERE upper(USERID) = ? ORDER BY MNUID"),
+                          {fromUser.toUpper()});
+        while (q.next())
+            source.append({q.text(0), q.text(1)});
+    }
+    db::Transaction tx(db);
+    for (const auto &s : source)
+        db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = ? WHERE upper(USERID) = ? AND MNUNAME = ?"),
+                {s.second, toUser.toUpper(), s.first});
+    tx.commit();
+}
+
+void lockForAllUsers(db::Database &db, const QString &menuId, const QString &menuType)
+{
+    db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '1' || substr(COALESCE(SECTYPE, ''), 2) "
+                           "WHERE MNUID = ? AND MNUTYPE = ?"),
+            {menuId, menuType});
+}
+
+void saveForAllUsers(db::Database &db, const QString &menuId, const QString &menuType, const QString &sectype)
+{
+    db.exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = ? WHERE MNUID = ? AND MNUTYPE = ?"), {sectype, menuId, menuType});
+}
+
+const QStringList &clientFieldColumns()
+{
+    static const QStringList c = {QStringLiteral("ITAXNO"), QStringLiteral("BRANCHIND"), QStringLiteral("SUBBRANCHIND"),
+                                  QStringLiteral("STATECODE"), QStringLiteral("NSETAX"), QStringLiteral("STAMP"),
+                                  QStringLiteral("OPENBAL"), QStringLiteral("MOBILE"), QStringLiteral("EMAIL"),
+                                  QStringLiteral("PHNOS")};
+    return c;
+}
+
+const QStringList &clientFieldLabels()
+{
+    static const QStringList l = [] {
+        QStringList x = clientFieldColumns();
+        x[5] = QStringLiteral("STAMPDUTY");
+        return x;
+    }();
+    return l;
+}
+
+void ensureClientFieldTable(db::Database &db) { db::ensureTable(db, schema::shellTable(QStringLiteral("CLNTSEC"))); }
+
+std::array<bool, ClientFieldCount> loadClientFields(db::Database &db, const QString &userId, bool closedByDefault)
+{
+    std::array<bool, ClientFieldCount> flags{};
+    auto q = db.query(QStringLiteral("SELECT ") + clientFieldColumns().join(QStringLiteral(", "))
+                          + QStringLiteral(" FROM {CLNTSEC} WHERE upper(USERID) = ?"),
+                      {userId.toUpper()});
+    if (!q.next()) {
+        flags.fill(!closedByDefault);
+        return flags;
+    }
+    for (int i = 0; i < ClientFieldCount; ++i)
+        flags[i] = q.text(i) != QLatin1String("F");
+    return flags;
+}
+
+namespace {
+
+void insertClientFields(db::Database &db, const QString &userId, const QVariantList &flags)
+{
+    QVariantList binds = {userId.toUpper()};
+    binds += flags;
+    db.exec(QStringLiteral("INSERT INTO {CLNTSEC} (USERID, ") + clientFieldColumns().join(QStringLiteral(", "))
+                + QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            binds);
+}
+
+} // namespace
+
+void saveClientFields(db::Database &db, const QString &userId, const std::array<bool, ClientFieldCount> &flags)
+{
+    QVariantList values;
+    for (bool f : flags)
+        values.append(f ? QStringLiteral("T") : QStringLiteral("F"));
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM {CLNTSEC} WHERE upper(USERID) = ?"), {userId.toUpper()});
+    insertClientFields(db, userId, values);
+    tx.commit();
+}
+
+void copyClientFields(db::Database &db, const QString &fromUser, const QString &toUser)
+{
+    const QString from = fromUser.toUpper();
+    if (toUser != QLatin1String("ALL") && toUser.toUpper() == from)
+        return;
+    QList<QVariantList> rows;
+    {
+        auto q = db.query(QStringLiteral("SELECT ") + clientFieldColumns().join(QStringLiteral(", "))
+                              + QStringLiteral(" FROM {CLNTSEC} WHERE upper(USERID) = ?"),
+                          {from});
+        while (q.next()) {
+            QVariantList r;
+            for (int i = 0; i < ClientFieldCount; ++i)
+                r.append(q.value(i));
+            rows.append(r);
+        }
+    }
+    if (rows.isEmpty())
+        return;
+    db::Transaction tx(db);
+    if (toUser != QLatin1String("ALL")) {
+        db.exec(QStringLiteral("DELETE FROM {CLNTSEC} WHERE upper(USERID) = ?"), {toUser.toUpper()});
+        for (const auto &r : rows)
+            insertClientFields(db, toUser, r);
+    } else {
+        db.exec(QStringLiteral("DELETE FROM {CLNTSEC} WHERE upper(USERID) <> ?"), {from});
+        QStringList targets;
+        auto q = db.query(QStringLiteral("SELECT DISTINCT upper(USERID) FROM {USERFILE} WHERE USERID IS NOT NULL "
+                                         "AND upper(USERID) <> ? ORDER BY 1"),
+                          {from});
+        while (q.next())
+            targets.append(q.text(0));
+        for (const auto &t : targets)
+            for (const auto &r : rows)
+                insertClientFields(db, t, r);
+    }
+    tx.commit();
+}
+
+} // namespace kovra::app

@@ -1,0 +1,74 @@
+#include "app/ShellRules.h"
+
+#include "core/DateText.h"
+#include "db/Database.h"
+
+#include <QStringList>
+
+#ifndef KOVRA_VERSION_TEXT
+#define KOVRA_VERSION_TEXT "0.0.0"
+#endif
+
+namespace kovra::app {
+
+QString AppVersion()
+{
+    // written without leading zeros: 16.02.0827 -> 16.2.827
+    QStringList parts = QString::fromLatin1(KOVRA_VERSION_TEXT).split(QLatin1Char('.'));
+    for (auto &p : parts)
+        p = QString::number(p.toInt());
+    return parts.join(QLatin1Char('.'));
+}
+
+QString programCaption() { return QStringLiteral("CurrencY KovrA Ver ") + AppVersion(); }
+
+QString bannerTick(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    return text.mid(1) + text.at(0);
+}
+
+bool batchTimeDue(const QString &batchTime, const QString &hours, const QString &minutes, const QString &seconds)
+{
+    QString t = batchTime;
+    t.remove(QLatin1Char(':'));
+    return t == hours + minutes + seconds;
+}
+
+BillNotice billDeletionNotice(db::Database &db)
+{
+    auto q = db.query(QStringLiteral("SELECT REMARK, TRADEDATE, USERID, CHNGDATE, CHNGTIME, EXCHANGE FROM {CURRENT_STATUS} "
+                                     "WHERE REMARK LIKE '%BILL' ORDER BY CHNGDATE DESC, CHNGTIME DESC"));
+    BillNotice n;
+    if (!q.next())
+        return n;
+    const QString remark = q.text(0);
+    const QString tail = QStringLiteral(" Bill Deleted of: ") + DateText::format(q.date(1)) + QStringLiteral(" by ")
+        + q.text(2) + QStringLiteral(" on ") + DateText::format(q.date(3)) + QLatin1Char('(') + q.text(4)
+        + QLatin1Char(')');
+    n.panel = remark.left(3) + tail;
+    n.label = remark + tail + QLatin1Char('(') + q.text(5) + QLatin1Char(')');
+    return n;
+}
+
+std::optional<unsigned> parseStoredColour(const QString &text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    qulonglong v = 0;
+    if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) {
+        QString hex = t.mid(2);
+        if (hex.endsWith(QLatin1Char('&')))
+            hex.chop(1);
+        v = hex.toULongLong(&ok, 16);
+    } else {
+        v = t.toULongLong(&ok, 10);
+    }
+    if (!ok || v > 0xFFFFFFu)
+        return std::nullopt;
+    const unsigned red = v & 0xFF, green = (v >> 8) & 0xFF, blue = (v >> 16) & 0xFF;
+    return (red << 16) | (green << 8) | blue;
+}
+
+} // namespace kovra::app
