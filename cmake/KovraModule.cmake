@@ -38,6 +38,11 @@ function(kovra_library name)
   endif()
   _kovra_pch(${name} ${ARG_WIDGETS})
   target_link_libraries(kovra_program_libs INTERFACE ${name})
+  # Forms register themselves from static initialisers: the program links
+  # every *_ui library whole (see the kovra target).
+  if(name MATCHES "_ui$")
+    set_property(GLOBAL APPEND PROPERTY KOVRA_FORM_LIBRARIES ${name})
+  endif()
 endfunction()
 
 function(kovra_module folder)
