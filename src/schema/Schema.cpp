@@ -1,6 +1,7 @@
 #include "schema/Schema.h"
 
 #include "schema/ClientTables.h"
+#include "schema/CommonTables.h"
 #include "schema/ContractTables.h"
 
 #include "db/Database.h"
@@ -23,6 +24,7 @@ db::Catalogue fullCatalogue()
     c.merge(contractCatalogue());
     c.merge(shellCatalogue());
     c.merge(clientCatalogue());
+    c.merge(commonCatalogue());
     return c;
 }
 

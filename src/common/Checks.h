@@ -1,0 +1,16 @@
+#pragma once
+
+#include "db/DbError.h"
+
+#include <QDate>
+
+namespace kovra {
+
+// Refuses a missing or impossible date before anything is read or written.
+inline void requireValidDate(const QDate &date)
+{
+    if (!date.isValid())
+        throw db::DbError(db::DbError::Kind::BadInput, QStringLiteral("No valid date given"));
+}
+
+} // namespace kovra

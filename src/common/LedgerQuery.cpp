@@ -1,0 +1,134 @@
+#include "common/LedgerQuery.h"
+
+#include "db/Dialect.h"
+
+namespace kovra {
+
+namespace {
+
+using db::DbError;
+
+// SQL text and its values, kept in step.
+struct Sql {
+    QString text;
+    QVariantList binds;
+    Sql &add(const QString &t, const QVariantList &b = {})
+    {
+        text += t;
+        binds += b;
+        return *this;
+    }
+    Sql &add(const Sql &o) { return add(o.text, o.binds); }
+};
+
+QString entryTypeCondition(const QString &type)
+{
+    static const QHash<QString, QString> conditions{
+        {QStringLiteral("MTM"), QStringLiteral("t.BILLNO LIKE 'DLYMTM%'")},
+        {QStringLiteral("EXP"), QStringLiteral("SUBSTR(t.BILLNO, 1, 6) IN ('DLYEXP', 'MTMEDY')")},
+        {QStringLiteral("MARG"), QStringLiteral("t.BILLNO = 'F&OMarg'")},
+        {QStringLiteral("BANK"), QStringLiteral("t.BILLNO LIKE 'B%' AND t.TRN_TYPE = 'V'")},
+        {QStringLiteral("CASH"), QStringLiteral("t.BILLNO LIKE 'C%' AND t.TRN_TYPE = 'V'")},
+        {QStringLiteral("JV"), QStringLiteral("t.BILLNO LIKE 'JV%' AND t.TRN_TYPE = 'V'")},
+        {QStringLiteral("VOUALL"), QStringLiteral("t.TRN_TYPE = 'V'")},
+        {QStringLiteral("ADDMRG"), QStringLiteral("t.BILLNO = 'F&OADMG'")},
+        {QStringLiteral("BILL"), QStringLiteral("SUBSTR(t.BILLNO, 1, 6) IN ('DLYMTM', 'DLYEXP', 'MTMEDY', 'OPTDLY', 'OPTEXP')")},
+        {QStringLiteral("OPTBILL"), QStringLiteral("SUBSTR(t.BILLNO, 1, 6) IN ('OPTDLY', 'OPTEXP')")},
+    };
+    return conditions.value(type);
+}
+
+} // namespace
+
+BuiltQuery BuildFinLedgerQuery(db::Database &db, const FinLedgerArgs &a)
+{
+    if (!a.FromDate.isValid() || !a.ToDate.isValid())
+        throw DbError(DbError::Kind::BadInput, QStringLiteral("The ledger needs a valid from and to date"));
+    const QString dp = db.dialect().dateParam();
+    const bool allExchanges = a.Exchange == QLatin1String("All");
+
+    auto footer = db.query(QStringLiteral("SELECT REPORTFOOTER FROM {REPORTMSG} WHERE REPORTTYPE = 'Financial Ledger'"));
+    const QString reportMsg = footer.next() ? footer.text(0) : QString();
+
+    // Filters on the client (alias m).
+    Sql client;
+    if (!a.Branch.isEmpty())
+        client.add(QStringLiteral(" AND m.BRANCHIND = ?"), {a.Branch});
+    if (!a.FromParty.isEmpty())
+        client.add(QStringLiteral(" AND m.PAR_CODE >= ? AND m.PAR_CODE <= ?"), {a.FromParty, a.ToParty});
+    // Filters on a ledger entry (alias t). Entries without a narration count
+    // as not narrated "Op.Bal...".
+    Sql entry;
+    entry.add(QStringLiteral(" AND COALESCE(t.NARR, '') NOT LIKE 'Op.Bal%'"));
+    if (!allExchanges)
+        entry.add(QStringLiteral(" AND t.EXCHANGE = ?"), {a.Exchange});
+    if (!a.ShowMargin)
+        entry.add(QStringLiteral(" AND (t.BILLNO IS NULL OR t.BILLNO <> 'CDSMarg')"));
+    if (!a.NarrationPrefix.isEmpty())
+        entry.add(QStringLiteral(" AND SUBSTR(UPPER(t.NARR), 1, %1) = ?").arg(a.NarrationPrefix.size()),
+                  {a.NarrationPrefix.toUpper()});
+
+    // The columns every line begins with.
+    const Sql head = Sql().add(QStringLiteral("SELECT 'Y' AS ack, COALESCE(CAST(? AS VARCHAR(1000)), '') AS ReportMsg, "
+                                              "%1 AS FDate, %1 AS TDate, ")
+                                   .arg(dp),
+                               {reportMsg, a.FromDate, a.ToDate});
+    // The client's balance on the daily margin accounts of its exchange rows.
+    auto marginOf = [&](const QString &party) {
+        Sql s;
+        s.add(QStringLiteral("(SELECT SUM(COALESCE(p.CREDIT, 0) - COALESCE(p.DEBIT, 0)) FROM {PARTYTRN} p "
+                             "JOIN {CUPARTYMST_FIXES} mf ON p.PARTY_CD = mf.DAILYMARGINACCOUNTCODE AND p.EXCHANGE = mf.EXCHANGE "
+                             "WHERE mf.PARTY_CD = %1 AND p.WDATE >= %2 AND p.WDATE <= %2")
+                  .arg(party, dp),
+              {a.FromDate, a.ToDate});
+        if (!allExchanges)
+            s.add(QStringLiteral(" AND mf.EXCHANGE = ?"), {a.Exchange});
+        s.add(QStringLiteral(") AS MarginBal"));
+        return s;
+    };
+
+    Sql sql;
+    if (!a.IgnoreOpening) {
+        const QString debit = QStringLiteral("SUM(CASE WHEN o.dr - o.cr > 0 THEN o.dr - o.cr ELSE 0 END)");
+        const QString credit = QStringLiteral("SUM(CASE WHEN o.cr - o.dr > 0 THEN o.cr - o.dr ELSE 0 END)");
+        sql.add(head)
+            .add(QStringLiteral("%1 AS wdate, '***Opening Balance' AS NARR, CAST(NULL AS VARCHAR(25)) AS billno, "
+                                "CAST(NULL AS VARCHAR(20)) AS chqno, CAST(NULL AS VARCHAR(1)) AS trn_flag, o.party_cd AS party_cd, "
+                                "%2 AS debit, %3 AS credit, %3 - %2 AS total, o.par_name AS par_name, ")
+                     .arg(dp, debit, credit),
+                 {a.FromDate})
+            .add(marginOf(QStringLiteral("o.party_cd")))
+            .add(QStringLiteral(" FROM (SELECT f.PARTY_CD AS party_cd, m.PAR_NAME AS par_name, "
+                                "CASE WHEN f.OPBAL < 0 THEN -f.OPBAL ELSE 0 END AS dr, "
+                                "CASE WHEN f.OPBAL > 0 THEN f.OPBAL ELSE 0 END AS cr "
+                                "FROM {CUPARTYMST_FIXES} f JOIN {CUPARTYMST} m ON m.PAR_CODE = f.PARTY_CD WHERE 1 = 1"));
+        if (!allExchanges)
+            sql.add(QStringLiteral(" AND f.EXCHANGE = ?"), {a.Exchange});
+        sql.add(client)
+            .add(QStringLiteral(" UNION ALL SELECT t.PARTY_CD, m.PAR_NAME, COALESCE(t.DEBIT, 0), COALESCE(t.CREDIT, 0) "
+                                "FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE t.WDATE < %1")
+                     .arg(dp),
+                 {a.FromDate})
+            .add(entry)
+            .add(client)
+            .add(QStringLiteral(") o GROUP BY o.party_cd, o.par_name UNION ALL "));
+    }
+    sql.add(head)
+        .add(QStringLiteral("t.WDATE AS wdate, REPLACE(t.NARR, 'MCX', 'MSEI') AS NARR, t.BILLNO AS billno, "
+                            "CAST(t.CHQNO AS VARCHAR(20)) AS chqno, t.TRN_FLAG AS trn_flag, t.PARTY_CD AS party_cd, "
+                            "COALESCE(t.DEBIT, 0) AS debit, COALESCE(t.CREDIT, 0) AS credit, "
+                            "COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) AS total, m.PAR_NAME AS par_name, "))
+        .add(marginOf(QStringLiteral("t.PARTY_CD")))
+        .add(QStringLiteral(" FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD "
+                            "WHERE t.WDATE >= %1 AND t.WDATE <= %1 AND COALESCE(t.TRN_FLAG, ' ') <> 'X'")
+                 .arg(dp),
+             {a.FromDate, a.ToDate})
+        .add(entry)
+        .add(client);
+    const QString type = entryTypeCondition(a.EntryType);
+    if (!type.isEmpty())
+        sql.add(QStringLiteral(" AND ") + type);
+    return {sql.text, sql.binds};
+}
+
+} // namespace kovra

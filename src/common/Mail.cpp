@@ -1,0 +1,161 @@
+#include "common/Mail.h"
+
+#include "core/Settings.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace kovra {
+
+namespace {
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool hasLineBreak(const QString &s) { return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n')); }
+
+// A header value in plain ASCII, or as an encoded word.
+QByteArray headerText(const QString &s)
+{
+    bool ascii = true;
+    for (QChar c : s)
+        if (c.unicode() > 126 || c.unicode() < 32)
+            ascii = false;
+    if (ascii)
+        return s.toLatin1();
+    return "=?UTF-8?B?" + s.toUtf8().toBase64() + "?=";
+}
+
+QString plainAddress(const QString &a)
+{
+    static const QRegularExpression simple(QStringLiteral(R"(^[^\s<>@,;"]+@[^\s<>@,;"]+$)"));
+    const QString t = a.trimmed();
+    if (!simple.match(t).hasMatch())
+        throw MailError(QStringLiteral("\"%1\" is not a mail address").arg(t));
+    return t;
+}
+
+struct CurlFree {
+    void operator()(CURL *c) const { curl_easy_cleanup(c); }
+    void operator()(curl_mime *m) const { curl_mime_free(m); }
+    void operator()(curl_slist *l) const { curl_slist_free_all(l); }
+};
+
+} // namespace
+
+MailSettings ReadMailSettings(db::Database &db, const QString &company)
+{
+    auto q = db.query(QStringLiteral("SELECT SMTPHOST, SMTPUSER, SMTPPORT, SMTPSSL FROM {MSGSETUP}"));
+    if (!q.next() || q.text(0).isEmpty())
+        throw MailError(QStringLiteral("The mail server is not set up (Mail Setting)"));
+    MailSettings s;
+    s.host = q.text(0);
+    s.user = q.text(1);
+    if (!q.isNull(2))
+        s.port = static_cast<int>(q.integer(2));
+    s.tls = q.text(3) == QLatin1String("Y");
+    s.password = Settings::secret(QStringLiteral("SMTPPASSWORD"), company);
+    s.sender = Settings::value(QStringLiteral("MailFrom"), company, s.user);
+    return s;
+}
+
+void SendMail(const MailSettings &settings, const MailMessage &message)
+{
+    if (settings.host.isEmpty())
+        throw MailError(QStringLiteral("The mail server is not set up (Mail Setting)"));
+    if (hasLineBreak(settings.host) || hasLineBreak(message.subject))
+        throw MailError(QStringLiteral("The mail's subject or server holds a line break"));
+    const QString sender = plainAddress(settings.sender);
+    QStringList to;
+    for (const auto &a : message.to)
+        if (!a.trimmed().isEmpty())
+            to << plainAddress(a);
+    if (to.isEmpty())
+        throw MailError(QStringLiteral("The mail has no recipient"));
+    if (!message.attachmentPath.isEmpty() && !QFileInfo(message.attachmentPath).isFile())
+        throw MailError(QStringLiteral("The attachment %1 does not exist").arg(message.attachmentPath));
+
+    globalInit();
+    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+    if (!curl)
+        throw MailError(QStringLiteral("The mail transport could not be started"));
+    CURL *c = curl.get();
+    const bool implicitTls = settings.tls && settings.port == 465;
+    const QByteArray url = QStringLiteral("%1://%2:%3")
+                               .arg(implicitTls ? QStringLiteral("smtps") : QStringLiteral("smtp"), settings.host)
+                               .arg(settings.port)
+                               .toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(settings.tls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(settings.timeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    const QByteArray user = settings.user.toUtf8(), password = settings.password.toUtf8();
+    if (!settings.user.isEmpty() && !settings.password.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    }
+    const QByteArray from = "<" + sender.toUtf8() + ">";
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    std::unique_ptr<curl_slist, CurlFree> rcpt;
+    for (const auto &a : to)
+        {
+        const QByteArray address = "<" + a.toUtf8() + ">";
+        rcpt.reset(curl_slist_append(rcpt.release(), address.constData()));
+    }
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+
+    std::unique_ptr<curl_slist, CurlFree> headers;
+    const QList<QByteArray> lines{"Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
+                                  "From: " + sender.toUtf8(), "To: " + to.join(QStringLiteral(", ")).toUtf8(),
+                                  "Subject: " + headerText(message.subject)};
+    for (const auto &l : lines)
+        headers.reset(curl_slist_append(headers.release(), l.constData()));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+    std::unique_ptr<curl_mime, CurlFree> mime(curl_mime_init(c));
+    curl_mimepart *text = curl_mime_addpart(mime.get());
+    const QByteArray body = message.body.toUtf8();
+    curl_mime_data(text, body.constData(), static_cast<size_t>(body.size()));
+    curl_mime_type(text, "text/plain; charset=UTF-8");
+    curl_mime_encoder(text, "quoted-printable");
+    const QByteArray path = QFileInfo(message.attachmentPath).absoluteFilePath().toUtf8();
+    if (!message.attachmentPath.isEmpty()) {
+        curl_mimepart *file = curl_mime_addpart(mime.get());
+        if (curl_mime_filedata(file, path.constData()) != CURLE_OK)
+            throw MailError(QStringLiteral("The attachment %1 could not be read").arg(message.attachmentPath));
+        curl_mime_type(file, "application/octet-stream");
+        curl_mime_encoder(file, "base64");
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+
+    char error[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK) {
+        const QString detail = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(rc));
+        throw MailError(QStringLiteral("The mail to %1 was not sent: %2").arg(to.join(QStringLiteral(", ")), detail));
+    }
+}
+
+void SendOutlookMail(db::Database &db, const QString &To, const QString &Body, const QString &AttachmentPath,
+                     const QString &Subject, const QString &company)
+{
+    MailMessage m;
+    m.to = To.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts);
+    m.subject = Subject;
+    m.body = Body;
+    m.attachmentPath = AttachmentPath;
+    SendMail(ReadMailSettings(db, company), m);
+}
+
+} // namespace kovra

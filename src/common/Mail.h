@@ -1,0 +1,51 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace kovra {
+
+// A mail that could not be sent; the text never holds the password.
+class MailError : public std::runtime_error {
+public:
+    explicit MailError(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+// The outgoing mail server of the company.
+struct MailSettings {
+    QString host;
+    int port = 25;
+    bool tls = false;       // encrypted: implicit TLS on port 465, else STARTTLS required
+    QString user;           // account on the server; empty: no login
+    QString password;
+    QString sender;         // the From address
+    int timeoutSeconds = 120;
+};
+
+// The company's mail server from its mail settings row (MSGSETUP: SMTPHOST,
+// SMTPUSER, SMTPPORT, SMTPSSL), the password from the protected settings
+// (SMTPPASSWORD) and the sender from the setting MailFrom, else the account
+// name. Throws MailError when no server is set up.
+MailSettings ReadMailSettings(db::Database &db, const QString &company = QString());
+
+struct MailMessage {
+    QStringList to;
+    QString subject;
+    QString body;
+    QString attachmentPath; // empty: no attachment
+};
+
+// Sends one mail; every failure (server unreachable or refusing, bad address,
+// missing attachment) throws MailError.
+void SendMail(const MailSettings &settings, const MailMessage &message);
+
+// Sends a file to a client: `To` may hold several addresses separated by ";"
+// or ",". Uses the company's mail server (ReadMailSettings).
+void SendOutlookMail(db::Database &db, const QString &To, const QString &Body, const QString &AttachmentPath,
+                     const QString &Subject, const QString &company = QString());
+
+} // namespace kovra

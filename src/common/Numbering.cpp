@@ -1,0 +1,85 @@
+#include "common/Numbering.h"
+
+#include "common/Checks.h"
+#include "db/Dialect.h"
+
+namespace kovra {
+
+namespace {
+
+using db::Database;
+using db::DbError;
+
+// Issues the next number of the counter (date, type) in one statement: the
+// row is created with 1 or raised by one under the unique key's lock.
+qint64 nextOfCounter(Database &db, const QDate &keyDate, const QString &type)
+{
+    if (type.isEmpty() || type.size() > 10)
+        throw DbError(DbError::Kind::BadInput,
+                      QStringLiteral("The number type \"%1\" must have 1 to 10 characters").arg(type));
+    const QString sql = QStringLiteral("INSERT INTO {BILLNOFILE} AS b (BILLDATE, BILLTYPE, LASTNO) VALUES (%1, ?, 1) "
+                                       "ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + 1 "
+                                       "RETURNING LASTNO")
+                            .arg(db.dialect().dateParam());
+    const QVariant v = db.scalar(sql, {keyDate, type});
+    if (v.isNull())
+        throw DbError(DbError::Kind::Other, QStringLiteral("No number was issued for \"%1\"").arg(type));
+    return db::Query::toInteger(v);
+}
+
+} // namespace
+
+qint64 NextBillNo(Database &db, const QString &type, const QDate &date)
+{
+    requireValidDate(date);
+    return nextOfCounter(db, date, type);
+}
+
+QString IsMonthlySeries(Database &db, const QString &seriesKey)
+{
+    auto q = db.query(QStringLiteral("SELECT COALESCE(MONTHLY, 'Y') FROM {VOU_SERIES} WHERE VOUTYPE || SERIES = ? "
+                                     "ORDER BY SERIES"),
+                      {seriesKey});
+    return q.next() ? q.text(0) : QStringLiteral("Y");
+}
+
+QString NextVoucherNo(Database &db, const QString &seriesKey, const QDate &date)
+{
+    requireValidDate(date);
+    const QDate key = IsMonthlySeries(db, seriesKey) == QLatin1String("N") ? QDate(2050, 3, 31)
+                                                                           : QDate(date.year(), date.month(), 1);
+    const qint64 n = nextOfCounter(db, key, seriesKey);
+    return QStringLiteral("%1").arg(n, 7, 10, QLatin1Char('0'));
+}
+
+qint64 NextGstBillNo(Database &db, const QString &prefix, const QString &stateCode, const QDate &date)
+{
+    requireValidDate(date);
+    // Without a prefix or state the ledger look-up matches nothing and every
+    // invoice would get serial 1.
+    if (prefix.isEmpty() || stateCode.isEmpty())
+        throw DbError(DbError::Kind::BadInput, QStringLiteral("A GST bill number needs an invoice prefix and a dealing state"));
+    const QDate first(date.year(), date.month(), 1);
+    const QDate last = first.addMonths(1).addDays(-1);
+    const QString dp = db.dialect().dateParam();
+    // The highest serial already posted in the ledger, so numbers given before
+    // this counter existed are never issued again.
+    const QString posted = QStringLiteral("(SELECT COALESCE(MAX(GSTNO), 0) FROM {PARTYTRN} WHERE WDATE >= %1 AND WDATE <= %1 "
+                                          "AND DEALING_STATECD = ? AND SUBSTR(GSTBILLNO, 1, %2) = ?)")
+                               .arg(dp)
+                               .arg(prefix.size());
+    const QString sql = QStringLiteral("INSERT INTO {GSTBILLNOFILE} AS g (BILLMONTH, STATECD, PREFIX, LASTNO) "
+                                       "VALUES (%1, ?, ?, %2 + 1) "
+                                       "ON CONFLICT (BILLMONTH, STATECD, PREFIX) DO UPDATE SET "
+                                       "LASTNO = greatest(COALESCE(g.LASTNO, 0), %2) + 1 RETURNING LASTNO")
+                            .arg(dp, posted);
+    const QVariantList ledger{first, last, stateCode, prefix};
+    QVariantList binds{first, stateCode, prefix};
+    binds << ledger << ledger;
+    const QVariant v = db.scalar(sql, binds);
+    if (v.isNull())
+        throw DbError(DbError::Kind::Other, QStringLiteral("No GST bill number was issued"));
+    return db::Query::toInteger(v);
+}
+
+} // namespace kovra

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "core/Decimal.h"
+#include "db/Database.h"
+
+#include <QDate>
+#include <QString>
+
+namespace kovra {
+
+// Creates or changes the opening-balance ledger row ("Op.Balance") of an
+// account on an exchange, dated the day before the financial year begins. A
+// negative amount is a debit balance, a positive one a credit balance. An
+// existing row keeps its date and control number; only its amounts change.
+// An account that is not in the account master is refused (DbError BadInput)
+// and nothing is written.
+void SaveOpeningBalance(db::Database &db, const QString &exchange, const QString &account, const Decimal &amount,
+                        const QDate &finYrFrom);
+
+} // namespace kovra

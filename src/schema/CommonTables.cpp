@@ -1,0 +1,157 @@
+#include "schema/CommonTables.h"
+
+namespace kovra::schema {
+
+using db::Column;
+using db::Index;
+using db::TableDecl;
+
+// A named namespace: the folder is built as one unity source.
+namespace commontables {
+
+Column text(const char *name, int length) { return Column::text(QString::fromLatin1(name), length); }
+Column amount(const char *name) { return Column::numeric(QString::fromLatin1(name)); }
+Column whole(const char *name) { return Column::integer(QString::fromLatin1(name)); }
+Column day(const char *name) { return Column::date(QString::fromLatin1(name)); }
+Column stamp(const char *name) { return Column::timestamp(QString::fromLatin1(name)); }
+
+TableDecl table(const char *name, QList<Column> columns, QStringList key = {}, QList<Index> indexes = {})
+{
+    TableDecl t;
+    t.name = QString::fromLatin1(name);
+    t.columns = std::move(columns);
+    t.primaryKey = std::move(key);
+    t.indexes = std::move(indexes);
+    return t;
+}
+
+// The parameter row of each exchange: the columns the parameter readers,
+// the data locks and the ledger postings read.
+TableDecl cupara()
+{
+    return table("CUPARA",
+                 {text("EXCHANGE", 10), text("DEFAULTEXCHANGE", 10), text("COMCLGBANK", 10), text("COMCMID", 10),
+                  whole("MTMDAYS"), text("STAMPDUTYCONTROL", 10), text("TAX1CONTROL", 10), text("TAX2CONTROL", 10),
+                  text("TAX3CONTROL", 10), text("TAX4CONTROL", 10), text("FOLDERS", 250), text("NSETRDID", 20),
+                  text("NOT_CR_CONTRA", 1), day("CLEARING_STARTDATE"), text("CLEARING_HOUSE", 10),
+                  day("STAMP_BUY_STARTDATE"), text("STAMP_BUY_TYPE", 5), text("CONT_VOUNO", 1), text("SMTPUSERID", 100),
+                  text("STAXTURN_ACTIVATE", 1), text("STAXCD", 10), text("NSETAXCD", 10), text("STAXTURN_CONTROL", 10),
+                  text("VOUCHERFLAG", 1), day("FOSTTONBILLEFFECTDATE"), text("STAXSTAMP_CONTROL", 10),
+                  text("STAX_TAX1", 10), text("STAX_TAX2", 10), text("STAX_TAX3", 10), text("STAXPAY", 10),
+                  text("BATCH_TIME_DAV", 20), text("LOCAL_IP_DAV", 50), text("RPTSIZE", 20), day("DATABLOCKDATE"),
+                  text("DEF_STCODE", 10)},
+                 {QStringLiteral("EXCHANGE")});
+}
+
+TableDecl userfile()
+{
+    return table("USERFILE", {text("USERID", 20), whole("UNLOCKVOU"), whole("MCXUNLOCKDAYS"), whole("NCDEXUNLOCKDAYS")});
+}
+
+TableDecl cupartymst()
+{
+    return table("CUPARTYMST",
+                 {text("PAR_CODE", 10), text("PAR_NAME", 100), text("BRANCHIND", 10), text("RMCODE", 10),
+                  text("GROUPCODE", 50), text("GSTSTATECODE", 10), text("STATECODE", 10)},
+                 {QStringLiteral("PAR_CODE")});
+}
+
+TableDecl cupartymstFixes()
+{
+    return table("CUPARTYMST_FIXES",
+                 {text("PARTY_CD", 10), text("EXCHANGE", 10), amount("OPBAL"), text("DAILYMARGINACCOUNTCODE", 10)},
+                 {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE")});
+}
+
+// The one ledger of all accounts.
+TableDecl partytrn()
+{
+    return table("PARTYTRN",
+                 {text("EXCHANGE", 10), text("SEGMENT", 15), day("WDATE"), text("BILLNO", 25), text("SBILLNO", 25),
+                  whole("CHQNO"), text("TRN_TYPE", 1), text("TRN_FLAG", 1), text("NARR", 250), text("PARTY_CD", 10),
+                  text("ETAX_CLIENT", 10), amount("DEBIT"), amount("CREDIT"), day("VALUE_DATE"), amount("QTY"),
+                  amount("RATE"), amount("MKT_RATE"), amount("BROK"), amount("STAX"), whole("TRNSLNO"),
+                  text("POSTED", 1), text("USERID", 20), whole("CONTROLNO"), text("BRANCHCODE", 10), text("SETTNO", 20),
+                  text("REASON", 250), text("INSTR_TYPE", 250), text("DEALING_STATECD", 10), text("GSTBILLNO", 30),
+                  whole("GSTNO")},
+                 {},
+                 {{QStringLiteral("PARTYTRN_PARTY_IDX"), {QStringLiteral("PARTY_CD"), QStringLiteral("WDATE")}, false},
+                  {QStringLiteral("PARTYTRN_CONTROL_IDX"), {QStringLiteral("CONTROLNO")}, false}});
+}
+
+TableDecl voufile()
+{
+    return table("VOUFILE",
+                 {text("EXCHANGE", 10), text("VOUTYPE", 10), day("VOUDATE"), text("VOUNO", 25), whole("CONTROLNO"),
+                  text("CLIENTCODE", 10), text("NARR", 250), whole("CHQNO"), amount("DEBIT"), amount("CREDIT"),
+                  text("BRANCHCODE", 10), stamp("ENTRYDATE"), text("BANKCASHCD", 10), text("USERID", 20),
+                  day("BILLDATE"), text("SETTNO", 20), text("VOU_SERIES", 25), text("REASON", 250),
+                  text("INSTR_TYPE", 250), text("STATUS", 10), stamp("RELDATE")},
+                 {},
+                 {{QStringLiteral("VOUFILE_DATE_IDX"), {QStringLiteral("VOUDATE"), QStringLiteral("VOUNO")}, false},
+                  {QStringLiteral("VOUFILE_CONTROL_IDX"), {QStringLiteral("CONTROLNO")}, false}});
+}
+
+TableDecl voufileLog()
+{
+    return table("VOUFILE_LOG",
+                 {text("EXCHANGE", 10), day("WDATE"), text("BILLNO", 25), text("PARTY_CD", 10), text("NARR", 250),
+                  amount("DEBIT"), amount("CREDIT"), whole("CONTROLNO"), text("SETTNO", 20), day("VALUE_DATE"),
+                  text("USERID", 20), text("STATUS", 10), day("CHNGDATE"), text("CHNGTIME", 8), text("MACHINEIP", 50),
+                  whole("CHQNO")});
+}
+
+// Counters per date and number type. The unique key lets a number be drawn
+// in one statement, whoever else draws at the same moment.
+TableDecl billnofile()
+{
+    return table("BILLNOFILE", {day("BILLDATE"), text("BILLTYPE", 10), whole("LASTNO")}, {},
+                 {{QStringLiteral("BILLNOFILE_KEY"), {QStringLiteral("BILLDATE"), QStringLiteral("BILLTYPE")}, true}});
+}
+
+// The last GST invoice serial issued per month, dealing state and prefix.
+TableDecl gstbillnofile()
+{
+    return table("GSTBILLNOFILE", {day("BILLMONTH"), text("STATECD", 10), text("PREFIX", 30), whole("LASTNO")}, {},
+                 {{QStringLiteral("GSTBILLNOFILE_KEY"),
+                   {QStringLiteral("BILLMONTH"), QStringLiteral("STATECD"), QStringLiteral("PREFIX")}, true}});
+}
+
+TableDecl vouSeries()
+{
+    return table("VOU_SERIES", {text("SERIES", 50), text("VOUTYPE", 10),
+                                Column::text(QStringLiteral("MONTHLY"), 1, false, QStringLiteral("'Y'"))});
+}
+
+} // namespace commontables
+
+db::Catalogue commonCatalogue()
+{
+    using namespace commontables;
+    db::Catalogue c;
+    c.add(cupara());
+    c.add(userfile());
+    c.add(cupartymst());
+    c.add(cupartymstFixes());
+    c.add(partytrn());
+    c.add(voufile());
+    c.add(voufileLog());
+    c.add(billnofile());
+    c.add(gstbillnofile());
+    c.add(vouSeries());
+    c.add(table("OPBALUSERFILE", {text("USERID", 20), text("GROUPCODE", 20), text("GROUPDES", 100)}));
+    c.add(table("REPORTMSG", {text("REPORTTYPE", 50), text("REPORTFOOTER", 1000)}));
+    c.add(table("BRANCHMST", {text("CODE", 10), text("STCODE", 10)}, {QStringLiteral("CODE")}));
+    c.add(table("STATEMST", {text("CODE", 10)}, {QStringLiteral("CODE")}));
+    c.add(table("CUBILL", {text("CLIENTID", 10), day("BDATE")}));
+    c.add(table("CUCONTRACTS", {text("EXCHANGE", 10), text("CONTNAME", 50), day("EXPIRYDATE")}));
+    c.add(table("CUDAILYPRICE", {day("WDATE"), text("EXCHANGE", 10), text("CONTNAME", 50), amount("STRIKEPRICE"),
+                                 text("OPTIONTYPE", 2)}));
+    // The company's one row of mail settings; its password is kept in the
+    // protected settings, not here.
+    c.add(table("MSGSETUP", {text("SMTPHOST", 100), text("SMTPUSER", 100), Column::integer(QStringLiteral("SMTPPORT")),
+                             text("SMTPSSL", 1)}));
+    return c;
+}
+
+} // namespace kovra::schema
