@@ -16,11 +16,21 @@ set(KOVRA_PCH_RULES
 set(KOVRA_PCH_WIDGETS ${KOVRA_PCH_RULES} <QWidget> <QLineEdit> <QComboBox> <QPushButton> <QLabel>
   <QDialog> <QMainWindow> <QMessageBox> <QTableView> <QHeaderView> <QLayout> <QBoxLayout>)
 
+# Precompiled headers are generated once per kind of target and reused: a
+# header per target would cost more than it saves on a small machine.
+file(WRITE ${CMAKE_BINARY_DIR}/pch_stub.cpp "// precompiled header carrier\n")
+add_library(kovra_pch_rules STATIC ${CMAKE_BINARY_DIR}/pch_stub.cpp)
+target_link_libraries(kovra_pch_rules PUBLIC Qt6::Core Qt6::Sql)
+target_precompile_headers(kovra_pch_rules PRIVATE ${KOVRA_PCH_RULES})
+add_library(kovra_pch_widgets STATIC ${CMAKE_BINARY_DIR}/pch_stub.cpp)
+target_link_libraries(kovra_pch_widgets PUBLIC Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
+target_precompile_headers(kovra_pch_widgets PRIVATE ${KOVRA_PCH_WIDGETS})
+
 function(_kovra_pch target widgets)
   if(widgets)
-    target_precompile_headers(${target} PRIVATE ${KOVRA_PCH_WIDGETS})
+    target_precompile_headers(${target} REUSE_FROM kovra_pch_widgets)
   else()
-    target_precompile_headers(${target} PRIVATE ${KOVRA_PCH_RULES})
+    target_precompile_headers(${target} REUSE_FROM kovra_pch_rules)
   endif()
 endfunction()
 
@@ -59,6 +69,7 @@ function(kovra_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${name} ${sources})
   target_link_libraries(test_${name} PRIVATE kovra_testsupport ${ARG_LIBS})
+  target_precompile_headers(test_${name} REUSE_FROM kovra_pch_widgets)
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C;KOVRA_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
