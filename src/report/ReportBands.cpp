@@ -45,7 +45,7 @@ std::vector<Band> buildBands(const ReportLayout &layout, const ReportTable &tabl
     auto footer = [&](int level, Band::Kind kind, const QString &label) {
         Band b;
         b.kind = kind;
-        b.level = level;
+        b.level = kind == Band::GrandTotal ? 0 : level;
         b.label = label;
         for (int c = 0; c < ncols; ++c) {
             if (layout.columns[c].total) {

@@ -5,13 +5,78 @@
 
 #include <xlsxwriter.h>
 
+#include <dlfcn.h>
+
 namespace kovra::report {
+
+namespace {
+
+// The writer's functions, from the library loaded with its own dependencies
+// bound ahead of the program's (QuaZip defines minizip's names as well).
+struct Writer {
+#define KOVRA_XLSX_FN(name) decltype(&::name) name = nullptr;
+    KOVRA_XLSX_FN(workbook_new_opt)
+    KOVRA_XLSX_FN(workbook_add_worksheet)
+    KOVRA_XLSX_FN(workbook_add_format)
+    KOVRA_XLSX_FN(workbook_close)
+    KOVRA_XLSX_FN(format_set_bold)
+    KOVRA_XLSX_FN(format_set_num_format)
+    KOVRA_XLSX_FN(worksheet_write_string)
+    KOVRA_XLSX_FN(worksheet_write_number)
+    KOVRA_XLSX_FN(worksheet_write_datetime)
+    KOVRA_XLSX_FN(worksheet_set_column)
+    KOVRA_XLSX_FN(worksheet_freeze_panes)
+    KOVRA_XLSX_FN(lxw_strerror)
+#undef KOVRA_XLSX_FN
+    QString error;
+};
+
+const Writer &writer()
+{
+    static const Writer w = [] {
+        Writer w;
+        void *lib = dlopen(KOVRA_XLSXWRITER_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+        if (!lib)
+            lib = dlopen("libxlsxwriter.so.4", RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+        if (!lib) {
+            w.error = QString::fromLocal8Bit(dlerror());
+            return w;
+        }
+        bool ok = true;
+        auto get = [&](auto &fn, const char *name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            ok = ok && fn;
+        };
+#define KOVRA_XLSX_GET(name) get(w.name, #name);
+        KOVRA_XLSX_GET(workbook_new_opt)
+        KOVRA_XLSX_GET(workbook_add_worksheet)
+        KOVRA_XLSX_GET(workbook_add_format)
+        KOVRA_XLSX_GET(workbook_close)
+        KOVRA_XLSX_GET(format_set_bold)
+        KOVRA_XLSX_GET(format_set_num_format)
+        KOVRA_XLSX_GET(worksheet_write_string)
+        KOVRA_XLSX_GET(worksheet_write_number)
+        KOVRA_XLSX_GET(worksheet_write_datetime)
+        KOVRA_XLSX_GET(worksheet_set_column)
+        KOVRA_XLSX_GET(worksheet_freeze_panes)
+        KOVRA_XLSX_GET(lxw_strerror)
+#undef KOVRA_XLSX_GET
+        if (!ok)
+            w.error = QStringLiteral("The spreadsheet writer library lacks a function.");
+        return w;
+    }();
+    if (!w.error.isEmpty())
+        throw std::runtime_error("Cannot load the spreadsheet writer: " + w.error.toStdString());
+    return w;
+}
+
+} // namespace
 
 XlsxBook::XlsxBook(const QString &path, const QString &sheetName) : m_path(path)
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    m_book = workbook_new_opt(path.toUtf8().constData(), &options);
+    m_book = writer().workbook_new_opt(path.toUtf8().constData(), &options);
     if (!m_book)
         throw std::runtime_error(QStringLiteral("Cannot create %1.").arg(path).toStdString());
     // Sheet names may not hold []:*?/\ and are at most 31 characters.
@@ -22,9 +87,9 @@ XlsxBook::XlsxBook(const QString &path, const QString &sheetName) : m_path(path)
     name = name.left(31);
     if (name.isEmpty())
         name = QStringLiteral("Sheet1");
-    m_sheet = workbook_add_worksheet(m_book, name.toUtf8().constData());
+    m_sheet = writer().workbook_add_worksheet(m_book, name.toUtf8().constData());
     if (!m_sheet) {
-        workbook_close(m_book);
+        writer().workbook_close(m_book);
         m_book = nullptr;
         throw std::runtime_error(QStringLiteral("Cannot create the sheet of %1.").arg(path).toStdString());
     }
@@ -33,7 +98,7 @@ XlsxBook::XlsxBook(const QString &path, const QString &sheetName) : m_path(path)
 XlsxBook::~XlsxBook()
 {
     if (m_book)
-        workbook_close(m_book);
+        writer().workbook_close(m_book);
 }
 
 void XlsxBook::check(int error, const char *what)
@@ -41,7 +106,7 @@ void XlsxBook::check(int error, const char *what)
     if (error != LXW_NO_ERROR)
         throw std::runtime_error(QStringLiteral("%1 (%2): %3")
                                      .arg(QString::fromUtf8(what), m_path,
-                                          QString::fromUtf8(lxw_strerror(lxw_error(error))))
+                                          QString::fromUtf8(writer().lxw_strerror(lxw_error(error))))
                                      .toStdString());
 }
 
@@ -53,11 +118,11 @@ lxw_format *XlsxBook::format(const QString &pattern, bool bold)
     auto it = m_formats.constFind(key);
     if (it != m_formats.constEnd())
         return *it;
-    lxw_format *f = workbook_add_format(m_book);
+    lxw_format *f = writer().workbook_add_format(m_book);
     if (bold)
-        format_set_bold(f);
+        writer().format_set_bold(f);
     if (!pattern.isEmpty())
-        format_set_num_format(f, sheetFormat(pattern).toUtf8().constData());
+        writer().format_set_num_format(f, sheetFormat(pattern).toUtf8().constData());
     m_formats.insert(key, f);
     return f;
 }
@@ -76,13 +141,13 @@ void XlsxBook::text(int row, int col, const QString &text, bool bold)
 {
     if (text.isEmpty() && !bold)
         return;
-    check(worksheet_write_string(m_sheet, row, lxw_col_t(col), text.toUtf8().constData(), format(QString(), bold)),
+    check(writer().worksheet_write_string(m_sheet, row, lxw_col_t(col), text.toUtf8().constData(), format(QString(), bold)),
           "Cannot write a cell");
 }
 
 void XlsxBook::number(int row, int col, const Decimal &value, const QString &pattern, bool bold)
 {
-    check(worksheet_write_number(m_sheet, row, lxw_col_t(col), value.toDouble(), format(pattern, bold)),
+    check(writer().worksheet_write_number(m_sheet, row, lxw_col_t(col), value.toDouble(), format(pattern, bold)),
           "Cannot write a cell");
 }
 
@@ -91,7 +156,7 @@ void XlsxBook::date(int row, int col, const QDate &value, const QString &pattern
     if (!value.isValid())
         return;
     lxw_datetime dt{value.year(), value.month(), value.day(), 0, 0, 0.0};
-    check(worksheet_write_datetime(m_sheet, row, lxw_col_t(col), &dt,
+    check(writer().worksheet_write_datetime(m_sheet, row, lxw_col_t(col), &dt,
                                    format(pattern.isEmpty() ? QStringLiteral("dd-MM-yyyy") : pattern, bold)),
           "Cannot write a cell");
 }
@@ -125,12 +190,12 @@ void XlsxBook::value(int row, int col, const QVariant &v, const QString &pattern
 
 void XlsxBook::columnWidth(int col, double chars)
 {
-    check(worksheet_set_column(m_sheet, lxw_col_t(col), lxw_col_t(col), chars, nullptr), "Cannot size a column");
+    check(writer().worksheet_set_column(m_sheet, lxw_col_t(col), lxw_col_t(col), chars, nullptr), "Cannot size a column");
 }
 
 void XlsxBook::freezeRows(int rows)
 {
-    worksheet_freeze_panes(m_sheet, lxw_row_t(rows), 0);
+    writer().worksheet_freeze_panes(m_sheet, lxw_row_t(rows), 0);
 }
 
 void XlsxBook::close()
@@ -138,7 +203,7 @@ void XlsxBook::close()
     lxw_workbook *book = m_book;
     m_book = nullptr;
     if (book)
-        check(workbook_close(book), "Cannot write the spreadsheet");
+        check(writer().workbook_close(book), "Cannot write the spreadsheet");
 }
 
 } // namespace kovra::report

@@ -1,0 +1,405 @@
+#include "SheetReader.h"
+#include "TestDb.h"
+#include "TestMain.h"
+
+#include "core/Decimal.h"
+#include "core/Messages.h"
+#include "db/SchemaRunner.h"
+#include "report/PagedRenderer.h"
+#include "report/PrinterChoice.h"
+#include "report/Report.h"
+#include "report/TextReport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+using namespace kovra;
+using namespace kovra::report;
+
+namespace {
+
+// Three trades of two clients: amounts chosen so that ".00" drops the zero
+// integer part and the B002 half-paisa rounds away from zero.
+ReportTable trades()
+{
+    ReportTable t;
+    t.fields = {QStringLiteral("CLIENT"), QStringLiteral("TRN_DATE"), QStringLiteral("SYMBOL"), QStringLiteral("QTY"),
+                QStringLiteral("AMOUNT")};
+    t.rows = {{QStringLiteral("A001"), QDate(2024, 4, 5), QStringLiteral("USDINR"), 10, 0.5},
+              {QStringLiteral("A001"), QStringLiteral("2024-04-08"), QStringLiteral("EURINR"), -5, QStringLiteral("100.25")},
+              {QStringLiteral("B002"), QDate(2024, 4, 5), QStringLiteral("USDINR"), 3, QVariant::fromValue(Decimal::fromString(u"-20.125"))}};
+    return t;
+}
+
+ReportLayout tradeLayout()
+{
+    ReportLayout l;
+    l.name = QStringLiteral("TRADEREG");
+    l.title = QStringLiteral("Trade Register");
+    l.setText(QStringLiteral("Period"), QStringLiteral("From 01-04-2024 To 30-04-2024"));
+    l.columns = {{QStringLiteral("TRN_DATE"), QStringLiteral("Date"), 10, Align::Left, QStringLiteral("dd-MM-yyyy")},
+                 {QStringLiteral("SYMBOL"), QStringLiteral("Symbol"), 8},
+                 {QStringLiteral("QTY"), QStringLiteral("Qty"), 5, Align::Right, QStringLiteral("0")},
+                 {QStringLiteral("AMOUNT"), QStringLiteral("Amount"), 10, Align::Right, QStringLiteral(".00"), true}};
+    ReportGroup g;
+    g.field = QStringLiteral("CLIENT");
+    g.header = QStringLiteral("Client : {value}");
+    l.groups = {g};
+    return l;
+}
+
+QByteArray zipEntry(const QString &zip, const QString &name)
+{
+    QuaZipFile f(zip, name);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QStringList squeezedLines(const QString &text)
+{
+    QStringList out;
+    for (const QString &l : text.split(QLatin1Char('\n'))) {
+        const QString s = l.simplified();
+        if (!s.isEmpty())
+            out << s;
+    }
+    return out;
+}
+
+} // namespace
+
+class ReportTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void formatsValuesByPattern_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("point-pattern drops zero") << QVariant(0.5) << ".00" << ".50";
+        QTest::newRow("zero-pattern keeps zero") << QVariant(0.5) << "0.00" << "0.50";
+        QTest::newRow("half away from zero") << QVariant(QStringLiteral("-2.675")) << "0.00" << "-2.68";
+        QTest::newRow("binary double is exact") << QVariant(0.1 + 0.2) << "" << "0.3";
+        QTest::newRow("decimal value") << QVariant::fromValue(Decimal::fromString(u"1234.5")) << "0.00" << "1234.50";
+        QTest::newRow("whole number") << QVariant(qlonglong(-5)) << "0" << "-5";
+        QTest::newRow("date") << QVariant(QDate(2024, 4, 5)) << "dd-MM-yyyy" << "05-04-2024";
+        QTest::newRow("date kept as text") << QVariant(QStringLiteral("2024-04-05")) << "dd-MM-yyyy" << "05-04-2024";
+        QTest::newRow("null is empty") << QVariant(QMetaType::fromType<double>()) << "0.00" << "";
+        QTest::newRow("text under number pattern") << QVariant(QStringLiteral("N/A")) << "0.00" << "N/A";
+    }
+    void formatsValuesByPattern()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, pattern);
+        QFETCH(QString, shown);
+        QCOMPARE(formatValue(value, pattern), shown);
+    }
+
+    void groupsRowsWithSubtotals()
+    {
+        const auto bands = buildBands(tradeLayout(), trades());
+        QStringList seen;
+        for (const Band &b : bands)
+            seen << QString::number(b.kind) + QLatin1Char('|') + b.label + QLatin1Char('|') + b.cells.join(QLatin1Char('|'));
+        const QStringList expected{"0|Client : A001|", "1||05-04-2024|USDINR|10|.50", "1||08-04-2024|EURINR|-5|100.25",
+                                   "2|Total A001||||100.75", "0|Client : B002|", "1||05-04-2024|USDINR|3|-20.13",
+                                   "2|Total B002||||-20.13", "3|Grand Total||||80.63"};
+        QCOMPARE(seen, expected);
+        // Totals are exact sums, not sums of the rounded cells.
+        QCOMPARE(bands.back().values[3].value<Decimal>(), Decimal::fromString(u"80.625"));
+    }
+
+    void nestedGroupsCloseInnerFirst()
+    {
+        ReportLayout l = tradeLayout();
+        ReportGroup date;
+        date.field = QStringLiteral("TRN_DATE");
+        date.pattern = QStringLiteral("dd-MM-yyyy");
+        date.footer = QStringLiteral("Day {value}");
+        l.groups << date;
+        ReportTable t = trades();
+        t.rows[1][1] = QDate(2024, 4, 5); // both A001 trades on one day
+        QStringList labels;
+        for (const Band &b : buildBands(l, t))
+            if (b.kind != Band::Detail)
+                labels << QString::number(b.level) + b.label + QLatin1Char('=') + b.cells.value(3);
+        QCOMPARE(labels, QStringList({"0Client : A001=", "105-04-2024=", "1Day 05-04-2024=100.75", "0Total A001=100.75",
+                                      "0Client : B002=", "105-04-2024=", "1Day 05-04-2024=-20.13", "0Total B002=-20.13",
+                                      "0Grand Total=80.63"}));
+    }
+
+    void refusesMissingFieldAndNonNumericTotal()
+    {
+        ReportLayout l = tradeLayout();
+        l.columns[1].field = QStringLiteral("NOSUCH");
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, buildBands(l, trades()));
+        ReportTable t = trades();
+        t.rows[0][4] = QStringLiteral("abc");
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, buildBands(tradeLayout(), t));
+    }
+
+    void progressCanCancel()
+    {
+        ReportTable t = trades();
+        for (int i = 0; i < 5000; ++i)
+            t.rows << t.rows[2];
+        const Progress stop = [](qint64, qint64) { return false; };
+        QVERIFY_THROWS_EXCEPTION(Cancelled, buildBands(tradeLayout(), t, stop));
+    }
+
+    void textPrintPagesExactly()
+    {
+        ReportLayout l = tradeLayout();
+        l.linesPerPage = 9; // six heading lines leave three for the body
+        const QString head = QStringLiteral("           Trade Register\n"
+                                            "   From 01-04-2024 To 30-04-2024\n"
+                                            "                         Page %1 of 3\n"
+                                            "------------------------------------\n"
+                                            "Date       Symbol     Qty     Amount\n"
+                                            "------------------------------------\n");
+        const QString expected = head.arg(1) +
+                                 "Client : A001\n"
+                                 "05-04-2024 USDINR      10        .50\n"
+                                 "08-04-2024 EURINR      -5     100.25\n"
+                                 "\f" + head.arg(2) +
+                                 "Total A001                    100.75\n"
+                                 "Client : B002\n"
+                                 "05-04-2024 USDINR       3     -20.13\n"
+                                 "\f" + head.arg(3) +
+                                 "Total B002                    -20.13\n"
+                                 "Grand Total                    80.63\n";
+        QCOMPARE(textReport(l, buildBands(l, trades())), expected);
+
+        l.linesPerPage = 6;
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, textReport(l, buildBands(l, trades())));
+    }
+
+    void textPrintOverflowShowsStars()
+    {
+        ReportLayout l = tradeLayout();
+        l.columns[3].width = 4;
+        const QString text = textReport(l, buildBands(l, trades()));
+        QVERIFY(text.contains(QStringLiteral("EURINR      -5 ****\n")));
+        QVERIFY(text.contains(QStringLiteral("USDINR      10  .50\n")));
+    }
+
+    void pdfCarriesTheReport()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.pdf"));
+        Report r(tradeLayout(), trades());
+        r.exportTo(path);
+        const QStringList lines = squeezedLines(pdfText(path));
+        const QStringList expected{"Trade Register", "From 01-04-2024 To 30-04-2024", "Date Symbol Qty Amount",
+                                   "Client : A001", "05-04-2024 USDINR 10 .50", "08-04-2024 EURINR -5 100.25",
+                                   "Total A001 100.75", "Client : B002", "05-04-2024 USDINR 3 -20.13",
+                                   "Total B002 -20.13", "Grand Total 80.63", "Page 1 of 1"};
+        QCOMPARE(lines, expected);
+    }
+
+    void pdfPagesRepeatHeadings()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        ReportTable t = trades();
+        for (int i = 0; i < 300; ++i)
+            t.rows.insert(2, t.rows[1]);
+        ReportLayout l = tradeLayout();
+        l.setPaper(PaperA4, Orientation::Landscape);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("long.pdf"));
+        Report(l, t).exportPdf(path);
+        const QStringList pages = pdfText(path).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QVERIFY2(pages.size() > 3, qPrintable(QString::number(pages.size())));
+        const int count = pages.size();
+        for (int p = 0; p < count; ++p) {
+            const QStringList lines = squeezedLines(pages[p]);
+            QCOMPARE(lines.value(0), QStringLiteral("Trade Register"));
+            QVERIFY(lines.contains(QStringLiteral("Date Symbol Qty Amount")));
+            QCOMPARE(lines.last(), QStringLiteral("Page %1 of %2").arg(p + 1).arg(count));
+        }
+        // 302 A001 trades: 0.5 + 301 * 100.25
+        QVERIFY(pdfText(path).simplified().contains(QStringLiteral("Total A001 30175.75")));
+    }
+
+    void spreadsheetReadsBackCellByCell()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.xlsx"));
+        Report(tradeLayout(), trades()).exportTo(path);
+        const test::Sheet s = test::readSheet([&](const QString &e) { return zipEntry(path, e); });
+        const QList<QStringList> expected{
+            {"Trade Register"},
+            {"From 01-04-2024 To 30-04-2024"},
+            {},
+            {"Date", "Symbol", "Qty", "Amount"},
+            {"Client : A001"},
+            {"45387", "USDINR", "10", "0.5"},
+            {"45390", "EURINR", "-5", "100.25"},
+            {"Total A001", "", "", "100.75"},
+            {"Client : B002"},
+            {"45387", "USDINR", "3", "-20.125"},
+            {"Total B002", "", "", "-20.125"},
+            {"Grand Total", "", "", "80.625"}};
+        for (int r = 0; r < expected.size(); ++r)
+            for (int c = 0; c < 4; ++c)
+                QCOMPARE(s.at(r, c), expected[r].value(c));
+        QVERIFY(s.cells.lastKey().first == expected.size() - 1);
+        QVERIFY(s.numberFormats.contains(QStringLiteral(".00")));
+        QVERIFY(s.numberFormats.contains(QStringLiteral("dd-mm-yyyy")));
+    }
+
+    void csvHoldsTheLines()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.csv"));
+        ReportTable t = trades();
+        t.rows[0][2] = QStringLiteral("USD,\"INR\"");
+        Report(tradeLayout(), t).exportTo(path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(f.readAll()),
+                 QStringLiteral("Date,Symbol,Qty,Amount\r\n"
+                                "Client : A001,,,\r\n"
+                                "05-04-2024,\"USD,\"\"INR\"\"\",10,.50\r\n"
+                                "08-04-2024,EURINR,-5,100.25\r\n"
+                                "Total A001,,,100.75\r\n"
+                                "Client : B002,,,\r\n"
+                                "05-04-2024,USDINR,3,-20.13\r\n"
+                                "Total B002,,,-20.13\r\n"
+                                "Grand Total,,,80.63\r\n"));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Report(tradeLayout(), t).exportTo(dir.filePath("r.doc")));
+    }
+
+    void queryTakesBoundValues()
+    {
+        test::TestDb t;
+        db::TableDecl decl;
+        decl.name = QStringLiteral("RPTTRADE");
+        decl.columns = {db::Column::text(QStringLiteral("CLIENT"), 20), db::Column::date(QStringLiteral("TRN_DATE")),
+                        db::Column::text(QStringLiteral("SYMBOL"), 20), db::Column::integer(QStringLiteral("QTY")),
+                        db::Column::numeric(QStringLiteral("AMOUNT"))};
+        db::ensureTable(t.db(), decl);
+        const ReportTable rows = trades();
+        for (const auto &r : rows.rows)
+            t->exec(QStringLiteral("INSERT INTO {RPTTRADE} (CLIENT, TRN_DATE, SYMBOL, QTY, AMOUNT) VALUES (?, ?, ?, ?, ?)"),
+                    {r[0], db::Query::toDate(r[1]), r[2], r[3], QVariant::fromValue(Decimal::fromVariant(r[4]))});
+        t->exec(QStringLiteral("INSERT INTO {RPTTRADE} (CLIENT, TRN_DATE, SYMBOL, QTY, AMOUNT) VALUES (?, ?, ?, ?, ?)"),
+                {QStringLiteral("X' OR '1'='1"), QDate(2024, 4, 6), QStringLiteral("GBPINR"), 1, 1});
+
+        ReportLayout l = tradeLayout();
+        l.sql = QStringLiteral("SELECT CLIENT, TRN_DATE, SYMBOL, QTY, AMOUNT FROM {RPTTRADE} "
+                               "WHERE TRN_DATE BETWEEN ? AND ? AND CLIENT <> ? ORDER BY CLIENT, TRN_DATE");
+        l.binds = {QDate(2024, 4, 1), QDate(2024, 4, 30), QStringLiteral("X' OR '1'='1")};
+        auto report = Report::run(t.db(), l);
+        QCOMPARE(report->table().rows.size(), 3);
+        QStringList cells;
+        for (const Band &b : report->bands())
+            cells << b.label + b.cells.join(QLatin1Char(' '));
+        QCOMPARE(cells, QStringList({"Client : A001", "05-04-2024 USDINR 10 .50", "08-04-2024 EURINR -5 100.25",
+                                     "Total A001   100.75", "Client : B002", "05-04-2024 USDINR 3 -20.13",
+                                     "Total B002   -20.13", "Grand Total   80.63"}));
+
+        l.sql.clear();
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, Report::run(t.db(), l));
+    }
+
+    void printBatchStartsOrSaysMissing_data()
+    {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("print") << "print" << "Print.bat File is Missing in Program Folder!";
+        QTest::newRow("vouchers") << "printvou" << "Printvou.bat File is Missing in Program Folder!";
+    }
+    void printBatchStartsOrSaysMissing()
+    {
+        QFETCH(QString, batch);
+        QFETCH(QString, message);
+        QTemporaryDir home;
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        ScopedRecorder rec;
+        Report r(tradeLayout(), trades());
+        QVERIFY(!r.printText(batch));
+        QCOMPARE(rec.texts(), QStringList{message});
+        // The report was written all the same, as the text print gives it.
+        QFile txt(home.filePath(QStringLiteral("report.txt")));
+        QVERIFY(txt.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(txt.readAll()), textReport(r.layout(), r.bands()));
+
+        QFile script(home.filePath(batch + QStringLiteral(".sh")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("cp report.txt printed.txt\n");
+        script.close();
+        rec.clear();
+        QVERIFY(r.printText(batch));
+        QVERIFY(rec.shown.isEmpty());
+        QTRY_VERIFY(QFile::exists(home.filePath(QStringLiteral("printed.txt"))));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, startPrintBatch(QStringLiteral("../print")));
+        qunsetenv("KOVRA_HOME");
+    }
+
+    void paperCodes_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<QSizeF>("pageMm"); // as laid out, width x height
+        QTest::newRow("A4 portrait") << 9 << 1 << QSizeF(210, 297);
+        QTest::newRow("A4 landscape") << 9 << 2 << QSizeF(297, 210);
+        QTest::newRow("A3") << 8 << 1 << QSizeF(297, 420);
+        QTest::newRow("10x14 in") << 16 << 1 << QSizeF(254, 355.6);
+    }
+    void paperCodes()
+    {
+        QFETCH(int, code);
+        QFETCH(int, orientation);
+        QFETCH(QSizeF, pageMm);
+        ReportLayout l;
+        l.setPaper(code, Orientation(orientation));
+        const QSizeF got = l.pageLayout().fullRect(QPageLayout::Millimeter).size();
+        QVERIFY2(qAbs(got.width() - pageMm.width()) < 0.5 && qAbs(got.height() - pageMm.height()) < 0.5,
+                 qPrintable(QStringLiteral("%1 x %2").arg(got.width()).arg(got.height())));
+    }
+
+    void unknownPaperIsRefused()
+    {
+        ReportLayout l;
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, l.setPaper(5, Orientation::Portrait));
+        QCOMPARE(l.paperCode, int(PaperA4));
+    }
+
+    void dotMatrixPrinterIsChosenByDeviceName()
+    {
+        QVERIFY(isDotMatrixPrinter(QStringLiteral("EPSON LQ-2090 ESC/P 2 Ver 2.0")));
+        QVERIFY(isDotMatrixPrinter(QStringLiteral("Epson LQ-2070 ESC/P 2")));
+        QVERIFY(isDotMatrixPrinter(QStringLiteral("Epson LQ-1070 ESC/P 2")));
+        QVERIFY(!isDotMatrixPrinter(QStringLiteral("Epson LQ-2090")));
+        ReportLayout l;
+        selectDotMatrixPrinter(l, QStringLiteral("Epson LQ-1070 ESC/P 2"));
+        QCOMPARE(l.printer, QStringLiteral("Epson LQ-1070 ESC/P 2"));
+        QCOMPARE(programPrinter(), l.printer);
+        const QSizeF mm = l.pageLayout().fullRect(QPageLayout::Millimeter).size();
+        QVERIFY(qAbs(mm.width() - 350) < 0.5 && qAbs(mm.height() - 240) < 0.5);
+        setProgramPrinter(QString());
+    }
+};
+
+KOVRA_TEST(ReportTest)
+#include "ReportTest.moc"
