@@ -6,7 +6,7 @@ using db::Column;
 using db::Index;
 using db::TableDecl;
 
-namespace {
+namespace clienttables {
 
 Column t(const char *name, int length) { return Column::text(QString::fromLatin1(name), length); }
 Column d(const char *name) { return Column::date(QString::fromLatin1(name)); }
@@ -82,7 +82,9 @@ TableDecl exchangeSettings()
     return f;
 }
 
-} // namespace
+} // namespace clienttables
+
+using namespace clienttables;
 
 TableDecl logCopyOf(const TableDecl &source, const QString &logName)
 {
@@ -153,7 +155,7 @@ db::Catalogue clientCatalogue()
     c.add(TableDecl{QStringLiteral("PMT_PLAN"), {t("CODE", 10)}, {}, {}});
     c.add(TableDecl{QStringLiteral("CUMNUFILE"), {t("MNUNAME", 100), t("USERID", 15), t("SECTYPE", 5)}, {}, {}});
     c.add(TableDecl{QStringLiteral("CUPARA"), {t("EXCHANGE", 10), t("ACOPENCHARGECODE", 10)}, {}, {}});
-    c.add(TableDecl{QStringLiteral("CUBILL"), {t("BILLNO", 30), d("BILLDATE"), t("CLIENTCODE", 10)}, {}, {}});
+    c.add(TableDecl{QStringLiteral("CUBILL"), {t("CLIENTID", 10), d("BDATE")}, {}, {}});
     c.add(TableDecl{QStringLiteral("CUTRNMAST"), {t("CLIENTCODE", 10), d("TRADE_DATE"), t("EXCHANGE", 10)}, {}, {}});
     c.add(TableDecl{QStringLiteral("PARTYTRN"),
                     {d("WDATE"), t("PARTY_CD", 10), t("NARR", 255), n("DEBIT"), n("CREDIT"), t("TRN_TYPE", 2),

@@ -1,0 +1,70 @@
+#include "masters/BranchUpdate.h"
+
+#include "common/ShowError.h"
+#include "db/Database.h"
+
+#include <QFile>
+#include <QTextStream>
+
+namespace kovra::masters::BranchUpdate {
+
+BranchUpdateResult run(db::Database &db, const QString &path, Messages &messages, const std::function<void(int)> &progress)
+{
+    BranchUpdateResult result;
+    if (path.isEmpty())
+        return result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ShowError(file.errorString(), messages);
+        return result;
+    }
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Latin1);
+    try {
+        db::Transaction transaction(db);
+        while (!in.atEnd()) {
+            const QString line = in.readLine();
+            const int number = ++result.lines;
+            if (line.isEmpty())
+                throw std::runtime_error(QStringLiteral("Line %1 is empty: it names no client").arg(number).toStdString());
+            const QStringList fields = line.split(QLatin1Char('|'));
+            const QString client = fields.at(0);
+            auto refuse = [&](const QString &reason) { result.notApplied << QStringLiteral("line %1: %2").arg(number).arg(reason); };
+            if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {client})) {
+                refuse(QStringLiteral("Client Code not found ") + client);
+            } else if (fields.size() < 3) {
+                refuse(QStringLiteral("Branch Code or RM Code missing"));
+            } else {
+                const QString branch = fields.at(1);
+                const QString rm = fields.at(2);
+                if (!branch.isEmpty() && !db.exists(QStringLiteral("SELECT 1 FROM {BRANCHMST} WHERE CODE = ?"), {branch})) {
+                    refuse(QStringLiteral("Invalid Branch Code ") + branch);
+                } else if (!rm.isEmpty() && !db.exists(QStringLiteral("SELECT 1 FROM {RMMASTER} WHERE RMCODE = ?"), {rm})) {
+                    refuse(QStringLiteral("Invalid RM Code ") + rm);
+                } else {
+                    const bool newBranch = !branch.trimmed().isEmpty();
+                    const bool newRm = !rm.trimmed().isEmpty();
+                    if (newBranch || newRm) {
+                        db.exec(QStringLiteral("UPDATE {CUPARTYMST} SET BRANCHIND = CASE WHEN ? = 1 THEN ? ELSE BRANCHIND END, "
+                                               "RMCODE = CASE WHEN ? = 1 THEN ? ELSE RMCODE END WHERE PAR_CODE = ?"),
+                                {newBranch ? 1 : 0, branch, newRm ? 1 : 0, rm, client});
+                        ++result.applied;
+                    }
+                }
+            }
+            if (progress)
+                progress(number);
+        }
+        transaction.commit();
+    } catch (const std::exception &e) {
+        ShowError(e, messages);
+        return result;
+    }
+    result.ran = true;
+    messages.information(QStringLiteral("file Import Successfully....."));
+    if (!result.notApplied.isEmpty())
+        messages.information(QStringLiteral("Lines not applied:\n") + result.notApplied.join(QLatin1Char('\n')));
+    return result;
+}
+
+} // namespace kovra::masters::BranchUpdate
