@@ -1,8 +1,7 @@
-#include "core/ProgramFolder.h"
+#include "app/forms/Main.h"
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char **argv)
 {
@@ -10,8 +9,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kovra"));
     kovra::ui::MessageBoxes boxes;
     kovra::Messages::install(&boxes);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Kovra"));
-    w.show();
+    kovra::app::Main w;
+    w.showMaximized();
     return app.exec();
 }

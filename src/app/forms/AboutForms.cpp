@@ -1,0 +1,110 @@
+#include "app/forms/AboutForms.h"
+
+#include "core/ProgramFolder.h"
+#include "core/Settings.h"
+
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+
+namespace kovra::app {
+
+namespace {
+QLabel *label(QWidget *parent, const char *name, const QString &text = QString())
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+QLineEdit *box(QWidget *parent, const char *name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaximumWidth(40);
+    e->setVisible(false);
+    return e;
+}
+} // namespace
+
+frmAbout::frmAbout(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    Image1 = label(this, "Image1");
+    const QString logo = programFile(QStringLiteral("companylogo.BMP"));
+    if (QFile::exists(logo))
+        Image1->setPixmap(QPixmap(logo));
+    Label7 = label(this, "Label7");
+    Label9 = label(this, "Label9");
+    Label10 = label(this, "Label10");
+    Label4 = label(this, "Label4", Settings::value(QStringLiteral("AboutLinkText")));
+    Label4->setStyleSheet(QStringLiteral("color: blue"));
+    Label4->setVisible(false);
+    Label12 = label(this, "Label12", QStringLiteral("Visit Site:"));
+    Label12->setVisible(false);
+    Label16 = label(this, "Label16", QStringLiteral("Batch Process Timer"));
+    Label16->setVisible(false);
+    Label17 = label(this, "Label17", QStringLiteral("Batch Process Timer Start"));
+    Label17->setVisible(false);
+    Text1 = box(this, "Text1");
+    Text2 = box(this, "Text2");
+    Text3 = box(this, "Text3");
+    Text4 = box(this, "Text4");
+
+    auto *g = new QGridLayout(this);
+    g->addWidget(Image1, 0, 0, 3, 1);
+    g->addWidget(Label7, 0, 1, 1, 4);
+    g->addWidget(Label9, 1, 1, 1, 4);
+    g->addWidget(Label10, 2, 1, 1, 4);
+    g->addWidget(Label12, 3, 0);
+    g->addWidget(Label4, 3, 1, 1, 4);
+    g->addWidget(Label16, 4, 0);
+    g->addWidget(Text4, 4, 1);
+    g->addWidget(Label17, 5, 0);
+    g->addWidget(Text1, 5, 1);
+    g->addWidget(Text2, 5, 2);
+    g->addWidget(Text3, 5, 3);
+
+    const QString target = Settings::value(QStringLiteral("AboutLinkTarget"));
+    if (!target.isEmpty()) {
+        // the link opens the configured address; without one the label is plain text
+        Label4->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), Label4->text().toHtmlEscaped()));
+        Label4->setOpenExternalLinks(true);
+    }
+    connect(&Timer1, &QTimer::timeout, this, &frmAbout::Timer1_Timer);
+    Timer1.setInterval(500);
+    Timer1.start();
+}
+
+void frmAbout::Timer1_Timer()
+{
+    if (Settings::flag(QStringLiteral("SteadyBanner"))) {
+        Label4->setVisible(true);
+        return;
+    }
+    Label4->setVisible(!Label4->isVisibleTo(this));
+    Label12->setVisible(!Label12->isVisibleTo(this));
+}
+
+void frmAbout::showBatchClock(const QString &batchTime)
+{
+    for (QWidget *w : {static_cast<QWidget *>(Label16), static_cast<QWidget *>(Label17), static_cast<QWidget *>(Text1),
+                       static_cast<QWidget *>(Text2), static_cast<QWidget *>(Text3), static_cast<QWidget *>(Text4)})
+        w->setVisible(true);
+    Text4->setText(batchTime);
+}
+
+PictureForm::PictureForm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PictureForm"));
+    auto *img = label(this, "Image1");
+    const QString picture = programFile(QStringLiteral("picture.png"));
+    if (QFile::exists(picture))
+        img->setPixmap(QPixmap(picture));
+    auto *g = new QGridLayout(this);
+    g->addWidget(img, 0, 0);
+    setFixedSize(360, 228);
+}
+
+} // namespace kovra::app

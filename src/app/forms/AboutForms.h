@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+namespace kovra::app {
+
+// The about panel: logo, company name and address, the bill-deletion notice,
+// a blinking link and, on the batch machine, the batch time and clock.
+class frmAbout : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmAbout(QWidget *parent = nullptr);
+
+    QLabel *Image1, *Label7, *Label9, *Label10, *Label4, *Label12, *Label16, *Label17;
+    QLineEdit *Text1, *Text2, *Text3, *Text4;
+    QTimer Timer1;
+
+    void Timer1_Timer();
+    void showBatchClock(const QString &batchTime);
+};
+
+// The picture window shown beside the about panel at start-up.
+class PictureForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureForm(QWidget *parent = nullptr);
+};
+
+} // namespace kovra::app

@@ -1,0 +1,135 @@
+#include "app/forms/DbList.h"
+
+#include "app/forms/LoginForm.h"
+#include "app/forms/Main.h"
+#include "common/ShowError.h"
+#include "core/Messages.h"
+#include "core/ProgramFolder.h"
+#include "ui/FormRegistry.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace kovra::app {
+
+DbList::DbList(Main &main, Connector connector) : QDialog(&main), m_main(main), m_selection(std::move(connector))
+{
+    setObjectName(QStringLiteral("DbList"));
+    setWindowTitle(QStringLiteral("Financial Year Selection"));
+    Label1 = new QLabel(QStringLiteral("Financial Year Selection"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Grid1 = new QTableWidget(1, 5, this);
+    Grid1->setObjectName(QStringLiteral("Grid1"));
+    Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid1->setHorizontalHeaderLabels({QString(), QString(), QStringLiteral("Company Name"), QStringLiteral("Database"),
+                                      QStringLiteral("DBUser")});
+    Grid1->setColumnHidden(0, true);
+    Grid1->setColumnWidth(1, 27);
+    Grid1->setColumnWidth(2, 247);
+    Grid1->setColumnWidth(3, 100);
+    Grid1->setColumnWidth(4, 80);
+    Grid1->verticalHeader()->setVisible(false);
+    Grid1->installEventFilter(this);
+    Command1 = new QPushButton(QStringLiteral("&Exit"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    auto *v = new QVBoxLayout(this);
+    v->addWidget(Label1);
+    v->addWidget(Grid1);
+    v->addWidget(Command1, 0, Qt::AlignRight);
+    resize(520, 300);
+
+    connect(Grid1, &QTableWidget::cellClicked, this, [this](int, int) { Grid1_Click(); });
+    connect(Command1, &QPushButton::clicked, this, &DbList::Command1_Click);
+    Form_Load();
+}
+
+void DbList::Form_Load()
+{
+    try {
+        m_entries = readCompanyList(programFile(QStringLiteral("dblist.dbl")));
+    } catch (const std::exception &e) {
+        ShowError(e);
+        // no company can be chosen: the program ends
+        QMetaObject::invokeMethod(this, [this] { reject(); }, Qt::QueuedConnection);
+        return;
+    }
+    Grid1->setRowCount(std::max<qsizetype>(1, m_entries.size()));
+    for (int r = 0; r < m_entries.size(); ++r) {
+        Grid1->setItem(r, 2, new QTableWidgetItem(m_entries[r].name));
+        Grid1->setItem(r, 3, new QTableWidgetItem(m_entries[r].source));
+        Grid1->setItem(r, 4, new QTableWidgetItem(m_entries[r].owner));
+    }
+    Grid1->setCurrentCell(0, 1);
+    m_selection.attemptNo = 1;
+}
+
+bool DbList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Grid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Grid1_Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void DbList::Grid1_Click()
+{
+    if (Grid1->currentColumn() != 1)
+        return;
+    LoginCode(m_selection.attemptNo);
+}
+
+void DbList::Command1_Click() { reject(); }
+
+void DbList::LoginCode(int attempt)
+{
+    const int row = Grid1->currentRow();
+    const CompanyEntry entry = m_entries.value(row);
+    m_selection.attemptNo = attempt;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SelectionResult result;
+    try {
+        result = m_selection.select(entry, m_main.session());
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        ShowError(e);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    if (result.end == SelectionEnd::UnableToConnect) {
+        Messages::current().validation(QStringLiteral("Unable to Connect!"));
+        reject();
+        return;
+    }
+    if (result.end == SelectionEnd::OldProgram) {
+        Messages::current().validation(QStringLiteral("You are Running Old File,plz Update new Version File!"));
+        reject();
+        return;
+    }
+    m_main.applyCompany(result.dress);
+    hide();
+    int r = QDialog::Rejected;
+    try {
+        login form(m_main, this);
+        r = ui::runModal(form);
+    } catch (const std::exception &e) {
+        // the login's own set-up failed: the program ends in order
+        ShowError(e);
+    }
+    if (r == QDialog::Accepted) {
+        accept();
+    } else {
+        m_main.session().con3.reset();
+        reject();
+    }
+}
+
+} // namespace kovra::app

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/CompanySelection.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace kovra::app {
+
+class Main;
+
+// "Financial Year Selection": the companies of dblist.dbl. Choosing one (a
+// click in its first column, or Enter there) connects, dresses the main window
+// and opens the login; the dialog is accepted after a good login and rejected
+// when the program is to end.
+class DbList : public QDialog {
+    Q_OBJECT
+public:
+    explicit DbList(Main &main, Connector connector = defaultConnector());
+
+    QLabel *Label1;
+    QTableWidget *Grid1;
+    QPushButton *Command1;
+
+    void Form_Load();
+    void Grid1_Click();
+    void Command1_Click();
+    // Selects the current row with the given attempt.
+    void LoginCode(int attempt);
+    int attemptNo() const { return m_selection.attemptNo; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Main &m_main;
+    QList<CompanyEntry> m_entries;
+    CompanySelection m_selection;
+};
+
+} // namespace kovra::app

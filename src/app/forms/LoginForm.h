@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/Login.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kovra::app {
+
+class Main;
+
+// "User Login": the user id and password of the session. Accepted after a
+// good login; rejected when the program is to end (EXIT, a single-login or
+// machine refusal).
+class login : public QDialog {
+    Q_OBJECT
+public:
+    // Brings the user tables up to what the login relies on; throws when that fails.
+    login(Main &main, QWidget *parent = nullptr);
+
+    QLabel *Label3, *Label1, *Label2;
+    QLineEdit *Text1, *Text2;
+    QPushButton *Command2, *Command1;
+
+    // The db.ini of the program folder (run on the first activation).
+    void Form_Activate();
+    void Command2_Click();
+    void Command1_Click();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Main &m_main;
+    bool m_activated = false;
+};
+
+} // namespace kovra::app

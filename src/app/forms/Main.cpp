@@ -1,0 +1,434 @@
+#include "app/forms/Main.h"
+
+#include "app/MenuTree.h"
+#include "app/ShellRules.h"
+#include "app/forms/AboutForms.h"
+#include "app/forms/DbList.h"
+#include "app/forms/UserForms.h"
+#include "common/ShowError.h"
+#include "core/Messages.h"
+#include "core/Settings.h"
+#include "schema/Schema.h"
+#include "ui/FormRegistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTime>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace kovra::app {
+
+KOVRA_REGISTER_FORM("util_sm1", [](Session &s, QWidget *parent) -> QWidget * { return new FrmPasswordChange(s, parent); });
+KOVRA_REGISTER_FORM("mnuSecutity", [](Session &s, QWidget *parent) -> QWidget * { return new FrmSecurityNew(s, parent); });
+
+namespace {
+
+const QLatin1String kNotAvailable("Not available in this version");
+const QStringList kVoucherItems = {QStringLiteral("menu_voucher"), QStringLiteral("m_bankreconfrm"),
+                                   QStringLiteral("m_balsheet"), QStringLiteral("balsh")};
+
+// Items that do their work in the main window itself.
+bool isOwnAction(const QString &name)
+{
+    return name == QLatin1String("exit") || name == QLatin1String("m_stupd");
+}
+
+} // namespace
+
+Main::Main(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Main"));
+    setWindowTitle(programCaption());
+    m_session.AppVersion = AppVersion();
+    m_machine = MachineId::local();
+
+    auto *central = new QWidget(this);
+    auto *v = new QVBoxLayout(central);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto *picture = new QWidget(central);
+    picture->setObjectName(QStringLiteral("Picture1"));
+    auto *pv = new QVBoxLayout(picture);
+    pv->setContentsMargins(4, 2, 4, 2);
+    m_banner = new QLabel(picture);
+    m_banner->setObjectName(QStringLiteral("Label1"));
+    m_banner->setText(Settings::value(QStringLiteral("BannerText")) + QString(80, QLatin1Char(' ')));
+    pv->addWidget(m_banner);
+    v->addWidget(picture);
+    m_mdi = new QMdiArea(central);
+    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    v->addWidget(m_mdi, 1);
+    setCentralWidget(central);
+
+    buildMenus();
+    buildToolbar();
+
+    const QStringList designTexts = {QStringLiteral("User ID"), QStringLiteral("F Year"), QStringLiteral("Db Name"), QString()};
+    for (int i = 0; i < 4; ++i) {
+        auto *l = new QLabel(designTexts[i], this);
+        l->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        statusBar()->addWidget(l, i == 3 ? 2 : 1);
+        m_panels.append(l);
+    }
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+
+    Timer1.setInterval(180);
+    Timer2.setInterval(1000);
+    TradeTimer.setInterval(1000);
+    connect(&Timer1, &QTimer::timeout, this, &Main::Timer1_Timer);
+    connect(&Timer2, &QTimer::timeout, this, &Main::Timer2_Timer);
+    connect(&TradeTimer, &QTimer::timeout, this, &Main::TradeTimer_Timer);
+    Timer1.start();
+}
+
+Main::~Main()
+{
+    TradeTimer.stop();
+    Timer2.stop();
+}
+
+void Main::buildMenus()
+{
+    QMenu *top = nullptr;
+    QMenu *sub = nullptr;
+    for (const auto &e : menuEntries()) {
+        QAction *a = nullptr;
+        switch (e.kind) {
+        case MenuEntry::Kind::TopMenu:
+            top = menuBar()->addMenu(e.caption);
+            top->setObjectName(e.name);
+            top->setToolTipsVisible(true);
+            a = top->menuAction();
+            sub = nullptr;
+            break;
+        case MenuEntry::Kind::Submenu:
+            sub = top->addMenu(e.caption);
+            sub->setObjectName(e.name);
+            sub->setToolTipsVisible(true);
+            a = sub->menuAction();
+            break;
+        case MenuEntry::Kind::Command:
+            a = menuBar()->addAction(e.caption);
+            break;
+        default: {
+            QMenu *into = (e.depth == 2 && sub) ? sub : top;
+            a = into->addAction(e.caption);
+            break;
+        }
+        }
+        a->setObjectName(e.name);
+        const QString name = e.name;
+        if (e.kind == MenuEntry::Kind::Item || e.kind == MenuEntry::Kind::Command)
+            connect(a, &QAction::triggered, this, [this, name] { openMenuItem(name); });
+        m_actions.insert(e.name, a);
+    }
+    refreshItemStates();
+}
+
+void Main::buildToolbar()
+{
+    m_toolbar = addToolBar(QStringLiteral("Toolbar1"));
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    const auto &buttons = toolbarButtons();
+    for (int i = 0; i < buttons.size(); ++i) {
+        QAction *a = m_toolbar->addAction(buttons[i].caption);
+        a->setObjectName(QStringLiteral("Button%1").arg(i + 1));
+        a->setToolTip(buttons[i].toolTip);
+        const QString target = buttons[i].menuName;
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (target == QLatin1String("exit")) {
+                exit_Click();
+                return;
+            }
+            // the toolbar opens every window beside the main window
+            auto f = ui::formFor(target);
+            if (!f)
+                return;
+            if (auto w = m_open.value(target)) {
+                w->raise();
+                w->activateWindow();
+                return;
+            }
+            QWidget *w = f(m_session, nullptr);
+            m_open.insert(target, w);
+            m_mdi->addSubWindow(w)->show();
+        });
+        m_buttons.append(a);
+    }
+    m_combo = new QComboBox(m_toolbar);
+    m_combo->setObjectName(QStringLiteral("Combo1"));
+    m_combo->setEditable(false);
+    m_toolbar->addWidget(m_combo);
+    connect(m_combo, &QComboBox::currentTextChanged, this, [this](const QString &t) { m_session.exchange = t; });
+    refreshItemStates();
+}
+
+QAction *Main::toolbarButton(int position) const { return m_buttons.value(position - 1); }
+
+void Main::refreshItemStates()
+{
+    for (const auto &e : menuEntries()) {
+        QAction *a = m_actions.value(e.name);
+        if (!a)
+            continue;
+        bool visible = !e.hidden && !m_companyHidden.contains(e.name);
+        if (e.name == QLatin1String("m_optmtmpost"))
+            visible = m_showOptionMtm;
+        a->setVisible(visible);
+        bool enabled = !e.disabled && !m_rightsDisabled.contains(e.name);
+        if (e.kind == MenuEntry::Kind::Item && !isOwnAction(e.name) && !ui::hasForm(e.name)) {
+            enabled = false;
+            a->setToolTip(kNotAvailable);
+        }
+        a->setEnabled(enabled);
+    }
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        const QString target = toolbarButtons()[i].menuName;
+        const bool available = target == QLatin1String("exit") || ui::hasForm(target);
+        m_buttons[i]->setEnabled(available && !m_buttonsDisabled.contains(i + 1));
+        m_buttons[i]->setVisible(!(i == 4 && m_companyHidden.contains(QStringLiteral("Button5"))));
+    }
+}
+
+bool Main::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate && !m_session.log1 && !m_starting && !m_ended)
+        QTimer::singleShot(0, this, &Main::startUp);
+    return QMainWindow::event(e);
+}
+
+void Main::startUp()
+{
+    if (m_session.log1 || m_starting)
+        return;
+    m_starting = true;
+    m_about = new frmAbout;
+    m_mdi->addSubWindow(m_about, Qt::FramelessWindowHint)->show();
+    m_ticks = 10;
+    auto *picture = new PictureForm;
+    m_picture = picture;
+    m_mdi->addSubWindow(picture, Qt::FramelessWindowHint)->show();
+    openCompanyList();
+    m_starting = false;
+}
+
+void Main::openCompanyList()
+{
+    DbList list(*this);
+    const int r = ui::runModal(list);
+    if (r != QDialog::Accepted || !m_session.con3) {
+        endProgram();
+        return;
+    }
+    m_session.log1 = true;
+}
+
+void Main::endProgram()
+{
+    m_ended = true;
+    TradeTimer.stop();
+    Timer2.stop();
+    m_session.con3.reset();
+    QCoreApplication::exit(0);
+}
+
+void Main::applyCompany(const CompanyDress &d)
+{
+    if (d.hasCompanyRow) {
+        if (m_about) {
+            m_about->Label7->setText(d.aboutName);
+            m_about->Label9->setText(d.aboutAddress);
+        }
+        m_panels[1]->setText(d.yearPanel);
+        m_panels[2]->setText(d.dbPanel);
+        if (d.backColour)
+            m_mdi->setBackground(QColor::fromRgb(*d.backColour));
+        setWindowTitle(d.caption);
+        m_combo->clear();
+        m_combo->addItems(d.exchanges);
+        m_combo->setCurrentIndex(m_combo->findText(d.defaultExchange));
+        m_companyHidden.clear();
+        if (d.voucherItemsHidden) {
+            for (const auto &n : kVoucherItems)
+                m_companyHidden.insert(n);
+            m_companyHidden.insert(QStringLiteral("Button5"));
+        }
+    }
+    m_session.exchange = m_combo->currentText();
+    m_showOptionMtm = d.showOptionMtmPosting;
+    showNotice({d.noticePanel, d.noticeLabel});
+    TradeTimer.start();
+    refreshItemStates();
+}
+
+void Main::applyLogin(const LoginResult &result)
+{
+    m_panels[0]->setText(QStringLiteral("User ID : ") + result.loginUser);
+    m_rightsDisabled = result.rights.disabledEntries;
+    // "&Exit" stays usable whatever the rights say: it is the way out
+    m_rightsDisabled.remove(QStringLiteral("exit"));
+    m_buttonsDisabled = result.rights.disabledButtons;
+    refreshItemStates();
+}
+
+void Main::showNotice(const BillNotice &notice)
+{
+    m_panels[3]->setText(notice.panel);
+    m_panels[3]->setAlignment(Qt::AlignCenter);
+    if (m_about)
+        m_about->Label10->setText(notice.label);
+}
+
+void Main::openMenuItem(const QString &name)
+{
+    if (name == QLatin1String("exit")) {
+        exit_Click();
+        return;
+    }
+    if (name == QLatin1String("m_stupd")) {
+        startUpdation();
+        return;
+    }
+    auto factory = ui::formFor(name);
+    if (!factory || !m_session.con3)
+        return;
+    if (auto w = m_open.value(name)) {
+        w->raise();
+        w->activateWindow();
+        if (auto *sw = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+            m_mdi->setActiveSubWindow(sw);
+        return;
+    }
+    const MenuEntry *entry = findMenuEntry(name);
+    const bool modal = entry && entry->modal;
+    try {
+        QWidget *w = factory(m_session, nullptr);
+        if (!w)
+            return;
+        auto *dialog = qobject_cast<QDialog *>(w);
+        if (modal && dialog) {
+            dialog->setParent(this, dialog->windowFlags());
+            ui::runModal(*dialog);
+            dialog->deleteLater();
+            return;
+        }
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        m_open.insert(name, w);
+        QMdiSubWindow *sw = m_mdi->addSubWindow(w);
+        sw->setAttribute(Qt::WA_DeleteOnClose);
+        if (modal)
+            sw->setWindowModality(Qt::ApplicationModal);
+        sw->show();
+    } catch (const std::exception &e) {
+        ShowError(e);
+    }
+}
+
+void Main::startUpdation()
+{
+    if (!m_session.con3)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        schema::upgrade(m_session.db());
+    } catch (const std::exception &e) {
+        QApplication::restoreOverrideCursor();
+        ShowError(e);
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    Messages::current().information(QStringLiteral("Updations Completed Successfully"), QStringLiteral("Validate"));
+}
+
+void Main::logoutSteps()
+{
+    TradeTimer.stop();
+    if (m_session.con3) {
+        try {
+            writeLogout(m_session.db(), m_session.LoginUser, m_machine);
+        } catch (const std::exception &e) {
+            ShowError(e);
+        }
+    }
+    for (auto &w : m_open)
+        if (w)
+            w->close();
+    m_open.clear();
+    m_session.con3.reset();
+}
+
+void Main::exit_Click()
+{
+    logoutSteps();
+    openCompanyList();
+}
+
+void Main::closeEvent(QCloseEvent *e)
+{
+    if (m_session.con3) {
+        logoutSteps();
+        if (!m_ended)
+            openCompanyList();
+    }
+    e->accept();
+}
+
+void Main::Timer1_Timer()
+{
+    if (Settings::flag(QStringLiteral("SteadyBanner"), m_session.CompPrefix)) {
+        m_banner->setText(Settings::value(QStringLiteral("SteadyBannerText"), m_session.CompPrefix));
+        return;
+    }
+    m_banner->setText(bannerTick(m_banner->text()));
+}
+
+void Main::Timer2_Timer()
+{
+    if (!m_about)
+        return;
+    const QTime now = QTime::currentTime();
+    const QString h = now.toString(QStringLiteral("HH")), m = now.toString(QStringLiteral("mm")),
+                  s = now.toString(QStringLiteral("ss"));
+    m_about->Text1->setText(h);
+    m_about->Text2->setText(m);
+    m_about->Text3->setText(s);
+    if (batchTimeDue(m_about->Text4->text(), h, m, s)) {
+        Timer2.stop();
+        if (scheduledBatch) {
+            try {
+                scheduledBatch();
+            } catch (const std::exception &e) {
+                ShowError(e);
+            }
+        }
+    }
+}
+
+void Main::TradeTimer_Timer()
+{
+    if (--m_ticks > 0)
+        return;
+    m_ticks = 10;
+    if (!m_session.con3)
+        return;
+    try {
+        showNotice(billDeletionNotice(m_session.db()));
+        m_noticeFailed = false;
+    } catch (const std::exception &e) {
+        // said once; the timer keeps ticking and tries again
+        if (!m_noticeFailed)
+            ShowError(e);
+        m_noticeFailed = true;
+    }
+}
+
+} // namespace kovra::app

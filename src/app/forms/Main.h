@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/CompanySelection.h"
+#include "app/Login.h"
+#include "app/ShellRules.h"
+#include "common/Session.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+
+namespace kovra::app {
+
+class frmAbout;
+
+// The main window: menus and toolbar, banner, clock and notice timers, status
+// bar, and the session of the company and user logged in. Exit (the menu, the
+// toolbar's LOG OUT or closing the window) logs out and opens the company
+// list again.
+class Main : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Main(QWidget *parent = nullptr);
+    ~Main() override;
+
+    Session &session() { return m_session; }
+    const MachineId &machine() const { return m_machine; }
+    void setMachine(const MachineId &m) { m_machine = m; }
+
+    // The first activation: about panel, picture window, company list.
+    void startUp();
+    // The company list, modal; ends the program when it is left without a login.
+    void openCompanyList();
+    // Log-out: LOGOUT row, machine cleared, connection closed, company list again.
+    void exit_Click();
+
+    // Called by the company list and the login.
+    void applyCompany(const CompanyDress &dress);
+    void applyLogin(const LoginResult &result);
+    void showNotice(const BillNotice &notice);
+    void endProgram();
+    bool programEnded() const { return m_ended; }
+
+    // Opens the window of a menu item (or runs its action).
+    void openMenuItem(const QString &name);
+    QAction *menuAction(const QString &name) const { return m_actions.value(name); }
+    QAction *toolbarButton(int position) const; // 1..8
+    frmAbout *about() const { return m_about; }
+    QComboBox *exchangeCombo() const { return m_combo; }
+
+    // The scheduled batch of the company: run once at the batch time.
+    std::function<void()> scheduledBatch;
+
+    // timer handlers
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void TradeTimer_Timer();
+    int noticeTicks() const { return m_ticks; }
+
+    QTimer Timer1, Timer2, TradeTimer;
+
+protected:
+    bool event(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void refreshItemStates();
+    void startUpdation();
+    void logoutSteps();
+
+    Session m_session;
+    MachineId m_machine;
+    QMdiArea *m_mdi = nullptr;
+    QToolBar *m_toolbar = nullptr;
+    QComboBox *m_combo = nullptr;
+    QLabel *m_banner = nullptr;
+    QList<QLabel *> m_panels;
+    QHash<QString, QAction *> m_actions;
+    QList<QAction *> m_buttons;
+    QSet<QString> m_rightsDisabled;
+    QSet<int> m_buttonsDisabled;
+    QSet<QString> m_companyHidden;
+    bool m_showOptionMtm = false;
+    QHash<QString, QPointer<QWidget>> m_open;
+    frmAbout *m_about = nullptr;
+    QPointer<QWidget> m_picture;
+    int m_ticks = 10;
+    bool m_starting = false;
+    bool m_ended = false;
+    bool m_noticeFailed = false;
+};
+
+} // namespace kovra::app

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "app/SecurityRights.h"
+#include "common/Session.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+
+namespace kovra::app {
+
+// "Password Change ": the logged-in user's own password.
+class FrmPasswordChange : public QDialog {
+    Q_OBJECT
+public:
+    FrmPasswordChange(Session &session, QWidget *parent = nullptr);
+    QLineEdit *NewPass, *ConfPass;
+    QPushButton *Command1, *Command3;
+    void Command1_Click();
+
+private:
+    Session &m_session;
+};
+
+// "Create New User": users of the application and the exchanges' data-lock dates.
+class FrmCreateUser : public QDialog {
+    Q_OBJECT
+public:
+    FrmCreateUser(Session &session, QWidget *parent = nullptr);
+    QComboBox *Combo2, *Combo1;
+    QLineEdit *Text5, *TxtLogonName, *TxtUserName, *TxtPassword, *Text1, *Text12, *Text4, *Text6, *Text2;
+    QPushButton *Command7, *Command5, *Command6, *Command1, *Command2, *Command3;
+
+    void ref();
+    void Combo2_Click();
+    void TxtLogonName_LostFocus();
+    void Text4_LostFocus();
+    void Command1_Click(); // save
+    void Command2_Click(); // delete
+    void Command7_Click(); // data-lock date
+
+private:
+    void openGroupPicker(const QString &name);
+    Session &m_session;
+    QString m_groupCode;
+};
+
+// "Security": menu rights of one user under one main menu.
+class FrmSecurityNew : public QDialog {
+    Q_OBJECT
+public:
+    FrmSecurityNew(Session &session, QWidget *parent = nullptr);
+    QComboBox *Combo1, *Combo2, *Combo3, *Combo4;
+    QTableWidget *Grid1;
+    QPushButton *Command1, *Command2, *Command3;
+    QMenu *menu_pop;
+
+    void Combo2_Click();
+    void Command2_Click(); // save
+    void Command3_Click(); // copy
+    void m_lock_Click();
+    void m_save_sett_Click();
+    void m_frmcreateuser_Click();
+    void m_clientmstsec_Click();
+    // the user whose rights the grid shows
+    const QString &loadedUser() const { return m_loadedUser; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void fillUsers(bool all);
+    QList<RightsRow> gridRows() const;
+    RightsRow activeRow() const;
+    Session &m_session;
+    QString m_loadedUser;
+    bool m_filling = false;
+};
+
+// "Client Master Sec": which client fields a user may change.
+class Clntsec : public QDialog {
+    Q_OBJECT
+public:
+    Clntsec(Session &session, QWidget *parent = nullptr);
+    QComboBox *Combo1, *Combo3, *Combo4;
+    QCheckBox *Check1;
+    QTableWidget *Grid1;
+    QPushButton *Command1, *Command2, *Command3;
+
+    void CLNTSEC_DETAIL();
+    void Check1_Click();
+    void Command1_Click();
+    void Command3_Click();
+
+private:
+    Session &m_session;
+};
+
+} // namespace kovra::app
