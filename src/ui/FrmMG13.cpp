@@ -1,0 +1,207 @@
+#include "ui/FrmMG13.h"
+
+#include "common/ShowError.h"
+#include "core/Messages.h"
+#include "report/PagedRenderer.h"
+#include "report/PrinterChoice.h"
+#include "ui/ExportFile.h"
+#include "ui/FormRegistry.h"
+#include "ui/ReportProgress.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStackedWidget>
+#include <QToolBar>
+
+namespace kovra::ui {
+
+FrmMG13::FrmMG13(std::shared_ptr<report::Report> report, QWidget *parent)
+    : QMainWindow(parent), m_report(std::move(report))
+{
+    setObjectName(QStringLiteral("FrmMG13"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_stack = new QStackedWidget(this);
+    m_view = new QPdfView(m_stack);
+    m_view->setObjectName(QStringLiteral("CRV"));
+    m_view->setPageMode(QPdfView::PageMode::MultiPage);
+    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_document = new QPdfDocument(this);
+    m_view->setDocument(m_document);
+    m_empty = new QLabel(ReportProgress::noRecordsText(), m_stack);
+    m_empty->setObjectName(QStringLiteral("lblNoRecords"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_stack->addWidget(m_view);
+    m_stack->addWidget(m_empty);
+    setCentralWidget(m_stack);
+
+    QMenu *options = menuBar()->addMenu(QStringLiteral("Options"));
+    options->setObjectName(QStringLiteral("mnuOptions"));
+    QAction *print = options->addAction(QStringLiteral("Print"), this, &FrmMG13::print);
+    print->setObjectName(QStringLiteral("mnuPrint"));
+    print->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    QAction *exportAct = options->addAction(QStringLiteral("Export"), this, &FrmMG13::exportAs);
+    exportAct->setObjectName(QStringLiteral("mnuExport"));
+    options->addSeparator();
+    QAction *close = options->addAction(QStringLiteral("Close"), this, &QWidget::close);
+    close->setShortcut(QKeySequence(Qt::Key_Escape));
+
+    QToolBar *bar = addToolBar(QStringLiteral("Pages"));
+    bar->setObjectName(QStringLiteral("tbPages"));
+    bar->setMovable(false);
+    auto add = [&](const QString &text, const QString &name, const QKeySequence &key, auto slot) {
+        QAction *a = bar->addAction(text, this, slot);
+        a->setObjectName(name);
+        a->setShortcut(key);
+        m_needPages << a;
+        return a;
+    };
+    add(QStringLiteral("First"), QStringLiteral("actFirst"), QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { goToPage(0); });
+    add(QStringLiteral("Previous"), QStringLiteral("actPrevious"), QKeySequence(Qt::Key_PageUp),
+        [this] { goToPage(currentPage() - 1); });
+    m_page = new QLabel(bar);
+    m_page->setObjectName(QStringLiteral("lblPage"));
+    bar->addWidget(m_page);
+    add(QStringLiteral("Next"), QStringLiteral("actNext"), QKeySequence(Qt::Key_PageDown),
+        [this] { goToPage(currentPage() + 1); });
+    add(QStringLiteral("Last"), QStringLiteral("actLast"), QKeySequence(Qt::CTRL | Qt::Key_End),
+        [this] { goToPage(pageCount() - 1); });
+    bar->addSeparator();
+    add(QStringLiteral("Zoom In"), QStringLiteral("actZoomIn"), QKeySequence::ZoomIn, [this] { setZoom(zoom() * 1.25); });
+    add(QStringLiteral("Zoom Out"), QStringLiteral("actZoomOut"), QKeySequence::ZoomOut, [this] { setZoom(zoom() / 1.25); });
+    add(QStringLiteral("Page Width"), QStringLiteral("actFitWidth"), QKeySequence(),
+        [this] { m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth); });
+    add(QStringLiteral("Whole Page"), QStringLiteral("actFitPage"), QKeySequence(),
+        [this] { m_view->setZoomMode(QPdfView::ZoomMode::FitInView); });
+    m_needPages << print << exportAct;
+
+    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [this] { updatePageLabel(); });
+}
+
+FrmMG13::~FrmMG13()
+{
+    m_view->setDocument(nullptr);
+    m_document->close();
+}
+
+bool FrmMG13::render()
+{
+    m_document->close();
+    const bool empty = m_report->isEmpty();
+    m_stack->setCurrentWidget(empty ? static_cast<QWidget *>(m_empty) : m_view);
+    for (QAction *a : m_needPages)
+        a->setEnabled(!empty);
+    if (empty) {
+        updatePageLabel();
+        return true;
+    }
+    const QString path = m_dir.filePath(QStringLiteral("report.pdf"));
+    try {
+        ReportProgress progress(this, QStringLiteral("Preparing the report..."));
+        m_report->exportPdf(path, progress.callback());
+    } catch (const report::Cancelled &) {
+        return false;
+    }
+    if (m_document->load(path) != QPdfDocument::Error::None)
+        throw std::runtime_error("The rendered report could not be opened.");
+    updatePageLabel();
+    return true;
+}
+
+FrmMG13 *FrmMG13::showReport(std::shared_ptr<report::Report> report, const QString &caption)
+{
+    auto *viewer = new FrmMG13(std::move(report));
+    viewer->setWindowTitle(caption);
+    try {
+        if (!viewer->render()) {
+            delete viewer;
+            return nullptr;
+        }
+    } catch (...) {
+        delete viewer;
+        throw;
+    }
+    viewer->showMaximized();
+    return viewer;
+}
+
+int FrmMG13::pageCount() const { return m_report->isEmpty() ? 0 : m_document->pageCount(); }
+
+int FrmMG13::currentPage() const { return m_view->pageNavigator()->currentPage(); }
+
+void FrmMG13::goToPage(int page)
+{
+    if (pageCount() == 0)
+        return;
+    page = std::clamp(page, 0, pageCount() - 1);
+    m_view->pageNavigator()->jump(page, QPointF(), m_view->pageNavigator()->currentZoom());
+    updatePageLabel();
+}
+
+qreal FrmMG13::zoom() const { return m_view->zoomFactor(); }
+
+void FrmMG13::setZoom(qreal factor)
+{
+    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
+    m_view->setZoomFactor(std::clamp(factor, 0.1, 8.0));
+}
+
+void FrmMG13::updatePageLabel()
+{
+    const int n = pageCount();
+    m_page->setText(n == 0 ? QString() : QStringLiteral(" Page %1 of %2 ").arg(currentPage() + 1).arg(n));
+}
+
+bool FrmMG13::exportTo(const QString &path)
+{
+    try {
+        ReportProgress progress(this, QStringLiteral("Exporting..."));
+        m_report->exportTo(path, progress.callback());
+    } catch (const report::Cancelled &) {
+        return false;
+    } catch (const std::exception &e) {
+        ShowError(e);
+        return false;
+    }
+    Messages::current().information(QStringLiteral("File Exported Successfully"));
+    return true;
+}
+
+void FrmMG13::exportAs()
+{
+    if (m_report->isEmpty())
+        return;
+    QString path = chooseSaveFile(this, QStringLiteral("Export"), m_report->layout().name, reportExportFilter());
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    exportTo(path);
+}
+
+void FrmMG13::print()
+{
+    if (m_report->isEmpty())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    report::choosePrinter(printer, m_report->layout());
+    printer.setPageLayout(m_report->layout().pageLayout());
+    QPrintDialog dialog(&printer, this);
+    if (runModal(dialog) != QDialog::Accepted)
+        return;
+    try {
+        ReportProgress progress(this, QStringLiteral("Printing..."));
+        report::printReport(printer, m_report->layout(), m_report->bands(), progress.callback());
+    } catch (const report::Cancelled &) {
+    } catch (const std::exception &e) {
+        ShowError(e);
+    }
+}
+
+} // namespace kovra::ui

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "report/Report.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QGridLayout;
+class QPushButton;
+
+namespace kovra::db {
+class Database;
+}
+
+namespace kovra::ui {
+
+class FrmMG13;
+
+// The shape every report form shares: its criteria on top, then "Show(F8)"
+// (the report in a new viewer), "Export(F7)" (a PDF, spreadsheet, CSV or text
+// file), "Print" (the text print: report.txt and the form's print batch) and
+// "Exit(Esc)". A form only declares its criteria and its report:
+//
+//   class TrialBalanceForm : public ReportForm {
+//   public:
+//       TrialBalanceForm(db::Database &db, QWidget *parent = nullptr)
+//           : ReportForm(db, QStringLiteral("Trial Balance"), parent)
+//       {
+//           criteria()->addWidget(new QLabel("Date"), 0, 0);
+//           criteria()->addWidget(m_date = new QLineEdit, 0, 1);
+//       }
+//   protected:
+//       std::optional<report::ReportLayout> prepare() override
+//       {
+//           report::ReportLayout l = trialBalanceLayout();   // columns, groups, title
+//           l.sql = "SELECT ... WHERE TRN_DATE <= ?";
+//           l.binds = {date};
+//           return l;   // or Messages::current().validation(...) and std::nullopt
+//       }
+//   };
+//
+// Without a subclass: new ReportForm(db, caption) then setPrepare(fn).
+class ReportForm : public QWidget {
+    Q_OBJECT
+
+public:
+    ReportForm(db::Database &db, const QString &caption, QWidget *parent = nullptr);
+
+    using Prepare = std::function<std::optional<report::ReportLayout>()>;
+    void setPrepare(Prepare prepare) { m_prepare = std::move(prepare); }
+    // The batch file of the text print: "print" unless the form says otherwise.
+    void setPrintBatch(const QString &batch) { m_batch = batch; }
+
+    QGridLayout *criteria() const { return m_criteria; }
+    QPushButton *showButton() const { return m_show; }
+    QPushButton *exportButton() const { return m_export; }
+    QPushButton *printButton() const { return m_print; }
+    QPushButton *exitButton() const { return m_exit; }
+    // The viewer opened by the last Show, while it is open.
+    FrmMG13 *lastViewer() const { return m_viewer; }
+
+public Q_SLOTS:
+    void showReport();
+    void exportReport();
+    void printReport();
+
+protected:
+    // The report for the criteria on screen (the query with its bound values),
+    // or nothing after telling the operator what is wrong.
+    virtual std::optional<report::ReportLayout> prepare();
+    // The report's data: by default the layout's query. A form that builds its
+    // rows itself overrides this.
+    virtual std::shared_ptr<report::Report> collect(const report::ReportLayout &layout,
+                                                    const report::Progress &progress);
+    db::Database &database() const { return m_db; }
+
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    std::shared_ptr<report::Report> build();
+
+    db::Database &m_db;
+    Prepare m_prepare;
+    QString m_batch = QStringLiteral("print");
+    QGridLayout *m_criteria;
+    QPushButton *m_show, *m_export, *m_print, *m_exit;
+    QPointer<FrmMG13> m_viewer;
+};
+
+} // namespace kovra::ui

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "report/ReportLayout.h"
+
+#include <QPointer>
+#include <QProgressDialog>
+
+#include <memory>
+
+namespace kovra::ui {
+
+// A progress dialog for a long render or export: the Progress it hands out
+// moves the bar, keeps the windows answering, and returns false once the
+// operator presses Cancel. The dialog appears only when the work lasts.
+class ReportProgress {
+public:
+    ReportProgress(QWidget *parent, const QString &label);
+    ~ReportProgress();
+    report::Progress callback();
+    // The text shown when the report has no rows.
+    static QString noRecordsText();
+
+private:
+    std::unique_ptr<QProgressDialog> m_dialog;
+};
+
+} // namespace kovra::ui
