@@ -1,0 +1,100 @@
+#include "masters/ContractPickers.h"
+
+#include "core/DateText.h"
+#include "db/Database.h"
+
+namespace kovra::masters {
+
+using db::Database;
+
+namespace {
+
+// "column begins with prefix", case-sensitive on both engines (LIKE is not).
+QString beginsWith(const QString &column, int from, const QString &prefix, QVariantList &binds)
+{
+    if (prefix.isEmpty())
+        return QStringLiteral(" AND %1 IS NOT NULL").arg(column);
+    binds << prefix;
+    return QStringLiteral(" AND SUBSTR(%1, %2, %3) = ?").arg(column).arg(from).arg(prefix.size());
+}
+
+} // namespace
+
+QStringList symbolChoices(Database &db, const QString &exchange, const QString &prefix)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral("SELECT DISTINCT TRIM(SYMBOL) FROM {CUCONTRACTS} WHERE 1 = 1");
+    if (!exchange.isEmpty()) {
+        sql += QStringLiteral(" AND EXCHANGE = ?");
+        binds << exchange;
+    }
+    sql += beginsWith(QStringLiteral("SYMBOL"), 1, prefix, binds);
+    sql += QStringLiteral(" ORDER BY 1");
+    QStringList out;
+    auto q = db.query(sql, binds);
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
+QStringList contractChoices(Database &db, const ContractFilter &f, const QString &prefix)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral("SELECT DISTINCT CONTNAME FROM {CUCONTRACTS} WHERE EXCHANGE IS NOT NULL");
+    if (!f.exchange.isEmpty()) {
+        sql += QStringLiteral(" AND EXCHANGE = ?");
+        binds << f.exchange;
+    }
+    if (f.expiringFrom.isValid()) {
+        sql += QStringLiteral(" AND EXPIRYDATE >= ?");
+        binds << f.expiringFrom;
+    }
+    if (f.expiringOn.isValid()) {
+        sql += QStringLiteral(" AND EXPIRYDATE = ?");
+        binds << f.expiringOn;
+    }
+    sql += beginsWith(QStringLiteral("CONTNAME"), 7, prefix, binds);
+    sql += QStringLiteral(" ORDER BY CONTNAME");
+    QStringList out;
+    auto q = db.query(sql, binds);
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
+std::optional<Decimal> contractMultiplier(Database &db, const QString &exchange, const QString &name)
+{
+    auto q = db.query(QStringLiteral("SELECT COMULTIPLIER FROM {CUCONTRACTS} WHERE CONTNAME = ? AND EXCHANGE = ?"),
+                      {name, exchange});
+    if (!q.next())
+        return std::nullopt;
+    return q.decimal(0);
+}
+
+QStringList scripColumns()
+{
+    return {QStringLiteral("SH_NAME"), QStringLiteral("SH_CODE"), QStringLiteral("SH_SYMBOL"), QStringLiteral("SH_SERIES"),
+            QStringLiteral("ISINCODE"), QStringLiteral("SH_NODFROM"), QStringLiteral("SH_NODTO"), QStringLiteral("SH_SETTNO")};
+}
+
+QList<QStringList> scripChoices(Database &db, const QString &prefix)
+{
+    QVariantList binds;
+    QString sql = QStringLiteral("SELECT %1 FROM {SHAREMST} WHERE 1 = 1").arg(scripColumns().join(u", "));
+    if (!prefix.isEmpty())
+        sql += beginsWith(QStringLiteral("SH_NAME"), 1, prefix, binds);
+    sql += QStringLiteral(" ORDER BY SH_NAME");
+    QList<QStringList> out;
+    auto q = db.query(sql, binds);
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.columnCount(); ++i) {
+            const QVariant v = q.value(i);
+                row << (i == 5 || i == 6 ? DateText::format(q.date(i)) : v.toString());
+        }
+        out << row;
+    }
+    return out;
+}
+
+} // namespace kovra::masters

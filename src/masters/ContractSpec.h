@@ -1,0 +1,42 @@
+#pragma once
+
+#include "masters/MasterRefusal.h"
+
+#include <QDate>
+
+namespace kovra::db {
+class Database;
+}
+
+namespace kovra::masters {
+
+// A contract entered by hand; the texts as the form's boxes hold them.
+struct ContractEntry {
+    QString exchange;
+    QString instrumentType;
+    QString symbol;
+    QString expiry; // dd-mm-yyyy
+    QString lot;
+};
+
+// Adds the contract (multiplier 1, strike 0) unless one of that instrument
+// type, symbol, expiry and exchange exists; an existing contract is never
+// changed. Refusals come with the box to focus.
+MasterCheck saveContract(db::Database &db, const ContractEntry &entry);
+
+// Removes every contract of the symbol and expiry on the exchange, whatever
+// its instrument type. Returns the rows removed.
+MasterCheck checkContractDelete(const ContractEntry &entry);
+int deleteContracts(db::Database &db, const ContractEntry &entry);
+
+struct ContractDetails {
+    QString symbol;
+    QString expiry; // dd-mm-yyyy
+    QString instrumentType;
+    QString name;
+    QString lot;    // the market lot, empty when null
+};
+// The contract of that name on the exchange; none when there is none.
+std::optional<ContractDetails> findContract(db::Database &db, const QString &exchange, const QString &name);
+
+} // namespace kovra::masters

@@ -1,0 +1,161 @@
+#include "masters/ParamStore.h"
+
+#include "masters/ContractName.h"
+
+#include "common/InputRules.h"
+#include "common/Lookups.h"
+#include "core/DateText.h"
+#include "db/Database.h"
+#include "db/SchemaRunner.h"
+#include "schema/ContractTables.h"
+
+namespace kovra::masters {
+
+using db::Database;
+using F = ParamField;
+
+QStringList ensureParameterColumns(Database &db) { return db::ensureTable(db, schema::exchangeParameterTable()); }
+
+std::optional<ParamValues> loadParameters(Database &db, const QString &exchange)
+{
+    auto q = db.query(QStringLiteral("SELECT * FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange});
+    if (!q.next())
+        return std::nullopt;
+    ParamValues values;
+    for (const F &f : paramFields()) {
+        const QVariant v = q.value(f.name());
+        QString text;
+        if (v.isNull() || v.toString().isEmpty())
+            text = QString::fromLatin1(f.nullShows);
+        else if (f.kind == F::Kind::Date)
+            text = DateText::format(q.date(f.name()));
+        else if (f.kind == F::Kind::Number)
+            text = q.decimal(f.name()).toString();
+        else
+            text = v.toString();
+        values.insert(f.name(), text);
+    }
+    if (values.value(QStringLiteral("COMBROKCODE")).isEmpty())
+        values.insert(QStringLiteral("COMBROKCODE"), q.text(QStringLiteral("FOBROKPAYCODE")));
+    return values;
+}
+
+namespace {
+
+QDate boxDate(Database &db, const QString &text) { return db.toDbDate(RebuildDateText(text)); }
+
+bool isAccount(Database &db, const QString &code) { return ClientExists(db, code); }
+
+} // namespace
+
+MasterCheck checkParameters(Database &db, ParamValues &v)
+{
+    const auto title = QStringLiteral("Validate");
+    const auto misspelt = QStringLiteral("Valiadate");
+    const QString lock = v.value(QStringLiteral("DATABLOCKDATE"));
+    if (!lock.isEmpty()) {
+        const QDate d = boxDate(db, lock);
+        if (d < boxDate(db, v.value(QStringLiteral("FINYRFROM"))) || d > boxDate(db, v.value(QStringLiteral("FINYRTO"))))
+            return MasterRefusal{QStringLiteral(" Lock Date must be in Between Financial Year"), QString(), title};
+    }
+    if (!isAccount(db, v.value(QStringLiteral("PROCODE"))))
+        return MasterRefusal{QStringLiteral("Invalid PRO Code!"), QStringLiteral("PROCODE"), misspelt};
+
+    struct AccountCheck {
+        const char *column;
+        const char *message;
+        bool misspeltTitle;
+    };
+    auto failing = [&](const AccountCheck &c) {
+        const QString code = v.value(QLatin1String(c.column));
+        return !code.isEmpty() && !isAccount(db, code);
+    };
+    const AccountCheck first{"ACOPENCHARGECODE", "Invalid Account Code!", true};
+    if (failing(first))
+        return MasterRefusal{QLatin1String(first.message), QLatin1String(first.column), misspelt};
+    v.insert(QStringLiteral("STAXSTAMP_CONTROL"), v.value(QStringLiteral("STAXSTAMP_CONTROL")).toUpper());
+    static const AccountCheck rest[] = {
+        {"STAXSTAMP_CONTROL", "Invalid Code!", false},   {"TAX1CONTROL", "Invalid Account Code!", true},
+        {"STAX_TAX1", "Invalid Account Code!", true},    {"TAX2CONTROL", "Invalid Account Code!", true},
+        {"STAX_TAX2", "Invalid Account Code!", false},   {"TAX3CONTROL", "Invalid Account Code!", false},
+        {"STAX_TAX3", "Invalid Account Code!", false},   {"TOT_CONTROLAC", "Invalid Account Code!", false},
+    };
+    for (const auto &c : rest)
+        if (failing(c))
+            return MasterRefusal{QLatin1String(c.message), QLatin1String(c.column), c.misspeltTitle ? misspelt : title};
+    for (const char *tax : {"TAX1", "TAX2"}) {
+        const QString control = QLatin1String(tax) + QStringLiteral("CONTROL");
+        const QString narration = QLatin1String(tax) + QStringLiteral("NARR");
+        if (!v.value(control).isEmpty() && v.value(narration).isEmpty())
+            return MasterRefusal{QStringLiteral("Narration is Missing"), narration, title};
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The value a box stores; none when the column is left as it is.
+std::optional<QVariant> stored(Database &db, const F &f, const QString &text)
+{
+    switch (f.save) {
+    case F::Save::Text: return QVariant(text);
+    case F::Save::UpperText: return QVariant(text.toUpper());
+    case F::Save::TextIfNotEmpty:
+        if (text.isEmpty())
+            return std::nullopt;
+        return QVariant(text);
+    case F::Save::NumberIfNotEmpty:
+        if (text.isEmpty())
+            return std::nullopt;
+        return QVariant::fromValue(leadingNumber(text));
+    case F::Save::Date:
+        if (text.isEmpty())
+            return QVariant(QMetaType::fromType<QDate>());
+        try {
+            return QVariant(boxDate(db, text));
+        } catch (const db::DbError &) {
+            throw db::DbError(db::DbError::Kind::BadInput,
+                              QStringLiteral("%1: \"%2\" is not a valid date").arg(QLatin1String(f.caption), text));
+        }
+    case F::Save::TextElseDefault: {
+        const QString value = text.isEmpty() ? QString::fromLatin1(f.orElse) : text;
+        if (f.kind == F::Kind::Number)
+            return QVariant::fromValue(leadingNumber(value));
+        return QVariant(value);
+    }
+    }
+    return std::nullopt;
+}
+
+void update(Database &db, F::Scope scope, const QString &exchange, const ParamValues &values)
+{
+    QStringList sets;
+    QVariantList binds;
+    for (const F &f : paramFields()) {
+        // The company-wide columns go to every row, the chosen row among them.
+        if (f.scope != scope)
+            continue;
+        if (const auto v = stored(db, f, values.value(f.name()))) {
+            sets << f.name() + QStringLiteral(" = ?");
+            binds << *v;
+        }
+    }
+    QString sql = QStringLiteral("UPDATE {CUPARA} SET ") + sets.join(u", ");
+    if (scope == F::Scope::ExchangeRow) {
+        sql += QStringLiteral(" WHERE EXCHANGE = ?");
+        binds << exchange;
+    }
+    db.exec(sql, binds);
+}
+
+} // namespace
+
+void saveParameters(Database &db, const QString &exchange, const ParamValues &values)
+{
+    db::Transaction tx(db);
+    update(db, F::Scope::ExchangeRow, exchange, values);
+    update(db, F::Scope::AllRows, exchange, values);
+    tx.commit();
+}
+
+} // namespace kovra::masters

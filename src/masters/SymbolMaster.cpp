@@ -1,0 +1,78 @@
+#include "masters/SymbolMaster.h"
+
+#include "masters/ContractName.h"
+
+#include "db/Database.h"
+#include "db/Dictionary.h"
+
+namespace kovra::masters {
+
+using db::Database;
+
+std::optional<SymbolDetails> symbolData(Database &db, const QString &instrumentType, const QString &symbol)
+{
+    auto q = db.query(QStringLiteral("SELECT LOTSIZE, MTMVALPER FROM {CUINSTRUMENTS} WHERE INSTRUMENT = ? AND INSTRUMENT_TYPE = ?"),
+                      {symbol, instrumentType});
+    if (!q.next())
+        return std::nullopt;
+    SymbolDetails d;
+    if (!q.isNull(0))
+        d.lot = q.decimal(0).toString();
+    if (!q.isNull(1))
+        d.mtmPercent = q.decimal(1).toString();
+    return d;
+}
+
+QStringList symbolIndexList(Database &db)
+{
+    QStringList out;
+    if (!db::TableExists(db, QStringLiteral("INSTRUMENTS")))
+        return out;
+    auto q = db.query(QStringLiteral("SELECT DISTINCT INSTRUMENT_TYPE FROM {INSTRUMENTS} WHERE SUBSTR(INSTRUMENT_TYPE, 1, 3) = 'FUT'"));
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
+namespace {
+
+// Empty text is null; otherwise the text must be a number.
+std::optional<QVariant> numberOrNull(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    const auto d = Decimal::parse(text);
+    if (!d)
+        return std::nullopt;
+    return QVariant::fromValue(*d);
+}
+
+} // namespace
+
+MasterCheck saveSymbol(Database &db, const QString &instrumentType, const QString &symbol, const QString &lot,
+                       const QString &mtmPercent)
+{
+    if (instrumentType.isEmpty())
+        return MasterRefusal{QStringLiteral("Index is Missing!"), QStringLiteral("Combo1")};
+    if (symbol.isEmpty())
+        return MasterRefusal{QStringLiteral("Symbol is Missing!"), QStringLiteral("Text1")};
+    const auto lotValue = numberOrNull(lot);
+    if (!lotValue)
+        return MasterRefusal{QStringLiteral("Regular Lot is not a number!"), QStringLiteral("Text2")};
+    db::Transaction tx(db);
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUINSTRUMENTS} WHERE INSTRUMENT_TYPE = ? AND INSTRUMENT = ?"),
+                   {instrumentType, symbol})) {
+        const auto mtm = numberOrNull(mtmPercent);
+        if (!mtm)
+            return MasterRefusal{QStringLiteral("MTM % is not a number!"), QStringLiteral("Text3")};
+        db.exec(QStringLiteral("INSERT INTO {CUINSTRUMENTS} (INSTRUMENT_TYPE, INSTRUMENT, LOTSIZE, MTMVALPER) VALUES (?, ?, ?, ?)"),
+                {instrumentType, symbol, *lotValue, *mtm});
+    } else {
+        db.exec(QStringLiteral("UPDATE {CUINSTRUMENTS} SET LOTSIZE = ?, MTMVALPER = ? WHERE INSTRUMENT_TYPE = ? AND INSTRUMENT = ?"),
+                {*lotValue, QVariant::fromValue(leadingNumber(mtmPercent)), instrumentType, symbol});
+    }
+    tx.commit();
+    return std::nullopt;
+}
+
+} // namespace kovra::masters
