@@ -1,0 +1,263 @@
+#include "TestDb.h"
+#include "TestMain.h"
+
+#include "core/Messages.h"
+#include "db/SchemaRunner.h"
+#include "ui/ExportFile.h"
+#include "ui/FormRegistry.h"
+#include "ui/FrmMG13.h"
+#include "ui/ReportForm.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPdfView>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::ui;
+using report::Align;
+
+namespace {
+
+report::ReportLayout ledgerLayout()
+{
+    report::ReportLayout l;
+    l.name = QStringLiteral("LEDGER");
+    l.title = QStringLiteral("Client Ledger");
+    l.columns = {{QStringLiteral("TRN_DATE"), QStringLiteral("Date"), 10, Align::Left, QStringLiteral("dd-MM-yyyy")},
+                 {QStringLiteral("AMOUNT"), QStringLiteral("Amount"), 12, Align::Right, QStringLiteral("0.00"), true}};
+    report::ReportGroup g;
+    g.field = QStringLiteral("CLIENT");
+    l.groups = {g};
+    return l;
+}
+
+std::shared_ptr<report::Report> ledger(int rows)
+{
+    report::ReportTable t;
+    t.fields = {QStringLiteral("CLIENT"), QStringLiteral("TRN_DATE"), QStringLiteral("AMOUNT")};
+    for (int i = 0; i < rows; ++i)
+        t.rows << QVariantList{QStringLiteral("C%1").arg(i / 50), QDate(2024, 4, 1).addDays(i % 30), 0.5};
+    return std::make_shared<report::Report>(ledgerLayout(), t);
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+QAction *action(QWidget *w, const QString &name)
+{
+    return w->findChild<QAction *>(name);
+}
+
+} // namespace
+
+class FrmMG13Test : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showsPagesAndExports()
+    {
+        ScopedRecorder rec;
+        QPointer<FrmMG13> v = FrmMG13::showReport(ledger(3), QStringLiteral("Ledger"));
+        QVERIFY(v);
+        QVERIFY(v->isMaximized());
+        QVERIFY(!v->parentWidget());
+        QCOMPARE(v->windowTitle(), QStringLiteral("Ledger"));
+        auto *crv = v->findChild<QPdfView *>(QStringLiteral("CRV"));
+        QVERIFY(crv && crv->isVisible());
+        QCOMPARE(v->pageCount(), 1);
+        QCOMPARE(v->findChild<QLabel *>(QStringLiteral("lblPage"))->text().trimmed(), QStringLiteral("Page 1 of 1"));
+
+        QAction *print = action(v, QStringLiteral("mnuPrint"));
+        QCOMPARE(print->text(), QStringLiteral("Print"));
+        QCOMPARE(print->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+        QCOMPARE(v->menuBar()->actions().first()->text(), QStringLiteral("Options"));
+
+        QTemporaryDir dir;
+        const QString xlsx = dir.filePath(QStringLiteral("ledger"));
+        {
+            ScopedSaveFileChooser chooser([&](QWidget *, const QString &, const QString &, const QString &filter) {
+                return filter.contains(QStringLiteral("*.xlsx")) ? xlsx : QString();
+            });
+            action(v, QStringLiteral("mnuExport"))->trigger();
+        }
+        QVERIFY(QFile::exists(xlsx + QStringLiteral(".pdf"))); // no suffix given: PDF
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("File Exported Successfully")});
+        QVERIFY(v->exportTo(dir.filePath(QStringLiteral("l.csv"))));
+        QFile csv(dir.filePath(QStringLiteral("l.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        QCOMPARE(csv.readAll(), QByteArray("Date,Amount\r\nC0,\r\n01-04-2024,0.50\r\n02-04-2024,0.50\r\n"
+                                           "03-04-2024,0.50\r\nTotal C0,1.50\r\nGrand Total,1.50\r\n"));
+        rec.clear();
+        QVERIFY(!v->exportTo(dir.filePath(QStringLiteral("l.doc"))));
+        QCOMPARE(rec.shown.size(), 1);
+        QCOMPARE(rec.shown[0].title, QStringLiteral("Error"));
+        v->close();
+        QTRY_VERIFY(!v);
+    }
+
+    void navigatesLongReports()
+    {
+        QScopedPointer<FrmMG13> v(new FrmMG13(ledger(400)));
+        QVERIFY(v->render());
+        QVERIFY(v->pageCount() > 3);
+        v->show();
+        action(v.data(), QStringLiteral("actLast"))->trigger();
+        QCOMPARE(v->currentPage(), v->pageCount() - 1);
+        action(v.data(), QStringLiteral("actPrevious"))->trigger();
+        QCOMPARE(v->currentPage(), v->pageCount() - 2);
+        QCOMPARE(v->findChild<QLabel *>(QStringLiteral("lblPage"))->text().trimmed(),
+                 QStringLiteral("Page %1 of %2").arg(v->pageCount() - 1).arg(v->pageCount()));
+        v->goToPage(99999);
+        QCOMPARE(v->currentPage(), v->pageCount() - 1);
+        v->setZoom(2.0);
+        action(v.data(), QStringLiteral("actZoomIn"))->trigger();
+        QCOMPARE(v->zoom(), 2.5);
+    }
+
+    void emptyReportSaysSo()
+    {
+        QScopedPointer<FrmMG13> v(new FrmMG13(ledger(0)));
+        QVERIFY(v->render());
+        v->show();
+        auto *stack = qobject_cast<QStackedWidget *>(v->centralWidget());
+        QCOMPARE(stack->currentWidget()->objectName(), QStringLiteral("lblNoRecords"));
+        QCOMPARE(qobject_cast<QLabel *>(stack->currentWidget())->text(), QStringLiteral("No Records Found"));
+        QCOMPARE(v->pageCount(), 0);
+        QVERIFY(!action(v.data(), QStringLiteral("mnuPrint"))->isEnabled());
+        QVERIFY(!action(v.data(), QStringLiteral("mnuExport"))->isEnabled());
+    }
+
+    void printsThroughTheDialog()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("printed.pdf"));
+        QScopedPointer<FrmMG13> v(new FrmMG13(ledger(3)));
+        QVERIFY(v->render());
+        ScopedModalRunner runner([&](QDialog &d) {
+            auto *pd = qobject_cast<QPrintDialog *>(&d);
+            if (!pd)
+                return int(QDialog::Rejected);
+            pd->printer()->setOutputFormat(QPrinter::PdfFormat);
+            pd->printer()->setOutputFileName(out);
+            return int(QDialog::Accepted);
+        });
+        v->print();
+        QVERIFY(pdfText(out).contains(QStringLiteral("Total C0 1.50 Grand Total 1.50")));
+    }
+};
+
+// The report form base: criteria become bound values, Show opens the viewer,
+// Export writes the chosen file, Print writes report.txt and runs the batch.
+class ReportFormTest : public QObject {
+    Q_OBJECT
+
+    void makeLedger(test::TestDb &t)
+    {
+        db::TableDecl decl;
+        decl.name = QStringLiteral("RPTLEDGER");
+        decl.columns = {db::Column::text(QStringLiteral("CLIENT"), 10), db::Column::date(QStringLiteral("TRN_DATE")),
+                        db::Column::numeric(QStringLiteral("AMOUNT"))};
+        db::ensureTable(t.db(), decl);
+        const QString insert = QStringLiteral("INSERT INTO {RPTLEDGER} (CLIENT, TRN_DATE, AMOUNT) VALUES (?, ?, ?)");
+        t->exec(insert, {QStringLiteral("A001"), QDate(2024, 4, 1), QVariant::fromValue(Decimal::fromString(u"0.5"))});
+        t->exec(insert, {QStringLiteral("A001"), QDate(2024, 4, 2), QVariant::fromValue(Decimal::fromString(u"2"))});
+        t->exec(insert, {QStringLiteral("B002"), QDate(2024, 4, 1), QVariant::fromValue(Decimal::fromString(u"7"))});
+    }
+
+private Q_SLOTS:
+    void showExportAndPrint()
+    {
+        test::TestDb t;
+        makeLedger(t);
+        ScopedRecorder rec;
+        QTemporaryDir home;
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        QString client = QStringLiteral("A001");
+        ReportForm form(t.db(), QStringLiteral("Client Ledger"));
+        form.setPrepare([&]() -> std::optional<report::ReportLayout> {
+            if (client.isEmpty()) {
+                Messages::current().validation(QStringLiteral("Select Client"));
+                return std::nullopt;
+            }
+            report::ReportLayout l = ledgerLayout();
+            l.sql = QStringLiteral("SELECT CLIENT, TRN_DATE, AMOUNT FROM {RPTLEDGER} WHERE CLIENT = ? ORDER BY TRN_DATE");
+            l.binds = {client};
+            return l;
+        });
+        QCOMPARE(form.findChild<QPushButton *>(QStringLiteral("cmdShow"))->text(), QStringLiteral("Show(F8)"));
+        QCOMPARE(form.findChild<QPushButton *>(QStringLiteral("cmdExport"))->text(), QStringLiteral("Export(F7)"));
+        QCOMPARE(form.findChild<QPushButton *>(QStringLiteral("cmdExit"))->text(), QStringLiteral("Exit(Esc)"));
+
+        QTest::keyClick(&form, Qt::Key_F8);
+        QPointer<FrmMG13> viewer = form.lastViewer();
+        QVERIFY(viewer);
+        QCOMPARE(viewer->windowTitle(), QStringLiteral("Client Ledger"));
+        QCOMPARE(viewer->report().table().rows.size(), 2);
+        viewer->close();
+
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("ledger.csv"));
+        {
+            ScopedSaveFileChooser chooser([&](QWidget *, const QString &, const QString &, const QString &) { return csv; });
+            form.findChild<QPushButton *>(QStringLiteral("cmdExport"))->click();
+        }
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("Date,Amount\r\nA001,\r\n01-04-2024,0.50\r\n02-04-2024,2.00\r\n"
+                                         "Total A001,2.50\r\nGrand Total,2.50\r\n"));
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("File Exported Successfully")});
+
+        rec.clear();
+        form.setPrintBatch(QStringLiteral("printview"));
+        form.findChild<QPushButton *>(QStringLiteral("cmdPrint"))->click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Printview.bat File is Missing in Program Folder!")});
+        QVERIFY(QFile::exists(home.filePath(QStringLiteral("report.txt"))));
+
+        rec.clear();
+        client = QStringLiteral("NOBODY");
+        form.findChild<QPushButton *>(QStringLiteral("cmdExport"))->click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("No Records Found")});
+
+        rec.clear();
+        client.clear();
+        form.findChild<QPushButton *>(QStringLiteral("cmdShow"))->click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Select Client")});
+        qunsetenv("KOVRA_HOME");
+    }
+
+    void queryFailureGoesToTheErrorHandler()
+    {
+        test::TestDb t;
+        ScopedRecorder rec;
+        ReportForm form(t.db(), QStringLiteral("Broken"));
+        form.setPrepare([] {
+            report::ReportLayout l = ledgerLayout();
+            l.sql = QStringLiteral("SELECT CLIENT FROM {NO_SUCH_TABLE}");
+            return std::optional<report::ReportLayout>(l);
+        });
+        form.showReport();
+        QCOMPARE(rec.shown.size(), 1);
+        QVERIFY(!form.lastViewer());
+    }
+};
+
+KOVRA_TEST(FrmMG13Test)
+KOVRA_TEST(ReportFormTest)
+#include "FrmMG13Test.moc"
