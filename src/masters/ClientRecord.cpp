@@ -4,8 +4,10 @@
 
 #include "core/DateText.h"
 #include "core/Decimal.h"
+#include "core/Settings.h"
 #include "db/Database.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 namespace kovra::masters {
@@ -301,6 +303,17 @@ ClientView cleared(db::Database &db, const QString &code)
     return view;
 }
 
+void recordView(db::Database &db, const QString &code, const QString &user, const QString &machine,
+                const QString &company)
+{
+    if (Settings::flag(QStringLiteral("SkipClientViewLog"), company))
+        return;
+    db.exec(QStringLiteral("INSERT INTO {USER_ACTIVITY_LOG} (LOG_USER, LOG_IP, LOG_APP, LOG_TOPIC, LOG_DATE, LOG_DESC) "
+                           "VALUES (?, ?, 'kovra', 'CLIENT_MASTER_VIEW', ?, ?)"),
+            {user.isEmpty() ? QStringLiteral("SQL") : user, machine, QDateTime(db.serverDate(), QTime::currentTime()),
+             QString(QStringLiteral("CLIENT CODE ") + code)});
+}
+
 QString statusLine(db::Database &db, const QString &code)
 {
     auto q = db.query(QStringLiteral("SELECT CODE, STATUS, USERID, CHNGDATE, CHNGTIME FROM {CUPARTYMST_STATUS} WHERE CODE = ?"),
@@ -311,6 +324,50 @@ QString statusLine(db::Database &db, const QString &code)
     return q.text(QStringLiteral("CODE")) + QStringLiteral(" Code ") + q.text(QStringLiteral("STATUS")) + QStringLiteral(" by ")
            + q.text(QStringLiteral("USERID")) + QStringLiteral(" on ") + (date.isValid() ? DateText::format(date) : QString())
            + QLatin1Char('(') + q.text(QStringLiteral("CHNGTIME")) + QLatin1Char(')');
+}
+
+BranchDefaults branchDefaults(db::Database &db, const QString &branch)
+{
+    BranchDefaults d;
+    auto q = db.query(QStringLiteral("SELECT INTCODE, INTPER, RMCODE FROM {BRANCHMST} WHERE CODE = ?"), {branch});
+    if (q.next()) {
+        d.found = true;
+        d.introducer = q.text(0);
+        d.share = q.isNull(1) ? QString() : q.decimal(1).toString();
+        d.rm = q.text(2);
+    }
+    return d;
+}
+
+QString gstStateOf(db::Database &db, const QString &stateCode, bool &found)
+{
+    auto q = db.query(QStringLiteral("SELECT STATEID FROM {STATEMST} WHERE CODE = ?"), {stateCode});
+    found = q.next();
+    return found ? q.text(0) : QString();
+}
+
+QString subBranchRm(db::Database &db, const QString &subBranch)
+{
+    return db.scalar(QStringLiteral("SELECT RMCODE FROM {BRANCHMST_SUB} WHERE SUBCODE = ?"), {subBranch}).toString();
+}
+
+BankBranch bankMaster(db::Database &db, const QString &bankName)
+{
+    BankBranch b;
+    auto q = db.query(QStringLiteral("SELECT BANKNAME, ADD1, ADD2, MICR, IFSCCODE FROM {BANKMASTER} WHERE BANKNAME = ?"), {bankName});
+    if (q.next()) {
+        b = BankBranch{true, q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)};
+    }
+    return b;
+}
+
+QStringList planCodes(db::Database &db)
+{
+    QStringList codes;
+    auto q = db.query(QStringLiteral("SELECT DISTINCT CODE FROM {PMT_PLAN} WHERE CODE IS NOT NULL ORDER BY CODE"));
+    while (q.next())
+        codes << q.text(0);
+    return codes;
 }
 
 } // namespace ClientRecord

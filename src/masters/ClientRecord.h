@@ -73,6 +73,11 @@ ClientView show(db::Database &db, const QString &code, const QString &exchange);
 // Keys absent from the maps keep what the form showed.
 ClientView cleared(db::Database &db, const QString &code);
 
+// Records that `user` viewed the client (USER_ACTIVITY_LOG, topic
+// "CLIENT_MASTER_VIEW"), unless the company setting SkipClientViewLog is on.
+void recordView(db::Database &db, const QString &code, const QString &user, const QString &machine,
+                const QString &company);
+
 // The status line of a client: empty, or "<code> Code <status> by <user> on <date>(<time>)".
 QString statusLine(db::Database &db, const QString &code);
 
@@ -89,6 +94,23 @@ QString itemName(const QString &item);
 
 // The number a text begins with ("1500.50ab" -> 1500.50, "ab" -> 0).
 QString leadingNumber(const QString &text);
+
+// Look-ups of the client form's field handlers.
+struct BranchDefaults {
+    bool found = false;
+    QString introducer, share, rm;
+};
+BranchDefaults branchDefaults(db::Database &db, const QString &branch);
+// The GST state id of a state code; `found` false when the state master lacks it.
+QString gstStateOf(db::Database &db, const QString &stateCode, bool &found);
+// The RM of a sub-branch; empty when none.
+QString subBranchRm(db::Database &db, const QString &subBranch);
+struct BankBranch {
+    bool found = false;
+    QString name, address1, address2, micr, ifsc;
+};
+BankBranch bankMaster(db::Database &db, const QString &bankName);
+QStringList planCodes(db::Database &db);
 
 } // namespace ClientRecord
 

@@ -318,6 +318,12 @@ ClientSaveResult save(db::Database &db, const ClientForm &form, const ClientSave
         return refused();
 
     db::Transaction transaction(db);
+    // A client must sit in a branch of the branch master.
+    const QString branch = form.p(QStringLiteral("BRANCHIND"));
+    if (!branch.isEmpty() && (form.isNew || branch != form.branchAsLoaded) && !BranchExists(db, branch)) {
+        messages.validation(QStringLiteral("Invalid Branch Code ") + branch);
+        return refused(QStringLiteral("Text12"));
+    }
     if (form.isNew) {
         const QList<std::tuple<QString, QString, QString>> accounts = {
             {QStringLiteral("CASHMARGINACCOUNTCODE"), QStringLiteral("Cash Margin A/c Already Exist"), QStringLiteral("Text21")},

@@ -170,8 +170,8 @@ db::Catalogue clientCatalogue()
     c.add(TableDecl{QStringLiteral("BILLNOFILE"),
                     {d("BILLDATE"), t("BILLTYPE", 10), Column::integer(QStringLiteral("LASTNO"))}, {}, {}});
     c.add(TableDecl{QStringLiteral("USER_ACTIVITY_LOG"),
-                    {t("USERID", 15), t("TOPIC", 50), t("DESCRIPTION", 255), Column::timestamp(QStringLiteral("LOGTIME")),
-                     t("MACHINEIP", 100)},
+                    {Column::integer(QStringLiteral("LOG_ID")), t("LOG_USER", 30), t("LOG_IP", 100), t("LOG_APP", 100),
+                     t("LOG_TOPIC", 200), Column::timestamp(QStringLiteral("LOG_DATE")), t("LOG_DESC", 500)},
                     {}, {}});
     return c;
 }

@@ -10,7 +10,7 @@
 using namespace kovra;
 using namespace kovra::masters;
 
-namespace {
+namespace branchupdatetest {
 
 QString fixture(const char *name)
 {
@@ -33,7 +33,9 @@ void addClients(db::Database &db)
                 {QStringLiteral("C00%1").arg(i)});
 }
 
-} // namespace
+} // namespace branchupdatetest
+
+using namespace branchupdatetest;
 
 class BranchUpdateTest : public QObject {
     Q_OBJECT

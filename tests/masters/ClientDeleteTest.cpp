@@ -7,25 +7,27 @@
 
 using namespace kovra;
 using namespace kovra::masters;
-using kovra::test::rows;
+using kovra::test::countOf;
 
-namespace {
+namespace clientdeletetest {
 
 // Rows that still name the client or its margin heads.
 int leftovers(db::Database &db)
 {
     int n = 0;
     const QVariantList parties = {QStringLiteral("C001"), QStringLiteral("CC001"), QStringLiteral("DC001")};
-    n += rows(db, QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST} WHERE PAR_CODE IN (?, ?, ?)"), parties);
-    n += rows(db, QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_FIXES} WHERE PARTY_CD IN (?, ?, ?)"), parties);
-    n += rows(db, QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD IN (?, ?, ?)"), parties);
-    n += rows(db, QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_STATUS} WHERE CODE = 'C001'"));
-    n += rows(db, QStringLiteral("SELECT COUNT(*) FROM {BANKDETAILS} WHERE CLIENTCODE = 'C001'"));
-    n += rows(db, QStringLiteral("SELECT COUNT(*) FROM {CLIENT_LIST} WHERE CODE = 'C001'"));
+    n += countOf(db, QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST} WHERE PAR_CODE IN (?, ?, ?)"), parties);
+    n += countOf(db, QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_FIXES} WHERE PARTY_CD IN (?, ?, ?)"), parties);
+    n += countOf(db, QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD IN (?, ?, ?)"), parties);
+    n += countOf(db, QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_STATUS} WHERE CODE = 'C001'"));
+    n += countOf(db, QStringLiteral("SELECT COUNT(*) FROM {BANKDETAILS} WHERE CLIENTCODE = 'C001'"));
+    n += countOf(db, QStringLiteral("SELECT COUNT(*) FROM {CLIENT_LIST} WHERE CODE = 'C001'"));
     return n;
 }
 
-} // namespace
+} // namespace clientdeletetest
+
+using namespace clientdeletetest;
 
 class ClientDeleteTest : public QObject {
     Q_OBJECT
@@ -86,9 +88,9 @@ private Q_SLOTS:
         QVERIFY(ClientDelete::remove(t.db(), QStringLiteral(" C001 "), QStringLiteral("CC001"), QStringLiteral("DC001"), rec));
         QCOMPARE(rec.last(), QStringLiteral("Client Details Removed Successfully"));
         QCOMPARE(leftovers(t.db()), 0);
-        QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST}")), 1);
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST}")), 1);
         // The audit copies stay.
-        QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_LOG} WHERE PAR_CODE = 'C001'")), 1);
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_LOG} WHERE PAR_CODE = 'C001'")), 1);
     }
 
     void aFailedDeleteLeavesTheClient()

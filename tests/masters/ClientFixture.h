@@ -139,7 +139,7 @@ inline masters::ClientForm shownClient(db::Database &db, const QString &code, co
     return f;
 }
 
-inline int rows(db::Database &db, const QString &sql, const QVariantList &binds = {})
+inline int countOf(db::Database &db, const QString &sql, const QVariantList &binds = {})
 {
     return db.scalar(sql, binds).toInt();
 }

@@ -10,7 +10,7 @@
 using namespace kovra;
 using namespace kovra::masters;
 
-namespace {
+namespace clientrecordtest {
 
 const QString kAbsent = QStringLiteral("<not set>");
 
@@ -23,7 +23,9 @@ ClientView showBare(db::Database &db, const QString &column = QString(), const Q
     return ClientRecord::show(db, QStringLiteral("A100"), QStringLiteral("NSE"));
 }
 
-} // namespace
+} // namespace clientrecordtest
+
+using namespace clientrecordtest;
 
 class ClientRecordTest : public QObject {
     Q_OBJECT

@@ -10,9 +10,9 @@
 
 using namespace kovra;
 using namespace kovra::masters;
-using kovra::test::rows;
+using kovra::test::countOf;
 
-namespace {
+namespace clientsavetest {
 
 // Row counts of every table a client save writes.
 QStringList snapshot(db::Database &db)
@@ -21,7 +21,7 @@ QStringList snapshot(db::Database &db)
     for (const char *table : {"CUPARTYMST", "CUPARTYMST_FIXES", "CUPARTYMST_LOG", "CUPARTYMST_FIXES_LOG", "CLIENT_LIST",
                               "BANKDETAILS", "CUPARTYMST_STATUS", "PARTYTRN", "VOUFILE", "BILLNOFILE"})
         counts << QStringLiteral("%1=%2").arg(QLatin1String(table)).arg(
-            rows(db, QStringLiteral("SELECT COUNT(*) FROM {%1}").arg(QLatin1String(table))));
+            countOf(db, QStringLiteral("SELECT COUNT(*) FROM {%1}").arg(QLatin1String(table))));
     return counts;
 }
 
@@ -37,7 +37,9 @@ void chargeOpeningFee(db::Database &db, bool withControlAccount)
         db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, ACOPENCHARGECODE) VALUES ('NSE', 'OPNCHG')"));
 }
 
-} // namespace
+} // namespace clientsavetest
+
+using namespace clientsavetest;
 
 class ClientSaveTest : public QObject {
     Q_OBJECT
@@ -61,7 +63,7 @@ private Q_SLOTS:
         }
 
         // The same settings on every exchange of the list; the opening balance only on the one shown.
-        QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = 'C001'")), 4);
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = 'C001'")), 4);
         const ClientView mcx = ClientRecord::show(t.db(), QStringLiteral("C001"), QStringLiteral("MCX"));
         QCOMPARE(mcx.fixes.value(QStringLiteral("OPBAL")), QString());
         QCOMPARE(mcx.fixes.value(QStringLiteral("SHORTCODE")), QStringLiteral("ASH1"));
@@ -71,16 +73,16 @@ private Q_SLOTS:
         QCOMPARE(stored(t.db(), QStringLiteral("PAR_NAME"), QStringLiteral("CC001")), QStringLiteral("SM-ASHA TRADERS"));
         QCOMPARE(stored(t.db(), QStringLiteral("PAR_NAME"), QStringLiteral("DC001")), QStringLiteral("DM-ASHA TRADERS"));
         QCOMPARE(stored(t.db(), QStringLiteral("CONTRACT"), QStringLiteral("DC001")), QStringLiteral("N"));
-        QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_FIXES} WHERE PARTY_CD IN ('CC001', 'DC001') "
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_FIXES} WHERE PARTY_CD IN ('CC001', 'DC001') "
                                              "AND EXCHANGE = 'NSE' AND OPBAL = 0")), 2);
         QCOMPARE(t->scalar(QStringLiteral("SELECT CREDIT FROM {PARTYTRN} WHERE PARTY_CD = 'C001' AND NARR = 'Op.Balance' "
                                           "AND EXCHANGE = 'NSE'")).toString().toDouble(), 1500.5);
         QCOMPARE(t->scalar(QStringLiteral("SELECT BRANCH FROM {CLIENT_LIST} WHERE CODE = 'C001'")).toString(), QStringLiteral("HO"));
         QCOMPARE(t->scalar(QStringLiteral("SELECT AC_TYPE FROM {BANKDETAILS} WHERE CLIENTCODE = 'C001' AND BANKACNO = '0042001'"))
                      .toString(), QStringLiteral("Current"));
-        QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_LOG} WHERE PAR_CODE = 'C001' AND STATUS = 'ADD' "
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_LOG} WHERE PAR_CODE = 'C001' AND STATUS = 'ADD' "
                                              "AND LOGIN_USERID = 'CLERK' AND MACHINEIP = '10.0.0.7'")), 1);
-        QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_FIXES_LOG} WHERE PARTY_CD = 'C001'")), 1);
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_FIXES_LOG} WHERE PARTY_CD = 'C001'")), 1);
         QCOMPARE(ClientRecord::statusLine(t.db(), QStringLiteral("C001")).left(27), QStringLiteral("C001 Code ADD by CLERK on ")
                                                                                      + t->serverDate().toString(QStringLiteral("d")).left(1));
     }
@@ -127,7 +129,7 @@ private Q_SLOTS:
                  QStringLiteral("Pay"));
         QCOMPARE(t->scalar(QStringLiteral("SELECT EXCHANGE FROM {CUPARTYMST_FIXES_LOG} WHERE STATUS = 'CHANGE'")).toString(),
                  QStringLiteral("MCX"));
-        QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_STATUS} WHERE CODE = 'C001'")), 1);
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_STATUS} WHERE CODE = 'C001'")), 1);
         QCOMPARE(t->scalar(QStringLiteral("SELECT STATUS FROM {CUPARTYMST_STATUS} WHERE CODE = 'C001'")).toString(),
                  QStringLiteral("CHANGE"));
         // The terminal list keeps the branch it was first saved with.
@@ -149,6 +151,7 @@ private Q_SLOTS:
         QTest::newRow("cash margin account exists")
             << "cashAccount" << "Specified \"Cash Margin A/c Already Exist\"" << "Text21";
         QTest::newRow("MTM account exists") << "mtmAccount" << "Specified \"Daily MTM A/c Already Exist\"" << "Text23";
+        QTest::newRow("branch not in the branch master") << "noBranch" << "Invalid Branch Code B77" << "Text12";
         QTest::newRow("opening charge without control account")
             << "noControlAccount" << "Opening Charge Control A/c Not Defined in Parameters" << "";
     }
@@ -176,6 +179,8 @@ private Q_SLOTS:
             form.fixes[QStringLiteral("CASHMARGINACCOUNTCODE")] = QStringLiteral("X001");
         else if (setup == QLatin1String("mtmAccount"))
             form.fixes[QStringLiteral("MTMACCOUNTCODE")] = QStringLiteral("X001");
+        else if (setup == QLatin1String("noBranch"))
+            form.party[QStringLiteral("BRANCHIND")] = QStringLiteral("B77");
         else if (setup == QLatin1String("noControlAccount"))
             chargeOpeningFee(t.db(), false);
         const QStringList before = snapshot(t.db());
@@ -348,12 +353,12 @@ private Q_SLOTS:
         QCOMPARE(ledger, (QStringList{QStringLiteral("C001|500|0|") + journal + QStringLiteral("|NSE-SX"),
                                       QStringLiteral("OPNCHG|0|500|") + journal + QStringLiteral("|NSE-SX")}));
         QCOMPARE(controls.size(), 1);
-        QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM {VOUFILE} WHERE VOUNO = ? AND CONTROLNO = ? AND USERID = 'CLERK'"),
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {VOUFILE} WHERE VOUNO = ? AND CONTROLNO = ? AND USERID = 'CLERK'"),
                       {journal, *controls.begin()}), 2);
 
         ClientForm again = test::shownClient(t.db(), QStringLiteral("C001"), QStringLiteral("NSE"), {QStringLiteral("NSE")});
         ClientSave::save(t.db(), again, test::saveContext(), rec);
-        QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE NARR = 'A/c Opening Charges'")), 2);
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE NARR = 'A/c Opening Charges'")), 2);
     }
 
     void badValuesFailTheWholeSave_data()
@@ -402,7 +407,7 @@ private Q_SLOTS:
             break;
         }
         QVERIFY(failures > 20);
-        QCOMPARE(rows(t.db(), QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE NARR = 'A/c Opening Charges'")), 2);
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE NARR = 'A/c Opening Charges'")), 2);
     }
 };
 
