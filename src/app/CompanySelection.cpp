@@ -83,23 +83,27 @@ Connector defaultConnector()
 
 namespace {
 
-void ensureShellTable(db::Database &db, const char *name)
+QStringList ensureShellTable(db::Database &db, const char *name)
 {
-    db::ensureTable(db, schema::shellTable(QString::fromLatin1(name)));
+    return db::ensureTable(db, schema::shellTable(QString::fromLatin1(name)));
 }
 
 } // namespace
 
-void addShellColumnsFirstGroup(db::Database &db)
+QStringList addShellColumnsFirstGroup(db::Database &db)
 {
+    QStringList ran;
     // The parameter, client-field rights, cess, session, status and user tables
     // are completed as declared (a missing table is created whole, so that a
     // new schema can be chosen before the first upgrade).
     for (const char *t : {"CUPARA", "CLNTSEC", "SBCSTAXMST", "SESSION_INFO", "CURRENT_STATUS", "USERFILE", "CUMNUFILE"})
-        ensureShellTable(db, t);
+        ran += ensureShellTable(db, t);
     // The ledger belongs to the accounts; only its segment column is added here.
-    if (db::TableExists(db, QStringLiteral("PARTYTRN")) && !db::ColumnExists(db, QStringLiteral("PARTYTRN"), QStringLiteral("SEGMENT")))
-        db.exec(db.dialect().addColumn(db.table(QStringLiteral("PARTYTRN")), db::Column::text(QStringLiteral("SEGMENT"), 10)));
+    if (db::TableExists(db, QStringLiteral("PARTYTRN")) && !db::ColumnExists(db, QStringLiteral("PARTYTRN"), QStringLiteral("SEGMENT"))) {
+        ran.append(db.dialect().addColumn(db.table(QStringLiteral("PARTYTRN")), db::Column::text(QStringLiteral("SEGMENT"), 10)));
+        db.exec(ran.last());
+    }
+    return ran;
 }
 
 void fixMenuRightNames(db::Database &db)
@@ -111,7 +115,8 @@ void fixMenuRightNames(db::Database &db)
 void addShellTablesSecondGroup(db::Database &db)
 {
     ensureShellTable(db, "CUPARTYMST_STATUS");
-    if (!db::TableExists(db, QStringLiteral("COLOR"))) {
+    // A table made by the upgrade before any selection gets its row too.
+    if (!db::TableExists(db, QStringLiteral("COLOR")) || !db.exists(QStringLiteral("SELECT 1 FROM {COLOR}"))) {
         db::Transaction tx(db);
         ensureShellTable(db, "COLOR");
         db.exec(QStringLiteral("INSERT INTO {COLOR} (CLR, FLAG) VALUES ('&HEFFDD0', 'Y')"));

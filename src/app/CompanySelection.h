@@ -76,8 +76,9 @@ private:
     Connector m_connect;
 };
 
-// The schema additions at company selection, on an open connection.
-void addShellColumnsFirstGroup(db::Database &db);
+// The schema additions at company selection, on an open connection. The
+// first group returns the statements it ran (none on a complete schema).
+QStringList addShellColumnsFirstGroup(db::Database &db);
 void fixMenuRightNames(db::Database &db);
 void addShellTablesSecondGroup(db::Database &db);
 // NewBillSys from the SYSTEM schema's list of segment databases ("N" without one).

@@ -1,0 +1,363 @@
+#include "ShellFixture.h"
+#include "TestMain.h"
+
+#include "app/CompanySelection.h"
+#include "app/MenuRights.h"
+#include "app/forms/AboutForms.h"
+#include "db/Dictionary.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::app;
+using kovra::test::Driver;
+using kovra::test::ShellFixture;
+
+namespace {
+
+QString panel(Main &m, int n) { return m.findChild<QLabel *>(QStringLiteral("Panel%1").arg(n))->text(); }
+
+const char *kSessions = "SELECT COUNT(*) FROM {SESSION_INFO}";
+
+} // namespace
+
+class CompanyLoginTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void goodLoginFillsTheSession()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        Driver d;
+        auto runner = d.install();
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+        QVERIFY(!m.programEnded());
+        Session &s = m.session();
+        QVERIFY(s.con3);
+        QCOMPARE(s.user, f.t.owner().toUpper());
+        QCOMPARE(s.comdb, f.sourceText());
+        QCOMPARE(s.LoginUser, QStringLiteral("ADMIN"));
+        QCOMPARE(s.UserRecordId, QStringLiteral("00"));
+        QCOMPARE(s.CompanyName, QStringLiteral("DEMO BROKING LTD"));
+        QCOMPARE(s.CompPrefix, QStringLiteral("DEM"));
+        QCOMPARE(s.MachineIp, QStringLiteral("10.0.0.7"));
+        QCOMPARE(s.db().sessionValue(QStringLiteral("USER_NAME")), QStringLiteral("ADMIN"));
+        QCOMPARE(panel(m, 1), QStringLiteral("User ID : ADMIN"));
+        QCOMPARE(panel(m, 2), QStringLiteral("F Year : 01-04-2026 To 31-03-2027"));
+        QCOMPARE(panel(m, 3), QStringLiteral("DB Name : ") + f.sourceText());
+        QComboBox *combo = m.exchangeCombo();
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->currentText(), QStringLiteral("NSE"));
+        QCOMPARE(m.about()->Label7->text(), QStringLiteral("DEMO BROKING LTD"));
+        QVERIFY(m.TradeTimer.isActive());
+        QVERIFY(m.windowTitle().startsWith(QStringLiteral("CurrencY KovrA Compile Ver (")));
+
+        QCOMPARE(f.count(QString::fromLatin1(kSessions)), 1);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE USERID = 'ADMIN' AND ACTION = 'LOGIN' "
+                                        "AND MACHINEIP = '10.0.0.7' AND MACHINENAME = 'WS12' AND SOFTWARE = 'KOVRASX'")),
+                 1);
+        // a multi-login user's machine is never recorded
+        QVERIFY(f.db().scalar(QStringLiteral("SELECT MACHINEIP FROM {USERFILE} WHERE USERID = 'ADMIN'")).isNull());
+        // the second group of additions ran: the colour table with its seeded row
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {COLOR} WHERE CLR = '&HEFFDD0' AND FLAG = 'Y'")), 1);
+    }
+
+    void refusalsWriteNothing_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("machineIp");
+        QTest::addColumn<QString>("defaultIp");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("wrong password") << "OPER99A" << QString() << QString() << "Invalid User Id or Password!" << false;
+        QTest::newRow("logged in elsewhere") << "OPER12A" << "WS99(10.0.0.9)" << QString()
+                                             << "Multiple Login Not Allowed for this user!" << true;
+        QTest::newRow("bound to another address") << "OPER12A" << QString() << "10.0.0.8"
+                                                  << "This User is Restricted on your Machine! Please contact to Admin " << true;
+    }
+    void refusalsWriteNothing()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, machineIp);
+        QFETCH(QString, defaultIp);
+        QFETCH(QString, message);
+        QFETCH(bool, ends);
+        ShellFixture f;
+        f.db().exec(QStringLiteral("UPDATE {USERFILE} SET MACHINEIP = ?, USER_DEF_IP = ? WHERE USERID = 'OPER'"),
+                    {machineIp, defaultIp});
+        ScopedRecorder rec;
+        Driver d;
+        d.user = QStringLiteral("OPER");
+        d.password = password;
+        auto runner = d.install();
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+
+        QCOMPARE(rec.texts(), QStringList{message});
+        QCOMPARE(d.loginClosed, ends);
+        QCOMPARE(f.count(QString::fromLatin1(kSessions)), 0);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE}")), 0);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT COALESCE(MACHINEIP, '') FROM {USERFILE} WHERE USERID = 'OPER'")).toString(),
+                 machineIp);
+    }
+
+    void failedAttemptThenGoodOneWritesOneLoginRow()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        int tries = 0;
+        QString typedId;
+        int firstResult = -1;
+        ui::ScopedModalRunner runner([&](QDialog &dlg) -> int {
+            if (auto *list = qobject_cast<DbList *>(&dlg)) {
+                list->Grid1->setCurrentCell(0, 1);
+                list->Grid1_Click();
+                return list->result();
+            }
+            auto *form = qobject_cast<login *>(&dlg);
+            // typed in small letters: the box turns them into capitals
+            QTest::keyClicks(form->Text1, QStringLiteral("oper"));
+            typedId = form->Text1->text();
+            form->Text2->setText(QStringLiteral("WRONG1A"));
+            form->Command2_Click();
+            ++tries;
+            firstResult = form->result();
+            form->Text2->clear();
+            QTest::keyClicks(form->Text2, QStringLiteral("oper12a"));
+            form->Command2_Click();
+            ++tries;
+            return form->result();
+        });
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        QCOMPARE(tries, 2);
+        QCOMPARE(typedId, QStringLiteral("OPER"));
+        QCOMPARE(firstResult, 0);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Invalid User Id or Password!")});
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGIN'")), 1);
+        // a single-login user's machine is recorded
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT MACHINEIP FROM {USERFILE} WHERE USERID = 'OPER'")).toString(),
+                 QStringLiteral("WS12(10.0.0.7)"));
+    }
+
+    void logoutWritesOneRowAndFreesTheMachine()
+    {
+        ShellFixture f;
+        // the stored id in small letters: the log-out still finds it
+        f.db().exec(QStringLiteral("UPDATE {USERFILE} SET USERID = 'oper' WHERE USERID = 'OPER'"));
+        ScopedRecorder rec;
+        Driver d;
+        d.user = QStringLiteral("OPER");
+        d.password = QStringLiteral("OPER12A");
+        auto runner = d.install();
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT MACHINEIP FROM {USERFILE} WHERE USERID = 'oper'")).toString(),
+                 QStringLiteral("WS12(10.0.0.7)"));
+
+        d.leaveCompanyList = true;
+        m.exit_Click();
+        QCOMPARE(d.companyLists, 2);
+        QVERIFY(m.programEnded());
+        QVERIFY(!m.TradeTimer.isActive());
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGOUT' AND USERID = 'OPER'")), 1);
+        QVERIFY(f.db().scalar(QStringLiteral("SELECT MACHINEIP FROM {USERFILE} WHERE USERID = 'oper'")).isNull());
+    }
+
+    void logoutAndLoginAgainKeepsOneWindow()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        Driver d;
+        auto runner = d.install();
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        m.exit_Click();
+        QVERIFY(!m.programEnded());
+        QVERIFY(m.session().con3);
+        QCOMPARE(m.exchangeCombo()->count(), 2);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGIN'")), 2);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGOUT'")), 1);
+    }
+
+    void versionGuard_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("after");
+        QTest::newRow("older schema is raised") << 79 << false << 80;
+        QTest::newRow("same version") << 80 << false << 80;
+        QTest::newRow("newer schema is refused") << 81 << true << 81;
+    }
+    void versionGuard()
+    {
+        QFETCH(int, version);
+        QFETCH(bool, refused);
+        QFETCH(int, after);
+        ShellFixture f;
+        f.db().exec(QStringLiteral("UPDATE {CUPARA} SET FOVERSION = ?"), {version});
+        ScopedRecorder rec;
+        Driver d;
+        auto runner = d.install();
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        QCOMPARE(m.programEnded(), refused);
+        QCOMPARE(d.logins, refused ? 0 : 1);
+        QCOMPARE(rec.texts(), refused ? QStringList{QStringLiteral("You are Running Old File,plz Update new Version File!")}
+                                      : QStringList{});
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUPARA} WHERE FOVERSION = ?"), {after}), 2);
+        QCOMPARE(f.count(QString::fromLatin1(kSessions)), refused ? 0 : 1);
+    }
+
+    void refusedAccountsAreTriedInTurn()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        Main m;
+        int attempts = 0;
+        QStringList accounts;
+        DbList list(m, [&](const db::DataSource &, const db::Database::Login &login, const QString &) -> std::unique_ptr<db::Database> {
+            ++attempts;
+            accounts.append(login.user);
+            throw db::DbError(db::DbError::Kind::ConnectionLost, QStringLiteral("FATAL:  password authentication failed for user"));
+        });
+        list.Grid1->setCurrentCell(0, 1);
+        list.Grid1_Click();
+        QCOMPARE(attempts, 3);
+        QCOMPARE(accounts.value(2), QStringLiteral("system"));
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Unable to Connect!")});
+        QCOMPARE(list.result(), int(QDialog::Rejected));
+    }
+
+    void otherErrorKeepsTheListAndTheAttemptReached()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        Main m;
+        int attempts = 0;
+        DbList list(m, [&](const db::DataSource &, const db::Database::Login &, const QString &) -> std::unique_ptr<db::Database> {
+            if (++attempts == 1)
+                throw db::DbError(db::DbError::Kind::ConnectionLost, QStringLiteral("password authentication failed"));
+            throw db::DbError(db::DbError::Kind::ConnectionLost, QStringLiteral("could not connect to server"));
+        });
+        // a click outside the first column does nothing
+        list.Grid1->setCurrentCell(0, 2);
+        list.Grid1_Click();
+        QCOMPARE(attempts, 0);
+        list.Grid1->setCurrentCell(0, 1);
+        QTest::keyClick(list.Grid1, Qt::Key_Return);
+        QCOMPARE(attempts, 2);
+        QCOMPARE(list.attemptNo(), 2);
+        QCOMPARE(rec.shown.size(), 1);
+        QVERIFY(!m.session().con3);
+        QCOMPARE(list.result(), 0);
+    }
+
+    void companyListFields()
+    {
+        ShellFixture f;
+        f.writeCompanyList({QStringLiteral("A Co|one.db|fy2019|extra"), QStringLiteral("B Co|two.db"), QString()});
+        const auto entries = readCompanyList(QDir(f.home()).filePath(QStringLiteral("dblist.dbl")));
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries[0].owner, QStringLiteral("fy2019"));
+        QCOMPARE(entries[1].source, QStringLiteral("two.db"));
+        QVERIFY(entries[1].owner.isEmpty());
+        QVERIFY(entries[2].name.isEmpty());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, readCompanyList(QDir(f.home()).filePath(QStringLiteral("none.dbl"))));
+    }
+
+    void voucherLocationHidesVoucherItems()
+    {
+        ShellFixture f;
+        f.db().exec(QStringLiteral("UPDATE {CUPARA} SET VOU_OWNER = 'Y'"));
+        ScopedRecorder rec;
+        Driver d;
+        auto runner = d.install();
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        for (const char *name : {"menu_voucher", "m_bankreconfrm", "m_balsheet", "balsh"})
+            QVERIFY2(!m.menuAction(QString::fromLatin1(name))->isVisible(), name);
+        QVERIFY(!m.toolbarButton(5)->isVisible());
+        QCOMPARE(m.session().SchemaUser, db::defaultSchemaOwner());
+        QCOMPARE(m.session().user, f.t.owner().toUpper());
+        QVERIFY(!m.menuAction(QStringLiteral("m_optmtmpost"))->isVisible());
+    }
+
+    void schemaAdditionsAreGuarded()
+    {
+        ShellFixture f;
+        f.db().exec(QStringLiteral("INSERT INTO {CUMNUFILE} (MNUID, MNUNAME, USERID, SECTYPE, MNUTYPE) VALUES "
+                                   "('E09', 'Quaterly Settle Client List', 'ADMIN', '01111', '0')"));
+        addShellColumnsFirstGroup(f.db());
+        fixMenuRightNames(f.db());
+        addShellTablesSecondGroup(f.db());
+        addShellTablesSecondGroup(f.db());
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {COLOR}")), 1);
+        QVERIFY(db::TableExists(f.db(), QStringLiteral("CUPARTYMST_STATUS")));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT MNUNAME FROM {CUMNUFILE} WHERE MNUID = 'E09'")).toString(),
+                 QStringLiteral("Quarterly Settle Client List (90 Days)"));
+        // a complete schema gets nothing more; a ledger without its segment gets the column
+        QVERIFY(addShellColumnsFirstGroup(f.db()).isEmpty());
+        f.db().exec(QStringLiteral("CREATE TABLE {PARTYTRN} (PAR_CODE VARCHAR(10))"));
+        QCOMPARE(addShellColumnsFirstGroup(f.db()).size(), 1);
+        QVERIFY(db::ColumnExists(f.db(), QStringLiteral("PARTYTRN"), QStringLiteral("SEGMENT")));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUPARA}")), 2);
+    }
+
+    void autoLoginFromDbIni()
+    {
+        ShellFixture f;
+        qputenv("KOVRA_TEST_OPER_PASSWORD", "OPER12A");
+        QFile ini(QDir(f.home()).filePath(QStringLiteral("db.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("OPER\nTEST_OPER_PASSWORD\n");
+        ini.close();
+        ScopedRecorder rec;
+        Driver d;
+        d.other = nullptr;
+        ui::ScopedModalRunner runner([&](QDialog &dlg) -> int {
+            if (auto *list = qobject_cast<DbList *>(&dlg)) {
+                list->Grid1->setCurrentCell(0, 1);
+                list->Grid1_Click();
+                return list->result();
+            }
+            auto *form = qobject_cast<login *>(&dlg);
+            form->Form_Activate();
+            return form->result();
+        });
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        qunsetenv("KOVRA_TEST_OPER_PASSWORD");
+        QCOMPARE(m.session().LoginUser, QStringLiteral("OPER"));
+        QVERIFY(rec.shown.isEmpty());
+        // one line fills nothing
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("OPER\n");
+        ini.close();
+        QVERIFY(!readDbIni(ini.fileName()));
+        // a missing file is made empty
+        QVERIFY(ini.remove());
+        QVERIFY(!readDbIni(ini.fileName()));
+        QVERIFY(QFile::exists(ini.fileName()));
+    }
+};
+
+KOVRA_TEST(CompanyLoginTest)
+#include "CompanyLoginTest.moc"
