@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "common/DataLocks.h"
+#include "common/ShowError.h"
 
 #include <QTest>
 
@@ -71,6 +72,14 @@ private Q_SLOTS:
             }
         }
         QVERIFY_THROWS_EXCEPTION(db::DbError, IsTradeLocked(t.db(), QDate(2024, 3, 1), QStringLiteral("NOBODY"), QStringLiteral("MCX")));
+        // what the operator reads through the central error handler
+        ScopedRecorder rec;
+        try {
+            IsTradeLocked(t.db(), QDate(2024, 3, 1), QStringLiteral("RAVI"), QStringLiteral("NCDEX"));
+        } catch (const std::exception &e) {
+            ShowError(e);
+        }
+        QCOMPARE(rec.last(), QStringLiteral("No data lock rule for the exchange \"NCDEX\""));
         // without a lock date nothing is locked
         t->exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = NULL WHERE EXCHANGE = 'MCX'"));
         QVERIFY(!IsTradeLocked(t.db(), QDate(2000, 1, 1), QStringLiteral("RAVI"), QStringLiteral("MCX")));
