@@ -41,7 +41,9 @@ public:
         m_bold.setBold(true);
         m_title = m_bold;
         m_title.setPointSizeF(m_body.pointSizeF() + 4);
-        m_line = QFontMetricsF(m_body, &device).height() * 1.2;
+        m_bodyMetrics.emplace(m_body, &device);
+        m_boldMetrics.emplace(m_bold, &device);
+        m_line = m_bodyMetrics->height() * 1.2;
         m_titleLine = QFontMetricsF(m_title, &device).height() * 1.3;
 
         qreal x = 0;
@@ -124,11 +126,20 @@ private:
     {
         if (text.isEmpty())
             return;
+        // Measured on the device itself: screen metrics would misjudge the fit.
+        const QFontMetricsF &fm = p.font().bold() ? *m_boldMetrics : *m_bodyMetrics;
         QString shown = text;
-        const QFontMetricsF fm(p.font());
-        if (fm.horizontalAdvance(text) > m_w[c])
+        qreal w = fm.horizontalAdvance(text);
+        if (w > m_w[c]) {
             shown = align == Align::Right ? QString(text.size(), QLatin1Char('*')) : fm.elidedText(text, Qt::ElideRight, m_w[c]);
-        p.drawText(QRectF(m_x[c], y, m_w[c], m_line), qtAlign(align), shown);
+            w = fm.horizontalAdvance(shown);
+        }
+        qreal x = m_x[c];
+        if (align == Align::Right)
+            x += m_w[c] - w;
+        else if (align == Align::Center)
+            x += (m_w[c] - w) / 2;
+        p.drawText(QPointF(x, y + (m_line - fm.height()) / 2 + fm.ascent()), shown);
     }
 
     void paintBand(QPainter &p, const Band &band, qreal y)
@@ -165,6 +176,7 @@ private:
     int m_bodyLines = 0;
     int m_firstTotal = 0;
     QFont m_body, m_bold, m_title;
+    std::optional<QFontMetricsF> m_bodyMetrics, m_boldMetrics;
     QList<qreal> m_x, m_w;
 };
 
