@@ -86,7 +86,8 @@ TableDecl voufile()
                   text("CLIENTCODE", 10), text("NARR", 250), whole("CHQNO"), amount("DEBIT"), amount("CREDIT"),
                   text("BRANCHCODE", 10), stamp("ENTRYDATE"), text("BANKCASHCD", 10), text("USERID", 20),
                   day("BILLDATE"), text("SETTNO", 20), text("VOU_SERIES", 25), text("REASON", 250),
-                  text("INSTR_TYPE", 250), text("STATUS", 10), stamp("RELDATE")},
+                  text("INSTR_TYPE", 250), text("STATUS", 10), stamp("RELDATE"), text("ACNO", 30), text("BROKFLAG", 1),
+                  text("BRANCHID", 10), text("BRCODE", 10), text("FLAG", 10), text("IMPDATA", 50), text("NARR1", 250)},
                  {},
                  {{QStringLiteral("VOUFILE_DATE_IDX"), {QStringLiteral("VOUDATE"), QStringLiteral("VOUNO")}, false},
                   {QStringLiteral("VOUFILE_CONTROL_IDX"), {QStringLiteral("CONTROLNO")}, false}});
@@ -98,7 +99,7 @@ TableDecl voufileLog()
                  {text("EXCHANGE", 10), day("WDATE"), text("BILLNO", 25), text("PARTY_CD", 10), text("NARR", 250),
                   amount("DEBIT"), amount("CREDIT"), whole("CONTROLNO"), text("SETTNO", 20), day("VALUE_DATE"),
                   text("USERID", 20), text("STATUS", 10), day("CHNGDATE"), text("CHNGTIME", 8), text("MACHINEIP", 50),
-                  whole("CHQNO")});
+                  whole("CHQNO"), text("ACNO", 30)});
 }
 
 // Counters per date and number type. The unique key lets a number be drawn

@@ -85,7 +85,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines");
         FinLedgerArgs a = forC001();
         // the opening counts OPBAL and earlier entries ("X" flagged too), never "Op.Bal..." entries
-        QTest::newRow("opening and period") << a << QStringList{kOpening, kBill, kMargin};
+        QTest::newRow("opening and period, an entry without narration kept") << a << QStringList{kOpening, kBill, kMargin};
         a.IgnoreOpening = true;
         QTest::newRow("ignore opening") << a << QStringList{kBill, kMargin};
         a = forC001();
