@@ -128,15 +128,29 @@ QString textReport(const ReportLayout &layout, const std::vector<Band> &bands)
     return out;
 }
 
-void writeTextReport(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands)
+namespace {
+
+void writeLatin1(const QString &path, const QString &text)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
     QStringEncoder latin1(QStringConverter::Latin1);
-    const QByteArray bytes = latin1.encode(textReport(layout, bands));
+    const QByteArray bytes = latin1.encode(text);
     if (f.write(bytes) != bytes.size() || !f.flush())
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
+}
+
+} // namespace
+
+void writeReportFile(const QString &text)
+{
+    writeLatin1(programFile(QStringLiteral("report.txt")), text);
+}
+
+void writeTextReport(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands)
+{
+    writeLatin1(path, textReport(layout, bands));
 }
 
 QString missingBatchMessage(const QString &name)

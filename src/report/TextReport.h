@@ -11,6 +11,9 @@ QString textReport(const ReportLayout &layout, const std::vector<Band> &bands);
 // Writes it to a file (Latin-1, as the printers read it).
 void writeTextReport(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands);
 
+// Text that a form laid out itself, as report.txt of the program folder (Latin-1).
+void writeReportFile(const QString &text);
+
 // The print batch files of the program folder: "print", "printcont" (contract
 // notes), "printvou" (vouchers), "printview" (tax registers).
 // Starts NAME.sh of the program folder without waiting for it. When the file is

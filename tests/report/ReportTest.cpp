@@ -5,6 +5,7 @@
 #include "core/Decimal.h"
 #include "core/Messages.h"
 #include "db/SchemaRunner.h"
+#include "report/LayoutFile.h"
 #include "report/PagedRenderer.h"
 #include "report/PrinterChoice.h"
 #include "report/Report.h"
@@ -354,6 +355,41 @@ private Q_SLOTS:
         QTRY_VERIFY(QFile::exists(home.filePath(QStringLiteral("printed.txt"))));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, startPrintBatch(QStringLiteral("../print")));
         qunsetenv("KOVRA_HOME");
+    }
+
+    void layoutFileGivesTheSameReport()
+    {
+        ReportLayout l = loadLayout(qEnvironmentVariable("KOVRA_FIXTURES") + QStringLiteral("/report/tradereg.rpt"));
+        l.setText(QStringLiteral("Period"), QStringLiteral("From 01-04-2024 To 30-04-2024"));
+        ReportLayout built = tradeLayout();
+        built.linesPerPage = 9;
+        QCOMPARE(textReport(l, buildBands(l, trades())), textReport(built, buildBands(built, trades())));
+    }
+
+    void badLayoutFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("fault");
+        const QByteArray col = R"("columns": [{"field": "A", "width": 5}])";
+        QTest::newRow("not JSON") << QByteArray("{\"title\": ") << "offset";
+        QTest::newRow("no columns") << QByteArray(R"({"title": "T"})") << "no columns";
+        QTest::newRow("unknown alignment") << QByteArray(R"({"columns": [{"field": "A", "align": "middle"}]})") << "middle";
+        QTest::newRow("unknown paper") << QByteArray("{\"paper\": 5, " + col + "}") << "paper size 5";
+        QTest::newRow("bad orientation") << QByteArray("{\"orientation\": 3, " + col + "}") << "orientation";
+        QTest::newRow("width as text") << QByteArray(R"({"columns": [{"field": "A", "width": "5"}]})") << "whole number";
+    }
+    void badLayoutFilesAreRefused()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, fault);
+        try {
+            layoutFromJson(json, QStringLiteral("x.rpt"));
+            QFAIL("accepted");
+        } catch (const std::runtime_error &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(fault), e.what());
+            QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("x.rpt")));
+        }
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, loadLayout(QStringLiteral("/nonexistent/focont.rpt")));
     }
 
     void paperCodes_data()
