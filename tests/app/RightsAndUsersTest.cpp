@@ -1,0 +1,380 @@
+#include "ShellFixture.h"
+#include "TestMain.h"
+
+#include "app/Login.h"
+#include "app/MenuRights.h"
+#include "app/PasswordHash.h"
+#include "app/Users.h"
+#include "app/forms/ConfirmBoxes.h"
+#include "app/forms/UserForms.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::app;
+using kovra::test::Driver;
+using kovra::test::ShellFixture;
+
+namespace {
+
+QString rightsOf(ShellFixture &f, const QString &user, const QString &caption)
+{
+    return f.db().scalar(QStringLiteral("SELECT SECTYPE FROM {CUMNUFILE} WHERE USERID = ? AND MNUNAME = ?"), {user, caption}).toString();
+}
+
+// Logs a user in through the forms; the main window is ready to use.
+std::unique_ptr<Main> loggedIn(const QString &user, const QString &password)
+{
+    Driver d;
+    d.user = user;
+    d.password = password;
+    auto runner = d.install();
+    auto m = std::make_unique<Main>();
+    m->setMachine(test::testMachine());
+    m->startUp();
+    return m;
+}
+
+void giveRights(ShellFixture &f, const QString &user)
+{
+    SyncMenuRights(f.db(), menuEntries(), user, QStringLiteral("01"));
+}
+
+bool checked(QTableWidget *g, int row, int right) { return g->item(row, 2 + right)->checkState() == Qt::Checked; }
+
+} // namespace
+
+class RightsAndUsersTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void firstLoginGetsDefaultRights()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        auto oper = loggedIn(QStringLiteral("OPER"), QStringLiteral("OPER12A"));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE} WHERE USERID = 'OPER' AND SECTYPE <> '10000'")), 0);
+        // one row per caption: the two "Client Master" entries share one
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE} WHERE USERID = 'OPER' AND MNUNAME = 'Client Master'")), 1);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT MNUID FROM {CUMNUFILE} WHERE USERID = 'OPER' AND MNUNAME = 'Contract Specification'")).toString(),
+                 QStringLiteral("A01"));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT MNUID FROM {CUMNUFILE} WHERE USERID = 'OPER' AND MNUNAME = 'Deposit Export'")).toString(),
+                 QStringLiteral("J10"));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT MNUTYPE FROM {CUMNUFILE} WHERE USERID = 'OPER' AND MNUNAME = '&Utilities'")).toString(),
+                 QStringLiteral("1"));
+        QVERIFY(!oper->menuAction(QStringLiteral("menu_masters"))->isEnabled());
+        QVERIFY(!oper->menuAction(QStringLiteral("util_sm1"))->isEnabled());
+        QVERIFY(oper->menuAction(QStringLiteral("exit"))->isEnabled());
+        for (int b = 1; b <= 7; ++b)
+            QVERIFY(!oper->toolbarButton(b)->isEnabled());
+        QVERIFY(oper->toolbarButton(8)->isEnabled());
+    }
+
+    void lockedEntryIsDisabledAfterLogin()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        auto first = loggedIn(QStringLiteral("ADMIN"), QStringLiteral("ADMIN1A"));
+        QCOMPARE(rightsOf(f, QStringLiteral("ADMIN"), QStringLiteral("Change Password")), QStringLiteral("01111"));
+        QVERIFY(first->menuAction(QStringLiteral("util_sm1"))->isEnabled());
+        QVERIFY(first->menuAction(QStringLiteral("mnuSecutity"))->isEnabled());
+        f.db().exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '11111' WHERE MNUNAME = 'Change Password'"));
+        f.db().exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '00111' WHERE MNUNAME = 'Security'"));
+        auto second = loggedIn(QStringLiteral("ADMIN"), QStringLiteral("ADMIN1A"));
+        QVERIFY(!second->menuAction(QStringLiteral("util_sm1"))->isEnabled());
+        QVERIFY(!second->menuAction(QStringLiteral("mnuSecutity"))->isEnabled());
+        // the sync never changes an existing row
+        QCOMPARE(rightsOf(f, QStringLiteral("ADMIN"), QStringLiteral("Change Password")), QStringLiteral("11111"));
+    }
+
+    void rightsMatchToolbarButtons()
+    {
+        ShellFixture f;
+        giveRights(f, QStringLiteral("OPER"));
+        f.db().exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '01000' WHERE USERID = 'OPER'"));
+        f.db().exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '1' WHERE MNUNAME IN ('Client Master', 'Daily MTM Bills')"));
+        const AppliedRights r = ApplyMenuRights(f.db(), menuEntries(), QStringLiteral("OPER"));
+        QCOMPARE(r.disabledButtons, (QSet<int>{1, 4}));
+        QVERIFY(r.disabledEntries.contains(QStringLiteral("master_sm4")));
+        QVERIFY(r.disabledEntries.contains(QStringLiteral("m_clientexport"))); // same caption, same row
+        QVERIFY(!r.disabledEntries.contains(QStringLiteral("m_contspec")));
+        bool locked = false;
+        QVERIFY(LoadMenuRights(f.db(), QStringLiteral("Client Master"), QStringLiteral("OPER"), locked));
+        QVERIFY(locked);
+        QVERIFY(!LoadMenuRights(f.db(), QStringLiteral("No Such Item"), QStringLiteral("OPER"), locked));
+        QVERIFY(locked);
+    }
+
+    void securityEditorSavesOnlyTheShownUser()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        giveRights(f, QStringLiteral("ADMIN"));
+        giveRights(f, QStringLiteral("OPER"));
+        f.db().exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '01111' WHERE USERID = 'ADMIN'"));
+        Session s;
+        s.con3 = f.t.openAnother();
+        FrmSecurityNew form(s);
+        QCOMPARE(form.Combo2->itemText(0), QStringLiteral("A-Master"));
+        form.Combo1->setCurrentText(QStringLiteral("ADMIN"));
+        form.Combo2->setCurrentIndex(0);
+        form.Combo2_Click();
+        QCOMPARE(form.Grid1->item(0, 0)->text(), QStringLiteral("A"));
+        QCOMPARE(form.Grid1->item(1, 0)->text(), QStringLiteral("A01"));
+        QVERIFY(checked(form.Grid1, 1, 1));
+        // the shown user changes: the grid follows, so ADMIN's rights never reach OPER
+        form.Combo1->setCurrentText(QStringLiteral("OPER"));
+        QCOMPARE(form.loadedUser(), QStringLiteral("OPER"));
+        QVERIFY(checked(form.Grid1, 1, 0));
+        QVERIFY(!checked(form.Grid1, 1, 1));
+        // ticking a right of the main menu's row ticks it in every row
+        form.Grid1->item(0, 3)->setCheckState(Qt::Checked);
+        QVERIFY(checked(form.Grid1, form.Grid1->rowCount() - 1, 1));
+        form.Grid1->item(2, 2)->setCheckState(Qt::Unchecked);
+
+        // a failure half-way leaves every row as it was
+        s.db().failStatement(3);
+        form.Command2_Click();
+        s.db().failStatement(0);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE} WHERE USERID = 'OPER' AND SECTYPE <> '10000'")), 0);
+
+        rec.clear();
+        form.Command2_Click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Security Settings Successfully Saved")});
+        QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Contract Specification")), QStringLiteral("11000"));
+        QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("UserId Maintenance")), QStringLiteral("01000"));
+        QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Trade Import")), QStringLiteral("10000"));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE} WHERE USERID = 'ADMIN' AND SECTYPE <> '01111'")), 0);
+    }
+
+    void securityEditorOperationsForAllUsers()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        giveRights(f, QStringLiteral("ADMIN"));
+        giveRights(f, QStringLiteral("OPER"));
+        f.db().exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '01010' WHERE USERID = 'ADMIN'"));
+        f.db().exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '00000' WHERE USERID = 'OPER'"));
+        Session s;
+        s.con3 = f.t.openAnother();
+        FrmSecurityNew form(s);
+        form.Combo1->setCurrentText(QStringLiteral("ADMIN"));
+        form.Combo2->setCurrentIndex(0);
+        form.Combo2_Click();
+        form.Grid1->setCurrentCell(1, 1);
+        form.m_lock_Click();
+        QCOMPARE(rightsOf(f, QStringLiteral("ADMIN"), QStringLiteral("Contract Specification")), QStringLiteral("11010"));
+        QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Contract Specification")), QStringLiteral("10000"));
+
+        // copy: by menu name, from ADMIN onto OPER
+        form.Combo3->setCurrentText(QStringLiteral("ADMIN"));
+        form.Combo4->setCurrentText(QStringLiteral("OPER"));
+        rec.answers = {false};
+        form.Command3_Click();
+        QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Trade Import")), QStringLiteral("00000"));
+        form.Command3_Click();
+        QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Trade Import")), QStringLiteral("01010"));
+        QCOMPARE(rec.last(), QStringLiteral("Security copied successfully."));
+
+        form.Grid1->setCurrentCell(2, 1);
+        form.Grid1->item(2, 6)->setCheckState(Qt::Checked);
+        form.m_save_sett_Click();
+        QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("UserId Maintenance")), QStringLiteral("01011"));
+    }
+
+    void userMaintenance()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        Session s;
+        s.con3 = f.t.openAnother();
+        s.exchanges = {QStringLiteral("NSE"), QStringLiteral("USE")};
+        s.exchange = QStringLiteral("USE");
+        FrmCreateUser form(s);
+        QCOMPARE(form.Combo2->currentText(), QStringLiteral("USE"));
+        form.TxtLogonName->setText(QStringLiteral("clerk"));
+        form.TxtLogonName_LostFocus();
+        form.TxtUserName->setText(QStringLiteral("Clerk One"));
+        form.TxtPassword->setText(QStringLiteral("abc123"));
+        form.Text4->setText(QStringLiteral("3"));
+        form.Command1_Click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Password must be AlphaNumeric")});
+        QCOMPARE(form.TxtUserName->text(), QStringLiteral("Clerk One"));
+        form.TxtPassword->setText(QStringLiteral("Abc123"));
+        form.Command1_Click();
+        QCOMPARE(rec.last(), QStringLiteral("User Created Successfully."));
+        QVERIFY(form.TxtLogonName->text().isEmpty());
+        {
+            auto q = f.db().query(QStringLiteral("SELECT PASSWRD1, RECORDID, UNLOCKVOU, GRPCODE, USEUNLOCKDAYS, MULTILOGIN "
+                                                 "FROM {USERFILE} WHERE USERID = 'CLERK'"));
+            QVERIFY(q.next());
+            QVERIFY(verifyPassword(QStringLiteral("ABC123"), q.text(0)));
+            QCOMPARE(q.text(1), QStringLiteral("01"));
+            QVERIFY(q.isNull(2));
+            QVERIFY(q.isNull(3));
+            QCOMPARE(q.integer(4), 3);
+            QCOMPARE(q.text(5), QStringLiteral("N"));
+        }
+
+        // saved again without a password: the password stays, voucher unlock days become 0
+        form.TxtLogonName->setText(QStringLiteral("CLERK"));
+        form.TxtLogonName_LostFocus();
+        QCOMPARE(form.TxtUserName->text(), QStringLiteral("Clerk One"));
+        form.Command1_Click();
+        QCOMPARE(rec.last(), QStringLiteral("User Detail Updated Successfully"));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {USERFILE} WHERE USERID = 'CLERK' AND UNLOCKVOU = 0")), 1);
+        QVERIFY(verifyPassword(QStringLiteral("ABC123"),
+                               f.db().scalar(QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE USERID = 'CLERK'")).toString()));
+
+        // incomplete detail resets the form and stores nothing
+        form.TxtLogonName->setText(QStringLiteral("NEWONE"));
+        form.TxtPassword->setText(QStringLiteral("Abc123"));
+        form.Command1_Click();
+        QCOMPARE(rec.last(), QStringLiteral("Incomplete Detail."));
+        QVERIFY(!userExists(f.db(), QStringLiteral("NEWONE")));
+    }
+
+    void deletedUsersRightsAreNotInherited()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        giveRights(f, QStringLiteral("OPER"));
+        f.db().exec(QStringLiteral("UPDATE {CUMNUFILE} SET SECTYPE = '01111' WHERE USERID = 'OPER'"));
+        saveClientFields(f.db(), QStringLiteral("OPER"), {});
+        Session s;
+        s.con3 = f.t.openAnother();
+        FrmCreateUser form(s);
+        form.TxtLogonName->setText(QStringLiteral("oper"));
+        rec.answers = {false};
+        form.Command2_Click();
+        QVERIFY(userExists(f.db(), QStringLiteral("OPER")));
+        form.Command2_Click();
+        QCOMPARE(rec.last(), QStringLiteral("User deleted."));
+        QVERIFY(!userExists(f.db(), QStringLiteral("OPER")));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE} WHERE USERID = 'OPER'")), 0);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CLNTSEC} WHERE USERID = 'OPER'")), 0);
+        // a new user of the same id starts from the default rights
+        f.addUser(QStringLiteral("OPER"), QStringLiteral("NEW123A"), QStringLiteral("01"));
+        auto m = loggedIn(QStringLiteral("OPER"), QStringLiteral("NEW123A"));
+        QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Trade Import")), QStringLiteral("10000"));
+    }
+
+    void dataLockDateOfAnExchange()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        Session s;
+        s.con3 = f.t.openAnother();
+        s.exchanges = {QStringLiteral("NSE"), QStringLiteral("USE")};
+        s.exchange = QStringLiteral("NSE");
+        FrmCreateUser form(s);
+        form.Text5->setText(QStringLiteral("31-03-2026"));
+        form.Command7_Click();
+        QCOMPARE(rec.last(), QStringLiteral("Data Lock Date Changed Successfully"));
+        QCOMPARE(app::exchangeLockDate(f.db(), QStringLiteral("NSE")), QDate(2026, 3, 31));
+        QVERIFY(!app::exchangeLockDate(f.db(), QStringLiteral("USE")).isValid());
+        form.Text4->setText(QStringLiteral("5"));
+        form.Text4_LostFocus();
+        QCOMPARE(form.Text6->text(), QStringLiteral("26-03-2026"));
+        form.Text5->clear();
+        rec.answers = {false};
+        form.Command7_Click();
+        QCOMPARE(app::exchangeLockDate(f.db(), QStringLiteral("NSE")), QDate(2026, 3, 31));
+        form.Command7_Click();
+        QVERIFY(!app::exchangeLockDate(f.db(), QStringLiteral("NSE")).isValid());
+    }
+
+    void passwordChange()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        Session s;
+        s.con3 = f.t.openAnother();
+        s.LoginUser = QStringLiteral("OPER");
+        FrmPasswordChange form(s);
+        const QString before = f.db().scalar(QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE USERID = 'OPER'")).toString();
+        form.NewPass->setText(QStringLiteral("SECRET9"));
+        form.ConfPass->setText(QStringLiteral("secret9"));
+        form.Command1_Click();
+        QCOMPARE(rec.last(), QStringLiteral("Both Password Not Same."));
+        QVERIFY(form.NewPass->text().isEmpty() && form.ConfPass->text().isEmpty());
+        // an empty password would lock the user out for good: refused
+        form.Command1_Click();
+        QCOMPARE(rec.last(), QStringLiteral("Password can not be blank."));
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE USERID = 'OPER'")).toString(), before);
+        form.NewPass->setText(QStringLiteral("secret9"));
+        form.ConfPass->setText(QStringLiteral("secret9"));
+        form.Command1_Click();
+        QCOMPARE(rec.last(), QStringLiteral("Password Change Successfully."));
+        // the login turns typed letters into capitals and matches
+        QCOMPARE(runLogin(f.db(), QStringLiteral("OPER"), QStringLiteral("SECRET9"), test::testMachine()).outcome,
+                 LoginOutcome::Ok);
+    }
+
+    void clientFieldRights()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        f.addUser(QStringLiteral("CLERK"), QStringLiteral("CLERK1A"), QStringLiteral("01"));
+        f.db().exec(QStringLiteral("INSERT INTO {CLNTSEC} (USERID, ITAXNO) VALUES ('GHOST', 'F')"));
+        Session s;
+        s.con3 = f.t.openAnother();
+        s.LoginUser = QStringLiteral("oper");
+        Clntsec form(s);
+        QCOMPARE(form.Combo1->currentText(), QStringLiteral("OPER"));
+        QCOMPARE(form.Combo4->itemText(form.Combo4->count() - 1), QStringLiteral("ALL"));
+        for (int r = 0; r < ClientFieldCount; ++r)
+            QCOMPARE(form.Grid1->item(r, 0)->checkState(), Qt::Checked);
+        QCOMPARE(form.Grid1->item(5, 1)->text(), QStringLiteral("STAMPDUTY"));
+        form.Check1->setChecked(false);
+        form.Check1_Click();
+        form.Grid1->item(0, 0)->setCheckState(Qt::Checked);
+        form.Command1_Click();
+        form.Command1_Click();
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CLNTSEC} WHERE USERID = 'OPER'")), 1);
+        QCOMPARE(f.db().scalar(QStringLiteral("SELECT ITAXNO || BRANCHIND || PHNOS FROM {CLNTSEC} WHERE USERID = 'OPER'")).toString(),
+                 QStringLiteral("TFF"));
+
+        form.Combo3->setCurrentText(QStringLiteral("OPER"));
+        form.Combo4->setCurrentText(QStringLiteral("ALL"));
+        form.Command3_Click();
+        QCOMPARE(rec.last(), QStringLiteral("Security copied successfully."));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CLNTSEC} WHERE USERID = 'GHOST'")), 0);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CLNTSEC} WHERE BRANCHIND = 'F'")), 3);
+        QCOMPARE(loadClientFields(f.db(), QStringLiteral("nobody"), true)[0], false);
+    }
+
+    void confirmationBoxesNeverKeepAnOldAnswer()
+    {
+        MessageFrm box;
+        ui::ScopedModalRunner runner([](QDialog &d) {
+            d.show();
+            if (d.objectName() == QLatin1String("MessageFrm") && d.property("press").toBool())
+                static_cast<MessageFrm &>(d).Command1->click();
+            else
+                d.close(); // the window's own close button
+            return d.result();
+        });
+        box.setProperty("press", true);
+        ui::runModal(box);
+        QVERIFY(box.BILL_OK);
+        box.setProperty("press", false);
+        ui::runModal(box);
+        QVERIFY(!box.BILL_OK);
+
+        FrmMsgBox msg;
+        msg.Pic_Warn->setVisible(true);
+        ui::runModal(msg);
+        QCOMPARE(msg.v_status, QStringLiteral("Cancel"));
+        QVERIFY(!msg.Pic_Warn->isVisibleTo(&msg));
+    }
+};
+
+KOVRA_TEST(RightsAndUsersTest)
+#include "RightsAndUsersTest.moc"
