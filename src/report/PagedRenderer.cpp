@@ -10,16 +10,6 @@ namespace kovra::report {
 
 namespace {
 
-Qt::Alignment qtAlign(Align a)
-{
-    switch (a) {
-    case Align::Right: return Qt::AlignRight | Qt::AlignVCenter;
-    case Align::Center: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case Align::Left: break;
-    }
-    return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
 class Painter {
 public:
     Painter(QPagedPaintDevice &device, const ReportLayout &layout) : m_device(device), m_layout(layout)
