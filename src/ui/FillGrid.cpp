@@ -1,7 +1,7 @@
 #include "ui/FillGrid.h"
 
 #include "core/Decimal.h"
-#include "db/Query.h"
+#include "db/Database.h"
 #include "ui/Grid.h"
 
 #include <QRegularExpression>
@@ -104,6 +104,12 @@ void FillGridFromRecordset(db::Query &query, Grid *grid)
     for (int col = 1; col <= n; ++col)
         grid->autoFit(col);
     grid->setUpdatesEnabled(true);
+}
+
+void FillGrid(Grid *grid, db::Database &db, const QString &sql, const QVariantList &binds)
+{
+    db::Query q = db.query(sql, binds);
+    FillGridFromRecordset(q, grid);
 }
 
 } // namespace kovra::ui

@@ -4,6 +4,7 @@
 #include <QVariantList>
 
 namespace kovra::db {
+class Database;
 class Query;
 }
 
@@ -27,5 +28,7 @@ GridFieldKind gridFieldKind(QMetaType type, const QList<QVariant> &values);
 // heading, formatted by the field's kind, one row per record. The query is
 // left at its end; it is neither rewound nor closed.
 void FillGridFromRecordset(db::Query &query, Grid *grid);
+// Runs a query (values bound, never pasted into the text) and shows it so.
+void FillGrid(Grid *grid, db::Database &db, const QString &sql, const QVariantList &binds = {});
 
 } // namespace kovra::ui

@@ -82,6 +82,11 @@ private Q_SLOTS:
         QCOMPARE(grid.cells()->column(2).align, Qt::AlignRight | Qt::AlignVCenter);
         QCOMPARE(grid.cells()->column(0).align, Qt::AlignLeft | Qt::AlignVCenter);
         QCOMPARE(grid.cells()->column(2).type, Grid::CellType::Numeric);
+
+        FillGrid(&grid, t.db(), QStringLiteral("SELECT CODE, AMOUNT FROM {GRIDROWS} WHERE CODE = ?"),
+                 {QStringLiteral("B002' OR 'x'='x")});
+        QCOMPARE(grid.rows(), 1); // the value was bound, not pasted into the text
+        QCOMPARE(grid.cols(), 3);
     }
 
     void emptyQueryLeavesTheHeadingRow()
