@@ -159,6 +159,8 @@ QString Database::sql(const QString &text) const
             out += m_dialect->nextval(schemaOf(m_owner), seq);
         } else if (token == QLatin1String("TODAY")) {
             out += m_dialect->serverDate();
+        } else if (token == QLatin1String("NOW")) {
+            out += m_dialect->serverTimestamp();
         } else if (token.startsWith(QLatin1String("SETTING:"))) {
             const QString key = token.mid(8);
             requireIdentifier(key);

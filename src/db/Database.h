@@ -20,7 +20,7 @@ struct TableDecl;
 // SQL is written once. Tables are written as {NAME} and expanded to the
 // company's qualified name; {NAME@LINK} names a table of a linked schema;
 // {NEXTVAL} (or {NEXTVAL:SEQ}) draws the common sequence inline; {TODAY} is
-// the server's date. Values are always bound ("?"): empty text binds as NULL,
+// the server's date and {NOW} its date and time. Values are always bound ("?"): empty text binds as NULL,
 // as Oracle stores it; a Decimal binds as exact text; a QDate as a date.
 class Database {
 public:

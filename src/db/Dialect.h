@@ -33,6 +33,8 @@ public:
     // --- expressions ---
     virtual QString nextval(const QString &schema, const QString &sequence) const = 0;
     virtual QString serverDate() const = 0;
+    // The server's date and time of day, to the second.
+    virtual QString serverTimestamp() const = 0;
     virtual QString sessionValue(const QString &key) const = 0;
     // date + n days, whole days between two dates, a bound date parameter
     virtual QString addDays(const QString &dateExpr, const QString &daysExpr) const = 0;

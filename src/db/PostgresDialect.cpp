@@ -70,6 +70,7 @@ public:
         return QStringLiteral("nextval('%1.%2')").arg(schema, sequence.toLower());
     }
     QString serverDate() const override { return QStringLiteral("CURRENT_DATE"); }
+    QString serverTimestamp() const override { return QStringLiteral("LOCALTIMESTAMP(0)"); }
     QString sessionValue(const QString &key) const override
     {
         return QStringLiteral("NULLIF(current_setting('kovra.%1', true), '')").arg(key);

@@ -235,6 +235,7 @@ public:
         return QStringLiteral("kovra_nextval('%1')").arg(sequence.toUpper());
     }
     QString serverDate() const override { return QStringLiteral("date('now', 'localtime')"); }
+    QString serverTimestamp() const override { return QStringLiteral("datetime('now', 'localtime')"); }
     QString sessionValue(const QString &key) const override { return QStringLiteral("kovra_setting('%1')").arg(key); }
     QString addDays(const QString &d, const QString &n) const override
     {

@@ -305,6 +305,8 @@ private Q_SLOTS:
         const QDate server = t->serverDate();
         QVERIFY(server.isValid());
         QVERIFY(qAbs(server.daysTo(QDate::currentDate())) <= 1);
+        const QDateTime now = Query::toTimestamp(t->scalar(QStringLiteral("SELECT {NOW}")));
+        QVERIFY(qAbs(now.secsTo(QDateTime::currentDateTime())) < 120);
     }
 
     void workTablesBelongToTheSession()
