@@ -237,6 +237,11 @@ private Q_SLOTS:
             QVERIFY(lines.contains(QStringLiteral("Date Symbol Qty Amount")));
             QCOMPARE(lines.last(), QStringLiteral("Page %1 of %2").arg(p + 1).arg(count));
         }
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {path});
+        QVERIFY(info.waitForFinished(30000));
+        const QString pageSize = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(pageSize.contains(QStringLiteral("842 x 595 pts (A4)")), qPrintable(pageSize));
         // 302 A001 trades: 0.5 + 301 * 100.25
         QVERIFY(pdfText(path).simplified().contains(QStringLiteral("Total A001 30175.75")));
     }
