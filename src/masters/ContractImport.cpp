@@ -39,6 +39,22 @@ const char *const kColumns[cCount] = {
 
 QVariant dec(const Decimal &d) { return QVariant::fromValue(d); }
 
+// Optional sign, digits, optional point and digits; at least one digit.
+bool plainDecimal(const QString &t)
+{
+    int i = 0, digits = 0;
+    const int n = t.size();
+    if (i < n && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
+        ++i;
+    while (i < n && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'))
+        ++i, ++digits;
+    if (i < n && t[i] == QLatin1Char('.'))
+        ++i;
+    while (i < n && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'))
+        ++i, ++digits;
+    return digits > 0 && i == n;
+}
+
 class Line {
 public:
     Line(const QStringList &fields, const char *layoutName) : f(fields), m_layout(layoutName) {}
@@ -51,6 +67,15 @@ public:
     }
     QString raw(int i) const { return f.at(i); }
     QString trimmed(int i) const { return f.at(i).trimmed(); }
+    // A number column's value: the field's text once it is known to be a
+    // plain decimal (bound as text, as a Decimal would be).
+    QVariant numeric(int i, const char *what) const
+    {
+        const QString t = f.at(i).trimmed();
+        if (!plainDecimal(t))
+            throw LineError{QStringLiteral("field %1 (%2) is not a number: \"%3\"").arg(i).arg(QLatin1String(what), f.at(i))};
+        return QVariant(t);
+    }
     Decimal number(int i, const char *what) const
     {
         const auto d = Decimal::parse(f.at(i).trimmed());
@@ -193,24 +218,24 @@ private:
         v[cSymbol] = l.raw(2);
         v[cExpiry] = expiry;
         v[cOption] = QStringLiteral("FF");
-        v[cMultiNum] = dec(l.number(7, "multiplier numerator"));
-        v[cMultiDeno] = dec(l.number(8, "multiplier denominator"));
+        v[cMultiNum] = l.numeric(7, "multiplier numerator");
+        v[cMultiDeno] = l.numeric(8, "multiplier denominator");
         v[cMultiplier] = dec(l.quotient(7, 8, "multiplier"));
         v[cPriceUnit] = l.raw(9);
         v[cQty] = l.raw(10);
-        v[cDelvLot] = dec(l.number(11, "delivery lot"));
+        v[cDelvLot] = l.numeric(11, "delivery lot");
         v[cDelvUnit] = l.raw(12);
-        v[cLot] = dec(l.number(13, "market lot"));
+        v[cLot] = l.numeric(13, "market lot");
         v[cIntro] = v[cStart] = l.date(14, "introduction date");
         v[cMat] = l.date(15, "maturity date");
         v[cExpFlag] = l.raw(18);
         v[cMktType] = l.raw(19);
-        v[cOpen] = dec(l.number(20, "open price"));
-        v[cHigh] = dec(l.number(21, "high price"));
-        v[cLow] = dec(l.number(22, "low price"));
-        v[cClose] = dec(l.number(23, "close price"));
-        v[cSettle] = dec(l.number(24, "settlement price"));
-        v[cUnder] = dec(l.number(25, "underlying price"));
+        v[cOpen] = l.numeric(20, "open price");
+        v[cHigh] = l.numeric(21, "high price");
+        v[cLow] = l.numeric(22, "low price");
+        v[cClose] = l.numeric(23, "close price");
+        v[cSettle] = l.numeric(24, "settlement price");
+        v[cUnder] = l.numeric(25, "underlying price");
         v[cUnderCommodity] = l.raw(27);
         v[cUnderSeries] = l.raw(28);
         a.kind = Action::Insert;
@@ -249,7 +274,7 @@ private:
         v[cMktType] = QStringLiteral("F");
         v[cPriceUnit] = l.trimmed(12);
         v[cQty] = v[cDelvUnit] = l.trimmed(13);
-        v[cLot] = v[cDelvLot] = dec(l.number(18, "lot"));
+        v[cLot] = v[cDelvLot] = l.numeric(18, "lot");
         v[cMultiplier] = dec(l.quotient(48, 49, "multiplier"));
         a.kind = Action::Insert;
         return a;
@@ -272,8 +297,8 @@ private:
         v[cSymbol] = symbol;
         v[cExpiry] = expiry;
         v[cOption] = QStringLiteral("FF");
-        v[cMultiplier] = dec(l.number(8, "multiplier"));
-        v[cLot] = dec(l.number(10, "market lot"));
+        v[cMultiplier] = l.numeric(8, "multiplier");
+        v[cLot] = l.numeric(10, "market lot");
         v[cMultiNum] = v[cMultiDeno] = dec(Decimal(1));
         v[cMktType] = QStringLiteral("F");
         a.kind = Action::Insert;
@@ -320,8 +345,8 @@ private:
         v[cSymbol] = l.trimmed(3);
         v[cExpiry] = expiry;
         v[cOption] = l.trimmed(8);
-        v[cMultiplier] = dec(l.number(30, "multiplier"));
-        v[cLot] = dec(l.number(51, "market lot"));
+        v[cMultiplier] = l.numeric(30, "multiplier");
+        v[cLot] = l.numeric(51, "market lot");
         v[cMktType] = QStringLiteral("F");
         a.kind = Action::Insert;
         return a;
