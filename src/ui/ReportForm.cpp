@@ -78,21 +78,8 @@ void ReportForm::showReport()
 void ReportForm::exportReport()
 {
     try {
-        auto report = build();
-        if (!report)
-            return;
-        if (report->isEmpty()) {
-            Messages::current().information(ReportProgress::noRecordsText());
-            return;
-        }
-        QString path = chooseSaveFile(this, QStringLiteral("Export"), report->layout().name, reportExportFilter());
-        if (path.isEmpty())
-            return;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".xlsx");
-        ReportProgress progress(this, QStringLiteral("Exporting..."));
-        report->exportTo(path, progress.callback());
-        Messages::current().information(QStringLiteral("File Exported Successfully"));
+        if (auto report = build())
+            ExportReport(this, *report);
     } catch (const report::Cancelled &) {
     } catch (const std::exception &e) {
         ShowError(e);
@@ -102,18 +89,69 @@ void ReportForm::exportReport()
 void ReportForm::printReport()
 {
     try {
-        auto report = build();
-        if (!report)
-            return;
-        if (report->isEmpty()) {
-            Messages::current().information(ReportProgress::noRecordsText());
-            return;
-        }
-        report->printText(m_batch);
+        if (auto report = build())
+            PrintReportText(this, *report, m_batch);
     } catch (const report::Cancelled &) {
     } catch (const std::exception &e) {
         ShowError(e);
     }
+}
+
+FrmMG13 *ShowReport(QWidget *parent, db::Database &db, const report::ReportLayout &layout, const QString &caption)
+{
+    try {
+        std::shared_ptr<report::Report> report;
+        {
+            ReportProgress progress(parent, QStringLiteral("Collecting data..."));
+            report = report::Report::run(db, layout, progress.callback());
+            report->bands(progress.callback());
+        }
+        return FrmMG13::showReport(report, caption);
+    } catch (const report::Cancelled &) {
+    } catch (const std::exception &e) {
+        ShowError(e);
+    }
+    return nullptr;
+}
+
+bool ExportReport(QWidget *parent, const report::Report &report)
+{
+    if (report.isEmpty()) {
+        Messages::current().information(ReportProgress::noRecordsText());
+        return false;
+    }
+    QString path = chooseSaveFile(parent, QStringLiteral("Export"), report.layout().name, reportExportFilter());
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".xlsx");
+    try {
+        ReportProgress progress(parent, QStringLiteral("Exporting..."));
+        report.exportTo(path, progress.callback());
+    } catch (const report::Cancelled &) {
+        return false;
+    } catch (const std::exception &e) {
+        ShowError(e);
+        return false;
+    }
+    Messages::current().information(QStringLiteral("File Exported Successfully"));
+    return true;
+}
+
+bool PrintReportText(QWidget *parent, const report::Report &report, const QString &batch)
+{
+    if (report.isEmpty()) {
+        Messages::current().information(ReportProgress::noRecordsText());
+        return false;
+    }
+    try {
+        ReportProgress progress(parent, QStringLiteral("Printing..."));
+        return report.printText(batch, progress.callback());
+    } catch (const report::Cancelled &) {
+    } catch (const std::exception &e) {
+        ShowError(e);
+    }
+    return false;
 }
 
 void ReportForm::keyPressEvent(QKeyEvent *event)

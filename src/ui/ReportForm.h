@@ -20,6 +20,17 @@ namespace kovra::ui {
 
 class FrmMG13;
 
+// For forms that keep buttons of their own: the three report actions, each
+// with a progress dialog and the central error handler. `parent` is the form.
+//
+// Runs the layout's query and opens a new viewer; null when cancelled or failed.
+FrmMG13 *ShowReport(QWidget *parent, db::Database &db, const report::ReportLayout &layout, const QString &caption);
+// Asks for a file (PDF, Excel, CSV or text) and writes the report to it.
+bool ExportReport(QWidget *parent, const report::Report &report);
+// The text print: report.txt in the program folder, then the batch file
+// ("print", "printcont", "printvou", "printview").
+bool PrintReportText(QWidget *parent, const report::Report &report, const QString &batch = QStringLiteral("print"));
+
 // The shape every report form shares: its criteria on top, then "Show(F8)"
 // (the report in a new viewer), "Export(F7)" (a PDF, spreadsheet, CSV or text
 // file), "Print" (the text print: report.txt and the form's print batch) and

@@ -245,16 +245,26 @@ private Q_SLOTS:
     void queryFailureGoesToTheErrorHandler()
     {
         test::TestDb t;
+        makeLedger(t);
         ScopedRecorder rec;
+        report::ReportLayout broken = ledgerLayout();
+        broken.sql = QStringLiteral("SELECT CLIENT FROM {NO_SUCH_TABLE}");
         ReportForm form(t.db(), QStringLiteral("Broken"));
-        form.setPrepare([] {
-            report::ReportLayout l = ledgerLayout();
-            l.sql = QStringLiteral("SELECT CLIENT FROM {NO_SUCH_TABLE}");
-            return std::optional<report::ReportLayout>(l);
-        });
+        form.setPrepare([&] { return std::optional<report::ReportLayout>(broken); });
         form.showReport();
         QCOMPARE(rec.shown.size(), 1);
+        QCOMPARE(rec.shown[0].title, QStringLiteral("Error"));
         QVERIFY(!form.lastViewer());
+
+        // The same through the free function that forms with their own buttons call.
+        QVERIFY(!ShowReport(&form, t.db(), broken, QStringLiteral("Broken")));
+        QCOMPARE(rec.shown.size(), 2);
+        report::ReportLayout good = ledgerLayout();
+        good.sql = QStringLiteral("SELECT CLIENT, TRN_DATE, AMOUNT FROM {RPTLEDGER} ORDER BY CLIENT, TRN_DATE");
+        QScopedPointer<FrmMG13> viewer(ShowReport(&form, t.db(), good, QStringLiteral("Ledger")));
+        QVERIFY(viewer);
+        QCOMPARE(viewer->report().table().rows.size(), 3);
+        viewer->setAttribute(Qt::WA_DeleteOnClose, false);
     }
 };
 
