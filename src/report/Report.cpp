@@ -42,17 +42,17 @@ void Report::exportTo(const QString &path, const Progress &progress) const
 
 void Report::exportPdf(const QString &path, const Progress &progress) const
 {
-    report::exportPdf(path, m_layout, bands(), progress);
+    report::exportPdf(path, m_layout, bands(progress), progress);
 }
 
 void Report::exportXlsx(const QString &path, const Progress &progress) const
 {
-    report::exportXlsx(path, m_layout, bands(), progress);
+    report::exportXlsx(path, m_layout, bands(progress), progress);
 }
 
 void Report::exportCsv(const QString &path, const Progress &progress) const
 {
-    report::exportCsv(path, m_layout, bands(), progress);
+    report::exportCsv(path, m_layout, bands(progress), progress);
 }
 
 void Report::writeText(const QString &path, const Progress &progress) const
