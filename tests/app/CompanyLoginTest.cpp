@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "app/CompanySelection.h"
+#include "app/DemoCompany.h"
 #include "app/MenuRights.h"
 #include "app/forms/AboutForms.h"
 #include "db/Dictionary.h"
@@ -318,6 +319,28 @@ private Q_SLOTS:
         QCOMPARE(addShellColumnsFirstGroup(f.db()).size(), 1);
         QVERIFY(db::ColumnExists(f.db(), QStringLiteral("PARTYTRN"), QStringLiteral("SEGMENT")));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUPARA}")), 2);
+    }
+
+    void demoCompanyReachesTheMainWindow()
+    {
+        QTemporaryDir home;
+        const QByteArray old = qgetenv("KOVRA_HOME");
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        createDemoCompany(home.path(), QStringLiteral("DEMO12A"));
+        // a second run leaves what is there
+        QVERIFY(!createDemoCompany(home.path(), QString()).contains(QStringLiteral("created")));
+        ScopedRecorder rec;
+        Driver d;
+        d.password = QStringLiteral("DEMO12A");
+        auto runner = d.install();
+        {
+            Main m;
+            m.startUp();
+            QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+            QCOMPARE(m.session().LoginUser, QStringLiteral("ADMIN"));
+            QCOMPARE(m.exchangeCombo()->currentText(), QStringLiteral("NSE"));
+        }
+        qputenv("KOVRA_HOME", old);
     }
 
     void autoLoginFromDbIni()
