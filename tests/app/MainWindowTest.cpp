@@ -1,0 +1,132 @@
+#include "ShellFixture.h"
+#include "TestMain.h"
+
+#include "app/forms/AboutForms.h"
+#include "schema/Schema.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::app;
+using kovra::test::Driver;
+using kovra::test::ShellFixture;
+
+namespace {
+
+int opened = 0;
+
+// A window registered under a menu item, as a later subsystem registers its own.
+class HolidayStandIn : public QWidget {
+public:
+    explicit HolidayStandIn(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("Holiday")); ++opened; }
+};
+
+std::unique_ptr<Main> adminWindow()
+{
+    Driver d;
+    auto runner = d.install();
+    auto m = std::make_unique<Main>();
+    m->setMachine(test::testMachine());
+    m->startUp();
+    return m;
+}
+
+} // namespace
+
+KOVRA_REGISTER_FORM("m_holiday", [](Session &, QWidget *parent) -> QWidget * { return new HolidayStandIn(parent); });
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void menuItemsFollowTheirForms()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        auto m = adminWindow();
+        QAction *missing = m->menuAction(QStringLiteral("m_contspec"));
+        if (!ui::hasForm(QStringLiteral("m_contspec"))) {
+            QVERIFY(!missing->isEnabled());
+            QCOMPARE(missing->toolTip(), QStringLiteral("Not available in this version"));
+        }
+        QVERIFY(!m->menuAction(QStringLiteral("gstst"))->isVisible());
+        QVERIFY(!m->menuAction(QStringLiteral("m_blank"))->isEnabled());
+        QVERIFY(m->menuAction(QStringLiteral("m_stupd"))->isEnabled());
+
+        QAction *holiday = m->menuAction(QStringLiteral("m_holiday"));
+        QVERIFY(holiday->isEnabled());
+        opened = 0;
+        holiday->trigger();
+        holiday->trigger();
+        QCOMPARE(opened, 1); // the second click brings the same window forward
+        auto *area = m->findChild<QMdiArea *>(QStringLiteral("MdiArea"));
+        QVERIFY(area->findChild<QWidget *>(QStringLiteral("Holiday")));
+    }
+
+    void startUpdation()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        auto m = adminWindow();
+        rec.clear();
+        m->menuAction(QStringLiteral("m_stupd"))->trigger();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Updations Completed Successfully")});
+        QCOMPARE(rec.shown.first().title, QStringLiteral("Validate"));
+        // a schema that has everything is left as it is
+        QVERIFY(schema::upgrade(f.db()).isEmpty());
+    }
+
+    void noticeEveryTenthTick()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        auto m = adminWindow();
+        auto *panel = m->findChild<QLabel *>(QStringLiteral("Panel4"));
+        QVERIFY(panel->text().isEmpty());
+        f.db().exec(QStringLiteral("INSERT INTO {CURRENT_STATUS} (CHNGDATE, CHNGTIME, USERID, REMARK, TRADEDATE, STATUS, EXCHANGE) "
+                                   "VALUES (?, '10:15:02', 'ADMIN', 'MTMBILL', ?, 'DELETION', 'NSE')"),
+                    {QDate(2020, 3, 6), QDate(2020, 3, 5)});
+        f.db().exec(QStringLiteral("INSERT INTO {CURRENT_STATUS} (CHNGDATE, CHNGTIME, USERID, REMARK, TRADEDATE, STATUS, EXCHANGE) "
+                                   "VALUES (?, '09:00:00', 'ADMIN', 'TRADES', ?, 'DELETION', 'NSE')"),
+                    {QDate(2020, 3, 7), QDate(2020, 3, 5)});
+        for (int i = 0; i < 9; ++i)
+            m->TradeTimer_Timer();
+        QVERIFY(panel->text().isEmpty());
+        m->TradeTimer_Timer();
+        QCOMPARE(panel->text(), QStringLiteral("MTM Bill Deleted of: 05-03-2020 by ADMIN on 06-03-2020(10:15:02)"));
+        QCOMPARE(m->about()->Label10->text(),
+                 QStringLiteral("MTMBILL Bill Deleted of: 05-03-2020 by ADMIN on 06-03-2020(10:15:02)(NSE)"));
+        // a later option-bill deletion wins; a re-posted day clears the notice
+        f.db().exec(QStringLiteral("INSERT INTO {CURRENT_STATUS} (CHNGDATE, CHNGTIME, USERID, REMARK, TRADEDATE, STATUS, EXCHANGE) "
+                                   "VALUES (?, '11:00:00', 'OPER', 'OPTBILL', ?, 'DELETION', 'USE')"),
+                    {QDate(2020, 3, 6), QDate(2020, 3, 4)});
+        for (int i = 0; i < 10; ++i)
+            m->TradeTimer_Timer();
+        QVERIFY(panel->text().startsWith(QStringLiteral("OPT Bill Deleted of: 04-03-2020")));
+        f.db().exec(QStringLiteral("DELETE FROM {CURRENT_STATUS} WHERE REMARK LIKE '%BILL'"));
+        for (int i = 0; i < 10; ++i)
+            m->TradeTimer_Timer();
+        QVERIFY(panel->text().isEmpty());
+        QVERIFY(m->about()->Label10->text().isEmpty());
+    }
+
+    void bannerScrolls()
+    {
+        qputenv("KOVRA_BANNERTEXT", "AB");
+        Main m;
+        qunsetenv("KOVRA_BANNERTEXT");
+        auto *banner = m.findChild<QLabel *>(QStringLiteral("Label1"));
+        QCOMPARE(banner->text().size(), 82);
+        m.Timer1_Timer();
+        QVERIFY(banner->text().startsWith(QLatin1Char('B')));
+        QVERIFY(m.Timer1.isActive());
+        QCOMPARE(m.Timer1.interval(), 180);
+        QVERIFY(!m.TradeTimer.isActive());
+    }
+};
+
+KOVRA_TEST(MainWindowTest)
+#include "MainWindowTest.moc"
