@@ -1,6 +1,8 @@
 #include "ui/FormRegistry.h"
 
+#include <QDesktopServices>
 #include <QDialog>
+#include <QUrl>
 #include <QHash>
 
 namespace kovra::ui {
@@ -46,5 +48,7 @@ ScopedModalRunner::ScopedModalRunner(ModalRunner runner) : m_previous(std::move(
 }
 
 ScopedModalRunner::~ScopedModalRunner() { modalRunner() = std::move(m_previous); }
+
+void OpenAndExporeFile(const QString &filepath) { QDesktopServices::openUrl(QUrl::fromLocalFile(filepath)); }
 
 } // namespace kovra::ui

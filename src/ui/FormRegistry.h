@@ -58,6 +58,10 @@ private:
     ModalRunner m_previous;
 };
 
+// Opens a file the program has just written (an export, a report) in the
+// program the desktop associates with it. Nothing is reported when it cannot.
+void OpenAndExporeFile(const QString &filepath);
+
 } // namespace kovra::ui
 
 #define KOVRA_FORM_CONCAT2(a, b) a##b

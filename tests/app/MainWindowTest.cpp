@@ -5,6 +5,7 @@
 #include "schema/Schema.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -111,6 +112,37 @@ private Q_SLOTS:
             m->TradeTimer_Timer();
         QVERIFY(panel->text().isEmpty());
         QVERIFY(m->about()->Label10->text().isEmpty());
+    }
+
+    void batchClockOnTheBatchMachine()
+    {
+        ShellFixture f;
+        f.db().exec(QStringLiteral("UPDATE {CUPARA} SET LOCAL_IP_DAV = '10.0.0.7', BATCH_TIME_DAV = '18:30:00' WHERE EXCHANGE = 'NSE'"));
+        qputenv("KOVRA_USESCHEDULEDBATCH", "1");
+        ScopedRecorder rec;
+        auto m = adminWindow();
+        qunsetenv("KOVRA_USESCHEDULEDBATCH");
+        QVERIFY(m->Timer2.isActive());
+        QCOMPARE(m->about()->Text4->text(), QStringLiteral("18:30:00"));
+        QVERIFY(m->about()->Label16->isVisibleTo(m->about()));
+        // a batch time that is not now leaves the clock running
+        int runs = 0;
+        m->scheduledBatch = [&] { ++runs; };
+        m->about()->Text4->setText(QStringLiteral("0"));
+        m->Timer2_Timer();
+        QCOMPARE(runs, 0);
+        QVERIFY(!m->about()->Text1->text().isEmpty());
+        QVERIFY(m->Timer2.isActive());
+    }
+
+    void closingTheWindowLogsOut()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        auto m = adminWindow();
+        m->close();
+        QVERIFY(m->programEnded());
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGOUT'")), 1);
     }
 
     void bannerScrolls()

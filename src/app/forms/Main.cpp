@@ -374,11 +374,12 @@ void Main::exit_Click()
 
 void Main::closeEvent(QCloseEvent *e)
 {
-    if (m_session.con3) {
+    // Closing the window logs out and ends the program: a company chosen from a
+    // list shown while the window closes would leave a session without a window.
+    if (m_session.con3)
         logoutSteps();
-        if (!m_ended)
-            openCompanyList();
-    }
+    if (!m_ended)
+        endProgram();
     e->accept();
 }
 

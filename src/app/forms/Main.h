@@ -24,9 +24,9 @@ namespace kovra::app {
 class frmAbout;
 
 // The main window: menus and toolbar, banner, clock and notice timers, status
-// bar, and the session of the company and user logged in. Exit (the menu, the
-// toolbar's LOG OUT or closing the window) logs out and opens the company
-// list again.
+// bar, and the session of the company and user logged in. Exit (the menu or
+// the toolbar's LOG OUT) logs out and opens the company list again; closing
+// the window logs out and ends the program.
 class Main : public QMainWindow {
     Q_OBJECT
 public:
