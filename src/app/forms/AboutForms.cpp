@@ -18,7 +18,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &text = QString()
     l->setObjectName(QString::fromLatin1(name));
     return l;
 }
-QLineEdit *box(QWidget *parent, const char *name)
+QLineEdit *hiddenBox(QWidget *parent, const char *name)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
@@ -47,10 +47,10 @@ frmAbout::frmAbout(QWidget *parent) : QWidget(parent)
     Label16->setVisible(false);
     Label17 = label(this, "Label17", QStringLiteral("Batch Process Timer Start"));
     Label17->setVisible(false);
-    Text1 = box(this, "Text1");
-    Text2 = box(this, "Text2");
-    Text3 = box(this, "Text3");
-    Text4 = box(this, "Text4");
+    Text1 = hiddenBox(this, "Text1");
+    Text2 = hiddenBox(this, "Text2");
+    Text3 = hiddenBox(this, "Text3");
+    Text4 = hiddenBox(this, "Text4");
 
     auto *g = new QGridLayout(this);
     g->addWidget(Image1, 0, 0, 3, 1);

@@ -7,15 +7,12 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "ui/Controls.h"
+
 namespace kovra::app {
 
 namespace {
-template <class W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using ui::named;
 } // namespace
 
 MessageFrm::MessageFrm(QWidget *parent) : QDialog(parent)

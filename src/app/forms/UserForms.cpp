@@ -25,16 +25,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/Controls.h"
+
 namespace kovra::app {
 
 namespace {
 
-template <class W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
+using ui::named;
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text)
 {
