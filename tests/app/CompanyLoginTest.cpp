@@ -71,6 +71,11 @@ private Q_SLOTS:
         QVERIFY(f.db().scalar(QStringLiteral("SELECT MACHINEIP FROM {USERFILE} WHERE USERID = 'ADMIN'")).isNull());
         // the second group of additions ran: the colour table with its seeded row
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {COLOR} WHERE CLR = '&HEFFDD0' AND FLAG = 'Y'")), 1);
+        if (!test::TestDb::onPostgres()) {
+            // the parameter table is copied once into the SYSTEM schema (system.db of the program folder)
+            f.db().attachOwner(QStringLiteral("SYSTEM"), QDir(f.home()).filePath(QStringLiteral("system.db")));
+            QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CURPARA@SYSTEM}")), 2);
+        }
     }
 
     void refusalsWriteNothing_data()
