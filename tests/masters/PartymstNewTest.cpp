@@ -289,6 +289,12 @@ private Q_SLOTS:
         QCOMPARE(get(form, QStringLiteral("Text12")), QStringLiteral("HO"));
         QCOMPARE(get(form, QStringLiteral("Text24")), QStringLiteral("INT1"));
 
+        // Typing is upper-cased, except in the e-mail box.
+        QTest::keyClicks(find(form, QStringLiteral("Text2")), QStringLiteral("asha k"));
+        QCOMPARE(get(form, QStringLiteral("Text2")), QStringLiteral("ASHA K"));
+        QTest::keyClicks(find(form, QStringLiteral("Text8")), QStringLiteral("Asha@X.IN"));
+        QCOMPARE(get(form, QStringLiteral("Text8")), QStringLiteral("asha@x.in"));
+
         set(form, QStringLiteral("Stcode"), QStringLiteral("MH"));
         leave(form, QStringLiteral("Stcode"));
         QCOMPARE(get(form, QStringLiteral("Text68")), QStringLiteral("27"));
