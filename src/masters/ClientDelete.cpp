@@ -21,7 +21,7 @@ bool remove(db::Database &db, const QString &shownCode, const QString &cashMargi
             messages.validation(QStringLiteral("Financial Entries Exists for this client!"));
             return false;
         }
-    if (!messages.ask(QStringLiteral("Are you sure to delete client %1?").arg(code), QStringLiteral("Confirm")))
+    if (!messages.ask(QStringLiteral("Are you sure to delete?"), QStringLiteral("Confirmation")))
         return false;
 
     db::Transaction transaction(db);

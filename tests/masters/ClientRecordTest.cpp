@@ -150,6 +150,21 @@ private Q_SLOTS:
             QVERIFY2(!view.fixes.contains(QString::fromLatin1(kept)), kept);
     }
 
+    void viewsAreRecordedUnlessTheCompanySkipsThem()
+    {
+        test::TestDb t;
+        test::prepareClientCompany(t.db());
+        ClientRecord::recordView(t.db(), QStringLiteral("A100"), QStringLiteral("CLERK"), QStringLiteral("10.0.0.7"), QStringLiteral("ZQP"));
+        qputenv("KOVRA_SKIPCLIENTVIEWLOG", "1");
+        ClientRecord::recordView(t.db(), QStringLiteral("A100"), QStringLiteral("CLERK"), QStringLiteral("10.0.0.7"), QStringLiteral("ZQP"));
+        qunsetenv("KOVRA_SKIPCLIENTVIEWLOG");
+        auto q = t->query(QStringLiteral("SELECT LOG_TOPIC, LOG_DESC, LOG_USER FROM {USER_ACTIVITY_LOG}"));
+        QVERIFY(q.next());
+        QCOMPARE(q.text(0) + QLatin1Char('|') + q.text(1) + QLatin1Char('|') + q.text(2),
+                 QStringLiteral("CLIENT_MASTER_VIEW|CLIENT CODE A100|CLERK"));
+        QVERIFY(!q.next());
+    }
+
     void statusLineShowsTheLastSave()
     {
         test::TestDb t;

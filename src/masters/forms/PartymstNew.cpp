@@ -245,6 +245,10 @@ const QStringList kRightsFields = {QStringLiteral("Text25"), QStringLiteral("Tex
                                    QStringLiteral("Text9"),  QStringLiteral("MobileNos"), QStringLiteral("Text8"),
                                    QStringLiteral("Text49"), QStringLiteral("Text7")};
 
+// Boxes that keep the caret where it lands on entry.
+const QStringList kNoSelectOnEntry = {QStringLiteral("TxtCKYCDate"), QStringLiteral("TxtCKYCRefNo"), QStringLiteral("Text68"),
+                                      QStringLiteral("Text69"), QStringLiteral("Text70"), QStringLiteral("txtgstregno")};
+
 } // namespace partymstnew
 
 using namespace partymstnew;
@@ -745,7 +749,7 @@ bool PartymstNew::eventFilter(QObject *watched, QEvent *event)
             focusNextChild();
             return true;
         }
-    } else if (event->type() == QEvent::FocusIn && box) {
+    } else if (event->type() == QEvent::FocusIn && box && !kNoSelectOnEntry.contains(box->objectName())) {
         if (auto *line = qobject_cast<QLineEdit *>(watched))
             QMetaObject::invokeMethod(line, &QLineEdit::selectAll, Qt::QueuedConnection);
     }
