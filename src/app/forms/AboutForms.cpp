@@ -11,7 +11,8 @@
 
 namespace kovra::app {
 
-namespace {
+// Named, not anonymous: the folder may be built as one unity source.
+namespace about_forms {
 QLabel *label(QWidget *parent, const char *name, const QString &text = QString())
 {
     auto *l = new QLabel(text, parent);
@@ -26,7 +27,8 @@ QLineEdit *hiddenBox(QWidget *parent, const char *name)
     e->setVisible(false);
     return e;
 }
-} // namespace
+} // namespace about_forms
+using namespace about_forms;
 
 frmAbout::frmAbout(QWidget *parent) : QWidget(parent)
 {

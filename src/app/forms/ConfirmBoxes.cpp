@@ -11,9 +11,11 @@
 
 namespace kovra::app {
 
-namespace {
+// Named, not anonymous: the folder may be built as one unity source.
+namespace confirm_boxes {
 using ui::named;
-} // namespace
+} // namespace confirm_boxes
+using namespace confirm_boxes;
 
 MessageFrm::MessageFrm(QWidget *parent) : QDialog(parent)
 {

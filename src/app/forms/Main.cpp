@@ -31,7 +31,8 @@ namespace kovra::app {
 KOVRA_REGISTER_FORM("util_sm1", [](Session &s, QWidget *parent) -> QWidget * { return new FrmPasswordChange(s, parent); });
 KOVRA_REGISTER_FORM("mnuSecutity", [](Session &s, QWidget *parent) -> QWidget * { return new FrmSecurityNew(s, parent); });
 
-namespace {
+// Named, not anonymous: the folder may be built as one unity source.
+namespace main_window {
 
 const QLatin1String kNotAvailable("Not available in this version");
 const QStringList kVoucherItems = {QStringLiteral("menu_voucher"), QStringLiteral("m_bankreconfrm"),
@@ -43,7 +44,8 @@ bool isOwnAction(const QString &name)
     return name == QLatin1String("exit") || name == QLatin1String("m_stupd");
 }
 
-} // namespace
+} // namespace main_window
+using namespace main_window;
 
 Main::Main(QWidget *parent) : QMainWindow(parent)
 {

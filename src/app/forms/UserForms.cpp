@@ -29,7 +29,8 @@
 
 namespace kovra::app {
 
-namespace {
+// Named, not anonymous: the folder may be built as one unity source.
+namespace user_forms {
 
 using ui::named;
 
@@ -75,7 +76,8 @@ QMenu *optionsMenu(QDialog *dialog, QVBoxLayout *layout)
     return m;
 }
 
-} // namespace
+} // namespace user_forms
+using namespace user_forms;
 
 // ---------------------------------------------------------------- password change
 
