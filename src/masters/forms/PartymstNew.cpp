@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -297,17 +298,34 @@ void PartymstNew::build()
             connect(a, &QAction::triggered, this, handler);
         return a;
     };
-    // Linked masters of other parts open when their forms are linked in.
-    auto linked = [&](QMenu *menu, const char *name, const char *caption) {
+    // Linked masters of other parts open when their forms are linked in; some
+    // are the forms of main-menu items.
+    auto linked = [&](QMenu *menu, const char *name, const char *caption, const char *target = nullptr) {
         QAction *a = action(menu, name, caption, {}, {});
-        const QString key = QString::fromLatin1(name);
+        const QString key = QString::fromLatin1(target ? target : name);
         a->setEnabled(ui::hasForm(key));
         if (!ui::hasForm(key))
             a->setToolTip(QStringLiteral("Not available in this version"));
         connect(a, &QAction::triggered, this, [this, key] {
-            if (auto factory = ui::formFor(key))
-                if (QWidget *w = factory(m_session, this))
-                    w->show();
+            auto factory = ui::formFor(key);
+            QWidget *w = factory ? factory(m_session, this) : nullptr;
+            if (!w)
+                return;
+            // The brokerage master opens on the client shown, unless the company guards it by password.
+            if (key == QLatin1String("brkquery") && !Settings::flag(QStringLiteral("BrokerageQueryGate"), m_session.CompPrefix)) {
+                if (auto *code = w->findChild<QLineEdit *>(QStringLiteral("Text1")))
+                    code->setText(value(QStringLiteral("Text1")));
+                if (auto *name = w->findChild<QLineEdit *>(QStringLiteral("Text2")))
+                    name->setText(value(QStringLiteral("Text2")));
+            }
+            if (auto *dialog = qobject_cast<QDialog *>(w)) {
+                ui::runModal(*dialog);
+                delete dialog;
+            } else {
+                w->setAttribute(Qt::WA_DeleteOnClose);
+                w->setWindowFlag(Qt::Window);
+                w->show();
+            }
         });
     };
     QMenu *options = menuBar->addMenu(QStringLiteral("&Options"));
@@ -319,8 +337,8 @@ void PartymstNew::build()
     action(options, "m_exit", "Exit", {}, [this] { Command3_Click(); });
     linked(menuBar->addMenu(QStringLiteral("Account Fixes")), "m_acfixes", "Account Fixes");
     QMenu *related = menuBar->addMenu(QStringLiteral("&Related Options"));
-    linked(related, "m_brokslab", "Brokerage master");
-    linked(related, "m_bankdetail", "Bank Details");
+    linked(related, "m_brokslab", "Brokerage master", "brkquery");
+    linked(related, "m_bankdetail", "Bank Details", "m_bankacdetail");
     linked(related, "M_UCCEXPORT", "UCC Export(NSE)");
     linked(related, "M_UCCEXPORT_MCX", "UCC Export(MCX)");
     linked(related, "m_uccbse", "UCC Export(BSE)");
@@ -447,6 +465,10 @@ void PartymstNew::build()
     // Pickers and linked masters of other parts open when their forms are linked in.
     for (const char *name : {"Command6", "Command7", "Command8", "Command9", "Command22", "Command23"})
         control(QString::fromLatin1(name))->setEnabled(false);
+
+    // A new form starts with every exchange active, as a client without flags shows.
+    for (const QString &box : kActiveBoxes)
+        static_cast<QCheckBox *>(control(box))->setChecked(true);
 
     m_grid = new QTableWidget(13, 2, grids[O]->parentWidget());
     m_grid->setObjectName(QStringLiteral("Grid1"));
