@@ -27,12 +27,11 @@ ClientColumn own(const char *name, SaveRule rule, int width = 0)
 
 } // namespace clientrecord
 
-using clientrecord::col;
-using clientrecord::own;
-
 const QList<ClientColumn> &partyColumns()
 {
     using R = SaveRule;
+    using clientrecord::col;
+    using clientrecord::own;
     static const QList<ClientColumn> columns = {
         col("PAR_NAME"), col("PAR_ADD1"), col("PAR_ADD2"), col("PAR_ADD3"), col("PAR_ADD4"),
         col("PAR_ADD11", R::Text, 35), col("PAR_ADD21", R::Text, 35), col("PAR_ADD31", R::Text, 35),
@@ -78,6 +77,8 @@ const QList<ClientColumn> &partyColumns()
 const QList<ClientColumn> &settingsColumns()
 {
     using R = SaveRule;
+    using clientrecord::col;
+    using clientrecord::own;
     static const QList<ClientColumn> columns = {
         col("CL_ENABLED", R::Text, 0, "Y"), own("ACSTATUSDATE", R::Date), col("REASON"), col("SHORTCODE"),
         col("BROKERAGEMETHOD", R::Text, 0, "Charge"), col("BROKUPTODECIMAL", R::Text, 0, "2"),

@@ -12,6 +12,8 @@ using namespace kovra::masters;
 
 namespace branchupdatetest {
 
+using kovra::test::countOf;
+
 QString fixture(const char *name)
 {
     QString root = qEnvironmentVariable("KOVRA_FIXTURES");
@@ -33,9 +35,6 @@ void addClients(db::Database &db)
                 {QStringLiteral("C00%1").arg(i)});
 }
 
-} // namespace branchupdatetest
-
-using namespace branchupdatetest;
 
 class BranchUpdateTest : public QObject {
     Q_OBJECT
@@ -100,4 +99,7 @@ private Q_SLOTS:
 };
 
 KOVRA_TEST(BranchUpdateTest)
+
+} // namespace branchupdatetest
+
 #include "BranchUpdateTest.moc"

@@ -7,9 +7,10 @@
 
 using namespace kovra;
 using namespace kovra::masters;
-using kovra::test::countOf;
 
 namespace clientdeletetest {
+
+using kovra::test::countOf;
 
 // Rows that still name the client or its margin heads.
 int leftovers(db::Database &db)
@@ -25,9 +26,6 @@ int leftovers(db::Database &db)
     return n;
 }
 
-} // namespace clientdeletetest
-
-using namespace clientdeletetest;
 
 class ClientDeleteTest : public QObject {
     Q_OBJECT
@@ -110,4 +108,7 @@ private Q_SLOTS:
 };
 
 KOVRA_TEST(ClientDeleteTest)
+
+} // namespace clientdeletetest
+
 #include "ClientDeleteTest.moc"

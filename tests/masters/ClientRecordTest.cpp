@@ -12,6 +12,8 @@ using namespace kovra::masters;
 
 namespace clientrecordtest {
 
+using kovra::test::countOf;
+
 const QString kAbsent = QStringLiteral("<not set>");
 
 ClientView showBare(db::Database &db, const QString &column = QString(), const QVariant &value = QVariant())
@@ -23,9 +25,6 @@ ClientView showBare(db::Database &db, const QString &column = QString(), const Q
     return ClientRecord::show(db, QStringLiteral("A100"), QStringLiteral("NSE"));
 }
 
-} // namespace clientrecordtest
-
-using namespace clientrecordtest;
 
 class ClientRecordTest : public QObject {
     Q_OBJECT
@@ -177,4 +176,7 @@ private Q_SLOTS:
 };
 
 KOVRA_TEST(ClientRecordTest)
+
+} // namespace clientrecordtest
+
 #include "ClientRecordTest.moc"

@@ -10,9 +10,10 @@
 
 using namespace kovra;
 using namespace kovra::masters;
-using kovra::test::countOf;
 
 namespace clientsavetest {
+
+using kovra::test::countOf;
 
 // Row counts of every table a client save writes.
 QStringList snapshot(db::Database &db)
@@ -37,9 +38,6 @@ void chargeOpeningFee(db::Database &db, bool withControlAccount)
         db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, ACOPENCHARGECODE) VALUES ('NSE', 'OPNCHG')"));
 }
 
-} // namespace clientsavetest
-
-using namespace clientsavetest;
 
 class ClientSaveTest : public QObject {
     Q_OBJECT
@@ -412,4 +410,7 @@ private Q_SLOTS:
 };
 
 KOVRA_TEST(ClientSaveTest)
+
+} // namespace clientsavetest
+
 #include "ClientSaveTest.moc"

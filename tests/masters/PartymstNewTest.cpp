@@ -19,9 +19,10 @@
 #include <QTest>
 
 using namespace kovra;
-using kovra::test::countOf;
 
 namespace partymstnewtest {
+
+using kovra::test::countOf;
 
 struct Company {
     test::TestDb t;
@@ -144,9 +145,6 @@ void fillNewClient(PartymstNew &form, const QString &code = QStringLiteral("C001
     grid(form)->item(10, 1)->setText(QStringLiteral("91"));
 }
 
-} // namespace partymstnewtest
-
-using namespace partymstnewtest;
 
 class PartymstNewTest : public QObject {
     Q_OBJECT
@@ -337,4 +335,7 @@ private Q_SLOTS:
 };
 
 KOVRA_TEST(PartymstNewTest)
+
+} // namespace partymstnewtest
+
 #include "PartymstNewTest.moc"

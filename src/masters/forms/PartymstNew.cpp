@@ -252,8 +252,6 @@ const QStringList kNoSelectOnEntry = {QStringLiteral("TxtCKYCDate"), QStringLite
 
 } // namespace partymstnew
 
-using namespace partymstnew;
-
 PartymstNew::PartymstNew(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("PartymstNew"));
@@ -282,6 +280,7 @@ PartymstNew::PartymstNew(Session &session, QWidget *parent) : QWidget(parent), m
 
 void PartymstNew::build()
 {
+    using namespace partymstnew;
     auto *outer = new QVBoxLayout(this);
     auto *menuBar = new QMenuBar(this);
     outer->setMenuBar(menuBar);
@@ -529,6 +528,7 @@ void PartymstNew::setValue(const QString &name, const QString &value)
 
 void PartymstNew::apply(const ClientView &view)
 {
+    using namespace partymstnew;
     for (auto it = view.party.begin(); it != view.party.end(); ++it) {
         if (it.key() == QLatin1String("ACTIVEFLAG")) {
             for (int i = 0; i < 4; ++i)
@@ -546,6 +546,7 @@ void PartymstNew::apply(const ClientView &view)
 
 ClientForm PartymstNew::collect() const
 {
+    using namespace partymstnew;
     ClientForm form;
     form.code = value(QStringLiteral("Text1"));
     form.isNew = static_cast<QCheckBox *>(control(QStringLiteral("Check1")))->isChecked();
@@ -570,6 +571,7 @@ ClientForm PartymstNew::collect() const
 
 void PartymstNew::applyRights(bool existingClient)
 {
+    using namespace partymstnew;
     // A protected field stays protected whatever it holds, for a new client as well.
     const ClientFieldRights rights = ClientRights::fieldRights(m_session.db(), m_session.LoginUser, m_session.CompPrefix,
                                                                value(QStringLiteral("Text15")));
@@ -702,6 +704,7 @@ void PartymstNew::Command19_Click()
 
 void PartymstNew::leaving(QWidget *box)
 {
+    using namespace partymstnew;
     const QString name = box->objectName();
     auto *line = qobject_cast<QLineEdit *>(box);
     if (name == QLatin1String("Text1")) {
@@ -759,6 +762,7 @@ void PartymstNew::leaving(QWidget *box)
 
 bool PartymstNew::eventFilter(QObject *watched, QEvent *event)
 {
+    using namespace partymstnew;
     auto *box = qobject_cast<QWidget *>(watched);
     if (box && qobject_cast<QLineEdit *>(box) && qobject_cast<QComboBox *>(box->parentWidget()))
         box = box->parentWidget(); // the text part of a combo box
