@@ -236,6 +236,22 @@ private Q_SLOTS:
         QCOMPARE(countOf(c.t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_LOG}")), 0);
     }
 
+    void aValueTheDatabaseRefusesIsShownAndNothingIsSaved()
+    {
+        Company c;
+        ScopedRecorder rec;
+        PartymstNew form(c.session);
+        fillNewClient(form);
+        set(form, QStringLiteral("Text51"), QStringLiteral("lots"));
+        click(form, QStringLiteral("Command2"));
+        QCOMPARE(rec.shown.size(), 1);
+        QCOMPARE(rec.shown.first().title, QStringLiteral("Error"));
+        QVERIFY(rec.last().contains(QStringLiteral("lots")));
+        QCOMPARE(get(form, QStringLiteral("Text1")), QStringLiteral("C001"));
+        QCOMPARE(countOf(c.t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST} WHERE PAR_CODE = 'C001'")), 0);
+        QCOMPARE(c.session.db().transactionDepth(), 0);
+    }
+
     void deleteRefusesAClientWithTradesAndRemovesOneWithout()
     {
         Company c;
