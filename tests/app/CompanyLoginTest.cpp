@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTableWidget>
 #include <QTest>
 
@@ -62,6 +63,9 @@ private Q_SLOTS:
         QCOMPARE(m.about()->Label7->text(), QStringLiteral("DEMO BROKING LTD"));
         QVERIFY(m.TradeTimer.isActive());
         QVERIFY(m.windowTitle().startsWith(QStringLiteral("CurrencY KovrA Compile Ver (")));
+        QVERIFY(m.windowTitle().endsWith(QStringLiteral(")- S/W Ver (80)")));
+        // the seeded colour "&HEFFDD0" holds red in its lowest byte
+        QCOMPARE(m.findChild<QMdiArea *>(QStringLiteral("MdiArea"))->background().color(), QColor(0xD0, 0xFD, 0xEF));
 
         QCOMPARE(f.count(QString::fromLatin1(kSessions)), 1);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE USERID = 'ADMIN' AND ACTION = 'LOGIN' "
