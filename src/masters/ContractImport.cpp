@@ -15,7 +15,7 @@ using db::Database;
 namespace {
 
 // A line that cannot be taken; turned into ContractImportError with its number.
-struct LineError {
+struct ContractLineError {
     QString reason;
 };
 
@@ -37,7 +37,7 @@ const char *const kColumns[cCount] = {
     "STARTDATE", "CONTEXPFLAG", "CONTOPENPRICE", "CONTHIGHPRICE", "CONTLOWPRICE", "CONTCLOSPRICE",
     "CONTSETTLEPRICE", "CONTUNDERPRICE", "CONTUNDERCOMMODITY", "CONTUNDERSERIES"};
 
-QVariant dec(const Decimal &d) { return QVariant::fromValue(d); }
+QVariant decimalValue(const Decimal &d) { return QVariant::fromValue(d); }
 
 // Optional sign, digits, optional point and digits; at least one digit.
 bool plainDecimal(const QString &t)
@@ -55,14 +55,14 @@ bool plainDecimal(const QString &t)
     return digits > 0 && i == n;
 }
 
-class Line {
+class ContractLine {
 public:
-    Line(const QStringList &fields, const char *layoutName) : f(fields), m_layout(layoutName) {}
+    ContractLine(const QStringList &fields, const char *layoutName) : f(fields), m_layout(layoutName) {}
 
     void need(int count) const
     {
         if (f.size() < count)
-            throw LineError{QStringLiteral("the line has %1 fields, the %2 layout needs at least %3")
+            throw ContractLineError{QStringLiteral("the line has %1 fields, the %2 layout needs at least %3")
                                 .arg(f.size()).arg(QLatin1String(m_layout)).arg(count)};
     }
     QString raw(int i) const { return f.at(i); }
@@ -73,21 +73,21 @@ public:
     {
         const QString t = f.at(i).trimmed();
         if (!plainDecimal(t))
-            throw LineError{QStringLiteral("field %1 (%2) is not a number: \"%3\"").arg(i).arg(QLatin1String(what), f.at(i))};
+            throw ContractLineError{QStringLiteral("field %1 (%2) is not a number: \"%3\"").arg(i).arg(QLatin1String(what), f.at(i))};
         return QVariant(t);
     }
     Decimal number(int i, const char *what) const
     {
         const auto d = Decimal::parse(f.at(i).trimmed());
         if (!d)
-            throw LineError{QStringLiteral("field %1 (%2) is not a number: \"%3\"").arg(i).arg(QLatin1String(what), f.at(i))};
+            throw ContractLineError{QStringLiteral("field %1 (%2) is not a number: \"%3\"").arg(i).arg(QLatin1String(what), f.at(i))};
         return *d;
     }
     QDate date(int i, const char *what) const
     {
         const auto d = parseFileDate(f.at(i));
         if (!d)
-            throw LineError{QStringLiteral("field %1 (%2) is not a date: \"%3\"").arg(i).arg(QLatin1String(what), f.at(i))};
+            throw ContractLineError{QStringLiteral("field %1 (%2) is not a date: \"%3\"").arg(i).arg(QLatin1String(what), f.at(i))};
         return *d;
     }
     Decimal quotient(int num, int den, const char *what) const
@@ -95,7 +95,7 @@ public:
         const Decimal n = number(num, what);
         const Decimal d = number(den, what);
         if (d.isZero())
-            throw LineError{QStringLiteral("field %1 (%2 denominator) is 0").arg(den).arg(QLatin1String(what))};
+            throw ContractLineError{QStringLiteral("field %1 (%2 denominator) is 0").arg(den).arg(QLatin1String(what))};
         return n / d;
     }
 
@@ -106,16 +106,16 @@ private:
 };
 
 // What a reader makes of one line.
-struct Action {
+struct ContractAction {
     enum Kind { Skip, Insert, Update } kind = Skip;
     QVariant values[cCount];
     QString name;
     Decimal lot, multiplier; // Update
 };
 
-class Reader {
+class ContractReader {
 public:
-    Reader(Database &db, ContractLayout layout, const QDate &business)
+    ContractReader(Database &db, ContractLayout layout, const QDate &business)
         : m_db(db), m_layout(layout), m_exchange(exchangeOf(layout)), m_business(business)
     {
         QStringList cols, marks;
@@ -132,26 +132,26 @@ public:
     bool hasHeader() const { return m_layout == ContractLayout::BseOld || m_layout == ContractLayout::BseNew; }
     QChar separator() const { return m_layout == ContractLayout::Nmce ? QLatin1Char('|') : QLatin1Char(','); }
 
-    Action read(const QString &text)
+    ContractAction read(const QString &text)
     {
         if (m_layout == ContractLayout::Nmce && !text.contains(QLatin1Char('|')))
             return {};
         ++m_taken;
         const QStringList fields = text.split(separator());
         switch (m_layout) {
-        case ContractLayout::Ncdex: return ncdex(Line(fields, "NCDEX"));
-        case ContractLayout::Mcx: return mcx(Line(fields, "MCX"));
-        case ContractLayout::Nmce: return nmce(Line(fields, "NMCE"));
-        case ContractLayout::Nse: return nse(Line(fields, "NSE"));
-        case ContractLayout::BseOld: return bseOld(Line(fields, "BSE"));
-        case ContractLayout::BseNew: return bseNew(Line(fields, "BSE"));
+        case ContractLayout::Ncdex: return ncdex(ContractLine(fields, "NCDEX"));
+        case ContractLayout::Mcx: return mcx(ContractLine(fields, "MCX"));
+        case ContractLayout::Nmce: return nmce(ContractLine(fields, "NMCE"));
+        case ContractLayout::Nse: return nse(ContractLine(fields, "NSE"));
+        case ContractLayout::BseOld: return bseOld(ContractLine(fields, "BSE"));
+        case ContractLayout::BseNew: return bseNew(ContractLine(fields, "BSE"));
         }
         return {};
     }
 
-    void apply(Action &a, Database::Prepared &insert, ContractImportResult &result)
+    void apply(ContractAction &a, Database::Prepared &insert, ContractImportResult &result)
     {
-        if (a.kind == Action::Insert) {
+        if (a.kind == ContractAction::Insert) {
             a.values[cExchange] = m_exchange;
             a.values[cName] = a.name;
             QVariantList binds;
@@ -160,9 +160,9 @@ public:
             insert.exec(binds);
             m_known.insert(a.name);
             ++result.inserted;
-        } else if (a.kind == Action::Update) {
+        } else if (a.kind == ContractAction::Update) {
             m_db.exec(QStringLiteral("UPDATE {CUCONTRACTS} SET COMULTIPLIER = ?, MKTLOT = ? WHERE CONTNAME = ? AND EXCHANGE = ?"),
-                      {dec(a.multiplier), dec(a.lot), a.name, m_exchange});
+                      {decimalValue(a.multiplier), decimalValue(a.lot), a.name, m_exchange});
             ++result.updated;
         }
     }
@@ -204,11 +204,11 @@ private:
     bool known(const QString &name) const { return m_known.contains(name); }
     bool live(const QDate &expiry) const { return expiry > m_business; }
 
-    Action ncdex(const Line &l)
+    ContractAction ncdex(const ContractLine &l)
     {
         l.need(4);
         const QDate expiry = l.date(3, "expiry date");
-        Action a;
+        ContractAction a;
         a.name = contractName(l.raw(1), l.raw(2), expiry);
         if (known(a.name) || !live(expiry))
             return {};
@@ -220,7 +220,7 @@ private:
         v[cOption] = QStringLiteral("FF");
         v[cMultiNum] = l.numeric(7, "multiplier numerator");
         v[cMultiDeno] = l.numeric(8, "multiplier denominator");
-        v[cMultiplier] = dec(l.quotient(7, 8, "multiplier"));
+        v[cMultiplier] = decimalValue(l.quotient(7, 8, "multiplier"));
         v[cPriceUnit] = l.raw(9);
         v[cQty] = l.raw(10);
         v[cDelvLot] = l.numeric(11, "delivery lot");
@@ -238,11 +238,11 @@ private:
         v[cUnder] = l.numeric(25, "underlying price");
         v[cUnderCommodity] = l.raw(27);
         v[cUnderSeries] = l.raw(28);
-        a.kind = Action::Insert;
+        a.kind = ContractAction::Insert;
         return a;
     }
 
-    Action mcx(const Line &l)
+    ContractAction mcx(const ContractLine &l)
     {
         l.need(10);
         const QString type = l.raw(0);
@@ -251,7 +251,7 @@ private:
             return {};
         ++m_typed;
         const QDate expiry = l.date(9, "expiry date");
-        Action a;
+        ContractAction a;
         a.name = contractName(type, l.raw(4), expiry);
         if (!added) {
             // Commodity futures are only given the file's lot and multiplier.
@@ -260,7 +260,7 @@ private:
             l.need(50);
             a.multiplier = l.quotient(48, 49, "multiplier");
             a.lot = l.number(18, "lot");
-            a.kind = Action::Update;
+            a.kind = ContractAction::Update;
             return a;
         }
         if (known(a.name) || !live(expiry))
@@ -275,20 +275,20 @@ private:
         v[cPriceUnit] = l.trimmed(12);
         v[cQty] = v[cDelvUnit] = l.trimmed(13);
         v[cLot] = v[cDelvLot] = l.numeric(18, "lot");
-        v[cMultiplier] = dec(l.quotient(48, 49, "multiplier"));
-        a.kind = Action::Insert;
+        v[cMultiplier] = decimalValue(l.quotient(48, 49, "multiplier"));
+        a.kind = ContractAction::Insert;
         return a;
     }
 
-    Action nmce(const Line &l)
+    ContractAction nmce(const ContractLine &l)
     {
         l.need(19);
         const QString code = l.trimmed(5);
         if (code.size() <= 7)
-            throw LineError{QStringLiteral("field 5 (contract code) \"%1\" holds no symbol before its month and year").arg(code)};
+            throw ContractLineError{QStringLiteral("field 5 (contract code) \"%1\" holds no symbol before its month and year").arg(code)};
         const QDate expiry = l.date(18, "expiry date");
         const QString symbol = code.left(code.size() - 7);
-        Action a;
+        ContractAction a;
         a.name = contractName(QStringLiteral("FUTCOM"), symbol, expiry);
         if (known(a.name) || !live(expiry))
             return {};
@@ -299,17 +299,17 @@ private:
         v[cOption] = QStringLiteral("FF");
         v[cMultiplier] = l.numeric(8, "multiplier");
         v[cLot] = l.numeric(10, "market lot");
-        v[cMultiNum] = v[cMultiDeno] = dec(Decimal(1));
+        v[cMultiNum] = v[cMultiDeno] = decimalValue(Decimal(1));
         v[cMktType] = QStringLiteral("F");
-        a.kind = Action::Insert;
+        a.kind = ContractAction::Insert;
         return a;
     }
 
-    Action nse(const Line &l)
+    ContractAction nse(const ContractLine &l)
     {
         l.need(4);
         const QDate expiry = l.date(3, "expiry date");
-        Action a;
+        ContractAction a;
         a.name = contractName(l.raw(1), l.raw(2), expiry);
         if (known(a.name) || !live(expiry))
             return {};
@@ -319,22 +319,22 @@ private:
         v[cExpiry] = expiry;
         const CurrencyLot c = currencyLot(l.raw(2));
         v[cLot] = c.lot;
-        v[cMultiplier] = dec(Decimal::fromString(c.multiplier));
-        a.kind = Action::Insert;
+        v[cMultiplier] = decimalValue(Decimal::fromString(c.multiplier));
+        a.kind = ContractAction::Insert;
         return a;
     }
 
-    Action bseOld(const Line &l)
+    ContractAction bseOld(const ContractLine &l)
     {
         l.need(7);
         const QDate expiry = l.date(6, "expiry date");
-        Action a;
+        ContractAction a;
         a.name = contractName(l.raw(2), l.raw(3), expiry);
         if (known(a.name)) {
             l.need(52);
             a.multiplier = l.number(30, "multiplier");
             a.lot = l.number(51, "market lot");
-            a.kind = Action::Update;
+            a.kind = ContractAction::Update;
             return a;
         }
         if (!live(expiry))
@@ -348,15 +348,15 @@ private:
         v[cMultiplier] = l.numeric(30, "multiplier");
         v[cLot] = l.numeric(51, "market lot");
         v[cMktType] = QStringLiteral("F");
-        a.kind = Action::Insert;
+        a.kind = ContractAction::Insert;
         return a;
     }
 
-    Action bseNew(const Line &l)
+    ContractAction bseNew(const ContractLine &l)
     {
         l.need(6);
         const QDate expiry = l.date(3, "expiry date");
-        Action a;
+        ContractAction a;
         a.name = contractName(l.raw(1), l.raw(2), expiry);
         if (known(a.name) || !live(expiry))
             return {};
@@ -368,8 +368,8 @@ private:
         v[cMktType] = QStringLiteral("F");
         const CurrencyLot c = currencyLot(l.raw(2));
         v[cLot] = c.lot;
-        v[cMultiplier] = dec(Decimal::fromString(c.multiplier));
-        a.kind = Action::Insert;
+        v[cMultiplier] = decimalValue(Decimal::fromString(c.multiplier));
+        a.kind = ContractAction::Insert;
         return a;
     }
 
@@ -495,7 +495,7 @@ ContractImportResult importContracts(Database &db, ContractLayout layout, const 
 
     ContractImportResult result;
     db::Transaction tx(db);
-    Reader reader(db, layout, businessDate);
+    ContractReader reader(db, layout, businessDate);
     auto insert = db.prepare(reader.insertSql());
     int lineNo = 0;
     int content = 0;
@@ -515,9 +515,9 @@ ContractImportResult importContracts(Database &db, ContractLayout layout, const 
             continue;
         ++content;
         try {
-            Action a = reader.read(text);
+            ContractAction a = reader.read(text);
             reader.apply(a, insert, result);
-        } catch (const LineError &e) {
+        } catch (const ContractLineError &e) {
             throw ContractImportError(lineNo, e.reason);
         } catch (const db::DbError &e) {
             throw ContractImportError(lineNo, e.text());

@@ -10,7 +10,7 @@ using db::Database;
 namespace {
 
 // "column begins with prefix", case-sensitive on both engines (LIKE is not).
-QString beginsWith(const QString &column, int from, const QString &prefix, QVariantList &binds)
+QString pickerBeginsWith(const QString &column, int from, const QString &prefix, QVariantList &binds)
 {
     if (prefix.isEmpty())
         return QStringLiteral(" AND %1 IS NOT NULL").arg(column);
@@ -28,7 +28,7 @@ QStringList symbolChoices(Database &db, const QString &exchange, const QString &
         sql += QStringLiteral(" AND EXCHANGE = ?");
         binds << exchange;
     }
-    sql += beginsWith(QStringLiteral("SYMBOL"), 1, prefix, binds);
+    sql += pickerBeginsWith(QStringLiteral("SYMBOL"), 1, prefix, binds);
     sql += QStringLiteral(" ORDER BY 1");
     QStringList out;
     auto q = db.query(sql, binds);
@@ -53,7 +53,7 @@ QStringList contractChoices(Database &db, const ContractFilter &f, const QString
         sql += QStringLiteral(" AND EXPIRYDATE = ?");
         binds << f.expiringOn;
     }
-    sql += beginsWith(QStringLiteral("CONTNAME"), 7, prefix, binds);
+    sql += pickerBeginsWith(QStringLiteral("CONTNAME"), 7, prefix, binds);
     sql += QStringLiteral(" ORDER BY CONTNAME");
     QStringList out;
     auto q = db.query(sql, binds);
@@ -82,7 +82,7 @@ QList<QStringList> scripChoices(Database &db, const QString &prefix)
     QVariantList binds;
     QString sql = QStringLiteral("SELECT %1 FROM {SHAREMST} WHERE 1 = 1").arg(scripColumns().join(u", "));
     if (!prefix.isEmpty())
-        sql += beginsWith(QStringLiteral("SH_NAME"), 1, prefix, binds);
+        sql += pickerBeginsWith(QStringLiteral("SH_NAME"), 1, prefix, binds);
     sql += QStringLiteral(" ORDER BY SH_NAME");
     QList<QStringList> out;
     auto q = db.query(sql, binds);

@@ -9,7 +9,7 @@ using db::Database;
 namespace {
 
 // The exchange condition: none for "All".
-QString exchangeFilter(const QString &exchange, QVariantList &binds)
+QString holidayExchangeFilter(const QString &exchange, QVariantList &binds)
 {
     if (exchange == kAllExchanges)
         return QString();
@@ -22,7 +22,7 @@ QString exchangeFilter(const QString &exchange, QVariantList &binds)
 std::optional<QString> holidayReason(Database &db, const QDate &date, const QString &exchange)
 {
     QVariantList binds{date};
-    const QString filter = exchangeFilter(exchange, binds);
+    const QString filter = holidayExchangeFilter(exchange, binds);
     auto q = db.query(QStringLiteral("SELECT REASON FROM {HOLIDAY} WHERE HDATE = ?") + filter, binds);
     if (!q.next())
         return std::nullopt;
@@ -36,7 +36,7 @@ MasterCheck saveHoliday(Database &db, const QDate &date, const QString &reason, 
         return MasterRefusal{QStringLiteral("Reason for Holiday is Missing!"), QStringLiteral("Text2")};
     db::Transaction tx(db);
     QVariantList binds{date};
-    const QString filter = exchangeFilter(exchange, binds);
+    const QString filter = holidayExchangeFilter(exchange, binds);
     if (db.exists(QStringLiteral("SELECT 1 FROM {HOLIDAY} WHERE HDATE = ?") + filter, binds))
         return MasterRefusal{QStringLiteral("Update not allowed ! Delete First to change!"), QString()};
     QStringList targets;
@@ -63,7 +63,7 @@ int deleteHoliday(Database &db, const QDate &date, const QString &reason, const 
         sql += QStringLiteral(" AND REASON = ?");
         binds << reason;
     }
-    sql += exchangeFilter(exchange, binds);
+    sql += holidayExchangeFilter(exchange, binds);
     return db.exec(sql, binds);
 }
 

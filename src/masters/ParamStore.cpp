@@ -42,9 +42,9 @@ std::optional<ParamValues> loadParameters(Database &db, const QString &exchange)
 
 namespace {
 
-QDate boxDate(Database &db, const QString &text) { return db.toDbDate(RebuildDateText(text)); }
+QDate parameterDate(Database &db, const QString &text) { return db.toDbDate(RebuildDateText(text)); }
 
-bool isAccount(Database &db, const QString &code) { return ClientExists(db, code); }
+bool isAccountCode(Database &db, const QString &code) { return ClientExists(db, code); }
 
 } // namespace
 
@@ -54,11 +54,11 @@ MasterCheck checkParameters(Database &db, ParamValues &v)
     const auto misspelt = QStringLiteral("Valiadate");
     const QString lock = v.value(QStringLiteral("DATABLOCKDATE"));
     if (!lock.isEmpty()) {
-        const QDate d = boxDate(db, lock);
-        if (d < boxDate(db, v.value(QStringLiteral("FINYRFROM"))) || d > boxDate(db, v.value(QStringLiteral("FINYRTO"))))
+        const QDate d = parameterDate(db, lock);
+        if (d < parameterDate(db, v.value(QStringLiteral("FINYRFROM"))) || d > parameterDate(db, v.value(QStringLiteral("FINYRTO"))))
             return MasterRefusal{QStringLiteral(" Lock Date must be in Between Financial Year"), QString(), title};
     }
-    if (!isAccount(db, v.value(QStringLiteral("PROCODE"))))
+    if (!isAccountCode(db, v.value(QStringLiteral("PROCODE"))))
         return MasterRefusal{QStringLiteral("Invalid PRO Code!"), QStringLiteral("PROCODE"), misspelt};
 
     struct AccountCheck {
@@ -68,7 +68,7 @@ MasterCheck checkParameters(Database &db, ParamValues &v)
     };
     auto failing = [&](const AccountCheck &c) {
         const QString code = v.value(QLatin1String(c.column));
-        return !code.isEmpty() && !isAccount(db, code);
+        return !code.isEmpty() && !isAccountCode(db, code);
     };
     const AccountCheck first{"ACOPENCHARGECODE", "Invalid Account Code!", true};
     if (failing(first))
@@ -95,7 +95,7 @@ MasterCheck checkParameters(Database &db, ParamValues &v)
 namespace {
 
 // The value a box stores; none when the column is left as it is.
-std::optional<QVariant> stored(Database &db, const F &f, const QString &text)
+std::optional<QVariant> storedParameter(Database &db, const F &f, const QString &text)
 {
     switch (f.save) {
     case F::Save::Text: return QVariant(text);
@@ -112,7 +112,7 @@ std::optional<QVariant> stored(Database &db, const F &f, const QString &text)
         if (text.isEmpty())
             return QVariant(QMetaType::fromType<QDate>());
         try {
-            return QVariant(boxDate(db, text));
+            return QVariant(parameterDate(db, text));
         } catch (const db::DbError &) {
             throw db::DbError(db::DbError::Kind::BadInput,
                               QStringLiteral("%1: \"%2\" is not a valid date").arg(QLatin1String(f.caption), text));
@@ -127,7 +127,7 @@ std::optional<QVariant> stored(Database &db, const F &f, const QString &text)
     return std::nullopt;
 }
 
-void update(Database &db, F::Scope scope, const QString &exchange, const ParamValues &values)
+void updateParameterRows(Database &db, F::Scope scope, const QString &exchange, const ParamValues &values)
 {
     QStringList sets;
     QVariantList binds;
@@ -135,7 +135,7 @@ void update(Database &db, F::Scope scope, const QString &exchange, const ParamVa
         // The company-wide columns go to every row, the chosen row among them.
         if (f.scope != scope)
             continue;
-        if (const auto v = stored(db, f, values.value(f.name()))) {
+        if (const auto v = storedParameter(db, f, values.value(f.name()))) {
             sets << f.name() + QStringLiteral(" = ?");
             binds << *v;
         }
@@ -153,8 +153,8 @@ void update(Database &db, F::Scope scope, const QString &exchange, const ParamVa
 void saveParameters(Database &db, const QString &exchange, const ParamValues &values)
 {
     db::Transaction tx(db);
-    update(db, F::Scope::ExchangeRow, exchange, values);
-    update(db, F::Scope::AllRows, exchange, values);
+    updateParameterRows(db, F::Scope::ExchangeRow, exchange, values);
+    updateParameterRows(db, F::Scope::AllRows, exchange, values);
     tx.commit();
 }
 

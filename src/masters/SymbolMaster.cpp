@@ -37,7 +37,7 @@ QStringList symbolIndexList(Database &db)
 namespace {
 
 // Empty text is null; otherwise the text must be a number.
-std::optional<QVariant> numberOrNull(const QString &text)
+std::optional<QVariant> symbolNumberOrNull(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return QVariant();
@@ -56,13 +56,13 @@ MasterCheck saveSymbol(Database &db, const QString &instrumentType, const QStrin
         return MasterRefusal{QStringLiteral("Index is Missing!"), QStringLiteral("Combo1")};
     if (symbol.isEmpty())
         return MasterRefusal{QStringLiteral("Symbol is Missing!"), QStringLiteral("Text1")};
-    const auto lotValue = numberOrNull(lot);
+    const auto lotValue = symbolNumberOrNull(lot);
     if (!lotValue)
         return MasterRefusal{QStringLiteral("Regular Lot is not a number!"), QStringLiteral("Text2")};
     db::Transaction tx(db);
     if (!db.exists(QStringLiteral("SELECT 1 FROM {CUINSTRUMENTS} WHERE INSTRUMENT_TYPE = ? AND INSTRUMENT = ?"),
                    {instrumentType, symbol})) {
-        const auto mtm = numberOrNull(mtmPercent);
+        const auto mtm = symbolNumberOrNull(mtmPercent);
         if (!mtm)
             return MasterRefusal{QStringLiteral("MTM % is not a number!"), QStringLiteral("Text3")};
         db.exec(QStringLiteral("INSERT INTO {CUINSTRUMENTS} (INSTRUMENT_TYPE, INSTRUMENT, LOTSIZE, MTMVALPER) VALUES (?, ?, ?, ?)"),

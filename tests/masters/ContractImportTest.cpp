@@ -11,7 +11,7 @@ using namespace kovra::masters;
 
 Q_DECLARE_METATYPE(kovra::masters::ContractLayout)
 
-namespace {
+namespace contractimporttest {
 
 const QDate kBusiness(2026, 12, 15);
 
@@ -38,7 +38,6 @@ void preset(db::Database &db, const QStringList &rows)
     }
 }
 
-} // namespace
 
 class ContractImportTest : public QObject {
     Q_OBJECT
@@ -312,4 +311,7 @@ private Q_SLOTS:
 };
 
 KOVRA_TEST(ContractImportTest)
+
+} // namespace contractimporttest
+
 #include "ContractImportTest.moc"

@@ -8,6 +8,8 @@
 using namespace kovra;
 using namespace kovra::masters;
 
+namespace contractpickerstest {
+
 class ContractPickersTest : public QObject {
     Q_OBJECT
 private:
@@ -77,4 +79,7 @@ private Q_SLOTS:
 };
 
 KOVRA_TEST(ContractPickersTest)
+
+} // namespace contractpickerstest
+
 #include "ContractPickersTest.moc"

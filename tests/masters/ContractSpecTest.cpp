@@ -8,7 +8,7 @@
 using namespace kovra;
 using namespace kovra::masters;
 
-namespace {
+namespace contractspectest {
 
 QStringList rows(db::Database &db)
 {
@@ -26,7 +26,6 @@ ContractEntry entry(const QString &lot, const QString &exchange = QStringLiteral
     return {exchange, QStringLiteral("FUTCUR"), QStringLiteral("USDINR"), QStringLiteral("26-12-2026"), lot};
 }
 
-} // namespace
 
 class ContractSpecTest : public QObject {
     Q_OBJECT
@@ -87,4 +86,7 @@ private Q_SLOTS:
 };
 
 KOVRA_TEST(ContractSpecTest)
+
+} // namespace contractspectest
+
 #include "ContractSpecTest.moc"

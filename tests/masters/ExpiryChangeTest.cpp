@@ -8,7 +8,7 @@
 using namespace kovra;
 using namespace kovra::masters;
 
-namespace {
+namespace expirychangetest {
 
 const QDate kOld(2026, 11, 28);
 const QDate kNew(2026, 11, 27);
@@ -61,7 +61,6 @@ QStringList snapshot(db::Database &db)
 
 const ExpiryChange kChange{QStringLiteral("NSE"), QStringLiteral("FUTCUR"), kOld, kNew};
 
-} // namespace
 
 class ExpiryChangeTest : public QObject {
     Q_OBJECT
@@ -144,4 +143,7 @@ private Q_SLOTS:
 };
 
 KOVRA_TEST(ExpiryChangeTest)
+
+} // namespace expirychangetest
+
 #include "ExpiryChangeTest.moc"

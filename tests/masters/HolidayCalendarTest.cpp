@@ -8,7 +8,7 @@
 using namespace kovra;
 using namespace kovra::masters;
 
-namespace {
+namespace holidaycalendartest {
 
 const QDate kDay(2026, 12, 25);
 const QStringList kExchanges = {"NSE", "BSE", "MCX"};
@@ -26,7 +26,6 @@ void add(db::Database &db, const QDate &d, const QString &exch, const QString &r
     db.exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE, REASON) VALUES (?, ?, ?)"), {d, exch, reason});
 }
 
-} // namespace
 
 class HolidayCalendarTest : public QObject {
     Q_OBJECT
@@ -95,4 +94,7 @@ private Q_SLOTS:
 };
 
 KOVRA_TEST(HolidayCalendarTest)
+
+} // namespace holidaycalendartest
+
 #include "HolidayCalendarTest.moc"

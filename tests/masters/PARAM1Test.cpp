@@ -10,7 +10,7 @@ using namespace kovra;
 using test::boxText;
 using test::setBox;
 
-namespace {
+namespace param1test {
 
 void seed(db::Database &db)
 {
@@ -24,7 +24,6 @@ void seed(db::Database &db)
     db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE) VALUES ('PRO1')"));
 }
 
-} // namespace
 
 class PARAM1Test : public QObject {
     Q_OBJECT
@@ -91,4 +90,7 @@ private Q_SLOTS:
 };
 
 KOVRA_TEST(PARAM1Test)
+
+} // namespace param1test
+
 #include "PARAM1Test.moc"

@@ -8,7 +8,7 @@
 using namespace kovra;
 using namespace kovra::masters;
 
-namespace {
+namespace paramstoretest {
 
 // Three exchanges; NSE with values, BSE with every column null.
 void seed(db::Database &db)
@@ -42,7 +42,6 @@ QString column(db::Database &db, const QString &exchange, const QString &col)
     return v.toString();
 }
 
-} // namespace
 
 class ParamStoreTest : public QObject {
     Q_OBJECT
@@ -167,17 +166,31 @@ private Q_SLOTS:
 
     void saveIsAllOrNothing()
     {
+        for (int n = 1;; ++n) {
+            test::TestDb t;
+            test::prepareContractTables(t.db());
+            seed(t.db());
+            ParamValues v = *loadParameters(t.db(), "BSE");
+            v.insert("SUBJECT", "PUNE");
+            v.insert("GSTIN", "27ABCDE1234F1Z5");
+            t->failStatement(n);
+            try {
+                saveParameters(t.db(), "BSE", v);
+                t->failStatement(0);
+                QVERIFY(n > 3);
+                break;
+            } catch (const std::exception &) {
+                t->failStatement(0);
+                QCOMPARE(column(t.db(), "BSE", "SUBJECT"), QStringLiteral("null"));
+                QCOMPARE(column(t.db(), "MCX", "GSTIN"), QStringLiteral("null"));
+            }
+        }
+        // A date that cannot be read writes nothing either.
         test::TestDb t;
         test::prepareContractTables(t.db());
         seed(t.db());
         ParamValues v = *loadParameters(t.db(), "BSE");
         v.insert("SUBJECT", "PUNE");
-        v.insert("GSTIN", "27ABCDE1234F1Z5");
-        t->failStatement(3); // begin, the exchange's row, every row
-        QVERIFY_THROWS_EXCEPTION(std::exception, saveParameters(t.db(), "BSE", v));
-        t->failStatement(0);
-        QCOMPARE(column(t.db(), "BSE", "SUBJECT"), QStringLiteral("null"));
-        // A date that cannot be read writes nothing either.
         v.insert("NEWSTAXDATE", "31-02-2027");
         QVERIFY_THROWS_EXCEPTION(std::exception, saveParameters(t.db(), "BSE", v));
         QCOMPARE(column(t.db(), "BSE", "SUBJECT"), QStringLiteral("null"));
@@ -196,4 +209,7 @@ private Q_SLOTS:
 };
 
 KOVRA_TEST(ParamStoreTest)
+
+} // namespace paramstoretest
+
 #include "ParamStoreTest.moc"

@@ -16,7 +16,7 @@ using namespace kovra;
 using test::boxText;
 using test::setBox;
 
-namespace {
+namespace pickerdialogtest {
 
 void seed(db::Database &db)
 {
@@ -48,7 +48,6 @@ QStringList listed(QDialog &dialog)
     return out;
 }
 
-} // namespace
 
 class PickerDialogTest : public QObject {
     Q_OBJECT
@@ -154,4 +153,7 @@ private Q_SLOTS:
 };
 
 KOVRA_TEST(PickerDialogTest)
+
+} // namespace pickerdialogtest
+
 #include "PickerDialogTest.moc"

@@ -8,7 +8,7 @@
 using namespace kovra;
 using namespace kovra::masters;
 
-namespace {
+namespace symbolmastertest {
 
 QStringList rows(db::Database &db)
 {
@@ -22,7 +22,6 @@ QStringList rows(db::Database &db)
     return out;
 }
 
-} // namespace
 
 class SymbolMasterTest : public QObject {
     Q_OBJECT
@@ -72,4 +71,7 @@ private Q_SLOTS:
 };
 
 KOVRA_TEST(SymbolMasterTest)
+
+} // namespace symbolmastertest
+
 #include "SymbolMasterTest.moc"

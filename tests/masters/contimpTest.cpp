@@ -11,6 +11,8 @@ using namespace kovra;
 using test::boxText;
 using test::setBox;
 
+namespace contimptest {
+
 class contimpTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -66,4 +68,7 @@ private Q_SLOTS:
 };
 
 KOVRA_TEST(contimpTest)
+
+} // namespace contimptest
+
 #include "contimpTest.moc"

@@ -6,10 +6,14 @@
 #include "db/Dictionary.h"
 #include "common/ShowError.h"
 #include "core/Messages.h"
+#include "masters/forms/UpperCaseTyping.h"
 #include "ui/FormRegistry.h"
 #include "ui/InputHelpers.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -29,15 +33,6 @@ std::function<void(Session &)> &gstStateSetup()
     return setup;
 }
 
-// Typed letters become capitals as they are typed.
-void upperCaseTyping(QLineEdit *box)
-{
-    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString &text) {
-        const int cursor = box->cursorPosition();
-        box->setText(text.toUpper());
-        box->setCursorPosition(cursor);
-    });
-}
 
 } // namespace
 
@@ -122,6 +117,7 @@ void PARAM1::build()
             box = edit;
         }
         box->setObjectName(f.name());
+        box->installEventFilter(this);
         m_boxes.insert(f.name(), box);
         QString caption = QString::fromLatin1(f.caption);
         if (f.name() == u"VOU_OWNER")
@@ -137,6 +133,25 @@ void PARAM1::build()
     connect(gst, &QPushButton::clicked, this, [this] { Command3_Click(); });
     grids[0]->addWidget(gst, placed[0] / 2 + 1, 1);
     m_tabs->setCurrentIndex(0);
+}
+
+bool PARAM1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        // Typing replaces the date of these boxes.
+        static const QStringList selectAll = {QStringLiteral("FINYRFROM"), QStringLiteral("FINYRTO"),
+                                              QStringLiteral("EXPIRYBILLINGSTARTDATE"), QStringLiteral("NEWSTAXDATE"),
+                                              QStringLiteral("COCONTINITDATE"), QStringLiteral("FOSTTONBILLEFFECTDATE")};
+        if (selectAll.contains(watched->objectName()))
+            QTimer::singleShot(0, watched, [box = static_cast<QLineEdit *>(watched)] { ui::SelectAllText(box); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 ParamValues PARAM1::values() const

@@ -34,6 +34,9 @@ public:
     // upgrade registers it.
     static void setGstStateSetup(std::function<void(kovra::Session &)> setup);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void build();
 

@@ -14,7 +14,7 @@ using kovra::ui::Grid;
 
 namespace {
 // Twips of the original layouts in pixels.
-int pixels(int twips) { return twips / 15; }
+int pickerPixels(int twips) { return twips / 15; }
 } // namespace
 
 PickerDialog::PickerDialog(const QString &caption, const QString &filterCaption, QWidget *parent) : QDialog(parent)
@@ -54,10 +54,10 @@ void PickerDialog::setColumns(const QStringList &headings, const QList<int> &wid
         cells->column(i + 1).heading = headings.at(i);
     for (int i = 0; i <= headings.size(); ++i)
         cells->columnChanged(i);
-    m_grid->setColumnWidth(0, pixels(300));
+    m_grid->setColumnWidth(0, pickerPixels(300));
     for (int i = 0; i < widths.size(); ++i)
         if (widths.at(i) > 0)
-            m_grid->setColumnWidth(i + 1, pixels(widths.at(i)));
+            m_grid->setColumnWidth(i + 1, pickerPixels(widths.at(i)));
 }
 
 void PickerDialog::refresh()

@@ -5,6 +5,7 @@
 
 #include "common/Session.h"
 #include "common/ShowError.h"
+#include "masters/forms/UpperCaseTyping.h"
 #include "ui/FormRegistry.h"
 #include "ui/InputHelpers.h"
 
@@ -22,18 +23,6 @@
 using namespace kovra;
 using namespace kovra::masters;
 
-namespace {
-
-void upperCaseTyping(QLineEdit *box)
-{
-    QObject::connect(box, &QLineEdit::textEdited, box, [box](const QString &text) {
-        const int cursor = box->cursorPosition();
-        box->setText(text.toUpper());
-        box->setCursorPosition(cursor);
-    });
-}
-
-} // namespace
 
 contspec::contspec(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
