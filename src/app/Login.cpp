@@ -128,7 +128,7 @@ LoginResult runLogin(db::Database &db, const QString &userIdText, const QString 
     }
     SyncMenuRights(db, menu, r.loginUser, r.userRecordId);
     db.exec(QStringLiteral("INSERT INTO {SESSION_INFO} (USERID, ACTION, ACTION_TIME, MACHINEIP, SOFTWARE, MACHINENAME) "
-                           "VALUES (?, 'LOGIN', CURRENT_TIMESTAMP, ?, 'KOVRASX', ?)"),
+                           "VALUES (?, 'LOGIN', {NOW}, ?, 'KOVRASX', ?)"),
             {r.loginUser, machine.ip, machine.name});
     tx.commit();
     r.rights = ApplyMenuRights(db, menu, r.loginUser);
@@ -163,7 +163,7 @@ void writeLogout(db::Database &db, const QString &loginUser, const MachineId &ma
 {
     db::Transaction tx(db);
     db.exec(QStringLiteral("INSERT INTO {SESSION_INFO} (USERID, ACTION, ACTION_TIME, MACHINEIP, SOFTWARE, MACHINENAME) "
-                           "VALUES (?, 'LOGOUT', CURRENT_TIMESTAMP, ?, 'KOVRASX', ?)"),
+                           "VALUES (?, 'LOGOUT', {NOW}, ?, 'KOVRASX', ?)"),
             {loginUser.toUpper(), machine.ip, machine.name});
     db.exec(QStringLiteral("UPDATE {USERFILE} SET MACHINEIP = NULL WHERE upper(USERID) = ?"), {loginUser.toUpper()});
     tx.commit();
