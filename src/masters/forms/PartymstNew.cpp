@@ -766,7 +766,10 @@ bool PartymstNew::eventFilter(QObject *watched, QEvent *event)
     auto *box = qobject_cast<QWidget *>(watched);
     if (box && qobject_cast<QLineEdit *>(box) && qobject_cast<QComboBox *>(box->parentWidget()))
         box = box->parentWidget(); // the text part of a combo box
-    if (event->type() == QEvent::FocusOut && box && box == watched) {
+    // Switching to another window or opening a list's popup does not leave the box.
+    const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent *>(event)->reason() : Qt::OtherFocusReason;
+    if (event->type() == QEvent::FocusOut && box && box == watched && reason != Qt::ActiveWindowFocusReason
+        && reason != Qt::PopupFocusReason) {
         run([this, box] { leaving(box); });
     } else if (event->type() == QEvent::KeyPress && box) {
         auto *key = static_cast<QKeyEvent *>(event);
