@@ -74,6 +74,13 @@ bool isAccountRefused(const db::DbError &error)
         || t.contains(QLatin1String("no password supplied"));
 }
 
+QString GetCompPrefix(db::Database &db, const QString &mode)
+{
+    if (mode != QLatin1String("T2"))
+        return QString();
+    return db.scalar(QStringLiteral("SELECT substr(COMPANY, 1, 3) FROM {CUPARA}")).toString();
+}
+
 Connector defaultConnector()
 {
     return [](const db::DataSource &source, const db::Database::Login &login, const QString &owner) {

@@ -39,6 +39,10 @@ using Connector = std::function<std::unique_ptr<db::Database>(const db::DataSour
                                                                 const QString &owner)>;
 Connector defaultConnector();
 
+// The company code (first three characters of CUPARA's COMPANY) for mode
+// "T2"; empty for another mode or without a parameter row.
+QString GetCompPrefix(db::Database &db, const QString &mode);
+
 // How the main window is to look for the chosen company.
 struct CompanyDress {
     bool hasCompanyRow = false;

@@ -52,6 +52,7 @@ private Q_SLOTS:
         QCOMPARE(s.UserRecordId, QStringLiteral("00"));
         QCOMPARE(s.CompanyName, QStringLiteral("DEMO BROKING LTD"));
         QCOMPARE(s.CompPrefix, QStringLiteral("DEM"));
+        QCOMPARE(GetCompPrefix(s.db(), QStringLiteral("T2")), QStringLiteral("DEM"));
         QCOMPARE(s.MachineIp, QStringLiteral("10.0.0.7"));
         QCOMPARE(s.db().sessionValue(QStringLiteral("USER_NAME")), QStringLiteral("ADMIN"));
         QCOMPARE(panel(m, 1), QStringLiteral("User ID : ADMIN"));
