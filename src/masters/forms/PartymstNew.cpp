@@ -774,7 +774,7 @@ bool PartymstNew::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::KeyPress && box) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && box->objectName() != QLatin1String("Text70") && !qobject_cast<QPlainTextEdit *>(box)) {
+        if (enter && box->objectName() != QLatin1String("Text70")) {
             focusNextChild();
             return true;
         }
