@@ -91,14 +91,14 @@ contimp::contimp(Session &session, QWidget *parent) : QWidget(parent), m_session
     ui::FillExchangeCombo(m_exchange, m_session.exchanges);
     m_exchange->setCurrentIndex(m_exchange->findText(m_session.exchange));
     m_date->setText(DateText::format(QDate::currentDate()));
-    setDefaultFile();
+    setDefaultFile(true);
     connect(m_exchange, &QComboBox::currentTextChanged, this, [this] { setDefaultFile(); });
 }
 
-void contimp::setDefaultFile()
+void contimp::setDefaultFile(bool today)
 {
     try {
-        const auto date = DateText::parse(m_date->text());
+        const auto date = today ? std::optional<QDate>() : DateText::parse(m_date->text());
         const auto name = defaultContractFile(m_exchange->currentText(),
                                               GetImportFolder(m_session.db(), m_exchange->currentText()),
                                               date.value_or(QDate::currentDate()));
@@ -112,7 +112,7 @@ void contimp::setDefaultFile()
 bool contimp::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
-        setDefaultFile();
+        setDefaultFile(true);
     return QWidget::event(e);
 }
 

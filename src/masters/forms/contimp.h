@@ -19,8 +19,9 @@ public:
 
     void Command2_Click(); // "Import(F9)"
     void Command3_Click(); // "Exit(Esc)"
-    // The default file of the exchange and business date (NCDEX, MCX).
-    void setDefaultFile();
+    // The default file of the exchange (NCDEX, MCX) for the business date,
+    // or for today when the form becomes the active window.
+    void setDefaultFile(bool today = false);
 
 protected:
     bool event(QEvent *event) override;
