@@ -64,7 +64,14 @@ private Q_SLOTS:
         holiday->trigger();
         QCOMPARE(opened, 1); // the second click brings the same window forward
         auto *area = m->findChild<QMdiArea *>(QStringLiteral("MdiArea"));
-        QVERIFY(area->findChild<QWidget *>(QStringLiteral("Holiday")));
+        auto *window = area->findChild<QWidget *>(QStringLiteral("Holiday"));
+        QVERIFY(window);
+        // once closed, the next click makes a fresh window
+        const int frames = area->subWindowList().size();
+        window->close();
+        QTRY_COMPARE(area->subWindowList().size(), frames - 1);
+        holiday->trigger();
+        QCOMPARE(opened, 2);
     }
 
     void startUpdation()

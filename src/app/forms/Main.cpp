@@ -161,8 +161,12 @@ void Main::buildToolbar()
                 return;
             }
             QWidget *w = f(m_session, nullptr);
+            w->setAttribute(Qt::WA_DeleteOnClose);
             m_open.insert(target, w);
-            m_mdi->addSubWindow(w)->show();
+            QMdiSubWindow *sw = m_mdi->addSubWindow(w);
+            sw->setAttribute(Qt::WA_DeleteOnClose);
+            connect(w, &QObject::destroyed, sw, &QWidget::close);
+            sw->show();
         });
         m_buttons.append(a);
     }
@@ -327,6 +331,8 @@ void Main::openMenuItem(const QString &name)
         m_open.insert(name, w);
         QMdiSubWindow *sw = m_mdi->addSubWindow(w);
         sw->setAttribute(Qt::WA_DeleteOnClose);
+        // a form that closes itself (Exit, Esc) takes its frame with it
+        connect(w, &QObject::destroyed, sw, &QWidget::close);
         if (modal)
             sw->setWindowModality(Qt::ApplicationModal);
         sw->show();
