@@ -218,11 +218,16 @@ void Main::startUp()
         return;
     m_starting = true;
     m_about = new frmAbout;
-    m_mdi->addSubWindow(m_about, Qt::FramelessWindowHint)->show();
+    QMdiSubWindow *aboutFrame = m_mdi->addSubWindow(m_about, Qt::FramelessWindowHint);
+    aboutFrame->resize(936, 329);
+    aboutFrame->move(150, 233);
+    aboutFrame->show();
     m_ticks = 10;
     auto *picture = new PictureForm;
     m_picture = picture;
-    m_mdi->addSubWindow(picture, Qt::FramelessWindowHint)->show();
+    QMdiSubWindow *pictureFrame = m_mdi->addSubWindow(picture, Qt::FramelessWindowHint);
+    pictureFrame->move(3, 3);
+    pictureFrame->show();
     openCompanyList();
     m_starting = false;
 }

@@ -79,6 +79,10 @@ QMenu *optionsMenu(QDialog *dialog, QVBoxLayout *layout)
 } // namespace user_forms
 using namespace user_forms;
 
+// columns of the rights grid: menu id, name, the five rights, the menu type
+constexpr int kRightsFirstColumn = 2;
+constexpr int kTypeColumn = 7;
+
 // ---------------------------------------------------------------- password change
 
 FrmPasswordChange::FrmPasswordChange(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
@@ -329,10 +333,6 @@ void FrmCreateUser::Command7_Click()
 
 // ---------------------------------------------------------------- menu-rights editor
 
-namespace {
-constexpr int kRightsFirstColumn = 2;
-constexpr int kTypeColumn = 7;
-} // namespace
 
 FrmSecurityNew::FrmSecurityNew(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
@@ -345,7 +345,10 @@ FrmSecurityNew::FrmSecurityNew(Session &session, QWidget *parent) : QDialog(pare
                                       QStringLiteral("View"), QStringLiteral("ADD"), QStringLiteral("Edit"),
                                       QStringLiteral("Delete"), QString()});
     Grid1->setColumnHidden(kTypeColumn, true);
+    Grid1->setColumnWidth(0, 70);
     Grid1->setColumnWidth(1, 230);
+    for (int c = kRightsFirstColumn; c < kTypeColumn; ++c)
+        Grid1->setColumnWidth(c, 64);
     Grid1->setToolTip(QStringLiteral("Right Click for More Options"));
     Grid1->setContextMenuPolicy(Qt::CustomContextMenu);
     Command2 = button(this, "Command2", QStringLiteral("SAVE(F9)"));
@@ -387,7 +390,7 @@ FrmSecurityNew::FrmSecurityNew(Session &session, QWidget *parent) : QDialog(pare
     h->addWidget(Command2);
     h->addWidget(Command1);
     v->addLayout(h);
-    resize(640, 520);
+    resize(720, 520);
 
     guarded([this] {
         fillUsers(true);
