@@ -255,6 +255,34 @@ private Q_SLOTS:
         QCOMPARE(list.result(), int(QDialog::Rejected));
     }
 
+    void serverRefusesUnknownAccounts()
+    {
+        if (!test::TestDb::onPostgres())
+            QSKIP("an embedded company has no accounts to refuse");
+        ShellFixture f;
+        qunsetenv("KOVRA_DBACCOUNTUSER2"); // attempts 1 and 2 name a role the server lacks
+        ScopedRecorder rec;
+        {
+            Main m;
+            DbList list(m);
+            list.Grid1->setCurrentCell(0, 1);
+            list.Grid1_Click();
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("Unable to Connect!")});
+        }
+        // the third account is the one the server knows
+        rec.clear();
+        qputenv("KOVRA_DBACCOUNT3", qgetenv("PGUSER"));
+        Driver d;
+        auto runner = d.install();
+        Main m;
+        m.setMachine(test::testMachine());
+        m.startUp();
+        qunsetenv("KOVRA_DBACCOUNT3");
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+        QCOMPARE(m.session().dbuser, QString::fromLocal8Bit(qgetenv("PGUSER")));
+        QCOMPARE(m.session().LoginUser, QStringLiteral("ADMIN"));
+    }
+
     void otherErrorKeepsTheListAndTheAttemptReached()
     {
         ShellFixture f;
