@@ -51,13 +51,11 @@ QString substitute(QChar c, int position, bool forward)
     if (position < 1 || position > kPositions)
         return QString();
     const Tables &t = tables();
-    const qsizetype i = forward ? t.set.indexOf(c) : t.set.indexOf(c);
+    const qsizetype i = t.set.indexOf(c);
     if (i < 0)
         return QString();
-    // forward: set[i] -> forward[i]; inverse: forward[k] == c -> set[k]
-    if (forward)
-        return QString(t.forward[position - 1][i]);
-    return QString(t.inverse[position - 1][i]);
+    // both tables are indexed by the character's place in the set
+    return QString(forward ? t.forward[position - 1][i] : t.inverse[position - 1][i]);
 }
 
 } // namespace
