@@ -164,6 +164,20 @@ private Q_SLOTS:
         QVERIFY(m.Timer1.isActive());
         QCOMPARE(m.Timer1.interval(), 180);
         QVERIFY(!m.TradeTimer.isActive());
+
+        // the about panel's link and its label blink together; a steady banner keeps the link shown
+        frmAbout about;
+        QCOMPARE(about.Timer1.interval(), 500);
+        about.Timer1_Timer();
+        QVERIFY(about.Label4->isVisibleTo(&about) && about.Label12->isVisibleTo(&about));
+        about.Timer1_Timer();
+        QVERIFY(!about.Label4->isVisibleTo(&about) && !about.Label12->isVisibleTo(&about));
+        qputenv("KOVRA_STEADYBANNER", "1");
+        about.Timer1_Timer();
+        about.Timer1_Timer();
+        qunsetenv("KOVRA_STEADYBANNER");
+        QVERIFY(about.Label4->isVisibleTo(&about));
+        QVERIFY(!about.Label12->isVisibleTo(&about));
     }
 };
 
