@@ -38,8 +38,11 @@ bool batchTimeDue(const QString &batchTime, const QString &hours, const QString 
 
 BillNotice billDeletionNotice(db::Database &db)
 {
+    // A row without a change date or time sorts after the dated ones on both engines.
     auto q = db.query(QStringLiteral("SELECT REMARK, TRADEDATE, USERID, CHNGDATE, CHNGTIME, EXCHANGE FROM {CURRENT_STATUS} "
-                                     "WHERE REMARK LIKE '%BILL' ORDER BY CHNGDATE DESC, CHNGTIME DESC"));
+                                     "WHERE REMARK LIKE '%BILL' "
+                                     "ORDER BY CASE WHEN CHNGDATE IS NULL THEN 1 ELSE 0 END, CHNGDATE DESC, "
+                                     "CASE WHEN CHNGTIME IS NULL THEN 1 ELSE 0 END, CHNGTIME DESC"));
     BillNotice n;
     if (!q.next())
         return n;

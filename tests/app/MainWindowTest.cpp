@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "TestMain.h"
 
+#include "app/ShellRules.h"
 #include "app/forms/AboutForms.h"
 #include "schema/Schema.h"
 
@@ -114,6 +115,14 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i)
             m->TradeTimer_Timer();
         QVERIFY(panel->text().startsWith(QStringLiteral("OPT Bill Deleted of: 04-03-2020")));
+        // rows without a change date or time never pass for the newest
+        f.db().exec(QStringLiteral("INSERT INTO {CURRENT_STATUS} (CHNGDATE, CHNGTIME, USERID, REMARK, TRADEDATE, STATUS, EXCHANGE) "
+                                   "VALUES (NULL, '12:00:00', 'OPER', 'MTMBILL', ?, 'DELETION', 'NSE')"),
+                    {QDate(2020, 3, 3)});
+        f.db().exec(QStringLiteral("INSERT INTO {CURRENT_STATUS} (CHNGDATE, CHNGTIME, USERID, REMARK, TRADEDATE, STATUS, EXCHANGE) "
+                                   "VALUES (?, NULL, 'OPER', 'MTMBILL', ?, 'DELETION', 'NSE')"),
+                    {QDate(2020, 3, 6), QDate(2020, 3, 2)});
+        QVERIFY(billDeletionNotice(f.db()).panel.startsWith(QStringLiteral("OPT Bill Deleted of: 04-03-2020")));
         f.db().exec(QStringLiteral("DELETE FROM {CURRENT_STATUS} WHERE REMARK LIKE '%BILL'"));
         for (int i = 0; i < 10; ++i)
             m->TradeTimer_Timer();
