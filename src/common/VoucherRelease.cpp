@@ -124,7 +124,8 @@ QString PostVouchers(Database &db, const QDate &voucherDate, const QString &vouc
 
     const qint64 serial = NextBillNo(db, voucherType, voucherDate);
     const QString voucherNo = voucherType + QString::number(serial) + QLatin1Char('-') + voucherDate.toString(QStringLiteral("ddMM"));
-    const QDateTime now = QDateTime::currentDateTime();
+    // the server's clock, as every workstation sees the same
+    const QDateTime now = db::Query::toTimestamp(db.scalar(QStringLiteral("SELECT {NOW}")));
     const QString valueDate = options.valueDateFromEntry ? entryDay() : QStringLiteral("COALESCE(BILLDATE, VOUDATE)");
 
     if (kind == Kind::Journal) {
@@ -169,7 +170,8 @@ QString PostDayVouchers(Database &db, const QDate &voucherDate, const QString &v
 
     const QString key = voucherType + series;
     const QString voucherNo = key + NextVoucherNo(db, key, voucherDate);
-    const QDateTime now = QDateTime::currentDateTime();
+    // the server's clock, as every workstation sees the same
+    const QDateTime now = db::Query::toTimestamp(db.scalar(QStringLiteral("SELECT {NOW}")));
 
     if (kind == Kind::Journal) {
         postJournal(db, voucherNo, QStringLiteral("COALESCE(BILLDATE, %1)").arg(entryDay()), where, binds);
