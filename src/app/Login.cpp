@@ -45,8 +45,9 @@ void prepareUserTables(db::Database &db)
             auto q = db.query(QStringLiteral("SELECT USERID, PASSWRD FROM {USERFILE} WHERE PASSWRD IS NOT NULL"));
             while (q.next())
                 users.append({q.text(0), q.text(1)});
+            // The old column held the passwords in clear: emptied once they are hashed.
             for (const auto &u : users)
-                db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ? WHERE USERID = ?"),
+                db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ?, PASSWRD = NULL WHERE USERID = ?"),
                         {hashPassword(u.second.toUpper()), u.first});
         }
         if (!hadRecordId1)

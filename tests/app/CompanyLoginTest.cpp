@@ -4,6 +4,7 @@
 #include "app/CompanySelection.h"
 #include "app/DemoCompany.h"
 #include "app/MenuRights.h"
+#include "app/PasswordHash.h"
 #include "app/forms/AboutForms.h"
 #include "db/Dictionary.h"
 
@@ -379,6 +380,26 @@ private Q_SLOTS:
             QCOMPARE(m.exchangeCombo()->currentText(), QStringLiteral("NSE"));
         }
         qputenv("KOVRA_HOME", old);
+    }
+
+    void olderUserTableIsConverted()
+    {
+        test::TestDb t;
+        t->exec(QStringLiteral("CREATE TABLE {USERFILE} (USERID VARCHAR(20), USERNAME VARCHAR(50), PASSWRD VARCHAR(20), "
+                               "RECORDID VARCHAR(2))"));
+        t->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, PASSWRD, RECORDID) VALUES "
+                               "('OLDHAND', 'Old Hand', 'old123', '00'), ('NOPASS', 'No Pass', NULL, NULL)"));
+        prepareUserTables(t.db());
+        auto q = t->query(QStringLiteral("SELECT USERID, PASSWRD, PASSWRD1, RECORDID1 FROM {USERFILE} ORDER BY USERID"));
+        QVERIFY(q.next());
+        QCOMPARE(q.text(0), QStringLiteral("NOPASS"));
+        QVERIFY(q.isNull(2));
+        QVERIFY(q.next());
+        QCOMPARE(q.text(0), QStringLiteral("OLDHAND"));
+        // the password now lives only in hashed form, and as capitals
+        QVERIFY(q.isNull(1));
+        QVERIFY(verifyPassword(QStringLiteral("OLD123"), q.text(2)));
+        QCOMPARE(q.text(3), QStringLiteral("00"));
     }
 
     void autoLoginFromDbIni()
