@@ -12,7 +12,9 @@ public:
     QString columnType(const Column &c) const override
     {
         switch (c.type) {
-        case ColumnType::Text: return c.length > 0 ? QStringLiteral("VARCHAR(%1)").arg(c.length) : QStringLiteral("TEXT");
+        // Byte order, as on the embedded engine, whatever locale the server was created with.
+        case ColumnType::Text:
+            return (c.length > 0 ? QStringLiteral("VARCHAR(%1)").arg(c.length) : QStringLiteral("TEXT")) + QStringLiteral(" COLLATE \"C\"");
         case ColumnType::Integer: return QStringLiteral("BIGINT");
         case ColumnType::Numeric:
             return QStringLiteral("NUMERIC(%1,%2)").arg(c.length > 0 ? c.length : 18).arg(c.scale);

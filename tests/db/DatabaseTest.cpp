@@ -131,6 +131,22 @@ private Q_SLOTS:
         QVERIFY(!t->exists(QStringLiteral("SELECT 1 FROM {SAMPLE} WHERE CODE LIKE 'A%'")));
     }
 
+    void textSortsByteWiseOnBothEngines()
+    {
+        // The test server's database has a language collation, under which "a" sorts before "B".
+        test::TestDb t;
+        ensureTable(t.db(), sampleTable());
+        for (const char *code : {"a", "B", "_x", "10", "9"})
+            t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE) VALUES (?)"), {QString::fromLatin1(code)});
+        QStringList order;
+        auto q = t->query(QStringLiteral("SELECT CODE FROM {SAMPLE} ORDER BY CODE"));
+        while (q.next())
+            order << q.text(0);
+        QCOMPARE(order, (QStringList{"10", "9", "B", "_x", "a"}));
+        QVERIFY(t->exists(QStringLiteral("SELECT 1 FROM {SAMPLE} WHERE CODE > ? AND CODE < ?"), {QStringLiteral("A"), QStringLiteral("Z")}));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SAMPLE} WHERE CODE BETWEEN 'A' AND 'Z'")).toInt(), 1);
+    }
+
     void upsertInsertsThenUpdates()
     {
         test::TestDb t;
