@@ -1,5 +1,6 @@
 #include "common/ShowError.h"
 
+#include "core/Refusal.h"
 #include "db/DbError.h"
 
 namespace kovra {
@@ -51,6 +52,10 @@ void show(const QString &d, db::DbError::Kind kind, Messages &m)
 
 void ShowError(const std::exception &error, Messages &messages)
 {
+    if (const auto *refusal = dynamic_cast<const Refusal *>(&error)) {
+        refusal->show(messages);
+        return;
+    }
     if (const auto *db = dynamic_cast<const db::DbError *>(&error)) {
         show(db->text(), db->kind(), messages);
         return;

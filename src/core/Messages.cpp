@@ -22,20 +22,23 @@ public:
 
 ConsoleMessages g_console;
 Messages *g_current = nullptr;
+int (*g_probe)() = nullptr;
 
 } // namespace
 
 Messages &Messages::current() { return g_current ? *g_current : g_console; }
 void Messages::install(Messages *messages) { g_current = messages; }
+void Messages::setTransactionProbe(int (*probe)()) { g_probe = probe; }
+int Messages::openTransactions() { return g_probe ? g_probe() : 0; }
 
 void RecordingMessages::show(const QString &text, const QString &title, Icon icon)
 {
-    shown.append({text, title, icon, false});
+    shown.append({text, title, icon, false, openTransactions()});
 }
 
 bool RecordingMessages::ask(const QString &text, const QString &title)
 {
-    shown.append({text, title, Icon::Question, true});
+    shown.append({text, title, Icon::Question, true, openTransactions()});
     return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
 }
 
@@ -44,6 +47,15 @@ QStringList RecordingMessages::texts() const
     QStringList out;
     for (const auto &s : shown)
         out << s.text;
+    return out;
+}
+
+QStringList RecordingMessages::shownInsideTransaction() const
+{
+    QStringList out;
+    for (const auto &s : shown)
+        if (s.openTransactions > 0)
+            out << s.text;
     return out;
 }
 

@@ -26,6 +26,12 @@ public:
     // program, a recorder in tests).
     static Messages &current();
     static void install(Messages *messages);
+
+    // How many database transactions are open in this process; the database
+    // layer installs the probe. A message must never be shown while one is
+    // open (the operator would hold the write lock while reading it).
+    static void setTransactionProbe(int (*probe)());
+    static int openTransactions();
 };
 
 // Records every message; answers questions from a queue (default: yes).
@@ -36,6 +42,7 @@ public:
         QString title;
         Icon icon;
         bool question;
+        int openTransactions; // transactions open when it was shown: must be 0
     };
 
     void show(const QString &text, const QString &title, Icon icon) override;
@@ -48,6 +55,8 @@ public:
     QStringList texts() const;
     QString last() const { return shown.isEmpty() ? QString() : shown.last().text; }
     void clear() { shown.clear(); }
+    // The messages shown while a transaction was open (a fault).
+    QStringList shownInsideTransaction() const;
 };
 
 // Installs a recorder for the lifetime of the object, restoring the previous one.

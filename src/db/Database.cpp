@@ -1,14 +1,23 @@
 #include "db/Database.h"
 
 #include "core/DateText.h"
+#include "core/Messages.h"
+#include "db/Clock.h"
 #include "db/Dialect.h"
 #include "db/TableDecl.h"
 
 #include <QAtomicInt>
+#include <atomic>
 #include <QFileInfo>
 #include <QDir>
 
 namespace kovra::db {
+
+namespace {
+// Outer transactions open on every connection of the process.
+std::atomic<int> g_openTransactions{0};
+} // namespace
+
 
 namespace {
 QAtomicInt g_connectionCounter;
@@ -79,6 +88,7 @@ std::unique_ptr<Database> Database::open(const DataSource &source, const Login &
             db->exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + schema);
     }
     db->m_dialect->onOpen(*db);
+    Messages::setTransactionProbe(&Database::openTransactions);
     return db;
 }
 
@@ -88,6 +98,10 @@ Database::~Database()
         if (m_depth > 0)
             m_db.exec(QStringLiteral("ROLLBACK"));
         m_db.close();
+    }
+    if (m_depth > 0) {
+        m_depth = 0;
+        --g_openTransactions;
     }
     m_db = QSqlDatabase();
     if (!m_connectionName.isEmpty())
@@ -189,8 +203,22 @@ void Database::bindAll(QSqlQuery &q, const QVariantList &binds) const
         q.addBindValue(bindValue(b));
 }
 
+void Database::applyClock()
+{
+    // Not a statement of the caller's: it is neither counted nor failed.
+    m_clockEpoch = Clock::epoch();
+    const auto fixed = Clock::fixed();
+    const QString value = fixed ? fixed->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    m_sessionValues.insert(QStringLiteral("CLOCK"), value);
+    m_dialect->applyClock(*this, value);
+}
+
 QSqlQuery Database::run(const QString &text, const QVariantList &binds)
 {
+    // Applied between transactions: a rolled-back transaction would take a
+    // PostgreSQL session setting back with it.
+    if (m_clockEpoch != Clock::epoch() && m_depth == 0)
+        applyClock();
     const QString s = sql(text);
     count(s);
     QSqlQuery q(m_db);
@@ -273,6 +301,8 @@ int Database::Prepared::exec(const QVariantList &binds)
 
 Database::Prepared Database::prepare(const QString &sql) { return Prepared(*this, sql); }
 
+int Database::openTransactions() { return g_openTransactions.load(); }
+
 void Database::begin()
 {
     if (m_depth == 0)
@@ -281,7 +311,8 @@ void Database::begin()
         exec(m_source.engine == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     else
         exec(QStringLiteral("SAVEPOINT kovra_sp%1").arg(m_depth));
-    ++m_depth;
+    if (++m_depth == 1)
+        ++g_openTransactions;
 }
 
 void Database::commit()
@@ -292,14 +323,16 @@ void Database::commit()
         exec(QStringLiteral("COMMIT"));
     else
         exec(QStringLiteral("RELEASE SAVEPOINT kovra_sp%1").arg(m_depth - 1));
-    --m_depth;
+    if (--m_depth == 0)
+        --g_openTransactions;
 }
 
 void Database::rollback()
 {
     if (m_depth <= 0)
         return;
-    --m_depth;
+    if (--m_depth == 0)
+        --g_openTransactions;
     // A rollback must not be refused by the failure switch of tests.
     QSqlQuery q(m_db);
     const QString s = m_depth == 0 ? QStringLiteral("ROLLBACK")
@@ -319,10 +352,7 @@ qint64 Database::nextSequence(const QString &name)
     return m_dialect->nextSequence(*this, schemaOf(m_owner), name);
 }
 
-QDate Database::serverDate()
-{
-    return Query::toDate(scalar(QStringLiteral("SELECT ") + m_dialect->serverDate()));
-}
+QDate Database::serverDate() { return Clock::today(*this); }
 
 QDate Database::toDbDate(const QString &text)
 {

@@ -81,10 +81,12 @@ public:
     void commit();
     void rollback();
     int transactionDepth() const { return m_depth; }
+    // Transactions open on every connection of this process.
+    static int openTransactions();
 
     // The next value of a sequence of the company schema (SYSDBSEQUENCE by default).
     qint64 nextSequence(const QString &name = QStringLiteral("SYSDBSEQUENCE"));
-    // Today's date as the server sees it.
+    // Today's date as the server sees it (through the one clock, see Clock).
     QDate serverDate();
     // The database's conversion of "dd-mm-yyyy" text: throws for an empty or impossible date.
     QDate toDbDate(const QString &text);
@@ -113,6 +115,7 @@ private:
     Database(const DataSource &source, const QString &owner);
     QSqlQuery run(const QString &sql, const QVariantList &binds);
     void count(const QString &sql);
+    void applyClock();
     void bindAll(QSqlQuery &q, const QVariantList &binds) const;
 
     DataSource m_source;
@@ -123,6 +126,7 @@ private:
     QHash<QString, QString> m_sessionValues;
     QHash<QString, QString> m_attached; // owner (upper) -> alias
     int m_depth = 0;
+    quint64 m_clockEpoch = 0;
     int m_failAt = 0;
     qint64 m_statements = 0;
 };

@@ -61,6 +61,10 @@ public:
 
     // Work done right after the connection opens (pragmas, search path, functions).
     virtual void onOpen(Database &db) const = 0;
+    // Makes the server's date and time expressions answer the fixed clock
+    // ("yyyy-MM-dd HH:mm:ss"), or the real one for an empty value. Runs no
+    // statement of the caller's (it is neither counted nor failed by tests).
+    virtual void applyClock(Database &db, const QString &fixed) const = 0;
     // Called when a session value changes.
     virtual void setSessionValue(Database &db, const QString &key, const QString &value) const = 0;
     virtual qint64 nextSequence(Database &db, const QString &schema, const QString &sequence) const = 0;

@@ -71,8 +71,13 @@ public:
     {
         return QStringLiteral("nextval('%1.%2')").arg(schema, sequence.toLower());
     }
-    QString serverDate() const override { return QStringLiteral("CURRENT_DATE"); }
-    QString serverTimestamp() const override { return QStringLiteral("LOCALTIMESTAMP(0)"); }
+    // kovra.clock is the clock fixed by tests (see Clock).
+    QString serverDate() const override { return QStringLiteral("CAST(%1 AS DATE)").arg(serverTimestamp()); }
+    QString serverTimestamp() const override
+    {
+        return QStringLiteral("COALESCE(CAST(NULLIF(current_setting('kovra.clock', true), '') AS TIMESTAMP(0)), "
+                              "LOCALTIMESTAMP(0))");
+    }
     QString sessionValue(const QString &key) const override
     {
         return QStringLiteral("NULLIF(current_setting('kovra.%1', true), '')").arg(key);
@@ -132,6 +137,15 @@ public:
         db.exec(QStringLiteral("SET client_min_messages = warning"));
         db.exec(QStringLiteral("SET search_path TO %1, public").arg(db.schemaOf(db.owner())));
         db.exec(QStringLiteral("SET datestyle TO ISO, DMY"));
+    }
+
+    void applyClock(Database &db, const QString &fixed) const override
+    {
+        QSqlQuery q(db.handle());
+        q.prepare(QStringLiteral("SELECT set_config('kovra.clock', ?, false)"));
+        q.addBindValue(fixed);
+        if (!q.exec())
+            throw DbError::fromSql(q.lastError(), QStringLiteral("set_config('kovra.clock')"));
     }
 
     void setSessionValue(Database &db, const QString &key, const QString &value) const override

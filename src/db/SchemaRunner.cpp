@@ -53,7 +53,9 @@ QString expandTriggerText(Database &db, const QString &text)
         return db.sql(text);
     QString t = text;
     // SQLite: a trigger may only name tables of its own schema, without a prefix.
-    static const QRegularExpression tableToken(QStringLiteral(R"(\{([A-Za-z_][A-Za-z0-9_$]*)\})"));
+    // {NOW}, {TODAY} and {NEXTVAL} are expressions, not tables.
+    static const QRegularExpression tableToken(
+        QStringLiteral(R"(\{(?!(?:NOW|TODAY|NEXTVAL)\})([A-Za-z_][A-Za-z0-9_$]*)\})"));
     t.replace(tableToken, QStringLiteral("\\1"));
     return db.sql(t);
 }
@@ -67,8 +69,9 @@ QStringList ensureTable(Database &db, const TableDecl &table)
     return ran;
 }
 
-QStringList ensureSchema(Database &db, const Catalogue &catalogue)
+QStringList ensureSchema(Database &db, const Catalogue &declared)
 {
+    const Catalogue catalogue = declared.additions.isEmpty() ? declared : declared.resolved();
     QStringList ran;
     const Dialect &d = db.dialect();
     const QString schema = db.schemaOf(db.owner());

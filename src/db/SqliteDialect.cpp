@@ -234,8 +234,15 @@ public:
     {
         return QStringLiteral("kovra_nextval('%1')").arg(sequence.toUpper());
     }
-    QString serverDate() const override { return QStringLiteral("date('now', 'localtime')"); }
-    QString serverTimestamp() const override { return QStringLiteral("datetime('now', 'localtime')"); }
+    // kovra_setting('CLOCK') is the clock fixed by tests (see Clock).
+    QString serverDate() const override
+    {
+        return QStringLiteral("COALESCE(date(kovra_setting('CLOCK')), date('now', 'localtime'))");
+    }
+    QString serverTimestamp() const override
+    {
+        return QStringLiteral("COALESCE(kovra_setting('CLOCK'), datetime('now', 'localtime'))");
+    }
     QString sessionValue(const QString &key) const override { return QStringLiteral("kovra_setting('%1')").arg(key); }
     QString addDays(const QString &d, const QString &n) const override
     {
@@ -307,6 +314,11 @@ public:
         db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
         // LIKE is case-sensitive on the server engines.
         db.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
+    }
+
+    void applyClock(Database &, const QString &) const override
+    {
+        // kovra_setting('CLOCK') reads the Database's own map.
     }
 
     void setSessionValue(Database &, const QString &, const QString &) const override

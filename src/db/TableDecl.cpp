@@ -1,5 +1,9 @@
 #include "db/TableDecl.h"
 
+#include "db/DbError.h"
+
+#include <QSet>
+
 namespace kovra::db {
 
 const Column *TableDecl::column(const QString &n) const
@@ -12,25 +16,11 @@ const Column *TableDecl::column(const QString &n) const
 
 Catalogue &Catalogue::merge(const Catalogue &other)
 {
-    for (const auto &t : other.tables) {
-        // A later declaration of the same table adds its columns and indexes.
-        auto it = std::find_if(tables.begin(), tables.end(), [&](const TableDecl &x) { return x.name == t.name; });
-        if (it == tables.end()) {
-            tables.append(t);
-            continue;
-        }
-        for (const auto &c : t.columns)
-            if (!it->column(c.name))
-                it->columns.append(c);
-        for (const auto &i : t.indexes)
-            if (std::none_of(it->indexes.begin(), it->indexes.end(), [&](const Index &x) { return x.name == i.name; }))
-                it->indexes.append(i);
-        if (it->primaryKey.isEmpty())
-            it->primaryKey = t.primaryKey;
-    }
+    tables += other.tables;
     views += other.views;
     triggers += other.triggers;
     sequences += other.sequences;
+    additions += other.additions;
     return *this;
 }
 
@@ -40,6 +30,114 @@ const TableDecl *Catalogue::table(const QString &name) const
         if (t.name == name)
             return &t;
     return nullptr;
+}
+
+namespace {
+
+template <class T>
+void findTwice(const QList<T> &items, const char *kind, QStringList &out)
+{
+    QSet<QString> seen;
+    for (const auto &i : items) {
+        if (seen.contains(i.name))
+            out << QStringLiteral("%1 %2 is declared twice").arg(QLatin1String(kind), i.name);
+        seen.insert(i.name);
+    }
+}
+
+} // namespace
+
+QStringList Catalogue::problems() const
+{
+    QStringList out;
+    findTwice(tables, "table", out);
+    findTwice(views, "view", out);
+    findTwice(triggers, "trigger", out);
+    findTwice(sequences, "sequence", out);
+
+    QSet<QString> indexNames;
+    auto seeIndex = [&](const QString &table, const Index &i) {
+        if (indexNames.contains(i.name))
+            out << QStringLiteral("index %1 (table %2) is declared twice").arg(i.name, table);
+        indexNames.insert(i.name);
+    };
+    for (const auto &t : tables) {
+        QSet<QString> cols;
+        for (const auto &c : t.columns) {
+            const QString key = c.name.toUpper();
+            if (cols.contains(key))
+                out << QStringLiteral("column %1.%2 is declared twice").arg(t.name, c.name);
+            cols.insert(key);
+        }
+        for (const auto &i : t.indexes)
+            seeIndex(t.name, i);
+    }
+    QHash<QString, QSet<QString>> added;
+    for (const auto &a : additions) {
+        const TableDecl *t = table(a.table);
+        if (!t) {
+            out << QStringLiteral("columns added (version %1) to %2, which no one declares").arg(a.version, a.table);
+            continue;
+        }
+        for (const auto &c : a.columns) {
+            const QString key = c.name.toUpper();
+            if (t->column(c.name) || added[a.table].contains(key))
+                out << QStringLiteral("column %1.%2 (version %3) is declared twice").arg(a.table, c.name, a.version);
+            added[a.table].insert(key);
+        }
+        for (const auto &i : a.indexes)
+            seeIndex(a.table, i);
+    }
+    return out;
+}
+
+Catalogue Catalogue::resolved() const
+{
+    const QStringList p = problems();
+    if (!p.isEmpty())
+        throw DbError(DbError::Kind::BadInput, QStringLiteral("The table catalogue is not sound: ") + p.join(QStringLiteral("; ")));
+    Catalogue out = *this;
+    out.additions.clear();
+    for (const auto &a : additions) {
+        for (auto &t : out.tables) {
+            if (t.name != a.table)
+                continue;
+            t.columns += a.columns;
+            t.indexes += a.indexes;
+        }
+    }
+    return out;
+}
+
+Catalogue Catalogue::foldedLeniently() const
+{
+    Catalogue out;
+    out.views = views;
+    out.triggers = triggers;
+    out.sequences = sequences;
+    auto fold = [&](const QString &name, const QList<Column> &columns, const QList<Index> &indexes,
+                    const QStringList &key) {
+        auto it = std::find_if(out.tables.begin(), out.tables.end(), [&](const TableDecl &x) { return x.name == name; });
+        if (it == out.tables.end())
+            return false;
+        for (const auto &c : columns)
+            if (!it->column(c.name))
+                it->columns.append(c);
+        for (const auto &i : indexes)
+            if (std::none_of(it->indexes.begin(), it->indexes.end(), [&](const Index &x) { return x.name == i.name; }))
+                it->indexes.append(i);
+        if (it->primaryKey.isEmpty())
+            it->primaryKey = key;
+        return true;
+    };
+    for (const auto &t : tables)
+        if (!fold(t.name, t.columns, t.indexes, t.primaryKey))
+            out.tables.append(t);
+    for (const auto &a : additions)
+        if (!fold(a.table, a.columns, a.indexes, {}))
+            throw DbError(DbError::Kind::BadInput,
+                          QStringLiteral("Columns added to %1, which no one declares").arg(a.table));
+    return out;
 }
 
 } // namespace kovra::db

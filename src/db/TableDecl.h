@@ -77,6 +77,17 @@ struct SequenceDecl {
     qint64 start = 1;
 };
 
+// Columns (and indexes) that a later part of the program adds to a table
+// declared elsewhere, tagged with the version that brought them. A table is
+// declared once; everything added later is one of these, never a second
+// declaration.
+struct TableAddition {
+    QString table;
+    QString version;   // e.g. "1.1": the release that brought the columns
+    QList<Column> columns;
+    QList<Index> indexes;
+};
+
 // Everything a part of the program needs in the company schema.
 struct Catalogue {
     QList<TableDecl> tables;
@@ -88,8 +99,26 @@ struct Catalogue {
     Catalogue &add(const ViewDecl &v) { views.append(v); return *this; }
     Catalogue &add(const TriggerDecl &t) { triggers.append(t); return *this; }
     Catalogue &add(const SequenceDecl &s) { sequences.append(s); return *this; }
+    Catalogue &add(const TableAddition &a) { additions.append(a); return *this; }
+    Catalogue &extend(const QString &table, const QString &version, const QList<Column> &columns,
+                      const QList<Index> &indexes = {})
+    { return add(TableAddition{table, version, columns, indexes}); }
     Catalogue &merge(const Catalogue &other);
     const TableDecl *table(const QString &name) const;
+
+    // What is declared twice or in conflict: a table, view, trigger or
+    // sequence declared twice, an addition to a table nobody declares, a
+    // column or index declared twice. Empty when the catalogue is sound.
+    QStringList problems() const;
+    // Every addition folded into its table; throws DbError (BadInput) naming
+    // each problem.
+    Catalogue resolved() const;
+    // Transitional: folds duplicate table declarations into the first one
+    // (its columns win) and then the additions, without complaint. Only for
+    // the older schema files until each of their tables is declared once.
+    Catalogue foldedLeniently() const;
+
+    QList<TableAddition> additions;
 };
 
 } // namespace kovra::db

@@ -25,7 +25,7 @@ db::Catalogue fullCatalogue()
     c.merge(shellCatalogue());
     c.merge(clientCatalogue());
     c.merge(commonCatalogue());
-    return c;
+    return c.foldedLeniently();
 }
 
 QStringList upgrade(db::Database &db) { return db::ensureSchema(db, fullCatalogue()); }

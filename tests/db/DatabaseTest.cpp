@@ -1,6 +1,7 @@
 #include "TestDb.h"
 #include "TestMain.h"
 
+#include "db/Clock.h"
 #include "db/Dialect.h"
 #include "db/Dictionary.h"
 #include "db/SchemaRunner.h"
@@ -318,9 +319,37 @@ private Q_SLOTS:
         QCOMPARE(t->toDbDate(QStringLiteral("31-12-2050")), QDate(2050, 12, 31));
         QVERIFY_THROWS_EXCEPTION(DbError, t->toDbDate(QStringLiteral("29-02-2023")));
         QVERIFY_THROWS_EXCEPTION(DbError, t->toDbDate(QString()));
-        const QDate server = t->serverDate();
-        QVERIFY(server.isValid());
-        QVERIFY(qAbs(server.daysTo(QDate::currentDate())) <= 1);
+    }
+
+    // Stamps come from one clock: the fixed clock of tests reaches the
+    // program, plain SQL and triggers alike; released, the server's own.
+    void theOneClock()
+    {
+        test::TestDb t;
+        const QDateTime fixed(QDate(2024, 3, 31), QTime(23, 59, 58));
+        {
+            db::ScopedClock clock(fixed);
+            QCOMPARE(t->serverDate(), fixed.date());
+            QCOMPARE(db::Clock::now(t.db()), fixed);
+            QCOMPARE(Query::toTimestamp(t->scalar(QStringLiteral("SELECT {NOW}"))), fixed);
+            QCOMPARE(Query::toDate(t->scalar(QStringLiteral("SELECT {TODAY}"))), fixed.date());
+            TableDecl stamped;
+            stamped.name = QStringLiteral("STAMPED");
+            stamped.columns = {Column::text(QStringLiteral("CODE"), 10), Column::timestamp(QStringLiteral("AT"))};
+            ensureTable(t.db(), stamped);
+            TriggerDecl trg;
+            trg.name = QStringLiteral("STAMPED_AT");
+            trg.table = QStringLiteral("STAMPED");
+            trg.events = {QStringLiteral("INSERT")};
+            trg.body = {QStringLiteral("UPDATE {STAMPED} SET AT = {NOW} WHERE CODE = NEW.CODE")};
+            Catalogue c;
+            c.add(trg);
+            ensureSchema(t.db(), c);
+            t->exec(QStringLiteral("INSERT INTO {STAMPED} (CODE) VALUES ('A')"));
+            QCOMPARE(Query::toTimestamp(t->scalar(QStringLiteral("SELECT AT FROM {STAMPED}"))), fixed);
+        }
+        db::ScopedClock released{QDateTime()};
+        QVERIFY(qAbs(t->serverDate().daysTo(QDate::currentDate())) <= 1);
         const QDateTime now = Query::toTimestamp(t->scalar(QStringLiteral("SELECT {NOW}")));
         QVERIFY(qAbs(now.secsTo(QDateTime::currentDateTime())) < 120);
     }

@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "db/Clock.h"
+
 #include <QApplication>
 #include <QTest>
 
@@ -43,6 +45,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     kovra::test::g_self = QCoreApplication::applicationFilePath();
+    // No test reads the real clock: the server's date and time are fixed to a
+    // working Monday morning unless a test sets another.
+    kovra::db::Clock::setFixed(QDateTime(QDate(2025, 6, 16), QTime(10, 30, 0)));
     const QStringList args = app.arguments();
     if (args.size() >= 3 && args[1] == QLatin1String("--child")) {
         auto it = kovra::test::children().find(args[2].toStdString());
