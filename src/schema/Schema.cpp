@@ -28,6 +28,16 @@ db::Catalogue fullCatalogue()
     return c.foldedLeniently();
 }
 
+const db::Column &column(const QString &table, const QString &name)
+{
+    static const db::Catalogue catalogue = fullCatalogue();
+    const db::TableDecl *t = catalogue.table(table);
+    const db::Column *c = t ? t->column(name) : nullptr;
+    if (!c)
+        throw std::logic_error(QStringLiteral("No declared column %1.%2").arg(table, name).toStdString());
+    return *c;
+}
+
 QStringList upgrade(db::Database &db) { return db::ensureSchema(db, fullCatalogue()); }
 
 } // namespace kovra::schema

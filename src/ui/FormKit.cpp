@@ -1,0 +1,684 @@
+#include "ui/FormKit.h"
+
+#include "common/ShowError.h"
+#include "core/DateText.h"
+#include "core/Messages.h"
+#include "db/TableDecl.h"
+#include "ui/InputHelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace kovra::ui {
+
+QString invalidNumberText(const QString &caption)
+{
+    return caption.isEmpty() ? QStringLiteral("Invalid value!") : QStringLiteral("Invalid value for %1!").arg(caption);
+}
+
+QString tooLongText(const QString &caption, int maxLength)
+{
+    return QStringLiteral("%1 takes at most %2 characters.").arg(caption.isEmpty() ? QStringLiteral("This box") : caption).arg(maxLength);
+}
+
+// --- Field ------------------------------------------------------------------
+
+namespace {
+
+Field make(const QString &name, const QString &caption, Field::Kind kind)
+{
+    Field f;
+    f.name = name;
+    f.caption = caption;
+    f.kind = kind;
+    return f;
+}
+
+QString plainCaption(const QString &caption)
+{
+    QString c = caption;
+    c.remove(QLatin1Char('*'));
+    c.remove(QLatin1Char('&'));
+    return c.trimmed();
+}
+
+} // namespace
+
+Field Field::text(const QString &name, const QString &caption, int maxLength)
+{
+    Field f = make(name, caption, Kind::Text);
+    f.maxLength = maxLength;
+    return f;
+}
+Field Field::number(const QString &name, const QString &caption) { return make(name, caption, Kind::Number); }
+Field Field::date(const QString &name, const QString &caption) { return make(name, caption, Kind::Date); }
+Field Field::combo(const QString &name, const QString &caption, const QStringList &items)
+{
+    Field f = make(name, caption, Kind::Combo);
+    f.items = items;
+    return f;
+}
+Field Field::list(const QString &name, const QString &caption, const QStringList &items)
+{
+    Field f = make(name, caption, Kind::List);
+    f.items = items;
+    return f;
+}
+Field Field::check(const QString &name, const QString &caption) { return make(name, caption, Kind::Check); }
+Field Field::memo(const QString &name, const QString &caption, int maxLength)
+{
+    Field f = make(name, caption, Kind::Memo);
+    f.maxLength = maxLength;
+    return f;
+}
+Field Field::label(const QString &name, const QString &caption) { return make(name, caption, Kind::Label); }
+
+Field &Field::column(const db::Column &c)
+{
+    switch (c.type) {
+    case db::ColumnType::Text:
+        maxLength = c.length;
+        break;
+    case db::ColumnType::Numeric:
+        precision = c.length;
+        scale = c.scale;
+        break;
+    case db::ColumnType::Integer:
+        precision = 18;
+        scale = 0;
+        break;
+    default:
+        break;
+    }
+    return *this;
+}
+
+// --- FormKit ------------------------------------------------------------------
+
+struct FormKit::Section {
+    QString title;
+    QString name;
+    int columns = 2;
+    QWidget *page = nullptr;  // the tab page it belongs to (null: the form)
+    QGroupBox *box = nullptr;
+    QGridLayout *grid = nullptr;
+    int row = 0;
+    int col = 0;
+};
+
+FormKit::FormKit(QWidget *form, const QString &title) : QObject(form), m_form(form), m_title(title)
+{
+    form->setWindowTitle(title);
+    form->installEventFilter(this);
+}
+
+FormKit::~FormKit() { qDeleteAll(m_sections); }
+
+void FormKit::page(const QString &title, const QString &name)
+{
+    if (!m_tabs) {
+        m_tabs = new QTabWidget(m_form);
+        m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    }
+    auto *p = new QWidget;
+    p->setObjectName(name.isEmpty() ? QStringLiteral("page%1").arg(m_pages.size()) : name);
+    new QVBoxLayout(p);
+    m_tabs->addTab(p, title);
+    m_pages.append({title, p});
+}
+
+void FormKit::section(const QString &title, int columns, const QString &name)
+{
+    auto *s = new Section;
+    s->title = title;
+    s->name = name;
+    s->columns = qMax(1, columns);
+    s->page = m_pages.isEmpty() ? nullptr : m_pages.last().second;
+    s->box = new QGroupBox(title);
+    if (!name.isEmpty())
+        s->box->setObjectName(name);
+    if (title.isEmpty())
+        s->box->setFlat(true);
+    s->grid = new QGridLayout(s->box);
+    s->grid->setHorizontalSpacing(8);
+    s->grid->setVerticalSpacing(4);
+    m_sections.append(s);
+}
+
+FormKit::Section &FormKit::currentSection()
+{
+    const QWidget *page = m_pages.isEmpty() ? nullptr : m_pages.last().second;
+    if (m_sections.isEmpty() || m_sections.last()->page != page)
+        section();
+    return *m_sections.last();
+}
+
+QWidget *FormKit::makeControl(const Field &f)
+{
+    QWidget *w = nullptr;
+    switch (f.kind) {
+    case Field::Kind::Text:
+    case Field::Kind::Number: {
+        auto *e = new QLineEdit;
+        if (f.maxLength > 0)
+            e->setMaxLength(f.maxLength);
+        if (!f.mask.isEmpty())
+            e->setInputMask(f.mask);
+        if (f.kind == Field::Kind::Number) {
+            // Digits before the point are what the column's precision leaves.
+            const int places = f.scale < 0 ? 6 : f.scale;
+            const QString whole = f.precision > 0 ? QStringLiteral("{0,%1}").arg(qMax(1, f.precision - qMax(0, f.scale))) : QStringLiteral("*");
+            const QString frac = places > 0 ? QStringLiteral("(\\.\\d{0,%1})?").arg(places) : QString();
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?\\d") + whole + frac), e));
+            e->setAlignment(Qt::AlignRight);
+        }
+        if (f.casing != Field::Casing::AsTyped) {
+            const bool up = f.casing == Field::Casing::Upper;
+            connect(e, &QLineEdit::textEdited, e, [e, up](const QString &t) {
+                const QString c = up ? t.toUpper() : t.toLower();
+                if (c != t) {
+                    const int pos = e->cursorPosition();
+                    e->setText(c);
+                    e->setCursorPosition(pos);
+                }
+            });
+        }
+        connect(e, &QLineEdit::textEdited, this, [this] { m_dirty = true; });
+        e->setReadOnly(f.readOnly);
+        w = e;
+        break;
+    }
+    case Field::Kind::Date: {
+        auto *d = new DateBox;
+        connect(d, &QLineEdit::textEdited, this, [this] { m_dirty = true; });
+        d->setReadOnly(f.readOnly);
+        w = d;
+        break;
+    }
+    case Field::Kind::Combo:
+    case Field::Kind::List: {
+        auto *c = new QComboBox;
+        c->setEditable(f.kind == Field::Kind::Combo);
+        c->addItems(f.items);
+        if (c->lineEdit()) {
+            if (f.maxLength > 0)
+                c->lineEdit()->setMaxLength(f.maxLength);
+            connect(c->lineEdit(), &QLineEdit::textEdited, this, [this] { m_dirty = true; });
+            if (f.casing == Field::Casing::Upper)
+                connect(c->lineEdit(), &QLineEdit::textEdited, c, [c](const QString &t) {
+                    if (t != t.toUpper()) {
+                        const int pos = c->lineEdit()->cursorPosition();
+                        c->setEditText(t.toUpper());
+                        c->lineEdit()->setCursorPosition(pos);
+                    }
+                });
+        }
+        connect(c, &QComboBox::activated, this, [this] { m_dirty = true; });
+        c->setEnabled(!f.readOnly);
+        w = c;
+        break;
+    }
+    case Field::Kind::Check: {
+        auto *b = new QCheckBox(f.caption);
+        connect(b, &QCheckBox::clicked, this, [this] { m_dirty = true; });
+        b->setEnabled(!f.readOnly);
+        w = b;
+        break;
+    }
+    case Field::Kind::Memo: {
+        auto *m = new QPlainTextEdit;
+        m->setTabChangesFocus(true);
+        m->setMaximumHeight(m->fontMetrics().lineSpacing() * 4 + 12);
+        connect(m, &QPlainTextEdit::textChanged, this, [this, m] {
+            if (m->hasFocus())
+                m_dirty = true;
+        });
+        if (f.maxLength > 0)
+            connect(m, &QPlainTextEdit::textChanged, m, [m, max = f.maxLength] {
+                const QString t = m->toPlainText();
+                if (t.size() > max) {
+                    m->setPlainText(t.left(max));
+                    m->moveCursor(QTextCursor::End);
+                }
+            });
+        m->setReadOnly(f.readOnly);
+        w = m;
+        break;
+    }
+    case Field::Kind::Label:
+        w = new QLabel;
+        break;
+    }
+    w->setObjectName(f.name);
+    if (!f.toolTip.isEmpty())
+        w->setToolTip(f.toolTip);
+    w->installEventFilter(this);
+    if (auto *c = qobject_cast<QComboBox *>(w); c && c->lineEdit())
+        c->lineEdit()->installEventFilter(this);
+    return w;
+}
+
+QWidget *FormKit::field(const Field &f)
+{
+    Section &s = currentSection();
+    QWidget *w = makeControl(f);
+    m_controls.insert(f.name, w);
+    m_fields.insert(f.name, f);
+    const int cellsPerField = 2;
+    if (f.newRow && s.col > 0) {
+        ++s.row;
+        s.col = 0;
+    }
+    if (s.col + f.span > s.columns) {
+        ++s.row;
+        s.col = 0;
+    }
+    const int gridCol = s.col * cellsPerField;
+    if (f.kind == Field::Kind::Check) {
+        s.grid->addWidget(w, s.row, gridCol + 1, 1, f.span * cellsPerField - 1);
+    } else {
+        if (!f.caption.isEmpty()) {
+            auto *l = new QLabel(f.caption);
+            l->setBuddy(w);
+            l->setObjectName(QStringLiteral("lbl") + f.name);
+            s.grid->addWidget(l, s.row, gridCol, Qt::AlignRight | Qt::AlignVCenter);
+        }
+        s.grid->addWidget(w, s.row, gridCol + 1, 1, f.span * cellsPerField - 1);
+    }
+    s.col += f.span;
+    if (s.col >= s.columns) {
+        ++s.row;
+        s.col = 0;
+    }
+    if (f.itemSource)
+        setItems(f.name, f.itemSource());
+    return w;
+}
+
+void FormKit::fields(const QList<Field> &list)
+{
+    for (const auto &f : list)
+        field(f);
+}
+
+void FormKit::widget(QWidget *w, int span)
+{
+    Section &s = currentSection();
+    if (s.col > 0) {
+        ++s.row;
+        s.col = 0;
+    }
+    s.grid->addWidget(w, s.row, 0, 1, qMax(2, span * 2));
+    ++s.row;
+    if (!w->objectName().isEmpty())
+        m_controls.insert(w->objectName(), w);
+}
+
+QPushButton *FormKit::button(const Button &b)
+{
+    auto *p = new QPushButton(b.caption);
+    p->setObjectName(b.name);
+    p->setAutoDefault(false);
+    p->installEventFilter(this);
+    m_buttons.append(p);
+    m_controls.insert(b.name, p);
+    auto run = [this, h = b.handler] {
+        if (h)
+            guarded(h);
+    };
+    connect(p, &QPushButton::clicked, this, run);
+    auto *action = new QAction(QString(b.caption).remove(QLatin1Char('&')), m_form);
+    action->setObjectName(QStringLiteral("mnu") + b.name);
+    if (!b.key.isEmpty()) {
+        action->setShortcut(b.key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    // The key and the menu item click the button, so that a disabled button
+    // is not run through its key either.
+    connect(action, &QAction::triggered, p, [p] {
+        if (p->isEnabled() && p->isVisible())
+            p->click();
+    });
+    m_form->addAction(action);
+    if (b.inMenu) {
+        if (!m_options) {
+            m_menuBar = new QMenuBar(m_form);
+            m_menuBar->setObjectName(QStringLiteral("menuBar"));
+            m_options = m_menuBar->addMenu(QStringLiteral("&Options"));
+            m_options->setObjectName(QStringLiteral("mnuOptions"));
+        }
+        m_options->addAction(action);
+    }
+    return p;
+}
+
+void FormKit::key(const QKeySequence &key, std::function<void()> handler)
+{
+    auto *action = new QAction(m_form);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(action, &QAction::triggered, this, [this, h = std::move(handler)] { guarded(h); });
+    m_form->addAction(action);
+}
+
+void FormKit::onLeave(const QString &name, std::function<void()> handler) { m_leave.insert(name, std::move(handler)); }
+
+void FormKit::build()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    QBoxLayout *outer = qobject_cast<QBoxLayout *>(m_form->layout());
+    if (!outer)
+        outer = new QVBoxLayout(m_form);
+    if (m_menuBar)
+        outer->setMenuBar(m_menuBar);
+    for (Section *s : std::as_const(m_sections)) {
+        if (s->page)
+            static_cast<QVBoxLayout *>(s->page->layout())->addWidget(s->box);
+        else
+            outer->addWidget(s->box);
+    }
+    for (const auto &p : std::as_const(m_pages))
+        static_cast<QVBoxLayout *>(p.second->layout())->addStretch();
+    if (m_tabs)
+        outer->addWidget(m_tabs);
+    if (!m_buttons.isEmpty()) {
+        auto *row = new QHBoxLayout;
+        row->addStretch();
+        for (auto *b : std::as_const(m_buttons))
+            row->addWidget(b);
+        outer->addLayout(row);
+    }
+    outer->addStretch();
+}
+
+// --- values -------------------------------------------------------------------
+
+QWidget *FormKit::control(const QString &name) const
+{
+    QWidget *w = m_controls.value(name);
+    if (!w)
+        w = m_form->findChild<QWidget *>(name);
+    return w;
+}
+
+QString FormKit::text(const QString &name) const
+{
+    QWidget *w = control(name);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        return e->text().trimmed();
+    if (auto *c = qobject_cast<QComboBox *>(w))
+        return c->currentText().trimmed();
+    if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+        return m->toPlainText().trimmed();
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text().trimmed();
+    if (auto *b = qobject_cast<QCheckBox *>(w))
+        return b->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    return QString();
+}
+
+std::optional<Decimal> FormKit::number(const QString &name) const
+{
+    const QString t = text(name);
+    if (t.isEmpty())
+        return std::nullopt;
+    const auto d = Decimal::parse(t);
+    const Field f = m_fields.value(name);
+    if (!d)
+        throw Refusal(invalidNumberText(plainCaption(f.caption)), name);
+    if (f.precision > 0) {
+        // The column's range: digits before the point within precision - scale.
+        const int whole = f.precision - qMax(0, f.scale);
+        QString digits = d->abs().toFixed(0);
+        if (digits.size() > whole && !(whole == 0 && digits == QLatin1String("0")))
+            throw Refusal(invalidNumberText(plainCaption(f.caption)), name);
+    }
+    return d;
+}
+
+Decimal FormKit::numberOr(const QString &name, const Decimal &empty) const { return number(name).value_or(empty); }
+
+QDate FormKit::date(const QString &name) const
+{
+    const QString t = text(name);
+    if (t.isEmpty())
+        return QDate();
+    const auto d = DateText::parse(t);
+    if (!d)
+        throw Refusal(QStringLiteral("Invalid Date"), name);
+    return *d;
+}
+
+bool FormKit::checked(const QString &name) const
+{
+    auto *b = qobject_cast<QCheckBox *>(control(name));
+    return b && b->isChecked();
+}
+
+void FormKit::setText(const QString &name, const QString &value)
+{
+    QWidget *w = control(name);
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        e->setText(value);
+    } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+        const int i = c->findText(value);
+        if (i >= 0)
+            c->setCurrentIndex(i);
+        else if (c->isEditable())
+            c->setEditText(value);
+        else if (!value.isEmpty()) {
+            // A stored value missing from the list is shown as it is, never
+            // replaced by another item.
+            c->addItem(value);
+            c->setCurrentIndex(c->count() - 1);
+        } else
+            c->setCurrentIndex(-1);
+    } else if (auto *m = qobject_cast<QPlainTextEdit *>(w)) {
+        m->setPlainText(value);
+    } else if (auto *l = qobject_cast<QLabel *>(w)) {
+        l->setText(value);
+    } else if (auto *b = qobject_cast<QCheckBox *>(w)) {
+        b->setChecked(value == QLatin1String("Y") || value == QLatin1String("1"));
+    }
+}
+
+void FormKit::setNumber(const QString &name, const std::optional<Decimal> &value, int places)
+{
+    setText(name, value ? value->toFixed(places) : QString());
+}
+
+void FormKit::setDate(const QString &name, const QDate &value) { setText(name, DateText::format(value)); }
+
+void FormKit::setChecked(const QString &name, bool on)
+{
+    if (auto *b = qobject_cast<QCheckBox *>(control(name)))
+        b->setChecked(on);
+}
+
+void FormKit::setItems(const QString &name, const QStringList &items)
+{
+    auto *c = qobject_cast<QComboBox *>(control(name));
+    if (!c)
+        return;
+    const QString keep = c->currentText();
+    c->clear();
+    c->addItems(items);
+    const int i = c->findText(keep);
+    if (i >= 0)
+        c->setCurrentIndex(i);
+    else if (c->isEditable())
+        c->setEditText(keep);
+}
+
+void FormKit::setEnabled(const QString &name, bool on)
+{
+    if (QWidget *w = control(name))
+        w->setEnabled(on);
+}
+
+void FormKit::fillLists()
+{
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
+        if (it->itemSource)
+            setItems(it.key(), it->itemSource());
+}
+
+void FormKit::clear()
+{
+    for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
+        QWidget *w = control(it.key());
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->clear();
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            c->isEditable() ? c->setEditText(QString()) : c->setCurrentIndex(c->count() ? 0 : -1);
+        else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+            m->clear();
+        else if (auto *b = qobject_cast<QCheckBox *>(w))
+            b->setChecked(false);
+        else if (auto *l = qobject_cast<QLabel *>(w))
+            l->clear();
+    }
+    m_dirty = false;
+}
+
+// --- behaviour ----------------------------------------------------------------
+
+bool FormKit::guarded(const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const Refusal &r) {
+        refuse(r);
+    } catch (const std::exception &e) {
+        ShowError(e);
+    }
+    return false;
+}
+
+void FormKit::refuse(const Refusal &r)
+{
+    r.show();
+    focus(r.field());
+}
+
+void FormKit::focus(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    QWidget *w = control(name);
+    if (!w)
+        return;
+    if (m_tabs) {
+        for (const auto &p : std::as_const(m_pages))
+            if (p.second->isAncestorOf(w))
+                m_tabs->setCurrentWidget(p.second);
+    }
+    w->setFocus(Qt::OtherFocusReason);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->selectAll();
+}
+
+bool FormKit::anyPopupOpen() const
+{
+    if (QApplication::activePopupWidget())
+        return true;
+    for (auto *c : m_form->findChildren<QComboBox *>())
+        if (c->view() && c->view()->isVisible())
+            return true;
+    return false;
+}
+
+void FormKit::escape()
+{
+    if (anyPopupOpen())
+        return;
+    if (m_dirty && m_confirmDiscard
+        && !Messages::current().ask(QStringLiteral("Discard the changes?"), QStringLiteral("Confirm")))
+        return;
+    m_form->close();
+}
+
+bool FormKit::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
+            escape();
+            return true;
+        }
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && w && w != m_form) {
+            if (auto *b = qobject_cast<QPushButton *>(w)) {
+                b->click();
+                return true;
+            }
+            if (qobject_cast<QPlainTextEdit *>(w) && (k->modifiers() & Qt::ControlModifier))
+                return false; // Ctrl+Enter breaks the line in a memo
+            QWidget *box = w;
+            if (auto *c = qobject_cast<QComboBox *>(w->parentWidget())) {
+                if (c->view() && c->view()->isVisible())
+                    return false;
+                box = c;
+            }
+            EnterToTab(k->key(), box);
+            return true;
+        }
+        break;
+    }
+    case QEvent::FocusIn: {
+        QWidget *box = w;
+        if (auto *c = qobject_cast<QComboBox *>(w ? w->parentWidget() : nullptr))
+            box = c;
+        if (!box || !m_fields.contains(box->objectName()))
+            break;
+        m_textOnEntry.insert(box, text(box->objectName()));
+        if (auto *e = qobject_cast<QLineEdit *>(watched)) {
+            auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::OtherFocusReason
+                || reason == Qt::ShortcutFocusReason || reason == Qt::MouseFocusReason)
+                QTimer::singleShot(0, e, [e] { e->selectAll(); });
+        }
+        break;
+    }
+    case QEvent::FocusOut: {
+        QWidget *box = w;
+        if (auto *c = qobject_cast<QComboBox *>(w ? w->parentWidget() : nullptr))
+            box = c;
+        if (!box || !m_textOnEntry.contains(box))
+            break;
+        // Switching windows or opening a drop-down is not leaving the box.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            break;
+        const QString before = m_textOnEntry.take(box);
+        const QString name = box->objectName();
+        if (m_leave.contains(name) && text(name) != before)
+            guarded(m_leave.value(name));
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace kovra::ui

@@ -1,0 +1,232 @@
+#pragma once
+
+#include "core/Decimal.h"
+#include "core/Refusal.h"
+
+#include <QDate>
+#include <QHash>
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace kovra::db {
+struct Column;
+}
+
+namespace kovra::ui {
+
+// What a form declares of one of its boxes. The kit builds the control (a
+// line edit, date box, combo box, check box or memo) with `name` as its
+// objectName, puts it under its caption in the current section, and gives it
+// the shared behaviour: Enter moves on, the text is selected on entry, a box
+// takes no more characters than its column holds, upper-casing, and a number
+// box takes only a number that fits its column.
+//
+//   kit.field(Field::text("Text2", "Name*").column(schema::column("CUPARTYMST", "PAR_NAME")).upper());
+//   kit.field(Field::date("Text16", "DOB"));
+//   kit.field(Field::list("Combo1", "Category", ClientLists::categories()));
+//   kit.field(Field::number("Text14", "Adjustment").column(schema::column("CUPARTYMST", "ADJUSTAMT")));
+struct Field {
+    enum class Kind {
+        Text,    // a line edit
+        Number,  // a line edit that takes a decimal number
+        Date,    // a date box: digits typed, "dd-mm-yyyy" shown, "Invalid Date" refused on leaving
+        Combo,   // an editable combo box (type-ahead)
+        List,    // a closed combo box: one of its items
+        Check,   // a check box (the caption is its text)
+        Memo,    // a multi-line box (Enter moves on, Ctrl+Enter breaks the line)
+        Label,   // a caption only, for a value shown read-only
+    };
+    enum class Casing { AsTyped, Upper, Lower };
+
+    QString name;
+    QString caption;
+    Kind kind = Kind::Text;
+    int maxLength = 0;          // characters; 0: no limit
+    int precision = 0;          // Number: digits in all (0: no limit)
+    int scale = -1;             // Number: places after the point (-1: any)
+    Casing casing = Casing::AsTyped;
+    QString mask;               // a QLineEdit input mask, when the Part gives one
+    QStringList items;          // Combo/List: fixed items
+    std::function<QStringList()> itemSource; // Combo/List: items read when the form fills its lists
+    bool readOnly = false;
+    QString toolTip;
+    int span = 1;               // grid cells the control spans
+    bool newRow = false;        // start a new row of the section before this field
+
+    static Field text(const QString &name, const QString &caption, int maxLength = 0);
+    static Field number(const QString &name, const QString &caption);
+    static Field date(const QString &name, const QString &caption);
+    static Field combo(const QString &name, const QString &caption, const QStringList &items = {});
+    static Field list(const QString &name, const QString &caption, const QStringList &items = {});
+    static Field check(const QString &name, const QString &caption);
+    static Field memo(const QString &name, const QString &caption, int maxLength = 0);
+    static Field label(const QString &name, const QString &caption = QString());
+
+    // Length (text) or digits and places (numbers) from the column's declaration.
+    Field &column(const db::Column &c);
+    Field &upper() { casing = Casing::Upper; return *this; }
+    Field &lower() { casing = Casing::Lower; return *this; }
+    Field &withMask(const QString &m) { mask = m; return *this; }
+    Field &source(std::function<QStringList()> s) { itemSource = std::move(s); return *this; }
+    Field &readonly() { readOnly = true; return *this; }
+    Field &tip(const QString &t) { toolTip = t; return *this; }
+    Field &spanning(int cells) { span = cells; return *this; }
+    Field &onNewRow() { newRow = true; return *this; }
+};
+
+// What a form declares of one of its buttons: the kit makes the button, a
+// mirror item in the Options menu, the key, and runs the handler guarded (a
+// Refusal is shown and its field focused; any other error goes to ShowError).
+struct Button {
+    QString name;
+    QString caption;
+    QKeySequence key;              // e.g. Qt::Key_F9 for "Save(F9)"
+    std::function<void()> handler;
+    bool inMenu = true;            // mirrored in the Options menu
+};
+
+// The engine of every form: attach one to a form (a QWidget or a QDialog),
+// declare sections, fields and buttons, then build(). No form wires keys,
+// menus, focus or error handling by hand.
+//
+//   class SymbolMst : public QWidget {
+//       ui::FormKit m_kit{this, "Symbol Master"};
+//   public:
+//       SymbolMst(...) {
+//           m_kit.section("Symbol");
+//           m_kit.field(ui::Field::text("Text1", "Symbol").column(schema::column("CUSYMBOL", "SYMBOL")).upper());
+//           m_kit.button({"Command1", "Save(F9)", Qt::Key_F9, [this] { save(); }});
+//           m_kit.button({"Command3", "Exit(Esc)", {}, [this] { close(); }});
+//           m_kit.build();
+//       }
+//       void save() {
+//           masters::SymbolRecord r{m_kit.text("Text1"), m_kit.number("Text2")};  // a Refusal for bad input
+//           masters::saveSymbol(db, r);                                            // refuses before its transaction
+//           m_kit.markClean();
+//           Messages::current().information("Record Saved Successfully");
+//       }
+//   };
+//
+// Keys: Enter moves to the next box (a button takes Enter as a click), Esc
+// closes the form when no drop-down is open (asking first when there are
+// unsaved changes and confirmOnDiscard is on), each button's key runs it.
+class FormKit : public QObject {
+    Q_OBJECT
+
+public:
+    FormKit(QWidget *form, const QString &title);
+    ~FormKit() override;
+
+    // --- declaring ---
+    // A tab page; sections and fields that follow go on it.
+    void page(const QString &title, const QString &name = QString());
+    // A titled group of fields (a frame); an empty title: an untitled group.
+    void section(const QString &title = QString(), int columns = 2, const QString &name = QString());
+    QWidget *field(const Field &f);
+    void fields(const QList<Field> &list);
+    QPushButton *button(const Button &b);
+    // A widget of the form's own (a grid, a picture) placed in the current section.
+    void widget(QWidget *w, int span = 2);
+    // Lays everything out: the sections, the buttons in a row at the foot, the
+    // Options menu. Call once, after the declarations.
+    void build();
+
+    // --- behaviour switches ---
+    // Esc with unsaved changes asks "Discard the changes?" first.
+    void setConfirmOnDiscard(bool on) { m_confirmDiscard = on; }
+    // A key that runs a handler without a button (e.g. F3 in a code box).
+    void key(const QKeySequence &key, std::function<void()> handler);
+    // Called when a box is left with its text changed (the handler is guarded).
+    void onLeave(const QString &name, std::function<void()> handler);
+
+    // --- reading and writing the boxes ---
+    QWidget *control(const QString &name) const;
+    template <class W>
+    W *as(const QString &name) const { return qobject_cast<W *>(control(name)); }
+    QString text(const QString &name) const;             // trimmed; for a list, the chosen item
+    // Typed values, checked at the boundary: a Refusal names the box.
+    std::optional<Decimal> number(const QString &name) const;  // empty: nullopt
+    Decimal numberOr(const QString &name, const Decimal &empty) const;
+    QDate date(const QString &name) const;               // empty: invalid date
+    bool checked(const QString &name) const;
+    void setText(const QString &name, const QString &value);
+    void setNumber(const QString &name, const std::optional<Decimal> &value, int places = 2);
+    void setDate(const QString &name, const QDate &value);
+    void setChecked(const QString &name, bool on);
+    void setItems(const QString &name, const QStringList &items);
+    void setEnabled(const QString &name, bool on);
+    // Re-reads every list that has a source.
+    void fillLists();
+    // Empties every box (check boxes off, lists to their first item).
+    void clear();
+
+    // Unsaved changes since the last markClean().
+    bool isDirty() const { return m_dirty; }
+    void markClean() { m_dirty = false; }
+    void markDirty() { m_dirty = true; }
+
+    // Runs a handler as the buttons do: a Refusal is shown and its field
+    // focused (switching to its tab); any other error goes to ShowError.
+    // Returns false when it did not finish.
+    bool guarded(const std::function<void()> &handler);
+    // Shows a refusal and moves the focus to its field.
+    void refuse(const Refusal &r);
+    void focus(const QString &name);
+
+    QWidget *form() const { return m_form; }
+    QMenu *optionsMenu() const { return m_options; }
+    QTabWidget *tabs() const { return m_tabs; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Section;
+    Section &currentSection();
+    QWidget *makeControl(const Field &f);
+    void escape();
+    bool anyPopupOpen() const;
+
+    QWidget *m_form;
+    QString m_title;
+    QList<Section *> m_sections;
+    QList<QPair<QString, QWidget *>> m_pages; // title -> page widget
+    QHash<QString, QWidget *> m_controls;
+    QHash<QString, Field> m_fields;
+    QHash<QString, std::function<void()>> m_leave;
+    QHash<QWidget *, QString> m_textOnEntry;
+    QList<QPushButton *> m_buttons;
+    QMenuBar *m_menuBar = nullptr;
+    QMenu *m_options = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    bool m_built = false;
+    bool m_dirty = false;
+    bool m_confirmDiscard = true;
+    bool m_filling = false;
+};
+
+// Validation messages the kit uses, so that forms and rules say the same.
+QString invalidNumberText(const QString &caption);
+QString tooLongText(const QString &caption, int maxLength);
+
+} // namespace kovra::ui

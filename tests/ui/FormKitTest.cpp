@@ -1,0 +1,125 @@
+#include "TestMain.h"
+
+#include "core/Messages.h"
+#include "db/TableDecl.h"
+#include "ui/FormKit.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::ui;
+
+namespace {
+
+// A small master form as the forms declare theirs: two tabs, a code, a name
+// of 10 characters, an amount of NUMERIC(6,2), a date and a closed list.
+struct Sample : QWidget {
+    FormKit kit{this, QStringLiteral("Sample")};
+    int saved = 0;
+    Sample()
+    {
+        kit.page(QStringLiteral("Main"));
+        kit.section(QStringLiteral("Identity"));
+        kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Code*")).upper());
+        kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Name")).column(db::Column::text(QStringLiteral("N"), 10)));
+        kit.page(QStringLiteral("Money"));
+        kit.field(Field::number(QStringLiteral("Text3"), QStringLiteral("Amount")).column(db::Column::numeric(QStringLiteral("A"), 6, 2)));
+        kit.field(Field::date(QStringLiteral("Text4"), QStringLiteral("From")));
+        kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Kind"), {QStringLiteral("A"), QStringLiteral("B")}));
+        kit.button({QStringLiteral("Command1"), QStringLiteral("Save(F9)"), QKeySequence(Qt::Key_F9), [this] { save(); }});
+        kit.button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
+        kit.build();
+    }
+    void save()
+    {
+        if (kit.text(QStringLiteral("Text1")).isEmpty())
+            throw Refusal(QStringLiteral("Enter the code"), QStringLiteral("Text1"));
+        kit.number(QStringLiteral("Text3"));
+        kit.date(QStringLiteral("Text4"));
+        ++saved;
+        kit.markClean();
+    }
+};
+
+} // namespace
+
+class FormKitTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void declaredControlsKeepTheirNamesAndColumnLimits()
+    {
+        Sample f;
+        auto *name = f.findChild<QLineEdit *>(QStringLiteral("Text2"));
+        QVERIFY(name);
+        QCOMPARE(name->maxLength(), 10);
+        auto *code = f.findChild<QLineEdit *>(QStringLiteral("Text1"));
+        QTest::keyClicks(code, QStringLiteral("ab1"));
+        QCOMPARE(code->text(), QStringLiteral("AB1"));
+        // A number box takes only what fits NUMERIC(6,2).
+        auto *amount = f.findChild<QLineEdit *>(QStringLiteral("Text3"));
+        QTest::keyClicks(amount, QStringLiteral("12345abc.678"));
+        QCOMPARE(amount->text(), QStringLiteral("1234.67"));
+        // The Options menu mirrors the buttons.
+        QCOMPARE(f.kit.optionsMenu()->actions().size(), 2);
+        QCOMPARE(f.kit.optionsMenu()->actions().first()->text(), QStringLiteral("Save(F9)"));
+    }
+
+    // A refusal is shown and the focus goes to its box, switching tabs.
+    void refusalFocusesItsFieldOnItsTab()
+    {
+        ScopedRecorder rec;
+        Sample f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.kit.tabs()->setCurrentIndex(1);
+        f.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        QCOMPARE(rec.last(), QStringLiteral("Enter the code"));
+        QCOMPARE(f.saved, 0);
+        QCOMPARE(f.kit.tabs()->currentIndex(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), f.findChild<QWidget *>(QStringLiteral("Text1")));
+
+        // A bad date typed past the box's own check is refused at the boundary.
+        f.kit.setText(QStringLiteral("Text1"), QStringLiteral("X"));
+        f.kit.setText(QStringLiteral("Text4"), QStringLiteral("31-02-2024"));
+        f.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        QCOMPARE(rec.last(), QStringLiteral("Invalid Date"));
+        QCOMPARE(f.kit.tabs()->currentIndex(), 1);
+        f.kit.setText(QStringLiteral("Text4"), QStringLiteral("29-02-2024"));
+        QTest::keyClick(&f, Qt::Key_F9);
+        QCOMPARE(f.saved, 1);
+    }
+
+    void enterMovesOnAndEscAsksBeforeDiscarding()
+    {
+        ScopedRecorder rec;
+        auto *f = new Sample;
+        f->setAttribute(Qt::WA_DeleteOnClose, false);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f));
+        auto *code = f->findChild<QLineEdit *>(QStringLiteral("Text1"));
+        code->setFocus();
+        QTRY_VERIFY(code->hasFocus());
+        QTest::keyClicks(code, QStringLiteral("a"));
+        QTest::keyClick(code, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), f->findChild<QWidget *>(QStringLiteral("Text2")));
+        QVERIFY(f->kit.isDirty());
+        rec.answers = {false};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(f->isVisible());
+        QVERIFY(rec.shown.last().question);
+        rec.answers = {true};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!f->isVisible());
+        delete f;
+    }
+};
+
+KOVRA_TEST(FormKitTest)
+#include "FormKitTest.moc"
