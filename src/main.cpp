@@ -1,5 +1,6 @@
 #include "app/DemoCompany.h"
 #include "app/forms/Main.h"
+#include "schema/Schema.h"
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>
@@ -8,6 +9,14 @@
 
 int main(int argc, char **argv)
 {
+    // A table or column declared twice is a fault of the program itself: it
+    // stops here, before any company is opened.
+    try {
+        kovra::schema::fullCatalogue();
+    } catch (const std::exception &e) {
+        QTextStream(stderr) << "kovra: " << e.what() << '\n';
+        return 1;
+    }
     // "--create-demo-company FOLDER": the newcomer's demo company, without a
     // window; the administrator's password comes from KOVRA_DEMO_PASSWORD.
     if (argc == 3 && qstrcmp(argv[1], "--create-demo-company") == 0) {

@@ -1,6 +1,7 @@
 #include "app/DemoCompany.h"
 
 #include "app/PasswordHash.h"
+#include "db/Clock.h"
 #include "db/Database.h"
 #include "schema/Schema.h"
 
@@ -32,7 +33,8 @@ QString createDemoCompany(const QString &folder, const QString &adminPassword)
     schema::upgrade(*db);
 
     db::Transaction tx(*db);
-    const int year = QDate::currentDate().month() >= 4 ? QDate::currentDate().year() : QDate::currentDate().year() - 1;
+    const QDate today = db::Clock::today(*db);
+    const int year = today.month() >= 4 ? today.year() : today.year() - 1;
     for (const char *exchange : {"NSE", "USE"}) {
         if (db->exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = ?"), {QString::fromLatin1(exchange)}))
             continue;

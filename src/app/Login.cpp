@@ -3,9 +3,7 @@
 #include "app/PasswordHash.h"
 #include "core/Settings.h"
 #include "db/Database.h"
-#include "db/Dictionary.h"
-#include "db/SchemaRunner.h"
-#include "schema/ShellTables.h"
+#include "schema/Schema.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -31,29 +29,28 @@ MachineId MachineId::local()
 
 void prepareUserTables(db::Database &db)
 {
-    const bool hadHashColumn = db::TableExists(db, QStringLiteral("USERFILE"))
-        && db::ColumnExists(db, QStringLiteral("USERFILE"), QStringLiteral("PASSWRD1"));
-    const bool hadRecordId1 = db::TableExists(db, QStringLiteral("USERFILE"))
-        && db::ColumnExists(db, QStringLiteral("USERFILE"), QStringLiteral("RECORDID1"));
-    db::ensureTable(db, schema::shellTable(QStringLiteral("CUMNUFILE")));
-    db::ensureTable(db, schema::shellTable(QStringLiteral("USERFILE")));
-    db::ensureTable(db, schema::shellTable(QStringLiteral("CUPARA")));
-    if (!hadHashColumn || !hadRecordId1) {
-        db::Transaction tx(db);
-        if (!hadHashColumn) {
-            QList<QPair<QString, QString>> users;
-            auto q = db.query(QStringLiteral("SELECT USERID, PASSWRD FROM {USERFILE} WHERE PASSWRD IS NOT NULL"));
-            while (q.next())
-                users.append({q.text(0), q.text(1)});
-            // The old column held the passwords in clear: emptied once they are hashed.
-            for (const auto &u : users)
-                db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ?, PASSWRD = NULL WHERE USERID = ?"),
-                        {hashPassword(u.second.toUpper()), u.first});
-        }
-        if (!hadRecordId1)
-            db.exec(QStringLiteral("UPDATE {USERFILE} SET RECORDID1 = RECORDID"));
-        tx.commit();
+    // The company selection has run the guarded upgrade already; a schema
+    // reached otherwise gets it here (nothing to do on a complete schema).
+    schema::upgrade(db);
+    // Rows from before the hash column: the old column held the password in
+    // clear, and is emptied once it is hashed. The older record id is copied
+    // where the newer one was never written.
+    QList<QPair<QString, QString>> users;
+    {
+        auto q = db.query(QStringLiteral("SELECT USERID, PASSWRD FROM {USERFILE} WHERE PASSWRD IS NOT NULL AND PASSWRD1 IS NULL"));
+        while (q.next())
+            users.append({q.text(0), q.text(1)});
     }
+    const bool recordIds = db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID1 IS NULL AND RECORDID IS NOT NULL"));
+    if (users.isEmpty() && !recordIds)
+        return;
+    db::Transaction tx(db);
+    for (const auto &u : users)
+        db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ?, PASSWRD = NULL WHERE USERID = ?"),
+                {hashPassword(u.second.toUpper()), u.first});
+    if (recordIds)
+        db.exec(QStringLiteral("UPDATE {USERFILE} SET RECORDID1 = RECORDID WHERE RECORDID1 IS NULL AND RECORDID IS NOT NULL"));
+    tx.commit();
 }
 
 std::optional<AutoLogin> readDbIni(const QString &path)

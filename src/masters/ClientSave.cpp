@@ -5,6 +5,7 @@
 #include "common/OpeningBalance.h"
 #include "core/DateText.h"
 #include "core/Decimal.h"
+#include "db/Clock.h"
 #include "db/Database.h"
 
 #include <QDateTime>
@@ -239,7 +240,8 @@ void postOpeningCharge(db::Database &db, const ClientForm &form, const ClientSav
                           QStringLiteral("The account-opening charge of branch %1 is not set").arg(branch));
     const Decimal fee = q.decimal(1);
     const QString control = db.scalar(QStringLiteral("SELECT MAX(ACOPENCHARGECODE) FROM {CUPARA}")).toString();
-    const QDate today = db.serverDate();
+    const QDateTime entered = db::Clock::now(db);
+    const QDate today = entered.date();
     const QString journal = QStringLiteral("JV%1-%2").arg(NextBillNo(db, QStringLiteral("JV"), today))
                                 .arg(today.toString(QStringLiteral("ddMM")));
     const qlonglong controlNo = db.nextSequence();
@@ -247,7 +249,6 @@ void postOpeningCharge(db::Database &db, const ClientForm &form, const ClientSav
     const QString segment = form.exchange + QStringLiteral("-SX");
     const QString narration = QStringLiteral("A/c Opening Charges");
     const QString user = context.loginUser.toUpper();
-    const QDateTime entered(today, QTime::currentTime());
     const QList<QPair<QString, QPair<Decimal, Decimal>>> sides = {{form.code, {fee, Decimal()}}, {control, {Decimal(), fee}}};
     for (const auto &side : sides)
         db.exec(QStringLiteral("INSERT INTO {PARTYTRN} (WDATE, PARTY_CD, NARR, DEBIT, CREDIT, TRN_TYPE, VALUE_DATE, CONTROLNO, "
@@ -276,7 +277,7 @@ void writeChangeLog(db::Database &db, const ClientForm &form, const ClientSaveCo
         "MARGINACCOUNT, DAILYMARGINACCOUNTCODE, INTROCODE, INTMIN, INTROPER, STAXTURNFLAG, STAXSTAMPFLAG, CL_ENABLED, "
         "ACSTATUSDATE, REASON, DEALER, CPCODE, CUSTODIAN");
     const QString status = form.isNew ? QStringLiteral("ADD") : QStringLiteral("CHANGE");
-    const QDateTime when(db.serverDate(), QTime::currentTime());
+    const QDateTime when = db::Clock::now(db);
     const QVariantList audit = {context.loginUser.toUpper(), status, when, context.machineIp};
     db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_LOG} (%1, LOGIN_USERID, STATUS, CHNGDATE, MACHINEIP) "
                            "SELECT %1, ?, ?, ?, ? FROM {CUPARTYMST} WHERE PAR_CODE = ?")
@@ -291,9 +292,11 @@ void writeChangeLog(db::Database &db, const ClientForm &form, const ClientSaveCo
 void writeStatus(db::Database &db, const ClientForm &form, const ClientSaveContext &context)
 {
     db.exec(QStringLiteral("DELETE FROM {CUPARTYMST_STATUS} WHERE CODE = ? AND REMARK = 'CUPARTYMST'"), {form.code});
+    // The server's date and its time of day, from one reading of the clock.
+    const QDateTime now = db::Clock::now(db);
     db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_STATUS} (CHNGDATE, CHNGTIME, USERID, MACHINEIP, REMARK, CODE, STATUS, "
                            "EXCHANGE) VALUES (?, ?, ?, ?, 'CUPARTYMST', ?, ?, ?)"),
-            {db.serverDate(), QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), context.loginUser.toUpper(),
+            {now.date(), now.time().toString(QStringLiteral("HH:mm:ss")), context.loginUser.toUpper(),
              context.machineIp, form.code, form.isNew ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), form.exchange});
 }
 

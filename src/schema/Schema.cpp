@@ -5,6 +5,7 @@
 #include "schema/ContractTables.h"
 
 #include "db/Database.h"
+#include "db/Dialect.h"
 #include "db/SchemaRunner.h"
 #include "schema/ShellTables.h"
 
@@ -25,7 +26,8 @@ db::Catalogue fullCatalogue()
     c.merge(shellCatalogue());
     c.merge(clientCatalogue());
     c.merge(commonCatalogue());
-    return c.foldedLeniently();
+    // A table declared twice or a column declared twice stops here.
+    return c.resolved();
 }
 
 const db::Column &column(const QString &table, const QString &name)
@@ -39,5 +41,19 @@ const db::Column &column(const QString &table, const QString &name)
 }
 
 QStringList upgrade(db::Database &db) { return db::ensureSchema(db, fullCatalogue()); }
+
+void copyParametersToSystem(db::Database &db)
+{
+    const QString system = QStringLiteral("SYSTEM");
+    const auto lookup = db.dialect().tableExists(db.schemaOf(system), QStringLiteral("CURPARA"));
+    try {
+        if (db.exists(lookup.sql, lookup.binds))
+            return;
+        db.exec(QStringLiteral("CREATE TABLE ") + db.linkedTable(QStringLiteral("CURPARA"), system)
+                + QStringLiteral(" AS SELECT * FROM {CUPARA}"));
+    } catch (const db::DbError &) {
+        // A database without a SYSTEM schema keeps no copy.
+    }
+}
 
 } // namespace kovra::schema

@@ -51,6 +51,8 @@ int drawSequence(const QStringList &args)
 {
     auto db = test::TestDb::openFromArgs(args);
     const int n = args.value(2).toInt();
+    if (!test::StartBarrier::wait(args.value(3)))
+        return 3;
     QTextStream out(stdout);
     for (int i = 0; i < n; ++i)
         out << db->nextSequence() << '\n';
@@ -294,13 +296,15 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(DISTINCT QTY) FROM {SAMPLE}")).toInt(), 2);
 
         const int perProcess = 200;
+        const test::StartBarrier barrier(t.folder());
         QList<QProcess *> children;
         for (int i = 0; i < 2; ++i) {
             auto *p = new QProcess(this);
             p->start(test::selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("drawSequence")} + t.childArgs()
-                                           + QStringList{QString::number(perProcess)});
+                                           + QStringList{QString::number(perProcess), barrier.path()});
             children << p;
         }
+        QVERIFY(barrier.release(children.size()));
         QSet<qint64> seen;
         for (auto *p : children) {
             QVERIFY(p->waitForFinished(120000));

@@ -2,8 +2,7 @@
 
 #include "TestDb.h"
 
-#include "db/SchemaRunner.h"
-#include "schema/ContractTables.h"
+#include "schema/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +10,9 @@
 
 namespace kovra::test {
 
-// A company with the contract masters' tables.
-inline void prepareContractTables(db::Database &db) { db::ensureSchema(db, schema::contractCatalogue()); }
+// A company with the contract masters' tables (the full catalogue: nothing to
+// do on a TestDb).
+inline void prepareContractTables(db::Database &db) { schema::upgrade(db); }
 
 inline QString mastersFixture(const QString &name)
 {

@@ -616,7 +616,6 @@ Clntsec::Clntsec(Session &session, QWidget *parent) : QDialog(parent), m_session
         Grid1->setItem(r, 1, label);
     }
     guarded([this] {
-        ensureClientFieldTable(m_session.db());
         const QStringList users = listUserIds(m_session.db());
         Combo1->addItems(users);
         Combo3->addItems(users);

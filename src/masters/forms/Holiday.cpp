@@ -7,8 +7,6 @@
 #include "common/Session.h"
 #include "common/ShowError.h"
 #include "core/DateText.h"
-#include "db/SchemaRunner.h"
-#include "schema/ContractTables.h"
 #include "ui/FormRegistry.h"
 #include "ui/InputHelpers.h"
 
@@ -70,7 +68,6 @@ Holiday::Holiday(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_date->installEventFilter(this);
     try {
         m_date->setText(DateText::format(m_session.db().serverDate()));
-        db::ensureTable(m_session.db(), schema::holidayTable());
     } catch (const std::exception &e) {
         ShowError(e);
     }

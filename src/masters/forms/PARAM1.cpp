@@ -43,11 +43,6 @@ PARAM1::PARAM1(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     setObjectName(QStringLiteral("PARAM1"));
     setWindowTitle(QStringLiteral("Parameters"));
     build();
-    try {
-        ensureParameterColumns(m_session.db());
-    } catch (const std::exception &e) {
-        ShowError(e);
-    }
     ui::FillExchangeCombo(m_exchange, m_session.exchanges);
     m_exchange->setCurrentIndex(m_exchange->findText(m_session.exchange));
     Combo4_Click();

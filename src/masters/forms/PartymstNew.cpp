@@ -4,7 +4,6 @@
 #include "masters/ClientFieldRights.h"
 #include "masters/ClientLists.h"
 #include "masters/ClientSave.h"
-#include "masters/ClientSchema.h"
 
 #include "common/InputRules.h"
 #include "common/Session.h"
@@ -259,7 +258,6 @@ PartymstNew::PartymstNew(Session &session, QWidget *parent) : QWidget(parent), m
     setAttribute(Qt::WA_DeleteOnClose);
     build();
     run([this] {
-        ClientSchema::ensure(m_session.db());
         auto *exchange = static_cast<QComboBox *>(control(QStringLiteral("Combo6")));
         ui::FillExchangeCombo(exchange, m_session.exchanges);
         exchange->setCurrentText(m_session.exchange);

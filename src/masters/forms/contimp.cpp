@@ -90,7 +90,7 @@ contimp::contimp(Session &session, QWidget *parent) : QWidget(parent), m_session
 
     ui::FillExchangeCombo(m_exchange, m_session.exchanges);
     m_exchange->setCurrentIndex(m_exchange->findText(m_session.exchange));
-    m_date->setText(DateText::format(QDate::currentDate()));
+    m_date->setText(DateText::format(m_session.db().serverDate()));
     setDefaultFile(true);
     connect(m_exchange, &QComboBox::currentTextChanged, this, [this] { setDefaultFile(); });
 }
@@ -101,7 +101,7 @@ void contimp::setDefaultFile(bool today)
         const auto date = today ? std::optional<QDate>() : DateText::parse(m_date->text());
         const auto name = defaultContractFile(m_exchange->currentText(),
                                               GetImportFolder(m_session.db(), m_exchange->currentText()),
-                                              date.value_or(QDate::currentDate()));
+                                              date.value_or(m_session.db().serverDate()));
         if (name)
             m_file->setText(*name);
     } catch (const std::exception &e) {
