@@ -520,7 +520,12 @@ void copyUnderNse(Database &db, const QString &from, const QDate &date)
                 "FROM {CUDAILYPRICE} b WHERE b.WDATE = ? AND b.EXCHANGE = ? AND b.OPTIONTYPE IS NOT NULL "
                 "AND b.STRIKEPRICE IS NOT NULL AND NOT EXISTS (SELECT 1 FROM {CUDAILYPRICE} n WHERE n.WDATE = b.WDATE "
                 "AND n.EXCHANGE = 'NSE' AND n.CONTNAME = b.CONTNAME AND n.STRIKEPRICE = b.STRIKEPRICE "
-                "AND SUBSTR(n.OPTIONTYPE, 1, 1) = SUBSTR(b.OPTIONTYPE, 1, 1))"),
+                "AND SUBSTR(n.OPTIONTYPE, 1, 1) = SUBSTR(b.OPTIONTYPE, 1, 1)) "
+                // One copy per contract, option letter and strike: of two rows that
+                // differ only in their futures code (FX, FF), the FX one.
+                "AND NOT EXISTS (SELECT 1 FROM {CUDAILYPRICE} o WHERE o.WDATE = b.WDATE AND o.EXCHANGE = b.EXCHANGE "
+                "AND o.CONTNAME = b.CONTNAME AND o.STRIKEPRICE = b.STRIKEPRICE "
+                "AND SUBSTR(o.OPTIONTYPE, 1, 1) = SUBSTR(b.OPTIONTYPE, 1, 1) AND o.OPTIONTYPE > b.OPTIONTYPE)"),
             {date, from});
 }
 
