@@ -302,4 +302,23 @@ void saveExpiryRates(Database &db, const QDate &date, const QString &exchange, c
     tx.commit();
 }
 
+QStringList contractSymbols(Database &db, const QString &exchange)
+{
+    QStringList out;
+    auto q = db.query(QStringLiteral("SELECT DISTINCT SYMBOL FROM {CUCONTRACTS} WHERE EXCHANGE = ? AND SYMBOL IS NOT NULL ORDER BY SYMBOL"),
+                      {exchange});
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
+QStringList clientCodes(Database &db)
+{
+    QStringList out;
+    auto q = db.query(QStringLiteral("SELECT PAR_CODE FROM {CUPARTYMST} ORDER BY PAR_CODE"));
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
 } // namespace kovra::market

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -97,6 +98,10 @@ void removeExpiryRates(db::Database &db, const QDate &date, const QString &excha
 QList<ExpiryRateRow> listExpiryRates(db::Database &db, const QDate &date, const QString &exchange);
 void saveExpiryRates(db::Database &db, const QDate &date, const QString &exchange, const QString &userId,
                      const QList<ExpiryRateRow> &rows);
+
+// The pickers' lists: the symbols of an exchange's contracts, the client codes.
+QStringList contractSymbols(db::Database &db, const QString &exchange);
+QStringList clientCodes(db::Database &db);
 
 inline const QString RatesSavedMessage = QStringLiteral("Closing Rates Successfully Updated!");
 
