@@ -7,6 +7,7 @@
 #include "common/ExchangeParams.h"
 #include "common/Session.h"
 #include "core/Messages.h"
+#include "db/Clock.h"
 #include "core/Settings.h"
 #include "report/Report.h"
 #include "ui/FormRegistry.h"
@@ -51,7 +52,7 @@ PS03Imp::PS03Imp(Session &session, QWidget *parent)
         if (!path.isEmpty())
             m_file->setText(path);
     });
-    m_kit.setDate(QStringLiteral("DTP1"), QDate::currentDate());
+    m_kit.setDate(QStringLiteral("DTP1"), db::Clock::today(session.db()));
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     exchange->setCurrentIndex(exchange->findText(session.exchange));
     // The clearing corporation's box reads ICCL for BSE; its tick stays.

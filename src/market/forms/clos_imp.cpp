@@ -8,6 +8,7 @@
 #include "common/Session.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
+#include "db/Clock.h"
 #include "core/Settings.h"
 #include "ui/FormRegistry.h"
 
@@ -74,7 +75,7 @@ clos_imp::clos_imp(Session &session, QWidget *parent)
         if (!path.isEmpty())
             m_file->setText(path);
     });
-    m_kit.setDate(QStringLiteral("Text4"), QDate::currentDate());
+    m_kit.setDate(QStringLiteral("Text4"), db::Clock::today(session.db()));
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     exchange->setCurrentIndex(exchange->findText(session.exchange));
     connect(exchange, &QComboBox::currentTextChanged, this, [this] { m_kit.guarded([this] { exchangeChanged(); }); });

@@ -5,6 +5,7 @@
 #include "common/Session.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
+#include "db/Clock.h"
 #include "core/Settings.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
@@ -134,7 +135,7 @@ rateentry::rateentry(Session &session, QWidget *parent)
         });
     });
     connect(m_kit.as<QCheckBox>(QStringLiteral("Check2")), &QCheckBox::clicked, this, [this] { Command1_Click(); });
-    m_kit.setDate(QStringLiteral("Text2"), QDate::currentDate());
+    m_kit.setDate(QStringLiteral("Text2"), db::Clock::today(session.db()));
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     exchange->setCurrentIndex(exchange->findText(session.exchange));
     resize(720, 700);
@@ -256,7 +257,7 @@ rateentryEXP::rateentryEXP(Session &session, QWidget *parent)
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Save(F9)"), Qt::Key_F9, [this] { Command2_Click(); }});
     m_kit.button({QStringLiteral("Command3"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     m_kit.build();
-    m_kit.setDate(QStringLiteral("Text1"), QDate::currentDate());
+    m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(session.db()));
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     exchange->setCurrentIndex(exchange->findText(session.exchange));
     resize(420, 480);
