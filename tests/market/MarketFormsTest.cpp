@@ -10,6 +10,7 @@
 #include "core/Messages.h"
 #include "ui/Grid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -103,6 +104,27 @@ private Q_SLOTS:
         form.NCDEXImport();
         QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'NCDEX'")), 2);
         QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+
+    void defaultFileNamesOfMcxNcdexAndPositions()
+    {
+        Company c;
+        c.t->exec(QStringLiteral("UPDATE {CUPARA} SET FOLDERS = '/data/mcx', NSETRDID = '12345' WHERE EXCHANGE = 'MCX'"));
+        c.session.exchanges << QStringLiteral("NCDEX");
+        clos_imp prices(c.session);
+        setText(prices, "Text4", "26-02-2010");
+        choose(prices, "Combo1", "MCX");
+        QCOMPARE(ctl<QLineEdit>(prices, "Text2")->text(), QStringLiteral("/data/mcx/BC20100226.CSV"));
+        choose(prices, "Combo1", "NCDEX");
+        QCOMPARE(ctl<QLineEdit>(prices, "Text2")->text(), QStringLiteral("/NCDEX_CN01_26022010.CSV"));
+        PS03Imp positions(c.session);
+        choose(positions, "Combo1", "MCX");
+        auto *date = ctl<QLineEdit>(positions, "DTP1");
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason), out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(date, &in);
+        date->setText(QStringLiteral("26-02-2010"));
+        QApplication::sendEvent(date, &out);
+        QCOMPARE(ctl<QLineEdit>(positions, "Text1")->text(), QStringLiteral("/data/mcx/MCX-SX_POSITION_12345_20100226.CSV"));
     }
 
     void positionImportAsksThenReplacesAndReports()
