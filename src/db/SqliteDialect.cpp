@@ -268,7 +268,10 @@ public:
 
     // SQLite cannot change a column: the table is built anew beside the old
     // one, the rows copied, the old one dropped and the new one renamed; its
-    // indexes and triggers are made again from their stored text.
+    // indexes and triggers are made again from their stored text. The new
+    // table is described from the dictionary (columns, types, defaults, NOT
+    // NULL, the primary key and its AUTOINCREMENT counter): the program
+    // declares no other table constraint.
     QStringList changeTable(Database &db, const QString &schema, const QString &table, const QList<StoredColumn> &have,
                             const QList<Column> &added, const QList<ColumnChange> &changes) const override
     {

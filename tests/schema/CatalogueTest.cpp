@@ -126,8 +126,10 @@ private Q_SLOTS:
         QCOMPARE(schema::upgrade(full.db()), QStringList());
     }
 
-    // A company file made by the first release: its narrower columns are
-    // widened, its rows, keys and indexes kept, its defaults in place.
+    // A company file made by the first release (its upgrade, then two
+    // exchanges, a client, a menu right, a ledger row and the colour row):
+    // its narrower columns are widened, its rows, keys and indexes kept, its
+    // defaults in place.
     void companyOfTheFirstReleaseIsUpgraded()
     {
         QTemporaryDir dir;
