@@ -283,7 +283,7 @@ private Q_SLOTS:
                     if (col.name == QLatin1String("AMOUNT"))
                         col.length = 8, col.scale = 2;
                     if (col.name == QLatin1String("QTY"))
-                        col.defaultSql.clear();
+                        col = Column::numeric(col.name, 5, 0);
                 }
             return c;
         };
