@@ -8,8 +8,6 @@
 
 #include <QAtomicInt>
 #include <atomic>
-#include <QFileInfo>
-#include <QDir>
 
 namespace kovra::db {
 
