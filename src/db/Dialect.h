@@ -132,6 +132,9 @@ public:
     virtual Lookup viewExists(const QString &schema, const QString &name) const = 0;
     virtual Lookup procedureExists(const QString &schema, const QString &name) const = 0;
     virtual bool sequenceExists(Database &db, const QString &schema, const QString &name) const = 0;
+    // Inside the upgrade's transaction: waits until no other session upgrades
+    // the same schema (empty SQL where the transaction's write lock does so).
+    virtual Lookup lockSchema(const QString &schema) const = 0;
 
     // Work done right after the connection opens (pragmas, search path, functions).
     virtual void onOpen(Database &db) const = 0;

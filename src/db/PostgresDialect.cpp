@@ -129,6 +129,11 @@ public:
         return out;
     }
 
+    Lookup lockSchema(const QString &schema) const override
+    {
+        return {QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {QVariant(QStringLiteral("kovra upgrade ") + schema)}};
+    }
+
     QString widerType(const StoredColumn &have, const Column &want) const override
     {
         const PgType t = pgType(have.type);

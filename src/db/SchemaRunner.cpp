@@ -126,12 +126,19 @@ QStringList ensureSchema(Database &db, const Catalogue &declared)
 {
     const Catalogue catalogue = declared.resolved();
     checkNames(catalogue);
-    const StoredSchema stored = db.dialect().readSchema(db, db.schemaOf(db.owner()));
-    const QStringList plan = planFor(db, catalogue, stored);
-    if (plan.isEmpty())
-        return plan;
-    // All or nothing: a refused statement leaves the schema as it was.
+    const Dialect &d = db.dialect();
+    const QString schema = db.schemaOf(db.owner());
+    // Nothing missing: a few reads of the dictionary and no transaction.
+    if (planFor(db, catalogue, d.readSchema(db, schema)).isEmpty())
+        return {};
+    // All or nothing: a refused statement leaves the schema as it was. Another
+    // session may be upgrading the same company at this moment: the plan is
+    // made again once this one holds the schema.
     Transaction tx(db);
+    const Dialect::Lookup lock = d.lockSchema(schema);
+    if (!lock.sql.isEmpty())
+        db.scalar(lock.sql, lock.binds);
+    const QStringList plan = planFor(db, catalogue, d.readSchema(db, schema));
     db.execScript(plan);
     tx.commit();
     return plan;

@@ -251,6 +251,9 @@ public:
         return out;
     }
 
+    // BEGIN IMMEDIATE holds the file's write lock already.
+    Lookup lockSchema(const QString &) const override { return {}; }
+
     // Numbers are REAL here, without digits or places to widen; text keeps a
     // declared width that the engine does not enforce, widened all the same
     // so that the dictionary tells the truth.

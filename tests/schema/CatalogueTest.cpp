@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 using namespace kovra;
@@ -56,9 +57,22 @@ QString text(db::Database &db, const QString &sql, const QVariantList &binds = {
     return v.isNull() ? QStringLiteral("null") : v.toString();
 }
 
+// Upgrades the company named by the arguments once released, and prints the
+// number of statements it ran.
+int upgradeCompany(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    if (!test::StartBarrier::wait(args.value(2)))
+        return 3;
+    QTextStream(stdout) << schema::upgrade(*db).size() << '\n';
+    return 0;
+}
+
 } // namespace cataloguetest
 
 using namespace cataloguetest;
+
+KOVRA_CHILD(upgradeCompany, upgradeCompany)
 
 class CatalogueTest : public QObject {
     Q_OBJECT
@@ -124,6 +138,32 @@ private Q_SLOTS:
         test::TestDb full;
         verifyComplete(full.db());
         QCOMPARE(schema::upgrade(full.db()), QStringList());
+    }
+
+    // Two operators open a company that lacks the tables at the same moment:
+    // one upgrades it, the other waits and finds nothing left to do.
+    void twoUpgradesAtOnce()
+    {
+        test::TestDb t(test::TestDb::Start::Empty);
+        const test::StartBarrier barrier(t.folder());
+        QList<QProcess *> children;
+        for (int i = 0; i < 2; ++i) {
+            auto *p = new QProcess(this);
+            p->start(test::selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("upgradeCompany")} + t.childArgs()
+                                           + QStringList{barrier.path()});
+            children << p;
+        }
+        QVERIFY(barrier.release(children.size()));
+        QList<int> ran;
+        for (auto *p : children) {
+            QVERIFY(p->waitForFinished(120000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            ran << p->readAllStandardOutput().trimmed().toInt();
+        }
+        std::sort(ran.begin(), ran.end());
+        QCOMPARE(ran.first(), 0);
+        QVERIFY(ran.last() > 0);
+        verifyComplete(t.db());
     }
 
     // A company file made by the first release (its upgrade, then two
