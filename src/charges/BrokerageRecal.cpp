@@ -295,6 +295,9 @@ public:
             out.passes.append(p);
         }
         tell(QStringLiteral("Saving"));
+        // Back to normal inside the transaction: nothing that can fail comes
+        // after the commit.
+        m_db.setSessionValue(kSessionFlag, QString());
         tx.commit();
         return out;
     }
@@ -327,11 +330,13 @@ RecalcResult BrokerageRecal(db::Database &db, const RecalcRequest &r, const Reca
     db.setSessionValue(kSessionFlag, QStringLiteral("Y"));
     try {
         Run run(db, r, progress);
-        RecalcResult result = run.run();
-        db.setSessionValue(kSessionFlag, QString());
-        return result;
+        return run.run();
     } catch (...) {
-        db.setSessionValue(kSessionFlag, QString());
+        try {
+            db.setSessionValue(kSessionFlag, QString());
+        } catch (...) {
+            // the run's own error is the one to report
+        }
         throw;
     }
 }

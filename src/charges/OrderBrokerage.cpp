@@ -27,16 +27,25 @@ bool perTradeOrOrderSlabsExist(db::Database &db, const RecalcScope &scope)
 
 qint64 TRADE_BROK(db::Database &db, const RecalcScope &scope)
 {
-    const QString cond = slabOfBasis(QStringLiteral("Trade"))
-        + QStringLiteral(" AND s.SLB_CLIENTCD = t.CLIENTCODE AND s.SLBFROM <= t.TRADE_DATE AND s.SLBTO >= t.TRADE_DATE "
-                         "AND (s.SLB_INSTRUMENT = t.INSTRUMENT_TYPE OR s.SLB_INSTRUMENT = 'AllTyp')");
+    // The client's "Trade" slab of the trade's instrument, else its "AllTyp" one.
+    auto slab = [](const QString &instrument) -> QString {
+        return slabOfBasis(QStringLiteral("Trade"))
+            + QStringLiteral(" AND s.SLB_CLIENTCD = t.CLIENTCODE AND s.SLBFROM <= t.TRADE_DATE AND s.SLBTO >= t.TRADE_DATE "
+                             "AND s.SLB_INSTRUMENT = ")
+            + instrument;
+    };
+    const QString own = slab(QStringLiteral("t.INSTRUMENT_TYPE"));
+    const QString all = slab(QStringLiteral("'AllTyp'"));
+    auto amount = [](const QString &cond) -> QString {
+        return QStringLiteral("(SELECT COALESCE(s.FIXMIN, 0) FROM {CUBROKSLAB} s WHERE %1 ORDER BY s.SLBFROM DESC, s.SLB_ID DESC LIMIT 1)")
+            .arg(cond);
+    };
     const QString sql =
         QStringLiteral("UPDATE {CUTRNMAST} AS t SET BROKRECAL = 'Y', BROKROUND = 0, NETPRICE = %1, "
-                       "TRN_BROK = COALESCE((SELECT s.FIXMIN FROM {CUBROKSLAB} s WHERE %2 ORDER BY "
-                       "CASE WHEN s.SLB_INSTRUMENT = t.INSTRUMENT_TYPE THEN 0 ELSE 1 END, s.SLBFROM DESC, s.SLB_ID DESC "
-                       "LIMIT 1), 0) WHERE ")
-            .arg(roundSql(QStringLiteral("t.TRADEPRICE"), 4), cond)
-        + scope.whereSql(QStringLiteral("t")) + QStringLiteral(" AND EXISTS (SELECT 1 FROM {CUBROKSLAB} s WHERE %1)").arg(cond);
+                       "TRN_BROK = CASE WHEN EXISTS (SELECT 1 FROM {CUBROKSLAB} s WHERE %2) THEN %3 ELSE %4 END WHERE ")
+            .arg(roundSql(QStringLiteral("t.TRADEPRICE"), 4), own, amount(own), amount(all))
+        + scope.whereSql(QStringLiteral("t"))
+        + QStringLiteral(" AND EXISTS (SELECT 1 FROM {CUBROKSLAB} s WHERE (%1) OR (%2))").arg(own, all);
     return runNamed(db, sql, scope.values());
 }
 
