@@ -223,7 +223,8 @@ QList<SlabPeriod> slabPeriods(db::Database &db, const SlabSelection &s)
 std::optional<StoredSlab> loadSlab(db::Database &db, const SlabSelection &s, const SlabPeriod &period)
 {
     QVariantList binds;
-    const QString where = selectionWhere(s, binds) + periodWhere(period, binds);
+    QString where = selectionWhere(s, binds);
+    where += periodWhere(period, binds);
     auto q = db.query(QStringLiteral("SELECT ")
                           + QStringList{exactSql(QStringLiteral("FIXEDBROK")), exactSql(QStringLiteral("FIXMIN")),
                                         exactSql(QStringLiteral("OPTIONEXPIRY")), exactSql(QStringLiteral("FIXEDBROKSALE")),
@@ -276,7 +277,8 @@ SlabSaved saveSlab(db::Database &db, const SlabSave &save, const Workstation &by
         throw Refusal(QStringLiteral("Brokerage Type is Missing!"), QStringLiteral("Combo1"));
 
     QVariantList keyBinds;
-    const QString keyWhere = selectionWhere(s, keyBinds) + periodWhere(*period, keyBinds);
+    QString keyWhere = selectionWhere(s, keyBinds);
+    keyWhere += periodWhere(*period, keyBinds);
     if (newPeriod) {
         if (!save.newTo.isValid() || save.newTo < save.newFrom)
             throw Refusal(QStringLiteral("The new period must end on or after its start!"), QStringLiteral("Text9"));
@@ -334,7 +336,8 @@ int deleteSlabs(db::Database &db, const SlabSelection &s, const QString &periodT
     if (s.owner.trimmed().isEmpty() || !period)
         return 0;
     QVariantList binds;
-    const QString where = selectionWhere(s, binds) + periodWhere(*period, binds);
+    QString where = selectionWhere(s, binds);
+    where += periodWhere(*period, binds);
     db::Transaction tx(db);
     logRows(db, where, binds, QStringLiteral("DELETE"), by, false);
     const int n = db.exec(QStringLiteral("DELETE FROM {CUBROKSLAB} WHERE ") + where, binds);
