@@ -265,7 +265,7 @@ SlabSaved saveSlab(db::Database &db, const SlabSave &save, const Workstation &by
     const auto period = SlabPeriod::parse(save.periodText);
     if (!period)
         throw Refusal(QStringLiteral("Date Range is Missing!"), QStringLiteral("Combo5"));
-    const bool newPeriod = !save.newFromText.trimmed().isEmpty();
+    const bool newPeriod = save.newPeriod;
     if (newPeriod) {
         if (!save.newFrom.isValid())
             throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text9"));

@@ -78,8 +78,8 @@ struct SlabSave {
     SlabRates rates;
     bool slabId = false;       // "Slab Id" chosen: CODETYPE "SLAB"
     QString sideFlag;          // "B" or "S" for a same-day slab
-    QDate newFrom, newTo;      // the new period's boxes
-    QString newFromText;       // as typed, to tell a blank box from a bad date
+    bool newPeriod = false;    // either new-period box holds text
+    QDate newFrom, newTo;      // the new period's boxes (invalid: blank or no date)
 };
 
 enum class SlabSaved { Added, Updated };

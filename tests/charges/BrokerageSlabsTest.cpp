@@ -85,7 +85,7 @@ private Q_SLOTS:
         SlabSave next = save("0.02", period);
         next.newFrom = proposed.from;
         next.newTo = proposed.to;
-        next.newFromText = DateText::format(proposed.from);
+        next.newPeriod = true;
         QCOMPARE(charges::saveSlab(c.db(), next, by), charges::SlabSaved::Added);
         QCOMPARE(rows(c), (QStringList{"01-01-2000 15-06-2025 0.01 null  ", "16-06-2025 31-12-2050 0.02 null  "}));
         QCOMPARE(log(c).mid(1), (QStringList{"UPDATE 01-01-2000 31-12-2050 0.01 null  10.0.0.7 ANITA 10:30:00",
@@ -130,7 +130,7 @@ private Q_SLOTS:
         else if (fault == QLatin1String("rate"))
             s.rates.fixedBrok.reset();
         else if (fault == QLatin1String("sameStart")) {
-            s.newFromText = QStringLiteral("01-01-2025");
+            s.newPeriod = true;
             s.newFrom = day(1, 1);
             s.newTo = QDate(2050, 12, 31);
         } else if (fault == QLatin1String("negative"))
@@ -140,7 +140,7 @@ private Q_SLOTS:
         else if (fault == QLatin1String("large"))
             s.rates.fixedBrok = Decimal(123456);
         else if (fault == QLatin1String("backwards")) {
-            s.newFromText = QStringLiteral("01-07-2025");
+            s.newPeriod = true;
             s.newFrom = day(1, 7);
             s.newTo = day(30, 6);
         } else if (fault == QLatin1String("overlap"))
