@@ -44,6 +44,7 @@ BrokHelp::BrokHelp(Session &session, QWidget *parent) : QDialog(parent), m_sessi
     m_grid = new ui::Grid;
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->installEventFilter(this);
+    m_grid->setMinimumHeight(320);
     m_kit->widget(m_grid, 3);
     QPushButton *picker = m_kit->button({QStringLiteral("Command1"), QStringLiteral("Client Help"), {}, [this] {
                                              m_kit->setText(QStringLiteral("Text1"),

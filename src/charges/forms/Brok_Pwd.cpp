@@ -24,6 +24,7 @@ Brok_Pwd::Brok_Pwd(Session &session, QWidget *parent) : QDialog(parent), m_sessi
     m_kit->as<QLineEdit>(QStringLiteral("Text1"))->setEchoMode(QLineEdit::Password);
     if (auto *label = findChild<QLabel *>(QStringLiteral("lblText1")))
         label->setObjectName(QStringLiteral("Label1"));
+    resize(360, 110);
 }
 
 void Brok_Pwd::Command1_Click()

@@ -58,6 +58,7 @@ Slab_BrokCopy::Slab_BrokCopy(Session &session, QWidget *parent) : QDialog(parent
     for (const char *name : {"Combo1", "Combo2"}) {
         auto *combo = m_kit->as<QComboBox>(QString::fromLatin1(name));
         combo->setCurrentIndex(-1);
+        combo->setMinimumWidth(160);
         connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo] { ui::ComboAutoComplete(combo); });
     }
     m_kit->onLeave(QStringLiteral("Combo1"), [this] { Combo1_LostFocus(); });

@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,7 +28,17 @@ brokcal::brokcal(Session &session, QWidget *parent) : QWidget(parent), m_session
     using ui::Field;
     m_kit->section(QString(), 2);
     m_kit->field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange")));
-    m_kit->field(Field::label(QStringLiteral("lblFutirt"), QStringLiteral("Update Tradeprice of FUTIRT")));
+    auto *futirt = new QWidget;
+    auto *futirtRow = new QHBoxLayout(futirt);
+    futirtRow->setContentsMargins(0, 0, 0, 0);
+    futirtRow->addWidget(new QLabel(QStringLiteral("Update Tradeprice of FUTIRT")));
+    auto *convert = new QPushButton(QStringLiteral("Proceed"));
+    convert->setObjectName(QStringLiteral("Command3"));
+    convert->setAutoDefault(false);
+    connect(convert, &QPushButton::clicked, this, [this] { m_kit->guarded([this] { Command3_Click(); }); });
+    futirtRow->addWidget(convert);
+    futirtRow->addStretch();
+    m_kit->widget(futirt);
     m_kit->field(Field::date(QStringLiteral("Text1"), QStringLiteral("Trade Date From")));
     m_kit->field(Field::date(QStringLiteral("Text2"), QStringLiteral("To")));
     m_kit->field(Field::text(QStringLiteral("Text3"), QStringLiteral("Selective Client"), 8).upper());
@@ -38,7 +50,6 @@ brokcal::brokcal(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_kit->field(Field::check(QStringLiteral("Check4"), QStringLiteral("New System1")));
     m_kit->field(Field::label(QStringLiteral("Label8")).onNewRow());
     m_kit->field(Field::text(QStringLiteral("Text6"), QString()).readonly());
-    m_kit->button({QStringLiteral("Command3"), QStringLiteral("Proceed"), {}, [this] { Command3_Click(); }, false});
     m_kit->button({QStringLiteral("Command4"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command4_Click(); }});
     m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     m_kit->build();
