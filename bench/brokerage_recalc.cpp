@@ -21,8 +21,9 @@ using namespace kovra;
 
 namespace {
 
-constexpr int kTrades = 1000000;
-constexpr int kClients = 20000;
+// KOVRA_BENCH_TRADES scales the run down for a quick look.
+const int kTrades = qEnvironmentVariableIntValue("KOVRA_BENCH_TRADES") > 0 ? qEnvironmentVariableIntValue("KOVRA_BENCH_TRADES") : 1000000;
+const int kClients = qMax(1, kTrades / 50);
 constexpr int kDays = 5;
 const QDate kFirstDay(2025, 6, 16);
 

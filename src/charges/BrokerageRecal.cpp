@@ -10,6 +10,8 @@
 #include "core/Refusal.h"
 #include "core/Settings.h"
 
+#include <QSet>
+
 namespace kovra::charges {
 
 RecalcOptions companyRecalcOptions(const QString &company)
@@ -68,16 +70,17 @@ public:
             m_progress(stage, done, total);
     }
 
-    // Units of the range's trades that have none: quantity over the contract's lot.
+    // Lots of the run's trades that have none: quantity over the contract's
+    // lot (1000 for a lot empty or 0). The set-based step fills them as it goes.
     void fillUnits()
     {
         tell(QStringLiteral("Units"));
         const QString lot = QStringLiteral("(SELECT NULLIF(c.MKTLOT, 0) FROM {CUCONTRACTS} c WHERE c.CONTNAME = t.SECURITYNAME "
                                            "AND c.EXCHANGE = t.EXCHANGE)");
-        exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET UNIT = %1 WHERE t.EXCHANGE = :SX AND t.TRADE_DATE >= :SF "
-                            "AND t.TRADE_DATE <= :ST AND t.UNIT IS NULL AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c "
-                            "WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE)")
-                 .arg(roundSql(QStringLiteral("t.TRN_QTY / COALESCE(%1, 1000)").arg(lot), 4)));
+        exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET UNIT = %1 WHERE ").arg(roundSql(QStringLiteral("t.TRN_QTY / COALESCE(%1, 1000)").arg(lot), 4))
+             + m_scope.whereSql(QStringLiteral("t"))
+             + QStringLiteral(" AND t.UNIT IS NULL AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c "
+                              "WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE)"));
     }
 
     PassResult normalPass()
@@ -89,6 +92,7 @@ public:
             tell(QStringLiteral("Slab brokerage"));
             result.tradesWritten = Curr_Brok(m_db, m_scope);
         } else {
+            fillUnits();
             result.tradesWritten = clientByClient();
         }
         if (perTradeOrOrderSlabsExist(m_db, m_scope)) {
@@ -175,6 +179,7 @@ public:
         PassResult result;
         result.type = RecalcType::SameDay;
         m_scope.symbol.clear();
+        fillUnits();
         // Clients with same-day slabs, and the instruments they cover.
         QList<QPair<QString, QString>> pairs;
         {
@@ -253,21 +258,30 @@ public:
 
         result.notDefined.title = kNotDefinedReason;
         result.notDefined.headings = {QStringLiteral("Code"), QStringLiteral("Reason")};
-        auto q = query(QStringLiteral("SELECT DISTINCT COALESCE(t.CLIENTCODE, '') FROM {CUTRNMAST} t WHERE ") + range
-                           + QStringLiteral(" AND t.BROKRECAL IS NULL ORDER BY 1"),
-                       values);
-        while (q.next())
-            result.notDefined.rows.append({q.text(0), kNotDefinedReason});
-
         result.zeroDays.title = QStringLiteral("Zero Brokerage");
         result.zeroDays.headings = {QStringLiteral("Code"), QStringLiteral("Date"), QStringLiteral("Brokerage")};
-        QString zero = QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, SUM(t.TRN_BROK) FROM {CUTRNMAST} t WHERE ") + range;
-        if (m_r.options.lenientChecks)
-            zero += QStringLiteral(" AND t.CLIENTCODE NOT IN (SELECT CLIENTID FROM {TMMASTER} WHERE CLIENTID IS NOT NULL)");
-        zero += QStringLiteral(" GROUP BY t.CLIENTCODE, t.TRADE_DATE HAVING COALESCE(SUM(t.TRN_BROK), 0) = 0 ORDER BY 1, 2");
-        auto z = query(zero, values);
-        while (z.next())
-            result.zeroDays.rows.append({z.text(0), DateText::format(z.date(1)), exactDecimal(z.value(2)).toString()});
+        QSet<QString> members;
+        if (m_r.options.lenientChecks) {
+            auto tm = m_db.query(QStringLiteral("SELECT DISTINCT CLIENTID FROM {TMMASTER} WHERE CLIENTID IS NOT NULL"));
+            while (tm.next())
+                members.insert(tm.text(0));
+        }
+        // One pass over the range: per client and day, the brokerage and
+        // whether a trade is still without it.
+        QSet<QString> notDefined;
+        auto q = query(QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, SUM(t.TRN_BROK), "
+                                      "MAX(CASE WHEN t.BROKRECAL IS NULL THEN 1 ELSE 0 END) FROM {CUTRNMAST} t WHERE ")
+                           + range + QStringLiteral(" GROUP BY t.CLIENTCODE, t.TRADE_DATE ORDER BY 1, 2"),
+                       values);
+        while (q.next()) {
+            const QString code = q.text(0);
+            if (q.integer(3) == 1 && !notDefined.contains(code)) {
+                notDefined.insert(code);
+                result.notDefined.rows.append({code, kNotDefinedReason});
+            }
+            if (exactDecimal(q.value(2)).isZero() && !code.isEmpty() && !members.contains(code))
+                result.zeroDays.rows.append({code, DateText::format(q.date(1)), exactDecimal(q.value(2)).toString()});
+        }
 
         result.wrongSlabs.title = kWrongBrok;
         result.wrongSlabs.headings = {QStringLiteral("Code"), QStringLiteral("Exchange")};
@@ -283,7 +297,6 @@ public:
     {
         RecalcResult out;
         db::Transaction tx(m_db);
-        fillUnits();
         QList<RecalcType> types;
         if (m_r.bothTypes)
             types = {RecalcType::Normal, RecalcType::SameDay};

@@ -69,16 +69,21 @@ QString resolveSql()
         "  CASE WHEN s.SLB_SYMBOL IS NOT NULL THEN (CASE WHEN s.SLB_INSTRUMENT = k2.INSTRU THEN 1 ELSE 2 END) "
         "       ELSE (CASE WHEN s.SLB_INSTRUMENT = k2.INSTRU THEN 3 ELSE 4 END) END "
         "ELSE (CASE WHEN s.SLB_INSTRUMENT = k2.INSTRU THEN 5 ELSE 6 END) END");
-    const QString candidates = QStringLiteral(
-        "SELECT k2.CODE, k2.TRDATE, k2.INSTRU, k2.SYMB, s.FIXEDBROK, s.FIXMIN, s.BROKTYPE, s.FIXBROK_NEW, s.FIXMIN_NEW, "
-        "s.SHARERATE, %1 AS STEP, ROW_NUMBER() OVER (PARTITION BY k2.CODE, k2.TRDATE, k2.INSTRU, k2.SYMB, %1 "
-        "ORDER BY s.SLBFROM DESC, s.SLB_ID DESC) AS RN "
-        "FROM CURBROK_TEMP1 k2 JOIN {CUBROKSLAB} s ON s.EXCHANGE = :X AND s.SLB_BROKTYPE = 'NN' "
-        "AND s.SLBFROM <= k2.TRDATE AND s.SLBTO >= k2.TRDATE "
-        "AND (s.SLB_INSTRUMENT = k2.INSTRU OR s.SLB_INSTRUMENT = 'AllTyp') "
-        "AND ((s.SLB_CLIENTCD = k2.CODE AND (s.SLB_SYMBOL IS NULL OR s.SLB_SYMBOL = k2.SYMB)) "
-        "     OR (s.SLB_CLIENTCD = 'COMMON' AND s.SLB_SYMBOL IS NULL))")
-                                   .arg(step);
+    // The client's own slabs and the "COMMON" ones, each found through the
+    // owner's index, then ranked per key and step.
+    const QString columns = QStringLiteral("k2.CODE, k2.TRDATE, k2.INSTRU, k2.SYMB, s.SLB_ID, s.SLBFROM, s.FIXEDBROK, s.FIXMIN, "
+                                           "s.BROKTYPE, s.FIXBROK_NEW, s.FIXMIN_NEW, s.SHARERATE, %1 AS STEP")
+                                .arg(step);
+    const QString common = QStringLiteral("s.EXCHANGE = :X AND s.SLB_BROKTYPE = 'NN' AND s.SLBFROM <= k2.TRDATE AND s.SLBTO >= k2.TRDATE "
+                                          "AND (s.SLB_INSTRUMENT = k2.INSTRU OR s.SLB_INSTRUMENT = 'AllTyp')");
+    const QString union_ = QStringLiteral("SELECT %1 FROM CURBROK_TEMP1 k2 JOIN {CUBROKSLAB} s ON s.SLB_CLIENTCD = k2.CODE "
+                                          "AND (s.SLB_SYMBOL IS NULL OR s.SLB_SYMBOL = k2.SYMB) AND %2 "
+                                          "UNION ALL SELECT %1 FROM CURBROK_TEMP1 k2 JOIN {CUBROKSLAB} s ON s.SLB_CLIENTCD = 'COMMON' "
+                                          "AND s.SLB_SYMBOL IS NULL AND %2")
+                               .arg(columns, common);
+    const QString candidates = QStringLiteral("SELECT u.*, ROW_NUMBER() OVER (PARTITION BY u.CODE, u.TRDATE, u.INSTRU, u.SYMB, u.STEP "
+                                              "ORDER BY u.SLBFROM DESC, u.SLB_ID DESC) AS RN FROM (%1) u")
+                                   .arg(union_);
     const QString resolved = QStringLiteral("SELECT CODE, TRDATE, INSTRU, SYMB, ")
         + QStringList{firstOfSteps(QStringLiteral("FIXEDBROK"), QStringLiteral("0")),
                       firstOfSteps(QStringLiteral("FIXMIN"), QStringLiteral("0")),
@@ -105,7 +110,8 @@ QString resolveSql()
         .arg(decimalScaleSql(QStringLiteral("f.BROKUPTODECIMAL")), resolved);
 }
 
-// The per-unit brokerage of a trade t from its key's row k.
+// The per-unit brokerage of a trade t from its key's row k, with u.UNIT the
+// trade's lots.
 QString perUnitSql()
 {
     const QString base = roundSql(QStringLiteral("t.TRADEPRICE * COALESCE(t.REF_PRICE, 1)"), 4)
@@ -117,9 +123,9 @@ QString perUnitSql()
     const QString rounded = roundByScaleSql(v, QStringLiteral("k.DECSCALE"));
     const QString mult = QStringLiteral("COALESCE(NULLIF(t.MULTIPLIER, 0), 1)");
     // Off the "Value" basis the minimum is per lot, spread over the lot's units.
-    const QString perLot = QStringLiteral("(%1 * t.UNIT / t.TRN_QTY)").arg(minimum);
+    const QString perLot = QStringLiteral("(%1 * u.UNIT / NULLIF(t.TRN_QTY, 0))").arg(minimum);
     return QStringLiteral("(CASE WHEN k.BROKTYPE = 'Value' THEN (CASE WHEN %1 > %2 THEN %3 ELSE %2 END) "
-                          "WHEN t.TRN_QTY = 0 OR %1 * %4 > %5 THEN %3 ELSE %6 END)")
+                          "WHEN t.TRN_QTY = 0 THEN %3 WHEN %1 * %4 > %5 THEN %3 ELSE %6 END)")
         .arg(v, minimum, rounded, mult, perLot, roundSql(perLot + QStringLiteral(" / ") + mult, kRatePlaces));
 }
 
@@ -140,6 +146,8 @@ qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
 
     db.exec(QStringLiteral("DELETE FROM CURBROK_TEMP1"));
     db.exec(QStringLiteral("DELETE FROM CURBROK_TEMP"));
+    // Keys of the scope; a trade without a client, instrument or symbol gives
+    // a key with an empty part, which no trade matches.
     run(QStringLiteral("INSERT INTO CURBROK_TEMP1 (CODE, TRDATE, INSTRU, SYMB) "
                        "SELECT DISTINCT COALESCE(t.CLIENTCODE, ''), t.TRADE_DATE, COALESCE(t.INSTRUMENT_TYPE, ''), "
                        "COALESCE(t.SYMBOL, '') FROM {CUTRNMAST} t WHERE ")
@@ -147,28 +155,41 @@ qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
     run(resolveSql());
     db.exec(QStringLiteral("ANALYZE CURBROK_TEMP"));
 
-    // A key without a usable lot on a lot basis is not priced.
-    const QString priced = QStringLiteral("(k.PRICED = 1 AND (k.BROKTYPE = 'Value' OR t.TRN_QTY = 0 OR t.UNIT IS NOT NULL))");
-    const QString e = perUnitSql();
+    // Every trade written once; the per-unit brokerage worked out once per
+    // trade (x.E), the trade's lots filled from its contract where empty (u).
+    const QString lots = QStringLiteral("COALESCE(t.UNIT, (SELECT %1 FROM {CUCONTRACTS} c WHERE c.CONTNAME = t.SECURITYNAME "
+                                        "AND c.EXCHANGE = t.EXCHANGE))")
+                             .arg(roundSql(QStringLiteral("t.TRN_QTY / COALESCE(NULLIF(c.MKTLOT, 0), 1000)"), 4));
+    const QString perTrade =
+        QStringLiteral("SELECT u.UNIT, CASE WHEN t.TRADEPRICE = 0 THEN 1 ELSE 0 END AS ZP, "
+                       "CASE WHEN k.PRICED = 1 AND (k.BROKTYPE = 'Value' OR t.TRN_QTY = 0 OR u.UNIT IS NOT NULL) THEN 1 ELSE 0 END AS OK, "
+                       "%1 AS E FROM (SELECT %2 AS UNIT) u")
+            .arg(perUnitSql(), lots);
     const QString mult = QStringLiteral("COALESCE(NULLIF(t.MULTIPLIER, 0), 1)");
-    const QString amount = roundSql(QStringLiteral("abs(t.TRN_QTY * %1 * %2)").arg(e, mult), 2);
-    const QString plus = roundSql(QStringLiteral("t.TRADEPRICE + ") + e, 4);
-    const QString minus = roundSql(QStringLiteral("t.TRADEPRICE - ") + e, 4);
+    const QString amount = roundSql(QStringLiteral("abs(t.TRN_QTY * x.E * %1)").arg(mult), 2);
     const QString sql =
-        QStringLiteral("UPDATE {CUTRNMAST} AS t SET BROKFLAG = 'NN', "
-                       "BROKRECAL = CASE WHEN t.TRADEPRICE = 0 OR %1 THEN 'Y' ELSE NULL END, "
-                       "BROKROUND = CASE WHEN t.TRADEPRICE <> 0 AND %1 THEN %2 ELSE 0 END, "
-                       "TRN_BROK = CASE WHEN t.TRADEPRICE = 0 OR NOT %1 OR k.BROK_CP = 'I' THEN 0 "
-                       "  WHEN k.BROK_CP = 'P' THEN -%3 ELSE %3 END, "
-                       "NETPRICE = CASE WHEN t.TRADEPRICE = 0 OR NOT %1 THEN t.NETPRICE "
-                       "  WHEN k.BROK_CP = 'I' THEN %6 "
-                       "  WHEN (t.TRN_QTY >= 0) = (k.BROK_CP <> 'P') THEN %4 ELSE %5 END "
+        QStringLiteral("UPDATE {CUTRNMAST} AS t SET (BROKFLAG, BROKRECAL, BROKROUND, TRN_BROK, NETPRICE, UNIT) = "
+                       "(SELECT 'NN', CASE WHEN x.ZP = 1 OR x.OK = 1 THEN 'Y' ELSE NULL END, "
+                       "CASE WHEN x.ZP = 0 AND x.OK = 1 THEN x.E ELSE 0 END, "
+                       "CASE WHEN x.ZP = 1 OR x.OK = 0 OR k.BROK_CP = 'I' THEN 0 WHEN k.BROK_CP = 'P' THEN -%1 ELSE %1 END, "
+                       "CASE WHEN x.ZP = 1 OR x.OK = 0 THEN t.NETPRICE WHEN k.BROK_CP = 'I' THEN %2 "
+                       "  WHEN (t.TRN_QTY >= 0) = (k.BROK_CP <> 'P') THEN %3 ELSE %4 END, "
+                       "x.UNIT FROM (%5) x) "
                        "FROM CURBROK_TEMP k WHERE ")
-            .arg(priced, e, amount, plus, minus, roundSql(QStringLiteral("t.TRADEPRICE"), 4))
+            .arg(amount, roundSql(QStringLiteral("t.TRADEPRICE"), 4), roundSql(QStringLiteral("t.TRADEPRICE + x.E"), 4),
+                 roundSql(QStringLiteral("t.TRADEPRICE - x.E"), 4), perTrade)
         + scope.whereSql(QStringLiteral("t"))
-        + QStringLiteral(" AND k.CODE = COALESCE(t.CLIENTCODE, '') AND k.TRDATE = t.TRADE_DATE "
-                         "AND k.INSTRU = COALESCE(t.INSTRUMENT_TYPE, '') AND k.SYMB = COALESCE(t.SYMBOL, '')");
-    return run(sql);
+        + QStringLiteral(" AND k.CODE = t.CLIENTCODE AND k.TRDATE = t.TRADE_DATE AND k.INSTRU = t.INSTRUMENT_TYPE "
+                         "AND k.SYMB = t.SYMBOL");
+    qint64 written = run(sql);
+    // Trades without a client, instrument or symbol have no key: reset, or
+    // computed with nothing when priced 0.
+    if (db.exists(QStringLiteral("SELECT 1 FROM CURBROK_TEMP1 WHERE CODE = '' OR INSTRU = '' OR SYMB = ''")))
+        written += run(QStringLiteral("UPDATE {CUTRNMAST} AS t SET BROKFLAG = 'NN', "
+                                      "BROKRECAL = CASE WHEN t.TRADEPRICE = 0 THEN 'Y' ELSE NULL END, TRN_BROK = 0, BROKROUND = 0 WHERE ")
+                       + scope.whereSql(QStringLiteral("t"))
+                       + QStringLiteral(" AND (t.CLIENTCODE IS NULL OR t.INSTRUMENT_TYPE IS NULL OR t.SYMBOL IS NULL)"));
+    return written;
 }
 
 } // namespace kovra::charges
