@@ -97,14 +97,17 @@ void generate(db::Database &db)
                          QStringLiteral("UNIT"), QStringLiteral("MULTIPLIER"), QStringLiteral("TRADESTATUS"), QStringLiteral("ORDERNO"),
                          QStringLiteral("TRN_BROK"), QStringLiteral("BROKROUND")});
     for (int n = 0; n < kTrades; ++n) {
-        const QString symbol = symbols.at(g.bounded(symbols.size()));
-        const bool option = g.bounded(4) == 0;
+        // A client mostly trades its own contract, now and then another.
+        const int c = g.bounded(kClients);
+        const bool usual = g.bounded(5) != 0;
+        const QString symbol = symbols.at(usual ? c % symbols.size() : g.bounded(symbols.size()));
+        const bool option = usual ? c % 4 == 3 : g.bounded(4) == 0;
         const QString instrument = option ? QStringLiteral("OPTCUR") : QStringLiteral("FUTCUR");
         const int lots = g.bounded(1, 11) * (g.bounded(2) ? 1 : -1);
         const Decimal price = option ? Decimal(g.bounded(500, 20000)) / Decimal(10000) : Decimal(g.bounded(700000, 900000)) / Decimal(10000);
         trades.beginRow(n + 1);
         trades.integer(n + 1);
-        trades.text(client(g.bounded(kClients)));
+        trades.text(client(c));
         trades.date(kFirstDay.addDays(n % kDays));
         trades.text(QStringLiteral("NSE"));
         trades.text(symbol);
@@ -123,7 +126,8 @@ void generate(db::Database &db)
     }
     trades.finish();
     tx.commit();
-    db.exec(QStringLiteral("ANALYZE"));
+    for (const char *table : {"CUTRNMAST", "CUBROKSLAB", "CUPARTYMST", "CUPARTYMST_FIXES", "CUCONTRACTS"})
+        db.exec(QStringLiteral("ANALYZE {%1}").arg(QLatin1String(table)));
 }
 
 struct Company {

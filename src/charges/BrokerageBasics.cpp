@@ -79,6 +79,13 @@ QString roundSql(const QString &expr, int places)
     return QStringLiteral("(round((%1) * %2, 0) / %2)").arg(expr, scale);
 }
 
+QString roundColumnsSql(const QString &expr, int places)
+{
+    const QString scale = powerOfTenSql(places);
+    return QStringLiteral("(CASE WHEN (%1) * %2 = CAST((%1) * %2 AS BIGINT) THEN (%1) ELSE %3 END)")
+        .arg(expr, scale, roundSql(expr, places));
+}
+
 QString roundByScaleSql(const QString &expr, const QString &scale)
 {
     return QStringLiteral("(round((%1) * %2, 0) / %2)").arg(expr, scale);

@@ -62,6 +62,10 @@ QString tradeTableSql(const QString &table);
 // value is scaled before the database's ROUND so that the embedded engine,
 // which computes in binary, rounds on the decimal digits that matter.
 QString roundSql(const QString &expr, int places);
+// The same for an expression of plain columns (it is written out more than
+// once): a value that already has no more places is taken as it is, which
+// spares the embedded engine its exact rounding on most rows.
+QString roundColumnsSql(const QString &expr, int places);
 // The same with the power of ten in a column or expression (10^places).
 QString roundByScaleSql(const QString &expr, const QString &scale);
 // 10^places as a SQL literal.

@@ -110,23 +110,32 @@ QString resolveSql()
         .arg(decimalScaleSql(QStringLiteral("f.BROKUPTODECIMAL")), resolved);
 }
 
-// The per-unit brokerage of a trade t from its key's row k, with u.UNIT the
-// trade's lots.
-QString perUnitSql()
+// The per-trade values of the main update, each worked out once: the lots
+// (filled from the contract where empty), the price base, the band's rate
+// and minimum, the percentage value V and the per-unit brokerage E.
+QString perTradeSql()
 {
-    const QString base = roundSql(QStringLiteral("t.TRADEPRICE * COALESCE(t.REF_PRICE, 1)"), 4)
-        + QStringLiteral(" + CASE WHEN k.PREMFLAG = 'Y' THEN COALESCE(t.STRIKEPRICE, 0) ELSE 0 END");
+    const QString lots = QStringLiteral("COALESCE(t.UNIT, (SELECT %1 FROM {CUCONTRACTS} c WHERE c.CONTNAME = t.SECURITYNAME "
+                                        "AND c.EXCHANGE = t.EXCHANGE))")
+                             .arg(roundSql(QStringLiteral("t.TRN_QTY / COALESCE(NULLIF(c.MKTLOT, 0), 1000)"), 4));
     const QString upper = QStringLiteral("t.TRADEPRICE > k.SHARERATE");
-    const QString pct = QStringLiteral("(CASE WHEN %1 THEN k.FIXEDBROK ELSE k.FIXEDBROK_NEW END)").arg(upper);
-    const QString minimum = QStringLiteral("(CASE WHEN %1 THEN k.FIXMIN ELSE k.FIXMIN_NEW END)").arg(upper);
-    const QString v = QStringLiteral("((%1) * %2 / 100.0)").arg(base, pct);
-    const QString rounded = roundByScaleSql(v, QStringLiteral("k.DECSCALE"));
+    const QString base = roundColumnsSql(QStringLiteral("t.TRADEPRICE * COALESCE(t.REF_PRICE, 1)"), 4)
+        + QStringLiteral(" + CASE WHEN k.PREMFLAG = 'Y' THEN COALESCE(t.STRIKEPRICE, 0) ELSE 0 END");
+    const QString b = QStringLiteral("SELECT u.UNIT, %1 AS B, CASE WHEN %2 THEN k.FIXEDBROK ELSE k.FIXEDBROK_NEW END AS PCT, "
+                                     "CASE WHEN %2 THEN k.FIXMIN ELSE k.FIXMIN_NEW END AS M FROM (SELECT %3 AS UNIT LIMIT 1) u LIMIT 1")
+                          .arg(base, upper, lots);
+    const QString v = QStringLiteral("SELECT b.UNIT, b.M, b.B * b.PCT / 100.0 AS V FROM (%1) b LIMIT 1").arg(b);
     const QString mult = QStringLiteral("COALESCE(NULLIF(t.MULTIPLIER, 0), 1)");
+    const QString rounded = roundByScaleSql(QStringLiteral("v.V"), QStringLiteral("k.DECSCALE"));
     // Off the "Value" basis the minimum is per lot, spread over the lot's units.
-    const QString perLot = QStringLiteral("(%1 * u.UNIT / NULLIF(t.TRN_QTY, 0))").arg(minimum);
-    return QStringLiteral("(CASE WHEN k.BROKTYPE = 'Value' THEN (CASE WHEN %1 > %2 THEN %3 ELSE %2 END) "
-                          "WHEN t.TRN_QTY = 0 THEN %3 WHEN %1 * %4 > %5 THEN %3 ELSE %6 END)")
-        .arg(v, minimum, rounded, mult, perLot, roundSql(perLot + QStringLiteral(" / ") + mult, kRatePlaces));
+    const QString perLot = QStringLiteral("(v.M * v.UNIT / NULLIF(t.TRN_QTY, 0))");
+    const QString e = QStringLiteral("CASE WHEN k.BROKTYPE = 'Value' THEN (CASE WHEN v.V > v.M THEN %1 ELSE v.M END) "
+                                     "WHEN t.TRN_QTY = 0 THEN %1 WHEN v.V * %2 > %3 THEN %1 ELSE %4 END")
+                          .arg(rounded, mult, perLot, roundSql(perLot + QStringLiteral(" / ") + mult, kRatePlaces));
+    return QStringLiteral("SELECT v.UNIT, CASE WHEN t.TRADEPRICE = 0 THEN 1 ELSE 0 END AS ZP, "
+                          "CASE WHEN k.PRICED = 1 AND (k.BROKTYPE = 'Value' OR t.TRN_QTY = 0 OR v.UNIT IS NOT NULL) THEN 1 ELSE 0 END AS OK, "
+                          "%1 AS E FROM (%2) v LIMIT 1")
+        .arg(e, v);
 }
 
 } // namespace
@@ -155,18 +164,10 @@ qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
     run(resolveSql());
     db.exec(QStringLiteral("ANALYZE CURBROK_TEMP"));
 
-    // Every trade written once; the per-unit brokerage worked out once per
-    // trade (x.E), the trade's lots filled from its contract where empty (u).
-    const QString lots = QStringLiteral("COALESCE(t.UNIT, (SELECT %1 FROM {CUCONTRACTS} c WHERE c.CONTNAME = t.SECURITYNAME "
-                                        "AND c.EXCHANGE = t.EXCHANGE))")
-                             .arg(roundSql(QStringLiteral("t.TRN_QTY / COALESCE(NULLIF(c.MKTLOT, 0), 1000)"), 4));
-    const QString perTrade =
-        QStringLiteral("SELECT u.UNIT, CASE WHEN t.TRADEPRICE = 0 THEN 1 ELSE 0 END AS ZP, "
-                       "CASE WHEN k.PRICED = 1 AND (k.BROKTYPE = 'Value' OR t.TRN_QTY = 0 OR u.UNIT IS NOT NULL) THEN 1 ELSE 0 END AS OK, "
-                       "%1 AS E FROM (SELECT %2 AS UNIT) u")
-            .arg(perUnitSql(), lots);
+    // Every trade written once, from its values worked out once (x).
+    const QString perTrade = perTradeSql();
     const QString mult = QStringLiteral("COALESCE(NULLIF(t.MULTIPLIER, 0), 1)");
-    const QString amount = roundSql(QStringLiteral("abs(t.TRN_QTY * x.E * %1)").arg(mult), 2);
+    const QString amount = roundColumnsSql(QStringLiteral("abs(t.TRN_QTY * x.E * %1)").arg(mult), 2);
     const QString sql =
         QStringLiteral("UPDATE {CUTRNMAST} AS t SET (BROKFLAG, BROKRECAL, BROKROUND, TRN_BROK, NETPRICE, UNIT) = "
                        "(SELECT 'NN', CASE WHEN x.ZP = 1 OR x.OK = 1 THEN 'Y' ELSE NULL END, "
@@ -176,8 +177,8 @@ qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
                        "  WHEN (t.TRN_QTY >= 0) = (k.BROK_CP <> 'P') THEN %3 ELSE %4 END, "
                        "x.UNIT FROM (%5) x) "
                        "FROM CURBROK_TEMP k WHERE ")
-            .arg(amount, roundSql(QStringLiteral("t.TRADEPRICE"), 4), roundSql(QStringLiteral("t.TRADEPRICE + x.E"), 4),
-                 roundSql(QStringLiteral("t.TRADEPRICE - x.E"), 4), perTrade)
+            .arg(amount, roundColumnsSql(QStringLiteral("t.TRADEPRICE"), 4), roundColumnsSql(QStringLiteral("t.TRADEPRICE + x.E"), 4),
+                 roundColumnsSql(QStringLiteral("t.TRADEPRICE - x.E"), 4), perTrade)
         + scope.whereSql(QStringLiteral("t"))
         + QStringLiteral(" AND k.CODE = t.CLIENTCODE AND k.TRDATE = t.TRADE_DATE AND k.INSTRU = t.INSTRUMENT_TYPE "
                          "AND k.SYMB = t.SYMBOL");

@@ -90,8 +90,12 @@ db::Catalogue brokerageCatalogue()
               btNum("REF_PRICE", 14, 4), btText("USERID", 12), btText("CTCLID", 16), btText("POSTINGFLAG", 1),
               btNum("TRN_BROK", 18, 4), btNum("BROKROUND", 18, 9), btText("BROKTYPE", 10), btText("BROKFLAG", 2),
               btText("BROKRECAL", 1), btText("FUTFLAG", 1)},
+             // The trades of a client and day, and (covered by the index alone)
+             // the keys the set-based brokerage gathers.
              {Index{QStringLiteral("CUTRNMAST_BROK_IDX"),
-                    {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE")},
+                    {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE"),
+                     QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"), QStringLiteral("POSTINGFLAG"),
+                     QStringLiteral("TRADESTATUS")},
                     false}});
     return c;
 }
