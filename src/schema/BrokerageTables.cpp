@@ -74,21 +74,20 @@ db::Catalogue brokerageCatalogue()
     db::Catalogue c;
     c.add(slabTable()).add(slabLogTable());
 
-    // Brokerage schemes of clients and the trading-member codes, as far as the
-    // recalculation reads them; their masters declare the rest.
+    // Brokerage schemes of clients, as far as the recalculation reads them;
+    // their master declares the rest.
     c.add(TableDecl{QStringLiteral("SCHEMEMST"),
                     {btText("CLIENTCD", 10), btText("SCHEME", 10), btDay("DATEFR"), btDay("DATETO")},
                     {},
                     {Index{QStringLiteral("SCHEMEMST_CLIENT"), {QStringLiteral("CLIENTCD")}, false}}});
-    c.add(TableDecl{QStringLiteral("TMMASTER"), {btText("TMID", 15), btText("EXCHANGE", 10), btText("CLIENTID", 10)}, {}, {}});
 
-    // The columns of the trade table that the brokerage engines read and write.
+    // The columns of the trade table that the brokerage engines read and
+    // write, beyond those the prices part adds. The per-unit brokerage keeps
+    // nine places: a minimum per lot spread over its units is stored as worked
+    // out, alike on both engines.
     c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.1"),
-             {Column::integer(QStringLiteral("TRN_SLNO")), btNum("TRADENO", 8, 0), btNum("ORDERNO", 21, 0),
-              btText("OPTIONTYPE", 10), btNum("STRIKEPRICE", 14, 4), btNum("TRADEPRICE", 14, 6),
-              btNum("NETPRICE", 14, 6), btNum("TRN_QTY", 18, 4), btNum("UNIT", 18, 4), btNum("MULTIPLIER", 20, 8),
-              btNum("REF_PRICE", 14, 4), btText("USERID", 12), btText("CTCLID", 16), btText("POSTINGFLAG", 1),
-              btNum("TRN_BROK", 18, 4), btNum("BROKROUND", 18, 9), btText("BROKTYPE", 10), btText("BROKFLAG", 2),
+             {btNum("TRADENO", 8, 0), btNum("ORDERNO", 21, 0), btText("USERID", 12), btText("CTCLID", 16),
+              btText("POSTINGFLAG", 1), btNum("BROKROUND", 18, 9), btText("BROKTYPE", 10), btText("BROKFLAG", 2),
               btText("BROKRECAL", 1), btText("FUTFLAG", 1)},
              // The trades of a client and day, and (covered by the index alone)
              // the keys the set-based brokerage gathers.

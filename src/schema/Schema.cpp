@@ -4,6 +4,7 @@
 #include "schema/ClientTables.h"
 #include "schema/CommonTables.h"
 #include "schema/ContractTables.h"
+#include "schema/MarketTables.h"
 
 #include "db/Database.h"
 #include "db/SchemaRunner.h"
@@ -27,6 +28,7 @@ db::Catalogue fullCatalogue()
     c.merge(clientCatalogue());
     c.merge(commonCatalogue());
     c.merge(brokerageCatalogue());
+    c.merge(marketCatalogue());
     return c.foldedLeniently();
 }
 
