@@ -87,6 +87,31 @@ Field Field::memo(const QString &name, const QString &caption, int maxLength)
     return f;
 }
 Field Field::label(const QString &name, const QString &caption) { return make(name, caption, Kind::Label); }
+Field Field::action(const QString &name, const QString &caption, std::function<void()> handler, const QKeySequence &key)
+{
+    Field f = make(name, caption, Kind::Action);
+    f.handler = std::move(handler);
+    f.shortcut = key;
+    return f;
+}
+
+Button Button::save(const QString &name, std::function<void()> h, const QString &caption)
+{
+    return Button{name, caption, QKeySequence(Qt::Key_F9), std::move(h)};
+}
+Button Button::refresh(const QString &name, std::function<void()> h, const QString &caption)
+{
+    return Button{name, caption, QKeySequence(Qt::Key_F2), std::move(h)};
+}
+Button Button::remove(const QString &name, std::function<void()> h, const QString &caption)
+{
+    return Button{name, caption, QKeySequence(Qt::CTRL | Qt::Key_D), std::move(h)};
+}
+Button Button::exit(const QString &name, const QString &caption)
+{
+    // The kit fills in the handler: it closes the form as Esc does.
+    return Button{name, caption, {}, {}};
+}
 
 Field &Field::column(const db::Column &c)
 {
@@ -200,6 +225,8 @@ QWidget *FormKit::makeControl(const Field &f)
         }
         connect(e, &QLineEdit::textEdited, this, [this] { m_dirty = true; });
         e->setReadOnly(f.readOnly);
+        if (f.secret)
+            e->setEchoMode(QLineEdit::Password);
         w = e;
         break;
     }
@@ -263,6 +290,29 @@ QWidget *FormKit::makeControl(const Field &f)
     case Field::Kind::Label:
         w = new QLabel;
         break;
+    case Field::Kind::Action: {
+        auto *b = new QPushButton(f.caption);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::ClickFocus); // Tab passes over it: its key or a click runs it
+        const int wide = b->fontMetrics().horizontalAdvance(f.caption) + 24;
+        b->setMaximumWidth(qMax(32, wide));
+        connect(b, &QPushButton::clicked, this, [this, h = f.handler] {
+            if (h)
+                guarded(h);
+        });
+        if (!f.shortcut.isEmpty()) {
+            auto *a = new QAction(m_form);
+            a->setShortcut(f.shortcut);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            connect(a, &QAction::triggered, b, [b] {
+                if (b->isEnabled() && b->isVisible())
+                    b->click();
+            });
+            m_form->addAction(a);
+        }
+        w = b;
+        break;
+    }
     }
     w->setObjectName(f.name);
     if (!f.toolTip.isEmpty())
@@ -279,6 +329,9 @@ QWidget *FormKit::field(const Field &f)
     QWidget *w = makeControl(f);
     m_controls.insert(f.name, w);
     m_fields.insert(f.name, f);
+    m_order.append(f.name);
+    if (!f.key.isEmpty())
+        m_keys.insert(f.key, f.name);
     const int cellsPerField = 2;
     if (f.newRow && s.col > 0) {
         ++s.row;
@@ -289,8 +342,9 @@ QWidget *FormKit::field(const Field &f)
         s.col = 0;
     }
     const int gridCol = s.col * cellsPerField;
-    if (f.kind == Field::Kind::Check) {
-        s.grid->addWidget(w, s.row, gridCol + 1, 1, f.span * cellsPerField - 1);
+    if (f.kind == Field::Kind::Check || f.kind == Field::Kind::Action) {
+        s.grid->addWidget(w, s.row, gridCol + (f.caption.isEmpty() || f.kind == Field::Kind::Check ? 1 : 0), 1,
+                          f.span * cellsPerField - 1, f.kind == Field::Kind::Action ? Qt::AlignLeft : Qt::Alignment());
     } else {
         if (!f.caption.isEmpty()) {
             auto *l = new QLabel(f.caption);
@@ -337,10 +391,10 @@ QPushButton *FormKit::button(const Button &b)
     p->installEventFilter(this);
     m_buttons.append(p);
     m_controls.insert(b.name, p);
-    auto run = [this, h = b.handler] {
-        if (h)
-            guarded(h);
-    };
+    std::function<void()> handler = b.handler;
+    if (!handler)
+        handler = [this] { exit(); };
+    auto run = [this, h = std::move(handler)] { guarded(h); };
     connect(p, &QPushButton::clicked, this, run);
     auto *action = new QAction(QString(b.caption).remove(QLatin1Char('&')), m_form);
     action->setObjectName(QStringLiteral("mnu") + b.name);
@@ -558,6 +612,60 @@ void FormKit::clear()
     m_dirty = false;
 }
 
+QMap<QString, QString> FormKit::values() const
+{
+    QMap<QString, QString> v;
+    for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it) {
+        QWidget *w = control(it.value());
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            v.insert(it.key(), !c->isEditable() && c->currentIndex() < 0 ? QString() : c->currentText());
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            v.insert(it.key(), e->text()); // as typed: a rule decides what blanks mean
+        else
+            v.insert(it.key(), text(it.value()));
+    }
+    return v;
+}
+
+void FormKit::setValues(const QMap<QString, QString> &values)
+{
+    const bool filling = m_filling;
+    m_filling = true;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QString name = m_keys.value(it.key());
+        if (!name.isEmpty())
+            setText(name, it.value());
+    }
+    m_filling = filling;
+}
+
+QString FormKit::nameOf(const QString &keyOrName) const
+{
+    if (m_keys.contains(keyOrName))
+        return m_keys.value(keyOrName);
+    return control(keyOrName) ? keyOrName : QString();
+}
+
+QString FormKit::caption(const QString &name) const { return plainCaption(m_fields.value(name).caption); }
+
+void FormKit::lock(const QSet<QString> &disabled, const QSet<QString> &hidden, const QStringList &governed)
+{
+    for (const QString &name : governed.isEmpty() ? m_order : governed) {
+        QWidget *w = control(name);
+        const Field &f = m_fields[name];
+        if (!w || f.readOnly)
+            continue;
+        w->setEnabled(!disabled.contains(name));
+        if (hidden.contains(name)) {
+            w->setVisible(false);
+            if (auto *l = m_form->findChild<QLabel *>(QStringLiteral("lbl") + name))
+                l->setVisible(false);
+        }
+    }
+}
+
+void FormKit::exit() { escape(); }
+
 // --- behaviour ----------------------------------------------------------------
 
 bool FormKit::guarded(const std::function<void()> &handler)
@@ -583,7 +691,7 @@ void FormKit::focus(const QString &name)
 {
     if (name.isEmpty())
         return;
-    QWidget *w = control(name);
+    QWidget *w = control(nameOf(name));
     if (!w)
         return;
     if (m_tabs) {
@@ -663,15 +771,17 @@ bool FormKit::eventFilter(QObject *watched, QEvent *event)
         QWidget *box = w;
         if (auto *c = qobject_cast<QComboBox *>(w ? w->parentWidget() : nullptr))
             box = c;
-        if (!box || !m_textOnEntry.contains(box))
+        if (!box || box != watched || !m_fields.contains(box->objectName()))
             break;
         // Switching windows or opening a drop-down is not leaving the box.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             break;
+        // A box left without its entry seen (focus set by the program) counts as changed.
+        const bool seen = m_textOnEntry.contains(box);
         const QString before = m_textOnEntry.take(box);
         const QString name = box->objectName();
-        if (m_leave.contains(name) && text(name) != before)
+        if (m_leave.contains(name) && (!seen || text(name) != before))
             guarded(m_leave.value(name));
         break;
     }

@@ -48,7 +48,7 @@ private Q_SLOTS:
         test::prepareClientCompany(t.db());
         ScopedRecorder rec;
         const ClientForm form = test::newClient();
-        QCOMPARE(ClientSave::save(t.db(), form, test::saveContext(), rec).outcome, ClientSaveResult::Outcome::Saved);
+        QCOMPARE(test::saveClient(t.db(), form, test::saveContext(), rec).outcome, test::ClientSaveResult::Outcome::Saved);
         QCOMPARE(rec.last(), QStringLiteral("Client Details Saved Successfully"));
 
         const ClientView view = ClientRecord::show(t.db(), QStringLiteral("C001"), QStringLiteral("NSE"));
@@ -90,7 +90,7 @@ private Q_SLOTS:
         test::TestDb t;
         test::prepareClientCompany(t.db());
         ScopedRecorder rec;
-        ClientSave::save(t.db(), test::newClient(), test::saveContext(), rec);
+        test::saveClient(t.db(), test::newClient(), test::saveContext(), rec);
 
         ClientForm mcx = test::shownClient(t.db(), QStringLiteral("C001"), QStringLiteral("MCX"), test::newClient().exchanges);
         mcx.fixes[QStringLiteral("BROKERAGEMETHOD")] = QStringLiteral("Pay");
@@ -100,7 +100,7 @@ private Q_SLOTS:
         mcx.fixes[QStringLiteral("EXPFLAG")] = QStringLiteral("N");
         mcx.party[QStringLiteral("PAR_NAME")] = QStringLiteral("ASHA TRADERS LLP");
         mcx.party[QStringLiteral("BRANCHIND")] = QString();
-        QCOMPARE(ClientSave::save(t.db(), mcx, test::saveContext(), rec).outcome, ClientSaveResult::Outcome::Saved);
+        QCOMPARE(test::saveClient(t.db(), mcx, test::saveContext(), rec).outcome, test::ClientSaveResult::Outcome::Saved);
 
         auto setting = [&](const char *column, const char *exchange) {
             return t->scalar(QStringLiteral("SELECT %1 FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = 'C001' AND EXCHANGE = ?")
@@ -140,16 +140,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("empty name") << "noName" << "Client Name is Mandatory" << "Text2";
+        QTest::newRow("empty name") << "noName" << "Client Name is Mandatory" << "PAR_NAME";
         QTest::newRow("PAN of another client, answered No")
-            << "duplicatePan" << "Specified PAN No Already Entered for Client: X001" << "Text25";
-        QTest::newRow("disabled without a reason") << "noReason" << "Reason for Client Disable is Mandatory!" << "";
-        QTest::newRow("introducer not an account") << "badIntroducer" << "Sprcified Introducer Code does not exist!" << "";
-        QTest::newRow("short code of another client") << "shortCode" << "Short Code Already exist in code X001" << "";
+            << "duplicatePan" << "Specified PAN No Already Entered for Client: X001" << "ITAXNO";
+        QTest::newRow("disabled without a reason") << "noReason" << "Reason for Client Disable is Mandatory!" << "REASON";
+        QTest::newRow("introducer not an account") << "badIntroducer" << "Sprcified Introducer Code does not exist!" << "INTROCODE";
+        QTest::newRow("short code of another client") << "shortCode" << "Short Code Already exist in code X001" << "SHORTCODE";
         QTest::newRow("cash margin account exists")
-            << "cashAccount" << "Specified \"Cash Margin A/c Already Exist\"" << "Text21";
-        QTest::newRow("MTM account exists") << "mtmAccount" << "Specified \"Daily MTM A/c Already Exist\"" << "Text23";
-        QTest::newRow("branch not in the branch master") << "noBranch" << "Invalid Branch Code B77" << "Text12";
+            << "cashAccount" << "Specified \"Cash Margin A/c Already Exist\"" << "CASHMARGINACCOUNTCODE";
+        QTest::newRow("MTM account exists") << "mtmAccount" << "Specified \"Daily MTM A/c Already Exist\"" << "MTMACCOUNTCODE";
+        QTest::newRow("branch not in the branch master") << "noBranch" << "Invalid Branch Code B77" << "BRANCHIND";
         QTest::newRow("opening charge without control account")
             << "noControlAccount" << "Opening Charge Control A/c Not Defined in Parameters" << "";
     }
@@ -185,8 +185,8 @@ private Q_SLOTS:
 
         ScopedRecorder rec;
         rec.defaultAnswer = false;
-        const auto result = ClientSave::save(t.db(), form, test::saveContext(), rec);
-        QCOMPARE(result.outcome, ClientSaveResult::Outcome::Refused);
+        const auto result = test::saveClient(t.db(), form, test::saveContext(), rec);
+        QCOMPARE(result.outcome, test::ClientSaveResult::Outcome::Refused);
         QCOMPARE(result.focus, focus);
         QCOMPARE(rec.texts(), QStringList{message});
         QCOMPARE(snapshot(t.db()), before);
@@ -200,14 +200,14 @@ private Q_SLOTS:
         // A margin head may share the PAN without a question.
         t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, ITAXNO) VALUES ('CX9', 'SM-OTHER', 'ABCPA1234K')"));
         ScopedRecorder rec;
-        QCOMPARE(ClientSave::save(t.db(), test::newClient(), test::saveContext(), rec).outcome, ClientSaveResult::Outcome::Saved);
+        QCOMPARE(test::saveClient(t.db(), test::newClient(), test::saveContext(), rec).outcome, test::ClientSaveResult::Outcome::Saved);
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Client Details Saved Successfully")});
 
         // Another client with the PAN asks; Yes saves.
         rec.clear();
         rec.defaultAnswer = true;
-        QCOMPARE(ClientSave::save(t.db(), test::newClient(QStringLiteral("C002")), test::saveContext(), rec).outcome,
-                 ClientSaveResult::Outcome::Refused); // its margin accounts now exist
+        QCOMPARE(test::saveClient(t.db(), test::newClient(QStringLiteral("C002")), test::saveContext(), rec).outcome,
+                 test::ClientSaveResult::Outcome::Refused); // its margin accounts now exist
         QCOMPARE(rec.shown.first().text, QStringLiteral("Specified PAN No Already Entered for Client: C001"));
         QVERIFY(rec.shown.first().question);
         ClientForm second = test::newClient(QStringLiteral("C002"));
@@ -215,13 +215,13 @@ private Q_SLOTS:
         second.fixes[QStringLiteral("DAILYMARGINACCOUNTCODE")] = QString();
         second.fixes[QStringLiteral("SHORTCODE")] = QString();
         rec.clear();
-        QCOMPARE(ClientSave::save(t.db(), second, test::saveContext(), rec).outcome, ClientSaveResult::Outcome::Saved);
+        QCOMPARE(test::saveClient(t.db(), second, test::saveContext(), rec).outcome, test::ClientSaveResult::Outcome::Saved);
         // The client's own row never counts.
         rec.clear();
         ClientForm again = test::shownClient(t.db(), QStringLiteral("C001"), QStringLiteral("NSE"), second.exchanges);
         again.code = QStringLiteral("C001");
         t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET ITAXNO = 'ZZZPZ9999Z' WHERE PAR_CODE = 'C002'"));
-        QCOMPARE(ClientSave::save(t.db(), again, test::saveContext(), rec).outcome, ClientSaveResult::Outcome::Saved);
+        QCOMPARE(test::saveClient(t.db(), again, test::saveContext(), rec).outcome, test::ClientSaveResult::Outcome::Saved);
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Client Details Saved Successfully")});
     }
 
@@ -249,14 +249,14 @@ private Q_SLOTS:
         test::TestDb t;
         test::prepareClientCompany(t.db());
         ScopedRecorder rec;
-        ClientSave::save(t.db(), test::newClient(), test::saveContext(), rec);
+        test::saveClient(t.db(), test::newClient(), test::saveContext(), rec);
         if (billsToday)
             t->exec(QStringLiteral("INSERT INTO {CUBILL} (CLIENTID, BDATE) VALUES ('Z9', ?)"), {t->serverDate()});
         ClientForm form = test::shownClient(t.db(), QStringLiteral("C001"), QStringLiteral("NSE"), {QStringLiteral("NSE")});
         form.party[QStringLiteral("BRANCHIND")] = branch;
         form.party[QStringLiteral("GSTSTATECODE")] = gstState;
         rec.clear();
-        ClientSave::save(t.db(), form, test::saveContext(), rec);
+        test::saveClient(t.db(), form, test::saveContext(), rec);
         QCOMPARE(rec.last(), message);
         QCOMPARE(stored(t.db(), QStringLiteral("BRANCHIND")), billsToday ? QStringLiteral("HO") : branch);
     }
@@ -298,7 +298,7 @@ private Q_SLOTS:
         ClientForm form = test::newClient();
         form.party[field] = text;
         ScopedRecorder rec;
-        QCOMPARE(ClientSave::save(t.db(), form, test::saveContext(), rec).outcome, ClientSaveResult::Outcome::Saved);
+        QCOMPARE(test::saveClient(t.db(), form, test::saveContext(), rec).outcome, test::ClientSaveResult::Outcome::Saved);
         QCOMPARE(stored(t.db(), column), expected);
         if (expected.isEmpty())
             QVERIFY(t->scalar(QStringLiteral("SELECT %1 FROM {CUPARTYMST} WHERE PAR_CODE = 'C001'").arg(column)).isNull());
@@ -322,7 +322,7 @@ private Q_SLOTS:
         ClientForm form = test::newClient();
         form.fixes[QStringLiteral("OPBAL")] = text;
         ScopedRecorder rec;
-        ClientSave::save(t.db(), form, test::saveContext(), rec);
+        test::saveClient(t.db(), form, test::saveContext(), rec);
         QCOMPARE(Decimal::fromVariant(t->scalar(QStringLiteral("SELECT OPBAL FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = 'C001' "
                                                                 "AND EXCHANGE = 'NSE'"))).toString(), opbal);
         const Decimal amount = Decimal::fromString(opbal);
@@ -338,7 +338,7 @@ private Q_SLOTS:
         test::prepareClientCompany(t.db());
         chargeOpeningFee(t.db(), true);
         ScopedRecorder rec;
-        ClientSave::save(t.db(), test::newClient(), test::saveContext(), rec);
+        test::saveClient(t.db(), test::newClient(), test::saveContext(), rec);
         const QString journal = QStringLiteral("JV1-") + t->serverDate().toString(QStringLiteral("ddMM"));
         auto q = t->query(QStringLiteral("SELECT PARTY_CD, DEBIT, CREDIT, BILLNO, CONTROLNO, SEGMENT FROM {PARTYTRN} "
                                          "WHERE NARR = 'A/c Opening Charges' ORDER BY PARTY_CD"));
@@ -355,7 +355,7 @@ private Q_SLOTS:
                       {journal, *controls.begin()}), 2);
 
         ClientForm again = test::shownClient(t.db(), QStringLiteral("C001"), QStringLiteral("NSE"), {QStringLiteral("NSE")});
-        ClientSave::save(t.db(), again, test::saveContext(), rec);
+        test::saveClient(t.db(), again, test::saveContext(), rec);
         QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE NARR = 'A/c Opening Charges'")), 2);
     }
 
@@ -378,7 +378,11 @@ private Q_SLOTS:
         (field == QLatin1String("INTAMT") ? form.fixes : form.party)[field] = text;
         const QStringList before = snapshot(t.db());
         ScopedRecorder rec;
-        QVERIFY_THROWS_EXCEPTION(std::exception, ClientSave::save(t.db(), form, test::saveContext(), rec));
+        // Used to fail inside the save's transaction as a database error: now refused before it, naming the box.
+        const auto result = test::saveClient(t.db(), form, test::saveContext(), rec);
+        QCOMPARE(result.outcome, test::ClientSaveResult::Outcome::Refused);
+        QCOMPARE(result.focus, field);
+        QCOMPARE(rec.shownInsideTransaction(), QStringList());
         QCOMPARE(snapshot(t.db()), before);
         QCOMPARE(t->transactionDepth(), 0);
     }
@@ -394,7 +398,7 @@ private Q_SLOTS:
         for (int n = 1;; ++n) {
             t->failStatement(n);
             try {
-                ClientSave::save(t.db(), test::newClient(), test::saveContext(), rec);
+                test::saveClient(t.db(), test::newClient(), test::saveContext(), rec);
             } catch (const std::exception &) {
                 ++failures;
                 t->failStatement(0);

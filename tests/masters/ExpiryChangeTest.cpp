@@ -73,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(expiryExists(t.db(), "NSE", kOld));
         QVERIFY(!expiryExists(t.db(), "NSE", kNew));
         QStringList steps;
-        changeExpiry(t.db(), kChange, [&](const QString &s) { steps << s; });
+        QCOMPARE(changeExpiry(t.db(), kChange, [&](const QString &s) { steps << s; }), 1);
         QCOMPARE(steps, (QStringList{" Updating Contract Master", " Updating Transaction Master", "Updating Closing Rates",
                                      "Updating Stock", " Updating Position"}));
         const QStringList expected = {
@@ -94,6 +94,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("extra");
         QTest::addColumn<QString>("message");
+        // An empty Index used to "succeed" changing nothing.
+        QTest::newRow("no index") << "" << "Index is Missing!";
         // A closing-out trade of any instrument type posts the expiry.
         QTest::newRow("posted") << "INSERT INTO {CUTRNMAST} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, TRADESTATUS) "
                                    "VALUES ('NSE', 'OPTCUR', 'GBPINR', ?, 'CL')"
@@ -111,12 +113,16 @@ private Q_SLOTS:
         test::TestDb t;
         test::prepareContractTables(t.db());
         seed(t.db());
-        t->exec(extra, {extra.contains(u"'CL'") ? kOld : kNew});
+        ExpiryChange change = kChange;
+        if (extra.isEmpty())
+            change.instrumentType.clear();
+        else
+            t->exec(extra, {extra.contains(u"'CL'") ? kOld : kNew});
         const QStringList before = snapshot(t.db());
-        const auto refusal = checkExpiryChange(t.db(), kChange);
+        const auto refusal = test::refusalOf([&] { checkExpiryChange(t.db(), change); });
         QVERIFY(refusal);
-        QCOMPARE(refusal->text, message);
-        QVERIFY_THROWS_EXCEPTION(std::exception, changeExpiry(t.db(), kChange));
+        QCOMPARE(refusal->text(), message);
+        QVERIFY_THROWS_EXCEPTION(Refusal, changeExpiry(t.db(), change));
         QCOMPARE(snapshot(t.db()), before);
     }
 

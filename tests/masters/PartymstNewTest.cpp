@@ -19,6 +19,7 @@
 #include <QTest>
 
 using namespace kovra;
+using namespace kovra::masters;
 
 namespace partymstnewtest {
 
@@ -236,7 +237,8 @@ private Q_SLOTS:
         QCOMPARE(countOf(c.t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_LOG}")), 0);
     }
 
-    void aValueTheDatabaseRefusesIsShownAndNothingIsSaved()
+    // Text in a number box used to reach the database and come back as its error.
+    void textInANumberBoxIsRefusedAndNothingIsSaved()
     {
         Company c;
         ScopedRecorder rec;
@@ -245,8 +247,8 @@ private Q_SLOTS:
         set(form, QStringLiteral("Text51"), QStringLiteral("lots"));
         click(form, QStringLiteral("Command2"));
         QCOMPARE(rec.shown.size(), 1);
-        QCOMPARE(rec.shown.first().title, QStringLiteral("Error"));
-        QVERIFY(rec.last().contains(QStringLiteral("lots")));
+        QCOMPARE(rec.shown.first().title, QStringLiteral("Validate"));
+        QCOMPARE(rec.last(), QStringLiteral("Invalid value for Net Worth (In Rs.): \"lots\""));
         QCOMPARE(get(form, QStringLiteral("Text1")), QStringLiteral("C001"));
         QCOMPARE(countOf(c.t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST} WHERE PAR_CODE = 'C001'")), 0);
         QCOMPARE(c.session.db().transactionDepth(), 0);
