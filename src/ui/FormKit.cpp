@@ -144,6 +144,7 @@ struct FormKit::Section {
     QGridLayout *grid = nullptr;
     int row = 0;
     int col = 0;
+    QWidget *last = nullptr; // the control placed last, that an Action button joins
 };
 
 FormKit::FormKit(QWidget *form, const QString &title) : QObject(form), m_form(form), m_title(title)
@@ -181,7 +182,8 @@ void FormKit::section(const QString &title, int columns, const QString &name)
         s->box->setFlat(true);
     s->grid = new QGridLayout(s->box);
     s->grid->setHorizontalSpacing(8);
-    s->grid->setVerticalSpacing(4);
+    s->grid->setVerticalSpacing(3);
+    s->grid->setContentsMargins(6, 4, 6, 4);
     m_sections.append(s);
 }
 
@@ -241,6 +243,9 @@ QWidget *FormKit::makeControl(const Field &f)
     case Field::Kind::List: {
         auto *c = new QComboBox;
         c->setEditable(f.kind == Field::Kind::Combo);
+        // Long items do not widen the form: the list drops down as wide as they need.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(4);
         c->addItems(f.items);
         if (c->lineEdit()) {
             if (f.maxLength > 0)
@@ -270,7 +275,7 @@ QWidget *FormKit::makeControl(const Field &f)
     case Field::Kind::Memo: {
         auto *m = new QPlainTextEdit;
         m->setTabChangesFocus(true);
-        m->setMaximumHeight(m->fontMetrics().lineSpacing() * 4 + 12);
+        m->setMaximumHeight(m->fontMetrics().lineSpacing() * 2 + 12);
         connect(m, &QPlainTextEdit::textChanged, this, [this, m] {
             if (m->hasFocus())
                 m_dirty = true;
@@ -333,6 +338,24 @@ QWidget *FormKit::field(const Field &f)
     if (!f.key.isEmpty())
         m_keys.insert(f.key, f.name);
     const int cellsPerField = 2;
+    // A picker's button sits beside the box before it, in the same cell.
+    if (f.kind == Field::Kind::Action && s.last && f.caption.size() <= 3) {
+        int index = s.grid->indexOf(s.last);
+        if (index >= 0) {
+            int r, c, rs, cs;
+            s.grid->getItemPosition(index, &r, &c, &rs, &cs);
+            s.grid->removeWidget(s.last);
+            auto *cell = new QWidget;
+            auto *h = new QHBoxLayout(cell);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(2);
+            h->addWidget(s.last, 1);
+            h->addWidget(w);
+            s.grid->addWidget(cell, r, c, rs, cs);
+            s.last = nullptr;
+            return w;
+        }
+    }
     if (f.newRow && s.col > 0) {
         ++s.row;
         s.col = 0;
@@ -354,6 +377,7 @@ QWidget *FormKit::field(const Field &f)
         }
         s.grid->addWidget(w, s.row, gridCol + 1, 1, f.span * cellsPerField - 1);
     }
+    s.last = f.kind == Field::Kind::Check ? nullptr : w;
     s.col += f.span;
     if (s.col >= s.columns) {
         ++s.row;
@@ -362,6 +386,14 @@ QWidget *FormKit::field(const Field &f)
     if (f.itemSource)
         setItems(f.name, f.itemSource());
     return w;
+}
+
+void FormKit::status(const QString &name)
+{
+    m_status = new QLabel;
+    m_status->setObjectName(name);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_controls.insert(name, m_status);
 }
 
 void FormKit::fields(const QList<Field> &list)
@@ -452,8 +484,10 @@ void FormKit::build()
         static_cast<QVBoxLayout *>(p.second->layout())->addStretch();
     if (m_tabs)
         outer->addWidget(m_tabs);
-    if (!m_buttons.isEmpty()) {
+    if (!m_buttons.isEmpty() || m_status) {
         auto *row = new QHBoxLayout;
+        if (m_status)
+            row->addWidget(m_status, 1);
         row->addStretch();
         for (auto *b : std::as_const(m_buttons))
             row->addWidget(b);

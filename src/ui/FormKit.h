@@ -167,6 +167,8 @@ public:
     QPushButton *button(const Button &b);
     // A widget of the form's own (a grid, a picture) placed in the current section.
     void widget(QWidget *w, int span = 2);
+    // A read-only line left of the buttons (a record's status), set with setText.
+    void status(const QString &name);
     // Lays everything out: the sections, the buttons in a row at the foot, the
     // Options menu. Call once, after the declarations.
     void build();
@@ -258,6 +260,7 @@ private:
     QHash<QString, std::function<void()>> m_leave;
     QHash<QWidget *, QString> m_textOnEntry;
     QList<QPushButton *> m_buttons;
+    QLabel *m_status = nullptr;
     QMenuBar *m_menuBar = nullptr;
     QMenu *m_options = nullptr;
     QTabWidget *m_tabs = nullptr;

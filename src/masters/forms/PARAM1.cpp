@@ -58,7 +58,7 @@ void PARAM1::setGstStateSetup(std::function<void(Session &)> setup) { param1::gs
 PARAM1::PARAM1(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("PARAM1"));
-    m_kit.section(QString(), 2);
+    m_kit.section(QString(), 3);
     m_kit.field(Field::list(QStringLiteral("Combo4"), QStringLiteral("Exchange"), m_session.exchanges));
     int tab = 0;
     for (const ParamField &f : paramFields()) {

@@ -26,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QHeaderView>
 #include <QTableWidget>
 
 namespace kovra::masters {
@@ -84,28 +85,25 @@ void PartymstNew::declare()
 {
     namespace CL = ClientLists;
     ui::FormKit &kit = m_kit;
-    kit.section(QString(), 4, QStringLiteral("FrameClient"));
-    kit.section(QStringLiteral("Client"), 4);
+    kit.section(QString(), 5, QStringLiteral("FrameClient"));
     kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Client Code*")).upper());
     kit.field(Field::action(QStringLiteral("Command6"), QStringLiteral("F3"), [this] { pickClient(); }, QKeySequence(Qt::Key_F3)));
     kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Name*")).column(col("CUPARTYMST", "PAR_NAME")).upper().bind(QStringLiteral("PAR_NAME")));
     kit.field(Field::text(QStringLiteral("Text43"), QStringLiteral("Father Name")).column(col("CUPARTYMST", "FNAME")).bind(QStringLiteral("FNAME")));
     kit.field(Field::check(QStringLiteral("Check1"), QStringLiteral("New")));
-    kit.field(Field::label(QStringLiteral("Label67")).spanning(3));
     kit.page(QStringLiteral("Personal Details"), QStringLiteral("TabPersonal"));
-    kit.section(QStringLiteral("Address"), 4);
+    kit.section(QStringLiteral("Address"), 5);
     kit.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Line 1")).column(col("CUPARTYMST", "PAR_ADD1")).upper().bind(QStringLiteral("PAR_ADD1")));
     kit.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Line 2")).column(col("CUPARTYMST", "PAR_ADD2")).upper().bind(QStringLiteral("PAR_ADD2")));
     kit.field(Field::text(QStringLiteral("Text5"), QStringLiteral("Line 3")).column(col("CUPARTYMST", "PAR_ADD3")).upper().bind(QStringLiteral("PAR_ADD3")));
     kit.field(Field::text(QStringLiteral("Text6"), QStringLiteral("Line 4")).column(col("CUPARTYMST", "PAR_ADD4")).upper().bind(QStringLiteral("PAR_ADD4")));
     kit.field(Field::list(QStringLiteral("Combo30"), QStringLiteral("Permanent Same"), CL::yesNo()).bind(QStringLiteral("CPFLAG")));
     kit.field(Field::action(QStringLiteral("Command19"), QStringLiteral("->"), [this] { Command19_Click(); }));
-    kit.section(QStringLiteral("Permanent Address"), 4);
-    kit.field(Field::text(QStringLiteral("par_add11"), QStringLiteral("Line 1")).column(col("CUPARTYMST", "PAR_ADD11")).bind(QStringLiteral("PAR_ADD11")));
-    kit.field(Field::text(QStringLiteral("par_add21"), QStringLiteral("Line 2")).column(col("CUPARTYMST", "PAR_ADD21")).bind(QStringLiteral("PAR_ADD21")));
-    kit.field(Field::text(QStringLiteral("par_add31"), QStringLiteral("Line 3")).column(col("CUPARTYMST", "PAR_ADD31")).bind(QStringLiteral("PAR_ADD31")));
-    kit.field(Field::text(QStringLiteral("par_add41"), QStringLiteral("Line 4")).column(col("CUPARTYMST", "PAR_ADD41")).bind(QStringLiteral("PAR_ADD41")));
-    kit.section(QStringLiteral("Location and Contact"), 4);
+    kit.field(Field::text(QStringLiteral("par_add11"), QStringLiteral("Permanent 1")).column(col("CUPARTYMST", "PAR_ADD11")).bind(QStringLiteral("PAR_ADD11")));
+    kit.field(Field::text(QStringLiteral("par_add21"), QStringLiteral("Permanent 2")).column(col("CUPARTYMST", "PAR_ADD21")).bind(QStringLiteral("PAR_ADD21")));
+    kit.field(Field::text(QStringLiteral("par_add31"), QStringLiteral("Permanent 3")).column(col("CUPARTYMST", "PAR_ADD31")).bind(QStringLiteral("PAR_ADD31")));
+    kit.field(Field::text(QStringLiteral("par_add41"), QStringLiteral("Permanent 4")).column(col("CUPARTYMST", "PAR_ADD41")).bind(QStringLiteral("PAR_ADD41")));
+    kit.section(QStringLiteral("Location and Contact"), 5);
     kit.field(Field::text(QStringLiteral("Text13"), QStringLiteral("Pin Code")).column(col("CUPARTYMST", "PINCODE")).upper().bind(QStringLiteral("PINCODE")));
     kit.field(Field::text(QStringLiteral("CITY"), QStringLiteral("City")).column(col("CUPARTYMST", "CITY")).upper().bind(QStringLiteral("CITY")));
     kit.field(Field::text(QStringLiteral("STATE"), QStringLiteral("State")).column(col("CUPARTYMST", "STATE")).upper().bind(QStringLiteral("STATE")));
@@ -119,7 +117,7 @@ void PartymstNew::declare()
     kit.field(Field::text(QStringLiteral("Text49"), QStringLiteral("STD Code")).column(col("CUPARTYMST", "STDCODE")).bind(QStringLiteral("STDCODE")));
     kit.field(Field::text(QStringLiteral("Text7"), QStringLiteral("Phone No")).column(col("CUPARTYMST", "PHNOS")).upper().bind(QStringLiteral("PHNOS")));
     kit.field(Field::text(QStringLiteral("Text8"), QStringLiteral("Email")).column(col("CUPARTYMST", "EMAILNO")).lower().bind(QStringLiteral("EMAILNO")));
-    kit.section(QStringLiteral("Account"), 4);
+    kit.section(QStringLiteral("Account"), 5);
     kit.field(Field::combo(QStringLiteral("Combo1"), QStringLiteral("Category"), CL::categories()).column(col("CUPARTYMST", "CATG")).upper().bind(QStringLiteral("CATG")));
     kit.field(Field::text(QStringLiteral("Text10"), QStringLiteral("Group")).column(col("CUPARTYMST", "GROUPCLIENT")).upper().bind(QStringLiteral("GROUPCLIENT")));
     kit.field(Field::text(QStringLiteral("Groupcd"), QStringLiteral("Group CD")).column(col("CUPARTYMST", "GROUPCD")).upper().bind(QStringLiteral("GROUPCD")));
@@ -146,42 +144,19 @@ void PartymstNew::declare()
     kit.field(Field::date(QStringLiteral("inetfo"), QStringLiteral("I-Net Opening Date")).bind(QStringLiteral("INTERNET_INTRODATE_FO")));
     kit.field(Field::combo(QStringLiteral("Combo22"), QStringLiteral("Risk Category"), CL::riskCategories()).column(col("CUPARTYMST", "RISK_CATG")).bind(QStringLiteral("RISK_CATG")));
     kit.field(Field::text(QStringLiteral("Text42"), QStringLiteral("CIN")).column(col("CUPARTYMST", "CIN")).bind(QStringLiteral("CIN")));
-    kit.section(QStringLiteral("Status"), 4);
+    kit.section(QStringLiteral("Status"), 5);
     kit.field(Field::list(QStringLiteral("Combo8"), QStringLiteral("Client Enable"), CL::yesNo()).bind(QStringLiteral("CL_ENABLED")));
     kit.field(Field::date(QStringLiteral("ACSTATUSDATE"), QStringLiteral("Status Date")).bind(QStringLiteral("ACSTATUSDATE")));
     kit.field(Field::text(QStringLiteral("Text17"), QStringLiteral("Reason")).column(col("CUPARTYMST_FIXES", "REASON")).upper().bind(QStringLiteral("REASON")));
     kit.field(Field::check(QStringLiteral("Check5"), QStringLiteral("Slab VS Sharing")).bind(QStringLiteral("SLABVSSHARING")));
     kit.field(Field::list(QStringLiteral("Combo35"), QStringLiteral("CL && TR Apply"), CL::yesNo()).bind(QStringLiteral("CLTR_APPLY")));
-    kit.section(QStringLiteral("UCC Details"), 4);
-    kit.field(Field::combo(QStringLiteral("Combo24"), QStringLiteral("Occupation"), CL::occupations()).bind(QStringLiteral("OCCUPATION")));
-    kit.field(Field::text(QStringLiteral("Text47"), QStringLiteral("Other Occupation")).column(col("CUPARTYMST", "OCCUPATION_OTH")).bind(QStringLiteral("OCCUPATION_OTH")));
-    kit.field(Field::combo(QStringLiteral("Combo25"), QStringLiteral("Nationality"), CL::nationalities()).bind(QStringLiteral("NATIONALITY")));
-    kit.field(Field::text(QStringLiteral("Text48"), QStringLiteral("Other Nationality")).column(col("CUPARTYMST", "NATIONALITY_OTH")).bind(QStringLiteral("NATIONALITY_OTH")));
-    kit.field(Field::combo(QStringLiteral("Combo26"), QStringLiteral("UCC(NSE) State"), CL::states()).bind(QStringLiteral("UCCSTATECD")));
-    kit.field(Field::text(QStringLiteral("Text53"), QStringLiteral("Other State")).column(col("CUPARTYMST", "UCCSTATECD_OTH")).bind(QStringLiteral("UCCSTATECD_OTH")));
-    kit.field(Field::combo(QStringLiteral("Combo27"), QStringLiteral("Country Cd"), CL::countries()).bind(QStringLiteral("UCCCOUNTRYCD")));
-    kit.field(Field::combo(QStringLiteral("Combo28"), QStringLiteral("Gender"), CL::genders()).column(col("CUPARTYMST", "GENDER")).bind(QStringLiteral("GENDER")));
-    kit.field(Field::combo(QStringLiteral("Combo29"), QStringLiteral("Marital"), CL::maritalStatuses()).column(col("CUPARTYMST", "MARITAL_STATUS")).bind(QStringLiteral("MARITAL_STATUS")));
-    kit.field(Field::text(QStringLiteral("Text54"), QStringLiteral("Per.State Cd")).column(col("CUPARTYMST", "PER_UCCSTATECD")).bind(QStringLiteral("PER_UCCSTATECD")));
-    kit.field(Field::text(QStringLiteral("Text55"), QStringLiteral("Per Pin Code")).column(col("CUPARTYMST", "PER_PINCODE")).bind(QStringLiteral("PER_PINCODE")));
-    kit.field(Field::text(QStringLiteral("Text70"), QStringLiteral("Per. City")).column(col("CUPARTYMST", "PER_CITY")).upper().bind(QStringLiteral("PER_CITY")));
-    kit.field(Field::combo(QStringLiteral("Combo33"), QStringLiteral("Planner Mode")).column(col("CUPARTYMST", "PLAN")).bind(QStringLiteral("PLAN")));
-    kit.field(Field::combo(QStringLiteral("Combo44"), QStringLiteral("Client Login Mode"), CL::loginModes()).column(col("CUPARTYMST", "CLLOGINMODE")).bind(QStringLiteral("CLLOGINMODE")));
-    kit.field(Field::text(QStringLiteral("Text65"), QStringLiteral("UCC(MCX) City")).column(col("CUPARTYMST", "UCCCITYCD_MCX")).bind(QStringLiteral("UCCCITYCD_MCX")));
-    kit.field(Field::text(QStringLiteral("Text66"), QStringLiteral("UCC(MCX) State")).column(col("CUPARTYMST", "UCCSTATECD_MCX")).bind(QStringLiteral("UCCSTATECD_MCX")));
-    kit.field(Field::text(QStringLiteral("Text67"), QStringLiteral("UCC(MCX) Code")).column(col("CUPARTYMST", "UCCCODE_MCX")).bind(QStringLiteral("UCCCODE_MCX")));
-    kit.field(Field::action(QStringLiteral("Command8"), QStringLiteral("..."), {}));
-    kit.field(Field::text(QStringLiteral("TxtCKYCRefNo"), QStringLiteral("CKYC Ref. No.")).column(col("CUPARTYMST", "CKYC_REFNO")).bind(QStringLiteral("CKYC_REFNO")));
-    kit.field(Field::date(QStringLiteral("TxtCKYCDate"), QStringLiteral("CKYC Date")).bind(QStringLiteral("CKYC_DATE")));
-    kit.field(Field::list(QStringLiteral("CmbFatcaFlag"), QStringLiteral("FATCA Flag"), CL::noYes()).bind(QStringLiteral("FATCA_FLAG")));
-    kit.field(Field::list(QStringLiteral("Combo40"), QStringLiteral("Nominee Flag"), CL::nomineeFlags()).bind(QStringLiteral("NOMINEEFLAG")));
-    kit.section(QStringLiteral("Active on"), 4);
-    kit.field(Field::check(QStringLiteral("Check2"), QStringLiteral("Nse")));
+    // Active on the exchanges
+    kit.field(Field::check(QStringLiteral("Check2"), QStringLiteral("Active on Nse")).onNewRow());
     kit.field(Field::check(QStringLiteral("Check3"), QStringLiteral("Mcx")));
     kit.field(Field::check(QStringLiteral("Check4"), QStringLiteral("Use")));
     kit.field(Field::check(QStringLiteral("Check6"), QStringLiteral("Bse")));
     kit.page(QStringLiteral("Exchange Wise Parameters"), QStringLiteral("TabExchange"));
-    kit.section(QString(), 4);
+    kit.section(QString(), 5);
     kit.field(Field::list(QStringLiteral("Combo6"), QStringLiteral("Exchange")));
     kit.field(Field::text(QStringLiteral("Text19"), QStringLiteral("Short Code")).column(col("CUPARTYMST_FIXES", "SHORTCODE")).upper().bind(QStringLiteral("SHORTCODE")));
     kit.field(Field::number(QStringLiteral("Text9"), QStringLiteral("Opening Balance")).column(col("CUPARTYMST_FIXES", "OPBAL")).upper().bind(QStringLiteral("OPBAL")));
@@ -208,7 +183,7 @@ void PartymstNew::declare()
     kit.field(Field::list(QStringLiteral("BROK_STRIKEPREM"), QStringLiteral("Brok. Applied (S+P)"), CL::blankYesNo()).bind(QStringLiteral("BROK_STRIKEPREM")));
     kit.field(Field::list(QStringLiteral("Combo38"), QStringLiteral("Brok 10% Disc"), CL::blankYesNo()).bind(QStringLiteral("BROK_10_DISC")));
     kit.field(Field::list(QStringLiteral("Combo39"), QStringLiteral("TotMin Applied"), CL::blankYesNo()).bind(QStringLiteral("TOT_APPLIED")));
-    kit.section(QStringLiteral("Accounts"), 4);
+    kit.section(QStringLiteral("Accounts"), 5);
     kit.field(Field::text(QStringLiteral("Text21"), QStringLiteral("Cash Margin A/c")).column(col("CUPARTYMST_FIXES", "CASHMARGINACCOUNTCODE")).upper().bind(QStringLiteral("CASHMARGINACCOUNTCODE")));
     kit.field(Field::text(QStringLiteral("Text22"), QStringLiteral("Daily Margin A/c")).column(col("CUPARTYMST_FIXES", "DAILYMARGINACCOUNTCODE")).upper().bind(QStringLiteral("DAILYMARGINACCOUNTCODE")));
     kit.field(Field::text(QStringLiteral("Text23"), QStringLiteral("Daily MTM A/c")).column(col("CUPARTYMST_FIXES", "MTMACCOUNTCODE")).upper().bind(QStringLiteral("MTMACCOUNTCODE")));
@@ -257,7 +232,7 @@ void PartymstNew::declare()
     kit.field(Field::text(QStringLiteral("Text64"), QStringLiteral("Din-2")).column(col("CUPARTYMST", "DIN2")).upper().bind(QStringLiteral("DIN2")));
     kit.field(Field::text(QStringLiteral("txtgstregno"), QStringLiteral("GST Registration No.")).column(col("CUPARTYMST", "GSTREGNO")).bind(QStringLiteral("GSTREGNO")));
     kit.page(QStringLiteral("Other"), QStringLiteral("TabOther"));
-    kit.section(QString(), 3);
+    kit.section(QString(), 5);
     kit.field(Field::combo(QStringLiteral("Combo31"), QStringLiteral("Gross Annual Income Range"), CL::incomeRanges()).bind(QStringLiteral("GROSSINCOMERANGE")));
     kit.field(Field::date(QStringLiteral("Text50"), QStringLiteral("Gross Date")).bind(QStringLiteral("GROSSINCOMEDATE")));
     kit.field(Field::number(QStringLiteral("Text51"), QStringLiteral("Net Worth (In Rs.)")).column(col("CUPARTYMST", "NETWORTHINCOME")).bind(QStringLiteral("NETWORTHINCOME")));
@@ -268,11 +243,36 @@ void PartymstNew::declare()
     kit.field(Field::list(QStringLiteral("Combo42"), QStringLiteral("POA Fund"), CL::yesNo()).bind(QStringLiteral("POA_FUND")));
     kit.field(Field::list(QStringLiteral("Combo43"), QStringLiteral("POA Sec"), CL::yesNo()).bind(QStringLiteral("POA_SEC")));
 
+    kit.section(QStringLiteral("UCC Details"), 5);
+    kit.field(Field::combo(QStringLiteral("Combo24"), QStringLiteral("Occupation"), CL::occupations()).bind(QStringLiteral("OCCUPATION")));
+    kit.field(Field::text(QStringLiteral("Text47"), QStringLiteral("Other Occupation")).column(col("CUPARTYMST", "OCCUPATION_OTH")).bind(QStringLiteral("OCCUPATION_OTH")));
+    kit.field(Field::combo(QStringLiteral("Combo25"), QStringLiteral("Nationality"), CL::nationalities()).bind(QStringLiteral("NATIONALITY")));
+    kit.field(Field::text(QStringLiteral("Text48"), QStringLiteral("Other Nationality")).column(col("CUPARTYMST", "NATIONALITY_OTH")).bind(QStringLiteral("NATIONALITY_OTH")));
+    kit.field(Field::combo(QStringLiteral("Combo26"), QStringLiteral("UCC(NSE) State"), CL::states()).bind(QStringLiteral("UCCSTATECD")));
+    kit.field(Field::text(QStringLiteral("Text53"), QStringLiteral("Other State")).column(col("CUPARTYMST", "UCCSTATECD_OTH")).bind(QStringLiteral("UCCSTATECD_OTH")));
+    kit.field(Field::combo(QStringLiteral("Combo27"), QStringLiteral("Country Cd"), CL::countries()).bind(QStringLiteral("UCCCOUNTRYCD")));
+    kit.field(Field::combo(QStringLiteral("Combo28"), QStringLiteral("Gender"), CL::genders()).column(col("CUPARTYMST", "GENDER")).bind(QStringLiteral("GENDER")));
+    kit.field(Field::combo(QStringLiteral("Combo29"), QStringLiteral("Marital"), CL::maritalStatuses()).column(col("CUPARTYMST", "MARITAL_STATUS")).bind(QStringLiteral("MARITAL_STATUS")));
+    kit.field(Field::text(QStringLiteral("Text54"), QStringLiteral("Per.State Cd")).column(col("CUPARTYMST", "PER_UCCSTATECD")).bind(QStringLiteral("PER_UCCSTATECD")));
+    kit.field(Field::text(QStringLiteral("Text55"), QStringLiteral("Per Pin Code")).column(col("CUPARTYMST", "PER_PINCODE")).bind(QStringLiteral("PER_PINCODE")));
+    kit.field(Field::text(QStringLiteral("Text70"), QStringLiteral("Per. City")).column(col("CUPARTYMST", "PER_CITY")).upper().bind(QStringLiteral("PER_CITY")));
+    kit.field(Field::combo(QStringLiteral("Combo33"), QStringLiteral("Planner Mode")).column(col("CUPARTYMST", "PLAN")).bind(QStringLiteral("PLAN")));
+    kit.field(Field::combo(QStringLiteral("Combo44"), QStringLiteral("Client Login Mode"), CL::loginModes()).column(col("CUPARTYMST", "CLLOGINMODE")).bind(QStringLiteral("CLLOGINMODE")));
+    kit.field(Field::text(QStringLiteral("Text65"), QStringLiteral("UCC(MCX) City")).column(col("CUPARTYMST", "UCCCITYCD_MCX")).bind(QStringLiteral("UCCCITYCD_MCX")));
+    kit.field(Field::text(QStringLiteral("Text66"), QStringLiteral("UCC(MCX) State")).column(col("CUPARTYMST", "UCCSTATECD_MCX")).bind(QStringLiteral("UCCSTATECD_MCX")));
+    kit.field(Field::text(QStringLiteral("Text67"), QStringLiteral("UCC(MCX) Code")).column(col("CUPARTYMST", "UCCCODE_MCX")).bind(QStringLiteral("UCCCODE_MCX")));
+    kit.field(Field::action(QStringLiteral("Command8"), QStringLiteral("..."), {}));
+    kit.field(Field::text(QStringLiteral("TxtCKYCRefNo"), QStringLiteral("CKYC Ref. No.")).column(col("CUPARTYMST", "CKYC_REFNO")).bind(QStringLiteral("CKYC_REFNO")));
+    kit.field(Field::date(QStringLiteral("TxtCKYCDate"), QStringLiteral("CKYC Date")).bind(QStringLiteral("CKYC_DATE")));
+    kit.field(Field::list(QStringLiteral("CmbFatcaFlag"), QStringLiteral("FATCA Flag"), CL::noYes()).bind(QStringLiteral("FATCA_FLAG")));
+    kit.field(Field::list(QStringLiteral("Combo40"), QStringLiteral("Nominee Flag"), CL::nomineeFlags()).bind(QStringLiteral("NOMINEEFLAG")));
+    kit.section(QStringLiteral("Custodian"), 1);
     m_grid = new QTableWidget(13, 2);
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Custodian Parameters"), QStringLiteral("Value ")});
     m_grid->setColumnWidth(0, 200);
     m_grid->setColumnWidth(1, 250);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     for (int r = 0; r < 13; ++r) {
         auto *caption = new QTableWidgetItem(ClientLists::custodianParameters().at(r));
         caption->setFlags(Qt::ItemIsEnabled);
@@ -280,12 +280,13 @@ void PartymstNew::declare()
         m_grid->setItem(r, 1, new QTableWidgetItem);
     }
     connect(m_grid, &QTableWidget::itemChanged, this, [this] { m_kit.markDirty(); });
-    kit.widget(m_grid, 3);
+    kit.widget(m_grid, 1);
 
     kit.button(Button::save(QStringLiteral("Command2"), [this] { Command2_Click(); }));
     kit.button(Button::refresh(QStringLiteral("Command5"), [this] { Command5_Click(); }));
     kit.button(Button::remove(QStringLiteral("Command4"), [this] { Command4_Click(); }));
     kit.button(Button::exit(QStringLiteral("Command3")));
+    kit.status(QStringLiteral("Label67"));
 
     kit.onLeave(QStringLiteral("Text1"), [this] { codeLeft(); });
     kit.onLeave(QStringLiteral("Combo6"), [this] { exchangeLeft(); });
