@@ -2,6 +2,7 @@
 
 #include "app/SecurityRights.h"
 #include "common/Session.h"
+#include "ui/FormKit.h"
 
 #include <QDialog>
 
@@ -27,6 +28,7 @@ public:
 
 private:
     Session &m_session;
+    ui::FormKit m_kit{this, QStringLiteral("Password Change ")};
 };
 
 // "Create New User": users of the application and the exchanges' data-lock dates.
@@ -49,6 +51,7 @@ public:
 private:
     void openGroupPicker(const QString &name);
     Session &m_session;
+    ui::FormKit m_kit{this, QStringLiteral("Create New User")};
     QString m_groupCode;
 };
 
@@ -80,6 +83,7 @@ private:
     QList<RightsRow> gridRows() const;
     RightsRow activeRow() const;
     Session &m_session;
+    ui::FormKit m_kit{this, QStringLiteral("Security")};
     QString m_loadedUser;
     bool m_filling = false;
 };
@@ -101,6 +105,7 @@ public:
 
 private:
     Session &m_session;
+    ui::FormKit m_kit{this, QStringLiteral("Client Master Sec")};
 };
 
 } // namespace kovra::app
