@@ -175,7 +175,7 @@ void FormKit::section(const QString &title, int columns, const QString &name)
     s->name = name;
     s->columns = qMax(1, columns);
     s->page = m_pages.isEmpty() ? nullptr : m_pages.last().second;
-    s->box = new QGroupBox(title);
+    s->box = new QGroupBox(title, m_form); // found by name before the layout is built
     if (!name.isEmpty())
         s->box->setObjectName(name);
     if (title.isEmpty())
@@ -417,7 +417,7 @@ void FormKit::widget(QWidget *w, int span)
 
 QPushButton *FormKit::button(const Button &b)
 {
-    auto *p = new QPushButton(b.caption);
+    auto *p = new QPushButton(b.caption, m_form);
     p->setObjectName(b.name);
     p->setAutoDefault(false);
     p->installEventFilter(this);

@@ -236,6 +236,7 @@ public:
     void focus(const QString &name);
 
     QWidget *form() const { return m_form; }
+    bool isBuilt() const { return m_built; }
     QMenu *optionsMenu() const { return m_options; }
     QTabWidget *tabs() const { return m_tabs; }
 
