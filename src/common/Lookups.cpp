@@ -122,4 +122,23 @@ Decimal GetLedgerBalance(Database &db, const QString &code, const QString &excha
     return Decimal::fromVariant(db.scalar(sql, binds));
 }
 
+QStringList BranchCodes(db::Database &db)
+{
+    QStringList out;
+    auto q = db.query(QStringLiteral("SELECT CODE FROM {BRANCHMST} ORDER BY CODE"));
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
+QStringList ClientGroups(db::Database &db)
+{
+    QStringList out;
+    auto q = db.query(QStringLiteral("SELECT DISTINCT GROUPCLIENT FROM {CUPARTYMST} WHERE GROUPCLIENT IS NOT NULL "
+                                     "ORDER BY GROUPCLIENT"));
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
 } // namespace kovra

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace kovra {
 
@@ -28,6 +29,9 @@ bool ClientExchExists(db::Database &db, const QString &exchange, const QString &
 bool BranchExists(db::Database &db, const QString &branch);
 bool StateExists(db::Database &db, const QString &state);
 bool BillsExistOn(db::Database &db, const QDate &date);
+// The branch codes, and the client groups in use, in ascending order (for the lists of the forms).
+QStringList BranchCodes(db::Database &db);
+QStringList ClientGroups(db::Database &db);
 // Some exchange and contract name occurs twice among contracts expiring on or after the date.
 bool DupContractsExist(db::Database &db, const QDate &date);
 // Some contract, strike and option type has two closing prices on the date and exchange.

@@ -111,7 +111,7 @@ FrmMG13 *ShowReport(QWidget *parent, db::Database &db, const report::ReportLayou
     return nullptr;
 }
 
-bool ExportReport(QWidget *parent, const report::Report &report)
+bool ExportReport(QWidget *parent, const report::Report &report, const QString &defaultSuffix)
 {
     if (report.isEmpty()) {
         Messages::current().information(ReportProgress::noRecordsText());
@@ -121,7 +121,12 @@ bool ExportReport(QWidget *parent, const report::Report &report)
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".xlsx");
+        path += defaultSuffix;
+    return ExportReportTo(parent, report, path);
+}
+
+bool ExportReportTo(QWidget *parent, const report::Report &report, const QString &path)
+{
     try {
         ReportProgress progress(parent, QStringLiteral("Exporting..."));
         report.exportTo(path, progress.callback());

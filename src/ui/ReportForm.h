@@ -25,8 +25,12 @@ class FrmMG13;
 //
 // Runs the layout's query and opens a new viewer; null when cancelled or failed.
 FrmMG13 *ShowReport(QWidget *parent, db::Database &db, const report::ReportLayout &layout, const QString &caption);
-// Asks for a file (PDF, Excel, CSV or text) and writes the report to it.
-bool ExportReport(QWidget *parent, const report::Report &report);
+// Asks for a file (PDF, Excel, CSV or text) and writes the report to it; a
+// name without a suffix gets `defaultSuffix`. The one export flow of reports.
+bool ExportReport(QWidget *parent, const report::Report &report, const QString &defaultSuffix = QStringLiteral(".xlsx"));
+// Writes the report to `path` (its suffix says the format) with a progress
+// dialog, then says so; false when it failed (shown) or was cancelled.
+bool ExportReportTo(QWidget *parent, const report::Report &report, const QString &path);
 // The text print: report.txt in the program folder, then the batch file
 // ("print", "printcont", "printvou", "printview").
 bool PrintReportText(QWidget *parent, const report::Report &report, const QString &batch = QStringLiteral("print"));

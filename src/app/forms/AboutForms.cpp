@@ -109,4 +109,21 @@ PictureForm::PictureForm(QWidget *parent) : QWidget(parent)
     setFixedSize(360, 228);
 }
 
+void frmAbout::showCompany(const QString &name, const QString &address)
+{
+    Label7->setText(name);
+    Label9->setText(address);
+}
+
+void frmAbout::showNotice(const QString &label) { Label10->setText(label); }
+
+void frmAbout::showTime(const QString &hours, const QString &minutes, const QString &seconds)
+{
+    Text1->setText(hours);
+    Text2->setText(minutes);
+    Text3->setText(seconds);
+}
+
+QString frmAbout::batchTime() const { return Text4->text(); }
+
 } // namespace kovra::app

@@ -21,6 +21,11 @@ public:
 
     void Timer1_Timer();
     void showBatchClock(const QString &batchTime);
+    // What the main window tells the panel.
+    void showCompany(const QString &name, const QString &address);
+    void showNotice(const QString &label);
+    void showTime(const QString &hours, const QString &minutes, const QString &seconds);
+    QString batchTime() const;
 };
 
 // The picture window shown beside the about panel at start-up.

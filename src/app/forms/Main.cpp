@@ -256,8 +256,7 @@ void Main::applyCompany(const CompanyDress &d)
 {
     if (d.hasCompanyRow) {
         if (m_about) {
-            m_about->Label7->setText(d.aboutName);
-            m_about->Label9->setText(d.aboutAddress);
+            m_about->showCompany(d.aboutName, d.aboutAddress);
         }
         m_panels[1]->setText(d.yearPanel);
         m_panels[2]->setText(d.dbPanel);
@@ -296,7 +295,7 @@ void Main::showNotice(const BillNotice &notice)
     m_panels[3]->setText(notice.panel);
     m_panels[3]->setAlignment(Qt::AlignCenter);
     if (m_about)
-        m_about->Label10->setText(notice.label);
+        m_about->showNotice(notice.label);
 }
 
 void Main::openMenuItem(const QString &name)
@@ -412,10 +411,8 @@ void Main::Timer2_Timer()
     const QTime now = QTime::currentTime();
     const QString h = now.toString(QStringLiteral("HH")), m = now.toString(QStringLiteral("mm")),
                   s = now.toString(QStringLiteral("ss"));
-    m_about->Text1->setText(h);
-    m_about->Text2->setText(m);
-    m_about->Text3->setText(s);
-    if (batchTimeDue(m_about->Text4->text(), h, m, s)) {
+    m_about->showTime(h, m, s);
+    if (batchTimeDue(m_about->batchTime(), h, m, s)) {
         Timer2.stop();
         if (scheduledBatch) {
             try {
