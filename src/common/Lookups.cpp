@@ -1,4 +1,5 @@
 #include "common/Lookups.h"
+#include "core/Refusal.h"
 
 #include "common/Checks.h"
 #include "db/Dialect.h"
@@ -15,7 +16,7 @@ QString partyColumn(Database &db, const QString &column, const QString &code)
     db::requireIdentifier(column);
     auto q = db.query(QStringLiteral("SELECT %1 FROM {CUPARTYMST} WHERE PAR_CODE = ?").arg(column), {code});
     if (!q.next())
-        throw DbError(DbError::Kind::BadInput, QStringLiteral("The account code \"%1\" does not exist").arg(code));
+        throw Refusal(QStringLiteral("The account code \"%1\" does not exist").arg(code));
     return q.text(0);
 }
 

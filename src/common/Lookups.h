@@ -11,7 +11,7 @@ namespace kovra {
 
 // Checks and look-ups of the masters, one query each. Codes are compared
 // exactly (case and blanks count). Look-ups marked "needs the row" throw
-// DbError(BadInput) for an unknown code; the others answer empty text.
+// A Refusal for an unknown code; the others answer empty text.
 
 QString GetPartyName(db::Database &db, const QString &code);
 QString GetPartyBranch(db::Database &db, const QString &code);   // needs the row

@@ -1,6 +1,8 @@
 #include "CommonFixture.h"
 #include "TestMain.h"
 
+#include "core/Refusal.h"
+
 #include "common/ExchangeParams.h"
 
 #include <QTest>
@@ -41,8 +43,8 @@ private Q_SLOTS:
         QCOMPARE(GetMtmDays(db, QStringLiteral("USE")), 0);
         QCOMPARE(GetContVouNo(db, QStringLiteral("USE")), QStringLiteral("N"));
         QCOMPARE(GetClearingMemberId(db, QStringLiteral("USE")), QString());
-        QVERIFY_THROWS_EXCEPTION(db::DbError, GetClearingBank(db, QStringLiteral("USE")));
-        QVERIFY_THROWS_EXCEPTION(db::DbError, GetTax1Control(db, QStringLiteral("nse")));
+        QVERIFY_THROWS_EXCEPTION(Refusal, GetClearingBank(db, QStringLiteral("USE")));
+        QVERIFY_THROWS_EXCEPTION(Refusal, GetTax1Control(db, QStringLiteral("nse")));
         // the switch of the NSE row counts for every exchange
         QCOMPARE(GetNotCrContra(db), QStringLiteral("Y"));
 
@@ -89,7 +91,7 @@ private Q_SLOTS:
         TestDb t;
         prepareCommon(t);
         QString h;
-        QVERIFY_THROWS_EXCEPTION(db::DbError, CheckClearingHouse(t.db(), QDate(2024, 1, 1), h));
+        QVERIFY_THROWS_EXCEPTION(Refusal, CheckClearingHouse(t.db(), QDate(2024, 1, 1), h));
         t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, CLEARING_HOUSE, STAMP_BUY_TYPE) VALUES ('NSE', 'NCL', 'B')"));
         QVERIFY(!CheckClearingHouse(t.db(), QDate(2030, 1, 1), h));
         QCOMPARE(h, QStringLiteral("NSE"));
@@ -131,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(p.RptSize, QStringLiteral("Maximum"));
         QCOMPARE(p.BatchTime, QStringLiteral("0"));
         const ExchangeParams before = p;
-        QVERIFY_THROWS_EXCEPTION(db::DbError, LoadExchangeParams(t.db(), QStringLiteral("ALL"), p));
+        QVERIFY_THROWS_EXCEPTION(Refusal, LoadExchangeParams(t.db(), QStringLiteral("ALL"), p));
         QCOMPARE(p.LocalIpDav, before.LocalIpDav);
         QCOMPARE(p.SttEffectDate, before.SttEffectDate);
     }
