@@ -144,11 +144,10 @@ void LoadExchangeParams(Database &db, const QString &exchange, ExchangeParams &p
     p.NseTaxCd = q.text(2);
     p.StaxTurnControl = q.text(3);
     p.VoucherFlag = orDefault(q.text(4), QStringLiteral("N")) != QLatin1String("N");
+    // An exchange without an effective date has none: nothing of the exchange loaded before is kept.
     const QDate stt = q.date(5);
-    if (stt.isValid()) {
-        p.SttEffectDate = DateText::format(stt);
-        p.SttEffectSet = true;
-    }
+    p.SttEffectDate = stt.isValid() ? DateText::format(stt) : QString();
+    p.SttEffectSet = stt.isValid();
     p.StaxStampControl = q.text(6);
     p.Tax1Control = q.text(7);
     p.StaxTax1 = q.text(8);

@@ -99,7 +99,8 @@ private Q_SLOTS:
         QCOMPARE(h, QStringLiteral("C"));
     }
 
-    void loadFillsDefaultsAndKeepsTheLastEffectDate()
+    // An exchange without an effective date used to inherit the date and flag of the exchange loaded before.
+    void loadFillsDefaultsAndNeverInheritsAnEffectDate()
     {
         TestDb t;
         prepareCommon(t);
@@ -125,8 +126,8 @@ private Q_SLOTS:
         QCOMPARE(p.StaxPay, QString());
         QVERIFY(!p.VoucherFlag);
         QCOMPARE(p.BatchTime, QStringLiteral("0"));
-        QCOMPARE(p.SttEffectDate, QStringLiteral("01-10-2024")); // left as NSE's load set it
-        QVERIFY(p.SttEffectSet);
+        QCOMPARE(p.SttEffectDate, QString());
+        QVERIFY(!p.SttEffectSet);
 
         // "All" reads the report size only; any other spelling is an exchange
         LoadExchangeParams(t.db(), QStringLiteral("All"), p);
