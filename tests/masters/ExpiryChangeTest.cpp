@@ -2,6 +2,9 @@
 #include "TestMain.h"
 
 #include "masters/ExpiryChange.h"
+#include "masters/SymbolMaster.h"
+#include "schema/Schema.h"
+#include "schema/SeedRows.h"
 
 #include <QTest>
 
@@ -124,6 +127,20 @@ private Q_SLOTS:
         QCOMPARE(refusal->text(), message);
         QVERIFY_THROWS_EXCEPTION(Refusal, changeExpiry(t.db(), change));
         QCOMPARE(snapshot(t.db()), before);
+    }
+
+    // A new company's instrument rows used to be missing, leaving the Index lists empty.
+    void aNewCompanyHasItsInstrumentRows()
+    {
+        test::TestDb t;
+        schema::upgrade(t.db());
+        QCOMPARE(expiryInstrumentTypes(t.db()).size(), 5);
+        QVERIFY(expiryInstrumentTypes(t.db()).contains(QStringLiteral("FUTCUR")));
+        QCOMPARE(symbolIndexList(t.db()), (QStringList{"FUTCUR", "FUTIRC", "FUTIRD", "FUTIRF"}));
+        t->exec(QStringLiteral("UPDATE {CUINSTRUMENTS} SET LOTSIZE = 1000 WHERE INSTRUMENT_TYPE = 'FUTCUR'"));
+        QCOMPARE(schema::seed(t.db()), 0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUINSTRUMENTS}")).toInt(), 5);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT LOTSIZE FROM {CUINSTRUMENTS} WHERE INSTRUMENT_TYPE = 'FUTCUR'")).toInt(), 1000);
     }
 
     // A failure at any statement leaves every table as it was.
