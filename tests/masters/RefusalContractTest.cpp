@@ -50,7 +50,7 @@ QMap<QString, Case> &cases()
         {"holiday without a reason", {[](Session &s) { return new Holiday(s); }, {"Text2="}, "Command1", "Reason for Holiday is Missing!"}},
         {"symbol without an index", {[](Session &s) { return new SymbolMst(s); }, {"Text1=USDINR"}, "Command1", "Index is Missing!"}},
         {"expiry change without an index",
-         {[](Session &s) { return new expupdate(s); }, {"Text1=28-11-2026", "Text2=27-11-2026"}, "Command1", "Index is Missing!"}},
+         {[](Session &s) { return new expupdate(s); }, {"Combo2=", "Text1=28-11-2026", "Text2=27-11-2026"}, "Command1", "Index is Missing!"}},
     };
     return c;
 }
