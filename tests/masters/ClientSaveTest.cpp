@@ -6,7 +6,11 @@
 #include "core/Decimal.h"
 #include "core/Messages.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QTest>
+#include <QTextStream>
+#include <QThread>
 
 using namespace kovra;
 using namespace kovra::masters;
@@ -38,6 +42,36 @@ void chargeOpeningFee(db::Database &db, bool withControlAccount)
         db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, ACOPENCHARGECODE) VALUES ('NSE', 'OPNCHG')"));
 }
 
+
+// Saves new clients N001..Nnn as one operator would, after the start barrier
+// (a file the parent creates) so that two processes really overlap; prints
+// "code saved" or "code refused <text>".
+int saveNewClients(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    const QString barrier = args.value(2);
+    const int n = args.value(3).toInt();
+    const QString name = args.value(4);
+    for (int i = 0; i < 6000 && !QFile::exists(barrier); ++i)
+        QThread::msleep(5);
+    QTextStream out(stdout);
+    for (int i = 1; i <= n; ++i) {
+        ClientForm form = test::newClient(QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')));
+        form.party[QStringLiteral("PAR_NAME")] = name;
+        form.party[QStringLiteral("ITAXNO")] = QString();
+        for (const char *account : {"CASHMARGINACCOUNTCODE", "DAILYMARGINACCOUNTCODE", "SHORTCODE"})
+            form.fixes[QLatin1String(account)] = QString();
+        try {
+            ClientSave::save(*db, form, test::saveContext(), {});
+            out << form.code << " saved\n";
+        } catch (const Refusal &r) {
+            out << form.code << " refused " << r.text() << '\n';
+        }
+    }
+    return 0;
+}
+
+KOVRA_CHILD(saveNewClients, saveNewClients)
 
 class ClientSaveTest : public QObject {
     Q_OBJECT
@@ -385,6 +419,44 @@ private Q_SLOTS:
         QCOMPARE(rec.shownInsideTransaction(), QStringList());
         QCOMPARE(snapshot(t.db()), before);
         QCOMPARE(t->transactionDepth(), 0);
+    }
+
+    // Two operators keying the same new code both used to get "Saved": the
+    // last one won and the log showed two additions. One saves, the other is refused.
+    void aNewClientWhoseCodeExistsIsRefusedAcrossProcesses()
+    {
+        test::TestDb t;
+        test::prepareClientCompany(t.db());
+        t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('INT1', 'INTRODUCER')"));
+        const int perProcess = 15;
+        const QString barrier = t.folder() + QStringLiteral("/go");
+        QList<QProcess *> children;
+        for (const char *name : {"FIRST", "SECOND"}) {
+            auto *p = new QProcess(this);
+            p->start(test::selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("saveNewClients")} + t.childArgs()
+                                           + QStringList{barrier, QString::number(perProcess), QLatin1String(name)});
+            QVERIFY(p->waitForStarted());
+            children << p;
+        }
+        QFile go(barrier);
+        QVERIFY(go.open(QIODevice::WriteOnly));
+        go.close();
+        QMap<QString, QStringList> outcomes;
+        for (auto *p : children) {
+            QVERIFY(p->waitForFinished(180000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            for (const QString &line : QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                outcomes[line.section(QLatin1Char(' '), 0, 0)] << line.section(QLatin1Char(' '), 1);
+        }
+        QCOMPARE(outcomes.size(), perProcess);
+        for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it) {
+            QStringList o = it.value();
+            o.sort();
+            QCOMPARE(it.key() + QLatin1Char(' ') + o.join(QLatin1Char('|')),
+                     it.key() + QStringLiteral(" refused Client Code Already Exists!|saved"));
+        }
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_LOG} WHERE STATUS = 'ADD'")), perProcess);
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_STATUS} WHERE STATUS = 'ADD'")), perProcess);
     }
 
     void aFailureAtAnyStatementLeavesNothing()
