@@ -265,6 +265,34 @@ private Q_SLOTS:
         QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Trade Import")), QStringLiteral("10000"));
     }
 
+    // A single-login user whose session was killed stayed locked out for good:
+    // the same machine logs in again, and the administrator clears the mark.
+    void aKilledSessionsMarkIsClearedByTheAdministrator()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        f.db().exec(QStringLiteral("UPDATE {USERFILE} SET MULTILOGIN = 'N' WHERE USERID = 'OPER'"));
+        app::MachineId a{QStringLiteral("WS1"), QStringLiteral("10.0.0.1")}, b{QStringLiteral("WS2"), QStringLiteral("10.0.0.2")};
+        QCOMPARE(runLogin(f.db(), QStringLiteral("OPER"), QStringLiteral("OPER12A"), a).outcome, LoginOutcome::Ok);
+        // killed: no log-out; the same machine comes back, another is refused
+        QCOMPARE(runLogin(f.db(), QStringLiteral("OPER"), QStringLiteral("OPER12A"), a).outcome, LoginOutcome::Ok);
+        QCOMPARE(runLogin(f.db(), QStringLiteral("OPER"), QStringLiteral("OPER12A"), b).outcome, LoginOutcome::MultipleLogin);
+
+        Session s;
+        s.con3 = f.t.openAnother();
+        FrmCreateUser form(s);
+        form.TxtLogonName->setText(QStringLiteral("oper"));
+        form.TxtLogonName_LostFocus();
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label8"))->text(), a.address());
+        rec.answers = {false};
+        form.Command8->click();
+        QCOMPARE(machineMark(f.db(), QStringLiteral("OPER")), a.address());
+        form.Command8->click();
+        QCOMPARE(rec.last(), QStringLiteral("Login mark cleared"));
+        QCOMPARE(rec.shownInsideTransaction(), QStringList());
+        QCOMPARE(runLogin(f.db(), QStringLiteral("OPER"), QStringLiteral("OPER12A"), b).outcome, LoginOutcome::Ok);
+    }
+
     void dataLockDateOfAnExchange()
     {
         ShellFixture f;

@@ -94,6 +94,9 @@ FrmCreateUser::FrmCreateUser(Session &session, QWidget *parent) : QDialog(parent
     m_kit.field(Field::text(QStringLiteral("TxtUserName"), QStringLiteral("User Name"), 30));
     m_kit.field(Field::text(QStringLiteral("TxtPassword"), QStringLiteral("Password"), 20).password());
     m_kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Multi Login"), {QStringLiteral("Y"), QStringLiteral("N")}));
+    m_kit.field(Field::label(QStringLiteral("Label8"), QStringLiteral("Logged in on")));
+    Command8 = static_cast<QPushButton *>(
+        m_kit.field(Field::action(QStringLiteral("Command8"), QStringLiteral("Clear Login Mark"), [this] { Command8_Click(); })));
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("IP Address"), 20));
     m_kit.field(Field::text(QStringLiteral("Text12"), QStringLiteral("Default Login IP Address"), 15));
     m_kit.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Unlock Days (For Data Lock)"), 20));
@@ -189,6 +192,7 @@ void FrmCreateUser::TxtLogonName_LostFocus()
         m_groupCode = d.groupCode;
         TxtPassword->clear();
     }
+    m_kit.setText(QStringLiteral("Label8"), d.loginName.isEmpty() ? QString() : machineMark(m_session.db(), d.loginName));
     Text4_LostFocus();
 }
 
@@ -233,6 +237,22 @@ void FrmCreateUser::Command2_Click()
         ui::ClearTextBoxes(this);
         m_groupCode.clear();
         Messages::current().show(QStringLiteral("User deleted."), QString(), Messages::Icon::None);
+    });
+}
+
+void FrmCreateUser::Command8_Click()
+{
+    m_kit.guarded([this] {
+        const QString user = TxtLogonName->text().trimmed();
+        if (user.isEmpty())
+            throw Refusal(QStringLiteral("Incomplete Detail."), QStringLiteral("TxtLogonName"));
+        if (machineMark(m_session.db(), user).isEmpty())
+            throw Refusal(QStringLiteral("The user is not marked as logged in."));
+        if (!Messages::current().ask(QStringLiteral("Clear the login mark of %1?").arg(user.toUpper()), QStringLiteral("Confirm")))
+            return;
+        clearMachineMark(m_session.db(), user);
+        m_kit.setText(QStringLiteral("Label8"), QString());
+        Messages::current().information(QStringLiteral("Login mark cleared"));
     });
 }
 

@@ -38,7 +38,7 @@ public:
     FrmCreateUser(Session &session, QWidget *parent = nullptr);
     QComboBox *Combo2, *Combo1;
     QLineEdit *Text5, *TxtLogonName, *TxtUserName, *TxtPassword, *Text1, *Text12, *Text4, *Text6, *Text2;
-    QPushButton *Command7, *Command5, *Command6, *Command1, *Command2, *Command3;
+    QPushButton *Command7, *Command5, *Command6, *Command1, *Command2, *Command3, *Command8;
 
     void ref();
     void Combo2_Click();
@@ -47,6 +47,7 @@ public:
     void Command1_Click(); // save
     void Command2_Click(); // delete
     void Command7_Click(); // data-lock date
+    void Command8_Click(); // clears the user's login mark
 
 private:
     void openGroupPicker(const QString &name);
