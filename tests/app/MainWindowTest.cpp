@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kovra;
@@ -187,6 +189,27 @@ private Q_SLOTS:
         qunsetenv("KOVRA_STEADYBANNER");
         QVERIFY(about.Label4->isVisibleTo(&about));
         QVERIFY(!about.Label12->isVisibleTo(&about));
+
+        // The blink follows the company's own setting, as the banner does (it used to read the general one only).
+        QTemporaryDir dir;
+        const QString conf = dir.filePath(QStringLiteral("kovra.conf"));
+        QFile f(conf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[company.ACM]\nSteadyBanner=1\n");
+        f.close();
+        qputenv("KOVRA_SETTINGS", conf.toUtf8());
+        about.showCompany(QStringLiteral("ACME"), QString(), QStringLiteral("ACM"));
+        about.Timer1_Timer();
+        about.Timer1_Timer();
+        const bool steady = about.Label4->isVisibleTo(&about);
+        about.showCompany(QStringLiteral("OTHER"), QString(), QStringLiteral("OTH"));
+        about.Timer1_Timer();
+        const bool first = about.Label4->isVisibleTo(&about);
+        about.Timer1_Timer();
+        const bool second = about.Label4->isVisibleTo(&about);
+        qunsetenv("KOVRA_SETTINGS");
+        QVERIFY(steady);
+        QVERIFY(first != second);
     }
 };
 

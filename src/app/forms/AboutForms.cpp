@@ -81,7 +81,7 @@ frmAbout::frmAbout(QWidget *parent) : QWidget(parent)
 
 void frmAbout::Timer1_Timer()
 {
-    if (Settings::flag(QStringLiteral("SteadyBanner"))) {
+    if (Settings::flag(QStringLiteral("SteadyBanner"), m_company)) {
         Label4->setVisible(true);
         return;
     }
@@ -109,8 +109,9 @@ PictureForm::PictureForm(QWidget *parent) : QWidget(parent)
     setFixedSize(360, 228);
 }
 
-void frmAbout::showCompany(const QString &name, const QString &address)
+void frmAbout::showCompany(const QString &name, const QString &address, const QString &companyCode)
 {
+    m_company = companyCode;
     Label7->setText(name);
     Label9->setText(address);
 }

@@ -256,7 +256,7 @@ void Main::applyCompany(const CompanyDress &d)
 {
     if (d.hasCompanyRow) {
         if (m_about) {
-            m_about->showCompany(d.aboutName, d.aboutAddress);
+            m_about->showCompany(d.aboutName, d.aboutAddress, m_session.CompPrefix);
         }
         m_panels[1]->setText(d.yearPanel);
         m_panels[2]->setText(d.dbPanel);
