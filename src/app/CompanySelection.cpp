@@ -3,6 +3,7 @@
 #include "app/ShellRules.h"
 #include "core/DateText.h"
 #include "core/ProgramFolder.h"
+#include "core/Refusal.h"
 #include "core/Settings.h"
 #include "db/Dialect.h"
 #include "db/Dictionary.h"
@@ -187,8 +188,9 @@ SelectionResult CompanySelection::select(const CompanyEntry &entry, Session &ses
         }
         auto source = db::DataSource::parse(entry.source, programFolder());
         if (!source)
-            throw db::DbError(db::DbError::Kind::ConnectionLost,
-                              QStringLiteral("No database is named for this company"));
+            throw Refusal(QStringLiteral("No database is named for the company \"%1\" in the company list (dblist.dbl).\n"
+                                         "Name its database on its line, then choose it again.")
+                              .arg(entry.name));
         source->schema = owner.toLower();
         try {
             conn = m_connect(*source, *account, owner);
@@ -202,6 +204,12 @@ SelectionResult CompanySelection::select(const CompanyEntry &entry, Session &ses
     }
     db::Database &db = *conn;
     CompanyDress &d = result.dress;
+    // A schema the server lacks, or one without the company's tables, is said
+    // in the operator's words (the engine's text names neither).
+    if (!db::TableExists(db, QStringLiteral("CUPARA")))
+        throw Refusal(QStringLiteral("The company \"%1\" has no tables in %2 (owner %3).\n"
+                                     "Create the company with: kovra --create-company, then choose it again.")
+                          .arg(entry.name, entry.source, owner));
 
     addShellColumnsFirstGroup(db);
     const QString newBillSys = readNewBillSys(db);
