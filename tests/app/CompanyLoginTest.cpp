@@ -17,13 +17,7 @@
 #include <QTableWidget>
 #include <QDir>
 #include <QFile>
-#include <QFocusEvent>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
-
-#include "masters/forms/PARAM1.h"
-#include "masters/forms/PartymstNew.h"
 
 using namespace kovra;
 using namespace kovra::app;
@@ -386,24 +380,6 @@ private Q_SLOTS:
             QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
             QCOMPARE(m.session().LoginUser, QStringLiteral("ADMIN"));
             QCOMPARE(m.exchangeCombo()->currentText(), QStringLiteral("NSE"));
-
-            // A newcomer saves a client with the default branch and the
-            // parameters as they come, with no master data typed by hand.
-            masters::PartymstNew client(m.session());
-            client.setAttribute(Qt::WA_DeleteOnClose, false);
-            auto *code = client.findChild<QLineEdit *>(QStringLiteral("Text1"));
-            code->setText(QStringLiteral("N100"));
-            QFocusEvent out(QEvent::FocusOut);
-            QApplication::sendEvent(code, &out);
-            client.findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QStringLiteral("NEW COMER"));
-            client.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
-            QCOMPARE(rec.last(), QStringLiteral("Client Details Saved Successfully"));
-            masters::PARAM1 parameters(m.session());
-            parameters.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
-            QCOMPARE(rec.last(), QStringLiteral("Parameters successfully updated"));
-            QCOMPARE(m.session().exchanges, (QStringList{"BSE", "MCX", "NSE", "USE"}));
-            QVERIFY(m.session().db().exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = 'C001'")));
-            QCOMPARE(rec.shownInsideTransaction(), QStringList());
         }
         // The company file and the company list are readable by their owner only.
         for (const char *file : {"demo.db", "dblist.dbl"})

@@ -1,6 +1,8 @@
 #include "ShellFixture.h"
 #include "TestMain.h"
 
+#include "core/Settings.h"
+
 #include "app/ShellRules.h"
 #include "app/forms/AboutForms.h"
 #include "schema/Schema.h"
@@ -195,7 +197,7 @@ private Q_SLOTS:
         const QString conf = dir.filePath(QStringLiteral("kovra.conf"));
         QFile f(conf);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[company.ACM]\nSteadyBanner=1\n");
+        f.write("[general]\nBannerSpeed=2\n[company.ACM]\nSteadyBanner=1\n");
         f.close();
         qputenv("KOVRA_SETTINGS", conf.toUtf8());
         about.showCompany(QStringLiteral("ACME"), QString(), QStringLiteral("ACM"));
@@ -207,7 +209,10 @@ private Q_SLOTS:
         const bool first = about.Label4->isVisibleTo(&about);
         about.Timer1_Timer();
         const bool second = about.Label4->isVisibleTo(&about);
+        // A value of the [general] section used to be missed.
+        const QString general = Settings::value(QStringLiteral("BannerSpeed"));
         qunsetenv("KOVRA_SETTINGS");
+        QCOMPARE(general, QStringLiteral("2"));
         QVERIFY(steady);
         QVERIFY(first != second);
     }
