@@ -14,6 +14,8 @@
 #include <QMdiSubWindow>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 using namespace kovra;
@@ -177,6 +179,14 @@ private Q_SLOTS:
         QVERIFY(m.Timer1.isActive());
         QCOMPARE(m.Timer1.interval(), 180);
         QVERIFY(!m.TradeTimer.isActive());
+
+        QVERIFY(m.findChild<QWidget *>(QStringLiteral("Picture1"))->isVisibleTo(&m));
+        {
+            // Without banner text there is no empty strip, and the window takes the screen.
+            Main plain;
+            QVERIFY(!plain.findChild<QWidget *>(QStringLiteral("Picture1"))->isVisibleTo(&plain));
+            QCOMPARE(plain.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+        }
 
         // the about panel's link and its label blink together; a steady banner keeps the link shown
         frmAbout about;

@@ -21,6 +21,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTime>
 #include <QToolBar>
@@ -66,6 +68,8 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     m_banner->setText(Settings::value(QStringLiteral("BannerText")) + QString(80, QLatin1Char(' ')));
     pv->addWidget(m_banner);
     v->addWidget(picture);
+    // No banner text: no empty strip above the windows.
+    picture->setVisible(!m_banner->text().trimmed().isEmpty());
     m_mdi = new QMdiArea(central);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     v->addWidget(m_mdi, 1);
@@ -82,6 +86,9 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
         m_panels.append(l);
     }
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
 
     Timer1.setInterval(180);
     Timer2.setInterval(1000);
@@ -397,11 +404,11 @@ void Main::closeEvent(QCloseEvent *e)
 
 void Main::Timer1_Timer()
 {
-    if (Settings::flag(QStringLiteral("SteadyBanner"), m_session.CompPrefix)) {
+    if (Settings::flag(QStringLiteral("SteadyBanner"), m_session.CompPrefix))
         m_banner->setText(Settings::value(QStringLiteral("SteadyBannerText"), m_session.CompPrefix));
-        return;
-    }
-    m_banner->setText(bannerTick(m_banner->text()));
+    else
+        m_banner->setText(bannerTick(m_banner->text()));
+    m_banner->parentWidget()->setVisible(!m_banner->text().trimmed().isEmpty());
 }
 
 void Main::Timer2_Timer()
