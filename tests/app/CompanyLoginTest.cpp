@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QTableWidget>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -387,6 +388,41 @@ private Q_SLOTS:
                          & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                             | QFileDevice::WriteOther | QFileDevice::ExeOther)),
                      0);
+        qputenv("KOVRA_HOME", old);
+    }
+
+    // The company-creation command on a PostgreSQL server: the schema, its
+    // tables and rows, the company list's line, then the list and the login.
+    void companyCreatedOnTheServerReachesTheMainWindow()
+    {
+        if (!test::TestDb::onPostgres())
+            QSKIP("the server's company needs PostgreSQL (scripts/with-postgres)");
+        test::TestDb t; // the server's database; the new company gets a schema of its own
+        QTemporaryDir home;
+        const QByteArray old = qgetenv("KOVRA_HOME");
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        qputenv("KOVRA_DBACCOUNTUSER2", qgetenv("PGUSER"));
+        const QString owner = QStringLiteral("CO%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
+        CompanySpec spec;
+        spec.folder = home.path();
+        spec.name = QStringLiteral("Server Company");
+        spec.source = QStringLiteral("postgres:///") + qEnvironmentVariable("PGDATABASE");
+        spec.owner = owner;
+        spec.adminPassword = QStringLiteral("SERVE1A");
+        QVERIFY(createCompany(spec).contains(QStringLiteral("administrator ADMIN created")));
+        ScopedRecorder rec;
+        Driver d;
+        d.password = QStringLiteral("SERVE1A");
+        auto runner = d.install();
+        {
+            Main m;
+            m.startUp();
+            QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+            QCOMPARE(m.session().LoginUser, QStringLiteral("ADMIN"));
+            QCOMPARE(m.session().exchanges.size(), 4);
+        }
+        t->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(owner.toLower()));
+        qunsetenv("KOVRA_DBACCOUNTUSER2");
         qputenv("KOVRA_HOME", old);
     }
 
