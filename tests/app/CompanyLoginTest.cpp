@@ -426,6 +426,42 @@ private Q_SLOTS:
         qputenv("KOVRA_HOME", old);
     }
 
+    // The company selection completed the older user table before the login
+    // converted it, so the conversion never ran: its users could not log in
+    // and their clear-text passwords stayed. Through the list and the login.
+    void olderUserTableLogsInThroughTheCompanyList()
+    {
+        QTemporaryDir home;
+        const QByteArray old = qgetenv("KOVRA_HOME");
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        createDemoCompany(home.path(), QStringLiteral("DEMO12A"));
+        {
+            db::DataSource source;
+            source.path = QDir(home.path()).filePath(QStringLiteral("demo.db"));
+            auto db = db::Database::open(source, {}, QStringLiteral("KOVRA"));
+            db->exec(QStringLiteral("DROP TABLE {USERFILE}"));
+            db->exec(QStringLiteral("CREATE TABLE {USERFILE} (USERID VARCHAR(20), USERNAME VARCHAR(50), PASSWRD VARCHAR(20), "
+                                    "RECORDID VARCHAR(2))"));
+            db->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, PASSWRD, RECORDID) VALUES ('OLDHAND', 'Old Hand', "
+                                    "'old123', '00')"));
+        }
+        ScopedRecorder rec;
+        Driver d;
+        d.user = QStringLiteral("OLDHAND");
+        d.password = QStringLiteral("OLD123");
+        auto runner = d.install();
+        {
+            Main m;
+            m.startUp();
+            QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+            QCOMPARE(m.session().LoginUser, QStringLiteral("OLDHAND"));
+            QVERIFY(m.session().db().scalar(QStringLiteral("SELECT PASSWRD FROM {USERFILE} WHERE USERID = 'OLDHAND'")).isNull());
+            QCOMPARE(m.session().db().scalar(QStringLiteral("SELECT RECORDID1 FROM {USERFILE} WHERE USERID = 'OLDHAND'")).toString(),
+                     QStringLiteral("00"));
+        }
+        qputenv("KOVRA_HOME", old);
+    }
+
     void olderUserTableIsConverted()
     {
         test::TestDb t;
