@@ -5,11 +5,14 @@
 #include "db/TableDecl.h"
 #include "TestDb.h"
 #include "ui/FormKit.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -182,6 +185,34 @@ private Q_SLOTS:
         QVERIFY(!f.kit.control(QStringLiteral("Text1"))->isEnabled());
         QVERIFY(f.kit.control(QStringLiteral("Combo1"))->isEnabled());
         QVERIFY(f.kit.control(QStringLiteral("Text2"))->isHidden());
+    }
+
+    // Esc with a drop-down open closes the drop-down, never the form.
+    void escWithADropDownOpenKeepsTheForm()
+    {
+        ScopedRecorder rec;
+        Sample f;
+        f.setAttribute(Qt::WA_DeleteOnClose, false);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.kit.tabs()->setCurrentIndex(1);
+        auto *combo = f.findChild<QComboBox *>(QStringLiteral("Combo1"));
+        combo->setFocus();
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        QTest::keyClick(combo->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!combo->view()->isVisible());
+        QVERIFY(f.isVisible());
+        QVERIFY(rec.shown.isEmpty());
+    }
+
+    // A message box used to cut its title off when the text was short.
+    void messageBoxesShowTheirWholeTitle()
+    {
+        const QString title = QStringLiteral("Bill Already Posted! U are not allowed to Modify Branchcode");
+        QMessageBox box(QMessageBox::Warning, title, QStringLiteral("No"), QMessageBox::Ok);
+        widenForTitle(box);
+        QVERIFY(box.sizeHint().width() >= box.fontMetrics().horizontalAdvance(title) + 100);
     }
 };
 
