@@ -75,6 +75,14 @@ bool isAccountRefused(const db::DbError &error)
         || t.contains(QLatin1String("no password supplied"));
 }
 
+QString unableToConnectText(const QString &company)
+{
+    return QStringLiteral("Unable to Connect!\nThe server refused the database accounts for the company \"%1\". "
+                          "Check the account (DbAccountUSER2 in kovra.conf) and its password (the PostgreSQL password "
+                          "file, or PUSER21 in kovra.conf).")
+        .arg(company);
+}
+
 QString GetCompPrefix(db::Database &db, const QString &mode)
 {
     if (mode != QLatin1String("T2"))

@@ -33,16 +33,16 @@ BranchUpdateResult run(db::Database &db, const QString &path, const std::functio
             const QString client = fields.at(0);
             auto refuse = [&](const QString &reason) { result.notApplied << QStringLiteral("line %1: %2").arg(number).arg(reason); };
             if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {client})) {
-                refuse(QStringLiteral("Client Code not found ") + client);
+                refuse(QStringLiteral("Client Code not found ") + client.left(20));
             } else if (fields.size() < 3) {
                 refuse(QStringLiteral("Branch Code or RM Code missing"));
             } else {
                 const QString branch = fields.at(1);
                 const QString rm = fields.at(2);
                 if (!branch.isEmpty() && !db.exists(QStringLiteral("SELECT 1 FROM {BRANCHMST} WHERE CODE = ?"), {branch})) {
-                    refuse(QStringLiteral("Invalid Branch Code ") + branch);
+                    refuse(QStringLiteral("Invalid Branch Code ") + branch.left(20));
                 } else if (!rm.isEmpty() && !db.exists(QStringLiteral("SELECT 1 FROM {RMMASTER} WHERE RMCODE = ?"), {rm})) {
-                    refuse(QStringLiteral("Invalid RM Code ") + rm);
+                    refuse(QStringLiteral("Invalid RM Code ") + rm.left(20));
                 } else {
                     const bool newBranch = !branch.trimmed().isEmpty();
                     const bool newRm = !rm.trimmed().isEmpty();

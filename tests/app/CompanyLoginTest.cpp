@@ -255,8 +255,38 @@ private Q_SLOTS:
         list.Grid1_Click();
         QCOMPARE(attempts, 3);
         QCOMPARE(accounts.value(2), QStringLiteral("system"));
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Unable to Connect!")});
+        // The message used to name neither the company nor what to do.
+        QCOMPARE(rec.texts(), QStringList{unableToConnectText(list.Grid1->item(0, 2)->text())});
+        QVERIFY(rec.last().startsWith(QStringLiteral("Unable to Connect!\n")));
+        QVERIFY(rec.last().contains(QStringLiteral("DbAccountUSER2")));
         QCOMPARE(list.result(), int(QDialog::Rejected));
+    }
+
+    // A line without a database used to say "Database Service Not Started!";
+    // a database without the company's tables showed the engine's text.
+    void aCompanyWithoutDatabaseOrTablesSaysSo()
+    {
+        QTemporaryDir home;
+        const QByteArray old = qgetenv("KOVRA_HOME");
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        QFile list(QDir(home.path()).filePath(QStringLiteral("dblist.dbl")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("No Database||KOVRA\nEmpty Company|empty.db|KOVRA\n");
+        list.close();
+        db::DataSource empty;
+        empty.path = QDir(home.path()).filePath(QStringLiteral("empty.db"));
+        db::Database::open(empty, {}, QStringLiteral("KOVRA"), true);
+        ScopedRecorder rec;
+        Main m;
+        DbList companies(m);
+        companies.Grid1->setCurrentCell(0, 1);
+        companies.Grid1_Click();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("No database is named for the company \"No Database\"")), qPrintable(rec.last()));
+        companies.Grid1->setCurrentCell(1, 1);
+        companies.Grid1_Click();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("The company \"Empty Company\" has no tables")), qPrintable(rec.last()));
+        QVERIFY(rec.last().contains(QStringLiteral("--create-company")));
+        qputenv("KOVRA_HOME", old);
     }
 
     void serverRefusesUnknownAccounts()
@@ -271,7 +301,7 @@ private Q_SLOTS:
             DbList list(m);
             list.Grid1->setCurrentCell(0, 1);
             list.Grid1_Click();
-            QCOMPARE(rec.texts(), QStringList{QStringLiteral("Unable to Connect!")});
+            QCOMPARE(rec.texts(), QStringList{unableToConnectText(list.Grid1->item(0, 2)->text())});
         }
         // the third account is the one the server knows
         rec.clear();

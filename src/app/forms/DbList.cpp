@@ -107,7 +107,7 @@ void DbList::LoginCode(int attempt)
     }
     QApplication::restoreOverrideCursor();
     if (result.end == SelectionEnd::UnableToConnect) {
-        Messages::current().validation(QStringLiteral("Unable to Connect!"));
+        Messages::current().validation(unableToConnectText(entry.name));
         reject();
         return;
     }
