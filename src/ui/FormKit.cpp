@@ -338,8 +338,11 @@ QWidget *FormKit::field(const Field &f)
     if (!f.key.isEmpty())
         m_keys.insert(f.key, f.name);
     const int cellsPerField = 2;
-    // A picker's button sits beside the box before it, in the same cell.
-    if (f.kind == Field::Kind::Action && s.last && f.caption.size() <= 3) {
+    // A picker's button, or a caption-less label (a name shown beside a box),
+    // sits beside the box before it, in the same cell.
+    const bool besideLast = (f.kind == Field::Kind::Action && f.caption.size() <= 3)
+        || (f.kind == Field::Kind::Label && f.caption.isEmpty() && f.span == 1);
+    if (besideLast && s.last) {
         int index = s.grid->indexOf(s.last);
         if (index >= 0) {
             int r, c, rs, cs;
@@ -366,8 +369,8 @@ QWidget *FormKit::field(const Field &f)
     }
     const int gridCol = s.col * cellsPerField;
     if (f.kind == Field::Kind::Check || f.kind == Field::Kind::Action) {
-        s.grid->addWidget(w, s.row, gridCol + (f.caption.isEmpty() || f.kind == Field::Kind::Check ? 1 : 0), 1,
-                          f.span * cellsPerField - 1, f.kind == Field::Kind::Action ? Qt::AlignLeft : Qt::Alignment());
+        s.grid->addWidget(w, s.row, gridCol + 1, 1, f.span * cellsPerField - 1,
+                          f.kind == Field::Kind::Action ? Qt::AlignLeft : Qt::Alignment());
     } else {
         if (!f.caption.isEmpty()) {
             auto *l = new QLabel(f.caption);

@@ -133,6 +133,10 @@ private Q_SLOTS:
         QCOMPARE(form.loadedUser(), QStringLiteral("OPER"));
         QVERIFY(checked(form.Grid1, 1, 0));
         QVERIFY(!checked(form.Grid1, 1, 1));
+        // keystrokes that spell no user yet do not reload the grid (it used to reload on each one)
+        form.Combo1->setEditText(QStringLiteral("AD"));
+        QCOMPARE(form.loadedUser(), QStringLiteral("OPER"));
+        form.Combo1->setCurrentText(QStringLiteral("OPER"));
         // ticking a right of the main menu's row ticks it in every row
         form.Grid1->item(0, 3)->setCheckState(Qt::Checked);
         QVERIFY(checked(form.Grid1, form.Grid1->rowCount() - 1, 1));

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "masters/ExpiryChange.h"
+#include "core/Decimal.h"
 #include "masters/SymbolMaster.h"
 #include "schema/Schema.h"
 #include "schema/SeedRows.h"
@@ -140,7 +141,8 @@ private Q_SLOTS:
         t->exec(QStringLiteral("UPDATE {CUINSTRUMENTS} SET LOTSIZE = 1000 WHERE INSTRUMENT_TYPE = 'FUTCUR'"));
         QCOMPARE(schema::seed(t.db()), 0);
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUINSTRUMENTS}")).toInt(), 5);
-        QCOMPARE(t->scalar(QStringLiteral("SELECT LOTSIZE FROM {CUINSTRUMENTS} WHERE INSTRUMENT_TYPE = 'FUTCUR'")).toInt(), 1000);
+        QCOMPARE(Decimal::fromVariant(t->scalar(QStringLiteral("SELECT LOTSIZE FROM {CUINSTRUMENTS} WHERE INSTRUMENT_TYPE = 'FUTCUR'"))),
+                 Decimal(1000));
     }
 
     // A failure at any statement leaves every table as it was.
