@@ -75,6 +75,27 @@ private Q_SLOTS:
                  QStringLiteral("PRO1"));
     }
 
+    // Esc with unsaved changes asks before the parameters are discarded.
+    void escAsksBeforeDiscardingChanges()
+    {
+        test::MastersCompany c;
+        seed(c.t.db());
+        ScopedRecorder rec;
+        PARAM1 form(c.session);
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *subject = test::control<QLineEdit>(form, "SUBJECT");
+        subject->setFocus();
+        QTest::keyClicks(subject, "PUNE");
+        rec.answers = {false};
+        QTest::keyClick(subject, Qt::Key_Escape);
+        QVERIFY(form.isVisible());
+        QCOMPARE(rec.last(), QStringLiteral("Discard the changes?"));
+        QTest::keyClick(subject, Qt::Key_Escape);
+        QVERIFY(!form.isVisible());
+    }
+
     void typedLettersFollowTheBox()
     {
         test::MastersCompany c;

@@ -116,7 +116,6 @@ FrmCreateUser::FrmCreateUser(Session &session, QWidget *parent) : QDialog(parent
     m_kit.onLeave(QStringLiteral("TxtLogonName"), [this] { TxtLogonName_LostFocus(); });
     m_kit.onLeave(QStringLiteral("Text4"), [this] { Text4_LostFocus(); });
     m_kit.build();
-    m_kit.setConfirmOnDiscard(false);
     Combo2 = m_kit.as<QComboBox>(QStringLiteral("Combo2"));
     Combo1 = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     Text5 = line(QStringLiteral("Text5"));

@@ -75,7 +75,6 @@ PARAM1::PARAM1(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
     m_kit.button(Button::exit(QStringLiteral("Command2")));
     m_kit.build();
-    m_kit.setConfirmOnDiscard(false);
     m_kit.optionsMenu()->setObjectName(QStringLiteral("m_option"));
     QAction *report = m_kit.optionsMenu()->addAction(QStringLiteral("Report Message"), this, [this] {
         if (const auto factory = ui::formFor(QStringLiteral("rptmsg")))
