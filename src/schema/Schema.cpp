@@ -8,6 +8,7 @@
 
 #include "db/Database.h"
 #include "db/SchemaRunner.h"
+#include "schema/SeedRows.h"
 #include "schema/ShellTables.h"
 
 namespace kovra::schema {
@@ -42,6 +43,11 @@ const db::Column &column(const QString &table, const QString &name)
     return *c;
 }
 
-QStringList upgrade(db::Database &db) { return db::ensureSchema(db, fullCatalogue()); }
+QStringList upgrade(db::Database &db)
+{
+    const QStringList run = db::ensureSchema(db, fullCatalogue());
+    seed(db);
+    return run;
+}
 
 } // namespace kovra::schema
