@@ -32,24 +32,22 @@ void prepareUserTables(db::Database &db)
     // The company selection has run the guarded upgrade already; a schema
     // reached otherwise gets it here (nothing to do on a complete schema).
     schema::upgrade(db);
-    // Rows from before the hash column: the old column held the password in
-    // clear, and is emptied once it is hashed. The older record id is copied
-    // where the newer one was never written.
+    // The conversion follows the rows, not the columns: the columns may have
+    // been added already (by the company selection or the upgrade) while the
+    // users still carry their older values.
+    db::Transaction tx(db);
     QList<QPair<QString, QString>> users;
     {
         auto q = db.query(QStringLiteral("SELECT USERID, PASSWRD FROM {USERFILE} WHERE PASSWRD IS NOT NULL AND PASSWRD1 IS NULL"));
         while (q.next())
             users.append({q.text(0), q.text(1)});
     }
-    const bool recordIds = db.exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID1 IS NULL AND RECORDID IS NOT NULL"));
-    if (users.isEmpty() && !recordIds)
-        return;
-    db::Transaction tx(db);
+    // The old column held the passwords in clear: emptied once they are hashed.
     for (const auto &u : users)
         db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ?, PASSWRD = NULL WHERE USERID = ?"),
                 {hashPassword(u.second.toUpper()), u.first});
-    if (recordIds)
-        db.exec(QStringLiteral("UPDATE {USERFILE} SET RECORDID1 = RECORDID WHERE RECORDID1 IS NULL AND RECORDID IS NOT NULL"));
+    db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD = NULL WHERE PASSWRD IS NOT NULL"));
+    db.exec(QStringLiteral("UPDATE {USERFILE} SET RECORDID1 = RECORDID WHERE RECORDID1 IS NULL AND RECORDID IS NOT NULL"));
     tx.commit();
 }
 

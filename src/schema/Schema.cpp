@@ -1,5 +1,6 @@
 #include "schema/Schema.h"
 
+#include "schema/BrokerageTables.h"
 #include "schema/ClientTables.h"
 #include "schema/CommonTables.h"
 #include "schema/ContractTables.h"
@@ -8,6 +9,7 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/SchemaRunner.h"
+#include "schema/SeedRows.h"
 #include "schema/ShellTables.h"
 
 namespace kovra::schema {
@@ -27,6 +29,7 @@ db::Catalogue fullCatalogue()
     c.merge(shellCatalogue());
     c.merge(clientCatalogue());
     c.merge(commonCatalogue());
+    c.merge(brokerageCatalogue());
     c.merge(marketCatalogue());
     // A table declared twice or a column declared twice stops here.
     return c.resolved();
@@ -42,7 +45,12 @@ const db::Column &column(const QString &table, const QString &name)
     return *c;
 }
 
-QStringList upgrade(db::Database &db) { return db::ensureSchema(db, fullCatalogue()); }
+QStringList upgrade(db::Database &db)
+{
+    const QStringList run = db::ensureSchema(db, fullCatalogue());
+    seed(db);
+    return run;
+}
 
 void copyParametersToSystem(db::Database &db)
 {

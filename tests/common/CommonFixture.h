@@ -3,6 +3,7 @@
 #include "TestDb.h"
 
 #include "core/Decimal.h"
+#include "db/SchemaRunner.h"
 #include "schema/Schema.h"
 
 #include <QDate>
@@ -11,7 +12,7 @@ namespace kovra::test {
 
 // A company with the shared tables (the full catalogue: nothing to do on a
 // TestDb), and small writers of the rows the shared procedures read.
-inline void prepareCommon(TestDb &t) { schema::upgrade(t.db()); }
+inline void prepareCommon(TestDb &t) { db::ensureSchema(t.db(), schema::fullCatalogue()); }
 
 inline void addParty(TestDb &t, const QString &code, const QString &name, const QString &branch = QString())
 {

@@ -2,6 +2,9 @@
 
 #include "TestDb.h"
 
+#include "core/Refusal.h"
+
+#include "db/SchemaRunner.h"
 #include "schema/Schema.h"
 
 #include <QDir>
@@ -12,7 +15,7 @@ namespace kovra::test {
 
 // A company with the contract masters' tables (the full catalogue: nothing to
 // do on a TestDb).
-inline void prepareContractTables(db::Database &db) { schema::upgrade(db); }
+inline void prepareContractTables(db::Database &db) { db::ensureSchema(db, schema::fullCatalogue()); }
 
 inline QString mastersFixture(const QString &name)
 {
@@ -29,6 +32,18 @@ inline QString writeFile(const QString &folder, const QString &name, const QByte
     f.open(QIODevice::WriteOnly);
     f.write(content);
     return path;
+}
+
+// The refusal a rule throws; none when it goes through.
+template <class F>
+std::optional<Refusal> refusalOf(F &&run)
+{
+    try {
+        run();
+    } catch (const Refusal &r) {
+        return r;
+    }
+    return std::nullopt;
 }
 
 inline QByteArray readFile(const QString &path)

@@ -5,6 +5,7 @@
 #include "db/Dictionary.h"
 #include "db/SchemaRunner.h"
 #include "schema/Schema.h"
+#include "schema/SeedRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,6 +165,8 @@ private Q_SLOTS:
         QCOMPARE(ran.first(), 0);
         QVERIFY(ran.last() > 0);
         verifyComplete(t.db());
+        // the seed rows are there once
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUINSTRUMENTS}")).toInt(), int(schema::seedRows().size()));
     }
 
     // A company file made by the first release (its upgrade, then two

@@ -32,7 +32,7 @@ QString sqliteTemplate()
         s.path = dir.filePath(QStringLiteral("template.db"));
         // closed at the end of the block: the file is then whole, without its log
         auto db = db::Database::open(s, {}, QStringLiteral("KOVRA"), true);
-        schema::upgrade(*db);
+        db::ensureSchema(*db, schema::fullCatalogue());
         return s.path;
     }();
     return path;
@@ -58,7 +58,7 @@ TestDb::TestDb(Start start)
     if (start == Start::Empty)
         db::ensureSchema(*m_db, schema::foundationCatalogue());
     else if (onPostgres())
-        schema::upgrade(*m_db);
+        db::ensureSchema(*m_db, schema::fullCatalogue());
 }
 
 TestDb::~TestDb()

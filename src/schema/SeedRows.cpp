@@ -1,0 +1,56 @@
+#include "schema/SeedRows.h"
+
+#include "db/Database.h"
+#include "db/Dialect.h"
+
+namespace kovra::schema {
+
+const QList<SeedRow> &seedRows()
+{
+    auto instrument = [](const char *exchange, const char *type) {
+        return SeedRow{QStringLiteral("CUINSTRUMENTS"), {QStringLiteral("EXCHANGE"), QStringLiteral("INSTRUMENT_TYPE")},
+                       {QString::fromLatin1(exchange), QString::fromLatin1(type)}};
+    };
+    // The instrument types the exchanges trade, so that a new company's Index lists are not empty.
+    static const QList<SeedRow> rows = {
+        instrument("NSE", "FUTIRD"), instrument("USE", "FUTCUR"), instrument("USE", "OPTCUR"), instrument("MCX", "FUTIRF"),
+        instrument("NSE", "FUTIRC"),
+    };
+    return rows;
+}
+
+int seed(db::Database &db)
+{
+    const auto missing = [&db] {
+        QList<SeedRow> out;
+        for (const SeedRow &r : seedRows()) {
+            QStringList match;
+            for (const QString &c : r.columns)
+                match << c + QStringLiteral(" = ?");
+            if (!db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE %2").arg(r.table, match.join(QStringLiteral(" AND "))), r.values))
+                out << r;
+        }
+        return out;
+    };
+    // Nothing missing: a few reads and no transaction.
+    if (missing().isEmpty())
+        return 0;
+    db::Transaction tx(db);
+    // Another session seeding the same company waits here, then finds its rows.
+    const db::Dialect::Lookup lock = db.dialect().lockSchema(db.schemaOf(db.owner()));
+    if (!lock.sql.isEmpty())
+        db.scalar(lock.sql, lock.binds);
+    const QList<SeedRow> rows = missing();
+    for (const SeedRow &r : rows) {
+        QStringList marks;
+        for (qsizetype i = 0; i < r.columns.size(); ++i)
+            marks << QStringLiteral("?");
+        db.exec(QStringLiteral("INSERT INTO {%1} (%2) VALUES (%3)")
+                    .arg(r.table, r.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                r.values);
+    }
+    tx.commit();
+    return static_cast<int>(rows.size());
+}
+
+} // namespace kovra::schema
