@@ -1,5 +1,7 @@
 #include "schema/Schema.h"
 
+#include "schema/BillingTables.h"
+#include "schema/ChargeTables.h"
 #include "schema/ClientTables.h"
 #include "schema/CommonTables.h"
 #include "schema/ContractTables.h"
@@ -25,6 +27,8 @@ db::Catalogue fullCatalogue()
     c.merge(shellCatalogue());
     c.merge(clientCatalogue());
     c.merge(commonCatalogue());
+    c.merge(chargeCatalogue());
+    c.merge(billingCatalogue());
     return c.foldedLeniently();
 }
 
