@@ -43,7 +43,7 @@ QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date,
 {
     const QString trnx = markTrnxSymbols
                              ? QStringLiteral("CASE WHEN SYMBOL IN (SELECT SYMBOL FROM {TRNX_SYMB} WHERE SYMBOL IS NOT NULL) THEN 1 ELSE 0 END")
-                             : QStringLiteral("0");
+                             : QStringLiteral("CASE WHEN 1 = 0 THEN 1 ELSE 0 END");
     const QString keys =
         QStringLiteral("CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, COALESCE(STRIKEPRICE, 0), OPTIONTYPE, SECURITYNAME, "
                        "COALESCE(MULTIPLIER, 1), COALESCE(TRADESTATUS, ' '), COALESCE(EXCH_NEW, ' '), "
