@@ -40,9 +40,6 @@ test::ChargesCompany::Trade opt(const char *qty, const char *premium, const char
     return t;
 }
 
-} // namespace calculatorstest
-
-using namespace calculatorstest;
 
 // The charges of one client's bill, each from the day's trades and the rates
 // of the masters, with the worked examples of the rules.
@@ -419,4 +416,6 @@ private Q_SLOTS:
 };
 
 KOVRA_TEST(ChargeCalculatorsTest)
+
+} // namespace calculatorstest
 #include "ChargeCalculatorsTest.moc"
