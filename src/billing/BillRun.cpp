@@ -608,6 +608,8 @@ DayDates DatesOf(db::Database &db, const QString &exchange, const QDate &tradeDa
 
 QString RangeSummary(const QList<DayOutcome> &outcomes, bool deleteOnly)
 {
+    if (outcomes.isEmpty())
+        return QStringLiteral("No date of the range has closing prices: nothing was posted.");
     const bool allDone = std::all_of(outcomes.begin(), outcomes.end(), [](const DayOutcome &o) {
         return o.status == DayOutcome::Status::Posted || o.status == DayOutcome::Status::Deleted;
     });
