@@ -297,7 +297,7 @@ Decimal WriteDetailRows(db::Database &db, const QString &billType, const QDate &
         const ClientMaster client = clients.value(it.key());
         QMap<QString, Contract> contracts;
         for (const charges::TradeGroup &g : it.value()) {
-            const QString key = g.instrument + g.symbol + g.expiry.toString(Qt::ISODate) + g.multiplier.toString();
+            const QString key = g.contractKey();
             Contract &c = contracts[key];
             c.symbol = g.symbol;
             c.instrument = g.instrument;

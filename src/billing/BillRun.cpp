@@ -126,6 +126,7 @@ void cancelPrevious(db::Database &db, RunContext &run)
                 binds);
     }
     run.step = 52;
+    run.status(QStringLiteral("Removing the generated rows"));
     if (r.deleteOnly) {
         QVariantList binds{r.tradeDate, r.exchange};
         const QString client = clientCondition(QStringLiteral("CLIENTCODE"), r.client, binds);
@@ -149,6 +150,7 @@ void cancelPrevious(db::Database &db, RunContext &run)
                     binds);
     }
     run.step = 54;
+    run.status(QStringLiteral("Cancelling the brokerage transfer"));
     PostBrokTransfer(db, r.tradeDate, r.exchange, paraText(db, r.exchange, "BROKACCOUNT"), paraText(db, r.exchange, "COMBROKCODE"),
                      true);
     run.step = 55;
@@ -172,10 +174,14 @@ QMap<QString, ClientGroups> positionsAndGroups(db::Database &db, RunContext &run
         run.step = 10;
         InsertPositionRows(db, r.tradeDate,
                            BroughtForwardRows(db, r.tradeDate, r.previousDay, r.exchange, r.client, run.company));
-        CompleteDayRows(db, r.tradeDate, r.exchange, run.company);
-        run.status(QStringLiteral("Generating CF"));
+        run.status(QStringLiteral("Summing the day's trades"));
         run.step = 11;
-        auto groups = LoadTradeGroups(db, r.tradeDate, r.exchange, r.billType, r.client, markTrnx);
+        auto load = [&] {
+            return LoadTradeGroups(db, r.tradeDate, r.exchange, r.billType, r.client, markTrnx, run.company.CrossCurrencySymbols);
+        };
+        auto groups = load();
+        CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups);
+        run.status(QStringLiteral("Generating CF"));
         const QList<PositionRow> carried = CarriedForwardRows(db, r.tradeDate, r.exchange, groups, run.company);
         if (!carried.isEmpty())
             run.step = 12;
@@ -184,7 +190,7 @@ QMap<QString, ClientGroups> positionsAndGroups(db::Database &db, RunContext &run
         for (const PositionRow &row : carried) {
             TradeGroup g = GroupOf(row);
             g.trnxSymbol = trnx.contains(g.symbol);
-            groups[row.client].append(g);
+            groups[row.client].append(std::move(g));
         }
         return groups;
     }
@@ -204,8 +210,12 @@ QMap<QString, ClientGroups> positionsAndGroups(db::Database &db, RunContext &run
                 LotBrokerage(db, client, r.tradeDate, r.exchange);
         }
     }
-    CompleteDayRows(db, r.tradeDate, r.exchange, run.company);
-    return LoadTradeGroups(db, r.tradeDate, r.exchange, r.billType, r.client, markTrnx);
+    auto load = [&] {
+        return LoadTradeGroups(db, r.tradeDate, r.exchange, r.billType, r.client, markTrnx, run.company.CrossCurrencySymbols);
+    };
+    auto groups = load();
+    CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups);
+    return groups;
 }
 
 struct TaxResult {
@@ -225,9 +235,11 @@ TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, Client
     t.clients = LoadClientMasters(db, r.exchange);
     const auto earlier = LoadEarlierBills(db, r.tradeDate, r.exchange, r.billType, r.client);
 
+    run.status(QStringLiteral("Scrip summary"));
     DeleteScripSummary(db, r.tradeDate, r.client, r.billType, r.exchange);
     const GstMasters gstMasters = GstMasters::load(db, r.exchange);
     InsertScripRows(db, BuildScripRows(day, groups, t.clients, gstMasters, r.postingDate));
+    run.status(QStringLiteral("Computing the bills"));
 
     if (r.newSystem) {
         t.bills = ComputeBills(day, groups, t.clients, earlier, r.postingDate);
@@ -283,9 +295,10 @@ TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, Client
         // equal its amount is, so that its charges are posted.
         if (b.netAmt.isZero() && b.charges().isZero())
             continue;
-        kept.append(b);
+        kept.append(std::move(b));
     }
     t.bills = kept;
+    run.status(QStringLiteral("Writing the bills"));
     InsertBills(db, t.bills);
     LogBills(db, r.tradeDate, r.exchange, prefixesOf(r.billType), r.client,
              {QStringLiteral("ADD"), r.user.toUpper(), r.machine, r.appVersion});
@@ -295,7 +308,7 @@ TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, Client
 void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QString, ClientGroups> &groups)
 {
     struct Summary {
-        TradeGroup key;
+        const TradeGroup *key = nullptr;
         Decimal units, qty, brok, priceQty, netQty;
     };
     QMap<QString, Summary> rows;
@@ -304,12 +317,12 @@ void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QSt
             if (!g.instrument.startsWith(QLatin1String("FUT")))
                 continue;
             const QString key = QStringList{g.client, g.status, g.instrument, g.symbol, g.expiry.toString(Qt::ISODate),
-                                            g.strike.toString(), g.optionType, g.securityName, g.userId, g.orgClientId,
-                                            QString::number(g.side), g.bookType, g.bookTypeName, g.multiplier.toString(),
+                                            g.strikeText, g.optionType, g.securityName, g.userId, g.orgClientId,
+                                            QString::number(g.side), g.bookType, g.bookTypeName, g.multiplierText,
                                             g.ctclId, g.remark, g.executedOn()}
                                     .join(QChar(0x1f));
             Summary &s = rows[key];
-            s.key = g;
+            s.key = &g;
             s.units += g.units;
             s.qty += g.qty;
             s.brok += g.brokerage;
@@ -329,7 +342,7 @@ void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QSt
                        QStringLiteral("MULTIPLIER"), QStringLiteral("CTCLID"), QStringLiteral("REMARK"), QStringLiteral("EXCH_NEW")});
     qint64 line = 0;
     for (const Summary &s : std::as_const(rows)) {
-        const TradeGroup &g = s.key;
+        const TradeGroup &g = *s.key;
         load.beginRow(++line);
         load.date(r.tradeDate);
         load.text(r.exchange);
@@ -378,6 +391,7 @@ void closeDay(db::Database &db, RunContext &run, const QMap<QString, ClientGroup
 {
     const BillRunRequest &r = run.r;
     run.step = 7;
+    run.status(QStringLiteral("Marking the trades posted"));
     {
         QVariantList binds{r.tradeDate, r.exchange};
         const QString client = clientCondition(QStringLiteral("CLIENTCODE"), r.client, binds);
@@ -387,6 +401,7 @@ void closeDay(db::Database &db, RunContext &run, const QMap<QString, ClientGroup
                 binds);
     }
     run.step = 8;
+    run.status(QStringLiteral("Transferring the brokerage"));
     if (db.exec(QStringLiteral("UPDATE {DAYTASK} SET DLYMTM = 'OK' WHERE EXCHANGE = ? AND DDATE = ?"), {r.exchange, r.tradeDate}) == 0)
         db.exec(QStringLiteral("INSERT INTO {DAYTASK} (EXCHANGE, DDATE, DLYMTM) VALUES (?, ?, 'OK')"), {r.exchange, r.tradeDate});
     PostBrokTransfer(db, r.tradeDate, r.exchange, paraText(db, r.exchange, "BROKACCOUNT"), paraText(db, r.exchange, "COMBROKCODE"),
@@ -402,6 +417,7 @@ void closeDay(db::Database &db, RunContext &run, const QMap<QString, ClientGroup
     }
     if (!paraText(db, r.exchange, "CLTR_CONTROLAC").isEmpty())
         Call_Tr(db, r.exchange, r.tradeDate, r.postingDate, r.client, {r.loginId, run.company.OfflineChargeOnListedCtcl});
+    run.status(QStringLiteral("Summarising the trades"));
     writeTradeSummary(db, r, groups);
 }
 
@@ -540,10 +556,12 @@ DayOutcome PostDay(db::Database &db, const BillRunRequest &r, const Progress &pr
         const PostingAccounts accounts = PostingAccounts::load(db, r.exchange);
         run.step = 3;
         const QList<LedgerLine> lines = BillLedgerLines(taxes.bills, taxes.clients, accounts, taxes.gstComputed);
+        run.status(QStringLiteral("Writing %1 ledger lines").arg(lines.size()));
         WriteLedgerLines(db, lines, {r.exchange, r.user.toUpper(), r.machine, db::Clock::today(db),
                                      db::Clock::now(db).time().toString(QStringLiteral("HH:mm:ss"))});
         const bool contra = GetNotCrContra(db) == QLatin1String("Y") && r.newSystem
                             && (r.client.isEmpty() || r.client == accounts.clearingMember);
+        run.status(QStringLiteral("Writing the bill details"));
         const Decimal contraTotal = WriteDetailRows(db, r.billType, r.tradeDate, r.postingDate, r.exchange, groups,
                                                     taxes.clients, accounts.clearingMember, contra);
         run.step = 11;

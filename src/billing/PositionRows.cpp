@@ -6,6 +6,9 @@
 #include "db/Dialect.h"
 
 #include <QLocale>
+#include <QSet>
+
+#include <algorithm>
 
 namespace kovra::billing {
 
@@ -178,7 +181,7 @@ QList<PositionRow> CarriedForwardRows(db::Database &db, const QDate &tradeDate, 
     QStringList missing;
     for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
         struct Position {
-            TradeGroup sample;
+            const TradeGroup *sample = nullptr;
             Decimal qty;
         };
         QMap<QString, Position> positions;
@@ -187,15 +190,15 @@ QList<PositionRow> CarriedForwardRows(db::Database &db, const QDate &tradeDate, 
             if (!g.instrument.startsWith(QLatin1String("FUT")) || g.expiry <= tradeDate)
                 continue;
             Position &p = positions[g.symbol + QLatin1Char('|') + g.expiry.toString(Qt::ISODate) + QLatin1Char('|')
-                                    + g.multiplier.toString() + QLatin1Char('|') + g.instrument];
-            if (p.sample.client.isEmpty() || p.sample.securityName.isEmpty())
-                p.sample = g;
+                                    + g.multiplierText + QLatin1Char('|') + g.instrument];
+            if (!p.sample || p.sample->securityName.isEmpty())
+                p.sample = &g;
             p.qty += g.qty;
         }
         for (const Position &p : std::as_const(positions)) {
             if (p.qty.isZero())
                 continue;
-            const QString name = p.sample.securityName.trimmed().toUpper();
+            const QString name = p.sample->securityName.trimmed().toUpper();
             const auto price = prices.constFind(name);
             if (price == prices.constEnd()) {
                 if (!missing.contains(name))
@@ -204,10 +207,10 @@ QList<PositionRow> CarriedForwardRows(db::Database &db, const QDate &tradeDate, 
             }
             PositionRow r;
             r.client = it.key();
-            r.instrument = p.sample.instrument;
-            r.symbol = p.sample.symbol;
-            r.expiry = p.sample.expiry;
-            r.multiplier = p.sample.multiplier;
+            r.instrument = p.sample->instrument;
+            r.symbol = p.sample->symbol;
+            r.expiry = p.sample->expiry;
+            r.multiplier = p.sample->multiplier;
             r.qty = -p.qty;
             r.buySell = p.qty > Decimal() ? QStringLiteral("2") : QStringLiteral("1");
             r.price = *price;
@@ -277,14 +280,52 @@ QList<PositionRow> ClosingRows(db::Database &db, const QDate &tradeDate, const Q
     return out;
 }
 
-void CompleteDayRows(db::Database &db, const QDate &tradeDate, const QString &exchange,
-                     const charges::CompanySettings &company)
+void CompleteDayUnits(db::Database &db, const QDate &tradeDate, const QString &exchange)
 {
-    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = TRN_QTY / COALESCE((SELECT MAX(c.MKTLOT) FROM {CUCONTRACTS} c "
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = TRN_QTY / COALESCE((SELECT NULLIF(MAX(c.MKTLOT), 0) FROM {CUCONTRACTS} c "
                            "WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE), 1000) "
                            "WHERE TRADE_DATE = ? AND EXCHANGE = ? AND UNIT IS NULL AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c "
                            "WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE)"),
             {tradeDate, exchange});
+}
+
+void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchange, const charges::CompanySettings &company,
+                 const std::function<QMap<QString, ClientGroups>()> &load, QMap<QString, ClientGroups> &groups)
+{
+    QSet<QString> withoutRate;
+    bool withoutUnit = false;
+    for (const ClientGroups &list : std::as_const(groups))
+        for (const TradeGroup &g : list) {
+            if (g.rowsWithoutRate > 0)
+                withoutRate.insert(g.symbol);
+            withoutUnit = withoutUnit || g.rowsWithoutUnit > 0;
+        }
+    if (!withoutRate.isEmpty()) {
+        const auto rates = ReferenceRates(db, tradeDate, company.CrossCurrencySymbols);
+        if (std::any_of(withoutRate.begin(), withoutRate.end(), [&](const QString &s) { return rates.contains(s); })) {
+            CompleteDayRates(db, tradeDate, exchange, company);
+            groups = load();
+        }
+    }
+    if (!withoutUnit)
+        return;
+    CompleteDayUnits(db, tradeDate, exchange);
+    const auto lots = LotSizes(db, exchange);
+    for (ClientGroups &list : groups)
+        for (TradeGroup &g : list) {
+            if (g.rowsWithoutUnit == 0)
+                continue;
+            const auto lot = lots.constFind(g.securityName);
+            if (lot == lots.constEnd())
+                continue;
+            g.units += g.qtyWithoutUnit / (lot->isZero() ? Decimal(1000) : *lot);
+            g.rowsWithoutUnit = 0;
+        }
+}
+
+void CompleteDayRates(db::Database &db, const QDate &tradeDate, const QString &exchange,
+                      const charges::CompanySettings &company)
+{
     if (company.CrossCurrencySymbols.isEmpty())
         return;
     QStringList marks;
@@ -351,6 +392,8 @@ TradeGroup GroupOf(const PositionRow &row)
     g.optionType = QStringLiteral("FX");
     g.securityName = row.securityName;
     g.multiplier = row.multiplier;
+    g.multiplierText = row.multiplier.toString();
+    g.strikeText = QStringLiteral("0");
     g.status = row.status;
     g.clientState = row.clientState;
     g.dealingState = row.dealingState;

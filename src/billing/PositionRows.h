@@ -50,10 +50,17 @@ QList<PositionRow> CarriedForwardRows(db::Database &db, const QDate &tradeDate, 
 QList<PositionRow> ClosingRows(db::Database &db, const QDate &tradeDate, const QString &exchange, const QString &client,
                                const charges::CompanySettings &company);
 
-// Fills the lot count of the day's rows where it is missing, and the
-// reference rate of the day's cross-currency rows where it is missing.
-void CompleteDayRows(db::Database &db, const QDate &tradeDate, const QString &exchange,
-                     const charges::CompanySettings &company);
+// Fills the lot count of the day's rows where it is missing.
+void CompleteDayUnits(db::Database &db, const QDate &tradeDate, const QString &exchange);
+// Fills the reference rate of the day's cross-currency rows where it is missing.
+void CompleteDayRates(db::Database &db, const QDate &tradeDate, const QString &exchange,
+                      const charges::CompanySettings &company);
+// Brings the day's groups and rows up to date: rates first (which change the
+// money, so the groups are read again), then the missing lot counts (in the
+// rows, and in the groups by the same rule).
+void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchange, const charges::CompanySettings &company,
+                 const std::function<QMap<QString, charges::ClientGroups>()> &load,
+                 QMap<QString, charges::ClientGroups> &groups);
 
 // The lot brokerage of one client's closing rows of the day: the client's own
 // "LOT" rate of the scheme brokerage master, else the common one, per lot.

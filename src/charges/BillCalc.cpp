@@ -38,8 +38,15 @@ using namespace billcalc_detail;
 
 // --- loading ---
 
+QString TradeGroup::contractKey() const
+{
+    return instrument + QLatin1Char('|') + symbol + QLatin1Char('|') + expiry.toString(Qt::ISODate) + QLatin1Char('|')
+           + (multiplierText.isEmpty() ? multiplier.toString() : multiplierText);
+}
+
 QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date, const QString &exchange,
-                                            const QString &billType, const QString &client, bool markTrnxSymbols)
+                                            const QString &billType, const QString &client, bool markTrnxSymbols,
+                                            const QStringList &crossSymbols)
 {
     const QString trnx = markTrnxSymbols
                              ? QStringLiteral("CASE WHEN SYMBOL IN (SELECT SYMBOL FROM {TRNX_SYMB} WHERE SYMBOL IS NOT NULL) THEN 1 ELSE 0 END")
@@ -53,20 +60,38 @@ QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date,
             .arg(trnx);
     QString condition = billType.isEmpty() ? QStringLiteral("(INSTRUMENT_TYPE LIKE 'FUT%' OR INSTRUMENT_TYPE LIKE 'OPT%')")
                                            : billTypeCondition(billType);
-    QVariantList binds{date, exchange};
+    QVariantList binds;
+    QString cross = QStringLiteral("0");
+    if (!crossSymbols.isEmpty()) {
+        QStringList marks;
+        for (const QString &s : crossSymbols) {
+            marks.append(QStringLiteral("?"));
+            binds.append(s);
+        }
+        cross = QStringLiteral("CASE WHEN REF_PRICE IS NULL AND SYMBOL IN (%1) THEN 1 ELSE 0 END").arg(marks.join(QLatin1Char(',')));
+    }
+    binds << date << exchange;
     if (!client.isEmpty()) {
         condition += QStringLiteral(" AND CLIENTCODE = ?");
         binds.append(client);
     }
+    // The rupee price at four places; a price that has no more places is
+    // taken as it stands, which spares the rounding of most rows.
+    auto rupee = [](const char *price) {
+        return QStringLiteral("CASE WHEN REF_PRICE IS NULL AND CAST(%1 * 10000 AS INTEGER) = %1 * 10000 THEN %1 "
+                              "ELSE ROUND(%1 * COALESCE(REF_PRICE, 1), 4) END")
+            .arg(QLatin1String(price));
+    };
     const QString sql =
         QStringLiteral("SELECT %1, SUM(ABS(TRN_QTY)), "
-                       "SUM(ABS(TRN_QTY) * ROUND(TRADEPRICE * COALESCE(REF_PRICE, 1), 4) * COALESCE(MULTIPLIER, 1)), "
-                       "SUM(ABS(TRN_QTY) * ROUND(NETPRICE * COALESCE(REF_PRICE, 1), 4) * COALESCE(MULTIPLIER, 1)), "
+                       "SUM(ABS(TRN_QTY) * %3 * COALESCE(MULTIPLIER, 1)), "
+                       "SUM(ABS(TRN_QTY) * %4 * COALESCE(MULTIPLIER, 1)), "
                        "SUM(TRN_QTY), SUM(UNIT), SUM(COALESCE(TRN_BROK, 0)), SUM(TRADEPRICE * TRN_QTY), "
-                       "SUM(NETPRICE * TRN_QTY), COUNT(*) "
+                       "SUM(NETPRICE * TRN_QTY), COUNT(*), SUM(CASE WHEN UNIT IS NULL THEN 1 ELSE 0 END), "
+                       "SUM(CASE WHEN UNIT IS NULL THEN TRN_QTY ELSE 0 END), SUM(%5) "
                        "FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND CLIENTCODE IS NOT NULL AND %2 "
                        "GROUP BY %1")
-            .arg(keys, condition);
+            .arg(keys, condition, rupee("TRADEPRICE"), rupee("NETPRICE"), cross);
     QMap<QString, ClientGroups> out;
     db::Query q = db.query(sql, binds);
     while (q.next()) {
@@ -103,7 +128,13 @@ QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date,
         g.priceQty = q.decimal(29);
         g.netPriceQty = q.decimal(30);
         g.rows = q.integer(31);
-        out[g.client].append(g);
+        g.rowsWithoutUnit = q.integer(32);
+        g.qtyWithoutUnit = q.decimal(33);
+        g.rowsWithoutRate = q.integer(34);
+        g.strikeText = g.strike.toString();
+        g.multiplierText = g.multiplier.toString();
+        const QString client = g.client;
+        out[client].append(std::move(g));
     }
     return out;
 }
@@ -278,7 +309,7 @@ Decimal CalcBillAmount(const ClientGroups &groups)
     // bill and its detail rows agree to the last place.
     QHash<QString, Decimal> contracts;
     for (const TradeGroup &g : groups)
-        contracts[g.instrument + g.symbol + g.expiry.toString(Qt::ISODate) + g.multiplier.toString()] += g.amount();
+        contracts[g.contractKey()] += g.amount();
     Decimal sum;
     for (const Decimal &v : std::as_const(contracts))
         sum += v.roundHalfAway(4);
@@ -296,7 +327,7 @@ Decimal CalcBrokTurnover(const ClientMaster &c, const ClientGroups &groups, Deci
     for (const TradeGroup &g : groups) {
         if (g.isPosition())
             continue;
-        contracts[g.instrument + g.symbol + g.expiry.toString(Qt::ISODate) + g.multiplier.toString()] += g.brokerage;
+        contracts[g.contractKey()] += g.brokerage;
         turn += g.isExercise() ? g.strikeTurnover() : g.turnover;
     }
     Decimal sum;

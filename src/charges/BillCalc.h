@@ -36,6 +36,13 @@ struct TradeGroup {
     Decimal brokerage;         // sum of TRN_BROK
     Decimal priceQty, netPriceQty; // sum of TRADEPRICE x TRN_QTY and NETPRICE x TRN_QTY
     qint64 rows = 0;
+    qint64 rowsWithoutUnit = 0;    // rows whose lot count is empty
+    Decimal qtyWithoutUnit;        // their quantity
+    qint64 rowsWithoutRate = 0;    // cross-currency rows without their reference rate
+    QString strikeText, multiplierText; // the two numbers as keys
+
+    // The contract of a bill's detail rows: instrument, symbol, expiry, multiplier.
+    QString contractKey() const;
 
     bool isOption() const { return instrument.startsWith(QLatin1String("OPT")); }
     bool isInterestFuture() const { return instrument.startsWith(QLatin1String("FUTIR")); }
@@ -51,9 +58,11 @@ using ClientGroups = QList<TradeGroup>;
 
 // The trade groups of a day and exchange by client (sorted by client code):
 // the rows of the bill type (every futures and option row when `billType` is
-// empty), of one client when `client` is given.
+// empty), of one client when `client` is given. With `crossSymbols` the
+// groups also count their rows of those symbols that lack a reference rate.
 QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date, const QString &exchange,
-                                            const QString &billType, const QString &client, bool markTrnxSymbols);
+                                            const QString &billType, const QString &client, bool markTrnxSymbols,
+                                            const QStringList &crossSymbols = {});
 
 // A client with its settings for the exchange.
 struct ClientMaster {

@@ -181,7 +181,7 @@ void ApplyStampSlabs(const ChargeDay &day, const QHash<QString, ClientMaster> &c
             if (g.isPosition() || g.priceZero)
                 continue;
             auto &sides = contracts[g.symbol + QLatin1Char('|') + g.expiry.toString(Qt::ISODate) + QLatin1Char('|')
-                                    + g.optionType + QLatin1Char('|') + g.strike.toString()];
+                                    + g.optionType + QLatin1Char('|') + g.strikeText];
             (g.side > 0 ? sides.first : sides.second) += g.turnover;
         }
         if (contracts.isEmpty()) {

@@ -53,11 +53,11 @@ QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientG
         const ClientMaster &c = *cit;
         // Contract rows of this client, in a stable order.
         QMap<QString, QPair<ScripRow, Sums>> rows;
-        QHash<QString, TradeGroup> sample;
+        QHash<QString, const TradeGroup *> sample;
         for (const TradeGroup &g : it.value()) {
             const QString exchNew = g.exchNew.isEmpty() ? day.exchange : g.exchNew;
             const QString key = QStringList{exchNew, g.brcode, g.clientState, g.dealingState, g.status, g.instrument,
-                                            g.symbol, g.expiry.toString(Qt::ISODate), g.strike.toString(),
+                                            g.symbol, g.expiry.toString(Qt::ISODate), g.strikeText,
                                             g.optionType, g.securityName}
                                     .join(QChar(0x1f));
             auto &entry = rows[key];
@@ -80,7 +80,7 @@ QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientG
                 r.brcode = g.brcode;
                 r.clientState = g.clientState;
                 r.dealingState = g.dealingState;
-                sample.insert(key, g);
+                sample.insert(key, &g);
             }
             const bool position = g.isPosition();
             if (!position) {
@@ -109,9 +109,9 @@ QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientG
         const TaxRateRow *t3 = day.rates.fourLevels(day.exchange, QStringLiteral("TAX3"), c.code, c.stateCode, c.branch);
         const TaxRateRow *t4 = day.rates.percentTax4(day.exchange, c.code);
         for (auto rit = rows.begin(); rit != rows.end(); ++rit) {
-            ScripRow r = rit->first;
+            ScripRow &r = rit->first;
             const Sums &s = rit->second;
-            const TradeGroup &g = sample[rit.key()];
+            const TradeGroup &g = *sample.value(rit.key());
             const TaxRateRow *trxnRow = day.rates.clientOrCommon(r.exchNew, QStringLiteral("TRXNTAX"), c.code);
             // One charge: turnover by bill type and basis, times its rate; 0 when switched off.
             auto charge = [&](const QString &sw, const TaxRateRow *row, bool onExpiry, bool forTrxn, bool strikeOnOptExp,
@@ -189,7 +189,7 @@ QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientG
                 r.netAmt = r.gross - r.brok - r.nseTax - r.stamp - r.tax1 - r.tax2 - r.tax3 - r.tax4 - r.cgst - r.sgst
                            - r.igst - r.utt;
             }
-            out.append(r);
+            out.append(std::move(r));
         }
     }
     return out;

@@ -188,7 +188,9 @@ db::Catalogue chargeCatalogue()
               ctext("POSTINGFLAG", 1), cnum("TRN_BROK", 18, 4), cnum("BROKROUND", 18, 6), ctext("BROKTYPE", 10),
               ctext("BROKRECAL", 1), Column::integer(QStringLiteral("TRN_SLNO"))},
              {{QStringLiteral("CUTRNMAST_DAY_IDX"),
-               {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE")}, false}});
+               {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE")}, false},
+              {QStringLiteral("CUTRNMAST_STATUS_IDX"),
+               {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("TRADESTATUS")}, false}});
     c.extend(QStringLiteral("CUPARTYMST_FIXES"), QStringLiteral("1.2"), {ctext("CSTT", 1)});
     c.extend(QStringLiteral("STATEMST"), QStringLiteral("1.2"), {ctext("UT", 1)});
     c.extend(QStringLiteral("CUDAILYPRICE"), QStringLiteral("1.2"), {cnum("CLOSPRICE", 14, 6)});

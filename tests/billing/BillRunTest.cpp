@@ -283,6 +283,33 @@ private Q_SLOTS:
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADESTATUS = 'CF' AND EXPIRYDATE = TRADE_DATE")).toInt(), 0);
     }
 
+    void rowsWithoutLotsOrRatesAreCompletedBeforeBilling()
+    {
+        test::SmallDay d;
+        d.t->exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, MKTLOT) "
+                                 "VALUES ('NSE', 'FUTCUR', 'EURUSD', ?, 'FUTCUREURUSD26JUN2025', 1000)"),
+                  {d.expiry});
+        d.price(d.day, "FUTCUREURUSD26JUN2025", "1.0900");
+        d.t->exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'EURUSD', 90)"), {d.day});
+        d.t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (CLIENTCODE, TRADE_DATE, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, "
+                                 "SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, TRN_BROK, TRADESTATUS, MULTIPLIER, BROKRECAL, TRADENO) "
+                                 "VALUES ('A001', ?, 'NSE', 'FUTCUR', 'EURUSD', ?, 'FUTCUREURUSD26JUN2025', 2000, 1.0850, 1.0850, 0, "
+                                 "'11', 1000, 'Y', 7001)"),
+                  {d.day, d.expiry});
+        QCOMPARE(PostDay(d.db(), d.request()).message, QStringLiteral("BILL POSTED"));
+        db::Query q = d.t->query(QStringLiteral("SELECT REF_PRICE, UNIT FROM {CUTRNMAST} WHERE TRADENO = 7001"));
+        QVERIFY(q.next());
+        QCOMPARE(q.decimal(0), Decimal(90));
+        QCOMPARE(q.decimal(1), Decimal(2));
+        // Bought 2,000 at 1.0850 x 90 = 97.65, carried at 1.0900 x 90 = 98.10: 0.45 x 2,000 x 1,000 on top of 750.
+        QCOMPARE(Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT GROSSAMT FROM {CUBILL} WHERE CLIENTID = 'A001'"))),
+                 Decimal(900750));
+        QCOMPARE(Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT UNIT FROM {CUTRNMAST_SUMM} WHERE SECURITYNAME = "
+                                                                  "'FUTCUREURUSD26JUN2025' AND TRADESTATUS = '11'"))),
+                 Decimal(2));
+        QCOMPARE(trial(d), Decimal());
+    }
+
     void aChargeWithoutItsAccountRefusesTheDay()
     {
         test::SmallDay d;
