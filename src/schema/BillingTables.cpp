@@ -45,13 +45,6 @@ TableDecl dayTasks()
                   {{QStringLiteral("DAYTASK_KEY"), {QStringLiteral("EXCHANGE"), QStringLiteral("DDATE")}, true}});
 }
 
-// Closing price of each symbol on expiry, and the reference rates.
-TableDecl symbolClosingPrices()
-{
-    return btable("CUSYMBOLCLOSPRICE", {bday("WDATE"), btext("SYMBOL", 50), bnum("CLOSPRICE", 14, 6), btext("EXCHANGE", 10)});
-}
-TableDecl referenceRates() { return btable("RBIREFRATE", {bday("TRDATE"), btext("SYMB", 6), bnum("REF_RATE", 14, 4)}); }
-
 // Offline-order charges per terminal, and the lot brokerage schemes.
 TableDecl callTradeMaster()
 {
@@ -76,8 +69,8 @@ db::Catalogue billingCatalogue()
     db::Catalogue c;
     c.add(tradeSummary()).add(dayTasks());
 
-    // Declared here until the price import and the brokerage schemes declare them.
-    c.add(symbolClosingPrices()).add(referenceRates()).add(callTradeMaster()).add(schemeBrokerage()).add(schemes());
+    // Declared here until the brokerage schemes declare them.
+    c.add(callTradeMaster()).add(schemeBrokerage()).add(schemes());
 
     // Bill detail rows and the brokerage transfer lines.
     c.extend(QStringLiteral("CUSTOCKTRN"), QStringLiteral("1.2"),

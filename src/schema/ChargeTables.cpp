@@ -60,9 +60,6 @@ TableDecl stampMaster()
                                    cnum("TURNTO", 20, 2), cnum("PER", 18, 9)});
 }
 
-// Symbols without transaction charge before the date the company's setting names.
-TableDecl trnxSymbols() { return ctable("TRNX_SYMB", {ctext("SYMBOL", 25)}); }
-
 // STT of the commodity sell trades: contract ("30"), client ("20") and day ("10") records.
 TableDecl sttRecords()
 {
@@ -164,7 +161,7 @@ db::Catalogue chargeCatalogue()
 {
     using namespace chargetables;
     db::Catalogue c;
-    c.add(taxMaster()).add(staxMaster()).add(taxDetail()).add(stampMaster()).add(trnxSymbols()).add(sttRecords());
+    c.add(taxMaster()).add(staxMaster()).add(taxDetail()).add(stampMaster()).add(sttRecords());
     c.add(billLog()).add(scripSummary());
 
     // Declared here until their own subsystems declare them.
@@ -179,21 +176,16 @@ db::Catalogue chargeCatalogue()
 
     // What the calculators read of the trades, clients, states and prices.
     c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.2"),
-             {cnum("TRADENO", 8, 0), cnum("STRIKEPRICE", 14, 4), ctext("OPTIONTYPE", 10), cnum("TRADEPRICE", 14, 6),
-              cnum("NETPRICE", 14, 6), cnum("TRN_QTY", 18, 4), cnum("UNIT", 18, 6), cnum("MULTIPLIER", 18, 4),
-              ctext("USERID", 12), ctext("CTCLID", 16), cnum("ORDERNO", 21, 0), ctext("ORGCLIENTID", 20),
-              ctext("BOOKTYPE", 10), ctext("BOOKTYPENAME", 10), ctext("MKT_TYPE", 10), ctext("BUYSELLIND", 1),
-              ctext("EXCH_NEW", 20), ctext("BRCODE", 10), ctext("CLIENT_STATECD", 10), ctext("DEALING_STATECD", 10),
-              cnum("REF_PRICE", 14, 4), ctext("APFLAG", 1, "'A'"), ctext("REMARK", 6), cday("VALUE_DATE"),
-              ctext("POSTINGFLAG", 1), cnum("TRN_BROK", 18, 4), cnum("BROKROUND", 18, 6), ctext("BROKTYPE", 10),
-              ctext("BROKRECAL", 1), Column::integer(QStringLiteral("TRN_SLNO"))},
+             {cnum("TRADENO", 8, 0), ctext("USERID", 12), ctext("CTCLID", 16), cnum("ORDERNO", 21, 0),
+              ctext("ORGCLIENTID", 20), ctext("BUYSELLIND", 1), ctext("BRCODE", 10), ctext("CLIENT_STATECD", 10),
+              ctext("DEALING_STATECD", 10), ctext("APFLAG", 1, "'A'"), ctext("REMARK", 6), cday("VALUE_DATE"),
+              ctext("POSTINGFLAG", 1), ctext("BROKTYPE", 10), ctext("BROKRECAL", 1)},
              {{QStringLiteral("CUTRNMAST_DAY_IDX"),
                {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE")}, false},
               {QStringLiteral("CUTRNMAST_STATUS_IDX"),
                {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("TRADESTATUS")}, false}});
     c.extend(QStringLiteral("CUPARTYMST_FIXES"), QStringLiteral("1.2"), {ctext("CSTT", 1)});
     c.extend(QStringLiteral("STATEMST"), QStringLiteral("1.2"), {ctext("UT", 1)});
-    c.extend(QStringLiteral("CUDAILYPRICE"), QStringLiteral("1.2"), {cnum("CLOSPRICE", 14, 6)});
     return c;
 }
 

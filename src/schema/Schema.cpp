@@ -5,6 +5,7 @@
 #include "schema/ClientTables.h"
 #include "schema/CommonTables.h"
 #include "schema/ContractTables.h"
+#include "schema/MarketTables.h"
 
 #include "db/Database.h"
 #include "db/SchemaRunner.h"
@@ -29,6 +30,7 @@ db::Catalogue fullCatalogue()
     c.merge(commonCatalogue());
     c.merge(chargeCatalogue());
     c.merge(billingCatalogue());
+    c.merge(marketCatalogue());
     return c.foldedLeniently();
 }
 
