@@ -1,6 +1,8 @@
 #include "schema/Schema.h"
 
 #include "schema/BrokerageTables.h"
+#include "schema/BillingTables.h"
+#include "schema/ChargeTables.h"
 #include "schema/ClientTables.h"
 #include "schema/CommonTables.h"
 #include "schema/ContractTables.h"
@@ -30,6 +32,8 @@ db::Catalogue fullCatalogue()
     c.merge(clientCatalogue());
     c.merge(commonCatalogue());
     c.merge(brokerageCatalogue());
+    c.merge(chargeCatalogue());
+    c.merge(billingCatalogue());
     c.merge(marketCatalogue());
     // A table declared twice or a column declared twice stops here.
     return c.resolved();
