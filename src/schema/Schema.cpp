@@ -3,6 +3,7 @@
 #include "schema/ClientTables.h"
 #include "schema/CommonTables.h"
 #include "schema/ContractTables.h"
+#include "schema/MarginTables.h"
 #include "schema/MarketTables.h"
 
 #include "db/Database.h"
@@ -27,6 +28,7 @@ db::Catalogue fullCatalogue()
     c.merge(clientCatalogue());
     c.merge(commonCatalogue());
     c.merge(marketCatalogue());
+    c.merge(marginCatalogue());
     return c.foldedLeniently();
 }
 
