@@ -194,6 +194,8 @@ ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRe
         }
     }
     p.posted = int(clients.size());
+    if (!clients.isEmpty())
+        p.lastClient = clients.last();
 
     // What stands open on the client side (never the contras, whichever
     // control account they went to): one net row per party, component and

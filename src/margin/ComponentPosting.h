@@ -27,7 +27,8 @@ struct ComponentPostingPlan {
     ComponentPostingRequest request;
     bool askPreviousDate = false;
     QList<LedgerRow> rows;    // control numbers are drawn when applied
-    int posted = 0;           // clients posted
+    int posted = 0;               // clients posted
+    QString lastClient;           // the last client posted (the window's status)
 };
 
 // Checks and works the posting out, writing nothing (Refusals as for the

@@ -131,6 +131,8 @@ MarginPostingPlan planMarginPosting(Database &db, const MarginPostingRequest &re
         postedTotal += c.amount;
     }
     p.posted = int(clients.size());
+    if (!clients.isEmpty())
+        p.lastClient = clients.last().code;
     if (single && !clients.isEmpty())
         p.rows << LedgerRow{C, P, QStringLiteral("CDS Exposure Margin-(%1)-%2").arg(dmy(M), T), Decimal(), postedTotal, M, group++,
                             M, F, QString(), QString(), X, T, QString()};

@@ -36,7 +36,8 @@ struct MarginPostingPlan {
     QString revMargSingle;      // "Y": one control row per run; "N": one per client and reversed row
     bool askPreviousDate = false; // ask PreviousDateQuestion before writing
     QList<LedgerRow> rows;      // control numbers are drawn when the plan is applied
-    int posted = 0;             // clients posted
+    int posted = 0;               // clients posted
+    QString lastClient;           // the last client posted (the window's status)
     int reversed = 0;           // rows reversed
 };
 
