@@ -77,7 +77,7 @@ MG13Post::MG13Post(Session &session, QWidget *parent)
     connect(m_kit.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this,
             [this] { m_kit.guarded([this] { exchangeChosen(); }); });
     m_kit.onLeave(QStringLiteral("Text1"), [this] { proposeDates(m_kit, m_session); });
-    resize(620, 560);
+    resize(620, 460);
 }
 
 void MG13Post::exchangeChosen()

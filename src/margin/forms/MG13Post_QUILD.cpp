@@ -46,7 +46,7 @@ MG13Post_QUILD::MG13Post_QUILD(Session &session, QWidget *parent)
     connect(m_kit.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this,
             [this] { m_kit.guarded([this] { loadControlAccount(m_kit, m_session); }); });
     m_kit.onLeave(QStringLiteral("Text1"), [this] { proposeDates(m_kit, m_session); });
-    resize(520, 330);
+    resize(520, 230);
 }
 
 void MG13Post_QUILD::preset(const QString &exchange, const QDate &marginDate)

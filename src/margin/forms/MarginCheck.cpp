@@ -17,7 +17,7 @@ MarginCheck::MarginCheck(Session &session, QWidget *parent)
 {
     setObjectName(QStringLiteral("MarginCheck"));
     m_kit.setConfirmOnDiscard(false);
-    m_kit.section(QString(), 3);
+    m_kit.section(QString(), 2);
     m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Margin Type"), {QStringLiteral("MG13")}));
     m_kit.field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Trade Date")));
     m_kit.field(ui::Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange")));
@@ -33,7 +33,7 @@ MarginCheck::MarginCheck(Session &session, QWidget *parent)
     m_grid->setColumnFormat(3, QStringLiteral("0.00"));
     m_grid->setColumnAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     m_grid->setMinimumHeight(220);
-    m_kit.widget(m_grid, 3);
+    m_kit.widget(m_grid, 2);
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show"), {}, [this] { Command1_Click(); }});
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Exit"), {}, [this] { close(); }});
     m_kit.build();
@@ -43,7 +43,7 @@ MarginCheck::MarginCheck(Session &session, QWidget *parent)
     connect(exchange, &QComboBox::currentTextChanged, this, [this] { m_kit.guarded([this] { exchangeChosen(); }); });
     m_kit.guarded([this] { exchangeChosen(); });
     m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(session.db()));
-    resize(460, 400);
+    resize(480, 400);
 }
 
 void MarginCheck::exchangeChosen()

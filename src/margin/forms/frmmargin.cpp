@@ -65,6 +65,7 @@ frmmargin::frmmargin(Session &session, QWidget *parent)
     m_kit.field(ui::Field::text(QStringLiteral("Text4"), QStringLiteral("Imported Records"), 10).readonly());
     m_kit.field(ui::Field::label(QStringLiteral("Label8"), QStringLiteral("Status")));
     m_status = m_kit.as<QLabel>(QStringLiteral("Label8"));
+    m_kit.control(QStringLiteral("Text4"))->setMaximumWidth(120);
 
     m_kit.section(QStringLiteral("Missing Code"), 1);
     m_grid = new ui::Grid;
@@ -72,7 +73,7 @@ frmmargin::frmmargin(Session &session, QWidget *parent)
     m_grid->setCols(2);
     m_grid->setRows(30);
     m_grid->setCellText(0, 1, QStringLiteral("Missing Code"));
-    m_grid->setMinimumHeight(140);
+    m_grid->setMinimumHeight(120);
     m_kit.widget(m_grid);
 
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command2_Click(); }});
@@ -106,7 +107,7 @@ frmmargin::frmmargin(Session &session, QWidget *parent)
         if (!code.isEmpty() && !ClientExists(m_session.db(), code))
             throw Refusal(QStringLiteral("Invalid Code!"), QStringLiteral("Text2"));
     });
-    resize(720, 700);
+    resize(720, 660);
 }
 
 void frmmargin::updateMainCaption()
