@@ -137,22 +137,26 @@ ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRe
     }
     struct Group {
         QString party;
-        QString name;
+        QString name;        // the client's
+        QString partyName;   // the account's
         QString fileType;
         Sums sums;
     };
+    const QSet<QString> clientSet(clients.cbegin(), clients.cend());
     QMap<QString, QList<Group>> byClient;
     {
         auto q = db.query(QStringLiteral("SELECT m.CLIENTCD, COALESCE(f.DAILYMARGINACCOUNTCODE, m.CLIENTCD), c.PAR_CODE, c.PAR_NAME, "
                                          "COALESCE(m.FILETYPE, 'MG13'), SUM(COALESCE(m.INITMARGIN, 0)), SUM(COALESCE(m.SPLMGN1, 0)), "
                                          "SUM(COALESCE(m.NET_BUY_PREMIUM, 0)), SUM(COALESCE(m.REGMGN, 0)), SUM(COALESCE(m.SPLMGN, 0)), "
                                          "SUM(COALESCE(m.MTMVALUE, 0)), SUM(COALESCE(m.MTMLOSS, 0)), SUM(COALESCE(m.MARGIN, 0)), "
-                                         "SUM(COALESCE(m.PEAKMGN, 0)) "
+                                         "SUM(COALESCE(m.PEAKMGN, 0)), a.PAR_CODE, a.PAR_NAME "
                                          "FROM {CUMARGIN} m JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = m.CLIENTCD AND f.EXCHANGE = m.EXCHANGE "
                                          "LEFT JOIN {CUPARTYMST} c ON c.PAR_CODE = m.CLIENTCD "
+                                         "LEFT JOIN {CUPARTYMST} a ON a.PAR_CODE = COALESCE(f.DAILYMARGINACCOUNTCODE, m.CLIENTCD) "
                                          "WHERE m.EXCHANGE = ? AND m.WDATE = ? AND m.CLIENTCD IS NOT NULL "
                                          "AND COALESCE(m.FILETYPE, 'MG13') IN %1 "
-                                         "GROUP BY m.CLIENTCD, f.DAILYMARGINACCOUNTCODE, c.PAR_CODE, c.PAR_NAME, COALESCE(m.FILETYPE, 'MG13') "
+                                         "GROUP BY m.CLIENTCD, f.DAILYMARGINACCOUNTCODE, c.PAR_CODE, c.PAR_NAME, a.PAR_CODE, a.PAR_NAME, "
+                                         "COALESCE(m.FILETYPE, 'MG13') "
                                          "ORDER BY 1, 5")
                               .arg(FileTypes),
                           {X, M});
@@ -163,15 +167,21 @@ ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRe
             g.fileType = q.text(4);
             g.sums = {q.decimal(5), q.decimal(6), q.decimal(7), q.decimal(8), q.decimal(9), q.decimal(10), q.decimal(11),
                       q.decimal(12), q.decimal(13)};
-            if (q.isNull(2) && clients.contains(q.text(0)))
-                throw unknownParty(q.text(0));
+            g.partyName = q.text(15);
             byClient[q.text(0)] << g;
+            if (!clientSet.contains(q.text(0)))
+                continue;
+            if (q.isNull(2))
+                throw unknownParty(q.text(0));
+            if (q.isNull(14))
+                throw unknownParty(g.party);
         }
     }
 
     qint64 group = 0;
     // Peak rows of this run, per party and file type: the only peak the run takes back.
     QMap<QPair<QString, QString>, Decimal> peaksPosted;
+    QHash<QString, QString> names; // of the accounts posted and reversed
     for (const QString &client : std::as_const(clients)) {
         const qint64 g = group++;
         for (const Component &comp : components()) {
@@ -188,8 +198,10 @@ ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRe
                                     amount, Decimal(), M, g, M, QString(), code, QString(), X, QString(), grp.fileType};
                 p.rows << LedgerRow{C, P, QStringLiteral("CLNT:") + grp.name + QLatin1String(comp.controlEnding), Decimal(), amount, M,
                                     g, M, QString(), code, grp.party, X, QString(), grp.fileType};
-                if (code == QLatin1String("PEAKN") && grp.party != C)
+                if (code == QLatin1String("PEAKN") && grp.party != C) {
                     peaksPosted[{grp.party, grp.fileType}] += amount;
+                    names.insert(grp.party, grp.partyName);
+                }
             }
         }
     }
@@ -206,14 +218,18 @@ ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRe
     };
     QMap<QString, Open> open; // by party, reversal code and file type, in that order
     {
-        auto q = db.query(QStringLiteral("SELECT PARTY_CD, CHQNO, MTYPE, SUM(COALESCE(CREDIT, 0)) - SUM(COALESCE(DEBIT, 0)) "
-                                         "FROM {PARTYTRN} WHERE EXCHANGE = ? AND WDATE < ? AND PARTY_CD <> ? AND SCRIPCD = 'CDSMAR' "
-                                         "AND TRN_TYPE = 'M' AND TRN_FLAG IS NULL AND MTYPE IN %1 "
-                                         "AND (CHQNO IS NULL OR SUBSTR(CHQNO, 1, 4) <> 'PEAK') AND NARR NOT LIKE 'CLNT:%' AND %2 "
-                                         "GROUP BY PARTY_CD, CHQNO, MTYPE")
-                              .arg(FileTypes, survivor),
+        auto q = db.query(QStringLiteral("SELECT t.PARTY_CD, t.CHQNO, t.MTYPE, SUM(COALESCE(t.CREDIT, 0)) - SUM(COALESCE(t.DEBIT, 0)), "
+                                         "p.PAR_CODE, p.PAR_NAME FROM {PARTYTRN} t LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = t.PARTY_CD "
+                                         "WHERE t.EXCHANGE = ? AND t.WDATE < ? AND t.PARTY_CD <> ? AND t.SCRIPCD = 'CDSMAR' "
+                                         "AND t.TRN_TYPE = 'M' AND t.TRN_FLAG IS NULL AND t.MTYPE IN %1 "
+                                         "AND (t.CHQNO IS NULL OR SUBSTR(t.CHQNO, 1, 4) <> 'PEAK') AND t.NARR NOT LIKE 'CLNT:%' "
+                                         "AND NOT (t.VALUE_DATE = ? AND t.BILLNO = 'CDSMarg') "
+                                         "GROUP BY t.PARTY_CD, t.CHQNO, t.MTYPE, p.PAR_CODE, p.PAR_NAME")
+                              .arg(FileTypes),
                           {X, P, C, M});
         while (q.next()) {
+            if (!q.isNull(4))
+                names.insert(q.text(0), q.text(5));
             const QString code = reversalCode(q.text(1));
             const QString key = q.text(0) + QChar(0) + code + QChar(0) + q.text(2);
             Open &o = open[key];
@@ -224,10 +240,10 @@ ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRe
         }
     }
     const auto partyName = [&](const QString &party) {
-        auto q = db.query(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {party});
-        if (!q.next())
+        const auto it = names.constFind(party);
+        if (it == names.constEnd())
             throw unknownParty(party);
-        return q.text(0);
+        return *it;
     };
     QList<LedgerRow> controlReversals;
     for (const Open &o : std::as_const(open)) {

@@ -119,10 +119,11 @@ std::optional<Decimal> fit(const Fields &f, const std::optional<Decimal> &v, int
 {
     if (!v)
         return v;
+    // 10^12, 10^14 and 10^16: the whole digits the amount columns hold.
+    static const Decimal limits[] = {Decimal::fromString(u"1000000000000"), Decimal::fromString(u"100000000000000"),
+                                     Decimal::fromString(u"10000000000000000")};
+    const Decimal &limit = limits[integerDigits >= 16 ? 2 : integerDigits >= 14 ? 1 : 0];
     const Decimal r = v->roundHalfAway(places);
-    Decimal limit(1);
-    for (int i = 0; i < integerDigits; ++i)
-        limit *= Decimal(10);
     if (r.abs() >= limit)
         f.refuse(QStringLiteral("the amount %1 is too large").arg(r.toString()));
     return r;

@@ -187,19 +187,23 @@ MarginPostingPlan planMarginPosting(Database &db, const MarginPostingRequest &re
     // The peak pass: posted and taken back on the margin date.
     if (request.peakMargin) {
         auto q = db.query(
-            QStringLiteral("SELECT m.CLIENTCD, COALESCE(f.DAILYMARGINACCOUNTCODE, m.CLIENTCD), p.PAR_NAME, SUM(COALESCE(m.PEAKMGN, 0)) "
-                           "FROM {CUMARGIN} m JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = m.CLIENTCD AND f.EXCHANGE = m.EXCHANGE "
+            QStringLiteral("SELECT m.CLIENTCD, COALESCE(f.DAILYMARGINACCOUNTCODE, m.CLIENTCD), p.PAR_NAME, SUM(COALESCE(m.PEAKMGN, 0)), "
+                           "a.PAR_NAME FROM {CUMARGIN} m JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = m.CLIENTCD AND f.EXCHANGE = m.EXCHANGE "
                            "LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = m.CLIENTCD "
+                           "LEFT JOIN {CUPARTYMST} a ON a.PAR_CODE = COALESCE(f.DAILYMARGINACCOUNTCODE, m.CLIENTCD) "
                            "WHERE m.WDATE = ? AND m.EXCHANGE = ? AND COALESCE(m.FILETYPE, 'MG13') = ? AND m.CLIENTCD IS NOT NULL "
                            "AND (f.MTMPOSTINGAPPLIED_MG13 IS NULL OR f.MTMPOSTINGAPPLIED_MG13 = 'Y') "
-                           "GROUP BY m.CLIENTCD, f.DAILYMARGINACCOUNTCODE, p.PAR_NAME "
+                           "GROUP BY m.CLIENTCD, f.DAILYMARGINACCOUNTCODE, p.PAR_NAME, a.PAR_NAME "
                            "HAVING MAX(CASE WHEN m.PEAKMGN IS NOT NULL AND m.PEAKMGN <> 0 THEN 1 ELSE 0 END) = 1 "
                            "ORDER BY m.CLIENTCD"),
             {M, X, T});
         QList<Client> peaks;
+        QHash<QString, QString> accountNames;
         while (q.next())
-            if (const Decimal amount = q.decimal(3); !amount.isZero())
+            if (const Decimal amount = q.decimal(3); !amount.isZero()) {
                 peaks << Client{q.text(0), q.text(1), q.text(2), amount};
+                accountNames.insert(q.text(1), q.text(4));
+            }
         const QString peakRevNarr = QStringLiteral("CDS RevDlyMarg of %1 (%2)-%3").arg(dmy(M), X, T);
         QList<LedgerRow> taken;
         for (const Client &c : peaks) {
@@ -213,7 +217,7 @@ MarginPostingPlan planMarginPosting(Database &db, const MarginPostingRequest &re
             if (c.account == C)
                 continue;
             const qint64 g = group++;
-            const QString name = db.scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {c.account}).toString();
+            const QString name = accountNames.value(c.account);
             p.rows << LedgerRow{c.account, M, peakRevNarr, Decimal(), c.amount, M, g, M, F, QStringLiteral("PEAKO"), QString(), X, T,
                                 QString()};
             p.rows << LedgerRow{C, M, QStringLiteral("CLNT:%1 (%2)").arg(name, X), c.amount, Decimal(), M, g, M, F,

@@ -171,6 +171,15 @@ private Q_SLOTS:
         QCOMPARE(rec.texts().size(), 1);
         QVERIFY(rec.last().startsWith(QStringLiteral("X_MG13b.lis, line 1: field 4")));
         QCOMPARE(c.rows(QStringLiteral("SELECT ACTUALCODE FROM {CUMARGIN} WHERE FILETYPE = 'MG17'")), QStringList{"C001"});
+        // The peak reader lists its own codes without a client; the run keeps them.
+        rec.clear();
+        setText(form, "Text3", test::writeFile(c.t.folder(), "X_MG13c.lis", "15-12-2026,C001,1,0,0,0,1,1\n"));
+        setText(form, "Text7", QString());
+        setText(form, "Text9", marginFixture("nse_peak_15122026.csv"));
+        click(form, "Command2");
+        QCOMPARE(rec.texts(), QStringList({"Margin File Imported Successfully", "Margin File Imported Successfully",
+                                           "Blank Client Codes Exists!"}));
+        QCOMPARE(gridColumn(ctl<ui::Grid>(form, "Grid1"), 1), QStringList{"ZZ9"});
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 

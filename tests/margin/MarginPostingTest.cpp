@@ -211,6 +211,11 @@ private Q_SLOTS:
         QCOMPARE(balance(c, "C001"), QStringLiteral("1000"));
         // Delete on a date with nothing posted still goes through.
         postStandard(c, del);
+        // With the reverse date the margin date itself, the run takes back what it writes.
+        postStandard(c, standard(day(15), day(15)));
+        QCOMPARE(c.rows(QStringLiteral("SELECT PARTY_CD, DEBIT, CREDIT, TR_DATE FROM {PARTYTRN} WHERE VALUE_DATE = ? AND PARTY_CD = 'C001'"),
+                        {day(15)}),
+                 QStringList({"C001|0|1500|15-12-2026", "C001|1500|0|15-12-2026"}));
     }
 
     // The checks before a run, each with its words and its box; nothing written.

@@ -224,12 +224,14 @@ void frmmargin::Command2_Click(bool QuietMode)
         for (const QString &box : kPathBoxes)
             choices.paths.insert(box, m_kit.text(box));
         m_count = 0;
+        // What an earlier run listed goes; the peak reader lists its own codes as it runs.
+        listMissingCodes({});
         for (const ReaderCall &call : readersFor(choices))
             runReader(call.reader, call.box, m_kit.text(call.box), QuietMode);
 
         const QStringList blanks = blankClientCodes(m_session.db(), date, choices.exchange);
-        listMissingCodes(blanks);
         if (!blanks.isEmpty()) {
+            listMissingCodes(blanks);
             Messages::current().validation(QStringLiteral("Blank Client Codes Exists!"));
             return;
         }
