@@ -74,6 +74,9 @@ public:
         m_db = db::Database::open(source, {qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGPASSWORD")}, owner, true);
         db::ensureSchema(*m_db, schema::foundationCatalogue());
         schema::upgrade(*m_db);
+        // Diagnostic: the company sequence on SQLite with its statement journals in memory.
+        if (engine == db::Engine::Sqlite && !qEnvironmentVariableIsEmpty("KOVRA_BENCH_TEMP_STORE_MEMORY"))
+            m_db->exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
         auto &db = *m_db;
         db::Transaction tx(db);
         db.exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, RECORDID) VALUES ('OPER', '01')"));

@@ -123,7 +123,10 @@ std::optional<Decimal> fit(const Fields &f, const std::optional<Decimal> &v, int
     static const Decimal limits[] = {Decimal::fromString(u"1000000000000"), Decimal::fromString(u"100000000000000"),
                                      Decimal::fromString(u"10000000000000000")};
     const Decimal &limit = limits[integerDigits >= 16 ? 2 : integerDigits >= 14 ? 1 : 0];
-    const Decimal r = v->roundHalfAway(places);
+    // A value the file gives with no more places than the column keeps needs no rounding.
+    const mpz_class &den = v->raw().get_den();
+    const unsigned long scale = places == 2 ? 100 : 10000;
+    const Decimal r = den.fits_ulong_p() && scale % den.get_ui() == 0 ? *v : v->roundHalfAway(places);
     if (r.abs() >= limit)
         f.refuse(QStringLiteral("the amount %1 is too large").arg(r.toString()));
     return r;
@@ -569,6 +572,10 @@ std::variant<Plan, ImportOutcome> plan(Database &db, const ReaderDef &def, const
             r.progress(status, p.count);
     };
 
+    if (def.reader == MarginReader::NsePeak)
+        p.peaks.reserve(file.lineCount());
+    else
+        p.rows.reserve(file.lineCount());
     for (qint64 n = def.headingLines + 1; n <= file.lineCount(); ++n) {
         const Fields f(file, n);
         if (file.line(n).trimmed().isEmpty()) {
@@ -603,10 +610,10 @@ std::variant<Plan, ImportOutcome> plan(Database &db, const ReaderDef &def, const
             row.record = QString::fromLatin1(file.line(n));
             if (row.record.size() > 500)
                 f.refuse(QStringLiteral("the line is longer than 500 characters"));
-            p.peaks << row;
+            p.peaks.push_back(std::move(row));
             continue;
         }
-        MarginRow row;
+        MarginRow &row = p.rows.emplace_back(); // built in place: its amounts are never copied
         row.line = n;
         row.recordMirror = QString::fromLatin1(file.line(n));
         switch (def.reader) {
@@ -622,7 +629,6 @@ std::variant<Plan, ImportOutcome> plan(Database &db, const ReaderDef &def, const
         case MarginReader::BseMg02: parseBseMg02(row, f, r.newFormat); break;
         default: parseNse(row, f, def.reader, r.newFormat); break;
         }
-        p.rows << row;
     }
     report(QStringLiteral("UPDATING CLIENT CODE"));
     const CodeResolver resolver(db, p.exchange, stepsOf(def.reader, r), r.settings.NseOwnMemberCode);
@@ -694,7 +700,7 @@ QSet<QString> marginCodes(Database &db, const QString &exchange)
 ImportOutcome importMarginFile(Database &db, MarginReader reader, const ImportRequest &request)
 {
     const ReaderDef &def = defOf(reader);
-    auto planned = plan(db, def, request);
+    auto planned = plan(db, def, request); // NOLINT: the plan is moved out, never copied
     if (auto *o = std::get_if<ImportOutcome>(&planned))
         return *o;
     const Plan &p = std::get<Plan>(planned);
