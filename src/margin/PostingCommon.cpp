@@ -1,5 +1,7 @@
 #include "margin/PostingCommon.h"
 
+#include "charges/BillTypes.h"
+#include "charges/WorkingDays.h"
 #include "common/DataLocks.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
@@ -55,20 +57,9 @@ void checkWorkingDay(Database &db, const QString &exchange, const QDate &marginD
     throw Refusal(NotWorkingDayText, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Warning);
 }
 
-QDate previousWorkingDay(Database &db, const QDate &date, const QString &exchange)
+QDate previousWorkingDay(Database &db, const QDate &date, const QString &exchange, const QString &company)
 {
-    const bool sundaySession = date == QDate(2019, 10, 28);
-    QDate d = date;
-    for (int i = 0; i < 60; ++i) {
-        d = d.addDays(-1);
-        const int dow = d.dayOfWeek();
-        if (dow == Qt::Saturday || (dow == Qt::Sunday && !sundaySession))
-            continue;
-        if (db.exists(QStringLiteral("SELECT 1 FROM {HOLIDAY} WHERE HDATE = ? AND EXCHANGE = ?"), {d, exchange}))
-            continue;
-        return d;
-    }
-    return d;
+    return charges::PrevWorkingDate(db, date, exchange, charges::CompanySettings::load(company));
 }
 
 std::optional<QDate> proposedReverseDate(Database &db, const QDate &marginDate, const QString &exchange)

@@ -45,9 +45,9 @@ void checkPostingBasics(db::Database &db, const PostingBasics &b);
 // the run reads.
 void checkWorkingDay(db::Database &db, const QString &exchange, const QDate &marginDate, const QString &marginTable);
 
-// The last day before `date` that is no Saturday, Sunday or holiday of the
-// exchange (the Sunday before 28-10-2019 was a trading session).
-QDate previousWorkingDay(db::Database &db, const QDate &date, const QString &exchange);
+// The working day before `date` for the exchange, as the charges reckon it
+// (the company's special trading days count), for the company `company`.
+QDate previousWorkingDay(db::Database &db, const QDate &date, const QString &exchange, const QString &company);
 // The latest margin date of the exchange before `marginDate`; none when there is none.
 std::optional<QDate> proposedReverseDate(db::Database &db, const QDate &marginDate, const QString &exchange);
 // CODLYMARGINCONTROL of the exchange ("EMARG" when empty); none without a parameter row.

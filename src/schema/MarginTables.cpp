@@ -63,13 +63,10 @@ db::Catalogue marginCatalogue()
                     {},
                     {{QStringLiteral("CUBRANCHFILE_CODE"), {QStringLiteral("EXCHANGE"), QStringLiteral("BRANCHCODE")}, false}}});
 
-    // The margin rows of the ledger: the margin date they belong to, the file
-    // type (MARGINFLAG for the standard posting, MTYPE for the posting by
-    // components) and the audit columns of the posting by components.
-    c.extend(QStringLiteral("PARTYTRN"), QStringLiteral("1.3"),
-             {mText("SCRIPCD", 10), mDay("TR_DATE"), mText("MARGINFLAG", 10), mText("MTYPE", 4), mDay("CHNGDATE"),
-              mText("CHNGTIME", 10), mText("MACHINEIP", 50)},
-             {{QStringLiteral("PARTYTRN_VALUE_IDX"), {QStringLiteral("VALUE_DATE"), QStringLiteral("EXCHANGE")}, false}});
+    // The file type of the ledger's margin rows: MARGINFLAG for the standard
+    // posting, MTYPE for the posting by components (the margin date, scrip
+    // and audit columns come with the bill lines).
+    c.extend(QStringLiteral("PARTYTRN"), QStringLiteral("1.3"), {mText("MARGINFLAG", 10), mText("MTYPE", 4)});
 
     // The default of the margin edit forms' variance choice.
     c.extend(QStringLiteral("CUPARA"), QStringLiteral("1.3"),

@@ -39,7 +39,7 @@ MG13Post_QUILD::MG13Post_QUILD(Session &session, QWidget *parent)
     fillExchanges(m_kit.as<QComboBox>(QStringLiteral("Combo1")), session);
     const QDate today = db::Clock::today(db);
     m_kit.setDate(QStringLiteral("Text1"), today);
-    m_kit.setDate(QStringLiteral("Text2"), previousWorkingDay(db, today, m_kit.text(QStringLiteral("Combo1"))));
+    m_kit.setDate(QStringLiteral("Text2"), previousWorkingDay(db, today, m_kit.text(QStringLiteral("Combo1")), session.CompPrefix));
     m_kit.setText(QStringLiteral("Text3"), m_kit.text(QStringLiteral("Text1")));
     m_kit.setText(QStringLiteral("Text4"), DefaultControlAccount);
     m_kit.guarded([this] { loadControlAccount(m_kit, m_session); });
