@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Scenario.h"
+
+#include <QStringList>
+
+namespace kovra::db {
+class Database;
+}
+
+namespace kovra::e2e {
+
+// The day of the scenario, step after step, as an operator runs it: masters,
+// closing prices from the day's files, the trades, the brokerage
+// recalculation, the bills of each exchange. Throws with the step's name
+// when a step refuses or fails. Runs the steps from `from` to `upTo`.
+enum class Step { Masters, Prices, Trades, Brokerage, Bills, All };
+void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from = Step::Masters, Step upTo = Step::All);
+
+// What the day leaves, as text in a stable order.
+QStringList billLines(db::Database &db);       // per client and exchange: the bill's figures
+QStringList ledgerLines(db::Database &db);     // per account: debits, credits and balance
+QStringList trialBalance(db::Database &db);    // totals and the difference
+
+} // namespace kovra::e2e

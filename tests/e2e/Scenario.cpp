@@ -1,0 +1,411 @@
+#include "Scenario.h"
+
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTextStream>
+
+#include <stdexcept>
+
+namespace kovra::e2e {
+
+namespace {
+
+Decimal dec(const char *text) { return Decimal::fromString(QString::fromLatin1(text)); }
+QString l1(const char *text) { return QString::fromLatin1(text); }
+
+struct ContractDef {
+    const char *exchange;
+    const char *instrument;
+    const char *symbol;
+    QDate expiry;
+    const char *optionType; // FX for futures
+    const char *strike;
+    const char *base;       // the price the day moves around
+};
+
+// The contracts of the day: futures of three currencies on NSE, options on
+// USDINR, and MCX's futures (its EURINR expires on the trade date).
+const QList<ContractDef> &contracts()
+{
+    static const QList<ContractDef> list = {
+        {"NSE", "FUTCUR", "USDINR", {2025, 6, 26}, "FX", "0", "83.4500"},
+        {"NSE", "FUTCUR", "USDINR", {2025, 7, 29}, "FX", "0", "83.7200"},
+        {"NSE", "FUTCUR", "EURINR", {2025, 6, 26}, "FX", "0", "90.1200"},
+        {"NSE", "OPTCUR", "USDINR", {2025, 6, 26}, "CE", "83.5", "0.3100"},
+        {"NSE", "OPTCUR", "USDINR", {2025, 6, 26}, "PE", "83", "0.1800"},
+        {"MCX", "FUTCUR", "USDINR", {2025, 6, 27}, "FX", "0", "83.4700"},
+        {"MCX", "FUTCUR", "GBPINR", {2025, 6, 27}, "FX", "0", "106.3000"},
+    };
+    return list;
+}
+
+QString contractName(const ContractDef &c)
+{
+    return QString::fromLatin1(c.instrument) + QString::fromLatin1(c.symbol) +
+           c.expiry.toString(QStringLiteral("ddMMMyyyy")).toUpper();
+}
+
+// A price of the 0.0025 tick near `base`, `ticks` ticks away.
+Decimal nearPrice(const Decimal &base, int ticks)
+{
+    const Decimal p = base + Decimal(ticks) * dec("0.0025");
+    return p < dec("0.0025") ? dec("0.0025") : p;
+}
+
+struct Branch {
+    const char *code, *name, *state;
+};
+const Branch kBranches[] = {{"B01", "Mumbai Fort", "27"}, {"B02", "Pune Camp", "27"}, {"B03", "Bengaluru MG Road", "29"}};
+
+const char *const kAccounts[] = {"STAX", "TRXN", "STAMPDT", "SEBIFEE", "BROK", "BROK2", "CLGBANK",
+                                 "CGST-27", "SGST-27", "IGST-27", "CGST-29", "SGST-29", "IGST-29"};
+
+} // namespace
+
+Scenario::Scenario(const ScenarioSize &size) : m_size(size)
+{
+    QRandomGenerator rnd(size.seed);
+    for (int i = 1; i <= size.clients; ++i)
+        m_clients.append(QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')));
+    m_clients.append(QStringLiteral("PRO01")); // the broker's own account
+
+    const QDate day = tradeDate();
+    qint64 tradeNo = 100000, orderNo = 5000000;
+    for (const QString &exchange : exchanges()) {
+        QList<const ContractDef *> ofExchange;
+        for (const ContractDef &c : contracts())
+            if (exchange == QLatin1String(c.exchange))
+                ofExchange.append(&c);
+        for (int n = 0; n < size.tradesPerExchange; ++n) {
+            const ContractDef &c = *ofExchange.at(int(rnd.bounded(quint32(ofExchange.size()))));
+            ScenarioTrade t;
+            t.exchange = exchange;
+            t.client = m_clients.at(int(rnd.bounded(quint32(m_clients.size()))));
+            t.instrument = l1(c.instrument);
+            t.symbol = l1(c.symbol);
+            t.expiry = c.expiry;
+            t.optionType = l1(c.optionType);
+            t.strike = dec(c.strike);
+            t.contract = contractName(c);
+            t.lots = int(rnd.bounded(1u, 11u)) * (rnd.bounded(2u) ? 1 : -1);
+            const bool option = t.instrument == QLatin1String("OPTCUR");
+            t.price = nearPrice(dec(c.base), int(rnd.bounded(option ? 0u : 0u, option ? 60u : 160u)) - (option ? 30 : 80));
+            t.tradeNo = ++tradeNo;
+            // a few orders fill in two trades
+            if (n == 0 || rnd.bounded(4u) != 0)
+                ++orderNo;
+            t.orderNo = orderNo;
+            m_trades.append(t);
+        }
+        for (const ContractDef *c : ofExchange) {
+            ScenarioPrice p;
+            p.exchange = exchange;
+            p.instrument = l1(c->instrument);
+            p.symbol = l1(c->symbol);
+            p.expiry = c->expiry;
+            p.optionType = l1(c->optionType);
+            p.strike = dec(c->strike);
+            p.close = nearPrice(dec(c->base), int(rnd.bounded(21u)) - 10);
+            m_prices.append(p);
+        }
+    }
+    Q_UNUSED(day);
+}
+
+void Scenario::writeMasters(db::Database &db) const
+{
+    db::Transaction tx(db);
+    const QDate from(2000, 1, 1), to(2050, 12, 31), gstFrom(2017, 7, 1);
+    db.exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, NCDEXUNLOCKDAYS) VALUES ('OP1', 0)"));
+    {
+        db::BulkLoad para(db, QStringLiteral("CUPARA"),
+                          {"EXCHANGE", "COMPANY", "FINYRFROM", "FINYRTO", "MTMDAYS", "STAXPER", "STAXPER_OLD", "NEWSTAXDATE", "STAXCD",
+                           "NSETAXCD", "STAMPDUTYCONTROL", "TAX1CONTROL", "STAXSTAMP_CONTROL", "STAX_TAX1", "BROKACCOUNT", "COMBROKCODE",
+                           "DEF_STCODE", "COMCMID", "COMCLGBANK", "STAMPDUTYNARR", "TAX1NARR", "NOT_CR_CONTRA"});
+        int line = 0;
+        for (const QString &x : exchanges()) {
+            para.beginRow(++line);
+            para.text(x);
+            para.text(u"Kovra Scenario Broking");
+            para.date({2025, 4, 1});
+            para.date({2026, 3, 31});
+            para.number(Decimal(1));
+            para.number(Decimal());
+            para.number(Decimal());
+            para.date(gstFrom);
+            for (const char *v : {"STAX", "TRXN", "STAMPDT", "SEBIFEE", "STXSTAMP", "STXSEBI", "BROK", "BROK2", "27", "PRO01",
+                                  "CLGBANK", "Stamp Duty", "SEBI Fee", "N"})
+                para.text(QByteArrayView(v));
+        }
+        para.finish();
+    }
+    {
+        db::BulkLoad gst(db, QStringLiteral("STAXMST"), {"EXCHANGE", "TAXTYPE", "DATEFROM", "DATETO", "TAXPER"});
+        db::BulkLoad detail(db, QStringLiteral("TAX_DETAIL"), {"EXCHANGE", "TAXTYPE", "GST"});
+        db::BulkLoad rate(db, QStringLiteral("TAXMASTER"),
+                          {"EXCHANGE", "TAXTYPE", "CLIENTCD", "CODETYPE", "DATEFROM", "DATETO", "FUTPER", "OPTPER"});
+        int line = 0;
+        for (const QString &x : exchanges()) {
+            for (const char *type : {"CGST", "SGST", "UTT", "IGST"}) {
+                gst.beginRow(++line);
+                gst.text(x);
+                gst.text(QByteArrayView(type));
+                gst.date(gstFrom);
+                gst.date(to);
+                gst.number(QByteArrayView(type) == "IGST" ? Decimal(18) : Decimal(9));
+            }
+            for (const auto &d : {std::pair{"TRXNTAX", "Y"}, std::pair{"STAMP", "N"}, std::pair{"TAX1", "Y"}}) {
+                detail.beginRow(++line);
+                detail.text(x);
+                detail.text(QByteArrayView(d.first));
+                detail.text(QByteArrayView(d.second));
+            }
+            // NSE and MCX charge different transaction fees
+            const bool nse = x == QLatin1String("NSE");
+            for (const auto &r : {std::tuple{"TRXNTAX", nse ? "0.0035" : "0.0026", nse ? "0.05" : "0.04"},
+                                  std::tuple{"STAMP", "0.0002", "0.003"}, std::tuple{"TAX1", "0.0001", "0.0001"}}) {
+                rate.beginRow(++line);
+                rate.text(x);
+                rate.text(QByteArrayView(std::get<0>(r)));
+                rate.text(u"ZZZZZZ");
+                rate.text(u"CLIENT");
+                rate.date(from);
+                rate.date(to);
+                rate.number(dec(std::get<1>(r)));
+                rate.number(dec(std::get<2>(r)));
+            }
+        }
+        gst.finish();
+        detail.finish();
+        rate.finish();
+    }
+    {
+        db::BulkLoad branch(db, QStringLiteral("BRANCHMST"), {"CODE", "NAME", "STCODE"});
+        int line = 0;
+        for (const Branch &b : kBranches) {
+            branch.beginRow(++line);
+            branch.text(QByteArrayView(b.code));
+            branch.text(QByteArrayView(b.name));
+            branch.text(QByteArrayView(b.state));
+        }
+        branch.finish();
+        db.exec(QStringLiteral("INSERT INTO {STATEMST} (CODE, NAME, STATEID, UT) VALUES ('MH', 'Maharashtra', '27', 'N'), "
+                               "('KA', 'Karnataka', '29', 'N')"));
+    }
+    {
+        // Clients: every third pays its brokerage and charges, the branches
+        // of two states, a custodial client and the pro account.
+        db::BulkLoad party(db, QStringLiteral("CUPARTYMST"), {"PAR_CODE", "PAR_NAME", "BRANCHIND", "GSTSTATECODE", "STATECODE"});
+        db::BulkLoad fixes(db, QStringLiteral("CUPARTYMST_FIXES"),
+                           {"PARTY_CD", "EXCHANGE", "BROKERAGEMETHOD", "BROKUPTODECIMAL", "STAXMETHOD", "STAXSTAMPFLAG", "CUSTODIAN",
+                            "CPCODE"});
+        db::BulkLoad slab(db, QStringLiteral("CUBROKSLAB"),
+                          {"SLB_CLIENTCD", "EXCHANGE", "SLBFROM", "SLBTO", "SLB_BROKTYPE", "SLB_INSTRUMENT", "FIXEDBROK", "FIXMIN",
+                           "BROKTYPE", "SHARERATE", "FIXBROK_NEW", "FIXMIN_NEW"});
+        auto slabRow = [&](int line, const QString &owner, const QString &x, const char *basis, const char *fixed, const char *min) {
+            slab.beginRow(line);
+            slab.text(owner);
+            slab.text(x);
+            slab.date(from);
+            slab.date(to);
+            slab.text(u"NN");
+            slab.text(u"AllTyp");
+            slab.number(dec(fixed));
+            slab.number(dec(min));
+            slab.text(QByteArrayView(basis));
+            slab.number(Decimal());
+            slab.number(Decimal());
+            slab.number(Decimal());
+        };
+        int line = 0;
+        for (int i = 0; i < m_clients.size(); ++i) {
+            const QString &code = m_clients.at(i);
+            const Branch &b = kBranches[i % 3];
+            const bool pro = code == QLatin1String("PRO01");
+            party.beginRow(++line);
+            party.text(code);
+            party.text(pro ? QStringLiteral("Own Account") : QStringLiteral("Client %1").arg(i + 1));
+            party.text(QByteArrayView(b.code));
+            // every sixth client is registered in the other state than its branch
+            const bool home = QByteArrayView(b.state) == "27";
+            const bool away = i % 6 == 5;
+            party.text(QByteArrayView(home != away ? "27" : "29"));
+            party.text(QByteArrayView(home != away ? "MH" : "KA"));
+            const bool custodial = i == 7;
+            for (const QString &x : exchanges()) {
+                fixes.beginRow(line);
+                fixes.text(code);
+                fixes.text(x);
+                fixes.text(QByteArrayView(i % 3 == 2 ? "Pay" : "Charge"));
+                fixes.text(QByteArrayView(i % 2 ? "2" : "4"));
+                fixes.text(u"Charge");
+                fixes.text(u"C");
+                fixes.text(QByteArrayView(custodial ? "Y" : "N"));
+                if (custodial)
+                    fixes.text(QString(x + QStringLiteral("CP0008")));
+                else
+                    fixes.null();
+                // every fifth client pays per lot, the others the common slab
+                if (i % 5 == 4)
+                    slabRow(line, code, x, "Unit", "0", "20");
+            }
+        }
+        for (const char *account : kAccounts) {
+            party.beginRow(++line);
+            party.text(QByteArrayView(account));
+            party.text(QByteArrayView(account));
+            party.null();
+            party.null();
+            party.null();
+        }
+        for (const QString &x : exchanges())
+            slabRow(++line, QStringLiteral("COMMON"), x, "Value", "0.01", "0.0025");
+        party.finish();
+        fixes.finish();
+        slab.finish();
+    }
+    {
+        db::BulkLoad contract(db, QStringLiteral("CUCONTRACTS"),
+                              {"EXCHANGE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "MKTLOT"});
+        int line = 0;
+        for (const ContractDef &c : contracts()) {
+            if (QByteArrayView(c.instrument) != "FUTCUR")
+                continue;
+            contract.beginRow(++line);
+            contract.text(QByteArrayView(c.exchange));
+            contract.text(QByteArrayView(c.instrument));
+            contract.text(QByteArrayView(c.symbol));
+            contract.date(c.expiry);
+            contract.text(contractName(c));
+            contract.number(Decimal(1000));
+        }
+        contract.finish();
+        db::BulkLoad ref(db, QStringLiteral("RBIREFRATE"), {"TRDATE", "SYMB", "REF_RATE"});
+        for (const auto &r : {std::pair{"USDINR", "83.4512"}, std::pair{"EURINR", "90.1033"}, std::pair{"GBPINR", "106.2871"}}) {
+            ref.beginRow(++line);
+            ref.date(tradeDate());
+            ref.text(QByteArrayView(r.first));
+            ref.number(dec(r.second));
+        }
+        ref.finish();
+    }
+    tx.commit();
+}
+
+void Scenario::writeTrades(db::Database &db) const
+{
+    db::Transaction tx(db);
+    db::BulkLoad load(db, QStringLiteral("CUTRNMAST"),
+                      {"TRN_SLNO", "TRADENO", "ORDERNO", "CLIENTCODE", "TRADE_DATE", "EXCHANGE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE",
+                       "SECURITYNAME", "OPTIONTYPE", "STRIKEPRICE", "TRN_QTY", "UNIT", "MULTIPLIER", "TRADEPRICE", "NETPRICE",
+                       "TRN_BROK", "BROKROUND", "TRADESTATUS", "BUYSELLIND", "BOOKTYPE", "USERID", "APFLAG"});
+    qint64 line = 0;
+    for (const ScenarioTrade &t : m_trades) {
+        load.beginRow(++line);
+        load.integer(db.nextSequence());
+        load.integer(t.tradeNo);
+        load.integer(t.orderNo);
+        load.text(t.client);
+        load.date(tradeDate());
+        load.text(t.exchange);
+        load.text(t.instrument);
+        load.text(t.symbol);
+        load.date(t.expiry);
+        load.text(t.contract);
+        load.text(t.optionType);
+        load.number(t.strike);
+        load.number(Decimal(t.lots * 1000));
+        load.number(Decimal(t.lots));
+        load.number(Decimal(1));
+        load.number(t.price);
+        load.number(t.price);
+        load.number(Decimal());
+        load.number(Decimal());
+        load.text(u"11");
+        load.text(QByteArrayView(t.lots < 0 ? "2" : "1"));
+        load.text(u"RL");
+        load.text(u"U1");
+        load.text(u"A");
+    }
+    load.finish();
+    tx.commit();
+}
+
+QString Scenario::fileName(const QString &use)
+{
+    const QDate d = tradeDate();
+    if (use == QLatin1String("nse-fut-prices"))
+        return QStringLiteral("FUT_SETTLE_%1.csv").arg(d.toString(QStringLiteral("ddMMyyyy")));
+    if (use == QLatin1String("nse-opt-prices"))
+        return QStringLiteral("OPT_SETTLE_%1.csv").arg(d.toString(QStringLiteral("ddMMyyyy")));
+    if (use == QLatin1String("mcx-prices"))
+        return QStringLiteral("MCX_BC_%1.csv").arg(d.toString(QStringLiteral("ddMMyyyy")));
+    if (use == QLatin1String("nse-trades"))
+        return QStringLiteral("X_%1_PRO01.TXT").arg(d.toString(QStringLiteral("ddMMyyyy")));
+    if (use == QLatin1String("mcx-trades"))
+        return QStringLiteral("Trd%1.Csv").arg(d.toString(QStringLiteral("yyyyMMdd")));
+    throw std::invalid_argument("no such scenario file");
+}
+
+QStringList Scenario::writeDayFiles(const QString &folder) const
+{
+    const QDir dir(folder);
+    auto write = [&](const QString &use, const QStringList &lines) {
+        QFile f(dir.filePath(fileName(use)));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error(QString(QStringLiteral("cannot write ") + f.fileName()).toStdString());
+        f.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLatin1());
+    };
+    QStringList fut{QStringLiteral("CONTRACT_D,PREVIOUS_S,OPEN_PRICE,HIGH_PRICE,LOW_PRICE,SETTLEMENT,NET_CHANGE")};
+    QStringList opt = fut;
+    QStringList mcx;
+    const QString day = tradeDate().toString(QStringLiteral("ddMMMyyyy")).toUpper();
+    for (const ScenarioPrice &p : m_prices) {
+        if (p.exchange == QLatin1String("NSE")) {
+            QString name = p.instrument + p.symbol + p.expiry.toString(QStringLiteral("dd-MMM-yyyy")).toUpper();
+            const QString row = QStringLiteral(",1,1,1,1,%1,0").arg(p.close.toFixed(4));
+            if (p.instrument == QLatin1String("OPTCUR"))
+                opt.append(name + p.optionType + p.strike.toFixed(4) + row);
+            else
+                fut.append(name + row);
+        } else {
+            mcx.append(QStringLiteral("%1,MCX,CDS,1,%2,%3,%4,0,%5,%6,1,1,1,1,1,1,1,1,1,1,%7,0")
+                           .arg(day, p.instrument, p.symbol, p.expiry.toString(QStringLiteral("ddMMMyyyy")).toUpper(),
+                                p.instrument == QLatin1String("OPTCUR") ? p.strike.toString() : QStringLiteral("0"),
+                                p.instrument == QLatin1String("OPTCUR") ? p.optionType : QString(), p.close.toFixed(4)));
+        }
+    }
+    // The trade files in each exchange's layout.
+    QStringList nse, mcxTrades;
+    const QString stamp = tradeDate().toString(QStringLiteral("dd MMM yyyy"));
+    for (const ScenarioTrade &t : m_trades) {
+        const QString side = t.lots < 0 ? QStringLiteral("2") : QStringLiteral("1");
+        const QString qty = QString::number(qAbs(t.lots));
+        const QString strike = t.strike.toString();
+        const QString optType = t.instrument == QLatin1String("OPTCUR") ? t.optionType : QStringLiteral("XX");
+        if (t.exchange == QLatin1String("NSE"))
+            nse.append(QStringLiteral("%1,11,%2,%3,%4,%5,%6,%3%2,RL,RL,101,1,%7,%8,%9,2,%10,PRO01,OPEN,%11 10:15:00,%11 10:15:00,%12,,%11 10:14:00,")
+                           .arg(QString::number(t.tradeNo), t.symbol, t.instrument, t.expiry.toString(QStringLiteral("dd MMM yyyy")),
+                                strike, optType, side, qty, t.price.toFixed(4))
+                           .arg(t.client, stamp, QString::number(t.orderNo)));
+        else
+            mcxTrades.append(QStringLiteral("%1,11,MCX,%2,%3,%4,,%5,%6,,,,,301,,%7,%8,%9,,%10,,,PRO01,,%11 11:00:00,11:00:00,%12,,,%11 10:59:00,,,,,")
+                                 .arg(QString::number(t.tradeNo), t.instrument, t.symbol,
+                                      t.expiry.toString(QStringLiteral("ddMMMyyyy")).toUpper(), strike,
+                                      t.instrument == QLatin1String("OPTCUR") ? t.optionType : QString(), side, qty, t.price.toFixed(4))
+                                 .arg(t.client, stamp, QString::number(t.orderNo)));
+    }
+    write(QStringLiteral("nse-fut-prices"), fut);
+    write(QStringLiteral("nse-opt-prices"), opt);
+    write(QStringLiteral("mcx-prices"), mcx);
+    write(QStringLiteral("nse-trades"), nse);
+    write(QStringLiteral("mcx-trades"), mcxTrades);
+    return {fileName(QStringLiteral("nse-fut-prices")), fileName(QStringLiteral("nse-opt-prices")), fileName(QStringLiteral("mcx-prices")),
+            fileName(QStringLiteral("nse-trades")), fileName(QStringLiteral("mcx-trades"))};
+}
+
+} // namespace kovra::e2e
