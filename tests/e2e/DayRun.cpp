@@ -4,6 +4,8 @@
 #include "charges/BrokerageRecal.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
+#include "margin/MarginImport.h"
+#include "margin/MarginPosting.h"
 #include "market/ClosingPrices.h"
 
 #include <QDir>
@@ -82,6 +84,21 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             const billing::DayOutcome out = billing::PostDay(db, r);
             if (out.status != billing::DayOutcome::Status::Posted)
                 fail(QStringLiteral("bills ") + exchange, out.message);
+        }
+        if (runs(Step::Margins)) {
+            margin::ImportRequest r;
+            r.exchange = QStringLiteral("NSE");
+            r.tradeDate = Scenario::tradeDate();
+            r.path = dir.filePath(Scenario::fileName(QStringLiteral("nse-margins")));
+            r.box = QStringLiteral("Text3");
+            r.proCode = QStringLiteral("PRO01");
+            const margin::ImportOutcome in = margin::importMarginFile(db, margin::MarginReader::NseMg13, r);
+            if (in.kind != margin::ImportOutcome::Kind::Imported || in.count != scenario.nseMargins().size())
+                fail(QStringLiteral("margins"), in.text);
+            margin::MarginPostingRequest post;
+            post.basics = {QStringLiteral("NSE"), Scenario::tradeDate(), Scenario::previousDay(), Scenario::tradeDate(),
+                           QStringLiteral("EMARG"), QStringLiteral("OP1")};
+            margin::applyMarginPosting(db, margin::planMarginPosting(db, post));
         }
     } catch (const Refusal &e) {
         fail(QStringLiteral("refused"), e.text());

@@ -12,9 +12,9 @@ namespace kovra::e2e {
 
 // The day of the scenario, step after step, as an operator runs it: masters,
 // closing prices from the day's files, the trades, the brokerage
-// recalculation, the bills of each exchange. Throws with the step's name
+// recalculation, the bills of each exchange, NSE's margins imported and posted. Throws with the step's name
 // when a step refuses or fails. Runs the steps from `from` to `upTo`.
-enum class Step { Masters, Prices, Trades, Brokerage, Bills, All };
+enum class Step { Masters, Prices, Trades, Brokerage, Bills, Margins, All };
 void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from = Step::Masters, Step upTo = Step::All);
 
 // What the day leaves, as text in a stable order.

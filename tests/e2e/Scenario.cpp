@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTextStream>
 
@@ -61,7 +62,7 @@ struct Branch {
 };
 const Branch kBranches[] = {{"B01", "Mumbai Fort", "27"}, {"B02", "Pune Camp", "27"}, {"B03", "Bengaluru MG Road", "29"}};
 
-const char *const kAccounts[] = {"STAX", "TRXN", "STAMPDT", "SEBIFEE", "BROK", "BROK2", "CLGBANK",
+const char *const kAccounts[] = {"EMARG", "STAX", "TRXN", "STAMPDT", "SEBIFEE", "BROK", "BROK2", "CLGBANK",
                                  "CGST-27", "SGST-27", "IGST-27", "CGST-29", "SGST-29", "IGST-29"};
 
 } // namespace
@@ -114,6 +115,25 @@ Scenario::Scenario(const ScenarioSize &size) : m_size(size)
         }
     }
     Q_UNUSED(day);
+    // NSE's margins: of every client that holds futures at the close, by its open lots
+    QMap<QString, int> openLots;
+    for (const ScenarioTrade &t : m_trades)
+        if (t.exchange == QLatin1String("NSE") && t.instrument == QLatin1String("FUTCUR"))
+            openLots[t.client] += t.lots;
+    for (auto it = openLots.cbegin(); it != openLots.cend(); ++it) {
+        if (it.value() == 0)
+            continue;
+        ScenarioMargin m;
+        m.client = it.key();
+        const Decimal lots(qAbs(it.value()));
+        m.initial = lots * dec("1650.25");
+        m.special = Decimal(int(rnd.bounded(3u)) * 25);
+        m.mtm = lots * Decimal(int(rnd.bounded(120u)));
+        m.mtmLoss = Decimal(int(rnd.bounded(2u)) * int(rnd.bounded(400u)));
+        m.total = m.initial + m.mtm;
+        m.peak = m.total + Decimal(int(rnd.bounded(500u)));
+        m_margins.append(m);
+    }
 }
 
 void Scenario::writeMasters(db::Database &db) const
@@ -346,6 +366,8 @@ QString Scenario::fileName(const QString &use)
         return QStringLiteral("MCX_BC_%1.csv").arg(d.toString(QStringLiteral("ddMMyyyy")));
     if (use == QLatin1String("nse-trades"))
         return QStringLiteral("X_%1_PRO01.TXT").arg(d.toString(QStringLiteral("ddMMyyyy")));
+    if (use == QLatin1String("nse-margins"))
+        return QStringLiteral("X_MG13_M1_%1.lis").arg(d.toString(QStringLiteral("ddMMyyyy")));
     if (use == QLatin1String("mcx-trades"))
         return QStringLiteral("Trd%1.Csv").arg(d.toString(QStringLiteral("yyyyMMdd")));
     throw std::invalid_argument("no such scenario file");
@@ -399,13 +421,19 @@ QStringList Scenario::writeDayFiles(const QString &folder) const
                                       t.instrument == QLatin1String("OPTCUR") ? t.optionType : QString(), side, qty, t.price.toFixed(4))
                                  .arg(t.client, stamp, QString::number(t.orderNo)));
     }
+    QStringList margins;
+    for (const ScenarioMargin &m : m_margins)
+        margins.append(QStringList{tradeDate().toString(QStringLiteral("dd-MM-yyyy")), m.client, m.initial.toFixed(2), m.special.toFixed(2),
+                                   m.mtm.toFixed(2), m.mtmLoss.toFixed(2), m.total.toFixed(2), m.peak.toFixed(2)}
+                           .join(QLatin1Char(',')));
+    write(QStringLiteral("nse-margins"), margins);
     write(QStringLiteral("nse-fut-prices"), fut);
     write(QStringLiteral("nse-opt-prices"), opt);
     write(QStringLiteral("mcx-prices"), mcx);
     write(QStringLiteral("nse-trades"), nse);
     write(QStringLiteral("mcx-trades"), mcxTrades);
     return {fileName(QStringLiteral("nse-fut-prices")), fileName(QStringLiteral("nse-opt-prices")), fileName(QStringLiteral("mcx-prices")),
-            fileName(QStringLiteral("nse-trades")), fileName(QStringLiteral("mcx-trades"))};
+            fileName(QStringLiteral("nse-trades")), fileName(QStringLiteral("mcx-trades")), fileName(QStringLiteral("nse-margins"))};
 }
 
 } // namespace kovra::e2e

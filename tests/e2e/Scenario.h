@@ -47,6 +47,12 @@ struct ScenarioPrice {
     Decimal close;
 };
 
+// One client's line of the exchange's end-of-day margin file.
+struct ScenarioMargin {
+    QString client;
+    Decimal initial, special, mtm, mtmLoss, total, peak;
+};
+
 class Scenario {
 public:
     explicit Scenario(const ScenarioSize &size = {});
@@ -60,6 +66,7 @@ public:
     const QList<ScenarioTrade> &trades() const { return m_trades; }
     const QList<ScenarioPrice> &prices() const { return m_prices; }
     const QStringList &clients() const { return m_clients; }
+    const QList<ScenarioMargin> &nseMargins() const { return m_margins; }
 
     // The masters (parameters, taxes, branches, states, clients and their
     // settings, brokerage slabs, contracts, reference rates), in one
@@ -69,7 +76,8 @@ public:
     // recalculated.
     void writeTrades(db::Database &db) const;
     // The day's files into `folder`; returns their names by use:
-    // "nse-fut-prices", "nse-opt-prices", "mcx-prices", "nse-trades", "mcx-trades".
+    // "nse-fut-prices", "nse-opt-prices", "mcx-prices", "nse-trades", "mcx-trades",
+    // "nse-margins".
     QStringList writeDayFiles(const QString &folder) const;
 
     static QString fileName(const QString &use);
@@ -79,6 +87,7 @@ private:
     QStringList m_clients;
     QList<ScenarioTrade> m_trades;
     QList<ScenarioPrice> m_prices;
+    QList<ScenarioMargin> m_margins;
 };
 
 } // namespace kovra::e2e

@@ -66,7 +66,9 @@ private Q_SLOTS:
         diffs += goldenDiff(QStringLiteral("bills.txt"), billLines(t.db()));
         diffs += goldenDiff(QStringLiteral("ledger.txt"), ledgerLines(t.db()));
         diffs += goldenDiff(QStringLiteral("trial_balance.txt"), trial);
-        QVERIFY2(diffs.isEmpty(), qPrintable(QStringLiteral("\n") + diffs));
+        if (!diffs.isEmpty())
+            qWarning().noquote() << "\n" + diffs;
+        QVERIFY2(diffs.isEmpty(), "the day's figures differ from the golden files (diff above)");
     }
 
     // One tax rate changed in the masters shows in the bills as a diff that
