@@ -66,10 +66,15 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
                 if (!pass.notDefined.isEmpty())
                     fail(QStringLiteral("brokerage ") + exchange, QStringLiteral("brokerage not defined for %1 rows").arg(pass.notDefined.rows.size()));
         }
-        for (const QString &exchange : Scenario::exchanges()) {
+        // the futures' daily bills, the expiring futures' bills, the options' bills
+        const QList<QPair<QString, QString>> bills = {
+            {QStringLiteral("NSE"), charges::kDlyMtm}, {QStringLiteral("NSE"), charges::kOptDly},
+            {QStringLiteral("MCX"), charges::kDlyMtm}, {QStringLiteral("MCX"), charges::kDlyExp}};
+        for (const auto &[exchange, billType] : bills) {
             if (!runs(Step::Bills))
                 break;
             billing::BillRunRequest r;
+            r.billType = billType;
             r.exchange = exchange;
             r.tradeDate = Scenario::tradeDate();
             r.postingDate = Scenario::postingDate();
@@ -80,10 +85,10 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             r.appVersion = QStringLiteral("1.0.0");
             const billing::DayQuestions q = billing::CheckDay(db, r);
             if (q.refRateMissing || !q.clientsWithoutBrokerage.isEmpty())
-                fail(QStringLiteral("bills ") + exchange, QStringLiteral("the day is not ready to bill"));
+                fail(QStringLiteral("bills %1 %2").arg(exchange, billType), QStringLiteral("the day is not ready to bill"));
             const billing::DayOutcome out = billing::PostDay(db, r);
             if (out.status != billing::DayOutcome::Status::Posted)
-                fail(QStringLiteral("bills ") + exchange, out.message);
+                fail(QStringLiteral("bills %1 %2").arg(exchange, billType), out.message);
         }
         if (runs(Step::Margins)) {
             margin::ImportRequest r;

@@ -29,7 +29,7 @@ struct ContractDef {
 };
 
 // The contracts of the day: futures of three currencies on NSE, options on
-// USDINR, and MCX's futures (its EURINR expires on the trade date).
+// USDINR, and MCX's futures, of which EURINR expires on the trade date.
 const QList<ContractDef> &contracts()
 {
     static const QList<ContractDef> list = {
@@ -39,6 +39,7 @@ const QList<ContractDef> &contracts()
         {"NSE", "OPTCUR", "USDINR", {2025, 6, 26}, "CE", "83.5", "0.3100"},
         {"NSE", "OPTCUR", "USDINR", {2025, 6, 26}, "PE", "83", "0.1800"},
         {"MCX", "FUTCUR", "USDINR", {2025, 6, 27}, "FX", "0", "83.4700"},
+        {"MCX", "FUTCUR", "EURINR", {2025, 6, 16}, "FX", "0", "90.0800"},
         {"MCX", "FUTCUR", "GBPINR", {2025, 6, 27}, "FX", "0", "106.3000"},
     };
     return list;
