@@ -36,7 +36,8 @@ QString money(const Decimal &d) { return d.toFixed(2); }
 
 } // namespace
 
-void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from, Step upTo)
+void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from, Step upTo,
+            const std::function<void()> &afterEachBill)
 {
     const QDir dir(folder);
     auto runs = [&](Step s) { return int(from) <= int(s) && int(s) <= int(upTo); };
@@ -89,6 +90,8 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             const billing::DayOutcome out = billing::PostDay(db, r);
             if (out.status != billing::DayOutcome::Status::Posted)
                 fail(QStringLiteral("bills %1 %2").arg(exchange, billType), out.message);
+            if (afterEachBill)
+                afterEachBill();
         }
         if (runs(Step::Margins)) {
             margin::ImportRequest r;

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace kovra::db {
 class Database;
 }
@@ -15,7 +17,10 @@ namespace kovra::e2e {
 // recalculation, the bills of each exchange, NSE's margins imported and posted. Throws with the step's name
 // when a step refuses or fails. Runs the steps from `from` to `upTo`.
 enum class Step { Masters, Prices, Trades, Brokerage, Bills, Margins, All };
-void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from = Step::Masters, Step upTo = Step::All);
+// `afterEachBill` is called after each exchange's bill run of one bill type
+// has committed.
+void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from = Step::Masters, Step upTo = Step::All,
+            const std::function<void()> &afterEachBill = {});
 
 // What the day leaves, as text in a stable order.
 QStringList billLines(db::Database &db);       // per client and exchange: the bill's figures
