@@ -6,6 +6,7 @@
 #include "schema/ClientTables.h"
 #include "schema/CommonTables.h"
 #include "schema/ContractTables.h"
+#include "schema/MailTables.h"
 #include "schema/MarketTables.h"
 
 #include "db/Database.h"
@@ -34,6 +35,7 @@ db::Catalogue fullCatalogue()
     c.merge(chargeCatalogue());
     c.merge(billingCatalogue());
     c.merge(marketCatalogue());
+    c.merge(mailCatalogue());
     return c.foldedLeniently();
 }
 

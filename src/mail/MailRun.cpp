@@ -1,0 +1,180 @@
+#include "mail/MailRun.h"
+
+#include "core/DateText.h"
+#include "core/Refusal.h"
+#include "mail/MailChecks.h"
+#include "core/Settings.h"
+#include "mail/MailSetup.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace kovra::mail {
+
+namespace {
+
+QString cut(const QString &text, int length) { return text.size() <= length ? text : text.left(length); }
+
+struct LogRow {
+    QString code, email, document, certFile, signFile, status;
+};
+
+qint64 insertLog(db::Database &db, const MailRunRequest &r, const QDate &date, const LogRow &row)
+{
+    auto q = db.query(QStringLiteral("INSERT INTO {DIGITAL_LOGFILE} (CODE, EMAILNO, SENDID, SENDDATE, FILENAME, CERTFILE, "
+                                     "SIGN_ID, DOC_TYPE, SIGN_FILE, STATUS, EXCHANGE, FILE_DATE, SEGMENT) "
+                                     "VALUES (?, ?, ?, {NOW}, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING LOG_ID"),
+                      {row.code, row.email, r.sender, row.document, row.certFile, r.certificateEntry, r.documentType,
+                       row.signFile, row.status, r.exchange, date, r.exchange});
+    return q.next() ? q.integer(0) : 0;
+}
+
+} // namespace
+
+QString MailRunResult::message() const
+{
+    QString text = QStringLiteral("No Of Files Send: %1\nNo. Of Files Rejected: %2").arg(sent).arg(rejected);
+    if (failed)
+        text += QStringLiteral("\nNo. Of Files Not Sent: %1").arg(failed);
+    if (alreadySent)
+        text += QStringLiteral("\nNo. Of Files Already Sent: %1").arg(alreadySent);
+    return text;
+}
+
+void checkMailRun(const MailRunRequest &r)
+{
+    if (r.certificateEntry.trimmed().isEmpty())
+        throw invalid(QStringLiteral("Please Specify The Digital ID"), QStringLiteral("Combo2"));
+    if (r.documentType.trimmed().isEmpty())
+        throw invalid(QStringLiteral("Please Specify The File Type"), QStringLiteral("Combo3"));
+    if (r.dateText.trimmed().isEmpty())
+        throw invalid(QStringLiteral("Please Specify The Date"), QStringLiteral("Text3"));
+    if (r.dataPath.trimmed().isEmpty())
+        throw invalid(QStringLiteral("Please Specify The Data Folder"), QStringLiteral("Text1"));
+    if (!DateText::parse(r.dateText.trimmed()))
+        throw invalid(QStringLiteral("Invalid Date"), QStringLiteral("Text3"));
+}
+
+MailSettings smtpForRun(db::Database &db, const QString &company)
+{
+    MailSettings s;
+    auto q = db.query(QStringLiteral("SELECT SMTPHOST, SMTPUSER, SMTPPORT FROM {MSGSETUP}"));
+    if (q.next()) {
+        s.host = q.text(0).trimmed();
+        s.user = q.text(1).trimmed();
+        s.port = q.isNull(2) ? 0 : int(q.integer(2));
+    }
+    s.password = Settings::secret(SmtpPasswordSetting, company);
+    if (s.host.isEmpty() || s.user.isEmpty() || s.password.isEmpty() || s.port <= 0)
+        throw invalid(QStringLiteral("Check SMTP Setting, Invalid SMTP Setting !"), QString());
+    s.tls = true;
+    s.sender = s.user;
+    s.caFile = Settings::value(QStringLiteral("MailCaFile"), company);
+    return s;
+}
+
+QString certificateMailWarning(db::Database &db, const CertificateEntry &certificate)
+{
+    auto q = db.query(QStringLiteral("SELECT CERTMAILID FROM {CUPARA} ORDER BY EXCHANGE"));
+    if (!q.next())
+        return QString();
+    const QString firm = q.isNull(0) ? QStringLiteral("x") : q.text(0);
+    return firm == certificate.email ? QString() : QStringLiteral(" Certificate Mail Id And System Mail Id's Are Not Same ");
+}
+
+MailRunResult runMail(db::Database &db, const MailRunRequest &r, const CertificateStore *store, const MailSettings &smtp,
+                      const MailRunObserver &observer)
+{
+    checkMailRun(r);
+    const QDate date = *DateText::parse(r.dateText.trimmed());
+    const QString key = certificateKeyOf(r.certificateEntry);
+    if (!r.excludeCertificate && (!store || !store->find(key)))
+        throw invalid(QStringLiteral("The Digital Id %1 is not in the certificate store").arg(r.certificateEntry),
+                      QStringLiteral("Combo2"));
+    const QString phrase = documentKey(r.company);
+    const QString body = r.path == MailPath::Smtp ? QStringLiteral("You A/C Statement") : r.mailBody;
+
+    MailRunResult result;
+    if (phrase.isEmpty())
+        result.problems << QStringLiteral("No key phrase is set for the encrypted copies (DocumentKey): none was made");
+    for (int i = 0; i < r.rows.size(); ++i) {
+        const MailRunRow &row = r.rows.at(i);
+        auto finished = qScopeGuard([&] {
+            if (observer)
+                observer(i, MailStep::Finished);
+        });
+        const QString name = QFileInfo(row.document).fileName();
+        if (db.exists(QStringLiteral("SELECT 1 FROM {DIGITAL_LOGFILE} WHERE FILENAME = ? AND DOC_TYPE = ? AND CODE = ? "
+                                     "AND FILE_DATE = ? AND STATUS IN (?, ?)"),
+                      {row.document, r.documentType, row.code, date, StatusSent, StatusSending})) {
+            ++result.alreadySent;
+            continue;
+        }
+
+        LogRow log{row.code, QString(), row.document, QString(), QString(), QString()};
+        QString signingFailure;
+        if (!r.excludeCertificate) {
+            const QString signature = signatureFileOf(row.document);
+            try {
+                store->sign(key, row.document, signature);
+                if (observer)
+                    observer(i, MailStep::Signed);
+                store->verify(key, row.document, signature);
+                log.certFile = signature;
+            } catch (const SigningError &e) {
+                signingFailure = e.text();
+            }
+        }
+        if (!phrase.isEmpty()) {
+            try {
+                encryptDocument(row.document, encryptedCopyOf(row.document), phrase);
+                log.signFile = encryptedCopyOf(row.document);
+            } catch (const SigningError &e) {
+                result.problems << row.code + QStringLiteral(" ") + name + QStringLiteral(": ") + e.text();
+            }
+        }
+
+        auto client = db.query(QStringLiteral("SELECT EMAILNO FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {row.code});
+        if (!client.next())
+            continue; // no such client: nothing is mailed or logged
+        log.email = client.text(0).trimmed();
+        if (log.email.isEmpty()) {
+            ++result.rejected;
+            log.status = StatusNoAddress;
+            insertLog(db, r, date, log);
+            continue;
+        }
+        if (!signingFailure.isEmpty()) {
+            ++result.failed;
+            result.problems << row.code + QStringLiteral(" ") + name + QStringLiteral(": ") + signingFailure;
+            log.status = QStringLiteral("NOT SENT: SIGNATURE FAILED");
+            insertLog(db, r, date, log);
+            continue;
+        }
+
+        // The row is written first, so that no mail leaves without its log row.
+        log.status = StatusSending;
+        const qint64 id = insertLog(db, r, date, log);
+        MailMessage m;
+        m.to = {log.email};
+        m.subject = r.documentType + QStringLiteral(" (Currency) FOR ") + r.dateText.trimmed() + QLatin1Char('-') + row.code;
+        m.body = body;
+        m.attachmentPath = row.document;
+        if (!log.certFile.isEmpty())
+            m.attachments << log.certFile;
+        QString outcome = StatusSent;
+        try {
+            SendMail(smtp, m);
+            ++result.sent;
+        } catch (const MailError &e) {
+            ++result.failed;
+            const QString why = QString::fromStdString(e.what());
+            result.problems << row.code + QStringLiteral(" ") + name + QStringLiteral(": ") + why;
+            outcome = cut(QStringLiteral("NOT SENT: ") + why, 100);
+        }
+        db.exec(QStringLiteral("UPDATE {DIGITAL_LOGFILE} SET STATUS = ? WHERE LOG_ID = ?"), {outcome, id});
+    }
+    return result;
+}
+
+} // namespace kovra::mail
