@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,7 @@ struct MailMessage {
     QString body;
     QString attachmentPath; // empty: no attachment
     QStringList attachments; // more files, attached after attachmentPath in this order
+    QDateTime sent;         // the Date line, the server's time (db::Clock); invalid: the mail server adds one
 };
 
 // Sends one mail; every failure (server unreachable or refusing, bad address,

@@ -4,6 +4,7 @@
 #include "core/Refusal.h"
 #include "mail/MailChecks.h"
 #include "core/Settings.h"
+#include "db/Clock.h"
 #include "mail/MailSetup.h"
 
 #include <QFileInfo>
@@ -159,6 +160,7 @@ MailRunResult runMail(db::Database &db, const MailRunRequest &r, const Certifica
         m.to = {log.email};
         m.subject = r.documentType + QStringLiteral(" (Currency) FOR ") + r.dateText.trimmed() + QLatin1Char('-') + row.code;
         m.body = body;
+        m.sent = db::Clock::now(db);
         m.attachmentPath = row.document;
         if (!log.certFile.isEmpty())
             m.attachments << log.certFile;
