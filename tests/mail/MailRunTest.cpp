@@ -317,6 +317,17 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(Refusal, checkMailRun(r));
     }
 
+    // The certificate must carry the firm's address; a firm without one is
+    // warned too (the run goes on).
+    void certificateAddressIsCompared()
+    {
+        RunCompany c;
+        const CertificateEntry cert = RunCompany::store().certificates().first();
+        QCOMPARE(certificateMailWarning(c.t.db(), cert), QString());
+        c.t->exec(QStringLiteral("UPDATE {CUPARA} SET CERTMAILID = NULL"));
+        QCOMPARE(certificateMailWarning(c.t.db(), cert), QStringLiteral(" Certificate Mail Id And System Mail Id's Are Not Same "));
+    }
+
     // The bulk mailings' message carries the files given, in their order,
     // passing over empty places.
     void bulkMailCarriesUpToThreeFiles_data()
