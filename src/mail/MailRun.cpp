@@ -5,6 +5,7 @@
 #include "mail/MailChecks.h"
 #include "core/Settings.h"
 #include "db/Clock.h"
+#include "db/DbError.h"
 #include "mail/MailSetup.h"
 
 #include <QFileInfo>
@@ -30,6 +31,88 @@ qint64 insertLog(db::Database &db, const MailRunRequest &r, const QDate &date, c
     return q.next() ? q.integer(0) : 0;
 }
 
+// Where the row under way stands, for the message of a run that stops.
+enum class Stage { Before, Logged, Mailed };
+
+// Signs, checks, mails and logs one listed document.
+void mailRow(db::Database &db, const MailRunRequest &r, const MailRunRow &row, const QDate &date, const QString &key,
+             const QString &phrase, const QString &body, const CertificateStore *store, const MailSettings &smtp,
+             MailRunResult &result, Stage &stage, const std::function<void(MailStep)> &signedStep)
+{
+    const QString name = QFileInfo(row.document).fileName();
+    if (db.exists(QStringLiteral("SELECT 1 FROM {DIGITAL_LOGFILE} WHERE FILENAME = ? AND DOC_TYPE = ? AND CODE = ? "
+                                 "AND FILE_DATE = ? AND STATUS IN (?, ?)"),
+                  {row.document, r.documentType, row.code, date, StatusSent, StatusSending})) {
+        ++result.alreadySent;
+        return;
+    }
+
+    LogRow log{row.code, QString(), row.document, QString(), QString(), QString()};
+    QString signingFailure;
+    if (!r.excludeCertificate) {
+        const QString signature = signatureFileOf(row.document);
+        try {
+            store->sign(key, row.document, signature);
+            signedStep(MailStep::Signed);
+            store->verify(key, row.document, signature);
+            log.certFile = signature;
+        } catch (const SigningError &e) {
+            signingFailure = e.text();
+        }
+    }
+    if (!phrase.isEmpty()) {
+        try {
+            encryptDocument(row.document, encryptedCopyOf(row.document), phrase);
+            log.signFile = encryptedCopyOf(row.document);
+        } catch (const SigningError &e) {
+            result.problems << row.code + QStringLiteral(" ") + name + QStringLiteral(": ") + e.text();
+        }
+    }
+
+    auto client = db.query(QStringLiteral("SELECT EMAILNO FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {row.code});
+    if (!client.next())
+        return; // no such client: nothing is mailed or logged
+    log.email = client.text(0).trimmed();
+    if (log.email.isEmpty()) {
+        log.status = StatusNoAddress;
+        insertLog(db, r, date, log);
+        ++result.rejected;
+        return;
+    }
+    if (!signingFailure.isEmpty()) {
+        log.status = QStringLiteral("NOT SENT: SIGNATURE FAILED");
+        insertLog(db, r, date, log);
+        ++result.failed;
+        result.problems << row.code + QStringLiteral(" ") + name + QStringLiteral(": ") + signingFailure;
+        return;
+    }
+
+    MailMessage m;
+    m.to = {log.email};
+    m.subject = r.documentType + QStringLiteral(" (Currency) FOR ") + r.dateText.trimmed() + QLatin1Char('-') + row.code;
+    m.body = body;
+    m.sent = db::Clock::now(db);
+    // The row is written first, so that no mail leaves without its log row.
+    log.status = StatusSending;
+    const qint64 id = insertLog(db, r, date, log);
+    stage = Stage::Logged;
+    m.attachmentPath = row.document;
+    if (!log.certFile.isEmpty())
+        m.attachments << log.certFile;
+    QString outcome = StatusSent;
+    try {
+        SendMail(smtp, m);
+        ++result.sent;
+        stage = Stage::Mailed;
+    } catch (const MailError &e) {
+        ++result.failed;
+        const QString why = QString::fromStdString(e.what());
+        result.problems << row.code + QStringLiteral(" ") + name + QStringLiteral(": ") + why;
+        outcome = cut(QStringLiteral("NOT SENT: ") + why, 100);
+    }
+    db.exec(QStringLiteral("UPDATE {DIGITAL_LOGFILE} SET STATUS = ? WHERE LOG_ID = ?"), {outcome, id});
+}
+
 } // namespace
 
 QString MailRunResult::message() const
@@ -39,6 +122,8 @@ QString MailRunResult::message() const
         text += QStringLiteral("\nNo. Of Files Not Sent: %1").arg(failed);
     if (alreadySent)
         text += QStringLiteral("\nNo. Of Files Already Sent: %1").arg(alreadySent);
+    if (!stopped.isEmpty())
+        text += QStringLiteral("\n") + stopped;
     return text;
 }
 
@@ -100,81 +185,26 @@ MailRunResult runMail(db::Database &db, const MailRunRequest &r, const Certifica
         result.problems << QStringLiteral("No key phrase is set for the encrypted copies (DocumentKey): none was made");
     for (int i = 0; i < r.rows.size(); ++i) {
         const MailRunRow &row = r.rows.at(i);
-        auto finished = qScopeGuard([&] {
+        Stage stage = Stage::Before;
+        try {
+            mailRow(db, r, row, date, key, phrase, body, store, smtp, result, stage, [&](MailStep step) {
+                if (observer)
+                    observer(i, step);
+            });
+        } catch (const db::DbError &e) {
+            const QString where = stage == Stage::Mailed
+                ? QStringLiteral("its document was mailed; its log row stays \"%1\"").arg(StatusSending)
+                : stage == Stage::Logged ? QStringLiteral("its document was not mailed; its log row stays \"%1\"").arg(StatusSending)
+                                         : QStringLiteral("its document was not mailed");
+            result.stopped = QStringLiteral("The run stopped at client %1 (%2): %3\nDocuments after it not handled: %4")
+                                 .arg(row.code, where, e.text())
+                                 .arg(r.rows.size() - i - 1);
             if (observer)
                 observer(i, MailStep::Finished);
-        });
-        const QString name = QFileInfo(row.document).fileName();
-        if (db.exists(QStringLiteral("SELECT 1 FROM {DIGITAL_LOGFILE} WHERE FILENAME = ? AND DOC_TYPE = ? AND CODE = ? "
-                                     "AND FILE_DATE = ? AND STATUS IN (?, ?)"),
-                      {row.document, r.documentType, row.code, date, StatusSent, StatusSending})) {
-            ++result.alreadySent;
-            continue;
+            break;
         }
-
-        LogRow log{row.code, QString(), row.document, QString(), QString(), QString()};
-        QString signingFailure;
-        if (!r.excludeCertificate) {
-            const QString signature = signatureFileOf(row.document);
-            try {
-                store->sign(key, row.document, signature);
-                if (observer)
-                    observer(i, MailStep::Signed);
-                store->verify(key, row.document, signature);
-                log.certFile = signature;
-            } catch (const SigningError &e) {
-                signingFailure = e.text();
-            }
-        }
-        if (!phrase.isEmpty()) {
-            try {
-                encryptDocument(row.document, encryptedCopyOf(row.document), phrase);
-                log.signFile = encryptedCopyOf(row.document);
-            } catch (const SigningError &e) {
-                result.problems << row.code + QStringLiteral(" ") + name + QStringLiteral(": ") + e.text();
-            }
-        }
-
-        auto client = db.query(QStringLiteral("SELECT EMAILNO FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {row.code});
-        if (!client.next())
-            continue; // no such client: nothing is mailed or logged
-        log.email = client.text(0).trimmed();
-        if (log.email.isEmpty()) {
-            ++result.rejected;
-            log.status = StatusNoAddress;
-            insertLog(db, r, date, log);
-            continue;
-        }
-        if (!signingFailure.isEmpty()) {
-            ++result.failed;
-            result.problems << row.code + QStringLiteral(" ") + name + QStringLiteral(": ") + signingFailure;
-            log.status = QStringLiteral("NOT SENT: SIGNATURE FAILED");
-            insertLog(db, r, date, log);
-            continue;
-        }
-
-        // The row is written first, so that no mail leaves without its log row.
-        log.status = StatusSending;
-        const qint64 id = insertLog(db, r, date, log);
-        MailMessage m;
-        m.to = {log.email};
-        m.subject = r.documentType + QStringLiteral(" (Currency) FOR ") + r.dateText.trimmed() + QLatin1Char('-') + row.code;
-        m.body = body;
-        m.sent = db::Clock::now(db);
-        m.attachmentPath = row.document;
-        if (!log.certFile.isEmpty())
-            m.attachments << log.certFile;
-        QString outcome = StatusSent;
-        try {
-            SendMail(smtp, m);
-            ++result.sent;
-        } catch (const MailError &e) {
-            ++result.failed;
-            const QString why = QString::fromStdString(e.what());
-            result.problems << row.code + QStringLiteral(" ") + name + QStringLiteral(": ") + why;
-            outcome = cut(QStringLiteral("NOT SENT: ") + why, 100);
-        }
-        db.exec(QStringLiteral("UPDATE {DIGITAL_LOGFILE} SET STATUS = ? WHERE LOG_ID = ?"), {outcome, id});
+        if (observer)
+            observer(i, MailStep::Finished);
     }
     return result;
 }

@@ -48,8 +48,12 @@ struct MailRunResult {
     int failed = 0;       // not sent: signing or sending failed
     int alreadySent = 0;  // logged as sent by an earlier run: not sent again
     QStringList problems; // what went wrong with each document not sent
-    // "No Of Files Send: n", "No. Of Files Rejected: m", and the other counts
-    // when they are not zero.
+    // Empty when every row was handled; otherwise why the run stopped, at
+    // which client, and what became of that client's document. The counts
+    // above are those of the rows handled before it.
+    QString stopped;
+    // "No Of Files Send: n", "No. Of Files Rejected: m", the other counts
+    // when they are not zero, and why the run stopped when it did.
     QString message() const;
 };
 
@@ -73,7 +77,9 @@ QString certificateMailWarning(db::Database &db, const CertificateEntry &certifi
 // not sent and is logged as not sent. The log row is written before the mail
 // leaves and then given the outcome, so a mailed document is always logged. A
 // document already logged as sent for its type, date and client is not sent
-// again. `store` may be null when the certificate is excluded.
+// again. `store` may be null when the certificate is excluded. A database
+// failure stops the run at its row; what was done before it is returned with
+// the reason in `stopped`, never lost behind the error.
 MailRunResult runMail(db::Database &db, const MailRunRequest &r, const CertificateStore *store, const MailSettings &smtp,
                       const MailRunObserver &observer = {});
 

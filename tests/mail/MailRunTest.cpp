@@ -268,8 +268,10 @@ private Q_SLOTS:
         QCOMPARE(c.statuses().last(), QStringLiteral("A1004 SEND"));
     }
 
-    // Whichever statement fails, every mail that left has its log row.
-    void everyMailSentIsLogged()
+    // Whichever statement fails, every mail that left has its log row, and
+    // the run returns what it did with why it stopped (a failure part-way used
+    // to hide the counts of the mails already sent behind the error).
+    void everyMailSentIsLoggedAndAStoppedRunSaysWhatItDid()
     {
         RunCompany c;
         if (!c.startSmtp())
@@ -277,27 +279,35 @@ private Q_SLOTS:
         const CertificateStore store = RunCompany::store();
         const MailSettings smtp = smtpForRun(c.t.db(), QStringLiteral("BRO"));
         const MailRunRequest request = c.request(c.documents({QStringLiteral("A1001"), QStringLiteral("A1002"), QStringLiteral("A1003")}));
+        int stops = 0, stopsAfterAMail = 0;
         for (int n = 1;; ++n) {
             c.t->exec(QStringLiteral("DELETE FROM {DIGITAL_LOGFILE}"));
             const int before = c.mailsReceived();
             c.t->failStatement(n);
-            bool failed = false;
-            try {
-                runMail(c.t.db(), request, &store, smtp);
-            } catch (const db::DbError &) {
-                failed = true;
-            }
+            const MailRunResult r = runMail(c.t.db(), request, &store, smtp);
             c.t->failStatement(0);
             // A row is written "SENDING" before its mail leaves: a run that
             // stops there leaves the row without a mail, never a mail without a row.
             const int mailed = c.mailsReceived() - before;
+            QCOMPARE(r.sent, mailed);
             QVERIFY(c.count(QStringLiteral("{DIGITAL_LOGFILE} WHERE STATUS = 'SEND'")) <= mailed);
             QVERIFY(c.count(QStringLiteral("{DIGITAL_LOGFILE} WHERE STATUS IN ('SEND', 'SENDING')")) >= mailed);
-            if (!failed) {
+            if (r.stopped.isEmpty()) {
                 QCOMPARE(mailed, 3);
-                QVERIFY(n > 6);
+                QVERIFY(stops > 6);
+                QVERIFY(stopsAfterAMail > 0);
                 break;
             }
+            ++stops;
+            QVERIFY2(r.message().startsWith(QStringLiteral("No Of Files Send: %1\n").arg(mailed)), qPrintable(r.message()));
+            QVERIFY2(r.stopped.contains(QStringLiteral("The run stopped at client A100")), qPrintable(r.stopped));
+            // The stopped row's document is said to have been mailed exactly
+            // when the last mail the server took is that client's.
+            const QString code = r.stopped.mid(r.stopped.indexOf(QStringLiteral("A100")), 5);
+            const QString lastTo = mailed ? QString::fromUtf8(readBytes(c.mailFile(before + mailed, QStringLiteral("env")))).section(QLatin1Char('\n'), 1, 1)
+                                          : QString();
+            QCOMPARE(r.stopped.contains(QStringLiteral("its document was mailed")), lastTo == code.toLower() + QStringLiteral("@clients.test"));
+            stopsAfterAMail += r.stopped.contains(QStringLiteral("its document was mailed")) ? 1 : 0;
         }
     }
 

@@ -321,7 +321,8 @@ void frmsendmail::Command1_Click()
         }
         m_progress->setVisible(false);
         QApplication::restoreOverrideCursor();
-        Messages::current().information(result.message(), QStringLiteral("Send Mail"));
+        Messages::current().show(result.message(), QStringLiteral("Send Mail"),
+                                 result.stopped.isEmpty() ? Messages::Icon::Information : Messages::Icon::Warning);
         if (!result.problems.isEmpty())
             Messages::current().show(result.problems.join(QLatin1Char('\n')), QStringLiteral("Send Mail"),
                                      Messages::Icon::Warning);
