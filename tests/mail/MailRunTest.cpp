@@ -214,6 +214,32 @@ private Q_SLOTS:
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 
+    // "Get Data" for a type nothing collects empties the list, so "Proceed"
+    // cannot mail the notes listed before as bills (the old list used to stay).
+    void typeWithoutCollectorEmptiesTheList()
+    {
+        RunCompany c;
+        for (const QString &code : {"A1001", "A1002"})
+            writeBytes(QDir(c.data).filePath(QStringLiteral("CUCN_%1_16062025_NSE.html").arg(code)), "note");
+        ScopedRecorder rec;
+        frmsendmail form(c.session);
+        ctl<QLineEdit>(form, "Text3")->setText(RunDay);
+        ctl<QLineEdit>(form, "Text1")->setText(c.data);
+        ctl<QPushButton>(form, "Command3")->click();
+        auto *grid = ctl<ui::Grid>(form, "Grid1");
+        QCOMPARE(grid->rows(), 4);
+        auto *type = ctl<QComboBox>(form, "Combo3");
+        type->setCurrentIndex(type->findText(QStringLiteral("BILL_FILE")));
+        ctl<QPushButton>(form, "Command3")->click();
+        QCOMPARE(grid->rows(), 2);
+        QCOMPARE(grid->cellText(1, 1), QString());
+        QCOMPARE(ctl<QLineEdit>(form, "Text7")->text(), QStringLiteral("0"));
+        rec.clear();
+        ctl<QPushButton>(form, "Command1")->click();
+        QCOMPARE(rec.texts().first(), QStringLiteral("No Of Files Send: 0\nNo. Of Files Rejected: 0"));
+        QCOMPARE(c.count(QStringLiteral("{DIGITAL_LOGFILE}")), qint64(0));
+    }
+
     // A server that refuses every mail: each document is logged as not
     // sent with the server's reason, none as "SEND" (it used to be logged
     // sent all the same).

@@ -234,10 +234,12 @@ void frmsendmail::Command3_Click()
                 QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             });
         }
+        // A type nothing collects lists nothing: the list of another type
+        // must not stay to be mailed under this one.
+        showCollection(c);
         const DocumentType *type = documentType(r.documentType);
         if (type && !type->collected)
-            return; // nothing collects this type: the list stays as it was
-        showCollection(c);
+            return;
         Messages::current().information(c.message());
     });
 }
