@@ -40,10 +40,20 @@ void mailRow(db::Database &db, const MailRunRequest &r, const MailRunRow &row, c
              MailRunResult &result, Stage &stage, const std::function<void(MailStep)> &signedStep)
 {
     const QString name = QFileInfo(row.document).fileName();
-    if (db.exists(QStringLiteral("SELECT 1 FROM {DIGITAL_LOGFILE} WHERE FILENAME = ? AND DOC_TYPE = ? AND CODE = ? "
-                                 "AND FILE_DATE = ? AND STATUS IN (?, ?)"),
-                  {row.document, r.documentType, row.code, date, StatusSent, StatusSending})) {
-        ++result.alreadySent;
+    // A row left "SENDING" by a stopped run may or may not have gone: it is
+    // not sent again, and not counted as sent either.
+    auto earlier = db.query(QStringLiteral("SELECT MIN(STATUS) FROM {DIGITAL_LOGFILE} WHERE FILENAME = ? AND DOC_TYPE = ? "
+                                           "AND CODE = ? AND FILE_DATE = ? AND STATUS IN (?, ?)"),
+                            {row.document, r.documentType, row.code, date, StatusSent, StatusSending});
+    if (earlier.next() && !earlier.isNull(0)) {
+        if (earlier.text(0) == StatusSent) {
+            ++result.alreadySent;
+        } else {
+            ++result.unconfirmed;
+            result.problems << row.code + QStringLiteral(" ") + name
+                                   + QStringLiteral(": a stopped run left it \"%1\"; check with the client before mailing it again")
+                                         .arg(StatusSending);
+        }
         return;
     }
 
@@ -122,6 +132,8 @@ QString MailRunResult::message() const
         text += QStringLiteral("\nNo. Of Files Not Sent: %1").arg(failed);
     if (alreadySent)
         text += QStringLiteral("\nNo. Of Files Already Sent: %1").arg(alreadySent);
+    if (unconfirmed)
+        text += QStringLiteral("\nNo. Of Files Left Unconfirmed By A Stopped Run: %1").arg(unconfirmed);
     if (!stopped.isEmpty())
         text += QStringLiteral("\n") + stopped;
     return text;

@@ -47,6 +47,7 @@ struct MailRunResult {
     int rejected = 0;     // clients without a mail address
     int failed = 0;       // not sent: signing or sending failed
     int alreadySent = 0;  // logged as sent by an earlier run: not sent again
+    int unconfirmed = 0;  // left "SENDING" by a stopped run: not sent again
     QStringList problems; // what went wrong with each document not sent
     // Empty when every row was handled; otherwise why the run stopped, at
     // which client, and what became of that client's document. The counts

@@ -334,6 +334,19 @@ private Q_SLOTS:
                                           : QString();
             QCOMPARE(r.stopped.contains(QStringLiteral("its document was mailed")), lastTo == code.toLower() + QStringLiteral("@clients.test"));
             stopsAfterAMail += r.stopped.contains(QStringLiteral("its document was mailed")) ? 1 : 0;
+
+            // Proceed again: the rest go, nothing goes twice, and a row the
+            // stop left "SENDING" is neither sent again nor called sent.
+            const qint64 unsure = c.count(QStringLiteral("{DIGITAL_LOGFILE} WHERE STATUS = 'SENDING'"));
+            const MailRunResult again = runMail(c.t.db(), request, &store, smtp);
+            QVERIFY(again.stopped.isEmpty());
+            QCOMPARE(again.unconfirmed, int(unsure));
+            QCOMPARE(again.alreadySent, mailed - (r.stopped.contains(QStringLiteral("its document was mailed")) ? 1 : 0));
+            QCOMPARE(again.sent + again.alreadySent + again.unconfirmed, 3);
+            QStringList to;
+            for (int m = before + 1; m <= c.mailsReceived(); ++m)
+                to << QString::fromUtf8(readBytes(c.mailFile(m, QStringLiteral("env")))).section(QLatin1Char('\n'), 1, 1);
+            QCOMPARE(QSet<QString>(to.begin(), to.end()).size(), to.size());
         }
     }
 
