@@ -214,27 +214,44 @@ private Q_SLOTS:
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 
-    // "Get Data" for a type nothing collects empties the list, so "Proceed"
-    // cannot mail the notes listed before as bills (the old list used to stay).
-    void typeWithoutCollectorEmptiesTheList()
+    // The list is of the type, date and folder it was got for: changing one
+    // of them, a type nothing collects or a refused "Get Data" empties it, so
+    // "Proceed" cannot mail the notes listed before as bills or as another
+    // day's (the old list used to stay).
+    void listNeverOutlivesItsCriteria()
     {
         RunCompany c;
         for (const QString &code : {"A1001", "A1002"})
             writeBytes(QDir(c.data).filePath(QStringLiteral("CUCN_%1_16062025_NSE.html").arg(code)), "note");
         ScopedRecorder rec;
         frmsendmail form(c.session);
-        ctl<QLineEdit>(form, "Text3")->setText(RunDay);
-        ctl<QLineEdit>(form, "Text1")->setText(c.data);
-        ctl<QPushButton>(form, "Command3")->click();
         auto *grid = ctl<ui::Grid>(form, "Grid1");
-        QCOMPARE(grid->rows(), 4);
         auto *type = ctl<QComboBox>(form, "Combo3");
-        type->setCurrentIndex(type->findText(QStringLiteral("BILL_FILE")));
-        ctl<QPushButton>(form, "Command3")->click();
-        QCOMPARE(grid->rows(), 2);
-        QCOMPARE(grid->cellText(1, 1), QString());
-        QCOMPARE(ctl<QLineEdit>(form, "Text7")->text(), QStringLiteral("0"));
+        auto getData = [&] {
+            ctl<QPushButton>(form, "Command3")->click();
+            return grid->rows() - 2;
+        };
+        auto listed = [&] {
+            ctl<QLineEdit>(form, "Text3")->setText(RunDay);
+            ctl<QLineEdit>(form, "Text1")->setText(c.data);
+            type->setCurrentIndex(type->findText(QStringLiteral("CONTRACT_NOTE")));
+            return getData();
+        };
+        const QList<std::pair<const char *, std::function<void()>>> changes = {
+            {"bills", [&] { type->setCurrentIndex(type->findText(QStringLiteral("BILL_FILE"))); getData(); }},
+            {"date", [&] { ctl<QLineEdit>(form, "Text3")->setText(QStringLiteral("17-06-2025")); }},
+            {"folder", [&] { ctl<QLineEdit>(form, "Text1")->setText(c.home.path()); }},
+            {"refused", [&] { ctl<QLineEdit>(form, "Text5")->clear(); getData(); ctl<QLineEdit>(form, "Text5")->setText("0"); }},
+        };
+        for (const auto &[what, change] : changes) {
+            QCOMPARE(listed(), 2);
+            change();
+            QVERIFY2(grid->rows() == 2 && grid->cellText(1, 1).isEmpty(), what);
+            QCOMPARE(ctl<QLineEdit>(form, "Text7")->text(), QStringLiteral("0"));
+        }
+        QVERIFY(rec.texts().contains(QStringLiteral("Please Specify Valid Client Codes")));
         rec.clear();
+        ctl<QLineEdit>(form, "Text3")->setText(RunDay);
         ctl<QPushButton>(form, "Command1")->click();
         QCOMPARE(rec.texts().first(), QStringLiteral("No Of Files Send: 0\nNo. Of Files Rejected: 0"));
         QCOMPARE(c.count(QStringLiteral("{DIGITAL_LOGFILE}")), qint64(0));

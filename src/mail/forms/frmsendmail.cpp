@@ -106,6 +106,14 @@ frmsendmail::frmsendmail(Session &session, QWidget *parent)
             [this] { m_kit.guarded([this] { Combo2_Click(); }); });
     connect(m_kit.as<QComboBox>(QStringLiteral("Combo3")), &QComboBox::activated, this,
             [this] { m_kit.guarded([this] { Combo3_Click(); }); });
+    // The list belongs to the type, date, folder and exchange it was got
+    // for: changing any of them empties it, so "Proceed" never mails one
+    // day's or type's documents under another's name.
+    const auto emptyList = [this] { showCollection(Collection()); };
+    connect(m_kit.as<QComboBox>(QStringLiteral("Combo3")), &QComboBox::currentTextChanged, this, emptyList);
+    connect(m_kit.as<QComboBox>(QStringLiteral("Combo4")), &QComboBox::currentTextChanged, this, emptyList);
+    connect(m_kit.as<QLineEdit>(QStringLiteral("Text3")), &QLineEdit::textChanged, this, emptyList);
+    connect(m_kit.as<QLineEdit>(QStringLiteral("Text1")), &QLineEdit::textChanged, this, emptyList);
     resize(900, 640);
     m_kit.guarded([this] { Form_Load(); });
 }
@@ -207,6 +215,8 @@ void frmsendmail::Command3_Click()
 {
     m_kit.guarded([this] {
         QApplication::processEvents();
+        // A refused or failed collection leaves no earlier list behind.
+        showCollection(Collection());
         CollectRequest r;
         r.digitalId = m_kit.text(QStringLiteral("Combo2"));
         r.documentType = m_kit.text(QStringLiteral("Combo3"));
@@ -234,8 +244,6 @@ void frmsendmail::Command3_Click()
                 QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             });
         }
-        // A type nothing collects lists nothing: the list of another type
-        // must not stay to be mailed under this one.
         showCollection(c);
         const DocumentType *type = documentType(r.documentType);
         if (type && !type->collected)
