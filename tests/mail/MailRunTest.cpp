@@ -221,7 +221,7 @@ private Q_SLOTS:
     void listNeverOutlivesItsCriteria()
     {
         RunCompany c;
-        for (const QString &code : {"A1001", "A1002"})
+        for (const char *code : {"A1001", "A1002"})
             writeBytes(QDir(c.data).filePath(QStringLiteral("CUCN_%1_16062025_NSE.html").arg(code)), "note");
         ScopedRecorder rec;
         frmsendmail form(c.session);
