@@ -75,7 +75,6 @@ Scenario::Scenario(const ScenarioSize &size) : m_size(size)
         m_clients.append(QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0')));
     m_clients.append(QStringLiteral("PRO01")); // the broker's own account
 
-    const QDate day = tradeDate();
     qint64 tradeNo = 100000, orderNo = 5000000;
     for (const QString &exchange : exchanges()) {
         QList<const ContractDef *> ofExchange;
@@ -95,7 +94,7 @@ Scenario::Scenario(const ScenarioSize &size) : m_size(size)
             t.contract = contractName(c);
             t.lots = int(rnd.bounded(1u, 11u)) * (rnd.bounded(2u) ? 1 : -1);
             const bool option = t.instrument == QLatin1String("OPTCUR");
-            t.price = nearPrice(dec(c.base), int(rnd.bounded(option ? 0u : 0u, option ? 60u : 160u)) - (option ? 30 : 80));
+            t.price = nearPrice(dec(c.base), int(rnd.bounded(option ? 60u : 160u)) - (option ? 30 : 80));
             t.tradeNo = ++tradeNo;
             // a few orders fill in two trades
             if (n == 0 || rnd.bounded(4u) != 0)
@@ -115,7 +114,6 @@ Scenario::Scenario(const ScenarioSize &size) : m_size(size)
             m_prices.append(p);
         }
     }
-    Q_UNUSED(day);
     // NSE's margins: of every client that holds futures at the close, by its open lots
     QMap<QString, int> openLots;
     for (const ScenarioTrade &t : m_trades)
@@ -366,7 +364,7 @@ QString Scenario::fileName(const QString &use)
     if (use == QLatin1String("mcx-prices"))
         return QStringLiteral("MCX_BC_%1.csv").arg(d.toString(QStringLiteral("ddMMyyyy")));
     if (use == QLatin1String("nse-trades"))
-        return QStringLiteral("X_%1_PRO01.TXT").arg(d.toString(QStringLiteral("ddMMyyyy")));
+        return QStringLiteral("X_%1_41207.TXT").arg(d.toString(QStringLiteral("ddMMyyyy")));
     if (use == QLatin1String("nse-margins"))
         return QStringLiteral("X_MG13_M1_%1.lis").arg(d.toString(QStringLiteral("ddMMyyyy")));
     if (use == QLatin1String("mcx-trades"))
@@ -411,12 +409,12 @@ QStringList Scenario::writeDayFiles(const QString &folder) const
         const QString strike = t.strike.toString();
         const QString optType = t.instrument == QLatin1String("OPTCUR") ? t.optionType : QStringLiteral("XX");
         if (t.exchange == QLatin1String("NSE"))
-            nse.append(QStringLiteral("%1,11,%2,%3,%4,%5,%6,%3%2,RL,RL,101,1,%7,%8,%9,2,%10,PRO01,OPEN,%11 10:15:00,%11 10:15:00,%12,,%11 10:14:00,")
+            nse.append(QStringLiteral("%1,11,%2,%3,%4,%5,%6,%3%2,RL,RL,101,1,%7,%8,%9,2,%10,41207,OPEN,%11 10:15:00,%11 10:15:00,%12,,%11 10:14:00,")
                            .arg(QString::number(t.tradeNo), t.symbol, t.instrument, t.expiry.toString(QStringLiteral("dd MMM yyyy")),
                                 strike, optType, side, qty, t.price.toFixed(4))
                            .arg(t.client, stamp, QString::number(t.orderNo)));
         else
-            mcxTrades.append(QStringLiteral("%1,11,MCX,%2,%3,%4,,%5,%6,,,,,301,,%7,%8,%9,,%10,,,PRO01,,%11 11:00:00,11:00:00,%12,,,%11 10:59:00,,,,,")
+            mcxTrades.append(QStringLiteral("%1,11,MCX,%2,%3,%4,,%5,%6,,,,,301,,%7,%8,%9,,%10,,,41207,,%11 11:00:00,11:00:00,%12,,,%11 10:59:00,,,,,")
                                  .arg(QString::number(t.tradeNo), t.instrument, t.symbol,
                                       t.expiry.toString(QStringLiteral("ddMMMyyyy")).toUpper(), strike,
                                       t.instrument == QLatin1String("OPTCUR") ? t.optionType : QString(), side, qty, t.price.toFixed(4))
