@@ -101,8 +101,12 @@ QString groupDigits(const QString &intDigits, bool indian)
 
 Decimal::Decimal(long long v)
 {
-    // mpq_class has no long long constructor on every platform; go through text.
-    m_value = mpq_class(mpz_class(std::to_string(v), 10));
+    // mpq_class has no long long constructor on every platform: where long
+    // holds it, directly; elsewhere through text.
+    if constexpr (sizeof(long) >= sizeof(long long))
+        m_value = mpq_class(static_cast<long>(v));
+    else
+        m_value = mpq_class(mpz_class(std::to_string(v), 10));
 }
 
 std::optional<Decimal> Decimal::parse(QStringView text)
