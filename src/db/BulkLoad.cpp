@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -129,11 +130,20 @@ public:
             m_db.countStatement(m_statement);
             startBatch();
             m_batchOpen = true;
+            m_batchRows = 0;
+        } else if (m_batchRows >= BulkLoad::kBatchRows) {
+            // The stream goes on; the failure switch sees a statement per batch.
+            try {
+                m_db.countStatement(m_statement);
+            } catch (...) {
+                abandonBatch();
+                throw;
+            }
+            m_batchRows = 0;
         }
         writeRow();
         ++m_rows;
-        if (++m_batchRows >= BulkLoad::kBatchRows)
-            endBatch();
+        ++m_batchRows;
     }
 
     void flush()
@@ -230,7 +240,6 @@ public:
             + QStringLiteral(") FROM STDIN");
         m_sql = m_statement.toUtf8();
         m_buf.reserve(kSendAt + 4096);
-        m_lines.reserve(BulkLoad::kBatchRows);
     }
     ~CopyEngine() override
     {
@@ -363,6 +372,7 @@ private:
         }
         PQclear(r);
         m_lines.clear();
+        m_copied = 0;
         m_db.setPendingWrite(this);
     }
 
@@ -370,7 +380,10 @@ private:
     {
         m_buf += '\n';
         m_rowStart = m_buf.size();
-        m_lines.push_back(m_line);
+        // Source lines by row, as runs of consecutive lines.
+        ++m_copied;
+        if (m_lines.empty() || m_line != m_lines.back().line + (m_copied - m_lines.back().row))
+            m_lines.push_back({m_copied, m_line});
         if (m_buf.size() >= kSendAt)
             send(m_buf.size());
     }
@@ -403,7 +416,7 @@ private:
             throw DbError(DbError::Kind::ConnectionLost, why, QString(), m_statement);
         }
         std::optional<DbError> failure;
-        qint64 line = m_lines.empty() ? m_line : m_lines.front();
+        qint64 line = m_lines.empty() ? m_line : m_lines.front().line;
         QString reason;
         while (PGresult *r = PQgetResult(m_conn)) {
             if (PQresultStatus(r) != PGRES_COMMAND_OK && !failure) {
@@ -433,8 +446,12 @@ private:
             while (j < context.size() && context[j].isDigit())
                 ++j;
             const qint64 row = context.mid(i, j - i).toLongLong();
-            if (row >= 1 && row <= qint64(m_lines.size()))
-                line = m_lines[size_t(row - 1)];
+            if (row >= 1 && row <= m_copied) {
+                auto run = std::upper_bound(m_lines.begin(), m_lines.end(), row,
+                                            [](qint64 r, const Run &x) { return r < x.row; });
+                --run;
+                line = run->line + (row - run->row);
+            }
             const qsizetype col = context.indexOf(QLatin1String(", column "), j);
             if (col >= 0) {
                 qsizetype k = col + 9, e = k;
@@ -461,7 +478,12 @@ private:
     QByteArray m_sql;
     std::string m_buf;
     size_t m_rowStart = 0;
-    std::vector<qint64> m_lines; // source line of each row of the open batch
+    struct Run {
+        qint64 row;  // the first row of the run, from 1
+        qint64 line; // its source line; the next rows have the next lines
+    };
+    std::vector<Run> m_lines; // source lines of the rows of the open COPY
+    qint64 m_copied = 0;
 };
 
 // ---------------------------------------------------------------- SQLite

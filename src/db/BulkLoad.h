@@ -49,12 +49,13 @@ private:
 // column empty (empty text is null too, as everywhere). The table is the
 // declared name (qualified by the company schema here).
 //
-// Rows go out in batches of kBatchRows (one COPY each on PostgreSQL); each
-// batch counts as one statement for Database::failStatement. A value the
-// engine refuses raises BulkLoadError with its row's source line, at the
-// latest from finish(). Any other statement run on the connection meanwhile
-// first ends the open batch, so it sees every row pushed before it. Without
-// a transaction open, the load opens its own and commits it in finish().
+// Rows stream out as they complete (one COPY on PostgreSQL until flush(),
+// finish() or another statement); every kBatchRows rows count as one
+// statement for Database::failStatement. A value the engine refuses raises
+// BulkLoadError with its row's source line, at the latest from finish(). Any
+// other statement run on the connection meanwhile first ends the open COPY,
+// so it sees every row pushed before it. Without a transaction open, the
+// load opens its own and commits it in finish().
 class BulkLoad {
 public:
     BulkLoad(Database &db, const QString &table, const QStringList &columns);

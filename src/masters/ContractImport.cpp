@@ -9,6 +9,9 @@
 
 #include <QSet>
 
+#include <map>
+#include <tuple>
+
 namespace kovra::masters {
 
 using db::Database;
@@ -117,6 +120,51 @@ private:
     const char *m_layout;
 };
 
+// Quotients already worked out, by their two numbers as the file writes them:
+// a file repeats a few multipliers on every line.
+class Quotients {
+public:
+    // Sets `v` to num / den of the line (Decimal exactness, the same text as
+    // the Decimal would be written with); `spare` holds an unusual one.
+    void put(Value &v, const ContractLine &l, int num, int den, const char *what, Decimal &spare)
+    {
+        const auto n = FixedDecimal::parse(l.f[num]);
+        const auto d = FixedDecimal::parse(l.f[den]);
+        if (!n || !d) {
+            spare = l.quotient(num, den, what);
+            v.setExact(&spare);
+            return;
+        }
+        const Key key{n->units, d->units, n->scale, d->scale};
+        auto it = m_known.find(key);
+        if (it == m_known.end()) {
+            Known k;
+            k.exact = l.quotient(num, den, what);
+            k.fixed = FixedDecimal::parse(k.exact.toString().toLatin1());
+            it = m_known.emplace(key, std::move(k)).first;
+        }
+        if (it->second.fixed)
+            v.setNumber(*it->second.fixed);
+        else
+            v.setExact(&it->second.exact);
+    }
+
+private:
+    struct Key {
+        qint64 num, den;
+        int numScale, denScale;
+        bool operator<(const Key &o) const
+        {
+            return std::tie(num, den, numScale, denScale) < std::tie(o.num, o.den, o.numScale, o.denScale);
+        }
+    };
+    struct Known {
+        Decimal exact;
+        std::optional<FixedDecimal> fixed;
+    };
+    std::map<Key, Known> m_known;
+};
+
 // What a reader makes of one line (reused line after line).
 struct ContractAction {
     enum Kind { Skip, Insert, Update } kind = Skip;
@@ -138,12 +186,13 @@ const QByteArrayView kF("F");
 
 class ContractReader {
 public:
-    ContractReader(Database &db, ContractLayout layout, const QDate &business)
+    ContractReader(Database &db, ContractLayout layout, const QDate &business, qint64 expectedLines)
         : m_db(db), m_layout(layout), m_exchange(exchangeOf(layout)), m_business(business)
     {
         for (const char *c : kColumns)
             m_columns << QLatin1String(c);
         auto q = db.query(QStringLiteral("SELECT CONTNAME FROM {CUCONTRACTS} WHERE EXCHANGE = ?"), {m_exchange});
+        m_known.reserve(qsizetype(expectedLines));
         while (q.next())
             m_known.insert(q.text(0));
     }
@@ -239,8 +288,7 @@ private:
         v[cOption].setBytes(kFF);
         l.numeric(v[cMultiNum], 7, "multiplier numerator", a.spare[cMultiNum]);
         l.numeric(v[cMultiDeno], 8, "multiplier denominator", a.spare[cMultiDeno]);
-        a.multiplier = l.quotient(7, 8, "multiplier");
-        v[cMultiplier].setExact(&a.multiplier);
+        m_quotients.put(v[cMultiplier], l, 7, 8, "multiplier", a.spare[cMultiplier]);
         v[cPriceUnit].setBytes(l.raw(9));
         v[cQty].setBytes(l.raw(10));
         l.numeric(v[cDelvLot], 11, "delivery lot", a.spare[cDelvLot]);
@@ -297,8 +345,7 @@ private:
         v[cDelvUnit] = v[cQty];
         l.numeric(v[cLot], 18, "lot", a.spare[cLot]);
         v[cDelvLot] = v[cLot];
-        a.multiplier = l.quotient(48, 49, "multiplier");
-        v[cMultiplier].setExact(&a.multiplier);
+        m_quotients.put(v[cMultiplier], l, 48, 49, "multiplier", a.spare[cMultiplier]);
         a.kind = ContractAction::Insert;
     }
 
@@ -404,6 +451,7 @@ private:
     QSet<QString> m_known;
     Fields m_fields;
     ContractAction m_action;
+    Quotients m_quotients;
     int m_taken = 0; // lines in the reader's shape
     int m_typed = 0; // MCX lines of the four instrument types
 };
@@ -487,7 +535,8 @@ ContractImportResult importContracts(Database &db, ContractLayout layout, const 
 
     ContractImportResult result;
     db::Transaction tx(db);
-    ContractReader reader(db, layout, businessDate);
+    // Room for the contracts of a file of lines of some 100 bytes.
+    ContractReader reader(db, layout, businessDate, std::min<qint64>(total / 100, 2000000));
     int content = 0;
     bool headerSkipped = !reader.hasHeader();
     try {
