@@ -4,9 +4,35 @@
 
 namespace kovra::db {
 
+const QStringList &Query::names() const
+{
+    if (!m_named) {
+        const QSqlRecord r = m_q.record();
+        m_names.reserve(r.count());
+        for (int i = 0; i < r.count(); ++i)
+            m_names << r.fieldName(i);
+        m_named = true;
+    }
+    return m_names;
+}
+
+int Query::indexOf(const QString &name) const
+{
+    const auto known = m_positions.constFind(name);
+    if (known != m_positions.constEnd())
+        return *known;
+    const QStringList &n = names();
+    int found = -1;
+    for (int i = 0; i < n.size() && found < 0; ++i)
+        if (n[i].compare(name, Qt::CaseInsensitive) == 0)
+            found = i;
+    m_positions.insert(name, found);
+    return found;
+}
+
 QVariant Query::value(const QString &name) const
 {
-    const int i = m_q.record().indexOf(name);
+    const int i = indexOf(name);
     if (i < 0)
         throw DbError(DbError::Kind::Other, QStringLiteral("No column %1 in the result").arg(name));
     return m_q.value(i);

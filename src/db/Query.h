@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
@@ -11,7 +12,8 @@
 namespace kovra::db {
 
 // A result being read, row by row. Columns are found by name without regard
-// to case (PostgreSQL hands names back in lower case) or by position.
+// to case (PostgreSQL hands names back in lower case) or by position; the
+// names are read from the result once, on the first look-up by name.
 class Query {
 public:
     explicit Query(QSqlQuery q) : m_q(std::move(q)) {}
@@ -34,7 +36,9 @@ public:
     QDateTime timestamp(const QString &name) const { return toTimestamp(value(name)); }
 
     QSqlRecord record() const { return m_q.record(); }
-    int columnCount() const { return m_q.record().count(); }
+    int columnCount() const { return int(names().size()); }
+    // The position of a column by name, without regard to case; -1 when absent.
+    int indexOf(const QString &name) const;
     QSqlQuery &raw() { return m_q; }
 
     static QDate toDate(const QVariant &v);
@@ -42,7 +46,13 @@ public:
     static qint64 toInteger(const QVariant &v);
 
 private:
+    const QStringList &names() const;
+
     QSqlQuery m_q;
+    mutable QStringList m_names;
+    mutable bool m_named = false;
+    // Positions of the names asked for, as they were written.
+    mutable QHash<QString, int> m_positions;
 };
 
 } // namespace kovra::db

@@ -135,6 +135,7 @@ db::Catalogue commonCatalogue()
     c.add(cupartymst());
     c.add(cupartymstFixes());
     c.add(partytrn());
+    c.extend("PARTYTRN", "1.1", {}, {{QStringLiteral("PARTYTRN_LEDGER_IDX"), {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"), QStringLiteral("WDATE")}}});
     c.add(voufile());
     c.add(voufileLog());
     c.add(billnofile());
