@@ -120,8 +120,9 @@ BuiltQuery BuildFinLedgerQuery(db::Database &db, const FinLedgerArgs &a)
                             "CAST(t.CHQNO AS VARCHAR(20)) AS chqno, t.TRN_FLAG AS trn_flag, t.PARTY_CD AS party_cd, "
                             "COALESCE(t.DEBIT, 0) AS debit, COALESCE(t.CREDIT, 0) AS credit, "
                             "COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) AS total, m.PAR_NAME AS par_name, "
-                            "mg.bal AS MarginBal FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD "
-                            "LEFT JOIN margin mg ON mg.party_cd = t.PARTY_CD "
+                            "m.bal AS MarginBal FROM {PARTYTRN} t JOIN (SELECT c.PAR_CODE, c.PAR_NAME, c.BRANCHIND, "
+                            "mg.bal FROM {CUPARTYMST} c LEFT JOIN margin mg ON mg.party_cd = c.PAR_CODE) m "
+                            "ON m.PAR_CODE = t.PARTY_CD "
                             "WHERE t.WDATE >= %1 AND t.WDATE <= %1 AND COALESCE(t.TRN_FLAG, ' ') <> 'X'")
                  .arg(dp),
              {a.FromDate, a.ToDate})
