@@ -92,6 +92,7 @@ db::Catalogue catalogue()
 {
     db::Catalogue c = schema::foundationCatalogue();
     c.merge(schema::commonCatalogue());
+    c.merge(schema::commonAdditions());
     return c;
 }
 

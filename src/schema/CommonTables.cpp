@@ -135,7 +135,6 @@ db::Catalogue commonCatalogue()
     c.add(cupartymst());
     c.add(cupartymstFixes());
     c.add(partytrn());
-    c.extend("PARTYTRN", "1.1", {}, {{QStringLiteral("PARTYTRN_LEDGER_IDX"), {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"), QStringLiteral("WDATE")}}});
     c.add(voufile());
     c.add(voufileLog());
     c.add(billnofile());
@@ -153,6 +152,15 @@ db::Catalogue commonCatalogue()
     // protected settings, not here.
     c.add(table("MSGSETUP", {text("SMTPHOST", 100), text("SMTPUSER", 100), Column::integer(QStringLiteral("SMTPPORT")),
                              text("SMTPSSL", 1)}));
+    return c;
+}
+
+// The ledger reads a client's entries of one exchange over a period.
+db::Catalogue commonAdditions()
+{
+    db::Catalogue c;
+    c.extend(QStringLiteral("PARTYTRN"), QStringLiteral("1.1"), {},
+             {{QStringLiteral("PARTYTRN_LEDGER_IDX"), {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"), QStringLiteral("WDATE")}}});
     return c;
 }
 

@@ -9,5 +9,7 @@ namespace kovra::schema {
 // parameter and user columns of the data locks and the mail settings.
 // Owning subsystems declare their further columns beside these.
 db::Catalogue commonCatalogue();
+// What the common procedures add to tables declared elsewhere (the ledger index).
+db::Catalogue commonAdditions();
 
 } // namespace kovra::schema

@@ -25,6 +25,7 @@ db::Catalogue fullCatalogue()
     c.merge(shellCatalogue());
     c.merge(clientCatalogue());
     c.merge(commonCatalogue());
+    c.merge(commonAdditions());
     return c.foldedLeniently();
 }
 
