@@ -56,11 +56,11 @@ qint64 Report::prepare(const Progress &progress) const
     return m_lineCount;
 }
 
-std::unique_ptr<BandSource> Report::bandSource(const Progress &progress) const
+std::unique_ptr<BandSource> Report::bandSource(const Progress &progress, BandBuilder::Cells cells) const
 {
     if (m_bands)
         return std::make_unique<BandList>(*m_bands);
-    return std::make_unique<BandBuilder>(m_layout, *m_rows, progress);
+    return std::make_unique<BandBuilder>(m_layout, *m_rows, progress, cells);
 }
 
 const std::vector<Band> &Report::bands(const Progress &progress) const
@@ -93,7 +93,7 @@ void Report::exportPdf(const QString &path, const Progress &progress) const
 
 void Report::exportXlsx(const QString &path, const Progress &progress) const
 {
-    report::exportXlsx(path, m_layout, *bandSource(progress));
+    report::exportXlsx(path, m_layout, *bandSource(progress, BandBuilder::Cells::ValuesOnly));
 }
 
 void Report::exportCsv(const QString &path, const Progress &progress) const

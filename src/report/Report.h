@@ -29,7 +29,8 @@ public:
     // keeps nothing, and returns the number of lines; throws as BandBuilder.
     qint64 prepare(const Progress &progress = {}) const;
     // The lines, made as they are read.
-    std::unique_ptr<BandSource> bandSource(const Progress &progress = {}) const;
+    std::unique_ptr<BandSource> bandSource(const Progress &progress = {},
+                                           BandBuilder::Cells cells = BandBuilder::Cells::Formatted) const;
     // Every line in memory, made on first use (small reports, tests).
     const std::vector<Band> &bands(const Progress &progress = {}) const;
 

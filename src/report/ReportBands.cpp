@@ -28,8 +28,9 @@ QString fill(QString text, const QString &value)
 // The grouping state as rows go by; the lines a row makes wait in `pending`.
 class BandBuilder::State {
 public:
-    State(const ReportLayout &layout, const ReportRows &rows, const Progress &progress, bool countOnly)
-        : m_layout(layout), m_reader(rows.read()), m_progress(progress), m_total(rows.size()), m_countOnly(countOnly)
+    State(const ReportLayout &layout, const ReportRows &rows, const Progress &progress, bool countOnly, bool detailCells)
+        : m_layout(layout), m_reader(rows.read()), m_progress(progress), m_total(rows.size()), m_countOnly(countOnly),
+          m_detailCells(detailCells && !countOnly)
     {
         m_ncols = int(layout.columns.size());
         m_ngroups = int(layout.groups.size());
@@ -150,15 +151,15 @@ private:
         d.level = 0;
         d.label.clear();
         if (!m_countOnly) {
-            d.cells.resize(m_ncols);
+            d.cells.resize(m_detailCells ? m_ncols : 0);
             d.values.resize(m_ncols);
         }
         for (int c = 0; c < m_ncols; ++c) {
             const QVariant &v = m_row.at(m_colIndex[c]);
-            if (!m_countOnly) {
+            if (m_detailCells)
                 d.cells[c] = formatValue(v, m_layout.columns[c].pattern, m_colKind[c]);
+            if (!m_countOnly)
                 d.values[c] = v;
-            }
             if (m_layout.columns[c].total && !v.isNull()) {
                 Decimal amount;
                 try {
@@ -185,6 +186,7 @@ private:
     Progress m_progress;
     qint64 m_total;
     bool m_countOnly;
+    bool m_detailCells;
     int m_ncols = 0, m_ngroups = 0;
     QList<int> m_colIndex, m_groupIndex;
     QList<PatternKind> m_colKind, m_groupKind;
@@ -203,8 +205,8 @@ private:
     friend qint64 countBands(const ReportLayout &, const ReportRows &, const Progress &);
 };
 
-BandBuilder::BandBuilder(const ReportLayout &layout, const ReportRows &rows, const Progress &progress)
-    : m_state(std::make_unique<State>(layout, rows, progress, false))
+BandBuilder::BandBuilder(const ReportLayout &layout, const ReportRows &rows, const Progress &progress, Cells cells)
+    : m_state(std::make_unique<State>(layout, rows, progress, false, cells == Cells::Formatted))
 {
 }
 
@@ -214,7 +216,7 @@ bool BandBuilder::next(Band &band) { return m_state->next(band); }
 
 qint64 countBands(const ReportLayout &layout, const ReportRows &rows, const Progress &progress)
 {
-    BandBuilder::State s(layout, rows, progress, true);
+    BandBuilder::State s(layout, rows, progress, true, false);
     return s.count();
 }
 

@@ -36,7 +36,11 @@ public:
 // counts rows and may cancel (Cancelled).
 class BandBuilder : public BandSource {
 public:
-    BandBuilder(const ReportLayout &layout, const ReportRows &rows, const Progress &progress = {});
+    // ValuesOnly leaves the detail lines' cells empty, for a renderer that
+    // writes the values themselves (the spreadsheet).
+    enum class Cells { Formatted, ValuesOnly };
+    BandBuilder(const ReportLayout &layout, const ReportRows &rows, const Progress &progress = {},
+                Cells cells = Cells::Formatted);
     ~BandBuilder() override;
     bool next(Band &band) override;
 
