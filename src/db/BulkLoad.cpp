@@ -356,10 +356,13 @@ private:
 
     void startBatch() override
     {
-        if (PQtransactionStatus(m_conn) == PQTRANS_ACTIVE)
-            throw DbError(DbError::Kind::Other, QStringLiteral("A bulk load of %1 cannot start while a query is being "
-                                                               "read on the same connection")
-                                                    .arg(m_table));
+        // Another load's COPY still open on the connection ends first.
+        if (Database::PendingWrite *other = m_db.pendingWrite()) {
+            m_db.setPendingWrite(nullptr);
+            other->endPending(false);
+        }
+        // The rest of a query the driver is still reading is dropped (by
+        // PQexec), as when the driver itself runs another statement.
         PGresult *r = PQexec(m_conn, m_sql.constData());
         const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
         if (!ok) {

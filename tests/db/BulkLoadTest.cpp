@@ -189,6 +189,25 @@ private Q_SLOTS:
                  QStringLiteral("changed"));
     }
 
+    // Two loads given rows in turn on one connection each keep theirs, also
+    // when a query was left half read before them.
+    void twoLoadsInTurn()
+    {
+        test::TestDb t;
+        prepare(t);
+        t->exec(QStringLiteral("INSERT INTO {BULK_SAMPLE} (CODE) VALUES ('X1'), ('X2'), ('X3')"));
+        Transaction tx(t.db());
+        auto halfRead = t->query(QStringLiteral("SELECT CODE FROM {BULK_SAMPLE}"));
+        QVERIFY(halfRead.next());
+        BulkLoad a(t.db(), QStringLiteral("BULK_SAMPLE"), kColumns);
+        BulkLoad b(t.db(), QStringLiteral("BULK_SAMPLE"), kColumns);
+        for (int n = 1; n <= 6; ++n)
+            plainRow(n % 2 ? a : b, n);
+        QCOMPARE(a.finish() + b.finish(), qint64(6));
+        tx.commit();
+        QCOMPARE(rowCount(t), 9);
+    }
+
     // Each batch is a statement for the failure switch; a failure at any of
     // them keeps nothing.
     void failureAtAnyBatchKeepsNothing()
