@@ -90,15 +90,16 @@ ReportLayout layout()
     return l;
 }
 
-std::unique_ptr<bench::Company> g_company;
+std::map<db::Engine, std::unique_ptr<bench::Company>> g_companies;
 
-db::Database &company()
+db::Database &company(db::Engine e)
 {
-    if (!g_company) {
-        g_company = std::make_unique<bench::Company>(db::Engine::Sqlite, catalogue());
-        fill(g_company->db(), kRows);
+    auto &c = g_companies[e];
+    if (!c) {
+        c = std::make_unique<bench::Company>(e, catalogue());
+        fill(c->db(), kRows);
     }
-    return g_company->db();
+    return c->db();
 }
 
 QString outPath(const char *suffix)
@@ -109,17 +110,17 @@ QString outPath(const char *suffix)
 
 // ------------------------------------------------------------------ the report
 
-void BM_ReportPdf(benchmark::State &state)
+void BM_ReportPdf(benchmark::State &state, db::Engine e)
 {
-    db::Database &db = company();
+    db::Database &db = company(e);
     for (auto _ : state)
         Report::run(db, layout())->exportPdf(outPath("pdf"));
     state.counters["rows"] = kRows;
 }
 
-void BM_ReportXlsx(benchmark::State &state)
+void BM_ReportXlsx(benchmark::State &state, db::Engine e)
 {
-    db::Database &db = company();
+    db::Database &db = company(e);
     for (auto _ : state)
         Report::run(db, layout())->exportXlsx(outPath("xlsx"));
     state.counters["rows"] = kRows;
@@ -191,9 +192,9 @@ void plainPdf(db::Database &db, const QString &path)
     }
 }
 
-void BM_PlainPdf(benchmark::State &state)
+void BM_PlainPdf(benchmark::State &state, db::Engine e)
 {
-    db::Database &db = company();
+    db::Database &db = company(e);
     for (auto _ : state)
         plainPdf(db, outPath("pdf"));
     state.counters["rows"] = kRows;
@@ -274,9 +275,9 @@ void plainXlsx(db::Database &db, const QString &path)
     x.workbook_close(book);
 }
 
-void BM_PlainXlsx(benchmark::State &state)
+void BM_PlainXlsx(benchmark::State &state, db::Engine e)
 {
-    db::Database &db = company();
+    db::Database &db = company(e);
     for (auto _ : state)
         plainXlsx(db, outPath("xlsx"));
     state.counters["rows"] = kRows;
@@ -293,30 +294,30 @@ long peakKb()
 
 // In a process of its own: a company of `rows` rows, the report rendered once;
 // prints the peak resident memory in kB.
-int peakChild(int rows, const QString &suffix)
+int peakChild(db::Engine e, int rows, const QString &suffix)
 {
-    bench::Company c(db::Engine::Sqlite, catalogue());
+    bench::Company c(e, catalogue());
     fill(c.db(), rows);
     Report::run(c.db(), layout())->exportTo(c.folder() + QStringLiteral("/trades.") + suffix);
     std::printf("%ld\n", peakKb());
     return 0;
 }
 
-double peakOf(int rows, const char *suffix)
+double peakOf(db::Engine e, int rows, const char *suffix)
 {
     QProcess p;
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--peak-child"), QString::number(rows), QLatin1String(suffix)});
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak-child"), QLatin1String(bench::engineName(e)),
+                                                      QString::number(rows), QLatin1String(suffix)});
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
         throw std::runtime_error("the measuring process failed: " + p.readAllStandardError().toStdString());
     return p.readAllStandardOutput().trimmed().toDouble() / 1024.0;
 }
 
-void BM_Peak(benchmark::State &state, const char *suffix, int rows)
+void BM_Peak(benchmark::State &state, db::Engine e, const char *suffix, int rows)
 {
     double mb = 0;
     for (auto _ : state)
-        mb = peakOf(rows, suffix);
+        mb = peakOf(e, rows, suffix);
     state.counters["peak_MB"] = mb;
     state.counters["rows"] = rows;
 }
@@ -328,28 +329,35 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // fonts for the PDF
-    if (argc == 4 && qstrcmp(argv[1], "--peak-child") == 0)
-        return peakChild(atoi(argv[2]), QString::fromLatin1(argv[3]));
+    if (argc == 5 && qstrcmp(argv[1], "--peak-child") == 0)
+        return peakChild(qstrcmp(argv[2], "postgres") == 0 ? db::Engine::Postgres : db::Engine::Sqlite, atoi(argv[3]),
+                         QString::fromLatin1(argv[4]));
 
-    bench::add("PlainPdf", BM_PlainPdf)->Iterations(3);
-    bench::add("ReportPdf", BM_ReportPdf)->Iterations(3);
-    bench::add("PlainXlsx", BM_PlainXlsx)->Iterations(3);
-    bench::add("ReportXlsx", BM_ReportXlsx)->Iterations(3);
-    for (const char *suffix : {"pdf", "xlsx"}) {
-        for (int rows : {kRows, kBigRows}) {
-            const std::string name = std::string("Peak/") + suffix + "/" + std::to_string(rows);
-            benchmark::RegisterBenchmark(name.c_str(), [suffix, rows](benchmark::State &s) { BM_Peak(s, suffix, rows); })
-                ->Iterations(1)
-                ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+    for (db::Engine e : bench::engines()) {
+        const std::string at = std::string(" (") + bench::engineName(e) + ")";
+        bench::add("PlainPdf", e, BM_PlainPdf)->Iterations(3);
+        bench::add("ReportPdf", e, BM_ReportPdf)->Iterations(3);
+        bench::add("PlainXlsx", e, BM_PlainXlsx)->Iterations(3);
+        bench::add("ReportXlsx", e, BM_ReportXlsx)->Iterations(3);
+        bench::ratio("report 50,000 rows to PDF / plain page-drawing loop" + at, bench::name("ReportPdf", e),
+                     bench::name("PlainPdf", e), 1.3);
+        bench::ratio("report 50,000 rows to .xlsx / plain libxlsxwriter" + at, bench::name("ReportXlsx", e),
+                     bench::name("PlainXlsx", e), 2.0);
+        for (const char *suffix : {"pdf", "xlsx"}) {
+            auto peakName = [&](int rows) {
+                return bench::name(std::string("Peak/") + suffix + "/" + std::to_string(rows), e);
+            };
+            for (int rows : {kRows, kBigRows})
+                benchmark::RegisterBenchmark(peakName(rows).c_str(),
+                                             [e, suffix, rows](benchmark::State &s) { BM_Peak(s, e, suffix, rows); })
+                    ->Iterations(1)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            bench::ratio(std::string("peak memory, 500,000 / 50,000 rows, ") + suffix + ", MB" + at, peakName(kBigRows),
+                         peakName(kRows), 1.5, "peak_MB");
         }
-        bench::ratio(std::string("peak memory, 500,000 / 50,000 rows (") + suffix + ", MB)",
-                     std::string("Peak/") + suffix + "/" + std::to_string(kBigRows),
-                     std::string("Peak/") + suffix + "/" + std::to_string(kRows), 1.5, "peak_MB");
     }
-    bench::ratio("report 50,000 rows to PDF / plain page-drawing loop", "ReportPdf", "PlainPdf", 1.3);
-    bench::ratio("report 50,000 rows to .xlsx / plain libxlsxwriter", "ReportXlsx", "PlainXlsx", 2.0);
     const int rc = bench::run(argc, argv);
-    g_company.reset();
+    g_companies.clear();
     return rc;
 }
