@@ -9,6 +9,8 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <vector>
+
 namespace kovra::db {
 
 // A result being read, row by row. Columns are found by name without regard
@@ -51,7 +53,15 @@ private:
     QSqlQuery m_q;
     mutable QStringList m_names;
     mutable bool m_named = false;
-    // Positions of the names asked for, as they were written.
+    // The names asked for, in the order first asked, with their positions:
+    // a row is read in the same order every time, so the next name asked is
+    // looked for first where the last one was found.
+    struct Asked {
+        QString name;
+        int index;
+    };
+    mutable std::vector<Asked> m_asked;
+    mutable size_t m_nextAsked = 0;
     mutable QHash<QString, int> m_positions;
 };
 
