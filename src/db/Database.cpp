@@ -80,6 +80,7 @@ Database::~Database()
     if (m_db.isOpen()) {
         if (m_depth > 0)
             m_db.exec(QStringLiteral("ROLLBACK"));
+        m_dialect->onClose(*this);
         m_db.close();
     }
     if (m_depth > 0) {
