@@ -23,6 +23,7 @@
 #include "db/Database.h"
 #include "db/SchemaRunner.h"
 #include "db/TableDecl.h"
+#include "schema/Schema.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -52,6 +53,18 @@ inline std::vector<db::Engine> engines()
 inline const char *engineName(db::Engine e) { return e == db::Engine::Postgres ? "postgres" : "sqlite"; }
 
 inline std::string name(const std::string &base, db::Engine e) { return base + "/" + engineName(e); }
+
+// The named tables as the program declares them (additions folded in), with
+// the common sequence.
+inline db::Catalogue declared(const QStringList &tables)
+{
+    static const db::Catalogue full = schema::fullCatalogue();
+    db::Catalogue c = schema::foundationCatalogue();
+    for (const QString &t : tables)
+        if (const db::TableDecl *d = full.table(t))
+            c.add(*d);
+    return c;
+}
 
 // A fresh, empty company with the given catalogue: a SQLite file of a
 // temporary folder, or a schema of its own on the server (dropped at the end).

@@ -6,7 +6,6 @@
 #include "BenchSupport.h"
 
 #include "masters/ContractImport.h"
-#include "schema/ContractTables.h"
 #include "schema/Schema.h"
 
 #include <QCoreApplication>
@@ -122,9 +121,7 @@ const std::string &copyText()
 
 db::Catalogue contracts()
 {
-    db::Catalogue c = schema::foundationCatalogue();
-    c.merge(schema::contractCatalogue());
-    return c;
+    return bench::declared({QStringLiteral("CUCONTRACTS")});
 }
 
 void BM_ContractImport(benchmark::State &state, db::Engine engine)

@@ -6,7 +6,6 @@
 
 #include "common/LedgerQuery.h"
 #include "db/BulkLoad.h"
-#include "schema/CommonTables.h"
 #include "schema/Schema.h"
 
 #include <QCoreApplication>
@@ -90,10 +89,7 @@ void fill(db::Database &db)
 
 db::Catalogue catalogue()
 {
-    db::Catalogue c = schema::foundationCatalogue();
-    c.merge(schema::commonCatalogue());
-    c.merge(schema::commonAdditions());
-    return c;
+    return schema::fullCatalogue();
 }
 
 std::map<db::Engine, std::unique_ptr<bench::Company>> made;
