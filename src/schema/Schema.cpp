@@ -5,6 +5,7 @@
 #include "schema/ChargeTables.h"
 #include "schema/ClientTables.h"
 #include "schema/CommonTables.h"
+#include "schema/ContractNoteTables.h"
 #include "schema/ContractTables.h"
 #include "schema/MarketTables.h"
 
@@ -34,6 +35,7 @@ db::Catalogue fullCatalogue()
     c.merge(chargeCatalogue());
     c.merge(billingCatalogue());
     c.merge(marketCatalogue());
+    c.merge(contractNoteCatalogue());
     return c.foldedLeniently();
 }
 
