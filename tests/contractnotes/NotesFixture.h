@@ -75,6 +75,11 @@ struct NotesDay {
                     "'Plot 7, <BKC> Mumbai', 'R. Mehta', 'S. Iyer', 'T. D''Souza', 'K. Rao', '022-2200 1150', "
                     "'compliance@kovra.example', 'U67120MH2005PTC1234', 'Mumbai', '/tmp', ?)"),
                 {exchange, QDate(2025, 4, 1), QDate(2026, 3, 31), QDate(2017, 7, 1), QDate(2025, 4, 1)});
+        // the company-wide switches live on the NSE row
+        if (exchange != QLatin1String("NSE"))
+            db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY, NOT_CR_CONTRA, DEF_STCODE, FINYRFROM, FINYRTO) "
+                                   "VALUES ('NSE', 'Kovra & Sons Broking', 'N', '27', ?, ?)"),
+                    {QDate(2025, 4, 1), QDate(2026, 3, 31)});
         for (const char *type : {"CGST", "SGST", "UTT"})
             db.exec(QStringLiteral("INSERT INTO {STAXMST} (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER) VALUES (?, ?, ?, ?, 9)"),
                     {exchange, QString::fromLatin1(type), QDate(2017, 7, 1), QDate(2050, 12, 31)});
