@@ -98,7 +98,7 @@ db::Catalogue contractNoteCatalogue()
     c.add(TableDecl{QStringLiteral("CUPARAMETERS"), {cn_whole("CONTLINE")}, {}, {}});
 
     // Clients whose notes the contract note report numbers.
-    c.extend(QStringLiteral("CUPARTYMST"), QStringLiteral("1.1"), {cn_txt("FOCONTGEN", 1)});
+    c.extend(QStringLiteral("CUPARTYMST"), QStringLiteral("1.1"), {cn_txt("FOCONTGEN", 1), cn_txt("SHORTNM", 20)});
     // The dealing office printed on a client's note.
     c.extend(QStringLiteral("BRANCHMST"), QStringLiteral("1.1"),
              {cn_txt("ADD1", 60), cn_txt("ADD2", 60), cn_txt("ADD3", 60), cn_txt("ADD4", 60), cn_txt("PHNOS", 60), cn_txt("FAX", 25)});

@@ -4,6 +4,10 @@
 #include <QRadioButton>
 #include <QWidget>
 
+namespace kovra {
+struct Session;
+}
+
 namespace kovra::contractnotes {
 
 // A frame of option buttons in a row, as the note forms group them.
@@ -22,6 +26,34 @@ inline QRadioButton *optionButton(QWidget *frame, QHBoxLayout *row, const char *
     r->setObjectName(QString::fromLatin1(name));
     row->addWidget(r);
     return r;
+}
+
+} // namespace kovra::contractnotes
+
+#include "ui/FormRegistry.h"
+
+#include <QDialog>
+#include <QVariant>
+
+namespace kovra::contractnotes {
+
+// The client picker ("clienthelp") when one is linked in: the code picked,
+// empty when none was.
+inline QString pickClient(Session &session, QWidget *parent)
+{
+    const auto factory = ui::formFor(QStringLiteral("clienthelp"));
+    if (!factory)
+        return QString();
+    QWidget *w = factory(session, parent);
+    auto *dialog = qobject_cast<QDialog *>(w);
+    if (!dialog) {
+        delete w;
+        return QString();
+    }
+    ui::runModal(*dialog);
+    const QString picked = dialog->property("v_client").toString();
+    delete dialog;
+    return picked;
 }
 
 } // namespace kovra::contractnotes
