@@ -5,6 +5,11 @@
 #include "contractnotes/ContractNumbering.h"
 #include "contractnotes/NoteParams.h"
 #include "core/Refusal.h"
+#include "report/Report.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 
 using namespace kovra;
 using namespace kovra::contractnotes;
@@ -105,6 +110,17 @@ private Q_SLOTS:
         // bought 3 x 83.30 and 5 x 0.25 with 3 and 2 of brokerage; sold 1 x 83.45 less 1
         QCOMPARE(buy, Decimal::fromString(u"249900") + Decimal::fromString(u"1250") + Decimal(5));
         QCOMPARE(sale, Decimal::fromString(u"-83449"));
+
+        // the printed report (as a PDF) shows the same totals
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const QString pdf = QDir(d.t.folder()).filePath(QStringLiteral("notes.pdf"));
+        report::Report(StandardNoteLayout(r), t).exportPdf(pdf);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(printed.contains(QLatin1String("251155.00")) && printed.contains(QLatin1String("-83449.00")), qPrintable(printed));
     }
 };
 
