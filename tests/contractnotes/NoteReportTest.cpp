@@ -122,6 +122,47 @@ private Q_SLOTS:
         const QString printed = QString::fromUtf8(text.readAllStandardOutput());
         QVERIFY2(printed.contains(QLatin1String("251155.00")) && printed.contains(QLatin1String("-83449.00")), qPrintable(printed));
     }
+
+    // The pre-printed report: option trades whether numbered or not, futures
+    // only once numbered; the user's branch scope; purchases and sales in
+    // their own columns; the lines per page of the parameters.
+    void prePrintedReport()
+    {
+        NotesDay d;
+        d.postBills();
+        if (QTest::currentTestFailed())
+            return;
+        NoteReportRequest r;
+        r.exchange = d.exchange;
+        r.date = d.day;
+        auto codes = [&] {
+            const report::ReportTable t = PrePrintedNoteRows(d.db(), r);
+            QStringList out;
+            for (const QVariantList &row : t.rows)
+                out << row.at(t.indexOf(QStringLiteral("par_code"))).toString() + QLatin1Char(' ')
+                           + row.at(t.indexOf(QStringLiteral("ins_typ"))).toString() + QLatin1Char(' ')
+                           + row.at(t.indexOf(QStringLiteral("contno"))).toString();
+            return out;
+        };
+        QCOMPARE(codes(), QStringList{QStringLiteral("A001 OPT ")});
+        NumberingRequest n;
+        n.exchange = d.exchange;
+        n.from = n.to = d.day;
+        NumberContractNotes(d.db(), n);
+        QCOMPARE(codes(), (QStringList{QStringLiteral("A001 FUT NSE/1"), QStringLiteral("A001 FUT NSE/1"), QStringLiteral("A001 OPT NSE/1"),
+                                       QStringLiteral("B002 FUT NSE/2"), QStringLiteral("B002 FUT NSE/2")}));
+        r.userFlag = QStringLiteral("BRANCH");
+        r.userBranch = QStringLiteral("B29");
+        const report::ReportTable t = PrePrintedNoteRows(d.db(), r);
+        QCOMPARE(t.rows.size(), 2);
+        const QVariantList &sale = t.rows.at(0);   // B002 sells 5 at 83.40 with 5 of brokerage
+        QCOMPARE(Decimal::fromVariant(sale.at(t.indexOf(QStringLiteral("salevalue")))), Decimal(417000 - 5));
+        QCOMPARE(Decimal::fromVariant(sale.at(t.indexOf(QStringLiteral("purvalue")))), Decimal());
+
+        QCOMPARE(PrePrintedLinesPerPage(d.db()), 35);
+        d.db().exec(QStringLiteral("INSERT INTO {CUPARAMETERS} (CONTLINE) VALUES (48)"));
+        QCOMPARE(PrePrintedLinesPerPage(d.db()), 48);
+    }
 };
 
 KOVRA_TEST(NoteReportTest)
