@@ -57,11 +57,6 @@ db::Catalogue mailCatalogue()
     c.add(table("BOUNCE_MAIL", {txt("CODE", 10), txt("EMAILNO", 200), day("SENDDATE"), txt("BOUNCE_MAIL", 200),
                                 txt("BOUNCE_TYPE", 150), txt("BOUNCE_SUBJECT", 500)},
                 {{QStringLiteral("BOUNCE_MAIL_CODE"), {QStringLiteral("CODE"), QStringLiteral("SENDDATE")}}}));
-
-    // The contract note numbers, as far as the bounce check reads them (whether
-    // a client had a note on a day). The contract note numbering declares the
-    // whole table; this stands in until it does.
-    c.add(table("CUPARTYCONT", {txt("PARTY_CD", 10), day("PDATE"), txt("EXCHANGE", 10)}));
     return c;
 }
 

@@ -5,6 +5,7 @@
 #include "schema/ChargeTables.h"
 #include "schema/ClientTables.h"
 #include "schema/CommonTables.h"
+#include "schema/ContractNoteTables.h"
 #include "schema/ContractTables.h"
 #include "schema/MailTables.h"
 #include "schema/MarginTables.h"
@@ -38,6 +39,7 @@ db::Catalogue fullCatalogue()
     c.merge(chargeCatalogue());
     c.merge(billingCatalogue());
     c.merge(marketCatalogue());
+    c.merge(contractNoteCatalogue());
     c.merge(mailCatalogue());
     c.merge(marginCatalogue());
     // A table declared twice or a column declared twice stops here.

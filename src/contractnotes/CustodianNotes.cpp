@@ -1,0 +1,560 @@
+#include "contractnotes/CustodianNotes.h"
+
+#include "contractnotes/AmountWords.h"
+#include "contractnotes/NoteHtml.h"
+#include "core/ProgramFolder.h"
+#include "core/Refusal.h"
+#include "core/Settings.h"
+#include "db/Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace kovra::contractnotes {
+
+namespace {
+
+using db::Database;
+
+const char *const kGstParts[12] = {"CGST",           "SGST",           "IGST",           "UTT",
+                                   "TRXN_CHRG_CGST", "TRXN_CHRG_SGST", "TRXN_CHRG_IGST", "TRXN_CHRG_UTT",
+                                   "SEBI_CHRG_CGST", "SEBI_CHRG_SGST", "SEBI_CHRG_IGST", "SEBI_CHRG_UTT"};
+
+std::optional<Decimal> optionalDecimal(const db::Query &q, int i)
+{
+    if (q.isNull(i))
+        return std::nullopt;
+    return q.decimal(i);
+}
+
+QString orBlank(const std::optional<Decimal> &v) { return v ? zero00(*v) : QStringLiteral(" "); }
+
+} // namespace
+
+QList<CustodianRow> CustodianRows(Database &db, const QString &exchange, const QString &client, const QDate &date,
+                                  const QString &contNo)
+{
+    QStringList parts, groupParts;
+    for (const char *p : kGstParts) {
+        parts << QStringLiteral("COALESCE(c.%1, 0) AS %1").arg(QLatin1String(p));
+        groupParts << QStringLiteral("COALESCE(c.%1, 0)").arg(QLatin1String(p));
+    }
+    QString sql = QStringLiteral(
+                      "SELECT cp.CONTNO, g.CONTNAME, g.OPTIONTYPE, g.STRIKE, g.BSFLAG, g.INCLUDE_STAX, g.TRN_QTY, g.QV, g.Q, "
+                      "g.TRN_BROK, g.DEBIT, g.STAX, g.CUST_TRXN, g.CUST_SEBI, g.CUST_STAMP, g.STAX_TRXN, "
+                      "g.CGST, g.SGST, g.IGST, g.UTT, g.TRXN_CHRG_CGST, g.TRXN_CHRG_SGST, g.TRXN_CHRG_IGST, g.TRXN_CHRG_UTT, "
+                      "g.SEBI_CHRG_CGST, g.SEBI_CHRG_SGST, g.SEBI_CHRG_IGST, g.SEBI_CHRG_UTT FROM ("
+                      "SELECT c.CONTNAME, c.OPTIONTYPE, COALESCE(c.STRIKEPRICE, 0) AS STRIKE, c.BSFLAG, c.EXCHANGE, c.TRADE_DATE, "
+                      "COALESCE(p.INCLUDE_STAX, 'N') AS INCLUDE_STAX, %1, "
+                      "SUM(CASE WHEN c.BSFLAG = 'BUY' THEN COALESCE(c.CUST_QTY, 0) ELSE 0 - COALESCE(c.CUST_QTY, 0) END) AS TRN_QTY, "
+                      "SUM(COALESCE(c.CUST_QTY, 0) * COALESCE(c.MKTRATE, 0)) AS QV, SUM(COALESCE(c.CUST_QTY, 0)) AS Q, "
+                      "SUM(c.BROK) AS TRN_BROK, SUM(c.DEBIT) AS DEBIT, SUM(c.STAX) AS STAX, "
+                      "SUM(COALESCE(c.CUST_TRXN, 0)) AS CUST_TRXN, SUM(COALESCE(c.CUST_SEBI, 0)) AS CUST_SEBI, "
+                      "SUM(COALESCE(c.CUST_STAMP, 0)) AS CUST_STAMP, SUM(COALESCE(c.STAX_TRXN, 0)) AS STAX_TRXN "
+                      "FROM {CUST_CUCHARGES} c JOIN {CUPARTYMST} p ON p.PAR_CODE = c.CLIENTCD "
+                      "WHERE c.TRADE_DATE = ? AND c.EXCHANGE = ? AND c.CLIENTCD = ? "
+                      "GROUP BY c.CONTNAME, c.OPTIONTYPE, COALESCE(c.STRIKEPRICE, 0), c.BSFLAG, c.EXCHANGE, c.TRADE_DATE, "
+                      "COALESCE(p.INCLUDE_STAX, 'N'), %2) g "
+                      "JOIN {CUCPARTYCONT} cp ON cp.CONTNAME = g.CONTNAME AND cp.STRIKEPRICE = g.STRIKE "
+                      "AND cp.OPTIONTYPE = g.OPTIONTYPE AND cp.EXCHANGE = g.EXCHANGE AND cp.BSFLAG = g.BSFLAG "
+                      "AND cp.PDATE = g.TRADE_DATE AND cp.PARTY_CD = ?")
+                      .arg(parts.join(QStringLiteral(", ")), groupParts.join(QStringLiteral(", ")));
+    QVariantList binds{date, exchange, client, client};
+    if (!contNo.isEmpty()) {
+        sql += QStringLiteral(" AND cp.CONTNO = ?");
+        binds << contNo;
+    }
+    sql += QStringLiteral(" ORDER BY g.CONTNAME, g.BSFLAG, cp.CONTSLNO");
+    QList<CustodianRow> rows;
+    auto q = db.query(sql, binds);
+    while (q.next()) {
+        CustodianRow r;
+        r.contNo = contNo.isEmpty() ? QString() : q.text(0);
+        r.contName = q.text(1);
+        r.optionType = q.text(2);
+        r.strike = q.decimal(3);
+        r.side = q.text(4);
+        const bool included = q.text(5) != QLatin1String("N");
+        r.secName = r.contName + QLatin1Char('-') + r.optionType + QLatin1Char('-') + r.strike.toString();
+        r.qty = q.decimal(6);
+        const Decimal units = q.decimal(8);
+        r.rate = units.isZero() ? Decimal() : (q.decimal(7) / units).roundHalfAway(4);
+        r.total = -(r.qty * r.rate);
+        r.brok = optionalDecimal(q, 9);
+        r.debit = optionalDecimal(q, 10);
+        r.stax = optionalDecimal(q, 11);
+        r.trxn = q.decimal(12);
+        r.sebi = q.decimal(13);
+        r.stamp = q.decimal(14);
+        r.staxTrxn = q.decimal(15);
+        Decimal gst[12];
+        for (int i = 0; i < 12; ++i)
+            gst[i] = q.decimal(16 + i);
+        r.brokCgst = gst[0];
+        r.brokSgst = gst[1];
+        r.brokIgst = gst[2];
+        r.brokUtt = gst[3];
+        r.cgst = included ? gst[0] : gst[0] + gst[4] + gst[8];
+        r.sgst = included ? gst[1] : gst[1] + gst[5] + gst[9];
+        r.igst = included ? gst[2] : gst[2] + gst[6] + gst[10];
+        r.utt = included ? gst[3] : gst[3] + gst[7] + gst[11];
+        rows << r;
+    }
+    return rows;
+}
+
+CustodianLevies CustodianNoteLevies(Database &db, const QString &exchange, const QString &client, const QDate &date,
+                                    const CustodianRow *side)
+{
+    QString sql = QStringLiteral("SELECT SUM(BROK), SUM(STAX), SUM(STAX_TRXN), SUM(CUST_TRXN), SUM(CUST_SEBI), SUM(CUST_STAMP), "
+                                 "SUM(COALESCE(CGST, 0) + COALESCE(TRXN_CHRG_CGST, 0)), "
+                                 "SUM(COALESCE(SGST, 0) + COALESCE(TRXN_CHRG_SGST, 0)), "
+                                 "SUM(COALESCE(IGST, 0) + COALESCE(TRXN_CHRG_IGST, 0)), "
+                                 "SUM(COALESCE(UTT, 0) + COALESCE(TRXN_CHRG_UTT, 0)), SUM(COALESCE(DEBIT, 0)), COUNT(*) "
+                                 "FROM {CUST_CUCHARGES} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND CLIENTCD = ?");
+    QVariantList binds{date, exchange, client};
+    if (side) {
+        sql += QStringLiteral(" AND CONTNAME = ? AND COALESCE(STRIKEPRICE, 0) = ? AND OPTIONTYPE = ? AND BSFLAG = ?");
+        binds << side->contName << QVariant::fromValue(side->strike) << side->optionType
+              << (side->buy() ? QStringLiteral("BUY") : QStringLiteral("SELL"));
+    }
+    CustodianLevies l;
+    auto q = db.query(sql, binds);
+    if (!q.next() || q.integer(11) == 0)
+        return l;
+    auto sum = [&](int i) { return optionalDecimal(q, i).value_or(Decimal()); };
+    l.brokerage = sum(0);
+    if (!q.isNull(1))
+        l.serviceTax = sum(1) + sum(2);
+    l.transaction = sum(3);
+    l.sebi = sum(4);
+    l.stamp = sum(5);
+    l.cgst = sum(6);
+    l.sgst = sum(7);
+    l.igst = sum(8);
+    l.utt = sum(9);
+    l.net = sum(10);
+    if (side) {
+        // the note's own side: its GST as its rows carry it
+        l.cgst = side->cgst;
+        l.sgst = side->sgst;
+        l.igst = side->igst;
+        l.utt = side->utt;
+    } else {
+        // the stamp duty as the custodial stamp-duty posting put it in the ledger
+        const QVariant posted = db.scalar(QStringLiteral("SELECT SUM(DEBIT) FROM {PARTYTRN} WHERE PARTY_CD = ? AND VALUE_DATE = ? "
+                                                         "AND EXCHANGE = ? AND SCRIPCD = 'CSTAMP'"),
+                                          {client, date, exchange});
+        l.stamp = posted.isNull() ? std::nullopt : std::optional<Decimal>(Decimal::fromVariant(posted));
+    }
+    return l;
+}
+
+CustodianFirm LoadCustodianFirm(Database &db, const QString &exchange)
+{
+    auto q = db.query(QStringLiteral("SELECT COMPANY, CONTADD1, CONTADD2, CONTADD3, PHNOS, FAXNO, CINNO, GREV_EMAIL, COMP_OFF_NAME, "
+                                     "COMP_OFF_EMAIL, COMP_OFF_CONT_NO, COSEBIREGNNO, PANNO, GSTIN, PLACE, AUTHSIGN1, AUTHSIGN2, "
+                                     "AUTHSIGN3 FROM {CUPARA} WHERE EXCHANGE = ?"),
+                      {exchange});
+    if (!q.next())
+        throw Refusal(QStringLiteral("Exchange %1 has no parameters").arg(exchange));
+    CustodianFirm f;
+    f.exchange = exchange;
+    QString *fields[] = {&f.company,        &f.contAdd1,        &f.contAdd2,          &f.contAdd3,  &f.phones,
+                         &f.fax,            &f.cin,             &f.grievanceEmail,    &f.complianceName,
+                         &f.complianceEmail, &f.complianceContact, &f.sebiRegNo,     &f.pan,       &f.gstin,
+                         &f.place,          &f.authSign1,       &f.authSign2,         &f.authSign3};
+    for (int i = 0; i < int(std::size(fields)); ++i)
+        *fields[i] = q.text(i);
+    return f;
+}
+
+CustodianPageOptions CustodianSettings(const QString &company)
+{
+    CustodianPageOptions o;
+    o.regulatorLogoUrl = Settings::value(QStringLiteral("RegulatorLogoUrl"), company);
+    o.bseSite = Settings::value(QStringLiteral("BseWebSite"), company);
+    o.mseiSite = Settings::value(QStringLiteral("MseiWebSite"), company);
+    o.nseSite = Settings::value(QStringLiteral("NseWebSite"), company);
+    o.useSite = Settings::value(QStringLiteral("UseWebSite"), company);
+    return o;
+}
+
+QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &note, const CustodianPageOptions &opt)
+{
+    PageText out;
+    out.reserve(16000 + note.rows.size() * 800);
+    const QString nbsp = QStringLiteral("&#160;");
+    out << QStringLiteral("<!DOCTYPE html>");
+    out << QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\">");
+    out << QStringLiteral("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/><title>Contract Note</title>");
+    out << QStringLiteral("<style type=\"text/css\">table { border: 1px solid #993300; border-collapse: collapse; } "
+                          "td { font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 10px; border: 1px solid black; } "
+                          "th { border: 1px solid black; font-family: Verdana, Arial, Helvetica, sans-serif; font-size: 11px; }"
+                          "</style></head>");
+    out << QStringLiteral("<body bgcolor=\"#FFFFFF\">");
+    out << QStringLiteral("<table border=\"0\" width=\"100%\"><tr style=\"color:black\"><td>");
+    out << QStringLiteral("<p align=\"center\"><b><font size=\"+1\">%1</font></b></p>")
+               .arg(opt.includeBfCf ? QStringLiteral("CONTRACT NOTE") : QStringLiteral("CONTRACT NOTE CUM BILL"));
+
+    // firm header
+    const NoteBranch branch = note.branch.value_or(NoteBranch{});
+    out << QStringLiteral("<table width=\"100%\"><tr><td align=\"center\" valign=\"top\"><table border=\"0\" width=\"100%\">");
+    out << QStringLiteral("<tr><td width=\"19%\" rowspan=\"2\" align=\"left\"><img src=\"%1\" width=\"75\" height=\"75\" alt=\"\"/></td>"
+                          "<td width=\"18%\"></td><td colspan=\"2\"><b><font size=\"+1\">%2</font></b></td>"
+                          "<td rowspan=\"2\" align=\"right\"><img src=\"%3\" width=\"75\" height=\"75\" alt=\"\"/></td></tr>")
+               .arg(esc(opt.logoUrl), escOrBlank(firm.company), esc(opt.regulatorLogoUrl));
+    out << QStringLiteral("<tr><td width=\"18%\"></td><td width=\"60%\" colspan=\"2\"><b>ADDRESS : </b>%1,%2,%3<br/>"
+                          "<b>TELEPHONE NO : </b>%4<br/><b>FAX NO : </b>%5<br/><b>CIN NO. : </b>%6</td></tr>")
+               .arg(escOrBlank(firm.contAdd1), escOrBlank(firm.contAdd2), escOrBlank(firm.contAdd3), escOrBlank(firm.phones),
+                    escOrBlank(firm.fax), escOrBlank(firm.cin));
+    out << QStringLiteral("</table></td></tr>");
+    out << QStringLiteral("<tr><td align=\"center\"><b>NAME OF COMPLIANCE OFFICER : </b>%1<b> EMAIL : </b>%2<br/>"
+                          "<b> TELEPHONE NO. : </b>%3<b> EMAIL ID FOR INVESTOR COMPLAINT : </b> %4</td></tr>")
+               .arg(esc(firm.complianceName), esc(firm.complianceEmail), esc(firm.complianceContact),
+                    escOrBlank(firm.grievanceEmail));
+    out << QStringLiteral("<tr><td align=\"center\"><b>DEALING OFFICES ADDRESS : </b>%1,%2,%3,%4<b> TELEPHONE NO : </b> %5<br/>"
+                          "<b> FAX NO : </b>%6</td></tr>")
+               .arg(escOrBlank(branch.add1), escOrBlank(branch.add2), escOrBlank(branch.add3), escOrBlank(branch.add4),
+                    escOrBlank(branch.phones), escOrBlank(branch.fax));
+    out << QStringLiteral("</table><br/>");
+
+    // registrations
+    const QStringList segments{QStringLiteral("NSE CM"),  QStringLiteral("NSE F&amp;O"),  QStringLiteral("NSE CD"),
+                               QStringLiteral("BSE CM"),  QStringLiteral("BSE F&amp;O"),  QStringLiteral("BSE CD"),
+                               QStringLiteral("MSEI CM"), QStringLiteral("MSEI F&amp;O"), QStringLiteral("MSEI CD"),
+                               QStringLiteral("USE CD")};
+    const QString ownSegment = firm.exchange == QLatin1String("MCX") ? QStringLiteral("MSEI CD") : firm.exchange + QStringLiteral(" CD");
+    QString head = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>");
+    QString regs = QStringLiteral("<tr>");
+    for (const QString &s : segments) {
+        head += QStringLiteral("<th>SEBI REG.NO.(%1)</th>").arg(s);
+        regs += QStringLiteral("<td>%1</td>").arg(s == ownSegment ? esc(firm.sebiRegNo) : QStringLiteral("NA"));
+    }
+    out << head + QStringLiteral("</tr>");
+    out << regs + QStringLiteral("</tr></table><br/>");
+
+    // contract note number and client
+    out << QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">");
+    out << QStringLiteral("<tr><th>CONTRACT NOTE NO.</th><td>%1</td><th>%2</th><th>NSE CM</th><th>BSE CM</th><th>MSEI CM</th>"
+                          "<th>F&amp;O</th></tr>")
+               .arg(escOrBlank(note.rows.isEmpty() ? QString() : note.rows.first().contNo), nbsp);
+    out << QStringLiteral("<tr><th rowspan=\"2\">TRADE DATE</th><td rowspan=\"2\">%1</td><th>SETTLEMENT NO.</th><td></td><td></td>"
+                          "<td></td><td></td></tr>")
+               .arg(note.date.toString(QStringLiteral("dd-MM-yyyy")));
+    out << QStringLiteral("<tr><th>SETTLEMENT DATE</th><td></td><td></td><td></td><td></td></tr>");
+    out << QStringLiteral("<tr><td align=\"left\">Name of the Client<br/>Address of the Client<br/>PAN of Client<br/>UCC of Client<br/>"
+                          "Trading Back office code*</td><td>%1<br/>%2,%3,%4,%5,%6,%7<br/>%8<br/>%9<br/>%10</td>"
+                          "<td></td><td></td><td></td><td></td><td></td></tr>")
+               .arg(esc(note.name), escOrBlank(note.add1), escOrBlank(note.add2), escOrBlank(note.add3), escOrBlank(note.add4),
+                    escOrBlank(note.city), escOrBlank(note.state), esc(note.pan), escOrBlank(note.uniqueCode))
+               .arg(escOrBlank(note.client));
+    out << QStringLiteral("</table><br/>");
+    QString codes = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr><td></td>");
+    QString empty = QStringLiteral("<tr><td>*Trading/ Back Office Code (If Different from UCC)</td>");
+    for (const QString &s : segments) {
+        codes += QStringLiteral("<td>%1</td>").arg(s);
+        empty += QStringLiteral("<td></td>");
+    }
+    out << codes + QStringLiteral("</tr>");
+    out << empty + QStringLiteral("</tr></table><br/>");
+    out << QStringLiteral("<table border=\"0\" width=\"100%\" style=\"border-collapse:collapse\" align=\"left\">"
+                          "<tr><td><b>Sir/Madam</b></td></tr>"
+                          "<tr><td><b>I/We have this day done by your order and on your account the following transactions:</b></td></tr>"
+                          "</table><br/>");
+
+    // trades
+    const bool bse = firm.exchange == QLatin1String("BSE");
+    const QStringList captions =
+        bse ? QStringList{QStringLiteral("Order No."), QStringLiteral("Order Time"), QStringLiteral("Trade No."),
+                          QStringLiteral("Trade Time"), QStringLiteral("Contract Description "),
+                          QStringLiteral("Quantity Bought for you "), QStringLiteral("Quantity Sold for you"),
+                          QStringLiteral("Gross Rate per Unit (Rs.)"), QStringLiteral("Gross Total (Rs.)"),
+                          QStringLiteral("Brokerage* (Total)(Rs.)"), QStringLiteral("Service Tax* (Total)(Rs.)"),
+                          QStringLiteral("Net Total (Rs)")}
+            : QStringList{QStringLiteral("Order No."), QStringLiteral("Order Time"), QStringLiteral("Trade No."),
+                          QStringLiteral("Trade Time"), QStringLiteral("Contract Description"), QStringLiteral("Quantity"),
+                          QStringLiteral("Buy / Sell"), QStringLiteral("Gross Rate per Contract (Rs.)"),
+                          QStringLiteral("Total (Rs.)"), QStringLiteral("Brokerage* (Total)(Rs.)"),
+                          QStringLiteral("Service Tax* (Total)(Rs.)"),
+                          QStringLiteral("Total (inclusive / net of brokerage &amp; service tax) (Rs)")};
+    static const int widths[12] = {7, 7, 7, 7, 20, 7, 5, 7, 7, 7, 7, 7};
+    out << QStringLiteral("<table width=\"100%\" border=\"1\" style=\"border-collapse:collapse;border-color:black;font-size:11px\">");
+    QString h = QStringLiteral("<tr style=\"color:white;background-color:black;font-weight:bold\">");
+    for (int i = 0; i < 12; ++i)
+        h += QStringLiteral("<td width=\"%1%\" valign=\"top\">%2</td>").arg(widths[i]).arg(captions.at(i));
+    out << h + QStringLiteral("</tr>");
+
+    Decimal scripBuyQty, scripBuyValue, scripSaleQty, scripSaleValue, noteBuy, noteSale;
+    auto summary = [&] {
+        out << QStringLiteral("<tr style=\"font-size:11px;color:black\"><td rowspan=\"2\">Scrip Summary</td><td colspan=\"2\">Buy Qty.  %1</td>"
+                              "<td colspan=\"2\">  Buy Value  %2</td><td>Net Qty. </td><td colspan=\"3\">%3</td>"
+                              "<td rowspan=\"2\"></td><td rowspan=\"2\"></td><td rowspan=\"2\"></td></tr>")
+                   .arg(plain(scripBuyQty), plain(-scripBuyValue), plain(scripBuyQty.abs() - scripSaleQty.abs()));
+        out << QStringLiteral("<tr style=\"font-size:11px;color:black\"><td colspan=\"2\">Sell Qty.  %1</td>"
+                              "<td colspan=\"2\">  Sell Value  %2</td><td>Net Value. </td><td colspan=\"3\">%3</td></tr>")
+                   .arg(plain(scripSaleQty), plain(-scripSaleValue), plain(scripSaleValue.abs() - scripBuyValue.abs()));
+    };
+    QString previous;
+    for (int i = 0; i < note.rows.size(); ++i) {
+        const CustodianRow &r = note.rows.at(i);
+        if (i > 0 && r.secName != previous) {
+            summary();
+            scripBuyQty = scripBuyValue = scripSaleQty = scripSaleValue = Decimal();
+        }
+        const Decimal brok = r.brok.value_or(Decimal());
+        const Decimal scripValue = r.total - brok - r.trxn - r.sebi - r.stamp - r.staxTrxn - r.cgst - r.sgst - r.igst - r.utt;
+        // the row's own net: its value less its brokerage and the brokerage's GST
+        const Decimal ownNet = r.total - brok - r.brokCgst - r.brokSgst - r.brokIgst - r.brokUtt;
+        if (r.buy()) {
+            scripBuyQty += r.qty;
+            scripBuyValue += scripValue;
+            noteBuy += ownNet;
+        } else {
+            scripSaleQty += r.qty;
+            scripSaleValue += scripValue;
+            noteSale += ownNet;
+        }
+        out << QStringLiteral("<tr style=\"font-size:11px;color:black\"><td align=\"left\"> </td><td align=\"left\"> </td>"
+                              "<td align=\"left\"> </td><td align=\"right\"> </td><td align=\"left\">%1%2</td>"
+                              "<td align=\"right\">%3</td><td align=\"right\">%4</td><td align=\"right\">%5</td>"
+                              "<td align=\"right\">%6</td><td align=\"right\">%7</td><td align=\"right\"> %8 </td>"
+                              "<td align=\"right\">%9</td></tr>")
+                   .arg(nbsp, esc(r.secName), plain(r.qty), esc(r.side), fixed0000(r.rate), fixed00(r.total),
+                        r.brok ? zero00(*r.brok) : QStringLiteral(" "), r.stax ? zero00(*r.stax) : QStringLiteral("0"))
+                   .arg(fixed00(ownNet));
+        previous = r.secName;
+    }
+    summary();
+    out << QStringLiteral("</table>");
+
+    // bill totals
+    const bool all = note.contNo.isEmpty();
+    const Decimal buyValue = all ? -noteBuy : -scripBuyValue;
+    const Decimal saleValue = all ? -noteSale : -scripSaleValue;
+    const Decimal netValue = all ? noteSale.abs() - noteBuy.abs() : scripSaleValue.abs() - scripBuyValue.abs();
+    const QString chargesTable = QStringLiteral("<table width=\"50%\" align=\"center\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" "
+                                                "style=\"font-size:11px;color:black;border-collapse:collapse\">");
+    out << QStringLiteral("<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" width=\"100%\"><tr><td width=\"66%\">&#160;</td></tr></table>");
+    out << QStringLiteral("<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" width=\"100%\"><tr style=\"font-size:10px;color:black\">"
+                          "<td colspan=\"12\"><b>OTHER LEVIES, (AS APPLICABLE)     : </b></td></tr></table>");
+    out << chargesTable;
+    out << QStringLiteral("<tr><td width=\"35%\">Total Buy Value.</td><td>%1</td><td width=\"25%\">Total Sale Value.</td>"
+                          "<td align=\"right\" width=\"15%\"> %2 </td></tr>")
+               .arg(zero00(buyValue), zero00(saleValue));
+    out << QStringLiteral("</table>");
+    out << chargesTable;
+    out << QStringLiteral("<tr><td width=\"40%\">Total Net Value</td><td>Rs.</td><td align=\"right\" width=\"15%\">%1</td></tr>")
+               .arg(fixed00(netValue));
+    out << QStringLiteral("</table>");
+    out << QString();
+    out << chargesTable;
+    auto levy = [&](const QString &label, const QString &value) {
+        out << QStringLiteral("<tr><td width=\"40%\">%1</td><td>Rs.</td><td align=\"right\" width=\"15%\">%2</td></tr>").arg(label, value);
+    };
+    const CustodianLevies &l = note.levies;
+    levy(QStringLiteral("Total Brokerage"), orBlank(l.brokerage));
+    levy(QStringLiteral("Service Tax"), orBlank(l.serviceTax));
+    levy(QStringLiteral("Transaction Tax"), orBlank(l.transaction));
+    levy(QStringLiteral("SEBI Tax"), orBlank(l.sebi));
+    levy(QStringLiteral("Stamp Duty"), orBlank(l.stamp));
+    const QList<QPair<QString, Decimal>> gst{{QStringLiteral("CGST"), l.cgst},
+                                             {QStringLiteral("SGST"), l.sgst},
+                                             {QStringLiteral("IGST"), l.igst},
+                                             {QStringLiteral("UTT"), l.utt}};
+    for (const auto &g : gst)
+        if (g.second.sign() > 0)
+            levy(g.first, zero00(g.second));
+    const Decimal net = l.net.roundHalfAway(2);
+    out << QStringLiteral("<tr><td width=\"40%\"><b>Net Amount Due to Us/You </b></td><td><b>Rs.</b></td>"
+                          "<td align=\"right\" width=\"15%\"><b>%1</b></td></tr>")
+               .arg(zero00(net));
+    out << QStringLiteral("<tr><td align=\"right\" width=\"15%\" colspan=\"3\"><b>%1</b></td></tr>").arg(AmountInWords(net));
+    out << QStringLiteral("</table>");
+
+    // clauses and signature
+    out << QStringLiteral("<br/><table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">");
+    out << QStringLiteral("<tr style=\"font-size:10px;color:black\"><td colspan=\"2\"><b></b></td></tr>");
+    out << QStringLiteral("<tr style=\"font-size:10px;color:black\"><td colspan=\"2\"><b> </b></td></tr>");
+    out << QStringLiteral("<tr style=\"font-size:11px;color:black\"><td colspan=\"2\">Details of trade-wise levies shall be provided "
+                          "on request.<br/> &#160;The transactions in this contract note cum bill are governed by and subject to "
+                          "the Rules, Bye-laws, Regulations and Circulars of the respective exchanges on which they were executed "
+                          "and of the Securities and Exchange<br/>Board of India issued from time to time. The exchanges provide "
+                          "complaint resolution, arbitration and appellate arbitration facilities at the Regional Arbitration "
+                          "Centres (RAC); the client may approach the nearest centre, details of which are<br/>available on the "
+                          "respective exchange%1s website. Please visit %2 for BSE, %3 for MSEI, %4 for NSE and %5 for USE.</td> </tr>")
+               .arg(QStringLiteral("&#8217;"), esc(opt.bseSite), esc(opt.mseiSite), esc(opt.nseSite), esc(opt.useSite));
+    out << QStringLiteral("<tr style=\"font-size:11px;color:black\"><td width=\"60%\">Place:&#160;<b>%1</b><br/> Date&#160;:&#160;%2</td>"
+                          " <td width=\"40%\" align=\"center\">Yours Faithfully,<br/> For <b>%3 <br/>Pan No. %4 <br/> GSTIN No. : %5 </b><br/> ")
+               .arg(escOrBlank(firm.place), note.date.toString(QStringLiteral("dd-MM-yyyy")), esc(firm.company),
+                    escOrBlank(firm.pan), escOrBlank(firm.gstin));
+    QString signatories = esc(firm.authSign1);
+    if (!firm.authSign2.isEmpty())
+        signatories += QStringLiteral(", ") + esc(firm.authSign2);
+    if (!firm.authSign3.isEmpty())
+        signatories += QStringLiteral(", ") + esc(firm.authSign3);
+    out << QStringLiteral("<table border=\"0\" height=\"17\"> <tr> <td style=\"font-size:12px;color:black\" height=\"13\"><br/>%1</td> "
+                          "</tr> </table>")
+               .arg(signatories);
+    out << QStringLiteral("Name &amp; Signature of Partner / Proprietor / Authorized Signatory</td>");
+    out << QStringLiteral("</tr></table>");
+    out << QStringLiteral("</td></tr>");
+    out << QStringLiteral("</table>");
+    out << QStringLiteral("</body>");
+    out << QStringLiteral("</html>");
+    return out.bytes();
+}
+
+QString CustodianNoteFileName(const QString &client, const QDate &date, const QString &exchange, const QString &contNo)
+{
+    QString name = QStringLiteral("CUCN_CUST_") + client.toUpper() + QLatin1Char('_') + date.toString(QStringLiteral("ddMMyyyy"))
+                   + QLatin1Char('_') + exchange;
+    if (!contNo.isEmpty())
+        name += QLatin1Char('_') + contNo.section(QLatin1Char('/'), -1);
+    return name + QStringLiteral(".html");
+}
+
+QString LastCustodianNoteText(Database &db, const QString &exchange)
+{
+    const QDate start = db::Query::toDate(
+        db.scalar(QStringLiteral("SELECT COCONTINITDATE FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}));
+    QString sql = QStringLiteral("SELECT CONTNO, PDATE FROM {CUCPARTYCONT} WHERE EXCHANGE = ?");
+    QVariantList binds{exchange};
+    if (start.isValid()) {
+        sql += QStringLiteral(" AND PDATE >= ?");
+        binds << start;
+    }
+    auto q = db.query(sql + QStringLiteral(" ORDER BY CONTSLNO DESC, PDATE DESC LIMIT 1"), binds);
+    if (!q.next())
+        return QString();
+    return QStringLiteral("Last Contract Note No .") + q.text(0) + QStringLiteral(" Date : ")
+           + q.date(1).toString(QStringLiteral("dd-MM-yyyy"));
+}
+
+void CheckCustodianRun(Database &db, const CustodianRunRequest &r)
+{
+    if (r.exchange.isEmpty())
+        throw Refusal(QStringLiteral("Select the exchange in the main window first"));
+    if (r.exchange != QLatin1String("NSE") && r.exchange != QLatin1String("BSE") && r.exchange != QLatin1String("MCX"))
+        throw Refusal(QStringLiteral("There is no custodian contract note layout for exchange %1").arg(r.exchange));
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = ?"), {r.exchange}))
+        throw Refusal(QStringLiteral("Exchange %1 has no parameters").arg(r.exchange));
+    if (!r.from.isValid())
+        throw Refusal(QStringLiteral("Enter the Date"), QStringLiteral("DTPDate"));
+    if (!r.to.isValid())
+        throw Refusal(QStringLiteral("Enter the last Date"), QStringLiteral("DTPto"));
+    if (r.to < r.from)
+        throw Refusal(QStringLiteral("The last Date is before the first Date"), QStringLiteral("DTPto"));
+    const QString client = r.client.trimmed();
+    if ((!r.client.isEmpty() && client.isEmpty())
+        || (!client.isEmpty() && !db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {client})))
+        throw Refusal(QStringLiteral("Invalid Client Code."), QStringLiteral("Text2"), QStringLiteral("Validate"),
+                      Messages::Icon::Critical);
+    if (r.baseFolder.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Enter the File Path"), QStringLiteral("Text4"));
+}
+
+NoteRunResult RunCustodianNotes(Database &db, const CustodianRunRequest &r, const NoteRunProgress &progress)
+{
+    CheckCustodianRun(db, r);
+    const QString client = r.client.trimmed();
+    const CustodianFirm firm = LoadCustodianFirm(db, r.exchange);
+    NoteRunResult result;
+    if (!QDir(r.baseFolder).exists() && !QDir().mkpath(r.baseFolder))
+        throw std::runtime_error(QStringLiteral("The folder %1 cannot be created").arg(r.baseFolder).toStdString());
+    QFile log(r.logPath.isEmpty() ? programFile(QStringLiteral("currency_cust.log")) : r.logPath);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        throw std::runtime_error(
+            QStringLiteral("The run log %1 cannot be written: %2").arg(log.fileName(), log.errorString()).toStdString());
+
+    for (QDate date = r.from; date <= r.to; date = date.addDays(1)) {
+        // the notes of the day: (client, contract number) pairs, or clients
+        QString sql = QStringLiteral("SELECT DISTINCT c.PARTY_CD, %1 FROM {CUCPARTYCONT} c")
+                          .arg(r.allContracts ? QStringLiteral("''") : QStringLiteral("c.CONTNO"));
+        QVariantList binds;
+        if (client.isEmpty() && !r.branch.isEmpty()) {
+            sql += QStringLiteral(" JOIN {CUPARTYMST} p ON p.PAR_CODE = c.PARTY_CD AND p.BRANCHIND = ?");
+            binds << r.branch;
+        }
+        sql += QStringLiteral(" WHERE c.PDATE = ? AND c.EXCHANGE = ?");
+        binds << date << r.exchange;
+        if (!client.isEmpty()) {
+            sql += QStringLiteral(" AND c.PARTY_CD = ?");
+            binds << client;
+        }
+        QList<QPair<QString, QString>> notes;
+        {
+            auto q = db.query(sql + QStringLiteral(" ORDER BY 1, 2"), binds);
+            while (q.next())
+                notes.append({q.text(0), q.text(1)});
+        }
+        if (notes.isEmpty())
+            continue;
+        const QString dayFolder = DayFolder(r.baseFolder, date);
+        int done = 0;
+        for (const auto &[code, contNo] : notes) {
+            CustodianNote note;
+            note.client = code;
+            note.date = date;
+            note.contNo = contNo;
+            note.rows = CustodianRows(db, r.exchange, code, date, contNo);
+            if (note.rows.isEmpty()) {
+                ++result.rejected;
+            } else {
+                log.write(NoteLogLine(date, code).toLatin1() + '\n');
+                if (!QDir(dayFolder).exists() && !QDir().mkpath(dayFolder))
+                    throw std::runtime_error(QStringLiteral("The folder %1 cannot be created").arg(dayFolder).toStdString());
+                auto q = db.query(QStringLiteral("SELECT p.PAR_NAME, p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PAR_ADD4, p.CITY, p.STATE, "
+                                                 "p.ITAXNO, x.SHORTCODE, b.CODE, b.ADD1, b.ADD2, b.ADD3, b.ADD4, b.PHNOS, b.FAX "
+                                                 "FROM {CUPARTYMST} p LEFT JOIN {CUPARTYMST_FIXES} x ON x.PARTY_CD = p.PAR_CODE "
+                                                 "AND x.EXCHANGE = ? LEFT JOIN {BRANCHMST} b ON b.CODE = COALESCE(p.BRANCHIND, 'HO') "
+                                                 "WHERE p.PAR_CODE = ?"),
+                                  {r.exchange, code});
+                if (q.next()) {
+                    note.name = q.text(0);
+                    note.add1 = q.text(1);
+                    note.add2 = q.text(2);
+                    note.add3 = q.text(3);
+                    note.add4 = q.text(4);
+                    note.city = q.text(5);
+                    note.state = q.text(6);
+                    note.pan = q.text(7);
+                    note.uniqueCode = q.text(8).isEmpty() ? code : q.text(8);
+                    if (!q.isNull(9))
+                        note.branch = NoteBranch{q.text(10), q.text(11), q.text(12), q.text(13), q.text(14), q.text(15)};
+                }
+                note.levies = CustodianNoteLevies(db, r.exchange, code, date, contNo.isEmpty() ? nullptr : &note.rows.first());
+                QString folder = dayFolder;
+                if (r.perClientFolder) {
+                    folder = QDir(dayFolder).filePath(code.toUpper());
+                    if (!QDir().mkpath(folder))
+                        throw std::runtime_error(QStringLiteral("The folder %1 cannot be created").arg(folder).toStdString());
+                }
+                const QString path = QDir(folder).filePath(CustodianNoteFileName(code, date, r.exchange, contNo));
+                const QByteArray page = CustodianNotePage(firm, note, r.page);
+                QSaveFile file(path);
+                if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.commit())
+                    throw std::runtime_error(
+                        QStringLiteral("The note %1 cannot be written: %2").arg(path, file.errorString()).toStdString());
+                ++result.generated;
+                WrittenNote w;
+                w.client = code;
+                w.date = date;
+                w.path = path;
+                w.contNo = contNo;
+                w.figures.netAmount = note.levies.net.roundHalfAway(2);
+                w.figures.words = AmountInWords(*w.figures.netAmount);
+                result.notes.append(w);
+            }
+            ++done;
+            if (progress && !progress(date, done, int(notes.size()), result.generated, result.rejected)) {
+                result.cancelled = true;
+                return result;
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace kovra::contractnotes

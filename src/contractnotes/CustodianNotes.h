@@ -1,0 +1,104 @@
+#pragma once
+
+#include "contractnotes/ContractNoteRun.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace kovra::db {
+class Database;
+}
+
+namespace kovra::contractnotes {
+
+// One row of a custodian contract note: a contract side of the client's
+// custodial charges (CUST_CUCHARGES) of the day, summed, with its custodian
+// contract number.
+struct CustodianRow {
+    QString contNo;                       // empty in the all-contracts note
+    QString contName, optionType, side;   // side "BUY" or "SELL"
+    Decimal strike;
+    QString secName;                      // contract-option type-strike
+    Decimal qty;                          // net: sales negative
+    Decimal rate;                         // quantity-weighted market rate (4 places)
+    Decimal total;                        // 0 - qty x rate
+    std::optional<Decimal> brok, debit, stax;
+    Decimal trxn, sebi, stamp, staxTrxn;
+    Decimal cgst, sgst, igst, utt;              // GST of the row (with the charges' GST unless included in brokerage)
+    Decimal brokCgst, brokSgst, brokIgst, brokUtt;
+    bool buy() const { return side == QLatin1String("BUY"); }
+};
+
+// The rows of a client's custodian note of a day and exchange: of one
+// custodian contract number, or of all of them when `contNo` is empty; in
+// order of contract, buys before sales.
+QList<CustodianRow> CustodianRows(db::Database &db, const QString &exchange, const QString &client, const QDate &date,
+                                  const QString &contNo);
+
+// The levies and net amount of a custodian note.
+struct CustodianLevies {
+    std::optional<Decimal> brokerage, serviceTax, transaction, sebi, stamp;
+    Decimal cgst, sgst, igst, utt;
+    Decimal net;
+};
+// All contracts: every charge row of the client, day and exchange, the stamp
+// duty as posted in the ledger. One contract: the charge rows of the note's
+// contract side.
+CustodianLevies CustodianNoteLevies(db::Database &db, const QString &exchange, const QString &client, const QDate &date,
+                                    const CustodianRow *side);
+
+// The firm, client and rows of one custodian note.
+struct CustodianNote {
+    QString client;
+    QDate date;
+    QString contNo;                // empty: the all-contracts note
+    QString name, add1, add2, add3, add4, city, state, pan, uniqueCode;
+    std::optional<NoteBranch> branch;
+    QList<CustodianRow> rows;
+    CustodianLevies levies;
+};
+
+struct CustodianFirm {
+    QString exchange, company, contAdd1, contAdd2, contAdd3, phones, fax, cin, grievanceEmail, complianceName,
+        complianceEmail, complianceContact, sebiRegNo, pan, gstin, place, authSign1, authSign2, authSign3;
+};
+CustodianFirm LoadCustodianFirm(db::Database &db, const QString &exchange);
+
+struct CustodianPageOptions {
+    bool includeBfCf = false;      // the title reads "CONTRACT NOTE" instead of "CONTRACT NOTE CUM BILL"
+    QString logoUrl, regulatorLogoUrl;
+    QString bseSite, mseiSite, nseSite, useSite;
+};
+CustodianPageOptions CustodianSettings(const QString &company = QString());
+
+// The page of a custodian contract note cum bill (XHTML, ASCII, CR LF).
+QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &note, const CustodianPageOptions &options);
+
+// "CUCN_CUST_A001_05032024_NSE_57.html" for the contract number NSE/57;
+// without a contract number (all contracts) "CUCN_CUST_A001_05032024_NSE.html".
+QString CustodianNoteFileName(const QString &client, const QDate &date, const QString &exchange, const QString &contNo);
+
+// The custodian HTML contract note run.
+struct CustodianRunRequest {
+    QString exchange;
+    QDate from, to;
+    QString client;            // one client; empty: all clients (of the branch when given)
+    QString branch;
+    QString baseFolder;
+    bool perClientFolder = false;
+    bool allContracts = false; // one note per client and day instead of one per contract number
+    CustodianPageOptions page;
+    QString logPath;           // empty: currency_cust.log in the program folder
+};
+
+void CheckCustodianRun(db::Database &db, const CustodianRunRequest &request);
+NoteRunResult RunCustodianNotes(db::Database &db, const CustodianRunRequest &request, const NoteRunProgress &progress = {});
+
+// The last custodian contract number of the exchange's current series, as
+// "Last Contract Note No .NSE/57 Date : 05-03-2024"; empty when none.
+QString LastCustodianNoteText(db::Database &db, const QString &exchange);
+
+} // namespace kovra::contractnotes

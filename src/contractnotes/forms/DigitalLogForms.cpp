@@ -1,0 +1,131 @@
+#include "contractnotes/forms/DigitalLogForms.h"
+
+#include "common/Session.h"
+#include "contractnotes/DigitalLog.h"
+#include "core/Messages.h"
+#include "db/Clock.h"
+#include "report/Report.h"
+#include "ui/FormRegistry.h"
+#include "ui/FrmMG13.h"
+
+#include <QPrinterInfo>
+
+namespace kovra::contractnotes {
+
+namespace {
+
+QStringList exchangesAndAll(db::Database &db)
+{
+    QStringList out;
+    auto q = db.query(QStringLiteral("SELECT EXCHANGE FROM {CUPARA} ORDER BY EXCHANGE"));
+    while (q.next())
+        out << q.text(0);
+    return out << QStringLiteral("ALL");
+}
+
+void declareLogBoxes(ui::FormKit &kit, db::Database &db, const QStringList &types, bool upperClient)
+{
+    kit.section(QString(), 2);
+    kit.field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")));
+    kit.field(ui::Field::date(QStringLiteral("Text2"), QStringLiteral("Date To")));
+    kit.field(ui::Field::list(QStringLiteral("Combo3"), QStringLiteral("Doc. Type"), types));
+    ui::Field client = ui::Field::text(QStringLiteral("Text3"), QStringLiteral("Client Code"), 10);
+    kit.field(upperClient ? client.upper() : client);
+    kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), exchangesAndAll(db)));
+}
+
+DigitalLogQuery queryOf(const ui::FormKit &kit)
+{
+    DigitalLogQuery q;
+    q.from = kit.date(QStringLiteral("Text1"));
+    q.to = kit.date(QStringLiteral("Text2"));
+    q.docType = kit.text(QStringLiteral("Combo3"));
+    q.exchange = kit.text(QStringLiteral("Combo1"));
+    q.client = kit.text(QStringLiteral("Text3"));
+    return q;
+}
+
+void startLogBoxes(ui::FormKit &kit, db::Database &db)
+{
+    const QDate today = db::Clock::today(db);
+    kit.setDate(QStringLiteral("Text1"), today);
+    kit.setDate(QStringLiteral("Text2"), today);
+    kit.setText(QStringLiteral("Combo1"), QStringLiteral("ALL"));
+}
+
+QStringList installedPrinters()
+{
+    QStringList out;
+    for (const QPrinterInfo &p : QPrinterInfo::availablePrinters())
+        out << p.printerName();
+    return out;
+}
+
+} // namespace
+
+void OpenDigitalLogReport(Session &session, QWidget *parent)
+{
+    FrmDavContLog form(session, parent);
+    ui::runModal(form);
+}
+
+void OpenDigitalLogDeletion(Session &session, QWidget *parent)
+{
+    FrmDelDigitalLOg form(session, parent);
+    ui::runModal(form);
+}
+
+FrmDavContLog::FrmDavContLog(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+{
+    setObjectName(QStringLiteral("FrmDavContLog"));
+    setWindowTitle(QStringLiteral("Digital Mail Sending Log Report"));
+    declareLogBoxes(m_kit, session.db(), DigitalLogReportTypes(), true);
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Print(F12)"), Qt::Key_F12, [this] { Command2_Click(); }});
+    m_kit.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
+    m_kit.setConfirmOnDiscard(false);
+    m_kit.build();
+    m_kit.guarded([this] { startLogBoxes(m_kit, m_session.db()); });
+}
+
+void FrmDavContLog::Command1_Click()
+{
+    const DigitalLogQuery q = queryOf(m_kit);
+    m_segment = SegmentText(q.exchange, m_segment);
+    auto report = std::make_shared<report::Report>(DigitalLogLayout(installedPrinters()),
+                                                   DigitalLogRows(m_session.db(), q, m_segment));
+    ui::FrmMG13::showReport(report, QStringLiteral("Digital Log Report"));
+}
+
+void FrmDavContLog::Command2_Click()
+{
+    const DigitalLogQuery q = queryOf(m_kit);
+    m_segment = SegmentText(q.exchange, m_segment);
+    report::Report(DigitalLogLayout(installedPrinters()), DigitalLogRows(m_session.db(), q, m_segment)).printText(QStringLiteral("print"));
+}
+
+FrmDelDigitalLOg::FrmDelDigitalLOg(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+{
+    setObjectName(QStringLiteral("FrmDelDigitalLOg"));
+    setWindowTitle(QStringLiteral("Delete Log Report(Digital Mail)"));
+    declareLogBoxes(m_kit, session.db(), DigitalLogDeleteTypes(), false);
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Delete"), {}, [this] { Command1_Click(); }});
+    m_kit.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
+    m_kit.setConfirmOnDiscard(false);
+    m_kit.build();
+    m_kit.guarded([this] { startLogBoxes(m_kit, m_session.db()); });
+}
+
+void FrmDelDigitalLOg::Command1_Click()
+{
+    const DigitalLogQuery q = queryOf(m_kit);
+    if (!q.from.isValid() || !q.to.isValid())
+        throw Refusal(QStringLiteral("Please Specify The Date"), q.from.isValid() ? QStringLiteral("Text2") : QStringLiteral("Text1"),
+                      QStringLiteral("Validate"), Messages::Icon::Warning);
+    if (!Messages::current().ask(QStringLiteral("Are Sure To Delete Log Report"), QStringLiteral("Check")))
+        return;
+    DeleteDigitalLog(m_session.db(), q, m_session.LoginUser, m_session.MachineIp);
+    Messages::current().information(QStringLiteral("Log Successfully Deleted"));
+}
+
+} // namespace kovra::contractnotes

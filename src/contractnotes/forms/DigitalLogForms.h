@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ui/FormKit.h"
+
+#include <QDialog>
+
+namespace kovra {
+struct Session;
+}
+
+namespace kovra::contractnotes {
+
+// The mailing form's "Log Report" and "Delete Log" menu items open these.
+void OpenDigitalLogReport(Session &session, QWidget *parent);
+void OpenDigitalLogDeletion(Session &session, QWidget *parent);
+
+// "Digital Mail Sending Log Report".
+class FrmDavContLog : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmDavContLog(Session &session, QWidget *parent = nullptr);
+    void Command1_Click();   // "View(F11)"
+    void Command2_Click();   // "Print(F12)": the text print of the report
+
+private:
+    Session &m_session;
+    QString m_segment;
+    ui::FormKit m_kit{this, QStringLiteral("Digital Mail Sending Log Report")};
+};
+
+// "Delete Log Report(Digital Mail)".
+class FrmDelDigitalLOg : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmDelDigitalLOg(Session &session, QWidget *parent = nullptr);
+    void Command1_Click();   // "Delete"
+
+private:
+    Session &m_session;
+    ui::FormKit m_kit{this, QStringLiteral("Delete Log Report(Digital Mail)")};
+};
+
+} // namespace kovra::contractnotes

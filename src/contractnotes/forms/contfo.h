@@ -1,0 +1,55 @@
+#pragma once
+
+#include "contractnotes/ContractNoteReport.h"
+#include "ui/FormKit.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <memory>
+
+namespace kovra {
+struct Session;
+}
+namespace kovra::report {
+class Report;
+}
+namespace kovra::ui {
+class Grid;
+}
+
+namespace kovra::contractnotes {
+
+// "Contract Note" (the report form): the contract notes of a trade date as
+// the standard or the pre-printed report, their text print and the
+// pre-printed text export (numbering the day's notes first).
+class contfo : public QWidget {
+    Q_OBJECT
+public:
+    explicit contfo(Session &session, QWidget *parent = nullptr);
+
+    void Command2_Click();   // "View(F11)"
+    void Command3_Click();   // "Dos Print(F12)"
+    void Command4_Click();   // "Export(F7)"
+    // The report the boxes ask for (standard, or pre-printed with "Pre Printed").
+    std::shared_ptr<report::Report> prepareReport();
+    NoteReportRequest request() const;
+
+private:
+    Session &m_session;
+    ui::FormKit m_kit{this, QStringLiteral("Contract Note")};
+};
+
+// "Contract Note View": the contract numbers of the report form's dates and clients.
+class FrmContView : public QDialog {
+    Q_OBJECT
+public:
+    FrmContView(Session &session, const QDate &from, const QDate &to, const QString &clientFrom, const QString &clientTo,
+                QWidget *parent = nullptr);
+    ui::Grid *grid() const { return m_grid; }
+
+private:
+    ui::Grid *m_grid;
+};
+
+} // namespace kovra::contractnotes

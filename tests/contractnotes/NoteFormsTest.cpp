@@ -1,0 +1,120 @@
+#include "NotesFixture.h"
+#include "TestMain.h"
+
+#include "common/Session.h"
+#include "contractnotes/ContractNoteRun.h"
+#include "contractnotes/forms/ContPARA.h"
+#include "contractnotes/forms/CustodianForms.h"
+#include "contractnotes/forms/FrmCuContractNoteHtml.h"
+#include "contractnotes/forms/contfo.h"
+#include "contractnotes/forms/contgen.h"
+#include "core/Messages.h"
+#include "ui/FormRegistry.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace kovra;
+using namespace kovra::test;
+
+namespace noteformstest {
+
+struct Company {
+    NotesDay day;
+    Session session;
+    Company()
+    {
+        session.con3 = day.t.openAnother();
+        session.exchanges = {QStringLiteral("NSE")};
+        session.exchange = QStringLiteral("NSE");
+        session.LoginUser = QStringLiteral("OP1");
+        session.FinYrFrom = QDate(2025, 4, 1);
+        session.FinYrTo = QDate(2026, 3, 31);
+    }
+    template <typename Form>
+    std::unique_ptr<QWidget> open()
+    {
+        return std::make_unique<Form>(session);
+    }
+};
+
+template <typename T = QWidget>
+T *control(QWidget &form, const char *name)
+{
+    auto *w = form.findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+} // namespace noteformstest
+
+using namespace noteformstest;
+
+class NoteFormsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Numbering from its form, then the day's notes from the note form: the
+    // files are written, the counts shown after the run, no message while a
+    // transaction is open.
+    void numberThenGenerateFromTheForms()
+    {
+        Company c;
+        c.day.postBills();
+        if (QTest::currentTestFailed())
+            return;
+        ScopedRecorder rec;
+        auto numbering = c.open<contractnotes::contgen>();
+        numbering->show();
+        control<QPushButton>(*numbering, "Command2")->click();
+        QCOMPARE(rec.last(), QStringLiteral("Contract Note Generated Successfully"));
+        QCOMPARE(control<QLineEdit>(*numbering, "Text5")->text(), QStringLiteral("16-06-2025"));
+        numbering->grab().save(QStringLiteral("/tmp/kovra_contgen.png"));
+
+        auto notes = c.open<contractnotes::FrmCuContractNoteHtml>();
+        notes->show();
+        const QString base = QDir(c.day.t.folder()).filePath(QStringLiteral("notes"));
+        control<QLineEdit>(*notes, "Text4")->setText(base);
+        QCOMPARE(control<QLabel>(*notes, "Label14")->text(), QStringLiteral("Last Contract Note No .NSE/2 Date : 16-06-2025"));
+        notes->grab().save(QStringLiteral("/tmp/kovra_htmlnotes.png"));
+        rec.clear();
+        control<QPushButton>(*notes, "Command1")->click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Contract Note Generated.")});
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        QVERIFY(QFile::exists(QDir(base).filePath(QStringLiteral("16062025/CUCN_A001_16062025_NSE.html"))));
+        QVERIFY(QFile::exists(QDir(base).filePath(QStringLiteral("16062025/CUCN_B002_16062025_NSE.html"))));
+        QVERIFY(control<QPushButton>(*notes, "Command1")->isEnabled());
+        QVERIFY(!control<QPushButton>(*notes, "Command4")->isEnabled());
+
+        // one client that does not exist: refused, nothing written
+        QDir(base).removeRecursively();
+        rec.clear();
+        control<QRadioButton>(*notes, "Option1")->setChecked(true);
+        control<QLineEdit>(*notes, "Text2")->setText(QStringLiteral("ZZ9"));
+        control<QPushButton>(*notes, "Command1")->click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Invalid Client Code.")});
+        QVERIFY(!QDir(base).exists());
+    }
+
+    // The report forms open on a company and show their pictures.
+    void reportFormsOpen()
+    {
+        Company c;
+        ScopedRecorder rec;
+        auto picture = [](std::unique_ptr<QWidget> form, const char *name) {
+            form->show();
+            form->grab().save(QStringLiteral("/tmp/kovra_%1.png").arg(QString::fromLatin1(name)));
+        };
+        picture(c.open<contractnotes::contfo>(), "contfo");
+        picture(c.open<contractnotes::Contfo_Cust>(), "contcust");
+        picture(c.open<contractnotes::ContPARA>(), "contpara");
+        picture(c.open<contractnotes::Cust_CuContractNoteHtml>(), "custhtml");
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('\n'))));
+    }
+};
+
+KOVRA_TEST(NoteFormsTest)
+#include "NoteFormsTest.moc"
