@@ -1,5 +1,6 @@
 #include "schema/Schema.h"
 
+#include "schema/AccountTables.h"
 #include "schema/ClientTables.h"
 #include "schema/CommonTables.h"
 #include "schema/ContractTables.h"
@@ -25,6 +26,7 @@ db::Catalogue fullCatalogue()
     c.merge(shellCatalogue());
     c.merge(clientCatalogue());
     c.merge(commonCatalogue());
+    c.merge(accountCatalogue());
     return c.foldedLeniently();
 }
 
