@@ -424,22 +424,25 @@ void updateUnpostedVoucher(Database &db, const VoucherContext &ctx, const Vouche
                      head.settNo, billDate, journal ? orNull(r.brokFlag) : QVariant(), branch});
             status = QStringLiteral("ADD");
         } else {
-            auto q = db.query(QStringLiteral("SELECT CLIENTCODE, NARR, ACNO, CHQNO, DEBIT, CREDIT, VOUDATE, SETTNO, VOU_SERIES, "
-                                             "BILLDATE, BROKFLAG, BANKCASHCD, REASON, INSTR_TYPE, EXCHANGE FROM %1 "
-                                             "WHERE VOUFILE_ID = ? AND CONTROLNO = ?")
-                                  .arg(vt("VOUFILE")),
-                              {l.key, head.controlNo});
-            if (!q.next())
-                continue; // taken by the stamp check; cannot happen
             const QVariant chq = payment ? chequeValue(l.chqno)
                                          : (l.chqno.trimmed().isEmpty() ? QVariant(0) : chequeValue(l.chqno));
-            const bool same = q.text(0) == code && q.text(1) == l.narr && q.text(2) == l.acno
-                              && q.value(3).toString() == chq.toString() && (receipt || q.decimal(4) == debit)
-                              && (payment || q.decimal(5) == credit) && q.date(6) == r.date && q.text(7) == head.settNo
-                              && q.text(8) == head.series && (!r.billDate.isValid() || q.date(9) == r.billDate)
-                              && (!journal || q.text(10) == r.brokFlag) && q.text(11) == bankCash.toString()
-                              && q.text(12) == reason.toString() && q.text(13) == instr.toString()
-                              && q.text(14) == head.exchange;
+            bool same = false;
+            {
+                auto q = db.query(QStringLiteral("SELECT CLIENTCODE, NARR, ACNO, CHQNO, DEBIT, CREDIT, VOUDATE, SETTNO, VOU_SERIES, "
+                                                 "BILLDATE, BROKFLAG, BANKCASHCD, REASON, INSTR_TYPE, EXCHANGE FROM %1 "
+                                                 "WHERE VOUFILE_ID = ? AND CONTROLNO = ?")
+                                      .arg(vt("VOUFILE")),
+                                  {l.key, head.controlNo});
+                if (!q.next())
+                    continue; // taken by the stamp check; cannot happen
+                same = q.text(0) == code && q.text(1) == l.narr && q.text(2) == l.acno
+                       && Decimal(static_cast<long long>(q.integer(3))) == leadingNumber(l.chqno)
+                       && (receipt || q.decimal(4) == debit) && (payment || q.decimal(5) == credit) && q.date(6) == r.date
+                       && q.text(7) == head.settNo && q.text(8) == head.series
+                       && (!r.billDate.isValid() || q.date(9) == r.billDate) && (!journal || q.text(10) == r.brokFlag)
+                       && q.text(11) == bankCash.toString() && q.text(12) == reason.toString()
+                       && q.text(13) == instr.toString() && q.text(14) == head.exchange;
+            }
             if (same)
                 continue; // nothing of the line changed: no rewrite, no log
             QString sql = QStringLiteral("UPDATE %1 SET CLIENTCODE = ?, EXCHANGE = ?, NARR = ?, CHQNO = ?, ACNO = ?, "
@@ -800,8 +803,9 @@ LoadedVoucher loadVoucher(Database &db, const VoucherContext &ctx, const QString
     const QString dp = db.dialect().dateParam();
     LoadedVoucher v;
     VoucherHead &h = v.head;
+    QString voucherSettNo;
     {
-        auto q = db.query(QStringLiteral("SELECT COALESCE(BROKFLAG, 'Z'), BILLDATE, VOU_SERIES, REASON, INSTR_TYPE "
+        auto q = db.query(QStringLiteral("SELECT COALESCE(BROKFLAG, 'Z'), BILLDATE, VOU_SERIES, REASON, INSTR_TYPE, SETTNO "
                                          "FROM %1 WHERE CONTROLNO = ? ORDER BY VOUFILE_ID")
                               .arg(vt("VOUFILE")),
                           {controlNo});
@@ -813,6 +817,7 @@ LoadedVoucher loadVoucher(Database &db, const VoucherContext &ctx, const QString
             h.series = q.text(2);
             h.reason = q.text(3);
             h.instrType = q.text(4);
+            voucherSettNo = q.text(5);
         }
     }
     h.controlNo = controlNo;
@@ -879,7 +884,8 @@ LoadedVoucher loadVoucher(Database &db, const VoucherContext &ctx, const QString
         while (q.next()) {
             v.lines.append({q.text(1), q.text(2), q.text(3), QString(), q.value(4).toString(), q.decimal(5).toFixed(2),
                             q.decimal(6).toFixed(2), q.integer(0)});
-            h.settNo = q.text(7);
+            // the ledger line's settlement, else the voucher's own
+            h.settNo = q.isNull(7) ? voucherSettNo : q.text(7);
         }
     }
     v.stamp = readStamp(db, vt, controlNo, exchange);

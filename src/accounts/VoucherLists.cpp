@@ -133,21 +133,25 @@ ReleaseSelection selectReleaseLine(Database &db, const VoucherContext &ctx, qint
 {
     const VoucherTables vt(db, ctx.schemaUser);
     ReleaseSelection s;
-    auto q = db.query(QStringLiteral("SELECT VOUDATE, CLIENTCODE, BANKCASHCD, CONTROLNO, VOUTYPE, VOU_SERIES, EXCHANGE "
-                                     "FROM %1 WHERE VOUFILE_ID = ?")
-                          .arg(vt("VOUFILE")),
-                      {key});
-    if (!q.next())
-        return s;
-    s.key = key;
-    s.storedDate = q.date(0);
-    s.releaseDate = DateText::format(s.storedDate);
-    s.account = q.text(1);
-    s.bankCash = q.text(2);
-    s.controlNo = q.integer(3);
-    s.type = q.text(4);
-    s.series = q.text(5);
-    s.stamp = readStamp(db, vt, s.controlNo, q.text(6));
+    QString exchange;
+    {
+        auto q = db.query(QStringLiteral("SELECT VOUDATE, CLIENTCODE, BANKCASHCD, CONTROLNO, VOUTYPE, VOU_SERIES, EXCHANGE "
+                                         "FROM %1 WHERE VOUFILE_ID = ?")
+                              .arg(vt("VOUFILE")),
+                          {key});
+        if (!q.next())
+            return s;
+        s.key = key;
+        s.storedDate = q.date(0);
+        s.releaseDate = DateText::format(s.storedDate);
+        s.account = q.text(1);
+        s.bankCash = q.text(2);
+        s.controlNo = q.integer(3);
+        s.type = q.text(4);
+        s.series = q.text(5);
+        exchange = q.text(6);
+    }
+    s.stamp = readStamp(db, vt, s.controlNo, exchange);
     return s;
 }
 
@@ -206,14 +210,21 @@ ReleaseAllResult releaseAllVouchers(Database &db, const VoucherContext &ctx, con
                 controls << db::Query::toInteger(c);
         }
         for (const qint64 controlNo : controls) {
-            auto q = db.query(QStringLiteral("SELECT VOUDATE, VOUTYPE, EXCHANGE, VOU_SERIES FROM %1 WHERE CONTROLNO = ? "
-                                             "AND VOUNO = 'UnPosted' AND %2 ORDER BY VOUFILE_ID")
-                                  .arg(vt("VOUFILE"), kNotCancelled.arg(QString())),
-                              {controlNo});
-            if (!q.next())
-                continue; // released or cancelled meanwhile
-            const QDate date = q.date(0);
-            const QString type = q.text(1), rowExchange = q.text(2), series = q.text(3);
+            QDate date;
+            QString type, rowExchange, series;
+            {
+                // read and closed before the transaction begins
+                auto q = db.query(QStringLiteral("SELECT VOUDATE, VOUTYPE, EXCHANGE, VOU_SERIES FROM %1 WHERE CONTROLNO = ? "
+                                                 "AND VOUNO = 'UnPosted' AND %2 ORDER BY VOUFILE_ID")
+                                      .arg(vt("VOUFILE"), kNotCancelled.arg(QString())),
+                                  {controlNo});
+                if (!q.next())
+                    continue; // released or cancelled meanwhile
+                date = q.date(0);
+                type = q.text(1);
+                rowExchange = q.text(2);
+                series = q.text(3);
+            }
             // each voucher whole, in a transaction of its own
             db::Transaction tx(db);
             // taking the rows; whoever released them first leaves nothing to take

@@ -3,11 +3,14 @@
 #include "TestDb.h"
 
 #include "accounts/VoucherEntry.h"
+#include "common/DataLocks.h"
 #include "core/Decimal.h"
 #include "schema/Schema.h"
 
 #include <QDate>
 #include <QTest>
+
+#include <functional>
 
 namespace kovra::test {
 
@@ -75,6 +78,17 @@ struct AccountsCompany {
             QVERIFY2(q.decimal(1).isZero(), qPrintable(QStringLiteral("voucher %1 is off by %2").arg(q.text(0), q.decimal(1).toString())));
     }
 };
+
+// The text of the refusal a call ends in; "(done)" when it is not refused.
+inline QString refusalOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Refusal &r) {
+        return r.text();
+    }
+    return QStringLiteral("(done)");
+}
 
 inline accounts::VoucherHead bankPayment(const QString &date = QStringLiteral("05-04-2024"))
 {

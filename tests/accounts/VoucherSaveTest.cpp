@@ -14,16 +14,6 @@ namespace {
 
 using Mutation = std::function<void(AccountsCompany &, VoucherHead &, QList<VoucherLine> &)>;
 
-QString refusalOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Refusal &r) {
-        return r.text();
-    }
-    return QStringLiteral("(saved)");
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Mutation)
