@@ -77,6 +77,12 @@ QStringList branchCodes(db::Database &db);
 QString accountCodeByName(db::Database &db, const QString &name);
 QString accountName(db::Database &db, const QString &code);
 
+// The accounts whose code or name begins with `prefix` (code, name, group), by name.
+QList<QStringList> accountChoices(db::Database &db, const QString &prefix);
+// The bank accounts of clients (account no, bank, client, name), of one client
+// when `client` is not empty, whose number begins with `prefix`.
+QList<QStringList> bankAccountChoices(db::Database &db, const QString &client, const QString &prefix);
+
 // The company settings of the voucher screens (by the company code).
 bool voucherEntryReadOnly(const QString &compPrefix);
 bool postAtOnceForUser(const QString &compPrefix, const QString &user);

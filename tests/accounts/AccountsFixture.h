@@ -47,6 +47,10 @@ struct AccountsCompany {
                                "REMARKS = '00991100', KEYPERSON = 'The Manager' WHERE PAR_CODE = 'HDFC01'"));
         db.exec(QStringLiteral("INSERT INTO {BANKDETAILS} (CLIENTCODE, BANKACNO, BANKNAME) VALUES ('C001', '5010001', 'ICICI Bank')"));
         db.exec(QStringLiteral("INSERT INTO {BANKDETAILS} (CLIENTCODE, BANKACNO, BANKNAME) VALUES ('C001', '7770002', 'SBI')"));
+        db.exec(QStringLiteral("INSERT INTO {PAYOUTREASON} (EXCHANGE, REASONCODE, REASONDESC, REASONTYPE) "
+                               "VALUES ('NSE', 'P01', 'Payout to client', 'WITHDRAWAL')"));
+        db.exec(QStringLiteral("INSERT INTO {PAYOUTREASON} (EXCHANGE, REASONCODE, REASONDESC, REASONTYPE) "
+                               "VALUES ('NSE', 'NEFT', 'Electronic transfer', 'WITHDRAWAL CODE')"));
         accounts::ensureVoucherTypes(db);
         ctx.loginUser = QStringLiteral("RAVI");
         ctx.machineIp = QStringLiteral("10.0.0.7");
