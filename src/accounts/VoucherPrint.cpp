@@ -114,10 +114,11 @@ std::shared_ptr<report::Report> voucherReport(Database &db, const PrintSelection
               ctrl = table.indexOf(QStringLiteral("CONTROLNO"));
     table.fields << QStringLiteral("VOUCHER");
     for (auto &row : table.rows)
-        row << QStringLiteral("%1 No : %2   Date : %3   %4 : %5   Ctrl : %6")
+        row << QStringLiteral("%1 No : %2   Date : %3   %4   Ctrl : %5")
                    .arg(row[type].toString(), row[no].toString(), DateText::format(db::Query::toDate(row[date])),
-                        row[type].toString() == QLatin1String("JV") ? QStringLiteral("Journal") : QStringLiteral("Bank/Cash"),
-                        row[bank].toString(), row[ctrl].toString());
+                        row[type].toString() == QLatin1String("JV") ? QStringLiteral("Journal")
+                                                                     : QStringLiteral("Bank/Cash : ") + row[bank].toString(),
+                        row[ctrl].toString());
 
     ReportLayout l;
     l.name = sel.secondLayout ? QStringLiteral("VouReport_I") : QStringLiteral("VouReport");

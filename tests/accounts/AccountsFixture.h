@@ -8,6 +8,9 @@
 #include "schema/Schema.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <functional>
@@ -82,6 +85,38 @@ struct AccountsCompany {
             QVERIFY2(q.decimal(1).isZero(), qPrintable(QStringLiteral("voucher %1 is off by %2").arg(q.text(0), q.decimal(1).toString())));
     }
 };
+
+inline QString accountsFixture(const QString &name)
+{
+    QString root = qEnvironmentVariable("KOVRA_FIXTURES");
+    if (root.isEmpty())
+        root = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../fixtures"));
+    return QDir(root).filePath(QStringLiteral("accounts/") + name);
+}
+
+// Compares a text with its golden file (KOVRA_WRITE_GOLDEN=1 writes it instead).
+inline void compareGolden(const QString &text, const QString &name)
+{
+    const QString path = accountsFixture(name);
+    if (qEnvironmentVariableIsSet("KOVRA_WRITE_GOLDEN")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+        return;
+    }
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
+    const QString golden = QString::fromUtf8(f.readAll());
+    if (golden != text) {
+        const QStringList a = text.split(QLatin1Char('\n')), b = golden.split(QLatin1Char('\n'));
+        for (int i = 0; i < std::max(a.size(), b.size()); ++i)
+            if (a.value(i) != b.value(i)) {
+                QCOMPARE(a.value(i), b.value(i));
+                break;
+            }
+        QCOMPARE(text, golden);
+    }
+}
 
 // The text of the refusal a call ends in; "(done)" when it is not refused.
 inline QString refusalOf(const std::function<void()> &f)
