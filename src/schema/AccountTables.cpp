@@ -44,7 +44,8 @@ db::Catalogue accountCatalogue()
     // Ledger lines are addressed by a key too (the voucher screen keeps the
     // keys of the lines it shows); BANK_CTRLNO ties a line to a bank statement line.
     c.extend(QStringLiteral("PARTYTRN"), QStringLiteral("1.1"),
-             {Column::serial(QStringLiteral("PARTYTRN_ID")), whole("BANK_CTRLNO")},
+             {Column::serial(QStringLiteral("PARTYTRN_ID")), whole("BANK_CTRLNO"), day("REALDATE"),
+              Column::timestamp(QStringLiteral("TR_DATE")), txt("SCRIPCD", 20)},
              {index("PARTYTRN_BILLNO_IDX", {QStringLiteral("BILLNO")})});
     c.extend(QStringLiteral("CUPARTYMST"), QStringLiteral("1.1"), {txt("KEYPERSON", 50)});
 
@@ -68,10 +69,42 @@ db::Catalogue accountCatalogue()
     // The marks of bank reconciliation that voucher changes undo.
     c.add(table("BANKDATA", {whole("CONTROLNO"), txt("RECO_FLAG", 1), txt("UPD_TYPE", 1), txt("BANK_USER", 20)}));
     // Balances per account kept by the balance creation; the entry grid shows them.
-    c.add(table("BALANCEFILE", {txt("PARTY_CODE", 10), amt("DEBIT"), amt("CREDIT")},
+    c.add(table("BALANCEFILE", {txt("PARTY_CODE", 10), day("BDATE"), txt("EXCHANGE", 10), amt("DEBIT"), amt("CREDIT")},
                 {index("BALANCEFILE_PARTY_IDX", {QStringLiteral("PARTY_CODE")})}));
     // The account groups a user may post vouchers to in a locked period.
     c.add(table("VOUUSERFILE", {txt("USERID", 20), txt("GROUPDES", 50)}));
+
+    // What the ledgers read of the bills, trades and margins (their owners
+    // declare the rest).
+    auto money2 = [](const char *name) { return Column::numeric(QString::fromLatin1(name), 14, 2); };
+    c.extend(QStringLiteral("CUBILL"), QStringLiteral("1.1"),
+             {txt("EXCHANGE", 10), txt("BILLNO", 30), txt("BILLTYPE", 10), day("BILLDATE"), amt("GROSSAMT"), amt("BROK"),
+              amt("STAX"), amt("NSETAX"), amt("STAX_TURN"), amt("STAMP"), amt("NETAMT"), money2("STAX_STAMP"), money2("TAX1"),
+              money2("TAX2"), money2("TAX3"), money2("STAX_TAX1"), money2("STAX_TAX2"), money2("STAX_TAX3"), money2("TAX4"),
+              money2("SBC_STAX"), money2("KKC_STAX"), money2("CGST"), money2("SGST"), money2("IGST"), money2("UTT")});
+    c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.1"),
+             {txt("OPTIONTYPE", 10), amt("MULTIPLIER"), amt("TRN_QTY"), amt("TRADEPRICE"), amt("TRN_BROK"), amt("REF_PRICE")});
+    c.add(table("CUMARGIN",
+                {day("WDATE"), txt("EXCHANGE", 10), txt("FILETYPE", 10), txt("ACTUALCODE", 20), txt("CLIENTCD", 10),
+                 whole("SLNO"), amt("MARGIN"), amt("INITMARGIN"), amt("MTMVALUE"), amt("TOTALMGN")},
+                {index("CUMARGIN_DATE_IDX", {QStringLiteral("WDATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCD")})}));
+    c.extend(QStringLiteral("SHAREMST"), QStringLiteral("1.1"), {amt("VARIANCE")});
+    // Securities deposited as margin and their prices (filled elsewhere).
+    c.add(table("SECURITYDEPOSIT",
+                {txt("CLIENTCD", 10), txt("SCRIPCD", 20), day("TRXDATE"), amt("DQTYCREDIT"), amt("DQTYDEBIT"), txt("EXCHANGE", 10)}));
+    c.add(table("SECURITYVALUEPRICE", {txt("SCRIPCD", 20), amt("CLOSPRICE"), day("VALUEDATE")}));
+    // The compliance figures per exchange, day and client.
+    c.add(table("PCRTABLE",
+                {txt("EXCHANGE", 10), txt("CODE", 10), day("TRADE_DATE"), money2("FINBAL"), money2("MARGIN"),
+                 money2("CMFINBAL"), money2("SEC_VAL")},
+                {index("PCRTABLE_DAY_IDX", {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CODE")})}));
+    // Interest cycles: numbered periods, both days included.
+    c.add(table("INTCYCLE", {txt("CYCLENO", 5), day("PERIODFROM"), day("PERIODTO")}));
+    // The log of documents mailed to clients.
+    c.add(table("DIGITAL_LOGFILE",
+                {txt("CODE", 10), txt("EMAILNO", 60), txt("SENDID", 10), Column::timestamp(QStringLiteral("SENDDATE")),
+                 txt("FILENAME", 200), txt("CERTFILE", 200), txt("SIGN_ID", 100), txt("DOC_TYPE", 30), txt("SIGN_FILE", 300),
+                 txt("STATUS", 100), txt("EXCHANGE", 10), day("FILE_DATE"), txt("SEGMENT", 15), day("TRADE_DATE")}));
     return c;
 }
 
