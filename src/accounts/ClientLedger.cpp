@@ -7,6 +7,7 @@
 #include "core/DateText.h"
 #include "core/Settings.h"
 #include "db/Dialect.h"
+#include "report/XlsxBook.h"
 
 #include <QLocale>
 
@@ -130,7 +131,7 @@ ClientLedger clientLedger(Database &db, const ClientLedgerArgs &a)
     const QString dateColumn = a.realDate ? QStringLiteral("t.REALDATE") : QStringLiteral("t.WDATE");
     QString sql = QStringLiteral("SELECT t.WDATE AS d, t.NARR AS narr, t.BILLNO AS billno, CAST(t.CHQNO AS VARCHAR(20)) AS chq, "
                                  "t.VALUE_DATE AS vdate, COALESCE(t.DEBIT, 0) AS dr, COALESCE(t.CREDIT, 0) AS cr, "
-                                 "t.PARTYTRN_ID AS k, t.TRN_TYPE AS ttype, t.TR_DATE AS trd, 'L' AS src "
+                                 "t.PARTYTRN_ID AS k, t.TRN_TYPE AS ttype, t.TR_DATE AS trd, 'L' AS src, t.EXCHANGE AS exch, t.USERID AS usr "
                                  "FROM {PARTYTRN} t WHERE t.PARTY_CD = ? AND %1 >= %2 AND %1 <= %2 AND %3")
                       .arg(dateColumn, dp, kNotOpening);
     QVariantList binds{code, a.from, a.to};
@@ -153,7 +154,8 @@ ClientLedger clientLedger(Database &db, const ClientLedgerArgs &a)
         sql += QStringLiteral(" AND (t.BILLNO IS NULL OR SUBSTR(t.BILLNO, 1, 6) <> 'OPTMTM')");
     if (!link.isEmpty()) {
         sql += QStringLiteral(" UNION ALL SELECT t.WDATE, t.NARR, t.BILLNO, CAST(t.CHQNO AS VARCHAR(20)), t.VALUE_DATE, "
-                              "COALESCE(t.DEBIT, 0), COALESCE(t.CREDIT, 0), NULL, t.TRN_TYPE, t.TR_DATE, 'E' "
+                              "COALESCE(t.DEBIT, 0), COALESCE(t.CREDIT, 0), NULL, t.TRN_TYPE, t.TR_DATE, 'E', CAST(NULL AS VARCHAR(10)), "
+                              "CAST(NULL AS VARCHAR(20)) "
                               "FROM {PARTYTRN@%4} t WHERE t.PARTY_CD = ? AND %1 >= %2 AND %1 <= %2 AND %3")
                    .arg(dateColumn, dp, kNotOpening, link);
         binds << code << a.from << a.to;
@@ -163,7 +165,7 @@ ClientLedger clientLedger(Database &db, const ClientLedgerArgs &a)
     }
     if (a.includeUnreleased) {
         sql += QStringLiteral(" UNION ALL SELECT date(v.ENTRYDATE), v.NARR, v.VOUTYPE, CAST(NULL AS VARCHAR(20)), date(v.ENTRYDATE), "
-                              "COALESCE(v.DEBIT, 0), COALESCE(v.CREDIT, 0), NULL, 'A', v.ENTRYDATE, 'V' FROM {VOUFILE} v "
+                              "COALESCE(v.DEBIT, 0), COALESCE(v.CREDIT, 0), NULL, 'A', v.ENTRYDATE, 'V', v.EXCHANGE, v.USERID FROM {VOUFILE} v "
                               "WHERE v.CLIENTCODE = ? AND v.VOUDATE >= %1 AND v.VOUDATE <= %1 "
                               "AND (v.STATUS IS NULL OR v.STATUS <> 'Cancel') AND v.VOUNO = 'UnPosted'")
                    .arg(dp);
@@ -195,6 +197,8 @@ ClientLedger clientLedger(Database &db, const ClientLedgerArgs &a)
             l.credit = q.decimal(6);
             l.key = q.integer(7);
             l.trnType = q.text(8);
+            l.exchange = q.text(11);
+            l.user = q.text(12);
             l.source = q.text(10).isEmpty() ? QLatin1Char('L') : q.text(10).at(0);
             running += l.credit - l.debit;
             out.totalDebit += l.debit;
@@ -252,12 +256,45 @@ Decimal securityValue(Database &db, const QString &client, const QDate &date)
         {client, date, date}));
 }
 
-QPair<QString, QString> lineOrigin(Database &db, qint64 key)
+void writeLedgerWorkbook(const QString &path, const ClientLedger &ledger, const ClientLedgerArgs &args, const QString &company,
+                         const QString &clientName)
 {
-    auto q = db.query(QStringLiteral("SELECT EXCHANGE, USERID FROM {PARTYTRN} WHERE PARTYTRN_ID = ?"), {key});
-    if (!q.next())
-        return {};
-    return {q.text(0), q.text(1)};
+    report::XlsxBook book(path, QStringLiteral("Ledger"));
+    book.text(0, 0, company, true);
+    book.text(1, 0, QStringLiteral("Date From - ") + DateText::format(args.from) + QStringLiteral(" To ") + DateText::format(args.to), true);
+    book.text(2, 0, QStringLiteral("Client Code - ") + args.code + QStringLiteral(" - Name - ") + clientName, true);
+    const QStringList heads{QStringLiteral("Date"),       QStringLiteral("Narration"), QStringLiteral("Bill No"),
+                            QStringLiteral("Cheque No"),  QStringLiteral("Value Date"), QStringLiteral("Debit"),
+                            QStringLiteral("Credit"),     QStringLiteral("Net")};
+    for (int c = 0; c < heads.size(); ++c)
+        book.text(3, c, heads[c], true);
+    book.freezeRows(4);
+    int r = 4;
+    const QString money = QStringLiteral("0.00"), day = QStringLiteral("dd-MM-yyyy");
+    if (!ledger.opening.isZero()) {
+        book.date(r, 0, args.from, day);
+        book.text(r, 1, QStringLiteral("Opening Balance"));
+        book.text(r, 4, QStringLiteral("O"));
+        book.number(r, 5, ledger.opening.sign() < 0 ? ledger.opening.abs() : Decimal(0), money);
+        book.number(r, 6, ledger.opening.sign() > 0 ? ledger.opening : Decimal(0), money);
+        book.number(r, 7, ledger.opening, money);
+        ++r;
+    }
+    for (const auto &l : ledger.lines) {
+        book.date(r, 0, l.date, day);
+        book.text(r, 1, l.narr);
+        book.text(r, 2, l.billNo);
+        book.text(r, 3, l.chqNo);
+        if (l.valueDate.isValid())
+            book.date(r, 4, l.valueDate, day);
+        book.number(r, 5, l.debit, money);
+        book.number(r, 6, l.credit, money);
+        book.number(r, 7, l.balance, money);
+        ++r;
+    }
+    for (int c = 0; c < heads.size(); ++c)
+        book.columnWidth(c, c == 1 ? 40 : 14);
+    book.close();
 }
 
 DrillTarget drillTarget(Database &db, qint64 key)

@@ -41,6 +41,7 @@ struct ClientLedgerLine {
     Decimal balance;     // running balance, half to even at two places
     qint64 key = 0;      // PARTYTRN_ID of a line of this ledger; 0 for others
     QString trnType;
+    QString exchange, user; // what the hover shows
     QChar source;        // 'L' this ledger, 'E' the equity segment, 'V' an unreleased voucher
     bool openable = false; // a voucher or a bill that can be opened from the line
 };
@@ -64,8 +65,10 @@ ClientLedger clientLedger(db::Database &db, const ClientLedgerArgs &args);
 // price of the day (the latest price on or before it) and its percentage.
 Decimal securityValue(db::Database &db, const QString &client, const QDate &date);
 
-// What the hover shows of a ledger line: its exchange and the user who posted it.
-QPair<QString, QString> lineOrigin(db::Database &db, qint64 key);
+// The export sheet of the ledger as a workbook: the company, the period, the
+// client, then the opening row and the lines.
+void writeLedgerWorkbook(const QString &path, const ClientLedger &ledger, const ClientLedgerArgs &args,
+                         const QString &company, const QString &clientName);
 
 // What a drill-down opens for a ledger line.
 struct DrillTarget {

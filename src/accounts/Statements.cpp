@@ -7,6 +7,9 @@
 #include "db/Clock.h"
 #include "db/Dialect.h"
 #include "report/TextReport.h"
+#include "report/XlsxBook.h"
+
+#include <QFile>
 
 #include <QDir>
 #include <QFileInfo>
@@ -474,6 +477,54 @@ QList<FinledGridRow> finledGridRows(Database &db, const StatementArgs &a, bool f
                               QString()}};
     }
     return out;
+}
+
+QList<QStringList> finledSheet(const QString &company, const QString &address, const QDate &from, const QDate &to,
+                               const QList<FinledGridRow> &rows)
+{
+    QList<QStringList> sheet{{company},
+                             {address},
+                             {QStringLiteral("Client Financial Ledger :") + DateText::format(from) + QStringLiteral(" To ")
+                              + DateText::format(to)},
+                             {},
+                             {QStringLiteral("Date"), QStringLiteral("Narration"), QStringLiteral("Billno"), QStringLiteral("Chq.No"),
+                              QStringLiteral("Debit"), QStringLiteral("Credit"), QStringLiteral("Net. Balance")}};
+    for (const auto &r : rows)
+        sheet << r.cells;
+    return sheet;
+}
+
+void writeFinledCsv(const QString &path, const QList<QStringList> &sheet)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
+    for (const QStringList &line : sheet) {
+        QStringList fields;
+        for (const QString &cell : line)
+            fields << report::csvField(cell);
+        f.write((fields.join(QLatin1Char(',')) + QLatin1String("\r\n")).toUtf8());
+    }
+    if (!f.flush())
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
+}
+
+void writeFinledWorkbook(const QString &path, const QList<QStringList> &sheet)
+{
+    report::XlsxBook book(path, QStringLiteral("FinLedger"));
+    static const QRegularExpression amount(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+    for (int r = 0; r < sheet.size(); ++r)
+        for (int c = 0; c < sheet[r].size(); ++c) {
+            const QString &cell = sheet[r][c];
+            if (cell.isEmpty())
+                continue;
+            if (r >= 5 && c >= 4 && amount.match(cell).hasMatch())
+                book.number(r, c, Decimal::fromString(cell), QStringLiteral("0.00"));
+            else
+                book.text(r, c, cell, r < 5);
+        }
+    book.freezeRows(5);
+    book.close();
 }
 
 } // namespace kovra::accounts

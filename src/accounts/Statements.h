@@ -94,4 +94,12 @@ struct FinledGridRow {
 QList<FinledGridRow> finledGridRows(db::Database &db, const StatementArgs &args, bool formulaTotals, int firstRow = 6);
 bool finledFormulaTotals(const QString &companyName);
 
+// The whole sheet of the grid: the company, its address, the title, an empty
+// row and the headings, then the rows.
+QList<QStringList> finledSheet(const QString &company, const QString &address, const QDate &from, const QDate &to,
+                               const QList<FinledGridRow> &rows);
+// FinLedger.csv and the workbook (amounts as numbers, formulas as their text).
+void writeFinledCsv(const QString &path, const QList<QStringList> &sheet);
+void writeFinledWorkbook(const QString &path, const QList<QStringList> &sheet);
+
 } // namespace kovra::accounts

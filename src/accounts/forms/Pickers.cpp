@@ -1,6 +1,8 @@
 #include "accounts/forms/Pickers.h"
 
+#include "accounts/Compliance.h"
 #include "accounts/VoucherBasics.h"
+#include "core/DateText.h"
 #include "ui/FormRegistry.h"
 
 namespace kovra::accounts {
@@ -49,6 +51,31 @@ void BankAcHelp::chosen(const QStringList &row, bool)
 {
     v_BkAcno = row.value(0);
     V_BkClient = row.value(2);
+}
+
+FrmBillingHelp::FrmBillingHelp(db::Database &db, QWidget *parent)
+    : PickerDialog(QStringLiteral("Interest Cycle Help"), QStringLiteral("Cycle No"), parent), m_db(db)
+{
+    setObjectName(QStringLiteral("FrmBillingHelp"));
+    setColumns({QStringLiteral("Period From"), QStringLiteral("Period To"), QStringLiteral("Cycle No")}, {1400, 1400, 1000});
+    refresh();
+}
+
+QList<QStringList> FrmBillingHelp::rows(const QString &prefix)
+{
+    QList<QStringList> out;
+    for (const auto &c : interestCycles(m_db))
+        if (c.number.startsWith(prefix))
+            out << QStringList{DateText::format(c.from), DateText::format(c.to), c.number};
+    return out;
+}
+
+void FrmBillingHelp::chosen(const QStringList &row, bool)
+{
+    V_Cyclefrom = row.value(0);
+    V_CycleTo = row.value(1);
+    V_CycleNo = row.value(2);
+    picked = true;
 }
 
 } // namespace kovra::accounts

@@ -50,4 +50,21 @@ private:
     QString m_client;
 };
 
+// "Interest Cycle Help": the interest cycles, the highest number first.
+class FrmBillingHelp : public PickerDialog {
+    Q_OBJECT
+public:
+    explicit FrmBillingHelp(db::Database &db, QWidget *parent = nullptr);
+
+    QString V_Cyclefrom, V_CycleTo, V_CycleNo;
+    bool picked = false;
+
+protected:
+    QList<QStringList> rows(const QString &prefix) override;
+    void chosen(const QStringList &row, bool byMouse) override;
+
+private:
+    db::Database &m_db;
+};
+
 } // namespace kovra::accounts
