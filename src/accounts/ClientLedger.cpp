@@ -52,6 +52,21 @@ const QString kNotOpening = QStringLiteral("(t.NARR IS NULL OR t.NARR NOT LIKE '
 
 } // namespace
 
+LedgerYear ledgerYear(Database &db, const QString &exchange)
+{
+    LedgerYear y;
+    auto q = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO, COALESCE(VALDATEINFIN, 'Y') FROM {CUPARA} WHERE EXCHANGE = ?"),
+                      {exchange});
+    if (q.next()) {
+        if (!q.isNull(0))
+            y.from = q.date(0);
+        if (!q.isNull(1))
+            y.to = q.date(1);
+        y.hideValueDate = q.text(2) == QLatin1String("N");
+    }
+    return y;
+}
+
 QString equityLink(Database &db)
 {
     const QString link = Settings::value(QStringLiteral("EquityLink"), QString(), QStringLiteral("NSE")).toUpper();

@@ -8,6 +8,14 @@
 
 namespace kovra::accounts {
 
+// The financial year of an exchange's parameter row and whether the ledger
+// hides the value date (VALDATEINFIN "N").
+struct LedgerYear {
+    QDate from, to;
+    bool hideValueDate = false;
+};
+LedgerYear ledgerYear(db::Database &db, const QString &exchange);
+
 // The link to the equity segment's database (the setting EquityLink, "NSE"
 // when unset), or empty when no such database is reachable.
 QString equityLink(db::Database &db);

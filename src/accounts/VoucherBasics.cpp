@@ -150,6 +150,30 @@ QStringList branchCodes(db::Database &db)
     return column(db, QStringLiteral("SELECT CODE FROM {BRANCHMST} WHERE CODE IS NOT NULL ORDER BY CODE"));
 }
 
+QStringList accountGroupCodes(db::Database &db)
+{
+    return QStringList{QString()}
+        + column(db, QStringLiteral("SELECT DISTINCT GROUPCODE FROM {CUPARTYMST} WHERE GROUPCODE IS NOT NULL ORDER BY GROUPCODE"));
+}
+
+QStringList accountSubGroups(db::Database &db)
+{
+    return column(db, QStringLiteral("SELECT DISTINCT GROUPLEVEL1 FROM {CUPARTYMST} WHERE GROUPLEVEL1 IS NOT NULL "
+                                     "AND GROUPLEVEL1 <> '' ORDER BY GROUPLEVEL1"));
+}
+
+QStringList mainGroups(db::Database &db)
+{
+    return column(db, QStringLiteral("SELECT GROUPDES FROM {GROUPMAST} WHERE SUBGROUP IS NULL AND GROUPDES IS NOT NULL "
+                                     "AND GROUPDES <> '' ORDER BY GROUPCD"));
+}
+
+bool voucherBankAccountDefault(db::Database &db)
+{
+    auto q = db.query(QStringLiteral("SELECT COALESCE(VOUBANKAC, 'Y') FROM {CUPARA} ORDER BY EXCHANGE"));
+    return !q.next() || q.text(0) == QLatin1String("Y");
+}
+
 QString accountCodeByName(db::Database &db, const QString &name)
 {
     if (name.isEmpty())

@@ -73,6 +73,14 @@ QStringList payoutReasons(db::Database &db);     // "code-description" of the "W
 QStringList instrumentTypes(db::Database &db);   // the three fixed items, then the "WITHDRAWAL CODE" codes
 QStringList narrations(db::Database &db);
 QStringList branchCodes(db::Database &db);
+// The account groups (GROUPCODE) in use, an empty item first.
+QStringList accountGroupCodes(db::Database &db);
+// The sub groups (GROUPLEVEL1) in use.
+QStringList accountSubGroups(db::Database &db);
+// The main groups of the group master.
+QStringList mainGroups(db::Database &db);
+// Whether vouchers take the bank account by default (VOUBANKAC of the parameters; on without a row).
+bool voucherBankAccountDefault(db::Database &db);
 // The code of the account with this name (the first found); empty when none.
 QString accountCodeByName(db::Database &db, const QString &name);
 QString accountName(db::Database &db, const QString &code);

@@ -82,13 +82,18 @@ db::Catalogue accountCatalogue()
               amt("STAX"), amt("NSETAX"), amt("STAX_TURN"), amt("STAMP"), amt("NETAMT"), money2("STAX_STAMP"), money2("TAX1"),
               money2("TAX2"), money2("TAX3"), money2("STAX_TAX1"), money2("STAX_TAX2"), money2("STAX_TAX3"), money2("TAX4"),
               money2("SBC_STAX"), money2("KKC_STAX"), money2("CGST"), money2("SGST"), money2("IGST"), money2("UTT")});
-    c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.1"),
-             {txt("OPTIONTYPE", 10), amt("MULTIPLIER"), amt("TRN_QTY"), amt("TRADEPRICE"), amt("TRN_BROK"), amt("REF_PRICE")});
     c.add(table("CUMARGIN",
                 {day("WDATE"), txt("EXCHANGE", 10), txt("FILETYPE", 10), txt("ACTUALCODE", 20), txt("CLIENTCD", 10),
-                 whole("SLNO"), amt("MARGIN"), amt("INITMARGIN"), amt("MTMVALUE"), amt("TOTALMGN")},
+                 whole("SLNO"), amt("MARGIN"), amt("INITMARGIN"), amt("MTMVALUE"), amt("TOTALMGN"), amt("SPLMGN"),
+                 money2("REGMGN"), amt("TENDERMGN"), amt("DELVMGN"), amt("SPREADBEN")},
                 {index("CUMARGIN_DATE_IDX", {QStringLiteral("WDATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCD")})}));
     c.extend(QStringLiteral("SHAREMST"), QStringLiteral("1.1"), {amt("VARIANCE")});
+    // The bill detail rows the trial balance reads for the difference accounts.
+    c.extend(QStringLiteral("CUSTOCKTRN"), QStringLiteral("1.1"), {day("WDATE"), amt("DEBIT"), amt("CREDIT")});
+    // Additional margins of a day (the payment control report reads them).
+    c.add(table("ADDMARGIN", {txt("CLIENTCD", 10), day("WDATE"), txt("EXCHANGE", 10), amt("MARGIN")}));
+    // The account group tree: main groups have no sub group number.
+    c.add(table("GROUPMAST", {whole("GROUPCD"), txt("GROUPDES", 100), whole("SUBGROUP")}));
     // Securities deposited as margin and their prices (filled elsewhere).
     c.add(table("SECURITYDEPOSIT",
                 {txt("CLIENTCD", 10), txt("SCRIPCD", 20), day("TRXDATE"), amt("DQTYCREDIT"), amt("DQTYDEBIT"), txt("EXCHANGE", 10)}));

@@ -28,15 +28,6 @@ using ui::Field;
 
 namespace {
 
-QStringList groupCodes(db::Database &db)
-{
-    QStringList out{QString()};
-    auto q = db.query(QStringLiteral("SELECT DISTINCT GROUPCODE FROM {CUPARTYMST} WHERE GROUPCODE IS NOT NULL ORDER BY GROUPCODE"));
-    while (q.next())
-        out << q.text(0);
-    return out;
-}
-
 void setHeadings(ui::Grid *g, const QStringList &h)
 {
     auto *cells = g->cells();
@@ -69,7 +60,7 @@ COFINLED::COFINLED(Session &session, QWidget *parent)
     k.field(Field::date(QStringLiteral("Text3"), QStringLiteral("Date From")));
     k.field(Field::date(QStringLiteral("Text4"), QStringLiteral("To")));
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges + QStringList{QStringLiteral("All")}));
-    k.field(Field::list(QStringLiteral("Combo3"), QStringLiteral("Group Code"), groupCodes(db)));
+    k.field(Field::list(QStringLiteral("Combo3"), QStringLiteral("Group Code"), accountGroupCodes(db)));
     k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Client"), 20).upper());
     k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("To Client"), 20).upper());
     k.field(Field::combo(QStringLiteral("Combo2"), QStringLiteral("Branch"), QStringList{QString()} + branchCodes(db)).upper());

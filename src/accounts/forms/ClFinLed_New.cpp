@@ -134,18 +134,12 @@ void ClFinLed_New::load()
     m_kit.setChecked(QStringLiteral("Check3"), !Settings::flag(QStringLiteral("LedgerMarginUnticked"), m_session.CompPrefix));
     const QString yearExchange = Settings::flag(QStringLiteral("LedgerYearOfNse"), m_session.CompPrefix) ? QStringLiteral("NSE")
                                                                                                         : m_session.exchange;
-    bool hideValueDate = false;
-    {
-        auto q = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO, COALESCE(VALDATEINFIN, 'Y') FROM {CUPARA} WHERE EXCHANGE = ?"),
-                          {yearExchange});
-        if (q.next()) {
-            if (!q.isNull(0))
-                m_kit.setDate(QStringLiteral("Text11"), q.date(0));
-            if (!q.isNull(1))
-                m_kit.setDate(QStringLiteral("Text12"), q.date(1));
-            hideValueDate = q.text(2) == QLatin1String("N");
-        }
-    }
+    const LedgerYear year = ledgerYear(db, yearExchange);
+    if (year.from.isValid())
+        m_kit.setDate(QStringLiteral("Text11"), year.from);
+    if (year.to.isValid())
+        m_kit.setDate(QStringLiteral("Text12"), year.to);
+    const bool hideValueDate = year.hideValueDate;
     m_kit.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
     auto *cells = m_grid->cells();
     const QStringList heads{QStringLiteral("Date"),  QStringLiteral("Narration"), QStringLiteral("Billno"),

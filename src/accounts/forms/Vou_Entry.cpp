@@ -232,10 +232,7 @@ void Vou_Entry::load()
     m_kit.control(QStringLiteral("Combo7"))->setVisible(series);
     if (auto *l = findChild<QLabel *>(QStringLiteral("lblCombo7")))
         l->setVisible(series);
-    {
-        auto q = db.query(QStringLiteral("SELECT COALESCE(VOUBANKAC, 'Y') FROM {CUPARA}"));
-        m_kit.setChecked(QStringLiteral("Check3"), !q.next() || q.text(0) == QLatin1String("Y"));
-    }
+    m_kit.setChecked(QStringLiteral("Check3"), voucherBankAccountDefault(db));
     m_schemaUser = voucherSchemaOwner(db);
     m_kit.setItems(QStringLiteral("Combo2"), branchCodes(db));
     m_kit.setText(QStringLiteral("Combo2"), QString());
