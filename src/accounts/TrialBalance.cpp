@@ -562,6 +562,19 @@ QList<GroupLine> groupAccounts(Database &db, const QString &subGroup, const Bala
     return out;
 }
 
+QDate ledgerFromDate(Database &db, const QString &code, const QDate &yearFrom)
+{
+    QDate first;
+    {
+        auto q = db.query(QStringLiteral("SELECT MIN(WDATE) FROM {PARTYTRN} WHERE PARTY_CD = ?"), {code});
+        if (q.next() && !q.isNull(0))
+            first = q.date(0);
+    }
+    if (!yearFrom.isValid())
+        return first;
+    return first.isValid() && first < yearFrom ? first : yearFrom;
+}
+
 // --- the debtors and creditors list ---------------------------------------------------------------
 
 Decimal filterAmount(const QString &text)

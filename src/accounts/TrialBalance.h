@@ -89,6 +89,11 @@ QList<GroupLine> subGroups(db::Database &db, const QString &group, const Balance
 QList<GroupLine> groupAccounts(db::Database &db, const QString &subGroup, const BalanceSheetPeriod &period,
                                const QString &group = QString());
 
+// The first day of the ledger that an account's drill-down from an "As On"
+// list opens: the financial year's first day, or the account's first ledger
+// day when that is earlier, so that the ledger shows every row the list counted.
+QDate ledgerFromDate(db::Database &db, const QString &code, const QDate &yearFrom);
+
 // --- the debtors and creditors list ------------------------------------------------------
 
 struct DebtorsArgs {

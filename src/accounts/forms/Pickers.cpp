@@ -78,4 +78,30 @@ void FrmBillingHelp::chosen(const QStringList &row, bool)
     picked = true;
 }
 
+BRHELP::BRHELP(db::Database &db, QWidget *parent)
+    : PickerDialog(QStringLiteral("Branch Help"), QStringLiteral("Branch"), parent), m_db(db)
+{
+    setObjectName(QStringLiteral("BRHELP"));
+    setColumns({QStringLiteral("Branch Code")}, {2000});
+    refresh();
+}
+
+QString BRHELP::pick(db::Database &db, QWidget *parent)
+{
+    BRHELP dialog(db, parent);
+    ui::runModal(dialog);
+    return dialog.v_brcode;
+}
+
+QList<QStringList> BRHELP::rows(const QString &prefix)
+{
+    QList<QStringList> out;
+    for (const QString &b : branchCodes(m_db))
+        if (b.startsWith(prefix, Qt::CaseInsensitive))
+            out << QStringList{b};
+    return out;
+}
+
+void BRHELP::chosen(const QStringList &row, bool) { v_brcode = row.value(0); }
+
 } // namespace kovra::accounts

@@ -67,4 +67,22 @@ private:
     db::Database &m_db;
 };
 
+// "Branch Help": the branch codes that begin with what is typed.
+class BRHELP : public PickerDialog {
+    Q_OBJECT
+public:
+    explicit BRHELP(db::Database &db, QWidget *parent = nullptr);
+    // The branch chosen, or empty.
+    static QString pick(db::Database &db, QWidget *parent = nullptr);
+
+    QString v_brcode;
+
+protected:
+    QList<QStringList> rows(const QString &prefix) override;
+    void chosen(const QStringList &row, bool byMouse) override;
+
+private:
+    db::Database &m_db;
+};
+
 } // namespace kovra::accounts
