@@ -180,7 +180,8 @@ BuiltQuery statementQuery(Database &db, const StatementArgs &a)
             inner.add(QStringLiteral(" AND t.EXCHANGE = ?"), {a.exchange});
         const QString sum = QStringLiteral("SUM(o.cr - o.dr)");
         Sql activeOnO = active;
-        activeOnO.text = activeOnO.text.arg(QStringLiteral("o.code"));
+        if (!activeOnO.text.isEmpty())
+            activeOnO.text = activeOnO.text.arg(QStringLiteral("o.code"));
         sql.add(head)
             .add(QStringLiteral("%1 AS wdate, '***Opening Balance' AS narr, CAST(NULL AS VARCHAR(30)) AS billno, "
                                 "CAST(NULL AS VARCHAR(20)) AS chqno, CAST(NULL AS VARCHAR(1)) AS trn_flag, o.code AS party_cd, "
@@ -194,7 +195,8 @@ BuiltQuery statementQuery(Database &db, const StatementArgs &a)
             .add(QStringLiteral(" GROUP BY o.code, o.par_name, o.add1, o.add2, o.phnos UNION ALL "));
     }
     Sql activeOnT = active;
-    activeOnT.text = activeOnT.text.arg(QStringLiteral("t.PARTY_CD"));
+    if (!activeOnT.text.isEmpty())
+        activeOnT.text = activeOnT.text.arg(QStringLiteral("t.PARTY_CD"));
     sql.add(head)
         .add(QStringLiteral("t.WDATE AS wdate, t.NARR AS narr, t.BILLNO AS billno, CAST(t.CHQNO AS VARCHAR(20)) AS chqno, "
                             "t.TRN_FLAG AS trn_flag, t.PARTY_CD AS party_cd, COALESCE(t.DEBIT, 0) AS Debit, "
