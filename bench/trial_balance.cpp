@@ -100,7 +100,7 @@ TrialData &data()
     return d;
 }
 
-double g_grouped = 0, g_trial = 0;
+double g_grouped = 0, g_statement = 0, g_trial = 0;
 
 void BM_GroupedSelect(benchmark::State &state)
 {
@@ -122,6 +122,23 @@ void BM_GroupedSelect(benchmark::State &state)
     }
 }
 
+// The trial balance's statement alone, read through.
+void BM_TrialQuery(benchmark::State &state)
+{
+    TrialData &d = data();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const BuiltQuery q = accounts::trialQuery(*d.db, d.args);
+        qint64 n = 0;
+        auto r = d.db->query(q.sql, q.binds);
+        while (r.next())
+            ++n;
+        g_statement = double(t.elapsed());
+        state.counters["accounts"] = double(n);
+    }
+}
+
 void BM_TrialBalance(benchmark::State &state)
 {
     TrialData &d = data();
@@ -137,6 +154,7 @@ void BM_TrialBalance(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_GroupedSelect)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TrialQuery)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TrialBalance)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
@@ -145,7 +163,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (g_grouped > 0)
-        std::printf("trial balance / grouped select = %.2f (%.0f ms / %.0f ms, %s)\n", g_trial / g_grouped, g_trial, g_grouped,
+        std::printf("trial balance statement / grouped select = %.2f; with the grid's totals = %.2f (%.0f ms, %.0f ms / %.0f ms, %s)\n",
+                    g_statement / g_grouped, g_trial / g_grouped, g_statement, g_trial, g_grouped,
                     data().postgres ? "PostgreSQL" : "SQLite");
     benchmark::Shutdown();
     return 0;

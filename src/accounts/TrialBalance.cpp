@@ -134,20 +134,62 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
         return a.asOn ? Q().add(QStringLiteral(" AND %1 <= %2").arg(column, dp), {a.asOnDate})
                       : Q().add(QStringLiteral(" AND %1 >= %2 AND %1 <= %2").arg(column, dp), {a.from, a.to});
     };
-    const QString margin = a.showMargin ? QString() : QStringLiteral(" AND COALESCE(t.SCRIPCD, ' ') <> 'CDSMAR'");
     const QString ordinary = QStringLiteral(" AND (t.NARR IS NULL OR t.NARR NOT LIKE 'Op.B%')");
-    const QString opening = QStringLiteral(" AND t.NARR LIKE 'Op.B%' AND COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) <> 0");
     const QString who = QStringLiteral("m.PAR_CODE AS code, m.PAR_NAME AS name, ");
     const QString groups = QStringLiteral(", m.GROUPCODE AS gr, m.GROUPLEVEL1 AS gr1, m.GROUPLEVEL2 AS gr2");
-    const QString ledger = QStringLiteral(" FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE 1 = 1");
 
-    // Opening postings count when dated on or before the period's end.
-    Q openings;
-    openings.add(QStringLiteral("SELECT ") + who
-                 + QStringLiteral("COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) AS opbal, 0 AS dr, 0 AS cr") + groups + ledger + opening
-                 + QStringLiteral(" AND t.WDATE <= %1").arg(dp),
-                 {end})
-        .add(filters(QStringLiteral("t.EXCHANGE")));
+    // The company's ledger in one pass, per account: its opening postings
+    // (dated on or before the period's end), what lies before a range, and
+    // the movements of the period; margin postings left out on request. The
+    // accounts are met once, after the rows are summed.
+    // An opening posting's narration begins "Op.B": a range of texts on
+    // SQLite (its binary order makes it the same test, and cheaper), the
+    // first four characters on PostgreSQL (whose order follows the locale).
+    const QString isOpening = db.engine() == db::Engine::Sqlite ? QStringLiteral("(t.NARR >= 'Op.B' AND t.NARR < 'Op.C')")
+                                                                : QStringLiteral("SUBSTR(t.NARR, 1, 4) = 'Op.B'");
+    const QString amount = QStringLiteral("(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0))");
+    Q pass;
+    if (a.openingOnly) {
+        pass.add(QStringLiteral("SELECT t.PARTY_CD AS pc, SUM(%1) AS opbal, 0 AS dr, 0 AS cr, COUNT(*) AS n FROM {PARTYTRN} t "
+                                "WHERE %2 AND %1 <> 0 AND t.WDATE <= %3")
+                     .arg(amount, isOpening, dp),
+                 {end});
+    } else if (a.asOn) {
+        // the opening postings' own sides, taken out of the totals
+        pass.add(QStringLiteral("SELECT x.pc AS pc, x.ocr - x.odr AS opbal, x.tdr - x.odr AS dr, x.tcr - x.ocr AS cr, x.n AS n FROM ("
+                                "SELECT t.PARTY_CD AS pc, SUM(CASE WHEN %1 THEN COALESCE(t.DEBIT, 0) ELSE 0 END) AS odr, "
+                                "SUM(CASE WHEN %1 THEN COALESCE(t.CREDIT, 0) ELSE 0 END) AS ocr, SUM(COALESCE(t.DEBIT, 0)) AS tdr, "
+                                "SUM(COALESCE(t.CREDIT, 0)) AS tcr, %2 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3")
+                     .arg(isOpening,
+                          a.ignoreNil ? QStringLiteral("1") // nil balances are left out anyway
+                                      : QStringLiteral("SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END)").arg(isOpening, amount),
+                          dp),
+                 {end});
+    } else {
+        pass.add(QStringLiteral("SELECT t.PARTY_CD AS pc, SUM(CASE WHEN %1 THEN %2 WHEN t.WDATE < %3 THEN %2 ELSE 0 END) AS opbal, "
+                                "SUM(CASE WHEN %1 THEN 0 WHEN t.WDATE >= %3 THEN COALESCE(t.DEBIT, 0) ELSE 0 END) AS dr, "
+                                "SUM(CASE WHEN %1 THEN 0 WHEN t.WDATE >= %3 THEN COALESCE(t.CREDIT, 0) ELSE 0 END) AS cr, "
+                                "SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END) AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3")
+                     .arg(isOpening, amount, dp),
+                 {a.from, a.from, a.from, end});
+    }
+    if (!a.showMargin && !a.openingOnly)
+        pass.add(QStringLiteral(" AND (%1 OR COALESCE(t.SCRIPCD, ' ') <> 'CDSMAR')").arg(isOpening));
+    if (!all)
+        pass.add(QStringLiteral(" AND t.EXCHANGE = ?"), {a.exchange});
+    pass.add(QStringLiteral(" GROUP BY t.PARTY_CD"));
+    if (a.asOn && !a.openingOnly)
+        pass.add(QStringLiteral(") x"));
+    Q accounts;
+    accounts.add(QStringLiteral("SELECT ") + who + QStringLiteral("l.opbal AS opbal, l.dr AS dr, l.cr AS cr") + groups
+                 + QStringLiteral(" FROM ("))
+        .add(pass)
+        .add(QStringLiteral(") l JOIN {CUPARTYMST} m ON m.PAR_CODE = l.pc WHERE l.n > 0"));
+    if (!a.branch.isEmpty())
+        accounts.add(QStringLiteral(" AND m.BRANCHIND = ?"), {a.branch});
+    if (!a.group.isEmpty())
+        accounts.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.group});
+
     const bool equity = !link.isEmpty() && linkHas(db, link, "PARTYMST", "PAR_CODE");
     Q equityOpenings;
     if (equity) {
@@ -157,8 +199,8 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     }
 
     Q inner;
+    inner.add(accounts);
     if (a.openingOnly) {
-        inner.add(openings);
         if (equity) {
             inner.add(QStringLiteral(" UNION ALL ")).add(equityOpenings);
             if (!a.branch.isEmpty())
@@ -167,19 +209,6 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
                 inner.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.group});
         }
     } else {
-        // A: movements of the period
-        inner.add(QStringLiteral("SELECT ") + who + QStringLiteral("0 AS opbal, COALESCE(t.DEBIT, 0) AS dr, COALESCE(t.CREDIT, 0) AS cr")
-                  + groups + ledger + ordinary + margin)
-            .add(period(QStringLiteral("t.WDATE")))
-            .add(filters(QStringLiteral("t.EXCHANGE")));
-        // B: opening postings
-        inner.add(QStringLiteral(" UNION ALL ")).add(openings);
-        // C: brought forward before a range
-        if (!a.asOn)
-            inner.add(QStringLiteral(" UNION ALL SELECT ") + who + QStringLiteral("COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0), 0, 0")
-                          + groups + ledger + ordinary + margin + QStringLiteral(" AND t.WDATE < %1").arg(dp),
-                      {a.from})
-                .add(filters(QStringLiteral("t.EXCHANGE")));
         // D: difference accounts, with their brought forward before a range
         const QString stock = QStringLiteral(" FROM {CUSTOCKTRN} s JOIN {CUPARA} p ON p.EXCHANGE = s.EXCHANGE "
                                              "JOIN {CUPARTYMST} m ON m.PAR_CODE = p.SHDIFFACCOUNT WHERE 1 = 1");
@@ -233,8 +262,8 @@ BuiltQuery sortedTrialQuery(Database &db, const TrialArgs &a, const QString &com
 {
     BuiltQuery q = trialQuery(db, a);
     const bool withoutCode = Settings::flag(QStringLiteral("TrialOrderWithoutCode"), companyName);
-    q.sql = QStringLiteral("SELECT * FROM (%1) x ORDER BY x.GR, x.GR1, x.NAME%2")
-                .arg(q.sql, withoutCode ? QString() : QStringLiteral(", x.CODE"));
+    // ordered by the grouped statement itself (the output names)
+    q.sql += QStringLiteral(" ORDER BY GR, GR1, NAME%1").arg(withoutCode ? QString() : QStringLiteral(", CODE"));
     return q;
 }
 
@@ -274,11 +303,10 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
     {
         const BuiltQuery q = sortedTrialQuery(db, a, companyName);
         auto r = db.query(q.sql, q.binds);
+        // by position: EXCHANGE, REPTYPE, FDATE, TDATE, CODE, NAME, OPBAL, DEBIT, CREDIT, GR, GR1, GR2, FINALDEBIT, FINALCREDIT
         while (r.next())
-            accounts.append({r.text(QStringLiteral("GR")), r.text(QStringLiteral("GR1")), r.text(QStringLiteral("GR2")),
-                             r.text(QStringLiteral("CODE")), r.text(QStringLiteral("NAME")),
-                             {r.decimal(QStringLiteral("OPBAL")), r.decimal(QStringLiteral("DEBIT")), r.decimal(QStringLiteral("CREDIT")),
-                              r.decimal(QStringLiteral("FINALDEBIT")), r.decimal(QStringLiteral("FINALCREDIT"))}});
+            accounts.append({r.text(9), r.text(10), r.text(11), r.text(4), r.text(5),
+                             {r.decimal(6), r.decimal(7), r.decimal(8), r.decimal(12), r.decimal(13)}});
     }
     QList<TrialGridRow> out;
     Decimal sub[5], grp[5], grand[5];
@@ -301,18 +329,22 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
         for (int k = 0; k < 5; ++k) {
             row.cells << c.v[k].toFixed(2);
             row.sums << c.v[k];
-            sub[k] += c.v[k];
-            grp[k] += c.v[k];
-            grand[k] += c.v[k];
+            sub[k] += c.v[k]; // a closed sub group adds to its group, a closed group to the grand totals
         }
         out << row;
         const bool last = i + 1 == accounts.size();
         const bool groupChanges = last || accounts[i + 1].gr != c.gr;
         // a new group closes its sub group too
-        if (groupChanges || accounts[i + 1].gr1 != c.gr1)
+        if (groupChanges || accounts[i + 1].gr1 != c.gr1) {
+            for (int k = 0; k < 5; ++k)
+                grp[k] += sub[k];
             total(TrialGridRow::SubGroupTotal, QStringLiteral("* Group Totals-") + c.gr1, sub);
-        if (groupChanges)
+        }
+        if (groupChanges) {
+            for (int k = 0; k < 5; ++k)
+                grand[k] += grp[k];
             total(TrialGridRow::GroupTotal, QStringLiteral("* Main Group Totals-") + c.gr, grp);
+        }
     }
     out << TrialGridRow{TrialGridRow::Blank, {}, {}};
     const Decimal difference = grand[3] - grand[4];
