@@ -44,8 +44,7 @@ db::Catalogue accountCatalogue()
     // Ledger lines are addressed by a key too (the voucher screen keeps the
     // keys of the lines it shows); BANK_CTRLNO ties a line to a bank statement line.
     c.extend(QStringLiteral("PARTYTRN"), QStringLiteral("1.1"),
-             {Column::serial(QStringLiteral("PARTYTRN_ID")), whole("BANK_CTRLNO"), day("REALDATE"),
-              Column::timestamp(QStringLiteral("TR_DATE")), txt("SCRIPCD", 20)},
+             {Column::serial(QStringLiteral("PARTYTRN_ID")), whole("BANK_CTRLNO"), day("REALDATE")},
              {index("PARTYTRN_BILLNO_IDX", {QStringLiteral("BILLNO")})});
     c.extend(QStringLiteral("CUPARTYMST"), QStringLiteral("1.1"), {txt("KEYPERSON", 50)});
 
@@ -77,19 +76,12 @@ db::Catalogue accountCatalogue()
     // What the ledgers read of the bills, trades and margins (their owners
     // declare the rest).
     auto money2 = [](const char *name) { return Column::numeric(QString::fromLatin1(name), 14, 2); };
-    c.extend(QStringLiteral("CUBILL"), QStringLiteral("1.1"),
-             {txt("EXCHANGE", 10), txt("BILLNO", 30), txt("BILLTYPE", 10), day("BILLDATE"), amt("GROSSAMT"), amt("BROK"),
-              amt("STAX"), amt("NSETAX"), amt("STAX_TURN"), amt("STAMP"), amt("NETAMT"), money2("STAX_STAMP"), money2("TAX1"),
-              money2("TAX2"), money2("TAX3"), money2("STAX_TAX1"), money2("STAX_TAX2"), money2("STAX_TAX3"), money2("TAX4"),
-              money2("SBC_STAX"), money2("KKC_STAX"), money2("CGST"), money2("SGST"), money2("IGST"), money2("UTT")});
     c.add(table("CUMARGIN",
                 {day("WDATE"), txt("EXCHANGE", 10), txt("FILETYPE", 10), txt("ACTUALCODE", 20), txt("CLIENTCD", 10),
                  whole("SLNO"), amt("MARGIN"), amt("INITMARGIN"), amt("MTMVALUE"), amt("TOTALMGN"), amt("SPLMGN"),
                  money2("REGMGN"), amt("TENDERMGN"), amt("DELVMGN"), amt("SPREADBEN")},
                 {index("CUMARGIN_DATE_IDX", {QStringLiteral("WDATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCD")})}));
     c.extend(QStringLiteral("SHAREMST"), QStringLiteral("1.1"), {amt("VARIANCE")});
-    // The bill detail rows the trial balance reads for the difference accounts.
-    c.extend(QStringLiteral("CUSTOCKTRN"), QStringLiteral("1.1"), {day("WDATE"), amt("DEBIT"), amt("CREDIT")});
     // Additional margins of a day (the payment control report reads them).
     c.add(table("ADDMARGIN", {txt("CLIENTCD", 10), day("WDATE"), txt("EXCHANGE", 10), amt("MARGIN")}));
     // The account group tree: main groups have no sub group number.

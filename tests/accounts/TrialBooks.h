@@ -70,7 +70,7 @@ struct TrialBooks : AccountsCompany {
     {
         db().exec(QStringLiteral("INSERT INTO {PARTYTRN} (EXCHANGE, WDATE, VALUE_DATE, TR_DATE, PARTY_CD, DEBIT, CREDIT, NARR, BILLNO, "
                                  "TRN_TYPE, SCRIPCD, CONTROLNO, USERID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'RAVI')"),
-                  {QString::fromLatin1(exchange), day, day, QDateTime(day, QTime(0, 0)), QString::fromLatin1(party),
+                  {QString::fromLatin1(exchange), day, day, day, QString::fromLatin1(party),
                    QVariant::fromValue(Decimal::fromString(QString::fromLatin1(dr))),
                    QVariant::fromValue(Decimal::fromString(QString::fromLatin1(cr))), narr ? QVariant(QString::fromLatin1(narr)) : QVariant(),
                    QString::fromLatin1(bill), QString::fromLatin1(type), scrip ? QVariant(QString::fromLatin1(scrip)) : QVariant(),
