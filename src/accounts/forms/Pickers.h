@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masters/forms/PickerDialog.h"
+#include "ui/PickerDialog.h"
 
 #include <optional>
 
@@ -11,7 +11,7 @@ class Database;
 namespace kovra::accounts {
 
 // "Client List": the accounts whose code or name begins with what is typed.
-class clienthelp : public PickerDialog {
+class clienthelp : public ui::PickerDialog {
     Q_OBJECT
 public:
     explicit clienthelp(db::Database &db, QWidget *parent = nullptr);
@@ -32,7 +32,7 @@ private:
 
 // "Bank Detail Help": the bank accounts of one account (Text2), narrowed by
 // the account number typed in Text1. A look-up only.
-class BankAcHelp : public PickerDialog {
+class BankAcHelp : public ui::PickerDialog {
     Q_OBJECT
 public:
     BankAcHelp(db::Database &db, const QString &client, QWidget *parent = nullptr);
@@ -51,7 +51,7 @@ private:
 };
 
 // "Interest Cycle Help": the interest cycles, the highest number first.
-class FrmBillingHelp : public PickerDialog {
+class FrmBillingHelp : public ui::PickerDialog {
     Q_OBJECT
 public:
     explicit FrmBillingHelp(db::Database &db, QWidget *parent = nullptr);
@@ -68,7 +68,7 @@ private:
 };
 
 // "Branch Help": the branch codes that begin with what is typed.
-class BRHELP : public PickerDialog {
+class BRHELP : public ui::PickerDialog {
     Q_OBJECT
 public:
     explicit BRHELP(db::Database &db, QWidget *parent = nullptr);
