@@ -321,7 +321,7 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
     all.toClient = all.fromClient;
     const BuiltQuery query = statementQuery(db, all);
     int done = 0;
-    QString current, footer;
+    QString current, footer, label;
     bool ack = false;
     Decimal running;
     ReportTable table = emptyTable();
@@ -355,16 +355,18 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
                 current = code;
                 running = 0;
                 table.rows.clear();
+                label.clear();
             }
             if (!wanted.contains(code))
                 continue;
+            if (label.isEmpty())
+                label = QStringLiteral("Client : %1 - %2").arg(code, q.text(13));
             const Decimal dr = q.decimal(10), cr = q.decimal(11);
             running += cr - dr;
             footer = q.text(1);
             ack = q.text(0) == QLatin1String("N");
             table.rows << QVariantList{q.value(4), q.text(5), q.text(6), q.text(7), QVariant::fromValue(dr), QVariant::fromValue(cr),
-                                       QVariant::fromValue(running.roundHalfEven(2)),
-                                       QStringLiteral("Client : %1 - %2").arg(code, q.text(13))};
+                                       QVariant::fromValue(running.roundHalfEven(2)), label};
         }
         flush();
     }
