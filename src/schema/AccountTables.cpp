@@ -76,11 +76,8 @@ db::Catalogue accountCatalogue()
     // What the ledgers read of the bills, trades and margins (their owners
     // declare the rest).
     auto money2 = [](const char *name) { return Column::numeric(QString::fromLatin1(name), 14, 2); };
-    c.add(table("CUMARGIN",
-                {day("WDATE"), txt("EXCHANGE", 10), txt("FILETYPE", 10), txt("ACTUALCODE", 20), txt("CLIENTCD", 10),
-                 whole("SLNO"), amt("MARGIN"), amt("INITMARGIN"), amt("MTMVALUE"), amt("TOTALMGN"), amt("SPLMGN"),
-                 money2("REGMGN"), amt("TENDERMGN"), amt("DELVMGN"), amt("SPREADBEN")},
-                {index("CUMARGIN_DATE_IDX", {QStringLiteral("WDATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCD")})}));
+    c.extend(QStringLiteral("CUMARGIN"), QStringLiteral("1.1"), {amt("TENDERMGN"), amt("DELVMGN"), amt("SPREADBEN")},
+             {index("CUMARGIN_CLIENT_IDX", {QStringLiteral("WDATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCD")})});
     c.extend(QStringLiteral("SHAREMST"), QStringLiteral("1.1"), {amt("VARIANCE")});
     // Additional margins of a day (the payment control report reads them).
     c.add(table("ADDMARGIN", {txt("CLIENTCD", 10), day("WDATE"), txt("EXCHANGE", 10), amt("MARGIN")}));

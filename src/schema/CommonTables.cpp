@@ -30,7 +30,7 @@ TableDecl partytrn()
 {
     return table("PARTYTRN",
                  {text("EXCHANGE", 10), text("SEGMENT", 15), day("WDATE"), text("BILLNO", 30), text("SBILLNO", 25),
-                  whole("CHQNO"), text("TRN_TYPE", 2), text("TRN_FLAG", 1), text("NARR", 255), text("PARTY_CD", 10),
+                  text("CHQNO", 20), text("TRN_TYPE", 2), text("TRN_FLAG", 1), text("NARR", 255), text("PARTY_CD", 10),
                   text("ETAX_CLIENT", 10), amount("DEBIT"), amount("CREDIT"), day("VALUE_DATE"), amount("QTY"),
                   amount("RATE"), amount("MKT_RATE"), amount("BROK"), amount("STAX"), whole("TRNSLNO"),
                   text("POSTED", 1), text("USERID", 20), whole("CONTROLNO"), text("BRANCHCODE", 10), text("SETTNO", 20),
@@ -61,7 +61,7 @@ TableDecl voufileLog()
                  {text("EXCHANGE", 10), day("WDATE"), text("BILLNO", 25), text("PARTY_CD", 10), text("NARR", 250),
                   amount("DEBIT"), amount("CREDIT"), whole("CONTROLNO"), text("SETTNO", 20), day("VALUE_DATE"),
                   text("USERID", 20), text("STATUS", 10), day("CHNGDATE"), text("CHNGTIME", 8), text("MACHINEIP", 50),
-                  whole("CHQNO"), text("ACNO", 30)});
+                  text("CHQNO", 20), text("ACNO", 30)});
 }
 
 // Counters per date and number type. The unique key lets a number be drawn
