@@ -72,6 +72,9 @@ Vou_Entry::Vou_Entry(Session &session, QWidget *parent)
     k.field(Field::combo(QStringLiteral("Combo10"), QStringLiteral("Inst Type")));
     k.field(Field::combo(QStringLiteral("Combo11"), QStringLiteral("Reason")));
     k.field(Field::list(QStringLiteral("Combo7"), QStringLiteral("Vou Series")));
+    // The reason and instrument texts are read whole, not cut at the box's edge.
+    k.control(QStringLiteral("Combo11"))->setMinimumWidth(220);
+    k.control(QStringLiteral("Combo10"))->setMinimumWidth(140);
     k.section(QString(), 6, QStringLiteral("FrameChecks"));
     k.field(Field::check(QStringLiteral("Check3"), QStringLiteral("Bank A/c No. Mandatory")));
     k.field(Field::check(QStringLiteral("Check2"), QStringLiteral("Cheque No. Mandatory")));
