@@ -266,6 +266,65 @@ private Q_SLOTS:
         QVERIFY(rec.texts().contains(QStringLiteral("Save successful.")));
         QCOMPARE(c.count(QStringLiteral("VOUFILE"), QStringLiteral("VOUTYPE = 'JV'")), 2);
         QVERIFY(rec.shownInsideTransaction().isEmpty());
+
+        // both released at once, the journal reopened, changed and printed
+        {
+            Vou_Rel r(c.s);
+            r.show();
+            choose(r, "Combo2", QStringLiteral("All"));
+            child<QPushButton>(r, "Command1")->click();
+            rec.clear();
+            child<QPushButton>(r, "Command6")->click();
+            QCOMPARE(rec.texts().last(), QStringLiteral("Voucher Released Successfully"));
+            QVERIFY(rec.shownInsideTransaction().isEmpty());
+        }
+        QCOMPARE(c.count(QStringLiteral("VOUFILE"), QStringLiteral("VOUNO = 'UnPosted'")), 0);
+        QCOMPARE(c.count(QStringLiteral("PARTYTRN"), QStringLiteral("BILLNO LIKE 'JV%' AND TRN_TYPE = 'V'")), 2);
+        c.requireLedgerBalanced();
+        {
+            Vou_Entry e(c.s);
+            e.show();
+            VouEditNew list(c.s, &e, &e);
+            list.kit().setText(QStringLiteral("DTP1"), QStringLiteral("05-04-2024"));
+            choose(list, "Combo1", QStringLiteral("Journal Voucher"));
+            child<QPushButton>(list, "Command1")->click();
+            list.pick(0);
+            QCOMPARE(e.mode(), QStringLiteral("UPDATE"));
+            QVERIFY(e.kit().text(QStringLiteral("Text2")).startsWith(QLatin1String("JV")));
+            ui::EditGrid *eg = e.grid();
+            const int debitRow = eg->text(1, ColCode) == QLatin1String("RENT01") ? 1 : 2;
+            eg->enterText(debitRow, ColDebit, QStringLiteral("120"));
+            eg->enterText(3 - debitRow, ColCredit, QStringLiteral("120"));
+            rec.clear();
+            child<QPushButton>(e, "Command1")->click();
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("Do you want to save it")});
+        }
+        QCOMPARE(c.count(QStringLiteral("PARTYTRN"), QStringLiteral("BILLNO LIKE 'JV%' AND (DEBIT = 120 OR CREDIT = 120)")), 2);
+        c.requireLedgerBalanced();
+        {
+            QTemporaryDir home;
+            qputenv("KOVRA_HOME", home.path().toLocal8Bit());
+            QFile batch(home.filePath(QStringLiteral("print.sh")));
+            QVERIFY(batch.open(QIODevice::WriteOnly));
+            batch.write("exit 0\n");
+            batch.close();
+            VouPrint p(c.s);
+            p.show();
+            choose(p, "Combo1", QStringLiteral("Journal Voucher"));
+            p.kit().setText(QStringLiteral("Text1"), QStringLiteral("01-04-2024"));
+            p.kit().setText(QStringLiteral("Text4"), QStringLiteral("30-04-2024"));
+            child<QPushButton>(p, "Command1")->click();
+            p.pickRow(0);
+            rec.clear();
+            child<QPushButton>(p, "Command3")->click();
+            qunsetenv("KOVRA_HOME");
+            QVERIFY2(rec.texts().isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+            QFile out(home.filePath(QStringLiteral("report.txt")));
+            QVERIFY(out.open(QIODevice::ReadOnly));
+            const QString text = QString::fromLatin1(out.readAll());
+            QVERIFY(text.contains(QLatin1String("JV No : JV")));
+            QVERIFY(text.contains(QLatin1String("120.00")));
+        }
     }
 
     // The read-only setting takes Save and Delete Voucher away, their keys too.
