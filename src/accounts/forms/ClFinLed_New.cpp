@@ -66,7 +66,7 @@ ClFinLed_New::ClFinLed_New(Session &session, QWidget *parent)
     m_grid = new ui::Grid;
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setMinimumHeight(300);
+    m_grid->setMinimumHeight(240);
     m_grid->setMouseTracking(true);
     m_grid->viewport()->installEventFilter(this);
     k.widget(m_grid, 1);
@@ -112,7 +112,7 @@ ClFinLed_New::ClFinLed_New(Session &session, QWidget *parent)
         else
             Messages::current().information(QStringLiteral("Invalid Client!"));
     });
-    resize(1200, 760);
+    resize(1200, 620);
     load();
 }
 

@@ -166,7 +166,7 @@ Vou_Entry::Vou_Entry(Session &session, QWidget *parent)
     });
     k.as<QCheckBox>(QStringLiteral("Check1"))->setEnabled(false);
     k.as<QCheckBox>(QStringLiteral("Check2"))->setChecked(true);
-    resize(1200, 700);
+    resize(1200, 620);
     load();
 }
 
