@@ -94,11 +94,6 @@ db::Catalogue accountCatalogue()
                 {index("PCRTABLE_DAY_IDX", {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CODE")})}));
     // Interest cycles: numbered periods, both days included.
     c.add(table("INTCYCLE", {txt("CYCLENO", 5), day("PERIODFROM"), day("PERIODTO")}));
-    // The log of documents mailed to clients.
-    c.add(table("DIGITAL_LOGFILE",
-                {txt("CODE", 10), txt("EMAILNO", 60), txt("SENDID", 10), Column::timestamp(QStringLiteral("SENDDATE")),
-                 txt("FILENAME", 200), txt("CERTFILE", 200), txt("SIGN_ID", 100), txt("DOC_TYPE", 30), txt("SIGN_FILE", 300),
-                 txt("STATUS", 100), txt("EXCHANGE", 10), day("FILE_DATE"), txt("SEGMENT", 15), day("TRADE_DATE")}));
     return c;
 }
 
