@@ -145,9 +145,9 @@ private Q_SLOTS:
         RunCompany c;
         if (!c.startSmtp())
             QSKIP("python3 with aiosmtpd is not installed: the local SMTP server cannot run");
-        for (const QString &code : {"A1001", "A1002", "A1003", "A1004", "X999"})
+        for (const char *code : {"A1001", "A1002", "A1003", "A1004", "X999"})
             writeBytes(QDir(c.data).filePath(QStringLiteral("CUCN_%1_16062025_NSE.html").arg(code)),
-                       "<html>\r\nNote of " + code.toLatin1() + " \xA0 Rs. 10.00\r\n</html>\r\n");
+                       QByteArray("<html>\r\nNote of ") + code + " \xA0 Rs. 10.00\r\n</html>\r\n");
         ScopedRecorder rec;
         frmsendmail form(c.session);
         QCOMPARE(ctl<QComboBox>(form, "Combo2")->count(), 1);
@@ -221,7 +221,7 @@ private Q_SLOTS:
     void listNeverOutlivesItsCriteria()
     {
         RunCompany c;
-        for (const QString &code : {"A1001", "A1002"})
+        for (const char *code : {"A1001", "A1002"})
             writeBytes(QDir(c.data).filePath(QStringLiteral("CUCN_%1_16062025_NSE.html").arg(code)), "note");
         ScopedRecorder rec;
         frmsendmail form(c.session);
