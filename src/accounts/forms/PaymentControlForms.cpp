@@ -12,6 +12,7 @@
 #include "ui/FrmMG13.h"
 #include "ui/Grid.h"
 #include "ui/InputHelpers.h"
+#include "ui/ReportPrinting.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -158,7 +159,7 @@ std::shared_ptr<report::Report> Paycont::ShowPCR()
 {
     auto r = m_withGrid ? paymentControlReport(m_session.db(), args(), m_type4->isChecked())
                         : paymentControl2Report(m_session.db(), args());
-    if (report::selectDotMatrixPrinter(r->layout()))
+    if (ui::selectDotMatrixPrinter(r->layout()))
         r->layout().setUserPaper(2400, 4000);
     return r;
 }

@@ -11,6 +11,7 @@
 #include "ui/FrmMG13.h"
 #include "ui/Grid.h"
 #include "ui/InputHelpers.h"
+#include "ui/ReportPrinting.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -157,7 +158,7 @@ TrialArgs TRIALFRM::args() const
 std::shared_ptr<report::Report> TRIALFRM::PrepareTrialReport()
 {
     auto r = trialReport(m_session.db(), args(), m_session.CompanyName);
-    report::selectDotMatrixPrinter(r->layout());
+    ui::selectDotMatrixPrinter(r->layout());
     r->layout().setPaper(report::PaperA3, report::Orientation::Portrait);
     return r;
 }
@@ -623,7 +624,7 @@ DebtorsArgs codrcrlist::args() const
 std::shared_ptr<report::Report> codrcrlist::showdrcr()
 {
     auto r = debtorsReport(m_session.db(), args());
-    if (report::selectDotMatrixPrinter(r->layout()))
+    if (ui::selectDotMatrixPrinter(r->layout()))
         r->layout().setUserPaper(2400, 3500);
     return r;
 }
