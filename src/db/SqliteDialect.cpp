@@ -297,7 +297,9 @@ public:
     {
         requireIdentifier(schema);
         requireIdentifier(table);
-        if (changes.isEmpty()) {
+        // A surrogate key cannot be added by ALTER TABLE: the table is built anew.
+        const bool addsKey = std::any_of(added.begin(), added.end(), [](const Column &c) { return c.type == ColumnType::Serial; });
+        if (changes.isEmpty() && !addsKey) {
             QStringList out;
             for (const auto &c : added)
                 out << addColumn(schema + QLatin1Char('.') + table, c);

@@ -1,5 +1,6 @@
 #include "schema/Schema.h"
 
+#include "schema/AccountTables.h"
 #include "schema/BrokerageTables.h"
 #include "schema/BillingTables.h"
 #include "schema/ChargeTables.h"
@@ -42,6 +43,7 @@ db::Catalogue fullCatalogue()
     c.merge(contractNoteCatalogue());
     c.merge(mailCatalogue());
     c.merge(marginCatalogue());
+    c.merge(accountCatalogue());
     // A table declared twice or a column declared twice stops here.
     return c.resolved();
 }

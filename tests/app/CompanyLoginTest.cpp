@@ -389,7 +389,8 @@ private Q_SLOTS:
         QVERIFY(upgradeCompanySchema(f.db()).isEmpty());
         f.db().exec(QStringLiteral("DROP TABLE {PARTYTRN}"));
         f.db().exec(QStringLiteral("CREATE TABLE {PARTYTRN} (PAR_CODE VARCHAR(10))"));
-        QCOMPARE(upgradeCompanySchema(f.db()).filter(QStringLiteral("ADD COLUMN SEGMENT")).size(), 1);
+        // (SQLite builds the table anew where a key column of its own is added with it)
+        QVERIFY(!upgradeCompanySchema(f.db()).filter(QStringLiteral("SEGMENT")).isEmpty());
         QVERIFY(db::ColumnExists(f.db(), QStringLiteral("PARTYTRN"), QStringLiteral("SEGMENT")));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUPARA}")), 2);
     }

@@ -271,6 +271,34 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, ensureSchema(t.db(), twice));
     }
 
+    // A key column of its own declared later for a table that holds rows
+    // already: the upgrade failed where the engine cannot add such a column
+    // in place. The rows get distinct keys and new rows follow them.
+    void serialKeyAddedToTableWithRows()
+    {
+        test::TestDb t(test::TestDb::Start::Empty);
+        Catalogue plain;
+        TableDecl lines;
+        lines.name = QStringLiteral("LINES");
+        lines.columns = {Column::text(QStringLiteral("CODE"), 10), Column::numeric(QStringLiteral("AMOUNT"))};
+        lines.indexes = {{QStringLiteral("LINES_CODE_IDX"), {QStringLiteral("CODE")}, false}};
+        plain.add(lines);
+        ensureSchema(t.db(), plain);
+        t->exec(QStringLiteral("INSERT INTO {LINES} (CODE, AMOUNT) VALUES ('A', 1)"));
+        t->exec(QStringLiteral("INSERT INTO {LINES} (CODE, AMOUNT) VALUES ('B', 2)"));
+
+        Catalogue keyed = plain;
+        keyed.extend(QStringLiteral("LINES"), QStringLiteral("1.1"), {Column::serial(QStringLiteral("LINES_ID"))});
+        QVERIFY(!ensureSchema(t.db(), keyed).isEmpty());
+        QCOMPARE(ensureSchema(t.db(), keyed), QStringList());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(DISTINCT LINES_ID) FROM {LINES}")).toInt(), 2);
+        QCOMPARE(Decimal::fromVariant(t->scalar(QStringLiteral("SELECT SUM(AMOUNT) FROM {LINES}"))), Decimal::fromString(u"3"));
+        QVERIFY(IndexExists(t.db(), QStringLiteral("LINES_CODE_IDX"), t.owner()));
+        t->exec(QStringLiteral("INSERT INTO {LINES} (CODE, AMOUNT) VALUES ('C', 3)"));
+        QVERIFY(t->scalar(QStringLiteral("SELECT LINES_ID FROM {LINES} WHERE CODE = 'C'")).toLongLong()
+                > t->scalar(QStringLiteral("SELECT MAX(LINES_ID) FROM {LINES} WHERE CODE <> 'C'")).toLongLong());
+    }
+
     // A column narrower than declared is widened and a missing default set,
     // once; the rows, keys, indexes, triggers and views of the table stay, and
     // so does the counter of its serial key.

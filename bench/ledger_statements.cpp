@@ -1,0 +1,164 @@
+// Writes the ledger statements of 20,000 clients over 1,000,000 ledger rows,
+// beside a plain select of the same rows in the same run, and prints the ratio.
+// SQLite by default; KOVRA_BENCH_DB=postgres runs on the server named by PG*.
+#include "accounts/Statements.h"
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+#include "schema/Schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace kovra;
+
+namespace {
+
+constexpr int kClients = 20000;
+constexpr int kRowsPerClient = 50;
+
+struct Books {
+    QTemporaryDir dir;
+    std::unique_ptr<db::Database> db;
+    QString owner;
+    bool postgres = false;
+    accounts::StatementArgs args;
+
+    Books()
+    {
+        postgres = qEnvironmentVariable("KOVRA_BENCH_DB") == QLatin1String("postgres");
+        db::DataSource s;
+        db::Database::Login login{qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGPASSWORD")};
+        if (postgres) {
+            s.engine = db::Engine::Postgres;
+            s.host = qEnvironmentVariable("PGHOST");
+            s.port = qEnvironmentVariableIntValue("PGPORT");
+            s.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("kovra_test"));
+            owner = QStringLiteral("B_") + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper();
+        } else {
+            s.engine = db::Engine::Sqlite;
+            s.path = dir.filePath(QStringLiteral("books.db"));
+            owner = QStringLiteral("KOVRA");
+        }
+        db = db::Database::open(s, login, owner, true);
+        schema::upgrade(*db);
+        db::Transaction tx(*db);
+        {
+            db::BulkLoad clients(*db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"),
+                                                                    QStringLiteral("GROUPCODE")});
+            db::BulkLoad fixes(*db, QStringLiteral("CUPARTYMST_FIXES"), {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"),
+                                                                         QStringLiteral("OPBAL")});
+            for (int c = 0; c < kClients; ++c) {
+                const QString code = QStringLiteral("C%1").arg(c, 6, 10, QLatin1Char('0'));
+                clients.beginRow(c + 1);
+                clients.text(code);
+                clients.text(QStringLiteral("Client number %1").arg(c));
+                clients.text(QStringLiteral("Sundry Debtors/Creditors"));
+                fixes.beginRow(c + 1);
+                fixes.text(code);
+                fixes.text(QStringLiteral("NSE"));
+                fixes.number(Decimal(c % 1000 - 500));
+            }
+            clients.finish();
+            fixes.finish();
+        }
+        {
+            db::BulkLoad rows(*db, QStringLiteral("PARTYTRN"),
+                              {QStringLiteral("EXCHANGE"), QStringLiteral("WDATE"), QStringLiteral("BILLNO"), QStringLiteral("TRN_TYPE"),
+                               QStringLiteral("NARR"), QStringLiteral("PARTY_CD"), QStringLiteral("DEBIT"), QStringLiteral("CREDIT"),
+                               QStringLiteral("CONTROLNO")});
+            qint64 line = 0;
+            for (int c = 0; c < kClients; ++c) {
+                const QString code = QStringLiteral("C%1").arg(c, 6, 10, QLatin1Char('0'));
+                for (int r = 0; r < kRowsPerClient; ++r) {
+                    rows.beginRow(++line);
+                    rows.text(QStringLiteral("NSE"));
+                    rows.date(QDate(2024, 4, 1).addDays((r * 7 + c) % 365));
+                    rows.text(QStringLiteral("DLYMTM/%1-%2").arg(code).arg(r));
+                    rows.text(QStringLiteral("F"));
+                    rows.text(QStringLiteral("Daily MTM bill"));
+                    rows.text(code);
+                    rows.number(r % 2 ? Decimal(r * 10 + 5) : Decimal(0));
+                    rows.number(r % 2 ? Decimal(0) : Decimal(r * 10 + 7));
+                    rows.integer(line);
+                }
+            }
+            rows.finish();
+        }
+        tx.commit();
+        args.from = QDate(2024, 4, 1);
+        args.to = QDate(2025, 3, 31);
+    }
+    ~Books()
+    {
+        if (postgres && db)
+            db->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(owner.toLower()));
+    }
+};
+
+Books &books()
+{
+    static Books b;
+    return b;
+}
+
+double g_select = 0, g_statements = 0;
+
+void BM_PlainSelect(benchmark::State &state)
+{
+    Books &b = books();
+    const BuiltQuery q = accounts::statementQuery(*b.db, b.args);
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        qint64 n = 0;
+        Decimal sum;
+        auto r = b.db->query(q.sql + QStringLiteral(" ORDER BY 10, 5, 6"), q.binds);
+        while (r.next()) {
+            sum += r.decimal(10) - r.decimal(11);
+            benchmark::DoNotOptimize(r.text(5));
+            ++n;
+        }
+        g_select = double(t.elapsed());
+        state.counters["rows"] = double(n);
+    }
+}
+
+void BM_WriteStatements(benchmark::State &state)
+{
+    Books &b = books();
+    for (auto _ : state) {
+        QTemporaryDir out;
+        accounts::StatementFiles f;
+        f.exportPath = out.path();
+        QElapsedTimer t;
+        t.start();
+        const auto clients = accounts::statementClients(*b.db, b.args, false);
+        const auto results = accounts::writeStatementFiles(*b.db, b.args, f, clients, QStringLiteral("Bench Brokers Ltd"));
+        g_statements = double(t.elapsed());
+        state.counters["clients"] = double(results.size());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainSelect)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WriteStatements)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_select > 0)
+        std::printf("statements / plain select = %.2f (%.0f ms / %.0f ms, %s)\n", g_statements / g_select, g_statements, g_select,
+                    books().postgres ? "PostgreSQL" : "SQLite");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,171 @@
+// The trial balance over 1,000,000 ledger rows of 20,000 accounts, beside one
+// grouped select of the same rows in the same run, and the ratio of the two.
+// SQLite by default; KOVRA_BENCH_DB=postgres runs on the server named by PG*.
+#include "accounts/TrialBalance.h"
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+#include "schema/Schema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace kovra;
+
+namespace {
+
+constexpr int kAccounts = 20000;
+constexpr int kRowsPerAccount = 50;
+
+struct TrialData {
+    QTemporaryDir dir;
+    std::unique_ptr<db::Database> db;
+    QString owner;
+    bool postgres = false;
+    accounts::TrialArgs args;
+
+    TrialData()
+    {
+        postgres = qEnvironmentVariable("KOVRA_BENCH_DB") == QLatin1String("postgres");
+        db::DataSource s;
+        db::Database::Login login{qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGPASSWORD")};
+        if (postgres) {
+            s.engine = db::Engine::Postgres;
+            s.host = qEnvironmentVariable("PGHOST");
+            s.port = qEnvironmentVariableIntValue("PGPORT");
+            s.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("kovra_test"));
+            owner = QStringLiteral("T_") + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper();
+        } else {
+            s.engine = db::Engine::Sqlite;
+            s.path = dir.filePath(QStringLiteral("trial.db"));
+            owner = QStringLiteral("KOVRA");
+        }
+        db = db::Database::open(s, login, owner, true);
+        schema::upgrade(*db);
+        db::Transaction tx(*db);
+        {
+            db::BulkLoad accounts(*db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"),
+                                                                     QStringLiteral("GROUPCODE"), QStringLiteral("GROUPLEVEL1")});
+            for (int c = 0; c < kAccounts; ++c) {
+                accounts.beginRow(c + 1);
+                accounts.text(QStringLiteral("A%1").arg(c, 6, 10, QLatin1Char('0')));
+                accounts.text(QStringLiteral("Account number %1").arg(c));
+                accounts.text(c % 10 ? QStringLiteral("Sundry Debtors/Creditors") : QStringLiteral("Current Liabilities"));
+                accounts.text(QStringLiteral("Sub group %1").arg(c % 7));
+            }
+            accounts.finish();
+        }
+        {
+            db::BulkLoad rows(*db, QStringLiteral("PARTYTRN"),
+                              {QStringLiteral("EXCHANGE"), QStringLiteral("WDATE"), QStringLiteral("BILLNO"), QStringLiteral("TRN_TYPE"),
+                               QStringLiteral("NARR"), QStringLiteral("PARTY_CD"), QStringLiteral("DEBIT"), QStringLiteral("CREDIT"),
+                               QStringLiteral("CONTROLNO")});
+            qint64 line = 0;
+            for (int c = 0; c < kAccounts; ++c) {
+                const QString code = QStringLiteral("A%1").arg(c, 6, 10, QLatin1Char('0'));
+                for (int r = 0; r < kRowsPerAccount; ++r) {
+                    rows.beginRow(++line);
+                    rows.text(c % 2 ? QStringLiteral("NSE") : QStringLiteral("BSE"));
+                    rows.date(QDate(2024, 4, 1).addDays((r * 7 + c) % 365));
+                    rows.text(QStringLiteral("B%1").arg(r));
+                    rows.text(r == 0 ? QStringLiteral("O") : QStringLiteral("F"));
+                    rows.text(r == 0 ? QStringLiteral("Op.Balance") : QStringLiteral("Daily MTM bill"));
+                    rows.text(code);
+                    rows.number(r % 2 ? Decimal(r * 10 + 5) : Decimal(0));
+                    rows.number(r % 2 ? Decimal(0) : Decimal(r * 10 + 7));
+                    rows.integer(line);
+                }
+            }
+            rows.finish();
+        }
+        tx.commit();
+        db->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY) VALUES ('NSE', 'Bench Brokers Ltd')"));
+        args.asOnDate = QDate(2025, 3, 31);
+    }
+    ~TrialData()
+    {
+        if (postgres && db)
+            db->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(owner.toLower()));
+    }
+};
+
+TrialData &data()
+{
+    static TrialData d;
+    return d;
+}
+
+double g_grouped = 0, g_statement = 0, g_trial = 0;
+
+void BM_GroupedSelect(benchmark::State &state)
+{
+    TrialData &d = data();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        qint64 n = 0;
+        Decimal sum;
+        auto r = d.db->query(QStringLiteral("SELECT t.PARTY_CD, SUM(COALESCE(t.DEBIT, 0)), SUM(COALESCE(t.CREDIT, 0)) FROM {PARTYTRN} t "
+                                            "WHERE t.WDATE <= ? GROUP BY t.PARTY_CD"),
+                             {d.args.asOnDate});
+        while (r.next()) {
+            sum += r.decimal(2) - r.decimal(1);
+            ++n;
+        }
+        g_grouped = double(t.elapsed());
+        state.counters["accounts"] = double(n);
+    }
+}
+
+// The trial balance's statement alone, read through.
+void BM_TrialQuery(benchmark::State &state)
+{
+    TrialData &d = data();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const BuiltQuery q = accounts::trialQuery(*d.db, d.args);
+        qint64 n = 0;
+        auto r = d.db->query(q.sql, q.binds);
+        while (r.next())
+            ++n;
+        g_statement = double(t.elapsed());
+        state.counters["accounts"] = double(n);
+    }
+}
+
+void BM_TrialBalance(benchmark::State &state)
+{
+    TrialData &d = data();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const auto rows = accounts::trialGridRows(*d.db, d.args, QStringLiteral("Ben"));
+        g_trial = double(t.elapsed());
+        state.counters["lines"] = double(rows.size());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_GroupedSelect)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TrialQuery)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TrialBalance)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_grouped > 0)
+        std::printf("trial balance statement / grouped select = %.2f; with the grid's totals = %.2f (%.0f ms, %.0f ms / %.0f ms, %s)\n",
+                    g_statement / g_grouped, g_trial / g_grouped, g_statement, g_trial, g_grouped,
+                    data().postgres ? "PostgreSQL" : "SQLite");
+    benchmark::Shutdown();
+    return 0;
+}

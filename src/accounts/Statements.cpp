@@ -1,0 +1,534 @@
+#include "accounts/Statements.h"
+
+#include "common/Lookups.h"
+#include "core/DateText.h"
+#include "core/ProgramFolder.h"
+#include "core/Settings.h"
+#include "db/Clock.h"
+#include "db/Dialect.h"
+#include "report/TextReport.h"
+#include "report/XlsxBook.h"
+
+#include <QFile>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace kovra::accounts {
+
+namespace {
+
+using db::Database;
+using report::Align;
+using report::ReportColumn;
+using report::ReportLayout;
+using report::ReportTable;
+
+struct Sql {
+    QString text;
+    QVariantList binds;
+    Sql &add(const QString &t, const QVariantList &b = {})
+    {
+        text += t;
+        binds += b;
+        return *this;
+    }
+    Sql &add(const Sql &o) { return add(o.text, o.binds); }
+};
+
+ReportColumn stmtColumn(const char *field, const char *caption, int width, Align align = Align::Left, const char *pattern = "",
+                 bool total = false)
+{
+    ReportColumn c;
+    c.field = QString::fromLatin1(field);
+    c.caption = QString::fromLatin1(caption);
+    c.width = width;
+    c.align = align;
+    c.pattern = QString::fromLatin1(pattern);
+    c.total = total;
+    return c;
+}
+
+QString footerText(Database &db)
+{
+    auto q = db.query(QStringLiteral("SELECT REPORTFOOTER FROM {REPORTMSG} WHERE REPORTTYPE = 'Financial Ledger'"));
+    return q.next() ? q.text(0) : QString();
+}
+
+// The statement layout; its table gets BALANCE and CLIENT of its own.
+ReportLayout comFinled(const QString &company, const QDate &from, const QDate &to, const QString &footer, bool ack)
+{
+    ReportLayout l;
+    l.name = QStringLiteral("ComFinled");
+    l.title = company;
+    l.setText(QStringLiteral("Heading"), QStringLiteral("Financial Ledger"));
+    l.setText(QStringLiteral("Period"), QStringLiteral("From ") + DateText::format(from) + QStringLiteral(" To ") + DateText::format(to));
+    if (!footer.isEmpty())
+        l.setText(QStringLiteral("ReportMsg"), footer);
+    if (ack)
+        l.setText(QStringLiteral("Acknowledgement"), QStringLiteral("Please acknowledge the balance of this statement."));
+    l.columns = {stmtColumn("wdate", "Date", 10, Align::Left, "dd-MM-yyyy"), stmtColumn("narr", "Narration", 40), stmtColumn("billno", "Bill No", 22),
+                 stmtColumn("chqno", "Chq No", 10), stmtColumn("debit", "Debit", 14, Align::Right, "0.00", true),
+                 stmtColumn("credit", "Credit", 14, Align::Right, "0.00", true), stmtColumn("BALANCE", "Balance", 15, Align::Right, "0.00")};
+    report::ReportGroup g;
+    g.field = QStringLiteral("CLIENT");
+    g.header = QStringLiteral("{value}");
+    g.footer = QStringLiteral("Closing Total");
+    l.groups = {g};
+    l.grandTotal = false;
+    l.linesPerPage = 60;
+    l.setUserPaper(2400, 3500);
+    return l;
+}
+
+// Reads the rows of one client into a table the layout shows, with its running balance.
+struct ClientRows {
+    QString code, name, footer;
+    bool ack = false;
+    ReportTable table;
+};
+
+ReportTable emptyTable()
+{
+    ReportTable t;
+    t.fields = {QStringLiteral("wdate"), QStringLiteral("narr"), QStringLiteral("billno"), QStringLiteral("chqno"),
+                QStringLiteral("debit"), QStringLiteral("credit"), QStringLiteral("BALANCE"), QStringLiteral("CLIENT")};
+    return t;
+}
+
+QString orderedStatement(const QString &sql)
+{
+    return QStringLiteral("SELECT * FROM (%1) s ORDER BY s.party_cd, CASE WHEN s.billno IS NULL AND s.narr = '***Opening Balance' "
+                          "THEN 0 ELSE 1 END, s.wdate, s.narr")
+        .arg(sql);
+}
+
+const QRegularExpression &fileCode()
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_-]*$"));
+    return re;
+}
+
+} // namespace
+
+void checkStatementArgs(Database &db, const StatementArgs &a)
+{
+    if (!a.from.isValid())
+        throw Refusal(QStringLiteral("Enter a valid From date (dd-mm-yyyy)."), QStringLiteral("Text3"));
+    if (!a.to.isValid())
+        throw Refusal(QStringLiteral("Enter a valid To date (dd-mm-yyyy)."), QStringLiteral("Text4"));
+    if (a.to < a.from)
+        throw Refusal(QStringLiteral("Invalid Date Range!"), QStringLiteral("Text4"));
+    for (const auto &[code, box] : {std::pair(a.fromClient, "Text1"), std::pair(a.toClient, "Text2")})
+        if (!code.isEmpty() && !ClientExists(db, code))
+            throw Refusal(QStringLiteral("Invalid Client Code!"), QString::fromLatin1(box));
+}
+
+BuiltQuery statementQuery(Database &db, const StatementArgs &a)
+{
+    checkStatementArgs(db, a);
+    const QString dp = db.dialect().dateParam();
+    const bool all = a.exchange == QLatin1String("All");
+    const QString footer = footerText(db);
+
+    Sql client;
+    if (!a.groupCode.isEmpty())
+        client.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.groupCode});
+    if (!a.branch.isEmpty())
+        client.add(QStringLiteral(" AND m.BRANCHIND = ?"), {a.branch});
+    if (!a.clientGroup.isEmpty())
+        client.add(QStringLiteral(" AND m.GROUPCLIENT = ?"), {a.clientGroup});
+    if (!a.fromClient.isEmpty())
+        client.add(QStringLiteral(" AND m.PAR_CODE >= ? AND m.PAR_CODE <= ?"), {a.fromClient, a.toClient});
+    const QString margin = a.excludeMargin ? QStringLiteral(" AND (t.BILLNO <> 'CDSMarg' OR t.SCRIPCD IS NULL)") : QString();
+    Sql active;
+    if (a.activeOnly) {
+        active.add(QStringLiteral(" AND %2 IN (SELECT b.PARTY_CODE FROM {BALANCEFILE} b WHERE b.BDATE >= %1 AND b.BDATE <= %1").arg(dp),
+                   {a.from, a.to});
+        if (!all)
+            active.add(QStringLiteral(" AND b.EXCHANGE = ?"), {a.exchange});
+        if (!a.fromClient.isEmpty())
+            active.add(QStringLiteral(" AND b.PARTY_CODE >= ? AND b.PARTY_CODE <= ?"), {a.fromClient, a.toClient});
+        active.add(QStringLiteral(")"));
+    }
+    const Sql head = Sql().add(QStringLiteral("SELECT ? AS ack, COALESCE(CAST(? AS VARCHAR(1000)), '') AS ReportMsg, %1 AS FDate, "
+                                              "%1 AS TDate, ")
+                                   .arg(dp),
+                               {a.acknowledgement ? QStringLiteral("N") : QStringLiteral("Y"), footer, a.from, a.to});
+    const QString who = QStringLiteral("m.PAR_NAME AS par_name, COALESCE(m.PAR_ADD1, '') || ' ' || COALESCE(m.PAR_ADD2, '') AS add1, "
+                                       "COALESCE(m.PAR_ADD3, '') || ' ' || COALESCE(m.PAR_ADD4, '') AS add2, m.PHNOS AS phnos");
+    const QString notOpening = QStringLiteral("(t.NARR IS NULL OR t.NARR NOT LIKE 'Op.Bal%')");
+
+    Sql sql;
+    if (!a.ignoreOpening) {
+        Sql inner;
+        inner.add(QStringLiteral("SELECT f.PARTY_CD AS code, ") + who
+                  + QStringLiteral(", CASE WHEN f.OPBAL < 0 THEN -f.OPBAL ELSE 0 END AS dr, "
+                                   "CASE WHEN f.OPBAL > 0 THEN f.OPBAL ELSE 0 END AS cr "
+                                   "FROM {CUPARTYMST_FIXES} f JOIN {CUPARTYMST} m ON m.PAR_CODE = f.PARTY_CD WHERE 1 = 1"))
+            .add(client);
+        if (!all)
+            inner.add(QStringLiteral(" AND f.EXCHANGE = ?"), {a.exchange});
+        inner.add(QStringLiteral(" UNION ALL SELECT t.PARTY_CD, ") + who
+                      + QStringLiteral(", COALESCE(t.DEBIT, 0), COALESCE(t.CREDIT, 0) FROM {PARTYTRN} t "
+                                       "JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE t.WDATE < %1 AND %2%3")
+                            .arg(dp, notOpening, margin),
+                  {a.from})
+            .add(client);
+        if (!all)
+            inner.add(QStringLiteral(" AND t.EXCHANGE = ?"), {a.exchange});
+        const QString sum = QStringLiteral("SUM(o.cr - o.dr)");
+        Sql activeOnO = active;
+        if (!activeOnO.text.isEmpty())
+            activeOnO.text = activeOnO.text.arg(QStringLiteral("o.code"));
+        sql.add(head)
+            .add(QStringLiteral("%1 AS wdate, '***Opening Balance' AS narr, CAST(NULL AS VARCHAR(30)) AS billno, "
+                                "CAST(NULL AS VARCHAR(20)) AS chqno, CAST(NULL AS VARCHAR(1)) AS trn_flag, o.code AS party_cd, "
+                                "CASE WHEN %2 < 0 THEN -%2 ELSE 0 END AS Debit, CASE WHEN %2 > 0 THEN %2 ELSE 0 END AS Credit, "
+                                "%2 AS Total, o.par_name, o.add1, o.add2, o.phnos FROM (")
+                     .arg(dp, sum),
+                 {a.from})
+            .add(inner)
+            .add(QStringLiteral(") o WHERE 1 = 1"))
+            .add(activeOnO)
+            .add(QStringLiteral(" GROUP BY o.code, o.par_name, o.add1, o.add2, o.phnos UNION ALL "));
+    }
+    Sql activeOnT = active;
+    if (!activeOnT.text.isEmpty())
+        activeOnT.text = activeOnT.text.arg(QStringLiteral("t.PARTY_CD"));
+    sql.add(head)
+        .add(QStringLiteral("t.WDATE AS wdate, t.NARR AS narr, t.BILLNO AS billno, CAST(t.CHQNO AS VARCHAR(20)) AS chqno, "
+                            "t.TRN_FLAG AS trn_flag, t.PARTY_CD AS party_cd, COALESCE(t.DEBIT, 0) AS Debit, "
+                            "COALESCE(t.CREDIT, 0) AS Credit, COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) AS Total, ")
+             + who
+             + QStringLiteral(" FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD "
+                              "WHERE %2 AND t.WDATE >= %1 AND t.WDATE <= %1 AND (t.TRN_FLAG IS NULL OR t.TRN_FLAG <> 'X')%3")
+                   .arg(dp, notOpening, margin),
+             {a.from, a.to})
+        .add(client);
+    if (!all)
+        sql.add(QStringLiteral(" AND t.EXCHANGE = ?"), {a.exchange});
+    sql.add(activeOnT);
+    return {sql.text, sql.binds};
+}
+
+std::shared_ptr<report::Report> statementReport(Database &db, const BuiltQuery &query, const QString &company, const QDate &from,
+                                                const QDate &to)
+{
+    ReportTable table = emptyTable();
+    QString footer;
+    bool ack = false;
+    QString current;
+    Decimal running;
+    auto q = db.query(orderedStatement(query.sql), query.binds);
+    while (q.next()) {
+        const QString code = q.text(QStringLiteral("party_cd"));
+        if (code != current) {
+            current = code;
+            running = 0;
+        }
+        const Decimal dr = q.decimal(QStringLiteral("debit")), cr = q.decimal(QStringLiteral("credit"));
+        running += cr - dr;
+        footer = q.text(QStringLiteral("ReportMsg"));
+        ack = q.text(QStringLiteral("ack")) == QLatin1String("N");
+        table.rows << QVariantList{q.value(QStringLiteral("wdate")), q.text(QStringLiteral("narr")), q.text(QStringLiteral("billno")),
+                                   q.text(QStringLiteral("chqno")), QVariant::fromValue(dr), QVariant::fromValue(cr),
+                                   QVariant::fromValue(running.roundHalfEven(2)),
+                                   QStringLiteral("Client : %1 - %2").arg(code, q.text(QStringLiteral("par_name")))};
+    }
+    return std::make_shared<report::Report>(comFinled(company, from, to, footer, ack), table);
+}
+
+// --- files and mail --------------------------------------------------------------------
+
+QList<StatementClient> statementClients(Database &db, const StatementArgs &a, bool withEmail)
+{
+    checkStatementArgs(db, a);
+    const QString dp = db.dialect().dateParam();
+    QString sql = QStringLiteral("SELECT DISTINCT t.PARTY_CD, m.EMAILNO FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD "
+                                 "WHERE t.WDATE >= %1 AND t.WDATE <= %1")
+                      .arg(dp);
+    QVariantList binds{a.from, a.to};
+    if (a.exchange != QLatin1String("All")) {
+        sql += QStringLiteral(" AND t.EXCHANGE = ?");
+        binds << a.exchange;
+    }
+    if (!a.branch.isEmpty()) {
+        sql += QStringLiteral(" AND m.BRANCHIND = ?");
+        binds << a.branch;
+    }
+    if (!a.fromClient.isEmpty()) {
+        sql += QStringLiteral(" AND t.PARTY_CD >= ? AND t.PARTY_CD <= ?");
+        binds << a.fromClient << a.toClient;
+    }
+    if (withEmail)
+        sql += QStringLiteral(" AND m.EMAILNO IS NOT NULL");
+    QList<StatementClient> out;
+    auto q = db.query(sql + QStringLiteral(" ORDER BY t.PARTY_CD"), binds);
+    while (q.next())
+        out.append({q.text(0), q.text(1)});
+    return out;
+}
+
+QString statementFile(const StatementArgs &a, const StatementFiles &f, const QString &client)
+{
+    const QString root = f.exportPath.trimmed().isEmpty() ? programFolder() : f.exportPath.trimmed();
+    const QString d = a.to.toString(QStringLiteral("ddMMyyyy"));
+    QDir folder(QDir(root).filePath(d));
+    if (f.clientFolders)
+        folder = QDir(folder.filePath(client));
+    QString name;
+    if (!f.pdf)
+        name = QStringLiteral("Finlgr_%1_%2.txt").arg(d, client);
+    else if (f.alternateNaming)
+        name = QStringLiteral("FIN_%1_%2.pdf").arg(d, client);
+    else
+        name = QStringLiteral("Fin_%1_%2.pdf").arg(client, d);
+    return folder.filePath(name);
+}
+
+QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a, const StatementFiles &f,
+                                           const QList<StatementClient> &clients, const QString &company,
+                                           const std::function<bool(int, int)> &progress)
+{
+    const QString path = f.exportPath.trimmed();
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        if (!info.isDir())
+            throw Refusal(QStringLiteral("Export Path is Invalid!"), QStringLiteral("Text5"));
+        if (!info.isWritable())
+            throw Refusal(QStringLiteral("The export folder %1 cannot be written.").arg(path), QStringLiteral("Text5"));
+    }
+    QList<StatementResult> results;
+    QHash<QString, int> wanted;
+    for (const auto &c : clients) {
+        StatementResult r{c.code, c.email, QString(), QString()};
+        if (!fileCode().match(c.code).hasMatch())
+            r.error = QStringLiteral("The client code \"%1\" cannot name a file.").arg(c.code);
+        else {
+            r.file = statementFile(a, f, c.code);
+            wanted.insert(c.code, int(results.size()));
+        }
+        results << r;
+    }
+    if (wanted.isEmpty())
+        return results;
+
+    // One pass over the statements of every client asked for.
+    StatementArgs all = a;
+    all.fromClient = clients.size() == 1 ? clients.first().code : QString();
+    all.toClient = all.fromClient;
+    const BuiltQuery query = statementQuery(db, all);
+    int done = 0;
+    QString current, footer, label;
+    bool ack = false;
+    Decimal running;
+    ReportTable table = emptyTable();
+    QSet<QString> written;
+    auto flush = [&] {
+        if (current.isEmpty() || !wanted.contains(current))
+            return;
+        StatementResult &r = results[wanted.value(current)];
+        written.insert(current);
+        try {
+            if (!QDir().mkpath(QFileInfo(r.file).absolutePath()))
+                throw std::runtime_error(QStringLiteral("Cannot create the folder of %1.").arg(r.file).toStdString());
+            report::Report rep(comFinled(company, a.from, a.to, footer, ack), table);
+            if (f.pdf)
+                rep.exportPdf(r.file);
+            else
+                rep.writeText(r.file);
+        } catch (const std::exception &e) {
+            r.error = QString::fromUtf8(e.what());
+        }
+        ++done;
+    };
+    {
+        auto q = db.query(orderedStatement(query.sql), query.binds);
+        while (q.next()) {
+            const QString code = q.text(9);
+            if (code != current) {
+                flush();
+                if (progress && !progress(done, int(wanted.size())))
+                    throw report::Cancelled();
+                current = code;
+                running = 0;
+                table.rows.clear();
+                label.clear();
+            }
+            if (!wanted.contains(code))
+                continue;
+            if (label.isEmpty())
+                label = QStringLiteral("Client : %1 - %2").arg(code, q.text(13));
+            const Decimal dr = q.decimal(10), cr = q.decimal(11);
+            running += cr - dr;
+            footer = q.text(1);
+            ack = q.text(0) == QLatin1String("N");
+            table.rows << QVariantList{q.value(4), q.text(5), q.text(6), q.text(7), QVariant::fromValue(dr), QVariant::fromValue(cr),
+                                       QVariant::fromValue(running.roundHalfEven(2)), label};
+        }
+        flush();
+    }
+    // Clients whose filters leave no row still get their (empty) statement.
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        if (written.contains(it.key()))
+            continue;
+        current = it.key();
+        table.rows.clear();
+        footer.clear();
+        flush();
+    }
+    return results;
+}
+
+void mailStatements(Database &db, QList<StatementResult> &results, const MailSender &send, const QString &user,
+                    const QString &exchange, const QDate &fileDate)
+{
+    for (StatementResult &r : results) {
+        if (r.error.isEmpty()) {
+            if (r.email.trimmed().isEmpty()) {
+                r.error = QStringLiteral("EMAIL ADD. NOT DEFINED");
+            } else {
+                try {
+                    MailMessage m;
+                    m.to = r.email.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts);
+                    for (QString &t : m.to)
+                        t = t.trimmed();
+                    m.subject = QStringLiteral("Financial Ledger");
+                    m.attachmentPath = r.file;
+                    send(m);
+                } catch (const std::exception &e) {
+                    r.error = QString::fromUtf8(e.what());
+                }
+            }
+        }
+        db.exec(QStringLiteral("INSERT INTO {DIGITAL_LOGFILE} (CODE, EMAILNO, SENDID, SENDDATE, FILENAME, DOC_TYPE, STATUS, EXCHANGE, "
+                               "FILE_DATE, SEGMENT) VALUES (?, ?, ?, ?, ?, 'FIN_LEDGER', ?, ?, ?, ?)"),
+                {r.client.left(10), r.email.left(60), user.left(10), db::Clock::now(db), r.file.left(200),
+                 r.error.isEmpty() ? QStringLiteral("SEND") : QString(QStringLiteral("FAILED: ") + r.error).left(100), exchange,
+                 fileDate, exchange});
+    }
+}
+
+QString statementTextPrint(Database &db, const StatementArgs &a, const QString &company)
+{
+    const QString file = programFile(QStringLiteral("report.txt"));
+    statementReport(db, statementQuery(db, a), company, a.from, a.to)->writeText(file);
+    return file;
+}
+
+// --- the statement grid ------------------------------------------------------------------------
+
+bool finledFormulaTotals(const QString &companyName)
+{
+    const QString patterns = Settings::value(QStringLiteral("FinLedgerFormulaTotals"), QString(), QStringLiteral("VAN*;QOZ*"));
+    for (const QString &p : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (p.endsWith(QLatin1Char('*')) ? companyName.startsWith(p.chopped(1)) : companyName == p)
+            return true;
+    }
+    return false;
+}
+
+QList<FinledGridRow> finledGridRows(Database &db, const StatementArgs &a, bool formulaTotals, int firstRow)
+{
+    const BuiltQuery query = statementQuery(db, a);
+    QList<FinledGridRow> out;
+    QString current;
+    Decimal running, clientDr, clientCr, grandDr, grandCr;
+    int firstEntry = 0;
+    auto sheetRow = [&] { return firstRow + int(out.size()); };
+    auto closeClient = [&](bool last) {
+        FinledGridRow t;
+        t.kind = FinledGridRow::ClientTotals;
+        const int lastEntry = sheetRow() - 1; // the totals row itself is not summed
+        t.cells = {QString(), QStringLiteral("** Client Totals"), QString(), QString(),
+                   formulaTotals ? QStringLiteral("=SUM(E%1:E%2)").arg(firstEntry).arg(lastEntry) : clientDr.toString(),
+                   formulaTotals ? QStringLiteral("=SUM(F%1:F%2)").arg(firstEntry).arg(lastEntry) : clientCr.toString(), QString()};
+        out << t;
+        grandDr += clientDr;
+        grandCr += clientCr;
+        out << FinledGridRow{FinledGridRow::Blank, {}};
+        if (!last)
+            out << FinledGridRow{FinledGridRow::Blank, {}};
+    };
+    {
+        auto q = db.query(query.sql + QStringLiteral(" ORDER BY 10, 5, 6"), query.binds);
+        while (q.next()) {
+            const QString code = q.text(9);
+            if (code != current) {
+                if (!current.isEmpty())
+                    closeClient(false);
+                current = code;
+                running = clientDr = clientCr = 0;
+                out << FinledGridRow{FinledGridRow::ClientHeading,
+                                     {QStringLiteral("Client:  ") + code + QStringLiteral("   ") + q.text(13)}};
+                firstEntry = sheetRow();
+            }
+            const Decimal dr = q.decimal(10), cr = q.decimal(11);
+            running += cr - dr;
+            clientDr += dr.abs();
+            clientCr += cr.abs();
+            out << FinledGridRow{FinledGridRow::Entry,
+                                 {q.isNull(4) ? QString() : DateText::format(q.date(4)), q.text(5), q.text(6), q.text(7),
+                                  dr.toFixed(2), cr.toFixed(2), running.roundHalfEven(2).toFixed(2)}};
+        }
+    }
+    if (!current.isEmpty()) {
+        closeClient(true);
+        out << FinledGridRow{FinledGridRow::GrandTotals,
+                             {QStringLiteral("* Totals"), QString(), QString(), QString(), grandDr.toString(), grandCr.toString(),
+                              QString()}};
+    }
+    return out;
+}
+
+QList<QStringList> finledSheet(const QString &company, const QString &address, const QDate &from, const QDate &to,
+                               const QList<FinledGridRow> &rows)
+{
+    QList<QStringList> sheet{{company},
+                             {address},
+                             {QStringLiteral("Client Financial Ledger :") + DateText::format(from) + QStringLiteral(" To ")
+                              + DateText::format(to)},
+                             {},
+                             {QStringLiteral("Date"), QStringLiteral("Narration"), QStringLiteral("Billno"), QStringLiteral("Chq.No"),
+                              QStringLiteral("Debit"), QStringLiteral("Credit"), QStringLiteral("Net. Balance")}};
+    for (const auto &r : rows)
+        sheet << r.cells;
+    return sheet;
+}
+
+void writeFinledCsv(const QString &path, const QList<QStringList> &sheet)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
+    for (const QStringList &line : sheet) {
+        QStringList fields;
+        for (const QString &cell : line)
+            fields << report::csvField(cell);
+        f.write((fields.join(QLatin1Char(',')) + QLatin1String("\r\n")).toUtf8());
+    }
+    if (!f.flush())
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
+}
+
+void writeFinledWorkbook(const QString &path, const QList<QStringList> &sheet)
+{
+    report::XlsxBook book(path, QStringLiteral("FinLedger"));
+    static const QRegularExpression amount(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+    for (int r = 0; r < sheet.size(); ++r)
+        for (int c = 0; c < sheet[r].size(); ++c) {
+            const QString &cell = sheet[r][c];
+            if (cell.isEmpty())
+                continue;
+            if (r >= 5 && c >= 4 && amount.match(cell).hasMatch())
+                book.number(r, c, Decimal::fromString(cell), QStringLiteral("0.00"));
+            else
+                book.text(r, c, cell, r < 5);
+        }
+    book.freezeRows(5);
+    book.close();
+}
+
+} // namespace kovra::accounts

@@ -1,0 +1,721 @@
+#include "accounts/TrialBalance.h"
+
+#include "accounts/ClientLedger.h"
+#include "common/LinkedDatabase.h"
+#include "common/Lookups.h"
+#include "core/DateText.h"
+#include "core/Settings.h"
+#include "db/Dialect.h"
+#include "report/XlsxBook.h"
+
+namespace kovra::accounts {
+
+namespace {
+
+using db::Database;
+using report::Align;
+using report::ReportColumn;
+using report::ReportLayout;
+
+struct Q {
+    QString text;
+    QVariantList binds;
+    Q &add(const QString &t, const QVariantList &b = {})
+    {
+        text += t;
+        binds += b;
+        return *this;
+    }
+    Q &add(const Q &o) { return add(o.text, o.binds); }
+};
+
+ReportColumn tcol(const char *field, const char *caption, int width, Align align = Align::Left, const char *pattern = "",
+                  bool total = false)
+{
+    ReportColumn c;
+    c.field = QString::fromLatin1(field);
+    c.caption = QString::fromLatin1(caption);
+    c.width = width;
+    c.align = align;
+    c.pattern = QString::fromLatin1(pattern);
+    c.total = total;
+    return c;
+}
+
+bool linkHas(Database &db, const QString &link, const char *table, const char *column)
+{
+    try {
+        return ColumnExistsAtLink(db, QString::fromLatin1(table), QString::fromLatin1(column), link, link);
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+// The company's heading texts from a parameter row.
+void heading(Database &db, ReportLayout &l, const QString &exchange, const QString &title)
+{
+    auto q = db.query(QStringLiteral("SELECT COMPANY, ADD1, ADD2, ADD3, ADD4, PHNOS FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange});
+    const bool row = q.next();
+    l.title = row ? q.text(0) : QString();
+    l.setText(QStringLiteral("Address1"), row ? q.text(1) + QLatin1Char(',') + q.text(2) : QStringLiteral(","));
+    l.setText(QStringLiteral("Address2"), row ? q.text(3) + QLatin1Char(',') + q.text(4) : QStringLiteral(","));
+    l.setText(QStringLiteral("Telephone"), row ? q.text(5) : QString());
+    l.setText(QStringLiteral("Title"), title);
+}
+
+QString properCase(const QString &s)
+{
+    QString out = s.toLower();
+    bool start = true;
+    for (QChar &c : out) {
+        if (start && c.isLetter())
+            c = c.toUpper();
+        start = c.isSpace();
+    }
+    return out;
+}
+
+QString groupKey(const QString &g) { return g.trimmed().toUpper(); }
+
+void requireDate(const QDate &d)
+{
+    if (!d.isValid())
+        throw Refusal(QStringLiteral("Date is invalid or blank."), QStringLiteral("Text1"), QString(), Messages::Icon::None);
+}
+
+} // namespace
+
+// --- the trial balance ------------------------------------------------------------------
+
+void checkTrialArgs(Database &db, const TrialArgs &a)
+{
+    if (a.asOn) {
+        if (!a.asOnDate.isValid())
+            throw Refusal(QStringLiteral("Enter the As On Date (dd-mm-yyyy)."), QStringLiteral("Text3"));
+    } else {
+        if (!a.from.isValid())
+            throw Refusal(QStringLiteral("Enter the From date (dd-mm-yyyy)."), QStringLiteral("Text1"));
+        if (!a.to.isValid())
+            throw Refusal(QStringLiteral("Enter the To date (dd-mm-yyyy)."), QStringLiteral("Text2"));
+        if (a.to < a.from)
+            throw Refusal(QStringLiteral("Invalid Date Range!"), QStringLiteral("Text2"));
+    }
+    if (!a.branch.isEmpty() && !BranchExists(db, a.branch))
+        throw Refusal(QStringLiteral("The branch \"%1\" does not exist.").arg(a.branch), QStringLiteral("Combo2"));
+    if (!a.group.isEmpty() && !db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE GROUPCODE = ?"), {a.group}))
+        throw Refusal(QStringLiteral("No account belongs to the group \"%1\".").arg(a.group), QStringLiteral("Combo3"));
+}
+
+QString trialTitle(const TrialArgs &a)
+{
+    if (a.asOn)
+        return QStringLiteral("Trial Balance As On ") + DateText::format(a.asOnDate);
+    return QStringLiteral("Trial Balance From ") + DateText::format(a.from) + QStringLiteral(" to ") + DateText::format(a.to);
+}
+
+BuiltQuery trialQuery(Database &db, const TrialArgs &a)
+{
+    checkTrialArgs(db, a);
+    const QString dp = db.dialect().dateParam();
+    const bool all = a.exchange == QLatin1String("All");
+    const QDate end = a.asOn ? a.asOnDate : a.to;
+    const QString link = a.includeEquity ? equityLink(db) : QString();
+    auto filters = [&](const QString &exchangeColumn) {
+        Q f;
+        if (!all)
+            f.add(QStringLiteral(" AND %1 = ?").arg(exchangeColumn), {a.exchange});
+        if (!a.branch.isEmpty())
+            f.add(QStringLiteral(" AND m.BRANCHIND = ?"), {a.branch});
+        if (!a.group.isEmpty())
+            f.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.group});
+        return f;
+    };
+    auto period = [&](const QString &column) {
+        return a.asOn ? Q().add(QStringLiteral(" AND %1 <= %2").arg(column, dp), {a.asOnDate})
+                      : Q().add(QStringLiteral(" AND %1 >= %2 AND %1 <= %2").arg(column, dp), {a.from, a.to});
+    };
+    const QString ordinary = QStringLiteral(" AND (t.NARR IS NULL OR t.NARR NOT LIKE 'Op.B%')");
+    const QString who = QStringLiteral("m.PAR_CODE AS code, m.PAR_NAME AS name, ");
+    const QString groups = QStringLiteral(", m.GROUPCODE AS gr, m.GROUPLEVEL1 AS gr1, m.GROUPLEVEL2 AS gr2");
+
+    // The company's ledger in one pass, per account: its opening postings
+    // (dated on or before the period's end), what lies before a range, and
+    // the movements of the period; margin postings left out on request. The
+    // accounts are met once, after the rows are summed.
+    // An opening posting's narration begins "Op.B": a range of texts on
+    // SQLite (its binary order makes it the same test, and cheaper), the
+    // first four characters on PostgreSQL (whose order follows the locale).
+    const QString isOpening = db.engine() == db::Engine::Sqlite ? QStringLiteral("(t.NARR >= 'Op.B' AND t.NARR < 'Op.C')")
+                                                                : QStringLiteral("SUBSTR(t.NARR, 1, 4) = 'Op.B'");
+    const QString amount = QStringLiteral("(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0))");
+    Q pass;
+    if (a.openingOnly) {
+        pass.add(QStringLiteral("SELECT t.PARTY_CD AS pc, SUM(%1) AS opbal, 0 AS dr, 0 AS cr, COUNT(*) AS n FROM {PARTYTRN} t "
+                                "WHERE %2 AND %1 <> 0 AND t.WDATE <= %3")
+                     .arg(amount, isOpening, dp),
+                 {end});
+    } else if (a.asOn) {
+        // the opening postings' own sides, taken out of the totals
+        pass.add(QStringLiteral("SELECT x.pc AS pc, x.ocr - x.odr AS opbal, x.tdr - x.odr AS dr, x.tcr - x.ocr AS cr, x.n AS n FROM ("
+                                "SELECT t.PARTY_CD AS pc, SUM(CASE WHEN %1 THEN COALESCE(t.DEBIT, 0) ELSE 0 END) AS odr, "
+                                "SUM(CASE WHEN %1 THEN COALESCE(t.CREDIT, 0) ELSE 0 END) AS ocr, SUM(COALESCE(t.DEBIT, 0)) AS tdr, "
+                                "SUM(COALESCE(t.CREDIT, 0)) AS tcr, %2 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3")
+                     .arg(isOpening,
+                          a.ignoreNil ? QStringLiteral("1") // nil balances are left out anyway
+                                      : QStringLiteral("SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END)").arg(isOpening, amount),
+                          dp),
+                 {end});
+    } else {
+        pass.add(QStringLiteral("SELECT t.PARTY_CD AS pc, SUM(CASE WHEN %1 THEN %2 WHEN t.WDATE < %3 THEN %2 ELSE 0 END) AS opbal, "
+                                "SUM(CASE WHEN %1 THEN 0 WHEN t.WDATE >= %3 THEN COALESCE(t.DEBIT, 0) ELSE 0 END) AS dr, "
+                                "SUM(CASE WHEN %1 THEN 0 WHEN t.WDATE >= %3 THEN COALESCE(t.CREDIT, 0) ELSE 0 END) AS cr, "
+                                "SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END) AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3")
+                     .arg(isOpening, amount, dp),
+                 {a.from, a.from, a.from, end});
+    }
+    if (!a.showMargin && !a.openingOnly)
+        pass.add(QStringLiteral(" AND (%1 OR COALESCE(t.SCRIPCD, ' ') <> 'CDSMAR')").arg(isOpening));
+    if (!all)
+        pass.add(QStringLiteral(" AND t.EXCHANGE = ?"), {a.exchange});
+    pass.add(QStringLiteral(" GROUP BY t.PARTY_CD"));
+    if (a.asOn && !a.openingOnly)
+        pass.add(QStringLiteral(") x"));
+    Q accounts;
+    accounts.add(QStringLiteral("SELECT ") + who + QStringLiteral("l.opbal AS opbal, l.dr AS dr, l.cr AS cr") + groups
+                 + QStringLiteral(" FROM ("))
+        .add(pass)
+        .add(QStringLiteral(") l JOIN {CUPARTYMST} m ON m.PAR_CODE = l.pc WHERE l.n > 0"));
+    if (!a.branch.isEmpty())
+        accounts.add(QStringLiteral(" AND m.BRANCHIND = ?"), {a.branch});
+    if (!a.group.isEmpty())
+        accounts.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.group});
+
+    const bool equity = !link.isEmpty() && linkHas(db, link, "PARTYMST", "PAR_CODE");
+    Q equityOpenings;
+    if (equity) {
+        equityOpenings.add(QStringLiteral("SELECT m.PAR_CODE, m.PAR_NAME, COALESCE(m.OP_BAL, 0), 0, 0, m.GROUPCODE, m.GROUPLEVEL1, "
+                                          "m.GROUPLEVEL2 FROM {PARTYMST@%1} m WHERE COALESCE(m.OP_BAL, 0) <> 0")
+                               .arg(link));
+    }
+
+    Q inner;
+    inner.add(accounts);
+    if (a.openingOnly) {
+        if (equity) {
+            inner.add(QStringLiteral(" UNION ALL ")).add(equityOpenings);
+            if (!a.branch.isEmpty())
+                inner.add(QStringLiteral(" AND m.BRANCHIND = ?"), {a.branch});
+            if (!a.group.isEmpty())
+                inner.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.group});
+        }
+    } else {
+        // D: difference accounts, with their brought forward before a range
+        const QString stock = QStringLiteral(" FROM {CUSTOCKTRN} s JOIN {CUPARA} p ON p.EXCHANGE = s.EXCHANGE "
+                                             "JOIN {CUPARTYMST} m ON m.PAR_CODE = p.SHDIFFACCOUNT WHERE 1 = 1");
+        inner.add(QStringLiteral(" UNION ALL SELECT ") + who + QStringLiteral("0, COALESCE(s.DEBIT, 0), COALESCE(s.CREDIT, 0)") + groups
+                  + stock)
+            .add(period(QStringLiteral("s.WDATE")))
+            .add(filters(QStringLiteral("s.EXCHANGE")));
+        if (!a.asOn)
+            inner.add(QStringLiteral(" UNION ALL SELECT ") + who + QStringLiteral("COALESCE(s.CREDIT, 0) - COALESCE(s.DEBIT, 0), 0, 0")
+                          + groups + stock + QStringLiteral(" AND s.WDATE < %1").arg(dp),
+                      {a.from})
+                .add(filters(QStringLiteral("s.EXCHANGE")));
+        // E, F, G: the equity segment
+        if (equity) {
+            inner.add(QStringLiteral(" UNION ALL SELECT m.PAR_CODE, m.PAR_NAME, 0, COALESCE(t.DEBIT, 0), COALESCE(t.CREDIT, 0), "
+                                     "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2 FROM {PARTYTRN@%1} t "
+                                     "JOIN {PARTYMST@%1} m ON m.PAR_CODE = t.PARTY_CD WHERE 1 = 1")
+                          .arg(link)
+                      + ordinary)
+                .add(period(QStringLiteral("t.WDATE")));
+            inner.add(QStringLiteral(" UNION ALL ")).add(equityOpenings);
+            if (linkHas(db, link, "STOCKTRN", "SDATE") && linkHas(db, link, "PARA", "SHDIFFACCOUNT"))
+                // the stock rows meet their own exchange's parameter row only
+                inner.add(QStringLiteral(" UNION ALL SELECT m.PAR_CODE, m.PAR_NAME, 0, COALESCE(s.DEBIT, 0), COALESCE(s.CREDIT, 0), "
+                                         "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2 FROM {STOCKTRN@%1} s "
+                                         "JOIN {PARA@%1} p ON p.EXCHANGE = s.EXCHANGE "
+                                         "JOIN {PARTYMST@%1} m ON m.PAR_CODE = p.SHDIFFACCOUNT WHERE 1 = 1")
+                              .arg(link))
+                    .add(period(QStringLiteral("s.SDATE")));
+        }
+    }
+    const QString closing = QStringLiteral("(SUM(i.cr) - SUM(i.dr) + SUM(i.opbal))");
+    const QVariantList dates = a.asOn ? QVariantList{a.asOnDate, a.asOnDate}
+                                      : a.openingOnly ? QVariantList{a.from, a.from} : QVariantList{a.from, a.to};
+    Q outer;
+    outer.add(QStringLiteral("SELECT CAST(? AS VARCHAR(10)) AS EXCHANGE, CAST(? AS VARCHAR(5)) AS REPTYPE, %1 AS FDATE, %1 AS TDATE, "
+                             "i.code AS CODE, i.name AS NAME, SUM(i.opbal) AS OPBAL, SUM(i.dr) AS DEBIT, SUM(i.cr) AS CREDIT, "
+                             "i.gr AS GR, i.gr1 AS GR1, i.gr2 AS GR2, "
+                             "CASE WHEN %2 < 0 THEN -%2 ELSE 0 END AS FINALDEBIT, CASE WHEN %2 > 0 THEN %2 ELSE 0 END AS FINALCREDIT "
+                             "FROM (")
+                  .arg(dp, closing),
+              QVariantList{a.exchange, a.asOn ? QStringLiteral("ASON") : QStringLiteral("RANGE")} + dates)
+        .add(inner)
+        .add(QStringLiteral(") i GROUP BY i.code, i.name, i.gr, i.gr1, i.gr2"));
+    if (a.ignoreNil && !a.openingOnly)
+        outer.add(QStringLiteral(" HAVING %1 <> 0").arg(closing));
+    return {outer.text, outer.binds};
+}
+
+BuiltQuery sortedTrialQuery(Database &db, const TrialArgs &a, const QString &companyName)
+{
+    BuiltQuery q = trialQuery(db, a);
+    const bool withoutCode = Settings::flag(QStringLiteral("TrialOrderWithoutCode"), companyName);
+    // ordered by the grouped statement itself (the output names)
+    q.sql += QStringLiteral(" ORDER BY GR, GR1, NAME%1").arg(withoutCode ? QString() : QStringLiteral(", CODE"));
+    return q;
+}
+
+std::shared_ptr<report::Report> trialReport(Database &db, const TrialArgs &a, const QString &company)
+{
+    const BuiltQuery q = sortedTrialQuery(db, a, company);
+    ReportLayout l;
+    l.name = QStringLiteral("TRIALRP");
+    l.title = company;
+    l.setText(QStringLiteral("Period"), trialTitle(a));
+    l.setPaper(report::PaperA3, report::Orientation::Portrait);
+    l.columns = {tcol("CODE", "A/C Code", 10),
+                 tcol("NAME", "Account Head Name", 34),
+                 tcol("OPBAL", "Op.Balance", 15, Align::Right, "0.00", true),
+                 tcol("DEBIT", "Total Debit", 15, Align::Right, "0.00", true),
+                 tcol("CREDIT", "Total Credit", 15, Align::Right, "0.00", true),
+                 tcol("FINALDEBIT", "Debit Clos.Bal", 15, Align::Right, "0.00", true),
+                 tcol("FINALCREDIT", "Credit Clos.Bal", 15, Align::Right, "0.00", true)};
+    report::ReportGroup g;
+    g.field = QStringLiteral("GR");
+    g.header = QStringLiteral("{value}");
+    g.footer = QStringLiteral("Total {value}");
+    l.groups = {g};
+    l.sql = q.sql;
+    l.binds = q.binds;
+    l.linesPerPage = 60;
+    return report::Report::run(db, l);
+}
+
+QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QString &companyName)
+{
+    struct Account {
+        QString gr, gr1, gr2, code, name;
+        Decimal v[5];
+    };
+    QList<Account> accounts;
+    {
+        const BuiltQuery q = sortedTrialQuery(db, a, companyName);
+        auto r = db.query(q.sql, q.binds);
+        // by position: EXCHANGE, REPTYPE, FDATE, TDATE, CODE, NAME, OPBAL, DEBIT, CREDIT, GR, GR1, GR2, FINALDEBIT, FINALCREDIT
+        while (r.next())
+            accounts.append({r.text(9), r.text(10), r.text(11), r.text(4), r.text(5),
+                             {r.decimal(6), r.decimal(7), r.decimal(8), r.decimal(12), r.decimal(13)}});
+    }
+    QList<TrialGridRow> out;
+    Decimal sub[5], grp[5], grand[5];
+    auto total = [&](TrialGridRow::Kind kind, const QString &label, Decimal (&s)[5]) {
+        TrialGridRow t;
+        t.kind = kind;
+        t.cells = {QString(), QString(), QString(), QString(), label};
+        for (int i = 0; i < 5; ++i) {
+            t.cells << s[i].toFixed(2);
+            t.sums << s[i];
+        }
+        out << t;
+        for (auto &x : s)
+            x = 0;
+    };
+    for (int i = 0; i < accounts.size(); ++i) {
+        const Account &c = accounts[i];
+        TrialGridRow row;
+        row.cells = {c.gr, c.gr1, c.gr2, c.code, c.name};
+        for (int k = 0; k < 5; ++k) {
+            row.cells << c.v[k].toFixed(2);
+            row.sums << c.v[k];
+            sub[k] += c.v[k]; // a closed sub group adds to its group, a closed group to the grand totals
+        }
+        out << row;
+        const bool last = i + 1 == accounts.size();
+        const bool groupChanges = last || accounts[i + 1].gr != c.gr;
+        // a new group closes its sub group too
+        if (groupChanges || accounts[i + 1].gr1 != c.gr1) {
+            for (int k = 0; k < 5; ++k)
+                grp[k] += sub[k];
+            total(TrialGridRow::SubGroupTotal, QStringLiteral("* Group Totals-") + c.gr1, sub);
+        }
+        if (groupChanges) {
+            for (int k = 0; k < 5; ++k)
+                grand[k] += grp[k];
+            total(TrialGridRow::GroupTotal, QStringLiteral("* Main Group Totals-") + c.gr, grp);
+        }
+    }
+    out << TrialGridRow{TrialGridRow::Blank, {}, {}};
+    const Decimal difference = grand[3] - grand[4];
+    total(TrialGridRow::GrandTotal, QStringLiteral("* Grand Totals "), grand);
+    out << TrialGridRow{TrialGridRow::Blank, {}, {}};
+    TrialGridRow d;
+    d.kind = TrialGridRow::Difference;
+    d.cells = {QString(), QString(), QString(), QString(), QStringLiteral("* Trial Difference "), QString(), QString(), QString(),
+               QString(), difference.toFixed(2)};
+    d.sums = {difference};
+    out << d;
+    return out;
+}
+
+void writeTrialWorkbook(const QString &path, const QString &company, const QString &title, const QList<TrialGridRow> &rows)
+{
+    report::XlsxBook book(path, QStringLiteral("TrialDetail"));
+    book.text(0, 0, company, true);
+    book.text(2, 0, title, true);
+    const QStringList heads{QStringLiteral("Group"),          QStringLiteral("Sub Group"),     QStringLiteral("Sub sub Group"),
+                            QStringLiteral("A/C Code"),       QStringLiteral("Account Head Name"), QStringLiteral("Op.Balance"),
+                            QStringLiteral("Total Debit"),    QStringLiteral("Total Credit"),  QStringLiteral("Debit Clos.Bal"),
+                            QStringLiteral("Credit Clos.Bal")};
+    for (int c = 0; c < heads.size(); ++c)
+        book.text(4, c, heads[c], true);
+    book.freezeRows(5);
+    int r = 5;
+    for (const auto &row : rows) {
+        const bool bold = row.kind != TrialGridRow::Account && row.kind != TrialGridRow::Difference;
+        for (int c = 0; c < row.cells.size(); ++c) {
+            if (row.cells[c].isEmpty())
+                continue;
+            if (c >= 5)
+                book.number(r, c, Decimal::fromString(row.cells[c]), QStringLiteral("0.00"), bold);
+            else
+                book.text(r, c, row.cells[c], bold);
+        }
+        ++r;
+    }
+    book.columnWidth(4, 34);
+    book.close();
+}
+
+// --- balance sheet and profit and loss reports --------------------------------------------
+
+std::shared_ptr<report::Report> balanceSheetReport(Database &db, const QString &exchange, const QDate &asOn)
+{
+    requireDate(asOn);
+    ReportLayout l;
+    l.name = QStringLiteral("RptBalSheet");
+    heading(db, l, exchange, QStringLiteral("Balance Sheet as on ") + DateText::format(asOn));
+    // each account on its own line, whatever its name
+    l.sql = QStringLiteral("SELECT m.GROUPCODE, m.GROUPLEVEL1, m.PAR_CODE, m.PAR_NAME, "
+                           "SUM(COALESCE(t.CREDIT, 0)) - SUM(COALESCE(t.DEBIT, 0)) AS BALANCE FROM {PARTYTRN} t "
+                           "JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE t.WDATE <= %1 AND t.EXCHANGE = ? "
+                           "GROUP BY m.GROUPCODE, m.GROUPLEVEL1, m.PAR_CODE, m.PAR_NAME "
+                           "ORDER BY m.GROUPCODE, m.GROUPLEVEL1, m.PAR_NAME, m.PAR_CODE")
+                .arg(db.dialect().dateParam());
+    l.binds = {asOn, exchange};
+    l.setPaper(report::PaperA4, report::Orientation::Landscape);
+    l.columns = {tcol("PAR_CODE", "Code", 10), tcol("PAR_NAME", "Account", 40),
+                 tcol("BALANCE", "Balance", 16, Align::Right, "0.00", true)};
+    report::ReportGroup g1, g2;
+    g1.field = QStringLiteral("GROUPCODE");
+    g1.footer = QStringLiteral("Total {value}");
+    g2.field = QStringLiteral("GROUPLEVEL1");
+    g2.header = QStringLiteral("  {value}");
+    g2.footer = QStringLiteral("  Total {value}");
+    l.groups = {g1, g2};
+    l.grandTotal = false;
+    return report::Report::run(db, l);
+}
+
+namespace {
+
+BuiltQuery profitLossQuery(Database &db, const QString &exchange, const QDate &asOn)
+{
+    QString sql = QStringLiteral("SELECT m.PAR_CODE AS code, m.PAR_NAME AS name, SUM(COALESCE(t.CREDIT, 0)) - SUM(COALESCE(t.DEBIT, 0)) AS net "
+                                 "FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD "
+                                 "WHERE m.GROUPCODE IN ('Expenditure', 'Revenue') AND t.TRN_TYPE IS NOT NULL AND t.TRN_TYPE <> 'O' "
+                                 "AND t.WDATE <= %1")
+                      .arg(db.dialect().dateParam());
+    QVariantList binds{asOn};
+    if (exchange != QLatin1String("All")) {
+        sql += QStringLiteral(" AND t.EXCHANGE = ?");
+        binds << exchange;
+    }
+    // each account on its own line: grouped by code
+    sql += QStringLiteral(" GROUP BY m.PAR_CODE, m.PAR_NAME HAVING SUM(COALESCE(t.CREDIT, 0)) - SUM(COALESCE(t.DEBIT, 0)) <> 0");
+    return {sql, binds};
+}
+
+} // namespace
+
+Decimal profitLossNet(Database &db, const QString &exchange, const QDate &asOn)
+{
+    requireDate(asOn);
+    const BuiltQuery q = profitLossQuery(db, exchange, asOn);
+    Decimal net;
+    auto r = db.query(q.sql, q.binds);
+    while (r.next())
+        net += r.decimal(2);
+    return net;
+}
+
+std::shared_ptr<report::Report> profitLossReport(Database &db, const QString &exchange, const QDate &asOn)
+{
+    requireDate(asOn);
+    const BuiltQuery q = profitLossQuery(db, exchange, asOn);
+    report::ReportTable table;
+    table.fields = {QStringLiteral("MAINHEAD"), QStringLiteral("AC_NAME"), QStringLiteral("BAL"), QStringLiteral("CODE")};
+    Decimal net;
+    {
+        QList<QVariantList> expenditure, revenue;
+        auto r = db.query(q.sql + QStringLiteral(" ORDER BY m.PAR_NAME, m.PAR_CODE"), q.binds);
+        while (r.next()) {
+            const Decimal v = r.decimal(2);
+            net += v;
+            (v.sign() < 0 ? expenditure : revenue)
+                << QVariantList{v.sign() < 0 ? QStringLiteral("Expenditure") : QStringLiteral("Revenue"), properCase(r.text(1)),
+                                QVariant::fromValue(v.abs()), r.text(0)};
+        }
+        table.rows = expenditure + revenue;
+    }
+    ReportLayout l;
+    l.name = QStringLiteral("RptProfitLossAc");
+    heading(db, l, QStringLiteral("NSE"), QStringLiteral("Profit & Loss A/c as on ") + DateText::format(asOn));
+    l.setText(QStringLiteral("Net"), (net.sign() < 0 ? QStringLiteral("Net Loss : ") : QStringLiteral("Net Profit : ")) + net.abs().toFixed(2));
+    l.columns = {tcol("CODE", "Code", 10), tcol("AC_NAME", "Account", 40), tcol("BAL", "Amount", 16, Align::Right, "0.00", true)};
+    report::ReportGroup g;
+    g.field = QStringLiteral("MAINHEAD");
+    g.footer = QStringLiteral("Total {value}");
+    l.groups = {g};
+    l.grandTotal = false;
+    return std::make_shared<report::Report>(l, table);
+}
+
+// --- the balance sheet grid ------------------------------------------------------------------
+
+namespace {
+
+// The lines of the books in the period: the ledger, and the bill detail rows
+// of the difference accounts (as the trial balance counts them), as a source
+// "t" of PARTY_CD, CREDIT and DEBIT.
+Q bookLines(Database &db, const BalanceSheetPeriod &p)
+{
+    const QString dp = db.dialect().dateParam();
+    if (!p.to.isValid() || (!p.asOn && !p.from.isValid()))
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text1"));
+    if (!p.asOn && p.to < p.from)
+        throw Refusal(QStringLiteral("Invalid Date Range!"), QStringLiteral("Text2"));
+    auto period = [&](const char *column) {
+        return p.asOn ? Q().add(QStringLiteral(" AND %1 <= %2").arg(QString::fromLatin1(column), dp), {p.to})
+                      : Q().add(QStringLiteral(" AND %1 >= %2 AND %1 <= %2").arg(QString::fromLatin1(column), dp), {p.from, p.to});
+    };
+    Q q;
+    q.add(QStringLiteral("(SELECT l.PARTY_CD AS PARTY_CD, COALESCE(l.CREDIT, 0) AS CREDIT, COALESCE(l.DEBIT, 0) AS DEBIT "
+                         "FROM {PARTYTRN} l WHERE 1 = 1"))
+        .add(period("l.WDATE"))
+        .add(QStringLiteral(" UNION ALL SELECT x.SHDIFFACCOUNT, COALESCE(s.CREDIT, 0), COALESCE(s.DEBIT, 0) FROM {CUSTOCKTRN} s "
+                            "JOIN {CUPARA} x ON x.EXCHANGE = s.EXCHANGE WHERE x.SHDIFFACCOUNT IS NOT NULL"))
+        .add(period("s.WDATE"))
+        .add(QStringLiteral(") t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD"));
+    return q;
+}
+
+} // namespace
+
+BalanceSheet balanceSheet(Database &db, const BalanceSheetPeriod &p)
+{
+    const QString sdc = QStringLiteral("SUNDRY DEBTORS/CREDITORS");
+    const QString key = QStringLiteral("UPPER(TRIM(m.GROUPCODE))");
+    const QString balance = QStringLiteral("SUM(t.CREDIT - t.DEBIT)");
+    Q q;
+    q.add(QStringLiteral("SELECT %1 AS g, %2 AS bal FROM ").arg(key, balance))
+        .add(bookLines(db, p))
+        .add(QStringLiteral(" WHERE COALESCE(%1, ' ') <> ? GROUP BY %1").arg(key), {sdc});
+    for (const auto &[name, sign] : {std::pair("SUNDRY DEBTORS", "<"), std::pair("SUNDRY CREDITORS", ">")}) {
+        q.add(QStringLiteral(" UNION ALL SELECT '%1', SUM(a.bal) FROM (SELECT m.PAR_CODE, %2 AS bal FROM ")
+                  .arg(QString::fromLatin1(name), balance))
+            .add(bookLines(db, p))
+            .add(QStringLiteral(" WHERE %1 = ? GROUP BY m.PAR_CODE) a WHERE a.bal %2 0").arg(key, QString::fromLatin1(sign)), {sdc});
+    }
+    QHash<QString, Decimal> balances;
+    {
+        auto r = db.query(q.text, q.binds);
+        while (r.next())
+            balances[r.text(0)] += r.decimal(1);
+    }
+    auto bal = [&](const char *g) { return balances.value(groupKey(QString::fromLatin1(g))); };
+    BalanceSheet s;
+    s.profit = bal("Expenditure") + bal("Revenue");
+    const QList<QPair<const char *, const char *>> sides = {
+        {"Capital", "Current Assets"},
+        {"Reserve & Surplus", "Fixed Assets"},
+        {"Current Liabilities", "Investments"},
+        {"Expenses Payable", "Loan & Advances"},
+        {"Loans", "Sundry Debtors"},
+        {"Sundry Creditors", "Miscellaneous Exp (Asset)"},
+        {"Miscellaneous Exp (Liab)", ""},
+    };
+    for (const auto &[l, a] : sides) {
+        BalanceSheetRow row{QString::fromLatin1(l), bal(l), QString::fromLatin1(a), *a ? -bal(a) : Decimal(0)};
+        s.rows << row;
+    }
+    s.rows << BalanceSheetRow{QStringLiteral("Profit/Loss A/c"), s.profit, QString(), Decimal(0)};
+    s.rows << BalanceSheetRow{QStringLiteral("Share Diff A/c"), bal("Share Diff A/c"), QString(), Decimal(0)};
+    for (const auto &row : s.rows) {
+        s.liabilities += row.liabilityAmount;
+        s.assets += row.assetAmount;
+    }
+    return s;
+}
+
+QList<GroupLine> subGroups(Database &db, const QString &group, const BalanceSheetPeriod &p)
+{
+    Q q;
+    q.add(QStringLiteral("SELECT m.GROUPLEVEL1, SUM(t.CREDIT - t.DEBIT) FROM "))
+        .add(bookLines(db, p))
+        .add(QStringLiteral(" WHERE UPPER(TRIM(m.GROUPCODE)) = ? GROUP BY m.GROUPLEVEL1 ORDER BY m.GROUPLEVEL1"), {groupKey(group)});
+    QList<GroupLine> out;
+    auto r = db.query(q.text, q.binds);
+    while (r.next()) {
+        const Decimal b = r.decimal(1);
+        out.append({QString(), r.text(0), b.sign() < 0 ? b.abs() : Decimal(0), b.sign() > 0 ? b : Decimal(0)});
+    }
+    return out;
+}
+
+QList<GroupLine> groupAccounts(Database &db, const QString &subGroup, const BalanceSheetPeriod &p, const QString &group)
+{
+    Q q;
+    q.add(QStringLiteral("SELECT m.PAR_CODE, m.PAR_NAME, SUM(t.CREDIT - t.DEBIT) FROM ")).add(bookLines(db, p));
+    if (subGroup.isEmpty())
+        q.add(QStringLiteral(" WHERE (m.GROUPLEVEL1 IS NULL OR TRIM(m.GROUPLEVEL1) = '')"));
+    else
+        q.add(QStringLiteral(" WHERE UPPER(TRIM(m.GROUPLEVEL1)) = ?"), {groupKey(subGroup)});
+    if (!group.isEmpty())
+        q.add(QStringLiteral(" AND UPPER(TRIM(m.GROUPCODE)) = ?"), {groupKey(group)});
+    q.add(QStringLiteral(" GROUP BY m.PAR_CODE, m.PAR_NAME ORDER BY m.PAR_CODE"));
+    QList<GroupLine> out;
+    auto r = db.query(q.text, q.binds);
+    while (r.next()) {
+        const Decimal b = r.decimal(2);
+        out.append({r.text(0), r.text(1), b.sign() < 0 ? b.abs() : Decimal(0), b.sign() > 0 ? b : Decimal(0)});
+    }
+    return out;
+}
+
+QDate ledgerFromDate(Database &db, const QString &code, const QDate &yearFrom)
+{
+    QDate first;
+    {
+        auto q = db.query(QStringLiteral("SELECT MIN(WDATE) FROM {PARTYTRN} WHERE PARTY_CD = ?"), {code});
+        if (q.next() && !q.isNull(0))
+            first = q.date(0);
+    }
+    if (!yearFrom.isValid())
+        return first;
+    return first.isValid() && first < yearFrom ? first : yearFrom;
+}
+
+// --- the debtors and creditors list ---------------------------------------------------------------
+
+Decimal filterAmount(const QString &text)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    if (t.isEmpty())
+        return Decimal(0);
+    const auto d = Decimal::parse(t);
+    if (!d)
+        throw Refusal(QStringLiteral("Filter Value is not an amount: %1").arg(text), QStringLiteral("Text5"));
+    return *d;
+}
+
+BuiltQuery debtorsQuery(Database &db, const DebtorsArgs &a)
+{
+    if (!a.onDate.isValid())
+        throw Refusal(QStringLiteral("Enter the On Date (dd-mm-yyyy)."), QStringLiteral("Text1"));
+    const Decimal limit = filterAmount(a.filterValue);
+    if (!a.branch.isEmpty() && !BranchExists(db, a.branch))
+        throw Refusal(QStringLiteral("The branch \"%1\" does not exist.").arg(a.branch), QStringLiteral("Combo3"));
+    const QString dp = db.dialect().dateParam();
+    const bool all = a.exchange == QLatin1String("All");
+    auto accounts = [&](bool namesOnly) {
+        Q f;
+        if (!a.accountGroup.trimmed().isEmpty())
+            f.add(QStringLiteral(" AND UPPER(TRIM(m.GROUPLEVEL1)) = ?"), {groupKey(a.accountGroup)});
+        if (!a.branch.isEmpty())
+            f.add(QStringLiteral(" AND m.BRANCHIND = ?"), {a.branch});
+        if (!a.clientGroup.isEmpty())
+            f.add(QStringLiteral(" AND UPPER(TRIM(m.GROUPCLIENT)) = ?"), {groupKey(a.clientGroup)});
+        if (!a.showMarginCodes) {
+            f.add(QStringLiteral(" AND SUBSTR(m.PAR_NAME, 1, 3) NOT IN ('DM-', 'CM-', 'SM-')"));
+            Q_UNUSED(namesOnly);
+        }
+        return f;
+    };
+    const QString who = QStringLiteral("m.PAR_CODE AS code, m.PAR_NAME AS name, COALESCE(m.BRANCHIND, 'Not Defined') AS branch");
+    Q inner;
+    inner.add(QStringLiteral("SELECT ") + who
+              + QStringLiteral(", COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) AS bal FROM {PARTYTRN} t "
+                               "JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE t.WDATE <= %1 "
+                               "AND (t.NARR IS NULL OR t.NARR NOT LIKE 'Op.Bal%')")
+                    .arg(dp),
+              {a.onDate})
+        .add(accounts(false));
+    if (!a.showMarginCodes)
+        inner.add(QStringLiteral(" AND (t.BILLNO IS NULL OR t.BILLNO <> 'CDSMarg')"));
+    if (!all)
+        inner.add(QStringLiteral(" AND t.EXCHANGE = ?"), {a.exchange});
+    inner.add(QStringLiteral(" UNION ALL SELECT ") + who
+              + QStringLiteral(", COALESCE(f.OPBAL, 0) FROM {CUPARTYMST_FIXES} f JOIN {CUPARTYMST} m ON m.PAR_CODE = f.PARTY_CD "
+                               "WHERE COALESCE(f.OPBAL, 0) <> 0"))
+        .add(accounts(true));
+    if (!all)
+        inner.add(QStringLiteral(" AND f.EXCHANGE = ?"), {a.exchange});
+    const QString link = a.includeCapital ? equityLink(db) : QString();
+    if (!link.isEmpty()) {
+        inner.add(QStringLiteral(" UNION ALL SELECT m.PAR_CODE, %1, COALESCE(m.BRANCHIND, 'Not Defined'), "
+                                 "COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) FROM {PARTYTRN@%2} t "
+                                 "JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE t.WDATE <= %3")
+                      .arg(a.mergeWithCode ? QStringLiteral("m.PAR_NAME") : QStringLiteral("m.PAR_NAME || '- Capital Code'"), link, dp),
+                  {a.onDate})
+            .add(accounts(false));
+        if (!a.showMarginCodes)
+            inner.add(QStringLiteral(" AND (t.BILLNO IS NULL OR t.BILLNO <> 'F&OMarg')"));
+    }
+    Q outer;
+    outer.add(QStringLiteral("SELECT %1 AS asondate, i.code AS party_cd, i.name AS par_name, i.branch AS branchind, "
+                             "CASE WHEN SUM(i.bal) < 0 THEN -SUM(i.bal) ELSE 0 END AS Debit, "
+                             "CASE WHEN SUM(i.bal) > 0 THEN SUM(i.bal) ELSE 0 END AS Credit FROM (")
+                  .arg(dp),
+              {a.onDate})
+        .add(inner)
+        .add(QStringLiteral(") i GROUP BY i.code, i.name, i.branch HAVING SUM(i.bal) <> 0"));
+    if (a.selection == DebtorsArgs::Debtors)
+        outer.add(QStringLiteral(" AND SUM(i.bal) < 0"));
+    else if (a.selection == DebtorsArgs::Creditors)
+        outer.add(QStringLiteral(" AND SUM(i.bal) > 0"));
+    if (!a.filterValue.trimmed().isEmpty())
+        outer.add(QStringLiteral(" AND ABS(SUM(i.bal)) > %1").arg(db.dialect().numericParam()), {limit.toVariant()});
+    outer.add(QStringLiteral(" ORDER BY i.branch, i.code, i.name"));
+    return {outer.text, outer.binds};
+}
+
+std::shared_ptr<report::Report> debtorsReport(Database &db, const DebtorsArgs &a)
+{
+    const BuiltQuery q = debtorsQuery(db, a);
+    ReportLayout l;
+    l.name = QStringLiteral("CODCLIST");
+    auto c = db.query(QStringLiteral("SELECT COMPANY, ADD1, ADD2, ADD3, ADD4 FROM {CUPARA} ORDER BY EXCHANGE"));
+    if (c.next()) {
+        l.title = c.text(0);
+        for (int i = 1; i <= 4; ++i)
+            if (!c.text(i).isEmpty())
+                l.setText(QStringLiteral("Address%1").arg(i), c.text(i));
+    }
+    l.setText(QStringLiteral("Title"), QStringLiteral("Debtors / Creditors List as on ") + DateText::format(a.onDate));
+    l.columns = {tcol("party_cd", "Code", 10), tcol("par_name", "Name", 40), tcol("Debit", "Debit", 16, Align::Right, "0.00", true),
+                 tcol("Credit", "Credit", 16, Align::Right, "0.00", true)};
+    report::ReportGroup g;
+    g.field = QStringLiteral("branchind");
+    g.header = QStringLiteral("Branch : {value}");
+    g.footer = QStringLiteral("Total {value}");
+    l.groups = {g};
+    l.sql = q.sql;
+    l.binds = q.binds;
+    l.setUserPaper(2400, 3500);
+    return report::Report::run(db, l);
+}
+
+} // namespace kovra::accounts

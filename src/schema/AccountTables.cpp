@@ -1,0 +1,100 @@
+#include "schema/AccountTables.h"
+
+namespace kovra::schema {
+
+using db::Column;
+using db::Index;
+using db::TableDecl;
+
+// A named namespace: the folder is built as one unity source.
+namespace accounttables {
+
+Column txt(const char *name, int length) { return Column::text(QString::fromLatin1(name), length); }
+Column amt(const char *name) { return Column::numeric(QString::fromLatin1(name)); }
+Column whole(const char *name) { return Column::integer(QString::fromLatin1(name)); }
+Column day(const char *name) { return Column::date(QString::fromLatin1(name)); }
+
+TableDecl table(const char *name, QList<Column> columns, QList<Index> indexes = {})
+{
+    TableDecl t;
+    t.name = QString::fromLatin1(name);
+    t.columns = std::move(columns);
+    t.indexes = std::move(indexes);
+    return t;
+}
+
+Index index(const char *name, QStringList columns, bool unique = false)
+{
+    return Index{QString::fromLatin1(name), std::move(columns), unique};
+}
+
+} // namespace accounttables
+
+db::Catalogue accountCatalogue()
+{
+    using namespace accounttables;
+    db::Catalogue c;
+
+    // Voucher rows are addressed by a key of their own, and carry a version
+    // that every save, release or delete moves on, so that an operator never
+    // writes over a voucher another operator changed since it was opened.
+    c.extend(QStringLiteral("VOUFILE"), QStringLiteral("1.1"),
+             {Column::serial(QStringLiteral("VOUFILE_ID")),
+              Column::integer(QStringLiteral("ROWVERSION"), false, QStringLiteral("0"))});
+    // Ledger lines are addressed by a key too (the voucher screen keeps the
+    // keys of the lines it shows); BANK_CTRLNO ties a line to a bank statement line.
+    c.extend(QStringLiteral("PARTYTRN"), QStringLiteral("1.1"),
+             {Column::serial(QStringLiteral("PARTYTRN_ID")), whole("BANK_CTRLNO"), day("REALDATE")},
+             {index("PARTYTRN_BILLNO_IDX", {QStringLiteral("BILLNO")})});
+    c.extend(QStringLiteral("CUPARTYMST"), QStringLiteral("1.1"), {txt("KEYPERSON", 50)});
+
+    // Field-level log of changes to released vouchers. The number columns are
+    // as wide as the numbers they copy.
+    c.add(table("VOU_LOG",
+                {txt("EXCHANGE", 10), day("VOUDATE"), txt("CONTROLNO", 20), txt("VOUNO", 30), txt("CHNGFIELD", 100),
+                 txt("CHNGITEM", 200), txt("CHNGTO", 200), day("CHNGDATE"), txt("CHNGTIME", 8), txt("MACHINEIP", 50),
+                 txt("LOGIN_USERID", 20), txt("ORIGINAL_DATA", 100)},
+                {index("VOU_LOG_DATE_IDX", {QStringLiteral("VOUDATE"), QStringLiteral("VOUNO")})}));
+    c.add(table("PAYOUTREASON",
+                {txt("EXCHANGE", 10), txt("REASONCODE", 5), txt("REASONDESC", 500), txt("REASONTYPE", 20)}));
+    c.add(table("NARRATION", {txt("NARRATION", 35)}));
+    c.add(table("VOUTYPE", {txt("VOU_TYPE", 5), txt("VOU_DES", 50)}));
+    // The firm's cheque books: one row per leaf, free while ISSDATE, NAME
+    // and CHQDETAIL are all empty.
+    c.add(table("CHEQUEFILE",
+                {txt("BANKCODE", 10), whole("CHQNO"), day("ISSDATE"), amt("CHQAMOUNT"), txt("NAME", 100),
+                 txt("CHQDETAIL", 250)},
+                {index("CHEQUEFILE_LEAF_IDX", {QStringLiteral("BANKCODE"), QStringLiteral("CHQNO")})}));
+    // The marks of bank reconciliation that voucher changes undo.
+    c.add(table("BANKDATA", {whole("CONTROLNO"), txt("RECO_FLAG", 1), txt("UPD_TYPE", 1), txt("BANK_USER", 20)}));
+    // Balances per account kept by the balance creation; the entry grid shows them.
+    c.add(table("BALANCEFILE", {txt("PARTY_CODE", 10), day("BDATE"), txt("EXCHANGE", 10), amt("DEBIT"), amt("CREDIT")},
+                {index("BALANCEFILE_PARTY_IDX", {QStringLiteral("PARTY_CODE")})}));
+    // The account groups a user may post vouchers to in a locked period.
+    c.add(table("VOUUSERFILE", {txt("USERID", 20), txt("GROUPDES", 50)}));
+
+    // What the ledgers read of the bills, trades and margins (their owners
+    // declare the rest).
+    auto money2 = [](const char *name) { return Column::numeric(QString::fromLatin1(name), 14, 2); };
+    c.extend(QStringLiteral("CUMARGIN"), QStringLiteral("1.1"), {amt("TENDERMGN"), amt("DELVMGN"), amt("SPREADBEN")},
+             {index("CUMARGIN_CLIENT_IDX", {QStringLiteral("WDATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCD")})});
+    c.extend(QStringLiteral("SHAREMST"), QStringLiteral("1.1"), {amt("VARIANCE")});
+    // Additional margins of a day (the payment control report reads them).
+    c.add(table("ADDMARGIN", {txt("CLIENTCD", 10), day("WDATE"), txt("EXCHANGE", 10), amt("MARGIN")}));
+    // The account group tree: main groups have no sub group number.
+    c.add(table("GROUPMAST", {whole("GROUPCD"), txt("GROUPDES", 100), whole("SUBGROUP")}));
+    // Securities deposited as margin and their prices (filled elsewhere).
+    c.add(table("SECURITYDEPOSIT",
+                {txt("CLIENTCD", 10), txt("SCRIPCD", 20), day("TRXDATE"), amt("DQTYCREDIT"), amt("DQTYDEBIT"), txt("EXCHANGE", 10)}));
+    c.add(table("SECURITYVALUEPRICE", {txt("SCRIPCD", 20), amt("CLOSPRICE"), day("VALUEDATE")}));
+    // The compliance figures per exchange, day and client.
+    c.add(table("PCRTABLE",
+                {txt("EXCHANGE", 10), txt("CODE", 10), day("TRADE_DATE"), money2("FINBAL"), money2("MARGIN"),
+                 money2("CMFINBAL"), money2("SEC_VAL")},
+                {index("PCRTABLE_DAY_IDX", {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CODE")})}));
+    // Interest cycles: numbered periods, both days included.
+    c.add(table("INTCYCLE", {txt("CYCLENO", 5), day("PERIODFROM"), day("PERIODTO")}));
+    return c;
+}
+
+} // namespace kovra::schema
