@@ -7,6 +7,7 @@
 #include "db/Database.h"
 #include "db/SchemaRunner.h"
 #include "schema/ShellTables.h"
+#include "schema/TradeTables.h"
 
 namespace kovra::schema {
 
@@ -25,6 +26,7 @@ db::Catalogue fullCatalogue()
     c.merge(shellCatalogue());
     c.merge(clientCatalogue());
     c.merge(commonCatalogue());
+    c.merge(tradeCatalogue());
     return c.foldedLeniently();
 }
 
