@@ -265,7 +265,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
         while (q.next())
             missing << q.text(0);
         if (!missing.isEmpty())
-            refuse(QStringLiteral("RBI Ref. Rate not defined in RBI Rate Master! Transfer is Cancelled"), missing);
+            refuse(QStringLiteral("RBI Ref. Rate not defined in RBI Rate Master! Transfer is Cancelled"));
     }
 
     // 19. The transfer, when the exchange transfers validated trades at once.
