@@ -11,7 +11,6 @@ using namespace kovra;
 using namespace kovra::test;
 using namespace kovra::tradeimport;
 
-Q_DECLARE_METATYPE(kovra::tradeimport::FileType)
 
 namespace importruntest {
 

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+Q_DECLARE_METATYPE(kovra::tradeimport::FileType)
+
 namespace kovra::test {
 
 inline QString tradeFixture(const QString &name)
