@@ -11,6 +11,7 @@ using namespace kovra::tradeimport;
 namespace validationtest {
 
 struct Trade {
+    Trade(QString o, QString u, QString c = QString()) : org(std::move(o)), user(std::move(u)), ctcl(std::move(c)) {}
     QString org;
     QString user;
     QString ctcl;
