@@ -1,5 +1,7 @@
 #include "app/DemoCompany.h"
+#include "app/PasswordHash.h"
 #include "app/forms/Main.h"
+#include "market/PositionMatch.h"
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>
@@ -26,6 +28,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Kovra"));
     kovra::ui::MessageBoxes boxes;
     kovra::Messages::install(&boxes);
+    // The position merger's gate checks the administrator's password as the login does.
+    kovra::market::setPasswordVerifier(&kovra::app::verifyPassword);
     kovra::app::Main w;
     w.showMaximized();
     QTimer::singleShot(0, &w, &kovra::app::Main::startUp);

@@ -3,6 +3,7 @@
 #include "schema/ClientTables.h"
 #include "schema/CommonTables.h"
 #include "schema/ContractTables.h"
+#include "schema/MarketTables.h"
 
 #include "db/Database.h"
 #include "db/SchemaRunner.h"
@@ -26,6 +27,7 @@ db::Catalogue fullCatalogue()
     c.merge(shellCatalogue());
     c.merge(clientCatalogue());
     c.merge(commonCatalogue());
+    c.merge(marketCatalogue());
     c.merge(tradeCatalogue());
     return c.foldedLeniently();
 }

@@ -202,9 +202,7 @@ db::Catalogue tradeCatalogue()
                                  txt("PROCLIENT", 10), txt("CTCLID", 16), txt("PREFIX", 20), txt("BROKERCODE", 10),
                                  txt("REMARKS", 50)},
                 {}, {{QStringLiteral("CUBRANCHFILE_CODE"), {QStringLiteral("EXCHANGE"), QStringLiteral("BRANCHCODE")}, false}}));
-    c.add(table("TMMASTER", {txt("TMID", 10), txt("CLIENTID", 10), txt("EXCHANGE", 10), txt("UCC", 20)}));
     c.add(table("CP_TMMST", {txt("CP_CODE", 20), txt("UCC", 20), txt("TMID", 10), txt("EXCHANGE", 10), txt("CLIENTCD", 10)}));
-    c.add(table("RBIREFRATE", {day("TRDATE"), txt("SYMB", 6), num("REF_RATE", 14, 4)}));
     c.add(table("CUREVERSE_CODE", {txt("CODE", 10), txt("USERID", 10), txt("REVERSE", 10), txt("EXCHANGE", 10)}));
     c.add(table("IGNORE_USER", {txt("USERID", 8)}));
     c.extend(QStringLiteral("CUPARTYMST"), QStringLiteral("1.1"), {txt("SHORTNM", 20)});

@@ -1,0 +1,776 @@
+#include "market/ClosingPrices.h"
+
+#include "market/MarketFile.h"
+#include "market/Workbook.h"
+
+#include "common/ExchangeParams.h"
+#include "core/DateText.h"
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+#include "masters/ContractName.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace kovra::market {
+
+using db::Database;
+
+namespace {
+
+const QString NSE = QStringLiteral("NSE");
+
+Refusal missingFile(const PriceRequest &r)
+{
+    return Refusal(QStringLiteral("Missing or Invalid File!"), r.fileBox);
+}
+
+Refusal otherDate(const PriceRequest &r)
+{
+    return Refusal(QStringLiteral("File doesn't Belong to Given Date"), r.fileBox, QStringLiteral("Error"),
+                   Messages::Icon::Critical);
+}
+
+// Every record's own date must be the trade date: the first line's date
+// refuses the file in the reader's words, a later one names its line.
+void checkRecordDate(const Fields &f, const QDate &date, const QDate &trade, const Refusal &firstLineRefusal)
+{
+    if (date == trade)
+        return;
+    if (f.line() == 1)
+        throw firstLineRefusal;
+    f.refuse(QStringLiteral("the line is dated %1, not the trade date %2")
+                 .arg(DateText::format(date), DateText::format(trade)));
+}
+
+TextFile readNonEmpty(const PriceRequest &r)
+{
+    TextFile t = TextFile::read(r.path, r.fileBox);
+    if (t.isEmpty())
+        throw fileRefusal(QStringLiteral("The file is empty"), r.fileBox);
+    return t;
+}
+
+bool dayHasPrices(Database &db, const QString &exchange, const QDate &date)
+{
+    return db.exists(QStringLiteral("SELECT 1 FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {date, exchange});
+}
+
+QString contract(const QString &instrument, const QString &symbol, const QDate &expiry)
+{
+    return masters::contractName(instrument, symbol, expiry);
+}
+
+// --- the NSE readers -------------------------------------------------------------
+
+void planCn(PricePlan &p, const PriceRequest &r)
+{
+    if (!fileExists(r.path))
+        throw Refusal(QStringLiteral("File Name is Missing or Invalid!"), r.fileBox, QStringLiteral("Validate"),
+                      Messages::Icon::Warning);
+    const TextFile file = readNonEmpty(r);
+    const Fields first(file.lines().first(), QLatin1Char(','), r.fileBox);
+    const QString type = first.trimmed(2);
+    if (type != QLatin1String("FUTCUR") && type != QLatin1String("FUTIRD"))
+        throw Refusal(QStringLiteral("This is not a Valid NSE Currency Closing Rate File!"), r.fileBox);
+    const Refusal wrongDate(QStringLiteral("File Dosn't Belongs To Given Date"), r.fileBox, QStringLiteral("Validate"),
+                            Messages::Icon::Warning);
+    for (const FileLine &l : file.lines()) {
+        const Fields f(l, QLatin1Char(','), r.fileBox);
+        const auto d = fileDate(f.raw(1));
+        if (!d) {
+            if (l.number == 1)
+                throw wrongDate;
+            f.date(1, "trade date");
+        }
+        checkRecordDate(f, *d, r.tradeDate, wrongDate);
+        f.need(19, "CN file");
+        PriceRow row;
+        row.line = l.number;
+        row.wdate = r.tradeDate;
+        row.expiry = f.date(4, "expiry date");
+        row.contname = contract(f.trimmed(2), f.trimmed(3), row.expiry);
+        row.strike = f.optionalNumber(5, "strike price");
+        const QString option = f.trimmed(6);
+        row.optionType = option == QLatin1String("FF") ? QStringLiteral("FX") : option;
+        row.close = leadingValue(f.raw(19));
+        p.rows << row;
+    }
+}
+
+void planMd(PricePlan &p, const PriceRequest &r)
+{
+    if (!fileExists(r.path))
+        throw Refusal(QStringLiteral("File Name is Missing or Invalid!"), r.fileBox, QStringLiteral("Validate"),
+                      Messages::Icon::Warning);
+    const TextFile file = readNonEmpty(r);
+    const Fields first(file.lines().first(), QLatin1Char(','), r.fileBox);
+    const QString type = first.trimmed(2);
+    if (type != QLatin1String("FUTCUR") && type != QLatin1String("FUTIRD"))
+        throw Refusal(QStringLiteral("This is not a Valid NSE Currency Closing Rate File!"), r.fileBox);
+    // The file's name carries the day and month: ...ddmmXXXXXXX (the last 11 characters).
+    const QString ddmm = r.tradeDate.toString(QStringLiteral("ddMM"));
+    if (r.path.size() < 11 || r.path.right(11).left(4) != ddmm)
+        throw Refusal(QStringLiteral("Not a Valid Date File!"), r.fileBox);
+    for (const FileLine &l : file.lines()) {
+        if (l.text.isEmpty())
+            continue;
+        const Fields f(l, QLatin1Char(','), r.fileBox);
+        f.need(11, "MD file");
+        PriceRow row;
+        row.line = l.number;
+        row.wdate = r.tradeDate;
+        row.expiry = f.date(4, "expiry date");
+        row.contname = contract(f.trimmed(2), f.trimmed(3), row.expiry);
+        row.strike = f.optionalNumber(5, "strike price").value_or(Decimal());
+        const QString option = f.trimmed(6);
+        row.optionType = option.isEmpty() ? QStringLiteral("FX") : option;
+        row.close = leadingValue(f.raw(11));
+        p.rows << row;
+    }
+}
+
+void planCsv(PricePlan &p, const PriceRequest &r, bool futures)
+{
+    if (!fileExists(r.path))
+        throw Refusal(QStringLiteral("File Name is Missing or Invalid!"), r.fileBox, QStringLiteral("Validate"),
+                      Messages::Icon::Warning);
+    const TextFile file = readNonEmpty(r);
+    const QLatin1String kind = futures ? QLatin1String("FUT") : QLatin1String("OPT");
+    for (const FileLine &l : file.lines().mid(1)) {
+        const Fields f(l, QLatin1Char(','), r.fileBox);
+        f.need(6, futures ? "CSV(FUT)" : "CSV(OPT)");
+        const Decimal close = leadingValue(f.raw(6));
+        if (close.isZero())
+            continue;
+        const QString d = f.trimmed(1);
+        if (d.size() < (futures ? 23 : 26))
+            f.refuse(QStringLiteral("the contract \"%1\" is shorter than its layout").arg(d));
+        if (!d.startsWith(kind))
+            f.refuse(QStringLiteral("the contract \"%1\" is not %2").arg(d, futures ? QStringLiteral("a future")
+                                                                             : QStringLiteral("an option")));
+        const auto expiry = fileDate(d.mid(12, 11));
+        if (!expiry)
+            f.refuse(QStringLiteral("the contract \"%1\" carries no expiry date").arg(d));
+        PriceRow row;
+        row.line = l.number;
+        row.wdate = r.tradeDate;
+        row.expiry = *expiry;
+        row.contname = contract(d.left(6), d.mid(6, 6), row.expiry);
+        row.close = close;
+        if (futures) {
+            row.strike = Decimal();
+            row.optionType = QStringLiteral("FX");
+        } else {
+            row.optionType = d.mid(23, 2);
+            const auto strike = Decimal::parse(d.mid(25));
+            if (!strike)
+                f.refuse(QStringLiteral("the contract \"%1\" carries no strike price").arg(d));
+            row.strike = *strike;
+        }
+        p.rows << row;
+    }
+}
+
+void planPs03(PricePlan &p, const PriceRequest &r, bool nse)
+{
+    if (!fileExists(r.path))
+        throw Refusal(QStringLiteral("Missing or Invalid File Name!"), r.fileBox);
+    const TextFile file = readNonEmpty(r);
+    const Refusal wrongDate(QStringLiteral("File Does not Belong to Given Date!"), r.fileBox);
+    QSet<QString> seen;
+    for (const FileLine &l : file.lines()) {
+        const Fields f(l, QLatin1Char(','), r.fileBox);
+        const auto d = fileDate(f.raw(1));
+        if (!d && l.number == 1)
+            throw wrongDate;
+        checkRecordDate(f, d ? *d : f.date(1, "position date"), r.tradeDate, wrongDate);
+        if (nse && l.number == 1) {
+            QString seg = f.raw(2), type = f.raw(9);
+            seg.remove(QLatin1Char(' '));
+            type.remove(QLatin1Char(' '));
+            if (seg != QLatin1String("X")
+                || (type != QLatin1String("FUTCUR") && type != QLatin1String("FUTIRD") && type != QLatin1String("OPTCUR")))
+                throw Refusal(QStringLiteral("Not a Valid NSE Currency Position File!"), r.fileBox);
+        }
+        f.need(33, "position file");
+        if (!nse && !f.raw(9).startsWith(QLatin1String("FUT")))
+            continue;
+        PriceRow row;
+        row.line = l.number;
+        row.wdate = r.tradeDate;
+        row.expiry = f.date(11, "expiry date");
+        row.contname = contract(f.trimmed(9), f.trimmed(10), row.expiry);
+        row.close = leadingValue(f.raw(33));
+        if (nse) {
+            row.strike = leadingValue(f.raw(12));
+            row.optionType = f.raw(13) == QLatin1String("FF") ? QStringLiteral("FX") : f.raw(13);
+        } else {
+            row.strike = Decimal();
+        }
+        // The first line of a contract sets its price.
+        const QString key = nse ? row.contname + QLatin1Char('|') + row.strike->toString() + QLatin1Char('|') + row.optionType
+                                : row.contname;
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        p.rows << row;
+    }
+}
+
+// --- BSE, USE, MCX ---------------------------------------------------------------
+
+void planBse(PricePlan &p, Database &db, const PriceRequest &r, bool daily)
+{
+    if (!fileExists(r.path))
+        throw missingFile(r);
+    const TextFile file = readNonEmpty(r);
+    // Field positions: MS/BC, then SETT.
+    const int fInstr = daily ? 2 : 3, fSymbol = daily ? 3 : 4, fExpiry = daily ? 4 : 5, fStrike = daily ? 5 : 6,
+              fOption = daily ? 6 : 7, fClose = daily ? 19 : 8;
+    // A record replaces the stored row of its contract, option type and strike:
+    // a contract listed twice keeps the later line.
+    QHash<QString, int> at;
+    for (const FileLine &l : file.lines()) {
+        const Fields f(l, QLatin1Char(','), r.fileBox);
+        const auto d = fileDate(f.raw(1));
+        if (!d && l.number == 1)
+            throw otherDate(r);
+        checkRecordDate(f, d ? *d : f.date(1, "trade date"), r.tradeDate, otherDate(r));
+        f.need(fClose, daily ? "MS/BC" : "SETT");
+        PriceRow row;
+        row.line = l.number;
+        row.wdate = r.tradeDate;
+        row.expiry = f.date(fExpiry, "expiry date");
+        row.contname = contract(f.trimmed(fInstr), f.trimmed(fSymbol), row.expiry);
+        QString option = f.trimmed(fOption);
+        if (option.isEmpty() || (daily && option == QLatin1String("FF")))
+            option = QStringLiteral("FX");
+        row.optionType = option;
+        row.strike = f.number(fStrike, "strike price");
+        row.close = f.number(fClose, "closing price");
+        const QString key = row.contname + QLatin1Char('|') + option + QLatin1Char('|') + row.strike->toString();
+        if (at.contains(key)) {
+            p.rows[at.value(key)] = row;
+        } else {
+            at.insert(key, int(p.rows.size()));
+            p.rows << row;
+        }
+    }
+    if (daily && db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = 'NSE'"))) {
+        QString house;
+        p.copyToNse = CheckClearingHouse(db, r.tradeDate, house) && house == NSE;
+    }
+}
+
+void planUseCsv(PricePlan &p, const PriceRequest &r)
+{
+    if (!fileExists(r.path))
+        throw missingFile(r);
+    const TextFile file = readNonEmpty(r);
+    for (const FileLine &l : file.lines()) {
+        const Fields f(l, QLatin1Char(','), r.fileBox);
+        const auto d = fileDate(f.raw(1));
+        if (!d && l.number == 1)
+            throw otherDate(r);
+        checkRecordDate(f, d ? *d : f.date(1, "trade date"), r.tradeDate, otherDate(r));
+        f.need(15, "USE price file");
+        if (f.trimmed(15).isEmpty())
+            continue;
+        if (f.raw(5) == QLatin1String("CF") && f.raw(4).size() > 10)
+            continue;
+        PriceRow row;
+        row.line = l.number;
+        row.wdate = r.tradeDate;
+        row.expiry = f.date(8, "expiry date");
+        row.contname = contract(f.trimmed(6).right(3) + QStringLiteral("ZEV"), f.trimmed(7), row.expiry);
+        row.close = f.number(15, "closing price");
+        const QString option = f.trimmed(10);
+        row.optionType = option.isEmpty() ? QStringLiteral("FX") : option;
+        row.strike = leadingValue(f.raw(9));
+        p.rows << row;
+    }
+}
+
+// A workbook cell read as a date: a date cell as it is; text as month/day/year,
+// or as one of the files' date forms.
+std::optional<QDate> cellDate(const QVariant &v)
+{
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate();
+    const QString t = v.toString().trimmed();
+    const QDate us = QDate::fromString(t, QStringLiteral("M/d/yyyy"));
+    if (us.isValid())
+        return us;
+    return fileDate(t);
+}
+
+std::optional<Decimal> cellNumber(const QVariant &v, bool *ok)
+{
+    *ok = true;
+    if (v.isNull())
+        return std::nullopt;
+    if (v.canConvert<Decimal>() && v.metaType() == QMetaType::fromType<Decimal>())
+        return v.value<Decimal>();
+    const auto d = Decimal::parse(v.toString().trimmed());
+    if (!d)
+        *ok = false;
+    return d;
+}
+
+void planUseWorkbook(PricePlan &p, const PriceRequest &r)
+{
+    if (!fileExists(r.path))
+        throw missingFile(r);
+    const QList<QVariantList> sheet = readFirstSheet(r.path, r.fileBox);
+    for (int i = 1; i < sheet.size(); ++i) {
+        const QVariantList &cells = sheet.at(i);
+        const qint64 line = i + 1;
+        const auto cell = [&](int n) { return n <= cells.size() ? cells.at(n - 1) : QVariant(); };
+        const auto refuse = [&](const QString &why) {
+            return Refusal(QStringLiteral("Row %1 of the workbook: %2.\nNothing was imported.").arg(line).arg(why), r.fileBox);
+        };
+        const QString product = cell(3).toString().trimmed();
+        const auto expiry = cellDate(cell(4));
+        if (!expiry)
+            throw refuse(QStringLiteral("column 4 (expiry date) is not a date: \"%1\"").arg(cell(4).toString()));
+        bool ok = true;
+        PriceRow row;
+        row.line = line;
+        row.wdate = r.tradeDate;
+        row.expiry = *expiry;
+        row.contname = contract(product.right(3) + QStringLiteral("ZEV"), product.left(3), row.expiry);
+        row.close = cellNumber(cell(5), &ok);
+        if (!ok)
+            throw refuse(QStringLiteral("column 5 (closing price) is not a number: \"%1\"").arg(cell(5).toString()));
+        row.strike = cellNumber(cell(6), &ok).value_or(Decimal());
+        if (!ok)
+            throw refuse(QStringLiteral("column 6 (strike price) is not a number: \"%1\"").arg(cell(6).toString()));
+        const QString option = cell(7).toString().trimmed();
+        row.optionType = option.isEmpty() ? QStringLiteral("FX") : option + QStringLiteral("E");
+        p.rows << row;
+    }
+}
+
+void planMcx(PricePlan &p, Database &db, const PriceRequest &r)
+{
+    if (!fileExists(r.path))
+        throw missingFile(r);
+    const TextFile file = readNonEmpty(r);
+    for (const FileLine &l : file.lines()) {
+        const Fields f(l, QLatin1Char(','), r.fileBox);
+        const QString d1 = f.raw(1).trimmed();
+        const auto date = fileDate(d1.left(2) + QLatin1Char('-') + d1.mid(2, 3) + QLatin1Char('-') + d1.mid(5, 4));
+        if (l.number == 1 && (!date || *date != r.tradeDate))
+            throw otherDate(r);
+        f.need(21, "MCX price file");
+        const QString type = f.raw(5);
+        if (type != QLatin1String("FUTCUR") && type != QLatin1String("OPTCUR") && type != QLatin1String("FUTIRF"))
+            continue;
+        if (!date)
+            f.refuse(QStringLiteral("field 1 (trade date) is not a date: \"%1\"").arg(f.raw(1)));
+        checkRecordDate(f, *date, r.tradeDate, otherDate(r));
+        PriceRow row;
+        row.line = l.number;
+        row.wdate = r.tradeDate;
+        row.expiry = f.date(7, "expiry date");
+        row.contname = contract(f.trimmed(5), f.trimmed(6), row.expiry);
+        row.close = f.number(21, "closing price");
+        if (f.raw(10).isEmpty()) {
+            row.optionType = QStringLiteral("FX");
+            row.strike = Decimal();
+        } else {
+            row.optionType = f.raw(10);
+            row.strike = f.number(9, "strike price");
+        }
+        p.rows << row;
+    }
+    if (db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = 'NSE'"))) {
+        QString house;
+        p.copyToNse = CheckClearingHouse(db, r.tradeDate, house) && house == NSE;
+    }
+}
+
+// --- the commodity exchanges --------------------------------------------------
+
+void planNcdex(PricePlan &p, const PriceRequest &r)
+{
+    if (r.path.isEmpty())
+        throw Refusal(QStringLiteral("Specify the file to import."), r.fileBox, QStringLiteral("Information"));
+    const TextFile file = readNonEmpty(r);
+    const Fields first(file.lines().first(), QLatin1Char(','), r.fileBox);
+    const auto d = fileDate(first.raw(1));
+    if (!d || *d != r.tradeDate)
+        throw otherDate(r);
+    if (first.raw(2) != QLatin1String("FUTCOM"))
+        throw Refusal(QStringLiteral("File doesn't Belong to Given Exchange"), r.fileBox, QStringLiteral("Error"),
+                      Messages::Icon::Critical);
+    for (const FileLine &l : file.lines()) {
+        const Fields f(l, QLatin1Char(','), r.fileBox);
+        f.need(26, "NCDEX price file");
+        checkRecordDate(f, f.date(1, "trade date"), r.tradeDate, otherDate(r));
+        PriceRow row;
+        row.line = l.number;
+        row.wdate = r.tradeDate;
+        row.expiry = f.date(4, "expiry date");
+        row.contname = contract(f.trimmed(2), f.trimmed(3), row.expiry);
+        row.close = f.number(25, "closing price");
+        row.optionType = QStringLiteral("FF");
+        p.rows << row;
+        if (row.expiry == r.tradeDate)
+            p.settlementRows << SymbolPriceRow{l.number, r.tradeDate, f.trimmed(3), leadingValue(f.raw(26))};
+    }
+}
+
+void planNmce(PricePlan &p, Database &db, const PriceRequest &r)
+{
+    static const QStringList months = {QStringLiteral("JAN"), QStringLiteral("FEB"), QStringLiteral("MAR"),
+                                       QStringLiteral("APR"), QStringLiteral("MAY"), QStringLiteral("JUN"),
+                                       QStringLiteral("JUL"), QStringLiteral("AUG"), QStringLiteral("SEP"),
+                                       QStringLiteral("OCT"), QStringLiteral("NOV"), QStringLiteral("DEC")};
+    if (!fileExists(r.path))
+        throw missingFile(r);
+    const TextFile file = readNonEmpty(r);
+    // A header of free lines; its third line carries the file's date; the
+    // first line with a "|" is the first contract line.
+    int firstContract = -1;
+    std::optional<QDate> fileDay;
+    for (int i = 0; i < file.lines().size(); ++i) {
+        const QString &t = file.lines().at(i).text;
+        if (t.contains(QLatin1Char('|'))) {
+            firstContract = i;
+            break;
+        }
+        if (i == 2)
+            fileDay = fileDate(t.mid(3, 11));
+    }
+    if (firstContract < 0)
+        throw fileRefusal(QStringLiteral("The file holds no contract line (fields separated by \"|\")"), r.fileBox);
+    if (!fileDay || *fileDay != r.tradeDate)
+        throw otherDate(r);
+    // The contract master's expiries of each symbol.
+    QHash<QString, QList<QDate>> expiries;
+    for (const FileLine &l : file.lines().mid(firstContract)) {
+        const Fields f(l, QLatin1Char('|'), r.fileBox);
+        f.need(8, "NMCE price file");
+        QString code = f.raw(4);
+        code.remove(QLatin1Char(' '));
+        if (code.size() < 8)
+            f.refuse(QStringLiteral("field 4 (contract) \"%1\" is not a symbol followed by its month and year").arg(f.raw(4)));
+        const QString symbol = code.left(code.size() - 7);
+        const int month = months.indexOf(code.mid(code.size() - 7, 3).toUpper()) + 1;
+        if (!expiries.contains(symbol)) {
+            QList<QDate> list;
+            auto q = db.query(QStringLiteral("SELECT EXPIRYDATE FROM {COCONTRACTS} WHERE SYMBOL = ? ORDER BY EXPIRYDATE"), {symbol});
+            while (q.next())
+                list << q.date(0);
+            expiries.insert(symbol, list);
+        }
+        // The expiry in that month: the first on or after the trade date, else the latest before it.
+        std::optional<QDate> expiry;
+        for (const QDate &e : expiries.value(symbol))
+            if (e.month() == month && (!expiry || *expiry < r.tradeDate))
+                expiry = e;
+        if (!expiry)
+            throw Refusal(QStringLiteral("Contract Master not Updated!"), r.fileBox);
+        PriceRow row;
+        row.line = l.number;
+        row.wdate = r.tradeDate;
+        row.expiry = *expiry;
+        row.contname = contract(QStringLiteral("FUTCOM"), symbol, row.expiry);
+        row.close = f.number(8, "closing price");
+        row.strike = Decimal();
+        row.optionType = QStringLiteral("FF");
+        p.rows << row;
+    }
+}
+
+// --- writing --------------------------------------------------------------------
+
+QString symbolPart() { return QStringLiteral("SUBSTR(CONTNAME, 7, LENGTH(CONTNAME) - 15)"); }
+
+void deriveSymbolPrices(Database &db, const QString &table, const QString &exchange, const QDate &date,
+                        const QString &condition, bool grouped = false)
+{
+    QString sql = QStringLiteral("INSERT INTO {%1} (WDATE, SYMBOL, CLOSPRICE, EXCHANGE) SELECT WDATE, %2, CLOSPRICE, EXCHANGE "
+                                 "FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ? AND EXPIRYDATE = WDATE "
+                                 "AND COPIED_FROM IS NULL")
+                      .arg(table, symbolPart());
+    if (!condition.isEmpty())
+        sql += QStringLiteral(" AND ") + condition;
+    if (grouped)
+        sql += QStringLiteral(" GROUP BY WDATE, %1, CLOSPRICE, EXCHANGE").arg(symbolPart());
+    db.exec(sql, {date, exchange});
+}
+
+void deleteSymbolPrices(Database &db, const QString &table, const QString &exchange, const QDate &date)
+{
+    db.exec(QStringLiteral("DELETE FROM {%1} WHERE WDATE = ? AND EXCHANGE = ?").arg(table), {date, exchange});
+}
+
+// The copies of one exchange's prices under NSE, for the contracts that NSE
+// lacks (option types compare by their first letter).
+void copyUnderNse(Database &db, const QString &from, const QDate &date)
+{
+    db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = 'NSE' AND COPIED_FROM = ?"), {date, from});
+    db.exec(QStringLiteral(
+                "INSERT INTO {CUDAILYPRICE} (WDATE, CONTNAME, CLOSPRICE, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, EXCHANGE, COPIED_FROM) "
+                "SELECT b.WDATE, b.CONTNAME, b.CLOSPRICE, b.EXPIRYDATE, b.STRIKEPRICE, "
+                "CASE WHEN b.OPTIONTYPE = 'FF' THEN 'FX' ELSE b.OPTIONTYPE END, 'NSE', b.EXCHANGE "
+                "FROM {CUDAILYPRICE} b WHERE b.WDATE = ? AND b.EXCHANGE = ? AND b.OPTIONTYPE IS NOT NULL "
+                "AND b.STRIKEPRICE IS NOT NULL AND NOT EXISTS (SELECT 1 FROM {CUDAILYPRICE} n WHERE n.WDATE = b.WDATE "
+                "AND n.EXCHANGE = 'NSE' AND n.CONTNAME = b.CONTNAME AND n.STRIKEPRICE = b.STRIKEPRICE "
+                "AND SUBSTR(n.OPTIONTYPE, 1, 1) = SUBSTR(b.OPTIONTYPE, 1, 1)) "
+                // One copy per contract, option letter and strike: of two rows that
+                // differ only in their futures code (FX, FF), the FX one.
+                "AND NOT EXISTS (SELECT 1 FROM {CUDAILYPRICE} o WHERE o.WDATE = b.WDATE AND o.EXCHANGE = b.EXCHANGE "
+                "AND o.CONTNAME = b.CONTNAME AND o.STRIKEPRICE = b.STRIKEPRICE "
+                "AND SUBSTR(o.OPTIONTYPE, 1, 1) = SUBSTR(b.OPTIONTYPE, 1, 1) AND o.OPTIONTYPE > b.OPTIONTYPE)"),
+            {date, from});
+}
+
+void insertRows(Database &db, const PricePlan &p)
+{
+    db::BulkLoad load(db, QStringLiteral("CUDAILYPRICE"),
+                      {QStringLiteral("WDATE"), QStringLiteral("CONTNAME"), QStringLiteral("STRIKEPRICE"),
+                       QStringLiteral("CLOSPRICE"), QStringLiteral("EXPIRYDATE"), QStringLiteral("OPTIONTYPE"),
+                       QStringLiteral("EXCHANGE")});
+    for (const PriceRow &r : p.rows) {
+        load.beginRow(r.line);
+        load.date(r.wdate);
+        load.text(r.contname);
+        r.strike ? load.number(*r.strike) : load.null();
+        r.close ? load.number(*r.close) : load.null();
+        load.date(r.expiry);
+        load.text(r.optionType);
+        load.text(p.exchange);
+    }
+    load.finish();
+}
+
+} // namespace
+
+std::optional<PriceFormat> priceFormatFor(const QString &exchange, PriceOption option)
+{
+    if (exchange == QLatin1String("NSE")) {
+        switch (option) {
+        case PriceOption::CnFile: return PriceFormat::CnFile;
+        case PriceOption::Md: return PriceFormat::Md;
+        case PriceOption::CsvFut: return PriceFormat::CsvFut;
+        case PriceOption::CsvOpt: return PriceFormat::CsvOpt;
+        case PriceOption::Ps03: return PriceFormat::Ps03Nse;
+        default: return std::nullopt;
+        }
+    }
+    if (exchange == QLatin1String("BSE")) {
+        if (option == PriceOption::MsBc)
+            return PriceFormat::BseDaily;
+        if (option == PriceOption::Sett)
+            return PriceFormat::BseSett;
+        return std::nullopt;
+    }
+    if (exchange == QLatin1String("USE"))
+        return option == PriceOption::Cp ? PriceFormat::UseWorkbook : PriceFormat::UseCsv;
+    if (exchange == QLatin1String("MCX"))
+        return PriceFormat::Mcx;
+    return std::nullopt;
+}
+
+QString exchangeOf(PriceFormat format, const QString &windowExchange)
+{
+    switch (format) {
+    case PriceFormat::CnFile:
+    case PriceFormat::Md:
+    case PriceFormat::CsvFut:
+    case PriceFormat::CsvOpt:
+    case PriceFormat::Ps03Nse: return QStringLiteral("NSE");
+    case PriceFormat::BseDaily:
+    case PriceFormat::BseSett: return QStringLiteral("BSE");
+    case PriceFormat::UseCsv:
+    case PriceFormat::UseWorkbook: return QStringLiteral("USE");
+    case PriceFormat::Mcx: return QStringLiteral("MCX");
+    case PriceFormat::Ncdex: return QStringLiteral("NCDEX");
+    case PriceFormat::Nmce: return QStringLiteral("NMCE");
+    case PriceFormat::Ps03: return windowExchange;
+    }
+    return windowExchange;
+}
+
+bool deletesInsteadOfImport(PriceFormat format, bool deletePrevious)
+{
+    if (!deletePrevious)
+        return false;
+    switch (format) {
+    case PriceFormat::BseDaily:
+    case PriceFormat::BseSett:
+    case PriceFormat::UseCsv:
+    case PriceFormat::UseWorkbook:
+    case PriceFormat::Mcx:
+    case PriceFormat::Ncdex:
+    case PriceFormat::Nmce: return true;
+    default: return false;
+    }
+}
+
+PricePlan planPriceImport(Database &db, PriceFormat format, const PriceRequest &request)
+{
+    if (!request.tradeDate.isValid())
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text4"));
+    PricePlan p;
+    p.format = format;
+    p.exchange = exchangeOf(format, request.exchange);
+    p.tradeDate = request.tradeDate;
+    p.symbolPriceFromAllExpiring = request.symbolPriceFromAllExpiring;
+    if (p.exchange.isEmpty())
+        throw Refusal(QStringLiteral("Select the exchange."), QStringLiteral("Combo1"));
+    switch (format) {
+    case PriceFormat::CnFile: planCn(p, request); break;
+    case PriceFormat::Md: planMd(p, request); break;
+    case PriceFormat::CsvFut: planCsv(p, request, true); break;
+    case PriceFormat::CsvOpt: planCsv(p, request, false); break;
+    case PriceFormat::Ps03Nse: planPs03(p, request, true); break;
+    case PriceFormat::Ps03: planPs03(p, request, false); break;
+    case PriceFormat::BseDaily: planBse(p, db, request, true); break;
+    case PriceFormat::BseSett: planBse(p, db, request, false); break;
+    case PriceFormat::UseCsv: planUseCsv(p, request); break;
+    case PriceFormat::UseWorkbook: planUseWorkbook(p, request); break;
+    case PriceFormat::Mcx: planMcx(p, db, request); break;
+    case PriceFormat::Ncdex: planNcdex(p, request); break;
+    case PriceFormat::Nmce: planNmce(p, db, request); break;
+    }
+    if (p.rows.isEmpty())
+        throw fileRefusal(QStringLiteral("The file holds no price to import"), request.fileBox);
+    switch (format) {
+    case PriceFormat::UseCsv:
+    case PriceFormat::UseWorkbook:
+    case PriceFormat::Mcx:
+    case PriceFormat::Ncdex:
+    case PriceFormat::Nmce: p.askReimport = dayHasPrices(db, p.exchange, p.tradeDate); break;
+    default: break;
+    }
+    return p;
+}
+
+int applyPriceImport(Database &db, const PricePlan &p)
+{
+    const QDate &d = p.tradeDate;
+    const QString &x = p.exchange;
+    db::Transaction tx(db);
+    switch (p.format) {
+    case PriceFormat::CnFile:
+    case PriceFormat::Md:
+        db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {d, x});
+        deleteSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d);
+        insertRows(db, p);
+        if (p.format == PriceFormat::CnFile && p.symbolPriceFromAllExpiring)
+            deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QString(), true);
+        else
+            deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QStringLiteral("OPTIONTYPE LIKE 'F%'"));
+        break;
+    case PriceFormat::CsvFut:
+        db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ? AND CONTNAME LIKE 'FUT%'"), {d, x});
+        deleteSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d);
+        insertRows(db, p);
+        deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QStringLiteral("OPTIONTYPE LIKE 'F%'"));
+        break;
+    case PriceFormat::CsvOpt:
+        db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ? AND CONTNAME LIKE 'OPT%'"), {d, x});
+        insertRows(db, p);
+        break;
+    case PriceFormat::Ps03Nse:
+    case PriceFormat::Ps03:
+        db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {d, x});
+        insertRows(db, p);
+        break;
+    case PriceFormat::BseDaily:
+    case PriceFormat::BseSett: {
+        auto del = db.prepare(QStringLiteral(
+            "DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ? AND CONTNAME = ? "
+            "AND COALESCE(OPTIONTYPE, 'FX') = ? AND STRIKEPRICE = ?"));
+        for (const PriceRow &r : p.rows)
+            del.exec({d, x, r.contname, r.optionType, QVariant::fromValue(r.strike.value_or(Decimal()))});
+        insertRows(db, p);
+        deleteSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d);
+        deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QStringLiteral("OPTIONTYPE LIKE 'F%'"));
+        if (p.copyToNse)
+            copyUnderNse(db, x, d);
+        break;
+    }
+    case PriceFormat::UseCsv:
+    case PriceFormat::UseWorkbook:
+    case PriceFormat::Mcx:
+        db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {d, x});
+        deleteSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d);
+        insertRows(db, p);
+        if (p.format == PriceFormat::UseCsv)
+            deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QStringLiteral("(STRIKEPRICE = 0 OR STRIKEPRICE IS NULL)"));
+        else if (p.format == PriceFormat::UseWorkbook)
+            deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QString());
+        else
+            deriveSymbolPrices(db, QStringLiteral("CUSYMBOLCLOSPRICE"), x, d, QStringLiteral("STRIKEPRICE = 0"));
+        if (p.copyToNse)
+            copyUnderNse(db, x, d);
+        break;
+    case PriceFormat::Ncdex: {
+        db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {d, x});
+        deleteSymbolPrices(db, QStringLiteral("COSYMBOLCLOSPRICE"), x, d);
+        insertRows(db, p);
+        db::BulkLoad load(db, QStringLiteral("COSYMBOLCLOSPRICE"),
+                          {QStringLiteral("WDATE"), QStringLiteral("SYMBOL"), QStringLiteral("CLOSPRICE"), QStringLiteral("EXCHANGE")});
+        for (const SymbolPriceRow &s : p.settlementRows) {
+            load.beginRow(s.line);
+            load.date(s.wdate);
+            load.text(s.symbol);
+            load.number(s.close);
+            load.text(x);
+        }
+        load.finish();
+        break;
+    }
+    case PriceFormat::Nmce:
+        db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {d, x});
+        deleteSymbolPrices(db, QStringLiteral("COSYMBOLCLOSPRICE"), x, d);
+        insertRows(db, p);
+        deriveSymbolPrices(db, QStringLiteral("COSYMBOLCLOSPRICE"), x, d, QString());
+        break;
+    }
+    tx.commit();
+    return int(p.rows.size());
+}
+
+void deleteDayPrices(Database &db, PriceFormat format, const QDate &tradeDate)
+{
+    if (!tradeDate.isValid())
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text4"));
+    const QString x = exchangeOf(format, QString());
+    const bool commodity = format == PriceFormat::Ncdex || format == PriceFormat::Nmce;
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {tradeDate, x});
+    deleteSymbolPrices(db, commodity ? QStringLiteral("COSYMBOLCLOSPRICE") : QStringLiteral("CUSYMBOLCLOSPRICE"), x, tradeDate);
+    db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = 'NSE' AND COPIED_FROM = ?"), {tradeDate, x});
+    tx.commit();
+}
+
+Notice importedNotice(PriceFormat format)
+{
+    switch (format) {
+    case PriceFormat::CnFile:
+    case PriceFormat::CsvFut:
+    case PriceFormat::CsvOpt:
+        return {QStringLiteral("Closing Price Successfully Imported"), QStringLiteral("Message"), Messages::Icon::Information, true};
+    case PriceFormat::Md:
+        return {QStringLiteral("Closing Price Successfully Imported"), QStringLiteral("Message"), Messages::Icon::Information, false};
+    case PriceFormat::Ps03Nse:
+    case PriceFormat::Ps03:
+        return {QStringLiteral("File Imported Successfully!"), QStringLiteral("Message"), Messages::Icon::Information, false};
+    default:
+        return {QStringLiteral("File Successfully Imported"), QString(), Messages::Icon::None, false};
+    }
+}
+
+Notice deletedNotice()
+{
+    return {QStringLiteral("Closing Rates Successfully Deleted"), QStringLiteral("Information"), Messages::Icon::Information, false};
+}
+
+} // namespace kovra::market

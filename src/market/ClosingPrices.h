@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/Decimal.h"
+#include "core/Messages.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace kovra::db {
+class Database;
+}
+
+namespace kovra::market {
+
+// The closing price files, one reader each. Every reader checks and reads the
+// whole file first (a bad line is refused with its number and nothing
+// changes), then replaces exactly the rows it owns in one transaction.
+enum class PriceFormat {
+    CnFile,      // NSE "CN File"
+    Md,          // NSE "MD"
+    CsvFut,      // NSE "CSV(FUT)": the day's futures prices
+    CsvOpt,      // NSE "CSV(OPT)": the day's option prices
+    Ps03Nse,     // NSE prices from the clearing position file
+    Ps03,        // futures prices of any exchange from a position file
+    BseDaily,    // BSE "MS/BC"
+    BseSett,     // BSE "SETT"
+    UseCsv,      // USE price file
+    UseWorkbook, // USE "CP" price workbook (.xls)
+    Mcx,         // MCX price file
+    Ncdex,       // NCDEX price file
+    Nmce,        // NMCE price file
+};
+
+// The format options of the import window.
+enum class PriceOption { CnFile, Ps03, MsBc, Cp, Md, Sett, CsvFut, CsvOpt };
+
+// The reader that "Proceed(F9)" runs for an exchange and the chosen option;
+// none for the combinations that do nothing.
+std::optional<PriceFormat> priceFormatFor(const QString &exchange, PriceOption option);
+
+struct PriceRequest {
+    QString exchange;            // the window's exchange (the exchange of the rows where the reader takes it)
+    QDate tradeDate;
+    QString path;
+    bool deletePrevious = false; // "Delete Previous Import"
+    bool symbolPriceFromAllExpiring = false; // company setting of the CN file reader
+    QString fileBox = QStringLiteral("Text2");
+};
+
+struct PriceRow {
+    qint64 line = 0;
+    QDate wdate;
+    QString contname;
+    std::optional<Decimal> strike;
+    std::optional<Decimal> close;
+    QDate expiry;
+    QString optionType;
+};
+
+struct SymbolPriceRow {
+    qint64 line = 0;
+    QDate wdate;
+    QString symbol;
+    Decimal close;
+};
+
+// A checked file, ready to replace the day's rows.
+struct PricePlan {
+    PriceFormat format = PriceFormat::CnFile;
+    QString exchange; // the exchange the rows are stored under
+    QDate tradeDate;
+    QList<PriceRow> rows;
+    QList<SymbolPriceRow> settlementRows; // NCDEX: the commodity symbols' settlement prices
+    bool symbolPriceFromAllExpiring = false;
+    // The day already holds the exchange's prices: the window asks
+    // "Rates Already Imported! Want to Reimport?" before applying.
+    bool askReimport = false;
+    // BSE and MCX prices are copied under NSE for the contracts NSE lacks
+    // while the NSE clearing house clears the day's trades of every exchange.
+    bool copyToNse = false;
+};
+
+// "Delete Previous Import" makes these readers delete instead of import.
+bool deletesInsteadOfImport(PriceFormat format, bool deletePrevious);
+
+// Reads and checks the file; throws a Refusal (with the window's words) for a
+// missing file, a file of another date or exchange, a bad line, or a file
+// that gives nothing to import.
+PricePlan planPriceImport(db::Database &db, PriceFormat format, const PriceRequest &request);
+
+// Replaces the rows the plan owns in one transaction; returns the price rows written.
+int applyPriceImport(db::Database &db, const PricePlan &plan);
+
+// "Delete Previous Import": the day's prices of the reader's exchange, its
+// symbol prices and the copies made from it under NSE, in one transaction.
+void deleteDayPrices(db::Database &db, PriceFormat format, const QDate &tradeDate);
+
+// What the window says after an import or a deletion.
+struct Notice {
+    QString text;
+    QString title;
+    Messages::Icon icon = Messages::Icon::None;
+    bool quietable = false; // left out while the unattended import runs
+};
+Notice importedNotice(PriceFormat format);
+Notice deletedNotice();
+inline const QString ReimportQuestion = QStringLiteral("Rates Already Imported! Want to Reimport?");
+
+// The exchange a reader stores its rows under.
+QString exchangeOf(PriceFormat format, const QString &windowExchange);
+
+} // namespace kovra::market

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "report/ReportLayout.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+namespace kovra::db {
+class Database;
+}
+
+namespace kovra::market {
+
+// The clearing position files (PS03 and its kin), one reader each.
+enum class PositionFormat {
+    Nse,   // NSE position file
+    Ncl,   // NSE clearing corporation's file: a header line, three more fields
+    Use,   // USE position file
+    Bse,   // BSE position file
+    Iccl,  // ICCL (the BSE segment's clearing corporation): a header line
+    Mcx,   // MCX position file
+    Ncdex, // NCDEX position file
+};
+
+// The reader "Import(F9)" runs for an exchange and the NCL/ICCL box.
+std::optional<PositionFormat> positionFormatFor(const QString &exchange, bool clearingBox);
+
+struct PositionRequest {
+    QDate date;                   // DTP1
+    QString path;                 // Text1
+    bool interestFutures = false; // "NSE Interest Future Index": NSE and NCL work on the FUTIRC rows only
+    bool mapClients = false;      // company setting MapPositionClients (NSE and NCL)
+    QString fileBox = QStringLiteral("Text1");
+};
+
+// The rows one import owns: a day of one exchange, narrowed for NSE to the
+// interest-rate futures or to the rest, and for BSE to one clearing corporation.
+struct PositionScope {
+    QDate date;
+    QString exchange;
+    QString where;       // SQL condition beyond date and exchange
+    QVariantList binds;  // its values
+};
+PositionScope positionScope(PositionFormat format, const PositionRequest &request);
+
+// An earlier import of the scope exists: the window asks
+// "Position File Already Imported for this Date!" first.
+bool positionsImported(db::Database &db, const PositionScope &scope);
+
+// "Delete Only": removes the scope's rows in one transaction.
+void deletePositions(db::Database &db, const PositionScope &scope);
+
+struct PositionPlan {
+    PositionFormat format = PositionFormat::Nse;
+    PositionScope scope;
+    QStringList columns;           // CUPOSITION columns, in the order of each row's values
+    QList<QVariantList> rows;      // typed values (QString, QDate, Decimal, null)
+    QList<qint64> lines;           // the source line of each row
+    qint64 linesRead = 0;          // data lines read, those a filter skipped included
+    bool mapClients = false;
+};
+
+// Reads and checks the whole file: a missing file, a file of another date (any
+// line), a line that does not fit the layout or a file with nothing in scope
+// is refused with a message, and nothing changes.
+PositionPlan planPositionImport(db::Database &db, PositionFormat format, const PositionRequest &request);
+
+// Replaces the scope's rows by the plan's in one transaction; returns the rows stored.
+int applyPositionImport(db::Database &db, const PositionPlan &plan);
+
+// The position report of a day and exchange (PS03RP), its query built here.
+report::ReportLayout positionReportLayout(const QDate &date, const QString &exchange, bool mtmSummary);
+
+} // namespace kovra::market

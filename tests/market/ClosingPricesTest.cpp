@@ -1,0 +1,345 @@
+#include "MarketTestSupport.h"
+#include "TestMain.h"
+
+#include "market/ClosingPrices.h"
+
+#include "core/Refusal.h"
+
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::market;
+using test::marketFixture;
+
+namespace closingpricestest {
+
+const QDate Day(2010, 2, 26);
+
+const QString DailyRows = QStringLiteral(
+    "SELECT EXCHANGE, CONTNAME, STRIKEPRICE, CLOSPRICE, EXPIRYDATE, OPTIONTYPE, COPIED_FROM FROM {CUDAILYPRICE} WHERE WDATE = ?");
+const QString SymbolRows = QStringLiteral("SELECT EXCHANGE, SYMBOL, CLOSPRICE FROM {CUSYMBOLCLOSPRICE} WHERE WDATE = ?");
+
+PriceRequest request(const QString &exchange, const QString &file, bool deletePrevious = false)
+{
+    PriceRequest r;
+    r.exchange = exchange;
+    r.tradeDate = Day;
+    r.path = file.isEmpty() ? QString() : marketFixture(file);
+    r.deletePrevious = deletePrevious;
+    return r;
+}
+
+int import(db::Database &db, PriceFormat f, const PriceRequest &r) { return applyPriceImport(db, planPriceImport(db, f, r)); }
+
+class ClosingPricesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void dispatchFollowsExchangeAndOption_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("format"); // -1: nothing runs
+        QTest::newRow("NSE CN") << "NSE" << int(PriceOption::CnFile) << int(PriceFormat::CnFile);
+        QTest::newRow("NSE PS03") << "NSE" << int(PriceOption::Ps03) << int(PriceFormat::Ps03Nse);
+        QTest::newRow("NSE MS/BC does nothing") << "NSE" << int(PriceOption::MsBc) << -1;
+        QTest::newRow("BSE SETT") << "BSE" << int(PriceOption::Sett) << int(PriceFormat::BseSett);
+        QTest::newRow("BSE CP does nothing") << "BSE" << int(PriceOption::Cp) << -1;
+        QTest::newRow("USE CP") << "USE" << int(PriceOption::Cp) << int(PriceFormat::UseWorkbook);
+        QTest::newRow("USE other") << "USE" << int(PriceOption::Md) << int(PriceFormat::UseCsv);
+        QTest::newRow("MCX any") << "MCX" << int(PriceOption::CsvOpt) << int(PriceFormat::Mcx);
+        QTest::newRow("NCDEX has no branch") << "NCDEX" << int(PriceOption::MsBc) << -1;
+    }
+    void dispatchFollowsExchangeAndOption()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(int, option);
+        QFETCH(int, format);
+        const auto f = priceFormatFor(exchange, PriceOption(option));
+        QCOMPARE(f ? int(*f) : -1, format);
+    }
+
+    // The CN file replaces the day's NSE prices and symbol prices; a second
+    // import of the same file leaves the same rows.
+    void cnFileReplacesTheDay()
+    {
+        test::MarketCompany c;
+        c.t->exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, CONTNAME, CLOSPRICE, EXCHANGE) VALUES (?, 'OLD', 1, 'NSE'), "
+                                 "(?, 'KEPT', 1, 'NSE')"),
+                  {Day, Day.addDays(-1)});
+        c.t->exec(QStringLiteral("INSERT INTO {CUSYMBOLCLOSPRICE} (WDATE, SYMBOL, CLOSPRICE, EXCHANGE) VALUES (?, 'OLD', 1, 'NSE')"), {Day});
+        for (int run = 0; run < 2; ++run) {
+            QCOMPARE(import(c.db(), PriceFormat::CnFile, request("NSE", "cn_26022010.txt")), 4);
+            QCOMPARE(c.rows(DailyRows, {Day}),
+                     QStringList({"NSE|FUTCUREURINR29MAR2010|-|62.5|2010-03-29|FX|-",
+                                  "NSE|FUTCURUSDINR26FEB2010|-|46.12|2010-02-26|FX|-",
+                                  "NSE|OPTCURUSDINR26FEB2010|46.5|0|2010-02-26|PE|-",
+                                  "NSE|OPTCURUSDINR26FEB2010|46|0.25|2010-02-26|CE|-"}));
+            QCOMPARE(c.rows(SymbolRows, {Day}), QStringList({"NSE|USDINR|46.12"}));
+        }
+        QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE CONTNAME = 'KEPT'")), 1);
+        // The company setting takes every expiring contract, one row per distinct price.
+        PriceRequest all = request("NSE", "cn_26022010.txt");
+        all.symbolPriceFromAllExpiring = true;
+        import(c.db(), PriceFormat::CnFile, all);
+        QCOMPARE(c.rows(SymbolRows, {Day}), QStringList({"NSE|USDINR|0", "NSE|USDINR|0.25", "NSE|USDINR|46.12"}));
+    }
+
+    // Each refusal names what is wrong and leaves the day as it was.
+    void badFilesChangeNothing_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<QByteArray>("content"); // empty: no file at all
+        QTest::addColumn<QString>("message");
+        const QByteArray cnLine = "26-02-2010,FUTCUR,USDINR,26-02-2010,,FF,1,1,1,1,1,1,1,1,1,1,1,1,46.1\n";
+        QTest::newRow("CN: no file") << int(PriceFormat::CnFile) << "NSE" << QByteArray() << "File Name is Missing or Invalid!";
+        QTest::newRow("CN: a heading line first") << int(PriceFormat::CnFile) << "NSE"
+                                                  << ("Date,Instrument,Symbol\n" + cnLine)
+                                                  << "This is not a Valid NSE Currency Closing Rate File!";
+        QTest::newRow("CN: another day") << int(PriceFormat::CnFile) << "NSE"
+                                         << QByteArray(cnLine).replace("26-02-2010,F", "25-02-2010,F")
+                                         << "File Dosn't Belongs To Given Date";
+        QTest::newRow("CN: a later line of another day")
+            << int(PriceFormat::CnFile) << "NSE" << (cnLine + QByteArray(cnLine).replace("26-02-2010,F", "27-02-2010,F"))
+            << "Line 2 of the file: the line is dated 27-02-2010, not the trade date 26-02-2010.\nNothing was imported.";
+        QTest::newRow("CN: a short line") << int(PriceFormat::CnFile) << "NSE" << (cnLine + "26-02-2010,FUTCUR,USDINR\n")
+                                          << "Line 2 of the file: the line has 3 fields, the CN file layout needs at least "
+                                             "19.\nNothing was imported.";
+        QTest::newRow("CN: an empty file") << int(PriceFormat::CnFile) << "NSE" << QByteArray("\n")
+                                           << "This is not a Valid NSE Currency Closing Rate File!";
+        QTest::newRow("BSE: a price that is no number")
+            << int(PriceFormat::BseDaily) << "BSE" << QByteArray("26-02-2010,FUTCUR,USDINR,26-02-2010,0,FF,1,1,1,1,1,1,1,1,1,1,1,1,n/a\n")
+            << "Line 1 of the file: field 19 (closing price) is not a number: \"n/a\".\nNothing was imported.";
+        QTest::newRow("BSE: another day") << int(PriceFormat::BseDaily) << "BSE"
+                                          << QByteArray("25-02-2010,FUTCUR,USDINR,26-02-2010,0,FF,1,1,1,1,1,1,1,1,1,1,1,1,4\n")
+                                          << "File doesn't Belong to Given Date";
+        QTest::newRow("MCX: only commodities") << int(PriceFormat::Mcx) << "MCX"
+                                               << QByteArray(test::readBytes(marketFixture("mcx_commodities.csv")))
+                                               << "The file holds no price to import.\nNothing was imported.";
+        QTest::newRow("CSV(FUT): an option in the futures file")
+            << int(PriceFormat::CsvFut) << "NSE" << QByteArray("H\nOPTCURUSDINR26-FEB-2010PE44.2500,1,1,1,1,0.03\n")
+            << "Line 2 of the file: the contract \"OPTCURUSDINR26-FEB-2010PE44.2500\" is not a future.\nNothing was imported.";
+        QTest::newRow("NCDEX: another exchange") << int(PriceFormat::Ncdex) << "NCDEX"
+                                                 << QByteArray("26-02-2010,FUTCUR,X,26-FEB-2010\n")
+                                                 << "File doesn't Belong to Given Exchange";
+        QTest::newRow("USE workbook: not a workbook") << int(PriceFormat::UseWorkbook) << "USE"
+                                                      << QByteArray("this is text\n") << "";
+    }
+    void badFilesChangeNothing()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, exchange);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        test::MarketCompany c;
+        c.t->exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, CONTNAME, CLOSPRICE, EXCHANGE) VALUES (?, 'OLD', 1, ?)"),
+                  {Day, exchange});
+        PriceRequest r = request(exchange, QString());
+        r.path = content.isEmpty() ? c.t.folder() + QStringLiteral("/missing.txt")
+                                   : test::writeMarketFile(c.t.folder(), QStringLiteral("prices.xls"), content);
+        try {
+            import(c.db(), PriceFormat(format), r);
+            QFAIL("the file was taken");
+        } catch (const Refusal &e) {
+            if (!message.isEmpty())
+                QCOMPARE(e.text(), message);
+            else
+                QVERIFY(e.text().contains(QStringLiteral("is not an Excel workbook")));
+        }
+        QCOMPARE(c.rows(QStringLiteral("SELECT CONTNAME FROM {CUDAILYPRICE}")), QStringList({"OLD"}));
+    }
+
+    void mdFileTakesItsDayFromItsName()
+    {
+        test::MarketCompany c;
+        QCOMPARE(import(c.db(), PriceFormat::Md, request("NSE", "cd2602abc.txt")), 2);
+        QCOMPARE(c.rows(DailyRows, {Day}), QStringList({"NSE|FUTCURUSDINR26FEB2010|0|46.12|2010-02-26|FX|-",
+                                                        "NSE|OPTCURUSDINR26FEB2010|46.5|0.1|2010-02-26|PE|-"}));
+        QCOMPARE(c.rows(SymbolRows, {Day}), QStringList({"NSE|USDINR|46.12"}));
+        PriceRequest other = request("NSE", "cd2602abc.txt");
+        other.tradeDate = Day.addDays(1);
+        try {
+            planPriceImport(c.db(), PriceFormat::Md, other);
+            QFAIL("another day's file was taken");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("Not a Valid Date File!"));
+        }
+    }
+
+    // The futures and options files each replace only their own rows.
+    void csvFilesKeepEachOthersRows()
+    {
+        test::MarketCompany c;
+        QCOMPARE(import(c.db(), PriceFormat::CsvOpt, request("NSE", "csv_opt.csv")), 2);
+        QCOMPARE(import(c.db(), PriceFormat::CsvFut, request("NSE", "csv_fut.csv")), 2);
+        QCOMPARE(import(c.db(), PriceFormat::CsvOpt, request("NSE", "csv_opt.csv")), 2);
+        QCOMPARE(c.rows(DailyRows, {Day}), QStringList({"NSE|FUTCUREURINR29MAR2010|0|62.5|2010-03-29|FX|-",
+                                                        "NSE|FUTCURUSDINR26FEB2010|0|46.12|2010-02-26|FX|-",
+                                                        "NSE|OPTCURUSDINR26FEB2010|44.25|0.03|2010-02-26|PE|-",
+                                                        "NSE|OPTCURUSDINR26FEB2010|46|0.25|2010-02-26|CE|-"}));
+        QCOMPARE(c.rows(SymbolRows, {Day}), QStringList({"NSE|USDINR|46.12"}));
+    }
+
+    // BSE prices replace their contracts one by one; under the NSE clearing
+    // house the contracts NSE lacks are copied there, once each (the daily and
+    // the settlement file's rows of one future used to give two NSE prices), and
+    // a re-import or a removal takes the copies with it.
+    void bsePricesAndTheirCopiesUnderNse()
+    {
+        test::MarketCompany c;
+        c.t->exec(QStringLiteral("UPDATE {CUPARA} SET CLEARING_STARTDATE = ? WHERE EXCHANGE = 'NSE'"), {Day});
+        c.t->exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, CONTNAME, CLOSPRICE, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, EXCHANGE) "
+                                 "VALUES (?, 'FUTCUREURINR29MAR2010', 62, ?, 0, 'FX', 'NSE')"),
+                  {Day, QDate(2010, 3, 29)});
+        import(c.db(), PriceFormat::BseSett, request("BSE", "bse_sett.csv"));
+        QCOMPARE(import(c.db(), PriceFormat::BseDaily, request("BSE", "bse_daily.csv")), 3);
+        const QStringList bse({"BSE|FUTCUREURINR29MAR2010|0|62.4|2010-03-29|FX|-",
+                               "BSE|FUTCURGBPINR26FEB2010|0|72|2010-02-26|FX|-",
+                               "BSE|FUTCURUSDINR26FEB2010|0|46.1|2010-02-26|FX|-",
+                               "BSE|FUTCURUSDINR26FEB2010|0|46.15|2010-02-26|FF|-",
+                               "BSE|OPTCURUSDINR26FEB2010|46|0.2|2010-02-26|CE|-"});
+        const QStringList copies({"NSE|FUTCURGBPINR26FEB2010|0|72|2010-02-26|FX|BSE",
+                                  "NSE|FUTCURUSDINR26FEB2010|0|46.1|2010-02-26|FX|BSE",
+                                  "NSE|OPTCURUSDINR26FEB2010|46|0.2|2010-02-26|CE|BSE"});
+        const QString nse = QStringLiteral("NSE|FUTCUREURINR29MAR2010|0|62|2010-03-29|FX|-");
+        QStringList all = bse + copies + QStringList{nse};
+        all.sort();
+        QCOMPARE(c.rows(DailyRows, {Day}), all);
+        QCOMPARE(c.rows(SymbolRows, {Day}), QStringList({"BSE|GBPINR|72", "BSE|USDINR|46.1", "BSE|USDINR|46.15"}));
+        // A second import with a changed price refreshes the copy, never doubles it.
+        const QString changed = test::writeMarketFile(
+            c.t.folder(), QStringLiteral("bse.csv"),
+            QByteArray(test::readBytes(marketFixture("bse_daily.csv"))).replace("46.10", "46.30"));
+        PriceRequest again = request("BSE", QString());
+        again.path = changed;
+        import(c.db(), PriceFormat::BseDaily, again);
+        QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'NSE' AND COPIED_FROM = 'BSE'")), 3);
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT CLOSPRICE FROM {CUDAILYPRICE} WHERE EXCHANGE = 'NSE' AND COPIED_FROM = 'BSE' "
+                                            "AND CONTNAME = 'FUTCURUSDINR26FEB2010'")).toString().toDouble(),
+                 46.3);
+        // "Delete Previous Import": prices, symbol prices and copies go; NSE's own row stays.
+        QVERIFY(deletesInsteadOfImport(PriceFormat::BseDaily, true));
+        deleteDayPrices(c.db(), PriceFormat::BseDaily, Day);
+        QCOMPARE(c.rows(QStringLiteral("SELECT EXCHANGE, CONTNAME FROM {CUDAILYPRICE}")), QStringList({"NSE|FUTCUREURINR29MAR2010"}));
+        QCOMPARE(c.count(QStringLiteral("{CUSYMBOLCLOSPRICE}")), 0);
+    }
+
+    void useFileAndWorkbook()
+    {
+        test::MarketCompany c;
+        auto plan = planPriceImport(c.db(), PriceFormat::UseCsv, request("USE", "use_prices.csv"));
+        QVERIFY(!plan.askReimport);
+        QCOMPARE(applyPriceImport(c.db(), plan), 3);
+        QCOMPARE(c.rows(DailyRows, {Day}), QStringList({"USE|FUTZEVGBPINR29MAR2010|0|72.5|2010-03-29|FX|-",
+                                                        "USE|FUTZEVUSDINR26FEB2010|0|46.11|2010-02-26|FX|-",
+                                                        "USE|OPTZEVUSDINR26FEB2010|46.25|0.5|2010-02-26|CE|-"}));
+        QCOMPARE(c.rows(SymbolRows, {Day}), QStringList({"USE|USDINR|46.11"}));
+        // The workbook replaces the day, asking first; its date cells are dates.
+        plan = planPriceImport(c.db(), PriceFormat::UseWorkbook, request("USE", "use_cp.xls"));
+        QVERIFY(plan.askReimport);
+        QCOMPARE(applyPriceImport(c.db(), plan), 3);
+        QCOMPARE(c.rows(DailyRows, {Day}), QStringList({"USE|FUTZEVUSD26FEB2010|0|46.115|2010-02-26|FX|-",
+                                                        "USE|OPTZEVEUR29MAR2010|0|0.5|2010-03-29|PE|-",
+                                                        "USE|OPTZEVUSD26FEB2010|46.25|0.3|2010-02-26|CE|-"}));
+        QCOMPARE(c.rows(SymbolRows, {Day}), QStringList({"USE|USD|0.3", "USE|USD|46.115"}));
+    }
+
+    void mcxPricesAreAskedForAndCopiedOnlyUnderTheClearingHouse()
+    {
+        test::MarketCompany c;
+        auto plan = planPriceImport(c.db(), PriceFormat::Mcx, request("MCX", "mcx_bc.csv"));
+        QVERIFY(!plan.copyToNse);
+        QCOMPARE(applyPriceImport(c.db(), plan), 2);
+        QCOMPARE(c.rows(DailyRows, {Day}), QStringList({"MCX|FUTCURUSDINR26FEB2010|0|46.13|2010-02-26|FX|-",
+                                                        "MCX|OPTCURUSDINR26FEB2010|46|0.21|2010-02-26|CE|-"}));
+        QCOMPARE(c.rows(SymbolRows, {Day}), QStringList({"MCX|USDINR|46.13"}));
+        c.t->exec(QStringLiteral("UPDATE {CUPARA} SET CLEARING_STARTDATE = ? WHERE EXCHANGE = 'NSE'"), {Day.addDays(-5)});
+        plan = planPriceImport(c.db(), PriceFormat::Mcx, request("MCX", "mcx_bc.csv"));
+        QVERIFY(plan.askReimport);
+        QVERIFY(plan.copyToNse);
+        applyPriceImport(c.db(), plan);
+        QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'MCX'")), 2);
+        QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'NSE' AND COPIED_FROM = 'MCX'")), 2);
+        QCOMPARE(c.count(QStringLiteral("{CUSYMBOLCLOSPRICE}")), 1);
+    }
+
+    void positionFilePrices()
+    {
+        test::MarketCompany c;
+        QCOMPARE(import(c.db(), PriceFormat::Ps03Nse, request("NSE", "ps03_nse.csv")), 3);
+        QCOMPARE(c.rows(DailyRows, {Day}), QStringList({"NSE|FUTCURUSDINR26FEB2010|0|46.14|2010-02-26|FX|-",
+                                                        "NSE|FUTIRCGS201926MAR2010|0|101|2010-03-26|FX|-",
+                                                        "NSE|OPTCURUSDINR26MAR2010|46|0.35|2010-03-26|CE|-"}));
+        QCOMPARE(import(c.db(), PriceFormat::Ps03, request("MCX", "ps03_nse.csv")), 2);
+        QCOMPARE(c.rows(QStringLiteral("SELECT CONTNAME, STRIKEPRICE, OPTIONTYPE FROM {CUDAILYPRICE} WHERE EXCHANGE = 'MCX'")),
+                 QStringList({"FUTCURUSDINR26FEB2010|0|-", "FUTIRCGS201926MAR2010|0|-"}));
+    }
+
+    void commodityPrices()
+    {
+        test::MarketCompany c;
+        QCOMPARE(import(c.db(), PriceFormat::Ncdex, request("NCDEX", "ncdex_prices.csv")), 2);
+        QCOMPARE(c.rows(QStringLiteral("SELECT EXCHANGE, SYMBOL, CLOSPRICE FROM {COSYMBOLCLOSPRICE}")),
+                 QStringList({"NCDEX|CHANA|2105.5"}));
+        PriceRequest nmce = request("NMCE", "nmce_prices.txt");
+        try {
+            planPriceImport(c.db(), PriceFormat::Nmce, nmce);
+            QFAIL("a symbol missing from the contract master was taken");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("Contract Master not Updated!"));
+        }
+        c.t->exec(QStringLiteral("INSERT INTO {COCONTRACTS} (SYMBOL, EXPIRYDATE) VALUES ('PEPPER', ?), ('RUBBER', ?), ('RUBBER', ?)"),
+                  {QDate(2010, 3, 20), QDate(2009, 2, 15), QDate(2010, 2, 26)});
+        QCOMPARE(import(c.db(), PriceFormat::Nmce, nmce), 2);
+        QCOMPARE(c.rows(QStringLiteral("SELECT CONTNAME, CLOSPRICE FROM {CUDAILYPRICE} WHERE EXCHANGE = 'NMCE'")),
+                 QStringList({"FUTCOMPEPPER20MAR2010|15100", "FUTCOMRUBBER26FEB2010|9800"}));
+        QCOMPARE(c.count(QStringLiteral("{COSYMBOLCLOSPRICE} WHERE EXCHANGE = 'NMCE'")), 1);
+        deleteDayPrices(c.db(), PriceFormat::Nmce, Day);
+        QCOMPARE(c.count(QStringLiteral("{COSYMBOLCLOSPRICE} WHERE EXCHANGE = 'NMCE'")), 0);
+    }
+
+    // A failure at any statement of an import leaves the day as it was.
+    void failureAtAnyStatementLeavesTheDay_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("CN") << int(PriceFormat::CnFile) << "NSE" << "cn_26022010.txt";
+        QTest::newRow("BSE with copies") << int(PriceFormat::BseDaily) << "BSE" << "bse_daily.csv";
+        QTest::newRow("NCDEX") << int(PriceFormat::Ncdex) << "NCDEX" << "ncdex_prices.csv";
+    }
+    void failureAtAnyStatementLeavesTheDay()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, exchange);
+        QFETCH(QString, file);
+        test::MarketCompany c;
+        c.t->exec(QStringLiteral("UPDATE {CUPARA} SET CLEARING_STARTDATE = ? WHERE EXCHANGE = 'NSE'"), {Day});
+        c.t->exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, CONTNAME, CLOSPRICE, EXCHANGE, STRIKEPRICE, OPTIONTYPE) "
+                                 "VALUES (?, 'FUTCURUSDINR26FEB2010', 1, ?, 0, 'FX')"),
+                  {Day, exchange});
+        c.t->exec(QStringLiteral("INSERT INTO {CUSYMBOLCLOSPRICE} (WDATE, SYMBOL, CLOSPRICE, EXCHANGE) VALUES (?, 'USDINR', 1, ?)"),
+                  {Day, exchange});
+        const QStringList before = c.rows(DailyRows, {Day}) + c.rows(SymbolRows, {Day});
+        const auto plan = planPriceImport(c.db(), PriceFormat(format), request(exchange, file));
+        for (int n = 1;; ++n) {
+            c.db().failStatement(n);
+            try {
+                applyPriceImport(c.db(), plan);
+                c.db().failStatement(0);
+                QVERIFY(n > 2);
+                break;
+            } catch (const std::exception &) {
+                c.db().failStatement(0);
+                QCOMPARE(c.rows(DailyRows, {Day}) + c.rows(SymbolRows, {Day}), before);
+            }
+        }
+        QVERIFY(c.rows(DailyRows, {Day}) != before.mid(0, 1));
+    }
+};
+
+KOVRA_TEST(ClosingPricesTest)
+
+} // namespace closingpricestest
+
+#include "ClosingPricesTest.moc"

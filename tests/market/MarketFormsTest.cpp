@@ -1,0 +1,223 @@
+#include "MarketTestSupport.h"
+#include "TestMain.h"
+
+#include "market/forms/PS03Imp.h"
+#include "market/forms/PS03Match.h"
+#include "market/forms/clos_imp.h"
+#include "market/forms/rateentry.h"
+
+#include "common/Session.h"
+#include "core/Messages.h"
+#include "ui/Grid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::market;
+using test::marketFixture;
+
+namespace marketformstest {
+
+const QDate Day(2010, 2, 26);
+
+struct Company : test::MarketCompany {
+    Session session;
+    Company()
+    {
+        session.con3 = t.openAnother();
+        session.exchanges = {QStringLiteral("NSE"), QStringLiteral("BSE"), QStringLiteral("MCX"), QStringLiteral("USE")};
+        session.exchange = QStringLiteral("NSE");
+        session.LoginUser = QStringLiteral("OPER");
+    }
+};
+
+template <class W = QWidget>
+W *ctl(QWidget &form, const char *name)
+{
+    auto *w = form.findChild<W *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+void setText(QWidget &form, const char *name, const QString &text) { ctl<QLineEdit>(form, name)->setText(text); }
+void choose(QWidget &form, const char *name, const QString &item)
+{
+    auto *c = ctl<QComboBox>(form, name);
+    c->setCurrentIndex(c->findText(item));
+}
+void click(QWidget &form, const char *name) { ctl<QPushButton>(form, name)->click(); }
+
+class MarketFormsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The exchange decides the formats; a locked date reads nothing; a reader
+    // runs outside any transaction's messages; the question comes first.
+    void closingPriceImportRunsTheChosenReader()
+    {
+        Company c;
+        c.t->exec(QStringLiteral("UPDATE {CUPARA} SET DEFCLOSPRICETYPE = 'P' WHERE EXCHANGE = 'NSE'"));
+        ScopedRecorder rec;
+        clos_imp form(c.session);
+        QVERIFY(ctl<QRadioButton>(form, "Option3")->isChecked()); // PS03/PS04 by the NSE parameter
+        choose(form, "Combo1", "BSE");
+        QVERIFY(ctl<QRadioButton>(form, "Option1")->isChecked());
+        QVERIFY(!ctl<QRadioButton>(form, "Option5")->isEnabled());
+        choose(form, "Combo1", "NSE");
+        QVERIFY(!ctl<QRadioButton>(form, "Option5")->isEnabled()); // stays off until the window opens again
+        setText(form, "Text4", "26-02-2010");
+
+        c.t->exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ? WHERE EXCHANGE = 'NSE'"), {Day});
+        setText(form, "Text2", marketFixture("ps03_nse.csv"));
+        click(form, "Command2");
+        QCOMPARE(rec.last(), QStringLiteral("Data is Locked for this date! Contact ADMIN to Release Lock "));
+        QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE}")), 0);
+        c.t->exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = NULL"));
+        click(form, "Command2");
+        QCOMPARE(rec.last(), QStringLiteral("File Imported Successfully!"));
+        QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'NSE'")), 3);
+
+        choose(form, "Combo1", "MCX");
+        setText(form, "Text4", "26-02-2010");
+        setText(form, "Text2", marketFixture("mcx_bc.csv"));
+        click(form, "Command2");
+        QCOMPARE(rec.last(), QStringLiteral("File Successfully Imported"));
+        QCOMPARE(ctl<QLineEdit>(form, "Text3")->text(), QStringLiteral("2"));
+        rec.answers = {false};
+        click(form, "Command2");
+        QCOMPARE(rec.last(), ReimportQuestion);
+        ctl<QCheckBox>(form, "Check1")->setChecked(true);
+        setText(form, "Text2", QString());
+        click(form, "Command2");
+        QCOMPARE(rec.last(), QStringLiteral("Closing Rates Successfully Deleted"));
+        QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'MCX'")), 0);
+        // The commodity readers are reachable, though no option runs them.
+        ctl<QCheckBox>(form, "Check1")->setChecked(false);
+        choose(form, "Combo1", "NSE");
+        setText(form, "Text2", marketFixture("ncdex_prices.csv"));
+        form.NCDEXImport();
+        QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'NCDEX'")), 2);
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+
+    void defaultFileNamesOfMcxNcdexAndPositions()
+    {
+        Company c;
+        c.t->exec(QStringLiteral("UPDATE {CUPARA} SET FOLDERS = '/data/mcx', NSETRDID = '12345' WHERE EXCHANGE = 'MCX'"));
+        c.session.exchanges << QStringLiteral("NCDEX");
+        clos_imp prices(c.session);
+        setText(prices, "Text4", "26-02-2010");
+        choose(prices, "Combo1", "MCX");
+        QCOMPARE(ctl<QLineEdit>(prices, "Text2")->text(), QStringLiteral("/data/mcx/BC20100226.CSV"));
+        choose(prices, "Combo1", "NCDEX");
+        QCOMPARE(ctl<QLineEdit>(prices, "Text2")->text(), QStringLiteral("/NCDEX_CN01_26022010.CSV"));
+        PS03Imp positions(c.session);
+        choose(positions, "Combo1", "MCX");
+        auto *date = ctl<QLineEdit>(positions, "DTP1");
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason), out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(date, &in);
+        date->setText(QStringLiteral("26-02-2010"));
+        QApplication::sendEvent(date, &out);
+        QCOMPARE(ctl<QLineEdit>(positions, "Text1")->text(), QStringLiteral("/data/mcx/MCX-SX_POSITION_12345_20100226.CSV"));
+    }
+
+    void positionImportAsksThenReplacesAndReports()
+    {
+        Company c;
+        ScopedRecorder rec;
+        PS03Imp form(c.session);
+        choose(form, "Combo1", "BSE");
+        Q_EMIT ctl<QComboBox>(form, "Combo1")->activated(1);
+        QCOMPARE(ctl<QCheckBox>(form, "Check3")->text(), QStringLiteral("ICCL"));
+        ctl<QCheckBox>(form, "Check3")->setChecked(true);
+        setText(form, "DTP1", "26-02-2010");
+        setText(form, "Text1", marketFixture("iccl_ps03.csv"));
+        click(form, "Command2");
+        QCOMPARE(rec.last(), QStringLiteral("Position File Imported"));
+        QCOMPARE(ctl<QLineEdit>(form, "Text2")->text(), QStringLiteral("1"));
+        rec.answers = {false};
+        click(form, "Command2");
+        QCOMPARE(rec.last(), QStringLiteral("Position File Already Imported for this Date!"));
+        ctl<QCheckBox>(form, "Check1")->setChecked(true);
+        click(form, "Command2");
+        QCOMPARE(rec.last(), QStringLiteral("Import Cancelled Successfully"));
+        QCOMPARE(c.count(QStringLiteral("{CUPOSITION}")), 0);
+        QCOMPARE(form.showstaxL().name, QStringLiteral("PS03RP"));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+
+    // Save writes what Show listed under Show's date and exchange; the grid
+    // grows with the rows; the USDJPY rate comes back as typed.
+    void rateEntrySavesWhatShowListed()
+    {
+        Company c;
+        c.t->exec(QStringLiteral("INSERT INTO {TRNX_SYMB} (SYMBOL) VALUES ('EURUSD'), ('GBPUSD'), ('USDJPY')"));
+        for (int i = 0; i < 12; ++i)
+            c.t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (EXCHANGE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, INSTRUMENT_TYPE) "
+                                     "VALUES ('NSE', 'USDINR', ?, ?, 'CE', 'OPTCUR')"),
+                      {QDate(2010, 3, 29), 40 + i});
+        ScopedRecorder rec;
+        rateentry form(c.session);
+        setText(form, "Text2", "26-02-2010");
+        click(form, "Command2");
+        QCOMPARE(rec.last(), QStringLiteral("There are no prices to save: press Show(F8) first."));
+        click(form, "Command1");
+        auto *grid = ctl<ui::Grid>(form, "Grid1");
+        QCOMPARE(grid->rows(), 13);
+        grid->setCellText(1, 3, QStringLiteral("0.75"));
+        setText(form, "Text2", "27-02-2010"); // changed after Show: Save keeps Show's date
+        click(form, "Command2");
+        QCOMPARE(rec.last(), RatesSavedMessage);
+        QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE WDATE = ?"), {Day}), 12);
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT CLOSPRICE FROM {CUDAILYPRICE} WHERE STRIKEPRICE = 40")).toDouble(), 0.75);
+
+        setText(form, "Text2", "26-02-2010");
+        click(form, "Command5");
+        auto *rates = ctl<ui::Grid>(form, "Grid2");
+        QCOMPARE(rates->cellText(3, 1), QStringLiteral("USDJPY"));
+        rates->setCellText(3, 2, QStringLiteral("55.25"));
+        click(form, "Command6");
+        click(form, "Command5");
+        click(form, "Command6");
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT REF_RATE FROM {RBIREFRATE} WHERE SYMB = 'USDJPY'")).toDouble(), 0.5525);
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+
+    void mergerFrameUnlocksForTheAdministratorsPassword()
+    {
+        Company c;
+        c.t->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, RECORDID, PASSWRD1) VALUES ('ADMIN', '00', 'stored:KEY')"));
+        c.t->exec(QStringLiteral("INSERT INTO {CUMNUFILE} (USERID, MNUNAME, SECTYPE) VALUES ('OPER', 'Position Matching', '01111')"));
+        c.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE) VALUES ('CT1')"));
+        ScopedRecorder rec;
+        PS03Match form(c.session, [](const QString &typed, const QString &stored) { return stored == QStringLiteral("stored:") + typed; });
+        QVERIFY(!ctl(form, "Command6")->isEnabled());
+        ctl<QLineEdit>(form, "Text10")->setText(QStringLiteral("key"));
+        QVERIFY(ctl(form, "Command6")->isEnabled());
+        ctl<QLineEdit>(form, "Text10")->setText(QStringLiteral("ke"));
+        QVERIFY(!ctl(form, "Command6")->isEnabled());
+        ctl<QLineEdit>(form, "Text10")->setText(QStringLiteral("KEY"));
+        click(form, "Command6");
+        QCOMPARE(rec.last(), QStringLiteral("Contra Client Codes are Mandatory!"));
+        setText(form, "TxtFromExchContra", "CF1");
+        setText(form, "TxtToExchContra", "CT1");
+        choose(form, "CmbToExch", "BSE");
+        setText(form, "AsOnDate", "26-02-2010");
+        click(form, "Command6");
+        QCOMPARE(rec.last(), QStringLiteral("Position Convertion Done!"));
+        QCOMPARE(rec.shown.at(rec.shown.size() - 2).text, QStringLiteral("Are You Sure to do Position Merging! From NSE To BSE"));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+};
+
+KOVRA_TEST(MarketFormsTest)
+
+} // namespace marketformstest
+
+#include "MarketFormsTest.moc"
