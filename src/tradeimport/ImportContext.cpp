@@ -1,5 +1,7 @@
 #include "tradeimport/ImportContext.h"
 
+#include "masters/ContractName.h"
+
 namespace kovra::tradeimport {
 
 QString withoutLeadingZeros(const QString &s)
@@ -112,6 +114,15 @@ bool ImportContext::duplicate(const Leg &leg)
         counts();
     }
     return true;
+}
+
+const QString &ImportContext::contractName(const QString &instrumentType, const QString &symbol, const QDate &expiry)
+{
+    const QString key = instrumentType + QLatin1Char('|') + symbol + QLatin1Char('|') + QString::number(expiry.toJulianDay());
+    auto it = m_names.find(key);
+    if (it == m_names.end())
+        it = m_names.insert(key, masters::contractName(instrumentType, symbol, expiry));
+    return *it;
 }
 
 void ImportContext::write(const Leg &leg)

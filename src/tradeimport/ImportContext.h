@@ -124,6 +124,10 @@ public:
     // earlier in this file.
     bool duplicate(const Leg &leg);
 
+    // The contract name of a leg (the contract master's builder), kept for
+    // the file's next legs of the same contract.
+    const QString &contractName(const QString &instrumentType, const QString &symbol, const QDate &expiry);
+
     // Writes a leg into the slice (through the bulk-load service).
     void write(const Leg &leg);
     qint64 finishWriting();
@@ -135,6 +139,7 @@ public:
 
 private:
     std::unordered_set<LegKey, LegKeyHash> m_known;
+    QHash<QString, QString> m_names;
     std::unique_ptr<db::BulkLoad> m_load;
     qint64 m_sinceProgress = 0;
 };

@@ -170,6 +170,7 @@ ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy)
     args.tradeDate = r.tradeDate;
     args.exchange = r.exchange;
     args.caption = [&ctx](const QString &c) { ctx.caption(c); };
+    args.listClients = r.calculateBrokerage;
     result.transfer = TransferImportedTrades(db, args, s);
     result.transferred = true;
     ctx.out.booked += result.transfer.booked();
@@ -223,7 +224,7 @@ void readMcxFile(ImportContext &ctx, bool speedy)
         l.orderNo = r.requiredWhole(fOrder);
         l.orderTime = r.from(fOrderDate, 13);
         l.ctclId = r.count() > fCtcl ? r.text(fCtcl) : QString();
-        l.securityName = masters::contractName(l.instrumentType, l.symbol, l.expiry);
+        l.securityName = ctx.contractName(l.instrumentType, l.symbol, l.expiry);
         l.exchange = QStringLiteral("MCX");
         l.brokFlag = QStringLiteral("NN");
         l.sourceLine = r.line();

@@ -99,7 +99,7 @@ void readMseFile(ImportContext &ctx)
         l.orderTime = r.part(fOrderTime, 13, 8);
         l.ctclId = r.text(fCtcl);
         l.tmid = r.text(fTmid);
-        l.securityName = masters::contractName(l.instrumentType, l.symbol, l.expiry);
+        l.securityName = ctx.contractName(l.instrumentType, l.symbol, l.expiry);
         l.exchange = QStringLiteral("MCX");
         l.fileType = QStringLiteral("MSETRD");
         l.sourceLine = r.line();

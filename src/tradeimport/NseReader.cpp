@@ -88,7 +88,7 @@ void readNseFile(ImportContext &ctx, bool speedy)
         l.orderNo = r.requiredWhole(fOrder);
         l.orderTime = r.from(fOrderDate, 13);
         l.ctclId = r.count() > fCtcl ? r.text(fCtcl) : QString();
-        l.securityName = masters::contractName(l.instrumentType, l.symbol, l.expiry);
+        l.securityName = ctx.contractName(l.instrumentType, l.symbol, l.expiry);
         l.exchange = req.exchange;
         l.brokFlag = QStringLiteral("NN");
         l.sourceLine = r.line();

@@ -102,7 +102,7 @@ void readPositionFile(ImportContext &ctx)
                                   QStringLiteral("single-row subquery returns more than one row: the short name %1 of two clients").arg(client));
             l.clientCode = clients.value(client);
         }
-        l.securityName = masters::contractName(l.instrumentType, l.symbol, l.expiry);
+        l.securityName = ctx.contractName(l.instrumentType, l.symbol, l.expiry);
         l.bookTypeName = QStringLiteral("03");
         l.openClose.clear();
         l.brokFlag = QStringLiteral("NN");

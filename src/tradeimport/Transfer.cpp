@@ -224,7 +224,8 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
         }
     }
 
-    r.bookedClients = clientsOf(db, v, own);
+    if (a.listClients)
+        r.bookedClients = clientsOf(db, v, own);
 
     // Client rows.
     r.clientRows = v.exec(db, copySql(QStringLiteral("CUTRNMAST"), kClientColumns,
@@ -300,7 +301,8 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
                                      : QStringLiteral(" (1 = 0) ");
 
     clearingHouse(db, a, v);
-    r.bookedClients = clientsOf(db, v, own);
+    if (a.listClients)
+        r.bookedClients = clientsOf(db, v, own);
 
     QStringList columns;
     for (const QString &c : kClientColumns) {

@@ -23,6 +23,7 @@ struct TransferArgs {
     QDate tradeDate;
     QString exchange;
     std::function<void(const QString &)> caption; // the progress label
+    bool listClients = false; // tell the clients of the client rows (to price them)
 };
 
 struct TransferResult {

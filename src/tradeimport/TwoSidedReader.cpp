@@ -96,7 +96,7 @@ void readTwoSidedFile(ImportContext &ctx, TwoSided family, bool speedy)
         t.tradeTime = r.from(fTime, 13);
         t.orderTime = r.count() > fOrderTime ? r.from(fOrderTime, 13) : QString();
         t.tradeStatus = statusAsNumber(r.text(fStatus), QStringLiteral("11"));
-        t.securityName = masters::contractName(t.instrumentType, t.symbol, t.expiry);
+        t.securityName = ctx.contractName(t.instrumentType, t.symbol, t.expiry);
         t.exchange = exchange;
         t.brokFlag = QStringLiteral("NN");
         t.sourceLine = r.line();

@@ -133,21 +133,22 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     const NamedSql &v = st.v;
     const QString ctcl = ctclMatch(st.ctcl);
 
-    // 1. Multipliers of the contracts.
+    // 1 and 2. The contracts' multipliers, and the quantities in units: lots
+    // times the contract's market lot (legs that came in units keep theirs).
+    // One pass over the legs does both.
     st.say(QStringLiteral("Updating Multiplier"));
-    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET MULTIPLIER = (SELECT COALESCE(C.COMULTIPLIER, 1) FROM {CUCONTRACTS} C "
-                              "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) "
-                              "WHERE W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.TRADE_DATE = :date "
-                              "AND W.EXCHANGE = :exchange AND W.IMP_FLAG IS NULL"));
-
-    // 2. Quantities in units: lots times the contract's market lot. Legs that
-    // came in units already (no lots) keep their quantity.
+    const bool lots = bse || r.fileType != FileType::VantelWeb;
+    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET "
+                              "MULTIPLIER = CASE WHEN W.EXCHANGE = :exchange THEN (SELECT COALESCE(C.COMULTIPLIER, 1) "
+                              "FROM {CUCONTRACTS} C WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) "
+                              "ELSE W.MULTIPLIER END")
+                   + (lots ? QStringLiteral(", TRN_QTY = CASE WHEN W.UNIT IS NULL THEN W.TRN_QTY ELSE W.UNIT * "
+                                            "(SELECT COALESCE(C.MKTLOT, 1000) FROM {CUCONTRACTS} C "
+                                            "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) END")
+                           : QString())
+                   + QStringLiteral(" WHERE W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.TRADE_DATE = :date "
+                                    "AND W.IMP_FLAG IS NULL"));
     st.say(QStringLiteral("Updating Mktlot"));
-    if (bse || r.fileType != FileType::VantelWeb)
-        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET TRN_QTY = W.UNIT * (SELECT COALESCE(C.MKTLOT, 1000) FROM {CUCONTRACTS} C "
-                                  "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) "
-                                  "WHERE W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.TRADE_DATE = :date "
-                                  "AND W.IMP_FLAG IS NULL AND W.UNIT IS NOT NULL"));
 
     // 3. Custodial participant codes of other members' trades.
     if (!bse && s.CustodialChecks && !r.memberId.isEmpty()) {
@@ -334,6 +335,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     args.tradeDate = r.tradeDate;
     args.exchange = r.exchange;
     args.caption = [&ctx](const QString &c) { ctx.caption(c); };
+    args.listClients = r.calculateBrokerage;
     result.transfer = r.userIdWiseTransfer ? TransferImportedTrades2(db, args) : TransferImportedTrades(db, args, s);
     result.transferred = true;
     ctx.out.booked += result.transfer.booked();
