@@ -71,7 +71,9 @@ struct LegKey {
 struct LegKeyHash {
     size_t operator()(const LegKey &k) const noexcept
     {
-        return std::hash<qint64>()(k.tradeNo * 1000003 ^ k.orderNo * 7919 ^ k.lots);
+        // Unsigned: a trade number of eighteen digits times the prime wraps, as a hash may.
+        const quint64 h = quint64(k.tradeNo) * 1000003u ^ quint64(k.orderNo) * 7919u ^ quint64(k.lots);
+        return std::hash<quint64>()(h);
     }
 };
 

@@ -27,7 +27,8 @@ namespace {
 
 QCoreApplication *g_app = nullptr;
 QTemporaryDir *g_dir = nullptr;
-std::unique_ptr<db::Database> g_db;
+// Kept for the whole process: the connection must not close after Qt has gone.
+db::Database *g_db = nullptr;
 ImportRequest g_request;
 
 void seed(db::Database &db)
@@ -102,7 +103,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     db::DataSource source;
     source.engine = db::Engine::Sqlite;
     source.path = g_dir->filePath(QStringLiteral("company.db"));
-    g_db = db::Database::open(source, {}, QStringLiteral("KOVRA"), true);
+    g_db = db::Database::open(source, {}, QStringLiteral("KOVRA"), true).release();
     seed(*g_db);
     const QString reader = qEnvironmentVariable("FUZZ_READER", QStringLiteral("FOimportFTP"));
     g_request = requestFor(reader, g_dir->path());

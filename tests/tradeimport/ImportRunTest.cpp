@@ -226,6 +226,43 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
     }
 
+    // "Calculating Brokerage" prices the trades just booked, inside the import:
+    // a pricing that fails undoes the import.
+    void brokerageIsCalculatedInsideTheImport()
+    {
+        TradeCompany c;
+        mapAll(c);
+        auto r = c.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(kNseFile));
+        r.calculateBrokerage = true;
+        r.quiet = true;
+        QStringList priced;
+        int open = -1;
+        ImportRun run(c.db(), {});
+        run.setBrokerage([&](db::Database &db, const QString &table, const QString &client, const QDate &date, const QString &x) {
+            priced << QStringLiteral("%1 %2 %3").arg(table, client, x);
+            open = db::Database::openTransactions();
+            db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_BROK = 1 WHERE CLIENTCODE = ? AND TRADE_DATE = ?"), {client, date});
+        });
+        const ImportOutcome out = run.run(r, {});
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(priced, QStringList({"CUTRNMAST C001 NSE", "CUTRNMAST C002 NSE", "CUTRNMAST C003 NSE", "CUTRNMAST C004 NSE",
+                                      "CUTRNMAST PRO01 NSE"}));
+        QCOMPARE(open, 1);
+        QCOMPARE(out.brokerageClients, qint64(5));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRN_BROK = 1")), 7);
+
+        TradeCompany d;
+        mapAll(d);
+        const QString before = tables(d.db());
+        ImportRun failing(d.db(), {});
+        failing.setBrokerage([](db::Database &, const QString &, const QString &, const QDate &, const QString &) {
+            throw std::runtime_error("no brokerage slab");
+        });
+        const ImportOutcome failed = failing.run(r, {});
+        QCOMPARE(failed.kind, ImportOutcome::Kind::Failed);
+        QCOMPARE(tables(d.db()), before);
+    }
+
     // Two operators importing the same file at once book its trades once.
     void simultaneousImportsBookOnce()
     {

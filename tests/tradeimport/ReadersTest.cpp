@@ -105,6 +105,27 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 8);
     }
 
+    // A stored trade is known by its lots, whatever its symbol: a fixed table
+    // of lots by symbol took AUDINR for 2000 and imported it again.
+    void duplicateTestUsesTheContractsLotNotAFixedTable()
+    {
+        TradeCompany c;
+        mcxCompany(c);
+        c.contract(QStringLiteral("MCX"), QStringLiteral("FUTCUR"), QStringLiteral("AUDINR"), kExpiry, 1000, QStringLiteral("1"));
+        QFile f(tradeFixture(QStringLiteral("Trd20261215.Csv")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QTemporaryDir dir;
+        const QString path = writeText(dir.path(), QStringLiteral("Trd20261215.Csv"), f.readAll().replace("USDINR", "AUDINR"));
+        c.contract(QStringLiteral("MCX"), QStringLiteral("OPTCUR"), QStringLiteral("AUDINR"), kExpiry, 1000, QStringLiteral("1"));
+        const auto r = c.request(QStringLiteral("MCX"), FileType::FtpFile, path, true);
+        QVERIFY(c.run(r).ok());
+        const ImportOutcome again = c.run(r);
+        QVERIFY2(again.ok(), qPrintable(again.message));
+        QCOMPARE(again.imported, qint64(0));
+        QCOMPARE(again.rejected, qint64(4));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 8);
+    }
+
     // A line with both sides filled gives both legs; USE product codes are currency contracts.
     void useFileTwoSided()
     {

@@ -17,16 +17,17 @@ struct LegRow {
     QString user = QStringLiteral("101");
     QString org = QStringLiteral("X1");
     QString exchange = QStringLiteral("NSE");
+    QString ctcl;
 };
 
 void leg(TradeCompany &c, int tradeNo, const LegRow &l)
 {
     c.db().exec(QStringLiteral("INSERT INTO {IMPORTLEGS} (IMP_EXCHANGE, IMP_DATE, TRADENO, TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, "
                                "EXPIRYDATE, SECURITYNAME, TRADEPRICE, NETPRICE, TRN_QTY, UNIT, CLIENTCODE, TMID, CPCODE, "
-                               "TRADESTATUS, BUYSELLIND, EXCHANGE, ORGCLIENTID, USERID, ORDERNO) VALUES (?, ?, ?, ?, 'FUTCUR', "
-                               "'USDINR', ?, 'FUTCURUSDINR29DEC2026', 83.25, 83.25, 3000, 3, ?, ?, ?, ?, '1', ?, ?, ?, ?)"),
+                               "TRADESTATUS, BUYSELLIND, EXCHANGE, ORGCLIENTID, USERID, ORDERNO, CTCLID) VALUES (?, ?, ?, ?, 'FUTCUR', "
+                               "'USDINR', ?, 'FUTCURUSDINR29DEC2026', 83.25, 83.25, 3000, 3, ?, ?, ?, ?, '1', ?, ?, ?, ?, ?)"),
                 {l.exchange, TradeCompany::kDate, tradeNo, TradeCompany::kDate, QDate(2026, 12, 29), l.client, l.tmid, l.cp,
-                 l.status, l.exchange, l.org, l.user, 500 + tradeNo});
+                 l.status, l.exchange, l.org, l.user, 500 + tradeNo, l.ctcl});
 }
 
 TransferArgs args(const QString &exchange = QStringLiteral("NSE"))
@@ -141,6 +142,26 @@ private Q_SLOTS:
         leg(d, 1, bse);
         transfer(d, {}, false, QStringLiteral("BSE"));
         QCOMPARE(rows(d, QStringLiteral("CUTRNMAST")), QStringList({"BRK01 -3000 11 NSE/BSE", "C001 3000 11 NSE/BSE"}));
+    }
+
+    // The terminal's remark, cut to the column, for the trades of its user id and CTCL id.
+    void terminalRemarks()
+    {
+        TradeCompany c;
+        CompanySettings s;
+        s.RemarkFromTerminalMaster = true;
+        c.db().exec(QStringLiteral("INSERT INTO {CUBRANCHFILE} (EXCHANGE, BRANCHCODE, CTCLID, REMARKS) VALUES "
+                                   "('NSE', '101', '111122223333', 'DESK-ONE-LONG')"));
+        LegRow withCtcl;
+        withCtcl.ctcl = QStringLiteral("1111222233339");
+        leg(c, 1, withCtcl);
+        leg(c, 2, LegRow());
+        transfer(c, s);
+        QStringList remarks;
+        auto q = c.db().query(QStringLiteral("SELECT TRADENO, CLIENTCODE, REMARK FROM {CUTRNMAST} ORDER BY TRADENO, CLIENTCODE"));
+        while (q.next())
+            remarks << QStringLiteral("%1 %2 %3").arg(q.text(0), q.text(1), q.text(2));
+        QCOMPARE(remarks, QStringList({"1 BRK01 DESK-O", "1 C001 DESK-O", "2 BRK01 ", "2 C001 "}));
     }
 
     void reverseCodesAndIgnoredUsers()
