@@ -108,11 +108,10 @@ TableDecl importLegsTable()
     t.name = QStringLiteral("IMPORTLEGS");
     t.columns = {Column::serial(QStringLiteral("IMP_ID")), txt("IMP_EXCHANGE", 10), day("IMP_DATE")};
     t.columns += tradeColumns();
-    // The duplicate test of a day and the legs waiting for transfer.
+    // A day's legs by trade and order number, and the legs waiting for transfer.
     t.indexes = {
         {QStringLiteral("IMPORTLEGS_IDX"),
-         {QStringLiteral("IMP_EXCHANGE"), QStringLiteral("IMP_DATE"), QStringLiteral("TRADENO"),
-          QStringLiteral("ORDERNO"), QStringLiteral("TRADE_TIME"), QStringLiteral("TRN_QTY")},
+         {QStringLiteral("IMP_EXCHANGE"), QStringLiteral("IMP_DATE"), QStringLiteral("TRADENO"), QStringLiteral("ORDERNO")},
          false},
         {QStringLiteral("IMPORTLEGS_IDX1"),
          {QStringLiteral("IMP_EXCHANGE"), QStringLiteral("IMP_DATE"), QStringLiteral("IMP_FLAG")},

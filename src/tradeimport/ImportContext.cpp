@@ -1,6 +1,7 @@
 #include "tradeimport/ImportContext.h"
 
 #include "masters/ContractName.h"
+#include "tradeimport/LineReader.h"
 
 namespace kovra::tradeimport {
 
@@ -125,8 +126,41 @@ const QString &ImportContext::contractName(const QString &instrumentType, const 
     return *it;
 }
 
+namespace importcontext_detail {
+
+// A leg's value must fit its column of the day's legs (and of the trade
+// tables), on every engine.
+void fits(const Leg &leg, const QString &value, const QString &column, int length)
+{
+    if (value.size() > length)
+        throw LineError(leg.sourceLine, QStringLiteral("the %1 \"%2\" is longer than %3 characters").arg(column, value).arg(length));
+}
+void fits(const Leg &leg, const Decimal &value, const QString &what, int digits)
+{
+    Decimal limit = 1;
+    for (int i = 0; i < digits; ++i)
+        limit *= 10;
+    if (value.abs() >= limit)
+        throw LineError(leg.sourceLine, QStringLiteral("the %1 %2 is too large").arg(what, value.toString()));
+}
+
+} // namespace importcontext_detail
+using namespace importcontext_detail;
+
 void ImportContext::write(const Leg &leg)
 {
+    fits(leg, leg.userId, QStringLiteral("terminal user id"), 12);
+    fits(leg, leg.ctclId, QStringLiteral("CTCL id"), 16);
+    fits(leg, leg.tmid, QStringLiteral("trading member id"), 15);
+    fits(leg, leg.cpCode, QStringLiteral("custodial participant code"), 10);
+    fits(leg, leg.clientCode, QStringLiteral("client code"), 10);
+    fits(leg, leg.reverseCode, QStringLiteral("reverse code"), 10);
+    fits(leg, leg.instrumentType, QStringLiteral("instrument type"), 10);
+    fits(leg, leg.tradeStatus, QStringLiteral("trade status"), 10);
+    fits(leg, leg.price, QStringLiteral("price"), 8);
+    fits(leg, leg.strike, QStringLiteral("strike price"), 10);
+    // Lots times the largest market lot still fit the quantity column.
+    fits(leg, leg.units ? *leg.units : Decimal(leg.lots), QStringLiteral("quantity"), leg.units ? 14 : 9);
     if (!m_load)
         m_load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTLEGS"), legColumns());
     db::BulkLoad &b = *m_load;

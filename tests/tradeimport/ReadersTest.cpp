@@ -261,6 +261,11 @@ private Q_SLOTS:
                                               << "Line 2: the line is longer than 65536 characters";
         QTest::newRow("bytes that are not text") << "NSE" << false << QByteArray("1001,\0\0\x01,", 9) + good
                                                  << "Line 1: the line holds bytes that are not text";
+        QTest::newRow("user id longer than the trade table holds")
+            << "MCX" << false
+            << QByteArray("2001,11,,FUTCUR,USDINR,29DEC2026,,0,,,,,,1234567890123,,1,4,83.1,,M01,,,90871,,"
+                          "15 Dec 2026 11:00:00,,3000000000000001,,,15 Dec 2026 10:59:00,,,,,\n")
+            << "Line 1: the terminal user id \"1234567890123\" is longer than 12 characters";
         QTest::newRow("MCX contract missing") << "MCX" << false
                                               << QByteArray("2001,11,,FUTCUR,GBPINR,29DEC2026,,0,,,,,,301,,1,4,83.1,,M01,,,90871,,"
                                                             "15 Dec 2026 11:00:00,,3000000000000001,,,15 Dec 2026 10:59:00,,,,,\n")
