@@ -274,6 +274,9 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
                             QString(), Messages::Icon::None);
     }
     ctx.finishWriting();
+    // The planner learns what the day's legs now hold before the set-based steps.
+    if (ctx.out.imported > 10000)
+        ctx.db.exec(QStringLiteral("ANALYZE {IMPORTLEGS}"));
 }
 
 QStringList waitingClients(ImportContext &ctx)
