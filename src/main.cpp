@@ -10,19 +10,10 @@
 
 int main(int argc, char **argv)
 {
-    // "--create-demo-company FOLDER": the newcomer's demo company, without a
-    // window; the administrator's password comes from KOVRA_DEMO_PASSWORD.
-    if (argc == 3 && qstrcmp(argv[1], "--create-demo-company") == 0) {
+    // The commands that run without a window (company set-up).
+    if (argc >= 2 && qstrncmp(argv[1], "--create", 8) == 0) {
         QCoreApplication app(argc, argv);
-        try {
-            QTextStream(stdout) << kovra::app::createDemoCompany(QString::fromLocal8Bit(argv[2]),
-                                                                 qEnvironmentVariable("KOVRA_DEMO_PASSWORD"))
-                                << '\n';
-            return 0;
-        } catch (const std::exception &e) {
-            QTextStream(stderr) << "kovra: " << e.what() << '\n';
-            return 1;
-        }
+        return kovra::app::runCommand(QCoreApplication::arguments()).value_or(2);
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kovra"));

@@ -3,6 +3,7 @@
 #include "app/ShellRules.h"
 #include "core/DateText.h"
 #include "core/ProgramFolder.h"
+#include "core/Refusal.h"
 #include "core/Settings.h"
 #include "db/Dialect.h"
 #include "db/Dictionary.h"
@@ -72,6 +73,14 @@ bool isAccountRefused(const db::DbError &error)
     return t.contains(QLatin1String("password authentication failed")) || t.contains(QLatin1String("authentication failed"))
         || (t.contains(QLatin1String("role")) && t.contains(QLatin1String("does not exist")))
         || t.contains(QLatin1String("no password supplied"));
+}
+
+QString unableToConnectText(const QString &company)
+{
+    return QStringLiteral("Unable to Connect!\nThe server refused the database accounts for the company \"%1\". "
+                          "Check the account (DbAccountUSER2 in kovra.conf) and its password (the PostgreSQL password "
+                          "file, or PUSER21 in kovra.conf).")
+        .arg(company);
 }
 
 QString GetCompPrefix(db::Database &db, const QString &mode)
@@ -187,8 +196,9 @@ SelectionResult CompanySelection::select(const CompanyEntry &entry, Session &ses
         }
         auto source = db::DataSource::parse(entry.source, programFolder());
         if (!source)
-            throw db::DbError(db::DbError::Kind::ConnectionLost,
-                              QStringLiteral("No database is named for this company"));
+            throw Refusal(QStringLiteral("No database is named for the company \"%1\" in the company list (dblist.dbl).\n"
+                                         "Name its database on its line, then choose it again.")
+                              .arg(entry.name));
         source->schema = owner.toLower();
         try {
             conn = m_connect(*source, *account, owner);
@@ -202,6 +212,12 @@ SelectionResult CompanySelection::select(const CompanyEntry &entry, Session &ses
     }
     db::Database &db = *conn;
     CompanyDress &d = result.dress;
+    // A schema the server lacks, or one without the company's tables, is said
+    // in the operator's words (the engine's text names neither).
+    if (!db::TableExists(db, QStringLiteral("CUPARA")))
+        throw Refusal(QStringLiteral("The company \"%1\" has no tables in %2 (owner %3).\n"
+                                     "Create the company with: kovra --create-company, then choose it again.")
+                          .arg(entry.name, entry.source, owner));
 
     addShellColumnsFirstGroup(db);
     const QString newBillSys = readNewBillSys(db);

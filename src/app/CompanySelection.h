@@ -34,6 +34,9 @@ QString GetDbAccountPwd(const QString &key);
 std::optional<db::Database::Login> accountForAttempt(int attempt);
 // True when the server refused the account (wrong user or password).
 bool isAccountRefused(const db::DbError &error);
+// What the operator reads when the server refused every account: the company
+// and where its database account and password are set.
+QString unableToConnectText(const QString &company);
 
 using Connector = std::function<std::unique_ptr<db::Database>(const db::DataSource &, const db::Database::Login &,
                                                                 const QString &owner)>;

@@ -1,6 +1,9 @@
 #include "app/DemoCompany.h"
 
+#include "app/CompanySelection.h"
 #include "app/PasswordHash.h"
+#include "core/ProgramFolder.h"
+#include "db/Clock.h"
 #include "db/Database.h"
 #include "schema/Schema.h"
 
@@ -13,44 +16,152 @@
 
 namespace kovra::app {
 
-QString createDemoCompany(const QString &folder, const QString &adminPassword)
+namespace company_setup {
+
+const QStringList kExchanges = {QStringLiteral("NSE"), QStringLiteral("BSE"), QStringLiteral("MCX"), QStringLiteral("USE")};
+const QString kGroup = QStringLiteral("Sundry Debtors/Creditors");
+
+void ownerOnly(const QString &path)
 {
-    QDir dir(folder);
-    if (!dir.mkpath(QStringLiteral(".")))
-        throw std::runtime_error("Cannot make the program folder " + folder.toStdString());
-    const QString list = dir.filePath(QStringLiteral("dblist.dbl"));
-    if (!QFile::exists(list)) {
-        QFile f(list);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Text))
-            throw std::runtime_error("Cannot write " + list.toStdString());
-        QTextStream(&f) << "Kovra Demo Company|demo.db|KOVRA\n";
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// The company's line in the list, unless a line names its database and owner already.
+void listCompany(const QString &list, const CompanySpec &spec)
+{
+    if (QFile::exists(list)) {
+        for (const CompanyEntry &e : readCompanyList(list))
+            if (e.source == spec.source && e.owner.compare(spec.owner, Qt::CaseInsensitive) == 0)
+                return;
     }
-    db::DataSource source;
-    source.engine = db::Engine::Sqlite;
-    source.path = dir.filePath(QStringLiteral("demo.db"));
-    auto db = db::Database::open(source, {}, QStringLiteral("KOVRA"), true);
+    QFile f(list);
+    if (!f.open(QIODevice::Append | QIODevice::Text))
+        throw std::runtime_error("Cannot write " + list.toStdString());
+    QTextStream(&f) << spec.name << '|' << spec.source << '|' << spec.owner << '\n';
+    f.close();
+    ownerOnly(list);
+}
+
+void addParty(db::Database &db, const QString &code, const QString &name)
+{
+    if (db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code}))
+        return;
+    db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, BRANCHIND, GROUPCODE, GROUPLEVEL1, CONTRACT) "
+                           "VALUES (?, ?, 'HO', ?, ?, 'N')"),
+            {code, name, kGroup, kGroup});
+}
+
+void addClient(db::Database &db, const QString &code, const QString &name, const QString &city)
+{
+    if (db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code}))
+        return;
+    db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, CITY, COUNTRY, BRANCHIND, GROUPCODE, GROUPLEVEL1, "
+                           "CATG, CONTRACT, ACTIVEFLAG, INTRODATE) VALUES (?, ?, ?, 'INDIA', 'HO', ?, ?, 'CLIENT', 'Y', '1111', {TODAY})"),
+            {code, name, city, kGroup, kGroup});
+    for (const QString &e : kExchanges)
+        db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE, CL_ENABLED, BROKERAGEMETHOD, "
+                               "CONTRACTGENERATE, OPBAL) VALUES (?, ?, 'Y', 'Charge', 'Y', 0)"),
+                {code, e});
+}
+
+} // namespace company_setup
+using namespace company_setup;
+
+QString createCompany(const CompanySpec &spec)
+{
+    QDir dir(spec.folder);
+    if (!dir.mkpath(QStringLiteral(".")))
+        throw std::runtime_error("Cannot make the program folder " + spec.folder.toStdString());
+    if (spec.name.isEmpty() || spec.name.contains(QLatin1Char('|')))
+        throw std::runtime_error("The company needs a name without \"|\"");
+    auto source = db::DataSource::parse(spec.source, dir.absolutePath());
+    if (!source)
+        throw std::runtime_error("Not a database: " + spec.source.toStdString());
+    source->schema = spec.owner.toLower();
+    db::Database::Login login;
+    if (source->engine == db::Engine::Postgres)
+        login = accountForAttempt(1).value_or(db::Database::Login{});
+    const bool newFile = source->engine == db::Engine::Sqlite && !QFile::exists(source->path);
+    auto db = db::Database::open(*source, login, spec.owner.toUpper(), true);
+    if (newFile)
+        ownerOnly(source->path);
     schema::upgrade(*db);
 
     db::Transaction tx(*db);
-    const int year = QDate::currentDate().month() >= 4 ? QDate::currentDate().year() : QDate::currentDate().year() - 1;
-    for (const char *exchange : {"NSE", "USE"}) {
-        if (db->exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = ?"), {QString::fromLatin1(exchange)}))
+    const QDate today = db::Clock::today(*db);
+    const int year = today.month() >= 4 ? today.year() : today.year() - 1;
+    // The firm's own accounts: the PRO account and the control account of account-opening charges.
+    addParty(*db, QStringLiteral("PRO01"), QStringLiteral("PRO ACCOUNT"));
+    addParty(*db, QStringLiteral("CTRL01"), QStringLiteral("A/C OPENING CHARGES CONTROL"));
+    for (const QString &exchange : kExchanges) {
+        if (db->exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}))
             continue;
-        db->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY, ADD1, ADD4, FINYRFROM, FINYRTO, FOVERSION, DEFAULTEXCHANGE) "
-                                "VALUES (?, 'KOVRA DEMO BROKING LTD', 'Demo House', 'Mumbai', ?, ?, 80, 'NSE')"),
-                 {QString::fromLatin1(exchange), QDate(year, 4, 1), QDate(year + 1, 3, 31)});
+        db->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY, ADD1, ADD4, FINYRFROM, FINYRTO, FOVERSION, "
+                                "DEFAULTEXCHANGE, PROCODE, ACOPENCHARGECODE) VALUES (?, ?, 'Head Office', 'Mumbai', ?, ?, ?, "
+                                "'NSE', 'PRO01', 'CTRL01')"),
+                 {exchange, spec.name.toUpper(), QDate(year, 4, 1), QDate(year + 1, 3, 31), ProgVersionNo});
     }
-    QString said = QStringLiteral("demo company ready in ") + folder;
+    if (!db->exists(QStringLiteral("SELECT 1 FROM {BRANCHMST} WHERE CODE = 'HO'")))
+        db->exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, NAME, ACOPENCHARGEYN) VALUES ('HO', 'HEAD OFFICE', 'N')"));
+    if (spec.demoClients) {
+        addClient(*db, QStringLiteral("C001"), QStringLiteral("ASHA TRADERS"), QStringLiteral("MUMBAI"));
+        addClient(*db, QStringLiteral("C002"), QStringLiteral("RAVI EXPORTS"), QStringLiteral("PUNE"));
+        addClient(*db, QStringLiteral("C003"), QStringLiteral("MEERA IMPEX"), QStringLiteral("SURAT"));
+    }
+    QString said = QStringLiteral("company \"%1\" ready in %2").arg(spec.name, source->toText());
     if (!db->exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE RECORDID = '00'"))) {
-        if (adminPassword.isEmpty())
+        if (spec.adminPassword.isEmpty())
             throw std::runtime_error("No password given for the administrator");
         db->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, PASSWRD1, RECORDID, RECORDID1, MULTILOGIN, "
                                 "USER_CREATE_DATE) VALUES ('ADMIN', 'Administrator', ?, '00', '00', 'Y', {TODAY})"),
-                 {hashPassword(adminPassword.toUpper())});
+                 {hashPassword(spec.adminPassword.toUpper())});
         said += QStringLiteral("; administrator ADMIN created");
     }
     tx.commit();
+    listCompany(dir.filePath(QStringLiteral("dblist.dbl")), spec);
     return said;
+}
+
+QString createDemoCompany(const QString &folder, const QString &adminPassword)
+{
+    CompanySpec spec;
+    spec.folder = folder;
+    spec.name = QStringLiteral("Kovra Demo Company");
+    spec.source = QStringLiteral("demo.db");
+    spec.adminPassword = adminPassword;
+    spec.demoClients = true;
+    return createCompany(spec);
+}
+
+std::optional<int> runCommand(const QStringList &args)
+{
+    auto run = [](const std::function<QString()> &make) {
+        try {
+            QTextStream(stdout) << make() << '\n';
+            return 0;
+        } catch (const std::exception &e) {
+            QTextStream(stderr) << "kovra: " << e.what() << '\n';
+            return 1;
+        }
+    };
+    if (args.size() == 3 && args[1] == QLatin1String("--create-demo-company"))
+        return run([&] { return createDemoCompany(args[2], qEnvironmentVariable("KOVRA_DEMO_PASSWORD")); });
+    if ((args.size() == 4 || args.size() == 5) && args[1] == QLatin1String("--create-company")) {
+        return run([&] {
+            CompanySpec spec;
+            spec.folder = programFolder();
+            spec.name = args[2];
+            spec.source = args[3];
+            spec.owner = args.value(4, QStringLiteral("KOVRA")).toUpper();
+            spec.adminPassword = qEnvironmentVariable("KOVRA_ADMIN_PASSWORD");
+            return createCompany(spec);
+        });
+    }
+    if (args.size() >= 2 && args[1].startsWith(QLatin1String("--create"))) {
+        QTextStream(stderr) << "kovra: usage: kovra --create-company NAME DATABASE [OWNER]  (KOVRA_ADMIN_PASSWORD set)\n";
+        return 2;
+    }
+    return std::nullopt;
 }
 
 } // namespace kovra::app

@@ -1,14 +1,42 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace kovra::app {
 
-// The demo company for newcomers, in a program folder: a dblist.dbl naming
-// the SQLite company "demo.db" (owner KOVRA), the company's schema, its
-// parameter rows for NSE and USE, and the administrator "ADMIN" (record id
-// "00") with the given password. Parts that exist are left as they are.
-// Returns a line for the operator; throws on failure.
+// A company as its set-up makes it: the line of the company list, the
+// database (a SQLite file, or a PostgreSQL server whose schema `owner` holds
+// the company), and its administrator.
+struct CompanySpec {
+    QString folder;        // the program folder: dblist.dbl lives there
+    QString name;          // "Kovra Demo Company"
+    QString source;        // as in dblist.dbl: "demo.db", or "postgres://host:port/database"
+    QString owner = QStringLiteral("KOVRA");
+    QString adminPassword; // the administrator ADMIN's (from the environment)
+    bool demoClients = false;
+};
+
+// Makes (or completes) a company: its line in dblist.dbl, its schema and every
+// table through the guarded upgrade, the company rows (a parameter row for
+// each exchange, branch "HO", the firm's PRO and control accounts) and the
+// administrator ADMIN (record id "00"); with demoClients a few clients too.
+// Parts that exist are left as they are. A SQLite company file and the company
+// list are readable by their owner only. On PostgreSQL the connection uses
+// the first database account of the company list's selection (settings
+// DbAccountUSER2 and its password PUSER21, else PostgreSQL's own password
+// file). Returns a line for the operator; throws on failure.
+QString createCompany(const CompanySpec &spec);
+
+// The demo company for newcomers: "Kovra Demo Company" in demo.db, with clients.
 QString createDemoCompany(const QString &folder, const QString &adminPassword);
+
+// The program's commands that run without a window:
+//   --create-demo-company FOLDER                   (password from KOVRA_DEMO_PASSWORD)
+//   --create-company NAME SOURCE [OWNER]           (program folder KOVRA_HOME; password from KOVRA_ADMIN_PASSWORD)
+// Nothing when the arguments name no command; else the exit code.
+std::optional<int> runCommand(const QStringList &arguments);
 
 } // namespace kovra::app

@@ -31,29 +31,26 @@ MachineId MachineId::local()
 
 void prepareUserTables(db::Database &db)
 {
-    const bool hadHashColumn = db::TableExists(db, QStringLiteral("USERFILE"))
-        && db::ColumnExists(db, QStringLiteral("USERFILE"), QStringLiteral("PASSWRD1"));
-    const bool hadRecordId1 = db::TableExists(db, QStringLiteral("USERFILE"))
-        && db::ColumnExists(db, QStringLiteral("USERFILE"), QStringLiteral("RECORDID1"));
     db::ensureTable(db, schema::shellTable(QStringLiteral("CUMNUFILE")));
     db::ensureTable(db, schema::shellTable(QStringLiteral("USERFILE")));
     db::ensureTable(db, schema::shellTable(QStringLiteral("CUPARA")));
-    if (!hadHashColumn || !hadRecordId1) {
-        db::Transaction tx(db);
-        if (!hadHashColumn) {
-            QList<QPair<QString, QString>> users;
-            auto q = db.query(QStringLiteral("SELECT USERID, PASSWRD FROM {USERFILE} WHERE PASSWRD IS NOT NULL"));
-            while (q.next())
-                users.append({q.text(0), q.text(1)});
-            // The old column held the passwords in clear: emptied once they are hashed.
-            for (const auto &u : users)
-                db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ?, PASSWRD = NULL WHERE USERID = ?"),
-                        {hashPassword(u.second.toUpper()), u.first});
-        }
-        if (!hadRecordId1)
-            db.exec(QStringLiteral("UPDATE {USERFILE} SET RECORDID1 = RECORDID"));
-        tx.commit();
+    // The conversion follows the rows, not the columns: the columns may have
+    // been added already (by the company selection or the upgrade) while the
+    // users still carry their older values.
+    db::Transaction tx(db);
+    if (db::ColumnExists(db, QStringLiteral("USERFILE"), QStringLiteral("PASSWRD"))) {
+        QList<QPair<QString, QString>> users;
+        auto q = db.query(QStringLiteral("SELECT USERID, PASSWRD FROM {USERFILE} WHERE PASSWRD IS NOT NULL AND PASSWRD1 IS NULL"));
+        while (q.next())
+            users.append({q.text(0), q.text(1)});
+        // The old column held the passwords in clear: emptied once they are hashed.
+        for (const auto &u : users)
+            db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ?, PASSWRD = NULL WHERE USERID = ?"),
+                    {hashPassword(u.second.toUpper()), u.first});
+        db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD = NULL WHERE PASSWRD IS NOT NULL"));
     }
+    db.exec(QStringLiteral("UPDATE {USERFILE} SET RECORDID1 = RECORDID WHERE RECORDID1 IS NULL AND RECORDID IS NOT NULL"));
+    tx.commit();
 }
 
 std::optional<AutoLogin> readDbIni(const QString &path)

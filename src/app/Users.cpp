@@ -126,6 +126,16 @@ SaveUserOutcome saveUser(db::Database &db, const UserDetail &d)
     return outcome;
 }
 
+QString machineMark(db::Database &db, const QString &loginName)
+{
+    return db.scalar(QStringLiteral("SELECT MACHINEIP FROM {USERFILE} WHERE UPPER(USERID) = ?"), {loginName.toUpper()}).toString();
+}
+
+void clearMachineMark(db::Database &db, const QString &loginName)
+{
+    db.exec(QStringLiteral("UPDATE {USERFILE} SET MACHINEIP = NULL WHERE UPPER(USERID) = ?"), {loginName.toUpper()});
+}
+
 void deleteUser(db::Database &db, const QString &loginName)
 {
     const QString id = loginName.toUpper();

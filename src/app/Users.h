@@ -47,6 +47,12 @@ SaveUserOutcome saveUser(db::Database &db, const UserDetail &detail);
 // starts from the defaults. One transaction.
 void deleteUser(db::Database &db, const QString &loginName);
 
+// The machine mark of a user (USERFILE.MACHINEIP, "name(ip)"): a single-login
+// user stays marked when his session ended without logging out; the
+// administrator clears the mark so that he can log in from another machine.
+QString machineMark(db::Database &db, const QString &loginName);
+void clearMachineMark(db::Database &db, const QString &loginName);
+
 // The data-lock date of an exchange (invalid when null) and its change.
 QDate exchangeLockDate(db::Database &db, const QString &exchange);
 void setExchangeLockDate(db::Database &db, const QString &exchange, const QDate &date);

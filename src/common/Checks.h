@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/DbError.h"
+#include "core/Refusal.h"
 
 #include <QDate>
 
@@ -10,7 +11,7 @@ namespace kovra {
 inline void requireValidDate(const QDate &date)
 {
     if (!date.isValid())
-        throw db::DbError(db::DbError::Kind::BadInput, QStringLiteral("No valid date given"));
+        throw Refusal(QStringLiteral("No valid date given"));
 }
 
 } // namespace kovra

@@ -1,4 +1,5 @@
 #include "common/DataLocks.h"
+#include "core/Refusal.h"
 
 #include "common/Checks.h"
 namespace kovra {
@@ -13,8 +14,7 @@ QDate lockDate(Database &db, const QString &exchange)
 {
     auto q = db.query(QStringLiteral("SELECT DATABLOCKDATE FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange});
     if (!q.next())
-        throw DbError(DbError::Kind::BadInput,
-                      QStringLiteral("The exchange parameters of \"%1\" are missing (no CUPARA row)").arg(exchange));
+        throw Refusal(QStringLiteral("The exchange parameters of \"%1\" are missing (no CUPARA row)").arg(exchange));
     return q.date(0);
 }
 
@@ -24,7 +24,7 @@ qint64 unlockDays(Database &db, const QString &column, const QString &userId)
     auto q = db.query(QStringLiteral("SELECT COALESCE(%1, 0) FROM {USERFILE} WHERE UPPER(USERID) = ?").arg(column),
                       {userId.toUpper()});
     if (!q.next())
-        throw DbError(DbError::Kind::BadInput, QStringLiteral("The user \"%1\" does not exist").arg(userId));
+        throw Refusal(QStringLiteral("The user \"%1\" does not exist").arg(userId));
     return q.integer(0);
 }
 
@@ -42,7 +42,7 @@ bool IsTradeLocked(Database &db, const QDate &tradeDate, const QString &userId, 
              || exchange == QLatin1String("NMCE"))
         return false;
     else
-        throw DbError(DbError::Kind::BadInput, QStringLiteral("No data lock rule for the exchange \"%1\"").arg(exchange));
+        throw Refusal(QStringLiteral("No data lock rule for the exchange \"%1\"").arg(exchange));
     const QDate lock = lockDate(db, exchange);
     if (!lock.isValid())
         return false;

@@ -12,7 +12,7 @@ inline const QString DataLockedMessage = QStringLiteral("Data is Locked for this
 
 // Trades and postings of MCX and NSE dated on or before the exchange's lock
 // date less the user's unlock days for it are locked; BSE, USE, SGX and NMCE
-// trades never are. Any other exchange code is refused (DbError BadInput),
+// trades never are. Any other exchange code is refused (a Refusal),
 // and so is a user without a user row.
 bool IsTradeLocked(db::Database &db, const QDate &tradeDate, const QString &userId, const QString &exchange);
 

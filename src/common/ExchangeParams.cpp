@@ -1,4 +1,5 @@
 #include "common/ExchangeParams.h"
+#include "core/Refusal.h"
 
 #include "core/DateText.h"
 #include "core/Settings.h"
@@ -10,10 +11,9 @@ namespace {
 using db::Database;
 using db::DbError;
 
-DbError noParameterRow(const QString &exchange)
+Refusal noParameterRow(const QString &exchange)
 {
-    return DbError(DbError::Kind::BadInput,
-                   QStringLiteral("The exchange parameters of \"%1\" are missing (no CUPARA row)").arg(exchange));
+    return Refusal(QStringLiteral("The exchange parameters of \"%1\" are missing (no CUPARA row)").arg(exchange));
 }
 
 // One column of the exchange's row. `found` tells whether the row exists.
@@ -54,7 +54,7 @@ bool datedSetting(Database &db, const QDate &date, const QString &startColumn, c
                   const QString &emptyValue, const QString &beforeValue, QString &out)
 {
     if (!date.isValid())
-        throw DbError(DbError::Kind::BadInput, QStringLiteral("No valid date given"));
+        throw Refusal(QStringLiteral("No valid date given"));
     auto q = db.query(QStringLiteral("SELECT %1, %2 FROM {CUPARA} WHERE EXCHANGE = 'NSE'").arg(startColumn, valueColumn));
     if (!q.next())
         throw noParameterRow(QStringLiteral("NSE"));
@@ -74,7 +74,7 @@ QString GetDefaultExchange(Database &db)
     bool found = false;
     const QString v = firstRowColumn(db, QStringLiteral("DEFAULTEXCHANGE"), &found);
     if (!found)
-        throw DbError(DbError::Kind::BadInput, QStringLiteral("The exchange parameters are missing (CUPARA is empty)"));
+        throw Refusal(QStringLiteral("The exchange parameters are missing (CUPARA is empty)"));
     return v;
 }
 
@@ -127,7 +127,7 @@ void LoadExchangeParams(Database &db, const QString &exchange, ExchangeParams &p
         // The report size is company-wide; any row's non-empty value serves.
         auto q = db.query(QStringLiteral("SELECT COUNT(*), MAX(RPTSIZE) FROM {CUPARA}"));
         if (!q.next() || q.integer(0) == 0)
-            throw DbError(DbError::Kind::BadInput, QStringLiteral("The exchange parameters are missing (CUPARA is empty)"));
+            throw Refusal(QStringLiteral("The exchange parameters are missing (CUPARA is empty)"));
         params.RptSize = q.text(1);
         return;
     }
@@ -144,11 +144,10 @@ void LoadExchangeParams(Database &db, const QString &exchange, ExchangeParams &p
     p.NseTaxCd = q.text(2);
     p.StaxTurnControl = q.text(3);
     p.VoucherFlag = orDefault(q.text(4), QStringLiteral("N")) != QLatin1String("N");
+    // An exchange without an effective date has none: nothing of the exchange loaded before is kept.
     const QDate stt = q.date(5);
-    if (stt.isValid()) {
-        p.SttEffectDate = DateText::format(stt);
-        p.SttEffectSet = true;
-    }
+    p.SttEffectDate = stt.isValid() ? DateText::format(stt) : QString();
+    p.SttEffectSet = stt.isValid();
     p.StaxStampControl = q.text(6);
     p.Tax1Control = q.text(7);
     p.StaxTax1 = q.text(8);

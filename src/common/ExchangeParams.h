@@ -63,8 +63,8 @@ struct ExchangeParams {
 };
 
 // Fills `params` from the exchange's row, each field with its default for an
-// empty column. SttEffectDate/SttEffectSet change only when the row holds an
-// effective date. With exactly "All" only RptSize is read. Throws, changing
+// empty column; an exchange without a transaction-tax effective date gets no
+// date and SttEffectSet off. With exactly "All" only RptSize is read. Throws, changing
 // nothing, when the row (or, for "All", any row) is missing.
 void LoadExchangeParams(db::Database &db, const QString &exchange, ExchangeParams &params);
 

@@ -1,4 +1,5 @@
 #include "common/LedgerQuery.h"
+#include "core/Refusal.h"
 
 #include "db/Dialect.h"
 
@@ -43,7 +44,7 @@ QString entryTypeCondition(const QString &type)
 BuiltQuery BuildFinLedgerQuery(db::Database &db, const FinLedgerArgs &a)
 {
     if (!a.FromDate.isValid() || !a.ToDate.isValid())
-        throw DbError(DbError::Kind::BadInput, QStringLiteral("The ledger needs a valid from and to date"));
+        throw Refusal(QStringLiteral("The ledger needs a valid from and to date"));
     const QString dp = db.dialect().dateParam();
     const bool allExchanges = a.Exchange == QLatin1String("All");
 

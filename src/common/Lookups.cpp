@@ -1,4 +1,5 @@
 #include "common/Lookups.h"
+#include "core/Refusal.h"
 
 #include "common/Checks.h"
 #include "db/Dialect.h"
@@ -15,7 +16,7 @@ QString partyColumn(Database &db, const QString &column, const QString &code)
     db::requireIdentifier(column);
     auto q = db.query(QStringLiteral("SELECT %1 FROM {CUPARTYMST} WHERE PAR_CODE = ?").arg(column), {code});
     if (!q.next())
-        throw DbError(DbError::Kind::BadInput, QStringLiteral("The account code \"%1\" does not exist").arg(code));
+        throw Refusal(QStringLiteral("The account code \"%1\" does not exist").arg(code));
     return q.text(0);
 }
 
@@ -120,6 +121,25 @@ Decimal GetLedgerBalance(Database &db, const QString &code, const QString &excha
     if (!all)
         binds << exchange;
     return Decimal::fromVariant(db.scalar(sql, binds));
+}
+
+QStringList BranchCodes(db::Database &db)
+{
+    QStringList out;
+    auto q = db.query(QStringLiteral("SELECT CODE FROM {BRANCHMST} ORDER BY CODE"));
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
+QStringList ClientGroups(db::Database &db)
+{
+    QStringList out;
+    auto q = db.query(QStringLiteral("SELECT DISTINCT GROUPCLIENT FROM {CUPARTYMST} WHERE GROUPCLIENT IS NOT NULL "
+                                     "ORDER BY GROUPCLIENT"));
+    while (q.next())
+        out << q.text(0);
+    return out;
 }
 
 } // namespace kovra

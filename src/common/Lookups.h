@@ -5,12 +5,13 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace kovra {
 
 // Checks and look-ups of the masters, one query each. Codes are compared
 // exactly (case and blanks count). Look-ups marked "needs the row" throw
-// DbError(BadInput) for an unknown code; the others answer empty text.
+// A Refusal for an unknown code; the others answer empty text.
 
 QString GetPartyName(db::Database &db, const QString &code);
 QString GetPartyBranch(db::Database &db, const QString &code);   // needs the row
@@ -28,6 +29,9 @@ bool ClientExchExists(db::Database &db, const QString &exchange, const QString &
 bool BranchExists(db::Database &db, const QString &branch);
 bool StateExists(db::Database &db, const QString &state);
 bool BillsExistOn(db::Database &db, const QDate &date);
+// The branch codes, and the client groups in use, in ascending order (for the lists of the forms).
+QStringList BranchCodes(db::Database &db);
+QStringList ClientGroups(db::Database &db);
 // Some exchange and contract name occurs twice among contracts expiring on or after the date.
 bool DupContractsExist(db::Database &db, const QDate &date);
 // Some contract, strike and option type has two closing prices on the date and exchange.

@@ -81,6 +81,10 @@ void SendMail(const MailSettings &settings, const MailMessage &message)
             to << plainAddress(a);
     if (to.isEmpty())
         throw MailError(QStringLiteral("The mail has no recipient"));
+    // A password never crosses the network in the clear.
+    if (!settings.user.isEmpty() && !settings.password.isEmpty() && !settings.tls)
+        throw MailError(QStringLiteral("The mail was not sent: the mail password is sent only over an encrypted connection. "
+                                       "Switch SSL on in the Mail Setting."));
     if (!message.attachmentPath.isEmpty() && !QFileInfo(message.attachmentPath).isFile())
         throw MailError(QStringLiteral("The attachment %1 does not exist").arg(message.attachmentPath));
 

@@ -40,7 +40,7 @@ struct MailMessage {
 };
 
 // Sends one mail; every failure (server unreachable or refusing, bad address,
-// missing attachment) throws MailError.
+// missing attachment, a password to be sent without TLS) throws MailError.
 void SendMail(const MailSettings &settings, const MailMessage &message);
 
 // Sends a file to a client: `To` may hold several addresses separated by ";"

@@ -1,4 +1,5 @@
 #include "common/Numbering.h"
+#include "core/Refusal.h"
 
 #include "common/Checks.h"
 #include "db/Dialect.h"
@@ -15,8 +16,7 @@ using db::DbError;
 qint64 nextOfCounter(Database &db, const QDate &keyDate, const QString &type)
 {
     if (type.isEmpty() || type.size() > 10)
-        throw DbError(DbError::Kind::BadInput,
-                      QStringLiteral("The number type \"%1\" must have 1 to 10 characters").arg(type));
+        throw Refusal(QStringLiteral("The number type \"%1\" must have 1 to 10 characters").arg(type));
     const QString sql = QStringLiteral("INSERT INTO {BILLNOFILE} AS b (BILLDATE, BILLTYPE, LASTNO) VALUES (%1, ?, 1) "
                                        "ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET LASTNO = COALESCE(b.LASTNO, 0) + 1 "
                                        "RETURNING LASTNO")
@@ -58,7 +58,7 @@ qint64 NextGstBillNo(Database &db, const QString &prefix, const QString &stateCo
     // Without a prefix or state the ledger look-up matches nothing and every
     // invoice would get serial 1.
     if (prefix.isEmpty() || stateCode.isEmpty())
-        throw DbError(DbError::Kind::BadInput, QStringLiteral("A GST bill number needs an invoice prefix and a dealing state"));
+        throw Refusal(QStringLiteral("A GST bill number needs an invoice prefix and a dealing state"));
     const QDate first(date.year(), date.month(), 1);
     const QDate last = first.addMonths(1).addDays(-1);
     const QString dp = db.dialect().dateParam();

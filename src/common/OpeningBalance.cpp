@@ -1,4 +1,5 @@
 #include "common/OpeningBalance.h"
+#include "core/Refusal.h"
 
 #include "common/Lookups.h"
 #include "db/Dialect.h"
@@ -10,12 +11,11 @@ void SaveOpeningBalance(db::Database &db, const QString &exchange, const QString
 {
     using db::DbError;
     if (!finYrFrom.isValid())
-        throw DbError(DbError::Kind::BadInput, QStringLiteral("The financial year is not known"));
+        throw Refusal(QStringLiteral("The financial year is not known"));
     if (exchange.isEmpty())
-        throw DbError(DbError::Kind::BadInput, QStringLiteral("No exchange given for the opening balance"));
+        throw Refusal(QStringLiteral("No exchange given for the opening balance"));
     if (!ClientExists(db, account))
-        throw DbError(DbError::Kind::BadInput,
-                      QStringLiteral("The account code \"%1\" does not exist; the opening balance is not saved").arg(account));
+        throw Refusal(QStringLiteral("The account code \"%1\" does not exist; the opening balance is not saved").arg(account));
     const Decimal debit = amount.sign() < 0 ? -amount : Decimal(0);
     const Decimal credit = amount.sign() > 0 ? amount : Decimal(0);
     const QVariant d = QVariant::fromValue(debit), c = QVariant::fromValue(credit);

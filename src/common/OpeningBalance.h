@@ -12,7 +12,7 @@ namespace kovra {
 // account on an exchange, dated the day before the financial year begins. A
 // negative amount is a debit balance, a positive one a credit balance. An
 // existing row keeps its date and control number; only its amounts change.
-// An account that is not in the account master is refused (DbError BadInput)
+// An account that is not in the account master is refused (a Refusal)
 // and nothing is written.
 void SaveOpeningBalance(db::Database &db, const QString &exchange, const QString &account, const Decimal &amount,
                         const QDate &finYrFrom);

@@ -2,6 +2,7 @@
 
 #include "common/Numbering.h"
 #include "core/Decimal.h"
+#include "core/Refusal.h"
 #include "core/Settings.h"
 #include "db/Dialect.h"
 
@@ -24,7 +25,7 @@ Kind kindOf(const QString &type)
         return Kind::Receipt;
     if (type == QLatin1String("JV"))
         return Kind::Journal;
-    throw DbError(DbError::Kind::BadInput, QStringLiteral("Unknown voucher type \"%1\"").arg(type));
+    throw Refusal(QStringLiteral("Unknown voucher type \"%1\"").arg(type));
 }
 
 // The rows of one voucher still to be released; binds: date, type, exchange, control number.
@@ -53,8 +54,7 @@ void requireAccounts(Database &db, const QString &where, const QVariantList &bin
     if (!q.next())
         return;
     const QString missing = q.integer(2) == 0 ? q.text(0) : q.text(1);
-    throw DbError(DbError::Kind::BadInput,
-                  missing.isEmpty()
+    throw Refusal(missing.isEmpty()
                       ? QStringLiteral("A row of the voucher has no account; the voucher is not released")
                       : QStringLiteral("The account \"%1\" does not exist; the voucher is not released").arg(missing));
 }
@@ -69,21 +69,22 @@ void requireBalanced(Database &db, const QString &voucherNo, const QDate &date, 
     q.next();
     const Decimal debit = q.decimal(0), credit = q.decimal(1);
     if (debit != credit)
-        throw DbError(DbError::Kind::BadInput,
-                      QStringLiteral("The voucher does not balance (debit %1, credit %2); it is not released")
+        throw Refusal(QStringLiteral("The voucher does not balance (debit %1, credit %2); it is not released")
                           .arg(debit.toFixed(2), credit.toFixed(2)));
 }
 
-void writeLog(Database &db, const QDate &date, const QString &exchange, qint64 controlNo, const QDateTime &now,
-              const QString &machineIp)
+// Logs the ledger rows of this release only (an earlier release of the same
+// control number is logged already).
+void writeLog(Database &db, const QString &voucherNo, const QDate &date, const QString &exchange, qint64 controlNo,
+              const QDateTime &now, const QString &machineIp)
 {
     db.exec(QStringLiteral("INSERT INTO {VOUFILE_LOG} (EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, "
                            "SETTNO, VALUE_DATE, USERID, CHQNO, STATUS, CHNGDATE, CHNGTIME, MACHINEIP) "
                            "SELECT EXCHANGE, WDATE, BILLNO, PARTY_CD, NARR, DEBIT, CREDIT, CONTROLNO, SETTNO, VALUE_DATE, "
                            "USERID, CHQNO, 'ADD', %1, ?, ? FROM {PARTYTRN} "
-                           "WHERE WDATE = %1 AND EXCHANGE = ? AND CONTROLNO = ?")
+                           "WHERE BILLNO = ? AND WDATE = %1 AND EXCHANGE = ? AND CONTROLNO = ?")
                 .arg(db.dialect().dateParam()),
-            {now.date(), now.toString(QStringLiteral("HH:mm:ss")), machineIp, date, exchange, controlNo});
+            {now.date(), now.toString(QStringLiteral("HH:mm:ss")), machineIp, voucherNo, date, exchange, controlNo});
 }
 
 void stamp(Database &db, const QString &voucherNo, const QDateTime &now, const QString &where, const QVariantList &binds)
@@ -107,6 +108,13 @@ void postJournal(Database &db, const QString &voucherNo, const QString &valueDat
 
 QString entryDay() { return QStringLiteral("date(ENTRYDATE)"); }
 
+// Claims the voucher's unposted rows for this release (a second operator
+// releasing the same voucher waits here, then finds none); false when there are none.
+bool claimRows(Database &db, const QString &where, const QVariantList &binds)
+{
+    return db.exec(QStringLiteral("UPDATE {VOUFILE} SET VOUNO = VOUNO WHERE ") + where, binds) > 0;
+}
+
 } // namespace
 
 bool VoucherValueDateFromEntry(const QString &company) { return Settings::flag(QStringLiteral("VoucherValueDateFromEntry"), company); }
@@ -116,11 +124,16 @@ QString PostVouchers(Database &db, const QDate &voucherDate, const QString &vouc
 {
     const Kind kind = kindOf(voucherType);
     if (!voucherDate.isValid())
-        throw DbError(DbError::Kind::BadInput, QStringLiteral("No valid voucher date given"));
-    db::Transaction tx(db);
+        throw Refusal(QStringLiteral("No valid voucher date given"));
     const QString where = voucherRows(db, kUnposted);
     const QVariantList binds{voucherDate, voucherType, exchange, controlNo};
     requireAccounts(db, where, binds, kind != Kind::Journal);
+    db::Transaction tx(db);
+    // Nothing left to release: no number is drawn and nothing is logged.
+    if (!claimRows(db, where, binds)) {
+        tx.commit();
+        return QString();
+    }
 
     const qint64 serial = NextBillNo(db, voucherType, voucherDate);
     const QString voucherNo = voucherType + QString::number(serial) + QLatin1Char('-') + voucherDate.toString(QStringLiteral("ddMM"));
@@ -151,7 +164,7 @@ QString PostVouchers(Database &db, const QDate &voucherDate, const QString &vouc
                 head + binds);
     }
     stamp(db, voucherNo, now, where, binds);
-    writeLog(db, voucherDate, exchange, controlNo, now, options.machineIp);
+    writeLog(db, voucherNo, voucherDate, exchange, controlNo, now, options.machineIp);
     requireBalanced(db, voucherNo, voucherDate, exchange, controlNo);
     tx.commit();
     return voucherNo;
@@ -162,11 +175,16 @@ QString PostDayVouchers(Database &db, const QDate &voucherDate, const QString &v
 {
     const Kind kind = kindOf(voucherType);
     if (!voucherDate.isValid())
-        throw DbError(DbError::Kind::BadInput, QStringLiteral("No valid voucher date given"));
-    db::Transaction tx(db);
+        throw Refusal(QStringLiteral("No valid voucher date given"));
     const QVariantList binds{voucherDate, voucherType, exchange, controlNo};
     const QString where = voucherRows(db, kind == Kind::Journal ? kUnposted : QStringLiteral("VOUNO LIKE 'UnP%'"));
     requireAccounts(db, where, binds, kind != Kind::Journal);
+    db::Transaction tx(db);
+    // Nothing left to release: no number is drawn and nothing is logged.
+    if (!claimRows(db, where, binds)) {
+        tx.commit();
+        return QString();
+    }
 
     const QString key = voucherType + series;
     const QString voucherNo = key + NextVoucherNo(db, key, voucherDate);
@@ -196,13 +214,10 @@ QString PostDayVouchers(Database &db, const QDate &voucherDate, const QString &v
                                "COALESCE(BILLDATE, VOUDATE), USERID, CONTROLNO, CLIENTCODE, REASON, INSTR_TYPE")
                     .arg(where),
                 QVariantList{voucherNo, voucherNo, voucherType} + binds);
-        // the whole voucher at once
-        db.exec(QStringLiteral("UPDATE {VOUFILE} SET VOUNO = ?, RELDATE = ? WHERE VOUTYPE = ? AND VOUDATE = %1 "
-                               "AND EXCHANGE = ? AND CONTROLNO = ?")
-                    .arg(db.dialect().dateParam()),
-                {voucherNo, now, voucherType, voucherDate, exchange, controlNo});
+        // the rows just released, never those of an earlier release
+        stamp(db, voucherNo, now, where, binds);
     }
-    writeLog(db, voucherDate, exchange, controlNo, now, options.machineIp);
+    writeLog(db, voucherNo, voucherDate, exchange, controlNo, now, options.machineIp);
     requireBalanced(db, voucherNo, voucherDate, exchange, controlNo);
     tx.commit();
     return voucherNo;

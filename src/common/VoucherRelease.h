@@ -25,7 +25,9 @@ bool VoucherValueDateFromEntry(const QString &company);
 // The release is whole: it runs in a transaction of its own, or a savepoint of
 // the caller's. A voucher row whose account (or bank/cash account) is not in
 // the account master, or a voucher whose debits and credits differ, is refused
-// with DbError(BadInput) and nothing is written.
+// (a Refusal) and nothing is written. A voucher without unposted rows (released
+// already, by this operator or another) draws no number and writes nothing:
+// the result is empty.
 QString PostVouchers(db::Database &db, const QDate &voucherDate, const QString &voucherType, const QString &exchange,
                      qint64 controlNo, const VoucherPostOptions &options);
 

@@ -22,7 +22,8 @@ QString fromFile(const QString &name, const QString &company)
         if (s.contains(key))
             return s.value(key).toString();
     }
-    return s.value(QStringLiteral("general/") + name).toString();
+    // QSettings reads a [general] section as the file's top level.
+    return s.value(name).toString();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "masters/BranchUpdate.h"
 
-#include "common/ShowError.h"
+#include "core/Refusal.h"
 #include "db/Database.h"
 
 #include <QFile>
@@ -8,39 +8,41 @@
 
 namespace kovra::masters::BranchUpdate {
 
-BranchUpdateResult run(db::Database &db, const QString &path, Messages &messages, const std::function<void(int)> &progress)
+BranchUpdateResult run(db::Database &db, const QString &path, const std::function<void(int)> &progress)
 {
     BranchUpdateResult result;
     if (path.isEmpty())
         return result;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        ShowError(file.errorString(), messages);
-        return result;
-    }
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw Refusal(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()), QStringLiteral("Text1"));
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Latin1);
-    try {
+    {
         db::Transaction transaction(db);
         while (!in.atEnd()) {
             const QString line = in.readLine();
             const int number = ++result.lines;
-            if (line.isEmpty())
-                throw std::runtime_error(QStringLiteral("Line %1 is empty: it names no client").arg(number).toStdString());
+            // An empty line (a blank at the end of the file) names no client: it is passed over.
+            if (line.trimmed().isEmpty()) {
+                if (progress)
+                    progress(number);
+                continue;
+            }
             const QStringList fields = line.split(QLatin1Char('|'));
             const QString client = fields.at(0);
             auto refuse = [&](const QString &reason) { result.notApplied << QStringLiteral("line %1: %2").arg(number).arg(reason); };
             if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {client})) {
-                refuse(QStringLiteral("Client Code not found ") + client);
+                refuse(QStringLiteral("Client Code not found ") + client.left(20));
             } else if (fields.size() < 3) {
                 refuse(QStringLiteral("Branch Code or RM Code missing"));
             } else {
                 const QString branch = fields.at(1);
                 const QString rm = fields.at(2);
                 if (!branch.isEmpty() && !db.exists(QStringLiteral("SELECT 1 FROM {BRANCHMST} WHERE CODE = ?"), {branch})) {
-                    refuse(QStringLiteral("Invalid Branch Code ") + branch);
+                    refuse(QStringLiteral("Invalid Branch Code ") + branch.left(20));
                 } else if (!rm.isEmpty() && !db.exists(QStringLiteral("SELECT 1 FROM {RMMASTER} WHERE RMCODE = ?"), {rm})) {
-                    refuse(QStringLiteral("Invalid RM Code ") + rm);
+                    refuse(QStringLiteral("Invalid RM Code ") + rm.left(20));
                 } else {
                     const bool newBranch = !branch.trimmed().isEmpty();
                     const bool newRm = !rm.trimmed().isEmpty();
@@ -56,15 +58,19 @@ BranchUpdateResult run(db::Database &db, const QString &path, Messages &messages
                 progress(number);
         }
         transaction.commit();
-    } catch (const std::exception &e) {
-        ShowError(e, messages);
-        return result;
     }
     result.ran = true;
-    messages.information(QStringLiteral("file Import Successfully....."));
-    if (!result.notApplied.isEmpty())
-        messages.information(QStringLiteral("Lines not applied:\n") + result.notApplied.join(QLatin1Char('\n')));
     return result;
+}
+
+QStringList report(const BranchUpdateResult &result)
+{
+    if (!result.ran)
+        return {};
+    QStringList out{QStringLiteral("file Import Successfully.....")};
+    if (!result.notApplied.isEmpty())
+        out << QStringLiteral("Lines not applied:\n") + result.notApplied.join(QLatin1Char('\n'));
+    return out;
 }
 
 } // namespace kovra::masters::BranchUpdate

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Messages.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,10 +27,13 @@ inline QString lineLayout() { return QStringLiteral("Client Code | Branch Code |
 // Moves the clients named in `path` ("client|branch|RM" a line, Latin-1) to the
 // branch and RM given, in one transaction. An empty branch or RM field keeps
 // the client's own; unknown branch or RM codes leave the line's client as it
-// was. An empty line, a file that cannot be read or a database error rolls the
-// whole run back and is shown. `progress` receives the count of lines read.
-BranchUpdateResult run(db::Database &db, const QString &path, Messages &messages = Messages::current(),
-                       const std::function<void(int)> &progress = {});
+// was; an empty line is passed over. A file that cannot be read is refused; a
+// database error rolls the whole run back and is thrown. `progress` receives
+// the count of lines read.
+BranchUpdateResult run(db::Database &db, const QString &path, const std::function<void(int)> &progress = {});
+
+// What the operator is told after a run: the success line, then the lines not applied.
+QStringList report(const BranchUpdateResult &result);
 
 } // namespace BranchUpdate
 

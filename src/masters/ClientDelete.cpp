@@ -4,26 +4,24 @@
 
 namespace kovra::masters::ClientDelete {
 
-bool remove(db::Database &db, const QString &shownCode, const QString &cashMarginAccount, const QString &dailyMarginAccount,
-            Messages &messages)
+void check(db::Database &db, const QString &shownCode, const QString &cashMarginAccount, const QString &dailyMarginAccount)
 {
     const QString code = shownCode.trimmed();
     if (code.isEmpty())
-        return false;
-    if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE CLIENTCODE = ?"), {code})) {
-        messages.validation(QStringLiteral("Transactions Exists for this client!"));
-        return false;
-    }
+        throw Refusal(QStringLiteral("Enter Client Code"), QStringLiteral("PAR_CODE"));
+    if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE CLIENTCODE = ?"), {code}))
+        throw Refusal(QStringLiteral("Transactions Exists for this client!"));
     // The margin heads go with the client, so their own entries block the delete as well.
     const QString ledger = QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE PARTY_CD = ? AND COALESCE(NARR, ' ') <> 'Op.Balance'");
     for (const QString &party : {code, cashMarginAccount, dailyMarginAccount})
-        if (!party.isEmpty() && db.exists(ledger, {party})) {
-            messages.validation(QStringLiteral("Financial Entries Exists for this client!"));
-            return false;
-        }
-    if (!messages.ask(QStringLiteral("Are you sure to delete?"), QStringLiteral("Confirmation")))
-        return false;
+        if (!party.isEmpty() && db.exists(ledger, {party}))
+            throw Refusal(QStringLiteral("Financial Entries Exists for this client!"));
+}
 
+void remove(db::Database &db, const QString &shownCode, const QString &cashMarginAccount, const QString &dailyMarginAccount)
+{
+    check(db, shownCode, cashMarginAccount, dailyMarginAccount);
+    const QString code = shownCode.trimmed();
     db::Transaction transaction(db);
     for (const QString &party : {code, cashMarginAccount, dailyMarginAccount}) {
         if (party.isEmpty())
@@ -36,8 +34,6 @@ bool remove(db::Database &db, const QString &shownCode, const QString &cashMargi
     db.exec(QStringLiteral("DELETE FROM {BANKDETAILS} WHERE CLIENTCODE = ?"), {code});
     db.exec(QStringLiteral("DELETE FROM {CLIENT_LIST} WHERE CODE = ?"), {code});
     transaction.commit();
-    messages.information(QStringLiteral("Client Details Removed Successfully"));
-    return true;
 }
 
 } // namespace kovra::masters::ClientDelete

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Messages.h"
+#include "core/Refusal.h"
 
 #include <QString>
 
@@ -10,11 +10,13 @@ class Database;
 
 namespace kovra::masters::ClientDelete {
 
+// Refuses (a Refusal) a client, or margin head, with trades or ledger entries
+// other than opening balances. Writes nothing.
+void check(db::Database &db, const QString &code, const QString &cashMarginAccount, const QString &dailyMarginAccount);
+
 // Deletes a client with its margin account heads, its exchange-wise settings,
 // its opening balances, its terminal-list, status and bank rows, in one
-// transaction, after the operator confirms. Refuses a client (or margin head)
-// with trades or ledger entries other than opening balances. True when deleted.
-bool remove(db::Database &db, const QString &code, const QString &cashMarginAccount, const QString &dailyMarginAccount,
-            Messages &messages = Messages::current());
+// transaction, after the same checks. The form asks the operator in between.
+void remove(db::Database &db, const QString &code, const QString &cashMarginAccount, const QString &dailyMarginAccount);
 
 } // namespace kovra::masters::ClientDelete

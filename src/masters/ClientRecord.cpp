@@ -190,12 +190,17 @@ ClientView show(db::Database &db, const QString &code, const QString &exchange)
     const QVariant active = q.value(QStringLiteral("ACTIVEFLAG"));
     view.party.insert(QStringLiteral("ACTIVEFLAG"), activeFlags(active.isNull() ? QString() : active.toString()));
 
-    // Coded lists: a stored code selects its item; anything else leaves the list as it was.
-    auto select = [&](const char *column, const QStringList &items, const QStringList &codes) {
-        const QString stored = q.text(QString::fromLatin1(column));
-        if (stored.trimmed().isEmpty() || !codes.contains(stored))
-            return;
-        view.party.insert(QString::fromLatin1(column), ClientLists::itemWithCode(items, stored));
+    // Coded lists: a stored code shows as its item, a code the list lacks as
+    // itself (never as another item), no code (or 0) as the blank item.
+    auto select = [&](const char *column, const QStringList &items, const QStringList &) {
+        const QString stored = q.text(QString::fromLatin1(column)).trimmed();
+        const QString item = stored.isEmpty() ? QString() : ClientLists::itemWithCode(items, stored);
+        if (!item.isEmpty())
+            view.party.insert(QString::fromLatin1(column), item);
+        else if (!stored.isEmpty())
+            view.party.insert(QString::fromLatin1(column), stored);
+        else
+            view.party.insert(QString::fromLatin1(column), items.contains(QStringLiteral(" ")) ? QStringLiteral(" ") : QString());
     };
     auto range = [](int from, int to, QStringList extra = {}) {
         QStringList codes;
@@ -265,8 +270,10 @@ ClientView cleared(db::Database &db, const QString &code)
     // "Active" keeps its boxes; "Nationality" and "Country Cd" are set, not emptied.
     view.party.remove(QStringLiteral("ACTIVEFLAG"));
 
+    // The client's own codes start empty, so nothing of the client shown
+    // before (its MTM or security account) reaches the new one.
     for (const char *column : {"SHORTCODE", "OPBAL", "DEALER", "INTROBY2", "INTMIN", "INTAMT", "INTAMTPER", "CPCODE",
-                               "REASON", "INTROCODE", "INTROPER"})
+                               "REASON", "INTROCODE", "INTROPER", "MTMACCOUNTCODE", "MARGINACCOUNT"})
         view.fixes.insert(QString::fromLatin1(column), QString());
     view.fixes.insert(QStringLiteral("CL_ENABLED"), QStringLiteral("Y"));
     view.fixes.insert(QStringLiteral("ACSTATUSDATE"), today);

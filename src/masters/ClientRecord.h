@@ -23,6 +23,7 @@ struct ClientForm {
     QStringList exchanges;           // every exchange of the company, in list order
     QString branchAsLoaded;          // "Branch Code" as the client was shown
     QString gstStateAsLoaded;        // "GST State Code" as the client was shown
+    QMap<QString, QString> captions; // column -> the caption of its box, for refusals
 
     QString p(const QString &column) const { return party.value(column); }
     QString f(const QString &column) const { return fixes.value(column); }

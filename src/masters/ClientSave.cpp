@@ -5,6 +5,7 @@
 #include "common/OpeningBalance.h"
 #include "core/DateText.h"
 #include "core/Decimal.h"
+#include "db/Clock.h"
 #include "db/Database.h"
 
 #include <QDateTime>
@@ -19,25 +20,36 @@ bool partyExists(db::Database &db, const QString &code) { return ClientExists(db
 bool settingsExist(db::Database &db, const QString &exchange, const QString &code) { return ClientExchExists(db, exchange, code); }
 
 QVariant decimalValue(const Decimal &d) { return QVariant::fromValue(d); }
+QVariant nullDate() { return QVariant(QMetaType::fromType<QDate>()); }
 
-// A number typed into a numeric box; other text fails the save as the column would.
-QVariant numberValue(const QString &text, const QString &column)
+QString captionOf(const ClientForm &form, const QString &column)
+{
+    const QString c = form.captions.value(column);
+    return c.isEmpty() ? column : c;
+}
+
+// A number typed into a numeric box; other text is refused, naming the box.
+QVariant numberValue(const ClientForm &form, const QString &text, const QString &column)
 {
     if (text.trimmed().isEmpty())
         return QString();
-    const auto d = Decimal::parse(text);
+    const auto d = Decimal::parse(text.trimmed());
     if (!d)
-        throw db::DbError(db::DbError::Kind::BadInput,
-                          QStringLiteral("invalid number \"%1\" for %2").arg(text, column));
+        throw Refusal(QStringLiteral("Invalid value for %1: \"%2\"").arg(captionOf(form, column), text.trimmed().left(20)), column);
     return decimalValue(*d);
 }
 
-QVariant dateValue(db::Database &db, const QString &text)
+QVariant dateValue(const QString &text, const QString &column)
 {
-    return text.isEmpty() ? QVariant(QString()) : QVariant(db.toDbDate(text));
+    if (text.trimmed().isEmpty())
+        return nullDate();
+    const auto d = DateText::parse(text.trimmed());
+    if (!d)
+        throw Refusal(QStringLiteral("Invalid Date!"), column);
+    return *d;
 }
 
-QVariant leadingValue(const QString &text) { return decimalValue(Decimal::fromString(ClientRecord::leadingNumber(text))); }
+Decimal leadingValue(const QString &text) { return Decimal::fromString(ClientRecord::leadingNumber(text)); }
 
 // Inserts or updates one row from column -> value pairs.
 void upsertRow(db::Database &db, const QString &table, const QStringList &keyColumns, const QVariantList &keys,
@@ -73,43 +85,21 @@ void upsertRow(db::Database &db, const QString &table, const QStringList &keyCol
             binds);
 }
 
-ClientSaveResult refused(const QString &focus = QString())
-{
-    return ClientSaveResult{ClientSaveResult::Outcome::Refused, focus};
-}
+Refusal codeTaken() { return Refusal(QStringLiteral("Client Code Already Exists!"), QStringLiteral("PAR_CODE")); }
 
 } // namespace clientsave
 
 using namespace clientsave;
 
-bool checkFields(db::Database &db, const ClientForm &form, Messages &messages)
+ClientEntry read(const ClientForm &form)
 {
-    if (form.f(QStringLiteral("CL_ENABLED")) == QLatin1String("N") && form.f(QStringLiteral("REASON")).isEmpty()) {
-        messages.validation(QStringLiteral("Reason for Client Disable is Mandatory!"));
-        return false;
-    }
-    const QString introducer = form.f(QStringLiteral("INTROCODE"));
-    if (!introducer.isEmpty() && !partyExists(db, introducer)) {
-        messages.validation(QStringLiteral("Sprcified Introducer Code does not exist!"));
-        return false;
-    }
-    const QString shortCode = form.f(QStringLiteral("SHORTCODE"));
-    if (!shortCode.isEmpty()) {
-        auto q = db.query(QStringLiteral("SELECT PARTY_CD FROM {CUPARTYMST_FIXES} WHERE SHORTCODE = ? AND EXCHANGE = ? "
-                                         "AND PARTY_CD <> ? ORDER BY PARTY_CD"),
-                          {shortCode, form.exchange, form.code});
-        if (q.next()) {
-            messages.validation(QStringLiteral("Short Code Already exist in code ") + q.text(0));
-            return false;
-        }
-    }
-    return true;
-}
-
-void writeMasterRow(db::Database &db, const ClientForm &form)
-{
-    const bool exists = partyExists(db, form.code);
-    QList<QPair<QString, QVariant>> values;
+    ClientEntry e;
+    e.code = form.code.trimmed();
+    e.isNew = form.isNew;
+    e.exchange = form.exchange;
+    e.exchanges = form.exchanges;
+    e.branchAsLoaded = form.branchAsLoaded;
+    e.gstStateAsLoaded = form.gstStateAsLoaded;
     for (const auto &c : partyColumns()) {
         const QString text = form.p(c.column);
         QVariant value;
@@ -121,9 +111,9 @@ void writeMasterRow(db::Database &db, const ClientForm &form)
             value = text;
             break;
         case SaveRule::NWhenEmpty: value = text.isEmpty() ? QStringLiteral("N") : text; break;
-        case SaveRule::Date: value = dateValue(db, text); break;
-        case SaveRule::Number: value = numberValue(text, c.column); break;
-        case SaveRule::LeadingNumber: value = leadingValue(text); break;
+        case SaveRule::Date: value = dateValue(text, c.column); break;
+        case SaveRule::Number: value = numberValue(form, text, c.column); break;
+        case SaveRule::LeadingNumber: value = decimalValue(leadingValue(text)); break;
         case SaveRule::Code: value = ClientRecord::listCode(text, c.width); break;
         case SaveRule::Trimmed: value = text.trimmed(); break;
         case SaveRule::Derived:
@@ -137,64 +127,148 @@ void writeMasterRow(db::Database &db, const ClientForm &form)
                 value = form.p(QStringLiteral("CIN")).isEmpty() ? QStringLiteral("N") : QStringLiteral("Y");
             break;
         }
-        values.append({c.column, value});
+        e.party.insert(c.column, value);
     }
-    upsertRow(db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE")}, {form.code}, values, exists);
+    for (const auto &c : settingsColumns()) {
+        const QString text = form.f(c.column);
+        switch (c.rule) {
+        case SaveRule::Text: e.fixes.insert(c.column, text); break;
+        case SaveRule::Number: e.fixes.insert(c.column, numberValue(form, text, c.column)); break;
+        case SaveRule::LeadingNumber:
+            if (c.column != QLatin1String("OPBAL"))
+                e.fixes.insert(c.column, text.isEmpty() ? QVariant(QString()) : decimalValue(leadingValue(text)));
+            break;
+        case SaveRule::Date:
+            if (!text.isEmpty())
+                e.fixes.insert(c.column, dateValue(text, c.column));
+            break;
+        default: break;
+        }
+    }
+    e.fixes.insert(QStringLiteral("EXPFLAG"), form.f(QStringLiteral("EXPFLAG")) == QLatin1String("Y") ? QStringLiteral("Y") : QString());
+    e.fixes.insert(QStringLiteral("SLABVSSHARING"),
+                   form.f(QStringLiteral("SLABVSSHARING")) == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N"));
+    e.fixes.insert(QStringLiteral("INTAPPL"), form.f(QStringLiteral("INTAPPL")));
+    e.openingBalance = leadingValue(form.f(QStringLiteral("OPBAL")));
+    return e;
+}
+
+QString panHolder(db::Database &db, const ClientEntry &e)
+{
+    const QString pan = e.p(QStringLiteral("ITAXNO"));
+    if (pan.isEmpty())
+        return QString();
+    auto q = db.query(QStringLiteral("SELECT PAR_CODE FROM {CUPARTYMST} WHERE PAR_CODE <> ? AND ITAXNO = ? "
+                                     "AND COALESCE(SUBSTR(PAR_NAME, 1, 3), ' ') NOT IN ('SM-', 'DM-') ORDER BY PAR_CODE"),
+                      {e.code, pan});
+    return q.next() ? q.text(0) : QString();
+}
+
+void check(db::Database &db, const ClientEntry &e)
+{
+    if (e.code.isEmpty())
+        throw Refusal(QStringLiteral("Enter Client Code"), QStringLiteral("PAR_CODE"));
+    if (e.p(QStringLiteral("PAR_NAME")).isEmpty())
+        throw Refusal(QStringLiteral("Client Name is Mandatory"), QStringLiteral("PAR_NAME"));
+    if (e.f(QStringLiteral("CL_ENABLED")) == QLatin1String("N") && e.f(QStringLiteral("REASON")).isEmpty())
+        throw Refusal(QStringLiteral("Reason for Client Disable is Mandatory!"), QStringLiteral("REASON"));
+    const QString introducer = e.f(QStringLiteral("INTROCODE"));
+    if (!introducer.isEmpty() && !partyExists(db, introducer))
+        throw Refusal(QStringLiteral("Sprcified Introducer Code does not exist!"), QStringLiteral("INTROCODE"));
+    const QString shortCode = e.f(QStringLiteral("SHORTCODE"));
+    if (!shortCode.isEmpty()) {
+        auto q = db.query(QStringLiteral("SELECT PARTY_CD FROM {CUPARTYMST_FIXES} WHERE SHORTCODE = ? AND EXCHANGE = ? "
+                                         "AND PARTY_CD <> ? ORDER BY PARTY_CD"),
+                          {shortCode, e.exchange, e.code});
+        if (q.next())
+            throw Refusal(QStringLiteral("Short Code Already exist in code ") + q.text(0), QStringLiteral("SHORTCODE"));
+    }
+    // A client must sit in a branch of the branch master.
+    const QString branch = e.p(QStringLiteral("BRANCHIND"));
+    if (!branch.isEmpty() && (e.isNew || branch != e.branchAsLoaded) && !BranchExists(db, branch))
+        throw Refusal(QStringLiteral("Invalid Branch Code ") + branch, QStringLiteral("BRANCHIND"));
+    if (e.isNew) {
+        if (partyExists(db, e.code))
+            throw codeTaken();
+        const QList<std::tuple<QString, QString>> accounts = {
+            {QStringLiteral("CASHMARGINACCOUNTCODE"), QStringLiteral("Cash Margin A/c Already Exist")},
+            {QStringLiteral("DAILYMARGINACCOUNTCODE"), QStringLiteral("Daily Margin A/c Already Exist")},
+            {QStringLiteral("MTMACCOUNTCODE"), QStringLiteral("Daily MTM A/c Already Exist")}};
+        for (const auto &[column, text] : accounts) {
+            const QString account = e.f(column);
+            if (!account.isEmpty() && partyExists(db, account))
+                throw Refusal(QStringLiteral("Specified \"%1\"").arg(text), column);
+        }
+        auto b = db.query(QStringLiteral("SELECT ACOPENCHARGEYN FROM {BRANCHMST} WHERE CODE = ?"), {branch});
+        if (b.next() && b.text(0) == QLatin1String("Y")
+            && db.scalar(QStringLiteral("SELECT MAX(ACOPENCHARGECODE) FROM {CUPARA}")).toString().isEmpty())
+            throw Refusal(QStringLiteral("Opening Charge Control A/c Not Defined in Parameters"));
+    }
+    if (partyExists(db, e.code) && BillsExistOn(db, db::Clock::today(db))) {
+        const Messages::Icon warning = Messages::Icon::Warning;
+        if (branch != e.branchAsLoaded)
+            throw Refusal(QStringLiteral("Bill Already Posted! U are not allowed to Modify Branchcode"), QString(),
+                          QStringLiteral("Message"), warning);
+        if (e.p(QStringLiteral("GSTSTATECODE")) != e.gstStateAsLoaded)
+            throw Refusal(QStringLiteral("Bill Already Posted! U are not allowed to Modify Statecode"), QString(),
+                          QStringLiteral("Message"), warning);
+    }
+}
+
+void writeMasterRow(db::Database &db, const ClientEntry &e)
+{
+    const bool exists = partyExists(db, e.code);
+    if (exists && e.isNew)
+        throw codeTaken(); // another operator saved the code since the check
+    QList<QPair<QString, QVariant>> values;
+    for (auto it = e.party.cbegin(); it != e.party.cend(); ++it)
+        values.append({it.key(), it.value()});
+    try {
+        upsertRow(db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE")}, {e.code}, values, exists);
+    } catch (const db::DbError &error) {
+        if (error.kind() == db::DbError::Kind::DuplicateKey)
+            throw codeTaken();
+        throw;
+    }
 
     // Margin account heads beside the client, when their codes are new.
     const QList<QPair<QString, QString>> heads = {{QStringLiteral("CASHMARGINACCOUNTCODE"), QStringLiteral("SM-")},
                                                   {QStringLiteral("DAILYMARGINACCOUNTCODE"), QStringLiteral("DM-")}};
     for (const auto &head : heads) {
-        const QString account = form.f(head.first);
+        const QString account = e.f(head.first);
         if (account.isEmpty() || partyExists(db, account))
             continue;
         db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, GROUPCODE, GROUPLEVEL1, BRANCHIND, CONTRACT) "
                                "VALUES (?, ?, ?, ?, ?, 'N')"),
-                {account, QString(head.second + form.p(QStringLiteral("PAR_NAME"))), kGroup, kGroup, form.p(QStringLiteral("BRANCHIND"))});
+                {account, QString(head.second + e.p(QStringLiteral("PAR_NAME"))), kGroup, kGroup, e.p(QStringLiteral("BRANCHIND"))});
     }
 }
 
-void writeSettings(db::Database &db, const ClientForm &form, const QString &target)
+void writeSettings(db::Database &db, const ClientEntry &e, const QString &target)
 {
-    const bool exists = settingsExist(db, target, form.code);
+    const bool exists = settingsExist(db, target, e.code);
     QList<QPair<QString, QVariant>> values;
-    if (target == form.exchange)
-        values.append({QStringLiteral("OPBAL"), leadingValue(form.f(QStringLiteral("OPBAL")))});
-    for (const auto &c : settingsColumns()) {
-        const QString text = form.f(c.column);
-        switch (c.rule) {
-        case SaveRule::Text: values.append({c.column, text}); break;
-        case SaveRule::Number: values.append({c.column, numberValue(text, c.column)}); break;
-        case SaveRule::LeadingNumber:
-            if (c.column != QLatin1String("OPBAL"))
-                values.append({c.column, text.isEmpty() ? QVariant(QString()) : leadingValue(text)});
-            break;
-        case SaveRule::Date:
-            if (!text.isEmpty())
-                values.append({c.column, dateValue(db, text)});
-            break;
-        default: break;
-        }
-    }
-    values.append({QStringLiteral("EXPFLAG"), form.f(QStringLiteral("EXPFLAG")) == QLatin1String("Y") ? QStringLiteral("Y") : QString()});
-    values.append({QStringLiteral("SLABVSSHARING"),
-                   form.f(QStringLiteral("SLABVSSHARING")) == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N")});
+    if (target == e.exchange)
+        values.append({QStringLiteral("OPBAL"), decimalValue(e.openingBalance)});
+    for (auto it = e.fixes.cbegin(); it != e.fixes.cend(); ++it)
+        if (it.key() != QLatin1String("INTAPPL"))
+            values.append({it.key(), it.value()});
     upsertRow(db, QStringLiteral("CUPARTYMST_FIXES"), {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE")},
-              {form.code, target}, values, exists);
+              {e.code, target}, values, exists);
 
     // The margin accounts get a row of their own on the exchange shown.
     for (const char *field : {"CASHMARGINACCOUNTCODE", "DAILYMARGINACCOUNTCODE"}) {
-        const QString account = form.f(QString::fromLatin1(field));
-        if (!account.isEmpty() && !settingsExist(db, form.exchange, account))
+        const QString account = e.f(QString::fromLatin1(field));
+        if (!account.isEmpty() && !settingsExist(db, e.exchange, account))
             db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE, OPBAL) VALUES (?, ?, 0)"),
-                    {account, form.exchange});
+                    {account, e.exchange});
     }
     // Interest applies to the party on every exchange alike.
     db.exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET INTAPPL = ? WHERE PARTY_CD = ?"),
-            {form.f(QStringLiteral("INTAPPL")), form.code});
+            {e.f(QStringLiteral("INTAPPL")), e.code});
 }
 
-void keepTerminalList(db::Database &db, const ClientForm &form)
+void keepTerminalList(db::Database &db, const ClientEntry &form)
 {
     const QVariantList common = {form.p(QStringLiteral("PAR_NAME")), form.p(QStringLiteral("ITAXNO")),
                                  form.p(QStringLiteral("GROUPCD")), form.p(QStringLiteral("GROUPADMIN"))};
@@ -207,7 +281,7 @@ void keepTerminalList(db::Database &db, const ClientForm &form)
                 common + QVariantList{form.code, form.p(QStringLiteral("BRANCHIND"))});
 }
 
-void keepBankAccount(db::Database &db, const ClientForm &form)
+void keepBankAccount(db::Database &db, const ClientEntry &form)
 {
     const QString account = form.p(QStringLiteral("BANKACNO1"));
     // Without an account number there is no account to keep (it would add an empty row at every save).
@@ -228,26 +302,25 @@ void keepBankAccount(db::Database &db, const ClientForm &form)
                 details + QVariantList{form.code, account, type});
 }
 
-void postOpeningCharge(db::Database &db, const ClientForm &form, const ClientSaveContext &context)
+void postOpeningCharge(db::Database &db, const ClientEntry &form, const ClientSaveContext &context)
 {
     const QString branch = form.p(QStringLiteral("BRANCHIND"));
     auto q = db.query(QStringLiteral("SELECT ACOPENCHARGEYN, ACOPENCHARGE FROM {BRANCHMST} WHERE CODE = ?"), {branch});
     if (!q.next() || q.text(0) != QLatin1String("Y"))
         return;
     if (q.isNull(1))
-        throw db::DbError(db::DbError::Kind::BadInput,
-                          QStringLiteral("The account-opening charge of branch %1 is not set").arg(branch));
+        throw Refusal(QStringLiteral("The account-opening charge of branch %1 is not set").arg(branch), QStringLiteral("BRANCHIND"));
     const Decimal fee = q.decimal(1);
     const QString control = db.scalar(QStringLiteral("SELECT MAX(ACOPENCHARGECODE) FROM {CUPARA}")).toString();
-    const QDate today = db.serverDate();
+    const QDateTime entered = db::Clock::now(db);
+    const QDate today = entered.date();
     const QString journal = QStringLiteral("JV%1-%2").arg(NextBillNo(db, QStringLiteral("JV"), today))
                                 .arg(today.toString(QStringLiteral("ddMM")));
     const qlonglong controlNo = db.nextSequence();
-    const QDate opened = db.toDbDate(form.p(QStringLiteral("INTRODATE")));
+    const QDate opened = form.party.value(QStringLiteral("INTRODATE")).toDate();
     const QString segment = form.exchange + QStringLiteral("-SX");
     const QString narration = QStringLiteral("A/c Opening Charges");
     const QString user = context.loginUser.toUpper();
-    const QDateTime entered(today, QTime::currentTime());
     const QList<QPair<QString, QPair<Decimal, Decimal>>> sides = {{form.code, {fee, Decimal()}}, {control, {Decimal(), fee}}};
     for (const auto &side : sides)
         db.exec(QStringLiteral("INSERT INTO {PARTYTRN} (WDATE, PARTY_CD, NARR, DEBIT, CREDIT, TRN_TYPE, VALUE_DATE, CONTROLNO, "
@@ -261,7 +334,7 @@ void postOpeningCharge(db::Database &db, const ClientForm &form, const ClientSav
                  controlNo, entered, user, form.exchange});
 }
 
-void writeChangeLog(db::Database &db, const ClientForm &form, const ClientSaveContext &context)
+void writeChangeLog(db::Database &db, const ClientEntry &form, const ClientSaveContext &context)
 {
     static const QString partyColumns = QStringLiteral(
         "PAR_CODE, PAR_NAME, PAR_ADD1, PAR_ADD2, PAR_ADD3, PAR_ADD4, PINCODE, CITY, STATE, STATECODE, COUNTRY, MOBILENOS, "
@@ -276,7 +349,7 @@ void writeChangeLog(db::Database &db, const ClientForm &form, const ClientSaveCo
         "MARGINACCOUNT, DAILYMARGINACCOUNTCODE, INTROCODE, INTMIN, INTROPER, STAXTURNFLAG, STAXSTAMPFLAG, CL_ENABLED, "
         "ACSTATUSDATE, REASON, DEALER, CPCODE, CUSTODIAN");
     const QString status = form.isNew ? QStringLiteral("ADD") : QStringLiteral("CHANGE");
-    const QDateTime when(db.serverDate(), QTime::currentTime());
+    const QDateTime when = db::Clock::now(db);
     const QVariantList audit = {context.loginUser.toUpper(), status, when, context.machineIp};
     db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_LOG} (%1, LOGIN_USERID, STATUS, CHNGDATE, MACHINEIP) "
                            "SELECT %1, ?, ?, ?, ? FROM {CUPARTYMST} WHERE PAR_CODE = ?")
@@ -288,90 +361,56 @@ void writeChangeLog(db::Database &db, const ClientForm &form, const ClientSaveCo
             audit + QVariantList{form.code, form.exchange});
 }
 
-void writeStatus(db::Database &db, const ClientForm &form, const ClientSaveContext &context)
+void writeStatus(db::Database &db, const ClientEntry &form, const ClientSaveContext &context)
 {
+    const QDateTime now = db::Clock::now(db);
     db.exec(QStringLiteral("DELETE FROM {CUPARTYMST_STATUS} WHERE CODE = ? AND REMARK = 'CUPARTYMST'"), {form.code});
     db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_STATUS} (CHNGDATE, CHNGTIME, USERID, MACHINEIP, REMARK, CODE, STATUS, "
                            "EXCHANGE) VALUES (?, ?, ?, ?, 'CUPARTYMST', ?, ?, ?)"),
-            {db.serverDate(), QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), context.loginUser.toUpper(),
+            {now.date(), now.time().toString(QStringLiteral("HH:mm:ss")), context.loginUser.toUpper(),
              context.machineIp, form.code, form.isNew ? QStringLiteral("ADD") : QStringLiteral("CHANGE"), form.exchange});
 }
 
-ClientSaveResult save(db::Database &db, const ClientForm &form, const ClientSaveContext &context, Messages &messages)
+void save(db::Database &db, const ClientEntry &e, const ClientSaveContext &context)
 {
-    if (form.code.isEmpty())
-        return {};
-    if (form.p(QStringLiteral("PAR_NAME")).isEmpty()) {
-        messages.validation(QStringLiteral("Client Name is Mandatory"));
-        return refused(QStringLiteral("Text2"));
+    check(db, e);
+    // The opening-charge amount is checked before anything is written.
+    if (e.isNew) {
+        auto q = db.query(QStringLiteral("SELECT ACOPENCHARGEYN, ACOPENCHARGE FROM {BRANCHMST} WHERE CODE = ?"),
+                          {e.p(QStringLiteral("BRANCHIND"))});
+        if (q.next() && q.text(0) == QLatin1String("Y") && q.isNull(1))
+            throw Refusal(QStringLiteral("The account-opening charge of branch %1 is not set").arg(e.p(QStringLiteral("BRANCHIND"))),
+                          QStringLiteral("BRANCHIND"));
     }
-    const QString pan = form.p(QStringLiteral("ITAXNO"));
-    if (!pan.isEmpty()) {
-        auto q = db.query(QStringLiteral("SELECT PAR_CODE FROM {CUPARTYMST} WHERE PAR_CODE <> ? AND ITAXNO = ? "
-                                         "AND COALESCE(SUBSTR(PAR_NAME, 1, 3), ' ') NOT IN ('SM-', 'DM-') ORDER BY PAR_CODE"),
-                          {form.code.trimmed(), pan});
-        if (q.next() && !messages.ask(QStringLiteral("Specified PAN No Already Entered for Client: ") + q.text(0),
-                                      QStringLiteral("Validate")))
-            return refused(QStringLiteral("Text25"));
-    }
-    if (!checkFields(db, form, messages))
-        return refused();
-
     db::Transaction transaction(db);
-    // A client must sit in a branch of the branch master.
-    const QString branch = form.p(QStringLiteral("BRANCHIND"));
-    if (!branch.isEmpty() && (form.isNew || branch != form.branchAsLoaded) && !BranchExists(db, branch)) {
-        messages.validation(QStringLiteral("Invalid Branch Code ") + branch);
-        return refused(QStringLiteral("Text12"));
-    }
-    if (form.isNew) {
-        const QList<std::tuple<QString, QString, QString>> accounts = {
-            {QStringLiteral("CASHMARGINACCOUNTCODE"), QStringLiteral("Cash Margin A/c Already Exist"), QStringLiteral("Text21")},
-            {QStringLiteral("DAILYMARGINACCOUNTCODE"), QStringLiteral("Daily Margin A/c Already Exist"), QStringLiteral("Text22")},
-            {QStringLiteral("MTMACCOUNTCODE"), QStringLiteral("Daily MTM A/c Already Exist"), QStringLiteral("Text23")}};
-        for (const auto &[column, text, control] : accounts) {
-            const QString account = form.f(column);
-            if (!account.isEmpty() && partyExists(db, account)) {
-                messages.validation(QStringLiteral("Specified \"%1\"").arg(text));
-                return refused(control);
-            }
-        }
-        auto b = db.query(QStringLiteral("SELECT ACOPENCHARGEYN FROM {BRANCHMST} WHERE CODE = ?"), {form.p(QStringLiteral("BRANCHIND"))});
-        if (b.next() && b.text(0) == QLatin1String("Y")
-            && db.scalar(QStringLiteral("SELECT MAX(ACOPENCHARGECODE) FROM {CUPARA}")).toString().isEmpty()) {
-            messages.validation(QStringLiteral("Opening Charge Control A/c Not Defined in Parameters"));
-            return refused();
-        }
-    }
-    if (partyExists(db, form.code)
-        && BillsExistOn(db, db.serverDate())) {
-        QString refusal;
-        if (form.p(QStringLiteral("BRANCHIND")) != form.branchAsLoaded)
-            refusal = QStringLiteral("Bill Already Posted! U are not allowed to Modify Branchcode");
-        else if (form.p(QStringLiteral("GSTSTATECODE")) != form.gstStateAsLoaded)
-            refusal = QStringLiteral("Bill Already Posted! U are not allowed to Modify Statecode");
-        if (!refusal.isEmpty()) {
-            messages.show(refusal, QStringLiteral("Message"), Messages::Icon::Warning);
-            return refused();
-        }
-    }
-
-    writeMasterRow(db, form);
-    const QStringList targets = form.isNew && !form.exchanges.isEmpty() ? form.exchanges : QStringList{form.exchange};
+    writeMasterRow(db, e);
+    const QStringList targets = e.isNew && !e.exchanges.isEmpty() ? e.exchanges : QStringList{e.exchange};
     for (const QString &target : targets)
-        writeSettings(db, form, target);
-    keepTerminalList(db, form);
-    SaveOpeningBalance(db, form.exchange, form.code, Decimal::fromString(ClientRecord::leadingNumber(form.f(QStringLiteral("OPBAL")))),
-                       context.finYrFrom);
-    keepBankAccount(db, form);
-    if (form.isNew)
-        postOpeningCharge(db, form, context);
-    writeChangeLog(db, form, context);
-    writeStatus(db, form, context);
+        writeSettings(db, e, target);
+    keepTerminalList(db, e);
+    SaveOpeningBalance(db, e.exchange, e.code, e.openingBalance, context.finYrFrom);
+    keepBankAccount(db, e);
+    if (e.isNew)
+        postOpeningCharge(db, e, context);
+    writeChangeLog(db, e, context);
+    writeStatus(db, e, context);
     transaction.commit();
+}
 
-    messages.information(QStringLiteral("Client Details Saved Successfully"));
-    return ClientSaveResult{ClientSaveResult::Outcome::Saved, QString()};
+bool save(db::Database &db, const ClientForm &form, const ClientSaveContext &context,
+          const std::function<bool(const QString &)> &confirm)
+{
+    const ClientEntry entry = read(form);
+    if (entry.code.isEmpty())
+        return false;
+    if (entry.p(QStringLiteral("PAR_NAME")).isEmpty())
+        throw Refusal(QStringLiteral("Client Name is Mandatory"), QStringLiteral("PAR_NAME"));
+    // The PAN is a question, asked before the refusals.
+    const QString holder = panHolder(db, entry);
+    if (!holder.isEmpty() && confirm && !confirm(panQuestion(holder)))
+        return false;
+    save(db, entry, context);
+    return true;
 }
 
 } // namespace kovra::masters::ClientSave

@@ -172,7 +172,8 @@ public:
     {
         if (m_layout == ContractLayout::Nse) {
             m_db.exec(QStringLiteral("UPDATE {CUCONTRACTS} SET MKTLOT = 100000, COMULTIPLIER = 0.01 "
-                                     "WHERE SYMBOL = 'USDJPY' AND MKTLOT = 1000"));
+                                     "WHERE EXCHANGE = ? AND SYMBOL = 'USDJPY' AND MKTLOT = 1000"),
+                      {m_exchange});
         } else if (hasHeader()) {
             m_db.exec(QStringLiteral("UPDATE {CUCONTRACTS} SET MKTLOT = 100000, COMULTIPLIER = 0.01 "
                                      "WHERE EXCHANGE = 'BSE' AND SYMBOL = 'JPYINR' AND MKTLOT = 1000"));

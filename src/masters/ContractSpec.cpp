@@ -9,44 +9,58 @@ namespace kovra::masters {
 
 using db::Database;
 
-MasterCheck saveContract(Database &db, const ContractEntry &e)
+namespace contract_spec {
+
+QDate expiryOf(const ContractEntry &e)
+{
+    const auto d = DateText::parse(e.expiry);
+    if (!d)
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("EXPIRYDATE"));
+    return *d;
+}
+
+} // namespace contract_spec
+
+void saveContract(Database &db, const ContractEntry &e)
 {
     if (e.symbol.isEmpty())
-        return MasterRefusal{QStringLiteral("Symbol is Missing!"), QStringLiteral("Text1")};
+        throw Refusal(QStringLiteral("Symbol is Missing!"), QStringLiteral("SYMBOL"));
     if (e.expiry.isEmpty())
-        return MasterRefusal{QStringLiteral("Expiry Date is Missing!"), QStringLiteral("Text2")};
+        throw Refusal(QStringLiteral("Expiry Date is Missing!"), QStringLiteral("EXPIRYDATE"));
     if (e.lot.isEmpty())
-        return MasterRefusal{QStringLiteral("Multiplier is Missing!"), QStringLiteral("Text3")};
+        throw Refusal(QStringLiteral("Multiplier is Missing!"), QStringLiteral("MKTLOT"));
     const Decimal lot = leadingNumber(e.lot);
-    if (lot.isZero())
-        return MasterRefusal{QStringLiteral("Invalid Multiplier!"), QStringLiteral("Text3")};
-    const QDate expiry = db.toDbDate(e.expiry);
-    db::Transaction tx(db);
+    // A lot is a count of units: zero or less is no lot.
+    if (lot.sign() <= 0)
+        throw Refusal(QStringLiteral("Invalid Multiplier!"), QStringLiteral("MKTLOT"));
+    const QDate expiry = contract_spec::expiryOf(e);
     if (db.exists(QStringLiteral("SELECT 1 FROM {CUCONTRACTS} WHERE INSTRUMENT_TYPE = ? AND SYMBOL = ? AND EXPIRYDATE = ? "
                                  "AND EXCHANGE = ?"),
                   {e.instrumentType, e.symbol, expiry, e.exchange}))
-        return MasterRefusal{QStringLiteral("Contract Master Can't be Edited"), QString()};
+        throw Refusal(QStringLiteral("Contract Master Can't be Edited"));
+    db::Transaction tx(db);
     db.exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, COMULTIPLIER, MKTLOT, "
                            "CONTNAME, STRIKEPRICE) VALUES (?, ?, ?, ?, 1, ?, ?, 0)"),
             {e.exchange, e.instrumentType, e.symbol, expiry, QVariant::fromValue(lot),
              contractName(e.instrumentType, e.symbol, expiry)});
     tx.commit();
-    return std::nullopt;
 }
 
-MasterCheck checkContractDelete(const ContractEntry &e)
+void checkContractDelete(const ContractEntry &e)
 {
     if (e.symbol.isEmpty())
-        return MasterRefusal{QStringLiteral("Symbol is Missing!"), QStringLiteral("Text1")};
+        throw Refusal(QStringLiteral("Symbol is Missing!"), QStringLiteral("SYMBOL"));
     if (e.expiry.isEmpty())
-        return MasterRefusal{QStringLiteral("Expiry Date is Missing!"), QStringLiteral("Text2")};
-    return std::nullopt;
+        throw Refusal(QStringLiteral("Expiry Date is Missing!"), QStringLiteral("EXPIRYDATE"));
+    contract_spec::expiryOf(e);
 }
 
 int deleteContracts(Database &db, const ContractEntry &e)
 {
-    return db.exec(QStringLiteral("DELETE FROM {CUCONTRACTS} WHERE EXCHANGE = ? AND SYMBOL = ? AND EXPIRYDATE = ?"),
-                   {e.exchange, e.symbol, db.toDbDate(e.expiry)});
+    checkContractDelete(e);
+    return db.exec(QStringLiteral("DELETE FROM {CUCONTRACTS} WHERE EXCHANGE = ? AND INSTRUMENT_TYPE = ? AND SYMBOL = ? "
+                                  "AND EXPIRYDATE = ?"),
+                   {e.exchange, e.instrumentType, e.symbol, contract_spec::expiryOf(e)});
 }
 
 std::optional<ContractDetails> findContract(Database &db, const QString &exchange, const QString &name)

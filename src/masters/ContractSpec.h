@@ -1,6 +1,8 @@
 #pragma once
 
-#include "masters/MasterRefusal.h"
+#include "core/Refusal.h"
+
+#include <optional>
 
 #include <QDate>
 
@@ -21,12 +23,13 @@ struct ContractEntry {
 
 // Adds the contract (multiplier 1, strike 0) unless one of that instrument
 // type, symbol, expiry and exchange exists; an existing contract is never
-// changed. Refusals come with the box to focus.
-MasterCheck saveContract(db::Database &db, const ContractEntry &entry);
+// changed. A Refusal names the column to focus (SYMBOL, EXPIRYDATE, MKTLOT);
+// a lot below one is refused.
+void saveContract(db::Database &db, const ContractEntry &entry);
 
-// Removes every contract of the symbol and expiry on the exchange, whatever
-// its instrument type. Returns the rows removed.
-MasterCheck checkContractDelete(const ContractEntry &entry);
+// Removes the contracts of the instrument type, symbol and expiry on the
+// exchange. Returns the rows removed; a Refusal when a box is empty.
+void checkContractDelete(const ContractEntry &entry);
 int deleteContracts(db::Database &db, const ContractEntry &entry);
 
 struct ContractDetails {

@@ -22,12 +22,14 @@ bool expiryExists(Database &db, const QString &exchange, const QDate &expiry)
     return db.exists(QStringLiteral("SELECT 1 FROM {CUCONTRACTS} WHERE EXCHANGE = ? AND EXPIRYDATE = ?"), {exchange, expiry});
 }
 
-MasterCheck checkExpiryChange(Database &db, const ExpiryChange &c)
+void checkExpiryChange(Database &db, const ExpiryChange &c)
 {
+    if (c.instrumentType.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Index is Missing!"), QStringLiteral("INSTRUMENT_TYPE"));
     if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE EXPIRYDATE = ? AND TRADESTATUS = 'CL' AND EXCHANGE = ?"),
                   {c.oldExpiry, c.exchange}))
-        return MasterRefusal{QStringLiteral("Trades already Posted for this Expiry!"), QString(), QStringLiteral("Validate"),
-                             Messages::Icon::Critical};
+        throw Refusal(QStringLiteral("Trades already Posted for this Expiry!"), QString(), QStringLiteral("Validate"),
+                      Messages::Icon::Critical);
     // Two contracts of one symbol on one date would share a name.
     if (c.oldExpiry != c.newExpiry
         && db.exists(QStringLiteral("SELECT 1 FROM {CUCONTRACTS} o JOIN {CUCONTRACTS} n ON n.EXCHANGE = o.EXCHANGE "
@@ -35,9 +37,8 @@ MasterCheck checkExpiryChange(Database &db, const ExpiryChange &c)
                                     "WHERE o.EXCHANGE = ? AND o.INSTRUMENT_TYPE = ? AND o.EXPIRYDATE = ? "
                                     "AND n.EXPIRYDATE = ?"),
                      {c.exchange, c.instrumentType, c.oldExpiry, c.newExpiry}))
-        return MasterRefusal{QStringLiteral("Contracts of the New Expiry Date already Exist! The Expiry cannot be merged."),
-                             QStringLiteral("Text2"), QStringLiteral("Validate"), Messages::Icon::Critical};
-    return std::nullopt;
+        throw Refusal(QStringLiteral("Contracts of the New Expiry Date already Exist! The Expiry cannot be merged."),
+                      QStringLiteral("NEWEXPIRY"), QStringLiteral("Validate"), Messages::Icon::Critical);
 }
 
 namespace {
@@ -65,15 +66,17 @@ void renameBySymbol(Database &db, const QString &table, const QString &dateColum
 
 } // namespace
 
-void changeExpiry(Database &db, const ExpiryChange &c, const std::function<void(const QString &)> &step)
+int changeExpiry(Database &db, const ExpiryChange &c, const std::function<void(const QString &)> &step)
 {
     auto tell = [&](const char *text) {
         if (step)
             step(QString::fromLatin1(text));
     };
+    checkExpiryChange(db, c);
     db::Transaction tx(db);
-    if (const auto refusal = checkExpiryChange(db, c))
-        throw std::runtime_error(refusal->text.toStdString());
+    const int contracts = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUCONTRACTS} WHERE EXPIRYDATE = ? AND EXCHANGE = ? "
+                                                   "AND INSTRUMENT_TYPE = ?"),
+                                    {c.oldExpiry, c.exchange, c.instrumentType}).toInt();
 
     tell(" Updating Contract Master");
     renameBySymbol(db, QStringLiteral("CUCONTRACTS"), QStringLiteral("EXPIRYDATE"), QStringLiteral("CONTNAME"), c);
@@ -107,6 +110,7 @@ void changeExpiry(Database &db, const ExpiryChange &c, const std::function<void(
     renameBySymbol(db, QStringLiteral("CUPOSITION"), QStringLiteral("EXPIRY_DATE"), QStringLiteral("CONTNAME"), c);
 
     tx.commit();
+    return contracts;
 }
 
 } // namespace kovra::masters

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masters/MasterRefusal.h"
+#include "core/Refusal.h"
 
 #include <QDate>
 #include <QStringList>
@@ -29,14 +29,15 @@ bool expiryExists(db::Database &db, const QString &exchange, const QDate &expiry
 
 // Refusals that need the database: the expiry has been posted (closing-out
 // trades of the date on the exchange), or a contract moved to the new date
-// would take the name of a contract that is already there.
-MasterCheck checkExpiryChange(db::Database &db, const ExpiryChange &change);
+// would take the name of a contract that is already there; an empty Index.
+// Throws the Refusal.
+void checkExpiryChange(db::Database &db, const ExpiryChange &change);
 
 // Moves the date in the contracts, trades, closing prices, bill rows and
 // positions and rebuilds their contract names, all in one transaction. `step`
-// is told the name of each step as it begins. Re-checks inside the
-// transaction and throws (changing nothing) when a check fails.
-void changeExpiry(db::Database &db, const ExpiryChange &change,
+// is told the name of each step as it begins. Checks first (a Refusal changes
+// nothing). Returns the number of contracts moved.
+int changeExpiry(db::Database &db, const ExpiryChange &change,
                   const std::function<void(const QString &step)> &step = {});
 
 } // namespace kovra::masters

@@ -29,16 +29,18 @@ std::optional<QString> holidayReason(Database &db, const QDate &date, const QStr
     return q.text(0);
 }
 
-MasterCheck saveHoliday(Database &db, const QDate &date, const QString &reason, const QString &exchange,
-                        const QStringList &exchanges)
+void saveHoliday(Database &db, const QDate &date, const QString &reason, const QString &exchange,
+                 const QStringList &exchanges)
 {
+    if (!date.isValid())
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("HDATE"));
     if (reason.isEmpty())
-        return MasterRefusal{QStringLiteral("Reason for Holiday is Missing!"), QStringLiteral("Text2")};
-    db::Transaction tx(db);
+        throw Refusal(QStringLiteral("Reason for Holiday is Missing!"), QStringLiteral("REASON"));
     QVariantList binds{date};
     const QString filter = holidayExchangeFilter(exchange, binds);
     if (db.exists(QStringLiteral("SELECT 1 FROM {HOLIDAY} WHERE HDATE = ?") + filter, binds))
-        return MasterRefusal{QStringLiteral("Update not allowed ! Delete First to change!"), QString()};
+        throw Refusal(QStringLiteral("Update not allowed ! Delete First to change!"));
+    db::Transaction tx(db);
     QStringList targets;
     if (exchange == kAllExchanges) {
         for (const QString &e : exchanges)
@@ -50,7 +52,6 @@ MasterCheck saveHoliday(Database &db, const QDate &date, const QString &reason, 
     for (const QString &e : targets)
         db.exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, REASON, EXCHANGE) VALUES (?, ?, ?)"), {date, reason, e});
     tx.commit();
-    return std::nullopt;
 }
 
 int deleteHoliday(Database &db, const QDate &date, const QString &reason, const QString &exchange)

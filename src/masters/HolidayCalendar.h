@@ -1,6 +1,8 @@
 #pragma once
 
-#include "masters/MasterRefusal.h"
+#include "core/Refusal.h"
+
+#include <optional>
 
 #include <QDate>
 #include <QList>
@@ -21,8 +23,9 @@ std::optional<QString> holidayReason(db::Database &db, const QDate &date, const 
 
 // Declares a holiday, for one exchange or, with "All", for each of `exchanges`
 // (in their order). Refuses an empty reason and a date that already has a
-// holiday (of the exchange; with "All" of any exchange); all rows or none.
-MasterCheck saveHoliday(db::Database &db, const QDate &date, const QString &reason, const QString &exchange,
+// holiday (of the exchange; with "All" of any exchange) with a Refusal (REASON
+// for the missing reason) before writing; all rows or none.
+void saveHoliday(db::Database &db, const QDate &date, const QString &reason, const QString &exchange,
                         const QStringList &exchanges);
 
 // Deletes the holidays of the date whose reason is `reason` (null when empty),

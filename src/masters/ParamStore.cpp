@@ -48,18 +48,37 @@ bool isAccountCode(Database &db, const QString &code) { return ClientExists(db, 
 
 } // namespace
 
-MasterCheck checkParameters(Database &db, ParamValues &v)
+namespace {
+
+// Every date and number box holds what its column can take, or nothing.
+void checkTypedBoxes(const ParamValues &v)
 {
+    for (const F &f : paramFields()) {
+        const QString text = v.value(f.name()).trimmed();
+        if (text.isEmpty())
+            continue;
+        if (f.kind == F::Kind::Date && !DateText::parse(RebuildDateText(text)))
+            throw Refusal(QStringLiteral("Invalid Date"), f.name());
+        if (f.kind == F::Kind::Number && !Decimal::parse(text))
+            throw Refusal(QStringLiteral("Invalid value for %1!").arg(QLatin1String(f.caption)), f.name());
+    }
+}
+
+} // namespace
+
+void checkParameters(Database &db, ParamValues &v)
+{
+    checkTypedBoxes(v);
     const auto title = QStringLiteral("Validate");
     const auto misspelt = QStringLiteral("Valiadate");
     const QString lock = v.value(QStringLiteral("DATABLOCKDATE"));
     if (!lock.isEmpty()) {
         const QDate d = parameterDate(db, lock);
         if (d < parameterDate(db, v.value(QStringLiteral("FINYRFROM"))) || d > parameterDate(db, v.value(QStringLiteral("FINYRTO"))))
-            return MasterRefusal{QStringLiteral(" Lock Date must be in Between Financial Year"), QString(), title};
+            throw Refusal(QStringLiteral(" Lock Date must be in Between Financial Year"), QString(), title);
     }
     if (!isAccountCode(db, v.value(QStringLiteral("PROCODE"))))
-        return MasterRefusal{QStringLiteral("Invalid PRO Code!"), QStringLiteral("PROCODE"), misspelt};
+        throw Refusal(QStringLiteral("Invalid PRO Code!"), QStringLiteral("PROCODE"), misspelt);
 
     struct AccountCheck {
         const char *column;
@@ -72,7 +91,7 @@ MasterCheck checkParameters(Database &db, ParamValues &v)
     };
     const AccountCheck first{"ACOPENCHARGECODE", "Invalid Account Code!", true};
     if (failing(first))
-        return MasterRefusal{QLatin1String(first.message), QLatin1String(first.column), misspelt};
+        throw Refusal(QLatin1String(first.message), QLatin1String(first.column), misspelt);
     v.insert(QStringLiteral("STAXSTAMP_CONTROL"), v.value(QStringLiteral("STAXSTAMP_CONTROL")).toUpper());
     static const AccountCheck rest[] = {
         {"STAXSTAMP_CONTROL", "Invalid Code!", false},   {"TAX1CONTROL", "Invalid Account Code!", true},
@@ -82,14 +101,13 @@ MasterCheck checkParameters(Database &db, ParamValues &v)
     };
     for (const auto &c : rest)
         if (failing(c))
-            return MasterRefusal{QLatin1String(c.message), QLatin1String(c.column), c.misspeltTitle ? misspelt : title};
+            throw Refusal(QLatin1String(c.message), QLatin1String(c.column), c.misspeltTitle ? misspelt : title);
     for (const char *tax : {"TAX1", "TAX2"}) {
         const QString control = QLatin1String(tax) + QStringLiteral("CONTROL");
         const QString narration = QLatin1String(tax) + QStringLiteral("NARR");
         if (!v.value(control).isEmpty() && v.value(narration).isEmpty())
-            return MasterRefusal{QStringLiteral("Narration is Missing"), narration, title};
+            throw Refusal(QStringLiteral("Narration is Missing"), narration, title);
     }
-    return std::nullopt;
 }
 
 namespace {
@@ -152,6 +170,7 @@ void updateParameterRows(Database &db, F::Scope scope, const QString &exchange, 
 
 void saveParameters(Database &db, const QString &exchange, const ParamValues &values)
 {
+    checkTypedBoxes(values);
     db::Transaction tx(db);
     updateParameterRows(db, F::Scope::ExchangeRow, exchange, values);
     updateParameterRows(db, F::Scope::AllRows, exchange, values);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masters/MasterRefusal.h"
+#include "core/Refusal.h"
 #include "masters/ParamFields.h"
 
 namespace kovra::db {
@@ -18,10 +18,11 @@ QStringList ensureParameterColumns(db::Database &db);
 // COMBROKCODE, else FOBROKPAYCODE.
 std::optional<ParamValues> loadParameters(db::Database &db, const QString &exchange);
 
-// The checks before a save, in order; the first that fails is returned.
-// Upper-cases "Stax on Stamp Duty Control A/c" in `values` once it gets there.
-// A date that cannot be read throws.
-MasterCheck checkParameters(db::Database &db, ParamValues &values);
+// The checks before a save, in order; the first that fails is thrown as a
+// Refusal naming its column. Upper-cases "Stax on Stamp Duty Control A/c" in
+// `values` once it gets there. A date or number box whose text cannot be read
+// is refused.
+void checkParameters(db::Database &db, ParamValues &values);
 
 // Writes the exchange's row and the company-wide columns of every row, in one
 // transaction. A box whose text cannot be stored throws, writing nothing.

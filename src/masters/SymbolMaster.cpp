@@ -3,7 +3,6 @@
 #include "masters/ContractName.h"
 
 #include "db/Database.h"
-#include "db/Dictionary.h"
 
 namespace kovra::masters {
 
@@ -26,9 +25,8 @@ std::optional<SymbolDetails> symbolData(Database &db, const QString &instrumentT
 QStringList symbolIndexList(Database &db)
 {
     QStringList out;
-    if (!db::TableExists(db, QStringLiteral("INSTRUMENTS")))
-        return out;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT INSTRUMENT_TYPE FROM {INSTRUMENTS} WHERE SUBSTR(INSTRUMENT_TYPE, 1, 3) = 'FUT'"));
+    auto q = db.query(QStringLiteral("SELECT DISTINCT INSTRUMENT_TYPE FROM {CUINSTRUMENTS} "
+                                     "WHERE SUBSTR(INSTRUMENT_TYPE, 1, 3) = 'FUT' ORDER BY INSTRUMENT_TYPE"));
     while (q.next())
         out << q.text(0);
     return out;
@@ -49,22 +47,23 @@ std::optional<QVariant> symbolNumberOrNull(const QString &text)
 
 } // namespace
 
-MasterCheck saveSymbol(Database &db, const QString &instrumentType, const QString &symbol, const QString &lot,
-                       const QString &mtmPercent)
+void saveSymbol(Database &db, const QString &instrumentType, const QString &symbol, const QString &lot,
+                const QString &mtmPercent)
 {
     if (instrumentType.isEmpty())
-        return MasterRefusal{QStringLiteral("Index is Missing!"), QStringLiteral("Combo1")};
+        throw Refusal(QStringLiteral("Index is Missing!"), QStringLiteral("INSTRUMENT_TYPE"));
     if (symbol.isEmpty())
-        return MasterRefusal{QStringLiteral("Symbol is Missing!"), QStringLiteral("Text1")};
+        throw Refusal(QStringLiteral("Symbol is Missing!"), QStringLiteral("INSTRUMENT"));
     const auto lotValue = symbolNumberOrNull(lot);
     if (!lotValue)
-        return MasterRefusal{QStringLiteral("Regular Lot is not a number!"), QStringLiteral("Text2")};
+        throw Refusal(QStringLiteral("Regular Lot is not a number!"), QStringLiteral("LOTSIZE"));
+    const bool exists = db.exists(QStringLiteral("SELECT 1 FROM {CUINSTRUMENTS} WHERE INSTRUMENT_TYPE = ? AND INSTRUMENT = ?"),
+                                  {instrumentType, symbol});
+    const auto mtm = symbolNumberOrNull(mtmPercent);
+    if (!exists && !mtm)
+        throw Refusal(QStringLiteral("MTM % is not a number!"), QStringLiteral("MTMVALPER"));
     db::Transaction tx(db);
-    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUINSTRUMENTS} WHERE INSTRUMENT_TYPE = ? AND INSTRUMENT = ?"),
-                   {instrumentType, symbol})) {
-        const auto mtm = symbolNumberOrNull(mtmPercent);
-        if (!mtm)
-            return MasterRefusal{QStringLiteral("MTM % is not a number!"), QStringLiteral("Text3")};
+    if (!exists) {
         db.exec(QStringLiteral("INSERT INTO {CUINSTRUMENTS} (INSTRUMENT_TYPE, INSTRUMENT, LOTSIZE, MTMVALPER) VALUES (?, ?, ?, ?)"),
                 {instrumentType, symbol, *lotValue, *mtm});
     } else {
@@ -72,7 +71,6 @@ MasterCheck saveSymbol(Database &db, const QString &instrumentType, const QStrin
                 {*lotValue, QVariant::fromValue(leadingNumber(mtmPercent)), instrumentType, symbol});
     }
     tx.commit();
-    return std::nullopt;
 }
 
 } // namespace kovra::masters

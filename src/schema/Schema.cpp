@@ -1,5 +1,8 @@
 #include "schema/Schema.h"
 
+#include "schema/BrokerageTables.h"
+#include "schema/BillingTables.h"
+#include "schema/ChargeTables.h"
 #include "schema/ClientTables.h"
 #include "schema/CommonTables.h"
 #include "schema/ContractTables.h"
@@ -7,6 +10,7 @@
 
 #include "db/Database.h"
 #include "db/SchemaRunner.h"
+#include "schema/SeedRows.h"
 #include "schema/ShellTables.h"
 #include "schema/TradeTables.h"
 
@@ -27,6 +31,9 @@ db::Catalogue fullCatalogue()
     c.merge(shellCatalogue());
     c.merge(clientCatalogue());
     c.merge(commonCatalogue());
+    c.merge(brokerageCatalogue());
+    c.merge(chargeCatalogue());
+    c.merge(billingCatalogue());
     c.merge(marketCatalogue());
     c.merge(tradeCatalogue());
     return c.foldedLeniently();
@@ -42,6 +49,11 @@ const db::Column &column(const QString &table, const QString &name)
     return *c;
 }
 
-QStringList upgrade(db::Database &db) { return db::ensureSchema(db, fullCatalogue()); }
+QStringList upgrade(db::Database &db)
+{
+    const QStringList run = db::ensureSchema(db, fullCatalogue());
+    seed(db);
+    return run;
+}
 
 } // namespace kovra::schema

@@ -15,11 +15,11 @@ GridFieldKind gridFieldKind(QMetaType type, const QList<QVariant> &values)
     case QMetaType::QDate:
     case QMetaType::QDateTime:
     case QMetaType::QTime: return GridFieldKind::Date;
-    case QMetaType::Double:
+    case QMetaType::Double: return GridFieldKind::Number;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong: return GridFieldKind::Number;
+    case QMetaType::ULongLong: return GridFieldKind::Integer;
     case QMetaType::QString: {
         static const QRegularExpression iso(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([ T]\\d{2}:\\d{2}(:\\d{2}(\\.\\d+)?)?)?$"));
         bool any = false;
@@ -87,6 +87,7 @@ void FillGridFromRecordset(db::Query &query, Grid *grid)
             grid->setColumnFormat(col, QStringLiteral("0.00"));
             grid->setColumnAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
             break;
+        case GridFieldKind::Integer: grid->setColumnAlignment(col, Qt::AlignRight | Qt::AlignVCenter); break;
         case GridFieldKind::Other: grid->setColumnAlignment(col, Qt::AlignLeft | Qt::AlignVCenter); break;
         }
     }

@@ -16,6 +16,7 @@ class Grid;
 enum class GridFieldKind {
     Date,    // "dd-MM-yyyy"
     Number,  // "0.00", right-aligned, numeric cells
+    Integer, // whole numbers (counts, serials): right-aligned as they are, never as amounts
     Other,   // left-aligned as it is
 };
 // Dates and timestamps are dates; decimal and whole numbers are numbers

@@ -87,6 +87,31 @@ Field Field::memo(const QString &name, const QString &caption, int maxLength)
     return f;
 }
 Field Field::label(const QString &name, const QString &caption) { return make(name, caption, Kind::Label); }
+Field Field::action(const QString &name, const QString &caption, std::function<void()> handler, const QKeySequence &key)
+{
+    Field f = make(name, caption, Kind::Action);
+    f.handler = std::move(handler);
+    f.shortcut = key;
+    return f;
+}
+
+Button Button::save(const QString &name, std::function<void()> h, const QString &caption)
+{
+    return Button{name, caption, QKeySequence(Qt::Key_F9), std::move(h)};
+}
+Button Button::refresh(const QString &name, std::function<void()> h, const QString &caption)
+{
+    return Button{name, caption, QKeySequence(Qt::Key_F2), std::move(h)};
+}
+Button Button::remove(const QString &name, std::function<void()> h, const QString &caption)
+{
+    return Button{name, caption, QKeySequence(Qt::CTRL | Qt::Key_D), std::move(h)};
+}
+Button Button::exit(const QString &name, const QString &caption)
+{
+    // The kit fills in the handler: it closes the form as Esc does.
+    return Button{name, caption, {}, {}};
+}
 
 Field &Field::column(const db::Column &c)
 {
@@ -119,6 +144,7 @@ struct FormKit::Section {
     QGridLayout *grid = nullptr;
     int row = 0;
     int col = 0;
+    QWidget *last = nullptr; // the control placed last, that an Action button joins
 };
 
 FormKit::FormKit(QWidget *form, const QString &title) : QObject(form), m_form(form), m_title(title)
@@ -149,14 +175,15 @@ void FormKit::section(const QString &title, int columns, const QString &name)
     s->name = name;
     s->columns = qMax(1, columns);
     s->page = m_pages.isEmpty() ? nullptr : m_pages.last().second;
-    s->box = new QGroupBox(title);
+    s->box = new QGroupBox(title, m_form); // found by name before the layout is built
     if (!name.isEmpty())
         s->box->setObjectName(name);
     if (title.isEmpty())
         s->box->setFlat(true);
     s->grid = new QGridLayout(s->box);
     s->grid->setHorizontalSpacing(8);
-    s->grid->setVerticalSpacing(4);
+    s->grid->setVerticalSpacing(3);
+    s->grid->setContentsMargins(6, 4, 6, 4);
     m_sections.append(s);
 }
 
@@ -200,6 +227,8 @@ QWidget *FormKit::makeControl(const Field &f)
         }
         connect(e, &QLineEdit::textEdited, this, [this] { m_dirty = true; });
         e->setReadOnly(f.readOnly);
+        if (f.secret)
+            e->setEchoMode(QLineEdit::Password);
         w = e;
         break;
     }
@@ -214,6 +243,9 @@ QWidget *FormKit::makeControl(const Field &f)
     case Field::Kind::List: {
         auto *c = new QComboBox;
         c->setEditable(f.kind == Field::Kind::Combo);
+        // Long items do not widen the form: the list drops down as wide as they need.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(4);
         c->addItems(f.items);
         if (c->lineEdit()) {
             if (f.maxLength > 0)
@@ -243,7 +275,7 @@ QWidget *FormKit::makeControl(const Field &f)
     case Field::Kind::Memo: {
         auto *m = new QPlainTextEdit;
         m->setTabChangesFocus(true);
-        m->setMaximumHeight(m->fontMetrics().lineSpacing() * 4 + 12);
+        m->setMaximumHeight(m->fontMetrics().lineSpacing() * 2 + 12);
         connect(m, &QPlainTextEdit::textChanged, this, [this, m] {
             if (m->hasFocus())
                 m_dirty = true;
@@ -263,6 +295,29 @@ QWidget *FormKit::makeControl(const Field &f)
     case Field::Kind::Label:
         w = new QLabel;
         break;
+    case Field::Kind::Action: {
+        auto *b = new QPushButton(f.caption);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::ClickFocus); // Tab passes over it: its key or a click runs it
+        const int wide = b->fontMetrics().horizontalAdvance(f.caption) + 24;
+        b->setMaximumWidth(qMax(32, wide));
+        connect(b, &QPushButton::clicked, this, [this, h = f.handler] {
+            if (h)
+                guarded(h);
+        });
+        if (!f.shortcut.isEmpty()) {
+            auto *a = new QAction(m_form);
+            a->setShortcut(f.shortcut);
+            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+            connect(a, &QAction::triggered, b, [b] {
+                if (b->isEnabled() && b->isVisible())
+                    b->click();
+            });
+            m_form->addAction(a);
+        }
+        w = b;
+        break;
+    }
     }
     w->setObjectName(f.name);
     if (!f.toolTip.isEmpty())
@@ -279,7 +334,31 @@ QWidget *FormKit::field(const Field &f)
     QWidget *w = makeControl(f);
     m_controls.insert(f.name, w);
     m_fields.insert(f.name, f);
+    m_order.append(f.name);
+    if (!f.key.isEmpty())
+        m_keys.insert(f.key, f.name);
     const int cellsPerField = 2;
+    // A picker's button, or a caption-less label (a name shown beside a box),
+    // sits beside the box before it, in the same cell.
+    const bool besideLast = (f.kind == Field::Kind::Action && f.caption.size() <= 3)
+        || (f.kind == Field::Kind::Label && f.caption.isEmpty() && f.span == 1);
+    if (besideLast && s.last) {
+        int index = s.grid->indexOf(s.last);
+        if (index >= 0) {
+            int r, c, rs, cs;
+            s.grid->getItemPosition(index, &r, &c, &rs, &cs);
+            s.grid->removeWidget(s.last);
+            auto *cell = new QWidget;
+            auto *h = new QHBoxLayout(cell);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->setSpacing(2);
+            h->addWidget(s.last, 1);
+            h->addWidget(w);
+            s.grid->addWidget(cell, r, c, rs, cs);
+            s.last = nullptr;
+            return w;
+        }
+    }
     if (f.newRow && s.col > 0) {
         ++s.row;
         s.col = 0;
@@ -289,8 +368,9 @@ QWidget *FormKit::field(const Field &f)
         s.col = 0;
     }
     const int gridCol = s.col * cellsPerField;
-    if (f.kind == Field::Kind::Check) {
-        s.grid->addWidget(w, s.row, gridCol + 1, 1, f.span * cellsPerField - 1);
+    if (f.kind == Field::Kind::Check || f.kind == Field::Kind::Action) {
+        s.grid->addWidget(w, s.row, gridCol + 1, 1, f.span * cellsPerField - 1,
+                          f.kind == Field::Kind::Action ? Qt::AlignLeft : Qt::Alignment());
     } else {
         if (!f.caption.isEmpty()) {
             auto *l = new QLabel(f.caption);
@@ -300,6 +380,7 @@ QWidget *FormKit::field(const Field &f)
         }
         s.grid->addWidget(w, s.row, gridCol + 1, 1, f.span * cellsPerField - 1);
     }
+    s.last = f.kind == Field::Kind::Check ? nullptr : w;
     s.col += f.span;
     if (s.col >= s.columns) {
         ++s.row;
@@ -308,6 +389,14 @@ QWidget *FormKit::field(const Field &f)
     if (f.itemSource)
         setItems(f.name, f.itemSource());
     return w;
+}
+
+void FormKit::status(const QString &name)
+{
+    m_status = new QLabel;
+    m_status->setObjectName(name);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_controls.insert(name, m_status);
 }
 
 void FormKit::fields(const QList<Field> &list)
@@ -331,16 +420,16 @@ void FormKit::widget(QWidget *w, int span)
 
 QPushButton *FormKit::button(const Button &b)
 {
-    auto *p = new QPushButton(b.caption);
+    auto *p = new QPushButton(b.caption, m_form);
     p->setObjectName(b.name);
     p->setAutoDefault(false);
     p->installEventFilter(this);
     m_buttons.append(p);
     m_controls.insert(b.name, p);
-    auto run = [this, h = b.handler] {
-        if (h)
-            guarded(h);
-    };
+    std::function<void()> handler = b.handler;
+    if (!handler)
+        handler = [this] { exit(); };
+    auto run = [this, h = std::move(handler)] { guarded(h); };
     connect(p, &QPushButton::clicked, this, run);
     auto *action = new QAction(QString(b.caption).remove(QLatin1Char('&')), m_form);
     action->setObjectName(QStringLiteral("mnu") + b.name);
@@ -398,8 +487,10 @@ void FormKit::build()
         static_cast<QVBoxLayout *>(p.second->layout())->addStretch();
     if (m_tabs)
         outer->addWidget(m_tabs);
-    if (!m_buttons.isEmpty()) {
+    if (!m_buttons.isEmpty() || m_status) {
         auto *row = new QHBoxLayout;
+        if (m_status)
+            row->addWidget(m_status, 1);
         row->addStretch();
         for (auto *b : std::as_const(m_buttons))
             row->addWidget(b);
@@ -558,6 +649,60 @@ void FormKit::clear()
     m_dirty = false;
 }
 
+QMap<QString, QString> FormKit::values() const
+{
+    QMap<QString, QString> v;
+    for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it) {
+        QWidget *w = control(it.value());
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            v.insert(it.key(), !c->isEditable() && c->currentIndex() < 0 ? QString() : c->currentText());
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            v.insert(it.key(), e->text()); // as typed: a rule decides what blanks mean
+        else
+            v.insert(it.key(), text(it.value()));
+    }
+    return v;
+}
+
+void FormKit::setValues(const QMap<QString, QString> &values)
+{
+    const bool filling = m_filling;
+    m_filling = true;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QString name = m_keys.value(it.key());
+        if (!name.isEmpty())
+            setText(name, it.value());
+    }
+    m_filling = filling;
+}
+
+QString FormKit::nameOf(const QString &keyOrName) const
+{
+    if (m_keys.contains(keyOrName))
+        return m_keys.value(keyOrName);
+    return control(keyOrName) ? keyOrName : QString();
+}
+
+QString FormKit::caption(const QString &name) const { return plainCaption(m_fields.value(name).caption); }
+
+void FormKit::lock(const QSet<QString> &disabled, const QSet<QString> &hidden, const QStringList &governed)
+{
+    for (const QString &name : governed.isEmpty() ? m_order : governed) {
+        QWidget *w = control(name);
+        const Field &f = m_fields[name];
+        if (!w || f.readOnly)
+            continue;
+        w->setEnabled(!disabled.contains(name));
+        if (hidden.contains(name)) {
+            w->setVisible(false);
+            if (auto *l = m_form->findChild<QLabel *>(QStringLiteral("lbl") + name))
+                l->setVisible(false);
+        }
+    }
+}
+
+void FormKit::exit() { escape(); }
+
 // --- behaviour ----------------------------------------------------------------
 
 bool FormKit::guarded(const std::function<void()> &handler)
@@ -583,7 +728,7 @@ void FormKit::focus(const QString &name)
 {
     if (name.isEmpty())
         return;
-    QWidget *w = control(name);
+    QWidget *w = control(nameOf(name));
     if (!w)
         return;
     if (m_tabs) {
@@ -663,15 +808,17 @@ bool FormKit::eventFilter(QObject *watched, QEvent *event)
         QWidget *box = w;
         if (auto *c = qobject_cast<QComboBox *>(w ? w->parentWidget() : nullptr))
             box = c;
-        if (!box || !m_textOnEntry.contains(box))
+        if (!box || box != watched || !m_fields.contains(box->objectName()))
             break;
         // Switching windows or opening a drop-down is not leaving the box.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             break;
+        // A box left without its entry seen (focus set by the program) counts as changed.
+        const bool seen = m_textOnEntry.contains(box);
         const QString before = m_textOnEntry.take(box);
         const QString name = box->objectName();
-        if (m_leave.contains(name) && text(name) != before)
+        if (m_leave.contains(name) && (!seen || text(name) != before))
             guarded(m_leave.value(name));
         break;
     }

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -55,6 +57,7 @@ struct Field {
         Check,   // a check box (the caption is its text)
         Memo,    // a multi-line box (Enter moves on, Ctrl+Enter breaks the line)
         Label,   // a caption only, for a value shown read-only
+        Action,  // a small button among the boxes (a picker's "...", "F3"); runs guarded
     };
     enum class Casing { AsTyped, Upper, Lower };
 
@@ -72,6 +75,10 @@ struct Field {
     QString toolTip;
     int span = 1;               // grid cells the control spans
     bool newRow = false;        // start a new row of the section before this field
+    bool secret = false;        // Text: typed characters are not shown
+    QString key;                // the value's name in values()/setValues() (a column); empty: none
+    std::function<void()> handler; // Action: what the button does
+    QKeySequence shortcut;      // Action: a key that clicks it
 
     static Field text(const QString &name, const QString &caption, int maxLength = 0);
     static Field number(const QString &name, const QString &caption);
@@ -81,6 +88,8 @@ struct Field {
     static Field check(const QString &name, const QString &caption);
     static Field memo(const QString &name, const QString &caption, int maxLength = 0);
     static Field label(const QString &name, const QString &caption = QString());
+    static Field action(const QString &name, const QString &caption, std::function<void()> handler,
+                        const QKeySequence &key = {});
 
     // Length (text) or digits and places (numbers) from the column's declaration.
     Field &column(const db::Column &c);
@@ -92,6 +101,10 @@ struct Field {
     Field &tip(const QString &t) { toolTip = t; return *this; }
     Field &spanning(int cells) { span = cells; return *this; }
     Field &onNewRow() { newRow = true; return *this; }
+    Field &password() { secret = true; return *this; }
+    // The value travels under `k` (e.g. its column) in values()/setValues(),
+    // and a Refusal naming `k` focuses this box.
+    Field &bind(const QString &k) { key = k; return *this; }
 };
 
 // What a form declares of one of its buttons: the kit makes the button, a
@@ -103,6 +116,13 @@ struct Button {
     QKeySequence key;              // e.g. Qt::Key_F9 for "Save(F9)"
     std::function<void()> handler;
     bool inMenu = true;            // mirrored in the Options menu
+
+    // The buttons every master form shares, with their captions and keys.
+    static Button save(const QString &name, std::function<void()> h, const QString &caption = QStringLiteral("Save(F9)"));
+    static Button refresh(const QString &name, std::function<void()> h, const QString &caption = QStringLiteral("Refresh(F2)"));
+    static Button remove(const QString &name, std::function<void()> h, const QString &caption = QStringLiteral("Delete(Ctrl+D)"));
+    // "Exit(Esc)": closes the form as Esc does (asking first when there are unsaved changes).
+    static Button exit(const QString &name, const QString &caption = QStringLiteral("Exit(Esc)"));
 };
 
 // The engine of every form: attach one to a form (a QWidget or a QDialog),
@@ -147,6 +167,8 @@ public:
     QPushButton *button(const Button &b);
     // A widget of the form's own (a grid, a picture) placed in the current section.
     void widget(QWidget *w, int span = 2);
+    // A read-only line left of the buttons (a record's status), set with setText.
+    void status(const QString &name);
     // Lays everything out: the sections, the buttons in a row at the foot, the
     // Options menu. Call once, after the declarations.
     void build();
@@ -180,6 +202,26 @@ public:
     // Empties every box (check boxes off, lists to their first item).
     void clear();
 
+    // The texts of the bound boxes by their key (see Field::bind); a list
+    // with nothing chosen gives empty text, a check box "Y"/"N".
+    QMap<QString, QString> values() const;
+    // Sets the bound boxes whose keys are given; other boxes keep their text.
+    void setValues(const QMap<QString, QString> &values);
+    // The control name of a key or control name; empty when neither.
+    QString nameOf(const QString &keyOrName) const;
+    // The declared fields, in declaration order.
+    const QStringList &fieldNames() const { return m_order; }
+
+    // Field rights: the named boxes are disabled, or hidden; the others open.
+    // With `governed`, only those boxes are touched.
+    void lock(const QSet<QString> &disabled, const QSet<QString> &hidden = {}, const QStringList &governed = {});
+    // The caption of a box without its marks ("Name*" -> "Name").
+    QString caption(const QString &name) const;
+    QMenuBar *menuBar() const { return m_menuBar; }
+    // Closes the form as Esc does: not while a drop-down is open, and asking
+    // first when there are unsaved changes.
+    void exit();
+
     // Unsaved changes since the last markClean().
     bool isDirty() const { return m_dirty; }
     void markClean() { m_dirty = false; }
@@ -194,6 +236,7 @@ public:
     void focus(const QString &name);
 
     QWidget *form() const { return m_form; }
+    bool isBuilt() const { return m_built; }
     QMenu *optionsMenu() const { return m_options; }
     QTabWidget *tabs() const { return m_tabs; }
 
@@ -213,9 +256,12 @@ private:
     QList<QPair<QString, QWidget *>> m_pages; // title -> page widget
     QHash<QString, QWidget *> m_controls;
     QHash<QString, Field> m_fields;
+    QStringList m_order;
+    QHash<QString, QString> m_keys; // bound key -> control name
     QHash<QString, std::function<void()>> m_leave;
     QHash<QWidget *, QString> m_textOnEntry;
     QList<QPushButton *> m_buttons;
+    QLabel *m_status = nullptr;
     QMenuBar *m_menuBar = nullptr;
     QMenu *m_options = nullptr;
     QTabWidget *m_tabs = nullptr;

@@ -67,5 +67,5 @@ void OpenAndExporeFile(const QString &filepath);
 #define KOVRA_FORM_CONCAT2(a, b) a##b
 #define KOVRA_FORM_CONCAT(a, b) KOVRA_FORM_CONCAT2(a, b)
 #define KOVRA_REGISTER_FORM(menuName, factory)                                                                    \
-    static const bool KOVRA_FORM_CONCAT(kovra_form_registered_, __LINE__) =                                     \
+    static const bool KOVRA_FORM_CONCAT(kovra_form_registered_, __COUNTER__) =                                     \
         ::kovra::ui::registerForm(QStringLiteral(menuName), factory);

@@ -1,4 +1,5 @@
 #include "ui/FrmMG13.h"
+#include "ui/ReportForm.h"
 
 #include "common/ShowError.h"
 #include "core/Messages.h"
@@ -158,31 +159,12 @@ void FrmMG13::updatePageLabel()
     m_page->setText(n == 0 ? QString() : QStringLiteral(" Page %1 of %2 ").arg(currentPage() + 1).arg(n));
 }
 
-bool FrmMG13::exportTo(const QString &path)
-{
-    try {
-        ReportProgress progress(this, QStringLiteral("Exporting..."));
-        m_report->exportTo(path, progress.callback());
-    } catch (const report::Cancelled &) {
-        return false;
-    } catch (const std::exception &e) {
-        ShowError(e);
-        return false;
-    }
-    Messages::current().information(QStringLiteral("File Exported Successfully"));
-    return true;
-}
+bool FrmMG13::exportTo(const QString &path) { return ExportReportTo(this, *m_report, path); }
 
 void FrmMG13::exportAs()
 {
-    if (m_report->isEmpty())
-        return;
-    QString path = chooseSaveFile(this, QStringLiteral("Export"), m_report->layout().name, reportExportFilter());
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
-    exportTo(path);
+    if (!m_report->isEmpty())
+        ExportReport(this, *m_report, QStringLiteral(".pdf"));
 }
 
 void FrmMG13::print()

@@ -1,6 +1,7 @@
 #include "ui/InputHelpers.h"
 
 #include "common/InputRules.h"
+#include "common/Lookups.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
 #include "db/Database.h"
@@ -98,16 +99,12 @@ void FillExchangeCombo(QComboBox *combo, const QStringList &exchanges)
 
 void FillBranchCombo(QComboBox *combo, db::Database &db)
 {
-    auto q = db.query(QStringLiteral("SELECT CODE FROM {BRANCHMST} ORDER BY CODE"));
-    while (q.next())
-        combo->addItem(q.text(0));
+    combo->addItems(BranchCodes(db));
 }
 
 void FillGroupCombo(QComboBox *combo, db::Database &db)
 {
-    auto q = db.query(QStringLiteral("SELECT DISTINCT GROUPCLIENT FROM {CUPARTYMST} WHERE GROUPCLIENT IS NOT NULL ORDER BY GROUPCLIENT"));
-    while (q.next())
-        combo->addItem(q.text(0));
+    combo->addItems(ClientGroups(db));
 }
 
 DateBox::DateBox(QWidget *parent) : QLineEdit(parent) { setMaxLength(10); }

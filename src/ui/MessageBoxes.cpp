@@ -1,7 +1,9 @@
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace kovra::ui {
 
@@ -24,9 +26,21 @@ QString titleOr(const QString &title)
 }
 } // namespace
 
+
+void widenForTitle(QMessageBox &box)
+{
+    // A box narrower than its title cuts the title off: the box is made as wide
+    // as the title and the window's buttons need.
+    const int wanted = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 140;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 void MessageBoxes::show(const QString &text, const QString &title, Icon icon)
 {
     QMessageBox box(toIcon(icon), titleOr(title), text, QMessageBox::Ok, QApplication::activeWindow());
+    widenForTitle(box);
     box.exec();
 }
 
@@ -34,6 +48,7 @@ bool MessageBoxes::ask(const QString &text, const QString &title)
 {
     QMessageBox box(QMessageBox::Question, titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
+    widenForTitle(box);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -4,7 +4,12 @@
 
 class QWidget;
 
+class QMessageBox;
+
 namespace kovra::ui {
+
+// Makes a message box at least as wide as its title (and the window's buttons).
+void widenForTitle(QMessageBox &box);
 
 // Messages shown as modal message boxes over the active window.
 class MessageBoxes : public Messages {

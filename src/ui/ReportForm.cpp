@@ -7,36 +7,27 @@
 #include "ui/ReportProgress.h"
 
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 
 namespace kovra::ui {
 
-ReportForm::ReportForm(db::Database &db, const QString &caption, QWidget *parent) : QWidget(parent), m_db(db)
+ReportForm::ReportForm(db::Database &db, const QString &caption, QWidget *parent)
+    : QWidget(parent), m_db(db), m_kit(this, caption)
 {
-    setWindowTitle(caption);
-    auto *outer = new QVBoxLayout(this);
-    m_criteria = new QGridLayout;
-    outer->addLayout(m_criteria);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto button = [&](const QString &text, const QString &name) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        buttons->addWidget(b);
-        return b;
-    };
-    m_show = button(QStringLiteral("Show(F8)"), QStringLiteral("cmdShow"));
-    m_export = button(QStringLiteral("Export(F7)"), QStringLiteral("cmdExport"));
-    m_print = button(QStringLiteral("Print"), QStringLiteral("cmdPrint"));
-    m_exit = button(QStringLiteral("Exit(Esc)"), QStringLiteral("cmdExit"));
-    outer->addLayout(buttons);
-    outer->addStretch();
-    connect(m_show, &QPushButton::clicked, this, &ReportForm::showReport);
-    connect(m_export, &QPushButton::clicked, this, &ReportForm::exportReport);
-    connect(m_print, &QPushButton::clicked, this, &ReportForm::printReport);
-    connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
+    m_kit.section(QString(), 2, QStringLiteral("Criteria"));
+    m_show = m_kit.button({QStringLiteral("cmdShow"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { showReport(); }});
+    m_export = m_kit.button({QStringLiteral("cmdExport"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] { exportReport(); }});
+    m_print = m_kit.button({QStringLiteral("cmdPrint"), QStringLiteral("Print"), {}, [this] { printReport(); }});
+    m_exit = m_kit.button(Button::exit(QStringLiteral("cmdExit")));
+    m_kit.setConfirmOnDiscard(false);
+}
+
+bool ReportForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::Polish && !m_kit.isBuilt())
+        m_kit.build();
+    return QWidget::event(event);
 }
 
 std::optional<report::ReportLayout> ReportForm::prepare()
@@ -70,6 +61,8 @@ void ReportForm::showReport()
             return;
         m_viewer = FrmMG13::showReport(report, windowTitle());
     } catch (const report::Cancelled &) {
+    } catch (const Refusal &r) {
+        m_kit.refuse(r);
     } catch (const std::exception &e) {
         ShowError(e);
     }
@@ -81,6 +74,8 @@ void ReportForm::exportReport()
         if (auto report = build())
             ExportReport(this, *report);
     } catch (const report::Cancelled &) {
+    } catch (const Refusal &r) {
+        m_kit.refuse(r);
     } catch (const std::exception &e) {
         ShowError(e);
     }
@@ -92,6 +87,8 @@ void ReportForm::printReport()
         if (auto report = build())
             PrintReportText(this, *report, m_batch);
     } catch (const report::Cancelled &) {
+    } catch (const Refusal &r) {
+        m_kit.refuse(r);
     } catch (const std::exception &e) {
         ShowError(e);
     }
@@ -114,7 +111,7 @@ FrmMG13 *ShowReport(QWidget *parent, db::Database &db, const report::ReportLayou
     return nullptr;
 }
 
-bool ExportReport(QWidget *parent, const report::Report &report)
+bool ExportReport(QWidget *parent, const report::Report &report, const QString &defaultSuffix)
 {
     if (report.isEmpty()) {
         Messages::current().information(ReportProgress::noRecordsText());
@@ -124,7 +121,12 @@ bool ExportReport(QWidget *parent, const report::Report &report)
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".xlsx");
+        path += defaultSuffix;
+    return ExportReportTo(parent, report, path);
+}
+
+bool ExportReportTo(QWidget *parent, const report::Report &report, const QString &path)
+{
     try {
         ReportProgress progress(parent, QStringLiteral("Exporting..."));
         report.exportTo(path, progress.callback());
@@ -159,7 +161,6 @@ void ReportForm::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_F8: showReport(); return;
     case Qt::Key_F7: exportReport(); return;
-    case Qt::Key_Escape: close(); return;
     default: QWidget::keyPressEvent(event);
     }
 }

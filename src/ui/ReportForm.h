@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/Report.h"
+#include "ui/FormKit.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-class QGridLayout;
 class QPushButton;
 
 namespace kovra::db {
@@ -25,8 +25,12 @@ class FrmMG13;
 //
 // Runs the layout's query and opens a new viewer; null when cancelled or failed.
 FrmMG13 *ShowReport(QWidget *parent, db::Database &db, const report::ReportLayout &layout, const QString &caption);
-// Asks for a file (PDF, Excel, CSV or text) and writes the report to it.
-bool ExportReport(QWidget *parent, const report::Report &report);
+// Asks for a file (PDF, Excel, CSV or text) and writes the report to it; a
+// name without a suffix gets `defaultSuffix`. The one export flow of reports.
+bool ExportReport(QWidget *parent, const report::Report &report, const QString &defaultSuffix = QStringLiteral(".xlsx"));
+// Writes the report to `path` (its suffix says the format) with a progress
+// dialog, then says so; false when it failed (shown) or was cancelled.
+bool ExportReportTo(QWidget *parent, const report::Report &report, const QString &path);
 // The text print: report.txt in the program folder, then the batch file
 // ("print", "printcont", "printvou", "printview").
 bool PrintReportText(QWidget *parent, const report::Report &report, const QString &batch = QStringLiteral("print"));
@@ -34,25 +38,24 @@ bool PrintReportText(QWidget *parent, const report::Report &report, const QStrin
 // The shape every report form shares: its criteria on top, then "Show(F8)"
 // (the report in a new viewer), "Export(F7)" (a PDF, spreadsheet, CSV or text
 // file), "Print" (the text print: report.txt and the form's print batch) and
-// "Exit(Esc)". A form only declares its criteria and its report:
+// "Exit(Esc)". A form declares its criteria as fields of the kit and takes its
+// report (the query with its bound values) from a rules-side function:
 //
 //   class TrialBalanceForm : public ReportForm {
 //   public:
 //       TrialBalanceForm(db::Database &db, QWidget *parent = nullptr)
 //           : ReportForm(db, QStringLiteral("Trial Balance"), parent)
 //       {
-//           criteria()->addWidget(new QLabel("Date"), 0, 0);
-//           criteria()->addWidget(m_date = new QLineEdit, 0, 1);
+//           kit().field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Date")));
 //       }
 //   protected:
 //       std::optional<report::ReportLayout> prepare() override
 //       {
-//           report::ReportLayout l = trialBalanceLayout();   // columns, groups, title
-//           l.sql = "SELECT ... WHERE TRN_DATE <= ?";
-//           l.binds = {date};
-//           return l;   // or Messages::current().validation(...) and std::nullopt
+//           return accounts::trialBalanceReport(kit().date(QStringLiteral("Text1")));  // a Refusal for bad input
 //       }
 //   };
+//
+// The layout is built when the form is first shown (or by kit().build()).
 //
 // Without a subclass: new ReportForm(db, caption) then setPrepare(fn).
 class ReportForm : public QWidget {
@@ -66,7 +69,8 @@ public:
     // The batch file of the text print: "print" unless the form says otherwise.
     void setPrintBatch(const QString &batch) { m_batch = batch; }
 
-    QGridLayout *criteria() const { return m_criteria; }
+    // The criteria are declared on the kit before the form is shown.
+    FormKit &kit() { return m_kit; }
     QPushButton *showButton() const { return m_show; }
     QPushButton *exportButton() const { return m_export; }
     QPushButton *printButton() const { return m_print; }
@@ -90,6 +94,7 @@ protected:
     db::Database &database() const { return m_db; }
 
     void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     std::shared_ptr<report::Report> build();
@@ -97,7 +102,7 @@ private:
     db::Database &m_db;
     Prepare m_prepare;
     QString m_batch = QStringLiteral("print");
-    QGridLayout *m_criteria;
+    FormKit m_kit;
     QPushButton *m_show, *m_export, *m_print, *m_exit;
     QPointer<FrmMG13> m_viewer;
 };

@@ -15,6 +15,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QTableWidget>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 using namespace kovra;
@@ -252,8 +255,38 @@ private Q_SLOTS:
         list.Grid1_Click();
         QCOMPARE(attempts, 3);
         QCOMPARE(accounts.value(2), QStringLiteral("system"));
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Unable to Connect!")});
+        // The message used to name neither the company nor what to do.
+        QCOMPARE(rec.texts(), QStringList{unableToConnectText(list.Grid1->item(0, 2)->text())});
+        QVERIFY(rec.last().startsWith(QStringLiteral("Unable to Connect!\n")));
+        QVERIFY(rec.last().contains(QStringLiteral("DbAccountUSER2")));
         QCOMPARE(list.result(), int(QDialog::Rejected));
+    }
+
+    // A line without a database used to say "Database Service Not Started!";
+    // a database without the company's tables showed the engine's text.
+    void aCompanyWithoutDatabaseOrTablesSaysSo()
+    {
+        QTemporaryDir home;
+        const QByteArray old = qgetenv("KOVRA_HOME");
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        QFile list(QDir(home.path()).filePath(QStringLiteral("dblist.dbl")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("No Database||KOVRA\nEmpty Company|empty.db|KOVRA\n");
+        list.close();
+        db::DataSource empty;
+        empty.path = QDir(home.path()).filePath(QStringLiteral("empty.db"));
+        db::Database::open(empty, {}, QStringLiteral("KOVRA"), true);
+        ScopedRecorder rec;
+        Main m;
+        DbList companies(m);
+        companies.Grid1->setCurrentCell(0, 1);
+        companies.Grid1_Click();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("No database is named for the company \"No Database\"")), qPrintable(rec.last()));
+        companies.Grid1->setCurrentCell(1, 1);
+        companies.Grid1_Click();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("The company \"Empty Company\" has no tables")), qPrintable(rec.last()));
+        QVERIFY(rec.last().contains(QStringLiteral("--create-company")));
+        qputenv("KOVRA_HOME", old);
     }
 
     void serverRefusesUnknownAccounts()
@@ -268,7 +301,7 @@ private Q_SLOTS:
             DbList list(m);
             list.Grid1->setCurrentCell(0, 1);
             list.Grid1_Click();
-            QCOMPARE(rec.texts(), QStringList{QStringLiteral("Unable to Connect!")});
+            QCOMPARE(rec.texts(), QStringList{unableToConnectText(list.Grid1->item(0, 2)->text())});
         }
         // the third account is the one the server knows
         rec.clear();
@@ -378,6 +411,83 @@ private Q_SLOTS:
             QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
             QCOMPARE(m.session().LoginUser, QStringLiteral("ADMIN"));
             QCOMPARE(m.exchangeCombo()->currentText(), QStringLiteral("NSE"));
+        }
+        // The company file and the company list are readable by their owner only.
+        for (const char *file : {"demo.db", "dblist.dbl"})
+            QCOMPARE(int(QFile::permissions(QDir(home.path()).filePath(QLatin1String(file)))
+                         & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                            | QFileDevice::WriteOther | QFileDevice::ExeOther)),
+                     0);
+        qputenv("KOVRA_HOME", old);
+    }
+
+    // The company-creation command on a PostgreSQL server: the schema, its
+    // tables and rows, the company list's line, then the list and the login.
+    void companyCreatedOnTheServerReachesTheMainWindow()
+    {
+        if (!test::TestDb::onPostgres())
+            QSKIP("the server's company needs PostgreSQL (scripts/with-postgres)");
+        test::TestDb t; // the server's database; the new company gets a schema of its own
+        QTemporaryDir home;
+        const QByteArray old = qgetenv("KOVRA_HOME");
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        qputenv("KOVRA_DBACCOUNTUSER2", qgetenv("PGUSER"));
+        const QString owner = QStringLiteral("CO%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
+        CompanySpec spec;
+        spec.folder = home.path();
+        spec.name = QStringLiteral("Server Company");
+        spec.source = QStringLiteral("postgres:///") + qEnvironmentVariable("PGDATABASE");
+        spec.owner = owner;
+        spec.adminPassword = QStringLiteral("SERVE1A");
+        QVERIFY(createCompany(spec).contains(QStringLiteral("administrator ADMIN created")));
+        ScopedRecorder rec;
+        Driver d;
+        d.password = QStringLiteral("SERVE1A");
+        auto runner = d.install();
+        {
+            Main m;
+            m.startUp();
+            QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+            QCOMPARE(m.session().LoginUser, QStringLiteral("ADMIN"));
+            QCOMPARE(m.session().exchanges.size(), 4);
+        }
+        t->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(owner.toLower()));
+        qunsetenv("KOVRA_DBACCOUNTUSER2");
+        qputenv("KOVRA_HOME", old);
+    }
+
+    // The company selection completed the older user table before the login
+    // converted it, so the conversion never ran: its users could not log in
+    // and their clear-text passwords stayed. Through the list and the login.
+    void olderUserTableLogsInThroughTheCompanyList()
+    {
+        QTemporaryDir home;
+        const QByteArray old = qgetenv("KOVRA_HOME");
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        createDemoCompany(home.path(), QStringLiteral("DEMO12A"));
+        {
+            db::DataSource source;
+            source.path = QDir(home.path()).filePath(QStringLiteral("demo.db"));
+            auto db = db::Database::open(source, {}, QStringLiteral("KOVRA"));
+            db->exec(QStringLiteral("DROP TABLE {USERFILE}"));
+            db->exec(QStringLiteral("CREATE TABLE {USERFILE} (USERID VARCHAR(20), USERNAME VARCHAR(50), PASSWRD VARCHAR(20), "
+                                    "RECORDID VARCHAR(2))"));
+            db->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, PASSWRD, RECORDID) VALUES ('OLDHAND', 'Old Hand', "
+                                    "'old123', '00')"));
+        }
+        ScopedRecorder rec;
+        Driver d;
+        d.user = QStringLiteral("OLDHAND");
+        d.password = QStringLiteral("OLD123");
+        auto runner = d.install();
+        {
+            Main m;
+            m.startUp();
+            QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+            QCOMPARE(m.session().LoginUser, QStringLiteral("OLDHAND"));
+            QVERIFY(m.session().db().scalar(QStringLiteral("SELECT PASSWRD FROM {USERFILE} WHERE USERID = 'OLDHAND'")).isNull());
+            QCOMPARE(m.session().db().scalar(QStringLiteral("SELECT RECORDID1 FROM {USERFILE} WHERE USERID = 'OLDHAND'")).toString(),
+                     QStringLiteral("00"));
         }
         qputenv("KOVRA_HOME", old);
     }

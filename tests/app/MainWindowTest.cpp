@@ -1,6 +1,8 @@
 #include "ShellFixture.h"
 #include "TestMain.h"
 
+#include "core/Settings.h"
+
 #include "app/ShellRules.h"
 #include "app/forms/AboutForms.h"
 #include "schema/Schema.h"
@@ -10,6 +12,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 using namespace kovra;
@@ -174,6 +180,14 @@ private Q_SLOTS:
         QCOMPARE(m.Timer1.interval(), 180);
         QVERIFY(!m.TradeTimer.isActive());
 
+        QVERIFY(m.findChild<QWidget *>(QStringLiteral("Picture1"))->isVisibleTo(&m));
+        {
+            // Without banner text there is no empty strip, and the window takes the screen.
+            Main plain;
+            QVERIFY(!plain.findChild<QWidget *>(QStringLiteral("Picture1"))->isVisibleTo(&plain));
+            QCOMPARE(plain.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+        }
+
         // the about panel's link and its label blink together; a steady banner keeps the link shown
         frmAbout about;
         QCOMPARE(about.Timer1.interval(), 500);
@@ -187,6 +201,30 @@ private Q_SLOTS:
         qunsetenv("KOVRA_STEADYBANNER");
         QVERIFY(about.Label4->isVisibleTo(&about));
         QVERIFY(!about.Label12->isVisibleTo(&about));
+
+        // The blink follows the company's own setting, as the banner does (it used to read the general one only).
+        QTemporaryDir dir;
+        const QString conf = dir.filePath(QStringLiteral("kovra.conf"));
+        QFile f(conf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[general]\nBannerSpeed=2\n[company.ACM]\nSteadyBanner=1\n");
+        f.close();
+        qputenv("KOVRA_SETTINGS", conf.toUtf8());
+        about.showCompany(QStringLiteral("ACME"), QString(), QStringLiteral("ACM"));
+        about.Timer1_Timer();
+        about.Timer1_Timer();
+        const bool steady = about.Label4->isVisibleTo(&about);
+        about.showCompany(QStringLiteral("OTHER"), QString(), QStringLiteral("OTH"));
+        about.Timer1_Timer();
+        const bool first = about.Label4->isVisibleTo(&about);
+        about.Timer1_Timer();
+        const bool second = about.Label4->isVisibleTo(&about);
+        // A value of the [general] section used to be missed.
+        const QString general = Settings::value(QStringLiteral("BannerSpeed"));
+        qunsetenv("KOVRA_SETTINGS");
+        QCOMPARE(general, QStringLiteral("2"));
+        QVERIFY(steady);
+        QVERIFY(first != second);
     }
 };
 

@@ -133,6 +133,10 @@ private Q_SLOTS:
         QCOMPARE(form.loadedUser(), QStringLiteral("OPER"));
         QVERIFY(checked(form.Grid1, 1, 0));
         QVERIFY(!checked(form.Grid1, 1, 1));
+        // keystrokes that spell no user yet do not reload the grid (it used to reload on each one)
+        form.Combo1->setEditText(QStringLiteral("AD"));
+        QCOMPARE(form.loadedUser(), QStringLiteral("OPER"));
+        form.Combo1->setCurrentText(QStringLiteral("OPER"));
         // ticking a right of the main menu's row ticks it in every row
         form.Grid1->item(0, 3)->setCheckState(Qt::Checked);
         QVERIFY(checked(form.Grid1, form.Grid1->rowCount() - 1, 1));
@@ -263,6 +267,34 @@ private Q_SLOTS:
         f.addUser(QStringLiteral("OPER"), QStringLiteral("NEW123A"), QStringLiteral("01"));
         auto m = loggedIn(QStringLiteral("OPER"), QStringLiteral("NEW123A"));
         QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Trade Import")), QStringLiteral("10000"));
+    }
+
+    // A single-login user whose session was killed stayed locked out for good:
+    // the same machine logs in again, and the administrator clears the mark.
+    void aKilledSessionsMarkIsClearedByTheAdministrator()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        f.db().exec(QStringLiteral("UPDATE {USERFILE} SET MULTILOGIN = 'N' WHERE USERID = 'OPER'"));
+        app::MachineId a{QStringLiteral("WS1"), QStringLiteral("10.0.0.1")}, b{QStringLiteral("WS2"), QStringLiteral("10.0.0.2")};
+        QCOMPARE(runLogin(f.db(), QStringLiteral("OPER"), QStringLiteral("OPER12A"), a).outcome, LoginOutcome::Ok);
+        // killed: no log-out; the same machine comes back, another is refused
+        QCOMPARE(runLogin(f.db(), QStringLiteral("OPER"), QStringLiteral("OPER12A"), a).outcome, LoginOutcome::Ok);
+        QCOMPARE(runLogin(f.db(), QStringLiteral("OPER"), QStringLiteral("OPER12A"), b).outcome, LoginOutcome::MultipleLogin);
+
+        Session s;
+        s.con3 = f.t.openAnother();
+        FrmCreateUser form(s);
+        form.TxtLogonName->setText(QStringLiteral("oper"));
+        form.TxtLogonName_LostFocus();
+        QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label8"))->text(), a.address());
+        rec.answers = {false};
+        form.Command8->click();
+        QCOMPARE(machineMark(f.db(), QStringLiteral("OPER")), a.address());
+        form.Command8->click();
+        QCOMPARE(rec.last(), QStringLiteral("Login mark cleared"));
+        QCOMPARE(rec.shownInsideTransaction(), QStringList());
+        QCOMPARE(runLogin(f.db(), QStringLiteral("OPER"), QStringLiteral("OPER12A"), b).outcome, LoginOutcome::Ok);
     }
 
     void dataLockDateOfAnExchange()

@@ -1,6 +1,8 @@
 #include "CommonFixture.h"
 #include "TestMain.h"
 
+#include "core/Refusal.h"
+
 #include "common/DataLocks.h"
 #include "common/ShowError.h"
 
@@ -66,12 +68,11 @@ private Q_SLOTS:
             try {
                 IsTradeLocked(t.db(), QDate(2024, 3, 1), QStringLiteral("RAVI"), QString::fromLatin1(e));
                 QFAIL("an exchange without a lock rule was judged");
-            } catch (const db::DbError &err) {
-                QCOMPARE(err.kind(), db::DbError::Kind::BadInput);
+            } catch (const Refusal &err) {
                 QVERIFY(err.text().contains(QStringLiteral("No data lock rule")));
             }
         }
-        QVERIFY_THROWS_EXCEPTION(db::DbError, IsTradeLocked(t.db(), QDate(2024, 3, 1), QStringLiteral("NOBODY"), QStringLiteral("MCX")));
+        QVERIFY_THROWS_EXCEPTION(Refusal, IsTradeLocked(t.db(), QDate(2024, 3, 1), QStringLiteral("NOBODY"), QStringLiteral("MCX")));
         // what the operator reads through the central error handler
         ScopedRecorder rec;
         try {
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QDate lockDate(2023, 3, 31);
         QVERIFY(!IsVoucherLocked(t.db(), QStringLiteral("USE"), QDate(2000, 1, 1), QStringLiteral("RAVI"), lockDate));
         QCOMPARE(lockDate, QDate(2023, 3, 31));
-        QVERIFY_THROWS_EXCEPTION(db::DbError,
+        QVERIFY_THROWS_EXCEPTION(Refusal,
                                  IsVoucherLocked(t.db(), QStringLiteral("NCDEX"), QDate(2024, 1, 1), QStringLiteral("RAVI"), lockDate));
     }
 

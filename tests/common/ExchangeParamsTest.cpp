@@ -1,6 +1,8 @@
 #include "CommonFixture.h"
 #include "TestMain.h"
 
+#include "core/Refusal.h"
+
 #include "common/ExchangeParams.h"
 
 #include <QTest>
@@ -41,8 +43,8 @@ private Q_SLOTS:
         QCOMPARE(GetMtmDays(db, QStringLiteral("USE")), 0);
         QCOMPARE(GetContVouNo(db, QStringLiteral("USE")), QStringLiteral("N"));
         QCOMPARE(GetClearingMemberId(db, QStringLiteral("USE")), QString());
-        QVERIFY_THROWS_EXCEPTION(db::DbError, GetClearingBank(db, QStringLiteral("USE")));
-        QVERIFY_THROWS_EXCEPTION(db::DbError, GetTax1Control(db, QStringLiteral("nse")));
+        QVERIFY_THROWS_EXCEPTION(Refusal, GetClearingBank(db, QStringLiteral("USE")));
+        QVERIFY_THROWS_EXCEPTION(Refusal, GetTax1Control(db, QStringLiteral("nse")));
         // the switch of the NSE row counts for every exchange
         QCOMPARE(GetNotCrContra(db), QStringLiteral("Y"));
 
@@ -89,7 +91,7 @@ private Q_SLOTS:
         TestDb t;
         prepareCommon(t);
         QString h;
-        QVERIFY_THROWS_EXCEPTION(db::DbError, CheckClearingHouse(t.db(), QDate(2024, 1, 1), h));
+        QVERIFY_THROWS_EXCEPTION(Refusal, CheckClearingHouse(t.db(), QDate(2024, 1, 1), h));
         t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, CLEARING_HOUSE, STAMP_BUY_TYPE) VALUES ('NSE', 'NCL', 'B')"));
         QVERIFY(!CheckClearingHouse(t.db(), QDate(2030, 1, 1), h));
         QCOMPARE(h, QStringLiteral("NSE"));
@@ -97,7 +99,8 @@ private Q_SLOTS:
         QCOMPARE(h, QStringLiteral("C"));
     }
 
-    void loadFillsDefaultsAndKeepsTheLastEffectDate()
+    // An exchange without an effective date used to inherit the date and flag of the exchange loaded before.
+    void loadFillsDefaultsAndNeverInheritsAnEffectDate()
     {
         TestDb t;
         prepareCommon(t);
@@ -123,15 +126,15 @@ private Q_SLOTS:
         QCOMPARE(p.StaxPay, QString());
         QVERIFY(!p.VoucherFlag);
         QCOMPARE(p.BatchTime, QStringLiteral("0"));
-        QCOMPARE(p.SttEffectDate, QStringLiteral("01-10-2024")); // left as NSE's load set it
-        QVERIFY(p.SttEffectSet);
+        QCOMPARE(p.SttEffectDate, QString());
+        QVERIFY(!p.SttEffectSet);
 
         // "All" reads the report size only; any other spelling is an exchange
         LoadExchangeParams(t.db(), QStringLiteral("All"), p);
         QCOMPARE(p.RptSize, QStringLiteral("Maximum"));
         QCOMPARE(p.BatchTime, QStringLiteral("0"));
         const ExchangeParams before = p;
-        QVERIFY_THROWS_EXCEPTION(db::DbError, LoadExchangeParams(t.db(), QStringLiteral("ALL"), p));
+        QVERIFY_THROWS_EXCEPTION(Refusal, LoadExchangeParams(t.db(), QStringLiteral("ALL"), p));
         QCOMPARE(p.LocalIpDav, before.LocalIpDav);
         QCOMPARE(p.SttEffectDate, before.SttEffectDate);
     }

@@ -1,6 +1,8 @@
 #include "CommonFixture.h"
 #include "TestMain.h"
 
+#include "core/Refusal.h"
+
 #include "common/Lookups.h"
 
 #include <QTest>
@@ -27,9 +29,9 @@ private Q_SLOTS:
         QCOMPARE(GetPartyName(db, QStringLiteral("NOSUCH")), QString());
         QCOMPARE(GetPartyBranch(db, QStringLiteral("C001")), QStringLiteral("MUM"));
         QCOMPARE(GetPartyRm(db, QStringLiteral("C001")), QString());
-        QVERIFY_THROWS_EXCEPTION(db::DbError, GetPartyBranch(db, QStringLiteral("NOSUCH")));
-        QVERIFY_THROWS_EXCEPTION(db::DbError, GetPartyRm(db, QStringLiteral("NOSUCH")));
-        QVERIFY_THROWS_EXCEPTION(db::DbError, GetPartyGroup(db, QStringLiteral("NOSUCH")));
+        QVERIFY_THROWS_EXCEPTION(Refusal, GetPartyBranch(db, QStringLiteral("NOSUCH")));
+        QVERIFY_THROWS_EXCEPTION(Refusal, GetPartyRm(db, QStringLiteral("NOSUCH")));
+        QVERIFY_THROWS_EXCEPTION(Refusal, GetPartyGroup(db, QStringLiteral("NOSUCH")));
     }
 
     void gstStateFallsBackOnTheCompanyDefault()

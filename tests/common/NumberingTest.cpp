@@ -1,6 +1,8 @@
 #include "CommonFixture.h"
 #include "TestMain.h"
 
+#include "core/Refusal.h"
+
 #include "common/Numbering.h"
 
 #include <QProcess>
@@ -54,7 +56,7 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT LASTNO FROM {BILLNOFILE} WHERE BILLTYPE = 'CRV'")).toInt(), 1);
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {BILLNOFILE}")).toInt(), 4);
         // a type the counter cannot hold is refused on every engine
-        QVERIFY_THROWS_EXCEPTION(db::DbError, NextBillNo(db, QStringLiteral("JVSERIES123"), d1));
+        QVERIFY_THROWS_EXCEPTION(Refusal, NextBillNo(db, QStringLiteral("JVSERIES123"), d1));
     }
 
     void drawRollsBackWithTheCallersWork()
@@ -113,7 +115,7 @@ private Q_SLOTS:
         QCOMPARE(NextGstBillNo(db, QStringLiteral("PED"), QStringLiteral("27"), apr), qint64(51));
         QCOMPARE(NextGstBillNo(db, QStringLiteral("PND"), QStringLiteral("27"), QDate(2024, 5, 31)), qint64(61));
         QCOMPARE(NextGstBillNo(db, QStringLiteral("PND"), QStringLiteral("27"), QDate(2024, 6, 1)), qint64(1));
-        QVERIFY_THROWS_EXCEPTION(db::DbError, NextGstBillNo(db, QString(), QStringLiteral("27"), apr));
+        QVERIFY_THROWS_EXCEPTION(Refusal, NextGstBillNo(db, QString(), QStringLiteral("27"), apr));
     }
 
     // Two operators posting at once never receive the same number.

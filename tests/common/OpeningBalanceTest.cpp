@@ -1,6 +1,8 @@
 #include "CommonFixture.h"
 #include "TestMain.h"
 
+#include "core/Refusal.h"
+
 #include "common/OpeningBalance.h"
 
 #include <QTest>
@@ -53,8 +55,7 @@ private Q_SLOTS:
         try {
             SaveOpeningBalance(t.db(), QStringLiteral("NSE"), QStringLiteral("NOSUCH"), Decimal(-10), QDate(2024, 4, 1));
             QFAIL("an opening balance was saved for an unknown account");
-        } catch (const db::DbError &e) {
-            QCOMPARE(e.kind(), db::DbError::Kind::BadInput);
+        } catch (const Refusal &e) {
             QVERIFY(e.text().contains(QStringLiteral("NOSUCH")));
         }
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN}")).toInt(), 0);

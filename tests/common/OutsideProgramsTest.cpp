@@ -145,6 +145,8 @@ private Q_SLOTS:
         QTest::newRow("no recipient") << " ; " << "Bill" << "no recipient";
         QTest::newRow("not an address") << "client at example" << "Bill" << "not a mail address";
         QTest::newRow("header injection") << "client@example.test" << "Bill\r\nBcc: all@example.test" << "line break";
+        // The password used to go over a plain connection.
+        QTest::newRow("password without TLS") << "client@example.test" << "Bill" << "encrypted";
     }
     void mailFailuresAreReported()
     {
@@ -153,8 +155,8 @@ private Q_SLOTS:
         QFETCH(QString, words);
         TestDb t;
         prepareCommon(t);
-        t->exec(QStringLiteral("INSERT INTO {MSGSETUP} (SMTPHOST, SMTPUSER, SMTPPORT, SMTPSSL) VALUES ('127.0.0.1', 'office@broker.test', ?, 'N')"),
-                {freePort()});
+        t->exec(QStringLiteral("INSERT INTO {MSGSETUP} (SMTPHOST, SMTPUSER, SMTPPORT, SMTPSSL) VALUES ('127.0.0.1', 'office@broker.test', ?, ?)"),
+                {freePort(), QString(words == QLatin1String("encrypted") ? QStringLiteral("N") : QStringLiteral("Y"))});
         qputenv("KOVRA_SMTPPASSWORD", "not-to-be-shown");
         try {
             SendOutlookMail(t.db(), to, QString(), QString(), subject);

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "common/VoucherRelease.h"
+#include "core/Refusal.h"
 
 #include <QTest>
 
@@ -92,8 +93,8 @@ private Q_SLOTS:
         // the next payment voucher of the day takes the next number
         addVoucher(t, QStringLiteral("BPV"), 502, {{"C002", "75", nullptr}}, QStringLiteral("BANK01"));
         QCOMPARE(PostVouchers(t.db(), kDay, QStringLiteral("BPV"), QStringLiteral("NSE"), 502, options()), QStringLiteral("BPV2-0104"));
-        // released rows are never released again; the call still uses up a number
-        QCOMPARE(PostVouchers(t.db(), kDay, QStringLiteral("BPV"), QStringLiteral("NSE"), 502, options()), QStringLiteral("BPV3-0104"));
+        // released rows are never released again, and the call draws no number
+        QCOMPARE(PostVouchers(t.db(), kDay, QStringLiteral("BPV"), QStringLiteral("NSE"), 502, options()), QString());
         QCOMPARE(count(t, QStringLiteral("PARTYTRN"), QStringLiteral("CONTROLNO = 502")), 2);
     }
 
@@ -176,8 +177,7 @@ private Q_SLOTS:
             else
                 PostDayVouchers(t.db(), kDay, type, QStringLiteral("NSE"), 801, series, options());
             QFAIL("the voucher was released");
-        } catch (const db::DbError &e) {
-            QCOMPARE(e.kind(), db::DbError::Kind::BadInput);
+        } catch (const Refusal &e) {
             QVERIFY2(e.text().contains(message), qPrintable(e.text()));
             QVERIFY(e.text().contains(QStringLiteral("not released")));
         }
@@ -210,6 +210,47 @@ private Q_SLOTS:
             QCOMPARE(count(t, QStringLiteral("VOUFILE"), QStringLiteral("VOUNO = 'UnPosted'")), 2);
         }
         QCOMPARE(ledger(t, QStringLiteral("BPV1-0104")).size(), 4);
+    }
+
+    // Releasing a voucher again used to draw a number and log the ledger rows a
+    // second time; the series release also stamped the released rows with the
+    // new number, cutting them off their ledger rows.
+    void aReleasedVoucherIsNeverReleasedAgain_data()
+    {
+        QTest::addColumn<QString>("series");
+        QTest::newRow("ordinary release") << QString();
+        QTest::newRow("series release") << QStringLiteral("MAIN");
+    }
+    void aReleasedVoucherIsNeverReleasedAgain()
+    {
+        QFETCH(QString, series);
+        TestDb t;
+        company(t);
+        if (!series.isEmpty())
+            t->exec(QStringLiteral("INSERT INTO {VOU_SERIES} (SERIES, VOUTYPE, MONTHLY) VALUES ('MAIN', 'BPV', 'Y')"));
+        addVoucher(t, QStringLiteral("BPV"), 701, {{"C001", "100", nullptr}}, QStringLiteral("BANK01"), series);
+        auto release = [&] {
+            return series.isEmpty() ? PostVouchers(t.db(), kDay, QStringLiteral("BPV"), QStringLiteral("NSE"), 701, options())
+                                    : PostDayVouchers(t.db(), kDay, QStringLiteral("BPV"), QStringLiteral("NSE"), 701, series,
+                                                      options());
+        };
+        const QString first = release();
+        QVERIFY(!first.isEmpty());
+        const int logged = count(t, QStringLiteral("VOUFILE_LOG"));
+        const int numbers = count(t, QStringLiteral("BILLNOFILE"));
+        QCOMPARE(release(), QString());
+        QCOMPARE(count(t, QStringLiteral("VOUFILE_LOG")), logged);
+        QCOMPARE(count(t, QStringLiteral("BILLNOFILE")), numbers);
+        QCOMPARE(count(t, QStringLiteral("VOUFILE"), QStringLiteral("VOUNO = '%1'").arg(first)), 1);
+        QCOMPARE(ledger(t, first).size(), 2);
+
+        // A second voucher row of the same control number entered later is released alone.
+        addVoucher(t, QStringLiteral("BPV"), 701, {{"C002", "40", nullptr}}, QStringLiteral("BANK01"), series);
+        const QString second = release();
+        QVERIFY(!second.isEmpty() && second != first);
+        QCOMPARE(count(t, QStringLiteral("VOUFILE"), QStringLiteral("VOUNO = '%1'").arg(first)), 1);
+        QCOMPARE(count(t, QStringLiteral("VOUFILE"), QStringLiteral("VOUNO = '%1'").arg(second)), 1);
+        QCOMPARE(count(t, QStringLiteral("VOUFILE_LOG")), logged + 2);
     }
 
     void seriesPostingSumsContraRowsPerAccount()

@@ -46,7 +46,7 @@ private Q_SLOTS:
         addClients(t.db());
         ScopedRecorder rec;
         QList<int> counts;
-        const auto result = BranchUpdate::run(t.db(), fixture("client_branch_update.txt"), rec, [&](int n) { counts << n; });
+        const auto result = BranchUpdate::run(t.db(), fixture("client_branch_update.txt"), [&](int n) { counts << n; });
         QVERIFY(result.ran);
         QCOMPARE(result.lines, 9);
         QCOMPARE(counts.last(), 9);
@@ -62,11 +62,13 @@ private Q_SLOTS:
                                                  QStringLiteral("line 7: Invalid Branch Code B99"),
                                                  QStringLiteral("line 8: Invalid RM Code R99"),
                                                  QStringLiteral("line 9: Branch Code or RM Code missing")}));
-        QCOMPARE(rec.shown.first().text, QStringLiteral("file Import Successfully....."));
-        QVERIFY(rec.last().contains(QStringLiteral("line 7: Invalid Branch Code B99")));
+        const QStringList told = BranchUpdate::report(result);
+        QCOMPARE(told.first(), QStringLiteral("file Import Successfully....."));
+        QVERIFY(told.last().contains(QStringLiteral("line 7: Invalid Branch Code B99")));
     }
 
-    void anEmptyLineRollsTheRunBack()
+    // An empty line used to refuse the whole file; it is passed over, as the contract files do.
+    void anEmptyLineIsPassedOver()
     {
         test::TestDb t;
         test::prepareClientCompany(t.db());
@@ -76,13 +78,13 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("C001|B02|R07\n\nC002|B02|\n");
         f.close();
-        ScopedRecorder rec;
-        const auto result = BranchUpdate::run(t.db(), path, rec);
-        QVERIFY(!result.ran);
-        QCOMPARE(result.lines, 2);
-        QCOMPARE(branchAndRm(t.db(), "C001"), QStringLiteral("HO/RM1"));
-        QCOMPARE(rec.shown.size(), 1);
-        QCOMPARE(rec.shown.first().title, QStringLiteral("Error"));
+        const auto result = BranchUpdate::run(t.db(), path);
+        QVERIFY(result.ran);
+        QCOMPARE(result.lines, 3);
+        QCOMPARE(result.applied, 2);
+        QCOMPARE(result.notApplied, QStringList());
+        QCOMPARE(branchAndRm(t.db(), "C001"), QStringLiteral("B02/R07"));
+        QCOMPARE(branchAndRm(t.db(), "C002"), QStringLiteral("B02/RM1"));
         QCOMPARE(t->transactionDepth(), 0);
     }
 
@@ -90,11 +92,9 @@ private Q_SLOTS:
     {
         test::TestDb t;
         test::prepareClientCompany(t.db());
-        ScopedRecorder rec;
-        QVERIFY(!BranchUpdate::run(t.db(), QString(), rec).ran);
-        QVERIFY(rec.shown.isEmpty());
-        QVERIFY(!BranchUpdate::run(t.db(), t.folder() + QStringLiteral("/missing.txt"), rec).ran);
-        QCOMPARE(rec.shown.size(), 1);
+        QVERIFY(!BranchUpdate::run(t.db(), QString()).ran);
+        QVERIFY(BranchUpdate::report(BranchUpdate::run(t.db(), QString())).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(Refusal, BranchUpdate::run(t.db(), t.folder() + QStringLiteral("/missing.txt")));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "ClientFixture.h"
+#include "MastersTestSupport.h"
 #include "TestMain.h"
 
 #include "masters/ClientDelete.h"
@@ -47,7 +48,7 @@ private Q_SLOTS:
         test::TestDb t;
         test::prepareClientCompany(t.db());
         ScopedRecorder rec;
-        ClientSave::save(t.db(), test::newClient(), test::saveContext(), rec);
+        test::saveClient(t.db(), test::newClient(), test::saveContext(), rec);
         const QString ledger = QStringLiteral("INSERT INTO {PARTYTRN} (PARTY_CD, NARR, DEBIT, CREDIT) VALUES (?, ?, 10, 0)");
         if (entry == QLatin1String("trade")) {
             t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (CLIENTCODE) VALUES ('C001')"));
@@ -61,8 +62,10 @@ private Q_SLOTS:
         }
         const int before = leftovers(t.db());
         rec.clear();
-        QVERIFY(!ClientDelete::remove(t.db(), QStringLiteral("C001"), QStringLiteral("CC001"), QStringLiteral("DC001"), rec));
-        QCOMPARE(rec.texts(), QStringList{message});
+        const auto refusal = test::refusalOf(
+            [&] { ClientDelete::remove(t.db(), QStringLiteral("C001"), QStringLiteral("CC001"), QStringLiteral("DC001")); });
+        QVERIFY(refusal);
+        QCOMPARE(refusal->text(), message);
         QCOMPARE(leftovers(t.db()), before);
     }
 
@@ -71,20 +74,15 @@ private Q_SLOTS:
         test::TestDb t;
         test::prepareClientCompany(t.db());
         ScopedRecorder rec;
-        ClientSave::save(t.db(), test::newClient(), test::saveContext(), rec);
+        test::saveClient(t.db(), test::newClient(), test::saveContext(), rec);
         // Opening balances of the client and of a margin head do not block the delete.
         t->exec(QStringLiteral("INSERT INTO {PARTYTRN} (PARTY_CD, NARR, EXCHANGE, CREDIT) VALUES ('CC001', 'Op.Balance', 'NSE', 5)"));
         t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('OTHER', 'KEEP ME')"));
         QVERIFY(leftovers(t.db()) > 0);
 
-        rec.clear();
-        rec.answers = {false};
-        QVERIFY(!ClientDelete::remove(t.db(), QStringLiteral(" C001 "), QStringLiteral("CC001"), QStringLiteral("DC001"), rec));
+        ClientDelete::check(t.db(), QStringLiteral(" C001 "), QStringLiteral("CC001"), QStringLiteral("DC001"));
         QVERIFY(leftovers(t.db()) > 0);
-
-        rec.clear();
-        QVERIFY(ClientDelete::remove(t.db(), QStringLiteral(" C001 "), QStringLiteral("CC001"), QStringLiteral("DC001"), rec));
-        QCOMPARE(rec.last(), QStringLiteral("Client Details Removed Successfully"));
+        ClientDelete::remove(t.db(), QStringLiteral(" C001 "), QStringLiteral("CC001"), QStringLiteral("DC001"));
         QCOMPARE(leftovers(t.db()), 0);
         QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST}")), 1);
         // The audit copies stay.
@@ -96,12 +94,12 @@ private Q_SLOTS:
         test::TestDb t;
         test::prepareClientCompany(t.db());
         ScopedRecorder rec;
-        ClientSave::save(t.db(), test::newClient(), test::saveContext(), rec);
+        test::saveClient(t.db(), test::newClient(), test::saveContext(), rec);
         const int before = leftovers(t.db());
         // The checks read three statements; fail in the middle of the deletes.
         t->failStatement(8);
         QVERIFY_THROWS_EXCEPTION(std::exception, ClientDelete::remove(t.db(), QStringLiteral("C001"), QStringLiteral("CC001"),
-                                                                     QStringLiteral("DC001"), rec));
+                                                                     QStringLiteral("DC001")));
         t->failStatement(0);
         QCOMPARE(leftovers(t.db()), before);
     }

@@ -2,6 +2,9 @@
 
 #include "TestDb.h"
 
+#include "core/Messages.h"
+#include "core/Refusal.h"
+
 #include "masters/ClientRecord.h"
 #include "masters/ClientSave.h"
 
@@ -22,6 +25,33 @@ inline void prepareClientCompany(db::Database &db)
     db.exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, ACOPENCHARGEYN, RMCODE) VALUES ('B02', 'N', 'RM2')"));
     db.exec(QStringLiteral("INSERT INTO {RMMASTER} (RMCODE) VALUES ('RM1')"));
     db.exec(QStringLiteral("INSERT INTO {RMMASTER} (RMCODE) VALUES ('R07')"));
+}
+
+// How a save ended, as the client form sees it.
+struct ClientSaveResult {
+    enum class Outcome { Nothing, Refused, Saved };
+    Outcome outcome = Outcome::Nothing;
+    QString focus; // the column whose box a refusal focuses
+};
+
+// The save as the client form runs it: the PAN question and a refusal go to
+// `messages`, success says so.
+inline ClientSaveResult saveClient(db::Database &db, const masters::ClientForm &form, const masters::ClientSaveContext &context,
+                                   Messages &messages)
+{
+    try {
+        const bool saved = masters::ClientSave::save(db, form, context, [&](const QString &question) {
+            return messages.ask(question, QStringLiteral("Validate"));
+        });
+        if (!saved)
+            return {form.code.trimmed().isEmpty() ? ClientSaveResult::Outcome::Nothing : ClientSaveResult::Outcome::Refused,
+                    form.code.trimmed().isEmpty() ? QString() : QStringLiteral("ITAXNO")};
+    } catch (const Refusal &r) {
+        r.show(messages);
+        return {ClientSaveResult::Outcome::Refused, r.field()};
+    }
+    messages.information(QStringLiteral("Client Details Saved Successfully"));
+    return {ClientSaveResult::Outcome::Saved, QString()};
 }
 
 inline masters::ClientSaveContext saveContext()

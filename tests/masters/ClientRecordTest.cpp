@@ -45,10 +45,13 @@ private Q_SLOTS:
             {QStringLiteral("POA_FUND"), QStringLiteral("N")},    {QStringLiteral("POA_SEC"), QStringLiteral("N")},
             {QStringLiteral("ACTIVEFLAG"), QStringLiteral("1111")},
         };
+        // A coded list without a code shows its blank item (it used to keep the client shown before).
+        const QStringList coded = {"OCCUPATION", "NATIONALITY", "UCCSTATECD", "UCCCOUNTRYCD", "GROSSINCOMERANGE", "PEP"};
         for (auto it = view.party.begin(); it != view.party.end(); ++it)
-            QCOMPARE(it.key() + QLatin1Char('=') + it.value(), it.key() + QLatin1Char('=') + defaults.value(it.key()));
-        for (const char *coded : {"OCCUPATION", "NATIONALITY", "UCCSTATECD", "UCCCOUNTRYCD", "GROSSINCOMERANGE", "PEP"})
-            QVERIFY2(!view.party.contains(QString::fromLatin1(coded)), coded);
+            if (!coded.contains(it.key()))
+                QCOMPARE(it.key() + QLatin1Char('=') + it.value(), it.key() + QLatin1Char('=') + defaults.value(it.key()));
+        for (const QString &c : coded)
+            QVERIFY2(view.party.value(c, kAbsent).trimmed().isEmpty(), qPrintable(c));
     }
 
     void storedValuesShowAsTheFormShowsThem_data()
@@ -73,14 +76,17 @@ private Q_SLOTS:
         QTest::newRow("stored category wins") << "UCICATG" << QVariant("NRI") << "UCICATG" << "NRI";
         QTest::newRow("occupation 99") << "OCCUPATION" << QVariant("99") << "OCCUPATION" << "99-Others (please specify)";
         QTest::newRow("occupation 4") << "OCCUPATION" << QVariant("4") << "OCCUPATION" << "4-Business";
-        QTest::newRow("occupation 0 selects nothing") << "OCCUPATION" << QVariant("0") << "OCCUPATION" << kAbsent;
+        // A stored code the list lacks shows as itself (it used to leave the list as it was).
+        QTest::newRow("occupation 0 shows as itself") << "OCCUPATION" << QVariant("0") << "OCCUPATION" << "0";
         QTest::newRow("nationality 2") << "NATIONALITY" << QVariant("2") << "NATIONALITY" << "2-Other (please specify)";
         QTest::newRow("state 99") << "UCCSTATECD" << QVariant("99") << "UCCSTATECD" << "99-Others (please specify)";
         QTest::newRow("state 37") << "UCCSTATECD" << QVariant("37") << "UCCSTATECD" << "37-Telangana";
         QTest::newRow("state 5") << "UCCSTATECD" << QVariant("5") << "UCCSTATECD" << "5-Bihar";
         QTest::newRow("country 85") << "UCCCOUNTRYCD" << QVariant("85") << "UCCCOUNTRYCD" << "85-India";
-        QTest::newRow("country 187 selects nothing") << "UCCCOUNTRYCD" << QVariant("187") << "UCCCOUNTRYCD" << kAbsent;
-        QTest::newRow("income 0 selects nothing") << "GROSSINCOMERANGE" << QVariant("0") << "GROSSINCOMERANGE" << kAbsent;
+        // A country other than India used to show as India, and the next save wrote India over it.
+        QTest::newRow("country 187 is the United Kingdom") << "UCCCOUNTRYCD" << QVariant("187") << "UCCCOUNTRYCD" << "187-United Kingdom";
+        QTest::newRow("country 999 shows as itself") << "UCCCOUNTRYCD" << QVariant("999") << "UCCCOUNTRYCD" << "999";
+        QTest::newRow("income 0 shows as itself") << "GROSSINCOMERANGE" << QVariant("0") << "GROSSINCOMERANGE" << "0";
         QTest::newRow("income 6") << "GROSSINCOMERANGE" << QVariant("6") << "GROSSINCOMERANGE" << "6-More than Rs. 1 Crore";
         QTest::newRow("PEP 0") << "PEP" << QVariant("0") << "PEP" << "0- Not a PEP";
     }
@@ -144,9 +150,12 @@ private Q_SLOTS:
         QCOMPARE(view.fixes.value(QStringLiteral("DAILYMARGINACCOUNTCODE")), QString());
         QCOMPARE(view.fixes.value(QStringLiteral("INTROCODE")), QStringLiteral("INT1"));
         QCOMPARE(view.fixes.value(QStringLiteral("INTROPER")), QStringLiteral("2.5"));
-        // The tax switches and the MTM account keep what the form showed.
-        for (const char *kept : {"TAX1APPLIED", "STAXTURNFLAG", "GST", "MTMACCOUNTCODE", "MARGINACCOUNT"})
+        // The tax switches keep what the form showed.
+        for (const char *kept : {"TAX1APPLIED", "STAXTURNFLAG", "GST"})
             QVERIFY2(!view.fixes.contains(QString::fromLatin1(kept)), kept);
+        // The daily MTM and security accounts used to keep the previous client's, saved then with the new one.
+        QCOMPARE(view.fixes.value(QStringLiteral("MTMACCOUNTCODE"), kAbsent), QString());
+        QCOMPARE(view.fixes.value(QStringLiteral("MARGINACCOUNT"), kAbsent), QString());
     }
 
     void viewsAreRecordedUnlessTheCompanySkipsThem()

@@ -6,7 +6,11 @@
 #include "core/Decimal.h"
 #include "core/Messages.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QTest>
+#include <QTextStream>
+#include <QThread>
 
 using namespace kovra;
 using namespace kovra::masters;
@@ -39,6 +43,36 @@ void chargeOpeningFee(db::Database &db, bool withControlAccount)
 }
 
 
+// Saves new clients N001..Nnn as one operator would, after the start barrier
+// (a file the parent creates) so that two processes really overlap; prints
+// "code saved" or "code refused <text>".
+int saveNewClients(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    const QString barrier = args.value(2);
+    const int n = args.value(3).toInt();
+    const QString name = args.value(4);
+    for (int i = 0; i < 6000 && !QFile::exists(barrier); ++i)
+        QThread::msleep(5);
+    QTextStream out(stdout);
+    for (int i = 1; i <= n; ++i) {
+        ClientForm form = test::newClient(QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')));
+        form.party[QStringLiteral("PAR_NAME")] = name;
+        form.party[QStringLiteral("ITAXNO")] = QString();
+        for (const char *account : {"CASHMARGINACCOUNTCODE", "DAILYMARGINACCOUNTCODE", "SHORTCODE"})
+            form.fixes[QLatin1String(account)] = QString();
+        try {
+            ClientSave::save(*db, form, test::saveContext(), {});
+            out << form.code << " saved\n";
+        } catch (const Refusal &r) {
+            out << form.code << " refused " << r.text() << '\n';
+        }
+    }
+    return 0;
+}
+
+KOVRA_CHILD(saveNewClients, saveNewClients)
+
 class ClientSaveTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -48,7 +82,7 @@ private Q_SLOTS:
         test::prepareClientCompany(t.db());
         ScopedRecorder rec;
         const ClientForm form = test::newClient();
-        QCOMPARE(ClientSave::save(t.db(), form, test::saveContext(), rec).outcome, ClientSaveResult::Outcome::Saved);
+        QCOMPARE(test::saveClient(t.db(), form, test::saveContext(), rec).outcome, test::ClientSaveResult::Outcome::Saved);
         QCOMPARE(rec.last(), QStringLiteral("Client Details Saved Successfully"));
 
         const ClientView view = ClientRecord::show(t.db(), QStringLiteral("C001"), QStringLiteral("NSE"));
@@ -90,7 +124,7 @@ private Q_SLOTS:
         test::TestDb t;
         test::prepareClientCompany(t.db());
         ScopedRecorder rec;
-        ClientSave::save(t.db(), test::newClient(), test::saveContext(), rec);
+        test::saveClient(t.db(), test::newClient(), test::saveContext(), rec);
 
         ClientForm mcx = test::shownClient(t.db(), QStringLiteral("C001"), QStringLiteral("MCX"), test::newClient().exchanges);
         mcx.fixes[QStringLiteral("BROKERAGEMETHOD")] = QStringLiteral("Pay");
@@ -100,7 +134,7 @@ private Q_SLOTS:
         mcx.fixes[QStringLiteral("EXPFLAG")] = QStringLiteral("N");
         mcx.party[QStringLiteral("PAR_NAME")] = QStringLiteral("ASHA TRADERS LLP");
         mcx.party[QStringLiteral("BRANCHIND")] = QString();
-        QCOMPARE(ClientSave::save(t.db(), mcx, test::saveContext(), rec).outcome, ClientSaveResult::Outcome::Saved);
+        QCOMPARE(test::saveClient(t.db(), mcx, test::saveContext(), rec).outcome, test::ClientSaveResult::Outcome::Saved);
 
         auto setting = [&](const char *column, const char *exchange) {
             return t->scalar(QStringLiteral("SELECT %1 FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = 'C001' AND EXCHANGE = ?")
@@ -140,16 +174,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("empty name") << "noName" << "Client Name is Mandatory" << "Text2";
+        QTest::newRow("empty name") << "noName" << "Client Name is Mandatory" << "PAR_NAME";
         QTest::newRow("PAN of another client, answered No")
-            << "duplicatePan" << "Specified PAN No Already Entered for Client: X001" << "Text25";
-        QTest::newRow("disabled without a reason") << "noReason" << "Reason for Client Disable is Mandatory!" << "";
-        QTest::newRow("introducer not an account") << "badIntroducer" << "Sprcified Introducer Code does not exist!" << "";
-        QTest::newRow("short code of another client") << "shortCode" << "Short Code Already exist in code X001" << "";
+            << "duplicatePan" << "Specified PAN No Already Entered for Client: X001" << "ITAXNO";
+        QTest::newRow("disabled without a reason") << "noReason" << "Reason for Client Disable is Mandatory!" << "REASON";
+        QTest::newRow("introducer not an account") << "badIntroducer" << "Sprcified Introducer Code does not exist!" << "INTROCODE";
+        QTest::newRow("short code of another client") << "shortCode" << "Short Code Already exist in code X001" << "SHORTCODE";
         QTest::newRow("cash margin account exists")
-            << "cashAccount" << "Specified \"Cash Margin A/c Already Exist\"" << "Text21";
-        QTest::newRow("MTM account exists") << "mtmAccount" << "Specified \"Daily MTM A/c Already Exist\"" << "Text23";
-        QTest::newRow("branch not in the branch master") << "noBranch" << "Invalid Branch Code B77" << "Text12";
+            << "cashAccount" << "Specified \"Cash Margin A/c Already Exist\"" << "CASHMARGINACCOUNTCODE";
+        QTest::newRow("MTM account exists") << "mtmAccount" << "Specified \"Daily MTM A/c Already Exist\"" << "MTMACCOUNTCODE";
+        QTest::newRow("branch not in the branch master") << "noBranch" << "Invalid Branch Code B77" << "BRANCHIND";
         QTest::newRow("opening charge without control account")
             << "noControlAccount" << "Opening Charge Control A/c Not Defined in Parameters" << "";
     }
@@ -185,8 +219,8 @@ private Q_SLOTS:
 
         ScopedRecorder rec;
         rec.defaultAnswer = false;
-        const auto result = ClientSave::save(t.db(), form, test::saveContext(), rec);
-        QCOMPARE(result.outcome, ClientSaveResult::Outcome::Refused);
+        const auto result = test::saveClient(t.db(), form, test::saveContext(), rec);
+        QCOMPARE(result.outcome, test::ClientSaveResult::Outcome::Refused);
         QCOMPARE(result.focus, focus);
         QCOMPARE(rec.texts(), QStringList{message});
         QCOMPARE(snapshot(t.db()), before);
@@ -200,14 +234,14 @@ private Q_SLOTS:
         // A margin head may share the PAN without a question.
         t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, ITAXNO) VALUES ('CX9', 'SM-OTHER', 'ABCPA1234K')"));
         ScopedRecorder rec;
-        QCOMPARE(ClientSave::save(t.db(), test::newClient(), test::saveContext(), rec).outcome, ClientSaveResult::Outcome::Saved);
+        QCOMPARE(test::saveClient(t.db(), test::newClient(), test::saveContext(), rec).outcome, test::ClientSaveResult::Outcome::Saved);
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Client Details Saved Successfully")});
 
         // Another client with the PAN asks; Yes saves.
         rec.clear();
         rec.defaultAnswer = true;
-        QCOMPARE(ClientSave::save(t.db(), test::newClient(QStringLiteral("C002")), test::saveContext(), rec).outcome,
-                 ClientSaveResult::Outcome::Refused); // its margin accounts now exist
+        QCOMPARE(test::saveClient(t.db(), test::newClient(QStringLiteral("C002")), test::saveContext(), rec).outcome,
+                 test::ClientSaveResult::Outcome::Refused); // its margin accounts now exist
         QCOMPARE(rec.shown.first().text, QStringLiteral("Specified PAN No Already Entered for Client: C001"));
         QVERIFY(rec.shown.first().question);
         ClientForm second = test::newClient(QStringLiteral("C002"));
@@ -215,13 +249,13 @@ private Q_SLOTS:
         second.fixes[QStringLiteral("DAILYMARGINACCOUNTCODE")] = QString();
         second.fixes[QStringLiteral("SHORTCODE")] = QString();
         rec.clear();
-        QCOMPARE(ClientSave::save(t.db(), second, test::saveContext(), rec).outcome, ClientSaveResult::Outcome::Saved);
+        QCOMPARE(test::saveClient(t.db(), second, test::saveContext(), rec).outcome, test::ClientSaveResult::Outcome::Saved);
         // The client's own row never counts.
         rec.clear();
         ClientForm again = test::shownClient(t.db(), QStringLiteral("C001"), QStringLiteral("NSE"), second.exchanges);
         again.code = QStringLiteral("C001");
         t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET ITAXNO = 'ZZZPZ9999Z' WHERE PAR_CODE = 'C002'"));
-        QCOMPARE(ClientSave::save(t.db(), again, test::saveContext(), rec).outcome, ClientSaveResult::Outcome::Saved);
+        QCOMPARE(test::saveClient(t.db(), again, test::saveContext(), rec).outcome, test::ClientSaveResult::Outcome::Saved);
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Client Details Saved Successfully")});
     }
 
@@ -249,14 +283,14 @@ private Q_SLOTS:
         test::TestDb t;
         test::prepareClientCompany(t.db());
         ScopedRecorder rec;
-        ClientSave::save(t.db(), test::newClient(), test::saveContext(), rec);
+        test::saveClient(t.db(), test::newClient(), test::saveContext(), rec);
         if (billsToday)
             t->exec(QStringLiteral("INSERT INTO {CUBILL} (CLIENTID, BDATE) VALUES ('Z9', ?)"), {t->serverDate()});
         ClientForm form = test::shownClient(t.db(), QStringLiteral("C001"), QStringLiteral("NSE"), {QStringLiteral("NSE")});
         form.party[QStringLiteral("BRANCHIND")] = branch;
         form.party[QStringLiteral("GSTSTATECODE")] = gstState;
         rec.clear();
-        ClientSave::save(t.db(), form, test::saveContext(), rec);
+        test::saveClient(t.db(), form, test::saveContext(), rec);
         QCOMPARE(rec.last(), message);
         QCOMPARE(stored(t.db(), QStringLiteral("BRANCHIND")), billsToday ? QStringLiteral("HO") : branch);
     }
@@ -298,7 +332,7 @@ private Q_SLOTS:
         ClientForm form = test::newClient();
         form.party[field] = text;
         ScopedRecorder rec;
-        QCOMPARE(ClientSave::save(t.db(), form, test::saveContext(), rec).outcome, ClientSaveResult::Outcome::Saved);
+        QCOMPARE(test::saveClient(t.db(), form, test::saveContext(), rec).outcome, test::ClientSaveResult::Outcome::Saved);
         QCOMPARE(stored(t.db(), column), expected);
         if (expected.isEmpty())
             QVERIFY(t->scalar(QStringLiteral("SELECT %1 FROM {CUPARTYMST} WHERE PAR_CODE = 'C001'").arg(column)).isNull());
@@ -322,7 +356,7 @@ private Q_SLOTS:
         ClientForm form = test::newClient();
         form.fixes[QStringLiteral("OPBAL")] = text;
         ScopedRecorder rec;
-        ClientSave::save(t.db(), form, test::saveContext(), rec);
+        test::saveClient(t.db(), form, test::saveContext(), rec);
         QCOMPARE(Decimal::fromVariant(t->scalar(QStringLiteral("SELECT OPBAL FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = 'C001' "
                                                                 "AND EXCHANGE = 'NSE'"))).toString(), opbal);
         const Decimal amount = Decimal::fromString(opbal);
@@ -338,7 +372,7 @@ private Q_SLOTS:
         test::prepareClientCompany(t.db());
         chargeOpeningFee(t.db(), true);
         ScopedRecorder rec;
-        ClientSave::save(t.db(), test::newClient(), test::saveContext(), rec);
+        test::saveClient(t.db(), test::newClient(), test::saveContext(), rec);
         const QString journal = QStringLiteral("JV1-") + t->serverDate().toString(QStringLiteral("ddMM"));
         auto q = t->query(QStringLiteral("SELECT PARTY_CD, DEBIT, CREDIT, BILLNO, CONTROLNO, SEGMENT FROM {PARTYTRN} "
                                          "WHERE NARR = 'A/c Opening Charges' ORDER BY PARTY_CD"));
@@ -355,7 +389,7 @@ private Q_SLOTS:
                       {journal, *controls.begin()}), 2);
 
         ClientForm again = test::shownClient(t.db(), QStringLiteral("C001"), QStringLiteral("NSE"), {QStringLiteral("NSE")});
-        ClientSave::save(t.db(), again, test::saveContext(), rec);
+        test::saveClient(t.db(), again, test::saveContext(), rec);
         QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE NARR = 'A/c Opening Charges'")), 2);
     }
 
@@ -378,9 +412,51 @@ private Q_SLOTS:
         (field == QLatin1String("INTAMT") ? form.fixes : form.party)[field] = text;
         const QStringList before = snapshot(t.db());
         ScopedRecorder rec;
-        QVERIFY_THROWS_EXCEPTION(std::exception, ClientSave::save(t.db(), form, test::saveContext(), rec));
+        // Used to fail inside the save's transaction as a database error: now refused before it, naming the box.
+        const auto result = test::saveClient(t.db(), form, test::saveContext(), rec);
+        QCOMPARE(result.outcome, test::ClientSaveResult::Outcome::Refused);
+        QCOMPARE(result.focus, field);
+        QCOMPARE(rec.shownInsideTransaction(), QStringList());
         QCOMPARE(snapshot(t.db()), before);
         QCOMPARE(t->transactionDepth(), 0);
+    }
+
+    // Two operators keying the same new code both used to get "Saved": the
+    // last one won and the log showed two additions. One saves, the other is refused.
+    void aNewClientWhoseCodeExistsIsRefusedAcrossProcesses()
+    {
+        test::TestDb t;
+        test::prepareClientCompany(t.db());
+        t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('INT1', 'INTRODUCER')"));
+        const int perProcess = 15;
+        const QString barrier = t.folder() + QStringLiteral("/go");
+        QList<QProcess *> children;
+        for (const char *name : {"FIRST", "SECOND"}) {
+            auto *p = new QProcess(this);
+            p->start(test::selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("saveNewClients")} + t.childArgs()
+                                           + QStringList{barrier, QString::number(perProcess), QLatin1String(name)});
+            QVERIFY(p->waitForStarted());
+            children << p;
+        }
+        QFile go(barrier);
+        QVERIFY(go.open(QIODevice::WriteOnly));
+        go.close();
+        QMap<QString, QStringList> outcomes;
+        for (auto *p : children) {
+            QVERIFY(p->waitForFinished(180000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            for (const QString &line : QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                outcomes[line.section(QLatin1Char(' '), 0, 0)] << line.section(QLatin1Char(' '), 1);
+        }
+        QCOMPARE(outcomes.size(), perProcess);
+        for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it) {
+            QStringList o = it.value();
+            o.sort();
+            QCOMPARE(it.key() + QLatin1Char(' ') + o.join(QLatin1Char('|')),
+                     it.key() + QStringLiteral(" refused Client Code Already Exists!|saved"));
+        }
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_LOG} WHERE STATUS = 'ADD'")), perProcess);
+        QCOMPARE(countOf(t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_STATUS} WHERE STATUS = 'ADD'")), perProcess);
     }
 
     void aFailureAtAnyStatementLeavesNothing()
@@ -394,7 +470,7 @@ private Q_SLOTS:
         for (int n = 1;; ++n) {
             t->failStatement(n);
             try {
-                ClientSave::save(t.db(), test::newClient(), test::saveContext(), rec);
+                test::saveClient(t.db(), test::newClient(), test::saveContext(), rec);
             } catch (const std::exception &) {
                 ++failures;
                 t->failStatement(0);

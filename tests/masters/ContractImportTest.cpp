@@ -123,7 +123,8 @@ private Q_SLOTS:
                              << QStringList{"MCX FUTCURUSDJPY29DEC2026 FUTCUR USDJPY 29-12-2026 1000 1",
                                             "MCX FUTCUREURINR29DEC2026 FUTCUR EURINR 29-12-2026 1000 1"}
                              << 7
-                             << QStringList{"MCX FUTCUREURINR29DEC2026 1000 1", "MCX FUTCURUSDJPY29DEC2026 100000 0.01",
+                             // The USDJPY lot correction of an NSE file used to rewrite the MCX row too.
+                             << QStringList{"MCX FUTCUREURINR29DEC2026 1000 1", "MCX FUTCURUSDJPY29DEC2026 1000 1",
                                             "NSE FUTCURAUDINR29DEC2026 2000 1", "NSE FUTCUREURINR29DEC2026 1000 1",
                                             "NSE FUTCURGBPINR29DEC2026 1000 1", "NSE FUTCURJPYINR29DEC2026 100000 0.01",
                                             "NSE FUTCURUSDINR29DEC2026 1000 1", "NSE FUTCURUSDJPY29DEC2026 100000 0.01",

@@ -34,11 +34,11 @@ private Q_SLOTS:
     {
         test::TestDb t;
         test::prepareContractTables(t.db());
-        QVERIFY(!saveContract(t.db(), entry("1000")));
+        QVERIFY(!test::refusalOf([&] { saveContract(t.db(), entry("1000")); }));
         QCOMPARE(rows(t.db()), QStringList{"NSE FUTCURUSDINR26DEC2026 1000 1 0"});
-        const auto again = saveContract(t.db(), entry("2000"));
+        const auto again = test::refusalOf([&] { saveContract(t.db(), entry("2000")); });
         QVERIFY(again);
-        QCOMPARE(again->text, QStringLiteral("Contract Master Can't be Edited"));
+        QCOMPARE(again->text(), QStringLiteral("Contract Master Can't be Edited"));
         QCOMPARE(rows(t.db()), QStringList{"NSE FUTCURUSDINR26DEC2026 1000 1 0"});
         const auto found = findContract(t.db(), "NSE", "FUTCURUSDINR26DEC2026");
         QVERIFY(found);
@@ -55,7 +55,9 @@ private Q_SLOTS:
         QTest::newRow("empty") << "" << "Multiplier is Missing!";
         QTest::newRow("zero") << "0.0" << "Invalid Multiplier!";
         QTest::newRow("letters") << "abc" << "Invalid Multiplier!";
-        QTest::newRow("negative passes") << "-10" << "";
+        // A lot is a count of units: a negative one used to be stored.
+        QTest::newRow("negative refused") << "-10" << "Invalid Multiplier!";
+        QTest::newRow("positive") << "10" << "";
     }
     void lotSizes()
     {
@@ -63,12 +65,14 @@ private Q_SLOTS:
         QFETCH(QString, message);
         test::TestDb t;
         test::prepareContractTables(t.db());
-        const auto refusal = saveContract(t.db(), entry(lot));
-        QCOMPARE(refusal ? refusal->text : QString(), message);
+        const auto refusal = test::refusalOf([&] { saveContract(t.db(), entry(lot)); });
+        QCOMPARE(refusal ? refusal->text() : QString(), message);
+        QCOMPARE(refusal ? refusal->field() : QString(), message.isEmpty() ? QString() : QStringLiteral("MKTLOT"));
         QCOMPARE(rows(t.db()).size(), message.isEmpty() ? 1 : 0);
     }
 
-    void deleteTakesEveryTypeOfTheExchange()
+    // The delete used to take futures and options alike: only the type shown goes now.
+    void deleteTakesOnlyTheTypeShownOnTheExchange()
     {
         test::TestDb t;
         test::prepareContractTables(t.db());
@@ -77,11 +81,12 @@ private Q_SLOTS:
         ContractEntry option = entry("1000");
         option.instrumentType = QStringLiteral("OPTCUR");
         saveContract(t.db(), option);
-        QCOMPARE(deleteContracts(t.db(), entry("")), 2);
-        QCOMPARE(rows(t.db()), QStringList{"BSE FUTCURUSDINR26DEC2026 1000 1 0"});
+        QCOMPARE(deleteContracts(t.db(), entry("")), 1);
+        QCOMPARE(rows(t.db()), (QStringList{"BSE FUTCURUSDINR26DEC2026 1000 1 0", "NSE OPTCURUSDINR26DEC2026 1000 1 0"}));
+        QCOMPARE(deleteContracts(t.db(), entry("")), 0);
         ContractEntry noExpiry = entry("");
         noExpiry.expiry.clear();
-        QCOMPARE(checkContractDelete(noExpiry)->text, QStringLiteral("Expiry Date is Missing!"));
+        QCOMPARE(test::refusalOf([&] { checkContractDelete(noExpiry); })->text(), QStringLiteral("Expiry Date is Missing!"));
     }
 };
 

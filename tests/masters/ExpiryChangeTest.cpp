@@ -2,6 +2,10 @@
 #include "TestMain.h"
 
 #include "masters/ExpiryChange.h"
+#include "core/Decimal.h"
+#include "masters/SymbolMaster.h"
+#include "schema/Schema.h"
+#include "schema/SeedRows.h"
 
 #include <QTest>
 
@@ -73,7 +77,7 @@ private Q_SLOTS:
         QVERIFY(expiryExists(t.db(), "NSE", kOld));
         QVERIFY(!expiryExists(t.db(), "NSE", kNew));
         QStringList steps;
-        changeExpiry(t.db(), kChange, [&](const QString &s) { steps << s; });
+        QCOMPARE(changeExpiry(t.db(), kChange, [&](const QString &s) { steps << s; }), 1);
         QCOMPARE(steps, (QStringList{" Updating Contract Master", " Updating Transaction Master", "Updating Closing Rates",
                                      "Updating Stock", " Updating Position"}));
         const QStringList expected = {
@@ -94,6 +98,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("extra");
         QTest::addColumn<QString>("message");
+        // An empty Index used to "succeed" changing nothing.
+        QTest::newRow("no index") << "" << "Index is Missing!";
         // A closing-out trade of any instrument type posts the expiry.
         QTest::newRow("posted") << "INSERT INTO {CUTRNMAST} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, TRADESTATUS) "
                                    "VALUES ('NSE', 'OPTCUR', 'GBPINR', ?, 'CL')"
@@ -111,13 +117,32 @@ private Q_SLOTS:
         test::TestDb t;
         test::prepareContractTables(t.db());
         seed(t.db());
-        t->exec(extra, {extra.contains(u"'CL'") ? kOld : kNew});
+        ExpiryChange change = kChange;
+        if (extra.isEmpty())
+            change.instrumentType.clear();
+        else
+            t->exec(extra, {extra.contains(u"'CL'") ? kOld : kNew});
         const QStringList before = snapshot(t.db());
-        const auto refusal = checkExpiryChange(t.db(), kChange);
+        const auto refusal = test::refusalOf([&] { checkExpiryChange(t.db(), change); });
         QVERIFY(refusal);
-        QCOMPARE(refusal->text, message);
-        QVERIFY_THROWS_EXCEPTION(std::exception, changeExpiry(t.db(), kChange));
+        QCOMPARE(refusal->text(), message);
+        QVERIFY_THROWS_EXCEPTION(Refusal, changeExpiry(t.db(), change));
         QCOMPARE(snapshot(t.db()), before);
+    }
+
+    // A new company's instrument rows used to be missing, leaving the Index lists empty.
+    void aNewCompanyHasItsInstrumentRows()
+    {
+        test::TestDb t;
+        schema::upgrade(t.db());
+        QCOMPARE(expiryInstrumentTypes(t.db()).size(), 5);
+        QVERIFY(expiryInstrumentTypes(t.db()).contains(QStringLiteral("FUTCUR")));
+        QCOMPARE(symbolIndexList(t.db()), (QStringList{"FUTCUR", "FUTIRC", "FUTIRD", "FUTIRF"}));
+        t->exec(QStringLiteral("UPDATE {CUINSTRUMENTS} SET LOTSIZE = 1000 WHERE INSTRUMENT_TYPE = 'FUTCUR'"));
+        QCOMPARE(schema::seed(t.db()), 0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUINSTRUMENTS}")).toInt(), 5);
+        QCOMPARE(Decimal::fromVariant(t->scalar(QStringLiteral("SELECT LOTSIZE FROM {CUINSTRUMENTS} WHERE INSTRUMENT_TYPE = 'FUTCUR'"))),
+                 Decimal(1000));
     }
 
     // A failure at any statement leaves every table as it was.

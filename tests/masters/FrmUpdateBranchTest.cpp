@@ -12,6 +12,7 @@
 #include <QTest>
 
 using namespace kovra;
+using namespace kovra::masters;
 
 class FrmUpdateBranchTest : public QObject {
     Q_OBJECT

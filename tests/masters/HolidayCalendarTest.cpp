@@ -35,7 +35,7 @@ private Q_SLOTS:
         test::TestDb t;
         test::prepareContractTables(t.db());
         add(t.db(), QDate(2026, 1, 26), "NSE", "REPUBLIC DAY");
-        QVERIFY(!saveHoliday(t.db(), kDay, "CHRISTMAS", kAllExchanges, QStringList(kExchanges) << kAllExchanges));
+        saveHoliday(t.db(), kDay, "CHRISTMAS", kAllExchanges, QStringList(kExchanges) << kAllExchanges);
         QCOMPARE(rows(t.db()), (QStringList{"2026-01-26 NSE REPUBLIC DAY", "2026-12-25 BSE CHRISTMAS",
                                             "2026-12-25 MCX CHRISTMAS", "2026-12-25 NSE CHRISTMAS"}));
         QCOMPARE(holidays(t.db(), "NSE").size(), 2);
@@ -60,9 +60,9 @@ private Q_SLOTS:
         test::TestDb t;
         test::prepareContractTables(t.db());
         add(t.db(), kDay, "NSE", "CHRISTMAS");
-        const auto refusal = saveHoliday(t.db(), kDay, reason, exchange, kExchanges);
+        const auto refusal = test::refusalOf([&] { saveHoliday(t.db(), kDay, reason, exchange, kExchanges); });
         QVERIFY(refusal);
-        QCOMPARE(refusal->text, message);
+        QCOMPARE(refusal->text(), message);
         QCOMPARE(rows(t.db()), QStringList{"2026-12-25 NSE CHRISTMAS"});
     }
 

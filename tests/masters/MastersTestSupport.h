@@ -2,6 +2,8 @@
 
 #include "TestDb.h"
 
+#include "core/Refusal.h"
+
 #include "db/SchemaRunner.h"
 #include "schema/ContractTables.h"
 
@@ -29,6 +31,18 @@ inline QString writeFile(const QString &folder, const QString &name, const QByte
     f.open(QIODevice::WriteOnly);
     f.write(content);
     return path;
+}
+
+// The refusal a rule throws; none when it goes through.
+template <class F>
+std::optional<Refusal> refusalOf(F &&run)
+{
+    try {
+        run();
+    } catch (const Refusal &r) {
+        return r;
+    }
+    return std::nullopt;
 }
 
 inline QByteArray readFile(const QString &path)

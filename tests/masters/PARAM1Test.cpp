@@ -7,6 +7,7 @@
 #include <QTest>
 
 using namespace kovra;
+using namespace kovra::masters;
 using test::boxText;
 using test::setBox;
 
@@ -72,6 +73,27 @@ private Q_SLOTS:
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARA} WHERE GSTIN = '27ABCDE1234F1Z5'")).toInt(), 2);
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT STAXSTAMP_CONTROL FROM {CUPARA} WHERE EXCHANGE = 'NSE'")).toString(),
                  QStringLiteral("PRO1"));
+    }
+
+    // Esc with unsaved changes asks before the parameters are discarded.
+    void escAsksBeforeDiscardingChanges()
+    {
+        test::MastersCompany c;
+        seed(c.t.db());
+        ScopedRecorder rec;
+        PARAM1 form(c.session);
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *subject = test::control<QLineEdit>(form, "SUBJECT");
+        subject->setFocus();
+        QTest::keyClicks(subject, "PUNE");
+        rec.answers = {false};
+        QTest::keyClick(subject, Qt::Key_Escape);
+        QVERIFY(form.isVisible());
+        QCOMPARE(rec.last(), QStringLiteral("Discard the changes?"));
+        QTest::keyClick(subject, Qt::Key_Escape);
+        QVERIFY(!form.isVisible());
     }
 
     void typedLettersFollowTheBox()

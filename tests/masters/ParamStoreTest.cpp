@@ -97,6 +97,10 @@ private Q_SLOTS:
         QTest::newRow("TAX1 without narration") << QStringList{"TAX1NARR="} << "Narration is Missing" << "Validate" << "TAX1NARR";
         QTest::newRow("TAX2 without narration") << QStringList{"TAX2NARR="} << "Narration is Missing" << "Validate" << "TAX2NARR";
         QTest::newRow("no TAX1 account, no narration") << QStringList{"TAX1CONTROL=", "TAX1NARR="} << "" << "" << "";
+        // Letters in a number box used to be saved as 0 and reported as updated.
+        QTest::newRow("letters as stamp duty") << QStringList{"STAMPDUTYPER=abc"} << "Invalid value for Stamp Duty %!" << "Validate"
+                                              << "STAMPDUTYPER";
+        QTest::newRow("impossible date") << QStringList{"NEWSTAXDATE=31-02-2027"} << "Invalid Date" << "Validate" << "NEWSTAXDATE";
     }
     void checks()
     {
@@ -110,10 +114,10 @@ private Q_SLOTS:
         ParamValues v = *loadParameters(t.db(), "NSE");
         for (const QString &c : changes)
             v.insert(c.section(u'=', 0, 0), c.section(u'=', 1));
-        const auto refusal = checkParameters(t.db(), v);
-        QCOMPARE(refusal ? refusal->text : QString(), message);
-        QCOMPARE(refusal ? refusal->title : QString(), title);
-        QCOMPARE(refusal ? refusal->field : QString(), focus);
+        const auto refusal = test::refusalOf([&] { checkParameters(t.db(), v); });
+        QCOMPARE(refusal ? refusal->text() : QString(), message);
+        QCOMPARE(refusal ? refusal->title() : QString(), title);
+        QCOMPARE(refusal ? refusal->field() : QString(), focus);
         if (changes.first().startsWith(u"STAXSTAMP"))
             QCOMPARE(v.value("STAXSTAMP_CONTROL"), changes.first().section(u'=', 1).toUpper());
     }
@@ -135,8 +139,7 @@ private Q_SLOTS:
         v.insert("TAX1CONTROL", "");     // left as stored
         v.insert("TAX2CONTROL", "");     // stored as null
         v.insert("STAXPER", "");         // left as stored
-        v.insert("STAXPER_OLD", "12.5%");
-        v.insert("STAMPDUTYPER", "abc");
+        v.insert("STAXPER_OLD", "12.5");
         v.insert("PENALITYDAYS", "");
         v.insert("STAMPONEXPIRY", "");
         v.insert("ACTIVE_FLAG", "");
@@ -149,7 +152,6 @@ private Q_SLOTS:
         QCOMPARE(column(t.db(), "NSE", "TAX2CONTROL"), QStringLiteral("TAXC"));
         QCOMPARE(column(t.db(), "BSE", "STAXPER"), QStringLiteral("12"));
         QCOMPARE(column(t.db(), "BSE", "STAXPER_OLD"), QStringLiteral("12.5"));
-        QCOMPARE(column(t.db(), "BSE", "STAMPDUTYPER"), QStringLiteral("0"));
         QCOMPARE(column(t.db(), "BSE", "PENALITYDAYS"), QStringLiteral("1"));
         QCOMPARE(column(t.db(), "BSE", "STAMPONEXPIRY"), QStringLiteral("Y"));
         QCOMPARE(column(t.db(), "BSE", "ACTIVE_FLAG"), QStringLiteral("N"));

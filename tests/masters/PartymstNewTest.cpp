@@ -16,9 +16,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTabWidget>
 #include <QTest>
 
+#include "ui/FormRegistry.h"
+#include "ui/PickerDialog.h"
+
 using namespace kovra;
+using namespace kovra::masters;
 
 namespace partymstnewtest {
 
@@ -236,7 +241,8 @@ private Q_SLOTS:
         QCOMPARE(countOf(c.t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST_LOG}")), 0);
     }
 
-    void aValueTheDatabaseRefusesIsShownAndNothingIsSaved()
+    // Text in a number box used to reach the database and come back as its error.
+    void textInANumberBoxIsRefusedAndNothingIsSaved()
     {
         Company c;
         ScopedRecorder rec;
@@ -245,8 +251,8 @@ private Q_SLOTS:
         set(form, QStringLiteral("Text51"), QStringLiteral("lots"));
         click(form, QStringLiteral("Command2"));
         QCOMPARE(rec.shown.size(), 1);
-        QCOMPARE(rec.shown.first().title, QStringLiteral("Error"));
-        QVERIFY(rec.last().contains(QStringLiteral("lots")));
+        QCOMPARE(rec.shown.first().title, QStringLiteral("Validate"));
+        QCOMPARE(rec.last(), QStringLiteral("Invalid value for Net Worth (In Rs.): \"lots\""));
         QCOMPARE(get(form, QStringLiteral("Text1")), QStringLiteral("C001"));
         QCOMPARE(countOf(c.t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST} WHERE PAR_CODE = 'C001'")), 0);
         QCOMPARE(c.session.db().transactionDepth(), 0);
@@ -347,6 +353,140 @@ private Q_SLOTS:
         QCOMPARE(get(form, QStringLiteral("par_add11")), QStringLiteral("OLD ROAD"));
         click(form, QStringLiteral("Command19"));
         QCOMPARE(get(form, QStringLiteral("par_add11")), QStringLiteral("NEW ROAD"));
+    }
+
+    // Leaving the Exchange box of an unsaved client used to show the client
+    // again, find nothing and empty every field; leaving the code box
+    // unchanged dropped the edits of a saved one.
+    void leavingABoxWithoutChangingTheClientKeepsWhatWasTyped()
+    {
+        Company c;
+        ScopedRecorder rec;
+        PartymstNew form(c.session);
+        enterCode(form, QStringLiteral("N001"));
+        set(form, QStringLiteral("Text2"), QStringLiteral("TYPED NAME"));
+        set(form, QStringLiteral("Combo6"), QStringLiteral("MCX"));
+        leave(form, QStringLiteral("Combo6"));
+        QCOMPARE(get(form, QStringLiteral("Text2")), QStringLiteral("TYPED NAME"));
+        QCOMPARE(get(form, QStringLiteral("Check1")), QStringLiteral("Y"));
+
+        fillNewClient(form, QStringLiteral("C001"));
+        click(form, QStringLiteral("Command2"));
+        enterCode(form, QStringLiteral("C001"));
+        set(form, QStringLiteral("Text2"), QStringLiteral("RENAMED"));
+        leave(form, QStringLiteral("Text1"));
+        QCOMPARE(get(form, QStringLiteral("Text2")), QStringLiteral("RENAMED"));
+    }
+
+    // An exchange without a settings row used to show the previous exchange's
+    // values, which Save then wrote as that exchange's row.
+    void anExchangeWithoutSettingsShowsNoneOfAnother()
+    {
+        Company c;
+        ScopedRecorder rec;
+        PartymstNew form(c.session);
+        fillNewClient(form);
+        click(form, QStringLiteral("Command2"));
+        c.t->exec(QStringLiteral("DELETE FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = 'C001' AND EXCHANGE = 'MCX'"));
+        enterCode(form, QStringLiteral("C001"));
+        QCOMPARE(get(form, QStringLiteral("Text19")), QStringLiteral("ASH1"));
+        set(form, QStringLiteral("Combo6"), QStringLiteral("MCX"));
+        leave(form, QStringLiteral("Combo6"));
+        QCOMPARE(get(form, QStringLiteral("Text19")), QString());
+        QCOMPARE(get(form, QStringLiteral("Text20")), QString());
+        rec.clear();
+        click(form, QStringLiteral("Command2"));
+        QCOMPARE(rec.last(), QStringLiteral("Client Details Saved Successfully"));
+        QVERIFY(c.t->scalar(QStringLiteral("SELECT SHORTCODE FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = 'C001' AND EXCHANGE = 'MCX'"))
+                    .isNull());
+    }
+
+    // After a refused save the focus used to land in the Exchange box; it goes
+    // to the field named, switching to its tab.
+    void aRefusedSaveFocusesTheFieldOnItsTab_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("branch, on the first tab") << "Text12" << "B77" << 0;
+        QTest::newRow("short code, on the exchange tab") << "Text19" << "X1" << 1;
+        QTest::newRow("net worth, on the last tab") << "Text51" << "lots" << 4;
+    }
+    void aRefusedSaveFocusesTheFieldOnItsTab()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, value);
+        QFETCH(int, tab);
+        Company c;
+        c.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('X001', 'OTHER')"));
+        c.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE, SHORTCODE) VALUES ('X001', 'NSE', 'X1')"));
+        ScopedRecorder rec;
+        PartymstNew form(c.session);
+        form.resize(1200, 700);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        fillNewClient(form);
+        set(form, box, value);
+        auto *tabs = form.findChild<QTabWidget *>(QStringLiteral("SSTab1"));
+        tabs->setCurrentIndex(2);
+        click(form, QStringLiteral("Command2"));
+        QCOMPARE(rec.shown.size(), 1);
+        QCOMPARE(tabs->currentIndex(), tab);
+        QTRY_COMPARE(QApplication::focusWidget(), find(form, box));
+        QCOMPARE(get(form, QStringLiteral("Text1")), QStringLiteral("C001"));
+    }
+
+    // The pickers whose tables exist open and fill their boxes; the client
+    // form's picker buttons used to stay disabled.
+    void pickersFillTheirBoxes()
+    {
+        Company c;
+        c.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('K100', 'KNOWN CLIENT')"));
+        c.t->exec(QStringLiteral("INSERT INTO {STATEMST} (CODE, NAME, STATEID) VALUES ('MH', 'MAHARASHTRA', '27')"));
+        c.t->exec(QStringLiteral("INSERT INTO {BANKMASTER} (BANKNAME, ADD1, MICR, IFSCCODE) VALUES ('ORBIT BANK', 'FORT', '400', 'ORBT0001')"));
+        ScopedRecorder rec;
+        PartymstNew form(c.session);
+        QStringList opened;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            opened << d.objectName();
+            auto *picker = qobject_cast<ui::PickerDialog *>(&d);
+            if (!picker)
+                return int(QDialog::Rejected);
+            auto *filter = d.findChild<QLineEdit *>(QStringLiteral("Text1"));
+            filter->setText(d.objectName() == QLatin1String("ClientHelp") ? QStringLiteral("K") : QString());
+            picker->choose(0, false);
+            return d.result();
+        });
+        for (const char *button : {"Command6", "Command7", "Command23", "Command17"})
+            QVERIFY2(find(form, QLatin1String(button))->isEnabled(), button);
+        click(form, QStringLiteral("Command6"));
+        QCOMPARE(get(form, QStringLiteral("Text2")), QStringLiteral("KNOWN CLIENT"));
+        click(form, QStringLiteral("Command7"));
+        QCOMPARE(get(form, QStringLiteral("Stcode")), QStringLiteral("MH"));
+        QCOMPARE(get(form, QStringLiteral("Text68")), QStringLiteral("27"));
+        click(form, QStringLiteral("Command23"));
+        QCOMPARE(get(form, QStringLiteral("Text44")), QStringLiteral("R07"));
+        set(form, QStringLiteral("Bankname1"), QString());
+        click(form, QStringLiteral("Command17"));
+        QCOMPARE(get(form, QStringLiteral("Text45")), QStringLiteral("ORBT0001"));
+        QCOMPARE(opened, (QStringList{"ClientHelp", "StateHelp", "RmHelp", "BankHelp"}));
+        // Not built yet: disabled and saying so.
+        QVERIFY(!find(form, QStringLiteral("Command22"))->isEnabled());
+        QCOMPARE(find(form, QStringLiteral("Command22"))->toolTip(), QStringLiteral("Not available in this version"));
+    }
+
+    // Tab runs from the code to the name; pickers and "New" are reached by key or mouse.
+    void tabRunsFromCodeToName()
+    {
+        Company c;
+        ScopedRecorder rec;
+        PartymstNew form(c.session);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        find(form, QStringLiteral("Text1"))->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), find(form, QStringLiteral("Text1")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), find(form, QStringLiteral("Text2")));
     }
 };
 

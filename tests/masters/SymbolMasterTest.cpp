@@ -31,15 +31,15 @@ private Q_SLOTS:
         test::TestDb t;
         test::prepareContractTables(t.db());
         t->exec(QStringLiteral("INSERT INTO {CUINSTRUMENTS} (EXCHANGE, INSTRUMENT_TYPE) VALUES ('NSE', 'FUTCUR')"));
-        QVERIFY(!saveSymbol(t.db(), "FUTCUR", "USDINR", "", ""));
+        saveSymbol(t.db(), "FUTCUR", "USDINR", "", "");
         QCOMPARE(rows(t.db()), (QStringList{" FUTCUR USDINR null null", "NSE FUTCUR  null null"}));
         QCOMPARE(symbolData(t.db(), "FUTCUR", "USDINR")->mtmPercent, QString());
         // Saved again with the boxes still empty: the MTM % becomes 0.
-        QVERIFY(!saveSymbol(t.db(), "FUTCUR", "USDINR", "", ""));
+        saveSymbol(t.db(), "FUTCUR", "USDINR", "", "");
         QCOMPARE(rows(t.db()), (QStringList{" FUTCUR USDINR null 0", "NSE FUTCUR  null null"}));
         // Every row of the type and symbol is updated, one carrying an exchange too.
         t->exec(QStringLiteral("INSERT INTO {CUINSTRUMENTS} (EXCHANGE, INSTRUMENT_TYPE, INSTRUMENT) VALUES ('MCX', 'FUTCUR', 'USDINR')"));
-        QVERIFY(!saveSymbol(t.db(), "FUTCUR", "USDINR", "1000", "5.5%"));
+        saveSymbol(t.db(), "FUTCUR", "USDINR", "1000", "5.5%");
         QCOMPARE(rows(t.db()), (QStringList{" FUTCUR USDINR 1000 5.5", "MCX FUTCUR USDINR 1000 5.5", "NSE FUTCUR  null null"}));
         QCOMPARE(symbolData(t.db(), "FUTCUR", "USDINR")->lot, QStringLiteral("1000"));
         QVERIFY(!symbolData(t.db(), "FUTCUR", "EURINR"));
@@ -63,9 +63,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         test::TestDb t;
         test::prepareContractTables(t.db());
-        const auto refusal = saveSymbol(t.db(), index, symbol, lot, "");
+        const auto refusal = test::refusalOf([&] { saveSymbol(t.db(), index, symbol, lot, ""); });
         QVERIFY(refusal);
-        QCOMPARE(refusal->text, message);
+        QCOMPARE(refusal->text(), message);
         QCOMPARE(rows(t.db()), QStringList());
     }
 };

@@ -8,6 +8,7 @@
 #include <QTest>
 
 using namespace kovra;
+using namespace kovra::masters;
 using test::boxText;
 using test::setBox;
 

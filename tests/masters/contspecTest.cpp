@@ -8,6 +8,7 @@
 #include <QTest>
 
 using namespace kovra;
+using namespace kovra::masters;
 using test::boxText;
 using test::setBox;
 
@@ -35,6 +36,33 @@ private Q_SLOTS:
         QCOMPARE(test::control<QLabel>(form, "Label6")->text(), QStringLiteral("FUTCURUSDINR26DEC2026"));
         test::control<QPushButton>(form, "Command1")->click();
         QCOMPARE(rec.last(), QStringLiteral("Contract Master Can't be Edited"));
+    }
+
+    // The delete used to run at once, take every instrument type and report
+    // success when nothing matched.
+    void deleteAsksAndSaysWhenNothingMatched()
+    {
+        test::MastersCompany c;
+        for (const char *type : {"FUTCUR", "OPTCUR"})
+            c.t->exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME) "
+                                     "VALUES ('NSE', ?, 'USDINR', ?, ?)"),
+                      {QLatin1String(type), QDate(2026, 12, 26), QStringLiteral("%1USDINR26DEC2026").arg(QLatin1String(type))});
+        ScopedRecorder rec;
+        contspec form(c.session);
+        setBox(form, "Text1", "USDINR");
+        setBox(form, "Text2", "26-12-2026");
+        rec.answers = {false};
+        test::control<QPushButton>(form, "Command3")->click();
+        QVERIFY(rec.shown.last().question);
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUCONTRACTS}")).toInt(), 2);
+        test::control<QPushButton>(form, "Command3")->click();
+        QCOMPARE(rec.last(), QStringLiteral("Contract Master Detail Removed Successfully"));
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT INSTRUMENT_TYPE FROM {CUCONTRACTS}")).toString(), QStringLiteral("OPTCUR"));
+        setBox(form, "Text1", "USDINR");
+        setBox(form, "Text2", "26-12-2026");
+        test::control<QPushButton>(form, "Command3")->click();
+        QCOMPARE(rec.last(), QStringLiteral("No contract matches the Instrument Type, Symbol and Expiry Date!"));
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUCONTRACTS}")).toInt(), 1);
     }
 };
 

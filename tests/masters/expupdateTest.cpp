@@ -8,6 +8,7 @@
 #include <QTest>
 
 using namespace kovra;
+using namespace kovra::masters;
 using test::boxText;
 using test::setBox;
 
@@ -40,7 +41,8 @@ private Q_SLOTS:
         QCOMPARE(rec.last(), QStringLiteral("Are You Sure to Change Expiry"));
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT CONTNAME FROM {CUCONTRACTS}")).toString(), QStringLiteral("FUTCURUSDINR28NOV2026"));
         test::control<QPushButton>(form, "Command1")->click();
-        QCOMPARE(rec.last(), QStringLiteral("Expiry Date Changes Successfully"));
+        // The message used to say nothing of what changed.
+        QCOMPARE(rec.last(), QStringLiteral("Expiry Date Changes Successfully\nContracts changed: 1"));
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT CONTNAME FROM {CUCONTRACTS}")).toString(), QStringLiteral("FUTCURUSDINR27NOV2026"));
         QVERIFY(test::control<QLabel>(form, "Label5")->isHidden());
     }

@@ -32,7 +32,9 @@ private Q_SLOTS:
         QTest::newRow("date") << int(QMetaType::QDate) << QVariantList{} << date;
         QTest::newRow("timestamp") << int(QMetaType::QDateTime) << QVariantList{} << date;
         QTest::newRow("decimal") << int(QMetaType::Double) << QVariantList{} << number;
-        QTest::newRow("64-bit whole") << int(QMetaType::LongLong) << QVariantList{} << number;
+        // Whole numbers (counts, serials) used to be shown as amounts ("12.00").
+        QTest::newRow("64-bit whole") << int(QMetaType::LongLong) << QVariantList{} << int(GridFieldKind::Integer);
+        QTest::newRow("32-bit whole") << int(QMetaType::Int) << QVariantList{} << int(GridFieldKind::Integer);
         QTest::newRow("single float is not") << int(QMetaType::Float) << QVariantList{} << other;
         QTest::newRow("small integer is not") << int(QMetaType::Short) << QVariantList{} << other;
         QTest::newRow("ISO text dates") << int(QMetaType::QString)
@@ -82,6 +84,11 @@ private Q_SLOTS:
         QCOMPARE(grid.cells()->column(2).align, Qt::AlignRight | Qt::AlignVCenter);
         QCOMPARE(grid.cells()->column(0).align, Qt::AlignLeft | Qt::AlignVCenter);
         QCOMPARE(grid.cells()->column(2).type, Grid::CellType::Numeric);
+
+        auto counted = t->query(QStringLiteral("SELECT CODE, COUNT(*) AS N FROM {GRIDROWS} GROUP BY CODE ORDER BY CODE"));
+        FillGridFromRecordset(counted, &grid);
+        QCOMPARE(grid.cellText(1, 2), QStringLiteral("1"));
+        QCOMPARE(grid.cells()->column(1).align, Qt::AlignRight | Qt::AlignVCenter);
 
         FillGrid(&grid, t.db(), QStringLiteral("SELECT CODE, AMOUNT FROM {GRIDROWS} WHERE CODE = ?"),
                  {QStringLiteral("B002' OR 'x'='x")});

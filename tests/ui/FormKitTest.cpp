@@ -1,13 +1,18 @@
 #include "TestMain.h"
 
 #include "core/Messages.h"
+#include "db/Database.h"
 #include "db/TableDecl.h"
+#include "TestDb.h"
 #include "ui/FormKit.h"
+#include "ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QAbstractItemView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -118,6 +123,96 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!f->isVisible());
         delete f;
+    }
+
+    // A handler that refuses from inside a transaction: the transaction is
+    // rolled back before the refusal is shown, and nothing stays open.
+    void aRefusalIsShownOnlyAfterItsTransactionEnds()
+    {
+        test::TestDb t;
+        t->exec(QStringLiteral("CREATE TABLE {KITPROBE} (N INTEGER)"));
+        ScopedRecorder rec;
+        Sample f;
+        bool ran = f.kit.guarded([&] {
+            db::Transaction tx(t.db());
+            t->exec(QStringLiteral("INSERT INTO {KITPROBE} (N) VALUES (1)"));
+            throw Refusal(QStringLiteral("Not today"), QStringLiteral("Text1"));
+        });
+        QVERIFY(!ran);
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Not today")});
+        QCOMPARE(rec.shownInsideTransaction(), QStringList());
+        QCOMPARE(t->transactionDepth(), 0);
+        QCOMPARE(db::Database::openTransactions(), 0);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {KITPROBE}")).toInt(), 0);
+        // Any other failure goes to the error handler, after the rollback as well.
+        rec.clear();
+        ran = f.kit.guarded([&] {
+            db::Transaction tx(t.db());
+            t->exec(QStringLiteral("INSERT INTO {NO_SUCH_TABLE} (N) VALUES (1)"));
+        });
+        QVERIFY(!ran);
+        QCOMPARE(rec.shown.size(), 1);
+        QCOMPARE(rec.shownInsideTransaction(), QStringList());
+        QCOMPARE(t->transactionDepth(), 0);
+    }
+
+    // Field values travel under their keys; a refusal naming a key focuses its box.
+    void boundValuesAndKeysOfRefusals()
+    {
+        ScopedRecorder rec;
+        struct Bound : QWidget {
+            FormKit kit{this, QStringLiteral("Bound")};
+            Bound()
+            {
+                kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Code")).bind(QStringLiteral("CODE")));
+                kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Kind"), {QStringLiteral(" "), QStringLiteral("A")})
+                              .bind(QStringLiteral("KIND")));
+                kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Other")));
+                kit.build();
+            }
+        } f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.kit.setValues({{QStringLiteral("CODE"), QStringLiteral("C1")}, {QStringLiteral("KIND"), QStringLiteral(" ")}});
+        const auto v = f.kit.values();
+        QCOMPARE(v.value(QStringLiteral("CODE")), QStringLiteral("C1"));
+        QCOMPARE(v.value(QStringLiteral("KIND")), QStringLiteral(" ")); // a blank item is a value, not nothing
+        QVERIFY(!v.contains(QStringLiteral("Text2")));
+        f.kit.guarded([] { throw Refusal(QStringLiteral("Bad code"), QStringLiteral("CODE")); });
+        QTRY_COMPARE(QApplication::focusWidget(), f.findChild<QWidget *>(QStringLiteral("Text1")));
+        // Field rights close only the boxes they govern.
+        f.kit.lock({QStringLiteral("Text1")}, {QStringLiteral("Text2")}, {QStringLiteral("Text1"), QStringLiteral("Text2")});
+        QVERIFY(!f.kit.control(QStringLiteral("Text1"))->isEnabled());
+        QVERIFY(f.kit.control(QStringLiteral("Combo1"))->isEnabled());
+        QVERIFY(f.kit.control(QStringLiteral("Text2"))->isHidden());
+    }
+
+    // Esc with a drop-down open closes the drop-down, never the form.
+    void escWithADropDownOpenKeepsTheForm()
+    {
+        ScopedRecorder rec;
+        Sample f;
+        f.setAttribute(Qt::WA_DeleteOnClose, false);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.kit.tabs()->setCurrentIndex(1);
+        auto *combo = f.findChild<QComboBox *>(QStringLiteral("Combo1"));
+        combo->setFocus();
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        QTest::keyClick(combo->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!combo->view()->isVisible());
+        QVERIFY(f.isVisible());
+        QVERIFY(rec.shown.isEmpty());
+    }
+
+    // A message box used to cut its title off when the text was short.
+    void messageBoxesShowTheirWholeTitle()
+    {
+        const QString title = QStringLiteral("Bill Already Posted! U are not allowed to Modify Branchcode");
+        QMessageBox box(QMessageBox::Warning, title, QStringLiteral("No"), QMessageBox::Ok);
+        widenForTitle(box);
+        QVERIFY(box.sizeHint().width() >= box.fontMetrics().horizontalAdvance(title) + 100);
     }
 };
 

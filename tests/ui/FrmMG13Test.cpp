@@ -242,6 +242,37 @@ private Q_SLOTS:
         qunsetenv("KOVRA_HOME");
     }
 
+    // Criteria are declared fields of the kit; bad input in them is refused
+    // with the box focused, before anything runs.
+    void criteriaAreFieldsAndBadInputIsRefused()
+    {
+        test::TestDb t;
+        makeLedger(t);
+        ScopedRecorder rec;
+        ReportForm form(t.db(), QStringLiteral("Client Ledger"));
+        form.kit().field(Field::text(QStringLiteral("Text1"), QStringLiteral("Client")).upper());
+        form.kit().field(Field::date(QStringLiteral("Text2"), QStringLiteral("From")));
+        form.setPrepare([&]() -> std::optional<report::ReportLayout> {
+            report::ReportLayout l = ledgerLayout();
+            l.sql = QStringLiteral("SELECT CLIENT, TRN_DATE, AMOUNT FROM {RPTLEDGER} WHERE CLIENT = ? AND TRN_DATE >= ?");
+            l.binds = {form.kit().text(QStringLiteral("Text1")), form.kit().date(QStringLiteral("Text2"))};
+            return l;
+        });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.kit().setText(QStringLiteral("Text1"), QStringLiteral("A001"));
+        form.kit().setText(QStringLiteral("Text2"), QStringLiteral("31-02-2024"));
+        form.showReport();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Invalid Date")});
+        QTRY_COMPARE(QApplication::focusWidget(), form.findChild<QWidget *>(QStringLiteral("Text2")));
+        QVERIFY(!form.lastViewer());
+        form.kit().setText(QStringLiteral("Text2"), QStringLiteral("02-04-2024"));
+        form.showReport();
+        QVERIFY(form.lastViewer());
+        QCOMPARE(form.lastViewer()->report().table().rows.size(), 1);
+        form.lastViewer()->close();
+    }
+
     void queryFailureGoesToTheErrorHandler()
     {
         test::TestDb t;

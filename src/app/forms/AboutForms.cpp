@@ -81,7 +81,7 @@ frmAbout::frmAbout(QWidget *parent) : QWidget(parent)
 
 void frmAbout::Timer1_Timer()
 {
-    if (Settings::flag(QStringLiteral("SteadyBanner"))) {
+    if (Settings::flag(QStringLiteral("SteadyBanner"), m_company)) {
         Label4->setVisible(true);
         return;
     }
@@ -108,5 +108,23 @@ PictureForm::PictureForm(QWidget *parent) : QWidget(parent)
     g->addWidget(img, 0, 0);
     setFixedSize(360, 228);
 }
+
+void frmAbout::showCompany(const QString &name, const QString &address, const QString &companyCode)
+{
+    m_company = companyCode;
+    Label7->setText(name);
+    Label9->setText(address);
+}
+
+void frmAbout::showNotice(const QString &label) { Label10->setText(label); }
+
+void frmAbout::showTime(const QString &hours, const QString &minutes, const QString &seconds)
+{
+    Text1->setText(hours);
+    Text2->setText(minutes);
+    Text3->setText(seconds);
+}
+
+QString frmAbout::batchTime() const { return Text4->text(); }
 
 } // namespace kovra::app

@@ -18,9 +18,16 @@ public:
     QLabel *Image1, *Label7, *Label9, *Label10, *Label4, *Label12, *Label16, *Label17;
     QLineEdit *Text1, *Text2, *Text3, *Text4;
     QTimer Timer1;
+    QString m_company;
 
     void Timer1_Timer();
     void showBatchClock(const QString &batchTime);
+    // What the main window tells the panel.
+    // The company's name and address; its code decides the company settings (a steady banner).
+    void showCompany(const QString &name, const QString &address, const QString &companyCode = QString());
+    void showNotice(const QString &label);
+    void showTime(const QString &hours, const QString &minutes, const QString &seconds);
+    QString batchTime() const;
 };
 
 // The picture window shown beside the about panel at start-up.

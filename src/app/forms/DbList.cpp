@@ -20,12 +20,10 @@ namespace kovra::app {
 DbList::DbList(Main &main, Connector connector) : QDialog(&main), m_main(main), m_selection(std::move(connector))
 {
     setObjectName(QStringLiteral("DbList"));
-    setWindowTitle(QStringLiteral("Financial Year Selection"));
-    Label1 = new QLabel(QStringLiteral("Financial Year Selection"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Grid1 = new QTableWidget(1, 5, this);
+    Grid1 = new QTableWidget(1, 5);
     Grid1->setObjectName(QStringLiteral("Grid1"));
     Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid1->setHorizontalHeaderLabels({QString(), QString(), QStringLiteral("Company Name"), QStringLiteral("Database"),
                                       QStringLiteral("DBUser")});
     Grid1->setColumnHidden(0, true);
@@ -35,16 +33,18 @@ DbList::DbList(Main &main, Connector connector) : QDialog(&main), m_main(main), 
     Grid1->setColumnWidth(4, 80);
     Grid1->verticalHeader()->setVisible(false);
     Grid1->installEventFilter(this);
-    Command1 = new QPushButton(QStringLiteral("&Exit"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(Label1);
-    v->addWidget(Grid1);
-    v->addWidget(Command1, 0, Qt::AlignRight);
+    m_kit.section(QString(), 1);
+    Label1 = static_cast<QLabel *>(m_kit.field(ui::Field::label(QStringLiteral("Label1"))));
+    m_kit.widget(Grid1, 1);
+    Command1 = m_kit.button(ui::Button::exit(QStringLiteral("Command1"), QStringLiteral("&Exit")));
+    m_kit.build();
+    m_kit.setConfirmOnDiscard(false);
+    Label1->setText(QStringLiteral("Financial Year Selection"));
     resize(520, 300);
 
+    // A double-click on any cell of a row chooses that company, as Enter does.
+    connect(Grid1, &QTableWidget::cellDoubleClicked, this, [this](int, int) { LoginCode(m_selection.attemptNo); });
     connect(Grid1, &QTableWidget::cellClicked, this, [this](int, int) { Grid1_Click(); });
-    connect(Command1, &QPushButton::clicked, this, &DbList::Command1_Click);
     Form_Load();
 }
 
@@ -73,7 +73,9 @@ bool DbList::eventFilter(QObject *watched, QEvent *event)
     if (watched == Grid1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Grid1_Click();
+            // Enter on any cell of a row chooses that company.
+            if (Grid1->currentRow() >= 0)
+                LoginCode(m_selection.attemptNo);
             return true;
         }
     }
@@ -105,7 +107,7 @@ void DbList::LoginCode(int attempt)
     }
     QApplication::restoreOverrideCursor();
     if (result.end == SelectionEnd::UnableToConnect) {
-        Messages::current().validation(QStringLiteral("Unable to Connect!"));
+        Messages::current().validation(unableToConnectText(entry.name));
         reject();
         return;
     }

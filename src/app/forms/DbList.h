@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CompanySelection.h"
+#include "ui/FormKit.h"
 
 #include <QDialog>
 
@@ -13,7 +14,7 @@ namespace kovra::app {
 class Main;
 
 // "Financial Year Selection": the companies of dblist.dbl. Choosing one (a
-// click in its first column, or Enter there) connects, dresses the main window
+// click in its first column, a double-click or Enter on any cell of its row) connects, dresses the main window
 // and opens the login; the dialog is accepted after a good login and rejected
 // when the program is to end.
 class DbList : public QDialog {
@@ -37,6 +38,7 @@ protected:
 
 private:
     Main &m_main;
+    ui::FormKit m_kit{this, QStringLiteral("Financial Year Selection")};
     QList<CompanyEntry> m_entries;
     CompanySelection m_selection;
 };

@@ -18,73 +18,29 @@
 
 namespace kovra::app {
 
-login::login(Main &main, QWidget *parent) : QDialog(parent), m_main(main)
+login::login(Main &main, QWidget *parent) : QDialog(parent), m_main(main), m_kit(this, programCaption())
 {
+    using ui::Field;
     setObjectName(QStringLiteral("login"));
     prepareUserTables(main.session().db());
-    setWindowTitle(programCaption());
-
-    Label3 = new QLabel(QStringLiteral("User Login"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label1 = new QLabel(QStringLiteral("User Id"), this);
+    m_kit.section(QString(), 1);
+    Label3 = static_cast<QLabel *>(m_kit.field(Field::label(QStringLiteral("Label3"))));
+    // Typed letters arrive as capitals.
+    Text1 = static_cast<QLineEdit *>(m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("User Id"), 10).password().upper()));
+    Text2 = static_cast<QLineEdit *>(m_kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Password"), 20).password().upper()));
+    // Enter on LOGIN (or in the password box, which moves on to it) logs in.
+    Command2 = m_kit.button({QStringLiteral("Command2"), QStringLiteral("LOGIN"), {}, [this] { Command2_Click(); }, false});
+    Command1 = m_kit.button({QStringLiteral("Command1"), QStringLiteral("EXIT"), {}, [this] { Command1_Click(); }, false});
+    m_kit.build();
+    m_kit.setConfirmOnDiscard(false);
+    Label3->setText(QStringLiteral("User Login"));
+    Label1 = findChild<QLabel *>(QStringLiteral("lblText1"));
+    Label2 = findChild<QLabel *>(QStringLiteral("lblText2"));
     Label1->setObjectName(QStringLiteral("Label1"));
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setMaxLength(10);
-    Text1->setEchoMode(QLineEdit::Password);
-    Label2 = new QLabel(QStringLiteral("Password"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Text2 = new QLineEdit(this);
-    Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setMaxLength(20);
-    Text2->setEchoMode(QLineEdit::Password);
-    Command2 = new QPushButton(QStringLiteral("LOGIN"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command1 = new QPushButton(QStringLiteral("EXIT"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2->setAutoDefault(false);
-    Command1->setAutoDefault(false);
-
-    auto *g = new QGridLayout(this);
-    g->addWidget(Label3, 0, 0, 1, 2);
-    g->addWidget(Label1, 1, 0);
-    g->addWidget(Text1, 1, 1);
-    g->addWidget(Label2, 2, 0);
-    g->addWidget(Text2, 2, 1);
-    g->addWidget(Command2, 3, 0);
-    g->addWidget(Command1, 3, 1);
     setTabOrder(Text1, Text2);
     setTabOrder(Text2, Command2);
     setTabOrder(Command2, Command1);
-
-    // typed letters arrive as capitals
-    for (QLineEdit *box : {Text1, Text2}) {
-        connect(box, &QLineEdit::textEdited, box, [box](const QString &t) {
-            const int pos = box->cursorPosition();
-            box->setText(t.toUpper());
-            box->setCursorPosition(pos);
-        });
-        box->installEventFilter(this);
-    }
-    connect(Text1, &QLineEdit::returnPressed, this, [this] { Text2->setFocus(); });
-    connect(Text2, &QLineEdit::returnPressed, this, [this] { Command2->setFocus(); });
-    connect(Command2, &QPushButton::clicked, this, &login::Command2_Click);
-    connect(Command1, &QPushButton::clicked, this, &login::Command1_Click);
-}
-
-bool login::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn)
-        if (auto *box = qobject_cast<QLineEdit *>(watched))
-            QMetaObject::invokeMethod(box, &QLineEdit::selectAll, Qt::QueuedConnection);
-    if (watched == Command2 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Command2_Click();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void login::showEvent(QShowEvent *e)
@@ -120,8 +76,7 @@ void login::Command2_Click()
     }
     switch (r.outcome) {
     case LoginOutcome::Invalid:
-        Messages::current().validation(QStringLiteral("Invalid User Id or Password!"));
-        Text1->setFocus();
+        m_kit.refuse(Refusal(QStringLiteral("Invalid User Id or Password!"), QStringLiteral("Text1")));
         return;
     case LoginOutcome::MultipleLogin:
         Messages::current().information(QStringLiteral("Multiple Login Not Allowed for this user!"));

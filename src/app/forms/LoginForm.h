@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Login.h"
+#include "ui/FormKit.h"
 
 #include <QDialog>
 
@@ -32,10 +33,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Main &m_main;
+    ui::FormKit m_kit;
     bool m_activated = false;
 };
 

@@ -21,6 +21,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTime>
 #include <QToolBar>
@@ -66,6 +68,8 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     m_banner->setText(Settings::value(QStringLiteral("BannerText")) + QString(80, QLatin1Char(' ')));
     pv->addWidget(m_banner);
     v->addWidget(picture);
+    // No banner text: no empty strip above the windows.
+    picture->setVisible(!m_banner->text().trimmed().isEmpty());
     m_mdi = new QMdiArea(central);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
     v->addWidget(m_mdi, 1);
@@ -82,6 +86,9 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
         m_panels.append(l);
     }
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
 
     Timer1.setInterval(180);
     Timer2.setInterval(1000);
@@ -256,8 +263,7 @@ void Main::applyCompany(const CompanyDress &d)
 {
     if (d.hasCompanyRow) {
         if (m_about) {
-            m_about->Label7->setText(d.aboutName);
-            m_about->Label9->setText(d.aboutAddress);
+            m_about->showCompany(d.aboutName, d.aboutAddress, m_session.CompPrefix);
         }
         m_panels[1]->setText(d.yearPanel);
         m_panels[2]->setText(d.dbPanel);
@@ -296,7 +302,7 @@ void Main::showNotice(const BillNotice &notice)
     m_panels[3]->setText(notice.panel);
     m_panels[3]->setAlignment(Qt::AlignCenter);
     if (m_about)
-        m_about->Label10->setText(notice.label);
+        m_about->showNotice(notice.label);
 }
 
 void Main::openMenuItem(const QString &name)
@@ -398,11 +404,11 @@ void Main::closeEvent(QCloseEvent *e)
 
 void Main::Timer1_Timer()
 {
-    if (Settings::flag(QStringLiteral("SteadyBanner"), m_session.CompPrefix)) {
+    if (Settings::flag(QStringLiteral("SteadyBanner"), m_session.CompPrefix))
         m_banner->setText(Settings::value(QStringLiteral("SteadyBannerText"), m_session.CompPrefix));
-        return;
-    }
-    m_banner->setText(bannerTick(m_banner->text()));
+    else
+        m_banner->setText(bannerTick(m_banner->text()));
+    m_banner->parentWidget()->setVisible(!m_banner->text().trimmed().isEmpty());
 }
 
 void Main::Timer2_Timer()
@@ -412,10 +418,8 @@ void Main::Timer2_Timer()
     const QTime now = QTime::currentTime();
     const QString h = now.toString(QStringLiteral("HH")), m = now.toString(QStringLiteral("mm")),
                   s = now.toString(QStringLiteral("ss"));
-    m_about->Text1->setText(h);
-    m_about->Text2->setText(m);
-    m_about->Text3->setText(s);
-    if (batchTimeDue(m_about->Text4->text(), h, m, s)) {
+    m_about->showTime(h, m, s);
+    if (batchTimeDue(m_about->batchTime(), h, m, s)) {
         Timer2.stop();
         if (scheduledBatch) {
             try {

@@ -32,49 +32,11 @@ namespace kovra::app {
 // Named, not anonymous: the folder may be built as one unity source.
 namespace user_forms {
 
-using ui::named;
+using ui::Button;
+using ui::Field;
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = named(new QPushButton(text, parent), name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLineEdit *box(QWidget *parent, const char *name, int maxLength = 0)
-{
-    auto *e = named(new QLineEdit(parent), name);
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
-    return e;
-}
-
-QComboBox *combo(QWidget *parent, const char *name)
-{
-    auto *c = named(new QComboBox(parent), name);
-    c->setEditable(true);
-    return c;
-}
-
-// Runs a handler; a failure goes to the central error handler.
-template <class F>
-void guarded(F &&f)
-{
-    try {
-        f();
-    } catch (const std::exception &e) {
-        ShowError(e);
-    }
-}
-
-QMenu *optionsMenu(QDialog *dialog, QVBoxLayout *layout)
-{
-    auto *bar = new QMenuBar(dialog);
-    auto *m = bar->addMenu(QStringLiteral("&Options"));
-    m->setObjectName(QStringLiteral("m_option"));
-    layout->setMenuBar(bar);
-    return m;
-}
+// A user-id box: a list the operator may also type into.
+Field userBox(const char *name, const char *caption) { return Field::combo(QLatin1String(name), QLatin1String(caption)).upper(); }
 
 } // namespace user_forms
 using namespace user_forms;
@@ -88,32 +50,18 @@ constexpr int kTypeColumn = 7;
 FrmPasswordChange::FrmPasswordChange(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("FrmPasswordChange"));
-    setWindowTitle(QStringLiteral("Password Change "));
-    NewPass = box(this, "NewPass");
-    NewPass->setEchoMode(QLineEdit::Password);
-    ConfPass = box(this, "ConfPass");
-    ConfPass->setEchoMode(QLineEdit::Password);
-    Command1 = button(this, "Command1", QStringLiteral("Save(F9)"));
-    Command3 = button(this, "Command3", QStringLiteral("Exit(Esc)"));
-    auto *v = new QVBoxLayout(this);
-    QMenu *options = optionsMenu(this, v);
-    options->addAction(QStringLiteral("Save"), QKeySequence(Qt::Key_F9), this, &FrmPasswordChange::Command1_Click);
-    options->addAction(QStringLiteral("Exit"), this, &QDialog::close);
-    auto *f = new QFormLayout;
-    f->addRow(QStringLiteral("New Password"), NewPass);
-    f->addRow(QStringLiteral("Confirm Password"), ConfPass);
-    v->addLayout(f);
-    auto *h = new QHBoxLayout;
-    h->addWidget(Command1);
-    h->addWidget(Command3);
-    v->addLayout(h);
-    connect(Command1, &QPushButton::clicked, this, &FrmPasswordChange::Command1_Click);
-    connect(Command3, &QPushButton::clicked, this, &QDialog::close);
+    m_kit.section(QString(), 1);
+    NewPass = static_cast<QLineEdit *>(m_kit.field(Field::text(QStringLiteral("NewPass"), QStringLiteral("New Password"), 20).password()));
+    ConfPass = static_cast<QLineEdit *>(m_kit.field(Field::text(QStringLiteral("ConfPass"), QStringLiteral("Confirm Password"), 20).password()));
+    Command1 = m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
+    Command3 = m_kit.button(Button::exit(QStringLiteral("Command3")));
+    m_kit.build();
+    m_kit.setConfirmOnDiscard(false);
 }
 
 void FrmPasswordChange::Command1_Click()
 {
-    guarded([this] {
+    m_kit.guarded([this] {
         const auto outcome = changeOwnPassword(m_session.db(), m_session.LoginUser, NewPass->text(), ConfPass->text());
         switch (outcome) {
         case PasswordChangeOutcome::Mismatch:
@@ -136,79 +84,60 @@ void FrmPasswordChange::Command1_Click()
 FrmCreateUser::FrmCreateUser(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("FrmCreateUser"));
-    setWindowTitle(QStringLiteral("Create New User"));
-    Combo2 = named(new QComboBox(this), "Combo2");
-    Text5 = box(this, "Text5", 10);
-    Command7 = button(this, "Command7", QStringLiteral("Change"));
-    TxtLogonName = box(this, "TxtLogonName");
-    TxtUserName = box(this, "TxtUserName");
-    TxtPassword = box(this, "TxtPassword");
-    TxtPassword->setEchoMode(QLineEdit::Password);
-    Combo1 = named(new QComboBox(this), "Combo1");
-    Combo1->addItems({QStringLiteral("Y"), QStringLiteral("N")});
-    Text1 = box(this, "Text1", 20);
-    Text12 = box(this, "Text12", 15);
-    Text4 = box(this, "Text4", 20);
-    Text6 = box(this, "Text6");
-    Text6->setReadOnly(true);
-    Text2 = box(this, "Text2", 20);
-    Command5 = button(this, "Command5", QStringLiteral("Active Balance Sheet Head For Voucher Entry/Edit"));
-    Command5->setToolTip(QStringLiteral("Group Help"));
-    Command6 = button(this, "Command6", QStringLiteral("Active Balance Sheet Head For Opening Balance Change"));
-    Command6->setToolTip(QStringLiteral("Group Help"));
-    Command1 = button(this, "Command1", QStringLiteral("Save(F9)"));
-    Command2 = button(this, "Command2", QStringLiteral("Delete(Ctr+D)"));
-    Command3 = button(this, "Command3", QStringLiteral("Exit(Esc)"));
-
-    auto *v = new QVBoxLayout(this);
-    QMenu *options = optionsMenu(this, v);
-    options->addAction(QStringLiteral("Save"), QKeySequence(Qt::Key_F9), this, &FrmCreateUser::Command1_Click);
-    options->addAction(QStringLiteral("Delete"), QKeySequence(Qt::CTRL | Qt::Key_D), this, &FrmCreateUser::Command2_Click);
-    options->addAction(QStringLiteral("Exit"), this, &QDialog::close);
-    auto *f = new QFormLayout;
-    auto *lockRow = new QHBoxLayout;
-    lockRow->addWidget(Text5);
-    lockRow->addWidget(Command7);
-    f->addRow(QStringLiteral("Exchange"), Combo2);
-    f->addRow(QStringLiteral("Data Lock Date"), lockRow);
-    f->addRow(QStringLiteral("Login Name"), TxtLogonName);
-    f->addRow(QStringLiteral("User Name"), TxtUserName);
-    f->addRow(QStringLiteral("Password"), TxtPassword);
-    f->addRow(QStringLiteral("Multi Login"), Combo1);
-    f->addRow(QStringLiteral("IP Address"), Text1);
-    f->addRow(QStringLiteral("Default Login IP Address"), Text12);
-    f->addRow(QStringLiteral("Unlock Days (For Data Lock)"), Text4);
-    f->addRow(QStringLiteral("Data Lock Date for the User"), Text6);
-    v->addLayout(f);
-    auto *frame = named(new QGroupBox(QStringLiteral("Security for Voucher Entry/Edit"), this), "Frame1");
-    auto *ff = new QFormLayout(frame);
-    ff->addRow(QStringLiteral("Unlock Days "), Text2);
-    v->addWidget(frame);
-    v->addWidget(Command5);
-    v->addWidget(Command6);
-    auto *h = new QHBoxLayout;
-    h->addWidget(Command1);
-    h->addWidget(Command2);
-    h->addWidget(Command3);
-    v->addLayout(h);
+    auto line = [this](const QString &name) { return m_kit.as<QLineEdit>(name); };
+    m_kit.section(QString(), 1);
+    m_kit.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange"), m_session.exchanges));
+    m_kit.field(Field::date(QStringLiteral("Text5"), QStringLiteral("Data Lock Date")));
+    Command7 = static_cast<QPushButton *>(
+        m_kit.field(Field::action(QStringLiteral("Command7"), QStringLiteral("Change"), [this] { Command7_Click(); })));
+    m_kit.field(Field::text(QStringLiteral("TxtLogonName"), QStringLiteral("Login Name"), 10).upper());
+    m_kit.field(Field::text(QStringLiteral("TxtUserName"), QStringLiteral("User Name"), 30));
+    m_kit.field(Field::text(QStringLiteral("TxtPassword"), QStringLiteral("Password"), 20).password());
+    m_kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Multi Login"), {QStringLiteral("Y"), QStringLiteral("N")}));
+    m_kit.field(Field::label(QStringLiteral("Label8"), QStringLiteral("Logged in on")));
+    Command8 = static_cast<QPushButton *>(
+        m_kit.field(Field::action(QStringLiteral("Command8"), QStringLiteral("Clear Login Mark"), [this] { Command8_Click(); })));
+    m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("IP Address"), 20));
+    m_kit.field(Field::text(QStringLiteral("Text12"), QStringLiteral("Default Login IP Address"), 15));
+    m_kit.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Unlock Days (For Data Lock)"), 20));
+    m_kit.field(Field::text(QStringLiteral("Text6"), QStringLiteral("Data Lock Date for the User")).readonly());
+    m_kit.section(QStringLiteral("Security for Voucher Entry/Edit"), 1, QStringLiteral("Frame1"));
+    m_kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Unlock Days "), 20));
+    m_kit.section(QString(), 1);
+    Command5 = static_cast<QPushButton *>(m_kit.field(
+        Field::action(QStringLiteral("Command5"), QStringLiteral("Active Balance Sheet Head For Voucher Entry/Edit"),
+                      [this] { openGroupPicker(QStringLiteral("GroupHelpNew")); }).tip(QStringLiteral("Group Help"))));
+    Command6 = static_cast<QPushButton *>(m_kit.field(
+        Field::action(QStringLiteral("Command6"), QStringLiteral("Active Balance Sheet Head For Opening Balance Change"),
+                      [this] { openGroupPicker(QStringLiteral("GroupHelp_Opbal")); }).tip(QStringLiteral("Group Help"))));
+    Command1 = m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
+    Command2 = m_kit.button(Button::remove(QStringLiteral("Command2"), [this] { Command2_Click(); }, QStringLiteral("Delete(Ctr+D)")));
+    Command3 = m_kit.button(Button::exit(QStringLiteral("Command3")));
+    m_kit.onLeave(QStringLiteral("TxtLogonName"), [this] { TxtLogonName_LostFocus(); });
+    m_kit.onLeave(QStringLiteral("Text4"), [this] { Text4_LostFocus(); });
+    m_kit.build();
+    Combo2 = m_kit.as<QComboBox>(QStringLiteral("Combo2"));
+    Combo1 = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
+    Text5 = line(QStringLiteral("Text5"));
+    TxtLogonName = line(QStringLiteral("TxtLogonName"));
+    TxtUserName = line(QStringLiteral("TxtUserName"));
+    TxtPassword = line(QStringLiteral("TxtPassword"));
+    Text1 = line(QStringLiteral("Text1"));
+    Text12 = line(QStringLiteral("Text12"));
+    Text4 = line(QStringLiteral("Text4"));
+    Text6 = line(QStringLiteral("Text6"));
+    Text2 = line(QStringLiteral("Text2"));
 
     Combo1->setCurrentText(QStringLiteral("N"));
-    ui::FillExchangeCombo(Combo2, m_session.exchanges);
     Combo2->setCurrentIndex(Combo2->findText(m_session.exchange));
-    guarded([this] { Combo2_Click(); });
-
-    connect(Combo2, &QComboBox::activated, this, [this] { guarded([this] { Combo2_Click(); }); });
-    connect(Text5, &QLineEdit::editingFinished, this, [this] { ui::FormatDateBox(Text5); });
-    connect(TxtLogonName, &QLineEdit::editingFinished, this, [this] { guarded([this] { TxtLogonName_LostFocus(); }); });
-    connect(Text4, &QLineEdit::editingFinished, this, &FrmCreateUser::Text4_LostFocus);
-    connect(Command7, &QPushButton::clicked, this, [this] { guarded([this] { Command7_Click(); }); });
-    connect(Command1, &QPushButton::clicked, this, &FrmCreateUser::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &FrmCreateUser::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &QDialog::close);
-    connect(Command5, &QPushButton::clicked, this, [this] { openGroupPicker(QStringLiteral("GroupHelpNew")); });
-    connect(Command6, &QPushButton::clicked, this, [this] { openGroupPicker(QStringLiteral("GroupHelp_Opbal")); });
-    Command5->setEnabled(ui::hasForm(QStringLiteral("GroupHelpNew")));
-    Command6->setEnabled(ui::hasForm(QStringLiteral("GroupHelp_Opbal")));
+    m_kit.guarded([this] { Combo2_Click(); });
+    connect(Combo2, &QComboBox::activated, this, [this] { m_kit.guarded([this] { Combo2_Click(); }); });
+    for (QPushButton *b : {Command5, Command6}) {
+        const bool available = ui::hasForm(b == Command5 ? QStringLiteral("GroupHelpNew") : QStringLiteral("GroupHelp_Opbal"));
+        b->setEnabled(available);
+        if (!available)
+            b->setToolTip(QStringLiteral("Not available in this version"));
+    }
 }
 
 void FrmCreateUser::openGroupPicker(const QString &name)
@@ -216,7 +145,7 @@ void FrmCreateUser::openGroupPicker(const QString &name)
     auto f = ui::formFor(name);
     if (!f)
         return;
-    guarded([&] {
+    m_kit.guarded([&] {
         std::unique_ptr<QWidget> w(f(m_session, this));
         if (auto *d = qobject_cast<QDialog *>(w.get())) {
             d->setProperty("loginName", TxtLogonName->text());
@@ -262,19 +191,17 @@ void FrmCreateUser::TxtLogonName_LostFocus()
         m_groupCode = d.groupCode;
         TxtPassword->clear();
     }
+    m_kit.setText(QStringLiteral("Label8"), d.loginName.isEmpty() ? QString() : machineMark(m_session.db(), d.loginName));
     Text4_LostFocus();
 }
 
 void FrmCreateUser::Command1_Click()
 {
-    guarded([this] {
+    m_kit.guarded([this] {
         const bool exists = userExists(m_session.db(), TxtLogonName->text());
         if (!TxtPassword->text().isEmpty() || !exists) {
-            if (auto msg = passwordRuleMessage(TxtPassword->text())) {
-                Messages::current().validation(*msg);
-                TxtPassword->setFocus();
-                return;
-            }
+            if (auto msg = passwordRuleMessage(TxtPassword->text()))
+                throw Refusal(*msg, QStringLiteral("TxtPassword"));
         }
         if (TxtLogonName->text().isEmpty() || TxtUserName->text().isEmpty()) {
             Messages::current().show(QStringLiteral("Incomplete Detail."), QString(), Messages::Icon::None);
@@ -304,7 +231,7 @@ void FrmCreateUser::Command2_Click()
 {
     if (!Messages::current().ask(QStringLiteral("Are you sure to delete this user?"), QString()))
         return;
-    guarded([this] {
+    m_kit.guarded([this] {
         deleteUser(m_session.db(), TxtLogonName->text());
         ui::ClearTextBoxes(this);
         m_groupCode.clear();
@@ -312,8 +239,25 @@ void FrmCreateUser::Command2_Click()
     });
 }
 
+void FrmCreateUser::Command8_Click()
+{
+    m_kit.guarded([this] {
+        const QString user = TxtLogonName->text().trimmed();
+        if (user.isEmpty())
+            throw Refusal(QStringLiteral("Incomplete Detail."), QStringLiteral("TxtLogonName"));
+        if (machineMark(m_session.db(), user).isEmpty())
+            throw Refusal(QStringLiteral("The user is not marked as logged in."));
+        if (!Messages::current().ask(QStringLiteral("Clear the login mark of %1?").arg(user.toUpper()), QStringLiteral("Confirm")))
+            return;
+        clearMachineMark(m_session.db(), user);
+        m_kit.setText(QStringLiteral("Label8"), QString());
+        Messages::current().information(QStringLiteral("Login mark cleared"));
+    });
+}
+
 void FrmCreateUser::Command7_Click()
 {
+    m_kit.guarded([this] {
     if (Text5->text().isEmpty()) {
         if (!Messages::current().ask(QStringLiteral("Are You Sure to remove Data Lock Date for this Exchange"),
                                      QStringLiteral("Confirm")))
@@ -321,14 +265,12 @@ void FrmCreateUser::Command7_Click()
         setExchangeLockDate(m_session.db(), Combo2->currentText(), QDate());
     } else {
         const auto d = DateText::parse(Text5->text());
-        if (!d) {
-            Messages::current().validation(QStringLiteral("Invalid Date"));
-            Text5->setFocus();
-            return;
-        }
+        if (!d)
+            throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text5"));
         setExchangeLockDate(m_session.db(), Combo2->currentText(), *d);
     }
     Messages::current().information(QStringLiteral("Data Lock Date Changed Successfully"));
+    });
 }
 
 // ---------------------------------------------------------------- menu-rights editor
@@ -337,10 +279,7 @@ void FrmCreateUser::Command7_Click()
 FrmSecurityNew::FrmSecurityNew(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("FrmSecurityNew"));
-    setWindowTitle(QStringLiteral("Security"));
-    Combo1 = combo(this, "Combo1");
-    Combo2 = named(new QComboBox(this), "Combo2");
-    Grid1 = named(new QTableWidget(1, 8, this), "Grid1");
+    Grid1 = ui::named(new QTableWidget(1, 8), "Grid1");
     Grid1->setHorizontalHeaderLabels({QStringLiteral("Menu ID"), QStringLiteral("Menu Name"), QStringLiteral("Full Lock"),
                                       QStringLiteral("View"), QStringLiteral("ADD"), QStringLiteral("Edit"),
                                       QStringLiteral("Delete"), QString()});
@@ -351,59 +290,48 @@ FrmSecurityNew::FrmSecurityNew(Session &session, QWidget *parent) : QDialog(pare
         Grid1->setColumnWidth(c, 64);
     Grid1->setToolTip(QStringLiteral("Right Click for More Options"));
     Grid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    Command2 = button(this, "Command2", QStringLiteral("SAVE(F9)"));
-    Command1 = button(this, "Command1", QStringLiteral("EXIT(ESC)"));
-    Combo3 = combo(this, "Combo3");
-    Combo4 = combo(this, "Combo4");
-    Command3 = button(this, "Command3", QStringLiteral("Proceed"));
 
-    auto *v = new QVBoxLayout(this);
-    auto *bar = new QMenuBar(this);
-    QMenu *options = bar->addMenu(QStringLiteral("&Options"));
-    options->setObjectName(QStringLiteral("m_option"));
-    options->addAction(QStringLiteral("Save"), QKeySequence(Qt::Key_F9), this, &FrmSecurityNew::Command2_Click)
-        ->setObjectName(QStringLiteral("m_save"));
-    options->addAction(QStringLiteral("Exit"), this, &QDialog::close)->setObjectName(QStringLiteral("m_exit"));
-    bar->addAction(QStringLiteral("&Create User"), this, &FrmSecurityNew::m_frmcreateuser_Click)
+    m_kit.section(QString(), 2);
+    m_kit.field(userBox("Combo1", "User ID"));
+    m_kit.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Main Menu")));
+    m_kit.widget(Grid1, 2);
+    m_kit.section(QStringLiteral("Copy Security"), 3, QStringLiteral("Frame1"));
+    m_kit.field(userBox("Combo3", "From User"));
+    m_kit.field(userBox("Combo4", "To User"));
+    Command3 = static_cast<QPushButton *>(m_kit.field(Field::action(QStringLiteral("Command3"), QStringLiteral("Proceed"), [this] { Command3_Click(); })));
+    Command2 = m_kit.button(Button::save(QStringLiteral("Command2"), [this] { Command2_Click(); }, QStringLiteral("SAVE(F9)")));
+    Command1 = m_kit.button(Button::exit(QStringLiteral("Command1"), QStringLiteral("EXIT(ESC)")));
+    m_kit.build();
+    m_kit.setConfirmOnDiscard(false);
+    Combo1 = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
+    Combo2 = m_kit.as<QComboBox>(QStringLiteral("Combo2"));
+    Combo3 = m_kit.as<QComboBox>(QStringLiteral("Combo3"));
+    Combo4 = m_kit.as<QComboBox>(QStringLiteral("Combo4"));
+    m_kit.optionsMenu()->setObjectName(QStringLiteral("m_option"));
+    m_kit.menuBar()->addAction(QStringLiteral("&Create User"), this, &FrmSecurityNew::m_frmcreateuser_Click)
         ->setObjectName(QStringLiteral("m_frmcreateuser"));
-    bar->addAction(QStringLiteral("Client Master Sec."), this, &FrmSecurityNew::m_clientmstsec_Click)
+    m_kit.menuBar()->addAction(QStringLiteral("Client Master Sec."), this, &FrmSecurityNew::m_clientmstsec_Click)
         ->setObjectName(QStringLiteral("m_clientmstsec"));
-    v->setMenuBar(bar);
-    menu_pop = named(new QMenu(QStringLiteral("Pop"), this), "menu_pop");
+    menu_pop = ui::named(new QMenu(QStringLiteral("Pop"), this), "menu_pop");
     menu_pop->addAction(QStringLiteral("Lock this option for All Users"), this, &FrmSecurityNew::m_lock_Click)
         ->setObjectName(QStringLiteral("m_lock"));
     menu_pop->addAction(QStringLiteral("Save this Settings for All Users"), this, &FrmSecurityNew::m_save_sett_Click)
         ->setObjectName(QStringLiteral("m_save_sett"));
+    resize(720, 560);
 
-    auto *top = new QFormLayout;
-    top->addRow(named(new QLabel(QStringLiteral("User ID"), this), "Label1"), Combo1);
-    top->addRow(named(new QLabel(QStringLiteral("Main Menu"), this), "Label2"), Combo2);
-    v->addLayout(top);
-    v->addWidget(Grid1, 1);
-    auto *frame = named(new QGroupBox(QStringLiteral("Copy Security"), this), "Frame1");
-    auto *ff = new QFormLayout(frame);
-    ff->addRow(named(new QLabel(QStringLiteral("From User"), frame), "Label3"), Combo3);
-    ff->addRow(named(new QLabel(QStringLiteral("To User"), frame), "Label4"), Combo4);
-    ff->addRow(Command3);
-    v->addWidget(frame);
-    auto *h = new QHBoxLayout;
-    h->addWidget(Command2);
-    h->addWidget(Command1);
-    v->addLayout(h);
-    resize(720, 520);
-
-    guarded([this] {
+    m_kit.guarded([this] {
         fillUsers(true);
         Combo2->addItems(listMainMenus(m_session.db()));
         Combo2->setCurrentIndex(-1);
     });
 
-    connect(Combo2, &QComboBox::activated, this, [this] { guarded([this] { Combo2_Click(); }); });
+    connect(Combo2, &QComboBox::activated, this, [this] { m_kit.guarded([this] { Combo2_Click(); }); });
     // The grid always shows the rights of the user in the box: choosing
-    // another user reloads it, so a save never writes one user's rights onto another.
-    connect(Combo1, &QComboBox::currentTextChanged, this, [this] {
-        if (Combo2->currentIndex() >= 0 && !m_filling)
-            guarded([this] { Combo2_Click(); });
+    // another user reloads it, so a save never writes one user's rights onto
+    // another. Keystrokes that spell no user yet do not reload.
+    connect(Combo1, &QComboBox::currentTextChanged, this, [this](const QString &text) {
+        if (Combo2->currentIndex() >= 0 && !m_filling && Combo1->findText(text) >= 0)
+            m_kit.guarded([this] { Combo2_Click(); });
     });
     connect(Grid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (m_filling || item->row() != 0 || item->column() < kRightsFirstColumn || item->column() >= kTypeColumn)
@@ -422,9 +350,6 @@ FrmSecurityNew::FrmSecurityNew(Session &session, QWidget *parent) : QDialog(pare
         if (idx.column() == 1)
             menu_pop->popup(Grid1->viewport()->mapToGlobal(p));
     });
-    connect(Command2, &QPushButton::clicked, this, &FrmSecurityNew::Command2_Click);
-    connect(Command3, &QPushButton::clicked, this, &FrmSecurityNew::Command3_Click);
-    connect(Command1, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void FrmSecurityNew::fillUsers(bool all)
@@ -456,10 +381,8 @@ void FrmSecurityNew::keyPressEvent(QKeyEvent *e)
 
 void FrmSecurityNew::Combo2_Click()
 {
-    if (Combo1->currentText().isEmpty()) {
-        Messages::current().validation(QStringLiteral("User ID is Mandatory !"));
-        Combo1->setFocus();
-    }
+    if (Combo1->currentText().isEmpty())
+        throw Refusal(QStringLiteral("User ID is Mandatory !"), QStringLiteral("Combo1"));
     const QList<RightsRow> rows = loadRights(m_session.db(), Combo1->currentText(), menuIdOf(Combo2->currentText()));
     m_filling = true;
     Grid1->clearContents();
@@ -512,7 +435,7 @@ RightsRow FrmSecurityNew::activeRow() const
 
 void FrmSecurityNew::Command2_Click()
 {
-    guarded([this] {
+    m_kit.guarded([this] {
         saveRights(m_session.db(), m_loadedUser, gridRows());
         Messages::current().information(QStringLiteral("Security Settings Successfully Saved"));
     });
@@ -523,10 +446,10 @@ void FrmSecurityNew::Command3_Click()
     if (!Messages::current().ask(QStringLiteral("Are you sure to copy security"), QString()))
         return;
     if (Combo3->currentText().isEmpty() || Combo4->currentText().isEmpty()) {
-        Messages::current().validation(QStringLiteral("Both userid's are Mandatory!"));
+        m_kit.refuse(Refusal(QStringLiteral("Both userid's are Mandatory!"), QStringLiteral("Combo3")));
         return;
     }
-    guarded([this] {
+    m_kit.guarded([this] {
         copyRights(m_session.db(), Combo3->currentText(), Combo4->currentText());
         Messages::current().show(QStringLiteral("Security copied successfully."), QString(), Messages::Icon::None);
     });
@@ -536,7 +459,7 @@ void FrmSecurityNew::m_lock_Click()
 {
     if (!Messages::current().ask(QStringLiteral("Are You Sure to Lock this option for All Users"), QStringLiteral("Confirm")))
         return;
-    guarded([this] {
+    m_kit.guarded([this] {
         const RightsRow row = activeRow();
         lockForAllUsers(m_session.db(), row.menuId, row.menuType);
         Messages::current().information(QStringLiteral("Security Settings Successfully Saved"));
@@ -547,7 +470,7 @@ void FrmSecurityNew::m_save_sett_Click()
 {
     if (!Messages::current().ask(QStringLiteral("Are You Sure to save current setting for All Users"), QStringLiteral("Confirm")))
         return;
-    guarded([this] {
+    m_kit.guarded([this] {
         const RightsRow row = activeRow();
         saveForAllUsers(m_session.db(), row.menuId, row.menuType, row.sectype());
         Messages::current().information(QStringLiteral("Security Settings Successfully Saved"));
@@ -560,12 +483,12 @@ void FrmSecurityNew::m_frmcreateuser_Click()
         FrmCreateUser f(m_session, this);
         ui::runModal(f);
     }
-    guarded([this] { fillUsers(false); });
+    m_kit.guarded([this] { fillUsers(false); });
 }
 
 void FrmSecurityNew::m_clientmstsec_Click()
 {
-    guarded([this] {
+    m_kit.guarded([this] {
         Clntsec f(m_session, this);
         ui::runModal(f);
     });
@@ -576,36 +499,28 @@ void FrmSecurityNew::m_clientmstsec_Click()
 Clntsec::Clntsec(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("Clntsec"));
-    setWindowTitle(QStringLiteral("Client Master Sec"));
-    Combo1 = combo(this, "Combo1");
-    Check1 = named(new QCheckBox(QStringLiteral("Select All"), this), "Check1");
-    Grid1 = named(new QTableWidget(ClientFieldCount, 2, this), "Grid1");
+    Grid1 = ui::named(new QTableWidget(ClientFieldCount, 2), "Grid1");
     Grid1->setHorizontalHeaderLabels({QString(), QStringLiteral("Code")});
     Grid1->setColumnWidth(0, 70);
     Grid1->setColumnWidth(1, 150);
-    Command1 = button(this, "Command1", QStringLiteral("Save"));
-    Command2 = button(this, "Command2", QStringLiteral("Exit(Esc)"));
-    Combo3 = combo(this, "Combo3");
-    Combo4 = combo(this, "Combo4");
-    Command3 = button(this, "Command3", QStringLiteral("Proceed"));
-
-    auto *v = new QVBoxLayout(this);
-    auto *top = new QFormLayout;
-    top->addRow(named(new QLabel(QStringLiteral("User ID"), this), "Label1"), Combo1);
-    v->addLayout(top);
-    v->addWidget(named(new QLabel(QStringLiteral("Tick for Enabled(Option) , UnTick for Disabled(Option)"), this), "Label2"));
-    v->addWidget(Check1);
-    v->addWidget(Grid1, 1);
-    auto *frame = named(new QGroupBox(QStringLiteral("Copy Security"), this), "Frame1");
-    auto *ff = new QFormLayout(frame);
-    ff->addRow(named(new QLabel(QStringLiteral("From User"), frame), "Label3"), Combo3);
-    ff->addRow(named(new QLabel(QStringLiteral("To User"), frame), "Label4"), Combo4);
-    ff->addRow(Command3);
-    v->addWidget(frame);
-    auto *h = new QHBoxLayout;
-    h->addWidget(Command1);
-    h->addWidget(Command2);
-    v->addLayout(h);
+    m_kit.section(QString(), 1);
+    m_kit.field(userBox("Combo1", "User ID"));
+    m_kit.field(Field::label(QStringLiteral("Label2")));
+    m_kit.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Select All")));
+    m_kit.widget(Grid1, 1);
+    m_kit.section(QStringLiteral("Copy Security"), 3, QStringLiteral("Frame1"));
+    m_kit.field(userBox("Combo3", "From User"));
+    m_kit.field(userBox("Combo4", "To User"));
+    Command3 = static_cast<QPushButton *>(m_kit.field(Field::action(QStringLiteral("Command3"), QStringLiteral("Proceed"), [this] { Command3_Click(); })));
+    Command1 = m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }, QStringLiteral("Save")));
+    Command2 = m_kit.button(Button::exit(QStringLiteral("Command2")));
+    m_kit.build();
+    m_kit.setConfirmOnDiscard(false);
+    m_kit.setText(QStringLiteral("Label2"), QStringLiteral("Tick for Enabled(Option) , UnTick for Disabled(Option)"));
+    Combo1 = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
+    Combo3 = m_kit.as<QComboBox>(QStringLiteral("Combo3"));
+    Combo4 = m_kit.as<QComboBox>(QStringLiteral("Combo4"));
+    Check1 = m_kit.as<QCheckBox>(QStringLiteral("Check1"));
 
     for (int r = 0; r < ClientFieldCount; ++r) {
         auto *cell = new QTableWidgetItem;
@@ -615,8 +530,7 @@ Clntsec::Clntsec(Session &session, QWidget *parent) : QDialog(parent), m_session
         label->setFlags(Qt::ItemIsEnabled);
         Grid1->setItem(r, 1, label);
     }
-    guarded([this] {
-        ensureClientFieldTable(m_session.db());
+    m_kit.guarded([this] {
         const QStringList users = listUserIds(m_session.db());
         Combo1->addItems(users);
         Combo3->addItems(users);
@@ -628,11 +542,8 @@ Clntsec::Clntsec(Session &session, QWidget *parent) : QDialog(parent), m_session
         CLNTSEC_DETAIL();
     });
 
-    connect(Combo1, &QComboBox::activated, this, [this] { guarded([this] { CLNTSEC_DETAIL(); }); });
+    connect(Combo1, &QComboBox::activated, this, [this] { m_kit.guarded([this] { CLNTSEC_DETAIL(); }); });
     connect(Check1, &QCheckBox::clicked, this, &Clntsec::Check1_Click);
-    connect(Command1, &QPushButton::clicked, this, &Clntsec::Command1_Click);
-    connect(Command3, &QPushButton::clicked, this, &Clntsec::Command3_Click);
-    connect(Command2, &QPushButton::clicked, this, &QDialog::close);
 }
 
 void Clntsec::CLNTSEC_DETAIL()
@@ -655,7 +566,7 @@ void Clntsec::Command1_Click()
     std::array<bool, ClientFieldCount> flags{};
     for (int r = 0; r < ClientFieldCount; ++r)
         flags[r] = Grid1->item(r, 0)->checkState() == Qt::Checked;
-    guarded([&] {
+    m_kit.guarded([&] {
         saveClientFields(m_session.db(), Combo1->currentText(), flags);
         Messages::current().information(QStringLiteral("Security Settings Successfully Saved"));
     });
@@ -666,10 +577,10 @@ void Clntsec::Command3_Click()
     if (!Messages::current().ask(QStringLiteral("Are you sure to copy security?"), QString()))
         return;
     if (Combo3->currentText().isEmpty() || Combo4->currentText().isEmpty()) {
-        Messages::current().validation(QStringLiteral("Both userid's are Mandatory!"));
+        m_kit.refuse(Refusal(QStringLiteral("Both userid's are Mandatory!"), QStringLiteral("Combo3")));
         return;
     }
-    guarded([this] {
+    m_kit.guarded([this] {
         copyClientFields(m_session.db(), Combo3->currentText(), Combo4->currentText());
         Messages::current().show(QStringLiteral("Security copied successfully."), QString(), Messages::Icon::None);
     });

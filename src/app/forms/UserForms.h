@@ -2,6 +2,7 @@
 
 #include "app/SecurityRights.h"
 #include "common/Session.h"
+#include "ui/FormKit.h"
 
 #include <QDialog>
 
@@ -27,6 +28,7 @@ public:
 
 private:
     Session &m_session;
+    ui::FormKit m_kit{this, QStringLiteral("Password Change ")};
 };
 
 // "Create New User": users of the application and the exchanges' data-lock dates.
@@ -36,7 +38,7 @@ public:
     FrmCreateUser(Session &session, QWidget *parent = nullptr);
     QComboBox *Combo2, *Combo1;
     QLineEdit *Text5, *TxtLogonName, *TxtUserName, *TxtPassword, *Text1, *Text12, *Text4, *Text6, *Text2;
-    QPushButton *Command7, *Command5, *Command6, *Command1, *Command2, *Command3;
+    QPushButton *Command7, *Command5, *Command6, *Command1, *Command2, *Command3, *Command8;
 
     void ref();
     void Combo2_Click();
@@ -45,10 +47,12 @@ public:
     void Command1_Click(); // save
     void Command2_Click(); // delete
     void Command7_Click(); // data-lock date
+    void Command8_Click(); // clears the user's login mark
 
 private:
     void openGroupPicker(const QString &name);
     Session &m_session;
+    ui::FormKit m_kit{this, QStringLiteral("Create New User")};
     QString m_groupCode;
 };
 
@@ -80,6 +84,7 @@ private:
     QList<RightsRow> gridRows() const;
     RightsRow activeRow() const;
     Session &m_session;
+    ui::FormKit m_kit{this, QStringLiteral("Security")};
     QString m_loadedUser;
     bool m_filling = false;
 };
@@ -101,6 +106,7 @@ public:
 
 private:
     Session &m_session;
+    ui::FormKit m_kit{this, QStringLiteral("Client Master Sec")};
 };
 
 } // namespace kovra::app

@@ -7,39 +7,26 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 
-using namespace kovra;
+namespace kovra::masters {
+
+using ui::Button;
+using ui::Field;
 
 FrmUpdateBranch::FrmUpdateBranch(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("FrmUpdateBranch"));
-    setWindowTitle(QStringLiteral("Update Data"));
-    auto *grid = new QGridLayout(this);
-    auto box = [&](const char *name, const char *caption, int row) {
-        auto *line = new QLineEdit(this);
-        line->setObjectName(QString::fromLatin1(name));
-        grid->addWidget(new QLabel(QString::fromLatin1(caption), this), row, 0);
-        grid->addWidget(line, row, 1);
-        return line;
-    };
-    m_file = box("Text1", "File Name", 0);
-    m_count = box("Text2", "Total Record", 1);
-    QLineEdit *layout = box("Text3", "", 2);
-    layout->setText(masters::BranchUpdate::lineLayout());
-    layout->setReadOnly(true);
-    auto button = [&](const char *name, const char *caption, int row, int column, void (FrmUpdateBranch::*handler)()) {
-        auto *b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, handler);
-        grid->addWidget(b, row, column);
-    };
-    button("Command2", "<>", 0, 2, &FrmUpdateBranch::Command2_Click);
-    button("Command1", "Import", 3, 1, &FrmUpdateBranch::Command1_Click);
-    button("Command3", "Exit", 3, 2, &FrmUpdateBranch::Command3_Click);
+    m_kit.section(QString(), 1);
+    m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("File Name")));
+    m_kit.field(Field::action(QStringLiteral("Command2"), QStringLiteral("<>"), [this] { Command2_Click(); }));
+    m_kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Total Record")).readonly());
+    m_kit.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Line Layout")).readonly());
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Import"), QKeySequence(Qt::Key_F9), [this] { Command1_Click(); }});
+    m_kit.button(Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
+    m_kit.build();
+    m_kit.setConfirmOnDiscard(false);
+    m_kit.setText(QStringLiteral("Text3"), BranchUpdate::lineLayout());
+    resize(qMax(width(), 560), height());
 }
 
 void FrmUpdateBranch::Command1_Click()
@@ -49,22 +36,32 @@ void FrmUpdateBranch::Command1_Click()
         return;
     m_running = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    masters::BranchUpdate::run(m_session.db(), m_file->text(), Messages::current(), [this](int lines) {
-        m_count->setText(QString::number(lines));
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    BranchUpdateResult result;
+    try {
+        result = BranchUpdate::run(m_session.db(), m_kit.text(QStringLiteral("Text1")), [this](int lines) {
+            m_kit.setText(QStringLiteral("Text2"), QString::number(lines));
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        m_running = false;
+        throw;
+    }
     QApplication::restoreOverrideCursor();
     m_running = false;
+    // Told after the run's transaction has ended.
+    for (const QString &line : BranchUpdate::report(result))
+        Messages::current().information(line);
 }
 
 void FrmUpdateBranch::Command2_Click()
 {
     const QString file = QFileDialog::getOpenFileName(this);
     if (!file.isEmpty())
-        m_file->setText(file);
+        m_kit.setText(QStringLiteral("Text1"), file);
 }
 
-void FrmUpdateBranch::Command3_Click() { reject(); }
-
 // Opened from the branch master's "Bulk Update".
-KOVRA_REGISTER_FORM("mnu_bulkupdate", [](kovra::Session &s, QWidget *parent) -> QWidget * { return new FrmUpdateBranch(s, parent); });
+KOVRA_REGISTER_FORM("mnu_bulkupdate", [](Session &s, QWidget *parent) -> QWidget * { return new FrmUpdateBranch(s, parent); });
+
+} // namespace kovra::masters

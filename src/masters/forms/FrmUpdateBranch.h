@@ -1,26 +1,28 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/FormKit.h"
 
-class QLineEdit;
+#include <QDialog>
 
 namespace kovra {
 struct Session;
 }
 
+namespace kovra::masters {
+
 // "Update Data": moves the clients named in a file to another branch or RM.
 class FrmUpdateBranch : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmUpdateBranch(kovra::Session &session, QWidget *parent = nullptr);
+    explicit FrmUpdateBranch(Session &session, QWidget *parent = nullptr);
 
     void Command1_Click(); // "Import"
     void Command2_Click(); // "<>": choose the file
-    void Command3_Click(); // "Exit"
 
 private:
-    kovra::Session &m_session;
-    QLineEdit *m_file = nullptr;
-    QLineEdit *m_count = nullptr;
+    Session &m_session;
+    ui::FormKit m_kit{this, QStringLiteral("Update Data")};
     bool m_running = false;
 };
+
+} // namespace kovra::masters

@@ -5,106 +5,52 @@
 
 #include "common/ExchangeParams.h"
 #include "common/Session.h"
-#include "common/ShowError.h"
 #include "core/DateText.h"
-#include "db/SchemaRunner.h"
-#include "schema/ContractTables.h"
+#include "db/Clock.h"
+#include "schema/Schema.h"
 #include "ui/FormRegistry.h"
-#include "ui/InputHelpers.h"
 
-#include <QComboBox>
-#include <QEvent>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
+namespace kovra::masters {
 
-using namespace kovra;
-using namespace kovra::masters;
+using ui::Button;
+using ui::Field;
 
 Holiday::Holiday(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("Holiday"));
-    setWindowTitle(QStringLiteral("Holiday Calender"));
-    auto *outer = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    m_exchange = new QComboBox(this);
-    m_exchange->setObjectName(QStringLiteral("Combo1"));
-    m_date = new QLineEdit(this);
-    m_date->setObjectName(QStringLiteral("Text1"));
-    m_reason = new QPlainTextEdit(this);
-    m_reason->setObjectName(QStringLiteral("Text2"));
-    form->addRow(QStringLiteral("Exchange"), m_exchange);
-    form->addRow(QStringLiteral("Date"), m_date);
-    form->addRow(QStringLiteral("Holiday For"), m_reason);
-    outer->addLayout(form);
-
-    auto *buttons = new QHBoxLayout;
-    const struct {
-        const char *name, *caption;
-        void (Holiday::*slot)();
-    } defs[] = {{"Command1", "Save(F9)", &Holiday::Command1_Click},   {"Command2", "Delete(Ctr-D)", &Holiday::Command2_Click},
-                {"Command3", "Refresh(F2)", &Holiday::Command3_Click}, {"Command4", "Exit(Esc)", &Holiday::Command4_Click},
-                {"Command5", "F11", &Holiday::Command5_Click}};
-    for (const auto &d : defs) {
-        auto *b = new QPushButton(QLatin1String(d.caption), this);
-        b->setObjectName(QLatin1String(d.name));
-        connect(b, &QPushButton::clicked, this, d.slot);
-        buttons->addWidget(b);
-        if (d.slot == &Holiday::Command4_Click)
-            b->setShortcut(QKeySequence(Qt::Key_Escape));
-    }
-    outer->addLayout(buttons);
-    auto *menu = new QMenuBar(this);
-    auto *options = menu->addMenu(QStringLiteral("&Options"));
-    options->addAction(QStringLiteral("Help"), QKeySequence(Qt::Key_F11), this, [this] { Command5_Click(); });
-    options->addAction(QStringLiteral("Save"), QKeySequence(Qt::Key_F9), this, [this] { Command1_Click(); });
-    options->addAction(QStringLiteral("Refresh"), QKeySequence(Qt::Key_F2), this, [this] { Command3_Click(); });
-    options->addAction(QStringLiteral("Delete"), QKeySequence(Qt::CTRL | Qt::Key_D), this, [this] { Command2_Click(); });
-    options->addAction(QStringLiteral("Exit"), this, [this] { Command4_Click(); });
-    outer->setMenuBar(menu);
-
-    m_date->installEventFilter(this);
-    try {
-        m_date->setText(DateText::format(m_session.db().serverDate()));
-        db::ensureTable(m_session.db(), schema::holidayTable());
-    } catch (const std::exception &e) {
-        ShowError(e);
-    }
-    ui::FillExchangeCombo(m_exchange, m_session.exchanges);
-    m_exchange->addItem(kAllExchanges);
-    m_exchange->setCurrentIndex(m_exchange->findText(m_session.exchange));
+    m_kit.section(QString(), 1);
+    m_kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), m_session.exchanges + QStringList{kAllExchanges})
+                    .bind(QStringLiteral("EXCHANGE")));
+    m_kit.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date")).bind(QStringLiteral("HDATE")));
+    m_kit.field(Field::memo(QStringLiteral("Text2"), QStringLiteral("Holiday For"))
+                    .column(schema::column(QStringLiteral("HOLIDAY"), QStringLiteral("REASON"))).bind(QStringLiteral("REASON")));
+    m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
+    m_kit.button(Button::remove(QStringLiteral("Command2"), [this] { Command2_Click(); }, QStringLiteral("Delete(Ctr-D)")));
+    m_kit.button(Button::refresh(QStringLiteral("Command3"), [this] { ref(); }));
+    m_kit.button(Button::exit(QStringLiteral("Command4")));
+    m_kit.button({QStringLiteral("Command5"), QStringLiteral("F11"), QKeySequence(Qt::Key_F11), [this] { Command5_Click(); }});
+    m_kit.onLeave(QStringLiteral("Text1"), [this] { dateLeft(); });
+    m_kit.build();
+    m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
+    m_kit.guarded([this] { m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db())); });
 }
 
-void Holiday::ref() { m_reason->clear(); }
-
-bool Holiday::eventFilter(QObject *watched, QEvent *event)
+void Holiday::ref()
 {
-    if (watched == m_date && event->type() == QEvent::FocusIn)
-        ui::SelectAllText(m_date);
-    else if (watched == m_date && event->type() == QEvent::FocusOut)
-        dateLeft();
-    return QWidget::eventFilter(watched, event);
+    m_kit.setText(QStringLiteral("Text2"), QString());
+    m_kit.markClean();
 }
 
 void Holiday::dateLeft()
 {
-    ui::FormatDateBox(m_date);
-    const auto date = DateText::parse(m_date->text());
+    const auto date = DateText::parse(m_kit.text(QStringLiteral("Text1")));
     if (!date)
         return;
-    try {
-        const auto reason = holidayReason(m_session.db(), *date, m_exchange->currentText());
-        if (reason)
-            m_reason->setPlainText(*reason);
-        else
-            ref();
-    } catch (const std::exception &e) {
-        ShowError(e);
-    }
+    const auto reason = holidayReason(m_session.db(), *date, m_kit.text(QStringLiteral("Combo1")));
+    if (reason)
+        m_kit.setText(QStringLiteral("Text2"), *reason);
+    else
+        ref();
 }
 
 void Holiday::reset()
@@ -113,53 +59,41 @@ void Holiday::reset()
     QString def;
     try {
         def = GetDefaultExchange(m_session.db());
-        m_date->setText(DateText::format(m_session.db().serverDate()));
+        m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db()));
     } catch (const std::exception &) {
         // no parameter row: no default exchange
     }
-    m_exchange->setCurrentIndex(m_exchange->findText(def.isEmpty() ? QStringLiteral("NCDEX") : def));
+    m_kit.setText(QStringLiteral("Combo1"), def.isEmpty() ? QStringLiteral("NCDEX") : def);
 }
 
 void Holiday::Command1_Click()
 {
-    try {
-        const QDate date = m_session.db().toDbDate(m_date->text());
-        const auto refusal = saveHoliday(m_session.db(), date, m_reason->toPlainText(), m_exchange->currentText(),
-                                         m_session.exchanges);
-        if (refusal) {
-            refusal->show();
-            return;
-        }
-        Messages::current().information(QStringLiteral("Holiday Added Successfully!"));
-        reset();
-    } catch (const std::exception &e) {
-        ShowError(e);
-    }
+    const QDate date = m_kit.date(QStringLiteral("Text1"));
+    saveHoliday(m_session.db(), date, m_kit.text(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Combo1")), m_session.exchanges);
+    m_kit.markClean();
+    Messages::current().information(QStringLiteral("Holiday Added Successfully!"));
+    reset();
 }
 
 void Holiday::Command2_Click()
 {
-    try {
-        const QDate date = m_session.db().toDbDate(m_date->text());
-        deleteHoliday(m_session.db(), date, m_reason->toPlainText(), m_exchange->currentText());
-        Messages::current().information(QStringLiteral("Holiday Deleted Successfully!"));
-        reset();
-    } catch (const std::exception &e) {
-        ShowError(e);
-    }
+    const QDate date = m_kit.date(QStringLiteral("Text1"));
+    if (!date.isValid())
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text1"));
+    deleteHoliday(m_session.db(), date, m_kit.text(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Combo1")));
+    Messages::current().information(QStringLiteral("Holiday Deleted Successfully!"));
+    reset();
 }
-
-void Holiday::Command3_Click() { ref(); }
-
-void Holiday::Command4_Click() { close(); }
 
 void Holiday::Command5_Click()
 {
-    const auto choice = HolidayHelp::pick(m_session.db(), m_exchange->currentText(), this);
+    const auto choice = HolidayHelp::pick(m_session.db(), m_kit.text(QStringLiteral("Combo1")), this);
     if (choice && !choice->v_hdate.isEmpty()) {
-        m_date->setText(choice->v_hdate);
-        m_reason->setPlainText(choice->v_reason);
+        m_kit.setText(QStringLiteral("Text1"), choice->v_hdate);
+        m_kit.setText(QStringLiteral("Text2"), choice->v_reason);
     }
 }
 
 KOVRA_REGISTER_FORM("m_holiday", [](Session &s, QWidget *parent) -> QWidget * { return new Holiday(s, parent); });
+
+} // namespace kovra::masters

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace kovra::masters {
+
 HolidayHelp::HolidayHelp(kovra::db::Database &db, const QString &v_exch, QWidget *parent)
     : PickerDialog(QStringLiteral("Holiday Help"), QString(), parent), m_db(db), m_exchange(v_exch)
 {
@@ -37,3 +39,5 @@ QList<QStringList> HolidayHelp::rows(const QString &)
 }
 
 void HolidayHelp::chosen(const QStringList &row, bool) { m_choice = Choice{row.value(0), row.value(1)}; }
+
+} // namespace kovra::masters

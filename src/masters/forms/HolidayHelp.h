@@ -1,10 +1,13 @@
 #pragma once
 
 #include "masters/HolidayCalendar.h"
-#include "masters/forms/PickerDialog.h"
+#include "ui/PickerDialog.h"
+
+namespace kovra::masters {
+
 
 // "Holiday Help": the holidays of an exchange, or all with "All".
-class HolidayHelp : public PickerDialog {
+class HolidayHelp : public kovra::ui::PickerDialog {
     Q_OBJECT
 public:
     HolidayHelp(kovra::db::Database &db, const QString &v_exch, QWidget *parent = nullptr);
@@ -25,3 +28,5 @@ private:
     QString m_exchange;
     std::optional<Choice> m_choice;
 };
+
+} // namespace kovra::masters

@@ -4,28 +4,19 @@
 
 #include "common/Session.h"
 #include "db/Dictionary.h"
-#include "common/ShowError.h"
-#include "core/Messages.h"
-#include "masters/forms/UpperCaseTyping.h"
+#include "schema/Schema.h"
 #include "ui/FormRegistry.h"
-#include "ui/InputHelpers.h"
 
+#include <QAction>
 #include <QComboBox>
-#include <QEvent>
-#include <QKeyEvent>
-#include <QTimer>
-#include <QGridLayout>
-#include <QLabel>
-#include <QMenuBar>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QTabWidget>
-#include <QVBoxLayout>
+#include <QMenu>
 
-using namespace kovra;
-using namespace kovra::masters;
+namespace kovra::masters {
 
-namespace {
+using ui::Button;
+using ui::Field;
+
+namespace param1 {
 
 std::function<void(Session &)> &gstStateSetup()
 {
@@ -33,195 +24,123 @@ std::function<void(Session &)> &gstStateSetup()
     return setup;
 }
 
+const QString kNotAvailable = QStringLiteral("Not available in this version");
 
-} // namespace
+// The box of one parameter, as its declaration says.
+Field paramBox(const ParamField &f)
+{
+    QString caption = QString::fromLatin1(f.caption);
+    if (f.name() == u"VOU_OWNER")
+        caption = QStringLiteral("Vou Entry in %1 User").arg(db::defaultSchemaOwner());
+    Field box = f.kind == ParamField::Kind::Choice ? Field::list(f.name(), caption, f.choiceList())
+                : f.kind == ParamField::Kind::Date ? Field::date(f.name(), caption)
+                : f.kind == ParamField::Kind::Number ? Field::number(f.name(), caption)
+                                                     : Field::text(f.name(), caption, f.maxLength);
+    try {
+        // A box takes no more than its column holds.
+        const db::Column &c = schema::column(QStringLiteral("CUPARA"), f.name());
+        if (f.kind == ParamField::Kind::Text || f.kind == ParamField::Kind::Number)
+            box.column(c);
+        if (f.kind == ParamField::Kind::Text && f.maxLength > 0 && f.maxLength < box.maxLength)
+            box.maxLength = f.maxLength;
+    } catch (const std::exception &) {
+        // not declared: the field's own limit stands
+    }
+    if (f.upperCase)
+        box.upper();
+    return box.bind(f.name());
+}
 
-void PARAM1::setGstStateSetup(std::function<void(Session &)> setup) { gstStateSetup() = std::move(setup); }
+} // namespace param1
+
+void PARAM1::setGstStateSetup(std::function<void(Session &)> setup) { param1::gstStateSetup() = std::move(setup); }
 
 PARAM1::PARAM1(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("PARAM1"));
-    setWindowTitle(QStringLiteral("Parameters"));
-    build();
-    try {
-        ensureParameterColumns(m_session.db());
-    } catch (const std::exception &e) {
-        ShowError(e);
+    m_kit.section(QString(), 3);
+    m_kit.field(Field::list(QStringLiteral("Combo4"), QStringLiteral("Exchange"), m_session.exchanges));
+    int tab = 0;
+    for (const ParamField &f : paramFields()) {
+        if (f.tab != tab) {
+            if (tab == 1) // the first tab ends with its button
+                m_kit.field(Field::action(QStringLiteral("Command3"), QStringLiteral("Update GSTStateCode"), [this] { Command3_Click(); })
+                                .onNewRow());
+            tab = f.tab;
+            m_kit.page(QStringLiteral("Parameter Group%1").arg(tab));
+            m_kit.section(QString(), 2);
+        }
+        m_kit.field(param1::paramBox(f));
     }
-    ui::FillExchangeCombo(m_exchange, m_session.exchanges);
-    m_exchange->setCurrentIndex(m_exchange->findText(m_session.exchange));
-    Combo4_Click();
-    connect(m_exchange, &QComboBox::currentTextChanged, this, [this] { Combo4_Click(); });
-}
-
-void PARAM1::build()
-{
-    auto *outer = new QVBoxLayout(this);
-    auto *menu = new QMenuBar(this);
-    auto *options = menu->addMenu(QStringLiteral("&Options"));
-    options->setObjectName(QStringLiteral("m_option"));
-    auto *save = options->addAction(QStringLiteral("Save"), QKeySequence(Qt::Key_F9), this, [this] { Command1_Click(); });
-    save->setObjectName(QStringLiteral("m_save"));
-    options->addAction(QStringLiteral("Exit"), this, [this] { Command2_Click(); })->setObjectName(QStringLiteral("m_exit"));
-    options->addAction(QStringLiteral("Report Message"), this, [this] {
+    m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
+    m_kit.button(Button::exit(QStringLiteral("Command2")));
+    m_kit.build();
+    m_kit.optionsMenu()->setObjectName(QStringLiteral("m_option"));
+    QAction *report = m_kit.optionsMenu()->addAction(QStringLiteral("Report Message"), this, [this] {
         if (const auto factory = ui::formFor(QStringLiteral("rptmsg")))
             if (QWidget *w = factory(m_session, this))
                 w->show();
-    })->setObjectName(QStringLiteral("rptmsg"));
-    outer->setMenuBar(menu);
-
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Exchange"), this));
-    m_exchange = new QComboBox(this);
-    m_exchange->setObjectName(QStringLiteral("Combo4"));
-    top->addWidget(m_exchange);
-    top->addStretch();
-    auto *saveButton = new QPushButton(QStringLiteral("Save(F9)"), this);
-    saveButton->setObjectName(QStringLiteral("Command1"));
-    auto *exitButton = new QPushButton(QStringLiteral("Exit(Esc)"), this);
-    exitButton->setObjectName(QStringLiteral("Command2"));
-    exitButton->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(saveButton, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(exitButton, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    top->addWidget(saveButton);
-    top->addWidget(exitButton);
-    outer->addLayout(top);
-
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    outer->addWidget(m_tabs);
-    QGridLayout *grids[3];
-    for (int t = 0; t < 3; ++t) {
-        auto *scroll = new QScrollArea(m_tabs);
-        auto *page = new QWidget(scroll);
-        grids[t] = new QGridLayout(page);
-        scroll->setWidget(page);
-        scroll->setWidgetResizable(true);
-        m_tabs->addTab(scroll, QStringLiteral("Parameter Group%1").arg(t + 1));
+    });
+    report->setObjectName(QStringLiteral("rptmsg"));
+    report->setEnabled(ui::hasForm(QStringLiteral("rptmsg")));
+    if (!report->isEnabled())
+        report->setToolTip(param1::kNotAvailable);
+    m_kit.optionsMenu()->setToolTipsVisible(true);
+    if (!param1::gstStateSetup()) {
+        m_kit.setEnabled(QStringLiteral("Command3"), false);
+        m_kit.control(QStringLiteral("Command3"))->setToolTip(param1::kNotAvailable);
     }
-    int placed[3] = {0, 0, 0};
-    for (const ParamField &f : paramFields()) {
-        QWidget *page = grids[f.tab - 1]->parentWidget();
-        QWidget *box;
-        if (f.kind == ParamField::Kind::Choice) {
-            auto *combo = new QComboBox(page);
-            combo->addItems(f.choiceList());
-            combo->setCurrentIndex(-1);
-            box = combo;
-        } else {
-            QLineEdit *edit = f.kind == ParamField::Kind::Date ? new ui::DateBox(page) : new QLineEdit(page);
-            if (f.maxLength > 0)
-                edit->setMaxLength(f.maxLength);
-            if (f.upperCase)
-                upperCaseTyping(edit);
-            box = edit;
-        }
-        box->setObjectName(f.name());
-        box->installEventFilter(this);
-        m_boxes.insert(f.name(), box);
-        QString caption = QString::fromLatin1(f.caption);
-        if (f.name() == u"VOU_OWNER")
-            caption = QStringLiteral("Vou Entry in %1 User").arg(db::defaultSchemaOwner());
-        const int n = placed[f.tab - 1]++;
-        auto *label = new QLabel(caption, page);
-        label->setBuddy(box);
-        grids[f.tab - 1]->addWidget(label, n / 2, (n % 2) * 2);
-        grids[f.tab - 1]->addWidget(box, n / 2, (n % 2) * 2 + 1);
-    }
-    auto *gst = new QPushButton(QStringLiteral("Update GSTStateCode"), grids[0]->parentWidget());
-    gst->setObjectName(QStringLiteral("Command3"));
-    connect(gst, &QPushButton::clicked, this, [this] { Command3_Click(); });
-    grids[0]->addWidget(gst, placed[0] / 2 + 1, 1);
-    m_tabs->setCurrentIndex(0);
+
+    m_kit.setText(QStringLiteral("Combo4"), m_session.exchange);
+    Combo4_Click();
+    connect(m_kit.as<QComboBox>(QStringLiteral("Combo4")), &QComboBox::currentTextChanged, this, [this] {
+        m_kit.guarded([this] { Combo4_Click(); });
+    });
 }
 
-bool PARAM1::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    } else if (event->type() == QEvent::FocusIn) {
-        // Typing replaces the date of these boxes.
-        static const QStringList selectAll = {QStringLiteral("FINYRFROM"), QStringLiteral("FINYRTO"),
-                                              QStringLiteral("EXPIRYBILLINGSTARTDATE"), QStringLiteral("NEWSTAXDATE"),
-                                              QStringLiteral("COCONTINITDATE"), QStringLiteral("FOSTTONBILLEFFECTDATE")};
-        if (selectAll.contains(watched->objectName()))
-            QTimer::singleShot(0, watched, [box = static_cast<QLineEdit *>(watched)] { ui::SelectAllText(box); });
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-ParamValues PARAM1::values() const
-{
-    ParamValues v;
-    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it) {
-        if (auto *combo = qobject_cast<QComboBox *>(it.value()))
-            v.insert(it.key(), combo->currentIndex() < 0 ? QString() : combo->currentText());
-        else
-            v.insert(it.key(), static_cast<QLineEdit *>(it.value())->text());
-    }
-    return v;
-}
+ParamValues PARAM1::values() const { return m_kit.values(); }
 
 void PARAM1::setValues(const ParamValues &values)
 {
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        QWidget *box = m_boxes.value(it.key());
-        if (auto *combo = qobject_cast<QComboBox *>(box))
-            combo->setCurrentIndex(combo->findText(it.value())); // a code outside the list shows no choice
-        else if (auto *edit = qobject_cast<QLineEdit *>(box))
-            edit->setText(it.value());
+        // A code outside a list shows no choice.
+        if (auto *combo = m_kit.as<QComboBox>(it.key()); combo && combo->findText(it.value()) < 0)
+            combo->setCurrentIndex(-1);
+        else
+            m_kit.setText(it.key(), it.value());
     }
 }
 
 void PARAM1::Combo4_Click()
 {
-    try {
-        // Every box takes the chosen exchange's value, so that nothing of the
-        // exchange shown before is saved into this one.
-        if (const auto v = loadParameters(m_session.db(), m_exchange->currentText()))
-            setValues(*v);
-    } catch (const std::exception &e) {
-        ShowError(e);
-    }
+    // Every box takes the chosen exchange's value, so that nothing of the
+    // exchange shown before is saved into this one.
+    if (const auto v = loadParameters(m_session.db(), m_kit.text(QStringLiteral("Combo4"))))
+        setValues(*v);
+    m_kit.markClean();
 }
 
 void PARAM1::Command1_Click()
 {
+    ParamValues v = values();
     try {
-        ParamValues v = values();
-        const auto refusal = checkParameters(m_session.db(), v);
-        static_cast<QLineEdit *>(m_boxes.value(QStringLiteral("STAXSTAMP_CONTROL")))->setText(v.value(QStringLiteral("STAXSTAMP_CONTROL")));
-        if (refusal) {
-            refusal->show();
-            if (QWidget *box = m_boxes.value(refusal->field)) {
-                const auto field = paramField(refusal->field);
-                m_tabs->setCurrentIndex(field->tab - 1);
-                box->setFocus();
-            }
-            return;
-        }
-        saveParameters(m_session.db(), m_exchange->currentText(), v);
-        Messages::current().information(QStringLiteral("Parameters successfully updated"), QStringLiteral("Information"));
-    } catch (const std::exception &e) {
-        ShowError(e);
+        checkParameters(m_session.db(), v);
+    } catch (const Refusal &) {
+        m_kit.setText(QStringLiteral("STAXSTAMP_CONTROL"), v.value(QStringLiteral("STAXSTAMP_CONTROL")));
+        throw;
     }
+    m_kit.setText(QStringLiteral("STAXSTAMP_CONTROL"), v.value(QStringLiteral("STAXSTAMP_CONTROL")));
+    saveParameters(m_session.db(), m_kit.text(QStringLiteral("Combo4")), v);
+    m_kit.markClean();
+    Messages::current().information(QStringLiteral("Parameters successfully updated"), QStringLiteral("Information"));
 }
-
-void PARAM1::Command2_Click() { close(); }
 
 void PARAM1::Command3_Click()
 {
-    if (gstStateSetup()) {
-        try {
-            gstStateSetup()(m_session);
-        } catch (const std::exception &e) {
-            ShowError(e);
-        }
-    }
+    if (param1::gstStateSetup())
+        param1::gstStateSetup()(m_session);
 }
 
 KOVRA_REGISTER_FORM("m_para", [](Session &s, QWidget *parent) -> QWidget * { return new PARAM1(s, parent); });
+
+} // namespace kovra::masters

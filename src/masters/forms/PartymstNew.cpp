@@ -3,235 +3,38 @@
 #include "masters/ClientDelete.h"
 #include "masters/ClientFieldRights.h"
 #include "masters/ClientLists.h"
+#include "masters/ClientPickers.h"
 #include "masters/ClientSave.h"
-#include "masters/ClientSchema.h"
+
+#include "common/Lookups.h"
 
 #include "common/InputRules.h"
 #include "common/Session.h"
-#include "common/ShowError.h"
 #include "core/DateText.h"
-#include "core/Messages.h"
 #include "core/Settings.h"
+#include "db/Clock.h"
+#include "schema/Schema.h"
 #include "ui/FormRegistry.h"
-#include "ui/InputHelpers.h"
+#include "ui/PickerDialog.h"
 
+#include <QAbstractButton>
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QGridLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QShortcut>
-#include <QTabWidget>
+#include <QHeaderView>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
-using namespace kovra;
-using namespace kovra::masters;
+namespace kovra::masters {
+
+using ui::Button;
+using ui::Field;
 
 namespace partymstnew {
-
-enum class Kind { Line, ValidatedDate, FormattedDate, Combo, Closed, Check, Multi, Button };
-enum class Case { Asis, Upper, UpperStay, Lower };
-enum Tab { P, E, B, R, O };
-
-using Items = const QStringList &(*)();
-const QStringList &none()
-{
-    static const QStringList empty;
-    return empty;
-}
-
-struct FieldDecl {
-    const char *name;
-    const char *caption;
-    Tab tab;
-    char table; // 'P' party master, 'F' exchange-wise settings, 0 none
-    const char *column;
-    Kind kind = Kind::Line;
-    Items items = none;
-    Case casing = Case::Asis;
-};
-
-
-// The fields of the form in tab order.
-const QList<FieldDecl> &fields()
-{
-    namespace CL = ClientLists;
-    static const QList<FieldDecl> list = {
-        {"Text1", "Client Code*", P, 0, "", Kind::Line, none, Case::Upper},
-        {"Command6", "F3", P, 0, "", Kind::Button},
-        {"Check1", "New", P, 0, "", Kind::Check},
-        {"Text2", "Name*", P, 'P', "PAR_NAME", Kind::Line, none, Case::Upper},
-        {"Text43", "Father Name", P, 'P', "FNAME"},
-        {"Text3", "Address", P, 'P', "PAR_ADD1", Kind::Line, none, Case::Upper},
-        {"Text4", "", P, 'P', "PAR_ADD2", Kind::Line, none, Case::Upper},
-        {"Text5", "", P, 'P', "PAR_ADD3", Kind::Line, none, Case::Upper},
-        {"Text6", "", P, 'P', "PAR_ADD4", Kind::Line, none, Case::Upper},
-        {"Combo30", "", P, 'P', "CPFLAG", Kind::Closed, CL::yesNo},
-        {"Command19", "->", P, 0, "", Kind::Button},
-        {"par_add11", "Permanent Address", P, 'P', "PAR_ADD11"},
-        {"par_add21", "", P, 'P', "PAR_ADD21"},
-        {"par_add31", "", P, 'P', "PAR_ADD31"},
-        {"par_add41", "", P, 'P', "PAR_ADD41"},
-        {"Text13", "Pin Code", P, 'P', "PINCODE", Kind::Line, none, Case::Upper},
-        {"CITY", "City", P, 'P', "CITY", Kind::Line, none, Case::Upper},
-        {"STATE", "State", P, 'P', "STATE", Kind::Line, none, Case::Upper},
-        {"Stcode", "State Code", P, 'P', "STATECODE", Kind::Line, none, Case::Upper},
-        {"Command7", "...", P, 0, "", Kind::Button},
-        {"Text68", "GST State Code", P, 'P', "GSTSTATECODE"},
-        {"COUNTRY", "Country", P, 'P', "COUNTRY", Kind::Line, none, Case::Upper},
-        {"MobileNos", "Mobile Nos", P, 'P', "MOBILENOS"},
-        {"FILE", "File No", P, 'P', "RECORD_FILENO"},
-        {"Text16", "DOB", P, 'P', "DOB", Kind::ValidatedDate, none, Case::Upper},
-        {"Text49", "Phone Nos.", P, 'P', "STDCODE"},
-        {"Text7", "", P, 'P', "PHNOS", Kind::Line, none, Case::Upper},
-        {"Text8", "Email", P, 'P', "EMAILNO", Kind::Line, none, Case::Lower},
-        {"Combo1", "Category", P, 'P', "CATG", Kind::Combo, CL::categories, Case::Upper},
-        {"Text10", "Group", P, 'P', "GROUPCLIENT", Kind::Line, none, Case::Upper},
-        {"Groupcd", "Group CD", P, 'P', "GROUPCD", Kind::Line, none, Case::Upper},
-        {"Groupadmin", "Group Admin", P, 'P', "GROUPADMIN", Kind::Line, none, Case::Upper},
-        {"Text12", "Branch Code", P, 'P', "BRANCHIND", Kind::Line, none, Case::Upper},
-        {"Command1", "F6", P, 0, "", Kind::Button},
-        {"Text29", "Sub Branch", P, 'P', "SUBBRANCHIND", Kind::Line, none, Case::Upper},
-        {"Text44", "RMCode", P, 'P', "RMCODE", Kind::Line, none, Case::Upper},
-        {"Command23", "...", P, 0, "", Kind::Button},
-        {"Text27", "A/c Open Date", P, 'P', "INTRODATE", Kind::ValidatedDate, none, Case::Upper},
-        {"Text14", "Adjustment", P, 'P', "ADJUSTAMT", Kind::Line, none, Case::Upper},
-        {"Combo4", "Contract Type", P, 'P', "CONTRACT_TYPE", Kind::Combo, CL::contractTypes, Case::Upper},
-        {"Text18", "Remarks", P, 'P', "REMARKS", Kind::Multi},
-        {"Text25", "PAN No", P, 'P', "ITAXNO", Kind::Line, none, Case::Upper},
-        {"UCICATG", "", P, 'P', "UCICATG", Kind::Combo, CL::clientCategories},
-        {"Text15", "A/c Group*", P, 'P', "GROUPCODE"},
-        {"Combo5", "", P, 'P', "GROUPLEVEL1", Kind::Combo},
-        {"inetfo", "I-Net Opening Date", P, 'P', "INTERNET_INTRODATE_FO", Kind::FormattedDate},
-        {"Combo22", "Risk Category", P, 'P', "RISK_CATG", Kind::Combo, CL::riskCategories},
-        {"Text42", "CIN", P, 'P', "CIN"},
-        {"Combo8", "Client Enable", P, 'F', "CL_ENABLED", Kind::Closed, CL::yesNo},
-        {"ACSTATUSDATE", "", P, 'F', "ACSTATUSDATE", Kind::FormattedDate},
-        {"Text17", "Reason", P, 'F', "REASON", Kind::Line, none, Case::Upper},
-        {"Check5", "Slab VS Sharing", P, 'F', "SLABVSSHARING", Kind::Check},
-        {"Combo35", "CL && TR Apply", P, 'P', "CLTR_APPLY", Kind::Closed, CL::yesNo},
-        {"Combo24", "Occupation", P, 'P', "OCCUPATION", Kind::Combo, CL::occupations},
-        {"Text47", "", P, 'P', "OCCUPATION_OTH"},
-        {"Combo25", "Nationality", P, 'P', "NATIONALITY", Kind::Combo, CL::nationalities},
-        {"Text48", "", P, 'P', "NATIONALITY_OTH"},
-        {"Combo26", "UCC(NSE) State", P, 'P', "UCCSTATECD", Kind::Combo, CL::states},
-        {"Text53", "", P, 'P', "UCCSTATECD_OTH"},
-        {"Combo27", "Country Cd", P, 'P', "UCCCOUNTRYCD", Kind::Combo, CL::countries},
-        {"Combo28", "Gender", P, 'P', "GENDER", Kind::Combo, CL::genders},
-        {"Combo29", "Marital", P, 'P', "MARITAL_STATUS", Kind::Combo, CL::maritalStatuses},
-        {"Text54", "Per.State Cd", P, 'P', "PER_UCCSTATECD"},
-        {"Text55", "Per Pin Code", P, 'P', "PER_PINCODE"},
-        {"Text70", "Per. City", P, 'P', "PER_CITY", Kind::Line, none, Case::UpperStay},
-        {"Combo33", "Planner Mode", P, 'P', "PLAN", Kind::Combo},
-        {"Combo44", "Client Login Mode", P, 'P', "CLLOGINMODE", Kind::Combo, CL::loginModes},
-        {"Text65", "UCC(MCX) City/State", P, 'P', "UCCCITYCD_MCX"},
-        {"Text66", "", P, 'P', "UCCSTATECD_MCX"},
-        {"Text67", "", P, 'P', "UCCCODE_MCX"},
-        {"Command8", "...", P, 0, "", Kind::Button},
-        {"TxtCKYCRefNo", "CKYC Ref. No.", P, 'P', "CKYC_REFNO"},
-        {"TxtCKYCDate", "CKYC Date", P, 'P', "CKYC_DATE", Kind::FormattedDate},
-        {"CmbFatcaFlag", "FATCA Flag", P, 'P', "FATCA_FLAG", Kind::Closed, CL::noYes},
-        {"Combo40", "Nominee Flag", P, 'P', "NOMINEEFLAG", Kind::Closed, CL::nomineeFlags},
-        {"Check2", "Nse", P, 0, "", Kind::Check},
-        {"Check3", "Mcx", P, 0, "", Kind::Check},
-        {"Check4", "Use", P, 0, "", Kind::Check},
-        {"Check6", "Bse", P, 0, "", Kind::Check},
-
-        {"Combo6", "Exchange", E, 0, "", Kind::Closed},
-        {"Text19", "Short Code", E, 'F', "SHORTCODE", Kind::Line, none, Case::Upper},
-        {"Text9", "Opening Balance", E, 'F', "OPBAL", Kind::Line, none, Case::Upper},
-        {"Combo3", "Brokerage Method", E, 'F', "BROKERAGEMETHOD", Kind::Closed, CL::methods},
-        {"Combo10", "Brokerage Up To Decimal", E, 'F', "BROKUPTODECIMAL", Kind::Closed, CL::decimals},
-        {"Combo9", "STAX Method", E, 'F', "STAXMETHOD", Kind::Closed, CL::methods},
-        {"Combo7", "STAX on TurnTax", E, 'F', "STAXTURNFLAG", Kind::Closed, CL::switches},
-        {"Combo11", "Transaction Charges", E, 'F', "TRANSACTIONFEEAPPLIED", Kind::Closed, CL::switches},
-        {"Combo12", "Stampduty Applied", E, 'F', "STAMPDUTYAPPLIED", Kind::Closed, CL::switches},
-        {"Combo15", "Stax on Stampduty", E, 'F', "STAXSTAMPFLAG", Kind::Closed, CL::switches},
-        {"Combo16", "Tax1 Applied", E, 'F', "TAX1APPLIED", Kind::Closed, CL::switches},
-        {"Combo17", "Tax2 Applied", E, 'F', "TAX2APPLIED", Kind::Closed, CL::switches},
-        {"Combo18", "Tax3 Applied", E, 'F', "TAX3APPLIED", Kind::Closed, CL::switches},
-        {"Combo23", "Tax4 Applied", E, 'F', "TAX4APPLIED", Kind::Closed, CL::switches},
-        {"Combo19", "Stax on Tax1", E, 'F', "STAXTAX1APPLIED", Kind::Closed, CL::switches},
-        {"Combo20", "Stax on Tax2", E, 'F', "STAXTAX2APPLIED", Kind::Closed, CL::switches},
-        {"Combo21", "Stax on Tax3", E, 'F', "STAXTAX3APPLIED", Kind::Closed, CL::switches},
-        {"Combo13", "Contract Generate", E, 'F', "CONTRACTGENERATE", Kind::Closed, CL::yesNo},
-        {"Combo14", "Margin Posting", E, 'F', "MTMPOSTINGAPPLIED_MG13", Kind::Closed, CL::yesNo},
-        {"Combo34", "Interest Applied", E, 'F', "INTAPPL", Kind::Closed, CL::yesNo},
-        {"Combo36", "GST", E, 'F', "GST", Kind::Closed, CL::yesNo},
-        {"Combo37", "Custodian", E, 'F', "CUSTODIAN", Kind::Closed, CL::yesNo},
-        {"ExpFlag", "UCC Uploaded", E, 'F', "EXPFLAG", Kind::Closed, CL::yesNo},
-        {"BROK_STRIKEPREM", "Brok. Applied (S+P)", E, 'P', "BROK_STRIKEPREM", Kind::Closed, CL::blankYesNo},
-        {"Combo38", "Brok 10% Disc", E, 'P', "BROK_10_DISC", Kind::Closed, CL::blankYesNo},
-        {"Combo39", "TotMin Applied", E, 'P', "TOT_APPLIED", Kind::Closed, CL::blankYesNo},
-        {"Text21", "Cash Margin A/c", E, 'F', "CASHMARGINACCOUNTCODE", Kind::Line, none, Case::Upper},
-        {"Text22", "Daily Margin A/c", E, 'F', "DAILYMARGINACCOUNTCODE", Kind::Line, none, Case::Upper},
-        {"Text23", "Daily MTM A/c", E, 'F', "MTMACCOUNTCODE", Kind::Line, none, Case::Upper},
-        {"Text28", "Security A/c", E, 'F', "MARGINACCOUNT"},
-        {"Text24", "Introducer Code", E, 'F', "INTROCODE", Kind::Line, none, Case::Upper},
-        {"Text26", "Introducer %", E, 'F', "INTROPER", Kind::Line, none, Case::Upper},
-        {"Command9", "...", E, 0, "", Kind::Button},
-        {"Text46", "IntroBy2", E, 'F', "INTROBY2", Kind::Line, none, Case::Upper},
-        {"Text20", "Dealer Code", E, 'F', "DEALER", Kind::Line, none, Case::Upper},
-        {"Text11", "Interest %", E, 'F', "INTMIN", Kind::Line, none, Case::Upper},
-        {"intamt", "Int  Amt", E, 'F', "INTAMT"},
-        {"intamtper", "%", E, 'F', "INTAMTPER"},
-        {"Text69", "CPCode", E, 'F', "CPCODE", Kind::Line, none, Case::Upper},
-        {"Command22", "Scheme", E, 0, "", Kind::Button},
-
-        {"bankacno1", "Bank A/c No.", B, 'P', "BANKACNO1"},
-        {"Bankname1", "Bank Name", B, 'P', "BANKNAME1"},
-        {"Command17", "Bank Help", B, 0, "", Kind::Button},
-        {"Bankadd11", "Address", B, 'P', "BANKADD11"},
-        {"bankadd12", "", B, 'P', "BANKADD12"},
-        {"MICRNO", "MICR No", B, 'P', "MICRNO"},
-        {"Combo2", "A/c Type", B, 'P', "AC_TYPE", Kind::Closed, CL::accountTypes},
-        {"Text45", "IFSC CODE", B, 'P', "IFSC"},
-
-        {"Text30", "InCorporation Date", R, 'P', "INCORPDATE", Kind::ValidatedDate},
-        {"Text31", "Registration No", R, 'P', "ROC_REGNO"},
-        {"Text32", "Registration Authority", R, 'P', "ROC_AUTH"},
-        {"Text33", "Registration Place", R, 'P', "ROC_PLACE"},
-        {"Text34", "Contact Person-1", R, 'P', "ROC_CONTPERSON"},
-        {"Text35", "Contact Person-1 Designation", R, 'P', "ROC_CONTDESG"},
-        {"Text36", "Contact Person-1 Add.", R, 'P', "ROC_CONTADD"},
-        {"Text37", "Director Name", R, 'P', "ROC_DR_NAME", Kind::Line, none, Case::Upper},
-        {"Text38", "Director Address", R, 'P', "ROC_DR_ADD", Kind::Line, none, Case::Upper},
-        {"Text39", "Director Phone No.", R, 'P', "ROC_DR_PHONE"},
-        {"Text40", "Pan No", R, 'P', "ROC_DR_ITAXNO", Kind::Line, none, Case::Upper},
-        {"Text41", "Email Id", R, 'P', "ROC_DR_EMAIL"},
-        {"Text57", "Din-1", R, 'P', "DIN1"},
-        {"Text58", "Cont. Person-2", R, 'P', "ROC_CONTPERSON2", Kind::Line, none, Case::Upper},
-        {"Text59", "Cont. Person-2 Desig.", R, 'P', "ROC_CONTDESG2", Kind::Line, none, Case::Upper},
-        {"Text60", "Cont. Person-2 Add.", R, 'P', "ROC_CONTADD2", Kind::Line, none, Case::Upper},
-        {"Text61", "Cont. Person-2 Ph. No.", R, 'P', "ROC_CONTPHONE2", Kind::Line, none, Case::Upper},
-        {"Text62", "Cont. Person-2 PAN No.", R, 'P', "ROC_CONTITAXNO2", Kind::Line, none, Case::Upper},
-        {"Text63", "Cont. Person-2 EmailId", R, 'P', "ROC_CONTEMAIL2", Kind::Line, none, Case::Upper},
-        {"Text64", "Din-2", R, 'P', "DIN2", Kind::Line, none, Case::Upper},
-        {"txtgstregno", "GST Registration No.", R, 'P', "GSTREGNO"},
-
-        {"Combo31", "Gross Annual Income Range", O, 'P', "GROSSINCOMERANGE", Kind::Combo, CL::incomeRanges},
-        {"Text50", "Gross Date", O, 'P', "GROSSINCOMEDATE", Kind::FormattedDate},
-        {"Text51", "Net Worth (In Rs.)", O, 'P', "NETWORTHINCOME"},
-        {"Text52", "Net Worth As On Date", O, 'P', "NETWORTHDATE", Kind::FormattedDate},
-        {"Combo32", "Politically Exposed Person", O, 'P', "PEP", Kind::Combo, CL::pepStatuses},
-        {"Text56", "Inperson Verification Date", O, 'P', "INPERSONDATE", Kind::FormattedDate},
-        {"Combo41", "POA", O, 'P', "POA", Kind::Closed, CL::yesNo},
-        {"Combo42", "POA Fund", O, 'P', "POA_FUND", Kind::Closed, CL::yesNo},
-        {"Combo43", "POA Sec", O, 'P', "POA_SEC", Kind::Closed, CL::yesNo},
-    };
-    return list;
-}
 
 const QStringList kCustodianColumns = {
     QStringLiteral("CUST_NAME"),    QStringLiteral("CUST_PAN"),     QStringLiteral("CUST_EMAIL"),    QStringLiteral("CUST_ADDRESS"),
@@ -240,83 +43,331 @@ const QStringList kCustodianColumns = {
     QStringLiteral("CUST_TELEPHONE")};
 const QStringList kActiveBoxes = {QStringLiteral("Check2"), QStringLiteral("Check3"), QStringLiteral("Check4"),
                                   QStringLiteral("Check6")};
-// Opened again by the clearing of the form; field rights may close them.
+// The boxes the field rights govern; the clearing of the form opens them again.
 const QStringList kRightsFields = {QStringLiteral("Text25"), QStringLiteral("Text12"), QStringLiteral("Text29"),
                                    QStringLiteral("Stcode"), QStringLiteral("Combo11"), QStringLiteral("Combo12"),
                                    QStringLiteral("Text9"),  QStringLiteral("MobileNos"), QStringLiteral("Text8"),
                                    QStringLiteral("Text49"), QStringLiteral("Text7")};
+// Typed dates checked when left ("Invalid Date!" keeps the text).
+const QStringList kValidatedDates = {QStringLiteral("Text16"), QStringLiteral("Text27"), QStringLiteral("Text30")};
+const QString kNotAvailable = QStringLiteral("Not available in this version");
 
-// Boxes that keep the caret where it lands on entry.
-const QStringList kNoSelectOnEntry = {QStringLiteral("TxtCKYCDate"), QStringLiteral("TxtCKYCRefNo"), QStringLiteral("Text68"),
-                                      QStringLiteral("Text69"), QStringLiteral("Text70"), QStringLiteral("txtgstregno")};
+const db::Column &col(const char *table, const char *column)
+{
+    return schema::column(QLatin1String(table), QLatin1String(column));
+}
 
 } // namespace partymstnew
+
+using namespace partymstnew;
 
 PartymstNew::PartymstNew(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("PartymstNew"));
-    setWindowTitle(QStringLiteral("Client Detail"));
     setAttribute(Qt::WA_DeleteOnClose);
-    build();
-    run([this] {
-        ClientSchema::ensure(m_session.db());
-        auto *exchange = static_cast<QComboBox *>(control(QStringLiteral("Combo6")));
-        ui::FillExchangeCombo(exchange, m_session.exchanges);
-        exchange->setCurrentText(m_session.exchange);
-        static_cast<QComboBox *>(control(QStringLiteral("Combo33")))->addItems(ClientRecord::planCodes(m_session.db()));
+    declare();
+    buildMenus();
+    m_kit.guarded([this] {
+        m_kit.setItems(QStringLiteral("Combo33"), ClientRecord::planCodes(m_session.db()));
+        m_kit.setText(QStringLiteral("Combo6"), m_session.exchange);
         ref();
-        setValue(QStringLiteral("Combo34"), QStringLiteral("N"));
+        m_kit.setText(QStringLiteral("Combo34"), QStringLiteral("N"));
         const ClientMenuRights menu = ClientRights::menuRights(m_session.db(), m_session.LoginUser);
-        for (const char *name : {"Command2", "m_save"})
-            if (auto *w = findChild<QObject *>(QString::fromLatin1(name)))
-                w->setProperty("enabled", menu.save);
-        for (const char *name : {"Command4", "m_del"})
-            if (auto *w = findChild<QObject *>(QString::fromLatin1(name)))
-                w->setProperty("enabled", menu.remove);
+        m_kit.setEnabled(QStringLiteral("Command2"), menu.save);
+        m_kit.setEnabled(QStringLiteral("Command4"), menu.remove);
         if (auto *brok = findChild<QAction *>(QStringLiteral("m_brokslab")); brok && !menu.brokerageMaster)
             brok->setEnabled(false);
     });
+    m_kit.markClean();
 }
 
-void PartymstNew::build()
+void PartymstNew::declare()
 {
-    using namespace partymstnew;
-    auto *outer = new QVBoxLayout(this);
-    auto *menuBar = new QMenuBar(this);
-    outer->setMenuBar(menuBar);
-    auto action = [this](QMenu *menu, const char *name, const char *caption, const QKeySequence &keys,
-                         std::function<void()> handler) {
+    namespace CL = ClientLists;
+    ui::FormKit &kit = m_kit;
+    kit.section(QString(), 5, QStringLiteral("FrameClient"));
+    kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Client Code*")).upper());
+    kit.field(Field::action(QStringLiteral("Command6"), QStringLiteral("F3"), [this] { pickClient(); }, QKeySequence(Qt::Key_F3)));
+    kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Name*")).column(col("CUPARTYMST", "PAR_NAME")).upper().bind(QStringLiteral("PAR_NAME")));
+    kit.field(Field::text(QStringLiteral("Text43"), QStringLiteral("Father Name")).column(col("CUPARTYMST", "FNAME")).bind(QStringLiteral("FNAME")));
+    kit.field(Field::check(QStringLiteral("Check1"), QStringLiteral("New")));
+    kit.page(QStringLiteral("Personal Details"), QStringLiteral("TabPersonal"));
+    kit.section(QStringLiteral("Address"), 5);
+    kit.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Line 1")).column(col("CUPARTYMST", "PAR_ADD1")).upper().bind(QStringLiteral("PAR_ADD1")));
+    kit.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Line 2")).column(col("CUPARTYMST", "PAR_ADD2")).upper().bind(QStringLiteral("PAR_ADD2")));
+    kit.field(Field::text(QStringLiteral("Text5"), QStringLiteral("Line 3")).column(col("CUPARTYMST", "PAR_ADD3")).upper().bind(QStringLiteral("PAR_ADD3")));
+    kit.field(Field::text(QStringLiteral("Text6"), QStringLiteral("Line 4")).column(col("CUPARTYMST", "PAR_ADD4")).upper().bind(QStringLiteral("PAR_ADD4")));
+    kit.field(Field::list(QStringLiteral("Combo30"), QStringLiteral("Permanent Same"), CL::yesNo()).bind(QStringLiteral("CPFLAG")));
+    kit.field(Field::action(QStringLiteral("Command19"), QStringLiteral("->"), [this] { Command19_Click(); }));
+    kit.field(Field::text(QStringLiteral("par_add11"), QStringLiteral("Permanent 1")).column(col("CUPARTYMST", "PAR_ADD11")).bind(QStringLiteral("PAR_ADD11")));
+    kit.field(Field::text(QStringLiteral("par_add21"), QStringLiteral("Permanent 2")).column(col("CUPARTYMST", "PAR_ADD21")).bind(QStringLiteral("PAR_ADD21")));
+    kit.field(Field::text(QStringLiteral("par_add31"), QStringLiteral("Permanent 3")).column(col("CUPARTYMST", "PAR_ADD31")).bind(QStringLiteral("PAR_ADD31")));
+    kit.field(Field::text(QStringLiteral("par_add41"), QStringLiteral("Permanent 4")).column(col("CUPARTYMST", "PAR_ADD41")).bind(QStringLiteral("PAR_ADD41")));
+    kit.section(QStringLiteral("Location and Contact"), 5);
+    kit.field(Field::text(QStringLiteral("Text13"), QStringLiteral("Pin Code")).column(col("CUPARTYMST", "PINCODE")).upper().bind(QStringLiteral("PINCODE")));
+    kit.field(Field::text(QStringLiteral("CITY"), QStringLiteral("City")).column(col("CUPARTYMST", "CITY")).upper().bind(QStringLiteral("CITY")));
+    kit.field(Field::text(QStringLiteral("STATE"), QStringLiteral("State")).column(col("CUPARTYMST", "STATE")).upper().bind(QStringLiteral("STATE")));
+    kit.field(Field::text(QStringLiteral("Stcode"), QStringLiteral("State Code")).column(col("CUPARTYMST", "STATECODE")).upper().bind(QStringLiteral("STATECODE")));
+    kit.field(Field::action(QStringLiteral("Command7"), QStringLiteral("..."), [this] { pickState(); }));
+    kit.field(Field::text(QStringLiteral("Text68"), QStringLiteral("GST State Code")).column(col("CUPARTYMST", "GSTSTATECODE")).bind(QStringLiteral("GSTSTATECODE")));
+    kit.field(Field::text(QStringLiteral("COUNTRY"), QStringLiteral("Country")).column(col("CUPARTYMST", "COUNTRY")).upper().bind(QStringLiteral("COUNTRY")));
+    kit.field(Field::text(QStringLiteral("MobileNos"), QStringLiteral("Mobile Nos")).column(col("CUPARTYMST", "MOBILENOS")).bind(QStringLiteral("MOBILENOS")));
+    kit.field(Field::text(QStringLiteral("FILE"), QStringLiteral("File No")).column(col("CUPARTYMST", "RECORD_FILENO")).bind(QStringLiteral("RECORD_FILENO")));
+    kit.field(Field::text(QStringLiteral("Text16"), QStringLiteral("DOB"), 10).upper().bind(QStringLiteral("DOB")));
+    kit.field(Field::text(QStringLiteral("Text49"), QStringLiteral("STD Code")).column(col("CUPARTYMST", "STDCODE")).bind(QStringLiteral("STDCODE")));
+    kit.field(Field::text(QStringLiteral("Text7"), QStringLiteral("Phone No")).column(col("CUPARTYMST", "PHNOS")).upper().bind(QStringLiteral("PHNOS")));
+    kit.field(Field::text(QStringLiteral("Text8"), QStringLiteral("Email")).column(col("CUPARTYMST", "EMAILNO")).lower().bind(QStringLiteral("EMAILNO")));
+    kit.section(QStringLiteral("Account"), 5);
+    kit.field(Field::combo(QStringLiteral("Combo1"), QStringLiteral("Category"), CL::categories()).column(col("CUPARTYMST", "CATG")).upper().bind(QStringLiteral("CATG")));
+    kit.field(Field::text(QStringLiteral("Text10"), QStringLiteral("Group")).column(col("CUPARTYMST", "GROUPCLIENT")).upper().bind(QStringLiteral("GROUPCLIENT")));
+    kit.field(Field::text(QStringLiteral("Groupcd"), QStringLiteral("Group CD")).column(col("CUPARTYMST", "GROUPCD")).upper().bind(QStringLiteral("GROUPCD")));
+    kit.field(Field::text(QStringLiteral("Groupadmin"), QStringLiteral("Group Admin")).column(col("CUPARTYMST", "GROUPADMIN")).upper().bind(QStringLiteral("GROUPADMIN")));
+    kit.field(Field::text(QStringLiteral("Text12"), QStringLiteral("Branch Code")).column(col("CUPARTYMST", "BRANCHIND")).upper().bind(QStringLiteral("BRANCHIND")));
+    kit.field(Field::action(QStringLiteral("Command1"), QStringLiteral("F6"), [this] {
+        // A known branch gives its defaults; otherwise the branch picker opens first.
+        if (BranchExists(m_session.db(), m_kit.text(QStringLiteral("Text12"))))
+            Command1_Click();
+        else
+            pickBranch();
+    }, QKeySequence(Qt::Key_F6)));
+    kit.field(Field::text(QStringLiteral("Text29"), QStringLiteral("Sub Branch")).column(col("CUPARTYMST", "SUBBRANCHIND")).upper().bind(QStringLiteral("SUBBRANCHIND")));
+    kit.field(Field::text(QStringLiteral("Text44"), QStringLiteral("RMCode")).column(col("CUPARTYMST", "RMCODE")).upper().bind(QStringLiteral("RMCODE")));
+    kit.field(Field::action(QStringLiteral("Command23"), QStringLiteral("..."), [this] { pickRm(); }));
+    kit.field(Field::text(QStringLiteral("Text27"), QStringLiteral("A/c Open Date"), 10).upper().bind(QStringLiteral("INTRODATE")));
+    kit.field(Field::number(QStringLiteral("Text14"), QStringLiteral("Adjustment")).column(col("CUPARTYMST", "ADJUSTAMT")).upper().bind(QStringLiteral("ADJUSTAMT")));
+    kit.field(Field::combo(QStringLiteral("Combo4"), QStringLiteral("Contract Type"), CL::contractTypes()).column(col("CUPARTYMST", "CONTRACT_TYPE")).upper().bind(QStringLiteral("CONTRACT_TYPE")));
+    kit.field(Field::memo(QStringLiteral("Text18"), QStringLiteral("Remarks")).bind(QStringLiteral("REMARKS")));
+    kit.field(Field::text(QStringLiteral("Text25"), QStringLiteral("PAN No")).column(col("CUPARTYMST", "ITAXNO")).upper().bind(QStringLiteral("ITAXNO")));
+    kit.field(Field::combo(QStringLiteral("UCICATG"), QStringLiteral("Client Category"), CL::clientCategories()).column(col("CUPARTYMST", "UCICATG")).bind(QStringLiteral("UCICATG")));
+    kit.field(Field::text(QStringLiteral("Text15"), QStringLiteral("A/c Group*")).column(col("CUPARTYMST", "GROUPCODE")).bind(QStringLiteral("GROUPCODE")));
+    kit.field(Field::combo(QStringLiteral("Combo5"), QStringLiteral("Group Level")).column(col("CUPARTYMST", "GROUPLEVEL1")).bind(QStringLiteral("GROUPLEVEL1")));
+    kit.field(Field::date(QStringLiteral("inetfo"), QStringLiteral("I-Net Opening Date")).bind(QStringLiteral("INTERNET_INTRODATE_FO")));
+    kit.field(Field::combo(QStringLiteral("Combo22"), QStringLiteral("Risk Category"), CL::riskCategories()).column(col("CUPARTYMST", "RISK_CATG")).bind(QStringLiteral("RISK_CATG")));
+    kit.field(Field::text(QStringLiteral("Text42"), QStringLiteral("CIN")).column(col("CUPARTYMST", "CIN")).bind(QStringLiteral("CIN")));
+    kit.section(QStringLiteral("Status"), 5);
+    kit.field(Field::list(QStringLiteral("Combo8"), QStringLiteral("Client Enable"), CL::yesNo()).bind(QStringLiteral("CL_ENABLED")));
+    kit.field(Field::date(QStringLiteral("ACSTATUSDATE"), QStringLiteral("Status Date")).bind(QStringLiteral("ACSTATUSDATE")));
+    kit.field(Field::text(QStringLiteral("Text17"), QStringLiteral("Reason")).column(col("CUPARTYMST_FIXES", "REASON")).upper().bind(QStringLiteral("REASON")));
+    kit.field(Field::check(QStringLiteral("Check5"), QStringLiteral("Slab VS Sharing")).bind(QStringLiteral("SLABVSSHARING")));
+    kit.field(Field::list(QStringLiteral("Combo35"), QStringLiteral("CL && TR Apply"), CL::yesNo()).bind(QStringLiteral("CLTR_APPLY")));
+    // Active on the exchanges
+    kit.field(Field::check(QStringLiteral("Check2"), QStringLiteral("Active on Nse")).onNewRow());
+    kit.field(Field::check(QStringLiteral("Check3"), QStringLiteral("Mcx")));
+    kit.field(Field::check(QStringLiteral("Check4"), QStringLiteral("Use")));
+    kit.field(Field::check(QStringLiteral("Check6"), QStringLiteral("Bse")));
+    kit.page(QStringLiteral("Exchange Wise Parameters"), QStringLiteral("TabExchange"));
+    kit.section(QString(), 5);
+    kit.field(Field::list(QStringLiteral("Combo6"), QStringLiteral("Exchange")));
+    kit.field(Field::text(QStringLiteral("Text19"), QStringLiteral("Short Code")).column(col("CUPARTYMST_FIXES", "SHORTCODE")).upper().bind(QStringLiteral("SHORTCODE")));
+    kit.field(Field::number(QStringLiteral("Text9"), QStringLiteral("Opening Balance")).column(col("CUPARTYMST_FIXES", "OPBAL")).upper().bind(QStringLiteral("OPBAL")));
+    kit.field(Field::list(QStringLiteral("Combo3"), QStringLiteral("Brokerage Method"), CL::methods()).bind(QStringLiteral("BROKERAGEMETHOD")));
+    kit.field(Field::list(QStringLiteral("Combo10"), QStringLiteral("Brokerage Up To Decimal"), CL::decimals()).bind(QStringLiteral("BROKUPTODECIMAL")));
+    kit.field(Field::list(QStringLiteral("Combo9"), QStringLiteral("STAX Method"), CL::methods()).bind(QStringLiteral("STAXMETHOD")));
+    kit.field(Field::list(QStringLiteral("Combo7"), QStringLiteral("STAX on TurnTax"), CL::switches()).bind(QStringLiteral("STAXTURNFLAG")));
+    kit.field(Field::list(QStringLiteral("Combo11"), QStringLiteral("Transaction Charges"), CL::switches()).bind(QStringLiteral("TRANSACTIONFEEAPPLIED")));
+    kit.field(Field::list(QStringLiteral("Combo12"), QStringLiteral("Stampduty Applied"), CL::switches()).bind(QStringLiteral("STAMPDUTYAPPLIED")));
+    kit.field(Field::list(QStringLiteral("Combo15"), QStringLiteral("Stax on Stampduty"), CL::switches()).bind(QStringLiteral("STAXSTAMPFLAG")));
+    kit.field(Field::list(QStringLiteral("Combo16"), QStringLiteral("Tax1 Applied"), CL::switches()).bind(QStringLiteral("TAX1APPLIED")));
+    kit.field(Field::list(QStringLiteral("Combo17"), QStringLiteral("Tax2 Applied"), CL::switches()).bind(QStringLiteral("TAX2APPLIED")));
+    kit.field(Field::list(QStringLiteral("Combo18"), QStringLiteral("Tax3 Applied"), CL::switches()).bind(QStringLiteral("TAX3APPLIED")));
+    kit.field(Field::list(QStringLiteral("Combo23"), QStringLiteral("Tax4 Applied"), CL::switches()).bind(QStringLiteral("TAX4APPLIED")));
+    kit.field(Field::list(QStringLiteral("Combo19"), QStringLiteral("Stax on Tax1"), CL::switches()).bind(QStringLiteral("STAXTAX1APPLIED")));
+    kit.field(Field::list(QStringLiteral("Combo20"), QStringLiteral("Stax on Tax2"), CL::switches()).bind(QStringLiteral("STAXTAX2APPLIED")));
+    kit.field(Field::list(QStringLiteral("Combo21"), QStringLiteral("Stax on Tax3"), CL::switches()).bind(QStringLiteral("STAXTAX3APPLIED")));
+    kit.field(Field::list(QStringLiteral("Combo13"), QStringLiteral("Contract Generate"), CL::yesNo()).bind(QStringLiteral("CONTRACTGENERATE")));
+    kit.field(Field::list(QStringLiteral("Combo14"), QStringLiteral("Margin Posting"), CL::yesNo()).bind(QStringLiteral("MTMPOSTINGAPPLIED_MG13")));
+    kit.field(Field::list(QStringLiteral("Combo34"), QStringLiteral("Interest Applied"), CL::yesNo()).bind(QStringLiteral("INTAPPL")));
+    kit.field(Field::list(QStringLiteral("Combo36"), QStringLiteral("GST"), CL::yesNo()).bind(QStringLiteral("GST")));
+    kit.field(Field::list(QStringLiteral("Combo37"), QStringLiteral("Custodian"), CL::yesNo()).bind(QStringLiteral("CUSTODIAN")));
+    kit.field(Field::list(QStringLiteral("ExpFlag"), QStringLiteral("UCC Uploaded"), CL::yesNo()).bind(QStringLiteral("EXPFLAG")));
+    kit.field(Field::list(QStringLiteral("BROK_STRIKEPREM"), QStringLiteral("Brok. Applied (S+P)"), CL::blankYesNo()).bind(QStringLiteral("BROK_STRIKEPREM")));
+    kit.field(Field::list(QStringLiteral("Combo38"), QStringLiteral("Brok 10% Disc"), CL::blankYesNo()).bind(QStringLiteral("BROK_10_DISC")));
+    kit.field(Field::list(QStringLiteral("Combo39"), QStringLiteral("TotMin Applied"), CL::blankYesNo()).bind(QStringLiteral("TOT_APPLIED")));
+    kit.section(QStringLiteral("Accounts"), 5);
+    kit.field(Field::text(QStringLiteral("Text21"), QStringLiteral("Cash Margin A/c")).column(col("CUPARTYMST_FIXES", "CASHMARGINACCOUNTCODE")).upper().bind(QStringLiteral("CASHMARGINACCOUNTCODE")));
+    kit.field(Field::text(QStringLiteral("Text22"), QStringLiteral("Daily Margin A/c")).column(col("CUPARTYMST_FIXES", "DAILYMARGINACCOUNTCODE")).upper().bind(QStringLiteral("DAILYMARGINACCOUNTCODE")));
+    kit.field(Field::text(QStringLiteral("Text23"), QStringLiteral("Daily MTM A/c")).column(col("CUPARTYMST_FIXES", "MTMACCOUNTCODE")).upper().bind(QStringLiteral("MTMACCOUNTCODE")));
+    kit.field(Field::text(QStringLiteral("Text28"), QStringLiteral("Security A/c")).column(col("CUPARTYMST_FIXES", "MARGINACCOUNT")).bind(QStringLiteral("MARGINACCOUNT")));
+    kit.field(Field::text(QStringLiteral("Text24"), QStringLiteral("Introducer Code")).column(col("CUPARTYMST_FIXES", "INTROCODE")).upper().bind(QStringLiteral("INTROCODE")));
+    kit.field(Field::number(QStringLiteral("Text26"), QStringLiteral("Introducer %")).column(col("CUPARTYMST_FIXES", "INTROPER")).upper().bind(QStringLiteral("INTROPER")));
+    kit.field(Field::action(QStringLiteral("Command9"), QStringLiteral("..."), {}));
+    kit.field(Field::text(QStringLiteral("Text46"), QStringLiteral("IntroBy2")).column(col("CUPARTYMST_FIXES", "INTROBY2")).upper().bind(QStringLiteral("INTROBY2")));
+    kit.field(Field::text(QStringLiteral("Text20"), QStringLiteral("Dealer Code")).column(col("CUPARTYMST_FIXES", "DEALER")).upper().bind(QStringLiteral("DEALER")));
+    kit.field(Field::number(QStringLiteral("Text11"), QStringLiteral("Interest %")).column(col("CUPARTYMST_FIXES", "INTMIN")).upper().bind(QStringLiteral("INTMIN")));
+    kit.field(Field::number(QStringLiteral("intamt"), QStringLiteral("Int  Amt")).column(col("CUPARTYMST_FIXES", "INTAMT")).bind(QStringLiteral("INTAMT")));
+    kit.field(Field::number(QStringLiteral("intamtper"), QStringLiteral("%")).column(col("CUPARTYMST_FIXES", "INTAMTPER")).bind(QStringLiteral("INTAMTPER")));
+    kit.field(Field::text(QStringLiteral("Text69"), QStringLiteral("CPCode")).column(col("CUPARTYMST_FIXES", "CPCODE")).upper().bind(QStringLiteral("CPCODE")));
+    kit.field(Field::action(QStringLiteral("Command22"), QStringLiteral("Scheme"), {}));
+    kit.page(QStringLiteral("Bank Details"), QStringLiteral("TabBank"));
+    kit.section(QString(), 2);
+    kit.field(Field::text(QStringLiteral("bankacno1"), QStringLiteral("Bank A/c No.")).column(col("CUPARTYMST", "BANKACNO1")).bind(QStringLiteral("BANKACNO1")));
+    kit.field(Field::text(QStringLiteral("Bankname1"), QStringLiteral("Bank Name")).column(col("CUPARTYMST", "BANKNAME1")).bind(QStringLiteral("BANKNAME1")));
+    kit.field(Field::action(QStringLiteral("Command17"), QStringLiteral("Bank Help"), [this] { Command17_Click(); }));
+    kit.field(Field::text(QStringLiteral("Bankadd11"), QStringLiteral("Address")).column(col("CUPARTYMST", "BANKADD11")).bind(QStringLiteral("BANKADD11")));
+    kit.field(Field::text(QStringLiteral("bankadd12"), QStringLiteral("Address 2")).column(col("CUPARTYMST", "BANKADD12")).bind(QStringLiteral("BANKADD12")));
+    kit.field(Field::text(QStringLiteral("MICRNO"), QStringLiteral("MICR No")).column(col("CUPARTYMST", "MICRNO")).bind(QStringLiteral("MICRNO")));
+    kit.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("A/c Type"), CL::accountTypes()).bind(QStringLiteral("AC_TYPE")));
+    kit.field(Field::text(QStringLiteral("Text45"), QStringLiteral("IFSC CODE")).column(col("CUPARTYMST", "IFSC")).bind(QStringLiteral("IFSC")));
+    kit.page(QStringLiteral("Company Registration Details"), QStringLiteral("TabRegistration"));
+    kit.section(QString(), 3);
+    kit.field(Field::text(QStringLiteral("Text30"), QStringLiteral("InCorporation Date"), 10).bind(QStringLiteral("INCORPDATE")));
+    kit.field(Field::text(QStringLiteral("Text31"), QStringLiteral("Registration No")).column(col("CUPARTYMST", "ROC_REGNO")).bind(QStringLiteral("ROC_REGNO")));
+    kit.field(Field::text(QStringLiteral("Text32"), QStringLiteral("Registration Authority")).column(col("CUPARTYMST", "ROC_AUTH")).bind(QStringLiteral("ROC_AUTH")));
+    kit.field(Field::text(QStringLiteral("Text33"), QStringLiteral("Registration Place")).column(col("CUPARTYMST", "ROC_PLACE")).bind(QStringLiteral("ROC_PLACE")));
+    kit.field(Field::text(QStringLiteral("Text34"), QStringLiteral("Contact Person-1")).column(col("CUPARTYMST", "ROC_CONTPERSON")).bind(QStringLiteral("ROC_CONTPERSON")));
+    kit.field(Field::text(QStringLiteral("Text35"), QStringLiteral("Contact Person-1 Designation")).column(col("CUPARTYMST", "ROC_CONTDESG")).bind(QStringLiteral("ROC_CONTDESG")));
+    kit.field(Field::text(QStringLiteral("Text36"), QStringLiteral("Contact Person-1 Add.")).column(col("CUPARTYMST", "ROC_CONTADD")).bind(QStringLiteral("ROC_CONTADD")));
+    kit.field(Field::text(QStringLiteral("Text37"), QStringLiteral("Director Name")).column(col("CUPARTYMST", "ROC_DR_NAME")).upper().bind(QStringLiteral("ROC_DR_NAME")));
+    kit.field(Field::text(QStringLiteral("Text38"), QStringLiteral("Director Address")).column(col("CUPARTYMST", "ROC_DR_ADD")).upper().bind(QStringLiteral("ROC_DR_ADD")));
+    kit.field(Field::text(QStringLiteral("Text39"), QStringLiteral("Director Phone No.")).column(col("CUPARTYMST", "ROC_DR_PHONE")).bind(QStringLiteral("ROC_DR_PHONE")));
+    kit.field(Field::text(QStringLiteral("Text40"), QStringLiteral("Pan No")).column(col("CUPARTYMST", "ROC_DR_ITAXNO")).upper().bind(QStringLiteral("ROC_DR_ITAXNO")));
+    kit.field(Field::text(QStringLiteral("Text41"), QStringLiteral("Email Id")).column(col("CUPARTYMST", "ROC_DR_EMAIL")).bind(QStringLiteral("ROC_DR_EMAIL")));
+    kit.field(Field::text(QStringLiteral("Text57"), QStringLiteral("Din-1")).column(col("CUPARTYMST", "DIN1")).bind(QStringLiteral("DIN1")));
+    kit.field(Field::text(QStringLiteral("Text58"), QStringLiteral("Cont. Person-2")).column(col("CUPARTYMST", "ROC_CONTPERSON2")).upper().bind(QStringLiteral("ROC_CONTPERSON2")));
+    kit.field(Field::text(QStringLiteral("Text59"), QStringLiteral("Cont. Person-2 Desig.")).column(col("CUPARTYMST", "ROC_CONTDESG2")).upper().bind(QStringLiteral("ROC_CONTDESG2")));
+    kit.field(Field::text(QStringLiteral("Text60"), QStringLiteral("Cont. Person-2 Add.")).column(col("CUPARTYMST", "ROC_CONTADD2")).upper().bind(QStringLiteral("ROC_CONTADD2")));
+    kit.field(Field::text(QStringLiteral("Text61"), QStringLiteral("Cont. Person-2 Ph. No.")).column(col("CUPARTYMST", "ROC_CONTPHONE2")).upper().bind(QStringLiteral("ROC_CONTPHONE2")));
+    kit.field(Field::text(QStringLiteral("Text62"), QStringLiteral("Cont. Person-2 PAN No.")).column(col("CUPARTYMST", "ROC_CONTITAXNO2")).upper().bind(QStringLiteral("ROC_CONTITAXNO2")));
+    kit.field(Field::text(QStringLiteral("Text63"), QStringLiteral("Cont. Person-2 EmailId")).column(col("CUPARTYMST", "ROC_CONTEMAIL2")).upper().bind(QStringLiteral("ROC_CONTEMAIL2")));
+    kit.field(Field::text(QStringLiteral("Text64"), QStringLiteral("Din-2")).column(col("CUPARTYMST", "DIN2")).upper().bind(QStringLiteral("DIN2")));
+    kit.field(Field::text(QStringLiteral("txtgstregno"), QStringLiteral("GST Registration No.")).column(col("CUPARTYMST", "GSTREGNO")).bind(QStringLiteral("GSTREGNO")));
+    kit.page(QStringLiteral("Other"), QStringLiteral("TabOther"));
+    kit.section(QString(), 5);
+    kit.field(Field::combo(QStringLiteral("Combo31"), QStringLiteral("Gross Annual Income Range"), CL::incomeRanges()).bind(QStringLiteral("GROSSINCOMERANGE")));
+    kit.field(Field::date(QStringLiteral("Text50"), QStringLiteral("Gross Date")).bind(QStringLiteral("GROSSINCOMEDATE")));
+    kit.field(Field::number(QStringLiteral("Text51"), QStringLiteral("Net Worth (In Rs.)")).column(col("CUPARTYMST", "NETWORTHINCOME")).bind(QStringLiteral("NETWORTHINCOME")));
+    kit.field(Field::date(QStringLiteral("Text52"), QStringLiteral("Net Worth As On Date")).bind(QStringLiteral("NETWORTHDATE")));
+    kit.field(Field::combo(QStringLiteral("Combo32"), QStringLiteral("Politically Exposed Person"), CL::pepStatuses()).bind(QStringLiteral("PEP")));
+    kit.field(Field::date(QStringLiteral("Text56"), QStringLiteral("Inperson Verification Date")).bind(QStringLiteral("INPERSONDATE")));
+    kit.field(Field::list(QStringLiteral("Combo41"), QStringLiteral("POA"), CL::yesNo()).bind(QStringLiteral("POA")));
+    kit.field(Field::list(QStringLiteral("Combo42"), QStringLiteral("POA Fund"), CL::yesNo()).bind(QStringLiteral("POA_FUND")));
+    kit.field(Field::list(QStringLiteral("Combo43"), QStringLiteral("POA Sec"), CL::yesNo()).bind(QStringLiteral("POA_SEC")));
+
+    kit.section(QStringLiteral("UCC Details"), 5);
+    kit.field(Field::combo(QStringLiteral("Combo24"), QStringLiteral("Occupation"), CL::occupations()).bind(QStringLiteral("OCCUPATION")));
+    kit.field(Field::text(QStringLiteral("Text47"), QStringLiteral("Other Occupation")).column(col("CUPARTYMST", "OCCUPATION_OTH")).bind(QStringLiteral("OCCUPATION_OTH")));
+    kit.field(Field::combo(QStringLiteral("Combo25"), QStringLiteral("Nationality"), CL::nationalities()).bind(QStringLiteral("NATIONALITY")));
+    kit.field(Field::text(QStringLiteral("Text48"), QStringLiteral("Other Nationality")).column(col("CUPARTYMST", "NATIONALITY_OTH")).bind(QStringLiteral("NATIONALITY_OTH")));
+    kit.field(Field::combo(QStringLiteral("Combo26"), QStringLiteral("UCC(NSE) State"), CL::states()).bind(QStringLiteral("UCCSTATECD")));
+    kit.field(Field::text(QStringLiteral("Text53"), QStringLiteral("Other State")).column(col("CUPARTYMST", "UCCSTATECD_OTH")).bind(QStringLiteral("UCCSTATECD_OTH")));
+    kit.field(Field::combo(QStringLiteral("Combo27"), QStringLiteral("Country Cd"), CL::countries()).bind(QStringLiteral("UCCCOUNTRYCD")));
+    kit.field(Field::combo(QStringLiteral("Combo28"), QStringLiteral("Gender"), CL::genders()).column(col("CUPARTYMST", "GENDER")).bind(QStringLiteral("GENDER")));
+    kit.field(Field::combo(QStringLiteral("Combo29"), QStringLiteral("Marital"), CL::maritalStatuses()).column(col("CUPARTYMST", "MARITAL_STATUS")).bind(QStringLiteral("MARITAL_STATUS")));
+    kit.field(Field::text(QStringLiteral("Text54"), QStringLiteral("Per.State Cd")).column(col("CUPARTYMST", "PER_UCCSTATECD")).bind(QStringLiteral("PER_UCCSTATECD")));
+    kit.field(Field::text(QStringLiteral("Text55"), QStringLiteral("Per Pin Code")).column(col("CUPARTYMST", "PER_PINCODE")).bind(QStringLiteral("PER_PINCODE")));
+    kit.field(Field::text(QStringLiteral("Text70"), QStringLiteral("Per. City")).column(col("CUPARTYMST", "PER_CITY")).upper().bind(QStringLiteral("PER_CITY")));
+    kit.field(Field::combo(QStringLiteral("Combo33"), QStringLiteral("Planner Mode")).column(col("CUPARTYMST", "PLAN")).bind(QStringLiteral("PLAN")));
+    kit.field(Field::combo(QStringLiteral("Combo44"), QStringLiteral("Client Login Mode"), CL::loginModes()).column(col("CUPARTYMST", "CLLOGINMODE")).bind(QStringLiteral("CLLOGINMODE")));
+    kit.field(Field::text(QStringLiteral("Text65"), QStringLiteral("UCC(MCX) City")).column(col("CUPARTYMST", "UCCCITYCD_MCX")).bind(QStringLiteral("UCCCITYCD_MCX")));
+    kit.field(Field::text(QStringLiteral("Text66"), QStringLiteral("UCC(MCX) State")).column(col("CUPARTYMST", "UCCSTATECD_MCX")).bind(QStringLiteral("UCCSTATECD_MCX")));
+    kit.field(Field::text(QStringLiteral("Text67"), QStringLiteral("UCC(MCX) Code")).column(col("CUPARTYMST", "UCCCODE_MCX")).bind(QStringLiteral("UCCCODE_MCX")));
+    kit.field(Field::action(QStringLiteral("Command8"), QStringLiteral("..."), {}));
+    kit.field(Field::text(QStringLiteral("TxtCKYCRefNo"), QStringLiteral("CKYC Ref. No.")).column(col("CUPARTYMST", "CKYC_REFNO")).bind(QStringLiteral("CKYC_REFNO")));
+    kit.field(Field::date(QStringLiteral("TxtCKYCDate"), QStringLiteral("CKYC Date")).bind(QStringLiteral("CKYC_DATE")));
+    kit.field(Field::list(QStringLiteral("CmbFatcaFlag"), QStringLiteral("FATCA Flag"), CL::noYes()).bind(QStringLiteral("FATCA_FLAG")));
+    kit.field(Field::list(QStringLiteral("Combo40"), QStringLiteral("Nominee Flag"), CL::nomineeFlags()).bind(QStringLiteral("NOMINEEFLAG")));
+    kit.section(QStringLiteral("Custodian"), 1);
+    m_grid = new QTableWidget(13, 2);
+    m_grid->setObjectName(QStringLiteral("Grid1"));
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Custodian Parameters"), QStringLiteral("Value ")});
+    m_grid->setColumnWidth(0, 200);
+    m_grid->setColumnWidth(1, 250);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    for (int r = 0; r < 13; ++r) {
+        auto *caption = new QTableWidgetItem(ClientLists::custodianParameters().at(r));
+        caption->setFlags(Qt::ItemIsEnabled);
+        m_grid->setItem(r, 0, caption);
+        m_grid->setItem(r, 1, new QTableWidgetItem);
+    }
+    connect(m_grid, &QTableWidget::itemChanged, this, [this] { m_kit.markDirty(); });
+    kit.widget(m_grid, 1);
+
+    kit.button(Button::save(QStringLiteral("Command2"), [this] { Command2_Click(); }));
+    kit.button(Button::refresh(QStringLiteral("Command5"), [this] { Command5_Click(); }));
+    kit.button(Button::remove(QStringLiteral("Command4"), [this] { Command4_Click(); }));
+    kit.button(Button::exit(QStringLiteral("Command3")));
+    kit.status(QStringLiteral("Label67"));
+
+    kit.onLeave(QStringLiteral("Text1"), [this] { codeLeft(); });
+    kit.onLeave(QStringLiteral("Combo6"), [this] { exchangeLeft(); });
+    kit.onLeave(QStringLiteral("Stcode"), [this] {
+        const QString code = m_kit.text(QStringLiteral("Stcode"));
+        if (code.isEmpty())
+            return;
+        bool found = false;
+        const QString gstState = ClientRecord::gstStateOf(m_session.db(), code, found);
+        if (found) {
+            m_kit.setText(QStringLiteral("Text68"), gstState);
+            return;
+        }
+        m_kit.setText(QStringLiteral("Stcode"), QString());
+        m_kit.setText(QStringLiteral("Text68"), QString());
+        throw Refusal(QStringLiteral("State Code is not Define in State Master"), QStringLiteral("Stcode"), QStringLiteral("Alert"));
+    });
+    kit.onLeave(QStringLiteral("Text25"), [this] {
+        const QString category = ClientRecord::categoryFromPan(m_kit.text(QStringLiteral("Text25")));
+        if (!category.isEmpty())
+            m_kit.setText(QStringLiteral("UCICATG"), category);
+    });
+    kit.onLeave(QStringLiteral("Text29"), [this] {
+        if (!m_kit.checked(QStringLiteral("Check1")))
+            return;
+        const QString rm = ClientRecord::subBranchRm(m_session.db(), m_kit.text(QStringLiteral("Text29")));
+        if (!rm.isEmpty())
+            m_kit.setText(QStringLiteral("Text44"), rm);
+    });
+    kit.onLeave(QStringLiteral("Combo8"), [this] {
+        if (m_kit.text(QStringLiteral("Combo8")) != m_enableAsLoaded
+            && !Settings::flag(QStringLiteral("KeepClientStatusDate"), m_session.CompPrefix))
+            m_kit.setDate(QStringLiteral("ACSTATUSDATE"), db::Clock::today(m_session.db()));
+    });
+    for (const QString &name : kValidatedDates)
+        kit.onLeave(name, [this, name] { validatedDateLeft(name); });
+    kit.build();
+
+    // The exchange list is the company's; a new form starts with every exchange active.
+    m_kit.setItems(QStringLiteral("Combo6"), m_session.exchanges);
+    for (const QString &box : kActiveBoxes)
+        m_kit.setChecked(box, true);
+    // Linked masters of other parts open when their forms are linked in.
+    for (const char *name : {"Command8", "Command9", "Command22"}) {
+        m_kit.setEnabled(QLatin1String(name), false);
+        m_kit.control(QLatin1String(name))->setToolTip(kNotAvailable);
+    }
+    m_kit.control(QStringLiteral("Command17"))->setToolTip(QStringLiteral("Bank Help"));
+}
+
+void PartymstNew::buildMenus()
+{
+    QMenu *options = m_kit.optionsMenu();
+    QMenuBar *bar = qobject_cast<QMenuBar *>(options->parentWidget());
+    // The pickers and the branch defaults have their keys on their buttons; the menu names them too.
+    auto item = [&](QMenu *menu, const char *name, const char *caption, const QString &button) {
         QAction *a = menu->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
-        if (!keys.isEmpty()) {
-            a->setShortcut(keys);
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            addAction(a);
-        }
-        if (handler)
-            connect(a, &QAction::triggered, this, handler);
-        return a;
+        connect(a, &QAction::triggered, this, [this, button] {
+            if (auto *b = m_kit.control(button); b && b->isEnabled())
+                static_cast<QAbstractButton *>(b)->click();
+        });
     };
-    // Linked masters of other parts open when their forms are linked in; some
-    // are the forms of main-menu items.
+    item(options, "m_chelp", "Client Help", QStringLiteral("Command6"));
+    item(options, "m_brhelp", "Branch Help", QStringLiteral("Command1"));
+    // Linked masters of other parts open when their forms are linked in.
     auto linked = [&](QMenu *menu, const char *name, const char *caption, const char *target = nullptr) {
-        QAction *a = action(menu, name, caption, {}, {});
+        QAction *a = menu->addAction(QString::fromLatin1(caption));
+        a->setObjectName(QString::fromLatin1(name));
         const QString key = QString::fromLatin1(target ? target : name);
         a->setEnabled(ui::hasForm(key));
         if (!ui::hasForm(key))
-            a->setToolTip(QStringLiteral("Not available in this version"));
+            a->setToolTip(kNotAvailable);
         connect(a, &QAction::triggered, this, [this, key] {
             auto factory = ui::formFor(key);
             QWidget *w = factory ? factory(m_session, this) : nullptr;
             if (!w)
                 return;
             // The brokerage master opens on the client shown, unless the company guards it by password.
-            if (key == QLatin1String("brkquery") && !Settings::flag(QStringLiteral("BrokerageQueryGate"), m_session.CompPrefix)) {
-                if (auto *code = w->findChild<QLineEdit *>(QStringLiteral("Text1")))
-                    code->setText(value(QStringLiteral("Text1")));
-                if (auto *name = w->findChild<QLineEdit *>(QStringLiteral("Text2")))
-                    name->setText(value(QStringLiteral("Text2")));
-            }
+            if (key == QLatin1String("brkquery") && !Settings::flag(QStringLiteral("BrokerageQueryGate"), m_session.CompPrefix))
+                setClientOf(w);
             if (auto *dialog = qobject_cast<QDialog *>(w)) {
                 ui::runModal(*dialog);
                 delete dialog;
@@ -327,15 +378,11 @@ void PartymstNew::build()
             }
         });
     };
-    QMenu *options = menuBar->addMenu(QStringLiteral("&Options"));
-    action(options, "m_chelp", "Client Help", Qt::Key_F3, {});
-    action(options, "m_brhelp", "Branch Help", Qt::Key_F6, [this] { Command1_Click(); });
-    action(options, "m_save", "Save", Qt::Key_F9, [this] { Command2_Click(); });
-    action(options, "m_ref", "Refresh", Qt::Key_F2, [this] { Command5_Click(); });
-    action(options, "m_del", "Delete", QKeySequence(Qt::CTRL | Qt::Key_D), [this] { Command4_Click(); });
-    action(options, "m_exit", "Exit", {}, [this] { Command3_Click(); });
-    linked(menuBar->addMenu(QStringLiteral("Account Fixes")), "m_acfixes", "Account Fixes");
-    QMenu *related = menuBar->addMenu(QStringLiteral("&Related Options"));
+    QMenu *fixes = bar->addMenu(QStringLiteral("Account Fixes"));
+    fixes->setToolTipsVisible(true);
+    linked(fixes, "m_acfixes", "Account Fixes");
+    QMenu *related = bar->addMenu(QStringLiteral("&Related Options"));
+    related->setToolTipsVisible(true);
     linked(related, "m_brokslab", "Brokerage master", "brkquery");
     linked(related, "m_bankdetail", "Bank Details", "m_bankacdetail");
     linked(related, "M_UCCEXPORT", "UCC Export(NSE)");
@@ -347,220 +394,62 @@ void PartymstNew::build()
     linked(related, "m_clntexp", "Export for E-Hastakshar");
     linked(related, "m_nomineeD", "Nominee Detail");
     linked(related, "m_rmk", "Remark Maintenance");
-    linked(menuBar->addMenu(QStringLiteral("Welcome Letter")), "m_frmclientprofile", "Welcome Letter");
-    linked(menuBar->addMenu(QStringLiteral("Adhocx/Scheme Chrg Master")), "chrgmst", "Adhocx/Scheme Chrg Master");
-    QMenu *kra = menuBar->addMenu(QStringLiteral("&KRA"));
+    linked(bar->addMenu(QStringLiteral("Welcome Letter")), "m_frmclientprofile", "Welcome Letter");
+    linked(bar->addMenu(QStringLiteral("Adhocx/Scheme Chrg Master")), "chrgmst", "Adhocx/Scheme Chrg Master");
+    QMenu *kra = bar->addMenu(QStringLiteral("&KRA"));
+    kra->setToolTipsVisible(true);
     linked(kra, "MNUKCODE", "KYC");
     linked(kra, "KCODE", "STATIC CODE");
-
-    auto *buttons = new QHBoxLayout;
-    auto button = [&](const char *name, const char *caption, std::function<void()> handler) {
-        auto *b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, handler);
-        buttons->addWidget(b);
-        m_controls.insert(b->objectName(), b);
-    };
-    button("Command2", "Save(F9)", [this] { Command2_Click(); });
-    button("Command5", "Refresh(F2)", [this] { Command5_Click(); });
-    button("Command4", "Delete(Ctrl+D)", [this] { Command4_Click(); });
-    button("Command3", "Exit(Esc)", [this] { Command3_Click(); });
-    auto *status = new QLabel(this);
-    status->setObjectName(QStringLiteral("Label67"));
-    status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    buttons->addWidget(status, 1);
-    m_controls.insert(status->objectName(), status);
-    outer->addLayout(buttons);
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { Command3_Click(); });
-
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    outer->addWidget(m_tabs, 1);
-    QList<QGridLayout *> grids;
-    QList<int> slots;
-    for (const char *title : {"Personal Details", "Exchange Wise Parameters", "Bank Details", "Company Registration Details",
-                              "Other"}) {
-        auto *scroll = new QScrollArea(m_tabs);
-        auto *page = new QWidget(scroll);
-        grids << new QGridLayout(page);
-        slots << 0;
-        scroll->setWidget(page);
-        scroll->setWidgetResizable(true);
-        m_tabs->addTab(scroll, QString::fromLatin1(title));
-    }
-
-    for (const FieldDecl &f : fields()) {
-        QWidget *page = grids[f.tab]->parentWidget();
-        const QString name = QString::fromLatin1(f.name);
-        QWidget *w = nullptr;
-        switch (f.kind) {
-        case Kind::Line:
-        case Kind::ValidatedDate:
-        case Kind::FormattedDate: {
-            auto *line = new QLineEdit(page);
-            if (f.table == 'P')
-                if (const ClientColumn *c = partyColumn(QString::fromLatin1(f.column)); c && c->width > 0)
-                    line->setMaxLength(c->width);
-            if (f.casing != Case::Asis)
-                connect(line, &QLineEdit::textEdited, line, [line, lower = f.casing == Case::Lower](const QString &text) {
-                    const QString cased = lower ? text.toLower() : text.toUpper();
-                    if (cased != text) {
-                        const int at = line->cursorPosition();
-                        line->setText(cased);
-                        line->setCursorPosition(at);
-                    }
-                });
-            w = line;
-            break;
-        }
-        case Kind::Combo:
-        case Kind::Closed: {
-            auto *combo = new QComboBox(page);
-            combo->setEditable(f.kind == Kind::Combo);
-            combo->addItems(f.items());
-            if (f.kind == Kind::Combo && f.casing == Case::Upper)
-                connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo](const QString &text) {
-                    if (text != text.toUpper())
-                        combo->setEditText(text.toUpper());
-                });
-            w = combo;
-            break;
-        }
-        case Kind::Check: w = new QCheckBox(QString::fromLatin1(f.caption), page); break;
-        case Kind::Multi: w = new QPlainTextEdit(page); break;
-        case Kind::Button: {
-            auto *b = new QPushButton(QString::fromLatin1(f.caption), page);
-            w = b;
-            break;
-        }
-        }
-        w->setObjectName(name);
-        m_controls.insert(name, w);
-        if (f.table == 'P')
-            m_partyControl.insert(QString::fromLatin1(f.column), name);
-        else if (f.table == 'F')
-            m_settingControl.insert(QString::fromLatin1(f.column), name);
-        if (f.kind != Kind::Button && f.kind != Kind::Check)
-            w->installEventFilter(this);
-        if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
-            combo->lineEdit()->installEventFilter(this);
-
-        QGridLayout *grid = grids[f.tab];
-        const int slot = slots[f.tab]++;
-        const int row = slot / 3;
-        const int column = (slot % 3) * 2;
-        if (f.kind != Kind::Check && f.kind != Kind::Button)
-            grid->addWidget(new QLabel(QString::fromLatin1(f.caption).replace(QStringLiteral("&&"), QStringLiteral("&")), page),
-                            row, column);
-        grid->addWidget(w, row, column + 1);
-    }
-    connect(static_cast<QPushButton *>(control(QStringLiteral("Command1"))), &QPushButton::clicked, this,
-            [this] { Command1_Click(); });
-    connect(static_cast<QPushButton *>(control(QStringLiteral("Command17"))), &QPushButton::clicked, this,
-            [this] { Command17_Click(); });
-    connect(static_cast<QPushButton *>(control(QStringLiteral("Command19"))), &QPushButton::clicked, this,
-            [this] { Command19_Click(); });
-    // Pickers and linked masters of other parts open when their forms are linked in.
-    for (const char *name : {"Command6", "Command7", "Command8", "Command9", "Command22", "Command23"})
-        control(QString::fromLatin1(name))->setEnabled(false);
-
-    // A new form starts with every exchange active, as a client without flags shows.
-    for (const QString &box : kActiveBoxes)
-        static_cast<QCheckBox *>(control(box))->setChecked(true);
-
-    m_grid = new QTableWidget(13, 2, grids[O]->parentWidget());
-    m_grid->setObjectName(QStringLiteral("Grid1"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Custodian Parameters"), QStringLiteral("Value ")});
-    m_grid->setColumnWidth(0, 150);
-    m_grid->setColumnWidth(1, 150);
-    for (int r = 0; r < 13; ++r) {
-        auto *caption = new QTableWidgetItem(ClientLists::custodianParameters().at(r));
-        caption->setFlags(Qt::ItemIsEnabled);
-        m_grid->setItem(r, 0, caption);
-        m_grid->setItem(r, 1, new QTableWidgetItem);
-    }
-    grids[O]->addWidget(m_grid, grids[O]->rowCount(), 0, 1, 6);
 }
 
-void PartymstNew::run(const std::function<void()> &handler)
+void PartymstNew::setClientOf(QWidget *linkedForm) const
 {
-    try {
-        handler();
-    } catch (const std::exception &e) {
-        ShowError(e);
-    }
-}
-
-QString PartymstNew::value(const QString &name) const
-{
-    QWidget *w = control(name);
-    if (auto *line = qobject_cast<QLineEdit *>(w))
-        return line->text();
-    if (auto *combo = qobject_cast<QComboBox *>(w))
-        return combo->currentText();
-    if (auto *check = qobject_cast<QCheckBox *>(w))
-        return check->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
-        return plain->toPlainText();
-    if (auto *label = qobject_cast<QLabel *>(w))
-        return label->text();
-    return QString();
-}
-
-void PartymstNew::setValue(const QString &name, const QString &value)
-{
-    QWidget *w = control(name);
-    if (auto *line = qobject_cast<QLineEdit *>(w))
-        line->setText(line->maxLength() > 0 ? value.left(line->maxLength()) : value);
-    else if (auto *combo = qobject_cast<QComboBox *>(w)) {
-        if (combo->isEditable())
-            combo->setEditText(value);
-        else if (const int i = combo->findText(value); i >= 0)
-            combo->setCurrentIndex(i);
-    } else if (auto *check = qobject_cast<QCheckBox *>(w))
-        check->setChecked(value == QLatin1String("Y"));
-    else if (auto *plain = qobject_cast<QPlainTextEdit *>(w))
-        plain->setPlainText(value);
-    else if (auto *label = qobject_cast<QLabel *>(w))
-        label->setText(value);
+    // The brokerage master takes the client through its own function when it has one.
+    QMetaObject::invokeMethod(linkedForm, "setClient", Q_ARG(QString, m_kit.text(QStringLiteral("Text1"))),
+                              Q_ARG(QString, m_kit.text(QStringLiteral("Text2"))));
 }
 
 void PartymstNew::apply(const ClientView &view)
 {
-    using namespace partymstnew;
+    QMap<QString, QString> values;
     for (auto it = view.party.begin(); it != view.party.end(); ++it) {
         if (it.key() == QLatin1String("ACTIVEFLAG")) {
             for (int i = 0; i < 4; ++i)
-                static_cast<QCheckBox *>(control(kActiveBoxes[i]))->setChecked(it.value().mid(i, 1) == QLatin1String("1"));
+                m_kit.setChecked(kActiveBoxes[i], it.value().mid(i, 1) == QLatin1String("1"));
         } else if (const int row = kCustodianColumns.indexOf(it.key()); row >= 0) {
             m_grid->item(row, 1)->setText(it.value());
-        } else if (m_partyControl.contains(it.key())) {
-            setValue(m_partyControl.value(it.key()), it.value());
+        } else {
+            values.insert(it.key(), it.value());
         }
     }
     for (auto it = view.fixes.begin(); it != view.fixes.end(); ++it)
-        if (m_settingControl.contains(it.key()))
-            setValue(m_settingControl.value(it.key()), it.value());
+        values.insert(it.key(), it.value());
+    m_kit.setValues(values);
 }
 
 ClientForm PartymstNew::collect() const
 {
-    using namespace partymstnew;
+    static const QSet<QString> settings = [] {
+        QSet<QString> s;
+        for (const auto &c : settingsColumns())
+            s.insert(c.column);
+        return s;
+    }();
     ClientForm form;
-    form.code = value(QStringLiteral("Text1"));
-    form.isNew = static_cast<QCheckBox *>(control(QStringLiteral("Check1")))->isChecked();
-    form.exchange = value(QStringLiteral("Combo6"));
-    auto *exchanges = static_cast<QComboBox *>(control(QStringLiteral("Combo6")));
+    form.code = m_kit.text(QStringLiteral("Text1"));
+    form.isNew = m_kit.checked(QStringLiteral("Check1"));
+    form.exchange = m_kit.text(QStringLiteral("Combo6"));
+    auto *exchanges = m_kit.as<QComboBox>(QStringLiteral("Combo6"));
     for (int i = 0; i < exchanges->count(); ++i)
         form.exchanges << exchanges->itemText(i);
-    for (auto it = m_partyControl.begin(); it != m_partyControl.end(); ++it)
-        form.party.insert(it.key(), value(it.value()));
-    for (auto it = m_settingControl.begin(); it != m_settingControl.end(); ++it)
-        form.fixes.insert(it.key(), value(it.value()));
+    const QMap<QString, QString> values = m_kit.values();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        (settings.contains(it.key()) ? form.fixes : form.party).insert(it.key(), it.value());
+        form.captions.insert(it.key(), m_kit.caption(m_kit.nameOf(it.key())));
+    }
     QString active;
     for (const QString &box : kActiveBoxes)
-        active += static_cast<QCheckBox *>(control(box))->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+        active += m_kit.checked(box) ? QLatin1Char('1') : QLatin1Char('0');
     form.party.insert(QStringLiteral("ACTIVEFLAG"), active);
     for (int r = 0; r < kCustodianColumns.size(); ++r)
         form.party.insert(kCustodianColumns[r], m_grid->item(r, 1)->text());
@@ -571,31 +460,31 @@ ClientForm PartymstNew::collect() const
 
 void PartymstNew::applyRights(bool existingClient)
 {
-    using namespace partymstnew;
     // A protected field stays protected whatever it holds, for a new client as well.
     const ClientFieldRights rights = ClientRights::fieldRights(m_session.db(), m_session.LoginUser, m_session.CompPrefix,
-                                                               value(QStringLiteral("Text15")));
-    for (const QString &name : kRightsFields) {
-        control(name)->setEnabled(!rights.disabled.contains(name));
-        if (rights.hidden.contains(name))
-            control(name)->setVisible(false);
-    }
-    static_cast<QLineEdit *>(control(QStringLiteral("Text9")))->setReadOnly(existingClient && !rights.openingBalanceEditable);
+                                                               m_kit.text(QStringLiteral("Text15")));
+    m_kit.lock(rights.disabled, rights.hidden, kRightsFields);
+    m_kit.as<QLineEdit>(QStringLiteral("Text9"))->setReadOnly(existingClient && !rights.openingBalanceEditable);
 }
 
 void PartymstNew::ref()
 {
-    m_tabs->setCurrentIndex(0);
-    apply(ClientRecord::cleared(m_session.db(), value(QStringLiteral("Text1"))));
-    static_cast<QCheckBox *>(control(QStringLiteral("Check1")))->setChecked(true);
-    setValue(QStringLiteral("Label67"), QString());
-    m_enableAsLoaded = value(QStringLiteral("Combo8"));
+    if (m_kit.tabs())
+        m_kit.tabs()->setCurrentIndex(0);
+    apply(ClientRecord::cleared(m_session.db(), m_kit.text(QStringLiteral("Text1"))));
+    m_kit.setChecked(QStringLiteral("Check1"), true);
+    m_kit.setText(QStringLiteral("Label67"), QString());
+    m_enableAsLoaded = m_kit.text(QStringLiteral("Combo8"));
     applyRights(false);
+    m_kit.markClean();
 }
 
 void PartymstNew::ShowClientDetail(const QString &code)
 {
-    const ClientView view = ClientRecord::show(m_session.db(), code, value(QStringLiteral("Combo6")));
+    const QString exchange = m_kit.text(QStringLiteral("Combo6"));
+    const ClientView view = ClientRecord::show(m_session.db(), code, exchange);
+    m_shownCode = code;
+    m_shownExchange = exchange;
     if (!view.found) {
         ref();
         m_branchAsLoaded.clear();
@@ -603,91 +492,136 @@ void PartymstNew::ShowClientDetail(const QString &code)
         return;
     }
     ClientRecord::recordView(m_session.db(), code, m_session.LoginUser, m_session.MachineIp, m_session.CompPrefix);
-    static_cast<QCheckBox *>(control(QStringLiteral("Check1")))->setChecked(false);
+    m_kit.setChecked(QStringLiteral("Check1"), false);
+    // An exchange without a settings row shows its fields empty, never those of the exchange shown before.
+    if (!view.hasSettings) {
+        QMap<QString, QString> empty;
+        for (const auto &c : settingsColumns())
+            empty.insert(c.column, QString());
+        m_kit.setValues(empty);
+    }
     apply(view);
-    m_branchAsLoaded = value(QStringLiteral("Text12"));
-    m_gstStateAsLoaded = value(QStringLiteral("Text68"));
+    m_branchAsLoaded = m_kit.text(QStringLiteral("Text12"));
+    m_gstStateAsLoaded = m_kit.text(QStringLiteral("Text68"));
     if (view.hasSettings)
-        m_enableAsLoaded = value(QStringLiteral("Combo8"));
+        m_enableAsLoaded = m_kit.text(QStringLiteral("Combo8"));
     applyRights(true);
+    m_kit.markClean();
+}
+
+void PartymstNew::codeLeft()
+{
+    const QString code = m_kit.text(QStringLiteral("Text1"));
+    m_kit.setText(QStringLiteral("Text1"), code);
+    // Leaving the box with the code shown changes nothing: the typed values stay.
+    if (code == m_shownCode && m_kit.text(QStringLiteral("Combo6")) == m_shownExchange)
+        return;
+    ShowClientDetail(code);
+    m_kit.setText(QStringLiteral("Label67"), ClientRecord::statusLine(m_session.db(), code));
+}
+
+void PartymstNew::exchangeLeft()
+{
+    const QString exchange = m_kit.text(QStringLiteral("Combo6"));
+    if (exchange == m_shownExchange)
+        return;
+    // A new client's typed values are never discarded: only a saved client is shown again.
+    if (m_kit.checked(QStringLiteral("Check1"))) {
+        m_shownExchange = exchange;
+        return;
+    }
+    ShowClientDetail(m_kit.text(QStringLiteral("Text1")));
+}
+
+void PartymstNew::validatedDateLeft(const QString &name)
+{
+    QString text = m_kit.text(name);
+    if (text.isEmpty())
+        return;
+    if (!IsValidDate(text))
+        throw Refusal(QStringLiteral("Invalid Date!"), name);
+    m_kit.setText(name, CheckedDate());
 }
 
 void PartymstNew::Command2_Click()
 {
     const ClientForm form = collect();
     const ClientSaveContext context{m_session.LoginUser, m_session.MachineIp, m_session.FinYrFrom};
-    ClientSaveResult result;
-    try {
-        result = ClientSave::save(m_session.db(), form, context);
-    } catch (const std::exception &e) {
-        ShowError(e);
+    const bool saved = ClientSave::save(m_session.db(), form, context, [](const QString &question) {
+        return Messages::current().ask(question, QStringLiteral("Validate"));
+    });
+    if (!saved) {
+        if (!form.code.trimmed().isEmpty())
+            m_kit.focus(QStringLiteral("ITAXNO"));
         return;
     }
-    if (result.outcome == ClientSaveResult::Outcome::Saved)
-        Command5_Click();
-    else if (!result.focus.isEmpty())
-        control(result.focus)->setFocus();
+    m_kit.markClean();
+    Messages::current().information(QStringLiteral("Client Details Saved Successfully"));
+    Command5_Click();
 }
 
 void PartymstNew::Command4_Click()
 {
-    run([this] {
-        if (!ClientDelete::remove(m_session.db(), value(QStringLiteral("Text1")), value(QStringLiteral("Text21")),
-                                  value(QStringLiteral("Text22"))))
-            return;
-        ref();
-        setValue(QStringLiteral("Combo6"), m_session.exchange);
-        setValue(QStringLiteral("Text1"), QString());
-    });
+    const QString code = m_kit.text(QStringLiteral("Text1"));
+    if (code.isEmpty())
+        return;
+    const QString cash = m_kit.text(QStringLiteral("Text21")), daily = m_kit.text(QStringLiteral("Text22"));
+    ClientDelete::check(m_session.db(), code, cash, daily);
+    if (!Messages::current().ask(QStringLiteral("Are you sure to delete?"), QStringLiteral("Confirmation")))
+        return;
+    ClientDelete::remove(m_session.db(), code, cash, daily);
+    Messages::current().information(QStringLiteral("Client Details Removed Successfully"));
+    Command5_Click();
 }
 
 void PartymstNew::Command5_Click()
 {
-    run([this] {
-        ref();
-        setValue(QStringLiteral("Text1"), QString());
-        setValue(QStringLiteral("Combo6"), m_session.exchange);
-        control(QStringLiteral("Text1"))->setFocus();
-    });
-}
-
-void PartymstNew::Command3_Click()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    m_kit.setText(QStringLiteral("Text1"), QString());
+    m_shownCode.clear();
+    ref();
+    m_kit.setText(QStringLiteral("Combo6"), m_session.exchange);
+    m_shownExchange = m_session.exchange;
+    m_kit.focus(QStringLiteral("Text1"));
 }
 
 void PartymstNew::Command1_Click()
 {
-    if (!static_cast<QCheckBox *>(control(QStringLiteral("Check1")))->isChecked())
+    if (!m_kit.checked(QStringLiteral("Check1")))
         return;
-    run([this] {
-        const auto branch = ClientRecord::branchDefaults(m_session.db(), value(QStringLiteral("Text12")));
-        if (!branch.found)
-            return;
-        setValue(QStringLiteral("Text24"), branch.introducer);
-        setValue(QStringLiteral("Text26"), branch.share);
-        if (value(QStringLiteral("Text29")).isEmpty())
-            setValue(QStringLiteral("Text44"), QString());
-        if (value(QStringLiteral("Text44")).isEmpty())
-            setValue(QStringLiteral("Text44"), branch.rm);
-    });
+    const auto branch = ClientRecord::branchDefaults(m_session.db(), m_kit.text(QStringLiteral("Text12")));
+    if (!branch.found)
+        return;
+    m_kit.setText(QStringLiteral("Text24"), branch.introducer);
+    m_kit.setText(QStringLiteral("Text26"), branch.share);
+    if (m_kit.text(QStringLiteral("Text29")).isEmpty())
+        m_kit.setText(QStringLiteral("Text44"), QString());
+    if (m_kit.text(QStringLiteral("Text44")).isEmpty())
+        m_kit.setText(QStringLiteral("Text44"), branch.rm);
 }
 
 void PartymstNew::Command17_Click()
 {
-    run([this] {
-        const auto bank = ClientRecord::bankMaster(m_session.db(), value(QStringLiteral("Bankname1")));
-        if (!bank.found)
+    QString name = m_kit.text(QStringLiteral("Bankname1"));
+    // Without a name that the bank master knows, the picker lists the banks.
+    if (!ClientRecord::bankMaster(m_session.db(), name).found) {
+        const auto row = ui::pick(this, {QStringLiteral("BankHelp"), QStringLiteral("Bank Help"), QStringLiteral("Bank Name"),
+                                         {QStringLiteral("Bank Name"), QStringLiteral("Address"), QStringLiteral("MICR"),
+                                          QStringLiteral("IFSC")},
+                                         {3500, 3500, 1800, 1800},
+                                         [this](const QString &prefix) { return ClientPickers::banks(m_session.db(), prefix); }});
+        if (!row)
             return;
-        setValue(QStringLiteral("Bankname1"), bank.name);
-        setValue(QStringLiteral("Bankadd11"), bank.address1);
-        setValue(QStringLiteral("bankadd12"), bank.address2);
-        setValue(QStringLiteral("MICRNO"), bank.micr);
-        setValue(QStringLiteral("Text45"), bank.ifsc);
-    });
+        name = row->value(0);
+    }
+    const auto bank = ClientRecord::bankMaster(m_session.db(), name);
+    if (!bank.found)
+        return;
+    m_kit.setText(QStringLiteral("Bankname1"), bank.name);
+    m_kit.setText(QStringLiteral("Bankadd11"), bank.address1);
+    m_kit.setText(QStringLiteral("bankadd12"), bank.address2);
+    m_kit.setText(QStringLiteral("MICRNO"), bank.micr);
+    m_kit.setText(QStringLiteral("Text45"), bank.ifsc);
+    m_kit.markDirty();
 }
 
 void PartymstNew::Command19_Click()
@@ -695,94 +629,61 @@ void PartymstNew::Command19_Click()
     const QStringList from = {QStringLiteral("Text3"), QStringLiteral("Text4"), QStringLiteral("Text5"), QStringLiteral("Text6")};
     const QStringList to = {QStringLiteral("par_add11"), QStringLiteral("par_add21"), QStringLiteral("par_add31"),
                             QStringLiteral("par_add41")};
-    const bool filled = std::any_of(to.begin(), to.end(), [this](const QString &n) { return !value(n).isEmpty(); });
+    const bool filled = std::any_of(to.begin(), to.end(), [this](const QString &n) { return !m_kit.text(n).isEmpty(); });
     if (filled && !Messages::current().ask(QStringLiteral("Do You Want to OverWrite Existing Address"), QStringLiteral("Confirm")))
         return;
     for (int i = 0; i < 4; ++i)
-        setValue(to[i], value(from[i]));
+        m_kit.setText(to[i], m_kit.text(from[i]));
+    m_kit.markDirty();
 }
 
-void PartymstNew::leaving(QWidget *box)
+void PartymstNew::pickClient()
 {
-    using namespace partymstnew;
-    const QString name = box->objectName();
-    auto *line = qobject_cast<QLineEdit *>(box);
-    if (name == QLatin1String("Text1")) {
-        const QString code = value(name).trimmed();
-        setValue(name, code);
-        ShowClientDetail(code);
-        setValue(QStringLiteral("Label67"), ClientRecord::statusLine(m_session.db(), code));
-    } else if (name == QLatin1String("Stcode")) {
-        if (value(name).isEmpty())
-            return;
-        bool found = false;
-        const QString gstState = ClientRecord::gstStateOf(m_session.db(), value(name), found);
-        if (found) {
-            setValue(QStringLiteral("Text68"), gstState);
-            return;
-        }
-        Messages::current().show(QStringLiteral("State Code is not Define in State Master"), QStringLiteral("Alert"),
-                                 Messages::Icon::Information);
-        setValue(name, QString());
-        setValue(QStringLiteral("Text68"), QString());
-        box->setFocus();
-    } else if (name == QLatin1String("Text25")) {
-        const QString category = ClientRecord::categoryFromPan(value(name));
-        if (!category.isEmpty())
-            setValue(QStringLiteral("UCICATG"), category);
-    } else if (name == QLatin1String("Text29")) {
-        if (!static_cast<QCheckBox *>(control(QStringLiteral("Check1")))->isChecked())
-            return;
-        const QString rm = ClientRecord::subBranchRm(m_session.db(), value(name));
-        if (!rm.isEmpty())
-            setValue(QStringLiteral("Text44"), rm);
-    } else if (name == QLatin1String("Combo6")) {
-        ShowClientDetail(value(QStringLiteral("Text1")));
-    } else if (name == QLatin1String("Combo8")) {
-        if (value(name) != m_enableAsLoaded && !Settings::flag(QStringLiteral("KeepClientStatusDate"), m_session.CompPrefix))
-            setValue(QStringLiteral("ACSTATUSDATE"), DateText::format(m_session.db().serverDate()));
-    } else if (line) {
-        const FieldDecl *decl = nullptr;
-        for (const FieldDecl &f : fields())
-            if (name == QLatin1String(f.name))
-                decl = &f;
-        if (decl && decl->kind == Kind::FormattedDate) {
-            ui::FormatDateBox(line);
-        } else if (decl && decl->kind == Kind::ValidatedDate && !line->text().isEmpty()) {
-            QString text = line->text();
-            if (IsValidDate(text)) {
-                line->setText(CheckedDate());
-            } else {
-                Messages::current().validation(QStringLiteral("Invalid Date!"));
-                line->setFocus();
-            }
-        }
+    const auto row = ui::pick(this, {QStringLiteral("ClientHelp"), QStringLiteral("Client Help"), QStringLiteral("Client Code"),
+                                     {QStringLiteral("Code"), QStringLiteral("Name")}, {1500, 5000},
+                                     [this](const QString &prefix) { return ClientPickers::clients(m_session.db(), prefix); }});
+    if (!row)
+        return;
+    m_kit.setText(QStringLiteral("Text1"), row->value(0));
+    codeLeft();
+}
+
+void PartymstNew::pickBranch()
+{
+    const auto row = ui::pick(this, {QStringLiteral("BranchHelp"), QStringLiteral("Branch Help"), QStringLiteral("Branch Code"),
+                                     {QStringLiteral("Code"), QStringLiteral("Name")}, {1500, 4500},
+                                     [this](const QString &prefix) { return ClientPickers::branches(m_session.db(), prefix); }});
+    if (row) {
+        m_kit.setText(QStringLiteral("Text12"), row->value(0));
+        m_kit.markDirty();
+        Command1_Click();
     }
 }
 
-bool PartymstNew::eventFilter(QObject *watched, QEvent *event)
+void PartymstNew::pickRm()
 {
-    using namespace partymstnew;
-    auto *box = qobject_cast<QWidget *>(watched);
-    if (box && qobject_cast<QLineEdit *>(box) && qobject_cast<QComboBox *>(box->parentWidget()))
-        box = box->parentWidget(); // the text part of a combo box
-    // Switching to another window or opening a list's popup does not leave the box.
-    const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent *>(event)->reason() : Qt::OtherFocusReason;
-    if (event->type() == QEvent::FocusOut && box && box == watched && reason != Qt::ActiveWindowFocusReason
-        && reason != Qt::PopupFocusReason) {
-        run([this, box] { leaving(box); });
-    } else if (event->type() == QEvent::KeyPress && box) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && box->objectName() != QLatin1String("Text70")) {
-            focusNextChild();
-            return true;
-        }
-    } else if (event->type() == QEvent::FocusIn && box && !kNoSelectOnEntry.contains(box->objectName())) {
-        if (auto *line = qobject_cast<QLineEdit *>(watched))
-            QMetaObject::invokeMethod(line, &QLineEdit::selectAll, Qt::QueuedConnection);
+    const auto row = ui::pick(this, {QStringLiteral("RmHelp"), QStringLiteral("RM Help"), QStringLiteral("RM Code"),
+                                     {QStringLiteral("RM Code"), QStringLiteral("Name")}, {1500, 4500},
+                                     [this](const QString &prefix) { return ClientPickers::rms(m_session.db(), prefix); }});
+    if (row) {
+        m_kit.setText(QStringLiteral("Text44"), row->value(0));
+        m_kit.markDirty();
     }
-    return QWidget::eventFilter(watched, event);
 }
 
-KOVRA_REGISTER_FORM("master_sm4", [](kovra::Session &s, QWidget *parent) -> QWidget * { return new PartymstNew(s, parent); });
+void PartymstNew::pickState()
+{
+    const auto row = ui::pick(this, {QStringLiteral("StateHelp"), QStringLiteral("State Help"), QStringLiteral("State Code"),
+                                     {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("GST State")},
+                                     {1200, 3500, 1200},
+                                     [this](const QString &prefix) { return ClientPickers::states(m_session.db(), prefix); }});
+    if (row) {
+        m_kit.setText(QStringLiteral("Stcode"), row->value(0));
+        m_kit.setText(QStringLiteral("Text68"), row->value(2));
+        m_kit.markDirty();
+    }
+}
+
+KOVRA_REGISTER_FORM("master_sm4", [](Session &s, QWidget *parent) -> QWidget * { return new PartymstNew(s, parent); });
+
+} // namespace kovra::masters

@@ -1,28 +1,24 @@
 #pragma once
 
 #include "masters/ClientRecord.h"
+#include "ui/FormKit.h"
 
-#include <QHash>
 #include <QWidget>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
 class QTableWidget;
 
 namespace kovra {
 struct Session;
 }
 
+namespace kovra::masters {
+
 // "Client Detail": one client of the party master with its exchange-wise
 // settings, on five tabs.
 class PartymstNew : public QWidget {
     Q_OBJECT
 public:
-    explicit PartymstNew(kovra::Session &session, QWidget *parent = nullptr);
+    explicit PartymstNew(Session &session, QWidget *parent = nullptr);
 
     // Shows a client, or turns the form into an empty new client keeping the code.
     void ShowClientDetail(const QString &code);
@@ -30,7 +26,6 @@ public:
     void ref();
 
     void Command2_Click();  // "Save(F9)"
-    void Command3_Click();  // "Exit(Esc)"
     void Command4_Click();  // "Delete(Ctrl+D)"
     void Command5_Click();  // "Refresh(F2)"
     void Command1_Click();  // "F6": the branch's introducer and RM for a new client
@@ -38,28 +33,31 @@ public:
     void Command19_Click(); // "->": the address into the permanent address
 
     // What the form holds, as the save takes it.
-    kovra::masters::ClientForm collect() const;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    ClientForm collect() const;
+    // Opens the brokerage master on the client shown (the linked form's own function).
+    void setClientOf(QWidget *linkedForm) const;
 
 private:
-    void build();
-    QWidget *control(const QString &name) const { return m_controls.value(name); }
-    QString value(const QString &name) const;
-    void setValue(const QString &name, const QString &value);
-    void apply(const kovra::masters::ClientView &view);
+    void declare();
+    void buildMenus();
+    void apply(const ClientView &view);
     void applyRights(bool existingClient);
-    void leaving(QWidget *box);
-    void run(const std::function<void()> &handler);
+    void codeLeft();
+    void exchangeLeft();
+    void validatedDateLeft(const QString &name);
+    void pickClient();
+    void pickBranch();
+    void pickRm();
+    void pickState();
 
-    kovra::Session &m_session;
-    QHash<QString, QWidget *> m_controls;     // by control name
-    QHash<QString, QString> m_partyControl;   // CUPARTYMST column -> control
-    QHash<QString, QString> m_settingControl; // CUPARTYMST_FIXES column -> control
-    QTabWidget *m_tabs = nullptr;
+    Session &m_session;
+    ui::FormKit m_kit{this, QStringLiteral("Client Detail")};
     QTableWidget *m_grid = nullptr;
+    QString m_shownCode;      // the code and exchange the form shows
+    QString m_shownExchange;
     QString m_branchAsLoaded;
     QString m_gstStateAsLoaded;
     QString m_enableAsLoaded;
 };
+
+} // namespace kovra::masters

@@ -4,131 +4,74 @@
 #include "masters/forms/symbolhelp.h"
 
 #include "common/Session.h"
-#include "common/ShowError.h"
+#include "schema/Schema.h"
 #include "ui/FormRegistry.h"
 
-#include <QComboBox>
-#include <QEvent>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
+namespace kovra::masters {
 
-using namespace kovra;
-using namespace kovra::masters;
+using ui::Button;
+using ui::Field;
 
 SymbolMst::SymbolMst(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("SymbolMst"));
-    setWindowTitle(QStringLiteral("Symbol Master"));
-    auto *outer = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    m_index = new QComboBox(this);
-    m_index->setObjectName(QStringLiteral("Combo1"));
-    m_index->setEditable(true);
-    m_symbol = new QLineEdit(this);
-    m_symbol->setObjectName(QStringLiteral("Text1"));
-    auto *help = new QPushButton(QStringLiteral("..."), this);
-    help->setObjectName(QStringLiteral("Command4"));
-    auto *symbolRow = new QHBoxLayout;
-    symbolRow->addWidget(m_symbol);
-    symbolRow->addWidget(help);
-    m_lot = new QLineEdit(this);
-    m_lot->setObjectName(QStringLiteral("Text2"));
-    m_mtm = new QLineEdit(this);
-    m_mtm->setObjectName(QStringLiteral("Text3"));
-    form->addRow(QStringLiteral("Index"), m_index);
-    form->addRow(QStringLiteral("Symbol"), symbolRow);
-    form->addRow(QStringLiteral("Regular Lot"), m_lot);
-    form->addRow(QStringLiteral("MTM %"), m_mtm);
-    outer->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    const struct {
-        const char *name, *caption;
-        void (SymbolMst::*slot)();
-    } defs[] = {{"Command1", "&Save", &SymbolMst::Command1_Click},
-                {"Command2", "&Refresh", &SymbolMst::Command2_Click},
-                {"Command3", "&Exit", &SymbolMst::Command3_Click}};
-    for (const auto &d : defs) {
-        auto *b = new QPushButton(QLatin1String(d.caption), this);
-        b->setObjectName(QLatin1String(d.name));
-        connect(b, &QPushButton::clicked, this, d.slot);
-        buttons->addWidget(b);
-    }
-    outer->addLayout(buttons);
-    connect(help, &QPushButton::clicked, this, [this] { Command4_Click(); });
-    connect(m_symbol, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const int cursor = m_symbol->cursorPosition();
-        m_symbol->setText(text.toUpper());
-        m_symbol->setCursorPosition(cursor);
+    auto col = [](const char *c) { return schema::column(QStringLiteral("CUINSTRUMENTS"), QLatin1String(c)); };
+    m_kit.section(QString(), 1);
+    m_kit.field(Field::combo(QStringLiteral("Combo1"), QStringLiteral("Index"))
+                    .column(col("INSTRUMENT_TYPE")).upper().bind(QStringLiteral("INSTRUMENT_TYPE"))
+                    .source([this] { return symbolIndexList(m_session.db()); }));
+    m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Symbol")).column(col("INSTRUMENT")).upper()
+                    .bind(QStringLiteral("INSTRUMENT")));
+    m_kit.field(Field::action(QStringLiteral("Command4"), QStringLiteral("..."), [this] { Command4_Click(); }));
+    m_kit.field(Field::number(QStringLiteral("Text2"), QStringLiteral("Regular Lot")).column(col("LOTSIZE")).bind(QStringLiteral("LOTSIZE")));
+    m_kit.field(Field::number(QStringLiteral("Text3"), QStringLiteral("MTM %")).column(col("MTMVALPER")).bind(QStringLiteral("MTMVALPER")));
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("&Save"), QKeySequence(Qt::Key_F9), [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("&Refresh"), QKeySequence(Qt::Key_F2), [this] { Command2_Click(); }});
+    m_kit.button(Button::exit(QStringLiteral("Command3"), QStringLiteral("&Exit")));
+    m_kit.onLeave(QStringLiteral("Text1"), [this] {
+        if (!m_kit.text(QStringLiteral("Text1")).isEmpty())
+            SymbolData(m_kit.text(QStringLiteral("Combo1")), m_kit.text(QStringLiteral("Text1")));
     });
-    m_symbol->installEventFilter(this);
-    m_index->clear();
-    try {
-        m_index->addItems(symbolIndexList(m_session.db()));
-    } catch (const std::exception &e) {
-        ShowError(e);
-    }
-    m_index->setCurrentIndex(-1);
-}
-
-bool SymbolMst::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_symbol && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    } else if (watched == m_symbol && event->type() == QEvent::FocusOut && !m_symbol->text().isEmpty()) {
-        SymbolData(m_index->currentText(), m_symbol->text());
-    }
-    return QWidget::eventFilter(watched, event);
+    m_kit.build();
+    m_kit.setText(QStringLiteral("Combo1"), QString());
 }
 
 void SymbolMst::SymbolData(const QString &instrumentType, const QString &symbol)
 {
-    try {
+    m_kit.guarded([&] {
         const auto d = symbolData(m_session.db(), instrumentType, symbol);
-        m_lot->setText(d ? d->lot : QString());
-        m_mtm->setText(d ? d->mtmPercent : QString());
-    } catch (const std::exception &e) {
-        ShowError(e);
-    }
+        m_kit.setText(QStringLiteral("Text2"), d ? d->lot : QString());
+        m_kit.setText(QStringLiteral("Text3"), d ? d->mtmPercent : QString());
+    });
 }
 
 void SymbolMst::Command1_Click()
 {
-    try {
-        if (const auto refusal = saveSymbol(m_session.db(), m_index->currentText(), m_symbol->text(), m_lot->text(), m_mtm->text())) {
-            refusal->show();
-            return;
-        }
+    m_kit.guarded([this] {
+        saveSymbol(m_session.db(), m_kit.text(QStringLiteral("Combo1")), m_kit.text(QStringLiteral("Text1")),
+                   m_kit.text(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Text3")));
+        m_kit.markClean();
         Messages::current().information(QStringLiteral("symbol Details Successfully Added/Updated"));
         Command2_Click();
-    } catch (const std::exception &e) {
-        ShowError(e);
-    }
+    });
 }
 
 void SymbolMst::Command2_Click()
 {
-    m_symbol->clear();
-    m_lot->clear();
-    m_mtm->clear();
+    for (const char *box : {"Text1", "Text2", "Text3"})
+        m_kit.setText(QLatin1String(box), QString());
+    m_kit.markClean();
 }
-
-void SymbolMst::Command3_Click() { close(); }
 
 void SymbolMst::Command4_Click()
 {
     // The symbols of every exchange: this form names none.
     if (const auto symbol = symbolhelp::pick(m_session.db(), QString(), this)) {
-        m_symbol->setText(*symbol);
-        SymbolData(m_index->currentText(), m_symbol->text());
+        m_kit.setText(QStringLiteral("Text1"), *symbol);
+        SymbolData(m_kit.text(QStringLiteral("Combo1")), *symbol);
     }
 }
 
 KOVRA_REGISTER_FORM("SymbolMst", [](Session &s, QWidget *parent) -> QWidget * { return new SymbolMst(s, parent); });
+
+} // namespace kovra::masters

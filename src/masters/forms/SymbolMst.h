@@ -1,33 +1,29 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/FormKit.h"
 
-class QComboBox;
-class QLineEdit;
+#include <QWidget>
 
 namespace kovra {
 struct Session;
 }
 
+namespace kovra::masters {
+
 // "Symbol Master": the regular lot and MTM percentage of a symbol.
 class SymbolMst : public QWidget {
     Q_OBJECT
 public:
-    explicit SymbolMst(kovra::Session &session, QWidget *parent = nullptr);
+    explicit SymbolMst(Session &session, QWidget *parent = nullptr);
 
     void SymbolData(const QString &instrumentType, const QString &symbol);
     void Command1_Click(); // "&Save"
     void Command2_Click(); // "&Refresh"
-    void Command3_Click(); // "&Exit"
     void Command4_Click(); // symbol help
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    kovra::Session &m_session;
-    QComboBox *m_index;
-    QLineEdit *m_symbol;
-    QLineEdit *m_lot;
-    QLineEdit *m_mtm;
+    Session &m_session;
+    ui::FormKit m_kit{this, QStringLiteral("Symbol Master")};
 };
+
+} // namespace kovra::masters

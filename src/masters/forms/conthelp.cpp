@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+namespace kovra::masters {
+
 conthelp::conthelp(kovra::db::Database &db, const kovra::masters::ContractFilter &filter, QWidget *parent)
     : PickerDialog(QStringLiteral("Contract Help"), QStringLiteral("Symbol"), parent), m_db(db), m_filterValues(filter)
 {
@@ -38,3 +40,5 @@ void conthelp::chosen(const QStringList &row, bool)
 {
     m_choice = Choice{row.value(0), kovra::masters::contractMultiplier(m_db, m_filterValues.exchange, row.value(0))};
 }
+
+} // namespace kovra::masters

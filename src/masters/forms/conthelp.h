@@ -1,14 +1,17 @@
 #pragma once
 
 #include "masters/ContractPickers.h"
-#include "masters/forms/PickerDialog.h"
+#include "ui/PickerDialog.h"
 
 namespace kovra::db {
 class Database;
 }
 
+namespace kovra::masters {
+
+
 // "Contract Help": contract names by the caller's exchange and expiry filters.
-class conthelp : public PickerDialog {
+class conthelp : public kovra::ui::PickerDialog {
     Q_OBJECT
 public:
     conthelp(kovra::db::Database &db, const kovra::masters::ContractFilter &filter, QWidget *parent = nullptr);
@@ -32,3 +35,5 @@ private:
     kovra::masters::ContractFilter m_filterValues;
     std::optional<Choice> m_choice;
 };
+
+} // namespace kovra::masters

@@ -2,111 +2,67 @@
 
 #include "masters/ContractImport.h"
 
+#include "common/ExchangeParams.h"
 #include "common/Session.h"
 #include "common/ShowError.h"
-#include "common/ExchangeParams.h"
 #include "core/DateText.h"
-#include "core/Messages.h"
+#include "db/Clock.h"
 #include "ui/FormRegistry.h"
-#include "ui/InputHelpers.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
 
-using namespace kovra;
-using namespace kovra::masters;
+namespace kovra::masters {
+
+using ui::Button;
+using ui::Field;
 
 contimp::contimp(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("contimp"));
-    setWindowTitle(QStringLiteral("Contract Master Import"));
-    auto *outer = new QVBoxLayout(this);
-    auto *menu = new QMenuBar(this);
-    auto *options = menu->addMenu(QStringLiteral("&Options"));
-    options->setObjectName(QStringLiteral("m_option"));
-    options->addAction(QStringLiteral("Import"), QKeySequence(Qt::Key_F9), this, [this] { Command2_Click(); })
-        ->setObjectName(QStringLiteral("m_import"));
-    options->addAction(QStringLiteral("Exit"), this, [this] { Command3_Click(); })->setObjectName(QStringLiteral("m_exit"));
-    outer->setMenuBar(menu);
-
-    auto *form = new QFormLayout;
-    m_exchange = new QComboBox(this);
-    m_exchange->setObjectName(QStringLiteral("Combo1"));
-    form->addRow(QStringLiteral("Exchange"), m_exchange);
-    m_date = new QLineEdit(this);
-    m_date->setObjectName(QStringLiteral("Text1"));
-    form->addRow(QStringLiteral("Business Date"), m_date);
-    auto *fileRow = new QHBoxLayout;
-    m_file = new QLineEdit(this);
-    m_file->setObjectName(QStringLiteral("Text2"));
-    auto *browse = new QPushButton(QStringLiteral("..."), this);
-    browse->setObjectName(QStringLiteral("Command1"));
-    fileRow->addWidget(m_file);
-    fileRow->addWidget(browse);
-    form->addRow(QStringLiteral("File"), fileRow);
-    m_records = new QLineEdit(this);
-    m_records->setObjectName(QStringLiteral("Text3"));
-    m_records->setReadOnly(true);
-    form->addRow(QStringLiteral("Records"), m_records);
-    m_newBse = new QCheckBox(QStringLiteral("X_CN01_BSE_DDMMYYYY_1.CSV"), this);
-    m_newBse->setObjectName(QStringLiteral("Check1"));
-    form->addRow(QString(), m_newBse);
-    outer->addLayout(form);
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progress->setVisible(false);
-    outer->addWidget(m_progress);
-    auto *buttons = new QHBoxLayout;
-    auto *import = new QPushButton(QStringLiteral("Import(F9)"), this);
-    import->setObjectName(QStringLiteral("Command2"));
-    auto *exit = new QPushButton(QStringLiteral("Exit(Esc)"), this);
-    exit->setObjectName(QStringLiteral("Command3"));
-    exit->setShortcut(QKeySequence(Qt::Key_Escape));
-    buttons->addWidget(import);
-    buttons->addWidget(exit);
-    outer->addLayout(buttons);
-
-    connect(import, &QPushButton::clicked, this, [this] { Command2_Click(); });
-    connect(exit, &QPushButton::clicked, this, [this] { Command3_Click(); });
-    connect(browse, &QPushButton::clicked, this, [this] {
+    m_kit.section(QString(), 1);
+    m_kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), m_session.exchanges));
+    m_kit.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Business Date")));
+    m_kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("File")));
+    m_kit.field(Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] {
         const QString path = QFileDialog::getOpenFileName(this);
         if (!path.isEmpty())
-            m_file->setText(path);
+            m_kit.setText(QStringLiteral("Text2"), path);
+    }));
+    m_kit.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Records")).readonly());
+    m_kit.field(Field::check(QStringLiteral("Check1"), QStringLiteral("X_CN01_BSE_DDMMYYYY_1.CSV")));
+    m_progress = new QProgressBar;
+    m_progress->setObjectName(QStringLiteral("ProgressBar1"));
+    m_progress->setVisible(false);
+    m_kit.widget(m_progress);
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Import(F9)"), QKeySequence(Qt::Key_F9), [this] { Command2_Click(); }});
+    m_kit.button(Button::exit(QStringLiteral("Command3")));
+    m_kit.onLeave(QStringLiteral("Text1"), [this] {
+        if (DateText::parse(m_kit.text(QStringLiteral("Text1"))))
+            setDefaultFile();
     });
-    for (QWidget *w : {static_cast<QWidget *>(m_exchange), static_cast<QWidget *>(m_date), static_cast<QWidget *>(m_file)})
-        w->installEventFilter(this);
+    m_kit.build();
+    m_kit.setConfirmOnDiscard(false);
 
-    ui::FillExchangeCombo(m_exchange, m_session.exchanges);
-    m_exchange->setCurrentIndex(m_exchange->findText(m_session.exchange));
-    m_date->setText(DateText::format(QDate::currentDate()));
+    m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
+    m_kit.guarded([this] { m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db())); });
     setDefaultFile(true);
-    connect(m_exchange, &QComboBox::currentTextChanged, this, [this] { setDefaultFile(); });
+    connect(m_kit.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this, [this] { setDefaultFile(); });
 }
 
 void contimp::setDefaultFile(bool today)
 {
-    try {
-        const auto date = today ? std::optional<QDate>() : DateText::parse(m_date->text());
-        const auto name = defaultContractFile(m_exchange->currentText(),
-                                              GetImportFolder(m_session.db(), m_exchange->currentText()),
-                                              date.value_or(QDate::currentDate()));
+    m_kit.guarded([&] {
+        const QString exchange = m_kit.text(QStringLiteral("Combo1"));
+        const auto date = today ? std::optional<QDate>() : DateText::parse(m_kit.text(QStringLiteral("Text1")));
+        const auto name = defaultContractFile(exchange, GetImportFolder(m_session.db(), exchange),
+                                              date.value_or(db::Clock::today(m_session.db())));
         if (name)
-            m_file->setText(*name);
-    } catch (const std::exception &e) {
-        ShowError(e);
-    }
+            m_kit.setText(QStringLiteral("Text2"), *name);
+    });
 }
 
 bool contimp::event(QEvent *e)
@@ -116,70 +72,49 @@ bool contimp::event(QEvent *e)
     return QWidget::event(e);
 }
 
-bool contimp::eventFilter(QObject *watched, QEvent *e)
-{
-    if (e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    } else if (e->type() == QEvent::FocusOut && watched == m_date) {
-        ui::FormatDateBox(m_date);
-        if (DateText::parse(m_date->text()))
-            setDefaultFile();
-    }
-    return QWidget::eventFilter(watched, e);
-}
-
 void contimp::Command2_Click()
 {
-    if (m_date->text().isEmpty())
+    if (m_kit.text(QStringLiteral("Text1")).isEmpty())
         return;
-    const auto layout = layoutFor(m_exchange->currentText(), m_newBse->isChecked());
+    const auto layout = layoutFor(m_kit.text(QStringLiteral("Combo1")), m_kit.checked(QStringLiteral("Check1")));
     if (!layout)
         return;
-    if (m_file->text().isEmpty()) {
-        Messages::current().information(QStringLiteral("Specify the file to import."), QStringLiteral("Information"));
-        return;
-    }
-    const auto business = DateText::parse(m_date->text());
-    if (!business) {
-        Messages::current().validation(QStringLiteral("Invalid Date"));
-        return;
-    }
-    m_records->setText(QStringLiteral("0"));
+    if (m_kit.text(QStringLiteral("Text2")).isEmpty())
+        throw Refusal(QStringLiteral("Specify the file to import."), QStringLiteral("Text2"), QStringLiteral("Information"));
+    const QDate business = m_kit.date(QStringLiteral("Text1"));
+    m_kit.setText(QStringLiteral("Text3"), QStringLiteral("0"));
     m_progress->setRange(0, 1000);
     m_progress->setValue(0);
     m_progress->setVisible(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        const auto result = importContracts(m_session.db(), *layout, m_file->text(), *business,
-                                            [this](qint64 done, qint64 total, int inserted) {
-                                                m_progress->setValue(total > 0 ? int(done * 1000 / total) : 1000);
-                                                m_records->setText(QString::number(inserted));
-                                                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                                            });
+    auto done = [this] {
         QApplication::restoreOverrideCursor();
         m_progress->setVisible(false);
-        m_records->setText(QString::number(result.inserted));
+    };
+    try {
+        const auto result = importContracts(m_session.db(), *layout, m_kit.text(QStringLiteral("Text2")), business,
+                                            [this](qint64 read, qint64 total, int inserted) {
+                                                m_progress->setValue(total > 0 ? int(read * 1000 / total) : 1000);
+                                                m_kit.setText(QStringLiteral("Text3"), QString::number(inserted));
+                                                QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                                            });
+        done();
+        m_kit.setText(QStringLiteral("Text3"), QString::number(result.inserted));
         if (*layout == ContractLayout::Nmce)
             Messages::current().information(QStringLiteral("File Successfully Imported"));
         else
             Messages::current().show(QStringLiteral("File Successfully Imported"), QString(), Messages::Icon::None);
     } catch (const ContractImportError &e) {
-        QApplication::restoreOverrideCursor();
-        m_progress->setVisible(false);
-        m_records->setText(QStringLiteral("0"));
+        done();
+        m_kit.setText(QStringLiteral("Text3"), QStringLiteral("0"));
         Messages::current().show(e.message(), QString(), Messages::Icon::Critical);
-    } catch (const std::exception &e) {
-        QApplication::restoreOverrideCursor();
-        m_progress->setVisible(false);
-        m_records->setText(QStringLiteral("0"));
-        ShowError(e);
+    } catch (...) {
+        done();
+        m_kit.setText(QStringLiteral("Text3"), QStringLiteral("0"));
+        throw;
     }
 }
 
-void contimp::Command3_Click() { close(); }
-
 KOVRA_REGISTER_FORM("import_sm3", [](Session &s, QWidget *parent) -> QWidget * { return new contimp(s, parent); });
+
+} // namespace kovra::masters

@@ -4,188 +4,96 @@
 #include "masters/forms/conthelp.h"
 
 #include "common/Session.h"
-#include "common/ShowError.h"
-#include "masters/forms/UpperCaseTyping.h"
+#include "schema/Schema.h"
 #include "ui/FormRegistry.h"
-#include "ui/InputHelpers.h"
 
-#include <QComboBox>
-#include <QEvent>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenuBar>
-#include <QPushButton>
-#include <QVBoxLayout>
+namespace kovra::masters {
 
-using namespace kovra;
-using namespace kovra::masters;
-
+using ui::Button;
+using ui::Field;
 
 contspec::contspec(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("contspec"));
-    setWindowTitle(QStringLiteral("Contract Specification"));
-    auto *outer = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    m_type = new QComboBox(this);
-    m_type->setObjectName(QStringLiteral("Combo1"));
-    m_type->addItem(QStringLiteral("FUTCUR"));
-    m_exchange = new QComboBox(this);
-    m_exchange->setObjectName(QStringLiteral("Combo2"));
-    m_symbol = new QLineEdit(this);
-    m_symbol->setObjectName(QStringLiteral("Text1"));
-    m_expiry = new QLineEdit(this);
-    m_expiry->setObjectName(QStringLiteral("Text2"));
-    m_lot = new QLineEdit(this);
-    m_lot->setObjectName(QStringLiteral("Text3"));
-    m_name = new QLabel(this);
-    m_name->setObjectName(QStringLiteral("Label6"));
-    auto *help = new QPushButton(QStringLiteral("F4"), this);
-    help->setObjectName(QStringLiteral("Command5"));
-    help->setToolTip(QStringLiteral("Instrument Help"));
-    auto *symbolRow = new QHBoxLayout;
-    symbolRow->addWidget(m_symbol);
-    symbolRow->addWidget(help);
-    auto *expiryRow = new QHBoxLayout;
-    expiryRow->addWidget(m_expiry);
-    expiryRow->addWidget(m_name);
-    form->addRow(QStringLiteral("Instrument Type"), m_type);
-    form->addRow(QStringLiteral("Exchange"), m_exchange);
-    form->addRow(QStringLiteral("Underlying Symbol"), symbolRow);
-    form->addRow(QStringLiteral("Expiry Date"), expiryRow);
-    form->addRow(QStringLiteral("Lot Size"), m_lot);
-    outer->addLayout(form);
-
-    auto *buttons = new QHBoxLayout;
-    const struct {
-        const char *name, *caption;
-        void (contspec::*slot)();
-    } defs[] = {{"Command1", "Save(F9)", &contspec::Command1_Click},
-                {"Command2", "Refresh(F2)", &contspec::Command2_Click},
-                {"Command3", "Delete(Ctrl+D)", &contspec::Command3_Click},
-                {"Command4", "Exit(Esc)", &contspec::Command4_Click}};
-    for (const auto &d : defs) {
-        auto *b = new QPushButton(QLatin1String(d.caption), this);
-        b->setObjectName(QLatin1String(d.name));
-        connect(b, &QPushButton::clicked, this, d.slot);
-        buttons->addWidget(b);
-        if (d.slot == &contspec::Command4_Click)
-            b->setShortcut(QKeySequence(Qt::Key_Escape));
-    }
-    outer->addLayout(buttons);
-    connect(help, &QPushButton::clicked, this, [this] { Command5_Click(); });
-    auto *menu = new QMenuBar(this);
-    auto *options = menu->addMenu(QStringLiteral("&Options"));
-    options->addAction(QStringLiteral("Contract Help"), QKeySequence(Qt::Key_F4), this, [this] { Command5_Click(); });
-    options->addAction(QStringLiteral("Save"), QKeySequence(Qt::Key_F9), this, [this] { Command1_Click(); });
-    options->addAction(QStringLiteral("Refresh"), QKeySequence(Qt::Key_F2), this, [this] { Command2_Click(); });
-    options->addAction(QStringLiteral("Delete"), QKeySequence(Qt::CTRL | Qt::Key_D), this, [this] { Command3_Click(); });
-    options->addAction(QStringLiteral("Exit"), this, [this] { Command4_Click(); });
-    outer->setMenuBar(menu);
-
-    for (QLineEdit *box : {m_symbol, m_expiry, m_lot}) {
-        upperCaseTyping(box);
-        box->installEventFilter(this);
-    }
-    m_type->installEventFilter(this);
-    m_exchange->installEventFilter(this);
-    ui::FillExchangeCombo(m_exchange, m_session.exchanges);
-    m_exchange->setCurrentIndex(m_exchange->findText(m_session.exchange));
+    auto col = [](const char *c) { return schema::column(QStringLiteral("CUCONTRACTS"), QLatin1String(c)); };
+    m_kit.section(QString(), 1);
+    m_kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Instrument Type"), {QStringLiteral("FUTCUR")})
+                    .bind(QStringLiteral("INSTRUMENT_TYPE")));
+    m_kit.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange"), m_session.exchanges).bind(QStringLiteral("EXCHANGE")));
+    m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Underlying Symbol")).column(col("SYMBOL")).upper()
+                    .bind(QStringLiteral("SYMBOL")));
+    m_kit.field(Field::action(QStringLiteral("Command5"), QStringLiteral("F4"), [this] { Command5_Click(); }, QKeySequence(Qt::Key_F4))
+                    .tip(QStringLiteral("Instrument Help")));
+    m_kit.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Expiry Date")).bind(QStringLiteral("EXPIRYDATE")));
+    m_kit.field(Field::label(QStringLiteral("Label6")));
+    m_kit.field(Field::number(QStringLiteral("Text3"), QStringLiteral("Lot Size")).column(col("MKTLOT")).bind(QStringLiteral("MKTLOT")));
+    m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
+    m_kit.button(Button::refresh(QStringLiteral("Command2"), [this] { Command2_Click(); }));
+    m_kit.button(Button::remove(QStringLiteral("Command3"), [this] { Command3_Click(); }));
+    m_kit.button(Button::exit(QStringLiteral("Command4")));
+    m_kit.build();
+    m_kit.setText(QStringLiteral("Combo2"), m_session.exchange);
 }
 
-bool contspec::eventFilter(QObject *watched, QEvent *event)
+ContractEntry contspec::entry() const
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    } else if (event->type() == QEvent::FocusOut && watched == m_expiry) {
-        ui::FormatDateBox(m_expiry);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void contspec::focus(const QString &name)
-{
-    if (auto *w = findChild<QWidget *>(name))
-        w->setFocus();
+    return ContractEntry{m_kit.text(QStringLiteral("Combo2")), m_kit.text(QStringLiteral("Combo1")), m_kit.text(QStringLiteral("Text1")),
+                         m_kit.text(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Text3"))};
 }
 
 void contspec::getcontdata(const QString &exchange, const QString &contractName)
 {
-    try {
+    m_kit.guarded([&] {
         const auto c = findContract(m_session.db(), exchange, contractName);
         if (!c)
             return;
-        m_symbol->setText(c->symbol);
-        m_expiry->setText(c->expiry);
-        if (m_type->findText(c->instrumentType) < 0)
-            m_type->addItem(c->instrumentType);
-        m_type->setCurrentText(c->instrumentType);
-        m_name->setText(c->name);
+        m_kit.setText(QStringLiteral("Text1"), c->symbol);
+        m_kit.setText(QStringLiteral("Text2"), c->expiry);
+        m_kit.setText(QStringLiteral("Combo1"), c->instrumentType);
+        m_kit.setText(QStringLiteral("Label6"), c->name);
         if (!c->lot.isEmpty())
-            m_lot->setText(c->lot);
-    } catch (const std::exception &e) {
-        ShowError(e);
-    }
+            m_kit.setText(QStringLiteral("Text3"), c->lot);
+    });
 }
 
 void contspec::Command1_Click()
 {
-    const ContractEntry e{m_exchange->currentText(), m_type->currentText(), m_symbol->text(), m_expiry->text(), m_lot->text()};
-    try {
-        if (const auto refusal = saveContract(m_session.db(), e)) {
-            refusal->show();
-            focus(refusal->field);
-            return;
-        }
-        Messages::current().information(QStringLiteral("Contract Master Successfully Saved"), QStringLiteral("Validate"));
-        Command2_Click();
-    } catch (const std::exception &ex) {
-        ShowError(ex);
-    }
+    saveContract(m_session.db(), entry());
+    m_kit.markClean();
+    Messages::current().information(QStringLiteral("Contract Master Successfully Saved"), QStringLiteral("Validate"));
+    Command2_Click();
 }
 
 void contspec::Command2_Click()
 {
-    m_exchange->setCurrentIndex(m_exchange->findText(m_session.exchange));
-    m_symbol->clear();
-    m_expiry->clear();
-    m_lot->clear();
-    m_name->clear();
+    m_kit.setText(QStringLiteral("Combo2"), m_session.exchange);
+    for (const char *box : {"Text1", "Text2", "Text3", "Label6"})
+        m_kit.setText(QLatin1String(box), QString());
+    m_kit.markClean();
 }
 
 void contspec::Command3_Click()
 {
-    const ContractEntry e{m_exchange->currentText(), m_type->currentText(), m_symbol->text(), m_expiry->text(), m_lot->text()};
-    if (const auto refusal = checkContractDelete(e)) {
-        refusal->show();
-        focus(refusal->field);
+    const ContractEntry e = entry();
+    checkContractDelete(e);
+    if (!Messages::current().ask(QStringLiteral("Are you sure to delete?"), QStringLiteral("Confirmation")))
+        return;
+    if (deleteContracts(m_session.db(), e) == 0) {
+        Messages::current().information(QStringLiteral("No contract matches the Instrument Type, Symbol and Expiry Date!"));
         return;
     }
-    try {
-        deleteContracts(m_session.db(), e);
-        Messages::current().information(QStringLiteral("Contract Master Detail Removed Successfully"));
-        Command2_Click();
-    } catch (const std::exception &ex) {
-        ShowError(ex);
-    }
+    Messages::current().information(QStringLiteral("Contract Master Detail Removed Successfully"));
+    Command2_Click();
 }
-
-void contspec::Command4_Click() { close(); }
 
 void contspec::Command5_Click()
 {
-    // This caller narrows by its exchange only; no expiry filter of another
-    // caller applies.
-    const auto choice = conthelp::pick(m_session.db(), {m_exchange->currentText(), {}, {}}, this);
-    if (choice)
-        getcontdata(m_exchange->currentText(), choice->v_cont);
+    // This caller narrows by its exchange only; no expiry filter of another caller applies.
+    const QString exchange = m_kit.text(QStringLiteral("Combo2"));
+    if (const auto choice = conthelp::pick(m_session.db(), {exchange, {}, {}}, this))
+        getcontdata(exchange, choice->v_cont);
 }
 
 KOVRA_REGISTER_FORM("m_contspec", [](Session &s, QWidget *parent) -> QWidget * { return new contspec(s, parent); });
+
+} // namespace kovra::masters

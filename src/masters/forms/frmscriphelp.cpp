@@ -4,6 +4,8 @@
 
 #include <QPushButton>
 
+namespace kovra::masters {
+
 frmscriphelp::frmscriphelp(kovra::db::Database &db, QWidget *parent)
     : PickerDialog(QStringLiteral("scrip help1"), QStringLiteral("SCRIP NAME"), parent), m_db(db)
 {
@@ -37,3 +39,5 @@ void frmscriphelp::chosen(const QStringList &row, bool byMouse)
         v_ISIN = row.value(4);
     }
 }
+
+} // namespace kovra::masters

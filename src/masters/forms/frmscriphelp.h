@@ -1,14 +1,17 @@
 #pragma once
 
-#include "masters/forms/PickerDialog.h"
+#include "ui/PickerDialog.h"
 
 namespace kovra::db {
 class Database;
 }
 
+namespace kovra::masters {
+
+
 // "scrip help1": the scrip master, browsed by name. Its fields keep the last
 // choice; a mouse choice also gives the code again and the ISIN.
-class frmscriphelp : public PickerDialog {
+class frmscriphelp : public kovra::ui::PickerDialog {
     Q_OBJECT
 public:
     explicit frmscriphelp(kovra::db::Database &db, QWidget *parent = nullptr);
@@ -23,3 +26,5 @@ protected:
 private:
     kovra::db::Database &m_db;
 };
+
+} // namespace kovra::masters

@@ -4,6 +4,8 @@
 
 #include "ui/FormRegistry.h"
 
+namespace kovra::masters {
+
 symbolhelp::symbolhelp(kovra::db::Database &db, const QString &v_exch, QWidget *parent)
     : PickerDialog(QStringLiteral("Symbol Help"), QStringLiteral("Symbol"), parent), m_db(db), m_exchange(v_exch)
 {
@@ -37,3 +39,5 @@ void symbolhelp::chosen(const QStringList &row, bool)
     V_symbol = row.value(0).trimmed();
     m_chosen = true;
 }
+
+} // namespace kovra::masters

@@ -1,13 +1,16 @@
 #pragma once
 
-#include "masters/forms/PickerDialog.h"
+#include "ui/PickerDialog.h"
 
 namespace kovra::db {
 class Database;
 }
 
+namespace kovra::masters {
+
+
 // "Symbol Help": the symbols of the contracts, of one exchange or all.
-class symbolhelp : public PickerDialog {
+class symbolhelp : public kovra::ui::PickerDialog {
     Q_OBJECT
 public:
     symbolhelp(kovra::db::Database &db, const QString &v_exch, QWidget *parent = nullptr);
@@ -27,3 +30,5 @@ private:
     QString m_exchange;
     bool m_chosen = false;
 };
+
+} // namespace kovra::masters

@@ -1,6 +1,7 @@
-#include "masters/forms/PickerDialog.h"
+#include "ui/PickerDialog.h"
 
 #include "common/ShowError.h"
+#include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 
 #include <QHBoxLayout>
@@ -10,12 +11,13 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-using kovra::ui::Grid;
+namespace kovra::ui {
 
-namespace {
+namespace picker_dialog {
 // Twips of the original layouts in pixels.
 int pickerPixels(int twips) { return twips / 15; }
-} // namespace
+} // namespace picker_dialog
+using picker_dialog::pickerPixels;
 
 PickerDialog::PickerDialog(const QString &caption, const QString &filterCaption, QWidget *parent) : QDialog(parent)
 {
@@ -58,6 +60,11 @@ void PickerDialog::setColumns(const QStringList &headings, const QList<int> &wid
     for (int i = 0; i < widths.size(); ++i)
         if (widths.at(i) > 0)
             m_grid->setColumnWidth(i + 1, pickerPixels(widths.at(i)));
+    // Wide enough for every column, within a 1366x768 screen.
+    int wide = 0;
+    for (int i = 0; i <= headings.size(); ++i)
+        wide += m_grid->isColumnHidden(i) ? 0 : m_grid->columnWidth(i);
+    resize(qMin(1300, qMax(320, wide + 60)), qMin(700, qMax(height(), 420)));
 }
 
 void PickerDialog::refresh()
@@ -66,7 +73,7 @@ void PickerDialog::refresh()
         m_rows = rows(m_filter->text());
     } catch (const std::exception &e) {
         m_rows.clear();
-        kovra::ShowError(e);
+        ShowError(e);
     }
     auto *cells = m_grid->cells();
     cells->setShape(0, cells->columnCount());
@@ -116,3 +123,35 @@ void PickerDialog::keyPressEvent(QKeyEvent *event)
         return; // no default button
     QDialog::keyPressEvent(event);
 }
+
+namespace picker_dialog {
+
+class DeclaredPicker : public PickerDialog {
+public:
+    DeclaredPicker(const PickerSpec &spec, QWidget *parent)
+        : PickerDialog(spec.caption, spec.filterCaption, parent), m_spec(spec)
+    {
+        setObjectName(spec.name);
+        setColumns(spec.headings, spec.widths);
+        refresh();
+    }
+    std::optional<QStringList> choice;
+
+protected:
+    QList<QStringList> rows(const QString &prefix) override { return m_spec.rows ? m_spec.rows(prefix) : QList<QStringList>{}; }
+    void chosen(const QStringList &row, bool) override { choice = row; }
+
+private:
+    PickerSpec m_spec;
+};
+
+} // namespace picker_dialog
+
+std::optional<QStringList> pick(QWidget *parent, const PickerSpec &spec)
+{
+    picker_dialog::DeclaredPicker dialog(spec, parent);
+    runModal(dialog);
+    return dialog.choice;
+}
+
+} // namespace kovra::ui

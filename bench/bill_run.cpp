@@ -1,0 +1,227 @@
+// Bills a generated day of 10,000 clients and 1,000,000 futures trades (the
+// MTM run: brought forward, carried forward, every charge, GST, the ledger
+// lines and detail rows, the closing steps and the balance check), beside one
+// aggregate query over the same trades in the same process, and prints the
+// ratio. SQLite by default; PostgreSQL when KOVRA_TEST_DB=postgres (with the
+// PG* variables, e.g. under scripts/with-postgres). KOVRA_BENCH_TRADES and
+// KOVRA_BENCH_CLIENTS scale the day.
+#include "billing/BillRun.h"
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+#include "schema/Schema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace kovra;
+
+namespace {
+
+const QDate kPrevious(2025, 6, 13);
+const QDate kDay(2025, 6, 16);
+const QDate kPosting(2025, 6, 17);
+
+int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+std::unique_ptr<db::Database> openCompany(QTemporaryDir &dir)
+{
+    db::DataSource source;
+    QString owner = QStringLiteral("KOVRA");
+    if (qEnvironmentVariable("KOVRA_TEST_DB") == QLatin1String("postgres")) {
+        source.engine = db::Engine::Postgres;
+        source.host = qEnvironmentVariable("PGHOST");
+        source.port = qEnvironmentVariableIntValue("PGPORT");
+        source.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("kovra_test"));
+        owner = QStringLiteral("BENCH%1").arg(QCoreApplication::applicationPid());
+        source.schema = owner.toLower();
+        return db::Database::open(source, {qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGPASSWORD")}, owner, true);
+    }
+    source.path = dir.filePath(QStringLiteral("bench.db"));
+    return db::Database::open(source, {}, owner, true);
+}
+
+void generate(db::Database &db, int clients, int trades)
+{
+    schema::upgrade(db);
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, NCDEXUNLOCKDAYS) VALUES ('OP1', 0)"));
+    db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, FINYRFROM, FINYRTO, MTMDAYS, STAXPER, NEWSTAXDATE, STAXCD, NSETAXCD, "
+                           "STAMPDUTYCONTROL, TAX1CONTROL, STAXSTAMP_CONTROL, STAX_TAX1, BROKACCOUNT, COMBROKCODE, DEF_STCODE, "
+                           "COMCMID, COMCLGBANK, STAMPDUTYNARR, TAX1NARR) VALUES ('NSE', ?, ?, 1, 0, ?, 'STAX', 'TRXN', 'STAMPDT', "
+                           "'SEBIFEE', 'STXSTAMP', 'STXSEBI', 'BROK', 'BROK2', '27', 'CM01', 'CLGBANK', 'Stamp Duty', 'SEBI Fee')"),
+            {QDate(2025, 4, 1), QDate(2026, 3, 31), QDate(2017, 7, 1)});
+    for (const char *type : {"CGST", "SGST", "UTT"})
+        db.exec(QStringLiteral("INSERT INTO {STAXMST} (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER) VALUES ('NSE', ?, ?, ?, 9)"),
+                {QString::fromLatin1(type), QDate(2017, 7, 1), QDate(2050, 12, 31)});
+    db.exec(QStringLiteral("INSERT INTO {STAXMST} (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER) VALUES ('NSE', 'IGST', ?, ?, 18)"),
+            {QDate(2017, 7, 1), QDate(2050, 12, 31)});
+    db.exec(QStringLiteral("INSERT INTO {TAX_DETAIL} (EXCHANGE, TAXTYPE, GST) VALUES ('NSE', 'TRXNTAX', 'Y'), ('NSE', 'STAMP', 'N'), "
+                           "('NSE', 'TAX1', 'Y')"));
+    db.exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, STCODE) VALUES ('B27', '27'), ('B29', '29')"));
+    db.exec(QStringLiteral("INSERT INTO {STATEMST} (CODE, STATEID, UT) VALUES ('MH', '27', 'N'), ('KA', '29', 'N')"));
+    for (const auto &r : {std::pair{"TRXNTAX", "0.0035"}, std::pair{"STAMP", "0.0002"}, std::pair{"TAX1", "0.0001"}})
+        db.exec(QStringLiteral("INSERT INTO {TAXMASTER} (EXCHANGE, TAXTYPE, CLIENTCD, CODETYPE, DATEFROM, DATETO, FUTPER) "
+                               "VALUES ('NSE', ?, 'ZZZZZZ', 'CLIENT', ?, ?, ?)"),
+                {QString::fromLatin1(r.first), QDate(2000, 1, 1), QDate(2050, 12, 31), QString::fromLatin1(r.second)});
+    const QStringList contracts{QStringLiteral("FUTCURUSDINR26JUN2025"), QStringLiteral("FUTCURUSDINR29JUL2025"),
+                                QStringLiteral("FUTCUREURINR26JUN2025")};
+    const QList<QDate> expiries{QDate(2025, 6, 26), QDate(2025, 7, 29), QDate(2025, 6, 26)};
+    const QStringList symbols{QStringLiteral("USDINR"), QStringLiteral("USDINR"), QStringLiteral("EURINR")};
+    for (int i = 0; i < contracts.size(); ++i)
+        db.exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, EXCHANGE, CONTNAME, CLOSPRICE) VALUES (?, 'NSE', ?, ?)"),
+                {kDay, contracts.at(i), QStringLiteral("%1").arg(i == 2 ? 90.1 : 83.5 + i * 0.3)});
+    db.exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'USDINR', 83.45)"), {kDay});
+    {
+        db::BulkLoad parties(db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"),
+                                                                QStringLiteral("BRANCHIND"), QStringLiteral("GSTSTATECODE")});
+        db::BulkLoad fixes(db, QStringLiteral("CUPARTYMST_FIXES"), {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"),
+                                                                     QStringLiteral("BROKERAGEMETHOD"), QStringLiteral("STAXMETHOD")});
+        for (int c = 0; c < clients; ++c) {
+            const QString code = QStringLiteral("K%1").arg(c, 6, 10, QLatin1Char('0'));
+            parties.beginRow(c);
+            parties.text(code);
+            parties.text(QString(QStringLiteral("Client ") + code));
+            parties.text(c % 3 ? QStringLiteral("B27") : QStringLiteral("B29"));
+            parties.text(QStringLiteral("27"));
+            fixes.beginRow(c);
+            fixes.text(code);
+            fixes.text(QStringLiteral("NSE"));
+            fixes.text(c % 10 == 0 ? QStringLiteral("Pay") : QStringLiteral("Charge"));
+            fixes.text(QStringLiteral("Charge"));
+        }
+        parties.finish();
+        fixes.finish();
+    }
+    QRandomGenerator rnd(20250616);
+    const QStringList columns{QStringLiteral("CLIENTCODE"), QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"),
+                              QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"), QStringLiteral("EXPIRYDATE"),
+                              QStringLiteral("SECURITYNAME"), QStringLiteral("TRN_QTY"), QStringLiteral("TRADEPRICE"),
+                              QStringLiteral("NETPRICE"), QStringLiteral("TRN_BROK"), QStringLiteral("TRADESTATUS"),
+                              QStringLiteral("MULTIPLIER"), QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE"),
+                              QStringLiteral("TRADENO"), QStringLiteral("BROKRECAL"), QStringLiteral("UNIT"),
+                              QStringLiteral("BOOKTYPE"), QStringLiteral("USERID")};
+    db::BulkLoad load(db, QStringLiteral("CUTRNMAST"), columns);
+    auto row = [&](qint64 n, const QString &client, const QDate &date, int contract, qint64 qty, const Decimal &price,
+                   const Decimal &brok, const QString &status) {
+        load.beginRow(n);
+        load.text(client);
+        load.date(date);
+        load.text(QStringLiteral("NSE"));
+        load.text(QStringLiteral("FUTCUR"));
+        load.text(symbols.at(contract));
+        load.date(expiries.at(contract));
+        load.text(contracts.at(contract));
+        load.number(Decimal(qty));
+        load.number(price);
+        load.number(price);
+        load.number(brok);
+        load.text(status);
+        load.number(Decimal(1000));
+        load.number(Decimal());
+        load.text(QStringLiteral("FX"));
+        load.integer(n);
+        load.text(QStringLiteral("Y"));
+        load.number(Decimal(qty) / Decimal(1000));
+        load.text(QStringLiteral("RL"));
+        load.text(QStringLiteral("U1"));
+    };
+    // Yesterday's carried positions of every client in the June contract.
+    for (int c = 0; c < clients; ++c)
+        row(c + 1, QStringLiteral("K%1").arg(c, 6, 10, QLatin1Char('0')), kPrevious, 0, (c % 7) - 3, Decimal::fromString(u"83.4"),
+            Decimal(), QStringLiteral("CF"));
+    for (int i = 0; i < trades; ++i) {
+        const int contract = int(rnd.bounded(3));
+        const qint64 qty = (rnd.bounded(2) ? 1 : -1) * qint64(1 + rnd.bounded(20));
+        const Decimal price = Decimal(contract == 2 ? 9000 : 8300) / Decimal(100) + Decimal(int(rnd.bounded(400))) / Decimal(10000);
+        row(clients + i + 1, QStringLiteral("K%1").arg(int(rnd.bounded(clients)), 6, 10, QLatin1Char('0')), kDay, contract, qty, price,
+            Decimal(int(rnd.bounded(500))) / Decimal(100), QStringLiteral("11"));
+    }
+    load.finish();
+    tx.commit();
+}
+
+void BM_BillRun(benchmark::State &state)
+{
+    const int clients = envInt("KOVRA_BENCH_CLIENTS", 10000);
+    const int trades = envInt("KOVRA_BENCH_TRADES", 1000000);
+    QTemporaryDir dir;
+    dir.setAutoRemove(!qEnvironmentVariableIsSet("KOVRA_BENCH_KEEP"));
+    auto db = openCompany(dir);
+    if (!dir.autoRemove())
+        std::printf("company kept in %s\n", qPrintable(dir.path()));
+    QElapsedTimer timer;
+    timer.start();
+    generate(*db, clients, trades);
+    const double generateMs = double(timer.elapsed());
+
+    // The baseline: one aggregate over the same trades, as a report would run it.
+    timer.restart();
+    db::Query q = db->query(QStringLiteral("SELECT CLIENTCODE, SUM(ABS(TRN_QTY) * TRADEPRICE * MULTIPLIER), SUM(TRN_QTY * TRADEPRICE * MULTIPLIER), "
+                                           "SUM(TRN_BROK), COUNT(*) FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+                                           "GROUP BY CLIENTCODE"),
+                            {kDay, QStringLiteral("NSE")});
+    int groups = 0;
+    while (q.next())
+        ++groups;
+    const double aggregateMs = double(timer.elapsed());
+
+    billing::BillRunRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.tradeDate = kDay;
+    r.postingDate = kPosting;
+    r.previousDay = kPrevious;
+    r.user = QStringLiteral("OP1");
+    r.machine = QStringLiteral("bench");
+    double runMs = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        timer.restart();
+        QElapsedTimer step;
+        step.start();
+        const bool steps = qEnvironmentVariableIsSet("KOVRA_BENCH_STEPS");
+        const billing::DayOutcome out = billing::PostDay(*db, r, [&](const QString &status) {
+            if (steps)
+                std::printf("%8lld ms  %s\n", step.elapsed(), qPrintable(status));
+        });
+        runMs += double(timer.elapsed());
+        ++runs;
+        if (out.status != billing::DayOutcome::Status::Posted)
+            state.SkipWithError(out.message.toUtf8().constData());
+        state.counters["bills"] = out.bills;
+    }
+    const double perRun = runMs / qMax(1, runs);
+    state.counters["trades"] = trades;
+    state.counters["generate_ms"] = generateMs;
+    state.counters["aggregate_ms"] = aggregateMs;
+    state.counters["run_ms"] = perRun;
+    state.counters["ratio"] = perRun / qMax(1.0, aggregateMs);
+    std::printf("%s: %d clients, %d trades: aggregate %.0f ms, bill run %.0f ms, ratio %.2f\n",
+                db->engine() == db::Engine::Postgres ? "PostgreSQL" : "SQLite", groups, trades, aggregateMs, perRun,
+                perRun / qMax(1.0, aggregateMs));
+    if (db->engine() == db::Engine::Postgres)
+        db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
+}
+
+} // namespace
+
+BENCHMARK(BM_BillRun)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

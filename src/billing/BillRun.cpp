@@ -1,0 +1,665 @@
+#include "billing/BillRun.h"
+
+#include "charges/ExpiryBrokerage.h"
+
+#include "billing/BillChecks.h"
+#include "billing/BillPosting.h"
+#include "billing/OfflineCharges.h"
+#include "billing/PositionRows.h"
+#include "charges/BillBuilder.h"
+#include "charges/BillGst.h"
+#include "charges/BillRecord.h"
+#include "charges/BrokeragePostings.h"
+#include "charges/DayCharges.h"
+#include "charges/ScripSummary.h"
+#include "charges/TaxMasters.h"
+#include "charges/WorkingDays.h"
+#include "common/DataLocks.h"
+#include "common/ExchangeParams.h"
+#include "db/BulkLoad.h"
+#include "db/Clock.h"
+#include "db/Database.h"
+
+#include <QSet>
+
+namespace kovra::billing {
+
+using namespace charges;
+
+namespace billrun_detail {
+
+// The slab brokerage of the closing rows; tests may stand another in.
+ExpiryBrokerage &expiryEngine()
+{
+    static ExpiryBrokerage engine = [](db::Database &db, const QDate &date, const QString &exchange,
+                                       const QString &client) { CalcExpiryBrokerage(db, date, exchange, client); };
+    return engine;
+}
+
+// A failure of the day that is not a database error (the error report shows
+// its text as it stands).
+class DayFailure : public std::runtime_error {
+public:
+    explicit DayFailure(const QString &text) : std::runtime_error(text.toStdString()) {}
+};
+
+QString dateText(const QDate &d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
+
+QStringList prefixesOf(const QString &billType)
+{
+    if (billType == kDlyExp)
+        return {kDlyExp, kOldExpiryPrefix};
+    return {billType};
+}
+
+// The condition on a bill-number column that selects the run's bills: every
+// bill of the type, or the selected client's bill numbers.
+QString billCondition(const QString &column, const BillRunRequest &r, QVariantList &binds)
+{
+    QStringList parts;
+    for (const QString &prefix : prefixesOf(r.billType)) {
+        if (r.client.isEmpty()) {
+            parts.append(column + QStringLiteral(" LIKE ?"));
+            binds.append(QString(prefix + QLatin1Char('%')));
+        } else {
+            parts.append(column + QStringLiteral(" = ?"));
+            binds.append(billNumber(prefix, r.client, r.tradeDate));
+        }
+    }
+    return QLatin1Char('(') + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+QString expiryCondition(const QString &billType)
+{
+    return billType == kDlyExp ? QStringLiteral("EXPIRYDATE = TRADE_DATE") : QStringLiteral("EXPIRYDATE <> TRADE_DATE");
+}
+
+QString clientCondition(const QString &column, const QString &client, QVariantList &binds)
+{
+    if (client.isEmpty())
+        return QString();
+    binds.append(client);
+    return QStringLiteral(" AND ") + column + QStringLiteral(" = ?");
+}
+
+QString paraText(db::Database &db, const QString &exchange, const char *column)
+{
+    return db.scalar(QStringLiteral("SELECT %1 FROM {CUPARA} WHERE EXCHANGE = ?").arg(QLatin1String(column)), {exchange}).toString();
+}
+
+struct RunContext {
+    const BillRunRequest &r;
+    CompanySettings company;
+    Progress progress;
+    int step = 0;
+    void status(const QString &text)
+    {
+        if (progress)
+            progress(dateText(r.tradeDate) + QStringLiteral(": ") + text);
+    }
+};
+
+void cancelPrevious(db::Database &db, RunContext &run)
+{
+    const BillRunRequest &r = run.r;
+    LogBills(db, r.tradeDate, r.exchange, prefixesOf(r.billType), r.client,
+             {QStringLiteral("DELETE"), r.user.toUpper(), r.machine, r.appVersion});
+    run.status(QStringLiteral("Cancelling Previous Bill"));
+    {
+        QVariantList binds{r.tradeDate, r.exchange};
+        const QString cond = billCondition(QStringLiteral("BILLNO"), r, binds);
+        db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE TR_DATE = ? AND EXCHANGE = ? AND ") + cond, binds);
+    }
+    run.step = 50;
+    {
+        QVariantList binds{r.tradeDate, r.exchange};
+        const QString cond = billCondition(QStringLiteral("BILLNO"), r, binds);
+        db.exec(QStringLiteral("DELETE FROM {CUSTOCKTRN} WHERE VALUE_DATE = ? AND EXCHANGE = ? AND ") + cond, binds);
+    }
+    run.step = 51;
+    {
+        QVariantList binds{r.tradeDate, r.exchange};
+        const QString cond = billCondition(QStringLiteral("BILLNO"), r, binds);
+        db.exec(QStringLiteral("DELETE FROM {CUBILL} WHERE BDATE = ? AND EXCHANGE = ? AND ") + cond, binds);
+    }
+    {
+        QVariantList binds{r.tradeDate, r.exchange};
+        const QString client = clientCondition(QStringLiteral("CLIENTCODE"), r.client, binds);
+        db.exec(QStringLiteral("DELETE FROM {CUTRNMAST_SUMM} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND INSTRUMENT_TYPE LIKE 'FUT%' AND ")
+                    + expiryCondition(r.billType) + client,
+                binds);
+    }
+    run.step = 52;
+    run.status(QStringLiteral("Removing the generated rows"));
+    if (r.deleteOnly) {
+        QVariantList binds{r.tradeDate, r.exchange};
+        const QString client = clientCondition(QStringLiteral("CLIENTCODE"), r.client, binds);
+        db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+                               "AND INSTRUMENT_TYPE LIKE 'FUT%' AND ")
+                    + expiryCondition(r.billType) + client,
+                binds);
+    }
+    run.step = 53;
+    {
+        QVariantList binds{r.tradeDate, r.exchange};
+        const QString client = clientCondition(QStringLiteral("CLIENTCODE"), r.client, binds);
+        if (r.billType == kDlyExp)
+            db.exec(QStringLiteral("DELETE FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRADESTATUS = 'CL' "
+                                   "AND COALESCE(BROKTYPE, 'NN') <> 'DL' AND EXPIRYDATE = TRADE_DATE")
+                        + client,
+                    binds);
+        else
+            db.exec(QStringLiteral("DELETE FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRADESTATUS IN ('BF', 'CF')")
+                        + client,
+                    binds);
+    }
+    run.step = 54;
+    run.status(QStringLiteral("Cancelling the brokerage transfer"));
+    PostBrokTransfer(db, r.tradeDate, r.exchange, paraText(db, r.exchange, "BROKACCOUNT"), paraText(db, r.exchange, "COMBROKCODE"),
+                     true);
+    run.step = 55;
+    // The exchange's day flag belongs to the whole day: a single client's cancel leaves it.
+    if (r.client.isEmpty())
+        db.exec(QStringLiteral("UPDATE {DAYTASK} SET DLYMTM = NULL WHERE EXCHANGE = ? AND DDATE = ?"), {r.exchange, r.tradeDate});
+    if (paraText(db, r.exchange, "ADV_BROK_ENABLE") == QLatin1String("Y"))
+        DeleteAdvanceBrok(db, r.exchange, r.tradeDate, r.postingDate, r.client);
+    if (!paraText(db, r.exchange, "CLTR_CONTROLAC").isEmpty())
+        DEL_CallTR(db, r.exchange, r.tradeDate, r.client);
+}
+
+// The day's trades by client, with the position rows the run generates.
+QMap<QString, ClientGroups> positionsAndGroups(db::Database &db, RunContext &run)
+{
+    const BillRunRequest &r = run.r;
+    run.step = 0;
+    const bool markTrnx = SetTrnxSymbFlag(r.tradeDate, run.company);
+    if (r.billType == kDlyMtm) {
+        run.status(QStringLiteral("Generating BF"));
+        run.step = 10;
+        InsertPositionRows(db, r.tradeDate,
+                           BroughtForwardRows(db, r.tradeDate, r.previousDay, r.exchange, r.client, run.company));
+        run.status(QStringLiteral("Summing the day's trades"));
+        run.step = 11;
+        auto load = [&] {
+            return LoadTradeGroups(db, r.tradeDate, r.exchange, r.billType, r.client, markTrnx, run.company.CrossCurrencySymbols);
+        };
+        auto groups = load();
+        CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups);
+        run.status(QStringLiteral("Generating CF"));
+        const QList<PositionRow> carried = CarriedForwardRows(db, r.tradeDate, r.exchange, groups, run.company);
+        if (!carried.isEmpty())
+            run.step = 12;
+        InsertPositionRows(db, r.tradeDate, carried);
+        const QStringList trnx = markTrnx ? TrnxSymbols(db) : QStringList();
+        for (const PositionRow &row : carried) {
+            TradeGroup g = GroupOf(row);
+            g.trnxSymbol = trnx.contains(g.symbol);
+            groups[row.client].append(std::move(g));
+        }
+        return groups;
+    }
+    if (r.billType == kDlyExp) {
+        QList<PositionRow> closing = ClosingRows(db, r.tradeDate, r.exchange, r.client, run.company);
+        InsertPositionRows(db, r.tradeDate, closing);
+        if (r.brokerageOnExpiry) {
+            if (expiryEngine()) {
+                QSet<QString> done;
+                for (const PositionRow &row : closing)
+                    if (!done.contains(row.client)) {
+                        done.insert(row.client);
+                        expiryEngine()(db, r.tradeDate, r.exchange, row.client);
+                    }
+            }
+            for (const QString &client : LotSchemeClients(db, r.tradeDate, r.exchange))
+                LotBrokerage(db, client, r.tradeDate, r.exchange);
+        }
+    }
+    auto load = [&] {
+        return LoadTradeGroups(db, r.tradeDate, r.exchange, r.billType, r.client, markTrnx, run.company.CrossCurrencySymbols);
+    };
+    auto groups = load();
+    CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups);
+    return groups;
+}
+
+struct TaxResult {
+    QList<Bill> bills;
+    QHash<QString, ClientMaster> clients;
+    bool gstComputed = false;
+    QStringList notices;
+};
+
+TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, ClientGroups> &groups)
+{
+    const BillRunRequest &r = run.r;
+    run.step = 1;
+    run.status(QStringLiteral("Calculating Taxes (%1 clients)").arg(groups.size()));
+    TaxResult t;
+    ChargeDay day = ChargeDay::load(db, r.tradeDate, r.exchange, r.billType, run.company);
+    t.clients = LoadClientMasters(db, r.exchange);
+    const auto earlier = LoadEarlierBills(db, r.tradeDate, r.exchange, r.billType, r.client);
+
+    run.status(QStringLiteral("Scrip summary"));
+    DeleteScripSummary(db, r.tradeDate, r.client, r.billType, r.exchange);
+    const GstMasters gstMasters = GstMasters::load(db, r.exchange);
+    InsertScripRows(db, BuildScripRows(day, groups, t.clients, gstMasters, r.postingDate));
+    run.status(QStringLiteral("Computing the bills"));
+
+    if (r.newSystem) {
+        t.bills = ComputeBills(day, groups, t.clients, earlier, r.postingDate);
+    } else {
+        for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
+            run.status(QStringLiteral("Calculating Taxes: ") + it.key());
+            const auto c = t.clients.constFind(it.key());
+            if (c != t.clients.constEnd() && c->hasFixes)
+                t.bills.append(BuildBill(day, *c, it.value(), earlier.value(it.key()), r.postingDate));
+        }
+    }
+    // A fixed TAX4 once per client and day, on the daily bill of a client with trades of its own.
+    if (r.billType == kDlyMtm) {
+        QSet<QString> skip = ClientsWithTax4Posted(db, r.tradeDate, r.exchange);
+        for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
+            const bool candidate = std::any_of(it->begin(), it->end(), [](const TradeGroup &g) {
+                return g.status == QLatin1String("11") || g.status == QLatin1String("12");
+            });
+            if (!candidate)
+                skip.insert(it.key());
+        }
+        ApplyFixedTax4(day, t.clients, skip, t.bills);
+    }
+    if (r.stampMasterWise)
+        ApplyStampSlabs(day, t.clients, groups, LoadStampSlabs(db, r.tradeDate), earlier, t.bills);
+    if (day.rates.anyPerTradeRate(r.exchange))
+        ApplyPerTradeCharges(day, t.clients, LoadTradeCounts(db, r.tradeDate, r.exchange, r.billType, r.client), t.bills);
+    QString house;
+    if (CheckClearingHouse(db, r.tradeDate, house))
+        ApplyTrxnTaxByExch(day, t.clients, groups, t.bills);
+    QString stampBuyType;
+    if (CheckStampBuyType(db, r.tradeDate, stampBuyType)) {
+        if (stampBuyType != QLatin1String("C")) {
+            if (r.billType == kDlyMtm) {
+                const QStringList unmapped = BuildStampSummary(db, r.exchange, r.tradeDate, r.client);
+                if (!unmapped.isEmpty())
+                    t.notices.append(QStringLiteral("Stamp file records without a client code: ") + unmapped.join(QStringLiteral(", ")));
+            }
+            ApplyStampFromFile(day, t.clients, LoadStampSummary(db, r.exchange, r.tradeDate), t.bills);
+        } else {
+            ApplyStampByState(day, t.clients, groups, earlier, t.bills);
+        }
+    }
+    if (!paraText(db, r.exchange, "TOT_CONTROLAC").isEmpty())
+        ApplyMinBrokTopUp(day, t.clients, LoadDayBrokerage(db, r.tradeDate, r.exchange, r.client), earlier, t.bills);
+    t.gstComputed = ApplyBillGst(day, gstMasters, t.clients, t.bills);
+    QList<Bill> kept;
+    kept.reserve(t.bills.size());
+    for (Bill &b : t.bills) {
+        ApplyCess(day, b);
+        b.computeNet();
+        // A bill that comes to nothing at all is not kept; one whose charges
+        // equal its amount is, so that its charges are posted.
+        if (b.netAmt.isZero() && b.charges().isZero())
+            continue;
+        kept.append(std::move(b));
+    }
+    t.bills = kept;
+    run.status(QStringLiteral("Writing the bills"));
+    InsertBills(db, t.bills);
+    LogBills(db, r.tradeDate, r.exchange, prefixesOf(r.billType), r.client,
+             {QStringLiteral("ADD"), r.user.toUpper(), r.machine, r.appVersion});
+    return t;
+}
+
+void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QString, ClientGroups> &groups)
+{
+    struct Summary {
+        const TradeGroup *key = nullptr;
+        Decimal units, qty, brok, priceQty, netQty;
+    };
+    QMap<QString, Summary> rows;
+    for (const ClientGroups &list : groups) {
+        for (const TradeGroup &g : list) {
+            if (!g.instrument.startsWith(QLatin1String("FUT")))
+                continue;
+            const QString key = QStringList{g.client, g.status, g.instrument, g.symbol, g.expiry.toString(Qt::ISODate),
+                                            g.strikeText, g.optionType, g.securityName, g.userId, g.orgClientId,
+                                            QString::number(g.side), g.bookType, g.bookTypeName, g.multiplierText,
+                                            g.ctclId, g.remark, g.executedOn()}
+                                    .join(QChar(0x1f));
+            Summary &s = rows[key];
+            s.key = &g;
+            s.units += g.units;
+            s.qty += g.qty;
+            s.brok += g.brokerage;
+            s.priceQty += g.priceQty;
+            s.netQty += g.netPriceQty;
+        }
+    }
+    if (rows.isEmpty())
+        return;
+    db::BulkLoad load(db, QStringLiteral("CUTRNMAST_SUMM"),
+                      {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE"),
+                       QStringLiteral("TRADESTATUS"), QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"),
+                       QStringLiteral("EXPIRYDATE"), QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE"),
+                       QStringLiteral("SECURITYNAME"), QStringLiteral("USERID"), QStringLiteral("ORGCLIENTID"),
+                       QStringLiteral("BOOKTYPE"), QStringLiteral("BOOKTYPENAME"), QStringLiteral("UNIT"), QStringLiteral("TRN_QTY"),
+                       QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"), QStringLiteral("TRN_BROK"),
+                       QStringLiteral("MULTIPLIER"), QStringLiteral("CTCLID"), QStringLiteral("REMARK"), QStringLiteral("EXCH_NEW")});
+    qint64 line = 0;
+    for (const Summary &s : std::as_const(rows)) {
+        const TradeGroup &g = *s.key;
+        load.beginRow(++line);
+        load.date(r.tradeDate);
+        load.text(r.exchange);
+        load.text(g.client);
+        load.text(g.status);
+        load.text(g.instrument);
+        load.text(g.symbol);
+        load.date(g.expiry);
+        load.number(g.strike);
+        load.text(g.optionType);
+        load.text(g.securityName);
+        load.text(g.userId);
+        load.text(g.orgClientId);
+        load.text(g.bookType);
+        load.text(g.bookTypeName);
+        load.number(s.units);
+        load.number(s.qty);
+        // Averages weighted by quantity; a group whose quantities add up to 0 has none.
+        load.number(s.qty.isZero() ? Decimal() : (s.priceQty / s.qty).roundHalfAway(9));
+        load.number(s.qty.isZero() ? Decimal() : (s.netQty / s.qty).roundHalfAway(9));
+        load.number(s.brok);
+        load.number(g.multiplier);
+        load.text(g.ctclId);
+        load.text(g.remark);
+        load.text(g.executedOn());
+    }
+    load.finish();
+}
+
+Decimal trialDifference(db::Database &db, const BillRunRequest &r)
+{
+    Decimal sum;
+    for (const char *table : {"PARTYTRN", "CUSTOCKTRN"}) {
+        QVariantList binds{r.tradeDate, r.exchange};
+        const QString cond = billCondition(QStringLiteral("BILLNO"), r, binds);
+        sum += Decimal::fromVariant(db.scalar(QStringLiteral("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM {%1} "
+                                                             "WHERE VALUE_DATE = ? AND EXCHANGE = ? AND ")
+                                                  .arg(QLatin1String(table))
+                                                  + cond,
+                                              binds));
+    }
+    return sum;
+}
+
+void closeDay(db::Database &db, RunContext &run, const QMap<QString, ClientGroups> &groups)
+{
+    const BillRunRequest &r = run.r;
+    run.step = 7;
+    run.status(QStringLiteral("Marking the trades posted"));
+    {
+        QVariantList binds{r.tradeDate, r.exchange};
+        const QString client = clientCondition(QStringLiteral("CLIENTCODE"), r.client, binds);
+        db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+                               "AND INSTRUMENT_TYPE LIKE 'FUT%' AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y') AND ")
+                    + expiryCondition(r.billType) + client,
+                binds);
+    }
+    run.step = 8;
+    run.status(QStringLiteral("Transferring the brokerage"));
+    if (db.exec(QStringLiteral("UPDATE {DAYTASK} SET DLYMTM = 'OK' WHERE EXCHANGE = ? AND DDATE = ?"), {r.exchange, r.tradeDate}) == 0)
+        db.exec(QStringLiteral("INSERT INTO {DAYTASK} (EXCHANGE, DDATE, DLYMTM) VALUES (?, ?, 'OK')"), {r.exchange, r.tradeDate});
+    PostBrokTransfer(db, r.tradeDate, r.exchange, paraText(db, r.exchange, "BROKACCOUNT"), paraText(db, r.exchange, "COMBROKCODE"),
+                     false);
+    db.exec(QStringLiteral("DELETE FROM {CURRENT_STATUS} WHERE TRADEDATE = ? AND EXCHANGE = ? AND STATUS = 'DELETION' "
+                           "AND REMARK = 'MTMBILL'"),
+            {r.tradeDate, r.exchange});
+    run.step = 37;
+    if (paraText(db, r.exchange, "ADV_BROK_ENABLE") == QLatin1String("Y")) {
+        QString error;
+        if (!PostAdvanceBrok(db, r.exchange, r.tradeDate, r.postingDate, r.client, r.user.toUpper(), &error))
+            throw DayFailure(error + QStringLiteral("\n at Advance Brok Posting "));
+    }
+    if (!paraText(db, r.exchange, "CLTR_CONTROLAC").isEmpty())
+        Call_Tr(db, r.exchange, r.tradeDate, r.postingDate, r.client, {r.loginId, run.company.OfflineChargeOnListedCtcl});
+    run.status(QStringLiteral("Summarising the trades"));
+    writeTradeSummary(db, r, groups);
+}
+
+} // namespace billrun_detail
+
+using namespace billrun_detail;
+
+void SetExpiryBrokerageEngine(ExpiryBrokerage engine) { expiryEngine() = std::move(engine); }
+
+DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
+{
+    const CompanySettings company = CompanySettings::load(r.company);
+    DayQuestions out;
+    if (IsTradeLocked(db, r.tradeDate, r.user, r.exchange))
+        throw DayRefusal(DataLockedMessage, QString(), {}, true, Messages::Icon::Critical);
+    db::Query para = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO, STAXTURN_ACTIVATE, STAXTURN_CONTROL, POSTINGPARAMETER, "
+                                             "COMCMID FROM {CUPARA} WHERE EXCHANGE = ?"),
+                              {r.exchange});
+    if (!para.next())
+        throw DayRefusal(QStringLiteral("Brokerage Account Code is Missing in Parameters!"));
+    const QDate finFrom = para.date(0), finTo = para.date(1);
+    const bool staxTurn = para.text(2) == QLatin1String("Y");
+    const QString staxTurnControl = para.text(3);
+    const bool detailList = para.text(4) == QLatin1String("Y");
+    const QString clearingMember = para.text(5);
+    if (!finFrom.isValid() || !finTo.isValid() || r.tradeDate < finFrom || r.tradeDate > finTo)
+        throw DayRefusal(QStringLiteral("Bill Date should be in Financial Year!"));
+    if (!company.isSpecialTradingDay(r.tradeDate)
+        && (r.tradeDate.dayOfWeek() == Qt::Sunday || IsExchangeHoliday(db, r.tradeDate, r.exchange)))
+        throw DayRefusal(QStringLiteral("Billing Not Allowed on Sunday or Holiday!"), QStringLiteral("DTP1"));
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange}))
+        throw DayRefusal(QStringLiteral("Closing Rate Not Found for this date!"), QStringLiteral("DTP1"));
+    if (GstRates::load(db, r.tradeDate, r.exchange).any()) {
+        if (const auto failure = Validate(db, r.exchange, r.tradeDate, r.client)) {
+            QStringList codes;
+            for (const QStringList &row : failure->rows)
+                codes.append(row.join(QLatin1Char(' ')));
+            throw DayRefusal(failure->message, QString(), codes);
+        }
+    }
+    out.refRateMissing = !db.exists(QStringLiteral("SELECT 1 FROM {RBIREFRATE} WHERE TRDATE = ? AND REF_RATE <> 0"), {r.tradeDate});
+    if (staxTurn && staxTurnControl.isEmpty())
+        throw DayRefusal(QStringLiteral("Control A/c for Stax on Trxn Tax is Missing in Parameters!"));
+    if (r.deleteOnly)
+        return out;
+
+    if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND CLIENTCODE IS NULL"),
+                  {r.tradeDate, r.exchange}))
+        throw DayRefusal(QStringLiteral("Blank Client Codes exist in Transacrions!"));
+    // Every client billed needs its client row and its settings for the exchange.
+    {
+        QStringList missing;
+        db::Query q = db.query(QStringLiteral("SELECT DISTINCT t.CLIENTCODE FROM {CUTRNMAST} t WHERE t.TRADE_DATE = ? AND t.EXCHANGE = ? "
+                                              "AND t.INSTRUMENT_TYPE LIKE 'FUT%' AND (NOT EXISTS (SELECT 1 FROM {CUPARTYMST} m "
+                                              "WHERE m.PAR_CODE = t.CLIENTCODE) OR NOT EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} f "
+                                              "WHERE f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = t.EXCHANGE)) ORDER BY t.CLIENTCODE"),
+                               {r.tradeDate, r.exchange});
+        while (q.next())
+            missing.append(q.text(0));
+        if (!missing.isEmpty())
+            throw DayRefusal(QStringLiteral("Client Master or its exchange settings missing for: ") + missing.join(QStringLiteral(", ")),
+                             QString(), missing);
+    }
+    if (!r.ignoreBrokerageCheck && !clearingMember.isEmpty()) {
+        db::Query q = db.query(QStringLiteral("SELECT DISTINCT CLIENTCODE FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+                                              "AND CLIENTCODE <> ? AND BROKRECAL IS NULL "
+                                              "AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF', 'CL') ORDER BY CLIENTCODE"),
+                               {r.tradeDate, r.exchange, clearingMember});
+        while (q.next())
+            out.clientsWithoutBrokerage.append({q.text(0), QStringLiteral("Brokerage Not Defined/Calculated")});
+    }
+    QStringList missing;
+    if (r.billType == kDlyMtm) {
+        // The day's contracts, and the positions brought forward into it.
+        db::Query q = db.query(QStringLiteral(
+                                   "SELECT DISTINCT SECURITYNAME FROM {CUTRNMAST} t WHERE ((t.TRADE_DATE = ? AND t.TRADESTATUS <> 'BF') "
+                                   "OR (t.TRADE_DATE = ? AND t.TRADESTATUS = 'CF' AND t.EXPIRYDATE > ?)) AND t.EXCHANGE = ? "
+                                   "AND UPPER(t.SECURITYNAME) NOT IN (SELECT UPPER(TRIM(p.CONTNAME)) FROM {CUDAILYPRICE} p "
+                                   "WHERE p.WDATE = ? AND p.EXCHANGE = ? AND p.CONTNAME IS NOT NULL) ORDER BY SECURITYNAME"),
+                               {r.tradeDate, r.previousDay, r.tradeDate, r.exchange, r.tradeDate, r.exchange});
+        while (q.next())
+            missing.append(q.text(0));
+    } else {
+        db::Query q = db.query(QStringLiteral("SELECT DISTINCT SYMBOL FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+                                              "AND TRADE_DATE = EXPIRYDATE AND SYMBOL NOT IN (SELECT s.SYMBOL FROM {CUSYMBOLCLOSPRICE} s "
+                                              "WHERE s.WDATE = ? AND s.EXCHANGE = ? AND s.SYMBOL IS NOT NULL) ORDER BY SYMBOL"),
+                               {r.tradeDate, r.exchange, r.tradeDate, r.exchange});
+        while (q.next())
+            missing.append(q.text(0));
+    }
+    if (!missing.isEmpty()) {
+        if (missing.size() > 5)
+            throw DayRefusal(QStringLiteral("Closing Rates Not Found For given Date!"), QStringLiteral("DTP1"), missing);
+        throw DayRefusal(QStringLiteral("Closing Rates Not Found For:") + missing.join(QStringLiteral(", ")), QStringLiteral("DTP1"),
+                         missing);
+    }
+    if (r.billType == kDlyMtm) {
+        out.expiryTradesToo = db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+                                                       "AND TRADE_DATE = EXPIRYDATE"),
+                                        {r.tradeDate, r.exchange});
+    } else if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND INSTRUMENT_TYPE LIKE 'FUT%' "
+                                        "AND EXPIRYDATE <> TRADE_DATE GROUP BY CLIENTCODE, SECURITYNAME HAVING SUM(TRN_QTY) <> 0"),
+                         {r.tradeDate, r.exchange})) {
+        throw DayRefusal(QStringLiteral("Position Should be Zero for Expiry Billing!"));
+    }
+    out.showTaxesDetail = detailList;
+    return out;
+}
+
+DayOutcome PostDay(db::Database &db, const BillRunRequest &r, const Progress &progress)
+{
+    DayOutcome out;
+    out.date = r.tradeDate;
+    RunContext run{r, CompanySettings::load(r.company), progress};
+    try {
+        db::Transaction tx(db);
+        cancelPrevious(db, run);
+        if (r.deleteOnly) {
+            if (!db.exists(QStringLiteral("SELECT 1 FROM {CURRENT_STATUS} WHERE STATUS = 'DELETION' AND REMARK = 'MTMBILL' "
+                                          "AND TRADEDATE = ? AND EXCHANGE = ?"),
+                           {r.tradeDate, r.exchange}))
+                db.exec(QStringLiteral("INSERT INTO {CURRENT_STATUS} (CHNGDATE, CHNGTIME, USERID, MACHINEIP, REMARK, TRADEDATE, STATUS, "
+                                       "EXCHANGE) VALUES (?, ?, ?, ?, 'MTMBILL', ?, 'DELETION', ?)"),
+                        {db::Clock::today(db), db::Clock::now(db).time().toString(QStringLiteral("HH:mm:ss")), r.user.toUpper(),
+                         r.machine, r.tradeDate, r.exchange});
+            tx.commit();
+            out.status = DayOutcome::Status::Deleted;
+            out.message = QStringLiteral("Posting Cancelled Successfully");
+            return out;
+        }
+        const auto groups = positionsAndGroups(db, run);
+        TaxResult taxes = taxPhase(db, run, groups);
+
+        run.step = 2;
+        run.status(QStringLiteral("Posting Bills (%1 bills)").arg(taxes.bills.size()));
+        const PostingAccounts accounts = PostingAccounts::load(db, r.exchange);
+        run.step = 3;
+        const QList<LedgerLine> lines = BillLedgerLines(taxes.bills, taxes.clients, accounts, taxes.gstComputed);
+        run.status(QStringLiteral("Writing %1 ledger lines").arg(lines.size()));
+        WriteLedgerLines(db, lines, {r.exchange, r.user.toUpper(), r.machine, db::Clock::today(db),
+                                     db::Clock::now(db).time().toString(QStringLiteral("HH:mm:ss"))});
+        const bool contra = GetNotCrContra(db) == QLatin1String("Y") && r.newSystem
+                            && (r.client.isEmpty() || r.client == accounts.clearingMember);
+        run.status(QStringLiteral("Writing the bill details"));
+        const Decimal contraTotal = WriteDetailRows(db, r.billType, r.tradeDate, r.postingDate, r.exchange, groups,
+                                                    taxes.clients, accounts.clearingMember, contra);
+        run.step = 11;
+        if (run.company.GstBillNosFromPartyCont)
+            SetGstBillNos(db, r.tradeDate);
+        closeDay(db, run, groups);
+        run.status(QStringLiteral("Checking the balance"));
+        const Decimal difference = trialDifference(db, r) - contraTotal;
+        if (!difference.isZero())
+            throw DayFailure(QStringLiteral("The bills do not balance: TRIAL DIFFERENCE %1").arg(difference.toFixed(2)));
+        tx.commit();
+        out.status = DayOutcome::Status::Posted;
+        out.bills = int(taxes.bills.size());
+        out.trialDifference = difference;
+        out.notices = taxes.notices;
+        out.message = QStringLiteral("BILL POSTED");
+    } catch (const DayRefusal &e) {
+        out.status = DayOutcome::Status::Refused;
+        out.message = e.text();
+        out.notices = e.codes();
+    } catch (const Refusal &e) {
+        out.status = DayOutcome::Status::Refused;
+        out.message = e.text();
+    } catch (const DayFailure &e) {
+        out.status = DayOutcome::Status::Failed;
+        out.message = QString::fromUtf8(e.what());
+    } catch (const std::exception &e) {
+        out.status = DayOutcome::Status::Failed;
+        out.message = QString::fromUtf8(e.what()) + QStringLiteral(" at Line No: ") + QString::number(run.step);
+    }
+    if (progress)
+        progress(QString());
+    return out;
+}
+
+QList<QDate> RangeDates(db::Database &db, const QString &exchange, const QDate &from, const QDate &to)
+{
+    QList<QDate> out;
+    db::Query q = db.query(QStringLiteral("SELECT DISTINCT WDATE FROM {CUDAILYPRICE} WHERE EXCHANGE = ? AND WDATE >= ? AND WDATE <= ? "
+                                          "ORDER BY WDATE"),
+                           {exchange, from, to});
+    while (q.next())
+        out.append(q.date(0));
+    return out;
+}
+
+DayDates DatesOf(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &billType,
+                 const CompanySettings &company, bool rangeRule)
+{
+    Q_UNUSED(rangeRule)
+    const int n = GetMtmDays(db, exchange);
+    DayDates d;
+    // One rule for the expiry posting date wherever it is set: one more
+    // working day after the daily bill's posting date.
+    if (billType == kDlyExp && n != 0)
+        d.postingDate = NextWorkingDay(db, NextWorkingDay(db, tradeDate, exchange, n), exchange, 1);
+    else
+        d.postingDate = NextWorkingDay(db, tradeDate, exchange, n);
+    d.previousDay = PrevWorkingDate(db, tradeDate, exchange, company);
+    return d;
+}
+
+QString RangeSummary(const QList<DayOutcome> &outcomes, bool deleteOnly)
+{
+    if (outcomes.isEmpty())
+        return QStringLiteral("No date of the range has closing prices: nothing was posted.");
+    const bool allDone = std::all_of(outcomes.begin(), outcomes.end(), [](const DayOutcome &o) {
+        return o.status == DayOutcome::Status::Posted || o.status == DayOutcome::Status::Deleted;
+    });
+    if (allDone)
+        return deleteOnly ? QStringLiteral("Posting Cancelled Successfully") : QStringLiteral("Bills Posted Successfully");
+    QStringList lines{QStringLiteral("Not every date was posted:")};
+    for (const DayOutcome &o : outcomes) {
+        QString what;
+        switch (o.status) {
+        case DayOutcome::Status::Posted:
+            what = QStringLiteral("posted (%1 bills)").arg(o.bills);
+            break;
+        case DayOutcome::Status::Deleted:
+            what = QStringLiteral("cancelled");
+            break;
+        case DayOutcome::Status::Refused:
+            what = QStringLiteral("refused: ") + o.message;
+            break;
+        case DayOutcome::Status::Failed:
+            what = QStringLiteral("failed, nothing posted: ") + o.message;
+            break;
+        case DayOutcome::Status::Stopped:
+            what = QStringLiteral("stopped: ") + o.message;
+            break;
+        }
+        lines.append(billrun_detail::dateText(o.date) + QStringLiteral(" ") + what);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace kovra::billing

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "charges/BillTypes.h"
+#include "core/Decimal.h"
+#include "core/Refusal.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kovra::db {
+class Database;
+}
+
+namespace kovra::billing {
+
+// What one run of the MTM and expiry bill posting is asked to do: one
+// exchange, one trade date, one bill type, all clients or one.
+struct BillRunRequest {
+    QString exchange;
+    QDate tradeDate;
+    QDate postingDate;
+    QDate previousDay;
+    QString client;                    // empty: every client
+    QString billType = charges::kDlyMtm;
+    bool deleteOnly = false;
+    bool brokerageOnExpiry = true;
+    bool ignoreBrokerageCheck = false;
+    bool newSystem = true;             // set-based bills; client by client when false
+    bool stampMasterWise = false;
+
+    // who runs it, for the logs and ledger lines
+    QString user;                      // upper case
+    QString loginId;                   // as typed (offline-charge entries)
+    QString machine;
+    QString appVersion;
+    QString company;                   // company code of the settings
+};
+
+// A day the run will not bill: the message (title "Validate") and the codes
+// that the operator must correct (shown in a list when there are any). A
+// refusal of a locked date lets a range run go on with its next date.
+class DayRefusal : public Refusal {
+public:
+    DayRefusal(const QString &text, const QString &field = QString(), QStringList codes = {}, bool lockedDate = false,
+               Messages::Icon icon = Messages::Icon::Information)
+        : Refusal(text, field, QStringLiteral("Validate"), icon), m_codes(std::move(codes)), m_locked(lockedDate)
+    {}
+    const QStringList &codes() const { return m_codes; }
+    bool lockedDate() const { return m_locked; }
+
+private:
+    QStringList m_codes;
+    bool m_locked;
+};
+
+// What the operator must answer or see before the day's transaction opens.
+struct DayQuestions {
+    bool refRateMissing = false;                              // ask to go on
+    QList<QPair<QString, QString>> clientsWithoutBrokerage;  // code, reason: Continue or stop
+    bool expiryTradesToo = false;                             // a warning on a daily MTM run
+    bool showTaxesDetail = false;                             // the client taxes detail list first
+};
+
+inline const QString kRefRateQuestion = QStringLiteral("Ref Rate is not defined in Rate Master! Do U want to Proceed?");
+inline const QString kExpiryTradesWarning = QStringLiteral("Expiry Trades also Exists for this Date. Don't Forget Expiry Billing ");
+
+// Every check of the day, read-only, before any transaction: refuses with a
+// DayRefusal, or returns what the operator must be asked.
+DayQuestions CheckDay(db::Database &db, const BillRunRequest &request);
+
+// The outcome of one date.
+struct DayOutcome {
+    enum class Status { Posted, Deleted, Refused, Failed, Stopped };
+    QDate date;
+    Status status = Status::Failed;
+    QString message;
+    int bills = 0;
+    Decimal trialDifference;
+    QStringList notices;          // what the operator should know (unmapped stamp codes ...)
+    bool continues() const { return status == Status::Posted || status == Status::Deleted || status == Status::Failed; }
+};
+
+// Progress of a run: the step being worked and, where known, the clients.
+using Progress = std::function<void(const QString &status)>;
+
+// The brokerage of the closing rows on expiry by the client's slabs (the
+// brokerage engine); the run calls it when "Brokerage on Expiry" is ticked.
+using ExpiryBrokerage = std::function<void(db::Database &db, const QDate &date, const QString &exchange,
+                                           const QString &client)>;
+void SetExpiryBrokerageEngine(ExpiryBrokerage engine);
+
+// The day's work in one transaction: the earlier bill cancelled, the position
+// rows generated, the bills computed with every charge, posted to the ledger
+// balanced to the paisa, the day closed. Commits only when the bills balance;
+// any failure (and any unbalanced result) rolls the whole day back and is
+// reported in the outcome. Never shows a message.
+DayOutcome PostDay(db::Database &db, const BillRunRequest &request, const Progress &progress = {});
+
+// The dates a range run bills: the days with closing prices of the exchange.
+QList<QDate> RangeDates(db::Database &db, const QString &exchange, const QDate &from, const QDate &to);
+// The posting date and previous day of a trade date: the exchange's MTM days
+// (one more for an expiry run), moved on over working days.
+struct DayDates {
+    QDate postingDate, previousDay;
+};
+DayDates DatesOf(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &billType,
+                 const charges::CompanySettings &company, bool rangeRule);
+
+// The text that sums up a range run: per date what posted and what failed;
+// the success message only when every date posted.
+QString RangeSummary(const QList<DayOutcome> &outcomes, bool deleteOnly);
+
+} // namespace kovra::billing

@@ -1,0 +1,417 @@
+#include "billing/PositionRows.h"
+
+#include "billing/BillRun.h"
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+
+#include <QLocale>
+#include <QSet>
+
+#include <algorithm>
+
+namespace kovra::billing {
+
+using charges::ClientGroups;
+using charges::TradeGroup;
+
+namespace positionrows_detail {
+
+// Serials for `count` new rows, drawn in one statement.
+QList<qint64> drawSerials(db::Database &db, int count)
+{
+    QList<qint64> out;
+    if (count <= 0)
+        return out;
+    out.reserve(count);
+    db::Query q = db.query(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                          "SELECT {NEXTVAL} FROM n")
+                               .arg(db.dialect().numericParam()),
+                           {count});
+    while (q.next())
+        out.append(q.integer(0));
+    return out;
+}
+
+Decimal unitsOf(const Decimal &qty, const QHash<QString, Decimal> &lots, const QString &contract)
+{
+    const auto it = lots.constFind(contract);
+    const Decimal lot = it == lots.constEnd() || it->isZero() ? Decimal(1000) : *it;
+    return qty / lot;
+}
+
+} // namespace positionrows_detail
+
+using namespace positionrows_detail;
+
+QString ContractName(const QString &instrument, const QString &symbol, const QDate &expiry)
+{
+    return (instrument + symbol + QLocale::c().toString(expiry, QStringLiteral("ddMMMyyyy"))).toUpper();
+}
+
+void InsertPositionRows(db::Database &db, const QDate &tradeDate, const QList<PositionRow> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    const QList<qint64> serials = drawSerials(db, int(rows.size()));
+    db::BulkLoad load(db, QStringLiteral("CUTRNMAST"),
+                      {QStringLiteral("TRADE_DATE"), QStringLiteral("TRADESTATUS"), QStringLiteral("INSTRUMENT_TYPE"),
+                       QStringLiteral("SYMBOL"), QStringLiteral("EXPIRYDATE"), QStringLiteral("STRIKEPRICE"),
+                       QStringLiteral("OPTIONTYPE"), QStringLiteral("SECURITYNAME"), QStringLiteral("BOOKTYPE"),
+                       QStringLiteral("BOOKTYPENAME"), QStringLiteral("MKT_TYPE"), QStringLiteral("BUYSELLIND"),
+                       QStringLiteral("TRN_QTY"), QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"),
+                       QStringLiteral("CLIENTCODE"), QStringLiteral("TRN_SLNO"), QStringLiteral("POSTINGFLAG"),
+                       QStringLiteral("TRN_BROK"), QStringLiteral("BROKROUND"), QStringLiteral("EXCHANGE"),
+                       QStringLiteral("MULTIPLIER"), QStringLiteral("BROKTYPE"), QStringLiteral("VALUE_DATE"),
+                       QStringLiteral("REF_PRICE"), QStringLiteral("CLIENT_STATECD"), QStringLiteral("DEALING_STATECD"),
+                       QStringLiteral("UNIT")});
+    for (int i = 0; i < rows.size(); ++i) {
+        const PositionRow &r = rows.at(i);
+        load.beginRow(i + 1);
+        load.date(tradeDate);
+        load.text(r.status);
+        load.text(r.instrument);
+        load.text(r.symbol);
+        load.date(r.expiry);
+        load.number(Decimal());
+        load.text(QStringLiteral("FX"));
+        load.text(r.securityName);
+        load.text(QStringLiteral("01"));
+        load.text(QStringLiteral("RL"));
+        load.text(QStringLiteral("01"));
+        load.text(r.buySell);
+        load.number(r.qty);
+        load.number(r.price);
+        load.number(r.price);
+        load.text(r.client);
+        load.integer(serials.value(i));
+        load.text(QStringLiteral("Y"));
+        load.number(r.brokerage);
+        load.number(Decimal());
+        load.text(r.exchange);
+        load.number(r.multiplier);
+        load.text(QStringLiteral("V"));
+        load.date(r.valueDate);
+        if (r.refPrice)
+            load.number(*r.refPrice);
+        else
+            load.null();
+        load.text(r.clientState);
+        load.text(r.dealingState);
+        load.number(r.units);
+    }
+    load.finish();
+}
+
+QHash<QString, Decimal> ReferenceRates(db::Database &db, const QDate &date, const QStringList &symbols)
+{
+    QHash<QString, Decimal> out;
+    db::Query q = db.query(QStringLiteral("SELECT SYMB, MAX(REF_RATE) FROM {RBIREFRATE} WHERE TRDATE = ? GROUP BY SYMB"), {date});
+    while (q.next())
+        if (symbols.contains(q.text(0)) && !q.isNull(1))
+            out.insert(q.text(0), q.decimal(1));
+    return out;
+}
+
+QHash<QString, Decimal> LotSizes(db::Database &db, const QString &exchange)
+{
+    QHash<QString, Decimal> out;
+    db::Query q = db.query(QStringLiteral("SELECT CONTNAME, MKTLOT FROM {CUCONTRACTS} WHERE EXCHANGE = ?"), {exchange});
+    while (q.next())
+        out.insert(q.text(0), q.decimal(1));
+    return out;
+}
+
+QList<PositionRow> BroughtForwardRows(db::Database &db, const QDate &tradeDate, const QDate &previousDay,
+                                      const QString &exchange, const QString &client,
+                                      const charges::CompanySettings &company)
+{
+    QString sql = QStringLiteral("SELECT CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, TRN_QTY, TRADEPRICE, MULTIPLIER, "
+                                 "REF_PRICE, EXCHANGE FROM {CUTRNMAST} WHERE EXCHANGE = ? AND TRADESTATUS = 'CF' "
+                                 "AND TRADE_DATE = ? AND EXPIRYDATE >= ?");
+    QVariantList binds{exchange, previousDay, tradeDate};
+    if (!client.isEmpty()) {
+        sql += QStringLiteral(" AND CLIENTCODE = ?");
+        binds.append(client);
+    }
+    const auto rates = ReferenceRates(db, tradeDate, company.CrossCurrencySymbols);
+    const auto lots = LotSizes(db, exchange);
+    // On BSE before the configured date a reopened position keeps its rate.
+    const bool keepRate = exchange == QLatin1String("BSE") && company.BseRefPriceFrom.isValid()
+                          && tradeDate < company.BseRefPriceFrom;
+    QList<PositionRow> out;
+    db::Query q = db.query(sql + QStringLiteral(" ORDER BY CLIENTCODE, SYMBOL, EXPIRYDATE"), binds);
+    while (q.next()) {
+        PositionRow r;
+        r.client = q.text(0);
+        r.instrument = q.text(1);
+        r.symbol = q.text(2);
+        r.expiry = q.date(3);
+        r.qty = -q.decimal(4);
+        r.buySell = q.decimal(4) > Decimal() ? QStringLiteral("2") : QStringLiteral("1");
+        r.price = q.decimal(5);
+        r.multiplier = q.decimal(6);
+        if (!q.isNull(7))
+            r.refPrice = q.decimal(7);
+        r.exchange = q.text(8);
+        r.status = QStringLiteral("BF");
+        r.securityName = ContractName(r.instrument, r.symbol, r.expiry);
+        r.valueDate = previousDay;
+        if (!keepRate && rates.contains(r.symbol))
+            r.refPrice = rates.value(r.symbol);
+        r.units = unitsOf(r.qty, lots, r.securityName);
+        out.append(r);
+    }
+    return out;
+}
+
+QList<PositionRow> CarriedForwardRows(db::Database &db, const QDate &tradeDate, const QString &exchange,
+                                      const QMap<QString, ClientGroups> &groups, const charges::CompanySettings &company)
+{
+    QHash<QString, Decimal> prices;
+    {
+        db::Query q = db.query(QStringLiteral("SELECT CONTNAME, CLOSPRICE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"),
+                               {tradeDate, exchange});
+        while (q.next())
+            prices.insert(q.text(0).trimmed().toUpper(), q.decimal(1));
+    }
+    const auto rates = ReferenceRates(db, tradeDate, company.CrossCurrencySymbols);
+    const auto lots = LotSizes(db, exchange);
+    QList<PositionRow> out;
+    QStringList missing;
+    for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
+        struct Position {
+            const TradeGroup *sample = nullptr;
+            Decimal qty;
+        };
+        QMap<QString, Position> positions;
+        for (const TradeGroup &g : it.value()) {
+            // Only contracts that are still running after the day are carried.
+            if (!g.instrument.startsWith(QLatin1String("FUT")) || g.expiry <= tradeDate)
+                continue;
+            Position &p = positions[g.symbol + QLatin1Char('|') + g.expiry.toString(Qt::ISODate) + QLatin1Char('|')
+                                    + g.multiplierText + QLatin1Char('|') + g.instrument];
+            if (!p.sample || p.sample->securityName.isEmpty())
+                p.sample = &g;
+            p.qty += g.qty;
+        }
+        for (const Position &p : std::as_const(positions)) {
+            if (p.qty.isZero())
+                continue;
+            const QString name = p.sample->securityName.trimmed().toUpper();
+            const auto price = prices.constFind(name);
+            if (price == prices.constEnd()) {
+                if (!missing.contains(name))
+                    missing.append(name);
+                continue;
+            }
+            PositionRow r;
+            r.client = it.key();
+            r.instrument = p.sample->instrument;
+            r.symbol = p.sample->symbol;
+            r.expiry = p.sample->expiry;
+            r.multiplier = p.sample->multiplier;
+            r.qty = -p.qty;
+            r.buySell = p.qty > Decimal() ? QStringLiteral("2") : QStringLiteral("1");
+            r.price = *price;
+            r.status = QStringLiteral("CF");
+            r.securityName = name;
+            r.valueDate = tradeDate;
+            r.exchange = exchange;
+            if (rates.contains(r.symbol))
+                r.refPrice = rates.value(r.symbol);
+            r.units = unitsOf(r.qty, lots, name);
+            out.append(r);
+        }
+    }
+    if (!missing.isEmpty())
+        throw DayRefusal(QStringLiteral("Closing Rates Not Found For: ") + missing.join(QStringLiteral(", ")),
+                         QStringLiteral("DTP1"), missing);
+    return out;
+}
+
+QList<PositionRow> ClosingRows(db::Database &db, const QDate &tradeDate, const QString &exchange, const QString &client,
+                               const charges::CompanySettings &company)
+{
+    QHash<QString, Decimal> prices;
+    {
+        db::Query q = db.query(QStringLiteral("SELECT SYMBOL, CLOSPRICE FROM {CUSYMBOLCLOSPRICE} WHERE WDATE = ? AND EXCHANGE = ?"),
+                               {tradeDate, exchange});
+        while (q.next())
+            prices.insert(q.text(0), q.decimal(1));
+    }
+    QString sql = QStringLiteral("SELECT CLIENTCODE, SYMBOL, EXPIRYDATE, COALESCE(MULTIPLIER, 1), INSTRUMENT_TYPE, SUM(TRN_QTY), "
+                                 "MAX(DEALING_STATECD), MAX(CLIENT_STATECD) FROM {CUTRNMAST} WHERE TRADE_DATE = ? "
+                                 "AND EXPIRYDATE = ? AND EXCHANGE = ? AND INSTRUMENT_TYPE LIKE 'FUT%'");
+    QVariantList binds{tradeDate, tradeDate, exchange};
+    if (!client.isEmpty()) {
+        sql += QStringLiteral(" AND CLIENTCODE = ?");
+        binds.append(client);
+    }
+    sql += QStringLiteral(" GROUP BY CLIENTCODE, SYMBOL, EXPIRYDATE, COALESCE(MULTIPLIER, 1), INSTRUMENT_TYPE "
+                          "ORDER BY CLIENTCODE, SYMBOL");
+    const auto rates = ReferenceRates(db, tradeDate, company.CrossCurrencySymbols);
+    const auto lots = LotSizes(db, exchange);
+    QList<PositionRow> out;
+    db::Query q = db.query(sql, binds);
+    while (q.next()) {
+        const Decimal net = q.decimal(5);
+        if (net.isZero() || !prices.contains(q.text(1)))
+            continue;
+        PositionRow r;
+        r.client = q.text(0);
+        r.symbol = q.text(1);
+        r.expiry = q.date(2);
+        r.multiplier = q.decimal(3);
+        r.instrument = q.text(4);
+        r.qty = -net;
+        r.buySell = net > Decimal() ? QStringLiteral("2") : QStringLiteral("1");
+        r.price = prices.value(r.symbol);
+        r.dealingState = q.text(6);
+        r.clientState = q.text(7);
+        r.status = QStringLiteral("CL");
+        r.securityName = ContractName(r.instrument, r.symbol, r.expiry);
+        r.exchange = exchange;
+        if (rates.contains(r.symbol))
+            r.refPrice = rates.value(r.symbol);
+        r.units = unitsOf(r.qty, lots, r.securityName);
+        out.append(r);
+    }
+    return out;
+}
+
+void CompleteDayUnits(db::Database &db, const QDate &tradeDate, const QString &exchange)
+{
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = TRN_QTY / COALESCE((SELECT NULLIF(MAX(c.MKTLOT), 0) FROM {CUCONTRACTS} c "
+                           "WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE), 1000) "
+                           "WHERE TRADE_DATE = ? AND EXCHANGE = ? AND UNIT IS NULL AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c "
+                           "WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE)"),
+            {tradeDate, exchange});
+}
+
+void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchange, const charges::CompanySettings &company,
+                 const std::function<QMap<QString, ClientGroups>()> &load, QMap<QString, ClientGroups> &groups)
+{
+    QSet<QString> withoutRate;
+    bool withoutUnit = false;
+    for (const ClientGroups &list : std::as_const(groups))
+        for (const TradeGroup &g : list) {
+            if (g.rowsWithoutRate > 0)
+                withoutRate.insert(g.symbol);
+            withoutUnit = withoutUnit || g.rowsWithoutUnit > 0;
+        }
+    if (!withoutRate.isEmpty()) {
+        const auto rates = ReferenceRates(db, tradeDate, company.CrossCurrencySymbols);
+        if (std::any_of(withoutRate.begin(), withoutRate.end(), [&](const QString &s) { return rates.contains(s); })) {
+            CompleteDayRates(db, tradeDate, exchange, company);
+            groups = load();
+        }
+    }
+    if (!withoutUnit)
+        return;
+    CompleteDayUnits(db, tradeDate, exchange);
+    const auto lots = LotSizes(db, exchange);
+    for (ClientGroups &list : groups)
+        for (TradeGroup &g : list) {
+            if (g.rowsWithoutUnit == 0)
+                continue;
+            const auto lot = lots.constFind(g.securityName);
+            if (lot == lots.constEnd())
+                continue;
+            g.units += g.qtyWithoutUnit / (lot->isZero() ? Decimal(1000) : *lot);
+            g.rowsWithoutUnit = 0;
+        }
+}
+
+void CompleteDayRates(db::Database &db, const QDate &tradeDate, const QString &exchange,
+                      const charges::CompanySettings &company)
+{
+    if (company.CrossCurrencySymbols.isEmpty())
+        return;
+    QStringList marks;
+    QVariantList binds{tradeDate, tradeDate, exchange};
+    for (const QString &s : company.CrossCurrencySymbols) {
+        marks.append(QStringLiteral("?"));
+        binds.append(s);
+    }
+    binds.append(tradeDate);
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET REF_PRICE = (SELECT MAX(r.REF_RATE) FROM {RBIREFRATE} r "
+                           "WHERE r.SYMB = {CUTRNMAST}.SYMBOL AND r.TRDATE = ?) WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+                           "AND SYMBOL IN (%1) AND REF_PRICE IS NULL AND EXISTS (SELECT 1 FROM {RBIREFRATE} r "
+                           "WHERE r.SYMB = {CUTRNMAST}.SYMBOL AND r.TRDATE = ?)")
+                .arg(marks.join(QLatin1Char(','))),
+            binds);
+}
+
+void LotBrokerage(db::Database &db, const QString &client, const QDate &tradeDate, const QString &exchange)
+{
+    auto rateOf = [&](const QString &code) -> std::optional<Decimal> {
+        db::Query q = db.query(QStringLiteral("SELECT FIXAMT FROM {FIXBROKMAST} WHERE BROKTYPE = 'LOT' AND CLIENTCD = ? "
+                                              "AND DATEFR <= ? AND DATETO >= ? ORDER BY DATEFR"),
+                               {code, tradeDate, tradeDate});
+        if (!q.next())
+            return std::nullopt;
+        return q.decimal(0);
+    };
+    Decimal rate;
+    if (const auto own = rateOf(client))
+        rate = *own;
+    else if (const auto common = rateOf(charges::kCommonCode))
+        rate = *common;
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_BROK = ABS(TRN_QTY) / COALESCE((SELECT MAX(c.MKTLOT) FROM {CUCONTRACTS} c "
+                           "WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE), 1) * %1, "
+                           "BROKRECAL = 'Y' WHERE TRADE_DATE = ? AND CLIENTCODE = ? AND TRADESTATUS = 'CL' AND EXCHANGE = ? "
+                           "AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME "
+                           "AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE)")
+                .arg(db.dialect().numericParam()),
+            {rate.toVariant(), tradeDate, client, exchange});
+}
+
+QStringList LotSchemeClients(db::Database &db, const QDate &tradeDate, const QString &exchange)
+{
+    QStringList out;
+    db::Query q = db.query(QStringLiteral("SELECT DISTINCT t.CLIENTCODE FROM {CUTRNMAST} t "
+                                          "JOIN {SCHEMEMST} s ON s.CLIENTCD = t.CLIENTCODE AND s.SCHEME = 'LOT' "
+                                          "AND s.DATEFR <= ? AND s.DATETO >= ? "
+                                          "JOIN {CUPARTYMST} m ON m.PAR_CODE = t.CLIENTCODE AND m.INTERNET_INTRODATE_FO <= ? "
+                                          "WHERE t.TRADESTATUS = 'CL' AND t.TRADE_DATE = ? AND t.EXCHANGE = ? "
+                                          "AND t.TRADEPRICE <> 0 ORDER BY t.CLIENTCODE"),
+                           {tradeDate, tradeDate, tradeDate, tradeDate, exchange});
+    while (q.next())
+        out.append(q.text(0));
+    return out;
+}
+
+TradeGroup GroupOf(const PositionRow &row)
+{
+    TradeGroup g;
+    g.client = row.client;
+    g.instrument = row.instrument;
+    g.symbol = row.symbol;
+    g.expiry = row.expiry;
+    g.optionType = QStringLiteral("FX");
+    g.securityName = row.securityName;
+    g.multiplier = row.multiplier;
+    g.multiplierText = row.multiplier.toString();
+    g.strikeText = QStringLiteral("0");
+    g.status = row.status;
+    g.clientState = row.clientState;
+    g.dealingState = row.dealingState;
+    g.bookType = QStringLiteral("01");
+    g.bookTypeName = QStringLiteral("RL");
+    g.priceZero = row.price.isZero();
+    g.side = row.qty < Decimal() ? -1 : 1;
+    g.absQty = row.qty.abs();
+    const Decimal rupeePrice = (row.price * row.refPrice.value_or(Decimal(1))).roundHalfAway(4);
+    g.turnover = g.absQty * rupeePrice * row.multiplier;
+    g.netTurnover = g.turnover;
+    g.qty = row.qty;
+    g.units = row.units;
+    g.brokerage = row.brokerage;
+    g.priceQty = row.price * row.qty;
+    g.netPriceQty = g.priceQty;
+    g.rows = 1;
+    return g;
+}
+
+} // namespace kovra::billing

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "charges/BillCalc.h"
+
+namespace kovra::db {
+class Database;
+}
+
+namespace kovra::billing {
+
+// A position row the billing run writes into the trade table.
+struct PositionRow {
+    QString client, instrument, symbol, securityName, status, buySell, dealingState, clientState;
+    QDate expiry, valueDate;
+    Decimal qty, price, multiplier, units, brokerage;
+    std::optional<Decimal> refPrice;
+    QString exchange;
+};
+
+// The contract name of the masters: instrument type, symbol and the expiry as
+// ddMONyyyy in capitals, run together (FUTCURUSDINR27DEC2019).
+QString ContractName(const QString &instrument, const QString &symbol, const QDate &expiry);
+
+// Writes the rows into CUTRNMAST in one bulk load, each with its own serial
+// from the common sequence.
+void InsertPositionRows(db::Database &db, const QDate &tradeDate, const QList<PositionRow> &rows);
+
+// The day's rates of the cross-currency symbols (RBIREFRATE), by symbol.
+QHash<QString, Decimal> ReferenceRates(db::Database &db, const QDate &date, const QStringList &symbols);
+
+// Lot sizes of the exchange's contracts by contract name (CUCONTRACTS).
+QHash<QString, Decimal> LotSizes(db::Database &db, const QString &exchange);
+
+// Brought-forward rows of the daily MTM bill: one for each carried-forward
+// row of the previous day, the position reopened at the previous closing
+// price. Contracts that expired before the trade date are not reopened.
+QList<PositionRow> BroughtForwardRows(db::Database &db, const QDate &tradeDate, const QDate &previousDay,
+                                      const QString &exchange, const QString &client,
+                                      const charges::CompanySettings &company);
+
+// Carried-forward rows: each open position of a contract that expires after
+// the trade date closed at the day's closing price (from the day's groups).
+// Throws a refusal naming the contracts without a closing price.
+QList<PositionRow> CarriedForwardRows(db::Database &db, const QDate &tradeDate, const QString &exchange,
+                                      const QMap<QString, charges::ClientGroups> &groups,
+                                      const charges::CompanySettings &company);
+
+// Closing rows of the futures expiring on the trade date at the symbol's
+// closing price.
+QList<PositionRow> ClosingRows(db::Database &db, const QDate &tradeDate, const QString &exchange, const QString &client,
+                               const charges::CompanySettings &company);
+
+// Fills the lot count of the day's rows where it is missing.
+void CompleteDayUnits(db::Database &db, const QDate &tradeDate, const QString &exchange);
+// Fills the reference rate of the day's cross-currency rows where it is missing.
+void CompleteDayRates(db::Database &db, const QDate &tradeDate, const QString &exchange,
+                      const charges::CompanySettings &company);
+// Brings the day's groups and rows up to date: rates first (which change the
+// money, so the groups are read again), then the missing lot counts (in the
+// rows, and in the groups by the same rule).
+void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchange, const charges::CompanySettings &company,
+                 const std::function<QMap<QString, charges::ClientGroups>()> &load,
+                 QMap<QString, charges::ClientGroups> &groups);
+
+// The lot brokerage of one client's closing rows of the day: the client's own
+// "LOT" rate of the scheme brokerage master, else the common one, per lot.
+void LotBrokerage(db::Database &db, const QString &client, const QDate &tradeDate, const QString &exchange);
+// The clients whose lot scheme is valid on the date and who have priced closing rows.
+QStringList LotSchemeClients(db::Database &db, const QDate &tradeDate, const QString &exchange);
+
+// The groups of generated rows, to add to the day's groups in memory.
+charges::TradeGroup GroupOf(const PositionRow &row);
+
+} // namespace kovra::billing

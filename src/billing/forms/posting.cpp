@@ -1,0 +1,277 @@
+#include "billing/forms/posting.h"
+
+#include "billing/BillChecks.h"
+#include "billing/forms/BillLists.h"
+#include "common/Session.h"
+#include "core/Messages.h"
+#include "db/Clock.h"
+#include "schema/Schema.h"
+#include "ui/FormKit.h"
+#include "ui/FormRegistry.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+
+namespace kovra::billing {
+
+posting::posting(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+{
+    setObjectName(QStringLiteral("posting"));
+    setWindowTitle(QStringLiteral("Bill Posting ( MTM+Expiry )"));
+    const charges::CompanySettings company = charges::CompanySettings::load(session.CompPrefix);
+    m_kit = new ui::FormKit(this, QStringLiteral("Bill Posting ( MTM+Expiry )"));
+    m_kit->section(QStringLiteral("Bill Posting"), 2);
+    m_kit->field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
+    auto *kinds = new QWidget(this);
+    kinds->setObjectName(QStringLiteral("Frame2"));
+    auto *kindRow = new QHBoxLayout(kinds);
+    kindRow->setContentsMargins(0, 0, 0, 0);
+    m_daily = new QRadioButton(QStringLiteral("Daily MTM"), kinds);
+    m_daily->setObjectName(QStringLiteral("Option1"));
+    m_expiry = new QRadioButton(QStringLiteral("Expiry"), kinds);
+    m_expiry->setObjectName(QStringLiteral("Option2"));
+    kindRow->addWidget(m_daily);
+    kindRow->addWidget(m_expiry);
+    kindRow->addStretch();
+    m_daily->setChecked(true);
+    m_kit->widget(kinds);
+    m_kit->field(ui::Field::date(QStringLiteral("DTP1"), QStringLiteral("Trade Date")));
+    m_kit->field(ui::Field::date(QStringLiteral("DTP2"), QStringLiteral("Date To")));
+    m_kit->field(ui::Field::date(QStringLiteral("DTP3"), QStringLiteral("Posting Date")));
+    m_kit->field(ui::Field::date(QStringLiteral("DTP9"), QStringLiteral("Previous Day")));
+    m_kit->field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Selective Client"))
+                     .column(schema::column(QStringLiteral("CUPARTYMST"), QStringLiteral("PAR_CODE")))
+                     .upper());
+    m_kit->section(QString(), 3);
+    m_kit->field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Delete Only")));
+    m_kit->field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Brokerage on Expiry")));
+    m_kit->field(ui::Field::check(QStringLiteral("Check3"), QStringLiteral("Ignore Brokerage Check")));
+    m_kit->field(ui::Field::check(QStringLiteral("Check4"), QStringLiteral("New System1")));
+    m_kit->field(ui::Field::check(QStringLiteral("Check5"), QStringLiteral("Stamp Master Wise")));
+    m_kit->section(QString(), 1);
+    m_status = qobject_cast<QLabel *>(m_kit->field(ui::Field::label(QStringLiteral("Label3"), QStringLiteral("Status"))));
+    m_kit->button({QStringLiteral("Command4"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command4_Click(); }});
+    m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
+    m_kit->setConfirmOnDiscard(false);
+    m_kit->build();
+    if (auto *menu = m_kit->optionsMenu()) {
+        auto *missing = menu->addAction(QStringLiteral("Missing Posting"));
+        missing->setObjectName(QStringLiteral("m_misspos"));
+        connect(missing, &QAction::triggered, this, [this] {
+            m_kit->guarded([this] {
+                const QDate today = db::Clock::today(m_session.db());
+                Postingcheck check(m_session.db(), m_session.FinYrFrom, m_session.FinYrTo, today, this);
+                ui::runModal(check);
+            });
+        });
+    }
+    // The date captions carry the names the run's messages refer to.
+    if (auto *l = findChild<QLabel *>(QStringLiteral("lblDTP1")))
+        l->setObjectName(QStringLiteral("Label1"));
+    if (auto *l = findChild<QLabel *>(QStringLiteral("lblDTP2")))
+        l->setObjectName(QStringLiteral("Label2"));
+
+    m_kit->setText(QStringLiteral("Combo1"), session.exchange);
+    const QDate today = db::Clock::today(session.db());
+    m_kit->setDate(QStringLiteral("DTP1"), today);
+    m_kit->setDate(QStringLiteral("DTP2"), today);
+    m_kit->setChecked(QStringLiteral("Check2"), !company.ExpiryBrokerageOff);
+    m_kit->setChecked(QStringLiteral("Check4"), session.NewBillSys == QLatin1String("Y"));
+    m_kit->guarded([this] { placeDates(); });
+
+    connect(m_daily, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            m_kit->guarded([this] { setBillType(charges::kDlyMtm); });
+    });
+    connect(m_expiry, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            m_kit->guarded([this] { setBillType(charges::kDlyExp); });
+    });
+    m_kit->onLeave(QStringLiteral("DTP1"), [this] {
+        m_kit->setDate(QStringLiteral("DTP2"), m_kit->date(QStringLiteral("DTP1")));
+        placeDates();
+    });
+    m_kit->onLeave(QStringLiteral("Combo1"), [this] { placeDates(); });
+    resize(560, 420);
+}
+
+void posting::setBillType(const QString &type)
+{
+    m_billType = type;
+    const bool daily = type == charges::kDlyMtm;
+    if (auto *l = findChild<QLabel *>(QStringLiteral("Label1")))
+        l->setText(daily ? QStringLiteral("Trade Date From") : QStringLiteral("Expiry Date"));
+    m_kit->setDate(QStringLiteral("DTP2"), m_kit->date(QStringLiteral("DTP1")));
+    m_kit->control(QStringLiteral("DTP2"))->setVisible(daily);
+    if (auto *l = findChild<QLabel *>(QStringLiteral("Label2")))
+        l->setVisible(daily);
+    placeDates();
+}
+
+void posting::placeDates()
+{
+    const QDate trade = m_kit->date(QStringLiteral("DTP1"));
+    const QString exchange = m_kit->text(QStringLiteral("Combo1"));
+    if (!trade.isValid() || exchange.isEmpty())
+        return;
+    const DayDates d = DatesOf(m_session.db(), exchange, trade, m_billType, charges::CompanySettings::load(m_session.CompPrefix), false);
+    m_kit->setDate(QStringLiteral("DTP3"), d.postingDate);
+    m_kit->setDate(QStringLiteral("DTP9"), d.previousDay);
+}
+
+BillRunRequest posting::request() const
+{
+    BillRunRequest r;
+    r.exchange = m_kit->text(QStringLiteral("Combo1"));
+    r.tradeDate = m_kit->date(QStringLiteral("DTP1"));
+    r.postingDate = m_kit->date(QStringLiteral("DTP3"));
+    r.previousDay = m_kit->date(QStringLiteral("DTP9"));
+    r.client = m_kit->text(QStringLiteral("Text1"));
+    r.billType = m_billType;
+    r.deleteOnly = m_kit->checked(QStringLiteral("Check1"));
+    r.brokerageOnExpiry = m_kit->checked(QStringLiteral("Check2"));
+    r.ignoreBrokerageCheck = m_kit->checked(QStringLiteral("Check3"));
+    r.newSystem = m_kit->checked(QStringLiteral("Check4"));
+    r.stampMasterWise = m_kit->checked(QStringLiteral("Check5"));
+    r.user = m_session.LoginUser;
+    r.loginId = m_session.LoginId;
+    r.machine = m_session.MachineIp;
+    r.appVersion = m_session.AppVersion;
+    r.company = m_session.CompPrefix;
+    return r;
+}
+
+DayOutcome posting::runOne(const BillRunRequest &r, bool range, bool *goOn)
+{
+    Messages &messages = Messages::current();
+    DayOutcome out;
+    out.date = r.tradeDate;
+    out.status = DayOutcome::Status::Stopped;
+    *goOn = false;
+    DayQuestions q;
+    try {
+        q = CheckDay(m_session.db(), r);
+    } catch (const DayRefusal &refusal) {
+        out.status = DayOutcome::Status::Refused;
+        out.message = refusal.text();
+        out.notices = refusal.codes();
+        // A locked date lets the range go on.
+        *goOn = refusal.lockedDate();
+        if (!range) {
+            refusal.show(messages);
+            if (!refusal.codes().isEmpty()) {
+                QList<QStringList> rows;
+                for (const QString &code : refusal.codes())
+                    rows.append(code.split(QLatin1Char(' ')));
+                GSTStatecode list(refusal.text(), rows, this);
+                ui::runModal(list);
+            }
+            if (!refusal.field().isEmpty())
+                m_kit->focus(refusal.field());
+        }
+        return out;
+    }
+    if (q.refRateMissing && !messages.ask(kRefRateQuestion, QStringLiteral("Confirm"))) {
+        out.message = QStringLiteral("Stopped: no reference rate");
+        return out;
+    }
+    if (!q.clientsWithoutBrokerage.isEmpty()) {
+        QList<QStringList> rows;
+        for (const auto &c : q.clientsWithoutBrokerage)
+            rows.append({c.first, c.second});
+        brokcheck check(rows, this);
+        ui::runModal(check);
+        if (!check.ContFlag) {
+            out.message = QStringLiteral("Stopped at the brokerage check");
+            return out;
+        }
+    }
+    if (q.expiryTradesToo)
+        messages.show(kExpiryTradesWarning, QStringLiteral("Opeartion Status"), Messages::Icon::Warning);
+    if (q.showTaxesDetail) {
+        DETAIL detail(m_session.db(), r.tradeDate, r.exchange, r.client, this);
+        ui::runModal(detail);
+        if (!detail.cont) {
+            out.message = QStringLiteral("Stopped at the client taxes detail");
+            return out;
+        }
+    }
+    out = PostDay(m_session.db(), r, [this](const QString &status) {
+        m_status->setText(status);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    *goOn = out.continues();
+    return out;
+}
+
+void posting::showOutcome(const DayOutcome &o)
+{
+    Messages &messages = Messages::current();
+    switch (o.status) {
+    case DayOutcome::Status::Posted: {
+        QString text = QStringLiteral("BILL POSTED\nTRIAL DIFFERENCE : %1\n%2 bills").arg(o.trialDifference.toFixed(2)).arg(o.bills);
+        if (!o.notices.isEmpty())
+            text += QLatin1Char('\n') + o.notices.join(QLatin1Char('\n'));
+        messages.information(text);
+        break;
+    }
+    case DayOutcome::Status::Deleted:
+        messages.information(o.message, QStringLiteral("Information"));
+        break;
+    case DayOutcome::Status::Refused:
+        messages.validation(o.message + (o.notices.isEmpty() ? QString() : QLatin1Char('\n') + o.notices.join(QStringLiteral(", "))));
+        break;
+    case DayOutcome::Status::Failed:
+        messages.show(o.message, QString(), Messages::Icon::Critical);
+        break;
+    case DayOutcome::Status::Stopped:
+        break;
+    }
+}
+
+void posting::Command4_Click()
+{
+    const BillRunRequest base = request();
+    if (base.exchange.isEmpty())
+        throw Refusal(QStringLiteral("Select Exchange"), QStringLiteral("Combo1"));
+    const QDate from = base.tradeDate, to = m_kit->date(QStringLiteral("DTP2"));
+    if (!from.isValid())
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("DTP1"));
+    m_outcomes.clear();
+    Post_Range = to.isValid() && from != to;
+    if (!Post_Range) {
+        bool goOn = false;
+        const DayOutcome o = runOne(base, false, &goOn);
+        m_outcomes.append(o);
+        if (o.status != DayOutcome::Status::Refused)
+            showOutcome(o);
+        m_status->clear();
+        return;
+    }
+    const charges::CompanySettings company = charges::CompanySettings::load(m_session.CompPrefix);
+    for (const QDate &date : RangeDates(m_session.db(), base.exchange, from, to)) {
+        BillRunRequest r = base;
+        r.tradeDate = date;
+        const DayDates d = DatesOf(m_session.db(), r.exchange, date, r.billType, company, true);
+        r.postingDate = d.postingDate;
+        r.previousDay = d.previousDay;
+        m_kit->setDate(QStringLiteral("DTP1"), date);
+        m_kit->setDate(QStringLiteral("DTP3"), d.postingDate);
+        m_kit->setDate(QStringLiteral("DTP9"), d.previousDay);
+        bool goOn = false;
+        m_outcomes.append(runOne(r, true, &goOn));
+        if (!goOn)
+            break;
+    }
+    m_status->clear();
+    Messages::current().information(RangeSummary(m_outcomes, base.deleteOnly));
+}
+
+} // namespace kovra::billing
+
+KOVRA_REGISTER_FORM("poscar", [](kovra::Session &s, QWidget *parent) -> QWidget * { return new kovra::billing::posting(s, parent); });

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "billing/BillRun.h"
+
+#include <QWidget>
+
+class QLabel;
+class QRadioButton;
+
+namespace kovra {
+struct Session;
+}
+namespace kovra::ui {
+class FormKit;
+}
+
+namespace kovra::billing {
+
+// "Bill Posting ( MTM+Expiry )": the daily MTM and futures expiry bills of
+// one exchange for a trade date or a range of dates. Every question is asked
+// before a date's transaction opens; each date is posted (or not) on its own
+// and the range ends with what posted and what did not.
+class posting : public QWidget {
+    Q_OBJECT
+public:
+    explicit posting(Session &session, QWidget *parent = nullptr);
+
+    // The date-range driver ("Proceed(F9)").
+    void Command4_Click();
+    QString CurrentBillType() const { return m_billType; }
+    // What the last Proceed did, date by date.
+    const QList<DayOutcome> &outcomes() const { return m_outcomes; }
+    bool Post_Range = false;
+
+private:
+    void setBillType(const QString &type);
+    void placeDates();
+    BillRunRequest request() const;
+    DayOutcome runOne(const BillRunRequest &request, bool range, bool *goOn);
+    void showOutcome(const DayOutcome &outcome);
+
+    Session &m_session;
+    ui::FormKit *m_kit;
+    QRadioButton *m_daily, *m_expiry;
+    QLabel *m_status;
+    QString m_billType = charges::kDlyMtm;
+    QList<DayOutcome> m_outcomes;
+};
+
+} // namespace kovra::billing

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "charges/BillCalc.h"
+
+namespace kovra::db {
+class Database;
+}
+
+namespace kovra::charges {
+
+// The bills of the clients in `groups` that have a settings row for the
+// exchange (others get none), built by the same calculators client by client.
+QList<Bill> ComputeBills(const ChargeDay &day, const QMap<QString, ClientGroups> &groups,
+                         const QHash<QString, ClientMaster> &clients, const QHash<QString, EarlierBills> &earlier,
+                         const QDate &postingDate);
+
+// Set-based: the bills of one bill type, exchange and trade date for all
+// clients (or one) from one pass over the day's trades, with their scrip-wise
+// summary rebuilt; the rows are inserted into CUBILL. The caller has removed
+// the earlier bills of the day and type.
+void CalcBillsAllClients(db::Database &db, const QDate &tradeDate, const QString &client, const QString &exchange,
+                         const QString &billType, const QDate &postingDate, const CompanySettings &company);
+
+// Client by client: one client's bill, with its scrip-wise summary, inserted
+// into CUBILL. A client without a client or settings row for the exchange is
+// an error (DbError naming the client).
+void BuildClientBill(db::Database &db, const QDate &tradeDate, const QString &client, const QString &exchange,
+                     const QString &billType, const QDate &postingDate, const CompanySettings &company);
+
+// The named calculators, each for one client's bill read from the database
+// (the same functions the builders use).
+Decimal CalcTrxnTax(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
+                    const QString &billType, const CompanySettings &company = CompanySettings::defaults());
+Decimal CalcTax1(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
+                 const QString &billType, const CompanySettings &company = CompanySettings::defaults());
+Decimal CalcTax2(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
+                 const QString &billType, const CompanySettings &company = CompanySettings::defaults());
+Decimal CalcTax3(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
+                 const QString &billType, const CompanySettings &company = CompanySettings::defaults());
+// Also what TAX4 contains (SEP_TAX4) and whether it applies.
+Decimal CalcTax4(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
+                 const QString &billType, bool *tax4Applied, QString *sepTax4,
+                 const CompanySettings &company = CompanySettings::defaults());
+Decimal CalcBillAmount(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
+                       const QString &billType);
+// Also the bill's turnover.
+Decimal CalcBrokTurnover(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
+                         const QString &billType, Decimal *billTurnover);
+Decimal CalcStampDuty(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
+                      const QString &billType, const CompanySettings &company = CompanySettings::defaults());
+Decimal CalcStaxOnBrok(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
+                       const QString &billType);
+Decimal CalcStaxOnTrxnTax(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
+                          const QString &billType, const CompanySettings &company = CompanySettings::defaults());
+Decimal CalcStaxOnStamp(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
+                        const QString &billType, const CompanySettings &company = CompanySettings::defaults());
+Decimal CalcStaxOnTax1(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
+                       const QString &billType, const CompanySettings &company = CompanySettings::defaults());
+Decimal CalcStaxOnTax2(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
+                       const QString &billType, const CompanySettings &company = CompanySettings::defaults());
+Decimal CalcStaxOnTax3(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
+                       const QString &billType, const CompanySettings &company = CompanySettings::defaults());
+
+} // namespace kovra::charges

@@ -1,0 +1,644 @@
+#include "charges/BillCalc.h"
+
+#include "db/Database.h"
+
+#include <algorithm>
+
+namespace kovra::charges {
+
+namespace billcalc_detail {
+
+Decimal hundred() { return Decimal(100); }
+
+// The value of a group on a basis: "P" premium (or futures price), "S" strike, "SP" both.
+Decimal valueOn(const TradeGroup &g, const QString &basis)
+{
+    if (basis == QLatin1String("S"))
+        return g.strikeTurnover();
+    if (basis == QLatin1String("SP"))
+        return g.turnover + g.strikeTurnover();
+    return g.turnover;
+}
+
+QString upper(const QString &s) { return s.trimmed().toUpper(); }
+
+bool flagOn(const QString &value, bool empty)
+{
+    const QString v = upper(value);
+    if (v.isEmpty())
+        return empty;
+    return v != QLatin1String("N");
+}
+
+QString stateKey(const QString &s) { return s.trimmed(); }
+
+} // namespace billcalc_detail
+
+using namespace billcalc_detail;
+
+// --- loading ---
+
+QString TradeGroup::contractKey() const
+{
+    return instrument + QLatin1Char('|') + symbol + QLatin1Char('|') + expiry.toString(Qt::ISODate) + QLatin1Char('|')
+           + (multiplierText.isEmpty() ? multiplier.toString() : multiplierText);
+}
+
+QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date, const QString &exchange,
+                                            const QString &billType, const QString &client, bool markTrnxSymbols,
+                                            const QStringList &crossSymbols)
+{
+    const QString trnx = markTrnxSymbols
+                             ? QStringLiteral("CASE WHEN SYMBOL IN (SELECT SYMBOL FROM {TRNX_SYMB} WHERE SYMBOL IS NOT NULL) THEN 1 ELSE 0 END")
+                             : QStringLiteral("CASE WHEN 1 = 0 THEN 1 ELSE 0 END");
+    const QString keys =
+        QStringLiteral("CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, COALESCE(STRIKEPRICE, 0), OPTIONTYPE, SECURITYNAME, "
+                       "COALESCE(MULTIPLIER, 1), COALESCE(TRADESTATUS, ' '), COALESCE(EXCH_NEW, ' '), "
+                       "CASE WHEN APFLAG = 'P' THEN 1 ELSE 0 END, CASE WHEN TRADEPRICE = 0 THEN 1 ELSE 0 END, %1, "
+                       "BRCODE, CLIENT_STATECD, DEALING_STATECD, USERID, ORGCLIENTID, BOOKTYPE, BOOKTYPENAME, CTCLID, REMARK, "
+                       "CASE WHEN TRN_QTY < 0 THEN -1 ELSE 1 END")
+            .arg(trnx);
+    QString condition = billType.isEmpty() ? QStringLiteral("(INSTRUMENT_TYPE LIKE 'FUT%' OR INSTRUMENT_TYPE LIKE 'OPT%')")
+                                           : billTypeCondition(billType);
+    QVariantList binds;
+    QString cross = QStringLiteral("0");
+    if (!crossSymbols.isEmpty()) {
+        QStringList marks;
+        for (const QString &s : crossSymbols) {
+            marks.append(QStringLiteral("?"));
+            binds.append(s);
+        }
+        cross = QStringLiteral("CASE WHEN REF_PRICE IS NULL AND SYMBOL IN (%1) THEN 1 ELSE 0 END").arg(marks.join(QLatin1Char(',')));
+    }
+    binds << date << exchange;
+    if (!client.isEmpty()) {
+        condition += QStringLiteral(" AND CLIENTCODE = ?");
+        binds.append(client);
+    }
+    // The rupee price at four places; a price that has no more places is
+    // taken as it stands, which spares the rounding of most rows.
+    auto rupee = [](const char *price) {
+        return QStringLiteral("CASE WHEN REF_PRICE IS NULL AND CAST(%1 * 10000 AS INTEGER) = %1 * 10000 THEN %1 "
+                              "ELSE ROUND(%1 * COALESCE(REF_PRICE, 1), 4) END")
+            .arg(QLatin1String(price));
+    };
+    const QString sql =
+        QStringLiteral("SELECT %1, SUM(ABS(TRN_QTY)), "
+                       "SUM(ABS(TRN_QTY) * %3 * COALESCE(MULTIPLIER, 1)), "
+                       "SUM(ABS(TRN_QTY) * %4 * COALESCE(MULTIPLIER, 1)), "
+                       "SUM(TRN_QTY), SUM(UNIT), SUM(COALESCE(TRN_BROK, 0)), SUM(TRADEPRICE * TRN_QTY), "
+                       "SUM(NETPRICE * TRN_QTY), COUNT(*), SUM(CASE WHEN UNIT IS NULL THEN 1 ELSE 0 END), "
+                       "SUM(CASE WHEN UNIT IS NULL THEN TRN_QTY ELSE 0 END), SUM(%5) "
+                       "FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND CLIENTCODE IS NOT NULL AND %2 "
+                       "GROUP BY %1")
+            .arg(keys, condition, rupee("TRADEPRICE"), rupee("NETPRICE"), cross);
+    QMap<QString, ClientGroups> out;
+    db::Query q = db.query(sql, binds);
+    while (q.next()) {
+        TradeGroup g;
+        g.client = q.text(0);
+        g.instrument = q.text(1);
+        g.symbol = q.text(2);
+        g.expiry = q.date(3);
+        g.strike = q.decimal(4);
+        g.optionType = q.text(5);
+        g.securityName = q.text(6);
+        g.multiplier = q.decimal(7);
+        g.status = q.text(8).trimmed();
+        g.exchNew = q.text(9).trimmed();
+        g.passive = q.integer(10) == 1;
+        g.priceZero = q.integer(11) == 1;
+        g.trnxSymbol = q.integer(12) == 1;
+        g.brcode = q.text(13);
+        g.clientState = q.text(14);
+        g.dealingState = q.text(15);
+        g.userId = q.text(16);
+        g.orgClientId = q.text(17);
+        g.bookType = q.text(18);
+        g.bookTypeName = q.text(19);
+        g.ctclId = q.text(20);
+        g.remark = q.text(21);
+        g.side = int(q.integer(22));
+        g.absQty = q.decimal(23);
+        g.turnover = q.decimal(24);
+        g.netTurnover = q.decimal(25);
+        g.qty = q.decimal(26);
+        g.units = q.decimal(27);
+        g.brokerage = q.decimal(28);
+        g.priceQty = q.decimal(29);
+        g.netPriceQty = q.decimal(30);
+        g.rows = q.integer(31);
+        g.rowsWithoutUnit = q.integer(32);
+        g.qtyWithoutUnit = q.decimal(33);
+        g.rowsWithoutRate = q.integer(34);
+        g.strikeText = g.strike.toString();
+        g.multiplierText = g.multiplier.toString();
+        const QString client = g.client;
+        out[client].append(std::move(g));
+    }
+    return out;
+}
+
+QHash<QString, ClientMaster> LoadClientMasters(db::Database &db, const QString &exchange, const QStringList &clients)
+{
+    QString sql = QStringLiteral(
+        "SELECT m.PAR_CODE, m.PAR_NAME, m.BRANCHIND, m.STATECODE, m.GSTSTATECODE, m.GSTREGNO, m.TOT_APPLIED, "
+        "f.PARTY_CD, f.TRANSACTIONFEEAPPLIED, f.STAMPDUTYAPPLIED, f.TAX1APPLIED, f.TAX2APPLIED, f.TAX3APPLIED, "
+        "f.TAX4APPLIED, f.STAXTURNFLAG, f.STAXSTAMPFLAG, f.STAXTAX1APPLIED, f.STAXTAX2APPLIED, f.STAXTAX3APPLIED, "
+        "f.STAXMETHOD, f.BROKERAGEMETHOD, f.GST "
+        "FROM {CUPARTYMST} m LEFT JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = m.PAR_CODE AND f.EXCHANGE = ?");
+    QVariantList binds{exchange};
+    if (!clients.isEmpty() && clients.size() <= 500) {
+        QStringList marks;
+        for (const QString &c : clients) {
+            marks.append(QStringLiteral("?"));
+            binds.append(c);
+        }
+        sql += QStringLiteral(" WHERE m.PAR_CODE IN (%1)").arg(marks.join(QLatin1Char(',')));
+    }
+    QHash<QString, ClientMaster> out;
+    db::Query q = db.query(sql, binds);
+    while (q.next()) {
+        ClientMaster c;
+        c.code = q.text(0);
+        c.name = q.text(1);
+        c.branch = q.text(2);
+        c.stateCode = q.text(3);
+        c.gstState = q.text(4);
+        c.gstRegNo = q.text(5);
+        c.totApplied = upper(q.text(6)) == QLatin1String("Y");
+        c.hasFixes = !q.isNull(7);
+        c.trxn = chargeSwitch(q.text(8));
+        c.stamp = chargeSwitch(q.text(9));
+        c.tax1 = chargeSwitch(q.text(10));
+        c.tax2 = chargeSwitch(q.text(11));
+        c.tax3 = chargeSwitch(q.text(12));
+        c.tax4 = chargeSwitch(q.text(13));
+        c.staxTurn = chargeSwitch(q.text(14));
+        c.staxStamp = chargeSwitch(q.text(15));
+        c.staxTax1 = chargeSwitch(q.text(16));
+        c.staxTax2 = chargeSwitch(q.text(17));
+        c.staxTax3 = chargeSwitch(q.text(18));
+        c.staxMethod = q.text(19);
+        c.brokerageMethod = q.text(20);
+        c.gst = upper(q.text(21)) != QLatin1String("N");
+        out.insert(c.code, c);
+    }
+    return out;
+}
+
+ExchangeSwitches ExchangeSwitches::load(db::Database &db, const QString &exchange)
+{
+    db::Query q = db.query(QStringLiteral(
+                               "SELECT ACTIVE_FLAG, TURNTAXONEXPIRY, TAX1ONCL, TAX2ONCL, TAX3ONEXP, STAMPONEXPIRY, STAMPONCL, "
+                               "STAMPROUND, MAX_STAMP_COMB_BILL, STAXTURN_ACTIVATE, STAMPDUTYCONTROL, NSETAXCD, TAX1CONTROL, "
+                               "TAX2CONTROL, TAX3CONTROL, TAX4CONTROL, DEF_STCODE, SBCCONTROLCODE, KKCCONTROLCODE, SBCAPPDATE, "
+                               "KKCAPPDATE FROM {CUPARA} WHERE EXCHANGE = ?"),
+                           {exchange});
+    if (!q.next())
+        throw db::DbError(db::DbError::Kind::Other, QStringLiteral("No parameters (CUPARA) for exchange %1").arg(exchange));
+    ExchangeSwitches s;
+    s.exchange = exchange;
+    s.activeFlag = upper(q.text(0)) == QLatin1String("Y");
+    s.turnTaxOnExpiry = flagOn(q.text(1), true);
+    s.tax1OnCl = flagOn(q.text(2), true);
+    s.tax2OnCl = flagOn(q.text(3), true);
+    s.tax3OnExp = flagOn(q.text(4), true);
+    s.stampOnExpiry = flagOn(q.text(5), true);
+    s.stampOnCl = flagOn(q.text(6), true);
+    s.stampRound = flagOn(q.text(7), true);
+    s.maxStampCombBill = upper(q.text(8)) == QLatin1String("Y");
+    s.staxTurnActivate = upper(q.text(9)) == QLatin1String("Y");
+    s.stampControl = q.text(10);
+    s.nseTaxCd = q.text(11);
+    s.tax1Control = q.text(12);
+    s.tax2Control = q.text(13);
+    s.tax3Control = q.text(14);
+    s.tax4Control = q.text(15);
+    s.defStCode = q.text(16);
+    s.sbcCode = q.text(17);
+    s.kkcCode = q.text(18);
+    s.sbcFrom = q.date(19);
+    s.kkcFrom = q.date(20);
+    return s;
+}
+
+ChargeDay ChargeDay::load(db::Database &db, const QDate &date, const QString &exchange, const QString &billType,
+                          const CompanySettings &company)
+{
+    ChargeDay d;
+    d.date = date;
+    d.exchange = exchange;
+    d.billType = billType;
+    d.company = company;
+    d.ex = ExchangeSwitches::load(db, exchange);
+    d.rates = TaxMasterDay::load(db, date);
+    d.staxPer = GetStaxPer(db, date, exchange);
+    d.staxStampPer = StaxMasterPer(db, exchange, d.ex.stampControl, date);
+    d.staxTrxnPer = StaxMasterPer(db, exchange, d.ex.nseTaxCd, date);
+    d.staxTax1Per = StaxMasterPer(db, exchange, d.ex.tax1Control, date);
+    d.staxTax2Per = StaxMasterPer(db, exchange, d.ex.tax2Control, date);
+    d.staxTax3Per = StaxMasterPer(db, exchange, d.ex.tax3Control, date);
+    d.trnxSymbFlag = SetTrnxSymbFlag(date, company);
+    d.staxOnTurnover = d.ex.staxTurnActivate;
+    d.gst = GstRates::load(db, date, exchange);
+    auto cess = [&](const QString &code, const QDate &from) {
+        if (code.isEmpty() || !from.isValid() || date < from)
+            return Decimal();
+        return Decimal::fromVariant(db.scalar(QStringLiteral("SELECT SBCTAXPER FROM {SBCSTAXMST} WHERE SBCTAXTYPE = ? "
+                                                             "AND EXCHANGE = ? AND DATEFROM <= ? AND DATETO >= ? "
+                                                             "ORDER BY DATEFROM DESC"),
+                                              {code, exchange, date, date}));
+    };
+    d.sbcPer = cess(d.ex.sbcCode, d.ex.sbcFrom);
+    d.kkcPer = cess(d.ex.kkcCode, d.ex.kkcFrom);
+    return d;
+}
+
+Decimal Bill::charges() const
+{
+    return stax + brok + nseTax + stamp + staxTurn + staxStamp + tax1 + tax2 + staxTax1 + staxTax2 + tax3 + staxTax3 + tax4
+           + sbc + kkc + cgst + sgst + igst + utt + tot;
+}
+
+QHash<QString, EarlierBills> LoadEarlierBills(db::Database &db, const QDate &date, const QString &exchange,
+                                              const QString &billType, const QString &client)
+{
+    QString sql = QStringLiteral("SELECT CLIENTID, BILLTYPE, BILLNO, STAMP, CONTROL_STAMP, TAX3, TOT FROM {CUBILL} "
+                                 "WHERE BDATE = ? AND EXCHANGE = ? AND BILLNO NOT LIKE ?");
+    QVariantList binds{date, exchange, QString(billType + QLatin1Char('%'))};
+    if (!client.isEmpty()) {
+        sql += QStringLiteral(" AND CLIENTID = ?");
+        binds.append(client);
+    }
+    QHash<QString, EarlierBills> out;
+    db::Query q = db.query(sql, binds);
+    while (q.next()) {
+        EarlierBills &e = out[q.text(0)];
+        QString type = q.text(1);
+        if (type.isEmpty())
+            type = q.text(2).section(QLatin1Char('/'), 0, 0);
+        e.stampByType[type] += (q.decimal(3) + q.decimal(4)).abs();
+        e.tax3 += q.decimal(5).abs();
+        e.tot += q.decimal(6);
+    }
+    return out;
+}
+
+// --- the calculators ---
+
+int chargeSign(const QString &sw, const ClientMaster &c)
+{
+    if (sw == QLatin1String("N"))
+        return 0;
+    if (sw == QLatin1String("P") || c.paying())
+        return -1;
+    return 1;
+}
+
+Decimal serviceTax(const Decimal &charge, const Decimal &percent, const QString &staxSwitch)
+{
+    if (staxSwitch == QLatin1String("N") || percent.isZero() || charge.isZero())
+        return Decimal();
+    return paise(charge * percent / hundred());
+}
+
+Decimal CalcBillAmount(const ClientGroups &groups)
+{
+    // Summed per contract at the four places the detail rows keep, so that the
+    // bill and its detail rows agree to the last place.
+    QHash<QString, Decimal> contracts;
+    for (const TradeGroup &g : groups)
+        contracts[g.contractKey()] += g.amount();
+    Decimal sum;
+    for (const Decimal &v : std::as_const(contracts))
+        sum += v.roundHalfAway(4);
+    return sum;
+}
+
+Decimal CalcBrokTurnover(const ClientMaster &c, const ClientGroups &groups, Decimal *turnover)
+{
+    if (turnover)
+        *turnover = Decimal();
+    if (c.ignoresBrokerage())
+        return Decimal();
+    QHash<QString, Decimal> contracts;
+    Decimal turn;
+    for (const TradeGroup &g : groups) {
+        if (g.isPosition())
+            continue;
+        contracts[g.contractKey()] += g.brokerage;
+        turn += g.isExercise() ? g.strikeTurnover() : g.turnover;
+    }
+    Decimal sum;
+    for (const Decimal &b : std::as_const(contracts))
+        sum += c.paying() ? -b.abs() : b;
+    if (turnover)
+        *turnover = turn;
+    return sum;
+}
+
+Decimal CalcStaxOnBrok(const ChargeDay &day, const ClientMaster &c, const Decimal &brokerage)
+{
+    const QString method = upper(c.staxMethod);
+    if (method != QLatin1String("CHARGE") && method != QLatin1String("PAY"))
+        return Decimal();
+    const Decimal stax = paise(brokerage * day.staxPer / hundred());
+    return method == QLatin1String("PAY") ? -stax.abs() : stax;
+}
+
+Decimal CalcTrxnTax(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups)
+{
+    const int sign = chargeSign(c.trxn, c);
+    if (sign == 0)
+        return Decimal();
+    const bool onExpiry = !day.expiryBill() || day.ex.turnTaxOnExpiry;
+    if (day.billType == kOptExp && !onExpiry)
+        return Decimal();
+    const TaxRateRow *row = day.rates.clientOrCommon(day.exchange, QStringLiteral("TRXNTAX"), c.code);
+    if (!row)
+        return Decimal();
+    Decimal sum;
+    for (const TradeGroup &g : groups) {
+        if (g.isPosition() || (day.trnxSymbFlag && g.trnxSymbol))
+            continue;
+        if (day.billType == kDlyExp && !onExpiry && g.status == QLatin1String("CL"))
+            continue;
+        std::optional<Decimal> rate;
+        Decimal base = g.turnover;
+        const bool passive = day.ex.activeFlag && g.passive;
+        if (g.isOption()) {
+            rate = passive ? row->optPassiveTax.value_or(Decimal()) : row->optionRate();
+            base = valueOn(g, row->valueBasis());
+        } else if (passive) {
+            rate = g.isInterestFuture() ? Decimal() : row->passiveTax.value_or(Decimal());
+        } else {
+            rate = g.isInterestFuture() ? row->interestRate() : row->futuresRate();
+        }
+        if (rate)
+            sum += base * *rate / hundred();
+    }
+    return paise(sum) * Decimal(sign);
+}
+
+Decimal CalcTax1(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups)
+{
+    const int sign = chargeSign(c.tax1, c);
+    if (sign == 0)
+        return Decimal();
+    const TaxRateRow *row = day.rates.clientOrCommon(day.exchange, QStringLiteral("TAX1"), c.code);
+    if (!row)
+        return Decimal();
+    Decimal sum;
+    for (const TradeGroup &g : groups) {
+        if (g.isPosition())
+            continue;
+        if (g.isOption()) {
+            if (day.billType == kOptExp && day.company.Tax1ExpiryNonZeroPrice && g.priceZero)
+                continue;
+            const QString basis = (day.billType == kOptExp && day.company.OptExpOnStrikeTurnover) ? QStringLiteral("S")
+                                                                                                 : row->valueBasis();
+            if (const auto rate = row->optionRate())
+                sum += valueOn(g, basis) * *rate / hundred();
+        } else {
+            if (day.billType == kDlyExp && !day.ex.tax1OnCl && g.status == QLatin1String("CL"))
+                continue;
+            if (const auto rate = row->futuresRate())
+                sum += g.turnover * *rate / hundred();
+        }
+    }
+    return paise(sum) * Decimal(sign);
+}
+
+Decimal CalcTax2(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups)
+{
+    const int sign = chargeSign(c.tax2, c);
+    if (sign == 0)
+        return Decimal();
+    const TaxRateRow *row = day.rates.clientOrCommon(day.exchange, QStringLiteral("TAX2"), c.code);
+    if (!row)
+        return Decimal();
+    Decimal sum;
+    for (const TradeGroup &g : groups) {
+        if (g.isPosition())
+            continue;
+        if (g.isOption()) {
+            QString basis = QStringLiteral("P");
+            if (day.billType == kOptExp) {
+                if (day.company.Tax2ExpiryBasis == CompanySettings::Tax2Basis::StrikePlusPremium)
+                    basis = QStringLiteral("SP");
+                else if (day.company.Tax2ExpiryBasis == CompanySettings::Tax2Basis::Strike)
+                    basis = QStringLiteral("S");
+                if (basis != QLatin1String("P") && g.priceZero)
+                    continue;
+            }
+            if (const auto rate = row->optionRate())
+                sum += valueOn(g, basis) * *rate / hundred();
+        } else {
+            if (day.billType == kDlyExp && !day.ex.tax2OnCl && g.status == QLatin1String("CL"))
+                continue;
+            if (const auto rate = g.isInterestFuture() ? row->interestRate() : row->futuresRate())
+                sum += g.turnover * *rate / hundred();
+        }
+    }
+    return paise(sum) * Decimal(sign);
+}
+
+Decimal CalcTax3(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier)
+{
+    const int sign = chargeSign(c.tax3, c);
+    if (sign == 0)
+        return Decimal();
+    const TaxRateRow *row = day.rates.fourLevels(day.exchange, QStringLiteral("TAX3"), c.code, c.stateCode, c.branch);
+    if (!row)
+        return Decimal();
+    Decimal sum;
+    for (const TradeGroup &g : groups) {
+        if (g.isPosition())
+            continue;
+        if (day.company.Tax3ExcludeBse && g.executedOn() == QLatin1String("BSE"))
+            continue;
+        if (g.isOption()) {
+            const QString basis = (day.billType == kOptExp && day.company.OptExpOnStrikeTurnover) ? QStringLiteral("S")
+                                                                                                 : QStringLiteral("P");
+            if (const auto rate = row->optionRate())
+                sum += valueOn(g, basis) * *rate / hundred();
+        } else {
+            if (day.expiryBill() && !day.ex.tax3OnExp && g.status == QLatin1String("CL"))
+                continue;
+            if (const auto rate = g.isInterestFuture() ? row->interestRate() : row->futuresRate())
+                sum += g.turnover * *rate / hundred();
+        }
+    }
+    Decimal amount = paise(sum);
+    // The cap holds for the client's bills of the day together.
+    const Decimal cap = row->cap();
+    if (cap > Decimal() && amount + earlier.tax3 > cap)
+        amount = std::max(Decimal(), cap - earlier.tax3);
+    return amount * Decimal(sign);
+}
+
+Decimal CalcTax4(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, bool *applied, QString *sepTax4)
+{
+    *applied = false;
+    *sepTax4 = QStringLiteral("000");
+    const int sign = chargeSign(c.tax4, c);
+    if (sign == 0)
+        return Decimal();
+    bool anyRow = false;
+    for (const TradeGroup &g : groups)
+        anyRow = anyRow || !g.isPosition();
+    if (!anyRow)
+        return Decimal();
+    const TaxRateRow *row = day.rates.percentTax4(day.exchange, c.code);
+    if (!row) {
+        sepTax4->clear();
+        return Decimal();
+    }
+    *sepTax4 = row->sepTax4;
+    Decimal sum;
+    for (const TradeGroup &g : groups) {
+        if (g.isPosition())
+            continue;
+        if (const auto rate = g.isOption() ? row->optionRate() : row->futuresRate())
+            sum += g.turnover * *rate / hundred();
+    }
+    const Decimal amount = paise(sum);
+    *applied = !amount.isZero();
+    return amount * Decimal(sign);
+}
+
+Decimal FinishStamp(const ChargeDay &day, const ClientMaster &c, const Decimal &unsignedAmount, const EarlierBills &earlier,
+                    bool roundIt, bool capIt)
+{
+    const int sign = chargeSign(c.stamp, c);
+    if (sign == 0)
+        return Decimal();
+    Decimal amount = unsignedAmount.abs();
+    if (roundIt)
+        amount = day.ex.stampRound ? rupees(amount) : paise(amount);
+    const TaxRateRow *row = day.rates.fourLevels(day.exchange, QStringLiteral("STAMP"), c.code, c.stateCode, c.branch);
+    const Decimal cap = row && capIt ? row->cap() : Decimal();
+    if (cap > Decimal()) {
+        if (!day.ex.maxStampCombBill) {
+            amount = std::min(amount, cap);
+        } else {
+            // One cap for the client's bills of the day, taken in this order.
+            Decimal before;
+            for (const QString &type : {kDlyMtm, kDlyExp, kOptDly, kOptExp}) {
+                if (type == day.billType)
+                    break;
+                before += earlier.stampByType.value(type);
+            }
+            if (amount + before >= cap)
+                amount = std::max(Decimal(), cap - before);
+        }
+    }
+    return amount * Decimal(sign);
+}
+
+Decimal CalcStampDuty(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier)
+{
+    if (chargeSign(c.stamp, c) == 0)
+        return Decimal();
+    if (day.expiryBill() && !day.ex.stampOnExpiry)
+        return Decimal();
+    const TaxRateRow *row = day.rates.fourLevels(day.exchange, QStringLiteral("STAMP"), c.code, c.stateCode, c.branch);
+    if (!row)
+        return Decimal();
+    QString basis = row->valueBasis();
+    if (day.billType == kOptExp && (day.company.StampOptExpOnStrike || day.company.OptExpOnStrikeTurnover))
+        basis = QStringLiteral("S");
+    Decimal sum;
+    for (const TradeGroup &g : groups) {
+        if (g.isPosition())
+            continue;
+        if (day.billType == kDlyExp && !day.ex.stampOnCl && (g.isExercise() || g.status == QLatin1String("CL")))
+            continue;
+        if (g.isOption()) {
+            if (const auto rate = row->optionRate())
+                sum += valueOn(g, basis) * *rate / hundred();
+        } else if (const auto rate = row->futuresRate()) {
+            sum += g.turnover * *rate / hundred();
+        }
+    }
+    return FinishStamp(day, c, sum, earlier, true);
+}
+
+// --- the bill ---
+
+void SplitTax4(Bill &b, const Decimal &staxPer)
+{
+    if (!b.tax4Applied)
+        return;
+    const QString sep = b.sepTax4;
+    if ((sep.size() > 0 && sep.at(0) == QLatin1Char('1'))) {
+        b.controlStamp = b.stamp;
+        b.stamp = Decimal();
+        b.staxStamp = Decimal();
+    }
+    if ((sep.size() > 1 && sep.at(1) == QLatin1Char('1'))) {
+        b.controlTrnx = b.nseTax;
+        b.nseTax = Decimal();
+        b.staxTurn = Decimal();
+    }
+    if ((sep.size() > 2 && sep.at(2) == QLatin1Char('1'))) {
+        b.controlTax1 = b.tax1;
+        b.tax1 = Decimal();
+        b.staxTax1 = Decimal();
+    }
+    const Decimal moved = b.controlStamp + b.controlTrnx + b.controlTax1;
+    if (!sep.isEmpty() && sep != QLatin1String("000") && sep.contains(QLatin1Char('1'))) {
+        b.controlTax4 = paise((b.tax4 - moved) / (Decimal(1) + staxPer / Decimal(100)));
+        b.controlStaxTax4 = b.tax4 - (moved + b.controlTax4);
+    } else {
+        b.controlTax4 = b.tax4 - (moved + b.controlStaxTax4);
+    }
+}
+
+void RefreshServiceTaxes(const ChargeDay &day, const ClientMaster &c, Bill &b)
+{
+    b.staxStamp = serviceTax(b.stamp, day.staxStampPer, c.staxStamp);
+    b.staxTurn = day.staxOnTurnover ? serviceTax(b.nseTax, day.staxTrxnPer, c.staxTurn) : Decimal();
+    b.staxTax1 = serviceTax(b.tax1, day.staxTax1Per, c.staxTax1);
+    b.staxTax2 = serviceTax(b.tax2, day.staxTax2Per, c.staxTax2);
+    b.staxTax3 = serviceTax(b.tax3, day.staxTax3Per, c.staxTax3);
+}
+
+void ApplyCess(const ChargeDay &day, Bill &b)
+{
+    if (day.staxPer.isZero())
+        return;
+    const Decimal base = b.stax + b.staxTurn + b.staxStamp + b.staxTax1 + b.staxTax2 + b.staxTax3;
+    if (!day.sbcPer.isZero())
+        b.sbc = paise(base * day.sbcPer / day.staxPer);
+    if (!day.kkcPer.isZero())
+        b.kkc = paise(base * day.kkcPer / day.staxPer);
+}
+
+Bill BuildBill(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier,
+               const QDate &postingDate)
+{
+    Bill b;
+    b.bdate = day.date;
+    b.billDate = postingDate;
+    b.client = c.code;
+    b.exchange = day.exchange;
+    b.billType = day.billType;
+    b.billNo = billNumber(day.billType, c.code, day.date);
+    b.brcode = c.branch;
+    b.grossAmt = CalcBillAmount(groups);
+    b.brok = CalcBrokTurnover(c, groups, &b.turnover);
+    b.stax = CalcStaxOnBrok(day, c, b.brok);
+    b.nseTax = CalcTrxnTax(day, c, groups);
+    b.stamp = CalcStampDuty(day, c, groups, earlier);
+    b.tax1 = CalcTax1(day, c, groups);
+    b.tax2 = CalcTax2(day, c, groups);
+    b.tax3 = CalcTax3(day, c, groups, earlier);
+    b.tax4 = CalcTax4(day, c, groups, &b.tax4Applied, &b.sepTax4);
+    RefreshServiceTaxes(day, c, b);
+    SplitTax4(b, day.staxPer);
+    return b;
+}
+
+} // namespace kovra::charges

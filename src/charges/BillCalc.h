@@ -1,0 +1,184 @@
+#pragma once
+
+#include "charges/BillTypes.h"
+#include "charges/TaxMasters.h"
+#include "core/Decimal.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+namespace kovra::db {
+class Database;
+}
+
+namespace kovra::charges {
+
+// The day's trade rows of one client summed per contract, status, side and
+// the few other things a charge or a posting tells apart. Every charge of a
+// bill is worked out from these sums, whether one client is billed or all.
+struct TradeGroup {
+    QString client, instrument, symbol, optionType, securityName, status, exchNew;
+    QString brcode, clientState, dealingState, userId, orgClientId, bookType, bookTypeName, ctclId, remark;
+    QDate expiry;
+    Decimal strike, multiplier;
+    bool passive = false;      // APFLAG "P"
+    bool priceZero = false;    // TRADEPRICE 0
+    bool trnxSymbol = false;   // symbol listed in TRNX_SYMB
+    int side = 1;              // +1 buys, -1 sells
+    Decimal absQty;            // sum of |TRN_QTY|
+    Decimal turnover;          // sum of |TRN_QTY| x rupee price x MULTIPLIER
+    Decimal netTurnover;       // the same at the net price
+    Decimal qty;               // sum of TRN_QTY
+    Decimal units;             // sum of UNIT
+    Decimal brokerage;         // sum of TRN_BROK
+    Decimal priceQty, netPriceQty; // sum of TRADEPRICE x TRN_QTY and NETPRICE x TRN_QTY
+    qint64 rows = 0;
+    qint64 rowsWithoutUnit = 0;    // rows whose lot count is empty
+    Decimal qtyWithoutUnit;        // their quantity
+    qint64 rowsWithoutRate = 0;    // cross-currency rows without their reference rate
+    QString strikeText, multiplierText; // the two numbers as keys
+
+    // The contract of a bill's detail rows: instrument, symbol, expiry, multiplier.
+    QString contractKey() const;
+
+    bool isOption() const { return instrument.startsWith(QLatin1String("OPT")); }
+    bool isInterestFuture() const { return instrument.startsWith(QLatin1String("FUTIR")); }
+    bool isPosition() const { return status == QLatin1String("BF") || status == QLatin1String("CF"); }
+    bool isExercise() const { return status == QLatin1String("EX") || status == QLatin1String("AS"); }
+    // Signed money of the rows: buys negative, sells positive (the client's side).
+    Decimal amount() const { return side > 0 ? -turnover : turnover; }
+    Decimal strikeTurnover() const { return absQty * strike * multiplier; }
+    // The execution exchange, "NSE" when empty.
+    QString executedOn() const { return exchNew.isEmpty() ? QStringLiteral("NSE") : exchNew; }
+};
+using ClientGroups = QList<TradeGroup>;
+
+// The trade groups of a day and exchange by client (sorted by client code):
+// the rows of the bill type (every futures and option row when `billType` is
+// empty), of one client when `client` is given. With `crossSymbols` the
+// groups also count their rows of those symbols that lack a reference rate.
+QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date, const QString &exchange,
+                                            const QString &billType, const QString &client, bool markTrnxSymbols,
+                                            const QStringList &crossSymbols = {});
+
+// A client with its settings for the exchange.
+struct ClientMaster {
+    QString code, name, branch, stateCode, gstState, gstRegNo;
+    bool totApplied = false;
+    bool hasFixes = false;
+    QString trxn, stamp, tax1, tax2, tax3, tax4;         // C, P or N
+    QString staxTurn, staxStamp, staxTax1, staxTax2, staxTax3;
+    QString staxMethod, brokerageMethod;
+    bool gst = true;
+
+    bool paying() const { return isPayingMethod(brokerageMethod); }
+    bool ignoresBrokerage() const { return brokerageMethod.trimmed().compare(QLatin1String("Ignore"), Qt::CaseInsensitive) == 0; }
+};
+// Clients with a CUPARTYMST row (and their settings for the exchange when
+// they have them); all clients when `clients` is empty.
+QHash<QString, ClientMaster> LoadClientMasters(db::Database &db, const QString &exchange, const QStringList &clients = {});
+
+// The exchange's switches and accounts (CUPARA).
+struct ExchangeSwitches {
+    QString exchange;
+    bool activeFlag = false, turnTaxOnExpiry = true, tax1OnCl = true, tax2OnCl = true, tax3OnExp = true;
+    bool stampOnExpiry = true, stampOnCl = true, stampRound = true, maxStampCombBill = false, staxTurnActivate = false;
+    QString stampControl, nseTaxCd, tax1Control, tax2Control, tax3Control, tax4Control, defStCode;
+    QString sbcCode, kkcCode;
+    QDate sbcFrom, kkcFrom;
+    // Throws DbError when the exchange has no parameter row.
+    static ExchangeSwitches load(db::Database &db, const QString &exchange);
+};
+
+// Everything about one exchange, day and bill type that a calculator reads:
+// switches, the tax master of the day and the service-tax, GST and cess rates.
+struct ChargeDay {
+    QDate date;
+    QString exchange, billType;
+    CompanySettings company;
+    ExchangeSwitches ex;
+    TaxMasterDay rates;
+    Decimal staxPer;                                        // service tax on brokerage
+    Decimal staxStampPer, staxTrxnPer, staxTax1Per, staxTax2Per, staxTax3Per; // on each charge
+    bool trnxSymbFlag = false;
+    bool staxOnTurnover = false;                            // service tax on the transaction charge
+    GstRates gst;
+    Decimal sbcPer, kkcPer;
+
+    bool optionBill() const { return isOptionBill(billType); }
+    bool expiryBill() const { return isExpiryBill(billType); }
+    static ChargeDay load(db::Database &db, const QDate &date, const QString &exchange, const QString &billType,
+                          const CompanySettings &company);
+};
+
+// One bill row of CUBILL. Amounts are exact; charges hold paise.
+struct Bill {
+    QDate bdate, billDate;
+    QString client, billNo, exchange, billType;
+    Decimal grossAmt, brok, stax, nseTax, staxTurn, stamp, netAmt, staxStamp, tax1, tax2, staxTax1, staxTax2, tax3,
+        staxTax3, turnover, tax4, controlTax4, controlStamp, controlTax1, controlTrnx, controlStaxTax4, sbc, kkc, cgst,
+        sgst, igst, utt, totalChrg, tot;
+    QString brcode, clientState, dealingState, dealingBrcode, utState, tax1Gst, tax2Gst, tax3Gst, tax4Gst, gstBillNo,
+        gstRegNo;
+    // What the TAX4 calculator left: whether TAX4 applies and which charges it contains.
+    bool tax4Applied = false;
+    QString sepTax4;
+
+    // GROSSAMT less every charge, tax and cess of the bill.
+    Decimal charges() const;
+    void computeNet() { netAmt = grossAmt - charges(); }
+    // True when the stamp, transaction charge or TAX1 was moved into TAX4.
+    bool stampInTax4() const { return tax4Applied && sepTax4.size() > 0 && sepTax4.at(0) == QLatin1Char('1'); }
+    bool trnxInTax4() const { return tax4Applied && sepTax4.size() > 1 && sepTax4.at(1) == QLatin1Char('1'); }
+};
+
+// The stamp, TAX3 and top-up the client's other bills of the day already carry.
+struct EarlierBills {
+    QHash<QString, Decimal> stampByType;   // |STAMP + CONTROL_STAMP| per bill type
+    Decimal tax3, tot;
+};
+// The client's other bills of the trade date and exchange (of other bill types).
+QHash<QString, EarlierBills> LoadEarlierBills(db::Database &db, const QDate &date, const QString &exchange,
+                                              const QString &billType, const QString &client);
+
+// --- the calculators: plain functions over the sums of one client ---
+
+// -1 when the client is paid the charge (switch "P" or the paying brokerage
+// method), 0 when the switch is "N", else +1.
+int chargeSign(const QString &chargeSwitch, const ClientMaster &c);
+// Service tax on a charge at `percent`: 0 when the switch is "N"; it takes the
+// charge's sign.
+Decimal serviceTax(const Decimal &charge, const Decimal &percent, const QString &staxSwitch);
+
+Decimal CalcBillAmount(const ClientGroups &groups);
+// Brokerage of the bill (the client's method applied per contract) and its turnover.
+Decimal CalcBrokTurnover(const ClientMaster &c, const ClientGroups &groups, Decimal *turnover);
+Decimal CalcStaxOnBrok(const ChargeDay &day, const ClientMaster &c, const Decimal &brokerage);
+Decimal CalcTrxnTax(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups);
+Decimal CalcTax1(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups);
+Decimal CalcTax2(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups);
+Decimal CalcTax3(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier);
+Decimal CalcTax4(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, bool *applied, QString *sepTax4);
+Decimal CalcStampDuty(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier);
+
+// The stamp duty of a bill from an amount worked out elsewhere (slabs, the
+// buying side, the exchange's file): the client's switch, the exchange's
+// rounding and the cap of the client's stamp rate applied.
+Decimal FinishStamp(const ChargeDay &day, const ClientMaster &c, const Decimal &unsignedAmount, const EarlierBills &earlier,
+                    bool roundIt, bool capIt = true);
+
+// The whole bill of one client: every calculator, then the split of a TAX4
+// that contains other charges into the control columns.
+Bill BuildBill(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier,
+               const QDate &postingDate);
+// Spreads TAX4 over the charges it contains and the company's own part.
+void SplitTax4(Bill &b, const Decimal &staxPer);
+// Recomputes the service taxes and the cess that follow the charges.
+void RefreshServiceTaxes(const ChargeDay &day, const ClientMaster &c, Bill &b);
+// SBC and KKC cess on the bill's service taxes, in proportion to their rates.
+void ApplyCess(const ChargeDay &day, Bill &b);
+
+} // namespace kovra::charges

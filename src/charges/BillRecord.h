@@ -1,0 +1,36 @@
+#pragma once
+
+#include "charges/BillCalc.h"
+
+namespace kovra::db {
+class Database;
+}
+
+namespace kovra::charges {
+
+// Writes the bills as new CUBILL rows in one bulk load (inside the caller's
+// transaction).
+void InsertBills(db::Database &db, const QList<Bill> &bills);
+
+// The bills of a trade date, exchange and bill type (the bill number begins
+// with the type), of one client when given.
+QList<Bill> LoadBills(db::Database &db, const QDate &date, const QString &exchange, const QString &billType,
+                      const QString &client);
+
+// Rewrites every amount and code of the bills (found by trade date, exchange
+// and bill number).
+void UpdateBills(db::Database &db, const QList<Bill> &bills);
+
+// Copies the bills of a trade date, exchange and bill type (and the older
+// prefix of expiry bills when asked) into CUBILL_LOG with the status given,
+// every column of the bill included.
+struct LogStamp {
+    QString status;      // "ADD" or "DELETE"
+    QString user;        // upper case
+    QString machine;
+    QString version;
+};
+int LogBills(db::Database &db, const QDate &date, const QString &exchange, const QStringList &billPrefixes,
+             const QString &client, const LogStamp &stamp);
+
+} // namespace kovra::charges

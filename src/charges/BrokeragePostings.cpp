@@ -1,0 +1,205 @@
+#include "charges/BrokeragePostings.h"
+
+#include "core/Decimal.h"
+#include "charges/BillTypes.h"
+#include "db/Database.h"
+
+#include <QMap>
+
+namespace kovra::charges {
+
+namespace brokeragepostings_detail {
+
+QString exchangeName(const QString &exchange) { return exchange == QLatin1String("MCX") ? QStringLiteral("MSEI") : exchange; }
+
+} // namespace brokeragepostings_detail
+
+void PostBrokTransfer(db::Database &db, const QDate &billDate, const QString &exchange, const QString &brokAccount,
+                      const QString &secondAccount, bool deleteOnly)
+{
+    db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE VALUE_DATE = ? AND EXCHANGE = ? AND PARTY_CD IN (?, ?) "
+                           "AND UPPER(NARR) LIKE 'BROKERAGE FOR THE DAY%'"),
+            {billDate, exchange, brokAccount, secondAccount});
+    db.exec(QStringLiteral("DELETE FROM {CUSTOCKTRN} WHERE VALUE_DATE = ? AND EXCHANGE = ? AND CLIENTCODE IN (?, ?) "
+                           "AND NARR = 'Trf. To Brokerage A/c'"),
+            {billDate, exchange, brokAccount, secondAccount});
+    if (deleteOnly)
+        return;
+
+    struct Sum {
+        QDate wdate;
+        Decimal amount;
+    };
+    auto sums = [&](const QString &sql) {
+        QList<Sum> out;
+        db::Query q = db.query(sql, {billDate, exchange});
+        while (q.next()) {
+            const Decimal amount = q.decimal(2);
+            if (!amount.isZero() && q.date(0).isValid())
+                out.append({q.date(0), amount});
+        }
+        return out;
+    };
+    const QString narr = QStringLiteral("Brokerage for the day(%1)").arg(brokeragepostings_detail::exchangeName(exchange));
+    const QString segment = exchange + QStringLiteral("-SX");
+    for (const Sum &s : sums(QStringLiteral("SELECT WDATE, CASE WHEN BROK > 0 THEN 1 ELSE -1 END, SUM(BROK) FROM {PARTYTRN} "
+                                             "WHERE VALUE_DATE = ? AND EXCHANGE = ? AND ETAX_CLIENT IS NULL "
+                                             "AND (TRN_TYPE IS NULL OR TRN_TYPE NOT IN ('G', 'C')) AND BROK <> 0 "
+                                             "GROUP BY WDATE, CASE WHEN BROK > 0 THEN 1 ELSE -1 END"))) {
+        const bool positive = s.amount > Decimal();
+        db.exec(QStringLiteral("INSERT INTO {PARTYTRN} (WDATE, PARTY_CD, NARR, DEBIT, CREDIT, BILLNO, SCRIPCD, TRN_TYPE, "
+                               "VALUE_DATE, TR_DATE, EXCHANGE, SEGMENT) VALUES (?, ?, ?, ?, ?, 'Brok.Trf', 'FUTBRK', 'V', ?, ?, ?, ?)"),
+                {s.wdate, positive ? brokAccount : secondAccount, narr, QVariant::fromValue(positive ? Decimal() : s.amount.abs()),
+                 QVariant::fromValue(positive ? s.amount : Decimal()), billDate, billDate, exchange, segment});
+    }
+    for (const Sum &s : sums(QStringLiteral("SELECT WDATE, CASE WHEN BROK > 0 THEN 1 ELSE -1 END, SUM(COALESCE(BROK, 0)) "
+                                             "FROM {CUSTOCKTRN} WHERE VALUE_DATE = ? AND EXCHANGE = ? AND BROK IS NOT NULL "
+                                             "AND BROK <> 0 GROUP BY WDATE, CASE WHEN BROK > 0 THEN 1 ELSE -1 END"))) {
+        const bool positive = s.amount > Decimal();
+        db.exec(QStringLiteral("INSERT INTO {CUSTOCKTRN} (WDATE, CLIENTCODE, NARR, CREDIT, DEBIT, TRXTYPE, VALUE_DATE, "
+                               "EXCHANGE, MULTIPLIER, CLOSRATE) VALUES (?, ?, 'Trf. To Brokerage A/c', ?, ?, 'FUTBRK', ?, ?, 0, 0)"),
+                {s.wdate, positive ? brokAccount : secondAccount, QVariant::fromValue(positive ? Decimal() : s.amount.abs()),
+                 QVariant::fromValue(positive ? s.amount : Decimal()), billDate, exchange});
+    }
+}
+
+bool PostAdvanceBrok(db::Database &db, const QString &exchange, const QDate &billDate, const QDate &postingDate,
+                     const QString &client, const QString &user, QString *error)
+{
+    try {
+        QString flag;
+        if (exchange == QLatin1String("NSE") || exchange == QLatin1String("MCX") || exchange == QLatin1String("USE"))
+            flag = QStringLiteral(" AND a.%1 = 'Y'").arg(exchange);
+        QString sql = QStringLiteral("SELECT t.CLIENTCODE, SUM(COALESCE(t.TRN_BROK, 0)) FROM {CUTRNMAST} t "
+                                     "WHERE t.TRADE_DATE = ? AND t.EXCHANGE = ? %1 AND EXISTS (SELECT 1 FROM {ADV_BROK_MST} a "
+                                     "WHERE a.CODE = t.CLIENTCODE AND a.FROM_DT <= ? AND a.TO_DT >= ?%2) "
+                                     "GROUP BY t.CLIENTCODE ORDER BY t.CLIENTCODE")
+                          .arg(client.isEmpty() ? QString() : QStringLiteral("AND t.CLIENTCODE = ?"), flag);
+        QVariantList binds{billDate, exchange};
+        if (!client.isEmpty())
+            binds.append(client);
+        binds << billDate << billDate;
+        QMap<QString, Decimal> dayBrokerage;
+        {
+            db::Query q = db.query(sql, binds);
+            while (q.next())
+                dayBrokerage.insert(q.text(0), q.decimal(1));
+        }
+        for (auto it = dayBrokerage.constBegin(); it != dayBrokerage.constEnd(); ++it) {
+            const QString code = it.key();
+            db::Query period = db.query(QStringLiteral("SELECT FROM_DT, TO_DT FROM {ADV_BROK_MST} WHERE CODE = ? AND FROM_DT <= ? "
+                                                       "AND TO_DT >= ? ORDER BY FROM_DT"),
+                                        {code, billDate, billDate});
+            period.next();
+            const QDate from = period.date(0), to = period.date(1);
+            const Decimal remaining = Decimal::fromVariant(
+                db.scalar(QStringLiteral("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM {PARTYTRN} WHERE PARTY_CD = ? "
+                                         "AND WDATE >= ? AND WDATE <= ? AND EXCHANGE = ?"),
+                          {QString(QLatin1Char('X') + code), from, to, exchange}));
+            const qint64 controlNo = db.nextSequence();
+            if (remaining <= Decimal())
+                continue;
+            const Decimal settled = std::min(it.value(), remaining);
+            if (settled <= Decimal())
+                continue;
+            const QString billNo = QStringLiteral("ADV-%1-%2").arg(exchange, code);
+            const QString insert = QStringLiteral("INSERT INTO {PARTYTRN} (PARTY_CD, WDATE, VALUE_DATE, NARR, DEBIT, CREDIT, BILLNO, "
+                                                  "USERID, CONTROLNO, TRN_TYPE, EXCHANGE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'V', ?)");
+            db.exec(insert, {QString(QLatin1Char('X') + code), postingDate, billDate, QStringLiteral("Advance Brok. Chrg."),
+                             QVariant::fromValue(settled), QVariant::fromValue(Decimal()), billNo, user, controlNo, exchange});
+            db.exec(insert, {code, postingDate, billDate, QStringLiteral("Advance Brok. Chrg. (%1)").arg(code),
+                             QVariant::fromValue(Decimal()), QVariant::fromValue(settled), billNo, user, controlNo, exchange});
+        }
+        return true;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+bool DeleteAdvanceBrok(db::Database &db, const QString &exchange, const QDate &billDate, const QDate &postingDate,
+                       const QString &client)
+{
+    if (exchange.isEmpty())
+        return true;
+    try {
+        if (client.isEmpty())
+            db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE BILLNO LIKE ? AND EXCHANGE = ? AND VALUE_DATE = ? AND WDATE = ?"),
+                    {QStringLiteral("ADV-%1-%").arg(exchange), exchange, billDate, postingDate});
+        else
+            db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE BILLNO = ? AND EXCHANGE = ? AND VALUE_DATE = ? AND WDATE = ?"),
+                    {QStringLiteral("ADV-%1-%2").arg(exchange, client), exchange, billDate, postingDate});
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void BuildSttFile(db::Database &db, const QString &exchange, const QDate &tradeDate, const Decimal &sttPercent,
+                  const QString &broker1, const QString &broker2)
+{
+    db.exec(QStringLiteral("DELETE FROM {STTFILECO} WHERE STTDATE = ? AND EXCHANGE = ?"), {tradeDate, exchange});
+    QString sql = QStringLiteral(
+        "SELECT t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE, f.BROKERAGEMETHOD, "
+        "SUM(ABS(t.TRN_QTY)), SUM(ABS(t.TRN_QTY) * ROUND(t.TRADEPRICE * COALESCE(t.REF_PRICE, 1), 4)) "
+        "FROM {COTRNMAST} t JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = t.EXCHANGE "
+        "WHERE t.TRADE_DATE = ? AND t.EXCHANGE = ? AND t.TRN_QTY < 0 "
+        "AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF', 'CL', 'EX', 'AS') AND COALESCE(f.CSTT, 'Y') = 'Y' "
+        "AND t.TRADEPRICE <> 0");
+    QVariantList binds{tradeDate, exchange};
+    for (const QString &broker : {broker1, broker2}) {
+        if (broker.isEmpty())
+            continue;
+        sql += QStringLiteral(" AND t.CLIENTCODE <> ?");
+        binds.append(broker);
+    }
+    sql += QStringLiteral(" GROUP BY t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL, t.EXPIRYDATE, t.OPTIONTYPE, f.BROKERAGEMETHOD "
+                          "ORDER BY t.CLIENTCODE");
+
+    // Client totals keep paise from the exchange's effective date on.
+    const QDate effective = db.scalar(QStringLiteral("SELECT FOSTTONBILLEFFECTDATE FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}).toDate();
+    const bool keepPaise = effective.isValid() && effective <= tradeDate;
+    const Decimal hundred(100);
+
+    QMap<QString, Decimal> clientTotals;
+    db::Database::Prepared insert = db.prepare(QStringLiteral(
+        "INSERT INTO {STTFILECO} (EXCHANGE, RECORDTYPE, STTDATE, ORGCLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, "
+        "OPTION_TYPE, SELL_QTY, SELL_VALUE, FUTURES_SELL, STT_FUTURES, TOTALSTT, CLIENTCODE, TYPE) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'M')"));
+    struct Rec {
+        QString client, instrument, symbol, option;
+        QDate expiry;
+        bool paying;
+        Decimal qty, value;
+    };
+    QList<Rec> records;
+    {
+        db::Query q = db.query(sql, binds);
+        while (q.next())
+            records.append({q.text(0), q.text(1), q.text(2), q.text(4), q.date(3),
+                            q.text(5).trimmed().compare(QLatin1String("Pay"), Qt::CaseInsensitive) == 0, q.decimal(6),
+                            q.decimal(7)});
+    }
+    for (const Rec &r : records) {
+        const Decimal futures = r.instrument.startsWith(QLatin1String("FUT")) ? r.value : Decimal();
+        Decimal total = paise(r.value * sttPercent / hundred);
+        if (r.paying)
+            total = -total;
+        clientTotals[r.client] += total;
+        insert.exec({exchange, QStringLiteral("30"), tradeDate, r.client, r.instrument, r.symbol, r.expiry, r.option,
+                     QVariant::fromValue(r.qty), QVariant::fromValue(r.value), QVariant::fromValue(futures),
+                     QVariant::fromValue(paise(futures * sttPercent / hundred)), QVariant::fromValue(total), r.client});
+    }
+    Decimal day;
+    for (auto it = clientTotals.constBegin(); it != clientTotals.constEnd(); ++it) {
+        const Decimal total = keepPaise ? it.value() : rupees(it.value());
+        day += total;
+        insert.exec({exchange, QStringLiteral("20"), tradeDate, it.key(), QVariant(), QVariant(), QVariant(), QVariant(),
+                     QVariant(), QVariant(), QVariant(), QVariant(), QVariant::fromValue(total), it.key()});
+    }
+    insert.exec({exchange, QStringLiteral("10"), tradeDate, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                 QVariant(), QVariant(), QVariant(), QVariant(), QVariant::fromValue(rupees(day)), QVariant()});
+}
+
+} // namespace kovra::charges

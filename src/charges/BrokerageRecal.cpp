@@ -1,0 +1,374 @@
+#include "charges/BrokerageRecal.h"
+
+#include "charges/OrderBrokerage.h"
+#include "charges/PerTradeBrokerage.h"
+#include "charges/SameDayBrokerage.h"
+#include "charges/SlabGroupBrokerage.h"
+#include "charges/SlabWorkTables.h"
+#include "common/DataLocks.h"
+#include "core/DateText.h"
+#include "core/Refusal.h"
+#include "core/Settings.h"
+
+#include <QSet>
+
+namespace kovra::charges {
+
+RecalcOptions companyRecalcOptions(const QString &company)
+{
+    RecalcOptions o;
+    o.ctclBrokDiscount = Settings::flag(QStringLiteral("CtclBrokDiscount"), company);
+    o.lenientChecks = Settings::flag(QStringLiteral("LenientBrokChecks"), company);
+    return o;
+}
+
+void PrepareRecalcWorkTables(db::Database &db)
+{
+    for (const auto &t : brokerageWorkTables())
+        db.createWorkTable(t);
+}
+
+namespace {
+
+const QString kSessionFlag = QStringLiteral("BROKRECALC");
+
+class Run {
+public:
+    Run(db::Database &db, const RecalcRequest &r, const RecalcProgress &p) : m_db(db), m_r(r), m_progress(p)
+    {
+        m_scope.exchange = r.exchange;
+        m_scope.from = r.from;
+        m_scope.to = r.to;
+        m_scope.client = r.client;
+    }
+
+    qint64 exec(const QString &sql, QHash<QString, QVariant> values = {})
+    {
+        const auto scopeValues = m_scope.values();
+        for (auto it = scopeValues.cbegin(); it != scopeValues.cend(); ++it)
+            if (!values.contains(it.key()))
+                values.insert(it.key(), it.value());
+        QVariantList binds;
+        const QString bound = bindNamed(m_db, sql, values, binds);
+        return m_db.exec(bound, binds);
+    }
+
+    db::Query query(const QString &sql, QHash<QString, QVariant> values = {})
+    {
+        const auto scopeValues = m_scope.values();
+        for (auto it = scopeValues.cbegin(); it != scopeValues.cend(); ++it)
+            if (!values.contains(it.key()))
+                values.insert(it.key(), it.value());
+        QVariantList binds;
+        const QString bound = bindNamed(m_db, sql, values, binds);
+        return m_db.query(bound, binds);
+    }
+
+    void tell(const QString &stage, qint64 done = -1, qint64 total = -1)
+    {
+        if (m_progress)
+            m_progress(stage, done, total);
+    }
+
+    // Lots of the run's trades that have none: quantity over the contract's
+    // lot (1000 for a lot empty or 0). The set-based step fills them as it goes.
+    void fillUnits()
+    {
+        tell(QStringLiteral("Units"));
+        const QString lot = QStringLiteral("(SELECT NULLIF(c.MKTLOT, 0) FROM {CUCONTRACTS} c WHERE c.CONTNAME = t.SECURITYNAME "
+                                           "AND c.EXCHANGE = t.EXCHANGE)");
+        exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET UNIT = %1 WHERE ").arg(roundSql(QStringLiteral("t.TRN_QTY / COALESCE(%1, 1000)").arg(lot), 4))
+             + m_scope.whereSql(QStringLiteral("t"))
+             + QStringLiteral(" AND t.UNIT IS NULL AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c "
+                              "WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE)"));
+    }
+
+    PassResult normalPass()
+    {
+        PassResult result;
+        result.type = RecalcType::Normal;
+        m_scope.symbol = m_r.symbol;
+        if (m_r.workTables) {
+            tell(QStringLiteral("Slab brokerage"));
+            result.tradesWritten = Curr_Brok(m_db, m_scope);
+        } else {
+            fillUnits();
+            result.tradesWritten = clientByClient();
+        }
+        if (perTradeOrOrderSlabsExist(m_db, m_scope)) {
+            tell(QStringLiteral("Per trade and per order brokerage"));
+            TRADE_BROK(m_db, m_scope);
+            OB_Brok(m_db, m_scope);
+        }
+        if (m_r.options.ctclBrokDiscount)
+            ctclDiscount();
+        return result;
+    }
+
+    qint64 clientByClient()
+    {
+        const QString broker = excludedBrokerAccount(m_db, m_r.exchange);
+        tell(QStringLiteral("Reset"));
+        qint64 written = exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET BROKFLAG = 'NN', BROKRECAL = NULL, TRN_BROK = 0, "
+                                             "BROKROUND = 0 WHERE ")
+                              + m_scope.whereSql(QStringLiteral("t")));
+        exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET BROKRECAL = 'Y', TRN_BROK = 0, BROKROUND = 0 WHERE ")
+             + m_scope.whereSql(QStringLiteral("t")) + QStringLiteral(" AND t.TRADEPRICE = 0"));
+        struct Entry {
+            QString client;
+            QDate date;
+            QString instrument;
+            QString strikeFlag;
+        };
+        QList<Entry> entries;
+        {
+            auto q = query(QStringLiteral("SELECT DISTINCT t.CLIENTCODE, t.TRADE_DATE, t.INSTRUMENT_TYPE, "
+                                          "COALESCE(p.BROK_STRIKEPREM, 'N') FROM {CUTRNMAST} t "
+                                          "JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE WHERE ")
+                               + m_scope.whereSql(QStringLiteral("t"))
+                               + QStringLiteral(" AND t.CLIENTCODE <> COALESCE(:BROKER, '') "
+                                                "AND NOT (COALESCE(p.INTERNET_INTRODATE_FO, :OPENEND) <= t.TRADE_DATE "
+                                                "AND EXISTS (SELECT 1 FROM {SCHEMEMST} sm WHERE sm.CLIENTCD = t.CLIENTCODE "
+                                                "AND sm.SCHEME NOT IN ('LOT', 'MMC') AND sm.DATEFR <= t.TRADE_DATE "
+                                                "AND sm.DATETO >= t.TRADE_DATE)) ORDER BY 1, 2, 3"),
+                           {{QStringLiteral("BROKER"), broker}, {QStringLiteral("OPENEND"), openSlabEnd()}});
+            while (q.next())
+                entries.append({q.text(0), q.date(1), q.text(2), q.text(3)});
+        }
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const Entry &e = entries[i];
+            tell(e.client, i + 1, entries.size());
+            auto slabs = m_db.query(QStringLiteral("SELECT COUNT(*), SUM(COALESCE(FIXEDBROK, 0) + COALESCE(FIXMIN, 0)) "
+                                                   "FROM {CUBROKSLAB} WHERE SLB_CLIENTCD = ? AND EXCHANGE = ? "
+                                                   "AND SLB_BROKTYPE = 'NN' AND SLBFROM <= ? AND SLBTO >= ?"),
+                                    {e.client, m_r.exchange, e.date, e.date});
+            slabs.next();
+            if (slabs.integer(0) > 0 && exactDecimal(slabs.value(1)).isZero()) {
+                // Slabs that add up to nothing: no brokerage, nothing put into the price.
+                written += m_db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_BROK = 0, BROKRECAL = 'Y', NETPRICE = TRADEPRICE "
+                                                    "WHERE CLIENTCODE = ? AND TRADE_DATE = ? AND EXCHANGE = ? "
+                                                    "AND INSTRUMENT_TYPE = ? AND POSTINGFLAG IS NULL"),
+                                     {e.client, e.date, m_r.exchange, e.instrument});
+            } else if (m_r.newSystem) {
+                CalcBrokerage(m_db, e.client, e.date, m_r.exchange, e.instrument, e.strikeFlag);
+            } else {
+                RecalcBrokerage(m_db, QStringLiteral("CUTRNMAST"), e.client, e.date, m_r.exchange, e.instrument, e.strikeFlag);
+            }
+        }
+        return written;
+    }
+
+    // CTCL trades of entitled clients pay 90% of their brokerage.
+    void ctclDiscount()
+    {
+        tell(QStringLiteral("CTCL discount"));
+        const QString reduced = roundSql(QStringLiteral("t.BROKROUND * 0.9"), kRatePlaces);
+        const QString amount = roundSql(QStringLiteral("abs(t.TRN_QTY) * ") + reduced, 2);
+        exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET BROKROUND = %1, "
+                            "NETPRICE = CASE WHEN (t.TRN_QTY < 0) = (COALESCE(t.TRN_BROK, 0) >= 0) THEN %2 ELSE %3 END, "
+                            "TRN_BROK = CASE WHEN t.TRN_BROK < 0 THEN -%4 ELSE %4 END, BROKRECAL = 'Y' WHERE ")
+                 .arg(reduced, roundSql(QStringLiteral("t.TRADEPRICE - ") + reduced, 4),
+                      roundSql(QStringLiteral("t.TRADEPRICE + ") + reduced, 4), amount)
+             + m_scope.whereSql(QStringLiteral("t"))
+             + QStringLiteral(" AND t.TRADEPRICE <> 0 AND SUBSTR(t.CTCLID, 1, 12) IN ('111111111111', '333333333333') "
+                              "AND EXISTS (SELECT 1 FROM {CUPARTYMST} p WHERE p.PAR_CODE = t.CLIENTCODE AND p.BROK_10_DISC = 'Y')"));
+    }
+
+    PassResult sameDayPass()
+    {
+        PassResult result;
+        result.type = RecalcType::SameDay;
+        m_scope.symbol.clear();
+        fillUnits();
+        // Clients with same-day slabs, and the instruments they cover.
+        QList<QPair<QString, QString>> pairs;
+        {
+            QString sql = QStringLiteral("SELECT DISTINCT SLB_CLIENTCD, SLB_INSTRUMENT FROM {CUBROKSLAB} "
+                                         "WHERE SLB_BROKTYPE = 'SD' AND EXCHANGE = ?");
+            QVariantList binds{m_r.exchange};
+            if (!m_r.client.isEmpty()) {
+                sql += QStringLiteral(" AND SLB_CLIENTCD = ?");
+                binds << m_r.client;
+            }
+            auto q = m_db.query(sql + QStringLiteral(" ORDER BY 1, 2"), binds);
+            QHash<QString, QStringList> byClient;
+            QStringList order;
+            while (q.next()) {
+                if (!byClient.contains(q.text(0)))
+                    order << q.text(0);
+                byClient[q.text(0)] << q.text(1);
+            }
+            for (const QString &c : order) {
+                if (byClient[c].contains(kAllTypes))
+                    pairs.append({c, kAllTypes});
+                else
+                    for (const QString &i : byClient[c])
+                        pairs.append({c, i});
+            }
+        }
+        struct Group {
+            SameDayGroup g;
+            QString instrument;
+        };
+        QList<Group> groups;
+        for (const auto &pair : pairs) {
+            QString sql = QStringLiteral("SELECT DISTINCT t.TRADE_DATE, t.SECURITYNAME, t.OPTIONTYPE, ")
+                + exactSql(QStringLiteral("t.STRIKEPRICE")) + QStringLiteral(", t.INSTRUMENT_TYPE FROM {CUTRNMAST} t WHERE ")
+                + m_scope.whereSql(QStringLiteral("t")) + QStringLiteral(" AND t.CLIENTCODE = :PC");
+            if (pair.second != kAllTypes)
+                sql += QStringLiteral(" AND t.INSTRUMENT_TYPE = :PI");
+            auto q = query(sql + QStringLiteral(" ORDER BY 1, 2, 3"),
+                           {{QStringLiteral("PC"), pair.first}, {QStringLiteral("PI"), pair.second}});
+            while (q.next()) {
+                Group gr;
+                gr.g = SameDayGroup{q.date(0), pair.first, m_r.exchange, q.text(1), q.text(2), exactNumber(q.value(3))};
+                gr.instrument = q.text(4);
+                groups.append(gr);
+            }
+        }
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            const SameDayGroup &g = groups[i].g;
+            tell(QStringLiteral("Same Day : ") + g.client, i + 1, groups.size());
+            setBFlag(m_db, g);
+            QVariantList binds{g.client, g.tradeDate, g.exchange, g.contract};
+            bindSameValue(binds, g.optionType);
+            bindSameValue(binds, g.strike ? g.strike->toVariant() : QVariant());
+            const QString where = QStringLiteral("CLIENTCODE = ? AND TRADE_DATE = ? AND EXCHANGE = ? AND SECURITYNAME = ? AND ")
+                + sameValueSql(QStringLiteral("OPTIONTYPE")) + QStringLiteral(" AND ") + sameValueSql(QStringLiteral("STRIKEPRICE"))
+                + QStringLiteral(" AND POSTINGFLAG IS NULL AND ") + kNormalTradeSql;
+            result.tradesWritten += m_db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKRECAL = NULL, TRN_BROK = 0, BROKROUND = 0 WHERE ")
+                                                  + where,
+                                              binds);
+            m_db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKRECAL = 'Y', TRN_BROK = 0, BROKROUND = 0 WHERE ") + where
+                          + QStringLiteral(" AND TRADEPRICE = 0"),
+                      binds);
+            CalcBrokerage(m_db, g.client, g.tradeDate, m_r.exchange, groups[i].instrument, QStringLiteral("N"));
+            BcalSDNew(m_db, m_r.exchange, g.client, g.contract, g.tradeDate);
+        }
+        return result;
+    }
+
+    void checks(PassResult &result)
+    {
+        tell(QStringLiteral("Checks"));
+        const QString broker = m_db.scalar(QStringLiteral("SELECT COMCMID FROM {CUPARA} WHERE EXCHANGE = ?"), {m_r.exchange}).toString();
+        const QHash<QString, QVariant> values{{QStringLiteral("BROKER"), broker}};
+        const QString range = QStringLiteral("t.EXCHANGE = :SX AND t.TRADE_DATE >= :SF AND t.TRADE_DATE <= :ST AND t.")
+            + kNormalTradeSql + QStringLiteral(" AND COALESCE(t.CLIENTCODE, '') <> COALESCE(:BROKER, '')");
+
+        result.notDefined.title = kNotDefinedReason;
+        result.notDefined.headings = {QStringLiteral("Code"), QStringLiteral("Reason")};
+        result.zeroDays.title = QStringLiteral("Zero Brokerage");
+        result.zeroDays.headings = {QStringLiteral("Code"), QStringLiteral("Date"), QStringLiteral("Brokerage")};
+        QSet<QString> members;
+        if (m_r.options.lenientChecks) {
+            auto tm = m_db.query(QStringLiteral("SELECT DISTINCT CLIENTID FROM {TMMASTER} WHERE CLIENTID IS NOT NULL"));
+            while (tm.next())
+                members.insert(tm.text(0));
+        }
+        // One pass over the range: per client and day, the brokerage and
+        // whether a trade is still without it.
+        QSet<QString> notDefined;
+        auto q = query(QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, SUM(t.TRN_BROK), "
+                                      "MAX(CASE WHEN t.BROKRECAL IS NULL THEN 1 ELSE 0 END) FROM {CUTRNMAST} t WHERE ")
+                           + range + QStringLiteral(" GROUP BY t.CLIENTCODE, t.TRADE_DATE ORDER BY 1, 2"),
+                       values);
+        while (q.next()) {
+            const QString code = q.text(0);
+            if (q.integer(3) == 1 && !notDefined.contains(code)) {
+                notDefined.insert(code);
+                result.notDefined.rows.append({code, kNotDefinedReason});
+            }
+            if (exactDecimal(q.value(2)).isZero() && !code.isEmpty() && !members.contains(code))
+                result.zeroDays.rows.append({code, DateText::format(q.date(1)), exactDecimal(q.value(2)).toString()});
+        }
+
+        result.wrongSlabs.title = kWrongBrok;
+        result.wrongSlabs.headings = {QStringLiteral("Code"), QStringLiteral("Exchange")};
+        if (!m_r.options.lenientChecks) {
+            auto w = m_db.query(QStringLiteral("SELECT SLB_CLIENTCD, EXCHANGE FROM {CUBROKSLAB} WHERE BROKTYPE = 'Value' "
+                                               "AND (FIXMIN > 5 OR FIXEDBROK > 5) ORDER BY 1, 2"));
+            while (w.next())
+                result.wrongSlabs.rows.append({w.text(0), w.text(1)});
+        }
+    }
+
+    RecalcResult run()
+    {
+        RecalcResult out;
+        db::Transaction tx(m_db);
+        QList<RecalcType> types;
+        if (m_r.bothTypes)
+            types = {RecalcType::Normal, RecalcType::SameDay};
+        else
+            types = {m_r.type};
+        for (RecalcType type : types) {
+            PassResult p = type == RecalcType::Normal ? normalPass() : sameDayPass();
+            checks(p);
+            out.passes.append(p);
+        }
+        tell(QStringLiteral("Saving"));
+        // Back to normal inside the transaction: nothing that can fail comes
+        // after the commit.
+        m_db.setSessionValue(kSessionFlag, QString());
+        tx.commit();
+        return out;
+    }
+
+private:
+    db::Database &m_db;
+    const RecalcRequest &m_r;
+    const RecalcProgress &m_progress;
+    RecalcScope m_scope;
+};
+
+} // namespace
+
+RecalcResult BrokerageRecal(db::Database &db, const RecalcRequest &r, const RecalcProgress &progress)
+{
+    if (r.exchange.isEmpty())
+        throw Refusal(QStringLiteral("Select the Exchange"), QStringLiteral("Combo1"));
+    if (!r.from.isValid())
+        throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text1"));
+    if (!r.to.isValid())
+        throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text2"));
+    if (r.to < r.from)
+        throw Refusal(QStringLiteral("The To date is before the From date"), QStringLiteral("Text2"));
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = ?"), {r.exchange}))
+        throw Refusal(QStringLiteral("Parameters of the exchange %1 are not defined").arg(r.exchange), QStringLiteral("Combo1"));
+    if (IsTradeLocked(db, r.from, r.user, r.exchange))
+        throw Refusal(DataLockedMessage, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Critical);
+    if (db.transactionDepth() == 0)
+        PrepareRecalcWorkTables(db);
+    db.setSessionValue(kSessionFlag, QStringLiteral("Y"));
+    try {
+        Run run(db, r, progress);
+        return run.run();
+    } catch (...) {
+        try {
+            db.setSessionValue(kSessionFlag, QString());
+        } catch (...) {
+            // the run's own error is the one to report
+        }
+        throw;
+    }
+}
+
+int ConvertFutirtPrices(db::Database &db, const QDate &from, const QDate &to)
+{
+    if (!from.isValid())
+        throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text1"));
+    if (!to.isValid())
+        throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text2"));
+    const QString converted = QStringLiteral("(trunc((100 - (100 - TRADEPRICE) * 0.25) * 1000000.0, 0) / 1000000.0)");
+    db::Transaction tx(db);
+    const int n = db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRADEPRICE = %1, NETPRICE = %1, FUTFLAG = 'Y' "
+                                         "WHERE INSTRUMENT_TYPE = 'FUTIRT' AND POSTINGFLAG IS NULL AND FUTFLAG IS NULL "
+                                         "AND TRADE_DATE >= ? AND TRADE_DATE <= ?")
+                              .arg(converted),
+                          {from, to});
+    tx.commit();
+    return n;
+}
+
+} // namespace kovra::charges

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "charges/PerTradeBrokerage.h"
+
+#include <QDate>
+#include <QString>
+
+namespace kovra::charges {
+
+// One group of same-day pairing: a client's rows of one trade date, exchange,
+// contract, option type and strike price ("BF" and "CF" rows left out).
+struct SameDayGroup {
+    QDate tradeDate;
+    QString client;
+    QString exchange;
+    QString contract;   // SECURITYNAME
+    QString optionType; // OPTIONTYPE
+    std::optional<Decimal> strike;
+};
+
+// setBFlag: pairs the bought and sold quantities of one group. The rows that
+// carry the matched quantity get BROKFLAG "SD", the rest of the larger side
+// "NN" (an empty flag only). Rows are matched in ascending TRN_SLNO; a row only
+// partly matched is cut: it keeps the matched quantity and a new row with the
+// remainder is added (split), a full copy of the cut row with a new serial,
+// "NN" and BROKRECAL "Y", its lots shared out in proportion. Rows of the group
+// without a serial are given one first. Returns the rows added (0 or 1).
+int setBFlag(db::Database &db, const SameDayGroup &group);
+
+// The rule of the same-day brokerage for one trade: FIXEDBROK for a buy
+// (TRN_QTY above 0), FIXEDBROKSALE for a sale; on the "Value" basis a nonzero
+// rate is raised to FIXMIN per unit; on any other basis to FIXMIN per lot.
+// `lot` is the contract's market lot (needed only off the "Value" basis).
+TradeOutcome priceSameDayTrade(const Slab *slab, const ClientBrokerage &settings, const TradeInputs &trade,
+                               const std::optional<Decimal> &lot);
+
+// BcalSDNew: prices the client's "SD" rows of one contract, date and exchange
+// (every option type and strike) at the client's same-day ("SD") slabs, the
+// slab of the trade's instrument before the "AllTyp" one; no "COMMON" slab.
+// Rows priced 0 and the generated position rows are left alone. A trade on a
+// lot basis whose contract has no usable lot is left as it was. Returns the
+// rows written.
+int BcalSDNew(db::Database &db, const QString &exchange, const QString &client, const QString &contract,
+              const QDate &tradeDate);
+
+} // namespace kovra::charges

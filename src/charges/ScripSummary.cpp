@@ -1,0 +1,272 @@
+#include "charges/ScripSummary.h"
+
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+
+#include <QMap>
+
+namespace kovra::charges {
+
+namespace scripsummary_detail {
+
+struct Sums {
+    Decimal p, s, n, tp, ts, tn, brok, gross, qty, units, priceQty, netQty, buy, sell;
+};
+
+// The rate of a charge for a contract row; none when no level gives one.
+std::optional<Decimal> scripRate(const TaxRateRow *row, const TradeGroup &g, bool interestFirst)
+{
+    if (!row)
+        return std::nullopt;
+    if (g.isOption())
+        return row->optionRate();
+    if (interestFirst && g.isInterestFuture())
+        return row->futInt ? row->futInt : row->futuresRate();
+    return row->futuresRate();
+}
+
+Decimal basisValue(const Sums &s, const QString &basis, bool forTrxn)
+{
+    const Decimal p = forTrxn ? s.tp : s.p;
+    const Decimal st = forTrxn ? s.ts : s.s;
+    if (basis == QLatin1String("S"))
+        return st;
+    if (basis == QLatin1String("SP"))
+        return p + st;
+    return p;
+}
+
+} // namespace scripsummary_detail
+
+using namespace scripsummary_detail;
+
+QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientGroups> &groups,
+                               const QHash<QString, ClientMaster> &clients, const GstMasters &gst,
+                               const QDate &postingDate)
+{
+    const Decimal hundred(100);
+    QList<ScripRow> out;
+    for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
+        const auto cit = clients.constFind(it.key());
+        if (cit == clients.constEnd() || !cit->hasFixes)
+            continue;
+        const ClientMaster &c = *cit;
+        // Contract rows of this client, in a stable order.
+        QMap<QString, QPair<ScripRow, Sums>> rows;
+        QHash<QString, const TradeGroup *> sample;
+        for (const TradeGroup &g : it.value()) {
+            const QString exchNew = g.exchNew.isEmpty() ? day.exchange : g.exchNew;
+            const QString key = QStringList{exchNew, g.brcode, g.clientState, g.dealingState, g.status, g.instrument,
+                                            g.symbol, g.expiry.toString(Qt::ISODate), g.strikeText,
+                                            g.optionType, g.securityName}
+                                    .join(QChar(0x1f));
+            auto &entry = rows[key];
+            ScripRow &r = entry.first;
+            Sums &s = entry.second;
+            if (r.client.isEmpty()) {
+                r.billDate = postingDate;
+                r.bdate = day.date;
+                r.billType = day.billType;
+                r.client = c.code;
+                r.exchange = day.exchange;
+                r.exchNew = exchNew;
+                r.status = g.status;
+                r.instrument = g.instrument;
+                r.symbol = g.symbol;
+                r.expiry = g.expiry;
+                r.strike = g.strike;
+                r.optionType = g.optionType;
+                r.securityName = g.securityName;
+                r.brcode = g.brcode;
+                r.clientState = g.clientState;
+                r.dealingState = g.dealingState;
+                sample.insert(key, &g);
+            }
+            const bool position = g.isPosition();
+            if (!position) {
+                s.p += g.turnover;
+                s.s += g.strikeTurnover();
+                if (g.status == QLatin1String("11"))
+                    s.n += g.turnover;
+                if (!(day.trnxSymbFlag && g.trnxSymbol)) {
+                    s.tp += g.turnover;
+                    s.ts += g.strikeTurnover();
+                    if (g.status == QLatin1String("11"))
+                        s.tn += g.turnover;
+                }
+                (g.side > 0 ? s.buy : s.sell) += g.turnover;
+            }
+            s.brok += g.brokerage;
+            s.gross += g.amount();
+            s.qty += g.qty;
+            s.units += g.units;
+            s.priceQty += g.side > 0 ? g.turnover : -g.turnover;
+            s.netQty += g.side > 0 ? g.netTurnover : -g.netTurnover;
+        }
+        const TaxRateRow *stampRow = day.rates.fourLevels(day.exchange, QStringLiteral("STAMP"), c.code, c.stateCode, c.branch);
+        const TaxRateRow *t1 = day.rates.clientOrCommon(day.exchange, QStringLiteral("TAX1"), c.code);
+        const TaxRateRow *t2 = day.rates.clientOrCommon(day.exchange, QStringLiteral("TAX2"), c.code);
+        const TaxRateRow *t3 = day.rates.fourLevels(day.exchange, QStringLiteral("TAX3"), c.code, c.stateCode, c.branch);
+        const TaxRateRow *t4 = day.rates.percentTax4(day.exchange, c.code);
+        for (auto rit = rows.begin(); rit != rows.end(); ++rit) {
+            ScripRow &r = rit->first;
+            const Sums &s = rit->second;
+            const TradeGroup &g = *sample.value(rit.key());
+            const TaxRateRow *trxnRow = day.rates.clientOrCommon(r.exchNew, QStringLiteral("TRXNTAX"), c.code);
+            // One charge: turnover by bill type and basis, times its rate; 0 when switched off.
+            auto charge = [&](const QString &sw, const TaxRateRow *row, bool onExpiry, bool forTrxn, bool strikeOnOptExp,
+                              bool premiumOnly) -> Decimal {
+                if (sw == QLatin1String("N") || !row)
+                    return Decimal();
+                if (day.billType == kOptExp && !onExpiry)
+                    return Decimal();
+                const auto rate = scripRate(row, g, forTrxn);
+                if (!rate)
+                    return Decimal();
+                Decimal base;
+                if (g.isOption()) {
+                    QString basis = premiumOnly ? QStringLiteral("P") : row->valueBasis();
+                    if (strikeOnOptExp && day.billType == kOptExp && day.company.OptExpOnStrikeTurnover)
+                        basis = QStringLiteral("S");
+                    base = basisValue(s, basis, forTrxn);
+                } else if (day.billType == kDlyExp && !onExpiry) {
+                    base = forTrxn ? s.tn : s.n;
+                } else {
+                    base = forTrxn ? s.tp : s.p;
+                }
+                return base * *rate / hundred;
+            };
+            r.stamp = charge(c.stamp, stampRow, day.ex.stampOnExpiry, false, true, false);
+            r.nseTax = charge(c.trxn, trxnRow, day.ex.turnTaxOnExpiry, true, false, false);
+            r.tax1 = charge(c.tax1, t1, day.ex.tax1OnCl, false, true, false);
+            r.tax2 = charge(c.tax2, t2, day.ex.tax2OnCl, false, false, true);
+            r.tax3 = charge(c.tax3, t3, day.ex.tax3OnExp, false, true, true);
+            r.tax4 = charge(c.tax4, t4, true, false, false, true);
+            if (day.company.Tax3ExcludeBse && r.exchNew == QLatin1String("BSE"))
+                r.tax3 = Decimal();
+            r.brok = s.brok;
+            r.gross = s.gross;
+            r.qty = s.qty;
+            r.units = s.units;
+            if (!s.qty.isZero()) {
+                r.avgPrice = (s.priceQty / s.qty).roundHalfAway(9);
+                r.avgNetPrice = (s.netQty / s.qty).roundHalfAway(9);
+            }
+            r.buyTurn = s.buy;
+            r.saleTurn = s.sell;
+            for (Decimal *v : {&r.stamp, &r.nseTax, &r.tax1, &r.tax2, &r.tax3, &r.tax4, &r.brok, &r.gross, &r.buyTurn,
+                               &r.saleTurn, &r.avgPrice, &r.avgNetPrice})
+                *v = paise(*v);
+            if (day.gst.any()) {
+                const GstMasters::States st = gst.statesOf(c);
+                r.hasGst = true;
+                r.brcode = c.branch;
+                r.clientState = st.clientState;
+                r.dealingState = st.dealingState;
+                r.utState = st.utState;
+                if (gst.flags.present && c.gst) {
+                    const GstFlags &f = gst.flags;
+                    Decimal base = r.brok;
+                    if (f.trxn)
+                        base += r.nseTax;
+                    if (f.stamp)
+                        base += r.stamp;
+                    if (f.tax1)
+                        base += r.tax1;
+                    if (f.tax2)
+                        base += r.tax2;
+                    if (f.tax3)
+                        base += r.tax3;
+                    if (f.tax4)
+                        base += r.tax4;
+                    const GstSplit split = SplitGst(base, day.gst, st.clientState, st.dealingState, st.utState);
+                    r.cgst = split.cgst;
+                    r.sgst = split.sgst;
+                    r.igst = split.igst;
+                    r.utt = split.utt;
+                    r.totalChrg = paise(base);
+                }
+                r.netAmt = r.gross - r.brok - r.nseTax - r.stamp - r.tax1 - r.tax2 - r.tax3 - r.tax4 - r.cgst - r.sgst
+                           - r.igst - r.utt;
+            }
+            out.append(std::move(r));
+        }
+    }
+    return out;
+}
+
+void InsertScripRows(db::Database &db, const QList<ScripRow> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    db::BulkLoad load(db, QStringLiteral("SCRIPSUMCUR"),
+                      {QStringLiteral("BILLDATE"), QStringLiteral("BILLNO"), QStringLiteral("BDATE"), QStringLiteral("CLIENTID"),
+                       QStringLiteral("EXCHANGE"), QStringLiteral("EXCH_NEW"), QStringLiteral("C_TRADESTATUS"),
+                       QStringLiteral("C_INSTRUMENT_TYPE"), QStringLiteral("C_SYMBOL"), QStringLiteral("C_EXPIRYDATE"),
+                       QStringLiteral("C_STRIKEPRICE"), QStringLiteral("C_OPTIONTYPE"), QStringLiteral("C_SECURITYNAME"),
+                       QStringLiteral("C_BRCODE"), QStringLiteral("C_TRN_QTY"), QStringLiteral("C_UNIT"),
+                       QStringLiteral("C_TRADEPRICE"), QStringLiteral("C_NETPRICE"), QStringLiteral("GROSSAMT"),
+                       QStringLiteral("BROK"), QStringLiteral("STAMP"), QStringLiteral("NSETAX"), QStringLiteral("TAX1"),
+                       QStringLiteral("TAX2"), QStringLiteral("TAX3"), QStringLiteral("TAX4"), QStringLiteral("BUY_TURN"),
+                       QStringLiteral("SALE_TURN"), QStringLiteral("C_DEALING_STATECD"), QStringLiteral("C_CLIENT_STATECD"),
+                       QStringLiteral("C_UT_STATE"), QStringLiteral("CGST"), QStringLiteral("SGST"), QStringLiteral("IGST"),
+                       QStringLiteral("UTT"), QStringLiteral("TOTAL_CHRG"), QStringLiteral("NETAMT")});
+    qint64 line = 0;
+    for (const ScripRow &r : rows) {
+        load.beginRow(++line);
+        load.date(r.billDate);
+        load.text(r.billType);
+        load.date(r.bdate);
+        load.text(r.client);
+        load.text(r.exchange);
+        load.text(r.exchNew);
+        load.text(r.status);
+        load.text(r.instrument);
+        load.text(r.symbol);
+        load.date(r.expiry);
+        load.number(r.strike);
+        load.text(r.optionType);
+        load.text(r.securityName);
+        load.text(r.brcode);
+        load.number(r.qty);
+        load.number(r.units);
+        load.number(r.avgPrice);
+        load.number(r.avgNetPrice);
+        for (const Decimal &v : {r.gross, r.brok, r.stamp, r.nseTax, r.tax1, r.tax2, r.tax3, r.tax4, r.buyTurn, r.saleTurn})
+            load.number(v);
+        load.text(r.dealingState);
+        load.text(r.clientState);
+        load.text(r.utState);
+        if (r.hasGst) {
+            for (const Decimal &v : {r.cgst, r.sgst, r.igst, r.utt, r.totalChrg, r.netAmt})
+                load.number(v);
+        } else {
+            for (int i = 0; i < 6; ++i)
+                load.null();
+        }
+    }
+    load.finish();
+}
+
+void DeleteScripSummary(db::Database &db, const QDate &tradeDate, const QString &client, const QString &billNo,
+                        const QString &exchange)
+{
+    QString sql = QStringLiteral("DELETE FROM {SCRIPSUMCUR} WHERE BDATE = ? AND EXCHANGE = ? AND BILLNO = ?");
+    QVariantList binds{tradeDate, exchange, billNo};
+    if (!client.isEmpty()) {
+        sql += QStringLiteral(" AND CLIENTID = ?");
+        binds.append(client);
+    }
+    db.exec(sql, binds);
+}
+
+void BuildScripSummary(db::Database &db, const QDate &tradeDate, const QString &client, const QString &exchange,
+                       const QString &billType, const QDate &postingDate, const CompanySettings &company)
+{
+    const ChargeDay day = ChargeDay::load(db, tradeDate, exchange, billType, company);
+    const auto groups = LoadTradeGroups(db, tradeDate, exchange, billType, client, day.trnxSymbFlag);
+    const auto clients = LoadClientMasters(db, exchange, client.isEmpty() ? QStringList() : QStringList{client});
+    InsertScripRows(db, BuildScripRows(day, groups, clients, GstMasters::load(db, exchange), postingDate));
+}
+
+} // namespace kovra::charges

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "charges/BillTypes.h"
+
+#include <QDate>
+#include <QString>
+
+namespace kovra::db {
+class Database;
+}
+
+namespace kovra::charges {
+
+// The first day on or after `date` + `offset` calendar days that is neither a
+// Saturday nor a Sunday nor a holiday of any exchange (the offset counts
+// calendar days; only the day it lands on moves forward). The exchange is
+// accepted for the callers' sake.
+QDate NextWorkingDay(db::Database &db, const QDate &date, const QString &exchange, int offset);
+
+// The last day before `date` that is no weekend day and no holiday of the
+// exchange. A special trading day of the company (a Sunday session) counts as
+// a working day unless it is a holiday of the exchange.
+QDate PrevWorkingDate(db::Database &db, const QDate &date, const QString &exchange, const CompanySettings &company);
+// The same as "dd-mm-yyyy" text.
+QString PrevWorkingDay(db::Database &db, const QDate &date, const QString &exchange, const CompanySettings &company);
+
+// True when the exchange's calendar has a holiday on the date.
+bool IsExchangeHoliday(db::Database &db, const QDate &date, const QString &exchange);
+
+} // namespace kovra::charges

@@ -1,0 +1,44 @@
+#include "charges/forms/Brok_Pwd.h"
+
+#include "charges/BrokerageSlabs.h"
+#include "charges/forms/brokslab.h"
+#include "common/Session.h"
+#include "core/Messages.h"
+#include "ui/FormKit.h"
+#include "ui/FormRegistry.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace kovra::charges {
+
+Brok_Pwd::Brok_Pwd(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+{
+    setObjectName(QStringLiteral("Brok_Pwd"));
+    m_kit = new ui::FormKit(this, QStringLiteral("Brokerage Pwd Master"));
+    m_kit->setConfirmOnDiscard(false);
+    m_kit->field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Password")));
+    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Ok"), {}, [this] { Command1_Click(); }, false});
+    m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit"), {}, [this] { reject(); }, false});
+    m_kit->build();
+    m_kit->as<QLineEdit>(QStringLiteral("Text1"))->setEchoMode(QLineEdit::Password);
+    if (auto *label = findChild<QLabel *>(QStringLiteral("lblText1")))
+        label->setObjectName(QStringLiteral("Label1"));
+    resize(360, 110);
+}
+
+void Brok_Pwd::Command1_Click()
+{
+    auto *box = m_kit->as<QLineEdit>(QStringLiteral("Text1"));
+    const QString typed = box->text();
+    if (!brokeragePasswordMatches(typed, m_session.CompPrefix)) {
+        Messages::current().show(QStringLiteral("Invalid Password"), QString(), Messages::Icon::None);
+        return;
+    }
+    box->clear();
+    brokslab master(m_session, this);
+    ui::runModal(master);
+    accept();
+}
+
+} // namespace kovra::charges

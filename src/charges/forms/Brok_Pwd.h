@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+namespace kovra {
+struct Session;
+}
+namespace kovra::ui {
+class FormKit;
+}
+
+namespace kovra::charges {
+
+// "Brokerage Pwd Master": the password gate in front of the brokerage master
+// for a company with the setting BrokMasterGate. The right password opens the
+// master; when the master closes, the gate closes too, so the next opening
+// asks again.
+class Brok_Pwd : public QDialog {
+    Q_OBJECT
+public:
+    explicit Brok_Pwd(Session &session, QWidget *parent = nullptr);
+    void Command1_Click(); // "Ok"
+
+private:
+    Session &m_session;
+    ui::FormKit *m_kit;
+};
+
+} // namespace kovra::charges

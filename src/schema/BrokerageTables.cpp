@@ -1,0 +1,102 @@
+#include "schema/BrokerageTables.h"
+
+namespace kovra::schema {
+
+// A named namespace: the folder is built as one unity source.
+namespace brokeragetables {
+
+using db::Column;
+using db::Index;
+using db::TableDecl;
+
+Column btText(const char *name, int length) { return Column::text(QString::fromLatin1(name), length); }
+Column btNum(const char *name, int precision, int scale) { return Column::numeric(QString::fromLatin1(name), precision, scale); }
+Column btDay(const char *name) { return Column::date(QString::fromLatin1(name)); }
+
+// The slab columns shared by the table and its log, in the table's order.
+QList<Column> slabColumns()
+{
+    return {Column::text(QStringLiteral("SLB_CLIENTCD"), 25, true),
+            btText("EXCHANGE", 10),
+            btDay("SLBFROM"),
+            btDay("SLBTO"),
+            btText("SLB_BROKTYPE", 2),
+            btText("SLB_INSTRUMENT", 10),
+            btText("SLB_SYMBOL", 50),
+            btText("SLB_SIDEFLAG", 1),
+            btNum("FIXEDBROK", 14, 9),
+            btNum("FIXMIN", 14, 9),
+            btNum("OPTIONEXPIRY", 14, 9),
+            btText("BROKTYPE", 10),
+            btNum("FIXEDBROKSALE", 13, 8),
+            btNum("FIXBROK_NEW", 14, 9),
+            btNum("FIXMIN_NEW", 14, 9),
+            btNum("SHARERATE", 14, 9),
+            btText("LOGIN_USERID", 10),
+            btText("MACHINEIP", 50),
+            btDay("CHNGDATE"),
+            btText("CHNGTIME", 10)};
+}
+
+TableDecl slabTable()
+{
+    TableDecl t;
+    t.name = QStringLiteral("CUBROKSLAB");
+    // The surrogate key orders rows that tie at one step of a look-up: the
+    // latest period first, then the row entered last.
+    t.columns = {Column::serial(QStringLiteral("SLB_ID"))};
+    t.columns += slabColumns();
+    t.columns.append(btText("CODETYPE", 25));
+    t.indexes = {Index{QStringLiteral("CUBROKSLAB_IDX"),
+                       {QStringLiteral("SLB_CLIENTCD"), QStringLiteral("SLB_BROKTYPE"), QStringLiteral("SLB_INSTRUMENT"),
+                        QStringLiteral("SLBFROM"), QStringLiteral("SLBTO")},
+                       false}};
+    return t;
+}
+
+TableDecl slabLogTable()
+{
+    TableDecl t;
+    t.name = QStringLiteral("CUBROKSLAB_LOG");
+    t.columns = slabColumns();
+    t.columns[0].notNull = false;
+    t.columns.append(btText("STATUS", 10));
+    t.indexes = {Index{QStringLiteral("CUBROKSLAB_LOG_CODE"), {QStringLiteral("SLB_CLIENTCD")}, false}};
+    return t;
+}
+
+} // namespace brokeragetables
+
+using namespace brokeragetables;
+
+db::Catalogue brokerageCatalogue()
+{
+    db::Catalogue c;
+    c.add(slabTable()).add(slabLogTable());
+
+    // Brokerage schemes of clients, as far as the recalculation reads them;
+    // their master declares the rest.
+    c.add(TableDecl{QStringLiteral("SCHEMEMST"),
+                    {btText("CLIENTCD", 10), btText("SCHEME", 10), btDay("DATEFR"), btDay("DATETO")},
+                    {},
+                    {Index{QStringLiteral("SCHEMEMST_CLIENT"), {QStringLiteral("CLIENTCD")}, false}}});
+
+    // The columns of the trade table that the brokerage engines read and
+    // write, beyond those the prices part adds. The per-unit brokerage keeps
+    // nine places: a minimum per lot spread over its units is stored as worked
+    // out, alike on both engines.
+    c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.1"),
+             {btNum("TRADENO", 8, 0), btNum("ORDERNO", 21, 0), btText("USERID", 12), btText("CTCLID", 16),
+              btText("POSTINGFLAG", 1), btNum("BROKROUND", 18, 9), btText("BROKTYPE", 10), btText("BROKFLAG", 2),
+              btText("BROKRECAL", 1), btText("FUTFLAG", 1)},
+             // The trades of a client and day, and (covered by the index alone)
+             // the keys the set-based brokerage gathers.
+             {Index{QStringLiteral("CUTRNMAST_BROK_IDX"),
+                    {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE"),
+                     QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"), QStringLiteral("POSTINGFLAG"),
+                     QStringLiteral("TRADESTATUS")},
+                    false}});
+    return c;
+}
+
+} // namespace kovra::schema

@@ -1,0 +1,383 @@
+#include "BillingFixture.h"
+#include "TestMain.h"
+
+#include "billing/BillChecks.h"
+#include "billing/BillRun.h"
+#include "billing/OfflineCharges.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::billing;
+
+namespace billruntest {
+
+QString fixture(const QString &name)
+{
+    QString root = qEnvironmentVariable("KOVRA_FIXTURES");
+    if (root.isEmpty())
+        root = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../fixtures"));
+    return QDir(root).filePath(QStringLiteral("billing/") + name);
+}
+
+// The posted ledger of a day, one line per row, in a stable order.
+QStringList ledger(test::SmallDay &d)
+{
+    QStringList out;
+    db::Query q = d.t->query(QStringLiteral("SELECT PARTY_CD, WDATE, BILLNO, DEBIT, CREDIT, NARR, ETAX_CLIENT, SCRIPCD FROM {PARTYTRN} "
+                                            "ORDER BY BILLNO, PARTY_CD, NARR"));
+    while (q.next())
+        out << QStringLiteral("PARTYTRN %1 %2 %3 Dr %4 Cr %5 | %6 | %7 | %8")
+                   .arg(q.text(0), q.date(1).toString(QStringLiteral("dd-MM-yyyy")), q.text(2), q.decimal(3).toFixed(2),
+                        q.decimal(4).toFixed(2), q.text(5), q.text(6), q.text(7));
+    db::Query s = d.t->query(QStringLiteral("SELECT CLIENTCODE, WDATE, BILLNO, DEBIT, CREDIT, BROK, NARR, SYMBOL, EXPIRYDATE "
+                                            "FROM {CUSTOCKTRN} ORDER BY COALESCE(BILLNO, ' '), CLIENTCODE, EXPIRYDATE, NARR"));
+    while (s.next())
+        out << QStringLiteral("CUSTOCKTRN %1 %2 %3 Dr %4 Cr %5 Brok %6 | %7 | %8 %9")
+                   .arg(s.text(0), s.date(1).toString(QStringLiteral("dd-MM-yyyy")), s.text(2), s.decimal(3).toFixed(2),
+                        s.decimal(4).toFixed(2), s.decimal(5).toFixed(2), s.text(6), s.text(7),
+                        s.date(8).toString(QStringLiteral("dd-MM-yyyy")));
+    return out;
+}
+
+Decimal trial(test::SmallDay &d)
+{
+    Decimal sum;
+    for (const char *table : {"PARTYTRN", "CUSTOCKTRN"})
+        sum += Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM {%1}")
+                                                    .arg(QLatin1String(table))));
+    return sum;
+}
+
+class BillRunTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aSmallDayPostsTheHandCheckedLedger()
+    {
+        test::SmallDay d;
+        ScopedRecorder rec;
+        const BillRunRequest r = d.request();
+        const DayQuestions q = CheckDay(d.db(), r);
+        QVERIFY(!q.refRateMissing);
+        QVERIFY(q.clientsWithoutBrokerage.isEmpty());
+        QVERIFY(!q.expiryTradesToo);
+        const DayOutcome out = PostDay(d.db(), r);
+        QCOMPARE(out.message, QStringLiteral("BILL POSTED"));
+        QCOMPARE(int(out.status), int(DayOutcome::Status::Posted));
+        QCOMPARE(out.bills, 3);
+        QCOMPARE(trial(d), Decimal());
+        QFile golden(fixture(QStringLiteral("small_day_ledger.txt")));
+        QVERIFY2(golden.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(golden.fileName()));
+        QStringList expected;
+        for (const QString &line : QString::fromUtf8(golden.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            expected.append(line.trimmed());
+        QStringList got;
+        for (const QString &line : ledger(d))
+            got.append(line.trimmed());
+        if (got != expected)
+            qWarning().noquote() << got.join(QLatin1Char('\n'));
+        QCOMPARE(got, expected);
+        QVERIFY(rec.shown.isEmpty());
+    }
+
+    void theDayIsMarkedAndThePositionsCarried()
+    {
+        test::SmallDay d;
+        QCOMPARE(int(PostDay(d.db(), d.request()).status), int(DayOutcome::Status::Posted));
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT DLYMTM FROM {DAYTASK} WHERE EXCHANGE = 'NSE' AND DDATE = ?"), {d.day}).toString(),
+                 QStringLiteral("OK"));
+        db::Query q = d.t->query(QStringLiteral("SELECT CLIENTCODE, TRADESTATUS, SECURITYNAME, TRN_QTY, TRADEPRICE, BUYSELLIND, "
+                                                "TRN_SLNO FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND TRADESTATUS IN ('BF', 'CF') "
+                                                "ORDER BY CLIENTCODE, TRADESTATUS, SECURITYNAME"),
+                                 {d.day});
+        QStringList rows;
+        while (q.next()) {
+            rows << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(q.text(0), q.text(1), q.text(2), q.decimal(3).toString(),
+                                                            q.decimal(4).toString(), q.text(5));
+            QVERIFY(q.integer(6) > 0);
+        }
+        QCOMPARE(rows, (QStringList{QStringLiteral("A001 BF FUTCURUSDINR26JUN2025 2 83.4 1"),
+                                    QStringLiteral("A001 CF FUTCURUSDINR26JUN2025 -4 83.5 2"),
+                                    QStringLiteral("B002 CF FUTCURUSDINR26JUN2025 5 83.5 1"),
+                                    QStringLiteral("B002 CF FUTCURUSDINR29JUL2025 -2 83.8 2")}));
+        // Every futures row of the day is flagged posted; the option is not the futures bill's.
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND INSTRUMENT_TYPE LIKE 'FUT%' "
+                                            "AND COALESCE(POSTINGFLAG, 'N') <> 'Y'"), {d.day}).toInt(), 0);
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT POSTINGFLAG FROM {CUTRNMAST} WHERE INSTRUMENT_TYPE = 'OPTCUR'")).toString(), QString());
+        // Brokerage of the day moved to the brokerage accounts.
+        QCOMPARE(Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT CREDIT FROM {PARTYTRN} WHERE PARTY_CD = 'BROK'"))), Decimal(11));
+        QCOMPARE(Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT DEBIT FROM {PARTYTRN} WHERE PARTY_CD = 'BROK2'"))), Decimal(4));
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUBILL_LOG} WHERE STATUS = 'ADD'")).toInt(), 3);
+        QVERIFY(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SCRIPSUMCUR}")).toInt() >= 4);
+    }
+
+    void reRunningReplacesExactly()
+    {
+        test::SmallDay d;
+        PostDay(d.db(), d.request());
+        QStringList first = d.snapshot();
+        first.removeIf([](const QString &s) { return s.startsWith(QLatin1String("CUBILL_LOG")); });
+        QCOMPARE(int(PostDay(d.db(), d.request()).status), int(DayOutcome::Status::Posted));
+        QStringList second = d.snapshot();
+        second.removeIf([](const QString &s) { return s.startsWith(QLatin1String("CUBILL_LOG")); });
+        QCOMPARE(second, first);
+        // The log keeps both runs: three bills added, cancelled, added again.
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUBILL_LOG}")).toInt(), 9);
+    }
+
+    void deleteOnlyLeavesTheLedgerAsBefore()
+    {
+        test::SmallDay d;
+        const QStringList before = d.snapshot();
+        PostDay(d.db(), d.request());
+        BillRunRequest del = d.request();
+        del.deleteOnly = true;
+        const DayOutcome out = PostDay(d.db(), del);
+        QCOMPARE(int(out.status), int(DayOutcome::Status::Deleted));
+        QCOMPARE(out.message, QStringLiteral("Posting Cancelled Successfully"));
+        QStringList after = d.snapshot();
+        after.removeIf([](const QString &s) {
+            return s.startsWith(QLatin1String("CUBILL_LOG")) || s.startsWith(QLatin1String("SCRIPSUMCUR"))
+                   || s.startsWith(QLatin1String("DAYTASK")) || s.startsWith(QLatin1String("CURRENT_STATUS"));
+        });
+        QCOMPARE(after, before);
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CURRENT_STATUS} WHERE STATUS = 'DELETION'")).toInt(), 1);
+        PostDay(d.db(), del);
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CURRENT_STATUS} WHERE STATUS = 'DELETION'")).toInt(), 1);
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT DLYMTM FROM {DAYTASK}")).toString(), QString());
+        // Posting again clears the notice.
+        PostDay(d.db(), d.request());
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CURRENT_STATUS}")).toInt(), 0);
+    }
+
+    void aFailureAtAnyStatementLeavesThePreviousState()
+    {
+        test::SmallDay d;
+        PostDay(d.db(), d.request());
+        const QStringList before = d.snapshot();
+        int failures = 0;
+        for (int n = 1;; ++n) {
+            d.db().failStatement(n);
+            const DayOutcome out = PostDay(d.db(), d.request());
+            d.db().failStatement(0);
+            if (out.status == DayOutcome::Status::Posted)
+                break;
+            ++failures;
+            QCOMPARE(int(out.status), int(DayOutcome::Status::Failed));
+            QVERIFY2(out.message.contains(QStringLiteral(" at Line No: ")), qPrintable(out.message));
+            QCOMPARE(d.snapshot(), before);
+            QCOMPARE(db::Database::openTransactions(), 0);
+        }
+        QVERIFY(failures > 50);
+    }
+
+    void aSingleClientRunTouchesThatClientOnly()
+    {
+        test::SmallDay d;
+        PostDay(d.db(), d.request());
+        const QStringList all = ledger(d);
+        BillRunRequest one = d.request();
+        one.client = QStringLiteral("B002");
+        one.deleteOnly = true;
+        QCOMPARE(int(PostDay(d.db(), one).status), int(DayOutcome::Status::Deleted));
+        QStringList rest = all;
+        rest.removeIf([](const QString &l) { return l.contains(QLatin1String("B002")) || l.contains(QLatin1String("Brokerage for the day"))
+                                                    || l.contains(QLatin1String("Trf. To Brokerage")); });
+        QStringList after = ledger(d);
+        after.removeIf([](const QString &l) { return l.contains(QLatin1String("Brokerage for the day")) || l.contains(QLatin1String("Trf. To Brokerage")); });
+        QCOMPARE(after, rest);
+        // The exchange's day flag stays: other clients' bills of the day are still posted.
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT DLYMTM FROM {DAYTASK}")).toString(), QStringLiteral("OK"));
+        // B002 alone again: its bill back, the day still balanced, the trial of its own run 0.
+        one.deleteOnly = false;
+        const DayOutcome out = PostDay(d.db(), one);
+        QCOMPARE(out.message, QStringLiteral("BILL POSTED"));
+        QCOMPARE(out.bills, 1);
+        QCOMPARE(ledger(d), all);
+        QCOMPARE(trial(d), Decimal());
+    }
+
+    void checksRefuseTheDay_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("outside the financial year") << "UPDATE {CUPARA} SET FINYRTO = '2025-06-01'" << "Bill Date should be in Financial Year!";
+        QTest::newRow("holiday") << "INSERT INTO {HOLIDAY} (HDATE, EXCHANGE, REASON) VALUES ('2025-06-16', 'NSE', 'x')"
+                                 << "Billing Not Allowed on Sunday or Holiday!";
+        QTest::newRow("no closing prices") << "DELETE FROM {CUDAILYPRICE}" << "Closing Rate Not Found for this date!";
+        QTest::newRow("blank client") << "DELETE FROM {STAXMST};UPDATE {CUTRNMAST} SET CLIENTCODE = NULL WHERE TRADENO = 5003"
+                                      << "Blank Client Codes exist in Transacrions!";
+        QTest::newRow("blank client under GST: its settings are missing")
+            << "UPDATE {CUTRNMAST} SET CLIENTCODE = NULL WHERE TRADENO = 5003" << "CODE is not Exist In Partymst_Fixes";
+        QTest::newRow("contracts without a rate are named")
+            << "DELETE FROM {CUDAILYPRICE} WHERE CONTNAME <> 'OPTCURUSDINR26JUN2025CE83'"
+            << "Closing Rates Not Found For:FUTCURUSDINR26JUN2025, FUTCURUSDINR29JUL2025";
+        QTest::newRow("a GST state missing") << "UPDATE {CUPARTYMST} SET GSTSTATECODE = NULL WHERE PAR_CODE = 'C003'"
+                                             << "GST State Code not Defined in Client Master";
+        QTest::newRow("turnover tax without its account") << "UPDATE {CUPARA} SET STAXTURN_ACTIVATE = 'Y'"
+                                                          << "Control A/c for Stax on Trxn Tax is Missing in Parameters!";
+        QTest::newRow("locked date") << "UPDATE {CUPARA} SET DATABLOCKDATE = '2025-06-30'"
+                                     << "Data is Locked for this date! Contact ADMIN to Release Lock ";
+    }
+    void checksRefuseTheDay()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        test::SmallDay d;
+        for (const QString &statement : change.split(QLatin1Char(';')))
+            d.t->exec(statement);
+        try {
+            CheckDay(d.db(), d.request());
+            QFAIL("the day must be refused");
+        } catch (const DayRefusal &r) {
+            QCOMPARE(r.text(), message);
+            QCOMPARE(r.lockedDate(), message.startsWith(QLatin1String("Data is Locked")));
+        }
+    }
+
+    void fiveContractsWithoutARateAreNamedToo()
+    {
+        test::SmallDay d;
+        d.t->exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE CONTNAME <> 'OPTCURUSDINR26JUN2025CE83'"));
+        for (int i = 0; i < 3; ++i)
+            d.trade("A001", d.day, "11", "1", "83", "1", d.expiry, qPrintable(QStringLiteral("FUTCURX%1").arg(i)), 6000 + i);
+        try {
+            CheckDay(d.db(), d.request());
+            QFAIL("refused");
+        } catch (const DayRefusal &r) {
+            QCOMPARE(r.codes().size(), 5);
+            QVERIFY(r.text().startsWith(QLatin1String("Closing Rates Not Found For:")));
+        }
+    }
+
+    void anExpiryBillWaitsForTheDailyBill()
+    {
+        test::SmallDay d;
+        d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET EXPIRYDATE = TRADE_DATE WHERE SECURITYNAME = 'FUTCURUSDINR29JUL2025'"));
+        d.t->exec(QStringLiteral("INSERT INTO {CUSYMBOLCLOSPRICE} (WDATE, SYMBOL, CLOSPRICE, EXCHANGE) VALUES (?, 'USDINR', 83.9, 'NSE')"),
+                  {d.day});
+        try {
+            CheckDay(d.db(), d.request(QStringLiteral("DLYEXP")));
+            QFAIL("refused before the daily bill");
+        } catch (const DayRefusal &r) {
+            QCOMPARE(r.text(), QStringLiteral("Position Should be Zero for Expiry Billing!"));
+        }
+        const DayQuestions q = CheckDay(d.db(), d.request());
+        QVERIFY(q.expiryTradesToo);
+        QCOMPARE(PostDay(d.db(), d.request()).message, QStringLiteral("BILL POSTED"));
+        CheckDay(d.db(), d.request(QStringLiteral("DLYEXP")));
+        const DayOutcome out = PostDay(d.db(), d.request(QStringLiteral("DLYEXP")));
+        QCOMPARE(out.message, QStringLiteral("BILL POSTED"));
+        QCOMPARE(out.bills, 1);
+        // B002 bought 2 at 83.70; closed at 83.90: 400 less brokerage 2 and charges.
+        const Decimal gross = Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT GROSSAMT FROM {CUBILL} WHERE BILLNO = 'DLYEXP/B002-1606'")));
+        QCOMPARE(gross, Decimal(400));
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT SCRIPCD FROM {PARTYTRN} WHERE BILLNO = 'DLYEXP/B002-1606' AND PARTY_CD = 'B002'")).toString(),
+                 QStringLiteral("DLYEXP"));
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADESTATUS = 'CL'")).toInt(), 1);
+        QCOMPARE(trial(d), Decimal());
+        // The daily bill's carried rows of that contract were never written: it expired on the day.
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADESTATUS = 'CF' AND EXPIRYDATE = TRADE_DATE")).toInt(), 0);
+    }
+
+    void rowsWithoutLotsOrRatesAreCompletedBeforeBilling()
+    {
+        test::SmallDay d;
+        d.t->exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, MKTLOT) "
+                                 "VALUES ('NSE', 'FUTCUR', 'EURUSD', ?, 'FUTCUREURUSD26JUN2025', 1000)"),
+                  {d.expiry});
+        d.price(d.day, "FUTCUREURUSD26JUN2025", "1.0900");
+        d.t->exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'EURUSD', 90)"), {d.day});
+        d.t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (CLIENTCODE, TRADE_DATE, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, "
+                                 "SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, TRN_BROK, TRADESTATUS, MULTIPLIER, BROKRECAL, TRADENO) "
+                                 "VALUES ('A001', ?, 'NSE', 'FUTCUR', 'EURUSD', ?, 'FUTCUREURUSD26JUN2025', 2000, 1.0850, 1.0850, 0, "
+                                 "'11', 1000, 'Y', 7001)"),
+                  {d.day, d.expiry});
+        QCOMPARE(PostDay(d.db(), d.request()).message, QStringLiteral("BILL POSTED"));
+        db::Query q = d.t->query(QStringLiteral("SELECT REF_PRICE, UNIT FROM {CUTRNMAST} WHERE TRADENO = 7001"));
+        QVERIFY(q.next());
+        QCOMPARE(q.decimal(0), Decimal(90));
+        QCOMPARE(q.decimal(1), Decimal(2));
+        // Bought 2,000 at 1.0850 x 90 = 97.65, carried at 1.0900 x 90 = 98.10: 0.45 x 2,000 x 1,000 on top of 750.
+        QCOMPARE(Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT GROSSAMT FROM {CUBILL} WHERE CLIENTID = 'A001'"))),
+                 Decimal(900750));
+        QCOMPARE(Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT UNIT FROM {CUTRNMAST_SUMM} WHERE SECURITYNAME = "
+                                                                  "'FUTCUREURUSD26JUN2025' AND TRADESTATUS = '11'"))),
+                 Decimal(2));
+        QCOMPARE(trial(d), Decimal());
+    }
+
+    void aChargeWithoutItsAccountRefusesTheDay()
+    {
+        test::SmallDay d;
+        d.t->exec(QStringLiteral("UPDATE {CUPARA} SET TAX1CONTROL = NULL"));
+        const QStringList before = d.snapshot();
+        const DayOutcome out = PostDay(d.db(), d.request());
+        QCOMPARE(int(out.status), int(DayOutcome::Status::Refused));
+        QVERIFY2(out.message.startsWith(QLatin1String("TAX1 Control A/c is Missing in Parameters!")), qPrintable(out.message));
+        QCOMPARE(d.snapshot(), before);
+    }
+
+    void rangeOfDates()
+    {
+        test::SmallDay d;
+        d.price(QDate(2025, 6, 17), "FUTCURUSDINR26JUN2025", "83.60");
+        d.price(QDate(2025, 6, 17), "FUTCURUSDINR29JUL2025", "83.90");
+        d.price(QDate(2025, 6, 18), "FUTCURUSDINR26JUN2025", "83.70");
+        QCOMPARE(RangeDates(d.db(), QStringLiteral("NSE"), d.day, QDate(2025, 6, 20)),
+                 (QList<QDate>{d.day, QDate(2025, 6, 17), QDate(2025, 6, 18)}));
+        QList<DayOutcome> outcomes;
+        for (const QDate &date : RangeDates(d.db(), QStringLiteral("NSE"), d.day, QDate(2025, 6, 20))) {
+            BillRunRequest r = d.request();
+            r.tradeDate = date;
+            const DayDates dates = DatesOf(d.db(), r.exchange, date, r.billType, charges::CompanySettings::defaults(), true);
+            r.postingDate = dates.postingDate;
+            r.previousDay = dates.previousDay;
+            try {
+                CheckDay(d.db(), r);
+                outcomes.append(PostDay(d.db(), r));
+            } catch (const DayRefusal &e) {
+                DayOutcome o;
+                o.date = date;
+                o.status = DayOutcome::Status::Refused;
+                o.message = e.text();
+                outcomes.append(o);
+                break;
+            }
+        }
+        // The 18th lacks the July contract's price, carried from the 17th: refused, and said so.
+        QCOMPARE(outcomes.size(), 3);
+        QCOMPARE(int(outcomes.at(1).status), int(DayOutcome::Status::Posted));
+        QCOMPARE(int(outcomes.at(2).status), int(DayOutcome::Status::Refused));
+        const QString summary = RangeSummary(outcomes, false);
+        QVERIFY(!summary.contains(QLatin1String("Bills Posted Successfully")));
+        QVERIFY(summary.contains(QLatin1String("18-06-2025 refused: Closing Rates Not Found For:FUTCURUSDINR29JUL2025")));
+        QCOMPARE(RangeSummary(outcomes.mid(0, 2), false), QStringLiteral("Bills Posted Successfully"));
+        // The 17th brought the 16th's positions forward.
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADE_DATE = '2025-06-17' AND TRADESTATUS = 'BF'")).toInt(), 3);
+        QCOMPARE(trial(d), Decimal());
+    }
+
+    void postingAndPreviousDates()
+    {
+        test::SmallDay d;
+        // Friday 13-06-2025, one MTM day: the daily bill posts on Monday, the expiry bill one working day later.
+        const auto daily = DatesOf(d.db(), QStringLiteral("NSE"), QDate(2025, 6, 13), charges::kDlyMtm, charges::CompanySettings::defaults(), false);
+        const auto expiry = DatesOf(d.db(), QStringLiteral("NSE"), QDate(2025, 6, 13), charges::kDlyExp, charges::CompanySettings::defaults(), true);
+        QCOMPARE(daily.postingDate, QDate(2025, 6, 16));
+        QCOMPARE(expiry.postingDate, QDate(2025, 6, 17));
+        QCOMPARE(daily.previousDay, QDate(2025, 6, 12));
+        QCOMPARE(DatesOf(d.db(), QStringLiteral("NSE"), QDate(2023, 11, 13), charges::kDlyMtm, charges::CompanySettings::defaults(), false)
+                     .previousDay,
+                 QDate(2023, 11, 12));
+    }
+};
+
+KOVRA_TEST(BillRunTest)
+
+} // namespace billruntest
+
+#include "BillRunTest.moc"

@@ -1,0 +1,168 @@
+#include "BillingFixture.h"
+#include "TestMain.h"
+
+#include "billing/BillChecks.h"
+#include "billing/OfflineCharges.h"
+#include "billing/PositionRows.h"
+
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::billing;
+
+namespace postingpartstest {
+
+QStringList entries(test::SmallDay &d)
+{
+    QStringList out;
+    db::Query q = d.t->query(QStringLiteral("SELECT PARTY_CD, DEBIT, CREDIT, BROK, NARR, BILLNO, CONTROLNO, ETAX_CLIENT FROM {PARTYTRN} "
+                                            "WHERE BILLNO LIKE 'CNT%' ORDER BY CONTROLNO, DEBIT, PARTY_CD"));
+    qint64 first = -1;
+    while (q.next()) {
+        if (first < 0)
+            first = q.integer(6);
+        out << QStringLiteral("%1 Dr %2 Cr %3 Brok %4 | %5 | %6 | %7 | #%8")
+                   .arg(q.text(0), q.decimal(1).toFixed(2), q.decimal(2).toFixed(2), q.isNull(3) ? QStringLiteral("-") : q.decimal(3).toFixed(2),
+                        q.text(4), q.text(5), q.text(7))
+                   .arg(q.integer(6) - first);
+    }
+    return out;
+}
+
+// The steps of the run other than the bills themselves.
+class PostingPartsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void offlineChargesPerOrder()
+    {
+        test::SmallDay d;
+        d.t->exec(QStringLiteral("UPDATE {CUPARA} SET CLTR_CONTROLAC = 'CLTRAC'"));
+        d.t->exec(QStringLiteral("INSERT INTO {CALL_TRADE_MST} (EXCHANGE, CTCLID, SLBFROM, SLBTO, AMT, NARR) VALUES "
+                                 "('NSE', '999999999999', ?, ?, 12.5, NULL), ('NSE', '999999999998', ?, ?, 10, NULL)"),
+                  {QDate(2025, 1, 1), QDate(2025, 12, 31), QDate(2025, 1, 1), QDate(2025, 12, 31)});
+        // A001's two trades share one order; B002's orders differ only in their first eight digits.
+        d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET ORDERNO = 1700000000000001 WHERE TRADENO IN (5001, 5002)"));
+        d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET ORDERNO = 1100000000000009 WHERE TRADENO = 5004"));
+        d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET ORDERNO = 2200000000000009 WHERE TRADENO = 5005"));
+        // C003 trades on a terminal of the master: no offline charge.
+        d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET CTCLID = '9999999999991234' WHERE CLIENTCODE = 'C003'"));
+        d.t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET CLTR_APPLY = 'Y' WHERE PAR_CODE IN ('A001', 'B002', 'C003')"));
+        QCOMPARE(Call_Tr(d.db(), QStringLiteral("NSE"), d.day, d.posting, QString(), {QStringLiteral("op1"), false}), 2);
+        // Posting again replaces the entries: never twice.
+        QCOMPARE(Call_Tr(d.db(), QStringLiteral("NSE"), d.day, d.posting, QString(), {QStringLiteral("op1"), false}), 2);
+        // A001: two orders (the option is one more) at 12.50 each; B002: two orders.
+        // CGST and SGST at 9 % of 25 = 2.25 each; B002 across states: IGST 18 % of 25 = 4.50.
+        QCOMPARE(entries(d), (QStringList{
+            QStringLiteral("CGST-27 Dr 0.00 Cr 2.25 Brok 25.00 | OFFLINE TRADING CHARGES - A001 | CNT- 1606 | A001 | #0"),
+            QStringLiteral("CLTRAC Dr 0.00 Cr 25.00 Brok - | OFFLINE TRADING CHARGES - A001 | CNT- 1606 | A001 | #0"),
+            QStringLiteral("SGST-27 Dr 0.00 Cr 2.25 Brok 25.00 | OFFLINE TRADING CHARGES - A001 | CNT- 1606 | A001 | #0"),
+            QStringLiteral("STAX Dr 0.00 Cr 0.00 Brok - | OFFLINE TRADING CHARGES - A001 | CNT- 1606 | A001 | #0"),
+            QStringLiteral("A001 Dr 29.50 Cr 0.00 Brok - | OFFLINE TRADING CHARGES - A001 | CNT- 1606 | A001 | #0"),
+            QStringLiteral("CLTRAC Dr 0.00 Cr 25.00 Brok - | OFFLINE TRADING CHARGES - B002 | CNT- 1606 | B002 | #1"),
+            QStringLiteral("IGST-29 Dr 0.00 Cr 4.50 Brok 25.00 | OFFLINE TRADING CHARGES - B002 | CNT- 1606 | B002 | #1"),
+            QStringLiteral("STAX Dr 0.00 Cr 0.00 Brok - | OFFLINE TRADING CHARGES - B002 | CNT- 1606 | B002 | #1"),
+            QStringLiteral("B002 Dr 29.50 Cr 0.00 Brok - | OFFLINE TRADING CHARGES - B002 | CNT- 1606 | B002 | #1")}));
+        DEL_CallTR(d.db(), QStringLiteral("NSE"), d.day, QStringLiteral("A001"));
+        QCOMPARE(entries(d).size(), 4);
+        DEL_CallTR(d.db(), QStringLiteral("NSE"), d.day, QString());
+        QCOMPARE(entries(d).size(), 0);
+    }
+
+    void offlineChargeTaxesRoundHalfToEven()
+    {
+        test::SmallDay d;
+        d.t->exec(QStringLiteral("UPDATE {CUPARA} SET CLTR_CONTROLAC = 'CLTRAC'"));
+        d.t->exec(QStringLiteral("INSERT INTO {CALL_TRADE_MST} (EXCHANGE, CTCLID, SLBFROM, SLBTO, AMT, NARR) VALUES "
+                                 "('NSE', 'LISTED', ?, ?, 12.5, 'Dealer orders')"),
+                  {QDate(2025, 1, 1), QDate(2025, 12, 31)});
+        d.t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET CLTR_APPLY = NULL WHERE PAR_CODE = 'C003'"));
+        d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET ORDERNO = 77 WHERE CLIENTCODE = 'C003'"));
+        Call_Tr(d.db(), QStringLiteral("NSE"), d.day, d.posting, QStringLiteral("C003"), {QStringLiteral("op1"), false});
+        // One order at 12.50: 9 % is 1.125, posted as 1.12.
+        const QStringList e = entries(d);
+        QCOMPARE(e.size(), 5);
+        QVERIFY2(e.first().startsWith(QLatin1String("CGST-27 Dr 0.00 Cr 1.12")), qPrintable(e.first()));
+        QVERIFY(e.last().contains(QLatin1String("Dealer orders CURR trades dated 16-06-2025")));
+        QVERIFY(e.last().startsWith(QLatin1String("C003 Dr 14.74")));
+    }
+
+    void gstMasterChecks()
+    {
+        test::SmallDay d;
+        QVERIFY(!Validate(d.db(), QStringLiteral("NSE"), d.day, QString()));
+        d.t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET GSTSTATECODE = NULL WHERE PAR_CODE IN ('A001', 'C003')"));
+        auto f = Validate(d.db(), QStringLiteral("NSE"), d.day, QString());
+        QCOMPARE(f->message, QStringLiteral("GST State Code not Defined in Client Master"));
+        QCOMPARE(f->rows, (QList<QStringList>{{QStringLiteral("A001")}, {QStringLiteral("C003")}}));
+        // Another client's missing state does not stop a selective run...
+        QVERIFY(!Validate(d.db(), QStringLiteral("NSE"), d.day, QStringLiteral("B002")));
+        // ...but a branch that is not in the master does.
+        d.t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET BRANCHIND = 'B99' WHERE PAR_CODE = 'A001'"));
+        f = Validate(d.db(), QStringLiteral("NSE"), d.day, QStringLiteral("B002"));
+        QCOMPARE(f->message, QStringLiteral("Branch Master is not Exist"));
+        QCOMPARE(f->rows, QList<QStringList>{{QStringLiteral("B99")}});
+        // The clearing member is never listed by the client checks.
+        d.t->exec(QStringLiteral("UPDATE {CUPARA} SET COMCMID = 'A001'"));
+        d.t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET GSTSTATECODE = '27' WHERE PAR_CODE = 'C003'"));
+        QVERIFY(!Validate(d.db(), QStringLiteral("NSE"), d.day, QString()));
+        d.t->exec(QStringLiteral("UPDATE {CUPARA} SET DEF_STCODE = NULL"));
+        QCOMPARE(Validate(d.db(), QStringLiteral("NSE"), d.day, QString())->message, QStringLiteral("Default State Code not Defined in Para"));
+    }
+
+    void clientTaxesDetailList()
+    {
+        test::SmallDay d;
+        QVERIFY(TaxesDetailRows(d.db(), d.day, QStringLiteral("NSE"), QString(), false, false).isEmpty());
+        d.t->exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET TAX1APPLIED = 'N' WHERE PARTY_CD = 'B002'"));
+        d.t->exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET STAMPDUTYAPPLIED = 'N' WHERE PARTY_CD = 'C003'"));
+        QCOMPARE(TaxesDetailRows(d.db(), d.day, QStringLiteral("NSE"), QString(), false, false),
+                 QList<QStringList>{(QStringList{QStringLiteral("C003"), QStringLiteral("Charge"), QStringLiteral("C"),
+                                                 QStringLiteral("N"), QStringLiteral("C"), QStringLiteral("C")})});
+        QCOMPARE(TaxesDetailRows(d.db(), d.day, QStringLiteral("NSE"), QString(), true, false).size(), 2);
+        QCOMPARE(TaxesDetailRows(d.db(), d.day, QStringLiteral("NSE"), QStringLiteral("B002"), true, false).size(), 1);
+    }
+
+    void missingPostingLists()
+    {
+        test::SmallDay d;
+        d.trade("A001", d.previous, "11", "2", "83.30", "2", d.expiry, "FUTCURUSDINR26JUN2025", 4001);
+        QCOMPARE(UnpostedTrades(d.db(), QDate(2025, 6, 1), QDate(2025, 6, 30)).size(), 5);  // 13th A001 FUT, 16th A001 FUT+OPT, B002, C003
+        PostDay(d.db(), d.request());
+        QCOMPARE(UnpostedTrades(d.db(), QDate(2025, 6, 16), QDate(2025, 6, 16)),
+                 (QList<QStringList>{{QStringLiteral("16-06-2025"), QStringLiteral("A001"), QStringLiteral("NSE"), QStringLiteral("OPT")}}));
+        // The 13th's position (+2, from its carried row) is brought forward on the 16th.
+        QVERIFY(PositionVsBroughtForward(d.db(), d.day).isEmpty());
+        d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_QTY = 6 WHERE TRADESTATUS = 'BF'"));
+        QCOMPARE(PositionVsBroughtForward(d.db(), d.day),
+                 (QList<QStringList>{{QStringLiteral("NSE"), QStringLiteral("A001"), QStringLiteral("FUTCURUSDINR26JUN2025"),
+                                      QStringLiteral("6"), QStringLiteral("2"), QStringLiteral("-4")}}));
+    }
+
+    void lotBrokerageOfClosingRows()
+    {
+        test::SmallDay d;
+        d.t->exec(QStringLiteral("INSERT INTO {FIXBROKMAST} (BROKTYPE, CLIENTCD, DATEFR, DATETO, FIXAMT) VALUES "
+                                 "('LOT', 'A001', ?, ?, 25), ('LOT', 'ZZZZZZ', ?, ?, 20)"),
+                  {QDate(2025, 1, 1), QDate(2025, 12, 31), QDate(2025, 1, 1), QDate(2025, 12, 31)});
+        d.t->exec(QStringLiteral("INSERT INTO {SCHEMEMST} (CLIENTCD, SCHEME, DATEFR, DATETO) VALUES ('A001', 'LOT', ?, ?), ('B002', 'LOT', ?, ?)"),
+                  {QDate(2025, 1, 1), QDate(2025, 12, 31), QDate(2025, 1, 1), QDate(2025, 12, 31)});
+        d.t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET INTERNET_INTRODATE_FO = ? WHERE PAR_CODE IN ('A001', 'B002')"), {QDate(2025, 1, 1)});
+        d.trade("A001", d.day, "CL", "-3000", "83.5", "0", d.day, "FUTCURUSDINR26JUN2025");
+        d.trade("B002", d.day, "CL", "1000", "83.5", "0", d.day, "FUTCURUSDINR26JUN2025");
+        QCOMPARE(LotSchemeClients(d.db(), d.day, QStringLiteral("NSE")), (QStringList{QStringLiteral("A001"), QStringLiteral("B002")}));
+        for (const QString &c : LotSchemeClients(d.db(), d.day, QStringLiteral("NSE")))
+            LotBrokerage(d.db(), c, d.day, QStringLiteral("NSE"));
+        auto brok = [&](const char *client) {
+            return Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT TRN_BROK FROM {CUTRNMAST} WHERE CLIENTCODE = ? AND TRADESTATUS = 'CL'"),
+                                                    {QString::fromLatin1(client)}));
+        };
+        QCOMPARE(brok("A001"), Decimal(75));   // 3 lots at its own 25
+        QCOMPARE(brok("B002"), Decimal(20));   // 1 lot at the common 20
+    }
+};
+
+KOVRA_TEST(PostingPartsTest)
+
+} // namespace postingpartstest
+
+#include "PostingPartsTest.moc"

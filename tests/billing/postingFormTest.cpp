@@ -1,0 +1,176 @@
+#include "BillingFixture.h"
+#include "TestMain.h"
+
+#include "billing/forms/BillLists.h"
+#include "billing/forms/posting.h"
+#include "common/Session.h"
+#include "core/Messages.h"
+#include "ui/FormRegistry.h"
+#include "ui/Grid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::billing;
+
+namespace postingformtest {
+
+struct Company {
+    test::SmallDay day;
+    Session session;
+    Company()
+    {
+        session.con3 = day.t.openAnother();
+        session.exchanges = {QStringLiteral("NSE"), QStringLiteral("BSE")};
+        session.exchange = QStringLiteral("NSE");
+        session.LoginUser = QStringLiteral("OP1");
+        session.LoginId = QStringLiteral("op1");
+        session.MachineIp = QStringLiteral("10.0.0.7");
+        session.NewBillSys = QStringLiteral("Y");
+        session.FinYrFrom = QDate(2025, 4, 1);
+        session.FinYrTo = QDate(2026, 3, 31);
+    }
+    int bills() { return day.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUBILL}")).toInt(); }
+};
+
+template <typename T = QWidget>
+T *control(QWidget &form, const char *name)
+{
+    auto *w = form.findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+class postingFormTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void theFormOpensOnTheDayWithItsDates()
+    {
+        Company c;
+        QVERIFY(ui::hasForm(QStringLiteral("poscar")));
+        posting form(c.session);
+        QCOMPARE(form.windowTitle(), QStringLiteral("Bill Posting ( MTM+Expiry )"));
+        QCOMPARE(control<QLineEdit>(form, "DTP1")->text(), QStringLiteral("16-06-2025"));
+        QCOMPARE(control<QLineEdit>(form, "DTP3")->text(), QStringLiteral("17-06-2025"));
+        QCOMPARE(control<QLineEdit>(form, "DTP9")->text(), QStringLiteral("13-06-2025"));
+        QVERIFY(control<QCheckBox>(form, "Check2")->isChecked());
+        QVERIFY(control<QCheckBox>(form, "Check4")->isChecked());
+        form.show();
+        control<QRadioButton>(form, "Option2")->setChecked(true);
+        QCOMPARE(form.CurrentBillType(), QStringLiteral("DLYEXP"));
+        QCOMPARE(control<QLabel>(form, "Label1")->text(), QStringLiteral("Expiry Date"));
+        QVERIFY(!control<QLineEdit>(form, "DTP2")->isVisible());
+        control<QRadioButton>(form, "Option1")->setChecked(true);
+        QCOMPARE(control<QLabel>(form, "Label1")->text(), QStringLiteral("Trade Date From"));
+        QVERIFY(control<QLineEdit>(form, "DTP2")->isVisible());
+        form.resize(1366 / 2, 420);
+        form.grab().save(QStringLiteral("/tmp/kovra_posting.png"));
+    }
+
+    void proceedPostsTheDayAndSaysSoAfterCommit()
+    {
+        Company c;
+        ScopedRecorder rec;
+        posting form(c.session);
+        control<QPushButton>(form, "Command4")->click();
+        QCOMPARE(c.bills(), 3);
+        QVERIFY2(rec.last().startsWith(QLatin1String("BILL POSTED\nTRIAL DIFFERENCE : 0.00")), qPrintable(rec.last()));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        QCOMPARE(control<QLabel>(form, "Label3")->text(), QString());
+    }
+
+    void aRefusedDayIsShownAndNothingWritten()
+    {
+        Company c;
+        c.day.t->exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE, REASON) VALUES (?, 'NSE', 'x')"), {c.day.day});
+        ScopedRecorder rec;
+        posting form(c.session);
+        control<QPushButton>(form, "Command4")->click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Billing Not Allowed on Sunday or Holiday!")});
+        QCOMPARE(rec.shown.first().title, QStringLiteral("Validate"));
+        QCOMPARE(c.bills(), 0);
+    }
+
+    void questionsAreAskedBeforeTheTransaction()
+    {
+        Company c;
+        c.day.t->exec(QStringLiteral("DELETE FROM {RBIREFRATE}"));
+        c.day.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKRECAL = NULL WHERE CLIENTCODE = 'B002'"));
+        ScopedRecorder rec;
+        rec.answers = {false};
+        posting form(c.session);
+        control<QPushButton>(form, "Command4")->click();
+        QCOMPARE(rec.texts(), QStringList{kRefRateQuestion});
+        QCOMPARE(c.bills(), 0);
+        // Yes to the rate, then the brokerage list: Exit stops, Continue posts.
+        rec.clear();
+        rec.answers = {true};
+        {
+            QString listed;
+            ui::ScopedModalRunner runner([&listed](QDialog &d) -> int {
+                auto *check = qobject_cast<brokcheck *>(&d);
+                if (!check)
+                    return 0;
+                listed = check->Grid1->cellText(1, 1);
+                check->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+                return 0;
+            });
+            control<QPushButton>(form, "Command4")->click();
+            QCOMPARE(listed, QStringLiteral("B002"));
+        }
+        QCOMPARE(c.bills(), 0);
+        rec.answers = {true};
+        {
+            ui::ScopedModalRunner runner([](QDialog &d) -> int {
+                d.findChild<QPushButton *>(QStringLiteral("Command4"))->click();
+                return 1;
+            });
+            control<QPushButton>(form, "Command4")->click();
+        }
+        QCOMPARE(c.bills(), 3);
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+
+    void aRangeReportsEachDateAndNoSuccessOverAFailure()
+    {
+        Company c;
+        c.day.price(QDate(2025, 6, 17), "FUTCURUSDINR26JUN2025", "83.60");
+        c.day.price(QDate(2025, 6, 17), "FUTCURUSDINR29JUL2025", "83.90");
+        c.day.price(QDate(2025, 6, 18), "FUTCURUSDINR26JUN2025", "83.70");
+        ScopedRecorder rec;
+        rec.defaultAnswer = true;
+        posting form(c.session);
+        control<QLineEdit>(form, "DTP2")->setText(QStringLiteral("20-06-2025"));
+        control<QPushButton>(form, "Command4")->click();
+        QCOMPARE(form.outcomes().size(), 3);
+        QVERIFY(!rec.last().contains(QLatin1String("Bills Posted Successfully")));
+        QVERIFY2(rec.last().contains(QLatin1String("18-06-2025 refused: Closing Rates Not Found For:FUTCURUSDINR29JUL2025")),
+                 qPrintable(rec.last()));
+        QVERIFY(rec.last().contains(QLatin1String("17-06-2025 posted")));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        QCOMPARE(c.day.t->scalar(QStringLiteral("SELECT COUNT(DISTINCT BDATE) FROM {CUBILL}")).toInt(), 2);
+    }
+
+    void missingPostingForm()
+    {
+        Company c;
+        Postingcheck check(c.session.db(), QDate(2025, 4, 1), QDate(2026, 3, 31), QDate(2025, 6, 16));
+        check.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        auto *grid = check.findChild<ui::Grid *>(QStringLiteral("Grid1"));
+        QCOMPARE(grid->cellText(0, 4), QStringLiteral("Bill Type"));
+        QCOMPARE(grid->rows(), 6);   // heading and five unposted day-client-kinds
+    }
+};
+
+KOVRA_TEST(postingFormTest)
+
+} // namespace postingformtest
+
+#include "postingFormTest.moc"

@@ -1,0 +1,258 @@
+#include "BrokerageFixture.h"
+#include "TestMain.h"
+
+#include "charges/OrderBrokerage.h"
+#include "charges/SameDayBrokerage.h"
+#include "charges/SlabWorkTables.h"
+
+using namespace kovra;
+using namespace kovra::test;
+using Trade = BrokerageCompany::Trade;
+using Slab = BrokerageCompany::Slab;
+
+// Same-day pairing and pricing, per-trade and per-order brokerage.
+class SameDayAndOrderTest : public QObject {
+    Q_OBJECT
+
+    static charges::SameDayGroup group()
+    {
+        return {day(16), QStringLiteral("C1"), QStringLiteral("NSE"), QStringLiteral("FUTCURUSDINR26JUN2025"), QStringLiteral("FX"),
+                Decimal()};
+    }
+    // "qty flag" of every row of the group, by serial.
+    static QStringList rows(BrokerageCompany &c)
+    {
+        QStringList out;
+        auto q = c.t->query(QStringLiteral("SELECT CAST(TRN_QTY AS TEXT), BROKFLAG FROM {CUTRNMAST} ORDER BY TRN_SLNO"));
+        while (q.next())
+            out << charges::exactDecimal(q.value(0)).toString() + QLatin1Char(' ') + q.text(1);
+        return out;
+    }
+
+private Q_SLOTS:
+    void pairing_data()
+    {
+        QTest::addColumn<QStringList>("quantities");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("more bought: second buy cut") << QStringList{"3", "5", "-6"} << QStringList{"3 SD", "3 SD", "-6 SD", "2 NN"};
+        QTest::newRow("more sold: second sell cut") << QStringList{"2", "-1", "-3"} << QStringList{"2 SD", "-1 SD", "-1 SD", "-2 NN"};
+        QTest::newRow("equal totals: every row, zero too") << QStringList{"2", "0", "-2"} << QStringList{"2 SD", "0 SD", "-2 SD"};
+        QTest::newRow("total reached exactly at a row") << QStringList{"2", "4", "3", "-6"}
+                                                        << QStringList{"2 SD", "4 SD", "3 NN", "-6 SD"};
+        QTest::newRow("only buys") << QStringList{"2", "3"} << QStringList{"2 ", "3 "};
+    }
+    void pairing()
+    {
+        QFETCH(QStringList, quantities);
+        QFETCH(QStringList, expected);
+        BrokerageCompany c;
+        for (const QString &q : quantities) {
+            const QByteArray b = q.toLatin1();
+            Trade t;
+            t.qty = b.constData();
+            c.trade(t);
+        }
+        Trade position;
+        position.status = QStringLiteral("BF");
+        position.qty = "-50";
+        const qint64 bf = c.trade(position);
+        charges::setBFlag(c.db(), group());
+        QStringList got = rows(c);
+        got.removeAt(quantities.size()); // the brought-forward row, never counted
+        QCOMPARE(got, expected);
+        QCOMPARE(c.text(bf, QStringLiteral("BROKFLAG")), QString());
+        // Paired again with no new trades: unchanged.
+        charges::setBFlag(c.db(), group());
+        got = rows(c);
+        got.removeAt(quantities.size());
+        QCOMPARE(got, expected);
+    }
+
+    void splitHalfLostColumnsOfTheOriginalRow()
+    {
+        BrokerageCompany c;
+        Trade t;
+        t.qty = "3000";
+        t.unit = "3";
+        t.orderNo = 4711;
+        t.ctclId = QStringLiteral("111111111111001");
+        const qint64 cut = c.trade(t);
+        c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET USERID = 'T01' WHERE TRN_SLNO = ?"), {cut});
+        t.qty = "-1000";
+        t.unit = "-1";
+        c.trade(t);
+        QCOMPARE(charges::setBFlag(c.db(), group()), 1);
+        const qint64 added = c.db().scalar(QStringLiteral("SELECT MAX(TRN_SLNO) FROM {CUTRNMAST}")).toLongLong();
+        QVERIFY(added > cut);
+        for (const char *column : {"TRADENO", "ORDERNO", "CTCLID", "USERID", "CLIENTCODE", "SECURITYNAME", "TRADEPRICE", "TRADE_DATE"})
+            QCOMPARE(c.text(added, QString::fromLatin1(column)), c.text(cut, QString::fromLatin1(column)));
+        QCOMPARE(c.col(added, QStringLiteral("TRN_QTY")) + QLatin1Char('/') + c.col(added, QStringLiteral("UNIT")), QStringLiteral("2000/2"));
+        QCOMPARE(c.col(cut, QStringLiteral("TRN_QTY")) + QLatin1Char('/') + c.col(cut, QStringLiteral("UNIT")), QStringLiteral("1000/1"));
+        QCOMPARE(c.text(added, QStringLiteral("BROKFLAG")) + c.text(added, QStringLiteral("BROKRECAL")), QStringLiteral("NNY"));
+    }
+
+    void sameDayPricing_data()
+    {
+        QTest::addColumn<QString>("basis");
+        QTest::addColumn<QString>("buyRate");
+        QTest::addColumn<QString>("fixMin");
+        QTest::addColumn<QString>("decimals");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("value slab") << "Value" << "0.01" << "0.0025" << "4" << "83.25" << "0.0083 41.5 83.2583 Y";
+        QTest::newRow("value slab, two decimals") << "Value" << "0.01" << "0.0025" << "2" << "83.25" << "0.01 50 83.26 Y";
+        QTest::newRow("unit minimum") << "Value" << "0.001" << "0.0025" << "4" << "83.25" << "0.0025 12.5 83.2525 Y";
+        QTest::newRow("lot minimum") << "Unit" << "0.001" << "20" << "4" << "83.25" << "0.02 100 83.25 Y";
+        QTest::newRow("zero rate on value basis charges nothing") << "Value" << "0" << "10" << "4" << "83.25" << "0 0 83.25 Y";
+        QTest::newRow("half: even in BROKROUND, away in the price") << "Value" << "0.2" << "0" << "2" << "62.5" << "0.12 650 62.63 Y";
+    }
+    void sameDayPricing()
+    {
+        QFETCH(QString, basis);
+        QFETCH(QString, buyRate);
+        QFETCH(QString, fixMin);
+        QFETCH(QString, decimals);
+        QFETCH(QString, price);
+        QFETCH(QString, expected);
+        BrokerageCompany c;
+        const QByteArray r = buyRate.toLatin1(), m = fixMin.toLatin1(), d = decimals.toLatin1(), p = price.toLatin1();
+        c.client(QStringLiteral("C1"), "Charge", d.constData());
+        c.contract(QStringLiteral("FUTCURUSDINR26JUN2025"), QStringLiteral("USDINR"));
+        Slab s;
+        s.brokType = QStringLiteral("SD");
+        s.basis = basis;
+        s.fixedBrok = r.constData();
+        s.fixMin = m.constData();
+        c.slab(s);
+        s.brokType = QStringLiteral("NN"); // a normal slab is never used here
+        s.fixedBrok = "5";
+        c.slab(s);
+        Trade t;
+        t.qty = "5000";
+        t.price = p.constData();
+        const qint64 id = c.trade(t);
+        c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKFLAG = 'SD'"));
+        charges::BcalSDNew(c.db(), QStringLiteral("NSE"), QStringLiteral("C1"), QStringLiteral("FUTCURUSDINR26JUN2025"), day(16));
+        QCOMPARE(c.brokerage(id), expected);
+    }
+
+    void sameDaySaleRateAndSlabChoice()
+    {
+        BrokerageCompany c;
+        c.client(QStringLiteral("C1"), "Pay", "4");
+        c.contract(QStringLiteral("FUTCURUSDINR26JUN2025"), QStringLiteral("USDINR"));
+        Slab s;
+        s.brokType = QStringLiteral("SD");
+        s.fixedBrok = "0.5";
+        s.sale = "0.5";
+        c.slab(s); // "AllTyp"
+        s.instrument = QStringLiteral("FUTCUR");
+        s.fixedBrok = "0.01";
+        s.sale = "0.02";
+        c.slab(s);
+        Trade t;
+        t.price = "100";
+        t.qty = "-1000";
+        const qint64 sale = c.trade(t);
+        t.date = day(17);
+        const qint64 otherDay = c.trade(t);
+        c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKFLAG = 'SD'"));
+        charges::BcalSDNew(c.db(), QStringLiteral("NSE"), QStringLiteral("C1"), QStringLiteral("FUTCURUSDINR26JUN2025"), day(16));
+        QCOMPARE(c.brokerage(sale), QStringLiteral("0.02 -20 100.02 Y"));
+        QCOMPARE(c.brokerage(otherDay), QStringLiteral("0 0 100 "));
+    }
+
+    void perTradeSlabs()
+    {
+        BrokerageCompany c;
+        c.client(QStringLiteral("C1"), "Pay", "4");
+        Slab s;
+        s.basis = QStringLiteral("Trade");
+        s.fixMin = "20";
+        c.slab(s);
+        s.instrument = QStringLiteral("OPTCUR");
+        s.fixMin = "10";
+        c.slab(s);
+        s.owner = QStringLiteral("COMMON");
+        s.instrument = QStringLiteral("AllTyp");
+        s.fixMin = "99"; // a "COMMON" trade slab never applies
+        c.slab(s);
+        c.client(QStringLiteral("C2"), "Charge", "4");
+        Trade t;
+        const qint64 future = c.trade(t);
+        t.instrument = QStringLiteral("OPTCUR");
+        t.price = "0";
+        const qint64 option = c.trade(t);
+        t.client = QStringLiteral("C2");
+        t.price = "83.25";
+        const qint64 other = c.trade(t);
+        charges::RecalcScope scope{QStringLiteral("NSE"), day(16), day(16), {}, {}};
+        charges::TRADE_BROK(c.db(), scope);
+        QCOMPARE(c.brokerage(future), QStringLiteral("0 20 83.25 Y")); // positive for a paid client too
+        QCOMPARE(c.brokerage(option), QStringLiteral("0 10 0 Y"));
+        QCOMPARE(c.brokerage(other), QStringLiteral("0 0 83.25 "));
+    }
+
+    void orders_data()
+    {
+        QTest::addColumn<QString>("fixedBrok");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("percentage below the flat amount")
+            << "0.002" << QStringList{"0.0016702 1.6702 83.5017 Y", "0.0016702 3.3404 83.5117 Y", "0.0016702 1.6702 83.5217 Y"};
+        QTest::newRow("flat amount alone") << "0" << QStringList{"0.0125 12.5 83.5125 Y", "0.0125 25 83.5225 Y", "0.0125 12.5 83.5325 Y"};
+    }
+    void orders()
+    {
+        QFETCH(QString, fixedBrok);
+        QFETCH(QStringList, expected);
+        BrokerageCompany c;
+        c.client(QStringLiteral("C1"), "Charge", "4");
+        for (const auto &t : charges::brokerageWorkTables())
+            c.db().createWorkTable(t);
+        const QByteArray fb = fixedBrok.toLatin1();
+        Slab s;
+        s.basis = QStringLiteral("Order");
+        s.fixMin = "50";
+        s.fixedBrok = fb.constData();
+        c.slab(s);
+        QList<qint64> ids;
+        Trade t;
+        t.orderNo = 900;
+        for (const char *price : {"83.50", "83.51", "83.52"}) {
+            t.price = price;
+            t.qty = qstrcmp(price, "83.51") == 0 ? "2000" : "1000";
+            ids << c.trade(t);
+        }
+        charges::RecalcScope scope{QStringLiteral("NSE"), day(16), day(16), {}, {}};
+        charges::OB_Brok(c.db(), scope);
+        QStringList got;
+        for (qint64 id : ids)
+            got << c.brokerage(id);
+        QCOMPARE(got, expected);
+    }
+
+    void sellOrderFlatAmountWasDividedBySignedQuantity()
+    {
+        BrokerageCompany c;
+        c.client(QStringLiteral("C1"), "Charge", "4");
+        for (const auto &t : charges::brokerageWorkTables())
+            c.db().createWorkTable(t);
+        Slab s;
+        s.basis = QStringLiteral("Order");
+        s.fixMin = "50";
+        c.slab(s);
+        Trade t;
+        t.orderNo = 77;
+        t.qty = "-3000";
+        t.price = "100";
+        const qint64 a = c.trade(t);
+        t.qty = "-1000";
+        const qint64 b = c.trade(t);
+        charges::OB_Brok(c.db(), {QStringLiteral("NSE"), day(16), day(16), {}, {}});
+        QCOMPARE(c.brokerage(a), QStringLiteral("0.0125 37.5 99.9875 Y"));
+        QCOMPARE(c.brokerage(b), QStringLiteral("0.0125 12.5 99.9875 Y"));
+    }
+};
+
+KOVRA_TEST(SameDayAndOrderTest)
+#include "SameDayAndOrderTest.moc"

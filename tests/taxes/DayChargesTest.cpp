@@ -1,0 +1,361 @@
+#include "ChargesFixture.h"
+#include "TestMain.h"
+
+#include "charges/BillBuilder.h"
+#include "charges/BillGst.h"
+#include "charges/BillRecord.h"
+#include "charges/DayCharges.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::charges;
+using test::D;
+
+namespace daychargestest {
+
+const QDate kDay(2025, 6, 16);
+const QDate kExpiry(2025, 6, 26);
+const QString NSE = QStringLiteral("NSE");
+
+test::ChargesCompany::Trade fut(const QString &client, const char *qty, const char *price = "100")
+{
+    test::ChargesCompany::Trade t;
+    t.client = client;
+    t.date = kDay;
+    t.expiry = kExpiry;
+    t.qty = qty;
+    t.price = price;
+    return t;
+}
+
+Bill billOf(test::ChargesCompany &c, const QString &client, const QString &type = kDlyMtm)
+{
+    return LoadBills(c.db(), kDay, NSE, type, client).value(0);
+}
+
+void build(test::ChargesCompany &c, const QString &type = kDlyMtm)
+{
+    CalcBillsAllClients(c.db(), kDay, QString(), NSE, type, kDay.addDays(1), CompanySettings::defaults());
+}
+
+
+// The charges applied to all of a day's bills once they exist.
+class DayChargesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void perTradeCharges_data()
+    {
+        QTest::addColumn<QString>("taxSwitch");
+        QTest::addColumn<QString>("staxSwitch");
+        QTest::addColumn<QString>("tax1");
+        QTest::addColumn<QString>("staxTax1");
+        QTest::newRow("charged") << "C" << "C" << "30" << "5.4";
+        QTest::newRow("paid back") << "P" << "C" << "-30" << "-5.4";
+        QTest::newRow("switched off") << "N" << "C" << "0" << "0";
+        QTest::newRow("no service tax") << "C" << "N" << "30" << "0";
+    }
+    void perTradeCharges()
+    {
+        QFETCH(QString, taxSwitch);
+        QFETCH(QString, staxSwitch);
+        QFETCH(QString, tax1);
+        QFETCH(QString, staxTax1);
+        test::ChargesCompany c;
+        c.client(QStringLiteral("C1"), {QStringLiteral("TAX1APPLIED=") + taxSwitch, QStringLiteral("STAXTAX1APPLIED=") + staxSwitch});
+        c.staxRate(QStringLiteral("TAX1AC"), "18");
+        c.rate(QStringLiteral("TAX1"), QStringLiteral("C1"), {QStringLiteral("FUTPER=10"), QStringLiteral("FIXAMT=Y")});
+        // Five rows of three trades.
+        for (qint64 no : {101, 101, 102, 103, 103}) {
+            auto t = fut(QStringLiteral("C1"), "1");
+            t.tradeNo = no;
+            c.trade(t);
+        }
+        build(c);
+        CalcPerTradeCharges(c.db(), kDay, QString(), NSE, kDlyMtm, CompanySettings::defaults());
+        const Bill b = billOf(c, QStringLiteral("C1"));
+        QCOMPARE(b.tax1, Decimal::fromString(tax1));
+        QCOMPARE(b.staxTax1, Decimal::fromString(staxTax1));
+    }
+
+    void aClientsOwnPercentRowKeepsItsCharge()
+    {
+        test::ChargesCompany c;
+        c.client(QStringLiteral("C1"));
+        c.client(QStringLiteral("C2"));
+        c.rate(QStringLiteral("TAX2"), kCommonCode, {QStringLiteral("FUTPER=5"), QStringLiteral("FIXAMT=Y")});
+        c.rate(QStringLiteral("TAX2"), QStringLiteral("C1"), {QStringLiteral("FUTPER=0.01"), QStringLiteral("FIXAMT=N")});
+        for (const QString &client : {QStringLiteral("C1"), QStringLiteral("C2")}) {
+            auto t = fut(client, "1");
+            t.tradeNo = 7;
+            c.trade(t);
+        }
+        build(c);
+        CalcPerTradeCharges(c.db(), kDay, QString(), NSE, kDlyMtm, CompanySettings::defaults());
+        QCOMPARE(billOf(c, QStringLiteral("C1")).tax2, D("10"));   // its percentage: 100,000 at 0.01 %
+        QCOMPARE(billOf(c, QStringLiteral("C2")).tax2, D("5"));    // one trade at the common amount
+        QCOMPARE(billOf(c, QStringLiteral("C2")).tax1, Decimal());
+    }
+
+    void stampFromTheSlabsHonoursTheClientsSwitch()
+    {
+        test::ChargesCompany c;
+        c.client(QStringLiteral("C1"));
+        c.client(QStringLiteral("C2"), {QStringLiteral("STAMPDUTYAPPLIED=N")});
+        c.t->exec(QStringLiteral("INSERT INTO {STAMP_MASTER} (STAMP_TYPE, DATEFR, DATETO, TURNFR, TURNTO, PER) VALUES "
+                                 "('F', ?, ?, 0, 100000, 5), ('P', ?, ?, 100000.01, 999999999, 0.00002)"),
+                  {QDate(2020, 1, 1), kOpenEnd, QDate(2020, 1, 1), kOpenEnd});
+        c.trade(fut(QStringLiteral("C1"), "1"));          // buy 100,000: 5; sell side 0: 5
+        c.trade(fut(QStringLiteral("C1"), "-2"));         // sell 200,000 (same contract): 4 instead of 5
+        c.trade(fut(QStringLiteral("C2"), "1"));
+        build(c);
+        CalcStampSlabs(c.db(), kDay, QString(), kDlyMtm, NSE, CompanySettings::defaults());
+        QCOMPARE(billOf(c, QStringLiteral("C1")).stamp, D("9"));
+        // Before, the slabs charged a client whose stamp is switched off.
+        QCOMPARE(billOf(c, QStringLiteral("C2")).stamp, Decimal());
+        QCOMPARE(SlabStamp({{QStringLiteral("F"), D("0"), D("100"), D("2")}}, Decimal()), D("2"));
+    }
+
+    void stampByTheBuyingSide_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("stampSwitch");
+        QTest::addColumn<QString>("buyQty");
+        QTest::addColumn<QString>("sellQty");
+        QTest::addColumn<QString>("stamp");
+        // 0.003 % of 100,000 per lot of one contract
+        QTest::newRow("buyer pays on the buy side") << "Charge" << "C" << "5" << "-2" << "15";
+        QTest::newRow("a paying client bears it on its sales") << "Pay" << "C" << "0" << "-3" << "-9";
+        QTest::newRow("a paying client that only bought") << "Pay" << "C" << "3" << "0" << "0";
+        QTest::newRow("the client's switch turns it off") << "Charge" << "N" << "5" << "0" << "0";
+        QTest::newRow("the client's switch pays it back") << "Charge" << "P" << "5" << "0" << "-15";
+        QTest::newRow("capped after the move to the sell side") << "Pay" << "C" << "0" << "-40" << "-100";
+    }
+    void stampByTheBuyingSide()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, stampSwitch);
+        QFETCH(QString, buyQty);
+        QFETCH(QString, sellQty);
+        QFETCH(QString, stamp);
+        test::ChargesCompany c;
+        c.client(QStringLiteral("C1"), {QStringLiteral("BROKERAGEMETHOD=") + method, QStringLiteral("STAMPDUTYAPPLIED=") + stampSwitch});
+        c.rate(QStringLiteral("STAMP"), kCommonCode, {QStringLiteral("FUTPER=0.003"), QStringLiteral("MAX_TAX=100")});
+        const QByteArray buy = buyQty.toLatin1(), sell = sellQty.toLatin1();
+        if (buyQty != QLatin1String("0"))
+            c.trade(fut(QStringLiteral("C1"), buy.constData()));
+        if (sellQty != QLatin1String("0"))
+            c.trade(fut(QStringLiteral("C1"), sell.constData()));
+        build(c);
+        CalcStampByState(c.db(), kDay, QString(), NSE, kDlyMtm, CompanySettings::defaults());
+        QCOMPARE(billOf(c, QStringLiteral("C1")).stamp, Decimal::fromString(stamp));
+    }
+
+    void stampByStateRoundsLikeEveryOtherStamp()
+    {
+        test::ChargesCompany c;
+        c.client(QStringLiteral("C1"));
+        c.rate(QStringLiteral("STAMP"), kCommonCode, {QStringLiteral("TAXPER=0.01001")});
+        c.trade(fut(QStringLiteral("C1"), "1"));         // 10.01
+        build(c);
+        QCOMPARE(billOf(c, QStringLiteral("C1")).stamp, D("10"));
+        CalcStampByState(c.db(), kDay, QString(), NSE, kDlyMtm, CompanySettings::defaults());
+        QCOMPARE(billOf(c, QStringLiteral("C1")).stamp, D("10"));
+        c.para(QStringLiteral("STAMPROUND"), QStringLiteral("N"));
+        CalcStampByState(c.db(), kDay, QString(), NSE, kDlyMtm, CompanySettings::defaults());
+        QCOMPARE(billOf(c, QStringLiteral("C1")).stamp, D("10.01"));
+    }
+
+    void stampSummaryOfTheExchangeFile()
+    {
+        test::ChargesCompany c;
+        auto record = [&](const QString &client, const QString &member, const QString &orgClient, const QString &instrument,
+                          const QDate &expiry, const char *stamp) {
+            c.t->exec(QStringLiteral("INSERT INTO {CUSTAMPFILE} (RECORDTYPE, STAMPDATE, TYPE, EXCHANGE, CLIENTCODE, "
+                                     "TRADINGMEM_CODE, ORGCLIENTCODE, INSTRUMENT_TYPE, EXPIRYDATE, TOTALSTAMP) "
+                                     "VALUES ('30', ?, 'E', 'NSE', ?, ?, ?, ?, ?, ?)"),
+                      {kDay, client, member, orgClient, instrument, expiry, test::dec(stamp)});
+        };
+        record(QStringLiteral("C1"), QStringLiteral("M1"), QStringLiteral("A"), QStringLiteral("FUTCUR"), kExpiry, "10.60");
+        record(QStringLiteral("C1"), QStringLiteral("M1"), QStringLiteral("A"), QStringLiteral("FUTCUR"), kDay, "5.60");
+        // Two file codes of one client, 0.40 each: summed before rounding.
+        record(QStringLiteral("C2"), QStringLiteral("M1"), QStringLiteral("B"), QStringLiteral("FUTCUR"), kExpiry, "0.40");
+        record(QStringLiteral("C2"), QStringLiteral("M1"), QStringLiteral("B2"), QStringLiteral("FUTCUR"), kExpiry, "0.40");
+        // A record the import could not map.
+        record(QString(), QStringLiteral("M1"), QStringLiteral("ZZ9"), QStringLiteral("FUTCUR"), kExpiry, "3");
+        const QStringList unmapped = BuildStampSummary(c.db(), NSE, kDay, QString());
+        QCOMPARE(unmapped, QStringList{QStringLiteral("M1/ZZ9")});
+        BuildStampSummary(c.db(), NSE, kDay, QString());
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUSTAMPFILE} WHERE RECORDTYPE IS NULL")).toInt(), 2);
+        const auto summary = LoadStampSummary(c.db(), NSE, kDay);
+        const StampSummary s1 = summary.value(QStringLiteral("C1"));
+        QCOMPARE(s1.total, D("16"));
+        QCOMPARE(s1.futures, D("11"));
+        QCOMPARE(s1.futExpiry, D("6"));
+        QCOMPARE(s1.partFor(kDlyMtm), D("11"));
+        QCOMPARE(s1.partFor(kDlyExp), D("5"));
+        QCOMPARE(summary.value(QStringLiteral("C2")).total, D("1"));
+        // Options only: nothing on the futures bills, the total on the option bill.
+        const StampSummary options{D("4"), D("0"), D("4"), D("0"), D("0")};
+        QCOMPARE(options.partFor(kDlyMtm), Decimal());
+        QCOMPARE(options.partFor(kDlyExp), Decimal());
+        QCOMPARE(options.partFor(kOptDly), D("4"));
+    }
+
+    void transactionChargeByExecutionExchange()
+    {
+        test::ChargesCompany c;
+        c.client(QStringLiteral("C1"));
+        c.rate(QStringLiteral("TRXNTAX"), kCommonCode, {QStringLiteral("FUTPER=0.01"), QStringLiteral("FUTINT=0.02")});
+        c.rate(QStringLiteral("TRXNTAX"), kCommonCode, {QStringLiteral("FUTPER=0.03")}, QStringLiteral("CLIENT"), QStringLiteral("BSE"));
+        auto t = fut(QStringLiteral("C1"), "1");
+        c.trade(t);                                     // NSE (empty): 10
+        t.exchNew = QStringLiteral("BSE");
+        c.trade(t);                                     // BSE: 30
+        t.exchNew = QString();
+        t.instrument = QStringLiteral("FUTIRD");
+        c.trade(t);                                     // NSE interest-rate: 20
+        t.exchNew = QStringLiteral("BSE");
+        c.trade(t);                                     // BSE interest-rate, no FUTINT: FUTPER 30
+        build(c);
+        CalcTrxnTaxByExch(c.db(), kDay, QString(), NSE, kDlyMtm, CompanySettings::defaults());
+        QCOMPARE(billOf(c, QStringLiteral("C1")).nseTax, D("90"));
+    }
+
+    void aMissingInterestRateDoesNotEmptyTheWholeCharge()
+    {
+        test::ChargesCompany c;
+        c.client(QStringLiteral("C1"));
+        c.rate(QStringLiteral("TRXNTAX"), kCommonCode, {QStringLiteral("TAXPER=0.01")});
+        c.trade(fut(QStringLiteral("C1"), "1"));        // 10 at TAXPER
+        build(c);
+        CalcTrxnTaxByExch(c.db(), kDay, QString(), NSE, kDlyMtm, CompanySettings::defaults());
+        QCOMPARE(billOf(c, QStringLiteral("C1")).nseTax, D("10"));
+    }
+
+    void minimumBrokerageTopUp()
+    {
+        test::ChargesCompany c;
+        c.client(QStringLiteral("C1"));
+        c.clientColumn(QStringLiteral("C1"), QStringLiteral("TOT_APPLIED"), QStringLiteral("Y"));
+        c.client(QStringLiteral("C2"));
+        c.clientColumn(QStringLiteral("C2"), QStringLiteral("TOT_APPLIED"), QStringLiteral("Y"));
+        c.rate(QStringLiteral("TOTMINBROK"), kCommonCode, {QStringLiteral("TAXPER=100")});
+        auto t = fut(QStringLiteral("C1"), "1");
+        t.brok = "60";
+        c.trade(t);
+        t = fut(QStringLiteral("C2"), "1");
+        t.brok = "60";
+        c.trade(t);
+        // C2's option bill of the day carries 30 of top-up already.
+        c.t->exec(QStringLiteral("INSERT INTO {CUBILL} (BDATE, CLIENTID, BILLNO, EXCHANGE, BILLTYPE, TOT) VALUES (?, 'C2', ?, 'NSE', 'OPTDLY', 30)"),
+                  {kDay, billNumber(kOptDly, QStringLiteral("C2"), kDay)});
+        build(c);
+        CalcMinBrokTopUp(c.db(), kDay, QString(), NSE, kDlyMtm, CompanySettings::defaults());
+        QCOMPARE(billOf(c, QStringLiteral("C1")).tot, D("40"));
+        QCOMPARE(billOf(c, QStringLiteral("C2")).tot, D("10"));
+    }
+
+    void fixedTax4OncePerClientAndDay()
+    {
+        test::ChargesCompany c;
+        c.client(QStringLiteral("C1"), {QStringLiteral("TAX4APPLIED=C")});
+        c.client(QStringLiteral("C2"), {QStringLiteral("TAX4APPLIED=C")});
+        c.client(QStringLiteral("C3"), {QStringLiteral("TAX4APPLIED=P")});
+        c.client(QStringLiteral("C4"), {QStringLiteral("TAX4APPLIED=C")});
+        c.rate(QStringLiteral("TAX4"), kCommonCode, {QStringLiteral("TAXPER=25"), QStringLiteral("FIXAMT=Y")});
+        c.rate(QStringLiteral("TAX4"), QStringLiteral("C2"), {QStringLiteral("TAXPER=0"), QStringLiteral("FIXAMT=Y")});
+        for (const char *client : {"C1", "C2", "C3", "C4"})
+            c.trade(fut(QString::fromLatin1(client), "1"));
+        build(c);
+        const ChargeDay day = ChargeDay::load(c.db(), kDay, NSE, kDlyMtm, CompanySettings::defaults());
+        QList<Bill> bills = LoadBills(c.db(), kDay, NSE, kDlyMtm, QString());
+        ApplyFixedTax4(day, LoadClientMasters(c.db(), NSE), {QStringLiteral("C4")}, bills);
+        QCOMPARE(bills.at(0).tax4, D("25"));          // the common amount
+        QCOMPARE(bills.at(0).controlTax4, D("25"));
+        QCOMPARE(bills.at(1).tax4, Decimal());        // its own row of 0: none
+        QCOMPARE(bills.at(2).tax4, Decimal());        // not charged TAX4
+        QCOMPARE(bills.at(3).tax4, Decimal());        // charged already today
+    }
+
+    void gstByState_data()
+    {
+        QTest::addColumn<QString>("clientState");
+        QTest::addColumn<QString>("branch");
+        QTest::addColumn<QString>("gstSwitch");
+        QTest::addColumn<QString>("split");    // CGST SGST UTT IGST TOTAL_CHRG DEALING_BRCODE
+        // Brokerage 100, transaction charge 10 (liable), stamp 5 (not liable)
+        QTest::newRow("same state") << "27" << "B27" << "Y" << "9.9 9.9 0 0 110 B27";
+        QTest::newRow("union territory") << "07" << "B07" << "Y" << "9.9 0 9.9 0 110 B07";
+        QTest::newRow("another state") << "29" << "B27" << "Y" << "0 0 0 19.8 110 B27";
+        QTest::newRow("branch without a state: the default") << "27" << "BX" << "Y" << "9.9 9.9 0 0 110 DEF";
+        QTest::newRow("branch not in the master") << "27" << "NOPE" << "Y" << "0 0 0 0 110 DEF";
+        QTest::newRow("client without a state: the default") << "" << "B27" << "Y" << "9.9 9.9 0 0 110 B27";
+        QTest::newRow("GST switched off") << "27" << "B27" << "N" << "0 0 0 0 0 B27";
+    }
+    void gstByState()
+    {
+        QFETCH(QString, clientState);
+        QFETCH(QString, branch);
+        QFETCH(QString, gstSwitch);
+        QFETCH(QString, split);
+        test::ChargesCompany c;
+        c.t->exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, STCODE) VALUES ('B27', '27'), ('B07', '07'), ('BX', NULL)"));
+        c.t->exec(QStringLiteral("INSERT INTO {STATEMST} (CODE, STATEID, UT) VALUES ('MH', '27', 'N'), ('DL', '07', 'Y'), "
+                                 "('KA', '29', NULL)"));
+        for (const char *type : {"CGST", "SGST", "UTT"})
+            c.staxRate(QString::fromLatin1(type), "9");
+        c.staxRate(QStringLiteral("IGST"), "18");
+        c.gstDetail(QStringLiteral("TRXNTAX"), QStringLiteral("Y"));
+        c.gstDetail(QStringLiteral("STAMP"), QStringLiteral("N"));
+        c.client(QStringLiteral("C1"), {QStringLiteral("GST=") + gstSwitch}, branch, clientState);
+        c.rate(QStringLiteral("TRXNTAX"), kCommonCode, {QStringLiteral("FUTPER=0.01")});
+        c.rate(QStringLiteral("STAMP"), kCommonCode, {QStringLiteral("FUTPER=0.005")});
+        auto t = fut(QStringLiteral("C1"), "1");
+        t.brok = "100";
+        c.trade(t);
+        build(c);
+        QVERIFY(CalcBillGst(c.db(), kDay, QString(), kDlyMtm, NSE, CompanySettings::defaults()));
+        const Bill b = billOf(c, QStringLiteral("C1"));
+        const QStringList got{b.cgst.toString(), b.sgst.toString(), b.utt.toString(), b.igst.toString(), b.totalChrg.toString(),
+                              b.dealingBrcode};
+        QCOMPARE(got.join(QLatin1Char(' ')), split);
+        QCOMPARE(b.clientState, clientState.isEmpty() ? QStringLiteral("27") : clientState);
+    }
+
+    void noGstBeforeItsRates()
+    {
+        test::ChargesCompany c;
+        c.client(QStringLiteral("C1"));
+        c.trade(fut(QStringLiteral("C1"), "1"));
+        build(c);
+        QVERIFY(!CalcBillGst(c.db(), kDay, QString(), kDlyMtm, NSE, CompanySettings::defaults()));
+        QCOMPARE(billOf(c, QStringLiteral("C1")).clientState, QString());
+    }
+
+    void cessOnTheServiceTaxes()
+    {
+        test::ChargesCompany c;
+        c.para(QStringLiteral("STAXPER"), test::dec("15"));
+        c.para(QStringLiteral("SBCCONTROLCODE"), QStringLiteral("SBC"));
+        c.para(QStringLiteral("SBCAPPDATE"), QDate(2015, 11, 15));
+        c.para(QStringLiteral("KKCCONTROLCODE"), QStringLiteral("KKC"));
+        c.para(QStringLiteral("KKCAPPDATE"), QDate(2030, 1, 1));
+        c.t->exec(QStringLiteral("INSERT INTO {SBCSTAXMST} (EXCHANGE, SBCTAXTYPE, DATEFROM, DATETO, SBCTAXPER) VALUES "
+                                 "('NSE', 'SBC', ?, ?, 0.5), ('NSE', 'KKC', ?, ?, 0.5)"),
+                  {QDate(2015, 1, 1), kOpenEnd, QDate(2015, 1, 1), kOpenEnd});
+        const ChargeDay day = ChargeDay::load(c.db(), kDay, NSE, kDlyMtm, CompanySettings::defaults());
+        Bill b;
+        b.stax = D("15");
+        b.staxTurn = D("1.5");
+        ApplyCess(day, b);
+        QCOMPARE(b.sbc, D("0.55"));     // 16.5 x 0.5 / 15
+        QCOMPARE(b.kkc, Decimal());     // before its start date
+    }
+};
+
+KOVRA_TEST(DayChargesTest)
+
+} // namespace daychargestest
+#include "DayChargesTest.moc"
