@@ -149,6 +149,11 @@ using namespace importcontext_detail;
 
 void ImportContext::write(const Leg &leg)
 {
+    // Trade numbers are of eight digits in the trade table.
+    if (leg.tradeNo < 0 || leg.tradeNo >= 100000000)
+        throw LineError(leg.sourceLine, QStringLiteral("the trade number %1 is not one of at most 8 digits").arg(leg.tradeNo));
+    if (leg.orderNo < 0)
+        throw LineError(leg.sourceLine, QStringLiteral("the order number %1 is negative").arg(leg.orderNo));
     fits(leg, leg.userId, QStringLiteral("terminal user id"), 12);
     fits(leg, leg.ctclId, QStringLiteral("CTCL id"), 16);
     fits(leg, leg.tmid, QStringLiteral("trading member id"), 15);

@@ -1,5 +1,7 @@
 #include "tradeimport/ImportRun.h"
 
+#include "charges/BrokerageRecal.h"
+#include "charges/PerTradeBrokerage.h"
 #include "common/DataLocks.h"
 #include "common/Lookups.h"
 #include "core/Settings.h"
@@ -13,6 +15,7 @@ namespace kovra::tradeimport {
 CompanySettings CompanySettings::load(const QString &company)
 {
     CompanySettings s;
+    s.company = company;
     auto flag = [&](const char *name) { return Settings::flag(QString::fromLatin1(name), company); };
     s.FixedTradeFolders = flag("FixedTradeFolders");
     s.McxSpeedyImport = flag("McxSpeedyImport");
@@ -35,7 +38,23 @@ CompanySettings CompanySettings::load(const QString &company)
 
 QString notAvailableText() { return QStringLiteral("Not available in this version"); }
 
-ImportRun::ImportRun(db::Database &db, CompanySettings settings) : m_db(db), m_settings(std::move(settings)) {}
+ImportRun::ImportRun(db::Database &db, CompanySettings settings) : m_db(db), m_settings(std::move(settings))
+{
+    m_brokerage = [](db::Database &d, const QString &table, const QString &client, const QDate &date, const QString &exchange) {
+        charges::ImportBrokerage(d, table, client, date, exchange);
+    };
+    const QString company = m_settings.company;
+    m_recalculation = [company](db::Database &d, const ImportRequest &r) {
+        charges::PrepareRecalcWorkTables(d);
+        charges::RecalcRequest q;
+        q.exchange = r.exchange;
+        q.from = q.to = r.tradeDate;
+        q.workTables = true;
+        q.user = r.loginUser;
+        q.options = charges::companyRecalcOptions(company);
+        charges::BrokerageRecal(d, q);
+    };
+}
 
 void ImportRun::check(const ImportRequest &r)
 {
@@ -153,7 +172,14 @@ ImportOutcome ImportRun::run(const ImportRequest &r, const Confirm &confirm)
     if (r.fileType == FileType::AdminNotis && r.exchange == QLatin1String("NSE") && m_recalculation) {
         if (m_progress)
             m_progress(QStringLiteral("Brokerage Calculating"), result.imported, result.rejected);
-        m_recalculation(m_db, r.exchange, r.tradeDate);
+        try {
+            m_recalculation(m_db, r);
+        } catch (const std::exception &e) {
+            // The import has ended: what the recalculation could not do is told beside it.
+            const auto *refusal = dynamic_cast<const Refusal *>(&e);
+            result.notes << QStringLiteral("The day's brokerage was not recalculated: %1")
+                                .arg(refusal ? refusal->text() : QString::fromUtf8(e.what()));
+        }
     }
     return result;
 }

@@ -31,11 +31,13 @@ public:
     ImportRun(db::Database &db, CompanySettings settings);
 
     void setProgress(Progress progress) { m_progress = std::move(progress); }
-    // Prices the imported trades when "Calculate Brokerage" is ticked.
+    // Prices the imported trades when "Calculate Brokerage" is ticked: the
+    // brokerage engine's import pricing unless another is set.
     void setBrokerage(BrokerageHook hook) { m_brokerage = std::move(hook); }
     // Recalculates a day's brokerage after the NSE "Admin NOTIS" import; runs
-    // after the import has ended (committed or not), outside its transaction.
-    using Recalculation = std::function<void(db::Database &db, const QString &exchange, const QDate &date)>;
+    // after the import has ended (committed or not), outside its transaction:
+    // the brokerage recalculation of that day unless another is set.
+    using Recalculation = std::function<void(db::Database &db, const ImportRequest &request)>;
     void setRecalculation(Recalculation hook) { m_recalculation = std::move(hook); }
     // The question before commit ("Trade Imported Successfully"); true keeps
     // the import. Asked with no transaction open.

@@ -54,6 +54,7 @@ const FileTypeInfo &fileTypeInfo(FileType type);
 
 // The company's switches of the trade import, fixed at company selection.
 struct CompanySettings {
+    QString company; // the company's code, whose settings these are
     bool FixedTradeFolders = false;
     bool McxSpeedyImport = false;
     bool CustodialChecks = false;

@@ -263,6 +263,29 @@ private Q_SLOTS:
         QCOMPARE(tables(d.db()), before);
     }
 
+    // With the brokerage engine: the trades just booked are priced by their slabs.
+    void calculateBrokerageWithTheEngine()
+    {
+        TradeCompany c;
+        mapAll(c);
+        c.db().exec(QStringLiteral("INSERT INTO {CUBROKSLAB} (SLB_CLIENTCD, EXCHANGE, SLBFROM, SLBTO, SLB_BROKTYPE, SLB_INSTRUMENT, "
+                                   "BROKTYPE, FIXEDBROK, FIXMIN) VALUES ('COMMON', 'NSE', ?, ?, 'NN', 'AllTyp', 'Unit', 0, 10)"),
+                    {QDate(2026, 1, 1), QDate(2026, 12, 31)});
+        c.db().exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE, BROKERAGEMETHOD) VALUES ('C001', 'NSE', 'Charge')"));
+        auto r = c.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(kNseFile));
+        r.calculateBrokerage = true;
+        const ImportOutcome out = c.run(r);
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(out.brokerageClients, qint64(5));
+        // 5 lots at 10 rupees a lot; the contra rows on the broker stay unpriced.
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT BROKRECAL FROM {CUTRNMAST} WHERE TRADENO = 1001 AND CLIENTCODE = 'C001'")).toString(),
+                 QStringLiteral("Y"));
+        QCOMPARE(Decimal::fromVariant(c.db().scalar(QStringLiteral("SELECT TRN_BROK FROM {CUTRNMAST} WHERE TRADENO = 1001 AND CLIENTCODE = 'C001'"))).toString(),
+                 QStringLiteral("50"));
+        QCOMPARE(Decimal::fromVariant(c.db().scalar(QStringLiteral("SELECT TRN_BROK FROM {CUTRNMAST} WHERE TRADENO = 1001 AND CLIENTCODE = 'BRK01'"))),
+                 Decimal(0));
+    }
+
     // Two operators importing the same file at once book its trades once.
     void simultaneousImportsBookOnce()
     {

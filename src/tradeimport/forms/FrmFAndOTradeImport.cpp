@@ -331,8 +331,10 @@ void FrmFAndOTradeImport::Command3_Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ImportRun run(m_session.db(), m_settings);
     run.setProgress([this](const QString &c, qint64 i, qint64 j) { showProgress(c, i, j); });
-    run.setBrokerage(m_brokerage);
-    run.setRecalculation(m_recalculation);
+    if (m_brokerage)
+        run.setBrokerage(m_brokerage);
+    if (m_recalculation)
+        run.setRecalculation(m_recalculation);
     ImportOutcome out;
     try {
         out = run.run(r, [](const ImportOutcome &) {
