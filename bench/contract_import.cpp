@@ -1,9 +1,7 @@
 // Loads a generated NCDEX contract master of 200,000 lines (20,000 symbols,
 // ten expiries each) into an empty SQLite company, in one transaction.
 #include "db/Database.h"
-#include "db/SchemaRunner.h"
 #include "masters/ContractImport.h"
-#include "schema/ContractTables.h"
 #include "schema/Schema.h"
 
 #include <QCoreApplication>
@@ -48,8 +46,7 @@ void BM_ContractMasterImport(benchmark::State &state)
         db::DataSource source;
         source.path = dir.filePath(QStringLiteral("company%1.db").arg(run++));
         auto db = db::Database::open(source, {}, QStringLiteral("KOVRA"), true);
-        db::ensureSchema(*db, schema::foundationCatalogue());
-        db::ensureSchema(*db, schema::contractCatalogue());
+        schema::upgrade(*db);
         state.ResumeTiming();
         const auto result = masters::importContracts(*db, masters::ContractLayout::Ncdex, file, QDate(2026, 12, 15));
         if (result.inserted != kLines)

@@ -72,6 +72,6 @@ function(kovra_test name)
   target_precompile_headers(test_${name} REUSE_FROM kovra_pch_widgets)
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C;KOVRA_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C;QTEST_DISABLE_STACK_DUMP=1;KOVRA_FIXTURES=${CMAKE_SOURCE_DIR}/tests/fixtures"
     TIMEOUT 900)
 endfunction()

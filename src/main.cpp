@@ -2,6 +2,7 @@
 #include "app/PasswordHash.h"
 #include "app/forms/Main.h"
 #include "market/PositionMatch.h"
+#include "schema/Schema.h"
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>
@@ -10,6 +11,14 @@
 
 int main(int argc, char **argv)
 {
+    // A table or column declared twice is a fault of the program itself: it
+    // stops here, before any company is opened.
+    try {
+        kovra::schema::fullCatalogue();
+    } catch (const std::exception &e) {
+        QTextStream(stderr) << "kovra: " << e.what() << '\n';
+        return 1;
+    }
     // The commands that run without a window (company set-up).
     if (argc >= 2 && qstrncmp(argv[1], "--create", 8) == 0) {
         QCoreApplication app(argc, argv);

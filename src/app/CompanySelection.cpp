@@ -7,8 +7,7 @@
 #include "core/Settings.h"
 #include "db/Dialect.h"
 #include "db/Dictionary.h"
-#include "db/SchemaRunner.h"
-#include "schema/ShellTables.h"
+#include "schema/Schema.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -97,29 +96,12 @@ Connector defaultConnector()
     };
 }
 
-namespace {
-
-QStringList ensureShellTable(db::Database &db, const char *name)
+QStringList upgradeCompanySchema(db::Database &db)
 {
-    return db::ensureTable(db, schema::shellTable(QString::fromLatin1(name)));
-}
-
-} // namespace
-
-QStringList addShellColumnsFirstGroup(db::Database &db)
-{
-    QStringList ran;
-    // The parameter, client-field rights, cess, session, status and user tables
-    // are completed as declared (a missing table is created whole, so that a
-    // new schema can be chosen before the first upgrade).
-    for (const char *t : {"CUPARA", "CLNTSEC", "SBCSTAXMST", "SESSION_INFO", "CURRENT_STATUS", "USERFILE", "CUMNUFILE"})
-        ran += ensureShellTable(db, t);
-    // The ledger belongs to the accounts; only its segment column is added here.
-    if (db::TableExists(db, QStringLiteral("PARTYTRN")) && !db::ColumnExists(db, QStringLiteral("PARTYTRN"), QStringLiteral("SEGMENT"))) {
-        ran.append(db.dialect().addColumn(db.table(QStringLiteral("PARTYTRN")), db::Column::text(QStringLiteral("SEGMENT"), 10)));
-        db.exec(ran.last());
-    }
-    return ran;
+    // Every table the program declares, the shell's among them, is completed
+    // as declared: a missing table is created whole, so that a new schema can
+    // be chosen before anyone runs "Start Updation".
+    return schema::upgrade(db);
 }
 
 void fixMenuRightNames(db::Database &db)
@@ -128,16 +110,11 @@ void fixMenuRightNames(db::Database &db)
                            "WHERE MNUNAME LIKE 'Quaterly%'"));
 }
 
-void addShellTablesSecondGroup(db::Database &db)
+void seedCompanyColour(db::Database &db)
 {
-    ensureShellTable(db, "CUPARTYMST_STATUS");
-    // A table made by the upgrade before any selection gets its row too.
-    if (!db::TableExists(db, QStringLiteral("COLOR")) || !db.exists(QStringLiteral("SELECT 1 FROM {COLOR}"))) {
-        db::Transaction tx(db);
-        ensureShellTable(db, "COLOR");
+    // The upgrade makes the table empty; it gets its one row here.
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {COLOR}")))
         db.exec(QStringLiteral("INSERT INTO {COLOR} (CLR, FLAG) VALUES ('&HEFFDD0', 'Y')"));
-        tx.commit();
-    }
 }
 
 namespace {
@@ -172,15 +149,7 @@ QString readNewBillSys(db::Database &db)
 void copyParametersToSystem(db::Database &db)
 {
     attachSystem(db);
-    if (systemTableExists(db, QStringLiteral("CURPARA")))
-        return;
-    try {
-        db.exec(QStringLiteral("CREATE TABLE ") + db.linkedTable(QStringLiteral("CURPARA"), QStringLiteral("SYSTEM"))
-                + QStringLiteral(" AS SELECT * FROM {CUPARA}"));
-    } catch (const db::DbError &) {
-        // A database without a SYSTEM schema keeps no copy; nothing in the
-        // program reads it.
-    }
+    schema::copyParametersToSystem(db);
 }
 
 SelectionResult CompanySelection::select(const CompanyEntry &entry, Session &session)
@@ -219,7 +188,7 @@ SelectionResult CompanySelection::select(const CompanyEntry &entry, Session &ses
                                      "Create the company with: kovra --create-company, then choose it again.")
                           .arg(entry.name, entry.source, owner));
 
-    addShellColumnsFirstGroup(db);
+    upgradeCompanySchema(db);
     const QString newBillSys = readNewBillSys(db);
     fixMenuRightNames(db);
 
@@ -277,7 +246,7 @@ SelectionResult CompanySelection::select(const CompanyEntry &entry, Session &ses
         const BillNotice notice = billDeletionNotice(db);
         d.noticePanel = notice.panel;
         d.noticeLabel = notice.label;
-        addShellTablesSecondGroup(db);
+        seedCompanyColour(db);
         auto c = db.query(QStringLiteral("SELECT CLR FROM {COLOR} WHERE FLAG = 'Y'"));
         if (c.next())
             d.backColour = parseStoredColour(c.text(0));

@@ -68,7 +68,8 @@ struct SelectionResult {
 };
 
 // The company selection: connects with the first account the server accepts,
-// completes the shell's tables, reads the company row and fills the session.
+// brings the company's schema up to date, reads the company row and fills
+// the session.
 // Errors other than a refused account are thrown; the attempt number reached
 // is kept for the next choice.
 class CompanySelection {
@@ -83,11 +84,13 @@ private:
     Connector m_connect;
 };
 
-// The schema additions at company selection, on an open connection. The
-// first group returns the statements it ran (none on a complete schema).
-QStringList addShellColumnsFirstGroup(db::Database &db);
+// The guarded upgrade of the company's schema, run on every selection: it
+// creates or completes what the catalogue declares and the schema lacks, and
+// returns the statements it ran (none on a complete schema).
+QStringList upgradeCompanySchema(db::Database &db);
 void fixMenuRightNames(db::Database &db);
-void addShellTablesSecondGroup(db::Database &db);
+// The main window's background colour row, written when the table is empty.
+void seedCompanyColour(db::Database &db);
 // NewBillSys from the SYSTEM schema's list of segment databases ("N" without one).
 QString readNewBillSys(db::Database &db);
 // The once-per-database copy of the parameter table into the SYSTEM schema.

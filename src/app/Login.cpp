@@ -3,9 +3,7 @@
 #include "app/PasswordHash.h"
 #include "core/Settings.h"
 #include "db/Database.h"
-#include "db/Dictionary.h"
-#include "db/SchemaRunner.h"
-#include "schema/ShellTables.h"
+#include "schema/Schema.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -31,24 +29,24 @@ MachineId MachineId::local()
 
 void prepareUserTables(db::Database &db)
 {
-    db::ensureTable(db, schema::shellTable(QStringLiteral("CUMNUFILE")));
-    db::ensureTable(db, schema::shellTable(QStringLiteral("USERFILE")));
-    db::ensureTable(db, schema::shellTable(QStringLiteral("CUPARA")));
+    // The company selection has run the guarded upgrade already; a schema
+    // reached otherwise gets it here (nothing to do on a complete schema).
+    schema::upgrade(db);
     // The conversion follows the rows, not the columns: the columns may have
     // been added already (by the company selection or the upgrade) while the
     // users still carry their older values.
     db::Transaction tx(db);
-    if (db::ColumnExists(db, QStringLiteral("USERFILE"), QStringLiteral("PASSWRD"))) {
-        QList<QPair<QString, QString>> users;
+    QList<QPair<QString, QString>> users;
+    {
         auto q = db.query(QStringLiteral("SELECT USERID, PASSWRD FROM {USERFILE} WHERE PASSWRD IS NOT NULL AND PASSWRD1 IS NULL"));
         while (q.next())
             users.append({q.text(0), q.text(1)});
-        // The old column held the passwords in clear: emptied once they are hashed.
-        for (const auto &u : users)
-            db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ?, PASSWRD = NULL WHERE USERID = ?"),
-                    {hashPassword(u.second.toUpper()), u.first});
-        db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD = NULL WHERE PASSWRD IS NOT NULL"));
     }
+    // The old column held the passwords in clear: emptied once they are hashed.
+    for (const auto &u : users)
+        db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD1 = ?, PASSWRD = NULL WHERE USERID = ?"),
+                {hashPassword(u.second.toUpper()), u.first});
+    db.exec(QStringLiteral("UPDATE {USERFILE} SET PASSWRD = NULL WHERE PASSWRD IS NOT NULL"));
     db.exec(QStringLiteral("UPDATE {USERFILE} SET RECORDID1 = RECORDID WHERE RECORDID1 IS NULL AND RECORDID IS NOT NULL"));
     tx.commit();
 }

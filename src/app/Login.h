@@ -20,9 +20,10 @@ struct MachineId {
     static MachineId local();
 };
 
-// The user tables as the login relies on them: CUMNUFILE, the USERFILE columns
-// the login reads, STTCALIMP of CUPARA; an older schema's PASSWRD is converted
-// once into password hashes and RECORDID copied into RECORDID1.
+// The user tables as the login relies on them: the company schema upgraded
+// (quick when nothing is missing); passwords an older schema kept in PASSWRD
+// are converted into password hashes (PASSWRD emptied), and RECORDID copied
+// into a RECORDID1 never written.
 void prepareUserTables(db::Database &db);
 
 // db.ini of the program folder: line 1 a user id, line 2 the name of the

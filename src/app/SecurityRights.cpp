@@ -1,8 +1,6 @@
 #include "app/SecurityRights.h"
 
 #include "db/Database.h"
-#include "db/SchemaRunner.h"
-#include "schema/ShellTables.h"
 
 namespace kovra::app {
 
@@ -121,8 +119,6 @@ const QStringList &clientFieldLabels()
     }();
     return l;
 }
-
-void ensureClientFieldTable(db::Database &db) { db::ensureTable(db, schema::shellTable(QStringLiteral("CLNTSEC"))); }
 
 std::array<bool, ClientFieldCount> loadClientFields(db::Database &db, const QString &userId, bool closedByDefault)
 {

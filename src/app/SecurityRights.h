@@ -45,7 +45,6 @@ void saveForAllUsers(db::Database &db, const QString &menuId, const QString &men
 constexpr int ClientFieldCount = 10;
 const QStringList &clientFieldColumns(); // ITAXNO ... PHNOS
 const QStringList &clientFieldLabels();  // "ITAXNO" ... "STAMPDUTY" ... "PHNOS"
-void ensureClientFieldTable(db::Database &db);
 // The user's flags (a null flag counts as allowed); without a row all allowed,
 // or none under `closedByDefault`.
 std::array<bool, ClientFieldCount> loadClientFields(db::Database &db, const QString &userId, bool closedByDefault);

@@ -1,6 +1,7 @@
 #include "common/Mail.h"
 
 #include "core/Settings.h"
+#include "db/Clock.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -119,9 +120,10 @@ void SendMail(const MailSettings &settings, const MailMessage &message)
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
 
     std::unique_ptr<curl_slist, CurlFree> headers;
-    const QList<QByteArray> lines{"Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
-                                  "From: " + sender.toUtf8(), "To: " + to.join(QStringLiteral(", ")).toUtf8(),
-                                  "Subject: " + headerText(message.subject)};
+    QList<QByteArray> lines{"From: " + sender.toUtf8(), "To: " + to.join(QStringLiteral(", ")).toUtf8(),
+                            "Subject: " + headerText(message.subject)};
+    if (message.sent.isValid())
+        lines.prepend("Date: " + message.sent.toString(Qt::RFC2822Date).toLatin1());
     for (const auto &l : lines)
         headers.reset(curl_slist_append(headers.release(), l.constData()));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
@@ -159,6 +161,7 @@ void SendOutlookMail(db::Database &db, const QString &To, const QString &Body, c
     m.subject = Subject;
     m.body = Body;
     m.attachmentPath = AttachmentPath;
+    m.sent = db::Clock::now(db);
     SendMail(ReadMailSettings(db, company), m);
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,7 @@ struct MailMessage {
     QString subject;
     QString body;
     QString attachmentPath; // empty: no attachment
+    QDateTime sent;         // the Date line, the server's time (db::Clock); invalid: the mail server adds one
 };
 
 // Sends one mail; every failure (server unreachable or refusing, bad address,

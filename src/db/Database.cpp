@@ -8,8 +8,6 @@
 
 #include <QAtomicInt>
 #include <atomic>
-#include <QFileInfo>
-#include <QDir>
 
 namespace kovra::db {
 
@@ -57,36 +55,17 @@ std::unique_ptr<Database> Database::open(const DataSource &source, const Login &
     requireIdentifier(owner);
     std::unique_ptr<Database> db(new Database(source, owner));
     db->m_connectionName = QStringLiteral("kovra-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
-    if (source.engine == Engine::Sqlite) {
-        db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->m_connectionName);
-        QFileInfo fi(source.path);
-        if (!fi.absoluteDir().exists())
-            throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The company's folder %1 does not exist").arg(fi.absolutePath()));
-        if (!createSchema && !fi.exists())
-            throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The company's database %1 does not exist").arg(source.path));
-        db->m_db.setDatabaseName(source.path);
-        db->m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
-    } else {
-        db->m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), db->m_connectionName);
-        db->m_db.setHostName(source.host);
-        if (source.port > 0)
-            db->m_db.setPort(source.port);
-        db->m_db.setDatabaseName(source.database);
-        db->m_db.setUserName(login.user);
-        db->m_db.setPassword(login.password);
-        db->m_db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-    }
+    db->m_db = QSqlDatabase::addDatabase(db->m_dialect->driverName(), db->m_connectionName);
+    db->m_dialect->prepareConnection(db->m_db, source, login.user, login.password, createSchema);
     if (!db->m_db.open()) {
         const QSqlError e = db->m_db.lastError();
         DbError err = DbError::fromSql(e, QString());
         // A failed open is always a connection failure, whatever the code says.
         throw DbError(DbError::Kind::ConnectionLost, err.text(), err.nativeCode());
     }
-    if (source.engine == Engine::Postgres) {
-        const QString schema = db->schemaOf(db->m_owner);
-        if (createSchema)
-            db->exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + schema);
-    }
+    if (createSchema)
+        for (const auto &s : db->m_dialect->createSchema(db->schemaOf(db->m_owner)))
+            db->exec(s);
     db->m_dialect->onOpen(*db);
     Messages::setTransactionProbe(&Database::openTransactions);
     return db;
@@ -112,19 +91,13 @@ QString Database::schemaOf(const QString &owner) const
 {
     requireIdentifier(owner);
     const QString up = owner.toUpper();
-    if (m_source.engine == Engine::Postgres)
-        return up.toLower();
-    if (up == m_owner)
-        return QStringLiteral("main");
-    return m_attached.value(up, up.toLower());
+    return m_dialect->schemaOf(up, up == m_owner, m_attached.value(up));
 }
 
 QString Database::table(const QString &name) const
 {
     requireIdentifier(name);
-    if (m_source.engine == Engine::Sqlite)
-        return name;
-    return schemaOf(m_owner) + QLatin1Char('.') + name;
+    return m_dialect->qualifiedTable(schemaOf(m_owner), name);
 }
 
 QString Database::linkedTable(const QString &name, const QString &link) const
@@ -223,8 +196,7 @@ QSqlQuery Database::run(const QString &text, const QVariantList &binds)
     count(s);
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    if (m_source.engine == Engine::Postgres)
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    m_dialect->prepareQuery(q);
     bool ok;
     if (binds.isEmpty()) {
         ok = q.exec(s);
@@ -280,6 +252,29 @@ bool Database::exists(const QString &sql, const QVariantList &binds)
     return found;
 }
 
+void Database::execScript(const QStringList &statements)
+{
+    if (!m_dialect->runsScripts()) {
+        for (const auto &s : statements)
+            exec(s);
+        return;
+    }
+    if (m_clockEpoch != Clock::epoch() && m_depth == 0)
+        applyClock();
+    QString script;
+    for (const auto &s : statements) {
+        const QString expanded = sql(s);
+        count(expanded);
+        script += expanded + QStringLiteral(";\n");
+    }
+    if (script.isEmpty())
+        return;
+    QSqlQuery q(m_db);
+    if (!q.exec(script))
+        throw DbError::fromSql(q.lastError(), sqlPreview(script));
+    q.finish();
+}
+
 Database::Prepared::Prepared(Database &db, const QString &sql) : m_db(db), m_sql(db.sql(sql)), m_q(db.m_db)
 {
     m_q.setForwardOnly(true);
@@ -306,9 +301,7 @@ int Database::openTransactions() { return g_openTransactions.load(); }
 void Database::begin()
 {
     if (m_depth == 0)
-        // On SQLite the write lock is taken at once, so two writers wait for
-        // each other instead of failing half-way.
-        exec(m_source.engine == Engine::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+        exec(m_dialect->beginStatement());
     else
         exec(QStringLiteral("SAVEPOINT kovra_sp%1").arg(m_depth));
     if (++m_depth == 1)
@@ -376,36 +369,25 @@ void Database::createWorkTable(const TableDecl &decl)
         throw DbError(DbError::Kind::Other,
                       QStringLiteral("Work table %1 must be created before the transaction begins").arg(decl.name));
     requireIdentifier(decl.name);
-    const bool exists = m_source.engine == Engine::Sqlite
-        ? this->exists(QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND name = ?"), {decl.name})
-        : this->exists(QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = pg_my_temp_schema()::regnamespace::text "
-                                      "AND upper(tablename) = ?"),
-                       {decl.name.toUpper()});
-    if (exists) {
+    if (exists(m_dialect->workTableExists(), {decl.name.toUpper()})) {
         exec(QStringLiteral("DELETE FROM ") + decl.name);
         return;
     }
     for (const auto &s : m_dialect->createTable(decl, decl.name, true))
         exec(s);
-    for (const auto &i : decl.indexes) {
-        Index idx = i;
-        if (m_source.engine == Engine::Sqlite)
-            exec(m_dialect->createIndex(idx, QStringLiteral("temp"), decl.name));
-        else
-            exec(m_dialect->createIndex(idx, QString(), decl.name));
-    }
+    for (const auto &i : decl.indexes)
+        exec(m_dialect->createIndex(i, m_dialect->workIndexSchema(), decl.name));
 }
 
 void Database::attachOwner(const QString &owner, const QString &sqliteFile)
 {
     requireIdentifier(owner);
     const QString up = owner.toUpper();
-    if (m_source.engine == Engine::Postgres)
-        return;
     const QString alias = up.toLower();
-    if (m_attached.contains(up))
+    const QString sql = m_dialect->attachStatement(alias);
+    if (sql.isEmpty() || m_attached.contains(up))
         return;
-    exec(QStringLiteral("ATTACH DATABASE ? AS ") + alias, {sqliteFile});
+    exec(sql, {sqliteFile});
     m_attached.insert(up, alias);
 }
 

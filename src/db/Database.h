@@ -61,6 +61,9 @@ public:
     // must find one row at most.
     QVariant scalarSingle(const QString &sql, const QVariantList &binds = {});
     bool exists(const QString &sql, const QVariantList &binds = {});
+    // Runs statements without bound values in order, in as few calls to the
+    // server as the engine allows (each still counts as one statement).
+    void execScript(const QStringList &statements);
 
     // A statement prepared once and run many times (bulk inserts).
     class Prepared {

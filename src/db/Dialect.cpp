@@ -12,6 +12,17 @@ std::unique_ptr<Dialect> makeDialect(Engine engine)
     return engine == Engine::Sqlite ? makeSqliteDialect() : makePostgresDialect();
 }
 
+const StoredColumn *StoredSchema::column(const QString &table, const QString &name) const
+{
+    const auto it = tables.constFind(table.toUpper());
+    if (it == tables.constEnd())
+        return nullptr;
+    for (const auto &c : *it)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
 QString Dialect::columnDefinition(const Column &c) const
 {
     requireIdentifier(c.name);

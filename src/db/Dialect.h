@@ -3,13 +3,47 @@
 #include "db/DataSource.h"
 #include "db/TableDecl.h"
 
+#include <QHash>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
+#include <memory>
+
 namespace kovra::db {
 
 class Database;
+
+// What the dictionary holds for one column of a stored table, in the engine's
+// own terms.
+struct StoredColumn {
+    QString name;        // as stored
+    QString type;        // the engine's type text: "VARCHAR(20)", "character varying(20)", "numeric(18,4)"
+    QString defaultSql;  // empty: no default
+    bool notNull = false;
+    int keyPosition = 0; // place in the primary key from 1; 0: not a key column
+};
+
+// A company schema as its dictionary describes it, read in a few statements.
+// Names are kept upper case, as declarations write them.
+struct StoredSchema {
+    QHash<QString, QList<StoredColumn>> tables;
+    QSet<QString> indexes, triggers, views, sequences;
+
+    bool hasTable(const QString &name) const { return tables.contains(name.toUpper()); }
+    const StoredColumn *column(const QString &table, const QString &name) const;
+};
+
+// What the upgrade changes in a column that exists: a wider type, or the
+// default it lacks.
+struct ColumnChange {
+    Column declared;
+    QString widerType;   // the engine's type to widen to; empty: the type stays
+    bool setDefault = false;
+};
 
 // What differs between the engines. Nothing outside this folder asks which
 // engine it runs on; callers ask the dialect for the piece of SQL instead.
@@ -17,6 +51,34 @@ class Dialect {
 public:
     virtual ~Dialect() = default;
     virtual Engine engine() const = 0;
+
+    // --- the connection and its names ---
+    virtual QString driverName() const = 0;
+    // Sets up the connection before it opens; throws DbError (ConnectionLost)
+    // when the company's store cannot be there.
+    virtual void prepareConnection(QSqlDatabase &c, const DataSource &source, const QString &user,
+                                   const QString &password, bool create) const = 0;
+    // What makes the owner's schema when it is missing (nothing where a
+    // company is its own file).
+    virtual QStringList createSchema(const QString &schema) const = 0;
+    // The engine's name of the schema that holds an owner's tables; `alias`
+    // is the name of the owner's attached file, if any.
+    virtual QString schemaOf(const QString &ownerUpper, bool sessionOwner, const QString &alias) const = 0;
+    // A table of the session's own schema as SQL names it.
+    virtual QString qualifiedTable(const QString &schema, const QString &name) const = 0;
+    // Makes another owner's store reachable under `alias`: the statement, with
+    // the file as its one bound value; empty when there is nothing to attach.
+    virtual QString attachStatement(const QString &alias) const = 0;
+    virtual void prepareQuery(QSqlQuery &q) const = 0;
+    // The statement that opens the outer transaction.
+    virtual QString beginStatement() const = 0;
+    // Whether a work table of this session exists, and where its indexes go.
+    virtual QString workTableExists() const = 0;   // one bound value: the upper-case name
+    virtual QString workIndexSchema() const = 0;
+    // Whether a trigger body names tables with their schema.
+    virtual bool triggersQualifyTables() const = 0;
+    // Whether one call may carry several statements separated by ";".
+    virtual bool runsScripts() const = 0;
 
     // --- DDL from declarations ---
     virtual QString columnType(const Column &c) const = 0;
@@ -29,6 +91,18 @@ public:
     virtual QStringList createTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable,
                                       const QStringList &body, const QString &when) const = 0;
     virtual QString createView(const QString &qualified, const QString &select) const = 0;
+
+    // --- the guarded upgrade ---
+    virtual StoredSchema readSchema(Database &db, const QString &schema) const = 0;
+    // The engine type to widen `have` to so that it holds what `want`
+    // declares; empty when it already does (or when the engine keeps no width
+    // there). Never narrower in any respect.
+    virtual QString widerType(const StoredColumn &have, const Column &want) const = 0;
+    // The statements that add `added` to an existing table and apply `changes`
+    // to its columns, keeping its rows, indexes and triggers.
+    virtual QStringList changeTable(Database &db, const QString &schema, const QString &table,
+                                    const QList<StoredColumn> &have, const QList<Column> &added,
+                                    const QList<ColumnChange> &changes) const = 0;
 
     // --- expressions ---
     virtual QString nextval(const QString &schema, const QString &sequence) const = 0;
@@ -58,6 +132,9 @@ public:
     virtual Lookup viewExists(const QString &schema, const QString &name) const = 0;
     virtual Lookup procedureExists(const QString &schema, const QString &name) const = 0;
     virtual bool sequenceExists(Database &db, const QString &schema, const QString &name) const = 0;
+    // Inside the upgrade's transaction: waits until no other session upgrades
+    // the same schema (empty SQL where the transaction's write lock does so).
+    virtual Lookup lockSchema(const QString &schema) const = 0;
 
     // Work done right after the connection opens (pragmas, search path, functions).
     virtual void onOpen(Database &db) const = 0;

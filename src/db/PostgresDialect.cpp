@@ -1,13 +1,193 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace kovra::db {
 
 namespace {
 
+// A stored type as the server writes it (format_type): its kind and widths.
+struct PgType {
+    enum Kind { Text, Numeric, SmallInt, Int, BigInt, Other } kind = Other;
+    int length = 0;     // Text: 0 unlimited; Numeric: precision, 0 unconstrained
+    int scale = 0;
+};
+
+PgType pgType(const QString &type)
+{
+    static const QRegularExpression withWidth(QStringLiteral(R"(^([a-z ]+)(?:\((\d+)(?:,(\d+))?\))?$)"));
+    const auto m = withWidth.match(type.trimmed().toLower());
+    PgType t;
+    if (!m.hasMatch())
+        return t;
+    const QString base = m.captured(1).trimmed();
+    if (base == QLatin1String("character varying") || base == QLatin1String("text") || base == QLatin1String("character")) {
+        t.kind = PgType::Text;
+        t.length = base == QLatin1String("text") ? 0 : m.captured(2).toInt();
+    } else if (base == QLatin1String("numeric")) {
+        t.kind = PgType::Numeric;
+        t.length = m.captured(2).toInt();
+        t.scale = m.captured(3).toInt();
+    } else if (base == QLatin1String("smallint")) {
+        t.kind = PgType::SmallInt;
+    } else if (base == QLatin1String("integer")) {
+        t.kind = PgType::Int;
+    } else if (base == QLatin1String("bigint")) {
+        t.kind = PgType::BigInt;
+    }
+    return t;
+}
+
+// Whole digits a whole-number type holds in full.
+int pgWholeDigits(PgType::Kind k) { return k == PgType::SmallInt ? 4 : k == PgType::Int ? 9 : 18; }
+
 class PostgresDialect : public Dialect {
 public:
     Engine engine() const override { return Engine::Postgres; }
+
+    QString driverName() const override { return QStringLiteral("QPSQL"); }
+
+    void prepareConnection(QSqlDatabase &c, const DataSource &source, const QString &user, const QString &password,
+                           bool) const override
+    {
+        c.setHostName(source.host);
+        if (source.port > 0)
+            c.setPort(source.port);
+        c.setDatabaseName(source.database);
+        c.setUserName(user);
+        c.setPassword(password);
+        c.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    }
+
+    QStringList createSchema(const QString &schema) const override
+    {
+        requireIdentifier(schema);
+        return {QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + schema};
+    }
+
+    // A schema per owner, its name in lower case.
+    QString schemaOf(const QString &ownerUpper, bool, const QString &) const override { return ownerUpper.toLower(); }
+
+    QString qualifiedTable(const QString &schema, const QString &name) const override
+    {
+        return schema + QLatin1Char('.') + name;
+    }
+
+    // Every owner's schema is reachable on the one connection.
+    QString attachStatement(const QString &) const override { return QString(); }
+
+    void prepareQuery(QSqlQuery &q) const override { q.setNumericalPrecisionPolicy(QSql::HighPrecision); }
+
+    QString beginStatement() const override { return QStringLiteral("BEGIN"); }
+
+    QString workTableExists() const override
+    {
+        return QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = pg_my_temp_schema()::regnamespace::text "
+                              "AND upper(tablename) = ?");
+    }
+    QString workIndexSchema() const override { return QString(); }
+
+    bool triggersQualifyTables() const override { return true; }
+    bool runsScripts() const override { return true; }
+
+    StoredSchema readSchema(Database &db, const QString &schema) const override
+    {
+        StoredSchema out;
+        auto q = db.query(QStringLiteral(
+            "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod), pg_get_expr(d.adbin, d.adrelid), "
+            "a.attnotnull, COALESCE(array_position(k.conkey, a.attnum), 0) "
+            "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+            "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
+            "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
+            "LEFT JOIN pg_catalog.pg_constraint k ON k.conrelid = c.oid AND k.contype = 'p' "
+            "WHERE n.nspname = ? AND c.relkind IN ('r', 'p') ORDER BY c.relname, a.attnum"),
+            {schema});
+        while (q.next()) {
+            StoredColumn c;
+            c.name = q.text(1).toUpper();
+            c.type = q.text(2);
+            c.defaultSql = q.text(3);
+            c.notNull = q.value(4).toBool();
+            c.keyPosition = static_cast<int>(q.integer(5));
+            out.tables[q.text(0).toUpper()].append(c);
+        }
+        auto o = db.query(QStringLiteral(
+            "SELECT 'i', indexname FROM pg_catalog.pg_indexes WHERE schemaname = ? "
+            "UNION ALL SELECT 'v', viewname FROM pg_catalog.pg_views WHERE schemaname = ? "
+            "UNION ALL SELECT 's', sequencename FROM pg_catalog.pg_sequences WHERE schemaname = ? "
+            "UNION ALL SELECT 't', t.tgname FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ? AND NOT t.tgisinternal"),
+            {schema, schema, schema, schema});
+        while (o.next()) {
+            const QString kind = o.text(0), name = o.text(1).toUpper();
+            (kind == QLatin1String("i") ? out.indexes : kind == QLatin1String("v") ? out.views
+                                         : kind == QLatin1String("s") ? out.sequences : out.triggers).insert(name);
+        }
+        return out;
+    }
+
+    Lookup lockSchema(const QString &schema) const override
+    {
+        return {QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {QVariant(QStringLiteral("kovra upgrade ") + schema)}};
+    }
+
+    QString widerType(const StoredColumn &have, const Column &want) const override
+    {
+        const PgType t = pgType(have.type);
+        switch (want.type) {
+        case ColumnType::Text:
+            if (t.kind == PgType::Text && t.length > 0 && (want.length == 0 || want.length > t.length))
+                return columnType(want);
+            return QString();
+        case ColumnType::Integer:
+            if (t.kind == PgType::SmallInt || t.kind == PgType::Int
+                || (t.kind == PgType::Numeric && t.length > 0 && t.scale == 0 && t.length <= 18))
+                return columnType(want);
+            return QString();
+        case ColumnType::Numeric: {
+            const int precision = want.length > 0 ? want.length : 18;
+            if (t.kind == PgType::Numeric && t.length > 0) {
+                const int places = std::max(want.scale, t.scale);
+                const int whole = std::max(precision - want.scale, t.length - t.scale);
+                if (places == t.scale && whole + places == t.length)
+                    return QString();
+                Column c = want;
+                c.length = whole + places;
+                c.scale = places;
+                return columnType(c);
+            }
+            if ((t.kind == PgType::SmallInt || t.kind == PgType::Int || t.kind == PgType::BigInt)
+                && precision - want.scale > pgWholeDigits(t.kind))
+                return columnType(want);
+            return QString();
+        }
+        default:
+            return QString();
+        }
+    }
+
+    QStringList changeTable(Database &, const QString &schema, const QString &table, const QList<StoredColumn> &,
+                            const QList<Column> &added, const QList<ColumnChange> &changes) const override
+    {
+        const QString qualified = qualifiedTable(schema, table);
+        QStringList out;
+        for (const auto &c : added)
+            out << addColumn(qualified, c);
+        QStringList actions;
+        for (const auto &ch : changes) {
+            requireIdentifier(ch.declared.name);
+            if (!ch.widerType.isEmpty())
+                actions << QStringLiteral("ALTER COLUMN %1 TYPE %2").arg(ch.declared.name, ch.widerType);
+            if (ch.setDefault)
+                actions << QStringLiteral("ALTER COLUMN %1 SET DEFAULT %2").arg(ch.declared.name, ch.declared.defaultSql);
+        }
+        if (!actions.isEmpty())
+            out << QStringLiteral("ALTER TABLE ") + qualified + QLatin1Char(' ') + actions.join(QStringLiteral(", "));
+        return out;
+    }
 
     QString columnType(const Column &c) const override
     {

@@ -2,21 +2,12 @@
 
 #include "db/Database.h"
 #include "db/Dialect.h"
-#include "db/Dictionary.h"
 
 #include <QRegularExpression>
 
 namespace kovra::db {
 
 namespace {
-
-void run(Database &db, const QStringList &statements, QStringList &ran)
-{
-    for (const auto &s : statements) {
-        db.exec(s);
-        ran << s;
-    }
-}
 
 // Declared names are upper case, as the dictionary compares them.
 void requireStoredName(const QString &name)
@@ -26,33 +17,27 @@ void requireStoredName(const QString &name)
         throw DbError(DbError::Kind::BadInput, QStringLiteral("Declared names are upper case: %1").arg(name));
 }
 
-void ensureTableInto(Database &db, const TableDecl &t, QStringList &ran)
+void checkNames(const Catalogue &c)
 {
-    requireStoredName(t.name);
-    for (const auto &i : t.indexes)
-        requireStoredName(i.name);
-    const Dialect &d = db.dialect();
-    const QString qualified = db.table(t.name);
-    const QString schema = db.schemaOf(db.owner());
-    if (!TableExists(db, t.name)) {
-        run(db, d.createTable(t, qualified, false), ran);
-    } else {
-        for (const auto &c : t.columns)
-            if (!ColumnExists(db, t.name, c.name))
-                run(db, {d.addColumn(qualified, c)}, ran);
+    for (const auto &t : c.tables) {
+        requireStoredName(t.name);
+        for (const auto &i : t.indexes)
+            requireStoredName(i.name);
     }
-    for (const auto &i : t.indexes)
-        if (!IndexExists(db, i.name, db.owner()))
-            run(db, {d.createIndex(i, schema, qualified)}, ran);
+    for (const auto &v : c.views)
+        requireStoredName(v.name);
+    for (const auto &t : c.triggers) {
+        requireStoredName(t.name);
+        requireStoredName(t.table);
+    }
 }
 
 // Tables inside trigger bodies stay unqualified where the engine requires it.
 QString expandTriggerText(Database &db, const QString &text)
 {
-    if (db.engine() == Engine::Postgres)
+    if (db.dialect().triggersQualifyTables())
         return db.sql(text);
     QString t = text;
-    // SQLite: a trigger may only name tables of its own schema, without a prefix.
     // {NOW}, {TODAY} and {NEXTVAL} are expressions, not tables.
     static const QRegularExpression tableToken(
         QStringLiteral(R"(\{(?!(?:NOW|TODAY|NEXTVAL)\})([A-Za-z_][A-Za-z0-9_$]*)\})"));
@@ -60,42 +45,103 @@ QString expandTriggerText(Database &db, const QString &text)
     return db.sql(t);
 }
 
-} // namespace
+// What one declared table needs in a schema that holds it already.
+struct TablePlan {
+    QList<Column> added;
+    QList<ColumnChange> changes;
+    bool widens = false;
+};
 
-QStringList ensureTable(Database &db, const TableDecl &table)
+TablePlan planTable(const Dialect &d, const TableDecl &t, const StoredSchema &stored)
 {
-    QStringList ran;
-    ensureTableInto(db, table, ran);
-    return ran;
+    TablePlan p;
+    for (const auto &c : t.columns) {
+        const StoredColumn *have = stored.column(t.name, c.name);
+        if (!have) {
+            p.added << c;
+            continue;
+        }
+        ColumnChange ch{c, d.widerType(*have, c), false};
+        ch.setDefault = c.type != ColumnType::Serial && !c.defaultSql.isEmpty() && have->defaultSql.isEmpty();
+        if (!ch.widerType.isEmpty() || ch.setDefault) {
+            p.widens = p.widens || !ch.widerType.isEmpty();
+            p.changes << ch;
+        }
+    }
+    return p;
 }
 
-QStringList ensureSchema(Database &db, const Catalogue &declared)
+QStringList planFor(Database &db, const Catalogue &catalogue, const StoredSchema &stored)
 {
-    const Catalogue catalogue = declared.additions.isEmpty() ? declared : declared.resolved();
-    QStringList ran;
     const Dialect &d = db.dialect();
     const QString schema = db.schemaOf(db.owner());
+    QStringList sequences, viewDrops, tables, views, triggers;
     for (const auto &s : catalogue.sequences)
-        if (!SequenceExists(db, s.name))
-            run(db, d.createSequence(schema, s), ran);
-    for (const auto &t : catalogue.tables)
-        ensureTableInto(db, t, ran);
+        if (!stored.sequences.contains(s.name.toUpper()))
+            sequences += d.createSequence(schema, s);
+    bool widens = false;
+    for (const auto &t : catalogue.tables) {
+        const QString qualified = db.table(t.name);
+        if (!stored.hasTable(t.name)) {
+            tables += d.createTable(t, qualified, false);
+        } else {
+            const TablePlan p = planTable(d, t, stored);
+            widens = widens || p.widens;
+            if (!p.added.isEmpty() || !p.changes.isEmpty())
+                tables += d.changeTable(db, schema, t.name, stored.tables.value(t.name.toUpper()), p.added, p.changes);
+        }
+        for (const auto &i : t.indexes)
+            if (!stored.indexes.contains(i.name.toUpper()))
+                tables << d.createIndex(i, schema, qualified);
+    }
     for (const auto &v : catalogue.views) {
-        requireStoredName(v.name);
-        if (!ViewExists(db, v.name))
-            run(db, {d.createView(db.table(v.name), db.sql(v.select))}, ran);
+        const bool present = stored.views.contains(v.name.toUpper());
+        // A view over a column whose type changes is made again around the change.
+        if (present && widens)
+            viewDrops << QStringLiteral("DROP VIEW ") + db.table(v.name);
+        if (!present || widens)
+            views << d.createView(db.table(v.name), db.sql(v.select));
     }
     for (const auto &t : catalogue.triggers) {
-        requireStoredName(t.name);
-        requireStoredName(t.table);
-        if (TriggerExists(db, t.name))
+        if (stored.triggers.contains(t.name.toUpper()))
             continue;
         QStringList body;
         for (const auto &s : t.body)
             body << expandTriggerText(db, s);
-        run(db, d.createTrigger(schema, t, db.table(t.table), body, expandTriggerText(db, t.when)), ran);
+        triggers += d.createTrigger(schema, t, db.table(t.table), body, expandTriggerText(db, t.when));
     }
-    return ran;
+    return sequences + viewDrops + tables + views + triggers;
+}
+
+} // namespace
+
+QStringList ensureTable(Database &db, const TableDecl &table)
+{
+    Catalogue c;
+    c.add(table);
+    return ensureSchema(db, c);
+}
+
+QStringList ensureSchema(Database &db, const Catalogue &declared)
+{
+    const Catalogue catalogue = declared.resolved();
+    checkNames(catalogue);
+    const Dialect &d = db.dialect();
+    const QString schema = db.schemaOf(db.owner());
+    // Nothing missing: a few reads of the dictionary and no transaction.
+    if (planFor(db, catalogue, d.readSchema(db, schema)).isEmpty())
+        return {};
+    // All or nothing: a refused statement leaves the schema as it was. Another
+    // session may be upgrading the same company at this moment: the plan is
+    // made again once this one holds the schema.
+    Transaction tx(db);
+    const Dialect::Lookup lock = d.lockSchema(schema);
+    if (!lock.sql.isEmpty())
+        db.scalar(lock.sql, lock.binds);
+    const QStringList plan = planFor(db, catalogue, d.readSchema(db, schema));
+    db.execScript(plan);
+    tx.commit();
+    return plan;
 }
 
 } // namespace kovra::db

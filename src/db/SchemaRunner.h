@@ -10,11 +10,17 @@ class Database;
 
 // The guarded upgrade: creates in the company schema whatever the dictionary
 // says is missing from the catalogue (sequences, tables, columns, indexes,
-// views, triggers) and nothing else. Running it twice changes nothing the
-// second time. Returns the statements it ran.
+// views, triggers), widens a column narrower than declared and sets a default
+// a column lacks; it never narrows or drops anything. The dictionary is read
+// in a few statements, and the whole change runs in one transaction (one
+// call to the server where the engine allows), so a refused statement leaves
+// the schema as it was. Running it twice changes nothing the second time.
+// A catalogue that declares something twice is refused (DbError) before any
+// statement. Returns the statements it ran. The program calls it only
+// through schema::upgrade.
 QStringList ensureSchema(Database &db, const Catalogue &catalogue);
 
-// The same for one table (a form that owns a table guards it before use).
+// The same for one table (tests that make a table of their own).
 QStringList ensureTable(Database &db, const TableDecl &table);
 
 } // namespace kovra::db

@@ -3,10 +3,13 @@
 
 #include "core/Decimal.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kovra::db {
@@ -153,9 +156,214 @@ void fnPad(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
+// "VARCHAR(20)" -> 20; "TEXT" and other types -> 0; -1 when not text at all.
+int sqliteTextLength(const QString &type)
+{
+    static const QRegularExpression varchar(QStringLiteral(R"(^\s*(?:VARCHAR|CHARACTER VARYING|CHAR|NVARCHAR)\s*\(\s*(\d+)\s*\)\s*$)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto m = varchar.match(type);
+    if (m.hasMatch())
+        return m.captured(1).toInt();
+    return type.trimmed().compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0 ? 0 : -1;
+}
+
+QString sqliteQuoted(const QString &text) { return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+
 class SqliteDialect : public Dialect {
 public:
     Engine engine() const override { return Engine::Sqlite; }
+
+    QString driverName() const override { return QStringLiteral("QSQLITE"); }
+
+    void prepareConnection(QSqlDatabase &c, const DataSource &source, const QString &, const QString &,
+                           bool create) const override
+    {
+        QFileInfo fi(source.path);
+        if (!fi.absoluteDir().exists())
+            throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The company's folder %1 does not exist").arg(fi.absolutePath()));
+        if (!create && !fi.exists())
+            throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The company's database %1 does not exist").arg(source.path));
+        c.setDatabaseName(source.path);
+        c.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    }
+
+    // A company is its own file: nothing to make.
+    QStringList createSchema(const QString &) const override { return {}; }
+
+    QString schemaOf(const QString &ownerUpper, bool sessionOwner, const QString &alias) const override
+    {
+        if (sessionOwner)
+            return QStringLiteral("main");
+        return alias.isEmpty() ? ownerUpper.toLower() : alias;
+    }
+
+    QString qualifiedTable(const QString &, const QString &name) const override { return name; }
+
+    QString attachStatement(const QString &alias) const override
+    {
+        requireIdentifier(alias);
+        return QStringLiteral("ATTACH DATABASE ? AS ") + alias;
+    }
+
+    void prepareQuery(QSqlQuery &) const override {}
+
+    // The write lock is taken at once, so two writers wait for each other
+    // instead of failing half-way.
+    QString beginStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+
+    QString workTableExists() const override
+    {
+        return QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE type = 'table' AND upper(name) = ?");
+    }
+    QString workIndexSchema() const override { return QStringLiteral("temp"); }
+
+    // A trigger may only name tables of its own schema, without a prefix.
+    bool triggersQualifyTables() const override { return false; }
+    bool runsScripts() const override { return false; }
+
+    StoredSchema readSchema(Database &db, const QString &schema) const override
+    {
+        requireIdentifier(schema);
+        StoredSchema out;
+        auto q = db.query(QStringLiteral("SELECT m.name, p.name, p.type, p.\"notnull\", p.dflt_value, p.pk "
+                                         "FROM %1.sqlite_master m, pragma_table_info(m.name, ?) p "
+                                         "WHERE m.type = 'table' ORDER BY m.name, p.cid").arg(schema),
+                          {schema});
+        while (q.next()) {
+            StoredColumn c;
+            c.name = q.text(1);
+            c.type = q.text(2);
+            c.notNull = q.integer(3) != 0;
+            c.defaultSql = q.text(4);
+            c.keyPosition = static_cast<int>(q.integer(5));
+            out.tables[q.text(0).toUpper()].append(c);
+        }
+        auto o = db.query(QStringLiteral("SELECT type, name FROM %1.sqlite_master WHERE type IN ('index', 'trigger', 'view')").arg(schema));
+        while (o.next()) {
+            const QString type = o.text(0), name = o.text(1).toUpper();
+            (type == QLatin1String("index") ? out.indexes : type == QLatin1String("trigger") ? out.triggers : out.views).insert(name);
+        }
+        if (out.hasTable(QStringLiteral("KOVRA_SEQUENCES"))) {
+            auto s = db.query(QStringLiteral("SELECT NAME FROM %1.KOVRA_SEQUENCES").arg(schema));
+            while (s.next())
+                out.sequences.insert(s.text(0).toUpper());
+        }
+        return out;
+    }
+
+    // BEGIN IMMEDIATE holds the file's write lock already.
+    Lookup lockSchema(const QString &) const override { return {}; }
+
+    // Numbers are REAL here, without digits or places to widen; text keeps a
+    // declared width that the engine does not enforce, widened all the same
+    // so that the dictionary tells the truth.
+    QString widerType(const StoredColumn &have, const Column &want) const override
+    {
+        if (want.type != ColumnType::Text)
+            return QString();
+        const int length = sqliteTextLength(have.type);
+        if (length <= 0)
+            return QString();
+        if (want.length == 0 || want.length > length)
+            return columnType(want);
+        return QString();
+    }
+
+    // SQLite cannot change a column: the table is built anew beside the old
+    // one, the rows copied, the old one dropped and the new one renamed; its
+    // indexes and triggers are made again from their stored text. The new
+    // table is described from the dictionary (columns, types, defaults, NOT
+    // NULL, the primary key and its AUTOINCREMENT counter): the program
+    // declares no other table constraint.
+    QStringList changeTable(Database &db, const QString &schema, const QString &table, const QList<StoredColumn> &have,
+                            const QList<Column> &added, const QList<ColumnChange> &changes) const override
+    {
+        requireIdentifier(schema);
+        requireIdentifier(table);
+        if (changes.isEmpty()) {
+            QStringList out;
+            for (const auto &c : added)
+                out << addColumn(schema + QLatin1Char('.') + table, c);
+            return out;
+        }
+        const QString tableSql = db.scalar(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND upper(name) = ?").arg(schema),
+                                           {table.toUpper()}).toString();
+        const bool autoIncrement = tableSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+        QStringList keep;
+        {
+            auto q = db.query(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type IN ('index', 'trigger') "
+                                             "AND upper(tbl_name) = ? AND sql IS NOT NULL ORDER BY type").arg(schema),
+                              {table.toUpper()});
+            while (q.next())
+                keep << q.text(0);
+        }
+        QStringList defs, names, key;
+        bool integerKey = false;
+        QList<StoredColumn> byKey;
+        for (const auto &c : have)
+            if (c.keyPosition > 0)
+                byKey << c;
+        std::sort(byKey.begin(), byKey.end(), [](const StoredColumn &a, const StoredColumn &b) { return a.keyPosition < b.keyPosition; });
+        for (const auto &c : byKey)
+            key << c.name;
+        if (byKey.size() == 1 && byKey.first().type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+            integerKey = true;
+        for (const auto &c : have) {
+            requireIdentifier(c.name);
+            QString type = c.type, def = c.defaultSql;
+            for (const auto &ch : changes) {
+                if (ch.declared.name.compare(c.name, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (!ch.widerType.isEmpty())
+                    type = ch.widerType;
+                if (ch.setDefault)
+                    def = ch.declared.defaultSql;
+            }
+            QString d = c.name + QLatin1Char(' ') + type;
+            if (integerKey && c.keyPosition == 1)
+                d += autoIncrement ? QStringLiteral(" PRIMARY KEY AUTOINCREMENT") : QStringLiteral(" PRIMARY KEY");
+            if (!def.isEmpty())
+                d += QStringLiteral(" DEFAULT ") + def;
+            if (c.notNull && !(integerKey && c.keyPosition == 1))
+                d += QStringLiteral(" NOT NULL");
+            defs << d;
+            names << c.name;
+        }
+        for (const auto &c : added) {
+            Column col = c;
+            if (col.notNull && col.defaultSql.isEmpty())
+                col.notNull = false;
+            defs << columnDefinition(col);
+        }
+        if (!integerKey && !key.isEmpty())
+            defs << QStringLiteral("PRIMARY KEY (") + key.join(QStringLiteral(", ")) + QLatin1Char(')');
+
+        const QString fresh = QStringLiteral("KOVRA_REBUILD_") + table;
+        const QString columns = names.join(QStringLiteral(", "));
+        // The rows keep their row numbers where the table has no key column of its own.
+        const QString copyColumns = integerKey ? columns : QStringLiteral("rowid, ") + columns;
+        QStringList out{
+            // The rename leaves the text of views and other tables' triggers alone:
+            // they name the table, which the new one becomes.
+            QStringLiteral("PRAGMA legacy_alter_table = ON"),
+            QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(schema, fresh, defs.join(QStringLiteral(", "))),
+            QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM %1.%4").arg(schema, fresh, copyColumns, table),
+        };
+        if (autoIncrement) {
+            const QVariant seq = db.scalar(QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE upper(name) = ?").arg(schema), {table.toUpper()});
+            out << QStringLiteral("DROP TABLE %1.%2").arg(schema, table)
+                << QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(schema, fresh, table);
+            if (!seq.isNull())
+                out << QStringLiteral("UPDATE %1.sqlite_sequence SET seq = max(seq, %2) WHERE name = %3")
+                           .arg(schema).arg(seq.toLongLong()).arg(sqliteQuoted(table));
+        } else {
+            out << QStringLiteral("DROP TABLE %1.%2").arg(schema, table)
+                << QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(schema, fresh, table);
+        }
+        out += keep;
+        out << QStringLiteral("PRAGMA legacy_alter_table = OFF");
+        return out;
+    }
 
     QString columnType(const Column &c) const override
     {

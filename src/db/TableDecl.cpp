@@ -109,35 +109,4 @@ Catalogue Catalogue::resolved() const
     return out;
 }
 
-Catalogue Catalogue::foldedLeniently() const
-{
-    Catalogue out;
-    out.views = views;
-    out.triggers = triggers;
-    out.sequences = sequences;
-    auto fold = [&](const QString &name, const QList<Column> &columns, const QList<Index> &indexes,
-                    const QStringList &key) {
-        auto it = std::find_if(out.tables.begin(), out.tables.end(), [&](const TableDecl &x) { return x.name == name; });
-        if (it == out.tables.end())
-            return false;
-        for (const auto &c : columns)
-            if (!it->column(c.name))
-                it->columns.append(c);
-        for (const auto &i : indexes)
-            if (std::none_of(it->indexes.begin(), it->indexes.end(), [&](const Index &x) { return x.name == i.name; }))
-                it->indexes.append(i);
-        if (it->primaryKey.isEmpty())
-            it->primaryKey = key;
-        return true;
-    };
-    for (const auto &t : tables)
-        if (!fold(t.name, t.columns, t.indexes, t.primaryKey))
-            out.tables.append(t);
-    for (const auto &a : additions)
-        if (!fold(a.table, a.columns, a.indexes, {}))
-            throw DbError(DbError::Kind::BadInput,
-                          QStringLiteral("Columns added to %1, which no one declares").arg(a.table));
-    return out;
-}
-
 } // namespace kovra::db

@@ -113,10 +113,6 @@ struct Catalogue {
     // Every addition folded into its table; throws DbError (BadInput) naming
     // each problem.
     Catalogue resolved() const;
-    // Transitional: folds duplicate table declarations into the first one
-    // (its columns win) and then the additions, without complaint. Only for
-    // the older schema files until each of their tables is declared once.
-    Catalogue foldedLeniently() const;
 
     QList<TableAddition> additions;
 };

@@ -5,6 +5,7 @@
 #include "core/DateText.h"
 #include "core/Decimal.h"
 #include "core/Settings.h"
+#include "db/Clock.h"
 #include "db/Database.h"
 
 #include <QDateTime>
@@ -318,7 +319,7 @@ void recordView(db::Database &db, const QString &code, const QString &user, cons
         return;
     db.exec(QStringLiteral("INSERT INTO {USER_ACTIVITY_LOG} (LOG_USER, LOG_IP, LOG_APP, LOG_TOPIC, LOG_DATE, LOG_DESC) "
                            "VALUES (?, ?, 'kovra', 'CLIENT_MASTER_VIEW', ?, ?)"),
-            {user.isEmpty() ? QStringLiteral("SQL") : user, machine, QDateTime(db.serverDate(), QTime::currentTime()),
+            {user.isEmpty() ? QStringLiteral("SQL") : user, machine, db::Clock::now(db),
              QString(QStringLiteral("CLIENT CODE ") + code)});
 }
 

@@ -363,6 +363,7 @@ void writeChangeLog(db::Database &db, const ClientEntry &form, const ClientSaveC
 
 void writeStatus(db::Database &db, const ClientEntry &form, const ClientSaveContext &context)
 {
+    // The server's date and its time of day, from one reading of the clock.
     const QDateTime now = db::Clock::now(db);
     db.exec(QStringLiteral("DELETE FROM {CUPARTYMST_STATUS} WHERE CODE = ? AND REMARK = 'CUPARTYMST'"), {form.code});
     db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_STATUS} (CHNGDATE, CHNGTIME, USERID, MACHINEIP, REMARK, CODE, STATUS, "

@@ -6,15 +6,11 @@
 #include "common/Lookups.h"
 #include "core/DateText.h"
 #include "db/Database.h"
-#include "db/SchemaRunner.h"
-#include "schema/ContractTables.h"
 
 namespace kovra::masters {
 
 using db::Database;
 using F = ParamField;
-
-QStringList ensureParameterColumns(Database &db) { return db::ensureTable(db, schema::exchangeParameterTable()); }
 
 std::optional<ParamValues> loadParameters(Database &db, const QString &exchange)
 {

@@ -9,10 +9,6 @@ class Database;
 
 namespace kovra::masters {
 
-// Adds the parameter columns a company lacks (the parameters form runs it when
-// it opens); returns the statements run, none the second time.
-QStringList ensureParameterColumns(db::Database &db);
-
 // Every box's text for the exchange's row, a null column shown as its box
 // shows null; none when the exchange has no row. "Brok. A/c Code(Pay)" shows
 // COMBROKCODE, else FOBROKPAYCODE.

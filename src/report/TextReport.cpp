@@ -158,7 +158,7 @@ QString missingBatchMessage(const QString &name)
     QString shown = name;
     if (!shown.isEmpty())
         shown[0] = shown[0].toUpper();
-    return shown + QStringLiteral(".bat File is Missing in Program Folder!");
+    return shown + QStringLiteral(".sh File is Missing in Program Folder!");
 }
 
 bool startPrintBatch(const QString &name)

@@ -17,7 +17,7 @@ void writeReportFile(const QString &text);
 // The print batch files of the program folder: "print", "printcont" (contract
 // notes), "printvou" (vouchers), "printview" (tax registers).
 // Starts NAME.sh of the program folder without waiting for it. When the file is
-// missing the operator is told "<Name>.bat File is Missing in Program Folder!"
+// missing the operator is told "<Name>.sh File is Missing in Program Folder!"
 // and false is returned. The name must be a plain file name.
 bool startPrintBatch(const QString &name);
 // The message for a missing batch file.

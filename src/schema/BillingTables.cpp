@@ -56,10 +56,6 @@ TableDecl schemeBrokerage()
     return btable("FIXBROKMAST", {btext("BROKTYPE", 10), btext("CLIENTCD", 10), bday("DATEFR"), bday("DATETO"),
                                   bnum("FIXAMT", 14, 6)});
 }
-TableDecl schemes()
-{
-    return btable("SCHEMEMST", {btext("CLIENTCD", 10), btext("SCHEME", 10), bday("DATEFR"), bday("DATETO")});
-}
 
 } // namespace billingtables
 
@@ -69,8 +65,9 @@ db::Catalogue billingCatalogue()
     db::Catalogue c;
     c.add(tradeSummary()).add(dayTasks());
 
-    // Declared here until the brokerage schemes declare them.
-    c.add(callTradeMaster()).add(schemeBrokerage()).add(schemes());
+    // Declared here until the brokerage schemes declare them (the schemes
+    // themselves, SCHEMEMST, are the brokerage tables').
+    c.add(callTradeMaster()).add(schemeBrokerage());
 
     // Bill detail rows and the brokerage transfer lines.
     c.extend(QStringLiteral("CUSTOCKTRN"), QStringLiteral("1.2"),

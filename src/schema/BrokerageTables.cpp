@@ -87,7 +87,7 @@ db::Catalogue brokerageCatalogue()
     // out, alike on both engines.
     c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.1"),
              {btNum("TRADENO", 8, 0), btNum("ORDERNO", 21, 0), btText("USERID", 12), btText("CTCLID", 16),
-              btText("POSTINGFLAG", 1), btNum("BROKROUND", 18, 9), btText("BROKTYPE", 10), btText("BROKFLAG", 2),
+              btText("POSTINGFLAG", 1), btNum("BROKROUND", 23, 9), btText("BROKTYPE", 10), btText("BROKFLAG", 2),
               btText("BROKRECAL", 1), btText("FUTFLAG", 1)},
              // The trades of a client and day, and (covered by the index alone)
              // the keys the set-based brokerage gathers.

@@ -176,10 +176,10 @@ db::Catalogue chargeCatalogue()
 
     // What the calculators read of the trades, clients, states and prices.
     c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.2"),
-             {cnum("TRADENO", 8, 0), ctext("USERID", 12), ctext("CTCLID", 16), cnum("ORDERNO", 21, 0),
-              ctext("ORGCLIENTID", 20), ctext("BUYSELLIND", 1), ctext("BRCODE", 10), ctext("CLIENT_STATECD", 10),
-              ctext("DEALING_STATECD", 10), ctext("APFLAG", 1, "'A'"), ctext("REMARK", 6), cday("VALUE_DATE"),
-              ctext("POSTINGFLAG", 1), ctext("BROKTYPE", 10), ctext("BROKRECAL", 1)},
+             // TRADENO, USERID, CTCLID, ORDERNO, POSTINGFLAG, BROKTYPE and
+             // BROKRECAL come with the brokerage tables.
+             {ctext("ORGCLIENTID", 20), ctext("BUYSELLIND", 1), ctext("BRCODE", 10), ctext("CLIENT_STATECD", 10),
+              ctext("DEALING_STATECD", 10), ctext("APFLAG", 1, "'A'"), ctext("REMARK", 6), cday("VALUE_DATE")},
              {{QStringLiteral("CUTRNMAST_DAY_IDX"),
                {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE")}, false},
               {QStringLiteral("CUTRNMAST_STATUS_IDX"),

@@ -125,21 +125,16 @@ db::Catalogue clientCatalogue()
     list.primaryKey = {QStringLiteral("CODE")};
     c.add(list);
 
-    TableDecl status;
-    status.name = QStringLiteral("CUPARTYMST_STATUS");
-    status.columns = {d("CHNGDATE"), t("CHNGTIME", 15), t("USERID", 15), t("MACHINEIP", 20), t("REMARK", 25),
-                      t("CODE", 25), t("STATUS", 10), t("EXCHANGE", 10)};
-    status.indexes = {Index{QStringLiteral("CUPARTYMST_STATUS_CODE"), {QStringLiteral("CODE")}, false}};
-    c.add(status);
-
     // What the client form reads of its neighbours' tables.
-    c.add(TableDecl{QStringLiteral("BRANCHMST"),
-                    {Column::text(QStringLiteral("CODE"), 10, true), t("NAME", 60), flag("ACOPENCHARGEYN", "N"),
-                     n("ACOPENCHARGE", 14, 2), t("INTCODE", 10), n("INTPER", 14, 6), t("RMCODE", 10)},
-                    {QStringLiteral("CODE")}, {}});
+    c.extend(QStringLiteral("CUPARTYMST_STATUS"), QStringLiteral("1.0"), {},
+             {Index{QStringLiteral("CUPARTYMST_STATUS_CODE"), {QStringLiteral("CODE")}, false}});
+    c.extend(QStringLiteral("BRANCHMST"), QStringLiteral("1.0"),
+             {t("NAME", 60), flag("ACOPENCHARGEYN", "N"), n("ACOPENCHARGE", 14, 2), t("INTCODE", 10), n("INTPER", 14, 6),
+              t("RMCODE", 10)});
+    c.extend(QStringLiteral("STATEMST"), QStringLiteral("1.0"), {t("NAME", 50), t("STATEID", 10)});
+    c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.0"), {t("CLIENTCODE", 10), d("TRADE_DATE")});
     c.add(TableDecl{QStringLiteral("BRANCHMST_SUB"), {t("SUBCODE", 10), t("RMCODE", 10)}, {}, {}});
     c.add(TableDecl{QStringLiteral("RMMASTER"), {t("RMCODE", 10), t("RMNAME", 60)}, {}, {}});
-    c.add(TableDecl{QStringLiteral("STATEMST"), {t("CODE", 10), t("NAME", 50), t("STATEID", 10)}, {}, {}});
     c.add(TableDecl{QStringLiteral("BANKMASTER"),
                     {t("BANKNAME", 35), t("ADD1", 35), t("ADD2", 35), t("MICR", 16), t("IFSCCODE", 16)}, {}, {}});
     c.add(TableDecl{QStringLiteral("ACFIXES"),
@@ -147,28 +142,7 @@ db::Catalogue clientCatalogue()
                      flag("CONTNOTE"), flag("MARGPOSTAPP"), flag("INT_CAL", "N"), flag("STAX_STAMP", "N"),
                      flag("CMACCOUNT"), flag("DMACCOUNT")},
                     {}, {}});
-    c.add(TableDecl{QStringLiteral("CLNTSEC"),
-                    {t("USERID", 15), flag("ITAXNO"), flag("BRANCHIND"), flag("SUBBRANCHIND"), flag("STATECODE"),
-                     flag("NSETAX"), flag("STAMP"), flag("OPENBAL"), flag("MOBILE"), flag("EMAIL"), flag("PHNOS")},
-                    {}, {}});
-    c.add(TableDecl{QStringLiteral("OPBALUSERFILE"), {t("USERID", 15), t("GROUPDES", 50)}, {}, {}});
     c.add(TableDecl{QStringLiteral("PMT_PLAN"), {t("CODE", 10)}, {}, {}});
-    c.add(TableDecl{QStringLiteral("CUMNUFILE"), {t("MNUNAME", 100), t("USERID", 15), t("SECTYPE", 5)}, {}, {}});
-    c.add(TableDecl{QStringLiteral("CUPARA"), {t("EXCHANGE", 10), t("ACOPENCHARGECODE", 10)}, {}, {}});
-    c.add(TableDecl{QStringLiteral("CUBILL"), {t("CLIENTID", 10), d("BDATE")}, {}, {}});
-    c.add(TableDecl{QStringLiteral("CUTRNMAST"), {t("CLIENTCODE", 10), d("TRADE_DATE"), t("EXCHANGE", 10)}, {}, {}});
-    c.add(TableDecl{QStringLiteral("PARTYTRN"),
-                    {d("WDATE"), t("PARTY_CD", 10), t("NARR", 255), n("DEBIT"), n("CREDIT"), t("TRN_TYPE", 2),
-                     d("VALUE_DATE"), Column::integer(QStringLiteral("CONTROLNO")), t("EXCHANGE", 10),
-                     t("BILLNO", 30), t("SEGMENT", 15)},
-                    {}, {}});
-    c.add(TableDecl{QStringLiteral("VOUFILE"),
-                    {t("VOUTYPE", 5), d("VOUDATE"), t("VOUNO", 30), t("CLIENTCODE", 10), t("NARR", 255), n("DEBIT"),
-                     n("CREDIT"), Column::integer(QStringLiteral("CONTROLNO")), t("SETTNO", 20),
-                     Column::timestamp(QStringLiteral("ENTRYDATE")), t("USERID", 15), t("EXCHANGE", 10)},
-                    {}, {}});
-    c.add(TableDecl{QStringLiteral("BILLNOFILE"),
-                    {d("BILLDATE"), t("BILLTYPE", 10), Column::integer(QStringLiteral("LASTNO"))}, {}, {}});
     c.add(TableDecl{QStringLiteral("USER_ACTIVITY_LOG"),
                     {Column::integer(QStringLiteral("LOG_ID")), t("LOG_USER", 30), t("LOG_IP", 100), t("LOG_APP", 100),
                      t("LOG_TOPIC", 200), Column::timestamp(QStringLiteral("LOG_DATE")), t("LOG_DESC", 500)},

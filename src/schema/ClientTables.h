@@ -5,8 +5,10 @@
 namespace kovra::schema {
 
 // The client master: the party master and its exchange-wise settings, their
-// change logs, the client's bank accounts, the terminal client list and the
-// status rows, with the columns the client form reads of its neighbours.
+// change logs, the client's bank accounts, the terminal client list, the
+// account defaults and the small masters the client form looks up; and the
+// columns it reads of neighbouring tables (branches, states, trades, and the
+// status rows' index).
 db::Catalogue clientCatalogue();
 
 // The change-log copy of a table: the same columns, no key and no defaults,

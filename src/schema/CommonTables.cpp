@@ -25,50 +25,12 @@ TableDecl table(const char *name, QList<Column> columns, QStringList key = {}, Q
     return t;
 }
 
-// The parameter row of each exchange: the columns the parameter readers,
-// the data locks and the ledger postings read.
-TableDecl cupara()
-{
-    return table("CUPARA",
-                 {text("EXCHANGE", 10), text("DEFAULTEXCHANGE", 10), text("COMCLGBANK", 10), text("COMCMID", 10),
-                  whole("MTMDAYS"), text("STAMPDUTYCONTROL", 10), text("TAX1CONTROL", 10), text("TAX2CONTROL", 10),
-                  text("TAX3CONTROL", 10), text("TAX4CONTROL", 10), text("FOLDERS", 250), text("NSETRDID", 20),
-                  text("NOT_CR_CONTRA", 1), day("CLEARING_STARTDATE"), text("CLEARING_HOUSE", 10),
-                  day("STAMP_BUY_STARTDATE"), text("STAMP_BUY_TYPE", 5), text("CONT_VOUNO", 1), text("SMTPUSERID", 100),
-                  text("STAXTURN_ACTIVATE", 1), text("STAXCD", 10), text("NSETAXCD", 10), text("STAXTURN_CONTROL", 10),
-                  text("VOUCHERFLAG", 1), day("FOSTTONBILLEFFECTDATE"), text("STAXSTAMP_CONTROL", 10),
-                  text("STAX_TAX1", 10), text("STAX_TAX2", 10), text("STAX_TAX3", 10), text("STAXPAY", 10),
-                  text("BATCH_TIME_DAV", 20), text("LOCAL_IP_DAV", 50), text("RPTSIZE", 20), day("DATABLOCKDATE"),
-                  text("DEF_STCODE", 10)},
-                 {QStringLiteral("EXCHANGE")});
-}
-
-TableDecl userfile()
-{
-    return table("USERFILE", {text("USERID", 20), whole("UNLOCKVOU"), whole("MCXUNLOCKDAYS"), whole("NCDEXUNLOCKDAYS")});
-}
-
-TableDecl cupartymst()
-{
-    return table("CUPARTYMST",
-                 {text("PAR_CODE", 10), text("PAR_NAME", 100), text("BRANCHIND", 10), text("RMCODE", 10),
-                  text("GROUPCODE", 50), text("GSTSTATECODE", 10), text("STATECODE", 10)},
-                 {QStringLiteral("PAR_CODE")});
-}
-
-TableDecl cupartymstFixes()
-{
-    return table("CUPARTYMST_FIXES",
-                 {text("PARTY_CD", 10), text("EXCHANGE", 10), amount("OPBAL"), text("DAILYMARGINACCOUNTCODE", 10)},
-                 {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE")});
-}
-
 // The one ledger of all accounts.
 TableDecl partytrn()
 {
     return table("PARTYTRN",
-                 {text("EXCHANGE", 10), text("SEGMENT", 15), day("WDATE"), text("BILLNO", 25), text("SBILLNO", 25),
-                  whole("CHQNO"), text("TRN_TYPE", 1), text("TRN_FLAG", 1), text("NARR", 250), text("PARTY_CD", 10),
+                 {text("EXCHANGE", 10), text("SEGMENT", 15), day("WDATE"), text("BILLNO", 30), text("SBILLNO", 25),
+                  text("CHQNO", 20), text("TRN_TYPE", 2), text("TRN_FLAG", 1), text("NARR", 255), text("PARTY_CD", 10),
                   text("ETAX_CLIENT", 10), amount("DEBIT"), amount("CREDIT"), day("VALUE_DATE"), amount("QTY"),
                   amount("RATE"), amount("MKT_RATE"), amount("BROK"), amount("STAX"), whole("TRNSLNO"),
                   text("POSTED", 1), text("USERID", 20), whole("CONTROLNO"), text("BRANCHCODE", 10), text("SETTNO", 20),
@@ -83,7 +45,7 @@ TableDecl voufile()
 {
     return table("VOUFILE",
                  {text("EXCHANGE", 10), text("VOUTYPE", 10), day("VOUDATE"), text("VOUNO", 25), whole("CONTROLNO"),
-                  text("CLIENTCODE", 10), text("NARR", 250), whole("CHQNO"), amount("DEBIT"), amount("CREDIT"),
+                  text("CLIENTCODE", 10), text("NARR", 255), whole("CHQNO"), amount("DEBIT"), amount("CREDIT"),
                   text("BRANCHCODE", 10), stamp("ENTRYDATE"), text("BANKCASHCD", 10), text("USERID", 20),
                   day("BILLDATE"), text("SETTNO", 20), text("VOU_SERIES", 25), text("REASON", 250),
                   text("INSTR_TYPE", 250), text("STATUS", 10), stamp("RELDATE"), text("ACNO", 30), text("BROKFLAG", 1),
@@ -99,7 +61,7 @@ TableDecl voufileLog()
                  {text("EXCHANGE", 10), day("WDATE"), text("BILLNO", 25), text("PARTY_CD", 10), text("NARR", 250),
                   amount("DEBIT"), amount("CREDIT"), whole("CONTROLNO"), text("SETTNO", 20), day("VALUE_DATE"),
                   text("USERID", 20), text("STATUS", 10), day("CHNGDATE"), text("CHNGTIME", 8), text("MACHINEIP", 50),
-                  whole("CHQNO"), text("ACNO", 30)});
+                  text("CHQNO", 20), text("ACNO", 30)});
 }
 
 // Counters per date and number type. The unique key lets a number be drawn
@@ -130,10 +92,6 @@ db::Catalogue commonCatalogue()
 {
     using namespace commontables;
     db::Catalogue c;
-    c.add(cupara());
-    c.add(userfile());
-    c.add(cupartymst());
-    c.add(cupartymstFixes());
     c.add(partytrn());
     c.add(voufile());
     c.add(voufileLog());
@@ -142,11 +100,10 @@ db::Catalogue commonCatalogue()
     c.add(vouSeries());
     c.add(table("OPBALUSERFILE", {text("USERID", 20), text("GROUPCODE", 20), text("GROUPDES", 100)}));
     c.add(table("REPORTMSG", {text("REPORTTYPE", 50), text("REPORTFOOTER", 1000)}));
-    c.add(table("BRANCHMST", {text("CODE", 10), text("STCODE", 10)}, {QStringLiteral("CODE")}));
+    c.add(table("BRANCHMST", {Column::text(QStringLiteral("CODE"), 10, true), text("STCODE", 10)}, {QStringLiteral("CODE")}));
     c.add(table("STATEMST", {text("CODE", 10)}, {QStringLiteral("CODE")}));
     c.add(table("CUBILL", {text("CLIENTID", 10), day("BDATE")}));
-    c.add(table("CUCONTRACTS", {text("EXCHANGE", 10), text("CONTNAME", 50), day("EXPIRYDATE")}));
-    c.add(table("CUDAILYPRICE", {day("WDATE"), text("EXCHANGE", 10), text("CONTNAME", 50), amount("STRIKEPRICE"),
+    c.add(table("CUDAILYPRICE", {day("WDATE"), text("EXCHANGE", 10), text("CONTNAME", 0), amount("STRIKEPRICE"),
                                  text("OPTIONTYPE", 2)}));
     // The company's one row of mail settings; its password is kept in the
     // protected settings, not here.

@@ -4,10 +4,10 @@
 
 namespace kovra::schema {
 
-// The tables and columns the shared procedures read and write: the ledger,
-// vouchers and their log, number counters, the masters they look up, the
-// parameter and user columns of the data locks and the mail settings.
-// Owning subsystems declare their further columns beside these.
+// The tables the shared procedures read and write: the ledger, vouchers and
+// their log, number counters, the branch and state masters, bills, daily
+// prices and the mail settings. Parts that need more of them add columns
+// (Catalogue::extend).
 db::Catalogue commonCatalogue();
 
 } // namespace kovra::schema

@@ -90,7 +90,7 @@ db::Catalogue marketCatalogue()
              {Column::integer(QStringLiteral("TRN_SLNO")), num("STRIKEPRICE", 14, 4), txt("OPTIONTYPE"),
               txt("BOOKTYPE"), txt("BOOKTYPENAME"), txt("MKT_TYPE"), num("TRN_QTY"), num("UNIT"),
               num("TRADEPRICE", 14, 6), num("NETPRICE", 14, 6), num("REF_PRICE", 14, 4), num("TRN_BROK"),
-              num("BROKROUND"), num("MULTIPLIER"), txt("EXCH_NEW", 20), txt("FILETYPE", 25)});
+              num("MULTIPLIER"), txt("EXCH_NEW", 20), txt("FILETYPE", 25)});
     return c;
 }
 

@@ -6,9 +6,11 @@
 #include "schema/ClientTables.h"
 #include "schema/CommonTables.h"
 #include "schema/ContractTables.h"
+#include "schema/MarginTables.h"
 #include "schema/MarketTables.h"
 
 #include "db/Database.h"
+#include "db/Dialect.h"
 #include "db/SchemaRunner.h"
 #include "schema/SeedRows.h"
 #include "schema/ShellTables.h"
@@ -35,8 +37,10 @@ db::Catalogue fullCatalogue()
     c.merge(chargeCatalogue());
     c.merge(billingCatalogue());
     c.merge(marketCatalogue());
+    c.merge(marginCatalogue());
     c.merge(tradeCatalogue());
-    return c.foldedLeniently();
+    // A table declared twice or a column declared twice stops here.
+    return c.resolved();
 }
 
 const db::Column &column(const QString &table, const QString &name)
@@ -54,6 +58,20 @@ QStringList upgrade(db::Database &db)
     const QStringList run = db::ensureSchema(db, fullCatalogue());
     seed(db);
     return run;
+}
+
+void copyParametersToSystem(db::Database &db)
+{
+    const QString system = QStringLiteral("SYSTEM");
+    const auto lookup = db.dialect().tableExists(db.schemaOf(system), QStringLiteral("CURPARA"));
+    try {
+        if (db.exists(lookup.sql, lookup.binds))
+            return;
+        db.exec(QStringLiteral("CREATE TABLE ") + db.linkedTable(QStringLiteral("CURPARA"), system)
+                + QStringLiteral(" AS SELECT * FROM {CUPARA}"));
+    } catch (const db::DbError &) {
+        // A database without a SYSTEM schema keeps no copy.
+    }
 }
 
 } // namespace kovra::schema

@@ -13,14 +13,26 @@ namespace kovra::schema {
 // The common sequence of serials and control numbers.
 db::Catalogue foundationCatalogue();
 
-// Every table, view, trigger and sequence the program declares so far.
+// Every table, view, trigger and sequence the program declares, each table
+// with its additions folded in. Throws db::DbError naming every table or
+// column declared twice.
 db::Catalogue fullCatalogue();
 
 // The declaration of one column of the full catalogue (its length, digits and
 // places, for the boxes that edit it); throws when no one declares it.
 const db::Column &column(const QString &table, const QString &column);
 
-// Brings a company schema up to the full catalogue; returns the statements run.
+// The guarded upgrade, the one place that makes tables: brings a company
+// schema up to the full catalogue (missing tables, columns, indexes, views,
+// triggers and sequences; columns narrower than declared are widened and
+// missing defaults set), all or nothing; returns the statements run, none
+// when nothing is missing.
 QStringList upgrade(db::Database &db);
+
+// The once-per-database copy of the parameter table, rows included, into
+// the SYSTEM schema (attached by the caller); left alone once it exists, and
+// skipped where the database has no SYSTEM schema. Nothing in the program
+// reads it.
+void copyParametersToSystem(db::Database &db);
 
 } // namespace kovra::schema

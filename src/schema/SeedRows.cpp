@@ -1,6 +1,7 @@
 #include "schema/SeedRows.h"
 
 #include "db/Database.h"
+#include "db/Dialect.h"
 
 namespace kovra::schema {
 
@@ -20,23 +21,36 @@ const QList<SeedRow> &seedRows()
 
 int seed(db::Database &db)
 {
-    int inserted = 0;
-    db::Transaction tx(db);
-    for (const SeedRow &r : seedRows()) {
-        QStringList match, marks;
-        for (const QString &c : r.columns) {
-            match << c + QStringLiteral(" = ?");
-            marks << QStringLiteral("?");
+    const auto missing = [&db] {
+        QList<SeedRow> out;
+        for (const SeedRow &r : seedRows()) {
+            QStringList match;
+            for (const QString &c : r.columns)
+                match << c + QStringLiteral(" = ?");
+            if (!db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE %2").arg(r.table, match.join(QStringLiteral(" AND "))), r.values))
+                out << r;
         }
-        if (db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE %2").arg(r.table, match.join(QStringLiteral(" AND "))), r.values))
-            continue;
+        return out;
+    };
+    // Nothing missing: a few reads and no transaction.
+    if (missing().isEmpty())
+        return 0;
+    db::Transaction tx(db);
+    // Another session seeding the same company waits here, then finds its rows.
+    const db::Dialect::Lookup lock = db.dialect().lockSchema(db.schemaOf(db.owner()));
+    if (!lock.sql.isEmpty())
+        db.scalar(lock.sql, lock.binds);
+    const QList<SeedRow> rows = missing();
+    for (const SeedRow &r : rows) {
+        QStringList marks;
+        for (qsizetype i = 0; i < r.columns.size(); ++i)
+            marks << QStringLiteral("?");
         db.exec(QStringLiteral("INSERT INTO {%1} (%2) VALUES (%3)")
                     .arg(r.table, r.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                 r.values);
-        ++inserted;
     }
     tx.commit();
-    return inserted;
+    return static_cast<int>(rows.size());
 }
 
 } // namespace kovra::schema

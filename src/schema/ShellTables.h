@@ -4,13 +4,10 @@
 
 namespace kovra::schema {
 
-// The tables of the application shell: the exchange parameter table CUPARA,
-// the users, their menu and client-field rights, the session and status logs,
-// and the small tables that company selection adds (SBCSTAXMST, COLOR,
-// CUPARTYMST_STATUS).
+// The tables of the application shell: the users, their menu and
+// client-field rights, the session and status logs, and the small tables
+// that company selection reads (SBCSTAXMST, COLOR, CUPARTYMST_STATUS); and
+// the schema version column of the exchange parameter table.
 db::Catalogue shellCatalogue();
-
-// One table of shellCatalogue() by name (throws std::out_of_range when unknown).
-const db::TableDecl &shellTable(const QString &name);
 
 } // namespace kovra::schema

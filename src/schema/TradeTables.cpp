@@ -28,11 +28,20 @@ TableDecl table(const char *name, QList<Column> columns, QStringList key = {}, Q
 }
 
 // The columns of the trade table that other parts of the program declare
-// already (the contract masters and the client master rewrite them).
+// already (the contract masters, the client master, the brokerage and
+// charges, and the prices part).
 const QStringList kDeclaredElsewhere = {
     QStringLiteral("TRADE_DATE"), QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"),
     QStringLiteral("EXPIRYDATE"), QStringLiteral("SECURITYNAME"), QStringLiteral("TRADESTATUS"),
-    QStringLiteral("CLIENTCODE"), QStringLiteral("EXCHANGE"),
+    QStringLiteral("CLIENTCODE"), QStringLiteral("EXCHANGE"), QStringLiteral("TRN_SLNO"), QStringLiteral("TRADENO"),
+    QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE"), QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"),
+    QStringLiteral("TRN_QTY"), QStringLiteral("UNIT"), QStringLiteral("MULTIPLIER"), QStringLiteral("USERID"),
+    QStringLiteral("CTCLID"), QStringLiteral("ORDERNO"), QStringLiteral("ORGCLIENTID"), QStringLiteral("BOOKTYPE"),
+    QStringLiteral("BOOKTYPENAME"), QStringLiteral("MKT_TYPE"), QStringLiteral("EXCH_NEW"), QStringLiteral("BUYSELLIND"),
+    QStringLiteral("BRCODE"), QStringLiteral("CLIENT_STATECD"), QStringLiteral("DEALING_STATECD"), QStringLiteral("REF_PRICE"),
+    QStringLiteral("APFLAG"), QStringLiteral("REMARK"), QStringLiteral("FILETYPE"), QStringLiteral("VALUE_DATE"),
+    QStringLiteral("POSTINGFLAG"), QStringLiteral("TRN_BROK"), QStringLiteral("BROKROUND"), QStringLiteral("BROKTYPE"),
+    QStringLiteral("BROKFLAG"), QStringLiteral("BROKRECAL"), QStringLiteral("FUTFLAG"),
 };
 
 // The staging table of a file layout: every field text of its width, numbers
@@ -153,9 +162,6 @@ db::Catalogue tradeCatalogue()
                               Column::timestamp(QStringLiteral("LASTRUN")), txt("LASTUSER", 20)},
                 {QStringLiteral("EXCHANGE"), QStringLiteral("TDATE")}));
 
-    // Custodial participant codes per client.
-    c.add(table("TM_CUST", {txt("TMID", 10), txt("CLIENTID", 10), txt("EXCHANGE", 4), txt("UCC", 10), txt("CPCODE", 14)}));
-
     // Trades of a client code under a trading member that the BSE imports drop.
     c.add(table("TRADEIGNORE", {txt("TMID", 10), txt("CODE", 20), txt("EXCHANGE", 10)}));
 
@@ -197,10 +203,6 @@ db::Catalogue tradeCatalogue()
     c.add(staging("TRCU_TR01", tr01));
 
     // Neighbours' tables as the import reads them; their owners declare the rest.
-    c.add(table("CUBRANCHFILE", {txt("EXCHANGE", 10), txt("RECORDTYPE", 1), txt("BRANCHCODE", 12), txt("CLIENTID", 10),
-                                 txt("PROCLIENT", 10), txt("CTCLID", 16), txt("PREFIX", 20), txt("BROKERCODE", 10),
-                                 txt("REMARKS", 50)},
-                {}, {{QStringLiteral("CUBRANCHFILE_CODE"), {QStringLiteral("EXCHANGE"), QStringLiteral("BRANCHCODE")}, false}}));
     c.add(table("CP_TMMST", {txt("CP_CODE", 20), txt("UCC", 20), txt("TMID", 10), txt("EXCHANGE", 10), txt("CLIENTCD", 10)}));
     c.add(table("CUREVERSE_CODE", {txt("CODE", 10), txt("USERID", 10), txt("REVERSE", 10), txt("EXCHANGE", 10)}));
     c.add(table("IGNORE_USER", {txt("USERID", 8)}));

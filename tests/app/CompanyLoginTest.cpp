@@ -377,18 +377,19 @@ private Q_SLOTS:
         ShellFixture f;
         f.db().exec(QStringLiteral("INSERT INTO {CUMNUFILE} (MNUID, MNUNAME, USERID, SECTYPE, MNUTYPE) VALUES "
                                    "('E09', 'Quaterly Settle Client List', 'ADMIN', '01111', '0')"));
-        addShellColumnsFirstGroup(f.db());
+        upgradeCompanySchema(f.db());
         fixMenuRightNames(f.db());
-        addShellTablesSecondGroup(f.db());
-        addShellTablesSecondGroup(f.db());
+        seedCompanyColour(f.db());
+        seedCompanyColour(f.db());
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {COLOR}")), 1);
         QVERIFY(db::TableExists(f.db(), QStringLiteral("CUPARTYMST_STATUS")));
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT MNUNAME FROM {CUMNUFILE} WHERE MNUID = 'E09'")).toString(),
                  QStringLiteral("Quarterly Settle Client List (90 Days)"));
         // a complete schema gets nothing more; a ledger without its segment gets the column
-        QVERIFY(addShellColumnsFirstGroup(f.db()).isEmpty());
+        QVERIFY(upgradeCompanySchema(f.db()).isEmpty());
+        f.db().exec(QStringLiteral("DROP TABLE {PARTYTRN}"));
         f.db().exec(QStringLiteral("CREATE TABLE {PARTYTRN} (PAR_CODE VARCHAR(10))"));
-        QCOMPARE(addShellColumnsFirstGroup(f.db()).size(), 1);
+        QCOMPARE(upgradeCompanySchema(f.db()).filter(QStringLiteral("ADD COLUMN SEGMENT")).size(), 1);
         QVERIFY(db::ColumnExists(f.db(), QStringLiteral("PARTYTRN"), QStringLiteral("SEGMENT")));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUPARA}")), 2);
     }
@@ -494,7 +495,7 @@ private Q_SLOTS:
 
     void olderUserTableIsConverted()
     {
-        test::TestDb t;
+        test::TestDb t(test::TestDb::Start::Empty);
         t->exec(QStringLiteral("CREATE TABLE {USERFILE} (USERID VARCHAR(20), USERNAME VARCHAR(50), PASSWRD VARCHAR(20), "
                                "RECORDID VARCHAR(2))"));
         t->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, USERNAME, PASSWRD, RECORDID) VALUES "

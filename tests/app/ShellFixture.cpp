@@ -1,8 +1,6 @@
 #include "ShellFixture.h"
 
 #include "app/PasswordHash.h"
-#include "db/SchemaRunner.h"
-#include "schema/ShellTables.h"
 
 #include <QFile>
 #include <QTest>
@@ -18,7 +16,6 @@ ShellFixture::ShellFixture()
     // the account the company list connects with on the test server
     if (TestDb::onPostgres())
         qputenv("KOVRA_DBACCOUNTUSER2", qgetenv("PGUSER"));
-    db::ensureSchema(db(), schema::shellCatalogue());
     db().exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY, ADD1, ADD2, ADD3, ADD4, FINYRFROM, FINYRTO, FOVERSION, "
                              "DEFAULTEXCHANGE) VALUES (?, 'DEMO BROKING LTD', 'Line 1', 'Line 2', NULL, 'Mumbai', ?, ?, 80, 'NSE')"),
               {QStringLiteral("NSE"), QDate(2026, 4, 1), QDate(2027, 3, 31)});

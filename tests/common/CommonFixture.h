@@ -4,15 +4,15 @@
 
 #include "core/Decimal.h"
 #include "db/SchemaRunner.h"
-#include "schema/CommonTables.h"
+#include "schema/Schema.h"
 
 #include <QDate>
 
 namespace kovra::test {
 
-// A company with the shared tables, and small writers of the rows the shared
-// procedures read.
-inline void prepareCommon(TestDb &t) { db::ensureSchema(t.db(), schema::commonCatalogue()); }
+// A company with the shared tables (the full catalogue: nothing to do on a
+// TestDb), and small writers of the rows the shared procedures read.
+inline void prepareCommon(TestDb &t) { db::ensureSchema(t.db(), schema::fullCatalogue()); }
 
 inline void addParty(TestDb &t, const QString &code, const QString &name, const QString &branch = QString())
 {

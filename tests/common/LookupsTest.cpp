@@ -96,6 +96,8 @@ private Q_SLOTS:
         prepareCommon(t);
         auto &db = t.db();
         const QDate day(2024, 4, 15);
+        // contracts written before the table had its unique name key
+        t->exec(QStringLiteral("DROP INDEX CUCONTRACTS_NAME_IDX"));
         t->exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, CONTNAME, EXPIRYDATE) VALUES "
                                "('NSE', 'USDINR24APR', ?), ('BSE', 'USDINR24APR', ?), ('NSE', 'EURINR24MAR', ?), "
                                "('NSE', 'EURINR24MAR', ?)"),

@@ -20,6 +20,8 @@ int drawNumbers(const QStringList &args)
 {
     auto db = TestDb::openFromArgs(args);
     const int n = args.value(2).toInt();
+    if (!StartBarrier::wait(args.value(3)))
+        return 3;
     QTextStream out(stdout);
     const QDate day(2024, 4, 15);
     for (int i = 0; i < n; ++i) {
@@ -124,13 +126,15 @@ private Q_SLOTS:
         TestDb t;
         prepareCommon(t);
         const int perProcess = 60;
+        const StartBarrier barrier(t.folder());
         QList<QProcess *> children;
         for (int i = 0; i < 2; ++i) {
             auto *p = new QProcess(this);
             p->start(selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("drawNumbers")} + t.childArgs()
-                                     + QStringList{QString::number(perProcess)});
+                                     + QStringList{QString::number(perProcess), barrier.path()});
             children << p;
         }
+        QVERIFY(barrier.release(children.size()));
         QHash<QString, QSet<QString>> seen;
         for (auto *p : children) {
             QVERIFY(p->waitForFinished(180000));

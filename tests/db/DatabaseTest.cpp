@@ -51,6 +51,8 @@ int drawSequence(const QStringList &args)
 {
     auto db = test::TestDb::openFromArgs(args);
     const int n = args.value(2).toInt();
+    if (!test::StartBarrier::wait(args.value(3)))
+        return 3;
     QTextStream out(stdout);
     for (int i = 0; i < n; ++i)
         out << db->nextSequence() << '\n';
@@ -256,13 +258,68 @@ private Q_SLOTS:
         QCOMPARE(ensureSchema(t.db(), sampleCatalogue()), QStringList());
         // a column declared later is added to the existing table, once
         Catalogue more = sampleCatalogue();
-        TableDecl extra;
-        extra.name = QStringLiteral("SAMPLE");
-        extra.columns = {Column::text(QStringLiteral("REMARK"), 50), Column::text(QStringLiteral("FLAG"), 1, true, QStringLiteral("'N'"))};
-        more.merge(Catalogue().add(extra));
+        more.extend(QStringLiteral("SAMPLE"), QStringLiteral("1.1"),
+                    {Column::text(QStringLiteral("REMARK"), 50), Column::text(QStringLiteral("FLAG"), 1, true, QStringLiteral("'N'"))});
         QCOMPARE(ensureSchema(t.db(), more).size(), 2);
         QVERIFY(ColumnExists(t.db(), QStringLiteral("SAMPLE"), QStringLiteral("REMARK")));
         QCOMPARE(ensureSchema(t.db(), more), QStringList());
+        // a second declaration of a table is refused, before any statement
+        Catalogue twice = sampleCatalogue();
+        twice.add(sampleTable());
+        QVERIFY_THROWS_EXCEPTION(DbError, ensureSchema(t.db(), twice));
+    }
+
+    // A column narrower than declared is widened and a missing default set,
+    // once; the rows, keys, indexes, triggers and views of the table stay, and
+    // so does the counter of its serial key.
+    void narrowColumnsAreWidenedAndDefaultsSet()
+    {
+        test::TestDb t(test::TestDb::Start::Empty);
+        const auto narrow = [](Catalogue c) {
+            for (auto &table : c.tables)
+                for (auto &col : table.columns) {
+                    if (col.name == QLatin1String("NAME") || col.name == QLatin1String("USER_NAME"))
+                        col.length = 12;
+                    if (col.name == QLatin1String("AMOUNT"))
+                        col.length = 8, col.scale = 2;
+                    if (col.name == QLatin1String("QTY"))
+                        col = Column::numeric(col.name, 5, 0);
+                }
+            return c;
+        };
+        const Catalogue older = narrow(sampleCatalogue());
+        ensureSchema(t.db(), older);
+        t->setSessionValue(QStringLiteral("user_name"), QStringLiteral("RAVI"));
+        t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE, NAME, AMOUNT, QTY) VALUES ('W1', 'twelve chars', 123456.78, 5)"));
+        t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE, NAME) VALUES ('W2', NULL)"));
+        t->exec(QStringLiteral("DELETE FROM {SAMPLE} WHERE CODE = 'W2'"));
+        const qint64 lastLog = t->scalar(QStringLiteral("SELECT MAX(ID) FROM {SAMPLE_LOG}")).toLongLong();
+        t->exec(QStringLiteral("DELETE FROM {SAMPLE_LOG} WHERE ID = ?"), {lastLog});
+
+        const QStringList ran = ensureSchema(t.db(), sampleCatalogue());
+        QVERIFY(!ran.isEmpty());
+        QCOMPARE(ensureSchema(t.db(), sampleCatalogue()), QStringList());
+        const StoredSchema stored = t->dialect().readSchema(t.db(), t->schemaOf(t->owner()));
+        for (const auto &table : sampleCatalogue().tables)
+            for (const auto &col : table.columns)
+                QVERIFY2(t->dialect().widerType(*stored.column(table.name, col.name), col).isEmpty(), qPrintable(col.name));
+        QVERIFY(!stored.column(QStringLiteral("SAMPLE"), QStringLiteral("QTY"))->defaultSql.isEmpty());
+
+        // the rows and the key
+        QCOMPARE(t->scalar(QStringLiteral("SELECT NAME FROM {SAMPLE} WHERE CODE = 'W1'")).toString(), QStringLiteral("twelve chars"));
+        QCOMPARE(Decimal::fromVariant(t->scalar(QStringLiteral("SELECT AMOUNT FROM {SAMPLE}"))), Decimal::fromString(u"123456.78"));
+        QVERIFY_THROWS_EXCEPTION(DbError, t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE) VALUES ('W1')")));
+        QVERIFY(IndexExists(t.db(), QStringLiteral("SAMPLE_NAME_IDX"), t.owner()));
+        // wider values fit where the engine holds widths; the new default and the trigger work
+        t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE, NAME, AMOUNT) VALUES ('W3', ?, 12345678.1234)"),
+                {QStringLiteral("a name of thirty-nine characters, long")});
+        QCOMPARE(t->scalar(QStringLiteral("SELECT QTY FROM {SAMPLE} WHERE CODE = 'W3'")).toInt(), 0);
+        QCOMPARE(Decimal::fromVariant(t->scalar(QStringLiteral("SELECT AMOUNT FROM {SAMPLE} WHERE CODE = 'W3'"))),
+                 Decimal::fromString(u"12345678.1234"));
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SAMPLE_LOG} WHERE CODE = 'W3'")).toInt(), 1);
+        // the serial key does not hand out a number it gave before
+        QVERIFY(t->scalar(QStringLiteral("SELECT ID FROM {SAMPLE_LOG} WHERE CODE = 'W3'")).toLongLong() > lastLog);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SAMPLE_VIEW}")).toInt(), 2);
     }
 
     void triggersReadSessionValues()
@@ -294,13 +351,15 @@ private Q_SLOTS:
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(DISTINCT QTY) FROM {SAMPLE}")).toInt(), 2);
 
         const int perProcess = 200;
+        const test::StartBarrier barrier(t.folder());
         QList<QProcess *> children;
         for (int i = 0; i < 2; ++i) {
             auto *p = new QProcess(this);
             p->start(test::selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("drawSequence")} + t.childArgs()
-                                           + QStringList{QString::number(perProcess)});
+                                           + QStringList{QString::number(perProcess), barrier.path()});
             children << p;
         }
+        QVERIFY(barrier.release(children.size()));
         QSet<qint64> seen;
         for (auto *p : children) {
             QVERIFY(p->waitForFinished(120000));

@@ -9,8 +9,7 @@
 #include "masters/ClientSave.h"
 
 #include "db/SchemaRunner.h"
-#include "schema/ClientTables.h"
-#include "schema/CommonTables.h"
+#include "schema/Schema.h"
 
 namespace kovra::test {
 
@@ -18,9 +17,7 @@ namespace kovra::test {
 // NSE, BSE, MCX and USE, a branch "HO" and a branch "B02".
 inline void prepareClientCompany(db::Database &db)
 {
-    db::Catalogue c = schema::commonCatalogue();
-    c.merge(schema::clientCatalogue());
-    db::ensureSchema(db, c);
+    db::ensureSchema(db, schema::fullCatalogue());
     db.exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, ACOPENCHARGEYN, INTCODE, INTPER, RMCODE) VALUES ('HO', 'N', 'INT1', 2.5, 'RM1')"));
     db.exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, ACOPENCHARGEYN, RMCODE) VALUES ('B02', 'N', 'RM2')"));
     db.exec(QStringLiteral("INSERT INTO {RMMASTER} (RMCODE) VALUES ('RM1')"));

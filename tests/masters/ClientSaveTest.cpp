@@ -5,6 +5,7 @@
 
 #include "core/Decimal.h"
 #include "core/Messages.h"
+#include "db/Clock.h"
 
 #include <QFile>
 #include <QProcess>
@@ -167,6 +168,27 @@ private Q_SLOTS:
         // The terminal list keeps the branch it was first saved with.
         QCOMPARE(t->scalar(QStringLiteral("SELECT NAME FROM {CLIENT_LIST} WHERE CODE = 'C001'")).toString(),
                  QStringLiteral("ASHA TRADERS LLP"));
+    }
+
+    // The change log, the status row, the opening-charge voucher and the view
+    // log paired the server's date with the workstation's time of day.
+    void stampsAreTheServersDateAndTimeOfDay()
+    {
+        test::TestDb t;
+        test::prepareClientCompany(t.db());
+        chargeOpeningFee(t.db(), true);
+        const QDateTime at(QDate(2026, 4, 1), QTime(23, 59, 58));
+        db::ScopedClock clock(at);
+        ScopedRecorder rec;
+        QCOMPARE(test::saveClient(t.db(), test::newClient(), test::saveContext(), rec).outcome, test::ClientSaveResult::Outcome::Saved);
+        ClientRecord::recordView(t.db(), QStringLiteral("C001"), QStringLiteral("CLERK"), QStringLiteral("10.0.0.7"), QString());
+        const auto stamp = [&](const char *sql) { return db::Query::toTimestamp(t->scalar(QLatin1String(sql))); };
+        QCOMPARE(stamp("SELECT MAX(CHNGDATE) FROM {CUPARTYMST_LOG}"), at);
+        QCOMPARE(stamp("SELECT MAX(CHNGDATE) FROM {CUPARTYMST_FIXES_LOG}"), at);
+        QCOMPARE(stamp("SELECT MAX(ENTRYDATE) FROM {VOUFILE}"), at);
+        QCOMPARE(stamp("SELECT MAX(LOG_DATE) FROM {USER_ACTIVITY_LOG}"), at);
+        QCOMPARE(db::Query::toDate(t->scalar(QStringLiteral("SELECT CHNGDATE FROM {CUPARTYMST_STATUS}"))), at.date());
+        QCOMPARE(t->scalar(QStringLiteral("SELECT CHNGTIME FROM {CUPARTYMST_STATUS}")).toString(), QStringLiteral("23:59:58"));
     }
 
     void refusalsSaveNothing_data()

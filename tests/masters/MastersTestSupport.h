@@ -5,7 +5,7 @@
 #include "core/Refusal.h"
 
 #include "db/SchemaRunner.h"
-#include "schema/ContractTables.h"
+#include "schema/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +13,9 @@
 
 namespace kovra::test {
 
-// A company with the contract masters' tables.
-inline void prepareContractTables(db::Database &db) { db::ensureSchema(db, schema::contractCatalogue()); }
+// A company with the contract masters' tables (the full catalogue: nothing to
+// do on a TestDb).
+inline void prepareContractTables(db::Database &db) { db::ensureSchema(db, schema::fullCatalogue()); }
 
 inline QString mastersFixture(const QString &name)
 {

@@ -197,17 +197,6 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::exception, saveParameters(t.db(), "BSE", v));
         QCOMPARE(column(t.db(), "BSE", "SUBJECT"), QStringLiteral("null"));
     }
-
-    void missingColumnsAreAddedOnce()
-    {
-        test::TestDb t;
-        t->exec(QStringLiteral("CREATE TABLE {CUPARA} (EXCHANGE VARCHAR(10), CINNO VARCHAR(12))"));
-        QVERIFY(!ensureParameterColumns(t.db()).isEmpty());
-        QVERIFY(ensureParameterColumns(t.db()).isEmpty());
-        t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE) VALUES ('NSE')"));
-        QCOMPARE(column(t.db(), "NSE", "ACTIVE_FLAG"), QStringLiteral("N"));
-        QCOMPARE(column(t.db(), "NSE", "STAMPONCL"), QStringLiteral("Y"));
-    }
 };
 
 KOVRA_TEST(ParamStoreTest)

@@ -332,8 +332,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("batch");
         QTest::addColumn<QString>("message");
-        QTest::newRow("print") << "print" << "Print.bat File is Missing in Program Folder!";
-        QTest::newRow("vouchers") << "printvou" << "Printvou.bat File is Missing in Program Folder!";
+        QTest::newRow("print") << "print" << "Print.sh File is Missing in Program Folder!";
+        QTest::newRow("vouchers") << "printvou" << "Printvou.sh File is Missing in Program Folder!";
     }
     void printBatchStartsOrSaysMissing()
     {

@@ -3,6 +3,7 @@
 #include "db/SchemaRunner.h"
 #include "schema/Schema.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -20,11 +21,28 @@ db::DataSource pgSource()
     s.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("kovra_test"));
     return s;
 }
+// A company file with the full catalogue, built once per test program; each
+// test starts from a copy of it.
+QString sqliteTemplate()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        db::DataSource s;
+        s.engine = db::Engine::Sqlite;
+        s.path = dir.filePath(QStringLiteral("template.db"));
+        // closed at the end of the block: the file is then whole, without its log
+        auto db = db::Database::open(s, {}, QStringLiteral("KOVRA"), true);
+        db::ensureSchema(*db, schema::fullCatalogue());
+        return s.path;
+    }();
+    return path;
+}
+
 } // namespace
 
 bool TestDb::onPostgres() { return qEnvironmentVariable("KOVRA_TEST_DB") == QLatin1String("postgres"); }
 
-TestDb::TestDb()
+TestDb::TestDb(Start start)
 {
     if (onPostgres()) {
         m_source = pgSource();
@@ -33,9 +51,14 @@ TestDb::TestDb()
         m_source.engine = db::Engine::Sqlite;
         m_source.path = m_dir.filePath(QStringLiteral("company.db"));
         m_owner = QStringLiteral("KOVRA");
+        if (start == Start::Full && !QFile::copy(sqliteTemplate(), m_source.path))
+            qFatal("Cannot copy the test company to %s", qPrintable(m_source.path));
     }
     m_db = db::Database::open(m_source, pgLogin(), m_owner, true);
-    db::ensureSchema(*m_db, schema::foundationCatalogue());
+    if (start == Start::Empty)
+        db::ensureSchema(*m_db, schema::foundationCatalogue());
+    else if (onPostgres())
+        db::ensureSchema(*m_db, schema::fullCatalogue());
 }
 
 TestDb::~TestDb()

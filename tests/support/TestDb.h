@@ -10,10 +10,15 @@ namespace kovra::test {
 
 // A fresh company database for one test: a temporary SQLite file, or, with
 // KOVRA_TEST_DB=postgres, a fresh schema of the PostgreSQL database named by
-// the usual PG* variables, dropped afterwards. The common sequence exists.
+// the usual PG* variables, dropped afterwards. It holds every table of the
+// full catalogue, as a real company has it, without rows (the upgrade's seed
+// rows are left to the tests that want them; the SQLite file is a copy of
+// one built once per test program); an Empty one holds the common sequence
+// only, for a test that builds an older company itself.
 class TestDb {
 public:
-    TestDb();
+    enum class Start { Full, Empty };
+    explicit TestDb(Start start = Start::Full);
     ~TestDb();
 
     db::Database &db() { return *m_db; }

@@ -3,7 +3,12 @@
 #include "db/Clock.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
+#include <QThread>
 
 #include <map>
 
@@ -36,6 +41,38 @@ bool registerChild(const char *name, ChildMain main)
 }
 
 QString selfPath() { return g_self; }
+
+StartBarrier::StartBarrier(const QString &folder) : m_path(QDir(folder).filePath(QStringLiteral("start"))) {}
+
+bool StartBarrier::release(int children, int timeoutMs) const
+{
+    const QFileInfo fi(m_path);
+    const QString pattern = fi.fileName() + QStringLiteral(".ready.*");
+    QDeadlineTimer deadline(timeoutMs);
+    while (QDir(fi.absolutePath()).entryList({pattern}, QDir::Files).size() < children) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    QFile go(m_path + QStringLiteral(".go"));
+    return go.open(QIODevice::WriteOnly);
+}
+
+bool StartBarrier::wait(const QString &path, int timeoutMs)
+{
+    QFile ready(path + QStringLiteral(".ready.") + QString::number(QCoreApplication::applicationPid()));
+    if (!ready.open(QIODevice::WriteOnly))
+        return false;
+    ready.close();
+    const QString go = path + QStringLiteral(".go");
+    QDeadlineTimer deadline(timeoutMs);
+    while (!QFile::exists(go)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::usleep(200);
+    }
+    return true;
+}
 
 } // namespace kovra::test
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -16,6 +17,25 @@ bool registerTest(const char *name, TestFactory factory);
 bool registerChild(const char *name, ChildMain main);
 // The path of the running test program, to start it as a child.
 QString selfPath();
+
+// A start line for child processes, so that they really run at the same
+// time: each child, once ready (its connection open), reports and waits;
+// the test lets them all go at once when every one has reported.
+class StartBarrier {
+public:
+    // The barrier's files live in `folder` (a folder of the test).
+    explicit StartBarrier(const QString &folder);
+    // What a child is given to find the barrier.
+    QString path() const { return m_path; }
+    // Waits until `children` children have reported, then releases them;
+    // false when they have not all reported within the time.
+    bool release(int children, int timeoutMs = 120000) const;
+    // In a child: reports ready and waits to be released; false on time-out.
+    static bool wait(const QString &path, int timeoutMs = 120000);
+
+private:
+    QString m_path;
+};
 
 } // namespace kovra::test
 

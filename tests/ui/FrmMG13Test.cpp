@@ -227,7 +227,7 @@ private Q_SLOTS:
         rec.clear();
         form.setPrintBatch(QStringLiteral("printview"));
         form.findChild<QPushButton *>(QStringLiteral("cmdPrint"))->click();
-        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Printview.bat File is Missing in Program Folder!")});
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Printview.sh File is Missing in Program Folder!")});
         QVERIFY(QFile::exists(home.filePath(QStringLiteral("report.txt"))));
 
         rec.clear();

@@ -8,6 +8,7 @@
 #include "common/ShowError.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
+#include "db/Clock.h"
 #include "schema/Schema.h"
 #include "ui/FormRegistry.h"
 
@@ -415,7 +416,13 @@ void Main::Timer2_Timer()
 {
     if (!m_about)
         return;
-    const QTime now = QTime::currentTime();
+    // The company's clock: the batch hands over at the server's time of day.
+    QTime now;
+    try {
+        now = m_session.con3 ? db::Clock::now(m_session.db()).time() : QTime::currentTime();
+    } catch (const std::exception &) {
+        now = QTime::currentTime(); // the connection is busy or gone: the panel's clock keeps running
+    }
     const QString h = now.toString(QStringLiteral("HH")), m = now.toString(QStringLiteral("mm")),
                   s = now.toString(QStringLiteral("ss"));
     m_about->showTime(h, m, s);

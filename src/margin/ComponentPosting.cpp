@@ -1,0 +1,305 @@
+#include "margin/ComponentPosting.h"
+
+#include "margin/Serials.h"
+
+#include "core/DateText.h"
+#include "core/Refusal.h"
+#include "db/Database.h"
+
+#include <QMap>
+#include <QSet>
+
+#include <functional>
+
+namespace kovra::margin {
+
+using db::Database;
+
+namespace {
+
+const QString FileTypes = QStringLiteral("('MG13', 'MG18', 'MG01', 'MG17', 'MG16')");
+
+// The sums of one client's rows of one file type.
+struct Sums {
+    Decimal init, spl1, nbp, reg, spl, mtm, loss, margin, peak;
+};
+
+// A margin component: its codes, the file types it reads, its amount per
+// exchange and the endings of its narrations.
+struct Component {
+    const char *posting;
+    const char *reversal;
+    bool icmtm; // reads MG17 and MG16; the others read MG13, MG18 and MG01
+    std::function<Decimal(const QString &exchange, const Sums &)> amount;
+    const char *clientEnding;
+    const char *controlEnding;
+    const char *reversalEnding;
+};
+
+const QList<Component> &components()
+{
+    static const QList<Component> list = {
+        {"SPANN", "SPANO", false,
+         [](const QString &x, const Sums &s) {
+             if (x == QLatin1String("BSE"))
+                 return s.init + s.nbp;
+             if (x == QLatin1String("MCX"))
+                 return s.reg + s.nbp;
+             return s.init + s.spl1;
+         },
+         ") S P A N ", " (S P A N)", " S P A N"},
+        {"ELMN", "ELMO", false,
+         [](const QString &x, const Sums &s) {
+             if (x == QLatin1String("BSE"))
+                 return s.mtm + s.spl1;
+             if (x == QLatin1String("MCX"))
+                 return s.spl;
+             return s.mtm;
+         },
+         ") E L M", " (E L M)", " E L M"},
+        {"CRYLN", "CRYLO", false, [](const QString &, const Sums &s) { return s.loss; },
+         ") Margin on Consolidated Crystallized Obligation", " (Margin on Consolidated Crystallized Obligation)",
+         " Margin on Consolidated Crystallized Obligation"},
+        {"ICMTMN", "ICMTMO", true, [](const QString &, const Sums &s) { return s.margin; }, ") I C M  T M ", " (I C M T M)",
+         " I C M T M"},
+        {"PEAKN", "PEAKO", false, [](const QString &, const Sums &s) { return s.peak; }, ") Peak Margin", " (Peak Margin)",
+         " Peak Margin"},
+    };
+    return list;
+}
+
+// The reversal code of a posting or reversal code; other codes stay as they are.
+QString reversalCode(const QString &code)
+{
+    for (const Component &c : components())
+        if (code == QLatin1String(c.posting) || code == QLatin1String(c.reversal))
+            return QString::fromLatin1(c.reversal);
+    return code;
+}
+
+QString reversalEnding(const QString &code)
+{
+    for (const Component &c : components())
+        if (code == QLatin1String(c.reversal))
+            return QString::fromLatin1(c.reversalEnding);
+    return QString();
+}
+
+Refusal unknownParty(const QString &code)
+{
+    return Refusal(QStringLiteral("The account %1 is not in the client master: its margin cannot be posted.").arg(code),
+                   QStringLiteral("Text1"));
+}
+
+} // namespace
+
+QString narrationExchange(const QString &exchange)
+{
+    return exchange == QLatin1String("MCX") ? QStringLiteral("MSEI") : exchange;
+}
+
+ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRequest &request)
+{
+    const PostingBasics &b = request.basics;
+    checkPostingBasics(db, b);
+    checkWorkingDay(db, b.exchange, b.marginDate, QStringLiteral("CUMARGIN"));
+
+    ComponentPostingPlan p;
+    p.request = request;
+    if (request.deleteOnly)
+        return p;
+    const QString &X = b.exchange, &C = b.controlAccount;
+    const QDate &M = b.marginDate, &R = b.reverseDate, &P = b.postingDate;
+    const QString name = narrationExchange(X);
+    // Rows the run's own deletion removes do not count as posted before it.
+    const QString survivor = QStringLiteral("NOT (VALUE_DATE = ? AND BILLNO = 'CDSMarg')");
+    const QString ours = QStringLiteral("EXCHANGE = ? AND BILLNO = 'CDSMarg' AND TRN_TYPE = 'M' AND TRN_FLAG IS NULL AND MTYPE IN ") + FileTypes;
+
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE %1 AND WDATE = ? AND %2").arg(ours, survivor), {X, R, M})
+        && db.exists(QStringLiteral("SELECT 1 FROM {CUMARGIN} WHERE EXCHANGE = ? AND WDATE = ? AND COALESCE(FILETYPE, 'MG13') IN ")
+                         + FileTypes,
+                     {X, R}))
+        p.askPreviousDate = db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE %1 AND %2").arg(ours, survivor), {X, M});
+
+    // The clients: a margin or a peak on the date, posting switched on.
+    QStringList clients;
+    {
+        auto q = db.query(QStringLiteral("SELECT DISTINCT m.CLIENTCD FROM {CUMARGIN} m JOIN {CUPARTYMST_FIXES} f "
+                                         "ON f.PARTY_CD = m.CLIENTCD AND f.EXCHANGE = m.EXCHANGE "
+                                         "WHERE m.EXCHANGE = ? AND m.WDATE = ? AND m.CLIENTCD IS NOT NULL "
+                                         "AND COALESCE(m.FILETYPE, 'MG13') IN %1 AND m.MARGIN + COALESCE(m.PEAKMGN, 0) <> 0 "
+                                         "AND (f.MTMPOSTINGAPPLIED_MG13 IS NULL OR f.MTMPOSTINGAPPLIED_MG13 = 'Y') "
+                                         "ORDER BY m.CLIENTCD")
+                              .arg(FileTypes),
+                          {X, M});
+        while (q.next())
+            clients << q.text(0);
+    }
+    struct Group {
+        QString party;
+        QString name;        // the client's
+        QString partyName;   // the account's
+        QString fileType;
+        Sums sums;
+    };
+    const QSet<QString> clientSet(clients.cbegin(), clients.cend());
+    QMap<QString, QList<Group>> byClient;
+    {
+        auto q = db.query(QStringLiteral("SELECT m.CLIENTCD, COALESCE(f.DAILYMARGINACCOUNTCODE, m.CLIENTCD), c.PAR_CODE, c.PAR_NAME, "
+                                         "COALESCE(m.FILETYPE, 'MG13'), SUM(COALESCE(m.INITMARGIN, 0)), SUM(COALESCE(m.SPLMGN1, 0)), "
+                                         "SUM(COALESCE(m.NET_BUY_PREMIUM, 0)), SUM(COALESCE(m.REGMGN, 0)), SUM(COALESCE(m.SPLMGN, 0)), "
+                                         "SUM(COALESCE(m.MTMVALUE, 0)), SUM(COALESCE(m.MTMLOSS, 0)), SUM(COALESCE(m.MARGIN, 0)), "
+                                         "SUM(COALESCE(m.PEAKMGN, 0)), a.PAR_CODE, a.PAR_NAME "
+                                         "FROM {CUMARGIN} m JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = m.CLIENTCD AND f.EXCHANGE = m.EXCHANGE "
+                                         "LEFT JOIN {CUPARTYMST} c ON c.PAR_CODE = m.CLIENTCD "
+                                         "LEFT JOIN {CUPARTYMST} a ON a.PAR_CODE = COALESCE(f.DAILYMARGINACCOUNTCODE, m.CLIENTCD) "
+                                         "WHERE m.EXCHANGE = ? AND m.WDATE = ? AND m.CLIENTCD IS NOT NULL "
+                                         "AND COALESCE(m.FILETYPE, 'MG13') IN %1 "
+                                         "GROUP BY m.CLIENTCD, f.DAILYMARGINACCOUNTCODE, c.PAR_CODE, c.PAR_NAME, a.PAR_CODE, a.PAR_NAME, "
+                                         "COALESCE(m.FILETYPE, 'MG13') "
+                                         "ORDER BY 1, 5")
+                              .arg(FileTypes),
+                          {X, M});
+        while (q.next()) {
+            Group g;
+            g.party = q.text(1);
+            g.name = q.text(3);
+            g.fileType = q.text(4);
+            g.sums = {q.decimal(5), q.decimal(6), q.decimal(7), q.decimal(8), q.decimal(9), q.decimal(10), q.decimal(11),
+                      q.decimal(12), q.decimal(13)};
+            g.partyName = q.text(15);
+            byClient[q.text(0)] << g;
+            if (!clientSet.contains(q.text(0)))
+                continue;
+            if (q.isNull(2))
+                throw unknownParty(q.text(0));
+            if (q.isNull(14))
+                throw unknownParty(g.party);
+        }
+    }
+
+    qint64 group = 0;
+    // Peak rows of this run, per party and file type: the only peak the run takes back.
+    QMap<QPair<QString, QString>, Decimal> peaksPosted;
+    QHash<QString, QString> names; // of the accounts posted and reversed
+    for (const QString &client : std::as_const(clients)) {
+        const qint64 g = group++;
+        for (const Component &comp : components()) {
+            for (const Group &grp : byClient.value(client)) {
+                const bool icmtmType = grp.fileType == QLatin1String("MG17") || grp.fileType == QLatin1String("MG16");
+                if (icmtmType != comp.icmtm)
+                    continue;
+                const Decimal amount = comp.amount(X, grp.sums);
+                if (amount.isZero())
+                    continue;
+                const QString code = QString::fromLatin1(comp.posting);
+                p.rows << LedgerRow{grp.party, P,
+                                    QStringLiteral("CDS Daily Margin(%1) (%2").arg(dmy(M), name) + QLatin1String(comp.clientEnding),
+                                    amount, Decimal(), M, g, M, QString(), code, QString(), X, QString(), grp.fileType};
+                p.rows << LedgerRow{C, P, QStringLiteral("CLNT:") + grp.name + QLatin1String(comp.controlEnding), Decimal(), amount, M,
+                                    g, M, QString(), code, grp.party, X, QString(), grp.fileType};
+                if (code == QLatin1String("PEAKN") && grp.party != C) {
+                    peaksPosted[{grp.party, grp.fileType}] += amount;
+                    names.insert(grp.party, grp.partyName);
+                }
+            }
+        }
+    }
+    p.posted = int(clients.size());
+    if (!clients.isEmpty())
+        p.lastClient = clients.last();
+
+    // What stands open on the client side (never the contras, whichever
+    // control account they went to): one net row per party, component and
+    // file type, with its mirror on the control account.
+    struct Open {
+        QString party, code, fileType;
+        Decimal balance;
+    };
+    QMap<QString, Open> open; // by party, reversal code and file type, in that order
+    {
+        auto q = db.query(QStringLiteral("SELECT t.PARTY_CD, t.CHQNO, t.MTYPE, SUM(COALESCE(t.CREDIT, 0)) - SUM(COALESCE(t.DEBIT, 0)), "
+                                         "p.PAR_CODE, p.PAR_NAME FROM {PARTYTRN} t LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = t.PARTY_CD "
+                                         "WHERE t.EXCHANGE = ? AND t.WDATE < ? AND t.PARTY_CD <> ? AND t.SCRIPCD = 'CDSMAR' "
+                                         "AND t.TRN_TYPE = 'M' AND t.TRN_FLAG IS NULL AND t.MTYPE IN %1 "
+                                         "AND (t.CHQNO IS NULL OR SUBSTR(t.CHQNO, 1, 4) <> 'PEAK') AND t.NARR NOT LIKE 'CLNT:%' "
+                                         "AND NOT (t.VALUE_DATE = ? AND t.BILLNO = 'CDSMarg') "
+                                         "GROUP BY t.PARTY_CD, t.CHQNO, t.MTYPE, p.PAR_CODE, p.PAR_NAME")
+                              .arg(FileTypes),
+                          {X, P, C, M});
+        while (q.next()) {
+            if (!q.isNull(4))
+                names.insert(q.text(0), q.text(5));
+            const QString code = reversalCode(q.text(1));
+            const QString key = q.text(0) + QChar(0) + code + QChar(0) + q.text(2);
+            Open &o = open[key];
+            o.party = q.text(0);
+            o.code = code;
+            o.fileType = q.text(2);
+            o.balance += q.decimal(3);
+        }
+    }
+    const auto partyName = [&](const QString &party) {
+        const auto it = names.constFind(party);
+        if (it == names.constEnd())
+            throw unknownParty(party);
+        return *it;
+    };
+    QList<LedgerRow> controlReversals;
+    for (const Open &o : std::as_const(open)) {
+        if (o.balance.isZero())
+            continue;
+        const Decimal amount = o.balance.abs();
+        const bool debitStands = o.balance.sign() < 0;
+        const QString ending = reversalEnding(o.code);
+        p.rows << LedgerRow{o.party, P, QStringLiteral("CDS RevDlyMarg of %1 (%2) ").arg(dmy(M), name) + ending,
+                            debitStands ? Decimal() : amount, debitStands ? amount : Decimal(), M, group++, R, QString(), o.code,
+                            QString(), X, QString(), o.fileType};
+        controlReversals << LedgerRow{C, P, QStringLiteral("CLNT:%1-%2").arg(o.party, partyName(o.party)) + ending,
+                                      debitStands ? amount : Decimal(), debitStands ? Decimal() : amount, M, 0, R, QString(),
+                                      o.code, QString(), X, QString(), o.fileType};
+    }
+    for (LedgerRow &row : controlReversals) {
+        row.controlNo = group++;
+        p.rows << row;
+    }
+    // The peak this run posted, taken back on the posting date.
+    QList<LedgerRow> peakControls;
+    for (auto it = peaksPosted.cbegin(); it != peaksPosted.cend(); ++it) {
+        if (it.value().isZero())
+            continue;
+        const QString &party = it.key().first;
+        p.rows << LedgerRow{party, P, QStringLiteral("CDS RevDlyMarg of %1 (%2)  Peak Margin").arg(dmy(P), name), Decimal(),
+                            it.value(), M, group++, P, QString(), QStringLiteral("PEAKO"), QString(), X, QString(), it.key().second};
+        peakControls << LedgerRow{C, P, QStringLiteral("CLNT:%1-%2 Peak Margin").arg(party, partyName(party)), it.value(), Decimal(), M,
+                                  0, P, QString(), QStringLiteral("PEAKO"), QString(), X, QString(), it.key().second};
+    }
+    for (LedgerRow &row : peakControls) {
+        row.controlNo = group++;
+        p.rows << row;
+    }
+    return p;
+}
+
+void applyComponentPosting(Database &db, const ComponentPostingPlan &p)
+{
+    const PostingBasics &b = p.request.basics;
+    qint64 groups = 0;
+    for (const LedgerRow &row : p.rows)
+        groups = std::max(groups, row.controlNo + 1);
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE EXCHANGE = ? AND VALUE_DATE = ? AND BILLNO = 'CDSMarg' AND TRN_TYPE = 'M' "
+                           "AND TRN_FLAG IS NULL AND MTYPE IN ")
+                + FileTypes,
+            {b.exchange, b.marginDate});
+    if (!p.request.deleteOnly) {
+        const QList<qint64> numbers = drawSerials(db, groups);
+        QList<LedgerRow> rows = p.rows;
+        for (LedgerRow &row : rows)
+            row.controlNo = numbers.at(row.controlNo);
+        writeLedgerRows(db, rows, p.request.audit);
+    }
+    tx.commit();
+}
+
+} // namespace kovra::margin

@@ -1,0 +1,46 @@
+#include "margin/MarginCopy.h"
+
+#include "core/DateText.h"
+#include "core/Refusal.h"
+#include "db/Database.h"
+#include "schema/MarginTables.h"
+
+namespace kovra::margin {
+
+using db::Database;
+
+int copyMargins(Database &db, const QString &exchange, const QDate &marginDate, const QDate &copyDate)
+{
+    if (!marginDate.isValid())
+        throw Refusal(QStringLiteral("Margin Date is Missing!"), QStringLiteral("TxtMgnDt"), QStringLiteral("Message"));
+    if (!copyDate.isValid())
+        throw Refusal(QStringLiteral("Copy Margin Date is Missing!"), QStringLiteral("TxtMgnCopyDt"), QStringLiteral("Message"));
+    db::Transaction tx(db);
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {HOLIDAY} WHERE HDATE = ? AND EXCHANGE = ?"), {copyDate, exchange}))
+        throw Refusal(QStringLiteral("Copy Margin Date Not Found in Holiday Master!"), QStringLiteral("TxtMgnCopyDt"));
+    if (copyDate <= marginDate)
+        throw Refusal(QStringLiteral("Copy Margin Date is less or equal to Margin Date!"), QStringLiteral("TxtMgnCopyDt"));
+    if (db.exists(QStringLiteral("SELECT 1 FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = ?"), {copyDate, exchange}))
+        throw Refusal(QStringLiteral("Margin Entry Already Exists in Copy Margin Date !"), QStringLiteral("TxtMgnCopyDt"));
+    // Every declared column, so that the copy follows the table as it grows.
+    QStringList columns;
+    for (const db::Column &c : schema::clientMarginColumns())
+        if (c.name != QLatin1String("WDATE"))
+            columns << c.name;
+    const int copied = db.exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, %1) SELECT ?, %1 FROM {CUMARGIN} "
+                                              "WHERE WDATE = ? AND EXCHANGE = ?")
+                                   .arg(columns.join(QStringLiteral(", "))),
+                               {copyDate, marginDate, exchange});
+    if (copied == 0)
+        throw Refusal(QStringLiteral("No Margin Entry Found on Margin Date %1 !").arg(DateText::format(marginDate)),
+                      QStringLiteral("TxtMgnDt"));
+    tx.commit();
+    return copied;
+}
+
+QString copiedText(const QDate &marginDate, const QDate &copyDate)
+{
+    return QStringLiteral("Margin Entry Copy From %1 To %2 !").arg(DateText::format(marginDate), DateText::format(copyDate));
+}
+
+} // namespace kovra::margin

@@ -1,0 +1,249 @@
+#include "margin/MarginFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace kovra::margin {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+QByteArrayView trimmedView(QByteArrayView v)
+{
+    qsizetype b = 0, e = v.size();
+    while (b < e && isBlank(v[b]))
+        ++b;
+    while (e > b && isBlank(v[e - 1]))
+        --e;
+    return v.sliced(b, e - b);
+}
+
+// Digits with an optional point, then an optional exponent, as exact decimal
+// text ("-12.5e2" -> "-1250"); `end` is left after what was read.
+std::optional<Decimal> readNumber(QByteArrayView t, qsizetype &i)
+{
+    const qsizetype n = t.size();
+    QByteArray mantissa;
+    if (i < n && (t[i] == '-' || t[i] == '+')) {
+        if (t[i] == '-')
+            mantissa.append('-');
+        ++i;
+    }
+    int digits = 0;
+    while (i < n && isDigit(t[i]))
+        mantissa.append(t[i++]), ++digits;
+    if (i < n && t[i] == '.') {
+        mantissa.append('.');
+        ++i;
+        while (i < n && isDigit(t[i]))
+            mantissa.append(t[i++]), ++digits;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (mantissa.endsWith('.'))
+        mantissa.chop(1);
+    if (mantissa.startsWith('.') || mantissa.startsWith("-."))
+        mantissa.insert(mantissa.startsWith('-') ? 1 : 0, '0');
+    Decimal value = Decimal::fromString(QString::fromLatin1(mantissa));
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        qsizetype j = i + 1;
+        bool negative = false;
+        if (j < n && (t[j] == '-' || t[j] == '+'))
+            negative = t[j++] == '-';
+        int exp = 0, expDigits = 0;
+        while (j < n && isDigit(t[j]) && expDigits < 3)
+            exp = exp * 10 + (t[j++] - '0'), ++expDigits;
+        if (expDigits > 0) {
+            i = j;
+            for (int k = 0; k < exp; ++k)
+                value = negative ? value / Decimal(10) : value * Decimal(10);
+        }
+    }
+    return value;
+}
+
+int monthOf(QByteArrayView name)
+{
+    static const char *months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    if (name.size() != 3)
+        return 0;
+    for (int m = 0; m < 12; ++m) {
+        bool same = true;
+        for (int k = 0; k < 3; ++k)
+            if ((name[k] & ~0x20) != months[m][k])
+                same = false;
+        if (same)
+            return m + 1;
+    }
+    return 0;
+}
+
+std::optional<int> number(QByteArrayView v)
+{
+    if (v.isEmpty() || v.size() > 4)
+        return std::nullopt;
+    int out = 0;
+    for (char c : v) {
+        if (!isDigit(c))
+            return std::nullopt;
+        out = out * 10 + (c - '0');
+    }
+    return out;
+}
+
+std::optional<QDate> makeDate(std::optional<int> y, int m, std::optional<int> d)
+{
+    if (!y || !d || m < 1)
+        return std::nullopt;
+    const QDate date(*y, m, *d);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+} // namespace
+
+MarginFile MarginFile::read(const QString &path, const QString &box)
+{
+    MarginFile f;
+    f.m_name = QFileInfo(path).fileName();
+    f.m_box = box;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Refusal(QStringLiteral("The file %1 cannot be read: %2").arg(f.m_name, file.errorString()), box);
+    f.m_bytes = file.readAll();
+    const QByteArrayView all(f.m_bytes);
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype end = all.indexOf('\n', start);
+        if (end < 0)
+            end = all.size();
+        qsizetype stop = end;
+        if (stop > start && all[stop - 1] == '\r')
+            --stop;
+        f.m_lines.push_back(all.sliced(start, stop - start));
+        start = end + 1;
+    }
+    return f;
+}
+
+void MarginFile::refuseLine(qint64 n, const QString &reason) const
+{
+    throw Refusal(QStringLiteral("%1, line %2: %3.\nNothing was imported.").arg(m_name).arg(n).arg(reason), m_box);
+}
+
+void MarginFile::refuseFile(const QString &reason) const
+{
+    throw Refusal(QStringLiteral("%1: %2.\nNothing was imported.").arg(m_name, reason), m_box);
+}
+
+Fields::Fields(const MarginFile &file, qint64 line) : m_file(file), m_line(line)
+{
+    const QByteArrayView l = file.line(line);
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype comma = l.indexOf(',', start);
+        if (comma < 0) {
+            m_fields.push_back(l.sliced(start));
+            break;
+        }
+        m_fields.push_back(l.sliced(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+void Fields::need(int n, const char *layout) const
+{
+    if (count() < n)
+        refuse(QStringLiteral("the line has %1 field%2, the %3 layout needs %4")
+                   .arg(count())
+                   .arg(count() == 1 ? QString() : QStringLiteral("s"))
+                   .arg(QLatin1String(layout))
+                   .arg(n));
+}
+
+QByteArrayView Fields::raw(int n) const
+{
+    return n >= 1 && n <= count() ? m_fields[size_t(n - 1)] : QByteArrayView();
+}
+
+Decimal Fields::amount(int n) const { return leadingNumber(raw(n)); }
+
+std::optional<Decimal> Fields::converted(int n, const char *what) const
+{
+    const QByteArrayView t = trimmedView(raw(n));
+    if (t.isEmpty())
+        return std::nullopt;
+    const auto d = strictNumber(t);
+    if (!d)
+        refuse(QStringLiteral("field %1 (%2) is not a number: \"%3\"").arg(n).arg(QLatin1String(what), text(n)));
+    return d;
+}
+
+Decimal Fields::plain(int n, const char *what) const
+{
+    const auto d = strictNumber(raw(n));
+    if (!d)
+        refuse(QStringLiteral("field %1 (%2) is not a number: \"%3\"").arg(n).arg(QLatin1String(what), text(n)));
+    return *d;
+}
+
+QDate Fields::date(int n, const char *what, bool shortYear) const
+{
+    const auto d = fileDate(raw(n), shortYear);
+    if (!d)
+        refuse(QStringLiteral("field %1 (%2) is not a date: \"%3\"").arg(n).arg(QLatin1String(what), text(n)));
+    return *d;
+}
+
+Decimal leadingNumber(QByteArrayView text)
+{
+    // Blanks anywhere in the field are passed over.
+    QByteArray compact;
+    compact.reserve(text.size());
+    for (char c : text)
+        if (!isBlank(c))
+            compact.append(c);
+    qsizetype i = 0;
+    const auto d = readNumber(compact, i);
+    return d ? *d : Decimal();
+}
+
+std::optional<Decimal> strictNumber(QByteArrayView text)
+{
+    const QByteArrayView t = trimmedView(text);
+    qsizetype i = 0;
+    const auto d = readNumber(t, i);
+    if (!d || i != t.size())
+        return std::nullopt;
+    return d;
+}
+
+std::optional<QDate> fileDate(QByteArrayView text, bool shortYear)
+{
+    const QByteArrayView t = trimmedView(text);
+    if (shortYear) {
+        if (t.size() != 8 || t[2] != '-' || t[5] != '-')
+            return std::nullopt;
+        const auto y = number(t.sliced(6, 2));
+        return makeDate(y ? std::optional<int>(2000 + *y) : std::nullopt, number(t.sliced(3, 2)).value_or(0),
+                        number(t.sliced(0, 2)));
+    }
+    // ddMONyyyy
+    if (t.size() == 9 && isDigit(t[0]) && isDigit(t[1]) && !isDigit(t[2]))
+        return makeDate(number(t.sliced(5, 4)), monthOf(t.sliced(2, 3)), number(t.sliced(0, 2)));
+    // yyyy-mm-dd
+    if (t.size() == 10 && t[4] == '-' && t[7] == '-')
+        return makeDate(number(t.sliced(0, 4)), number(t.sliced(5, 2)).value_or(0), number(t.sliced(8, 2)));
+    // dd-mm-yyyy, dd/mm/yyyy, dd.mm.yyyy
+    if (t.size() == 10 && t[2] == t[5] && (t[2] == '-' || t[2] == '/' || t[2] == '.'))
+        return makeDate(number(t.sliced(6, 4)), number(t.sliced(3, 2)).value_or(0), number(t.sliced(0, 2)));
+    // dd-MON-yyyy, dd MON yyyy
+    if (t.size() == 11 && t[2] == t[6] && (t[2] == '-' || t[2] == ' '))
+        return makeDate(number(t.sliced(7, 4)), monthOf(t.sliced(3, 3)), number(t.sliced(0, 2)));
+    return std::nullopt;
+}
+
+} // namespace kovra::margin

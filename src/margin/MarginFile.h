@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/Decimal.h"
+#include "core/Refusal.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDate>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace kovra::margin {
+
+// A margin file as the exchanges write it: single-byte text, one record a
+// line, fields cut at every comma with no quoting. The whole file is read
+// once; lines and fields are views into it, so reading costs no string per
+// field. This small layer is the only place that reads and splits the files.
+class MarginFile {
+public:
+    // Reads the file. A file that cannot be read is refused, naming it; the
+    // refusal focuses `box`.
+    static MarginFile read(const QString &path, const QString &box);
+
+    // The file's name without its folder.
+    const QString &name() const { return m_name; }
+    const QString &box() const { return m_box; }
+    qsizetype lineCount() const { return qsizetype(m_lines.size()); }
+    // Line n, from 1, without its end ("\n" or "\r\n").
+    QByteArrayView line(qsizetype n) const { return m_lines[size_t(n - 1)]; }
+
+    // "<file>, line <n>: <reason>.\nNothing was imported."
+    [[noreturn]] void refuseLine(qint64 n, const QString &reason) const;
+    // "<file>: <reason>.\nNothing was imported."
+    [[noreturn]] void refuseFile(const QString &reason) const;
+
+private:
+    QByteArray m_bytes;
+    std::vector<QByteArrayView> m_lines;
+    QString m_name;
+    QString m_box;
+};
+
+// The fields of one line, numbered from 1 as the layouts number them.
+class Fields {
+public:
+    Fields(const MarginFile &file, qint64 line);
+
+    qint64 line() const { return m_line; }
+    int count() const { return int(m_fields.size()); }
+    // Refuses the line when it has fewer than `n` fields.
+    void need(int n, const char *layout) const;
+    // Field n as it stands (empty beyond the last field).
+    QByteArrayView raw(int n) const;
+    QString text(int n) const { return QString::fromLatin1(raw(n)); }
+    QString trimmed(int n) const { return text(n).trimmed(); }
+
+    // An amount read as the number the field begins with: blanks are skipped,
+    // then an optional sign, digits, a decimal point and an exponent; 0 when
+    // the field does not begin with a number.
+    Decimal amount(int n) const;
+    // A number the database converts: empty gives none, anything but a number
+    // refuses the line.
+    std::optional<Decimal> converted(int n, const char *what) const;
+    // A number that must be there.
+    Decimal plain(int n, const char *what) const;
+    // A date of one of the files' forms; refuses anything else.
+    QDate date(int n, const char *what, bool shortYear = false) const;
+
+    [[noreturn]] void refuse(const QString &reason) const { m_file.refuseLine(m_line, reason); }
+
+private:
+    const MarginFile &m_file;
+    qint64 m_line;
+    std::vector<QByteArrayView> m_fields;
+};
+
+// The number a text begins with, as above.
+Decimal leadingNumber(QByteArrayView text);
+// A whole number as text (sign, digits, point, exponent, blanks around); none otherwise.
+std::optional<Decimal> strictNumber(QByteArrayView text);
+// The dates of the margin files: dd-mm-yyyy, dd/mm/yyyy, dd.mm.yyyy,
+// dd-MON-yyyy, dd MON yyyy, ddMONyyyy and yyyy-mm-dd; with `shortYear` only
+// dd-mm-yy (20yy). None for anything that is no real date.
+std::optional<QDate> fileDate(QByteArrayView text, bool shortYear = false);
+
+} // namespace kovra::margin

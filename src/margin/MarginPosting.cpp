@@ -1,0 +1,252 @@
+#include "margin/MarginPosting.h"
+
+#include "margin/Serials.h"
+
+#include "core/DateText.h"
+#include "db/Database.h"
+
+#include <QSet>
+
+namespace kovra::margin {
+
+using db::Database;
+
+namespace {
+
+// The run's flag in SQL: "I" for interest futures, otherwise none.
+QString flagCondition(const QString &flag, QVariantList &binds, const QString &column = QStringLiteral("TRN_FLAG"))
+{
+    if (flag.isEmpty())
+        return column + QStringLiteral(" IS NULL");
+    binds << flag;
+    return column + QStringLiteral(" = ?");
+}
+
+// The rows an earlier run of the same margin date, file type and flag wrote.
+QString earlierRunCondition(const MarginPostingRequest &r, const QString &flag, QVariantList &binds)
+{
+    binds << r.basics.marginDate << r.basics.exchange << r.fileType;
+    QString where = QStringLiteral("VALUE_DATE = ? AND BILLNO = 'CDSMarg' AND TRN_TYPE = 'M' AND EXCHANGE = ? "
+                                   "AND COALESCE(MARGINFLAG, 'MG13') = ? AND ");
+    return where + flagCondition(flag, binds);
+}
+
+struct Client {
+    QString code;
+    QString account;
+    QString name;
+    Decimal amount;
+};
+
+} // namespace
+
+QString marginAmountExpression(const MarginPostingRequest &r)
+{
+    if (!r.excludeSpecialMargin && !r.excludeNetBuyPremium && !r.includeMtmLoss && r.totalMarginPosting)
+        return QStringLiteral("COALESCE(m.TOTALMGN, 0)");
+    // Each option applies alone: what it takes out, and only that.
+    QString e = QStringLiteral("COALESCE(m.MARGIN, 0)");
+    if (r.excludeSpecialMargin)
+        e += QStringLiteral(" - COALESCE(m.SPLMGN1, 0)");
+    if (r.excludeNetBuyPremium)
+        e += QStringLiteral(" - COALESCE(m.NET_BUY_PREMIUM, 0)");
+    if (!r.includeMtmLoss)
+        e += QStringLiteral(" - COALESCE(m.MTMLOSS, 0)");
+    return e;
+}
+
+MarginPostingPlan planMarginPosting(Database &db, const MarginPostingRequest &request)
+{
+    const PostingBasics &b = request.basics;
+    checkPostingBasics(db, b);
+    const QString table = request.interestFutures ? QStringLiteral("CUMARGIN_INTFUT") : QStringLiteral("CUMARGIN");
+    if (!request.onlyReverse)
+        checkWorkingDay(db, b.exchange, b.marginDate, table);
+
+    MarginPostingPlan p;
+    p.request = request;
+    const QString &X = b.exchange, &T = request.fileType, &C = b.controlAccount;
+    const QDate &M = b.marginDate, &R = b.reverseDate, &P = b.postingDate;
+    const QString F = request.interestFutures ? QStringLiteral("I") : QString();
+    const QString segment = X + QStringLiteral("-SX");
+    p.revMargSingle = db.scalar(QStringLiteral("SELECT COALESCE(REVMARGSINGLE, 'N') FROM {CUPARA} WHERE EXCHANGE = ?"), {X})
+                          .toString();
+    if (p.revMargSingle.isEmpty())
+        p.revMargSingle = QStringLiteral("N");
+    const bool single = p.revMargSingle == QLatin1String("Y");
+    if (request.deleteOnly)
+        return p;
+
+    // Rows the run's own deletion removes do not count as posted before it.
+    QVariantList survivorBinds{M};
+    const QString survivor = QStringLiteral("NOT (VALUE_DATE = ? AND BILLNO = 'CDSMarg')");
+
+    // Was the reverse margin date posted? Asked only when it has margin rows
+    // and the exchange has been posted before.
+    {
+        QVariantList binds{R, X, T};
+        const QString flag = flagCondition(F, binds);
+        binds += survivorBinds;
+        const bool postedOnR = db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE WDATE = ? AND EXCHANGE = ? AND BILLNO = 'CDSMarg' "
+                                                        "AND TRN_TYPE = 'M' AND COALESCE(MARGINFLAG, 'MG13') = ? AND %1 AND %2")
+                                             .arg(flag, survivor),
+                                         binds);
+        if (!postedOnR && db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE WDATE = ? AND EXCHANGE = ?").arg(table), {R, X})) {
+            QVariantList any{X, T};
+            const QString flag2 = flagCondition(F, any);
+            any += survivorBinds;
+            p.askPreviousDate = db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE EXCHANGE = ? AND BILLNO = 'CDSMarg' "
+                                                         "AND TRN_TYPE = 'M' AND COALESCE(MARGINFLAG, 'MG13') = ? AND %1 AND %2")
+                                              .arg(flag2, survivor),
+                                          any);
+        }
+    }
+
+    qint64 group = 0;
+    // The client pass: one debit per posted client, with its contra.
+    QList<Client> clients;
+    {
+        auto q = db.query(
+            QStringLiteral("SELECT m.CLIENTCD, COALESCE(f.DAILYMARGINACCOUNTCODE, m.CLIENTCD), p.PAR_NAME, SUM(%1) "
+                           "FROM {%2} m JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = m.CLIENTCD AND f.EXCHANGE = m.EXCHANGE "
+                           "LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = m.CLIENTCD "
+                           "WHERE m.WDATE = ? AND m.EXCHANGE = ? AND COALESCE(m.FILETYPE, 'MG13') = ? AND m.CLIENTCD IS NOT NULL "
+                           "AND (f.MTMPOSTINGAPPLIED_MG13 IS NULL OR f.MTMPOSTINGAPPLIED_MG13 = 'Y') "
+                           "GROUP BY m.CLIENTCD, f.DAILYMARGINACCOUNTCODE, p.PAR_NAME "
+                           "HAVING MAX(CASE WHEN m.MARGIN IS NOT NULL AND m.MARGIN <> 0 THEN 1 ELSE 0 END) = 1 "
+                           "ORDER BY m.CLIENTCD")
+                .arg(marginAmountExpression(request), table),
+            {M, X, T});
+        while (q.next())
+            clients << Client{q.text(0), q.text(1), q.text(2), q.decimal(3)};
+    }
+    Decimal postedTotal;
+    const QString dailyNarr = QStringLiteral("CDS Daily Margin(%1) (%2)-%3").arg(dmy(M), X, T);
+    for (const Client &c : clients) {
+        const qint64 g = group++;
+        p.rows << LedgerRow{c.account, P, dailyNarr, c.amount, Decimal(), M, g, M, F, QString(), QString(), X, T, QString()};
+        if (!single)
+            p.rows << LedgerRow{C, P, QStringLiteral("CLNT:%1-%2").arg(c.name, T), Decimal(), c.amount, M, g, M, F, QString(),
+                                c.account, X, T, QString()};
+        postedTotal += c.amount;
+    }
+    p.posted = int(clients.size());
+    if (!clients.isEmpty())
+        p.lastClient = clients.last().code;
+    if (single && !clients.isEmpty())
+        p.rows << LedgerRow{C, P, QStringLiteral("CDS Exposure Margin-(%1)-%2").arg(dmy(M), T), Decimal(), postedTotal, M, group++,
+                            M, F, QString(), QString(), X, T, QString()};
+
+    // The reversal pass: the client margin rows of the reverse margin date,
+    // never a control account's contras (whatever the control account was).
+    struct Reversed {
+        QString party;
+        QString name;
+        Decimal debit;
+        QString flag;
+    };
+    QList<Reversed> reversed;
+    {
+        QVariantList binds{R, C, X, T};
+        const QString flag = flagCondition(F, binds, QStringLiteral("t.TRN_FLAG"));
+        binds += survivorBinds;
+        auto q = db.query(QStringLiteral("SELECT t.PARTY_CD, p.PAR_NAME, t.DEBIT, t.TRN_FLAG FROM {PARTYTRN} t "
+                                         "LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = t.PARTY_CD "
+                                         "WHERE t.VALUE_DATE = ? AND t.PARTY_CD <> ? AND t.NARR LIKE 'CDS Daily Margin(%' "
+                                         "AND t.CHQNO IS NULL AND t.SCRIPCD = 'CDSMAR' AND t.EXCHANGE = ? AND t.TRN_TYPE = 'M' "
+                                         "AND COALESCE(t.MARGINFLAG, 'MG13') = ? AND %1 AND NOT (t.VALUE_DATE = ? AND t.BILLNO = 'CDSMarg') "
+                                         "ORDER BY t.CONTROLNO, t.PARTY_CD")
+                              .arg(flag),
+                          binds);
+        while (q.next())
+            reversed << Reversed{q.text(0), q.text(1), q.decimal(2), q.text(3)};
+    }
+    // With the reverse margin date equal to the margin date, the rows this run writes are the ones reversed.
+    if (R == M)
+        for (const Client &c : clients)
+            if (c.account != C)
+                reversed << Reversed{c.account, QString(), c.amount, F};
+    for (Reversed &rv : reversed)
+        if (rv.name.isEmpty())
+            rv.name = db.scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {rv.party}).toString();
+    Decimal reversedTotal;
+    const QString revNarr = QStringLiteral("CDS RevDlyMarg of %1 (%2)-%3").arg(dmy(R), X, T);
+    for (const Reversed &rv : reversed) {
+        const qint64 g = group++;
+        p.rows << LedgerRow{rv.party, P, revNarr, Decimal(), rv.debit, M, g, R, rv.flag, QString(), QString(), X, T, QString()};
+        if (!single)
+            p.rows << LedgerRow{C, P, QStringLiteral("CLNT:%1 (%2)").arg(rv.name, X), rv.debit, Decimal(), M, g, R, rv.flag,
+                                QString(), QString(), X, T, QString()};
+        reversedTotal += rv.debit;
+    }
+    p.reversed = int(reversed.size());
+    if (single && !reversed.isEmpty())
+        p.rows << LedgerRow{C, P, QStringLiteral("CDS Reverse Expo. Margin -(%1)").arg(dmy(R)), reversedTotal, Decimal(), M, group++,
+                            R, F, QString(), QString(), X, T, QString()};
+
+    // The peak pass: posted and taken back on the margin date.
+    if (request.peakMargin) {
+        auto q = db.query(
+            QStringLiteral("SELECT m.CLIENTCD, COALESCE(f.DAILYMARGINACCOUNTCODE, m.CLIENTCD), p.PAR_NAME, SUM(COALESCE(m.PEAKMGN, 0)), "
+                           "a.PAR_NAME FROM {CUMARGIN} m JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = m.CLIENTCD AND f.EXCHANGE = m.EXCHANGE "
+                           "LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = m.CLIENTCD "
+                           "LEFT JOIN {CUPARTYMST} a ON a.PAR_CODE = COALESCE(f.DAILYMARGINACCOUNTCODE, m.CLIENTCD) "
+                           "WHERE m.WDATE = ? AND m.EXCHANGE = ? AND COALESCE(m.FILETYPE, 'MG13') = ? AND m.CLIENTCD IS NOT NULL "
+                           "AND (f.MTMPOSTINGAPPLIED_MG13 IS NULL OR f.MTMPOSTINGAPPLIED_MG13 = 'Y') "
+                           "GROUP BY m.CLIENTCD, f.DAILYMARGINACCOUNTCODE, p.PAR_NAME, a.PAR_NAME "
+                           "HAVING MAX(CASE WHEN m.PEAKMGN IS NOT NULL AND m.PEAKMGN <> 0 THEN 1 ELSE 0 END) = 1 "
+                           "ORDER BY m.CLIENTCD"),
+            {M, X, T});
+        QList<Client> peaks;
+        QHash<QString, QString> accountNames;
+        while (q.next())
+            if (const Decimal amount = q.decimal(3); !amount.isZero()) {
+                peaks << Client{q.text(0), q.text(1), q.text(2), amount};
+                accountNames.insert(q.text(1), q.text(4));
+            }
+        const QString peakRevNarr = QStringLiteral("CDS RevDlyMarg of %1 (%2)-%3").arg(dmy(M), X, T);
+        QList<LedgerRow> taken;
+        for (const Client &c : peaks) {
+            const qint64 g = group++;
+            p.rows << LedgerRow{c.account, M, dailyNarr, c.amount, Decimal(), M, g, M, F, QStringLiteral("PEAKN"), QString(), X, T,
+                                QString()};
+            p.rows << LedgerRow{C, M, QStringLiteral("CLNT:%1-%2").arg(c.name, T), Decimal(), c.amount, M, g, M, F,
+                                QStringLiteral("PEAKN"), c.account, X, T, QString()};
+        }
+        for (const Client &c : peaks) {
+            if (c.account == C)
+                continue;
+            const qint64 g = group++;
+            const QString name = accountNames.value(c.account);
+            p.rows << LedgerRow{c.account, M, peakRevNarr, Decimal(), c.amount, M, g, M, F, QStringLiteral("PEAKO"), QString(), X, T,
+                                QString()};
+            p.rows << LedgerRow{C, M, QStringLiteral("CLNT:%1 (%2)").arg(name, X), c.amount, Decimal(), M, g, M, F,
+                                QStringLiteral("PEAKO"), QString(), X, T, QString()};
+        }
+    }
+    return p;
+}
+
+void applyMarginPosting(Database &db, const MarginPostingPlan &p)
+{
+    const MarginPostingRequest &r = p.request;
+    const QString F = r.interestFutures ? QStringLiteral("I") : QString();
+    // The control numbers, one per group of rows that share one.
+    qint64 groups = 0;
+    for (const LedgerRow &row : p.rows)
+        groups = std::max(groups, row.controlNo + 1);
+    db::Transaction tx(db);
+    QVariantList binds;
+    const QString where = earlierRunCondition(r, F, binds);
+    db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + where, binds);
+    if (!r.deleteOnly) {
+        const QList<qint64> numbers = drawSerials(db, groups);
+        QList<LedgerRow> rows = p.rows;
+        for (LedgerRow &row : rows)
+            row.controlNo = numbers.at(row.controlNo);
+        writeLedgerRows(db, rows, std::nullopt);
+    }
+    tx.commit();
+}
+
+} // namespace kovra::margin

@@ -1,0 +1,125 @@
+#include "margin/PostingCommon.h"
+
+#include "charges/BillTypes.h"
+#include "charges/WorkingDays.h"
+#include "common/DataLocks.h"
+#include "core/DateText.h"
+#include "core/Refusal.h"
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+
+namespace kovra::margin {
+
+using db::Database;
+
+namespace {
+
+Refusal missing(const char *text, const char *box)
+{
+    return Refusal(QString::fromLatin1(text), QString::fromLatin1(box), QStringLiteral("Message"));
+}
+
+} // namespace
+
+QString dmy(const QDate &date) { return DateText::format(date); }
+
+void checkPostingBasics(Database &db, const PostingBasics &b)
+{
+    if (!b.marginDate.isValid())
+        throw missing("Margin Date is Missing!", "Text1");
+    if (!b.reverseDate.isValid())
+        throw missing("Reverse Margin Date is Missing!", "Text2");
+    if (!b.postingDate.isValid())
+        throw missing("Posting Date is Missing!", "Text3");
+    if (b.controlAccount.isEmpty())
+        throw missing("Control A/c is Missing!", "Text4");
+    const auto lockRefusal = [](const char *box) {
+        return Refusal(DataLockedMessage, QString::fromLatin1(box), QStringLiteral("Validate"), Messages::Icon::Critical);
+    };
+    if (IsTradeLocked(db, b.marginDate, b.user, b.exchange))
+        throw lockRefusal("Text1");
+    if (IsTradeLocked(db, b.postingDate, b.user, b.exchange))
+        throw lockRefusal("Text3");
+    auto q = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO FROM {CUPARA} WHERE EXCHANGE = ?"), {b.exchange});
+    const bool hasYear = q.next() && q.date(0).isValid() && q.date(1).isValid();
+    if (!hasYear || b.postingDate < q.date(0) || b.postingDate > q.date(1))
+        throw Refusal(QStringLiteral("Posting Date should be in Financial Year!"), QStringLiteral("Text3"));
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {b.controlAccount}))
+        throw Refusal(QStringLiteral("Invalid Control A/c!"), QStringLiteral("Text4"));
+}
+
+void checkWorkingDay(Database &db, const QString &exchange, const QDate &marginDate, const QString &marginTable)
+{
+    if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {marginDate, exchange}))
+        return;
+    if (db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE WDATE = ? AND EXCHANGE = ?").arg(marginTable), {marginDate, exchange}))
+        return;
+    throw Refusal(NotWorkingDayText, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Warning);
+}
+
+QDate previousWorkingDay(Database &db, const QDate &date, const QString &exchange, const QString &company)
+{
+    return charges::PrevWorkingDate(db, date, exchange, charges::CompanySettings::load(company));
+}
+
+std::optional<QDate> proposedReverseDate(Database &db, const QDate &marginDate, const QString &exchange)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT MAX(WDATE) FROM {CUMARGIN} WHERE WDATE < ? AND EXCHANGE = ?"),
+                                 {marginDate, exchange});
+    const QDate d = db::Query::toDate(v);
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+std::optional<QString> controlAccountOf(Database &db, const QString &exchange)
+{
+    auto q = db.query(QStringLiteral("SELECT COALESCE(CODLYMARGINCONTROL, 'EMARG') FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange});
+    if (!q.next())
+        return std::nullopt;
+    return q.text(0);
+}
+
+void writeLedgerRows(Database &db, const QList<LedgerRow> &rows, const std::optional<LedgerAudit> &audit)
+{
+    QStringList columns{QStringLiteral("PARTY_CD"),   QStringLiteral("WDATE"),     QStringLiteral("NARR"),
+                        QStringLiteral("DEBIT"),      QStringLiteral("CREDIT"),    QStringLiteral("BILLNO"),
+                        QStringLiteral("SCRIPCD"),    QStringLiteral("TRN_TYPE"),  QStringLiteral("VALUE_DATE"),
+                        QStringLiteral("CONTROLNO"),  QStringLiteral("TR_DATE"),   QStringLiteral("TRN_FLAG"),
+                        QStringLiteral("CHQNO"),      QStringLiteral("ETAX_CLIENT"), QStringLiteral("EXCHANGE"),
+                        QStringLiteral("SEGMENT"),    QStringLiteral("MARGINFLAG"), QStringLiteral("MTYPE")};
+    if (audit)
+        columns << QStringLiteral("CHNGDATE") << QStringLiteral("CHNGTIME") << QStringLiteral("USERID") << QStringLiteral("MACHINEIP");
+    db::BulkLoad load(db, QStringLiteral("PARTYTRN"), columns);
+    qint64 n = 0;
+    for (const LedgerRow &r : rows) {
+        load.beginRow(++n);
+        load.text(r.party);
+        load.date(r.wdate);
+        load.text(r.narr);
+        load.number(r.debit);
+        load.number(r.credit);
+        load.text(MarginBillNo);
+        load.text(MarginScrip);
+        load.text(QStringLiteral("M"));
+        load.date(r.valueDate);
+        load.integer(r.controlNo);
+        load.date(r.trDate);
+        load.text(r.trnFlag);
+        load.text(r.chqNo);
+        load.text(r.etaxClient);
+        load.text(r.exchange);
+        load.text(QString(r.exchange + QStringLiteral("-SX")));
+        load.text(r.marginFlag);
+        load.text(r.mtype);
+        if (audit) {
+            load.date(audit->changeDate);
+            load.text(audit->changeTime);
+            load.text(audit->user);
+            load.text(audit->machineIp);
+        }
+    }
+    load.finish();
+}
+
+} // namespace kovra::margin

@@ -1,0 +1,43 @@
+#include "margin/forms/PostingForms.h"
+
+#include "margin/PostingCommon.h"
+#include "margin/forms/MarginCheck.h"
+#include "margin/forms/MarginFormParts.h"
+
+#include "common/Session.h"
+#include "core/DateText.h"
+#include "ui/FormKit.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace kovra::margin {
+
+void loadControlAccount(ui::FormKit &kit, Session &session)
+{
+    if (const auto account = controlAccountOf(session.db(), kit.text(QStringLiteral("Combo1"))))
+        kit.setText(QStringLiteral("Text4"), *account);
+}
+
+void proposeDates(ui::FormKit &kit, Session &session)
+{
+    const QDate m = leftDate(kit, QStringLiteral("Text1"));
+    if (!m.isValid())
+        return;
+    const auto r = proposedReverseDate(session.db(), m, kit.text(QStringLiteral("Combo1")));
+    kit.setText(QStringLiteral("Text2"), r ? DateText::format(*r) : QString());
+    kit.setText(QStringLiteral("Text3"), kit.text(QStringLiteral("Text1")));
+}
+
+void addMarginCheckItem(ui::FormKit &kit, Session &session)
+{
+    auto *item = kit.optionsMenu()->addAction(QStringLiteral("MARGIN CHECK"));
+    item->setObjectName(QStringLiteral("mnuMarginCheck"));
+    QObject::connect(item, &QAction::triggered, kit.form(), [&session] {
+        auto *w = new MarginCheck(session);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+    });
+}
+
+} // namespace kovra::margin

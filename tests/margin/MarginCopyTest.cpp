@@ -1,0 +1,79 @@
+#include "MarginTestSupport.h"
+#include "TestMain.h"
+
+#include "margin/MarginCopy.h"
+
+#include "core/Refusal.h"
+
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::margin;
+
+namespace margincopytest {
+
+const QDate From(2026, 11, 14), Holiday(2026, 11, 16);
+
+class MarginCopyTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Every row of the exchange and date, every file type, with only the date changed.
+    void copiesTheDayToAHoliday()
+    {
+        test::MarginCompany c;
+        c.t->exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE) VALUES (?, 'NSE')"), {Holiday});
+        c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, ACTUALCODE, CLIENTCD, SLNO, MARGIN, PEAKMGN, TMID) "
+                                 "VALUES (?, 'NSE', 'MG13', 'C001', 'C001', 7, 100.5, 3, NULL), (?, 'NSE', 'MG18', 'TM1', NULL, 8, 5, NULL, 'TM1'), "
+                                 "(?, 'BSE', 'MG13', 'C001', 'C001', 9, 1, 1, NULL), (?, 'BSE', 'MG13', 'X', 'C002', 10, 1, 1, NULL)"),
+                  {From, From, From, Holiday});
+        const QString shape = QStringLiteral("SELECT EXCHANGE, FILETYPE, ACTUALCODE, CLIENTCD, SLNO, MARGIN, PEAKMGN, TMID FROM {CUMARGIN} "
+                                             "WHERE WDATE = ? AND EXCHANGE = 'NSE'");
+        QCOMPARE(copyMargins(c.db(), QStringLiteral("NSE"), From, Holiday), 2);
+        QCOMPARE(c.rows(shape, {Holiday}), c.rows(shape, {From}));
+        QCOMPARE(copiedText(From, Holiday), QStringLiteral("Margin Entry Copy From 14-11-2026 To 16-11-2026 !"));
+    }
+
+    void refusalsChangeNothing_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("no margin date") << QDate() << Holiday << "Margin Date is Missing!" << "TxtMgnDt";
+        QTest::newRow("no copy date") << From << QDate() << "Copy Margin Date is Missing!" << "TxtMgnCopyDt";
+        QTest::newRow("a working day") << From << QDate(2026, 11, 17) << "Copy Margin Date Not Found in Holiday Master!" << "TxtMgnCopyDt";
+        QTest::newRow("not later") << QDate(2026, 11, 16) << Holiday << "Copy Margin Date is less or equal to Margin Date!" << "TxtMgnCopyDt";
+        QTest::newRow("rows there already") << From << QDate(2026, 11, 18) << "Margin Entry Already Exists in Copy Margin Date !"
+                                            << "TxtMgnCopyDt";
+        QTest::newRow("nothing to copy") << QDate(2026, 11, 13) << QDate(2026, 11, 20) << "No Margin Entry Found on Margin Date 13-11-2026 !"
+                                         << "TxtMgnDt";
+    }
+    void refusalsChangeNothing()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, message);
+        QFETCH(QString, box);
+        test::MarginCompany c;
+        c.t->exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE) VALUES (?, 'NSE'), (?, 'NSE'), (?, 'BSE'), (?, 'NSE')"),
+                  {Holiday, QDate(2026, 11, 18), QDate(2026, 11, 17), QDate(2026, 11, 20)});
+        c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN) VALUES (?, 'NSE', 'MG13', 'C001', 1), "
+                                 "(?, 'NSE', 'MG13', 'C001', 1), (?, 'NSE', 'MG13', 'C001', 1)"),
+                  {From, QDate(2026, 11, 16), QDate(2026, 11, 18)});
+        const QStringList before = c.snapshot("CUMARGIN");
+        try {
+            copyMargins(c.db(), QStringLiteral("NSE"), from, to);
+            QFAIL("not refused");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), message);
+            QCOMPARE(e.field(), box);
+        }
+        QCOMPARE(c.snapshot("CUMARGIN"), before);
+    }
+};
+
+} // namespace margincopytest
+
+using margincopytest::MarginCopyTest;
+KOVRA_TEST(MarginCopyTest)
+#include "MarginCopyTest.moc"

@@ -1,0 +1,267 @@
+#include "TestDb.h"
+#include "TestMain.h"
+
+#include "db/Dialect.h"
+#include "db/Dictionary.h"
+#include "db/SchemaRunner.h"
+#include "schema/Schema.h"
+#include "schema/SeedRows.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+using namespace kovra;
+
+namespace cataloguetest {
+
+QString fixture(const QString &name)
+{
+    QString root = qEnvironmentVariable("KOVRA_FIXTURES");
+    if (root.isEmpty())
+        root = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../fixtures"));
+    return QDir(root).filePath(QStringLiteral("schema/") + name);
+}
+
+// Every declared table, column, index, view, trigger and sequence is in the
+// schema, and no column is narrower than declared or lacks its default.
+void verifyComplete(db::Database &db)
+{
+    const db::Catalogue c = schema::fullCatalogue();
+    const db::StoredSchema stored = db.dialect().readSchema(db, db.schemaOf(db.owner()));
+    for (const auto &t : c.tables) {
+        QVERIFY2(stored.hasTable(t.name), qPrintable(t.name));
+        for (const auto &col : t.columns) {
+            const QString name = t.name + QLatin1Char('.') + col.name;
+            const db::StoredColumn *have = stored.column(t.name, col.name);
+            QVERIFY2(have, qPrintable(name));
+            QVERIFY2(db.dialect().widerType(*have, col).isEmpty(), qPrintable(name + QStringLiteral(" is narrower: ") + have->type));
+            if (!col.defaultSql.isEmpty())
+                QVERIFY2(!have->defaultSql.isEmpty(), qPrintable(name + QStringLiteral(" has no default")));
+        }
+        for (const auto &i : t.indexes)
+            QVERIFY2(stored.indexes.contains(i.name), qPrintable(i.name));
+    }
+    for (const auto &v : c.views)
+        QVERIFY2(stored.views.contains(v.name), qPrintable(v.name));
+    for (const auto &tr : c.triggers)
+        QVERIFY2(stored.triggers.contains(tr.name), qPrintable(tr.name));
+    for (const auto &s : c.sequences)
+        QVERIFY2(stored.sequences.contains(s.name), qPrintable(s.name));
+}
+
+QString text(db::Database &db, const QString &sql, const QVariantList &binds = {})
+{
+    const QVariant v = db.scalar(sql, binds);
+    return v.isNull() ? QStringLiteral("null") : v.toString();
+}
+
+// Upgrades the company named by the arguments once released, and prints the
+// number of statements it ran.
+int upgradeCompany(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    if (!test::StartBarrier::wait(args.value(2)))
+        return 3;
+    QTextStream(stdout) << schema::upgrade(*db).size() << '\n';
+    return 0;
+}
+
+} // namespace cataloguetest
+
+using namespace cataloguetest;
+
+KOVRA_CHILD(upgradeCompany, upgradeCompany)
+
+class CatalogueTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Each table is declared in one place; every later column is an addition.
+    void wholeCatalogueIsSound()
+    {
+        QCOMPARE(schema::fullCatalogue().problems(), QStringList());
+        QCOMPARE(schema::column(QStringLiteral("CUPARA"), QStringLiteral("CINNO")).length, 30);
+        QCOMPARE(schema::column(QStringLiteral("CUPARA"), QStringLiteral("FOVERSION")).length, 10);
+    }
+
+    void declaredTwiceIsRefused_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("table twice") << 0 << "table CUPARA is declared twice";
+        QTest::newRow("column twice in one table") << 1 << "column CUPARA.CINNO is declared twice";
+        QTest::newRow("added column already declared") << 2 << "column CUPARA.CINNO (version 1.1) is declared twice";
+        QTest::newRow("one column added twice") << 3 << "column CUPARA.NEWCOL (version 1.2) is declared twice";
+        QTest::newRow("addition to no table") << 4 << "columns added (version 1.1) to NOSUCH, which no one declares";
+        QTest::newRow("index twice") << 5 << "index HOLIDAY_DATE_IDX (table CUPARA) is declared twice";
+    }
+    void declaredTwiceIsRefused()
+    {
+        QFETCH(int, fault);
+        QFETCH(QString, problem);
+        db::Catalogue c = schema::fullCatalogue();
+        const db::Column cinno = db::Column::text(QStringLiteral("CINNO"), 20);
+        const db::Column added = db::Column::text(QStringLiteral("NEWCOL"), 5);
+        switch (fault) {
+        case 0: c.add(db::TableDecl{QStringLiteral("CUPARA"), {cinno}, {}, {}}); break;
+        case 1:
+            for (auto &table : c.tables)
+                if (table.name == QLatin1String("CUPARA"))
+                    table.columns.append(cinno);
+            break;
+        case 2: c.extend(QStringLiteral("CUPARA"), QStringLiteral("1.1"), {cinno}); break;
+        case 3:
+            c.extend(QStringLiteral("CUPARA"), QStringLiteral("1.1"), {added});
+            c.extend(QStringLiteral("CUPARA"), QStringLiteral("1.2"), {added});
+            break;
+        case 4: c.extend(QStringLiteral("NOSUCH"), QStringLiteral("1.1"), {added}); break;
+        case 5:
+            c.extend(QStringLiteral("CUPARA"), QStringLiteral("1.1"), {},
+                     {db::Index{QStringLiteral("HOLIDAY_DATE_IDX"), {QStringLiteral("EXCHANGE")}, false}});
+            break;
+        }
+        QVERIFY2(c.problems().contains(problem), qPrintable(c.problems().join(QLatin1Char('|'))));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, c.resolved());
+        test::TestDb t(test::TestDb::Start::Empty);
+        QVERIFY_THROWS_EXCEPTION(db::DbError, db::ensureSchema(t.db(), c));
+        QVERIFY(!db::TableExists(t.db(), QStringLiteral("CUPARA")));
+    }
+
+    void fullCatalogueFromEmpty()
+    {
+        test::TestDb t(test::TestDb::Start::Empty);
+        QVERIFY(!schema::upgrade(t.db()).isEmpty());
+        verifyComplete(t.db());
+        QCOMPARE(schema::upgrade(t.db()), QStringList());
+        // what a test company starts from is the same
+        test::TestDb full;
+        verifyComplete(full.db());
+        QCOMPARE(schema::upgrade(full.db()), QStringList());
+    }
+
+    // Two operators open a company that lacks the tables at the same moment:
+    // one upgrades it, the other waits and finds nothing left to do.
+    void twoUpgradesAtOnce()
+    {
+        test::TestDb t(test::TestDb::Start::Empty);
+        const test::StartBarrier barrier(t.folder());
+        QList<QProcess *> children;
+        for (int i = 0; i < 2; ++i) {
+            auto *p = new QProcess(this);
+            p->start(test::selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("upgradeCompany")} + t.childArgs()
+                                           + QStringList{barrier.path()});
+            children << p;
+        }
+        QVERIFY(barrier.release(children.size()));
+        QList<int> ran;
+        for (auto *p : children) {
+            QVERIFY(p->waitForFinished(120000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            ran << p->readAllStandardOutput().trimmed().toInt();
+        }
+        std::sort(ran.begin(), ran.end());
+        QCOMPARE(ran.first(), 0);
+        QVERIFY(ran.last() > 0);
+        verifyComplete(t.db());
+        // the seed rows are there once
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUINSTRUMENTS}")).toInt(), int(schema::seedRows().size()));
+    }
+
+    // A company file made by the first release (its upgrade, then two
+    // exchanges, a client, a menu right, a ledger row and the colour row):
+    // its narrower columns are widened, its rows, keys and indexes kept, its
+    // defaults in place.
+    void companyOfTheFirstReleaseIsUpgraded()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("company.db"));
+        QVERIFY(QFile::copy(fixture(QStringLiteral("company-1.0.db")), path));
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        db::DataSource source;
+        source.engine = db::Engine::Sqlite;
+        source.path = path;
+        auto db = db::Database::open(source, {}, QStringLiteral("KOVRA"));
+        const QStringList ran = schema::upgrade(*db);
+        QVERIFY(!ran.isEmpty());
+        verifyComplete(*db);
+        QCOMPARE(schema::upgrade(*db), QStringList());
+
+        const db::StoredSchema stored = db->dialect().readSchema(*db, QStringLiteral("main"));
+        const struct {
+            const char *table, *column, *type;
+        } widened[] = {{"CUPARA", "CINNO", "VARCHAR(30)"}, {"VOUFILE", "VOUTYPE", "VARCHAR(10)"},
+                       {"VOUFILE", "USERID", "VARCHAR(20)"}, {"OPBALUSERFILE", "USERID", "VARCHAR(20)"},
+                       {"OPBALUSERFILE", "GROUPDES", "VARCHAR(100)"},
+                       // wider than declared: kept
+                       {"VOUFILE", "VOUNO", "VARCHAR(30)"}};
+        for (const auto &w : widened)
+            QCOMPARE(stored.column(QLatin1String(w.table), QLatin1String(w.column))->type, QLatin1String(w.type));
+
+        // rows, keys and indexes
+        QCOMPARE(text(*db, QStringLiteral("SELECT CINNO FROM {CUPARA} WHERE EXCHANGE = 'NSE'")), QStringLiteral("U67120MH2001PLC1234"));
+        QCOMPARE(text(*db, QStringLiteral("SELECT COUNT(*) FROM {CUPARA}")), QStringLiteral("2"));
+        QCOMPARE(text(*db, QStringLiteral("SELECT PENALITYDAYS FROM {CUPARA} WHERE EXCHANGE = 'NSE'")), QStringLiteral("2"));
+        QCOMPARE(text(*db, QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = 'C001'")), QStringLiteral("FIRST CLIENT"));
+        QCOMPARE(text(*db, QStringLiteral("SELECT NARR FROM {PARTYTRN} WHERE PARTY_CD = 'C001'")), QStringLiteral("OPENING"));
+        QVERIFY_THROWS_EXCEPTION(db::DbError, db->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE) VALUES ('NSE')")));
+        QVERIFY(stored.indexes.contains(QStringLiteral("VOUFILE_DATE_IDX")));
+        QVERIFY(stored.indexes.contains(QStringLiteral("CUMNUFILE_USER_MENU")));
+
+        // defaults of a new row
+        db->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE) VALUES ('MCX')"));
+        QCOMPARE(text(*db, QStringLiteral("SELECT NOT_CR_CONTRA || STAMPONCL || STTCALIMP || PENALITYDAYS FROM {CUPARA} "
+                                          "WHERE EXCHANGE = 'MCX'")),
+                 QStringLiteral("NYI1"));
+        db->exec(QStringLiteral("INSERT INTO {VOU_SERIES} (SERIES, VOUTYPE) VALUES ('S1', 'JV')"));
+        QCOMPARE(text(*db, QStringLiteral("SELECT MONTHLY FROM {VOU_SERIES}")), QStringLiteral("Y"));
+    }
+
+    // An older party master and bank account table get the columns the client
+    // form needs, each once; the rows stay.
+    void olderClientTablesGetTheirColumns()
+    {
+        test::TestDb t(test::TestDb::Start::Empty);
+        db::ensureTable(t.db(), db::TableDecl{QStringLiteral("CUPARTYMST"),
+                                              {db::Column::text(QStringLiteral("PAR_CODE"), 10, true),
+                                               db::Column::text(QStringLiteral("PAR_NAME"), 100),
+                                               db::Column::text(QStringLiteral("IFSC"), 16)},
+                                              {QStringLiteral("PAR_CODE")}, {}});
+        db::ensureTable(t.db(), db::TableDecl{QStringLiteral("BANKDETAILS"),
+                                              {db::Column::text(QStringLiteral("CLIENTCODE"), 10)}, {}, {}});
+        t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('C001', 'KEPT')"));
+
+        const QStringList first = schema::upgrade(t.db());
+        // IFSC is added to the bank accounts only
+        const QStringList ifsc = first.filter(QStringLiteral("ADD COLUMN IFSC"));
+        QCOMPARE(ifsc.size(), 1);
+        QVERIFY(ifsc.first().contains(QStringLiteral("BANKDETAILS"), Qt::CaseInsensitive));
+        for (const char *column : {"RMCODE", "CUST_TELEPHONE", "CLLOGINMODE"})
+            QVERIFY2(db::ColumnExists(t.db(), QStringLiteral("CUPARTYMST"), QString::fromLatin1(column)), column);
+        QVERIFY(db::ColumnExists(t.db(), QStringLiteral("ACFIXES"), QStringLiteral("INT_CAL")));
+        QCOMPARE(text(t.db(), QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = 'C001'")), QStringLiteral("KEPT"));
+        QCOMPARE(schema::upgrade(t.db()), QStringList());
+    }
+
+    // An older parameter table: its missing columns come with their defaults,
+    // its narrow CIN column is widened, once.
+    void olderParameterTableIsCompletedOnce()
+    {
+        test::TestDb t(test::TestDb::Start::Empty);
+        t->exec(QStringLiteral("CREATE TABLE {CUPARA} (EXCHANGE VARCHAR(10), CINNO VARCHAR(12))"));
+        t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, CINNO) VALUES ('BSE', 'L12345')"));
+        QVERIFY(!schema::upgrade(t.db()).isEmpty());
+        QVERIFY(schema::upgrade(t.db()).isEmpty());
+        verifyComplete(t.db());
+        t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, CINNO) VALUES ('NSE', ?)"), {QString(30, QLatin1Char('C'))});
+        QCOMPARE(text(t.db(), QStringLiteral("SELECT ACTIVE_FLAG FROM {CUPARA} WHERE EXCHANGE = 'NSE'")), QStringLiteral("N"));
+        QCOMPARE(text(t.db(), QStringLiteral("SELECT STAMPONCL FROM {CUPARA} WHERE EXCHANGE = 'NSE'")), QStringLiteral("Y"));
+        QCOMPARE(text(t.db(), QStringLiteral("SELECT CINNO FROM {CUPARA} WHERE EXCHANGE = 'BSE'")), QStringLiteral("L12345"));
+        // a column added to a filled table takes its default in the rows already there
+        QCOMPARE(text(t.db(), QStringLiteral("SELECT SHOW_ALL FROM {CUPARA} WHERE EXCHANGE = 'BSE'")), QStringLiteral("Y"));
+    }
+};
+
+KOVRA_TEST(CatalogueTest)
+#include "CatalogueTest.moc"
