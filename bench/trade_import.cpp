@@ -4,7 +4,8 @@
 // off: load, contract values, client mapping), once in full (with the
 // transfer of every trade and its contra row into the trade table), beside
 // the engine's raw bulk load of the same file's fields into a plain table,
-// in the same process. SQLite by default; KOVRA_TEST_DB=postgres runs on the
+// in the same process; then once more in full with "Calculate Brokerage"
+// ticked (every client's trades priced by a lot slab). SQLite by default; KOVRA_TEST_DB=postgres runs on the
 // PostgreSQL server that the PG* variables name (scripts/with-postgres).
 #include "core/Decimal.h"
 #include "db/BulkLoad.h"
@@ -119,6 +120,21 @@ struct Company {
                                         "COMULTIPLIER) VALUES ('NSE', 'FUTCUR', ?, ?, ?, ?, ?)"),
                          {s, e, masters::contractName(QStringLiteral("FUTCUR"), s, e), s == QLatin1String("JPYINR") ? 100000 : 1000,
                           QVariant::fromValue(Decimal::fromString(s == QLatin1String("JPYINR") ? u"0.01" : u"1"))});
+        // A slab for every client (by lot), and each client's brokerage settings.
+        db->exec(QStringLiteral("INSERT INTO {CUBROKSLAB} (SLB_CLIENTCD, EXCHANGE, SLBFROM, SLBTO, SLB_BROKTYPE, SLB_INSTRUMENT, "
+                                "BROKTYPE, FIXEDBROK, FIXMIN) VALUES ('COMMON', 'NSE', ?, ?, 'NN', 'AllTyp', 'Unit', 0, 10)"),
+                 {QDate(2026, 1, 1), QDate(2027, 12, 31)});
+        {
+            db::BulkLoad fixes(*db, QStringLiteral("CUPARTYMST_FIXES"),
+                               {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"), QStringLiteral("BROKERAGEMETHOD")});
+            for (int i = 0; i < kClients; ++i) {
+                fixes.beginRow(i);
+                fixes.text(QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')));
+                fixes.text(QStringLiteral("NSE"));
+                fixes.text(QStringLiteral("Charge"));
+            }
+            fixes.finish();
+        }
         // Fifty terminals of their own clients.
         for (int t = 1; t <= 50; ++t)
             db->exec(QStringLiteral("INSERT INTO {CUBRANCHFILE} (EXCHANGE, BRANCHCODE, CLIENTID) VALUES ('NSE', ?, ?)"),
@@ -166,7 +182,7 @@ double rawLoad(db::Database &db, const QString &file)
     return t.elapsed() / 1000.0;
 }
 
-double import(db::Database &db, const QString &file, bool transfer)
+double import(db::Database &db, const QString &file, bool transfer, bool brokerage = false)
 {
     db.exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = ?"), {transfer ? QStringLiteral("Y") : QStringLiteral("N")});
     tradeimport::ImportRequest r;
@@ -180,6 +196,7 @@ double import(db::Database &db, const QString &file, bool transfer)
     r.memberId = QStringLiteral("90871");
     r.loginUser = QStringLiteral("ADMIN");
     r.quiet = true;
+    r.calculateBrokerage = brokerage;
     QElapsedTimer t;
     t.start();
     tradeimport::ImportRun run(db, {});
@@ -208,10 +225,12 @@ void BM_TradeImport(benchmark::State &state)
         Company load;
         Company validate;
         Company full;
+        Company priced;
         state.ResumeTiming();
         const double raw = rawLoad(*load.db, file);
         const double validated = import(*validate.db, file, false);
         const double imported = import(*full.db, file, true);
+        const double withBrokerage = import(*priced.db, file, true, true);
         state.counters["trades"] = trades;
         state.counters["raw_load_s"] = raw;
         state.counters["validate_s"] = validated;
@@ -221,6 +240,8 @@ void BM_TradeImport(benchmark::State &state)
         state.counters["full_per_s"] = trades / imported;
         state.counters["validate_ratio"] = validated / raw;
         state.counters["full_ratio"] = imported / raw;
+        state.counters["brokerage_s"] = withBrokerage;
+        state.counters["brokerage_ratio"] = withBrokerage / raw;
     }
 }
 

@@ -214,8 +214,9 @@ void readMcxFile(ImportContext &ctx, bool speedy)
         l.optionType = optionTypeOf(option, false);
         l.strike = option.isEmpty() ? Decimal(0) : r.numberOr(fStrike, 0);
         l.userId = r.text(fUser);
-        l.lots = r.requiredWhole(fQty) * sideOf(r, fSide);
-        l.buySell = r.text(fSide);
+        const int side = sideOf(r, fSide);
+        l.lots = r.requiredWhole(fQty) * side;
+        l.buySell = side > 0 ? QStringLiteral("1") : QStringLiteral("2"); // without the blanks of the file
         l.price = r.requiredNumber(fPrice);
         l.orgClientId = r.text(fClient);
         l.tmid = r.text(fTmid);

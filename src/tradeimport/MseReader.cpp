@@ -87,8 +87,9 @@ void readMseFile(ImportContext &ctx)
         l.strike = r.numberOr(fStrike, 0);
         l.optionType = optionTypeOf(r.text(fOption), false);
         l.userId = r.text(fUser);
-        l.lots = r.requiredWhole(fQty) * sideOf(r, fSide);
-        l.buySell = r.text(fSide).trimmed();
+        const int side = sideOf(r, fSide);
+        l.lots = r.requiredWhole(fQty) * side;
+        l.buySell = side > 0 ? QStringLiteral("1") : QStringLiteral("2"); // without the blanks of the file
         l.price = r.requiredNumber(fPrice);
         l.orgClientId = r.text(fClient);
         if (r.text(fAcType) == QLatin1String("3"))

@@ -231,6 +231,23 @@ private Q_SLOTS:
     }
 
     // Bad input: a clear message naming the line, and nothing written.
+    // A side padded with blanks ("  2") was stored as read and did not fit
+    // the trade table's one-character column on every engine.
+    void sideWithBlanksIsStoredAsItsDigit()
+    {
+        for (const bool speedy : {false, true}) {
+            TradeCompany c;
+            c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
+            QTemporaryDir dir;
+            const QByteArray line = "1001,11,USDINR,FUTCUR,29 Dec 2026,0,XX,,,,101,1,  2,5,83.25,,C001,90871,,15 Dec 2026 10:15:23,"
+                                    "15 Dec 2026 10:15:23,1000000000012345,,15 Dec 2026 10:14:02,\n";
+            const ImportOutcome out = c.run(c.request(QStringLiteral("NSE"), FileType::FtpFile,
+                                                      writeText(dir.path(), QStringLiteral("X_15122026_90871.TXT"), line), speedy));
+            QVERIFY2(out.ok(), qPrintable(out.message));
+            QCOMPARE(c.booked(QStringLiteral("CUTRNMAST")), QStringList({"1001 BRK01 5000 5 1", "1001 C001 -5000 -5 2"}));
+        }
+    }
+
     void badInput_data()
     {
         QTest::addColumn<QString>("exchange");
