@@ -66,6 +66,7 @@ MailSettings ReadMailSettings(db::Database &db, const QString &company)
     s.tls = q.text(3) == QLatin1String("Y");
     s.password = Settings::secret(QStringLiteral("SMTPPASSWORD"), company);
     s.sender = Settings::value(QStringLiteral("MailFrom"), company, s.user);
+    s.caFile = Settings::value(QStringLiteral("MailCaFile"), company);
     return s;
 }
 
@@ -86,8 +87,13 @@ void SendMail(const MailSettings &settings, const MailMessage &message)
     if (!settings.user.isEmpty() && !settings.password.isEmpty() && !settings.tls)
         throw MailError(QStringLiteral("The mail was not sent: the mail password is sent only over an encrypted connection. "
                                        "Switch SSL on in the Mail Setting."));
-    if (!message.attachmentPath.isEmpty() && !QFileInfo(message.attachmentPath).isFile())
-        throw MailError(QStringLiteral("The attachment %1 does not exist").arg(message.attachmentPath));
+    QStringList files;
+    for (const QString &f : QStringList{message.attachmentPath} + message.attachments)
+        if (!f.isEmpty())
+            files << f;
+    for (const QString &f : files)
+        if (!QFileInfo(f).isFile())
+            throw MailError(QStringLiteral("The attachment %1 does not exist").arg(f));
 
     globalInit();
     std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
@@ -104,6 +110,9 @@ void SendMail(const MailSettings &settings, const MailMessage &message)
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(settings.timeoutSeconds));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    const QByteArray caFile = settings.caFile.toLocal8Bit();
+    if (!caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     const QByteArray user = settings.user.toUtf8(), password = settings.password.toUtf8();
     if (!settings.user.isEmpty() && !settings.password.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
@@ -134,11 +143,11 @@ void SendMail(const MailSettings &settings, const MailMessage &message)
     curl_mime_data(text, body.constData(), static_cast<size_t>(body.size()));
     curl_mime_type(text, "text/plain; charset=UTF-8");
     curl_mime_encoder(text, "quoted-printable");
-    const QByteArray path = QFileInfo(message.attachmentPath).absoluteFilePath().toUtf8();
-    if (!message.attachmentPath.isEmpty()) {
+    for (const QString &f : files) {
+        const QByteArray path = QFileInfo(f).absoluteFilePath().toUtf8();
         curl_mimepart *file = curl_mime_addpart(mime.get());
         if (curl_mime_filedata(file, path.constData()) != CURLE_OK)
-            throw MailError(QStringLiteral("The attachment %1 could not be read").arg(message.attachmentPath));
+            throw MailError(QStringLiteral("The attachment %1 could not be read").arg(f));
         curl_mime_type(file, "application/octet-stream");
         curl_mime_encoder(file, "base64");
     }
@@ -162,6 +171,21 @@ void SendOutlookMail(db::Database &db, const QString &To, const QString &Body, c
     m.body = Body;
     m.attachmentPath = AttachmentPath;
     m.sent = db::Clock::now(db);
+    SendMail(ReadMailSettings(db, company), m);
+}
+
+void Email_OutLookExp(db::Database &db, const QString &EmailNo, const QString &SUBJECT, const QString &MAILBODY,
+                      const QString &MailAttachment1, const QString &Mailattachment2, const QString &MailAttachment3,
+                      const QString &company)
+{
+    MailMessage m;
+    m.to = {EmailNo};
+    m.subject = SUBJECT;
+    m.body = MAILBODY;
+    m.sent = db::Clock::now(db);
+    for (const QString &f : {MailAttachment1, Mailattachment2, MailAttachment3})
+        if (!f.trimmed().isEmpty())
+            m.attachments << f;
     SendMail(ReadMailSettings(db, company), m);
 }
 

@@ -25,12 +25,14 @@ struct MailSettings {
     QString password;
     QString sender;         // the From address
     int timeoutSeconds = 120;
+    QString caFile;         // certificates trusted for the server (PEM); empty: the system's
 };
 
 // The company's mail server from its mail settings row (MSGSETUP: SMTPHOST,
 // SMTPUSER, SMTPPORT, SMTPSSL), the password from the protected settings
-// (SMTPPASSWORD) and the sender from the setting MailFrom, else the account
-// name. Throws MailError when no server is set up.
+// (SMTPPASSWORD), the sender from the setting MailFrom, else the account
+// name, and the trusted certificates from the setting MailCaFile. Throws
+// MailError when no server is set up.
 MailSettings ReadMailSettings(db::Database &db, const QString &company = QString());
 
 struct MailMessage {
@@ -38,6 +40,7 @@ struct MailMessage {
     QString subject;
     QString body;
     QString attachmentPath; // empty: no attachment
+    QStringList attachments; // more files, attached after attachmentPath in this order
     QDateTime sent;         // the Date line, the server's time (db::Clock); invalid: the mail server adds one
 };
 
@@ -49,5 +52,12 @@ void SendMail(const MailSettings &settings, const MailMessage &message);
 // or ",". Uses the company's mail server (ReadMailSettings).
 void SendOutlookMail(db::Database &db, const QString &To, const QString &Body, const QString &AttachmentPath,
                      const QString &Subject, const QString &company = QString());
+
+// The bulk mailings' one message (recipient, subject, body and up to three
+// files; an empty path is passed over, so the files present keep their order).
+// Uses the company's mail server (ReadMailSettings); throws MailError.
+void Email_OutLookExp(db::Database &db, const QString &EmailNo, const QString &SUBJECT, const QString &MAILBODY,
+                      const QString &MailAttachment1, const QString &Mailattachment2, const QString &MailAttachment3,
+                      const QString &company = QString());
 
 } // namespace kovra

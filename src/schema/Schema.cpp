@@ -6,6 +6,7 @@
 #include "schema/ClientTables.h"
 #include "schema/CommonTables.h"
 #include "schema/ContractTables.h"
+#include "schema/MailTables.h"
 #include "schema/MarginTables.h"
 #include "schema/MarketTables.h"
 
@@ -37,6 +38,7 @@ db::Catalogue fullCatalogue()
     c.merge(chargeCatalogue());
     c.merge(billingCatalogue());
     c.merge(marketCatalogue());
+    c.merge(mailCatalogue());
     c.merge(marginCatalogue());
     c.merge(tradeCatalogue());
     // A table declared twice or a column declared twice stops here.

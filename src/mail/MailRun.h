@@ -1,0 +1,87 @@
+#pragma once
+
+#include "common/Mail.h"
+#include "db/Database.h"
+#include "mail/Signing.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kovra::mail {
+
+// The "Mail Type" of the sending form. Every path goes out through the
+// company's SMTP server; the desktop mail programs' paths differ only in the
+// body they carry.
+enum class MailPath { Outlook, OutlookExpress, Smtp };
+
+struct MailRunRow {
+    QString code;      // the client code listed
+    QString document;  // the uploaded copy to sign and mail
+};
+
+// What "Proceed" is given.
+struct MailRunRequest {
+    QString certificateEntry;   // "Digital Id": key "|" name
+    QString documentType;
+    QString dateText;           // "dd-mm-yyyy"
+    QString dataPath;
+    QString exchange;
+    bool excludeCertificate = false;
+    MailPath path = MailPath::Outlook;
+    QString mailBody;           // the type's mail text
+    QString sender;             // the login id written into the log
+    QString company;            // whose protected settings hold the passwords and keys
+    QList<MailRunRow> rows;
+};
+
+// Log statuses.
+inline const QString StatusSent = QStringLiteral("SEND");
+inline const QString StatusNoAddress = QStringLiteral("EMAIL ADD. NOT DEFINED");
+inline const QString StatusSending = QStringLiteral("SENDING");
+
+struct MailRunResult {
+    int sent = 0;         // handed to the server and accepted
+    int rejected = 0;     // clients without a mail address
+    int failed = 0;       // not sent: signing or sending failed
+    int alreadySent = 0;  // logged as sent by an earlier run: not sent again
+    int unconfirmed = 0;  // left "SENDING" by a stopped run: not sent again
+    QStringList problems; // what went wrong with each document not sent
+    // Empty when every row was handled; otherwise why the run stopped, at
+    // which client, and what became of that client's document. The counts
+    // above are those of the rows handled before it.
+    QString stopped;
+    // "No Of Files Send: n", "No. Of Files Rejected: m", the other counts
+    // when they are not zero, and why the run stopped when it did.
+    QString message() const;
+};
+
+enum class MailStep { Signed, Finished };
+// Told of each row's progress (0-based row); the sending form repaints here.
+using MailRunObserver = std::function<void(int row, MailStep step)>;
+
+// The checks of "Proceed" before anything is read, each a Refusal.
+void checkMailRun(const MailRunRequest &r);
+// The company's SMTP account for a run: host, account, password and port
+// must all be set ("Check SMTP Setting, Invalid SMTP Setting !"). The
+// connection is always encrypted.
+MailSettings smtpForRun(db::Database &db, const QString &company);
+// The warning when the certificate's address is not the firm's (CERTMAILID
+// of the first parameter row); empty when they agree or there is no row.
+QString certificateMailWarning(db::Database &db, const CertificateEntry &certificate);
+
+// Signs, checks and mails every row's document and logs each in
+// DIGITAL_LOGFILE. A document is signed (unless the certificate is excluded)
+// and its signature checked before it is sent; one whose signature fails is
+// not sent and is logged as not sent. The log row is written before the mail
+// leaves and then given the outcome, so a mailed document is always logged. A
+// document already logged as sent for its type, date and client is not sent
+// again. `store` may be null when the certificate is excluded. A database
+// failure stops the run at its row; what was done before it is returned with
+// the reason in `stopped`, never lost behind the error.
+MailRunResult runMail(db::Database &db, const MailRunRequest &r, const CertificateStore *store, const MailSettings &smtp,
+                      const MailRunObserver &observer = {});
+
+} // namespace kovra::mail

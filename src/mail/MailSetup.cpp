@@ -1,0 +1,174 @@
+#include "mail/MailSetup.h"
+
+#include "core/Settings.h"
+#include "mail/MailChecks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace kovra::mail {
+
+namespace {
+
+bool isWholeNumber(const QString &text, int maxDigits)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > maxDigits)
+        return false;
+    for (QChar c : t)
+        if (!c.isDigit() || c.unicode() > 127)
+            return false;
+    return true;
+}
+
+// A queue box: empty, zero or not a number is "not set".
+QVariant queueValue(const QString &text, const QString &field, const QString &caption)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok);
+    if (!ok || v <= 0)
+        return QVariant();
+    if (v > 999)
+        throw invalid(QStringLiteral("%1 takes at most 3 digits").arg(caption), field);
+    return v;
+}
+
+QString withoutApostrophes(QString s) { return s.remove(QLatin1Char('\'')); }
+
+QString secretKey(const QString &name, const QString &company)
+{
+    return company.isEmpty() ? name : QStringLiteral("company.") + company + QLatin1Char('/') + name;
+}
+
+// A password is kept only in a settings file that no one else can read.
+void requireProtectedFile()
+{
+    const QString path = Settings::filePath();
+    if (QFileInfo::exists(path) && !Settings::fileIsOwnerOnly())
+        throw Refusal(QStringLiteral("The settings file %1 can be read by other users: make it readable by its owner only, "
+                                     "then save the password again")
+                          .arg(path));
+}
+
+} // namespace
+
+QStringList folderConventions()
+{
+    return {QStringLiteral("DATE_FOLDER/FILE"), QStringLiteral("DATE_FOLDER/CLIENT_CODE/FILE")};
+}
+QStringList mailOptions() { return {QStringLiteral("OUTLOOK"), QStringLiteral("SMTP")}; }
+QStringList fileMethods() { return {QStringLiteral("VANTEL"), QStringLiteral("LD")}; }
+
+std::optional<MailSetup> readMailSetup(db::Database &db)
+{
+    auto q = db.query(QStringLiteral(
+        "SELECT SMTPHOST, SMTPUSER, SMTPPORT, POP3HOST, POP3USER, POP3PORT, UPLOAD_PATH, MSGSUBJECT, MSGTEXT, "
+        "NEXTQUEUEDELAY, MAILINQUEUE, TIMEDOUT, FILE_METHOD, MAIL_OPTION, SMTPSSL, POP3SSL, CONTRACT_FOLDER, "
+        "BILL_FOLDER, FIN_FOLDER, MARGIN_FOLDER FROM {MSGSETUP}"));
+    if (!q.next())
+        return std::nullopt;
+    auto number = [&](const char *col) {
+        const QVariant v = q.value(QString::fromLatin1(col));
+        return v.isNull() ? QString() : QString::number(db::Query::toInteger(v));
+    };
+    auto convention = [&](const char *col) {
+        const QString v = q.text(QString::fromLatin1(col));
+        return v.isEmpty() ? folderConventions().first() : v;
+    };
+    MailSetup s;
+    s.smtpHost = q.text(QStringLiteral("SMTPHOST"));
+    s.smtpUser = q.text(QStringLiteral("SMTPUSER"));
+    s.smtpPort = number("SMTPPORT");
+    s.pop3Host = q.text(QStringLiteral("POP3HOST"));
+    s.pop3User = q.text(QStringLiteral("POP3USER"));
+    s.pop3Port = number("POP3PORT");
+    s.uploadPath = q.text(QStringLiteral("UPLOAD_PATH"));
+    s.subject = q.text(QStringLiteral("MSGSUBJECT"));
+    s.body = q.text(QStringLiteral("MSGTEXT"));
+    s.nextQueueDelay = number("NEXTQUEUEDELAY");
+    s.mailInQueue = number("MAILINQUEUE");
+    s.timeout = number("TIMEDOUT");
+    s.fileMethod = q.text(QStringLiteral("FILE_METHOD"));
+    s.mailOption = q.text(QStringLiteral("MAIL_OPTION"));
+    // Ticked unless the row says "N" or nothing.
+    s.smtpSsl = !q.isNull(QStringLiteral("SMTPSSL")) && q.text(QStringLiteral("SMTPSSL")) != QLatin1String("N");
+    s.pop3Ssl = !q.isNull(QStringLiteral("POP3SSL")) && q.text(QStringLiteral("POP3SSL")) != QLatin1String("N");
+    s.contractFolder = convention("CONTRACT_FOLDER");
+    s.billFolder = convention("BILL_FOLDER");
+    s.finFolder = convention("FIN_FOLDER");
+    s.marginFolder = convention("MARGIN_FOLDER");
+    return s;
+}
+
+bool hasMailPassword(const QString &name, const QString &company) { return !Settings::secret(name, company).isEmpty(); }
+
+void storeMailPassword(const QString &name, const QString &value, const QString &company)
+{
+    const QString path = Settings::filePath();
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(ownerOnly))
+            throw Refusal(QStringLiteral("The settings file %1 could not be written: the password was not saved").arg(path));
+    } else {
+        requireProtectedFile();
+    }
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.setValue(secretKey(name, company), value);
+        s.sync();
+        if (s.status() != QSettings::NoError)
+            throw Refusal(QStringLiteral("The settings file %1 could not be written: the password was not saved").arg(path));
+    }
+    QFile::setPermissions(path, ownerOnly);
+}
+
+void saveMailSetup(db::Database &db, const MailSetup &s, const QString &smtpPassword, const QString &pop3Password,
+                   const QString &company)
+{
+    const bool smtpPwd = !smtpPassword.isEmpty() || hasMailPassword(SmtpPasswordSetting, company);
+    const bool pop3Pwd = !pop3Password.isEmpty() || hasMailPassword(Pop3PasswordSetting, company);
+    if (s.smtpHost.trimmed().isEmpty() || s.smtpUser.trimmed().isEmpty() || !smtpPwd || s.smtpPort.trimmed().isEmpty())
+        throw invalid(QStringLiteral("All Field Are Manditory For SMTP Setting"), QStringLiteral("Text1"));
+    if (s.pop3Host.trimmed().isEmpty() || s.pop3User.trimmed().isEmpty() || !pop3Pwd || s.pop3Port.trimmed().isEmpty())
+        throw invalid(QStringLiteral("All Field Are Manditory For POP3 Setting"), QStringLiteral("Text5"));
+    if (!isWholeNumber(s.smtpPort, 5) || s.smtpPort.toInt() > 65535)
+        throw invalid(QStringLiteral("Please Specify Valid SMTP Port Number"), QStringLiteral("Text4"));
+    if (!isWholeNumber(s.pop3Port, 5) || s.pop3Port.toInt() > 65535)
+        throw invalid(QStringLiteral("Please Specify Valid POP3 Port Number"), QStringLiteral("Text8"));
+    if (!isWholeNumber(s.timeout, 5))
+        throw invalid(QStringLiteral("Please Specify Valid Timeout Time"), QStringLiteral("Text9"));
+    if (s.uploadPath.trimmed().isEmpty() || !QFileInfo(s.uploadPath).isDir())
+        throw invalid(QStringLiteral("File Folder/Directory Doesn't Exist"), QStringLiteral("TXTUPLOADPATH"));
+    const QVariant inQueue = queueValue(s.mailInQueue, QStringLiteral("Text10"), QStringLiteral("Mail in Single Queue(Total)"));
+    const QVariant delay = queueValue(s.nextQueueDelay, QStringLiteral("Text11"), QStringLiteral("Next Queue Time (Mins)"));
+    // A password that cannot be kept safe is refused before anything is written.
+    if (!smtpPassword.isEmpty() || !pop3Password.isEmpty())
+        requireProtectedFile();
+
+    {
+        db::Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM {MSGSETUP}"));
+        db.exec(QStringLiteral(
+                    "INSERT INTO {MSGSETUP} (SMTPHOST, SMTPUSER, SMTPPORT, POP3HOST, POP3USER, POP3PORT, UPLOAD_PATH, "
+                    "MSGSUBJECT, MSGTEXT, NEXTQUEUEDELAY, MAILINQUEUE, TIMEDOUT, FILE_METHOD, MAIL_OPTION, SMTPSSL, POP3SSL, "
+                    "CONTRACT_FOLDER, BILL_FOLDER, FIN_FOLDER, MARGIN_FOLDER) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {s.smtpHost, s.smtpUser, s.smtpPort.trimmed().toInt(), s.pop3Host, s.pop3User, s.pop3Port.trimmed().toInt(),
+                 s.uploadPath, withoutApostrophes(s.subject), withoutApostrophes(s.body), delay, inQueue,
+                 s.timeout.trimmed().toInt(), s.fileMethod, s.mailOption, s.smtpSsl ? QStringLiteral("Y") : QStringLiteral("N"),
+                 s.pop3Ssl ? QStringLiteral("Y") : QStringLiteral("N"), s.contractFolder, s.billFolder, s.finFolder,
+                 s.marginFolder});
+        tx.commit();
+    }
+    if (!smtpPassword.isEmpty())
+        storeMailPassword(SmtpPasswordSetting, smtpPassword, company);
+    if (!pop3Password.isEmpty())
+        storeMailPassword(Pop3PasswordSetting, pop3Password, company);
+}
+
+} // namespace kovra::mail

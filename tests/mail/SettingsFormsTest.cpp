@@ -1,0 +1,198 @@
+#include "MailFixture.h"
+#include "TestMain.h"
+
+#include "mail/MailSetup.h"
+#include "mail/ReportMessages.h"
+#include "mail/forms/FrmMailSetting.h"
+#include "mail/forms/ReportMsg.h"
+
+#include "core/Messages.h"
+#include "core/Settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+
+using namespace kovra;
+using namespace kovra::mail;
+using namespace kovra::test;
+
+namespace settingsformstest {
+
+struct SetupCompany : MailCompany {
+    QTemporaryDir home;
+    QString settingsFile = QDir(home.path()).filePath(QStringLiteral("kovra.conf"));
+    ScopedEnv env{{"KOVRA_HOME", home.path()}, {"KOVRA_SETTINGS", settingsFile}};
+};
+
+template <class W = QWidget>
+W *box(QWidget &form, const char *name)
+{
+    auto *w = form.findChild<W *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+void fill(QWidget &form, const QString &uploadPath)
+{
+    const QList<QPair<const char *, QString>> texts = {
+        {"Text1", "smtp.broker.test"}, {"Text2", "backoffice@broker.test"}, {"Text3", "smtp-secret"}, {"Text4", "587"},
+        {"Text5", "pop.broker.test"},  {"Text6", "bounces@broker.test"},    {"Text7", "pop-secret"},  {"Text8", "995"},
+        {"Text9", "30"},               {"TXTUPLOADPATH", uploadPath},       {"TXTMAILSUB", "Client's statement"}};
+    for (const auto &[name, value] : texts)
+        box<QLineEdit>(form, name)->setText(value);
+    box<QPlainTextEdit>(form, "TXTMAILTEXT")->setPlainText(QStringLiteral("Dear client,\nit's attached."));
+    box<QCheckBox>(form, "Check2")->setChecked(true);
+    box<QComboBox>(form, "Combo5")->setCurrentIndex(1);
+}
+
+} // namespace settingsformstest
+
+using namespace settingsformstest;
+
+class SettingsFormsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The settings row is replaced on each save; the passwords go to the
+    // protected settings file (readable by its owner only), never into the
+    // table or back into a box.
+    void mailSettingsKeepPasswordsOutOfTheTable()
+    {
+        SetupCompany c;
+        ScopedRecorder rec;
+        {
+            FrmMailSetting form(c.session);
+            QCOMPARE(box<QComboBox>(form, "Combo1")->currentIndex(), -1); // no row: cleared as by "Refresh"
+            QVERIFY(!box<QLineEdit>(form, "Text10")->isEnabled());
+            box<QCheckBox>(form, "Check3")->setChecked(true);
+            QVERIFY(box<QLineEdit>(form, "Text10")->isEnabled());
+            fill(form, c.home.path());
+            box<QLineEdit>(form, "Text10")->setText(QStringLiteral("0"));
+            box<QLineEdit>(form, "Text11")->setText(QStringLiteral("5"));
+            box<QPushButton>(form, "Command1")->click();
+            QCOMPARE(rec.last(), QStringLiteral("Mail Server Setting Successfully Saved"));
+            box<QLineEdit>(form, "Text1")->setText(QStringLiteral("smtp2.broker.test"));
+            box<QPushButton>(form, "Command1")->click(); // a second save, passwords not typed again
+        }
+        QCOMPARE(c.count(QStringLiteral("{MSGSETUP}")), qint64(1));
+        auto q = c.t->query(QStringLiteral("SELECT * FROM {MSGSETUP}"));
+        QVERIFY(q.next());
+        for (int i = 0; i < q.columnCount(); ++i)
+            QVERIFY2(!q.text(i).contains(QStringLiteral("secret")), qPrintable(q.record().fieldName(i)));
+        const auto s = readMailSetup(c.t.db());
+        QVERIFY(s);
+        QCOMPARE(s->smtpHost, QStringLiteral("smtp2.broker.test"));
+        QCOMPARE(s->smtpPort, QStringLiteral("587"));
+        QCOMPARE(s->subject, QStringLiteral("Clients statement"));
+        QCOMPARE(s->body, QStringLiteral("Dear client,\nits attached."));
+        QCOMPARE(s->mailInQueue, QString()); // zero is "not set"
+        QCOMPARE(s->nextQueueDelay, QStringLiteral("5"));
+        QCOMPARE(s->mailOption, QStringLiteral("SMTP"));
+        QCOMPARE(s->fileMethod, QString());
+        QVERIFY(s->smtpSsl);
+        QVERIFY(!s->pop3Ssl);
+        QCOMPARE(s->contractFolder, QStringLiteral("DATE_FOLDER/FILE"));
+
+        QVERIFY(Settings::fileIsOwnerOnly());
+        QCOMPARE(Settings::secret(SmtpPasswordSetting, QStringLiteral("BRO")), QStringLiteral("smtp-secret"));
+        QCOMPARE(Settings::secret(Pop3PasswordSetting, QStringLiteral("BRO")), QStringLiteral("pop-secret"));
+        QCOMPARE(Settings::secret(SmtpPasswordSetting, QStringLiteral("OTH")), QString()); // another company's
+
+        FrmMailSetting again(c.session);
+        QCOMPARE(box<QLineEdit>(again, "Text3")->text(), QString());
+        QVERIFY(!box<QLineEdit>(again, "Text3")->placeholderText().isEmpty());
+        QCOMPARE(box<QLineEdit>(again, "Text1")->text(), QStringLiteral("smtp2.broker.test"));
+        QCOMPARE(box<QComboBox>(again, "Combo5")->currentText(), QStringLiteral("SMTP"));
+        QCOMPARE(box<QComboBox>(again, "Combo6")->currentIndex(), -1);
+        QCOMPARE(box<QLineEdit>(again, "Text10")->text(), QString());
+        QVERIFY(!box<QLineEdit>(again, "Text10")->isEnabled());
+        box<QPushButton>(again, "Command2")->click(); // "Refresh", then "Save"
+        box<QPushButton>(again, "Command1")->click();
+        QCOMPARE(rec.last(), QStringLiteral("All Field Are Manditory For SMTP Setting"));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+
+    // Each check refuses in its turn and writes nothing.
+    void mailSettingsChecks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no SMTP host") << "Text1" << "" << "All Field Are Manditory For SMTP Setting";
+        QTest::newRow("no POP3 password") << "Text7" << "" << "All Field Are Manditory For POP3 Setting";
+        QTest::newRow("SMTP port") << "Text4" << "25a" << "Please Specify Valid SMTP Port Number";
+        QTest::newRow("POP3 port") << "Text8" << "99999" << "Please Specify Valid POP3 Port Number";
+        QTest::newRow("time-out empty") << "Text9" << "" << "Please Specify Valid Timeout Time";
+        QTest::newRow("upload folder missing") << "TXTUPLOADPATH" << "/nonexistent/up" << "File Folder/Directory Doesn't Exist";
+        QTest::newRow("upload folder empty") << "TXTUPLOADPATH" << "" << "File Folder/Directory Doesn't Exist";
+    }
+    void mailSettingsChecks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        SetupCompany c;
+        ScopedRecorder rec;
+        FrmMailSetting form(c.session);
+        fill(form, c.home.path());
+        box<QLineEdit>(form, name.toLatin1().constData())->setText(value);
+        box<QPushButton>(form, "Command1")->click();
+        QCOMPARE(rec.last(), message);
+        QCOMPARE(rec.shown.last().title, QStringLiteral("Validate"));
+        QCOMPARE(c.count(QStringLiteral("{MSGSETUP}")), qint64(0));
+        QVERIFY(!QFileInfo::exists(c.settingsFile));
+    }
+
+    // A password is not written into a settings file others can read (and
+    // the row is not saved either).
+    void passwordIsNotKeptInAFileOthersCanRead()
+    {
+        SetupCompany c;
+        writeBytes(c.settingsFile, "[general]\nBannerText=Broker\n");
+        QFile::setPermissions(c.settingsFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        ScopedRecorder rec;
+        FrmMailSetting form(c.session);
+        fill(form, c.home.path());
+        box<QPushButton>(form, "Command1")->click();
+        QVERIFY2(rec.last().contains(QStringLiteral("can be read by other users")), qPrintable(rec.last()));
+        QCOMPARE(c.count(QStringLiteral("{MSGSETUP}")), qint64(0));
+        QVERIFY(!readBytes(c.settingsFile).contains("secret"));
+    }
+
+    // One text per report type; a type without a row shows an empty box;
+    // line breaks are kept; an empty text is refused.
+    void reportMessagesPerType()
+    {
+        SetupCompany c;
+        ScopedRecorder rec;
+        ReportMsg form(c.session);
+        auto *type = box<QComboBox>(form, "Combo1");
+        auto *text = box<QPlainTextEdit>(form, "Text1");
+        QCOMPARE(type->count(), 11);
+        QCOMPARE(type->currentText(), QStringLiteral("Financial Ledger"));
+        QCOMPARE(text->toPlainText(), QString());
+        box<QPushButton>(form, "Command1")->click();
+        QCOMPARE(rec.last(), QStringLiteral("Report Message is Missing"));
+
+        type->setCurrentIndex(type->findText(QStringLiteral("Email-Fin")));
+        text->setPlainText(QStringLiteral("first"));
+        box<QPushButton>(form, "Command1")->click();
+        text->setPlainText(QStringLiteral("Dear client,\nyour ledger is attached."));
+        box<QPushButton>(form, "Command1")->click();
+        QCOMPARE(rec.last(), QStringLiteral("Report Message Successfully Saved"));
+        type->setCurrentIndex(type->findText(QStringLiteral("Financial Ledger")));
+        QCOMPARE(text->toPlainText(), QString());
+        type->setCurrentIndex(type->findText(QStringLiteral("Email-Fin")));
+        QCOMPARE(text->toPlainText(), QStringLiteral("Dear client,\nyour ledger is attached."));
+        QCOMPARE(c.count(QStringLiteral("{REPORTMSG} WHERE REPORTTYPE = 'Email-Fin'")), qint64(1));
+        QCOMPARE(mailBodyFor(c.t.db(), QStringLiteral("FIN_LEDGER")), QStringLiteral("Dear client,\nyour ledger is attached."));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+};
+
+KOVRA_TEST(SettingsFormsTest)
+#include "SettingsFormsTest.moc"
