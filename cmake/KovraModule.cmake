@@ -10,6 +10,17 @@
 
 add_library(kovra_program_libs INTERFACE)
 
+# Rules never reach a window. The top level defines every Qt module's macro for
+# all targets; a rule target takes the window modules' back, and finds their
+# headers' common include stopped with an error (cmake/rules-guard), so that a
+# rule including a widget, printer or viewer header does not build. Rule
+# targets link QtCore, QtSql and, where they draw, QtGui.
+set(KOVRA_RULES_UNDEFINE -UQT_WIDGETS_LIB -UQT_PRINTSUPPORT_LIB -UQT_PDF_LIB -UQT_PDFWIDGETS_LIB -UQT_TESTLIB_LIB)
+function(kovra_rules_only target)
+  target_compile_options(${target} PRIVATE ${KOVRA_RULES_UNDEFINE})
+  target_include_directories(${target} BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/cmake/rules-guard)
+endfunction()
+
 set(KOVRA_PCH_RULES
   <QString> <QStringList> <QVariant> <QList> <QHash> <QMap> <QDate> <QDateTime>
   <QSqlQuery> <QSqlDatabase> <QSqlError> <QSqlRecord> <memory> <optional> <vector> <functional>)
@@ -22,6 +33,7 @@ file(WRITE ${CMAKE_BINARY_DIR}/pch_stub.cpp "// precompiled header carrier\n")
 add_library(kovra_pch_rules STATIC ${CMAKE_BINARY_DIR}/pch_stub.cpp)
 target_link_libraries(kovra_pch_rules PUBLIC Qt6::Core Qt6::Sql)
 target_precompile_headers(kovra_pch_rules PRIVATE ${KOVRA_PCH_RULES})
+kovra_rules_only(kovra_pch_rules)
 add_library(kovra_pch_widgets STATIC ${CMAKE_BINARY_DIR}/pch_stub.cpp)
 target_link_libraries(kovra_pch_widgets PUBLIC Qt6::Core Qt6::Sql Qt6::Gui Qt6::Widgets Qt6::PrintSupport)
 target_precompile_headers(kovra_pch_widgets PRIVATE ${KOVRA_PCH_WIDGETS})
@@ -45,6 +57,8 @@ function(kovra_library name)
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Sql ${ARG_DEPS})
   if(ARG_WIDGETS)
     target_link_libraries(${name} PUBLIC Qt6::Widgets Qt6::Gui Qt6::PrintSupport)
+  else()
+    kovra_rules_only(${name})
   endif()
   _kovra_pch(${name} ${ARG_WIDGETS})
   target_link_libraries(kovra_program_libs INTERFACE ${name})

@@ -69,36 +69,37 @@ BuiltQuery BuildFinLedgerQuery(db::Database &db, const FinLedgerArgs &a)
         entry.add(QStringLiteral(" AND SUBSTR(UPPER(t.NARR), 1, %1) = ?").arg(a.NarrationPrefix.size()),
                   {a.NarrationPrefix.toUpper()});
 
+    // The balance of each client's daily margin accounts (of its exchange
+    // rows) over the period, worked out once per client and joined in.
+    Sql sql;
+    sql.add(QStringLiteral("WITH margin AS (SELECT mf.PARTY_CD AS party_cd, "
+                           "SUM(COALESCE(p.CREDIT, 0) - COALESCE(p.DEBIT, 0)) AS bal FROM {CUPARTYMST_FIXES} mf "
+                           "JOIN {CUPARTYMST} m ON m.PAR_CODE = mf.PARTY_CD "
+                           "JOIN {PARTYTRN} p ON p.PARTY_CD = mf.DAILYMARGINACCOUNTCODE AND p.EXCHANGE = mf.EXCHANGE "
+                           "WHERE p.WDATE >= %1 AND p.WDATE <= %1")
+                .arg(dp),
+            {a.FromDate, a.ToDate});
+    if (!allExchanges)
+        sql.add(QStringLiteral(" AND mf.EXCHANGE = ?"), {a.Exchange});
+    sql.add(client).add(QStringLiteral(" GROUP BY mf.PARTY_CD) "));
+
     // The columns every line begins with.
     const Sql head = Sql().add(QStringLiteral("SELECT 'Y' AS ack, COALESCE(CAST(? AS VARCHAR(1000)), '') AS ReportMsg, "
                                               "%1 AS FDate, %1 AS TDate, ")
                                    .arg(dp),
                                {reportMsg, a.FromDate, a.ToDate});
-    // The client's balance on the daily margin accounts of its exchange rows.
-    auto marginOf = [&](const QString &party) {
-        Sql s;
-        s.add(QStringLiteral("(SELECT SUM(COALESCE(p.CREDIT, 0) - COALESCE(p.DEBIT, 0)) FROM {PARTYTRN} p "
-                             "JOIN {CUPARTYMST_FIXES} mf ON p.PARTY_CD = mf.DAILYMARGINACCOUNTCODE AND p.EXCHANGE = mf.EXCHANGE "
-                             "WHERE mf.PARTY_CD = %1 AND p.WDATE >= %2 AND p.WDATE <= %2")
-                  .arg(party, dp),
-              {a.FromDate, a.ToDate});
-        if (!allExchanges)
-            s.add(QStringLiteral(" AND mf.EXCHANGE = ?"), {a.Exchange});
-        s.add(QStringLiteral(") AS MarginBal"));
-        return s;
-    };
 
-    Sql sql;
     if (!a.IgnoreOpening) {
         const QString debit = QStringLiteral("SUM(CASE WHEN o.dr - o.cr > 0 THEN o.dr - o.cr ELSE 0 END)");
         const QString credit = QStringLiteral("SUM(CASE WHEN o.cr - o.dr > 0 THEN o.cr - o.dr ELSE 0 END)");
         sql.add(head)
             .add(QStringLiteral("%1 AS wdate, '***Opening Balance' AS NARR, CAST(NULL AS VARCHAR(25)) AS billno, "
-                                "CAST(NULL AS VARCHAR(20)) AS chqno, CAST(NULL AS VARCHAR(1)) AS trn_flag, o.party_cd AS party_cd, "
-                                "%2 AS debit, %3 AS credit, %3 - %2 AS total, o.par_name AS par_name, ")
+                                "CAST(NULL AS VARCHAR(20)) AS chqno, CAST(NULL AS VARCHAR(1)) AS trn_flag, ob.party_cd AS party_cd, "
+                                "ob.debit AS debit, ob.credit AS credit, ob.credit - ob.debit AS total, ob.par_name AS par_name, "
+                                "mg.bal AS MarginBal FROM (SELECT o.party_cd AS party_cd, o.par_name AS par_name, "
+                                "%2 AS debit, %3 AS credit")
                      .arg(dp, debit, credit),
                  {a.FromDate})
-            .add(marginOf(QStringLiteral("o.party_cd")))
             .add(QStringLiteral(" FROM (SELECT f.PARTY_CD AS party_cd, m.PAR_NAME AS par_name, "
                                 "CASE WHEN f.OPBAL < 0 THEN -f.OPBAL ELSE 0 END AS dr, "
                                 "CASE WHEN f.OPBAL > 0 THEN f.OPBAL ELSE 0 END AS cr "
@@ -112,15 +113,17 @@ BuiltQuery BuildFinLedgerQuery(db::Database &db, const FinLedgerArgs &a)
                  {a.FromDate})
             .add(entry)
             .add(client)
-            .add(QStringLiteral(") o GROUP BY o.party_cd, o.par_name UNION ALL "));
+            .add(QStringLiteral(") o GROUP BY o.party_cd, o.par_name) ob LEFT JOIN margin mg ON mg.party_cd = ob.party_cd "
+                                "UNION ALL "));
     }
     sql.add(head)
         .add(QStringLiteral("t.WDATE AS wdate, REPLACE(t.NARR, 'MCX', 'MSEI') AS NARR, t.BILLNO AS billno, "
                             "CAST(t.CHQNO AS VARCHAR(20)) AS chqno, t.TRN_FLAG AS trn_flag, t.PARTY_CD AS party_cd, "
                             "COALESCE(t.DEBIT, 0) AS debit, COALESCE(t.CREDIT, 0) AS credit, "
-                            "COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) AS total, m.PAR_NAME AS par_name, "))
-        .add(marginOf(QStringLiteral("t.PARTY_CD")))
-        .add(QStringLiteral(" FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD "
+                            "COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) AS total, m.PAR_NAME AS par_name, "
+                            "m.bal AS MarginBal FROM {PARTYTRN} t JOIN (SELECT c.PAR_CODE, c.PAR_NAME, c.BRANCHIND, "
+                            "mg.bal FROM {CUPARTYMST} c LEFT JOIN margin mg ON mg.party_cd = c.PAR_CODE) m "
+                            "ON m.PAR_CODE = t.PARTY_CD "
                             "WHERE t.WDATE >= %1 AND t.WDATE <= %1 AND COALESCE(t.TRN_FLAG, ' ') <> 'X'")
                  .arg(dp),
              {a.FromDate, a.ToDate})

@@ -101,8 +101,12 @@ QString groupDigits(const QString &intDigits, bool indian)
 
 Decimal::Decimal(long long v)
 {
-    // mpq_class has no long long constructor on every platform; go through text.
-    m_value = mpq_class(mpz_class(std::to_string(v), 10));
+    // mpq_class has no long long constructor on every platform: where long
+    // holds it, directly; elsewhere through text.
+    if constexpr (sizeof(long) >= sizeof(long long))
+        m_value = mpq_class(static_cast<long>(v));
+    else
+        m_value = mpq_class(mpz_class(std::to_string(v), 10));
 }
 
 std::optional<Decimal> Decimal::parse(QStringView text)
@@ -150,8 +154,50 @@ Decimal Decimal::fromDouble(double v)
 {
     if (!std::isfinite(v))
         throw std::invalid_argument("Not a finite number");
-    mpq_class q(v); // exact binary value
-    return Decimal(fromScaled(roundScaled(q, 6, Mode::HalfAway), 6));
+    if (v == 0)
+        return Decimal();
+    // The exact binary value is m * 2^e (m a whole number below 2^53): its
+    // millionths, rounded half away from zero, worked out in 128-bit whole
+    // numbers when they fit, else through GMP.
+    int e = 0;
+    const double f = std::frexp(std::fabs(v), &e);
+    const auto m = static_cast<unsigned long long>(std::ldexp(f, 53));
+    e -= 53;
+    using U = unsigned __int128;
+    const U num = U(m) * 1000000u; // below 2^73
+    U scaled = 0;
+    bool fits = true;
+    if (e >= 0) {
+        fits = e <= 40;
+        if (fits)
+            scaled = num << e;
+    } else if (-e < 100) {
+        const int shift = -e;
+        const U q = num >> shift;
+        const U rem = num - (q << shift);
+        scaled = q + (rem >= (U(1) << (shift - 1)) ? 1 : 0);
+    }
+    if (!fits || scaled > U(~0ULL)) {
+        mpq_class q(v); // exact binary value
+        return Decimal(fromScaled(roundScaled(q, 6, Mode::HalfAway), 6));
+    }
+    // scaled / 10^6 in lowest terms: only twos and fives to take out.
+    unsigned long long n = static_cast<unsigned long long>(scaled);
+    unsigned long d = 1000000;
+    while (n != 0 && n % 10 == 0 && d % 10 == 0)
+        n /= 10, d /= 10;
+    while (n != 0 && n % 2 == 0 && d % 2 == 0)
+        n /= 2, d /= 2;
+    while (n != 0 && n % 5 == 0 && d % 5 == 0)
+        n /= 5, d /= 5;
+    if (n == 0)
+        return Decimal();
+    Decimal r;
+    mpz_set_ui(r.m_value.get_num_mpz_t(), static_cast<unsigned long>(n));
+    mpz_set_ui(r.m_value.get_den_mpz_t(), d);
+    if (v < 0)
+        mpz_neg(r.m_value.get_num_mpz_t(), r.m_value.get_num_mpz_t());
+    return r;
 }
 
 Decimal Decimal::fromVariant(const QVariant &v)

@@ -2,6 +2,17 @@
 
 #include "db/Database.h"
 
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace kovra::db {
 
 BulkLoadError::BulkLoadError(qint64 line, const QString &reason)
@@ -10,86 +21,679 @@ BulkLoadError::BulkLoadError(qint64 line, const QString &reason)
 {
 }
 
-// One prepared insert, run for each complete row.
-class BulkLoad::Engine {
+namespace {
+
+// "yyyy-mm-dd" into out (10 bytes) for the years 1..9999; 0 otherwise.
+int writeIsoDate(const QDate &d, char *out)
+{
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 1 || y > 9999)
+        return 0;
+    out[0] = char('0' + y / 1000);
+    out[1] = char('0' + y / 100 % 10);
+    out[2] = char('0' + y / 10 % 10);
+    out[3] = char('0' + y % 10);
+    out[4] = '-';
+    out[5] = char('0' + m / 10);
+    out[6] = char('0' + m % 10);
+    out[7] = '-';
+    out[8] = char('0' + day / 10);
+    out[9] = char('0' + day % 10);
+    return 10;
+}
+
+QByteArray isoDateText(const QDate &d)
+{
+    char buf[10];
+    const int n = writeIsoDate(d, buf);
+    return n ? QByteArray(buf, n) : d.toString(Qt::ISODate).toLatin1();
+}
+
+// The text a timestamp is bound as (the driver's own form for QDateTime).
+QByteArray timestampText(const QDateTime &t) { return t.toString(Qt::ISODateWithMs).toLatin1(); }
+
+bool isAscii(QStringView v)
+{
+    for (QChar c : v)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+bool isAscii(QByteArrayView v)
+{
+    for (char c : v)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// The engine's own connection under the driver (the type as the driver names it).
+template <typename T>
+T handleOf(Database &db, const char *typeName, const char *otherName = "")
+{
+    const QVariant h = db.handle().driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), typeName) != 0 && qstrcmp(h.typeName(), otherName) != 0))
+        throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The database driver gave no %1 handle")
+                                                         .arg(QLatin1String(typeName)));
+    return *static_cast<const T *>(h.constData());
+}
+
+} // namespace
+
+// What both engines share: the row protocol (a value per column, in order)
+// and the batches.
+class BulkLoad::Engine : public Database::PendingWrite {
 public:
     Engine(Database &db, const QString &table, const QStringList &columns)
-        : m_width(columns.size()),
-          m_insert(db.prepare(QStringLiteral("INSERT INTO {%1} (%2) VALUES (%3)")
-                                  .arg(table, columns.join(QStringLiteral(", ")),
-                                       QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")))))
+        : m_db(db), m_table(table), m_columns(columns), m_width(int(columns.size()))
     {
         requireIdentifier(table);
         for (const auto &c : columns)
             requireIdentifier(c);
-        m_row.reserve(m_width);
+        if (m_width == 0)
+            throw DbError(DbError::Kind::BadInput, QStringLiteral("A bulk load of %1 names no column").arg(table));
+    }
+    ~Engine() override
+    {
+        if (m_db.pendingWrite() == this)
+            m_db.setPendingWrite(nullptr);
     }
 
-    void begin(qint64 line)
+    void beginRow(qint64 line)
     {
-        flushRow();
+        closeRow();
+        if (m_finished)
+            throw BulkLoadError(line, QStringLiteral("row given after the load was finished"));
         m_line = line;
+        m_col = 0;
         m_open = true;
     }
-    void push(QVariant v)
+
+    // Before a value: its column, checked.
+    int slot()
     {
         if (!m_open)
             throw BulkLoadError(m_line, QStringLiteral("value given before beginRow()"));
-        if (m_row.size() >= m_width)
-            throw BulkLoadError(m_line, QStringLiteral("more values than columns"));
-        m_row.append(std::move(v));
+        if (m_col >= m_width)
+            throw BulkLoadError(m_line, QStringLiteral("more values than the %1 columns").arg(m_width));
+        return m_col;
     }
-    void flushRow()
+    // After a value: the row goes out once it is complete.
+    void filled()
+    {
+        if (++m_col < m_width)
+            return;
+        m_open = false;
+        if (!m_batchOpen) {
+            m_db.countStatement(m_statement);
+            startBatch();
+            m_batchOpen = true;
+            m_batchRows = 0;
+        } else if (m_batchRows >= BulkLoad::kBatchRows) {
+            // The stream goes on; the failure switch sees a statement per batch.
+            try {
+                m_db.countStatement(m_statement);
+            } catch (...) {
+                abandonBatch();
+                throw;
+            }
+            m_batchRows = 0;
+        }
+        writeRow();
+        ++m_rows;
+        ++m_batchRows;
+    }
+
+    void flush()
+    {
+        if (m_batchOpen)
+            endBatch();
+    }
+
+    qint64 finish()
+    {
+        closeRow();
+        flush();
+        m_finished = true;
+        return m_rows;
+    }
+
+    qint64 rows() const { return m_rows; }
+
+    void endPending(bool abandon) override
+    {
+        if (abandon)
+            abandonBatch();
+        else
+            flush();
+    }
+
+    virtual void text(QStringView v) = 0;
+    virtual void latin1(QByteArrayView v) = 0;
+    virtual void integer(qint64 v) = 0;
+    virtual void number(const Decimal &v) = 0;
+    virtual void number(const FixedDecimal &v) = 0;
+    virtual void date(const QDate &v) = 0;
+    virtual void timestamp(const QDateTime &v) = 0;
+    virtual void null() = 0;
+
+protected:
+    void closeRow()
     {
         if (!m_open)
             return;
         m_open = false;
-        if (m_row.size() != m_width)
-            throw BulkLoadError(m_line, QStringLiteral("%1 values for %2 columns").arg(m_row.size()).arg(m_width));
-        try {
-            m_insert.exec(m_row);
-        } catch (const DbError &e) {
-            if (e.kind() == DbError::Kind::Injected || e.kind() == DbError::Kind::ConnectionLost)
-                throw;
-            throw BulkLoadError(m_line, e.text());
+        if (m_col != m_width) {
+            discardRow();
+            throw BulkLoadError(m_line, QStringLiteral("%1 values for %2 columns").arg(m_col).arg(m_width));
         }
-        m_row.clear();
-        ++m_rows;
+    }
+    void endBatch()
+    {
+        m_batchOpen = false;
+        m_batchRows = 0;
+        sendBatch();
+    }
+    void abandonBatch()
+    {
+        if (!m_batchOpen)
+            return;
+        m_batchOpen = false;
+        m_batchRows = 0;
+        dropBatch();
     }
 
+    virtual void startBatch() = 0;
+    virtual void writeRow() = 0;
+    virtual void sendBatch() = 0;
+    virtual void dropBatch() = 0;
+    virtual void discardRow() {}
+
+    Database &m_db;
+    QString m_table;
+    QStringList m_columns;
+    QString m_statement; // what the failure switch and errors name
     int m_width;
-    Database::Prepared m_insert;
-    QVariantList m_row;
+    int m_col = 0;
     qint64 m_line = 0;
     qint64 m_rows = 0;
+    int m_batchRows = 0;
     bool m_open = false;
+    bool m_batchOpen = false;
+    bool m_finished = false;
 };
 
+namespace {
+
+// ---------------------------------------------------------------- PostgreSQL
+
+// COPY ... FROM STDIN in text form on the session's own connection: values
+// parted by tabs, rows by line ends, \N for null, backslash escapes.
+class CopyEngine final : public BulkLoad::Engine {
+public:
+    CopyEngine(Database &db, const QString &table, const QStringList &columns)
+        : Engine(db, table, columns), m_conn(handleOf<PGconn *>(db, "PGconn*", "pg_conn*"))
+    {
+        m_statement = QStringLiteral("COPY ") + db.table(table) + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+            + QStringLiteral(") FROM STDIN");
+        m_sql = m_statement.toUtf8();
+        m_buf.reserve(kSendAt + 4096);
+    }
+    ~CopyEngine() override
+    {
+        try {
+            abandonBatch();
+        } catch (...) {
+        }
+    }
+
+    void text(QStringView v) override
+    {
+        sep();
+        if (v.isEmpty()) {
+            m_buf += "\\N";
+        } else if (isAscii(v)) {
+            for (QChar c : v)
+                put(char(c.unicode()));
+        } else {
+            const QByteArray u = v.toUtf8();
+            for (char c : u)
+                put(c);
+        }
+        filled();
+    }
+    void latin1(QByteArrayView v) override
+    {
+        sep();
+        if (v.isEmpty())
+            m_buf += "\\N";
+        for (char c : v) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 0x80) {
+                put(c);
+            } else {
+                m_buf += char(0xC0 | (b >> 6));
+                m_buf += char(0x80 | (b & 0x3F));
+            }
+        }
+        filled();
+    }
+    void integer(qint64 v) override
+    {
+        sep();
+        char buf[24];
+        m_buf.append(buf, size_t(FixedDecimal{v, 0}.write(buf)));
+        filled();
+    }
+    void number(const Decimal &v) override
+    {
+        sep();
+        m_buf += v.toString().toStdString();
+        filled();
+    }
+    void number(const FixedDecimal &v) override
+    {
+        sep();
+        char buf[24];
+        m_buf.append(buf, size_t(v.write(buf)));
+        filled();
+    }
+    void date(const QDate &v) override
+    {
+        sep();
+        if (!v.isValid())
+            m_buf += "\\N";
+        else
+            m_buf += isoDateText(v).toStdString();
+        filled();
+    }
+    void timestamp(const QDateTime &v) override
+    {
+        sep();
+        if (!v.isValid())
+            m_buf += "\\N";
+        else
+            m_buf += timestampText(v).toStdString();
+        filled();
+    }
+    void null() override
+    {
+        sep();
+        m_buf += "\\N";
+        filled();
+    }
+
+private:
+    static constexpr size_t kSendAt = 256 * 1024;
+
+    void sep()
+    {
+        if (slot() > 0)
+            m_buf += '\t';
+    }
+    void put(char c)
+    {
+        switch (c) {
+        case '\\': m_buf += "\\\\"; break;
+        case '\t': m_buf += "\\t"; break;
+        case '\n': m_buf += "\\n"; break;
+        case '\r': m_buf += "\\r"; break;
+        default: m_buf += c;
+        }
+    }
+
+    DbError serverError(const PGresult *r, const QString &fallback) const
+    {
+        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn)).trimmed();
+        if (text.isEmpty())
+            text = fallback;
+        const QSqlError e(QString(), text, QSqlError::StatementError, QString::fromLatin1(state ? state : ""));
+        return DbError::fromSql(e, m_statement);
+    }
+
+    void startBatch() override
+    {
+        // Another load's COPY still open on the connection ends first.
+        if (Database::PendingWrite *other = m_db.pendingWrite()) {
+            m_db.setPendingWrite(nullptr);
+            other->endPending(false);
+        }
+        // The rest of a query the driver is still reading is dropped (by
+        // PQexec), as when the driver itself runs another statement.
+        PGresult *r = PQexec(m_conn, m_sql.constData());
+        const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
+        if (!ok) {
+            const DbError e = serverError(r, QStringLiteral("COPY did not start"));
+            PQclear(r);
+            // Whatever came back after the refusal.
+            while (PGresult *more = PQgetResult(m_conn))
+                PQclear(more);
+            throw e;
+        }
+        PQclear(r);
+        m_lines.clear();
+        m_copied = 0;
+        m_db.setPendingWrite(this);
+    }
+
+    void writeRow() override
+    {
+        m_buf += '\n';
+        m_rowStart = m_buf.size();
+        // Source lines by row, as runs of consecutive lines.
+        ++m_copied;
+        if (m_lines.empty() || m_line != m_lines.back().line + (m_copied - m_lines.back().row))
+            m_lines.push_back({m_copied, m_line});
+        if (m_buf.size() >= kSendAt)
+            send(m_buf.size());
+    }
+
+    // Sends the first n bytes of the buffer.
+    void send(size_t n)
+    {
+        if (n == 0)
+            return;
+        if (PQputCopyData(m_conn, m_buf.data(), int(n)) != 1) {
+            const QString why = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            dropBatch();
+            throw DbError(DbError::Kind::ConnectionLost, why, QString(), m_statement);
+        }
+        m_buf.erase(0, n);
+        m_rowStart -= n;
+    }
+
+    // The rows complete so far; a row being given stays in the buffer for the next batch.
+    size_t completeBytes() const { return m_rowStart; }
+    void discardRow() override { m_buf.resize(m_rowStart); }
+
+    void sendBatch() override
+    {
+        if (m_db.pendingWrite() == this)
+            m_db.setPendingWrite(nullptr);
+        send(completeBytes());
+        if (PQputCopyEnd(m_conn, nullptr) != 1) {
+            const QString why = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            throw DbError(DbError::Kind::ConnectionLost, why, QString(), m_statement);
+        }
+        std::optional<DbError> failure;
+        qint64 line = m_lines.empty() ? m_line : m_lines.front().line;
+        QString reason;
+        while (PGresult *r = PQgetResult(m_conn)) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK && !failure) {
+                failure = serverError(r, QStringLiteral("COPY failed"));
+                reason = rejectReason(r, line);
+            }
+            PQclear(r);
+        }
+        if (!failure)
+            return;
+        if (failure->kind() == DbError::Kind::ConnectionLost)
+            throw *failure;
+        throw BulkLoadError(line, reason);
+    }
+
+    // "COPY t, line 3, column mktlot: "abc"" names the row (within the
+    // batch) and the column; the line becomes the row's source line.
+    QString rejectReason(const PGresult *r, qint64 &line) const
+    {
+        QString message = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)).trimmed();
+        if (message.isEmpty())
+            message = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        const QString context = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_CONTEXT));
+        const qsizetype at = context.indexOf(QLatin1String(", line "));
+        if (at >= 0) {
+            qsizetype i = at + 7, j = i;
+            while (j < context.size() && context[j].isDigit())
+                ++j;
+            const qint64 row = context.mid(i, j - i).toLongLong();
+            if (row >= 1 && row <= m_copied) {
+                auto run = std::upper_bound(m_lines.begin(), m_lines.end(), row,
+                                            [](qint64 r, const Run &x) { return r < x.row; });
+                --run;
+                line = run->line + (row - run->row);
+            }
+            const qsizetype col = context.indexOf(QLatin1String(", column "), j);
+            if (col >= 0) {
+                qsizetype k = col + 9, e = k;
+                while (e < context.size() && (context[e].isLetterOrNumber() || context[e] == QLatin1Char('_')))
+                    ++e;
+                return QStringLiteral("column %1: %2").arg(context.mid(k, e - k).toUpper(), message);
+            }
+        }
+        return message;
+    }
+
+    void dropBatch() override
+    {
+        if (m_db.pendingWrite() == this)
+            m_db.setPendingWrite(nullptr);
+        m_buf.erase(0, completeBytes());
+        m_rowStart = 0;
+        if (PQputCopyEnd(m_conn, "bulk load abandoned") == 1)
+            while (PGresult *r = PQgetResult(m_conn))
+                PQclear(r);
+    }
+
+    PGconn *m_conn;
+    QByteArray m_sql;
+    std::string m_buf;
+    size_t m_rowStart = 0;
+    struct Run {
+        qint64 row;  // the first row of the run, from 1
+        qint64 line; // its source line; the next rows have the next lines
+    };
+    std::vector<Run> m_lines; // source lines of the rows of the open COPY
+    qint64 m_copied = 0;
+};
+
+// ---------------------------------------------------------------- SQLite
+
+// One statement prepared once; values bound straight through the C API and
+// each row stepped as soon as it is complete.
+class SqliteEngine final : public BulkLoad::Engine {
+public:
+    SqliteEngine(Database &db, const QString &table, const QStringList &columns)
+        : Engine(db, table, columns), m_handle(handleOf<sqlite3 *>(db, "sqlite3*")), m_scratch(size_t(columns.size()))
+    {
+        QString marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+        m_statement = db.sql(QStringLiteral("INSERT INTO {%1} (%2) VALUES (%3)")
+                                 .arg(table, columns.join(QStringLiteral(", ")), marks));
+        const QByteArray sql = m_statement.toUtf8();
+        if (sqlite3_prepare_v3(m_handle, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr)
+            != SQLITE_OK) {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
+            const QString code = QString::number(sqlite3_extended_errcode(m_handle));
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            throw DbError::fromSql(QSqlError(QString(), why, QSqlError::StatementError, code), m_statement);
+        }
+    }
+    ~SqliteEngine() override { sqlite3_finalize(m_stmt); }
+
+    void text(QStringView v) override
+    {
+        const int c = slot();
+        if (v.isEmpty()) {
+            sqlite3_bind_null(m_stmt, c + 1);
+        } else if (isAscii(v)) {
+            std::string &s = m_scratch[size_t(c)];
+            s.resize(size_t(v.size()));
+            for (qsizetype i = 0; i < v.size(); ++i)
+                s[size_t(i)] = char(v[i].unicode());
+            bindScratch(c);
+        } else {
+            m_scratch[size_t(c)] = v.toUtf8().toStdString();
+            bindScratch(c);
+        }
+        filled();
+    }
+    void latin1(QByteArrayView v) override
+    {
+        const int c = slot();
+        if (v.isEmpty()) {
+            sqlite3_bind_null(m_stmt, c + 1);
+        } else {
+            std::string &s = m_scratch[size_t(c)];
+            if (isAscii(v)) {
+                s.assign(v.data(), size_t(v.size()));
+            } else {
+                s.clear();
+                for (char ch : v) {
+                    const auto b = static_cast<unsigned char>(ch);
+                    if (b < 0x80) {
+                        s += ch;
+                    } else {
+                        s += char(0xC0 | (b >> 6));
+                        s += char(0x80 | (b & 0x3F));
+                    }
+                }
+            }
+            bindScratch(c);
+        }
+        filled();
+    }
+    void integer(qint64 v) override
+    {
+        sqlite3_bind_int64(m_stmt, slot() + 1, v);
+        filled();
+    }
+    // Numbers go as their exact text, as every other statement binds them;
+    // the column's affinity makes them numbers.
+    void number(const Decimal &v) override
+    {
+        const int c = slot();
+        m_scratch[size_t(c)] = v.toString().toStdString();
+        bindScratch(c);
+        filled();
+    }
+    void number(const FixedDecimal &v) override
+    {
+        const int c = slot();
+        if (v.scale == 0) {
+            sqlite3_bind_int64(m_stmt, c + 1, v.units);
+        } else {
+            std::string &s = m_scratch[size_t(c)];
+            s.resize(24);
+            s.resize(size_t(v.write(s.data())));
+            bindScratch(c);
+        }
+        filled();
+    }
+    void date(const QDate &v) override
+    {
+        const int c = slot();
+        if (!v.isValid()) {
+            sqlite3_bind_null(m_stmt, c + 1);
+        } else {
+            std::string &s = m_scratch[size_t(c)];
+            s.resize(10);
+            if (writeIsoDate(v, s.data()) == 0)
+                s = v.toString(Qt::ISODate).toStdString();
+            bindScratch(c);
+        }
+        filled();
+    }
+    void timestamp(const QDateTime &v) override
+    {
+        const int c = slot();
+        if (!v.isValid()) {
+            sqlite3_bind_null(m_stmt, c + 1);
+        } else {
+            m_scratch[size_t(c)] = timestampText(v).toStdString();
+            bindScratch(c);
+        }
+        filled();
+    }
+    void null() override
+    {
+        sqlite3_bind_null(m_stmt, slot() + 1);
+        filled();
+    }
+
+private:
+    void bindScratch(int c)
+    {
+        const std::string &s = m_scratch[size_t(c)];
+        sqlite3_bind_text(m_stmt, c + 1, s.data(), int(s.size()), SQLITE_STATIC);
+    }
+
+    void startBatch() override {}
+    void writeRow() override
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_DONE) {
+            sqlite3_reset(m_stmt);
+            return;
+        }
+        const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
+        sqlite3_reset(m_stmt);
+        throw BulkLoadError(m_line, why);
+    }
+    void sendBatch() override {}
+    void dropBatch() override {}
+
+    sqlite3 *m_handle;
+    sqlite3_stmt *m_stmt = nullptr;
+    std::vector<std::string> m_scratch; // each column's bound text, kept until its row is stepped
+};
+
+} // namespace
+
 BulkLoad::BulkLoad(Database &db, const QString &table, const QStringList &columns)
-    : m_engine(std::make_unique<Engine>(db, table, columns))
 {
+    if (db.transactionDepth() == 0) {
+        db.begin();
+        m_ownTransaction = &db;
+    }
+    try {
+        if (db.engine() == kovra::db::Engine::Postgres)
+            m_engine = std::make_unique<CopyEngine>(db, table, columns);
+        else
+            m_engine = std::make_unique<SqliteEngine>(db, table, columns);
+    } catch (...) {
+        if (m_ownTransaction)
+            m_ownTransaction->rollback();
+        throw;
+    }
 }
 
-BulkLoad::~BulkLoad() = default;
-
-void BulkLoad::beginRow(qint64 sourceLine) { m_engine->begin(sourceLine); }
-void BulkLoad::text(QStringView value) { m_engine->push(value.isEmpty() ? QVariant() : QVariant(value.toString())); }
-void BulkLoad::text(QByteArrayView latin1)
+BulkLoad::~BulkLoad()
 {
-    m_engine->push(latin1.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(latin1)));
+    m_engine.reset();
+    if (m_ownTransaction) {
+        try {
+            m_ownTransaction->rollback();
+        } catch (...) {
+        }
+    }
 }
-void BulkLoad::integer(qint64 value) { m_engine->push(QVariant(value)); }
-void BulkLoad::number(const Decimal &value) { m_engine->push(QVariant::fromValue(value)); }
-void BulkLoad::date(const QDate &value) { m_engine->push(value.isValid() ? QVariant(value) : QVariant()); }
-void BulkLoad::timestamp(const QDateTime &value) { m_engine->push(value.isValid() ? QVariant(value) : QVariant()); }
-void BulkLoad::null() { m_engine->push(QVariant()); }
+
+void BulkLoad::beginRow(qint64 sourceLine) { m_engine->beginRow(sourceLine); }
+void BulkLoad::text(QStringView value) { m_engine->text(value); }
+void BulkLoad::text(QByteArrayView latin1) { m_engine->latin1(latin1); }
+void BulkLoad::integer(qint64 value) { m_engine->integer(value); }
+void BulkLoad::number(const Decimal &value) { m_engine->number(value); }
+void BulkLoad::number(const FixedDecimal &value) { m_engine->number(value); }
+void BulkLoad::date(const QDate &value) { m_engine->date(value); }
+void BulkLoad::timestamp(const QDateTime &value) { m_engine->timestamp(value); }
+void BulkLoad::null() { m_engine->null(); }
+void BulkLoad::flush() { m_engine->flush(); }
 
 qint64 BulkLoad::finish()
 {
-    m_engine->flushRow();
-    return m_engine->m_rows;
+    const qint64 n = m_engine->finish();
+    if (Database *db = m_ownTransaction) {
+        m_ownTransaction = nullptr;
+        db->commit();
+    }
+    return n;
 }
 
-qint64 BulkLoad::rows() const { return m_engine->m_rows; }
+qint64 BulkLoad::rows() const { return m_engine->rows(); }
 
 } // namespace kovra::db

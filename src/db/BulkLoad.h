@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/LineReader.h"
 
 #include <QByteArrayView>
 #include <QDate>
@@ -47,6 +48,14 @@ private:
 // Values are given in the layout's order, one per column; null() leaves a
 // column empty (empty text is null too, as everywhere). The table is the
 // declared name (qualified by the company schema here).
+//
+// Rows stream out as they complete (one COPY on PostgreSQL until flush(),
+// finish() or another statement); every kBatchRows rows count as one
+// statement for Database::failStatement. A value the engine refuses raises
+// BulkLoadError with its row's source line, at the latest from finish(). Any
+// other statement run on the connection meanwhile first ends the open COPY,
+// so it sees every row pushed before it. Without a transaction open, the
+// load opens its own and commits it in finish().
 class BulkLoad {
 public:
     BulkLoad(Database &db, const QString &table, const QStringList &columns);
@@ -59,18 +68,26 @@ public:
     void text(QByteArrayView latin1);
     void integer(qint64 value);
     void number(const Decimal &value);
+    // A number as a file gave it (see core/LineReader.h), written as it is.
+    void number(const FixedDecimal &value);
     void date(const QDate &value);
     void timestamp(const QDateTime &value);
     void null();
 
+    // Writes what is buffered now; the load goes on.
+    void flush();
     // Writes what is still buffered and ends the load; returns the rows written.
     qint64 finish();
+    // Rows complete so far (written or buffered).
     qint64 rows() const;
+
+    static constexpr int kBatchRows = 10000;
 
     class Engine;
 
 private:
     std::unique_ptr<Engine> m_engine;
+    Database *m_ownTransaction = nullptr; // the load's own transaction, when the caller had none
 };
 
 } // namespace kovra::db

@@ -73,9 +73,14 @@ std::unique_ptr<Database> Database::open(const DataSource &source, const Login &
 
 Database::~Database()
 {
+    try {
+        endPendingWrite(true);
+    } catch (...) {
+    }
     if (m_db.isOpen()) {
         if (m_depth > 0)
             m_db.exec(QStringLiteral("ROLLBACK"));
+        m_dialect->onClose(*this);
         m_db.close();
     }
     if (m_depth > 0) {
@@ -170,6 +175,14 @@ void Database::count(const QString &sql)
         throw DbError(DbError::Kind::Injected, QStringLiteral("Injected failure"), QString(), sqlPreview(sql));
 }
 
+void Database::endPendingWrite(bool abandon)
+{
+    if (PendingWrite *w = m_pending) {
+        m_pending = nullptr;
+        w->endPending(abandon);
+    }
+}
+
 void Database::bindAll(QSqlQuery &q, const QVariantList &binds) const
 {
     for (const auto &b : binds)
@@ -188,6 +201,7 @@ void Database::applyClock()
 
 QSqlQuery Database::run(const QString &text, const QVariantList &binds)
 {
+    endPendingWrite();
     // Applied between transactions: a rolled-back transaction would take a
     // PostgreSQL session setting back with it.
     if (m_clockEpoch != Clock::epoch() && m_depth == 0)
@@ -284,6 +298,7 @@ Database::Prepared::Prepared(Database &db, const QString &sql) : m_db(db), m_sql
 
 int Database::Prepared::exec(const QVariantList &binds)
 {
+    m_db.endPendingWrite();
     m_db.count(m_sql);
     for (int i = 0; i < binds.size(); ++i)
         m_q.bindValue(i, bindValue(binds[i]));
@@ -324,6 +339,7 @@ void Database::rollback()
 {
     if (m_depth <= 0)
         return;
+    endPendingWrite(true);
     if (--m_depth == 0)
         --g_openTransactions;
     // A rollback must not be refused by the failure switch of tests.

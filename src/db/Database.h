@@ -111,8 +111,21 @@ public:
     void failStatement(int n) { m_failAt = n; }
     // Statements run on this connection so far.
     qint64 statementCount() const { return m_statements; }
+    // Work sent to the engine past QSqlQuery (a batch of a bulk load) counts
+    // as a statement too, and the test switch fails it like any other.
+    void countStatement(const QString &what) { count(what); }
 
     QSqlDatabase &handle() { return m_db; }
+
+    // Writing that holds the connection (an open COPY of a bulk load) is
+    // ended before any other statement runs on it, and abandoned by a rollback.
+    class PendingWrite {
+    public:
+        virtual ~PendingWrite() = default;
+        virtual void endPending(bool abandon) = 0;
+    };
+    void setPendingWrite(PendingWrite *w) { m_pending = w; }
+    PendingWrite *pendingWrite() const { return m_pending; }
 
 private:
     Database(const DataSource &source, const QString &owner);
@@ -120,6 +133,7 @@ private:
     void count(const QString &sql);
     void applyClock();
     void bindAll(QSqlQuery &q, const QVariantList &binds) const;
+    void endPendingWrite(bool abandon = false);
 
     DataSource m_source;
     QString m_owner;
@@ -132,6 +146,7 @@ private:
     quint64 m_clockEpoch = 0;
     int m_failAt = 0;
     qint64 m_statements = 0;
+    PendingWrite *m_pending = nullptr;
 };
 
 // Converts a value for binding: empty text -> NULL, Decimal -> text, bool -> 0/1.

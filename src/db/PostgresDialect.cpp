@@ -317,6 +317,9 @@ public:
         db.exec(QStringLiteral("SET client_min_messages = warning"));
         db.exec(QStringLiteral("SET search_path TO %1, public").arg(db.schemaOf(db.owner())));
         db.exec(QStringLiteral("SET datestyle TO ISO, DMY"));
+        // Compiling plans costs more than it saves on the program's queries
+        // (half the time of a ledger of a million rows).
+        db.exec(QStringLiteral("SET jit = off"));
     }
 
     void applyClock(Database &db, const QString &fixed) const override

@@ -4,9 +4,51 @@
 
 namespace kovra::db {
 
+const QStringList &Query::names() const
+{
+    if (!m_named) {
+        const QSqlRecord r = m_q.record();
+        m_names.reserve(r.count());
+        for (int i = 0; i < r.count(); ++i)
+            m_names << r.fieldName(i);
+        m_named = true;
+    }
+    return m_names;
+}
+
+int Query::indexOf(const QString &name) const
+{
+    if (!m_asked.empty()) {
+        const Asked &next = m_asked[m_nextAsked];
+        if (next.name == name) {
+            m_nextAsked = (m_nextAsked + 1) % m_asked.size();
+            return next.index;
+        }
+    }
+    auto known = m_positions.constFind(name);
+    if (known == m_positions.constEnd()) {
+        const QStringList &n = names();
+        int found = -1;
+        for (int i = 0; i < n.size() && found < 0; ++i)
+            if (n[i].compare(name, Qt::CaseInsensitive) == 0)
+                found = i;
+        known = m_positions.insert(name, found);
+        if (m_asked.size() < 64)
+            m_asked.push_back({name, found});
+    }
+    // The name asked after this one is looked for first next time.
+    for (size_t i = 0; i < m_asked.size(); ++i) {
+        if (m_asked[i].name == name) {
+            m_nextAsked = (i + 1) % m_asked.size();
+            break;
+        }
+    }
+    return *known;
+}
+
 QVariant Query::value(const QString &name) const
 {
-    const int i = m_q.record().indexOf(name);
+    const int i = indexOf(name);
     if (i < 0)
         throw DbError(DbError::Kind::Other, QStringLiteral("No column %1 in the result").arg(name));
     return m_q.value(i);

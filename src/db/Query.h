@@ -4,14 +4,18 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <vector>
+
 namespace kovra::db {
 
 // A result being read, row by row. Columns are found by name without regard
-// to case (PostgreSQL hands names back in lower case) or by position.
+// to case (PostgreSQL hands names back in lower case) or by position; the
+// names are read from the result once, on the first look-up by name.
 class Query {
 public:
     explicit Query(QSqlQuery q) : m_q(std::move(q)) {}
@@ -34,7 +38,9 @@ public:
     QDateTime timestamp(const QString &name) const { return toTimestamp(value(name)); }
 
     QSqlRecord record() const { return m_q.record(); }
-    int columnCount() const { return m_q.record().count(); }
+    int columnCount() const { return int(names().size()); }
+    // The position of a column by name, without regard to case; -1 when absent.
+    int indexOf(const QString &name) const;
     QSqlQuery &raw() { return m_q; }
 
     static QDate toDate(const QVariant &v);
@@ -42,7 +48,21 @@ public:
     static qint64 toInteger(const QVariant &v);
 
 private:
+    const QStringList &names() const;
+
     QSqlQuery m_q;
+    mutable QStringList m_names;
+    mutable bool m_named = false;
+    // The names asked for, in the order first asked, with their positions:
+    // a row is read in the same order every time, so the next name asked is
+    // looked for first where the last one was found.
+    struct Asked {
+        QString name;
+        int index;
+    };
+    mutable std::vector<Asked> m_asked;
+    mutable size_t m_nextAsked = 0;
+    mutable QHash<QString, int> m_positions;
 };
 
 } // namespace kovra::db

@@ -31,26 +31,43 @@ void fnSetting(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_text(ctx, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
+// The statement behind kovra_nextval(), prepared once per connection: a
+// prepare per call cost more than the update itself in a run that draws a
+// serial per row. Finalized before the connection closes (see onClose).
+struct NextvalStatement {
+    sqlite3_stmt *st = nullptr;
+    void finalize()
+    {
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
+};
+
 void fnNextval(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     sqlite3 *h = sqlite3_context_db_handle(ctx);
-    sqlite3_stmt *st = nullptr;
-    const char *sql = "UPDATE KOVRA_SEQUENCES SET VALUE = VALUE + 1 WHERE NAME = upper(?1) RETURNING VALUE";
-    if (sqlite3_prepare_v2(h, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_result_error(ctx, sqlite3_errmsg(h), -1);
-        return;
+    auto *cache = static_cast<NextvalStatement *>(sqlite3_user_data(ctx));
+    if (!cache->st) {
+        const char *sql = "UPDATE KOVRA_SEQUENCES SET VALUE = VALUE + 1 WHERE NAME = upper(?1) RETURNING VALUE";
+        if (sqlite3_prepare_v3(h, sql, -1, SQLITE_PREPARE_PERSISTENT, &cache->st, nullptr) != SQLITE_OK) {
+            cache->st = nullptr;
+            sqlite3_result_error(ctx, sqlite3_errmsg(h), -1);
+            return;
+        }
     }
+    sqlite3_stmt *st = cache->st;
     sqlite3_bind_value(st, 1, argv[0]);
-    const int rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-        const sqlite3_int64 v = sqlite3_column_int64(st, 0);
-        sqlite3_step(st);
-        sqlite3_finalize(st);
+    int rc = sqlite3_step(st);
+    const bool gotRow = rc == SQLITE_ROW;
+    const sqlite3_int64 v = gotRow ? sqlite3_column_int64(st, 0) : 0;
+    if (gotRow)
+        rc = sqlite3_step(st);
+    // The statement is left reset, so it holds no lock between calls.
+    const int resetRc = sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (rc == SQLITE_DONE && resetRc == SQLITE_OK && gotRow)
         sqlite3_result_int64(ctx, v);
-        return;
-    }
-    sqlite3_finalize(st);
-    if (rc == SQLITE_DONE)
+    else if (rc == SQLITE_DONE && resetRc == SQLITE_OK)
         sqlite3_result_error(ctx, "sequence does not exist", -1);
     else
         sqlite3_result_error(ctx, sqlite3_errmsg(h), -1);
@@ -506,7 +523,9 @@ public:
         sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
         const int flags = SQLITE_UTF8;
         sqlite3_create_function_v2(handle, "kovra_setting", 1, flags, &db, fnSetting, nullptr, nullptr, nullptr);
-        sqlite3_create_function_v2(handle, "kovra_nextval", 1, flags, nullptr, fnNextval, nullptr, nullptr, nullptr);
+        m_nextval = new NextvalStatement;
+        sqlite3_create_function_v2(handle, "kovra_nextval", 1, flags, m_nextval, fnNextval, nullptr, nullptr,
+                                   [](void *p) { delete static_cast<NextvalStatement *>(p); });
         for (int n : {1, 2}) {
             sqlite3_create_function_v2(handle, "round", n, flags | SQLITE_DETERMINISTIC, nullptr, fnRound<false>, nullptr, nullptr, nullptr);
             sqlite3_create_function_v2(handle, "trunc", n, flags | SQLITE_DETERMINISTIC, nullptr, fnRound<true>, nullptr, nullptr, nullptr);
@@ -522,6 +541,13 @@ public:
         db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
         // LIKE is case-sensitive on the server engines.
         db.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
+    }
+
+    void onClose(Database &) const override
+    {
+        // A statement left unfinalized would keep the connection from closing.
+        if (m_nextval)
+            m_nextval->finalize();
     }
 
     void applyClock(Database &, const QString &) const override
@@ -553,6 +579,9 @@ public:
             throw;
         }
     }
+
+private:
+    mutable NextvalStatement *m_nextval = nullptr; // owned by the connection's function
 };
 
 } // namespace

@@ -3,10 +3,14 @@
 #include "masters/ContractName.h"
 
 #include "core/Decimal.h"
+#include "core/LineReader.h"
+#include "db/BulkLoad.h"
 #include "db/Database.h"
 
-#include <QFile>
 #include <QSet>
+
+#include <map>
+#include <tuple>
 
 namespace kovra::masters {
 
@@ -18,11 +22,6 @@ namespace {
 struct ContractLineError {
     QString reason;
 };
-
-const QStringList kMonths = {QStringLiteral("JAN"), QStringLiteral("FEB"), QStringLiteral("MAR"),
-                             QStringLiteral("APR"), QStringLiteral("MAY"), QStringLiteral("JUN"),
-                             QStringLiteral("JUL"), QStringLiteral("AUG"), QStringLiteral("SEP"),
-                             QStringLiteral("OCT"), QStringLiteral("NOV"), QStringLiteral("DEC")};
 
 // The columns every reader inserts, in this order; a reader leaves the ones it
 // does not fill null.
@@ -37,27 +36,41 @@ const char *const kColumns[cCount] = {
     "STARTDATE", "CONTEXPFLAG", "CONTOPENPRICE", "CONTHIGHPRICE", "CONTLOWPRICE", "CONTCLOSPRICE",
     "CONTSETTLEPRICE", "CONTUNDERPRICE", "CONTUNDERCOMMODITY", "CONTUNDERSERIES"};
 
-QVariant decimalValue(const Decimal &d) { return QVariant::fromValue(d); }
+// One column's value of a line: the field's bytes as they stand (valid while
+// the line is), or a value read from them.
+struct Value {
+    enum Kind : quint8 { Null, Bytes, Text, Number, Exact, Date, Integer } kind = Null;
+    QByteArrayView bytes;
+    QString text;
+    FixedDecimal number;
+    const Decimal *exact = nullptr;
+    QDate date;
+    qint64 integer = 0;
 
-// Optional sign, digits, optional point and digits; at least one digit.
-bool plainDecimal(const QString &t)
+    void setBytes(QByteArrayView v) { kind = Bytes, bytes = v; }
+    void setText(const QString &v) { kind = Text, text = v; }
+    void setNumber(const FixedDecimal &v) { kind = Number, number = v; }
+    void setExact(const Decimal *v) { kind = Exact, exact = v; }
+    void setDate(const QDate &v) { kind = Date, date = v; }
+    void setInteger(qint64 v) { kind = Integer, integer = v; }
+};
+
+void put(db::BulkLoad &load, const Value &v)
 {
-    int i = 0, digits = 0;
-    const int n = t.size();
-    if (i < n && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+')))
-        ++i;
-    while (i < n && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'))
-        ++i, ++digits;
-    if (i < n && t[i] == QLatin1Char('.'))
-        ++i;
-    while (i < n && t[i] >= QLatin1Char('0') && t[i] <= QLatin1Char('9'))
-        ++i, ++digits;
-    return digits > 0 && i == n;
+    switch (v.kind) {
+    case Value::Null: load.null(); break;
+    case Value::Bytes: load.text(v.bytes); break;
+    case Value::Text: load.text(QStringView(v.text)); break;
+    case Value::Number: load.number(v.number); break;
+    case Value::Exact: load.number(*v.exact); break;
+    case Value::Date: load.date(v.date); break;
+    case Value::Integer: load.integer(v.integer); break;
+    }
 }
 
 class ContractLine {
 public:
-    ContractLine(const QStringList &fields, const char *layoutName) : f(fields), m_layout(layoutName) {}
+    ContractLine(const Fields &fields, const char *layoutName) : f(fields), m_layout(layoutName) {}
 
     void need(int count) const
     {
@@ -65,29 +78,31 @@ public:
             throw ContractLineError{QStringLiteral("the line has %1 fields, the %2 layout needs at least %3")
                                 .arg(f.size()).arg(QLatin1String(m_layout)).arg(count)};
     }
-    QString raw(int i) const { return f.at(i); }
-    QString trimmed(int i) const { return f.at(i).trimmed(); }
-    // A number column's value: the field's text once it is known to be a
-    // plain decimal (bound as text, as a Decimal would be).
-    QVariant numeric(int i, const char *what) const
+    QByteArrayView raw(int i) const { return f[i]; }
+    QByteArrayView trimmed(int i) const { return f.trimmed(i); }
+    QString text(int i) const { return latin1(f[i]); }
+    // A number column's value as the file writes it (plain decimals only).
+    void numeric(Value &v, int i, const char *what, Decimal &spare) const
     {
-        const QString t = f.at(i).trimmed();
-        if (!plainDecimal(t))
-            throw ContractLineError{QStringLiteral("field %1 (%2) is not a number: \"%3\"").arg(i).arg(QLatin1String(what), f.at(i))};
-        return QVariant(t);
+        if (const auto d = FixedDecimal::parse(f[i])) {
+            v.setNumber(*d);
+            return;
+        }
+        spare = number(i, what); // more digits than the fast reading holds
+        v.setExact(&spare);
     }
     Decimal number(int i, const char *what) const
     {
-        const auto d = Decimal::parse(f.at(i).trimmed());
+        const auto d = parseDecimal(f[i]);
         if (!d)
-            throw ContractLineError{QStringLiteral("field %1 (%2) is not a number: \"%3\"").arg(i).arg(QLatin1String(what), f.at(i))};
+            throw ContractLineError{QStringLiteral("field %1 (%2) is not a number: \"%3\"").arg(i).arg(QLatin1String(what), text(i))};
         return *d;
     }
     QDate date(int i, const char *what) const
     {
-        const auto d = parseFileDate(f.at(i));
+        const auto d = parseDate(f[i]);
         if (!d)
-            throw ContractLineError{QStringLiteral("field %1 (%2) is not a date: \"%3\"").arg(i).arg(QLatin1String(what), f.at(i))};
+            throw ContractLineError{QStringLiteral("field %1 (%2) is not a date: \"%3\"").arg(i).arg(QLatin1String(what), text(i))};
         return *d;
     }
     Decimal quotient(int num, int den, const char *what) const
@@ -99,70 +114,125 @@ public:
         return n / d;
     }
 
-    const QStringList &f;
+    const Fields &f;
 
 private:
     const char *m_layout;
 };
 
-// What a reader makes of one line.
+// Quotients already worked out, by their two numbers as the file writes them:
+// a file repeats a few multipliers on every line.
+class Quotients {
+public:
+    // Sets `v` to num / den of the line (Decimal exactness, the same text as
+    // the Decimal would be written with); `spare` holds an unusual one.
+    void put(Value &v, const ContractLine &l, int num, int den, const char *what, Decimal &spare)
+    {
+        const auto n = FixedDecimal::parse(l.f[num]);
+        const auto d = FixedDecimal::parse(l.f[den]);
+        if (!n || !d) {
+            spare = l.quotient(num, den, what);
+            v.setExact(&spare);
+            return;
+        }
+        const Key key{n->units, d->units, n->scale, d->scale};
+        auto it = m_known.find(key);
+        if (it == m_known.end()) {
+            Known k;
+            k.exact = l.quotient(num, den, what);
+            k.fixed = FixedDecimal::parse(k.exact.toString().toLatin1());
+            it = m_known.emplace(key, std::move(k)).first;
+        }
+        if (it->second.fixed)
+            v.setNumber(*it->second.fixed);
+        else
+            v.setExact(&it->second.exact);
+    }
+
+private:
+    struct Key {
+        qint64 num, den;
+        int numScale, denScale;
+        bool operator<(const Key &o) const
+        {
+            return std::tie(num, den, numScale, denScale) < std::tie(o.num, o.den, o.numScale, o.denScale);
+        }
+    };
+    struct Known {
+        Decimal exact;
+        std::optional<FixedDecimal> fixed;
+    };
+    std::map<Key, Known> m_known;
+};
+
+// What a reader makes of one line (reused line after line).
 struct ContractAction {
     enum Kind { Skip, Insert, Update } kind = Skip;
-    QVariant values[cCount];
+    Value values[cCount];
     QString name;
-    Decimal lot, multiplier; // Update
+    Decimal lot, multiplier; // Update; multiplier also an inserted quotient
+    Decimal spare[cCount];   // numbers too long for the fast reading
+
+    void reset()
+    {
+        kind = Skip;
+        for (auto &v : values)
+            v.kind = Value::Null;
+    }
 };
+
+const QByteArrayView kFF("FF");
+const QByteArrayView kF("F");
 
 class ContractReader {
 public:
-    ContractReader(Database &db, ContractLayout layout, const QDate &business)
+    ContractReader(Database &db, ContractLayout layout, const QDate &business, qint64 expectedLines)
         : m_db(db), m_layout(layout), m_exchange(exchangeOf(layout)), m_business(business)
     {
-        QStringList cols, marks;
-        for (const char *c : kColumns) {
-            cols << QLatin1String(c);
-            marks << QStringLiteral("?");
-        }
-        m_insert = QStringLiteral("INSERT INTO {CUCONTRACTS} (%1) VALUES (%2)").arg(cols.join(u", "), marks.join(u", "));
+        for (const char *c : kColumns)
+            m_columns << QLatin1String(c);
         auto q = db.query(QStringLiteral("SELECT CONTNAME FROM {CUCONTRACTS} WHERE EXCHANGE = ?"), {m_exchange});
+        m_known.reserve(qsizetype(expectedLines));
         while (q.next())
             m_known.insert(q.text(0));
     }
 
     bool hasHeader() const { return m_layout == ContractLayout::BseOld || m_layout == ContractLayout::BseNew; }
-    QChar separator() const { return m_layout == ContractLayout::Nmce ? QLatin1Char('|') : QLatin1Char(','); }
+    char separator() const { return m_layout == ContractLayout::Nmce ? '|' : ','; }
+    const QStringList &columns() const { return m_columns; }
 
-    ContractAction read(const QString &text)
+    ContractAction &read(QByteArrayView text)
     {
-        if (m_layout == ContractLayout::Nmce && !text.contains(QLatin1Char('|')))
-            return {};
+        m_action.reset();
+        if (m_layout == ContractLayout::Nmce && !text.contains('|'))
+            return m_action;
         ++m_taken;
-        const QStringList fields = text.split(separator());
+        m_fields.split(text, separator());
         switch (m_layout) {
-        case ContractLayout::Ncdex: return ncdex(ContractLine(fields, "NCDEX"));
-        case ContractLayout::Mcx: return mcx(ContractLine(fields, "MCX"));
-        case ContractLayout::Nmce: return nmce(ContractLine(fields, "NMCE"));
-        case ContractLayout::Nse: return nse(ContractLine(fields, "NSE"));
-        case ContractLayout::BseOld: return bseOld(ContractLine(fields, "BSE"));
-        case ContractLayout::BseNew: return bseNew(ContractLine(fields, "BSE"));
+        case ContractLayout::Ncdex: ncdex(ContractLine(m_fields, "NCDEX")); break;
+        case ContractLayout::Mcx: mcx(ContractLine(m_fields, "MCX")); break;
+        case ContractLayout::Nmce: nmce(ContractLine(m_fields, "NMCE")); break;
+        case ContractLayout::Nse: nse(ContractLine(m_fields, "NSE")); break;
+        case ContractLayout::BseOld: bseOld(ContractLine(m_fields, "BSE")); break;
+        case ContractLayout::BseNew: bseNew(ContractLine(m_fields, "BSE")); break;
         }
-        return {};
+        return m_action;
     }
 
-    void apply(ContractAction &a, Database::Prepared &insert, ContractImportResult &result)
+    void apply(ContractAction &a, qint64 line, db::BulkLoad &load, ContractImportResult &result)
     {
         if (a.kind == ContractAction::Insert) {
-            a.values[cExchange] = m_exchange;
-            a.values[cName] = a.name;
-            QVariantList binds;
+            a.values[cExchange].setText(m_exchange);
+            a.values[cName].setText(a.name);
+            load.beginRow(line);
             for (const auto &v : a.values)
-                binds << v;
-            insert.exec(binds);
+                put(load, v);
             m_known.insert(a.name);
             ++result.inserted;
         } else if (a.kind == ContractAction::Update) {
+            // Runs after the rows given so far have been written.
             m_db.exec(QStringLiteral("UPDATE {CUCONTRACTS} SET COMULTIPLIER = ?, MKTLOT = ? WHERE CONTNAME = ? AND EXCHANGE = ?"),
-                      {decimalValue(a.multiplier), decimalValue(a.lot), a.name, m_exchange});
+                      {QVariant::fromValue(a.multiplier), QVariant::fromValue(a.lot), a.name, m_exchange});
             ++result.updated;
         }
     }
@@ -199,187 +269,190 @@ public:
         return std::nullopt;
     }
 
-    const QString &insertSql() const { return m_insert; }
-
 private:
     bool known(const QString &name) const { return m_known.contains(name); }
     bool live(const QDate &expiry) const { return expiry > m_business; }
 
-    ContractAction ncdex(const ContractLine &l)
+    void ncdex(const ContractLine &l)
     {
+        ContractAction &a = m_action;
         l.need(4);
         const QDate expiry = l.date(3, "expiry date");
-        ContractAction a;
-        a.name = contractName(l.raw(1), l.raw(2), expiry);
+        a.name = contractName(l.text(1), l.text(2), expiry);
         if (known(a.name) || !live(expiry))
-            return {};
+            return;
         l.need(29);
         auto &v = a.values;
-        v[cType] = l.raw(1);
-        v[cSymbol] = l.raw(2);
-        v[cExpiry] = expiry;
-        v[cOption] = QStringLiteral("FF");
-        v[cMultiNum] = l.numeric(7, "multiplier numerator");
-        v[cMultiDeno] = l.numeric(8, "multiplier denominator");
-        v[cMultiplier] = decimalValue(l.quotient(7, 8, "multiplier"));
-        v[cPriceUnit] = l.raw(9);
-        v[cQty] = l.raw(10);
-        v[cDelvLot] = l.numeric(11, "delivery lot");
-        v[cDelvUnit] = l.raw(12);
-        v[cLot] = l.numeric(13, "market lot");
-        v[cIntro] = v[cStart] = l.date(14, "introduction date");
-        v[cMat] = l.date(15, "maturity date");
-        v[cExpFlag] = l.raw(18);
-        v[cMktType] = l.raw(19);
-        v[cOpen] = l.numeric(20, "open price");
-        v[cHigh] = l.numeric(21, "high price");
-        v[cLow] = l.numeric(22, "low price");
-        v[cClose] = l.numeric(23, "close price");
-        v[cSettle] = l.numeric(24, "settlement price");
-        v[cUnder] = l.numeric(25, "underlying price");
-        v[cUnderCommodity] = l.raw(27);
-        v[cUnderSeries] = l.raw(28);
+        v[cType].setBytes(l.raw(1));
+        v[cSymbol].setBytes(l.raw(2));
+        v[cExpiry].setDate(expiry);
+        v[cOption].setBytes(kFF);
+        l.numeric(v[cMultiNum], 7, "multiplier numerator", a.spare[cMultiNum]);
+        l.numeric(v[cMultiDeno], 8, "multiplier denominator", a.spare[cMultiDeno]);
+        m_quotients.put(v[cMultiplier], l, 7, 8, "multiplier", a.spare[cMultiplier]);
+        v[cPriceUnit].setBytes(l.raw(9));
+        v[cQty].setBytes(l.raw(10));
+        l.numeric(v[cDelvLot], 11, "delivery lot", a.spare[cDelvLot]);
+        v[cDelvUnit].setBytes(l.raw(12));
+        l.numeric(v[cLot], 13, "market lot", a.spare[cLot]);
+        v[cIntro].setDate(l.date(14, "introduction date"));
+        v[cStart] = v[cIntro];
+        v[cMat].setDate(l.date(15, "maturity date"));
+        v[cExpFlag].setBytes(l.raw(18));
+        v[cMktType].setBytes(l.raw(19));
+        l.numeric(v[cOpen], 20, "open price", a.spare[cOpen]);
+        l.numeric(v[cHigh], 21, "high price", a.spare[cHigh]);
+        l.numeric(v[cLow], 22, "low price", a.spare[cLow]);
+        l.numeric(v[cClose], 23, "close price", a.spare[cClose]);
+        l.numeric(v[cSettle], 24, "settlement price", a.spare[cSettle]);
+        l.numeric(v[cUnder], 25, "underlying price", a.spare[cUnder]);
+        v[cUnderCommodity].setBytes(l.raw(27));
+        v[cUnderSeries].setBytes(l.raw(28));
         a.kind = ContractAction::Insert;
-        return a;
     }
 
-    ContractAction mcx(const ContractLine &l)
+    void mcx(const ContractLine &l)
     {
+        ContractAction &a = m_action;
         l.need(10);
-        const QString type = l.raw(0);
-        const bool added = type == u"FUTCUR" || type == u"OPTCUR" || type == u"FUTIRF";
-        if (!added && type != u"FUTCOM")
-            return {};
+        const QByteArrayView type = l.raw(0);
+        const bool added = type == "FUTCUR" || type == "OPTCUR" || type == "FUTIRF";
+        if (!added && type != "FUTCOM")
+            return;
         ++m_typed;
         const QDate expiry = l.date(9, "expiry date");
-        ContractAction a;
-        a.name = contractName(type, l.raw(4), expiry);
+        a.name = contractName(latin1(type), l.text(4), expiry);
         if (!added) {
             // Commodity futures are only given the file's lot and multiplier.
             if (!known(a.name))
-                return {};
+                return;
             l.need(50);
             a.multiplier = l.quotient(48, 49, "multiplier");
             a.lot = l.number(18, "lot");
             a.kind = ContractAction::Update;
-            return a;
+            return;
         }
         if (known(a.name) || !live(expiry))
-            return {};
+            return;
         l.need(50);
         auto &v = a.values;
-        v[cType] = type;
-        v[cSymbol] = l.trimmed(4);
-        v[cExpiry] = expiry;
-        v[cOption] = QStringLiteral("FF");
-        v[cMktType] = QStringLiteral("F");
-        v[cPriceUnit] = l.trimmed(12);
-        v[cQty] = v[cDelvUnit] = l.trimmed(13);
-        v[cLot] = v[cDelvLot] = l.numeric(18, "lot");
-        v[cMultiplier] = decimalValue(l.quotient(48, 49, "multiplier"));
+        v[cType].setBytes(type);
+        v[cSymbol].setBytes(l.trimmed(4));
+        v[cExpiry].setDate(expiry);
+        v[cOption].setBytes(kFF);
+        v[cMktType].setBytes(kF);
+        v[cPriceUnit].setBytes(l.trimmed(12));
+        v[cQty].setBytes(l.trimmed(13));
+        v[cDelvUnit] = v[cQty];
+        l.numeric(v[cLot], 18, "lot", a.spare[cLot]);
+        v[cDelvLot] = v[cLot];
+        m_quotients.put(v[cMultiplier], l, 48, 49, "multiplier", a.spare[cMultiplier]);
         a.kind = ContractAction::Insert;
-        return a;
     }
 
-    ContractAction nmce(const ContractLine &l)
+    void nmce(const ContractLine &l)
     {
+        ContractAction &a = m_action;
         l.need(19);
-        const QString code = l.trimmed(5);
+        const QString code = latin1(l.trimmed(5));
         if (code.size() <= 7)
             throw ContractLineError{QStringLiteral("field 5 (contract code) \"%1\" holds no symbol before its month and year").arg(code)};
         const QDate expiry = l.date(18, "expiry date");
         const QString symbol = code.left(code.size() - 7);
-        ContractAction a;
         a.name = contractName(QStringLiteral("FUTCOM"), symbol, expiry);
         if (known(a.name) || !live(expiry))
-            return {};
+            return;
         auto &v = a.values;
-        v[cType] = QStringLiteral("FUTCOM");
-        v[cSymbol] = symbol;
-        v[cExpiry] = expiry;
-        v[cOption] = QStringLiteral("FF");
-        v[cMultiplier] = l.numeric(8, "multiplier");
-        v[cLot] = l.numeric(10, "market lot");
-        v[cMultiNum] = v[cMultiDeno] = decimalValue(Decimal(1));
-        v[cMktType] = QStringLiteral("F");
+        v[cType].setBytes("FUTCOM");
+        v[cSymbol].setText(symbol);
+        v[cExpiry].setDate(expiry);
+        v[cOption].setBytes(kFF);
+        l.numeric(v[cMultiplier], 8, "multiplier", a.spare[cMultiplier]);
+        l.numeric(v[cLot], 10, "market lot", a.spare[cLot]);
+        v[cMultiNum].setNumber({1, 0});
+        v[cMultiDeno] = v[cMultiNum];
+        v[cMktType].setBytes(kF);
         a.kind = ContractAction::Insert;
-        return a;
     }
 
-    ContractAction nse(const ContractLine &l)
+    // Lot and multiplier by the symbol's currency.
+    void currency(ContractAction &a, QByteArrayView symbolField)
     {
+        const CurrencyLot c = currencyLot(latin1(symbolField));
+        a.values[cLot].setInteger(c.lot);
+        a.values[cMultiplier].setNumber(*FixedDecimal::parse(c.multiplier.toLatin1()));
+    }
+
+    void nse(const ContractLine &l)
+    {
+        ContractAction &a = m_action;
         l.need(4);
         const QDate expiry = l.date(3, "expiry date");
-        ContractAction a;
-        a.name = contractName(l.raw(1), l.raw(2), expiry);
+        a.name = contractName(l.text(1), l.text(2), expiry);
         if (known(a.name) || !live(expiry))
-            return {};
+            return;
         auto &v = a.values;
-        v[cType] = l.raw(1);
-        v[cSymbol] = l.raw(2);
-        v[cExpiry] = expiry;
-        const CurrencyLot c = currencyLot(l.raw(2));
-        v[cLot] = c.lot;
-        v[cMultiplier] = decimalValue(Decimal::fromString(c.multiplier));
+        v[cType].setBytes(l.raw(1));
+        v[cSymbol].setBytes(l.raw(2));
+        v[cExpiry].setDate(expiry);
+        currency(a, l.raw(2));
         a.kind = ContractAction::Insert;
-        return a;
     }
 
-    ContractAction bseOld(const ContractLine &l)
+    void bseOld(const ContractLine &l)
     {
+        ContractAction &a = m_action;
         l.need(7);
         const QDate expiry = l.date(6, "expiry date");
-        ContractAction a;
-        a.name = contractName(l.raw(2), l.raw(3), expiry);
+        a.name = contractName(l.text(2), l.text(3), expiry);
         if (known(a.name)) {
             l.need(52);
             a.multiplier = l.number(30, "multiplier");
             a.lot = l.number(51, "market lot");
             a.kind = ContractAction::Update;
-            return a;
+            return;
         }
         if (!live(expiry))
-            return {};
+            return;
         l.need(52);
         auto &v = a.values;
-        v[cType] = l.raw(2);
-        v[cSymbol] = l.trimmed(3);
-        v[cExpiry] = expiry;
-        v[cOption] = l.trimmed(8);
-        v[cMultiplier] = l.numeric(30, "multiplier");
-        v[cLot] = l.numeric(51, "market lot");
-        v[cMktType] = QStringLiteral("F");
+        v[cType].setBytes(l.raw(2));
+        v[cSymbol].setBytes(l.trimmed(3));
+        v[cExpiry].setDate(expiry);
+        v[cOption].setBytes(l.trimmed(8));
+        l.numeric(v[cMultiplier], 30, "multiplier", a.spare[cMultiplier]);
+        l.numeric(v[cLot], 51, "market lot", a.spare[cLot]);
+        v[cMktType].setBytes(kF);
         a.kind = ContractAction::Insert;
-        return a;
     }
 
-    ContractAction bseNew(const ContractLine &l)
+    void bseNew(const ContractLine &l)
     {
+        ContractAction &a = m_action;
         l.need(6);
         const QDate expiry = l.date(3, "expiry date");
-        ContractAction a;
-        a.name = contractName(l.raw(1), l.raw(2), expiry);
+        a.name = contractName(l.text(1), l.text(2), expiry);
         if (known(a.name) || !live(expiry))
-            return {};
+            return;
         auto &v = a.values;
-        v[cType] = l.raw(1);
-        v[cSymbol] = l.trimmed(2);
-        v[cExpiry] = expiry;
-        v[cOption] = l.trimmed(5);
-        v[cMktType] = QStringLiteral("F");
-        const CurrencyLot c = currencyLot(l.raw(2));
-        v[cLot] = c.lot;
-        v[cMultiplier] = decimalValue(Decimal::fromString(c.multiplier));
+        v[cType].setBytes(l.raw(1));
+        v[cSymbol].setBytes(l.trimmed(2));
+        v[cExpiry].setDate(expiry);
+        v[cOption].setBytes(l.trimmed(5));
+        v[cMktType].setBytes(kF);
+        currency(a, l.raw(2));
         a.kind = ContractAction::Insert;
-        return a;
     }
 
     Database &m_db;
     ContractLayout m_layout;
     QString m_exchange;
     QDate m_business;
-    QString m_insert;
+    QStringList m_columns;
     QSet<QString> m_known;
+    Fields m_fields;
+    ContractAction m_action;
+    Quotients m_quotients;
     int m_taken = 0; // lines in the reader's shape
     int m_typed = 0; // MCX lines of the four instrument types
 };
@@ -447,41 +520,7 @@ CurrencyLot currencyLot(const QString &symbolField)
 
 std::optional<QDate> parseFileDate(const QString &text)
 {
-    const QString t = text.trimmed();
-    QStringList parts;
-    QString cur;
-    for (QChar ch : t) {
-        if (ch == QLatin1Char('-') || ch == QLatin1Char('/') || ch == QLatin1Char(' ') || ch == QLatin1Char('.')) {
-            if (!cur.isEmpty())
-                parts << cur;
-            cur.clear();
-        } else {
-            cur += ch;
-        }
-    }
-    if (!cur.isEmpty())
-        parts << cur;
-    if (parts.size() != 3)
-        return std::nullopt;
-    QString dayText = parts[0], monthText = parts[1], yearText = parts[2];
-    if (dayText.size() == 4) // yyyy-mm-dd
-        std::swap(dayText, yearText);
-    bool okDay = false, okYear = false, okMonth = false;
-    const int day = dayText.toInt(&okDay);
-    int year = yearText.toInt(&okYear);
-    int month = monthText.toInt(&okMonth);
-    if (!okMonth) {
-        month = kMonths.indexOf(monthText.left(3).toUpper()) + 1;
-        okMonth = month > 0 && (monthText.size() == 3 || monthText.size() > 3);
-    }
-    if (!okDay || !okYear || !okMonth || dayText.size() > 2 || (yearText.size() != 2 && yearText.size() != 4))
-        return std::nullopt;
-    if (yearText.size() == 2)
-        year += year < 50 ? 2000 : 1900;
-    const QDate d(year, month, day);
-    if (!d.isValid())
-        return std::nullopt;
-    return d;
+    return parseDate(text.toLatin1());
 }
 
 ContractImportResult importContracts(Database &db, ContractLayout layout, const QString &path,
@@ -489,46 +528,50 @@ ContractImportResult importContracts(Database &db, ContractLayout layout, const 
 {
     if (!businessDate.isValid())
         throw ContractImportError(0, QStringLiteral("The business date is not a valid date."));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ContractImportError(0, QStringLiteral("The file \"%1\" cannot be opened: %2").arg(path, file.errorString()));
-    const qint64 total = file.size();
+    // Exchange files are plain ASCII/Latin-1.
+    LineReader in(path);
+    if (!in.isOpen())
+        throw ContractImportError(0, QStringLiteral("The file \"%1\" cannot be opened: %2").arg(path, in.errorString()));
+    const qint64 total = in.size();
 
     ContractImportResult result;
     db::Transaction tx(db);
-    ContractReader reader(db, layout, businessDate);
-    auto insert = db.prepare(reader.insertSql());
-    int lineNo = 0;
+    // Room for the contracts of a file of lines of some 100 bytes.
+    ContractReader reader(db, layout, businessDate, std::min<qint64>(total / 100, 2000000));
     int content = 0;
     bool headerSkipped = !reader.hasHeader();
-    while (!file.atEnd()) {
-        QByteArray bytes = file.readLine();
-        ++lineNo;
-        // Exchange files are plain ASCII/Latin-1.
-        QString text = QString::fromLatin1(bytes);
-        while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-            text.chop(1);
-        if (!headerSkipped) {
-            headerSkipped = true;
-            continue;
+    try {
+        db::BulkLoad load(db, QStringLiteral("CUCONTRACTS"), reader.columns());
+        while (in.next()) {
+            if (!headerSkipped) {
+                headerSkipped = true;
+                continue;
+            }
+            if (isBlank(in.line()))
+                continue;
+            ++content;
+            try {
+                ContractAction &a = reader.read(in.line());
+                reader.apply(a, in.lineNumber(), load, result);
+            } catch (const ContractLineError &e) {
+                throw ContractImportError(int(in.lineNumber()), e.reason);
+            } catch (const db::BulkLoadError &) {
+                throw;
+            } catch (const db::DbError &e) {
+                throw ContractImportError(int(in.lineNumber()), e.text());
+            } catch (const ContractImportError &) {
+                throw;
+            } catch (const std::exception &e) {
+                throw ContractImportError(int(in.lineNumber()), QString::fromUtf8(e.what()));
+            }
+            if (progress && in.lineNumber() % 500 == 0)
+                progress(in.position(), total, result.inserted);
         }
-        if (text.trimmed().isEmpty())
-            continue;
-        ++content;
-        try {
-            ContractAction a = reader.read(text);
-            reader.apply(a, insert, result);
-        } catch (const ContractLineError &e) {
-            throw ContractImportError(lineNo, e.reason);
-        } catch (const db::DbError &e) {
-            throw ContractImportError(lineNo, e.text());
-        } catch (const std::exception &e) {
-            throw ContractImportError(lineNo, QString::fromUtf8(e.what()));
-        }
-        if (progress && lineNo % 500 == 0)
-            progress(file.pos(), total, result.inserted);
+        load.finish();
+    } catch (const db::BulkLoadError &e) {
+        throw ContractImportError(int(e.line()), e.reason());
     }
-    if (lineNo == 0 && reader.hasHeader())
+    if (in.lineNumber() == 0 && reader.hasHeader())
         throw ContractImportError(0, QStringLiteral("The file is empty: a BSE contract file begins with a header line."));
     if (auto why = reader.nothingTaken(content))
         throw ContractImportError(0, QStringLiteral("The file is not an %1 contract master: %2.").arg(exchangeOf(layout), *why));

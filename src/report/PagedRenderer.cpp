@@ -3,8 +3,9 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
+
+#include <array>
 #include <QPdfWriter>
-#include <QPrinter>
 
 namespace kovra::report {
 
@@ -33,6 +34,8 @@ public:
         m_title.setPointSizeF(m_body.pointSizeF() + 4);
         m_bodyMetrics.emplace(m_body, &device);
         m_boldMetrics.emplace(m_bold, &device);
+        m_bodyAdvance.fill(-1);
+        m_boldAdvance.fill(-1);
         m_line = m_bodyMetrics->height() * 1.2;
         m_titleLine = QFontMetricsF(m_title, &device).height() * 1.3;
 
@@ -57,24 +60,28 @@ public:
             throw std::invalid_argument("The report's page is too small for its headings.");
     }
 
-    int pagesFor(size_t bands) const
+    int pagesFor(qint64 bands) const
     {
-        return std::max<int>(1, int((qint64(bands) + m_bodyLines - 1) / m_bodyLines));
+        return std::max<int>(1, int((bands + m_bodyLines - 1) / m_bodyLines));
     }
 
-    void paint(const std::vector<Band> &bands, const Progress &progress)
+    void paint(BandSource &bands, qint64 lineCount, const Progress &progress)
     {
         QPainter p;
         if (!p.begin(&m_device))
             throw std::runtime_error("The report could not be opened for painting.");
-        const int pages = pagesFor(bands.size());
-        size_t b = 0;
+        const int pages = pagesFor(lineCount);
+        Band band;
+        bool more = true;
         for (int page = 1; page <= pages; ++page) {
             if (page > 1 && !m_device.newPage())
                 throw std::runtime_error("The report could not start a new page.");
             qreal y = head(p, page, pages);
-            for (int line = 0; line < m_bodyLines && b < bands.size(); ++line, ++b) {
-                paintBand(p, bands[b], y);
+            for (int line = 0; line < m_bodyLines && more; ++line) {
+                more = bands.next(band);
+                if (!more)
+                    break;
+                paintBand(p, band, y);
                 y += m_line;
             }
             if (progress && !progress(page, pages)) {
@@ -112,14 +119,33 @@ private:
         return y;
     }
 
+    // The width of a text in a font, from the advances of its characters
+    // (kept per font for Latin-1), without shaping it.
+    qreal widthOf(const QString &text, bool bold)
+    {
+        const QFontMetricsF &fm = bold ? *m_boldMetrics : *m_bodyMetrics;
+        std::array<qreal, 256> &adv = bold ? m_boldAdvance : m_bodyAdvance;
+        qreal w = 0;
+        for (QChar ch : text) {
+            const ushort u = ch.unicode();
+            if (u >= 256)
+                return fm.horizontalAdvance(text);
+            if (adv[u] < 0)
+                adv[u] = fm.horizontalAdvance(ch);
+            w += adv[u];
+        }
+        return w;
+    }
+
     void cell(QPainter &p, int c, qreal y, const QString &text, Align align)
     {
         if (text.isEmpty())
             return;
         // Measured on the device itself: screen metrics would misjudge the fit.
-        const QFontMetricsF &fm = p.font().bold() ? *m_boldMetrics : *m_bodyMetrics;
+        const bool bold = p.font().bold();
+        const QFontMetricsF &fm = bold ? *m_boldMetrics : *m_bodyMetrics;
         QString shown = text;
-        qreal w = fm.horizontalAdvance(text);
+        qreal w = widthOf(text, bold);
         if (w > m_w[c]) {
             shown = align == Align::Right ? QString(text.size(), QLatin1Char('*')) : fm.elidedText(text, Qt::ElideRight, m_w[c]);
             w = fm.horizontalAdvance(shown);
@@ -167,20 +193,28 @@ private:
     int m_firstTotal = 0;
     QFont m_body, m_bold, m_title;
     std::optional<QFontMetricsF> m_bodyMetrics, m_boldMetrics;
+    std::array<qreal, 256> m_bodyAdvance, m_boldAdvance;
     QList<qreal> m_x, m_w;
 };
 
 } // namespace
 
-int paintReport(QPagedPaintDevice &device, const ReportLayout &layout, const std::vector<Band> &bands,
+int paintReport(QPagedPaintDevice &device, const ReportLayout &layout, BandSource &bands, qint64 lineCount,
                 const Progress &progress)
 {
     Painter painter(device, layout);
-    painter.paint(bands, progress);
-    return painter.pagesFor(bands.size());
+    painter.paint(bands, lineCount, progress);
+    return painter.pagesFor(lineCount);
 }
 
-void exportPdf(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands,
+int paintReport(QPagedPaintDevice &device, const ReportLayout &layout, const std::vector<Band> &bands,
+                const Progress &progress)
+{
+    BandList list(bands);
+    return paintReport(device, layout, list, qint64(bands.size()), progress);
+}
+
+void exportPdf(const QString &path, const ReportLayout &layout, BandSource &bands, qint64 lineCount,
                const Progress &progress)
 {
     QPdfWriter writer(path);
@@ -188,18 +222,14 @@ void exportPdf(const QString &path, const ReportLayout &layout, const std::vecto
     writer.setTitle(layout.title);
     writer.setCreator(QStringLiteral("Kovra"));
     writer.setPageLayout(layout.pageLayout());
-    paintReport(writer, layout, bands, progress);
+    paintReport(writer, layout, bands, lineCount, progress);
 }
 
-void printReport(QPrinter &printer, const ReportLayout &layout, const std::vector<Band> &bands,
-                 const Progress &progress)
+void exportPdf(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands,
+               const Progress &progress)
 {
-    if (printer.pageLayout().pageSize().id() != QPageSize::Custom) {
-        QPageLayout pl = layout.pageLayout();
-        printer.setPageLayout(pl);
-    }
-    printer.setDocName(layout.title);
-    paintReport(printer, layout, bands, progress);
+    BandList list(bands);
+    exportPdf(path, layout, list, qint64(bands.size()), progress);
 }
 
 } // namespace kovra::report

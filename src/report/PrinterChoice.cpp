@@ -1,7 +1,5 @@
 #include "report/PrinterChoice.h"
 
-#include <QPrinter>
-
 namespace kovra::report {
 
 namespace {
@@ -15,14 +13,6 @@ bool isDotMatrixPrinter(const QString &deviceName)
     return names.contains(deviceName);
 }
 
-std::optional<QPrinterInfo> findDotMatrixPrinter(const QList<QPrinterInfo> &printers)
-{
-    for (const QPrinterInfo &p : printers)
-        if (isDotMatrixPrinter(p.printerName()))
-            return p;
-    return std::nullopt;
-}
-
 void selectDotMatrixPrinter(ReportLayout &layout, const QString &deviceName)
 {
     layout.printer = deviceName;
@@ -30,24 +20,10 @@ void selectDotMatrixPrinter(ReportLayout &layout, const QString &deviceName)
     setProgramPrinter(deviceName);
 }
 
-bool selectDotMatrixPrinter(ReportLayout &layout, const QList<QPrinterInfo> &printers)
-{
-    const auto found = findDotMatrixPrinter(printers);
-    if (!found)
-        return false;
-    selectDotMatrixPrinter(layout, found->printerName());
-    return true;
-}
-
 QString programPrinter() { return g_programPrinter; }
 
 void setProgramPrinter(const QString &deviceName) { g_programPrinter = deviceName; }
 
-void choosePrinter(QPrinter &printer, const ReportLayout &layout)
-{
-    const QString name = layout.printer.isEmpty() ? g_programPrinter : layout.printer;
-    if (!name.isEmpty())
-        printer.setPrinterName(name);
-}
+QString printerFor(const ReportLayout &layout) { return layout.printer.isEmpty() ? g_programPrinter : layout.printer; }
 
 } // namespace kovra::report

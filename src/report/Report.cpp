@@ -11,17 +11,62 @@
 
 namespace kovra::report {
 
-Report::Report(ReportLayout layout, ReportTable table) : m_layout(std::move(layout)), m_table(std::move(table)) {}
+Report::Report(ReportLayout layout, ReportTable table)
+    : m_layout(std::move(layout)), m_rows(memoryRows(std::move(table)))
+{
+}
+
+Report::Report(ReportLayout layout, std::shared_ptr<ReportRows> rows) : m_layout(std::move(layout)), m_rows(std::move(rows)) {}
 
 std::shared_ptr<Report> Report::run(db::Database &db, const ReportLayout &layout, const Progress &progress)
 {
-    return std::make_shared<Report>(layout, fetch(db, layout, progress));
+    if (layout.sql.trimmed().isEmpty())
+        throw std::invalid_argument("The report " + layout.name.toStdString() + " has no query.");
+    db::Query q = db.query(layout.sql, layout.binds);
+    return std::make_shared<Report>(layout, spoolRows(q, progress));
+}
+
+const ReportTable &Report::table() const
+{
+    if (!m_table)
+        m_table = std::make_unique<ReportTable>(toTable(*m_rows));
+    return *m_table;
+}
+
+// What the line count depends on.
+QString Report::shapeKey() const
+{
+    QString k;
+    for (const auto &c : m_layout.columns)
+        k += c.field + QLatin1Char('|') + (c.total ? QLatin1Char('T') : QLatin1Char('-')) + QLatin1Char('|');
+    k += QLatin1Char('/');
+    for (const auto &g : m_layout.groups)
+        k += g.field + QLatin1Char('|') + g.pattern + QLatin1Char('|');
+    k += m_layout.grandTotal ? QLatin1Char('G') : QLatin1Char('-');
+    return k;
+}
+
+qint64 Report::prepare(const Progress &progress) const
+{
+    const QString key = shapeKey();
+    if (m_lineCount < 0 || key != m_countedFor) {
+        m_lineCount = countBands(m_layout, *m_rows, progress);
+        m_countedFor = key;
+    }
+    return m_lineCount;
+}
+
+std::unique_ptr<BandSource> Report::bandSource(const Progress &progress, BandBuilder::Cells cells) const
+{
+    if (m_bands)
+        return std::make_unique<BandList>(*m_bands);
+    return std::make_unique<BandBuilder>(m_layout, *m_rows, progress, cells);
 }
 
 const std::vector<Band> &Report::bands(const Progress &progress) const
 {
     if (!m_bands)
-        m_bands = std::make_unique<std::vector<Band>>(buildBands(m_layout, m_table, progress));
+        m_bands = std::make_unique<std::vector<Band>>(buildBands(m_layout, *m_rows, progress));
     return *m_bands;
 }
 
@@ -42,22 +87,24 @@ void Report::exportTo(const QString &path, const Progress &progress) const
 
 void Report::exportPdf(const QString &path, const Progress &progress) const
 {
-    report::exportPdf(path, m_layout, bands(progress), progress);
+    const qint64 lines = prepare();
+    report::exportPdf(path, m_layout, *bandSource(), lines, progress);
 }
 
 void Report::exportXlsx(const QString &path, const Progress &progress) const
 {
-    report::exportXlsx(path, m_layout, bands(progress), progress);
+    report::exportXlsx(path, m_layout, *bandSource(progress, BandBuilder::Cells::ValuesOnly));
 }
 
 void Report::exportCsv(const QString &path, const Progress &progress) const
 {
-    report::exportCsv(path, m_layout, bands(progress), progress);
+    report::exportCsv(path, m_layout, *bandSource(progress));
 }
 
 void Report::writeText(const QString &path, const Progress &progress) const
 {
-    writeTextReport(path, m_layout, bands(progress));
+    const qint64 lines = prepare(progress);
+    writeTextReport(path, m_layout, *bandSource(), lines);
 }
 
 bool Report::printText(const QString &batch, const Progress &progress) const
@@ -78,7 +125,7 @@ int firstTotal(const ReportLayout &layout)
 
 } // namespace
 
-void exportXlsx(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands,
+void exportXlsx(const QString &path, const ReportLayout &layout, BandSource &bands, qint64 lineCount,
                 const Progress &progress)
 {
     XlsxBook book(path, layout.title.isEmpty() ? layout.name : layout.title);
@@ -95,14 +142,21 @@ void exportXlsx(const QString &path, const ReportLayout &layout, const std::vect
     for (int c = 0; c < ncols; ++c)
         book.text(row, c, layout.columns[c].caption, true);
     book.freezeRows(++row);
+    // Each column's cell format, made once.
+    std::vector<XlsxBook::CellFormat> detail, total;
+    for (const auto &c : layout.columns) {
+        detail.push_back(book.cellFormat(c.pattern, false));
+        total.push_back(book.cellFormat(c.pattern.isEmpty() ? QStringLiteral("0.00") : c.pattern, true));
+    }
     const bool labelFits = firstTotal(layout) > 0;
     qint64 done = 0;
-    for (const Band &b : bands) {
+    Band b;
+    while (bands.next(b)) {
         switch (b.kind) {
         case Band::GroupHeader: book.text(row, 0, b.label, true); break;
         case Band::Detail:
             for (int c = 0; c < ncols; ++c)
-                book.value(row, c, b.values.value(c), layout.columns[c].pattern);
+                book.value(row, c, b.values.value(c), detail[size_t(c)]);
             break;
         case Band::GroupFooter:
         case Band::GrandTotal:
@@ -110,16 +164,21 @@ void exportXlsx(const QString &path, const ReportLayout &layout, const std::vect
                 book.text(row, 0, b.label, true);
             for (int c = 0; c < ncols; ++c)
                 if (layout.columns[c].total)
-                    book.number(row, c, b.values.value(c).value<Decimal>(),
-                                layout.columns[c].pattern.isEmpty() ? QStringLiteral("0.00") : layout.columns[c].pattern,
-                                true);
+                    book.number(row, c, b.values.value(c).value<Decimal>(), total[size_t(c)]);
             break;
         }
         ++row;
-        if (progress && ++done % 2000 == 0 && !progress(done, qint64(bands.size())))
+        if (progress && ++done % 2000 == 0 && !progress(done, lineCount))
             throw Cancelled();
     }
     book.close();
+}
+
+void exportXlsx(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands,
+                const Progress &progress)
+{
+    BandList list(bands);
+    exportXlsx(path, layout, list, qint64(bands.size()), progress);
 }
 
 QString csvField(const QString &text)
@@ -132,7 +191,7 @@ QString csvField(const QString &text)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
-void exportCsv(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands,
+void exportCsv(const QString &path, const ReportLayout &layout, BandSource &bands, qint64 lineCount,
                const Progress &progress)
 {
     QFile f(path);
@@ -140,12 +199,13 @@ void exportCsv(const QString &path, const ReportLayout &layout, const std::vecto
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
     const int ncols = layout.columns.size();
     const bool labelFits = firstTotal(layout) > 0;
-    auto line = [&](const QStringList &cells) {
-        QString s;
-        for (int c = 0; c < cells.size(); ++c) {
+    QString s;
+    auto line = [&](const QStringList &cells, const QString &first) {
+        s.clear();
+        for (int c = 0; c < ncols; ++c) {
             if (c)
                 s += QLatin1Char(',');
-            s += csvField(cells[c]);
+            s += csvField(c == 0 && !first.isNull() ? first : cells.value(c));
         }
         s += QLatin1String("\r\n");
         f.write(s.toUtf8());
@@ -153,19 +213,23 @@ void exportCsv(const QString &path, const ReportLayout &layout, const std::vecto
     QStringList head;
     for (const auto &c : layout.columns)
         head << c.caption;
-    line(head);
+    line(head, QString());
     qint64 done = 0;
-    for (const Band &b : bands) {
-        QStringList cells = b.cells;
-        cells.resize(ncols);
-        if (b.kind != Band::Detail && labelFits)
-            cells[0] = b.label;
-        line(cells);
-        if (progress && ++done % 2000 == 0 && !progress(done, qint64(bands.size())))
+    Band b;
+    while (bands.next(b)) {
+        line(b.cells, b.kind != Band::Detail && labelFits ? b.label : QString());
+        if (progress && ++done % 2000 == 0 && !progress(done, lineCount))
             throw Cancelled();
     }
     if (!f.flush() || f.error() != QFileDevice::NoError)
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
+}
+
+void exportCsv(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands,
+               const Progress &progress)
+{
+    BandList list(bands);
+    exportCsv(path, layout, list, qint64(bands.size()), progress);
 }
 
 } // namespace kovra::report

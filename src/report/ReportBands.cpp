@@ -2,13 +2,15 @@
 
 #include "core/Decimal.h"
 
+#include <deque>
+
 namespace kovra::report {
 
 namespace {
 
-int requireField(const ReportTable &table, const QString &field, const QString &layout)
+int requireField(const ReportRows &rows, const QString &field, const QString &layout)
 {
-    const int i = table.indexOf(field);
+    const int i = rows.indexOf(field);
     if (i < 0)
         throw std::invalid_argument(QStringLiteral("The report %1 shows the field %2, which its data lacks.")
                                         .arg(layout, field)
@@ -23,113 +25,215 @@ QString fill(QString text, const QString &value)
 
 } // namespace
 
-std::vector<Band> buildBands(const ReportLayout &layout, const ReportTable &table, const Progress &progress)
-{
-    const int ncols = layout.columns.size();
-    QList<int> colIndex;
-    for (const auto &c : layout.columns)
-        colIndex << requireField(table, c.field, layout.name);
-    QList<int> groupIndex;
-    for (const auto &g : layout.groups)
-        groupIndex << requireField(table, g.field, layout.name);
+// The grouping state as rows go by; the lines a row makes wait in `pending`.
+class BandBuilder::State {
+public:
+    State(const ReportLayout &layout, const ReportRows &rows, const Progress &progress, bool countOnly, bool detailCells)
+        : m_layout(layout), m_reader(rows.read()), m_progress(progress), m_total(rows.size()), m_countOnly(countOnly),
+          m_detailCells(detailCells && !countOnly)
+    {
+        m_ncols = int(layout.columns.size());
+        m_ngroups = int(layout.groups.size());
+        for (const auto &c : layout.columns) {
+            m_colIndex << requireField(rows, c.field, layout.name);
+            m_colKind << patternKind(c.pattern);
+            m_footPattern << (c.pattern.isEmpty() ? QStringLiteral("0.00") : c.pattern);
+        }
+        for (const auto &g : layout.groups) {
+            m_groupIndex << requireField(rows, g.field, layout.name);
+            m_groupKind << patternKind(g.pattern);
+        }
+        m_sums.assign(size_t(m_ngroups + 1), std::vector<Decimal>(size_t(m_ncols)));
+        m_current.resize(m_ngroups);
+        m_values.resize(m_ngroups);
+        m_totals = layout.hasTotals();
+    }
 
-    const int ngroups = layout.groups.size();
-    // sums[level][column]; level ngroups is the grand total.
-    std::vector<std::vector<Decimal>> sums(ngroups + 1, std::vector<Decimal>(ncols));
-    QStringList current(ngroups); // formatted group values in force
-    bool started = false;
+    bool next(Band &band)
+    {
+        for (;;) {
+            if (!m_pending.empty()) {
+                band = std::move(m_pending.front());
+                m_pending.pop_front();
+                return true;
+            }
+            if (m_detailReady) {
+                m_detailReady = false;
+                std::swap(band, m_detail);
+                return true;
+            }
+            if (m_done)
+                return false;
+            if (!m_reader->next(m_row)) {
+                m_done = true;
+                if (m_started && m_totals) {
+                    closeGroups(0);
+                    if (m_layout.grandTotal)
+                        footer(m_ngroups, Band::GrandTotal, m_layout.grandTotalCaption);
+                }
+                continue;
+            }
+            take();
+        }
+    }
 
-    std::vector<Band> bands;
-    bands.reserve(table.rows.size() + table.rows.size() / 4 + 4);
+    // Runs the rows through, counting the lines they make.
+    qint64 count()
+    {
+        Band b;
+        qint64 n = 0;
+        while (next(b))
+            ++n;
+        return n;
+    }
 
-    auto footer = [&](int level, Band::Kind kind, const QString &label) {
+private:
+    void footer(int level, Band::Kind kind, const QString &label)
+    {
         Band b;
         b.kind = kind;
         b.level = kind == Band::GrandTotal ? 0 : level;
         b.label = label;
-        for (int c = 0; c < ncols; ++c) {
-            if (layout.columns[c].total) {
-                b.cells << sums[level][c].format(layout.columns[c].pattern.isEmpty() ? QStringLiteral("0.00")
-                                                                                       : layout.columns[c].pattern);
-                b.values << QVariant::fromValue(sums[level][c]);
-            } else {
-                b.cells << QString();
-                b.values << QVariant();
+        if (!m_countOnly) {
+            b.cells.reserve(m_ncols);
+            b.values.reserve(m_ncols);
+            for (int c = 0; c < m_ncols; ++c) {
+                if (m_layout.columns[c].total) {
+                    b.cells << m_sums[size_t(level)][size_t(c)].format(m_footPattern[c]);
+                    b.values << QVariant::fromValue(m_sums[size_t(level)][size_t(c)]);
+                } else {
+                    b.cells << QString();
+                    b.values << QVariant();
+                }
+                m_sums[size_t(level)][size_t(c)] = Decimal();
             }
-            sums[level][c] = Decimal();
         }
-        bands.push_back(std::move(b));
-    };
-    const bool totals = layout.hasTotals();
-    auto closeGroups = [&](int from) {
-        if (!totals)
-            return;
-        for (int level = ngroups - 1; level >= from; --level)
-            footer(level, Band::GroupFooter, fill(layout.groups[level].footer, current[level]));
-    };
+        m_pending.push_back(std::move(b));
+    }
 
-    const qint64 total = table.rows.size();
-    qint64 done = 0;
-    for (const QVariantList &row : table.rows) {
-        QStringList values(ngroups);
-        for (int g = 0; g < ngroups; ++g)
-            values[g] = formatValue(row.value(groupIndex[g]), layout.groups[g].pattern);
-        int changed = ngroups;
-        if (!started) {
+    void closeGroups(int from)
+    {
+        if (!m_totals)
+            return;
+        for (int level = m_ngroups - 1; level >= from; --level)
+            footer(level, Band::GroupFooter, fill(m_layout.groups[level].footer, m_current[level]));
+    }
+
+    void take()
+    {
+        for (int g = 0; g < m_ngroups; ++g)
+            m_values[g] = formatValue(m_row.value(m_groupIndex[g]), m_layout.groups[g].pattern, m_groupKind[g]);
+        int changed = m_ngroups;
+        if (!m_started) {
             changed = 0;
         } else {
-            for (int g = 0; g < ngroups; ++g) {
-                if (values[g] != current[g]) {
+            for (int g = 0; g < m_ngroups; ++g) {
+                if (m_values[g] != m_current[g]) {
                     changed = g;
                     break;
                 }
             }
         }
-        if (started)
+        if (m_started)
             closeGroups(changed);
-        for (int g = changed; g < ngroups; ++g) {
-            current[g] = values[g];
+        for (int g = changed; g < m_ngroups; ++g) {
+            m_current[g] = m_values[g];
             Band h;
             h.kind = Band::GroupHeader;
             h.level = g;
-            h.label = fill(layout.groups[g].header, values[g]);
-            bands.push_back(std::move(h));
+            h.label = fill(m_layout.groups[g].header, m_values[g]);
+            m_pending.push_back(std::move(h));
         }
-        started = true;
+        m_started = true;
 
-        Band d;
+        Band &d = m_detail;
         d.kind = Band::Detail;
-        d.cells.reserve(ncols);
-        d.values.reserve(ncols);
-        for (int c = 0; c < ncols; ++c) {
-            const QVariant &v = row.at(colIndex[c]);
-            d.cells << formatValue(v, layout.columns[c].pattern);
-            d.values << v;
-            if (layout.columns[c].total && !v.isNull()) {
+        d.level = 0;
+        d.label.clear();
+        if (!m_countOnly) {
+            d.cells.resize(m_detailCells ? m_ncols : 0);
+            d.values.resize(m_ncols);
+        }
+        for (int c = 0; c < m_ncols; ++c) {
+            const QVariant &v = m_row.at(m_colIndex[c]);
+            if (m_detailCells)
+                d.cells[c] = formatValue(v, m_layout.columns[c].pattern, m_colKind[c]);
+            if (!m_countOnly)
+                d.values[c] = v;
+            if (m_layout.columns[c].total && !v.isNull()) {
                 Decimal amount;
                 try {
                     amount = Decimal::fromVariant(v);
                 } catch (const std::exception &) {
                     throw std::invalid_argument(QStringLiteral("The report %1 totals the field %2, whose value "
                                                                "\"%3\" is not a number.")
-                                                    .arg(layout.name, layout.columns[c].field, v.toString())
+                                                    .arg(m_layout.name, m_layout.columns[c].field, v.toString())
                                                     .toStdString());
                 }
-                for (int level = 0; level <= ngroups; ++level)
-                    sums[level][c] += amount;
+                if (!m_countOnly)
+                    for (int level = 0; level <= m_ngroups; ++level)
+                        m_sums[size_t(level)][size_t(c)] += amount;
             }
         }
-        bands.push_back(std::move(d));
-        ++done;
-        if (progress && done % 2000 == 0 && !progress(done, total))
+        m_detailReady = true;
+        ++m_read;
+        if (m_progress && m_read % 2000 == 0 && !m_progress(m_read, m_total))
             throw Cancelled();
     }
-    if (started && totals) {
-        closeGroups(0);
-        if (layout.grandTotal)
-            footer(ngroups, Band::GrandTotal, layout.grandTotalCaption);
-    }
+
+    const ReportLayout &m_layout;
+    std::unique_ptr<RowReader> m_reader;
+    Progress m_progress;
+    qint64 m_total;
+    bool m_countOnly;
+    bool m_detailCells;
+    int m_ncols = 0, m_ngroups = 0;
+    QList<int> m_colIndex, m_groupIndex;
+    QList<PatternKind> m_colKind, m_groupKind;
+    QStringList m_footPattern;
+    std::vector<std::vector<Decimal>> m_sums; // [level][column]; level m_ngroups is the grand total
+    QStringList m_current, m_values;          // formatted group values in force, and of the row
+    bool m_totals = false;
+    bool m_started = false;
+    bool m_done = false;
+    bool m_detailReady = false;
+    QVariantList m_row;
+    Band m_detail;
+    std::deque<Band> m_pending;
+    qint64 m_read = 0;
+
+    friend qint64 countBands(const ReportLayout &, const ReportRows &, const Progress &);
+};
+
+BandBuilder::BandBuilder(const ReportLayout &layout, const ReportRows &rows, const Progress &progress, Cells cells)
+    : m_state(std::make_unique<State>(layout, rows, progress, false, cells == Cells::Formatted))
+{
+}
+
+BandBuilder::~BandBuilder() = default;
+
+bool BandBuilder::next(Band &band) { return m_state->next(band); }
+
+qint64 countBands(const ReportLayout &layout, const ReportRows &rows, const Progress &progress)
+{
+    BandBuilder::State s(layout, rows, progress, true, false);
+    return s.count();
+}
+
+std::vector<Band> buildBands(const ReportLayout &layout, const ReportRows &rows, const Progress &progress)
+{
+    BandBuilder builder(layout, rows, progress);
+    std::vector<Band> bands;
+    bands.reserve(size_t(rows.size() + rows.size() / 4 + 4));
+    Band b;
+    while (builder.next(b))
+        bands.push_back(b);
     return bands;
+}
+
+std::vector<Band> buildBands(const ReportLayout &layout, const ReportTable &table, const Progress &progress)
+{
+    return buildBands(layout, *memoryRows(table), progress);
 }
 
 } // namespace kovra::report

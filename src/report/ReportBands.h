@@ -1,7 +1,9 @@
 #pragma once
 
 #include "report/ReportLayout.h"
+#include "report/ReportRows.h"
 
+#include <memory>
 #include <vector>
 
 namespace kovra::report {
@@ -17,9 +19,60 @@ struct Band {
     QVariantList values; // the unformatted values (detail: the row; footers: Decimal totals or null)
 };
 
+// The lines of a report, one after the other, made as they are asked for: a
+// renderer draws a page, a sheet row or a text line and forgets it, so that
+// memory does not grow with the report.
+class BandSource {
+public:
+    virtual ~BandSource() = default;
+    // Refills `band` with the next line; false after the last.
+    virtual bool next(Band &band) = 0;
+};
+
 // Breaks the rows into groups, formats every cell and adds the subtotals and
-// grand total. Throws std::invalid_argument when a column or group names a
-// field the data lacks.
+// grand total, as the rows are read. Throws std::invalid_argument when a
+// column or group names a field the rows lack (at once), or when a total
+// column holds a value that is no number (when it is reached). `progress`
+// counts rows and may cancel (Cancelled).
+class BandBuilder : public BandSource {
+public:
+    // ValuesOnly leaves the detail lines' cells empty, for a renderer that
+    // writes the values themselves (the spreadsheet).
+    enum class Cells { Formatted, ValuesOnly };
+    BandBuilder(const ReportLayout &layout, const ReportRows &rows, const Progress &progress = {},
+                Cells cells = Cells::Formatted);
+    ~BandBuilder() override;
+    bool next(Band &band) override;
+
+    class State;
+
+private:
+    std::unique_ptr<State> m_state;
+};
+
+// Lines made before.
+class BandList : public BandSource {
+public:
+    explicit BandList(const std::vector<Band> &bands) : m_bands(bands) {}
+    bool next(Band &band) override
+    {
+        if (m_at >= m_bands.size())
+            return false;
+        band = m_bands[m_at++];
+        return true;
+    }
+
+private:
+    const std::vector<Band> &m_bands;
+    size_t m_at = 0;
+};
+
+// How many lines the layout makes of the rows: one pass that formats only the
+// group values and checks the fields and the totals as BandBuilder does.
+qint64 countBands(const ReportLayout &layout, const ReportRows &rows, const Progress &progress = {});
+
+// Every line at once, in memory (small reports, tests).
+std::vector<Band> buildBands(const ReportLayout &layout, const ReportRows &rows, const Progress &progress = {});
 std::vector<Band> buildBands(const ReportLayout &layout, const ReportTable &table, const Progress &progress = {});
 
 } // namespace kovra::report

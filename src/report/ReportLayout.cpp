@@ -4,7 +4,6 @@
 #include "db/Database.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
 namespace kovra::report {
 
@@ -109,18 +108,27 @@ PatternKind patternKind(const QString &pattern)
 {
     if (pattern.isEmpty())
         return PatternKind::None;
-    static const QRegularExpression number(QStringLiteral("^[0#,]*(\\.[0#]*)?$"));
-    if (number.match(pattern).hasMatch())
-        return PatternKind::Number;
-    return PatternKind::Date;
+    // Digits, grouping commas, then at most one point and digits: a number.
+    qsizetype i = 0;
+    const qsizetype n = pattern.size();
+    while (i < n && (pattern[i] == QLatin1Char('0') || pattern[i] == QLatin1Char('#') || pattern[i] == QLatin1Char(',')))
+        ++i;
+    if (i < n && pattern[i] == QLatin1Char('.')) {
+        ++i;
+        while (i < n && (pattern[i] == QLatin1Char('0') || pattern[i] == QLatin1Char('#')))
+            ++i;
+    }
+    return i == n ? PatternKind::Number : PatternKind::Date;
 }
 
-QString formatValue(const QVariant &value, const QString &pattern)
+QString formatValue(const QVariant &value, const QString &pattern) { return formatValue(value, pattern, patternKind(pattern)); }
+
+QString formatValue(const QVariant &value, const QString &pattern, PatternKind kind)
 {
     if (!value.isValid() || value.isNull())
         return QString();
     const int type = value.typeId();
-    switch (patternKind(pattern)) {
+    switch (kind) {
     case PatternKind::Number: {
         if (type == QMetaType::QDate || type == QMetaType::QDateTime)
             break;

@@ -106,5 +106,7 @@ PatternKind patternKind(const QString &pattern);
 // "dd-MM-yyyy" style pattern, null as empty. A value that does not fit the
 // pattern's kind is shown as it is.
 QString formatValue(const QVariant &value, const QString &pattern);
+// The same with the pattern's kind worked out before (a renderer does it once per column).
+QString formatValue(const QVariant &value, const QString &pattern, PatternKind kind);
 
 } // namespace kovra::report

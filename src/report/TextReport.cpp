@@ -52,7 +52,12 @@ QString trimRight(QString s)
 
 } // namespace
 
-QString textReport(const ReportLayout &layout, const std::vector<Band> &bands)
+namespace {
+
+// Lays the lines out page by page and hands each text line (with its line
+// end, and the form feed before a page) to `out`.
+void layOut(const ReportLayout &layout, BandSource &bands, qint64 lineCount,
+            const std::function<void(const QString &)> &out)
 {
     const int ncols = layout.columns.size();
     QList<int> start;
@@ -88,19 +93,20 @@ QString textReport(const ReportLayout &layout, const std::vector<Band> &bands)
     const int body = layout.linesPerPage - int(head.size());
     if (body < 1)
         throw std::invalid_argument("The report's page is too short for its headings.");
-    const qsizetype pages = std::max<qsizetype>(1, (qsizetype(bands.size()) + body - 1) / body);
+    const qint64 pages = std::max<qint64>(1, (lineCount + body - 1) / body);
 
-    QString out;
-    out.reserve(qsizetype(bands.size() + pages * head.size()) * (width + 1));
-    size_t b = 0;
-    for (qsizetype page = 1; page <= pages; ++page) {
+    Band band;
+    bool more = true;
+    for (qint64 page = 1; page <= pages; ++page) {
         if (page > 1)
-            out += QLatin1Char('\f');
+            out(QStringLiteral("\f"));
         head[pageLine] = QStringLiteral("Page %1 of %2").arg(page).arg(pages).rightJustified(width);
         for (const QString &h : head)
-            out += trimRight(h) + QLatin1Char('\n');
-        for (int line = 0; line < body && b < bands.size(); ++line, ++b) {
-            const Band &band = bands[b];
+            out(trimRight(h) + QLatin1Char('\n'));
+        for (int line = 0; line < body && more; ++line) {
+            more = bands.next(band);
+            if (!more)
+                break;
             QString text;
             switch (band.kind) {
             case Band::GroupHeader:
@@ -122,26 +128,76 @@ QString textReport(const ReportLayout &layout, const std::vector<Band> &bands)
                 break;
             }
             }
-            out += trimRight(text) + QLatin1Char('\n');
+            out(trimRight(text) + QLatin1Char('\n'));
         }
     }
+}
+
+} // namespace
+
+QString textReport(const ReportLayout &layout, const std::vector<Band> &bands)
+{
+    QString out;
+    BandList list(bands);
+    layOut(layout, list, qint64(bands.size()), [&](const QString &line) { out += line; });
     return out;
 }
 
 namespace {
 
+// A Latin-1 file written as it is made.
+class Latin1File {
+public:
+    explicit Latin1File(const QString &path) : m_file(path)
+    {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, m_file.errorString()).toStdString());
+    }
+    void write(const QString &text)
+    {
+        m_buf += m_latin1.encode(text);
+        if (m_buf.size() > (1 << 20))
+            flush();
+    }
+    void close()
+    {
+        flush();
+        if (!m_file.flush())
+            fail();
+    }
+
+private:
+    void flush()
+    {
+        if (m_file.write(m_buf) != m_buf.size())
+            fail();
+        m_buf.clear();
+    }
+    [[noreturn]] void fail()
+    {
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()).toStdString());
+    }
+
+    QFile m_file;
+    QStringEncoder m_latin1{QStringConverter::Latin1};
+    QByteArray m_buf;
+};
+
 void writeLatin1(const QString &path, const QString &text)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
-    QStringEncoder latin1(QStringConverter::Latin1);
-    const QByteArray bytes = latin1.encode(text);
-    if (f.write(bytes) != bytes.size() || !f.flush())
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
+    Latin1File f(path);
+    f.write(text);
+    f.close();
 }
 
 } // namespace
+
+void writeTextReport(const QString &path, const ReportLayout &layout, BandSource &bands, qint64 lineCount)
+{
+    Latin1File f(path);
+    layOut(layout, bands, lineCount, [&](const QString &line) { f.write(line); });
+    f.close();
+}
 
 void writeReportFile(const QString &text)
 {
@@ -150,7 +206,8 @@ void writeReportFile(const QString &text)
 
 void writeTextReport(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands)
 {
-    writeLatin1(path, textReport(layout, bands));
+    BandList list(bands);
+    writeTextReport(path, layout, list, qint64(bands.size()));
 }
 
 QString missingBatchMessage(const QString &name)

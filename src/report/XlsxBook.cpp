@@ -114,16 +114,16 @@ lxw_format *XlsxBook::format(const QString &pattern, bool bold)
 {
     if (pattern.isEmpty() && !bold)
         return nullptr;
-    const QString key = (bold ? QStringLiteral("b|") : QStringLiteral("|")) + pattern;
-    auto it = m_formats.constFind(key);
-    if (it != m_formats.constEnd())
+    QHash<QString, lxw_format *> &formats = m_formats[bold ? 1 : 0];
+    auto it = formats.constFind(pattern);
+    if (it != formats.constEnd())
         return *it;
     lxw_format *f = writer().workbook_add_format(m_book);
     if (bold)
         writer().format_set_bold(f);
     if (!pattern.isEmpty())
         writer().format_set_num_format(f, sheetFormat(pattern).toUtf8().constData());
-    m_formats.insert(key, f);
+    formats.insert(pattern, f);
     return f;
 }
 
@@ -163,13 +163,37 @@ void XlsxBook::date(int row, int col, const QDate &value, const QString &pattern
 
 void XlsxBook::value(int row, int col, const QVariant &v, const QString &pattern, bool bold)
 {
+    value(row, col, v, cellFormat(pattern, bold));
+}
+
+XlsxBook::CellFormat XlsxBook::cellFormat(const QString &pattern, bool bold)
+{
+    CellFormat f;
+    f.pattern = pattern;
+    f.kind = patternKind(pattern);
+    f.bold = bold;
+    f.plain = format(QString(), bold);
+    if (f.kind == PatternKind::Date)
+        f.format = format(pattern, bold);
+    else if (f.kind == PatternKind::Number)
+        f.format = format(pattern, bold);
+    return f;
+}
+
+void XlsxBook::number(int row, int col, const Decimal &value, const CellFormat &f)
+{
+    check(writer().worksheet_write_number(m_sheet, row, lxw_col_t(col), value.toDouble(), f.format), "Cannot write a cell");
+}
+
+void XlsxBook::value(int row, int col, const QVariant &v, const CellFormat &f)
+{
     if (!v.isValid() || v.isNull())
         return;
-    switch (patternKind(pattern)) {
+    switch (f.kind) {
     case PatternKind::Number:
         if (v.typeId() != QMetaType::QString || Decimal::parse(v.toString())) {
             try {
-                number(row, col, Decimal::fromVariant(v), pattern, bold);
+                number(row, col, Decimal::fromVariant(v), f);
                 return;
             } catch (const std::invalid_argument &) {
             }
@@ -178,14 +202,19 @@ void XlsxBook::value(int row, int col, const QVariant &v, const QString &pattern
     case PatternKind::Date: {
         const QDate d = db::Query::toDate(v);
         if (d.isValid()) {
-            date(row, col, d, pattern, bold);
+            lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0.0};
+            check(writer().worksheet_write_datetime(m_sheet, row, lxw_col_t(col), &dt, f.format), "Cannot write a cell");
             return;
         }
         break;
     }
     case PatternKind::None: break;
     }
-    text(row, col, formatValue(v, pattern), bold);
+    const QString shown = formatValue(v, f.pattern, f.kind);
+    if (shown.isEmpty() && !f.bold)
+        return;
+    check(writer().worksheet_write_string(m_sheet, row, lxw_col_t(col), shown.toUtf8().constData(), f.plain),
+          "Cannot write a cell");
 }
 
 void XlsxBook::columnWidth(int col, double chars)

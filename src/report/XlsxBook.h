@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "report/ReportLayout.h"
 
 #include <QDate>
 #include <QHash>
@@ -27,6 +28,19 @@ public:
     void date(int row, int col, const QDate &value, const QString &pattern, bool bold = false);
     // A value as the pattern says: a number, a date, or else its text.
     void value(int row, int col, const QVariant &value, const QString &pattern, bool bold = false);
+
+    // A column's pattern, its kind and its sheet formats, worked out once and
+    // used for every cell of the column.
+    struct CellFormat {
+        QString pattern;
+        PatternKind kind = PatternKind::None;
+        bool bold = false;
+        lxw_format *format = nullptr; // the pattern's own (numbers, dates)
+        lxw_format *plain = nullptr;  // for text: bold or none
+    };
+    CellFormat cellFormat(const QString &pattern, bool bold);
+    void value(int row, int col, const QVariant &value, const CellFormat &f);
+    void number(int row, int col, const Decimal &value, const CellFormat &f);
     void columnWidth(int col, double chars);
     void freezeRows(int rows);
     // Finishes the file; throws std::runtime_error when it cannot be written.
@@ -42,7 +56,7 @@ private:
     QString m_path;
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
-    QHash<QString, lxw_format *> m_formats;
+    QHash<QString, lxw_format *> m_formats[2]; // by pattern: plain, bold
 };
 
 } // namespace kovra::report

@@ -112,4 +112,13 @@ db::Catalogue commonCatalogue()
     return c;
 }
 
+// The ledger reads a client's entries of one exchange over a period.
+db::Catalogue commonAdditions()
+{
+    db::Catalogue c;
+    c.extend(QStringLiteral("PARTYTRN"), QStringLiteral("1.1"), {},
+             {{QStringLiteral("PARTYTRN_LEDGER_IDX"), {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"), QStringLiteral("WDATE")}}});
+    return c;
+}
+
 } // namespace kovra::schema

@@ -9,5 +9,7 @@ namespace kovra::schema {
 // prices and the mail settings. Parts that need more of them add columns
 // (Catalogue::extend).
 db::Catalogue commonCatalogue();
+// What the common procedures add to tables declared elsewhere (the ledger index).
+db::Catalogue commonAdditions();
 
 } // namespace kovra::schema

@@ -34,6 +34,7 @@ db::Catalogue fullCatalogue()
     c.merge(shellCatalogue());
     c.merge(clientCatalogue());
     c.merge(commonCatalogue());
+    c.merge(commonAdditions());
     c.merge(brokerageCatalogue());
     c.merge(chargeCatalogue());
     c.merge(billingCatalogue());

@@ -4,9 +4,9 @@
 #include "common/ShowError.h"
 #include "core/Messages.h"
 #include "report/PagedRenderer.h"
-#include "report/PrinterChoice.h"
 #include "ui/ExportFile.h"
 #include "ui/FormRegistry.h"
+#include "ui/ReportPrinting.h"
 #include "ui/ReportProgress.h"
 
 #include <QFileInfo>
@@ -172,14 +172,14 @@ void FrmMG13::print()
     if (m_report->isEmpty())
         return;
     QPrinter printer(QPrinter::HighResolution);
-    report::choosePrinter(printer, m_report->layout());
+    choosePrinter(printer, m_report->layout());
     printer.setPageLayout(m_report->layout().pageLayout());
     QPrintDialog dialog(&printer, this);
     if (runModal(dialog) != QDialog::Accepted)
         return;
     try {
         ReportProgress progress(this, QStringLiteral("Printing..."));
-        report::printReport(printer, m_report->layout(), m_report->bands(), progress.callback());
+        printReport(printer, *m_report, progress.callback());
     } catch (const report::Cancelled &) {
     } catch (const std::exception &e) {
         ShowError(e);

@@ -49,7 +49,7 @@ std::shared_ptr<report::Report> ReportForm::build()
         return nullptr;
     ReportProgress progress(this, QStringLiteral("Collecting data..."));
     auto report = collect(*layout, progress.callback());
-    report->bands(progress.callback());
+    report->prepare(progress.callback());
     return report;
 }
 
@@ -101,7 +101,7 @@ FrmMG13 *ShowReport(QWidget *parent, db::Database &db, const report::ReportLayou
         {
             ReportProgress progress(parent, QStringLiteral("Collecting data..."));
             report = report::Report::run(db, layout, progress.callback());
-            report->bands(progress.callback());
+            report->prepare(progress.callback());
         }
         return FrmMG13::showReport(report, caption);
     } catch (const report::Cancelled &) {

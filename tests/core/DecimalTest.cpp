@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using kovra::Decimal;
 
 class DecimalTest : public QObject {
@@ -60,6 +62,31 @@ private Q_SLOTS:
         QCOMPARE(Decimal::fromVariant(QVariant(2.675)).roundHalfAway(2).toString(), QStringLiteral("2.68"));
         QCOMPARE(Decimal::fromVariant(QVariant()).toString(), QStringLiteral("0"));
         QCOMPARE(Decimal::fromVariant(QVariant(QStringLiteral("12.3400"))).toString(), QStringLiteral("12.34"));
+        // An exact half of a millionth rounds away from zero.
+        QCOMPARE(Decimal::fromDouble(0.0078125).toString(), QStringLiteral("0.007813"));
+        QCOMPARE(Decimal::fromDouble(-0.0078125).toString(), QStringLiteral("-0.007813"));
+        QCOMPARE(Decimal::fromDouble(1e30).toString(), QStringLiteral("1000000000000000019884624838656"));
+    }
+
+    // The whole-number reading of a double agrees with exact rational
+    // rounding on values of every size.
+    void fromDoubleAgreesWithExactRounding()
+    {
+        quint64 seed = 88172645463325252ULL;
+        for (int i = 0; i < 200000; ++i) {
+            seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+            const double scale = std::ldexp(1.0, int(seed % 90) - 40);
+            const double v = (double(seed >> 11) / double(1ULL << 53) - 0.5) * scale;
+            mpq_class q(v);
+            q *= 1000000;
+            mpz_class whole, rem;
+            mpz_tdiv_qr(whole.get_mpz_t(), rem.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
+            if (cmp(mpz_class(abs(rem) * 2), q.get_den()) >= 0)
+                whole += sgn(q) < 0 ? -1 : 1;
+            mpq_class want(whole, 1000000);
+            want.canonicalize();
+            QVERIFY2(Decimal::fromDouble(v).raw() == want, qPrintable(QString::number(v, 'g', 17)));
+        }
     }
 
     void parsing_data()

@@ -6,7 +6,9 @@
 #include "db/Dictionary.h"
 #include "db/SchemaRunner.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kovra;
@@ -370,6 +372,45 @@ private Q_SLOTS:
                 seen.insert(l.toLongLong());
         }
         QCOMPARE(seen.size(), 2 * perProcess);
+    }
+
+    void manyInlineDrawsAreConsecutiveAndTheConnectionStillCloses()
+    {
+        // One statement drawing a serial per row, then a second one: every
+        // number once, in order, and the connection that drew them closes
+        // cleanly (on SQLite its write-ahead log goes with it).
+        auto draw = [](Database &db, int n) {
+            QList<qint64> out;
+            auto q = db.query(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < ?) "
+                                             "SELECT {NEXTVAL} FROM N"),
+                              {n});
+            while (q.next())
+                out << q.integer(0);
+            return out;
+        };
+        auto check = [&](Database &db) {
+            const QList<qint64> a = draw(db, 500), b = draw(db, 3);
+            QCOMPARE(a.size(), 500);
+            for (int i = 1; i < a.size(); ++i)
+                QCOMPARE(a[i], a[i - 1] + 1);
+            QCOMPARE(b, (QList<qint64>{a.last() + 1, a.last() + 2, a.last() + 3}));
+        };
+        test::TestDb t;
+        check(t.db());
+        if (t->engine() != Engine::Sqlite)
+            return;
+        QTemporaryDir dir;
+        DataSource s;
+        s.path = dir.filePath(QStringLiteral("own.db"));
+        {
+            auto own = Database::open(s, {}, QStringLiteral("KOVRA"), true);
+            Catalogue c;
+            c.add(SequenceDecl{QStringLiteral("SYSDBSEQUENCE"), 1});
+            ensureSchema(*own, c);
+            check(*own);
+            QVERIFY(QFile::exists(s.path + QStringLiteral("-wal")));
+        }
+        QVERIFY2(!QFile::exists(s.path + QStringLiteral("-wal")), "the connection was left open");
     }
 
     void datesFromTheDatabase()

@@ -4,6 +4,7 @@
 
 #include "core/Decimal.h"
 #include "core/Messages.h"
+#include "db/BulkLoad.h"
 #include "db/SchemaRunner.h"
 #include "report/LayoutFile.h"
 #include "report/PagedRenderer.h"
@@ -360,6 +361,55 @@ private Q_SLOTS:
         QTRY_VERIFY(QFile::exists(home.filePath(QStringLiteral("printed.txt"))));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, startPrintBatch(QStringLiteral("../print")));
         qunsetenv("KOVRA_HOME");
+    }
+
+    // A query's rows come back from the spool as the query gave them, every
+    // kind of value, across many chunks, as often as the report is drawn.
+    void spooledRowsReadBackAsTheQueryGaveThem()
+    {
+        test::TestDb t;
+        db::TableDecl decl;
+        decl.name = QStringLiteral("RPTVALUES");
+        decl.columns = {db::Column::text(QStringLiteral("CODE"), 20), db::Column::date(QStringLiteral("DAY")),
+                        db::Column::integer(QStringLiteral("QTY")), db::Column::numeric(QStringLiteral("AMOUNT")),
+                        db::Column::text(QStringLiteral("NOTE"), 100)};
+        db::ensureTable(t.db(), decl);
+        const int n = 30000;
+        {
+            db::BulkLoad load(t.db(), decl.name,
+                              {QStringLiteral("CODE"), QStringLiteral("DAY"), QStringLiteral("QTY"), QStringLiteral("AMOUNT"),
+                               QStringLiteral("NOTE")});
+            for (int i = 0; i < n; ++i) {
+                load.beginRow(i);
+                load.text(QStringLiteral("R%1").arg(i, 6, 10, QLatin1Char('0')));
+                i % 7 ? load.date(QDate(2024, 4, 1).addDays(i % 365)) : load.null();
+                load.integer(i - n / 2);
+                load.number(FixedDecimal{i * 25 - 7, 2});
+                load.text(i % 3 ? QStringLiteral("Caf\u00e9 \u20b9 note number %1 of the spooled report").arg(i) : QString());
+            }
+            load.finish();
+        }
+        ReportLayout l;
+        l.sql = QStringLiteral("SELECT CODE, DAY, QTY, AMOUNT, NOTE FROM {RPTVALUES} ORDER BY CODE");
+        auto report = Report::run(t.db(), l);
+        QCOMPARE(report->rowCount(), qint64(n));
+        db::Query q = t->query(l.sql);
+        const ReportTable direct = readAll(q);
+        for (int pass = 0; pass < 2; ++pass) {
+            auto reader = report->rows().read();
+            QVariantList row;
+            int i = 0;
+            while (reader->next(row)) {
+                const QVariantList &want = direct.rows.at(i++);
+                for (int c = 0; c < want.size(); ++c) {
+                    QCOMPARE(row[c].isNull(), want[c].isNull());
+                    if (!want[c].isNull())
+                        QCOMPARE(row[c], want[c]);
+                }
+            }
+            QCOMPARE(i, n);
+        }
+        QCOMPARE(report->rows().fields(), direct.fields);
     }
 
     void layoutFileGivesTheSameReport()

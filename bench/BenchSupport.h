@@ -1,0 +1,197 @@
+#pragma once
+
+// What every benchmark shares: a fresh company on each engine the run can
+// reach, and ratios against a baseline measured in the same process run.
+//
+//   void BM_Import(benchmark::State &state, db::Engine engine) { ... }
+//   void BM_Copy(benchmark::State &state, db::Engine engine) { ... }
+//
+//   int main(int argc, char **argv)
+//   {
+//       QCoreApplication app(argc, argv);
+//       for (db::Engine e : bench::engines()) {
+//           bench::add("Import", e, BM_Import)->Iterations(3);
+//           bench::add("Copy", e, BM_Copy)->Iterations(3);
+//           bench::ratio("import / COPY", bench::name("Import", e), bench::name("Copy", e), 1.5);
+//       }
+//       return bench::run(argc, argv);
+//   }
+//
+// PostgreSQL is reached when the PG* variables name a server, as
+// scripts/with-postgres sets them: scripts/with-postgres build-rel/bench/bench_x
+
+#include "db/Database.h"
+#include "db/SchemaRunner.h"
+#include "db/TableDecl.h"
+#include "schema/Schema.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kovra::bench {
+
+inline bool postgresReachable() { return !qEnvironmentVariableIsEmpty("PGHOST") || qEnvironmentVariable("KOVRA_TEST_DB") == u"postgres"; }
+
+inline std::vector<db::Engine> engines()
+{
+    std::vector<db::Engine> out{db::Engine::Sqlite};
+    if (postgresReachable())
+        out.push_back(db::Engine::Postgres);
+    return out;
+}
+
+inline const char *engineName(db::Engine e) { return e == db::Engine::Postgres ? "postgres" : "sqlite"; }
+
+inline std::string name(const std::string &base, db::Engine e) { return base + "/" + engineName(e); }
+
+// The named tables as the program declares them (additions folded in), with
+// the common sequence.
+inline db::Catalogue declared(const QStringList &tables)
+{
+    static const db::Catalogue full = schema::fullCatalogue();
+    db::Catalogue c = schema::foundationCatalogue();
+    for (const QString &t : tables)
+        if (const db::TableDecl *d = full.table(t))
+            c.add(*d);
+    return c;
+}
+
+// A fresh, empty company with the given catalogue: a SQLite file of a
+// temporary folder, or a schema of its own on the server (dropped at the end).
+class Company {
+public:
+    Company(db::Engine engine, const db::Catalogue &catalogue)
+    {
+        db::DataSource source;
+        source.engine = engine;
+        QString owner = QStringLiteral("KOVRA");
+        if (engine == db::Engine::Postgres) {
+            source.host = qEnvironmentVariable("PGHOST");
+            source.port = qEnvironmentVariableIntValue("PGPORT");
+            source.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("kovra_test"));
+            owner = QStringLiteral("B_") + QUuid::createUuid().toString(QUuid::Id128).left(16).toUpper();
+        } else {
+            source.path = m_dir.filePath(QStringLiteral("company.db"));
+        }
+        m_owner = owner;
+        m_db = db::Database::open(source, {qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGPASSWORD")}, owner,
+                                  true);
+        db::ensureSchema(*m_db, catalogue);
+    }
+    ~Company()
+    {
+        if (m_db && m_db->engine() == db::Engine::Postgres) {
+            try {
+                while (m_db->transactionDepth() > 0)
+                    m_db->rollback();
+                m_db->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_owner.toLower()));
+            } catch (...) {
+            }
+        }
+        m_db.reset();
+    }
+    db::Database &db() { return *m_db; }
+    QString folder() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_owner;
+    std::unique_ptr<db::Database> m_db;
+};
+
+// ------------------------------------------------------------------ ratios
+
+struct Ratio {
+    std::string label;
+    std::string measured, baseline;
+    double target;
+    std::string counter; // empty: the real time per iteration; else this counter of both runs
+};
+
+inline std::vector<Ratio> &ratios()
+{
+    static std::vector<Ratio> r;
+    return r;
+}
+
+// Prints measured / baseline after the runs, against the target.
+inline void ratio(const std::string &label, const std::string &measured, const std::string &baseline, double target,
+                  const std::string &counter = {})
+{
+    ratios().push_back({label, measured, baseline, target, counter});
+}
+
+inline benchmark::internal::Benchmark *add(const std::string &base, db::Engine e,
+                                           void (*fn)(benchmark::State &, db::Engine))
+{
+    return benchmark::RegisterBenchmark(name(base, e).c_str(), [fn, e](benchmark::State &s) { fn(s, e); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+}
+
+inline benchmark::internal::Benchmark *add(const std::string &base, void (*fn)(benchmark::State &))
+{
+    return benchmark::RegisterBenchmark(base.c_str(), fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// The console output, and every run's time and counters kept for the ratios.
+class Recorder : public benchmark::ConsoleReporter {
+public:
+    struct Result {
+        double realTime = 0; // per iteration, in the run's unit
+        std::map<std::string, double> counters;
+    };
+    std::map<std::string, Result> results;
+
+    void ReportRuns(const std::vector<Run> &reports) override
+    {
+        for (const Run &r : reports) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred)
+                continue;
+            Result res;
+            res.realTime = r.GetAdjustedRealTime();
+            for (const auto &c : r.counters)
+                res.counters[c.first] = c.second.value;
+            results[r.run_name.function_name] = res;
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+};
+
+// Runs the registered benchmarks, then prints each ratio; returns 0.
+inline int run(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    Recorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    benchmark::Shutdown();
+    if (!ratios().empty()) {
+        std::printf("\n%-58s %10s %10s %8s %8s\n", "ratio", "measured", "baseline", "ratio", "target");
+        for (const Ratio &r : ratios()) {
+            const auto m = recorder.results.find(r.measured), b = recorder.results.find(r.baseline);
+            if (m == recorder.results.end() || b == recorder.results.end()) {
+                std::printf("%-58s (not run)\n", r.label.c_str());
+                continue;
+            }
+            const double mv = r.counter.empty() ? m->second.realTime : m->second.counters[r.counter];
+            const double bv = r.counter.empty() ? b->second.realTime : b->second.counters[r.counter];
+            const double x = bv > 0 ? mv / bv : 0;
+            std::printf("%-58s %10.1f %10.1f %7.2fx %7.2fx %s\n", r.label.c_str(), mv, bv, x, r.target,
+                        x <= r.target ? "met" : "MISSED");
+        }
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace kovra::bench

@@ -1,0 +1,157 @@
+#include "TestMain.h"
+
+#include "core/LineReader.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kovra;
+
+namespace {
+
+QString writeFile(const QTemporaryDir &dir, const QByteArray &content)
+{
+    const QString path = dir.filePath(QStringLiteral("lines.txt"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(content);
+    return path;
+}
+
+} // namespace
+
+class LineReaderTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Line ends of every kind, a last line without one, and lines longer than
+    // the buffer (the smallest it takes) come out whole and numbered.
+    void readsLines_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("empty file") << QByteArray() << QStringList();
+        QTest::newRow("crlf and blank lines") << QByteArray("a,b\r\n\r\nc\n") << QStringList{"a,b", "", "c"};
+        QTest::newRow("no end on the last line") << QByteArray("x\ny") << QStringList{"x", "y"};
+        QTest::newRow("carriage returns before the end") << QByteArray("x\r\r\n") << QStringList{"x"};
+        const QByteArray longLine = QByteArray(10000, 'L');
+        QTest::newRow("lines longer than the buffer")
+            << (QByteArray("first\n") + longLine + "\n" + longLine + "2")
+            << QStringList{"first", QString::fromLatin1(longLine), QString::fromLatin1(longLine + "2")};
+    }
+    void readsLines()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QStringList, lines);
+        QTemporaryDir dir;
+        LineReader in(writeFile(dir, content), 4096);
+        QVERIFY(in.isOpen());
+        QStringList got;
+        while (in.next()) {
+            got << QString::fromLatin1(in.line());
+            QCOMPARE(in.lineNumber(), qint64(got.size()));
+        }
+        QCOMPARE(got, lines);
+        QCOMPARE(in.position(), qint64(content.size()));
+        QVERIFY(!in.next());
+    }
+
+    void missingFileSaysWhy()
+    {
+        LineReader in(QStringLiteral("/nonexistent/file.csv"));
+        QVERIFY(!in.isOpen());
+        QVERIFY(!in.errorString().isEmpty());
+        QVERIFY(!in.next());
+    }
+
+    void splitsFields()
+    {
+        Fields f(" a ,b,,c\t", ',');
+        QCOMPARE(f.size(), 4);
+        QCOMPARE(f[0], QByteArrayView(" a "));
+        QCOMPARE(f.trimmed(0), QByteArrayView("a"));
+        QCOMPARE(f[2], QByteArrayView(""));
+        QCOMPARE(f.trimmed(3), QByteArrayView("c"));
+        f.split("", '|');
+        QCOMPARE(f.size(), 1);
+        f.split("|x|", '|');
+        QCOMPARE(f.size(), 3);
+        QVERIFY(isBlank(" \t "));
+    }
+
+    // The fast reading agrees with Decimal::parse on every text it takes, and
+    // hands longer numbers to it.
+    void parsesDecimals_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("value"); // empty: not a number
+        QTest::addColumn<bool>("fast");
+        QTest::newRow("integer") << QByteArray("1250") << "1250" << true;
+        QTest::newRow("negative fraction") << QByteArray(" -0.05 ") << "-0.05" << true;
+        QTest::newRow("plus and point only") << QByteArray("+3.") << "3" << true;
+        QTest::newRow("leading point") << QByteArray(".5") << "0.5" << true;
+        QTest::newRow("leading zeros") << QByteArray("000000000000000000000012.5") << "12.5" << true;
+        QTest::newRow("trailing zeros past 18 digits") << QByteArray("1.50000000000000000000000") << "1.5" << true;
+        QTest::newRow("18 digits") << QByteArray("123456789012.345678") << "123456789012.345678" << true;
+        QTest::newRow("19 digits read exactly all the same") << QByteArray("1234567890123.456789")
+                                                             << "1234567890123.456789" << false;
+        QTest::newRow("letters") << QByteArray("12a") << "" << false;
+        QTest::newRow("two points") << QByteArray("1.2.3") << "" << false;
+        QTest::newRow("sign only") << QByteArray("-") << "" << false;
+        QTest::newRow("empty") << QByteArray("  ") << "" << false;
+        QTest::newRow("inner blank") << QByteArray("1 2") << "" << false;
+    }
+    void parsesDecimals()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, value);
+        QFETCH(bool, fast);
+        const auto f = FixedDecimal::parse(text);
+        QCOMPARE(bool(f), fast);
+        if (f)
+            QCOMPARE(f->toDecimal().toString(), value);
+        const auto d = parseDecimal(text);
+        QCOMPARE(d ? d->toString() : QString(), value);
+        QCOMPARE(bool(Decimal::parse(QString::fromLatin1(text))), !value.isEmpty());
+    }
+
+    void writesDecimalsWithTheirPlaces()
+    {
+        QCOMPARE(FixedDecimal::parse("-0.050")->toString(), QStringLiteral("-0.05"));
+        QCOMPARE((FixedDecimal{-5, 3}.toString()), QStringLiteral("-0.005"));
+        QCOMPARE((FixedDecimal{120, 0}.toString()), QStringLiteral("120"));
+        QCOMPARE((FixedDecimal{std::numeric_limits<qint64>::min(), 0}.toString()),
+                 QStringLiteral("-9223372036854775808"));
+        QCOMPARE(parseInteger(" -42 ").value_or(0), -42);
+        QVERIFY(!parseInteger("99999999999999999999"));
+        QVERIFY(!parseInteger("4x"));
+    }
+
+    void parsesDates_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("dd-mm-yyyy") << QByteArray("29-12-2026") << QDate(2026, 12, 29);
+        QTest::newRow("dd-MON-yyyy any case") << QByteArray("05-jAn-2027") << QDate(2027, 1, 5);
+        QTest::newRow("dd-MON-yy") << QByteArray(" 27-DEC-12 ") << QDate(2012, 12, 27);
+        QTest::newRow("year 50 is last century") << QByteArray("01-JAN-50") << QDate(1950, 1, 1);
+        QTest::newRow("slashes, one digit") << QByteArray("5/1/2027") << QDate(2027, 1, 5);
+        QTest::newRow("iso") << QByteArray("2027-01-05") << QDate(2027, 1, 5);
+        QTest::newRow("blank and long month") << QByteArray("05 December 2027") << QDate(2027, 12, 5);
+        QTest::newRow("dots") << QByteArray("05.12.2027") << QDate(2027, 12, 5);
+        QTest::newRow("31 February") << QByteArray("31-02-2027") << QDate();
+        QTest::newRow("month 13") << QByteArray("01-13-2027") << QDate();
+        QTest::newRow("unknown month") << QByteArray("01-XYZ-2027") << QDate();
+        QTest::newRow("three-digit year") << QByteArray("01-01-202") << QDate();
+        QTest::newRow("heading") << QByteArray("Expiry") << QDate();
+        QTest::newRow("four parts") << QByteArray("01-01-2027-1") << QDate();
+    }
+    void parsesDates()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QDate, date);
+        QCOMPARE(parseDate(text).value_or(QDate()), date);
+    }
+};
+
+KOVRA_TEST(LineReaderTest)
+#include "LineReaderTest.moc"
