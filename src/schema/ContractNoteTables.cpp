@@ -94,30 +94,18 @@ db::Catalogue contractNoteCatalogue()
                     {cn_txt("CLIENTCODE", 10), cn_day("STTDATE"), cn_txt("RECORDTYPE", 2), cn_num("TOTALSTT")},
                     {},
                     {Index{QStringLiteral("STTFILEFO_DAY"), {QStringLiteral("STTDATE"), QStringLiteral("CLIENTCODE")}, false}}});
-    // The trades of custodial clients: the trade table's twin that the
-    // custodian notes are numbered and printed from (the columns they read).
-    c.add(TableDecl{QStringLiteral("CUCTRNMAST"),
-                    {cn_txt("CLIENTCODE", 10), cn_day("TRADE_DATE"), cn_txt("EXCHANGE", 10), cn_txt("INSTRUMENT_TYPE", 10),
-                     cn_txt("SYMBOL", 50), cn_day("EXPIRYDATE"), cn_txt("SECURITYNAME", 80), cn_num("STRIKEPRICE", 14, 4),
-                     cn_txt("OPTIONTYPE", 10), cn_num("TRN_QTY"), cn_num("UNIT"), cn_num("TRADEPRICE", 14, 6),
-                     cn_num("NETPRICE", 14, 6), cn_num("TRN_BROK"), cn_num("MULTIPLIER"), cn_txt("TRADESTATUS", 10),
-                     cn_num("TRADENO", 8, 0), cn_num("ORDERNO", 21, 0), cn_txt("BUYSELLIND", 1), cn_txt("BROKRECAL", 1),
-                     cn_txt("APFLAG", 1), cn_txt("BOOKTYPE", 10), cn_txt("USERID", 12), cn_txt("CTCLID", 16),
-                     Column::text(QStringLiteral("TRADE_TIME"), 0), Column::text(QStringLiteral("ORDER_TIME"), 0)},
-                    {},
-                    {Index{QStringLiteral("CUCTRNMAST_DAY"),
-                           {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE")}, false}}});
+    // The custodian notes look up the custodial trades by day and client.
+    c.extend(QStringLiteral("CUCTRNMAST"), QStringLiteral("1.1"), {},
+             {Index{QStringLiteral("CUCTRNMAST_DAY"),
+                    {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE")}, false}});
     // Print parameters of the pre-printed contract notes, filled outside the program.
     c.add(TableDecl{QStringLiteral("CUPARAMETERS"), {cn_whole("CONTLINE")}, {}, {}});
 
     // Clients whose notes the contract note report numbers.
-    c.extend(QStringLiteral("CUPARTYMST"), QStringLiteral("1.1"), {cn_txt("FOCONTGEN", 1), cn_txt("SHORTNM", 20)});
+    c.extend(QStringLiteral("CUPARTYMST"), QStringLiteral("1.1"), {cn_txt("FOCONTGEN", 1)});
     // The dealing office printed on a client's note.
     c.extend(QStringLiteral("BRANCHMST"), QStringLiteral("1.1"),
              {cn_txt("ADD1", 60), cn_txt("ADD2", 60), cn_txt("ADD3", 60), cn_txt("ADD4", 60), cn_txt("PHNOS", 60), cn_txt("FAX", 25)});
-    // The order and trade times printed on a note.
-    c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.1"),
-             {Column::text(QStringLiteral("TRADE_TIME"), 0), Column::text(QStringLiteral("ORDER_TIME"), 0)});
     return c;
 }
 

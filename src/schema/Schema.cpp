@@ -17,6 +17,7 @@
 #include "db/SchemaRunner.h"
 #include "schema/SeedRows.h"
 #include "schema/ShellTables.h"
+#include "schema/TradeTables.h"
 
 namespace kovra::schema {
 
@@ -44,6 +45,7 @@ db::Catalogue fullCatalogue()
     c.merge(mailCatalogue());
     c.merge(marginCatalogue());
     c.merge(accountCatalogue());
+    c.merge(tradeCatalogue());
     // A table declared twice or a column declared twice stops here.
     return c.resolved();
 }

@@ -1,0 +1,259 @@
+// A day of NSE trades (1,000,000 by default; KOVRA_BENCH_TRADES sets another
+// number) for 20,000 clients, imported through the speedy NSE reader into a
+// fresh company: once with the validation only ("Direct Transfer to MAIN"
+// off: load, contract values, client mapping), once in full (with the
+// transfer of every trade and its contra row into the trade table), beside
+// the engine's raw bulk load of the same file's fields into a plain table,
+// in the same process; then once more in full with "Calculate Brokerage"
+// ticked (every client's trades priced by a lot slab). SQLite by default; KOVRA_TEST_DB=postgres runs on the
+// PostgreSQL server that the PG* variables name (scripts/with-postgres).
+#include "core/Decimal.h"
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+#include "db/SchemaRunner.h"
+#include "masters/ContractName.h"
+#include "schema/Schema.h"
+#include "tradeimport/ImportRun.h"
+#include "tradeimport/LineReader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <benchmark/benchmark.h>
+
+using namespace kovra;
+
+namespace {
+
+const QDate kDay(2026, 12, 15);
+constexpr int kClients = 20000;
+constexpr int kTerminals = 500;
+
+int tradeCount() { return qEnvironmentVariableIsSet("KOVRA_BENCH_TRADES") ? qEnvironmentVariableIntValue("KOVRA_BENCH_TRADES") : 1000000; }
+bool onPostgres() { return qEnvironmentVariable("KOVRA_TEST_DB") == QLatin1String("postgres"); }
+
+const QStringList kSymbols = {QStringLiteral("USDINR"), QStringLiteral("EURINR"), QStringLiteral("GBPINR"), QStringLiteral("JPYINR")};
+const QList<QDate> kExpiries = {QDate(2026, 12, 29), QDate(2027, 1, 27), QDate(2027, 2, 24)};
+
+QString generate(const QString &folder, int trades)
+{
+    const QString path = folder + QStringLiteral("/X_15122026_90871.TXT");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    QByteArray buf;
+    for (int i = 0; i < trades; ++i) {
+        const QString symbol = kSymbols[i % kSymbols.size()];
+        const QDate expiry = kExpiries[(i / 7) % kExpiries.size()];
+        // Ten in a thousand are the firm's own trades; the rest carry a client code.
+        const QString client = i % 100 == 7 ? QStringLiteral("90871") : QStringLiteral("C%1").arg(i % kClients, 5, 10, QLatin1Char('0'));
+        const QString time = QTime(9, 0).addSecs(i % 25000).toString(QStringLiteral("HH:mm:ss"));
+        buf += QStringLiteral("%1,11,%2,FUTCUR,%3,0,XX,,,,%4,1,%5,%6,%7,2,%8,90871,OPEN,15 Dec 2026 %9,15 Dec 2026 %9,%10,,15 Dec 2026 %9,%11\n")
+                   .arg(i + 1)
+                   .arg(symbol, QLocale::c().toString(expiry, QStringLiteral("dd MMM yyyy")))
+                   .arg(1 + i % kTerminals)
+                   .arg(i % 2 ? 1 : 2)
+                   .arg(1 + i % 20)
+                   .arg(QStringLiteral("83.%1").arg(1000 + i % 8999))
+                   .arg(client, time)
+                   .arg(Q_INT64_C(1000000000000000) + i)
+                   .arg(i % 3 ? QStringLiteral("111122223333%1").arg(i % 10) : QString())
+                   .toLatin1();
+        if (buf.size() > (1 << 20)) {
+            f.write(buf);
+            buf.clear();
+        }
+    }
+    f.write(buf);
+    return path;
+}
+
+struct Company {
+    QTemporaryDir dir;
+    QString owner;
+    db::DataSource source;
+    std::unique_ptr<db::Database> db;
+
+    Company()
+    {
+        if (onPostgres()) {
+            source.engine = db::Engine::Postgres;
+            source.host = qEnvironmentVariable("PGHOST");
+            source.port = qEnvironmentVariableIntValue("PGPORT");
+            source.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("kovra_test"));
+            owner = QStringLiteral("B_") + QUuid::createUuid().toString(QUuid::Id128).left(16).toUpper();
+        } else {
+            source.engine = db::Engine::Sqlite;
+            source.path = dir.filePath(QStringLiteral("company.db"));
+            owner = QStringLiteral("KOVRA");
+        }
+        db = db::Database::open(source, {qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGPASSWORD")}, owner, true);
+        schema::upgrade(*db);
+        db::Transaction tx(*db);
+        for (const char *x : {"NSE", "BSE", "MCX", "USE"})
+            db->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMCMID, PROCODE, NSETRDID, TRFMAIN, DEF_STCODE) "
+                                    "VALUES (?, 'BRK01', 'PRO01', '90871', 'Y', '27')"),
+                     {QString::fromLatin1(x)});
+        db->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID) VALUES ('ADMIN')"));
+        {
+            db::BulkLoad clients(*db, QStringLiteral("CUPARTYMST"),
+                                 {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"), QStringLiteral("GSTSTATECODE")});
+            for (int i = 0; i < kClients; ++i) {
+                clients.beginRow(i);
+                clients.text(QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')));
+                clients.text(QStringLiteral("Client %1").arg(i));
+                clients.text(QStringLiteral("27"));
+            }
+            for (const char *c : {"BRK01", "PRO01"}) {
+                clients.beginRow(0);
+                clients.text(QString::fromLatin1(c));
+                clients.text(QString::fromLatin1(c));
+                clients.null();
+            }
+            clients.finish();
+        }
+        for (const QString &s : kSymbols)
+            for (const QDate &e : kExpiries)
+                db->exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, MKTLOT, "
+                                        "COMULTIPLIER) VALUES ('NSE', 'FUTCUR', ?, ?, ?, ?, ?)"),
+                         {s, e, masters::contractName(QStringLiteral("FUTCUR"), s, e), s == QLatin1String("JPYINR") ? 100000 : 1000,
+                          QVariant::fromValue(Decimal::fromString(s == QLatin1String("JPYINR") ? u"0.01" : u"1"))});
+        // A slab for every client (by lot), and each client's brokerage settings.
+        db->exec(QStringLiteral("INSERT INTO {CUBROKSLAB} (SLB_CLIENTCD, EXCHANGE, SLBFROM, SLBTO, SLB_BROKTYPE, SLB_INSTRUMENT, "
+                                "BROKTYPE, FIXEDBROK, FIXMIN) VALUES ('COMMON', 'NSE', ?, ?, 'NN', 'AllTyp', 'Unit', 0, 10)"),
+                 {QDate(2026, 1, 1), QDate(2027, 12, 31)});
+        {
+            db::BulkLoad fixes(*db, QStringLiteral("CUPARTYMST_FIXES"),
+                               {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"), QStringLiteral("BROKERAGEMETHOD")});
+            for (int i = 0; i < kClients; ++i) {
+                fixes.beginRow(i);
+                fixes.text(QStringLiteral("C%1").arg(i, 5, 10, QLatin1Char('0')));
+                fixes.text(QStringLiteral("NSE"));
+                fixes.text(QStringLiteral("Charge"));
+            }
+            fixes.finish();
+        }
+        // Fifty terminals of their own clients.
+        for (int t = 1; t <= 50; ++t)
+            db->exec(QStringLiteral("INSERT INTO {CUBRANCHFILE} (EXCHANGE, BRANCHCODE, CLIENTID) VALUES ('NSE', ?, ?)"),
+                     {QString::number(t), QStringLiteral("C%1").arg(t, 5, 10, QLatin1Char('0'))});
+        tx.commit();
+        db::TableDecl raw;
+        raw.name = QStringLiteral("RAWTRADES");
+        for (int i = 1; i <= 25; ++i)
+            raw.columns << db::Column::text(QStringLiteral("F%1").arg(i), 50);
+        db::ensureTable(*db, raw);
+    }
+    ~Company()
+    {
+        if (onPostgres() && db) {
+            try {
+                db->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(owner.toLower()));
+            } catch (...) {
+            }
+        }
+    }
+};
+
+// The engine's own bulk load of the file's fields, as text, in one transaction.
+double rawLoad(db::Database &db, const QString &file)
+{
+    QElapsedTimer t;
+    t.start();
+    tradeimport::LineReader reader(file);
+    reader.open();
+    tradeimport::Fields fields;
+    QStringList columns;
+    for (int i = 1; i <= 25; ++i)
+        columns << QStringLiteral("F%1").arg(i);
+    db::Transaction tx(db);
+    db::BulkLoad load(db, QStringLiteral("RAWTRADES"), columns);
+    QByteArrayView line;
+    while (reader.next(line)) {
+        fields.split(line, reader.lineNumber());
+        load.beginRow(reader.lineNumber());
+        for (int i = 0; i < 25; ++i)
+            load.text(fields[i]);
+    }
+    load.finish();
+    tx.commit();
+    return t.elapsed() / 1000.0;
+}
+
+double import(db::Database &db, const QString &file, bool transfer, bool brokerage = false)
+{
+    db.exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = ?"), {transfer ? QStringLiteral("Y") : QStringLiteral("N")});
+    tradeimport::ImportRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.tradeDate = kDay;
+    r.fileType = tradeimport::FileType::FtpFile;
+    r.fileName = file;
+    r.speedy = true;
+    r.proCode = QStringLiteral("PRO01");
+    r.brokerCode = QStringLiteral("BRK01");
+    r.memberId = QStringLiteral("90871");
+    r.loginUser = QStringLiteral("ADMIN");
+    r.quiet = true;
+    r.calculateBrokerage = brokerage;
+    QElapsedTimer t;
+    t.start();
+    tradeimport::ImportRun run(db, {});
+    if (qEnvironmentVariableIsSet("KOVRA_BENCH_TRACE")) {
+        // Where the time goes: each step's caption as it starts.
+        run.setProgress([&t, last = QString()](const QString &caption, qint64, qint64) mutable {
+            if (caption != last)
+                fprintf(stderr, "%8.3f s  %s\n", t.elapsed() / 1000.0, qPrintable(caption));
+            last = caption;
+        });
+    }
+    const tradeimport::ImportOutcome out = run.run(r, {});
+    const double s = t.elapsed() / 1000.0;
+    if (!out.ok())
+        qFatal("the import failed: %s", qPrintable(out.message));
+    return s;
+}
+
+void BM_TradeImport(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const int trades = tradeCount();
+    const QString file = generate(dir.path(), trades);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Company load;
+        Company validate;
+        Company full;
+        Company priced;
+        state.ResumeTiming();
+        const double raw = rawLoad(*load.db, file);
+        const double validated = import(*validate.db, file, false);
+        const double imported = import(*full.db, file, true);
+        const double withBrokerage = import(*priced.db, file, true, true);
+        state.counters["trades"] = trades;
+        state.counters["raw_load_s"] = raw;
+        state.counters["validate_s"] = validated;
+        state.counters["full_import_s"] = imported;
+        state.counters["raw_per_s"] = trades / raw;
+        state.counters["validate_per_s"] = trades / validated;
+        state.counters["full_per_s"] = trades / imported;
+        state.counters["validate_ratio"] = validated / raw;
+        state.counters["full_ratio"] = imported / raw;
+        state.counters["brokerage_s"] = withBrokerage;
+        state.counters["brokerage_ratio"] = withBrokerage / raw;
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_TradeImport)->Unit(benchmark::kSecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

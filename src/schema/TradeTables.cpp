@@ -1,0 +1,213 @@
+#include "schema/TradeTables.h"
+
+namespace kovra::schema {
+
+using db::Column;
+using db::Index;
+using db::TableDecl;
+
+// A named namespace: the folder is built as one unity source.
+namespace tradetables {
+
+Column txt(const char *name, int length = 0, const char *def = nullptr)
+{
+    return Column::text(QString::fromLatin1(name), length, false, def ? QString::fromLatin1(def) : QString());
+}
+Column num(const char *name, int precision = 18, int scale = 4) { return Column::numeric(QString::fromLatin1(name), precision, scale); }
+Column whole(const char *name) { return Column::integer(QString::fromLatin1(name)); }
+Column day(const char *name) { return Column::date(QString::fromLatin1(name)); }
+
+TableDecl table(const char *name, QList<Column> columns, QStringList key = {}, QList<Index> indexes = {})
+{
+    TableDecl t;
+    t.name = QString::fromLatin1(name);
+    t.columns = std::move(columns);
+    t.primaryKey = std::move(key);
+    t.indexes = std::move(indexes);
+    return t;
+}
+
+// The columns of the trade table that other parts of the program declare
+// already (the contract masters, the client master, the brokerage and
+// charges, and the prices part).
+const QStringList kDeclaredElsewhere = {
+    QStringLiteral("TRADE_DATE"), QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"),
+    QStringLiteral("EXPIRYDATE"), QStringLiteral("SECURITYNAME"), QStringLiteral("TRADESTATUS"),
+    QStringLiteral("CLIENTCODE"), QStringLiteral("EXCHANGE"), QStringLiteral("TRN_SLNO"), QStringLiteral("TRADENO"),
+    QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE"), QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"),
+    QStringLiteral("TRN_QTY"), QStringLiteral("UNIT"), QStringLiteral("MULTIPLIER"), QStringLiteral("USERID"),
+    QStringLiteral("CTCLID"), QStringLiteral("ORDERNO"), QStringLiteral("ORGCLIENTID"), QStringLiteral("BOOKTYPE"),
+    QStringLiteral("BOOKTYPENAME"), QStringLiteral("MKT_TYPE"), QStringLiteral("EXCH_NEW"), QStringLiteral("BUYSELLIND"),
+    QStringLiteral("BRCODE"), QStringLiteral("CLIENT_STATECD"), QStringLiteral("DEALING_STATECD"), QStringLiteral("REF_PRICE"),
+    QStringLiteral("APFLAG"), QStringLiteral("REMARK"), QStringLiteral("FILETYPE"), QStringLiteral("VALUE_DATE"),
+    QStringLiteral("POSTINGFLAG"), QStringLiteral("TRN_BROK"), QStringLiteral("BROKROUND"), QStringLiteral("BROKTYPE"),
+    QStringLiteral("BROKFLAG"), QStringLiteral("BROKRECAL"), QStringLiteral("FUTFLAG"),
+};
+
+// The staging table of a file layout: every field text of its width, numbers
+// as numbers, in file order.
+TableDecl staging(const char *name, const QList<Column> &columns) { return table(name, columns); }
+
+} // namespace tradetables
+
+using namespace tradetables;
+
+QList<Column> tradeColumns()
+{
+    // Trade and order numbers are whole numbers kept exactly on both engines.
+    return {
+        whole("TRN_SLNO"),
+        whole("TRADENO"),
+        day("TRADE_DATE"),
+        txt("INSTRUMENT_TYPE", 10),
+        txt("SYMBOL"),
+        day("EXPIRYDATE"),
+        num("STRIKEPRICE", 14, 4),
+        txt("OPTIONTYPE"),
+        txt("SECURITYNAME"),
+        num("TRADEPRICE", 14, 6),
+        num("NETPRICE", 14, 6),
+        txt("TRADE_TIME"),
+        txt("ORDER_TIME"),
+        num("TRN_QTY"),
+        num("UNIT"),
+        num("MULTIPLIER", 20, 8),
+        txt("BRANCHID"),
+        txt("USERID", 12),
+        txt("CTCLID", 16),
+        txt("TMID", 15),
+        txt("CPCODE", 10),
+        whole("ORDERNO"),
+        txt("ORGCLIENTID"),
+        txt("CLIENTCODE", 10),
+        txt("REVERSECODE", 10),
+        txt("BOOKTYPE"),
+        txt("BOOKTYPENAME"),
+        txt("MKT_TYPE"),
+        txt("OPENCLOSFLAG"),
+        txt("TRADESTATUS", 10),
+        txt("IMP_FLAG", 1),
+        txt("EXCHANGE", 10),
+        txt("EXCH_NEW", 20),
+        txt("BUYSELLIND", 2),
+        txt("BRCODE", 10),
+        txt("RM_CODE", 10),
+        txt("CLIENT_STATECD", 10),
+        txt("DEALING_STATECD", 10),
+        num("REF_PRICE", 14, 4),
+        txt("APFLAG", 1, "'A'"),
+        txt("REMARK", 6),
+        txt("FILETYPE", 25),
+        day("VALUE_DATE"),
+        txt("POSTINGFLAG"),
+        num("TRN_BROK"),
+        num("BROKROUND"),
+        txt("BROKTYPE"),
+        txt("BROKFLAG"),
+        txt("BROKRECAL"),
+        txt("FUTFLAG", 1),
+        txt("BNKREFNO", 10),
+        txt("DEAL_NO", 10),
+    };
+}
+
+TableDecl importLegsTable()
+{
+    TableDecl t;
+    t.name = QStringLiteral("IMPORTLEGS");
+    t.columns = {Column::serial(QStringLiteral("IMP_ID")), txt("IMP_EXCHANGE", 10), day("IMP_DATE")};
+    t.columns += tradeColumns();
+    // A day's legs by trade and order number, and the legs waiting for transfer.
+    t.indexes = {
+        {QStringLiteral("IMPORTLEGS_IDX"),
+         {QStringLiteral("IMP_EXCHANGE"), QStringLiteral("IMP_DATE"), QStringLiteral("TRADENO"), QStringLiteral("ORDERNO")},
+         false},
+        {QStringLiteral("IMPORTLEGS_IDX1"),
+         {QStringLiteral("IMP_EXCHANGE"), QStringLiteral("IMP_DATE"), QStringLiteral("IMP_FLAG")},
+         false},
+    };
+    return t;
+}
+
+db::Catalogue tradeCatalogue()
+{
+    db::Catalogue c;
+
+    // The trade table: its other columns are declared with the masters.
+    QList<Column> added;
+    for (const Column &col : tradeColumns())
+        if (!kDeclaredElsewhere.contains(col.name))
+            added << col;
+    c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.1"), added,
+             {{QStringLiteral("CUTRNMAST_SLNO"), {QStringLiteral("TRN_SLNO")}, true},
+              {QStringLiteral("CUTRNMAST_DATE"), {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE")}, false}});
+
+    // The custodian twin: the layout of the trade table.
+    TableDecl custodian = table("CUCTRNMAST", tradeColumns());
+    for (Column &col : custodian.columns) {
+        if (col.name == QLatin1String("UNIT"))
+            col = num("UNIT", 7, 0);
+        else if (col.name == QLatin1String("REF_PRICE"))
+            col = num("REF_PRICE");
+    }
+    custodian.indexes = {{QStringLiteral("CUCTRNMAST_SLNO"), {QStringLiteral("TRN_SLNO")}, true},
+                         {QStringLiteral("CUCTRNMAST_DATE"), {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE")}, false}};
+    c.add(custodian);
+
+    c.add(importLegsTable());
+
+    // One row per exchange and day imported: a run of that day takes its row
+    // first, so two imports of one day never overlap.
+    c.add(table("IMPORTDAY", {Column::text(QStringLiteral("EXCHANGE"), 10, true), Column::date(QStringLiteral("TDATE"), true),
+                              Column::timestamp(QStringLiteral("LASTRUN")), txt("LASTUSER", 20)},
+                {QStringLiteral("EXCHANGE"), QStringLiteral("TDATE")}));
+
+    // Trades of a client code under a trading member that the BSE imports drop.
+    c.add(table("TRADEIGNORE", {txt("TMID", 10), txt("CODE", 20), txt("EXCHANGE", 10)}));
+
+    // The active/passive flags of a day's trades.
+    c.add(table("TRN_ACTIVEPASSIVE", {day("TR_DATE"), txt("INSTRU", 50), whole("TR_ID"), whole("OR_ID"), txt("FLG", 1)},
+                {}, {{QStringLiteral("TRN_ACTIVEPASSIVE_IDX"), {QStringLiteral("TR_DATE"), QStringLiteral("TR_ID")}, false}}));
+
+    // Staging tables of three trade file layouts.
+    c.add(staging("TRMCX_GREEK",
+                  {whole("TRADENO"), txt("TRADESTATUS", 5), txt("INSTRUMENT_TYPE", 6), txt("SYMBOL", 15),
+                   txt("EXPIRYDATE", 10), txt("TEMP1", 10), txt("TEMP2", 10), txt("TEMP3", 35), txt("TEMP4", 30),
+                   txt("TEMP5", 10), txt("TEMP6", 10), txt("TEMP7", 20), txt("USERID", 15), txt("BUYSELLIND", 1),
+                   num("TRN_QTY", 12, 0), num("TRADEPRICE", 14, 4), txt("TEMP8", 10), txt("ORGCLIENTID", 15),
+                   txt("TMID", 15), txt("TEMP9", 15), txt("TEMP10", 15), txt("TRADEDATE", 25), txt("TRADETIME", 25),
+                   whole("ORDERNO"), txt("TEMP11", 10), txt("ORDERDATE", 25), txt("CTCLID", 16)}));
+    c.add(staging("TRBSE",
+                  {txt("TRADENO", 25), txt("TRADEDATE", 20), txt("TRADESTATUS", 2), txt("SEG_IND", 10),
+                   txt("SETT_TYPE", 1), txt("PROD_TYPE", 6), txt("ASSET_CODE", 10), txt("EXPIRYDATE", 11),
+                   num("STRIKEPRICE", 14, 4), txt("OPTIONTYPE", 2), txt("CALEVEL", 1), txt("BUYTMID", 6),
+                   txt("SELLTMID", 6), num("TRADEPRICE", 20, 4), txt("TRADE_TIME", 20), num("TRADEQTY", 12, 0),
+                   num("TEMP1", 10, 0), txt("BUY_CTCL_ID", 16), txt("TEMP2", 6), txt("TEMP3", 6), txt("SELL_CTCL_ID", 16),
+                   txt("TEMP4", 12), txt("TEMP5", 10), txt("TEMP6", 12), txt("TEMP7", 10), txt("TEMP8", 10),
+                   txt("TEMP9", 10), txt("TEMP10", 12), txt("TEMP11", 16), txt("TEMP12", 12), txt("TEMP13", 6),
+                   txt("BUY_USERID", 10), txt("SELL_USERID", 10), txt("BUY_ORDERNO", 20), txt("SELL_ORDERNO", 20),
+                   txt("BUY_CLIENTCODE", 12), txt("SELL_CLIENTCODE", 12), txt("TEMP14", 24), txt("TEMP15", 24),
+                   txt("TEMP16", 10), txt("TEMP17", 10), txt("TEMP18", 10), txt("TEMP19", 10), txt("TEMP20", 10),
+                   txt("TEMP21", 20), txt("ORDTIME", 20), txt("FILETYPE", 25)}));
+    QList<Column> tr01 = {txt("TRADENO", 25), txt("TRADEDATE", 20), txt("TEMP1", 20), txt("TEMP2", 20),
+                          txt("INSTRUMENT_TYPE", 6), txt("SYMBOL", 50), txt("EXPIRYDATE", 11), num("STRIKEPRICE", 11, 4),
+                          txt("OPTIONTYPE", 2), txt("TEMP3", 20), txt("BUYTMID", 6), txt("SELLTMID", 6),
+                          num("TRADEPRICE", 20, 4), txt("TRADE_TIME", 20), num("TRADEQTY", 12, 0)};
+    for (int i = 4; i <= 18; ++i)
+        tr01 << Column::text(QStringLiteral("TEMP%1").arg(i), 20);
+    tr01 << txt("BUY_USERID", 10) << txt("SELL_USERID", 10) << txt("BUY_ORDERNO", 20) << txt("SELL_ORDERNO", 20)
+         << txt("BUY_CLIENTCODE", 12) << txt("SELL_CLIENTCODE", 12) << txt("TEMP19", 24) << txt("TEMP20", 24);
+    for (int i = 21; i <= 25; ++i)
+        tr01 << Column::text(QStringLiteral("TEMP%1").arg(i), 10);
+    tr01 << txt("ORDTIME", 20);
+    c.add(staging("TRCU_TR01", tr01));
+
+    // Neighbours' tables as the import reads them; their owners declare the rest.
+    c.add(table("CP_TMMST", {txt("CP_CODE", 20), txt("UCC", 20), txt("TMID", 10), txt("EXCHANGE", 10), txt("CLIENTCD", 10)}));
+    c.add(table("CUREVERSE_CODE", {txt("CODE", 10), txt("USERID", 10), txt("REVERSE", 10), txt("EXCHANGE", 10)}));
+    c.add(table("IGNORE_USER", {txt("USERID", 8)}));
+    c.extend(QStringLiteral("CUPARTYMST"), QStringLiteral("1.1"), {txt("SHORTNM", 20)});
+    return c;
+}
+
+} // namespace kovra::schema

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "db/TableDecl.h"
+
+namespace kovra::schema {
+
+// The trade table's columns and its custodian twin, the day's import legs,
+// the trade import's small tables (custodial codes, the trade ignore list,
+// active/passive flags, the import days), the staging tables of the trade
+// file layouts, and the columns of neighbouring tables that the import reads.
+db::Catalogue tradeCatalogue();
+
+// Every column of a trade row, in the order the trade table lists them.
+QList<db::Column> tradeColumns();
+
+// The day's imported legs of every exchange and trade date: one declared
+// table keyed by the import's exchange and date (IMP_EXCHANGE, IMP_DATE),
+// with a surrogate key (IMP_ID) and the columns of a trade row.
+db::TableDecl importLegsTable();
+
+} // namespace kovra::schema

@@ -1,0 +1,89 @@
+#include "tradeimport/ActivePassive.h"
+
+#include "core/Refusal.h"
+#include "db/BulkLoad.h"
+#include "db/DbError.h"
+#include "tradeimport/FileLayout.h"
+#include "tradeimport/LineReader.h"
+
+#include <QFileInfo>
+
+namespace kovra::tradeimport {
+
+QDate activePassiveDate(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QDate d = QDate::fromString(name.mid(12, 8), QStringLiteral("yyyyMMdd"));
+    if (name.size() < 20 || !d.isValid())
+        throw Refusal(QStringLiteral("The file's name does not carry the trade date (characters 13 to 20 as yyyyMMdd): %1").arg(name),
+                      QStringLiteral("TxtFileName"), QStringLiteral("Error"), Messages::Icon::Critical);
+    return d;
+}
+
+int importActivePassive(db::Database &db, const QString &path, const std::function<void(int)> &progress)
+{
+    LineReader reader(path);
+    if (!reader.open())
+        throw Refusal(QStringLiteral("The file %1 cannot be read").arg(path), QStringLiteral("TxtFileName"), QStringLiteral("Error"),
+                      Messages::Icon::Critical);
+    const QDate date = activePassiveDate(path);
+    QByteArrayView line;
+    if (!reader.next(line))
+        throw Refusal(QStringLiteral("The file %1 is empty").arg(QFileInfo(path).fileName()), QStringLiteral("TxtFileName"),
+                      QStringLiteral("Error"), Messages::Icon::Critical);
+
+    int count = 0;
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM {TRN_ACTIVEPASSIVE} WHERE TR_DATE = ?"), {date});
+    {
+        db::BulkLoad load(db, QStringLiteral("TRN_ACTIVEPASSIVE"),
+                          {QStringLiteral("TR_DATE"), QStringLiteral("INSTRU"), QStringLiteral("TR_ID"), QStringLiteral("OR_ID"),
+                           QStringLiteral("FLG")});
+        Fields f;
+        while (reader.next(line)) {
+            if (trimmed(line).isEmpty())
+                continue;
+            f.split(line, reader.lineNumber());
+            if (f.size() < 6)
+                throw LineError(reader.lineNumber(), QStringLiteral("the line has %1 fields where the flag file needs 6").arg(f.size()));
+            const auto trade = parseWhole(f[3]);
+            const auto order = parseWhole(f[4]);
+            if (!trade || !order)
+                throw LineError(reader.lineNumber(), QStringLiteral("the trade number \"%1\" or the order number \"%2\" is not a number")
+                                                         .arg(QString::fromLatin1(trimmed(f[3])), QString::fromLatin1(trimmed(f[4]))));
+            const QByteArrayView instrument = trimmed(f[0]);
+            if (instrument.size() > 50)
+                throw LineError(reader.lineNumber(), QStringLiteral("the instrument type is longer than 50 characters"));
+            load.beginRow(reader.lineNumber());
+            load.date(date);
+            load.text(instrument);
+            load.integer(*trade);
+            load.integer(*order);
+            load.text(trimmed(f[5]).first(std::min<qsizetype>(1, trimmed(f[5]).size())));
+            ++count;
+            if (progress && count % 1000 == 0)
+                progress(count);
+        }
+        load.finish();
+    }
+    // A trade the file lists twice has no single flag.
+    if (db.exists(QStringLiteral("SELECT 1 FROM {TRN_ACTIVEPASSIVE} WHERE TR_DATE = ? GROUP BY INSTRU, TR_ID, OR_ID "
+                                 "HAVING COUNT(*) > 1"),
+                  {date}))
+        throw db::DbError(db::DbError::Kind::TooManyRows,
+                          QStringLiteral("single-row subquery returns more than one row: a trade is listed twice in the file"));
+    for (const char *table : {"CUTRNMAST", "CUCTRNMAST"}) {
+        const QString match = QStringLiteral("A.TR_DATE = T.TRADE_DATE AND A.INSTRU = T.INSTRUMENT_TYPE AND A.TR_ID = T.TRADENO "
+                                             "AND A.OR_ID = T.ORDERNO");
+        db.exec(QStringLiteral("UPDATE {%1} AS T SET APFLAG = (SELECT A.FLG FROM {TRN_ACTIVEPASSIVE} A WHERE %2) "
+                               "WHERE T.TRADE_DATE = ? AND EXISTS (SELECT 1 FROM {TRN_ACTIVEPASSIVE} A WHERE %2)")
+                    .arg(QLatin1String(table), match),
+                {date});
+    }
+    tx.commit();
+    if (progress)
+        progress(count);
+    return count;
+}
+
+} // namespace kovra::tradeimport

@@ -1,0 +1,254 @@
+#include "tradeimport/ImportContext.h"
+
+#include "masters/ContractName.h"
+#include "tradeimport/LineReader.h"
+
+namespace kovra::tradeimport {
+
+QString withoutLeadingZeros(const QString &s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s[i] == QLatin1Char('0'))
+        ++i;
+    return s.mid(i);
+}
+
+MemberLists MemberLists::load(db::Database &db, const QString &exchange, bool includeMappingRows)
+{
+    MemberLists m;
+    auto q = db.query(QStringLiteral("SELECT RECORDTYPE, BRANCHCODE, CTCLID FROM {CUBRANCHFILE} WHERE EXCHANGE = ? "
+                                     "AND (RECORDTYPE IN ('A', 'V', 'C') OR RECORDTYPE IS NULL)"),
+                      {exchange});
+    QSet<QString> mappingUsers;
+    while (q.next()) {
+        const QString type = q.text(0);
+        const QString code = q.text(1).trimmed();
+        if (type == QLatin1String("A")) {
+            m.hasUsers = true;
+            m.users.insert(withoutLeadingZeros(code));
+        } else if (type == QLatin1String("V")) {
+            m.hasClients = true;
+            m.clients.insert(q.text(1));
+        } else if (type == QLatin1String("C")) {
+            m.hasCtcls = true;
+            m.ctcls.insert(withoutLeadingZeros(q.text(2).trimmed()));
+        } else if (includeMappingRows && !code.isEmpty()) {
+            mappingUsers.insert(withoutLeadingZeros(code));
+        }
+    }
+    if (m.hasUsers)
+        m.users.unite(mappingUsers);
+    return m;
+}
+
+bool MemberLists::passes(const QString &userId, const QString &clientCode, const QString &ctclId, bool testCtcl) const
+{
+    if (hasUsers && !users.contains(userId))
+        return false;
+    if (hasClients && !clients.contains(clientCode))
+        return false;
+    if (testCtcl && hasCtcls && !ctcls.contains(ctclId))
+        return false;
+    return true;
+}
+
+const QStringList &legColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("IMP_EXCHANGE"), QStringLiteral("IMP_DATE"),     QStringLiteral("TRN_SLNO"),
+        QStringLiteral("TRADENO"),      QStringLiteral("TRADE_DATE"),   QStringLiteral("INSTRUMENT_TYPE"),
+        QStringLiteral("SYMBOL"),       QStringLiteral("EXPIRYDATE"),   QStringLiteral("STRIKEPRICE"),
+        QStringLiteral("OPTIONTYPE"),   QStringLiteral("SECURITYNAME"), QStringLiteral("TRADEPRICE"),
+        QStringLiteral("NETPRICE"),     QStringLiteral("TRADE_TIME"),   QStringLiteral("ORDER_TIME"),
+        QStringLiteral("TRN_QTY"),      QStringLiteral("UNIT"),         QStringLiteral("USERID"),
+        QStringLiteral("CTCLID"),       QStringLiteral("TMID"),         QStringLiteral("CPCODE"),
+        QStringLiteral("ORDERNO"),      QStringLiteral("ORGCLIENTID"),  QStringLiteral("CLIENTCODE"),
+        QStringLiteral("REVERSECODE"),  QStringLiteral("BOOKTYPE"),     QStringLiteral("BOOKTYPENAME"),
+        QStringLiteral("MKT_TYPE"),     QStringLiteral("OPENCLOSFLAG"), QStringLiteral("TRADESTATUS"),
+        QStringLiteral("EXCHANGE"),     QStringLiteral("BUYSELLIND"),   QStringLiteral("APFLAG"),
+        QStringLiteral("FILETYPE"),     QStringLiteral("TRN_BROK"),     QStringLiteral("BROKFLAG"),
+    };
+    return columns;
+}
+
+ImportContext::ImportContext(db::Database &database, const ImportRequest &request, const CompanySettings &s,
+                             ImportOutcome &outcome)
+    : db(database), req(request), settings(s), out(outcome), sliceExchange(request.exchange),
+      sliceDate(request.tradeDate)
+{
+}
+
+QString ImportContext::slice(const QString &alias) const
+{
+    const QString p = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return QStringLiteral(" %1IMP_EXCHANGE = ? AND %1IMP_DATE = ? ").arg(p);
+}
+
+void ImportContext::caption(const QString &text)
+{
+    lastCaption = text;
+    if (progress)
+        progress(text, out.imported, out.rejected);
+}
+
+void ImportContext::counts()
+{
+    if (progress)
+        progress(lastCaption, out.imported, out.rejected);
+}
+
+void ImportContext::loadKnownLegs()
+{
+    m_known.clear();
+    auto q = db.query(QStringLiteral("SELECT TRADENO, ORDERNO, UNIT FROM {IMPORTLEGS} WHERE") + slice(), sliceBinds());
+    while (q.next())
+        m_known.insert({q.integer(0), q.integer(1), q.decimal(2).toLongLong()});
+}
+
+bool ImportContext::duplicate(const Leg &leg)
+{
+    if (m_known.insert({leg.tradeNo, leg.orderNo, leg.lots}).second)
+        return false;
+    ++out.rejected;
+    if (++m_sinceProgress >= 5000) {
+        m_sinceProgress = 0;
+        counts();
+    }
+    return true;
+}
+
+const QString &ImportContext::contractName(const QString &instrumentType, const QString &symbol, const QDate &expiry)
+{
+    const QString key = instrumentType + QLatin1Char('|') + symbol + QLatin1Char('|') + QString::number(expiry.toJulianDay());
+    auto it = m_names.find(key);
+    if (it == m_names.end())
+        it = m_names.insert(key, masters::contractName(instrumentType, symbol, expiry));
+    return *it;
+}
+
+namespace importcontext_detail {
+
+// A leg's value must fit its column of the day's legs (and of the trade
+// tables), on every engine.
+void fits(const Leg &leg, const QString &value, const QString &column, int length)
+{
+    if (value.size() > length)
+        throw LineError(leg.sourceLine, QStringLiteral("the %1 \"%2\" is longer than %3 characters").arg(column, value).arg(length));
+}
+void fits(const Leg &leg, const Decimal &value, const QString &what, int digits)
+{
+    Decimal limit = 1;
+    for (int i = 0; i < digits; ++i)
+        limit *= 10;
+    if (value.abs() >= limit)
+        throw LineError(leg.sourceLine, QStringLiteral("the %1 %2 is too large").arg(what, value.toString()));
+}
+
+} // namespace importcontext_detail
+using namespace importcontext_detail;
+
+void ImportContext::write(const Leg &leg)
+{
+    // Trade numbers are of eight digits in the trade table.
+    if (leg.tradeNo < 0 || leg.tradeNo >= 100000000)
+        throw LineError(leg.sourceLine, QStringLiteral("the trade number %1 is not one of at most 8 digits").arg(leg.tradeNo));
+    if (leg.orderNo < 0)
+        throw LineError(leg.sourceLine, QStringLiteral("the order number %1 is negative").arg(leg.orderNo));
+    fits(leg, leg.userId, QStringLiteral("terminal user id"), 12);
+    fits(leg, leg.ctclId, QStringLiteral("CTCL id"), 16);
+    fits(leg, leg.tmid, QStringLiteral("trading member id"), 15);
+    fits(leg, leg.cpCode, QStringLiteral("custodial participant code"), 10);
+    fits(leg, leg.clientCode, QStringLiteral("client code"), 10);
+    fits(leg, leg.reverseCode, QStringLiteral("reverse code"), 10);
+    fits(leg, leg.instrumentType, QStringLiteral("instrument type"), 10);
+    fits(leg, leg.tradeStatus, QStringLiteral("trade status"), 10);
+    fits(leg, leg.price, QStringLiteral("price"), 8);
+    fits(leg, leg.strike, QStringLiteral("strike price"), 10);
+    // Lots times the largest market lot still fit the quantity column.
+    fits(leg, leg.units ? *leg.units : Decimal(leg.lots), QStringLiteral("quantity"), leg.units ? 14 : 9);
+    if (!m_load)
+        m_load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTLEGS"), legColumns());
+    db::BulkLoad &b = *m_load;
+    b.beginRow(leg.sourceLine);
+    b.text(sliceExchange);
+    b.date(sliceDate);
+    if (leg.serial)
+        b.integer(*leg.serial);
+    else
+        b.null();
+    b.integer(leg.tradeNo);
+    b.date(leg.tradeDate);
+    b.text(leg.instrumentType);
+    b.text(leg.symbol);
+    b.date(leg.expiry);
+    b.number(leg.strike);
+    b.text(leg.optionType);
+    b.text(leg.securityName);
+    b.number(leg.price);
+    b.number(leg.price);
+    b.text(leg.tradeTime);
+    b.text(leg.orderTime);
+    if (leg.units) {
+        b.number(*leg.units);
+        b.null();
+    } else {
+        b.integer(leg.lots);
+        b.integer(leg.lots);
+    }
+    b.text(leg.userId);
+    b.text(leg.ctclId);
+    b.text(leg.tmid);
+    b.text(leg.cpCode);
+    b.integer(leg.orderNo);
+    b.text(leg.orgClientId);
+    b.text(leg.clientCode);
+    b.text(leg.reverseCode);
+    b.text(leg.bookType);
+    b.text(leg.bookTypeName);
+    b.text(leg.mktType);
+    b.text(leg.openClose);
+    b.text(leg.tradeStatus);
+    b.text(leg.exchange);
+    b.text(leg.buySell);
+    b.text(leg.apFlag);
+    b.text(leg.fileType);
+    b.integer(0);
+    b.text(leg.brokFlag);
+    ++out.imported;
+    if (++m_sinceProgress >= 5000) {
+        m_sinceProgress = 0;
+        counts();
+    }
+}
+
+qint64 ImportContext::finishWriting()
+{
+    qint64 n = 0;
+    if (m_load) {
+        n = m_load->finish();
+        m_load.reset();
+    }
+    counts();
+    return n;
+}
+
+void ImportContext::priceLegs(const QStringList &clientsOfLegs, const QList<QPair<QString, QString>> &bookedClients)
+{
+    if (!req.calculateBrokerage)
+        return;
+    caption(QStringLiteral("Calculating Brokerage"));
+    if (!brokerage) {
+        out.notes << QStringLiteral("Brokerage is not calculated at import in this version: run the brokerage recalculation.");
+        return;
+    }
+    for (const QString &client : clientsOfLegs) {
+        brokerage(db, QStringLiteral("IMPORTLEGS"), client, sliceDate, req.exchange);
+        ++out.brokerageClients;
+    }
+    for (const auto &booked : bookedClients) {
+        brokerage(db, QStringLiteral("CUTRNMAST"), booked.first, sliceDate, booked.second);
+        ++out.brokerageClients;
+    }
+}
+
+} // namespace kovra::tradeimport

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "core/Decimal.h"
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+#include "tradeimport/ImportTypes.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+
+namespace kovra::tradeimport {
+
+// Prices one client's trades of a day and exchange in a table (the trade
+// table, or the import legs still waiting): the brokerage engine's entry for
+// freshly imported trades.
+using BrokerageHook = std::function<void(db::Database &db, const QString &table, const QString &client,
+                                         const QDate &date, const QString &exchange)>;
+
+// One leg of a trade as a reader makes it from a file record.
+struct Leg {
+    qint64 tradeNo = 0;
+    QDate tradeDate;
+    QString instrumentType;
+    QString symbol;
+    QDate expiry;
+    Decimal strike;
+    QString optionType;
+    QString securityName;
+    Decimal price;
+    QString tradeTime;
+    QString orderTime;
+    qint64 lots = 0;                 // signed: TRN_QTY and UNIT until the validation gives units
+    std::optional<Decimal> units;    // a quantity already in units (no lots): TRN_QTY only
+    QString userId;
+    QString ctclId;
+    QString tmid;
+    QString cpCode;
+    qint64 orderNo = 0;
+    QString orgClientId;
+    QString clientCode;
+    QString reverseCode;
+    QString bookType = QStringLiteral("RL");
+    QString bookTypeName = QStringLiteral("RL");
+    QString mktType = QStringLiteral("01");
+    QString openClose = QStringLiteral("OPEN");
+    QString tradeStatus;
+    QString brokFlag;
+    QString buySell;
+    QString exchange;
+    QString apFlag;
+    QString fileType;
+    std::optional<qint64> serial;    // TRN_SLNO, when the reader draws it
+    qint64 sourceLine = 0;           // the file's line, for the bulk load's rejects
+};
+
+// The identity of a leg for the duplicate test: trade number, order number
+// and signed lots (a leg stored earlier keeps its lots in UNIT).
+struct LegKey {
+    qint64 tradeNo;
+    qint64 orderNo;
+    qint64 lots;
+    bool operator==(const LegKey &o) const { return tradeNo == o.tradeNo && orderNo == o.orderNo && lots == o.lots; }
+};
+struct LegKeyHash {
+    size_t operator()(const LegKey &k) const noexcept
+    {
+        // Unsigned: a trade number of eighteen digits times the prime wraps, as a hash may.
+        const quint64 h = quint64(k.tradeNo) * 1000003u ^ quint64(k.orderNo) * 7919u ^ quint64(k.lots);
+        return std::hash<quint64>()(h);
+    }
+};
+
+// The member lists of an exchange in the terminal master: the terminal user
+// ids ('A'), the file's client codes ('V') and the CTCL ids ('C') whose trades
+// are imported. A list without rows lets everything pass.
+struct MemberLists {
+    bool hasUsers = false, hasClients = false, hasCtcls = false;
+    QSet<QString> users;   // branch codes without their leading zeros
+    QSet<QString> clients; // as stored
+    QSet<QString> ctcls;   // CTCL ids without their leading zeros
+
+    // includeMappingRows: the terminal ids of the user-id rows (empty record
+    // type) count as listed users too (the MCX family).
+    static MemberLists load(db::Database &db, const QString &exchange, bool includeMappingRows);
+    bool passes(const QString &userId, const QString &clientCode, const QString &ctclId, bool testCtcl) const;
+};
+
+QString withoutLeadingZeros(const QString &s);
+
+// One run of a reader: the request, the company's switches, the day's slice
+// of the import legs it writes, and what it has to report.
+class ImportContext {
+public:
+    ImportContext(db::Database &db, const ImportRequest &request, const CompanySettings &settings, ImportOutcome &outcome);
+
+    db::Database &db;
+    const ImportRequest &req;
+    const CompanySettings &settings;
+    ImportOutcome &out;
+    Progress progress;
+    BrokerageHook brokerage;
+
+    // The slice of the import legs: the exchange the reader files its legs
+    // under (MCX for the MSE file) and the trade date.
+    QString sliceExchange;
+    QDate sliceDate;
+    void setSlice(const QString &exchange) { sliceExchange = exchange; }
+    // " IMP_EXCHANGE = ? AND IMP_DATE = ? " with its two values, for a table aliased `alias`.
+    QString slice(const QString &alias = QString()) const;
+    QVariantList sliceBinds() const { return {sliceExchange, sliceDate}; }
+
+    // Shows a step's caption (and the counts).
+    void caption(const QString &text);
+    void counts();
+
+    // The legs of the day already stored, for the duplicate test.
+    void loadKnownLegs();
+    // True (and counted as rejected) when the leg is stored already or came
+    // earlier in this file.
+    bool duplicate(const Leg &leg);
+
+    // The contract name of a leg (the contract master's builder), kept for
+    // the file's next legs of the same contract.
+    const QString &contractName(const QString &instrumentType, const QString &symbol, const QDate &expiry);
+
+    // Writes a leg into the slice (through the bulk-load service).
+    void write(const Leg &leg);
+    qint64 finishWriting();
+
+    // The legs the brokerage was priced on: distinct clients of a table's rows.
+    void priceLegs(const QStringList &clientsOfLegs, const QList<QPair<QString, QString>> &bookedClients);
+
+    QString lastCaption;
+
+private:
+    std::unordered_set<LegKey, LegKeyHash> m_known;
+    QHash<QString, QString> m_names;
+    std::unique_ptr<db::BulkLoad> m_load;
+    qint64 m_sinceProgress = 0;
+};
+
+// The columns a reader writes for a leg, in the order of write().
+const QStringList &legColumns();
+
+} // namespace kovra::tradeimport

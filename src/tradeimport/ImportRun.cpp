@@ -1,0 +1,187 @@
+#include "tradeimport/ImportRun.h"
+
+#include "charges/BrokerageRecal.h"
+#include "charges/PerTradeBrokerage.h"
+#include "common/DataLocks.h"
+#include "common/Lookups.h"
+#include "core/Settings.h"
+#include "db/Clock.h"
+#include "db/Dialect.h"
+#include "tradeimport/Dispatch.h"
+#include "tradeimport/Readers.h"
+
+namespace kovra::tradeimport {
+
+CompanySettings CompanySettings::load(const QString &company)
+{
+    CompanySettings s;
+    s.company = company;
+    auto flag = [&](const char *name) { return Settings::flag(QString::fromLatin1(name), company); };
+    s.FixedTradeFolders = flag("FixedTradeFolders");
+    s.McxSpeedyImport = flag("McxSpeedyImport");
+    s.CustodialChecks = flag("CustodialChecks");
+    s.CtclIdMapping = flag("CtclIdMapping");
+    s.BseProByCtcl = flag("BseProByCtcl");
+    s.BseClientByUserCtcl = flag("BseClientByUserCtcl");
+    s.UseReverseCodeMaster = flag("UseReverseCodeMaster");
+    s.SplitCustodianByClientFlag = flag("SplitCustodianByClientFlag");
+    s.ContraOnTerminalBrokerCode = flag("ContraOnTerminalBrokerCode");
+    s.RemarkFromTerminalMaster = flag("RemarkFromTerminalMaster");
+    s.ReverseCodeFromBranchFile = flag("ReverseCodeFromBranchFile");
+    s.DeleteUnlistedCtclOwnTrades = flag("DeleteUnlistedCtclOwnTrades");
+    s.ClientCodeFromTmCust = flag("ClientCodeFromTmCust");
+    s.ClientCodeFromCpTmMst = flag("ClientCodeFromCpTmMst");
+    s.ExtraProTmId = Settings::value(QStringLiteral("ExtraProTmId"), company);
+    s.ExtraProClientId = Settings::value(QStringLiteral("ExtraProClientId"), company);
+    return s;
+}
+
+QString notAvailableText() { return QStringLiteral("Not available in this version"); }
+
+ImportRun::ImportRun(db::Database &db, CompanySettings settings) : m_db(db), m_settings(std::move(settings))
+{
+    m_brokerage = [](db::Database &d, const QString &table, const QString &client, const QDate &date, const QString &exchange) {
+        charges::ImportBrokerage(d, table, client, date, exchange);
+    };
+    const QString company = m_settings.company;
+    m_recalculation = [company](db::Database &d, const ImportRequest &r) {
+        charges::PrepareRecalcWorkTables(d);
+        charges::RecalcRequest q;
+        q.exchange = r.exchange;
+        q.from = q.to = r.tradeDate;
+        q.workTables = true;
+        q.user = r.loginUser;
+        q.options = charges::companyRecalcOptions(company);
+        charges::BrokerageRecal(d, q);
+    };
+}
+
+void ImportRun::check(const ImportRequest &r)
+{
+    if (r.proCode.isEmpty())
+        throw Refusal(QStringLiteral("Pro A/c Code is Missing!"), QStringLiteral("Text2"));
+    if (r.brokerCode.isEmpty())
+        throw Refusal(QStringLiteral("Exchange Code is Missing!"), QStringLiteral("Text3"));
+    if (!ClientExists(m_db, r.brokerCode))
+        throw Refusal(QStringLiteral("Invalid Exchange/Broker Code!"), QStringLiteral("Text3"));
+    if (!r.tradeDate.isValid())
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text1"));
+    if (IsTradeLocked(m_db, r.tradeDate, r.loginUser.toUpper(), r.exchange))
+        throw Refusal(DataLockedMessage, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Critical);
+}
+
+namespace importrun_detail {
+
+void refused(ImportOutcome &out, const Refusal &e)
+{
+    out.kind = ImportOutcome::Kind::Refused;
+    out.message = e.text();
+    out.title = e.title();
+    out.icon = e.icon();
+    out.field = e.field();
+    if (const auto *ir = dynamic_cast<const ImportRefusal *>(&e))
+        out.missingCodes = ir->grid();
+}
+
+bool sameOutcome(const ImportOutcome &a, const ImportOutcome &b)
+{
+    return a.kind == b.kind && a.imported == b.imported && a.rejected == b.rejected && a.booked == b.booked
+        && a.transferred == b.transferred;
+}
+
+} // namespace importrun_detail
+using namespace importrun_detail;
+
+ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, bool keep, const ImportOutcome *expected)
+{
+    ImportOutcome out;
+    out.reader = reader;
+    ImportContext ctx(m_db, r, m_settings, out);
+    ctx.progress = m_progress;
+    ctx.brokerage = m_brokerage;
+    try {
+        db::Transaction tx(m_db);
+        // The day's row: a second import of the same exchange and day waits here.
+        m_db.exec(m_db.dialect().upsert(m_db.table(QStringLiteral("IMPORTDAY")),
+                                        {QStringLiteral("EXCHANGE"), QStringLiteral("TDATE"), QStringLiteral("LASTRUN"),
+                                         QStringLiteral("LASTUSER")},
+                                        {QStringLiteral("EXCHANGE"), QStringLiteral("TDATE")}),
+                  {r.exchange, r.tradeDate, db::Clock::now(m_db), r.loginUser});
+        (*findReader(reader))(ctx);
+        out.kind = ImportOutcome::Kind::Imported;
+        if (expected && !sameOutcome(*expected, out)) {
+            out.kind = ImportOutcome::Kind::Refused;
+            out.message = QStringLiteral("The trades of this day changed while the import waited for your answer "
+                                         "(another import of the day ran). Nothing was imported: import the file again.");
+            out.title = QStringLiteral("Message");
+            return out; // rolled back as the transaction ends
+        }
+        if (keep)
+            tx.commit();
+    } catch (const Refusal &e) {
+        refused(out, e);
+    } catch (const std::exception &e) {
+        out.kind = ImportOutcome::Kind::Failed;
+        out.message = QString::fromUtf8(e.what());
+        out.title = QStringLiteral("Error");
+        out.error = std::current_exception();
+    }
+    return out;
+}
+
+ImportOutcome ImportRun::run(const ImportRequest &r, const Confirm &confirm)
+{
+    ImportOutcome out;
+    try {
+        check(r);
+    } catch (const Refusal &e) {
+        refused(out, e);
+        return out;
+    } catch (const std::exception &e) {
+        out.kind = ImportOutcome::Kind::Failed;
+        out.message = QString::fromUtf8(e.what());
+        out.title = QStringLiteral("Error");
+        out.error = std::current_exception();
+        return out;
+    }
+    const QString reader = readerFor(r);
+    out.reader = reader;
+    if (reader.isEmpty())
+        return out; // nothing fits: nothing is read and nothing is said
+    if (!findReader(reader)) {
+        out.kind = ImportOutcome::Kind::Refused;
+        out.message = notAvailableText();
+        out.title = QStringLiteral("Message");
+        return out;
+    }
+
+    ImportOutcome result = pass(r, reader, r.quiet);
+    if (!r.quiet && result.ok()) {
+        if (!confirm || !confirm(result)) {
+            result.kind = ImportOutcome::Kind::Cancelled;
+            result.message = QStringLiteral("Trade Import is Cancelled!");
+            result.title = QStringLiteral("Message");
+        } else {
+            const ImportOutcome first = result;
+            result = pass(r, reader, true, &first);
+        }
+    }
+
+    // After the NSE "Admin NOTIS" import the day's brokerage is recalculated,
+    // whatever the import's end, outside its transaction.
+    if (r.fileType == FileType::AdminNotis && r.exchange == QLatin1String("NSE") && m_recalculation) {
+        if (m_progress)
+            m_progress(QStringLiteral("Brokerage Calculating"), result.imported, result.rejected);
+        try {
+            m_recalculation(m_db, r);
+        } catch (const std::exception &e) {
+            // The import has ended: what the recalculation could not do is told beside it.
+            const auto *refusal = dynamic_cast<const Refusal *>(&e);
+            result.notes << QStringLiteral("The day's brokerage was not recalculated: %1")
+                                .arg(refusal ? refusal->text() : QString::fromUtf8(e.what()));
+        }
+    }
+    return result;
+}
+
+} // namespace kovra::tradeimport

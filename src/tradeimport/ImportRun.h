@@ -1,0 +1,68 @@
+#pragma once
+
+#include "db/Database.h"
+#include "tradeimport/ImportContext.h"
+#include "tradeimport/ImportTypes.h"
+
+#include <functional>
+
+namespace kovra::tradeimport {
+
+// One import of a trade file, run as a service.
+//
+// The checks of the window's codes and the data lock come first and refuse
+// before anything is opened. Then the reader that fits the file type and
+// exchange runs, with the validation, the transfer and the brokerage, inside
+// one transaction that the run owns (readers never end it).
+//
+// The operator confirms before anything is kept, and no question is ever
+// asked while a transaction is open. So the run works in two passes: the
+// first does everything and rolls back, keeping only its outcome; the
+// question is asked with no transaction open; on OK the second pass does the
+// same work again and commits, but only when it comes to the same outcome
+// (otherwise another import of the day ran in between, and the operator is
+// asked to import again). The unattended mode asks nothing and runs one pass,
+// which commits only an import that reached its end.
+//
+// Runs of one exchange and day never overlap: each pass first takes the
+// day's row of IMPORTDAY.
+class ImportRun {
+public:
+    ImportRun(db::Database &db, CompanySettings settings);
+
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+    // Prices the imported trades when "Calculate Brokerage" is ticked: the
+    // brokerage engine's import pricing unless another is set.
+    void setBrokerage(BrokerageHook hook) { m_brokerage = std::move(hook); }
+    // Recalculates a day's brokerage after the NSE "Admin NOTIS" import; runs
+    // after the import has ended (committed or not), outside its transaction:
+    // the brokerage recalculation of that day unless another is set.
+    using Recalculation = std::function<void(db::Database &db, const ImportRequest &request)>;
+    void setRecalculation(Recalculation hook) { m_recalculation = std::move(hook); }
+    // The question before commit ("Trade Imported Successfully"); true keeps
+    // the import. Asked with no transaction open.
+    using Confirm = std::function<bool(const ImportOutcome &firstPass)>;
+
+    ImportOutcome run(const ImportRequest &request, const Confirm &confirm);
+
+    // The checks before any transaction: the pro account and broker codes, the
+    // data lock. Throws Refusal naming the box.
+    void check(const ImportRequest &request);
+
+private:
+    // One pass: the reader in one transaction, committed when `keep` (and,
+    // with `expected`, only when it comes to the same outcome).
+    ImportOutcome pass(const ImportRequest &request, const QString &reader, bool keep,
+                       const ImportOutcome *expected = nullptr);
+
+    db::Database &m_db;
+    CompanySettings m_settings;
+    Progress m_progress;
+    BrokerageHook m_brokerage;
+    Recalculation m_recalculation;
+};
+
+// "Not available in this version": the reader of a dispatch row is not built.
+QString notAvailableText();
+
+} // namespace kovra::tradeimport

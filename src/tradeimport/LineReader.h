@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
+#include <QVarLengthArray>
+
+#include <stdexcept>
+#include <deque>
+
+namespace kovra::tradeimport {
+
+// A line of a trade file that cannot be read: its number and why.
+class LineError : public std::runtime_error {
+public:
+    LineError(qint64 line, const QString &reason);
+    qint64 line() const { return m_line; }
+    const QString &reason() const { return m_reason; }
+    // "Line 12: ..." as the operator reads it.
+    QString message() const;
+
+private:
+    qint64 m_line;
+    QString m_reason;
+};
+
+// Reads a text file line by line as byte views into a large buffer: no copy
+// per line. A line ends at LF (a CR before it is dropped); the last line needs
+// no end. A line longer than kMaxLine, or one that holds bytes that are not
+// text (NUL and other control characters but tab), is a LineError.
+class LineReader {
+public:
+    static constexpr qsizetype kMaxLine = 64 * 1024;
+
+    explicit LineReader(const QString &path);
+    // False when the file cannot be opened for reading.
+    bool open();
+    // The next line; false at the end of the file. The view lives until the next call.
+    bool next(QByteArrayView &line);
+    qint64 lineNumber() const { return m_line; }
+    qint64 bytesRead() const { return m_consumed; }
+    qint64 size() const { return m_size; }
+
+private:
+    bool fill();
+
+    QFile m_file;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    qsizetype m_end = 0;
+    qint64 m_line = 0;
+    qint64 m_consumed = 0;
+    qint64 m_size = 0;
+    bool m_eof = false;
+};
+
+// The fields of one line, split at a separator. Quotes are honoured only
+// when asked: a field enclosed in double quotes may then hold separators, and
+// a doubled quote inside stands for one. A quote left open is a LineError.
+class Fields {
+public:
+    void split(QByteArrayView line, qint64 lineNumber, char separator = ',', bool quotes = false);
+    qsizetype size() const { return m_fields.size(); }
+    QByteArrayView operator[](qsizetype i) const { return i < m_fields.size() ? m_fields[i] : QByteArrayView(); }
+    qint64 line() const { return m_line; }
+
+private:
+    QVarLengthArray<QByteArrayView, 96> m_fields;
+    std::deque<QByteArray> m_unquoted; // fields that needed their doubled quotes undone
+    qint64 m_line = 0;
+};
+
+} // namespace kovra::tradeimport

@@ -1,0 +1,249 @@
+#include "tradeimport/ReaderSteps.h"
+
+#include "masters/ContractName.h"
+#include "tradeimport/NamedSql.h"
+#include "tradeimport/Validation.h"
+
+namespace kovra::tradeimport {
+
+void clientsFromTradingMembers(ImportContext &ctx, const QString &exchange, TmPasses passes)
+{
+    NamedSql v;
+    v.set(QStringLiteral("sx"), ctx.sliceExchange).set(QStringLiteral("sd"), ctx.sliceDate).set(QStringLiteral("exchange"), exchange);
+    const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL AND W.CLIENTCODE IS NULL ");
+    auto pass = [&](bool byUcc) {
+        const QString match = byUcc ? QStringLiteral(" T.TMID = W.TMID AND T.EXCHANGE = :exchange AND T.UCC = W.ORGCLIENTID ")
+                                    : QStringLiteral(" T.TMID = W.TMID AND T.EXCHANGE = :exchange AND T.UCC IS NULL ");
+        requireSingle(ctx.db, v,
+                      QStringLiteral("SELECT W.IMP_ID FROM {IMPORTLEGS} W JOIN {TMMASTER} T ON ") + match + QStringLiteral(" WHERE ")
+                          + waiting + QStringLiteral(" GROUP BY W.IMP_ID HAVING COUNT(*) > 1"),
+                      QStringLiteral("two trading member records for one trade"));
+        v.exec(ctx.db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = T.CLIENTID FROM {TMMASTER} T WHERE ") + match
+                           + QStringLiteral(" AND ") + waiting);
+    };
+    switch (passes) {
+    case TmPasses::EmptyUccOnly:
+        pass(false);
+        break;
+    case TmPasses::EmptyUccThenUcc:
+        pass(false);
+        pass(true);
+        break;
+    case TmPasses::UccThenEmptyUcc:
+        pass(true);
+        pass(false);
+        break;
+    }
+}
+
+namespace mcxreader_detail {
+
+// The MCX readers map the clients themselves and transfer at once.
+ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy)
+{
+    const ImportRequest &r = ctx.req;
+    const CompanySettings &s = ctx.settings;
+    db::Database &db = ctx.db;
+    NamedSql v;
+    v.set(QStringLiteral("sx"), ctx.sliceExchange)
+        .set(QStringLiteral("sd"), ctx.sliceDate)
+        .set(QStringLiteral("date"), r.tradeDate)
+        .set(QStringLiteral("exchange"), r.exchange)
+        .set(QStringLiteral("pro"), r.proCode)
+        .set(QStringLiteral("xtm"), s.ExtraProTmId)
+        .set(QStringLiteral("xcl"), s.ExtraProClientId);
+    const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
+    const QString open = waiting + QStringLiteral(" AND W.TRADE_DATE = :date AND W.EXCHANGE = :exchange AND W.CLIENTCODE IS NULL ");
+    const QString mapping = QStringLiteral(" B.RECORDTYPE IS NULL AND B.EXCHANGE = :exchange ");
+    const QString ctcl = QStringLiteral(" B.CTCLID IS NOT NULL AND SUBSTR(B.CTCLID, 1, 12) = SUBSTR(W.CTCLID, 1, 12) ");
+    const QString ownAccount = (s.ExtraProTmId.isEmpty() || s.ExtraProClientId.isEmpty())
+        ? QStringLiteral(" W.ORGCLIENTID = W.TMID ")
+        : QStringLiteral(" (W.ORGCLIENTID = W.TMID OR (W.TMID = :xtm AND W.ORGCLIENTID = :xcl)) ");
+
+    auto single = [&](const QString &join, const QString &where, const QString &what) {
+        requireSingle(db, v,
+                      QStringLiteral("SELECT W.IMP_ID FROM {IMPORTLEGS} W JOIN {CUBRANCHFILE} B ON ") + join + QStringLiteral(" WHERE ")
+                          + where + QStringLiteral(" GROUP BY W.IMP_ID HAVING COUNT(*) > 1"),
+                      what);
+    };
+    auto mapFrom = [&](const QString &value, const QString &rows, const QString &legs) {
+        single(rows, legs, QStringLiteral("two terminal records for one trade (step \"%1\")").arg(ctx.lastCaption));
+        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = B.%1 FROM {CUBRANCHFILE} B WHERE ").arg(value) + rows
+                       + QStringLiteral(" AND ") + legs);
+    };
+
+    if (s.DeleteUnlistedCtclOwnTrades) {
+        const int n = v.exec(db, QStringLiteral("DELETE FROM {IMPORTLEGS} WHERE IMP_ID IN (SELECT W.IMP_ID FROM {IMPORTLEGS} W WHERE ")
+                                     + waiting
+                                     + QStringLiteral(" AND W.CLIENTCODE IS NULL AND W.ORGCLIENTID = W.TMID AND W.CTCLID IS NOT NULL "
+                                                      "AND SUBSTR(W.CTCLID, 1, 12) NOT IN (SELECT SUBSTR(B.CTCLID, 1, 12) FROM {CUBRANCHFILE} B "
+                                                      "WHERE B.EXCHANGE = :exchange AND B.CTCLID IS NOT NULL))"));
+        if (n > 0)
+            ctx.out.notes << QStringLiteral("%1 own trades of CTCL ids the terminal master does not list were left out.").arg(n);
+    }
+
+    ctx.caption(QStringLiteral("Updating Clients (1)"));
+    mapFrom(QStringLiteral("CLIENTID"),
+            mapping + QStringLiteral(" AND B.BRANCHCODE = W.USERID AND B.CLIENTID IS NOT NULL AND ") + ctcl,
+            open + QStringLiteral(" AND W.CTCLID IS NOT NULL"));
+    ctx.caption(QStringLiteral("Updating Clients (2)"));
+    mapFrom(QStringLiteral("CLIENTID"),
+            mapping + QStringLiteral(" AND B.BRANCHCODE = W.USERID AND B.CTCLID IS NULL AND B.CLIENTID IS NOT NULL"),
+            waiting + QStringLiteral(" AND W.EXCHANGE = :exchange AND W.CLIENTCODE IS NULL AND W.CTCLID IS NULL"));
+
+    // Users without a terminal client: the client master, by code or short code.
+    const QString noTerminalClient = QStringLiteral(" NOT EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + mapping
+        + QStringLiteral(" AND B.BRANCHCODE = W.USERID AND B.CLIENTID IS NOT NULL) ");
+    if (!r.shortNameBasis) {
+        ctx.caption(QStringLiteral("Updating Clients (3)"));
+        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = (SELECT P.PAR_CODE FROM {CUPARTYMST} P "
+                                  "WHERE P.PAR_CODE = W.ORGCLIENTID) WHERE ")
+                       + waiting + QStringLiteral(" AND W.EXCHANGE = :exchange AND ") + noTerminalClient);
+    } else {
+        ctx.caption(QStringLiteral("Updating Clients (3-1)"));
+        requireSingle(db, v,
+                      QStringLiteral("SELECT F.SHORTCODE FROM {CUPARTYMST_FIXES} F WHERE F.EXCHANGE = :exchange "
+                                     "AND F.SHORTCODE IS NOT NULL GROUP BY F.SHORTCODE HAVING COUNT(*) > 1"),
+                      QStringLiteral("one short code of two clients"));
+        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = (SELECT F.PARTY_CD FROM {CUPARTYMST_FIXES} F "
+                                  "WHERE F.EXCHANGE = :exchange AND F.SHORTCODE = W.ORGCLIENTID) WHERE ")
+                       + waiting + QStringLiteral(" AND W.EXCHANGE = :exchange AND ") + noTerminalClient
+                       + (speedy ? QStringLiteral(" AND W.CLIENTCODE IS NULL") : QString()));
+    }
+
+    // The firm's own trades: the pro client of the terminal, else the pro account.
+    ctx.caption(QStringLiteral("Updating Pro Client (1)"));
+    mapFrom(QStringLiteral("PROCLIENT"), mapping + QStringLiteral(" AND LTRIM(B.BRANCHCODE, '0') = W.USERID AND ") + ctcl,
+            open + QStringLiteral(" AND W.CTCLID IS NOT NULL AND (W.ORGCLIENTID = W.TMID OR W.ORGCLIENTID = 'OWN')"));
+    const QString hasMapping = QStringLiteral(" EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + mapping
+        + QStringLiteral(" AND B.BRANCHCODE = W.USERID) ");
+    const QString proOfMapping = QStringLiteral("(SELECT B.PROCLIENT FROM {CUBRANCHFILE} B WHERE ") + mapping
+        + QStringLiteral(" AND B.BRANCHCODE = W.USERID AND B.CTCLID IS NULL)");
+    const QString ownWaiting = waiting + QStringLiteral(" AND W.EXCHANGE = :exchange AND W.CLIENTCODE IS NULL AND ") + ownAccount;
+    const QString noCtclMappingTwice = QStringLiteral(
+        " AND (SELECT COUNT(*) FROM {CUBRANCHFILE} B WHERE ") + mapping + QStringLiteral(" AND B.BRANCHCODE = W.USERID AND B.CTCLID IS NULL) > 1");
+    for (int pass = 2; pass <= 3; ++pass) {
+        ctx.caption(QStringLiteral("Updating Pro Client (%1) ").arg(pass));
+        const QString legs = ownWaiting + (pass == 2 ? QStringLiteral(" AND W.CTCLID IS NULL") : QString());
+        if (v.exists(db, QStringLiteral("SELECT 1 FROM {IMPORTLEGS} W WHERE ") + legs + noCtclMappingTwice))
+            throw db::DbError(db::DbError::Kind::TooManyRows,
+                              QStringLiteral("single-row subquery returns more than one row: two terminal records for one trade"));
+        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = ") + proOfMapping + QStringLiteral(" WHERE ") + legs
+                       + QStringLiteral(" AND ") + hasMapping);
+    }
+    ctx.caption(QStringLiteral("Updating Pro Client (4)"));
+    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = :pro WHERE ") + ownWaiting
+                   + QStringLiteral(" AND NOT ") + hasMapping);
+
+    // Contract values.
+    ctx.caption(QStringLiteral("Updating Multiplier"));
+    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET MULTIPLIER = (SELECT C.COMULTIPLIER FROM {CUCONTRACTS} C "
+                              "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) WHERE ")
+                   + waiting + QStringLiteral(" AND W.TRADE_DATE = :date"));
+    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET TRN_QTY = W.UNIT * (SELECT COALESCE(C.MKTLOT, 1000) FROM {CUCONTRACTS} C "
+                              "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) WHERE ")
+                   + waiting + QStringLiteral(" AND W.TRADE_DATE = :date AND W.UNIT IS NOT NULL"));
+
+    // The transfer.
+    ValidationResult result;
+    const QVariant trfmain = db.scalar(QStringLiteral("SELECT COALESCE(TRFMAIN, '-') FROM {CUPARA} WHERE EXCHANGE = ?"), {r.exchange});
+    if (trfmain.isNull())
+        throw ImportRefusal(QStringLiteral("The exchange %1 has no parameters").arg(r.exchange));
+    if (trfmain.toString() != QLatin1String("Y")) {
+        ctx.out.notes << QStringLiteral("The trades wait in the day's legs for transfer (\"Direct Transfer to MAIN\" is off).");
+        return result;
+    }
+    ctx.caption(QStringLiteral("Transferring to Main"));
+    QStringList blank;
+    auto q = v.query(db, QStringLiteral("SELECT DISTINCT W.ORGCLIENTID, W.USERID FROM {IMPORTLEGS} W WHERE ") + waiting
+                             + QStringLiteral(" AND W.CLIENTCODE IS NULL ORDER BY 1, 2"));
+    while (q.next())
+        blank << q.text(0) + QLatin1Char('\t') + q.text(1);
+    if (!blank.isEmpty())
+        throw ImportRefusal(QStringLiteral("Blank Client Code Exist! Transfer is Cancelled"), QStringLiteral("Validate"),
+                            Messages::Icon::Information, blank);
+    TransferArgs args;
+    args.sliceExchange = ctx.sliceExchange;
+    args.sliceDate = ctx.sliceDate;
+    args.brokerCode = r.brokerCode;
+    args.memberId = r.memberId;
+    args.tradeDate = r.tradeDate;
+    args.exchange = r.exchange;
+    args.caption = [&ctx](const QString &c) { ctx.caption(c); };
+    args.listClients = r.calculateBrokerage;
+    result.transfer = TransferImportedTrades(db, args, s);
+    result.transferred = true;
+    ctx.out.booked += result.transfer.booked();
+    ctx.out.notes += result.transfer.notes;
+    ctx.out.transferred = true;
+    return result;
+}
+
+} // namespace mcxreader_detail
+using namespace mcxreader_detail;
+
+void readMcxFile(ImportContext &ctx, bool speedy)
+{
+    const ImportRequest &req = ctx.req;
+    if (req.proCode.isEmpty())
+        throw ImportRefusal(QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"));
+    requireFile(ctx, QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"));
+
+    const FileLayout &L = mcxTradeLayout();
+    const int fTradeNo = L.at("TRADENO"), fStatus = L.at("TRADESTATUS"), fType = L.at("INSTRUMENT_TYPE"),
+              fSymbol = L.at("SYMBOL"), fExpiry = L.at("EXPIRYDATE"), fStrike = L.at("TEMP2"), fOption = L.at("TEMP3"),
+              fUser = L.at("USERID"), fSide = L.at("BUYSELLIND"), fQty = L.at("TRN_QTY"), fPrice = L.at("TRADEPRICE"),
+              fClient = L.at("ORGCLIENTID"), fTmid = L.at("TMID"), fDate = L.at("TRADEDATE"), fOrder = L.at("ORDERNO"),
+              fOrderDate = L.at("ORDERDATE"), fCtcl = L.at("CTCLID");
+    const MemberLists lists = MemberLists::load(ctx.db, QStringLiteral("MCX"), true);
+
+    ctx.caption(speedy ? QStringLiteral("Loading from File..") : QStringLiteral("Importing From File"));
+    FileWalk w;
+    w.layout = &L;
+    w.fieldsNeeded = fOrderDate + 1;
+    w.countRejects = speedy;
+    w.recordDate = [=](const Record &r) { return r.date(fDate, 11); };
+    w.legs = [&](const Record &r, QList<Leg> &out) {
+        Leg l;
+        l.tradeNo = r.requiredWhole(fTradeNo);
+        l.tradeStatus = r.text(fStatus).trimmed();
+        l.instrumentType = r.text(fType);
+        l.symbol = r.text(fSymbol);
+        l.expiry = r.date(fExpiry);
+        const QString option = r.text(fOption);
+        l.optionType = optionTypeOf(option, false);
+        l.strike = option.isEmpty() ? Decimal(0) : r.numberOr(fStrike, 0);
+        l.userId = r.text(fUser);
+        const int side = sideOf(r, fSide);
+        l.lots = r.requiredWhole(fQty) * side;
+        l.buySell = side > 0 ? QStringLiteral("1") : QStringLiteral("2"); // without the blanks of the file
+        l.price = r.requiredNumber(fPrice);
+        l.orgClientId = r.text(fClient);
+        l.tmid = r.text(fTmid);
+        l.tradeDate = r.date(fDate, 11);
+        l.tradeTime = r.from(fDate, 13);
+        l.orderNo = r.requiredWhole(fOrder);
+        l.orderTime = r.from(fOrderDate, 13);
+        l.ctclId = r.count() > fCtcl ? r.text(fCtcl) : QString();
+        l.securityName = ctx.contractName(l.instrumentType, l.symbol, l.expiry);
+        l.exchange = QStringLiteral("MCX");
+        l.brokFlag = QStringLiteral("NN");
+        l.sourceLine = r.line();
+        if (l.tradeStatus == QLatin1String("16") || l.userId.isEmpty())
+            return;
+        if (!lists.passes(l.userId, l.orgClientId, QString(), false))
+            return;
+        out << l;
+    };
+    walkFile(ctx, w);
+
+    if (speedy)
+        clientsFromTradingMembers(ctx, req.exchange, TmPasses::EmptyUccOnly);
+    const QStringList missing = missingContracts(ctx, QStringLiteral("MCX"));
+    if (!missing.isEmpty())
+        refuseMissingContracts(missing);
+    const ValidationResult v = mapAndTransfer(ctx, speedy);
+    importBrokerage(ctx, v);
+}
+
+} // namespace kovra::tradeimport

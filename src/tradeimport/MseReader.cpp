@@ -1,0 +1,127 @@
+#include "tradeimport/ReaderSteps.h"
+
+#include "masters/ContractName.h"
+#include "tradeimport/NamedSql.h"
+#include "tradeimport/Validation.h"
+
+#include <QFileInfo>
+
+namespace kovra::tradeimport {
+
+namespace msereader_detail {
+
+// Client codes of custodial participants' trades, by company setting.
+void custodialClients(ImportContext &ctx)
+{
+    const CompanySettings &s = ctx.settings;
+    if (!s.ClientCodeFromTmCust && !s.ClientCodeFromCpTmMst)
+        return;
+    NamedSql v;
+    v.set(QStringLiteral("sx"), ctx.sliceExchange).set(QStringLiteral("sd"), ctx.sliceDate);
+    const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
+    auto lookUp = [&](const QString &table, const QString &value, const QString &match, const QString &legs, bool keepWhenNone) {
+        requireSingle(ctx.db, v,
+                      QStringLiteral("SELECT W.IMP_ID FROM {IMPORTLEGS} W JOIN {%1} T ON ").arg(table) + match
+                          + QStringLiteral(" WHERE ") + legs + QStringLiteral(" GROUP BY W.IMP_ID HAVING COUNT(*) > 1"),
+                      QStringLiteral("two %1 records for one trade").arg(table));
+        v.exec(ctx.db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = (SELECT T.%1 FROM {%2} T WHERE ").arg(value, table)
+                           + match + QStringLiteral(") WHERE ") + legs
+                           + (keepWhenNone ? QStringLiteral(" AND EXISTS (SELECT 1 FROM {%1} T WHERE ").arg(table) + match
+                                                 + QStringLiteral(")")
+                                           : QString()));
+    };
+    const QString cpOfTmCust = waiting + QStringLiteral(" AND W.CPCODE IN (SELECT CPCODE FROM {TM_CUST} WHERE CPCODE IS NOT NULL)");
+    if (s.ClientCodeFromTmCust) {
+        lookUp(QStringLiteral("TM_CUST"), QStringLiteral("CLIENTID"),
+               QStringLiteral("T.CPCODE = W.CPCODE AND T.EXCHANGE = W.EXCHANGE AND T.TMID = W.TMID"), cpOfTmCust, false);
+        return;
+    }
+    const QString blank = waiting + QStringLiteral(" AND W.CLIENTCODE IS NULL");
+    lookUp(QStringLiteral("CP_TMMST"), QStringLiteral("CLIENTCD"),
+           QStringLiteral("T.CP_CODE = W.CPCODE AND T.UCC = W.ORGCLIENTID AND T.EXCHANGE = W.EXCHANGE"), blank, true);
+    lookUp(QStringLiteral("CP_TMMST"), QStringLiteral("CLIENTCD"),
+           QStringLiteral("T.TMID = W.TMID AND T.CP_CODE = W.CPCODE AND T.EXCHANGE = W.EXCHANGE"), blank, true);
+    lookUp(QStringLiteral("CP_TMMST"), QStringLiteral("CLIENTCD"),
+           QStringLiteral("T.TMID = W.TMID AND T.UCC = W.ORGCLIENTID AND T.EXCHANGE = W.EXCHANGE"), blank, true);
+    lookUp(QStringLiteral("TM_CUST"), QStringLiteral("CLIENTID"), QStringLiteral("T.CPCODE = W.CPCODE AND T.EXCHANGE = W.EXCHANGE"),
+           cpOfTmCust, false);
+}
+
+} // namespace msereader_detail
+using namespace msereader_detail;
+
+void readMseFile(ImportContext &ctx)
+{
+    const ImportRequest &req = ctx.req;
+    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    // The format's mark in the file's name.
+    if (!QFileInfo(req.fileName).fileName().contains(QLatin1String("MSE_CDS_TRD_MCX"), Qt::CaseInsensitive))
+        throw ImportRefusal(QStringLiteral("Trade File is Invalid"), QStringLiteral("Information"));
+
+    const FileLayout &L = mseTradeLayout();
+    const int fTradeNo = L.at("TRADENO"), fStatus = L.at("TXTYPE"), fSymbol = L.at("SYMBOL"),
+              fType = L.at("INSTRUMENT_TYPE"), fExpiry = L.at("EXPIRYDATE"), fStrike = L.at("STRIKEPRICE"),
+              fOption = L.at("OPTIONTYPE"), fUser = L.at("USERID"), fSide = L.at("BUYSELL"), fQty = L.at("TRADEQTY"),
+              fPrice = L.at("TRADEPRICE"), fAcType = L.at("ACTYPE"), fClient = L.at("TEMP9"), fCp = L.at("CPID"),
+              fTime = L.at("TRADETIME"), fOrder = L.at("ORDERNO"), fOrderTime = L.at("ORDERTIME"), fCtcl = L.at("CTCL"),
+              fTmid = L.at("TMID");
+    const MemberLists lists = MemberLists::load(ctx.db, req.exchange, true);
+
+    ctx.caption(QStringLiteral("Loading from File.."));
+    FileWalk w;
+    w.layout = &L;
+    w.fieldsNeeded = fTmid + 1;
+    w.quotes = true;
+    w.mayHaveHeader = true;
+    w.countRejects = true;
+    // A heading names its fields; a trade begins with its number.
+    w.isHeader = [=](const Record &r) { return !parseWhole(r.raw(fTradeNo)).has_value(); };
+    w.recordDate = [=](const Record &r) { return r.date(fTime, 11); };
+    w.legs = [&](const Record &r, QList<Leg> &out) {
+        Leg l;
+        l.tradeNo = r.requiredWhole(fTradeNo);
+        l.tradeStatus = r.text(fStatus);
+        l.symbol = r.text(fSymbol).trimmed();
+        l.instrumentType = r.text(fType);
+        l.expiry = r.date(fExpiry);
+        l.strike = r.numberOr(fStrike, 0);
+        l.optionType = optionTypeOf(r.text(fOption), false);
+        l.userId = r.text(fUser);
+        const int side = sideOf(r, fSide);
+        l.lots = r.requiredWhole(fQty) * side;
+        l.buySell = side > 0 ? QStringLiteral("1") : QStringLiteral("2"); // without the blanks of the file
+        l.price = r.requiredNumber(fPrice);
+        l.orgClientId = r.text(fClient);
+        if (r.text(fAcType) == QLatin1String("3"))
+            l.cpCode = r.text(fCp);
+        l.tradeDate = r.date(fTime, 11);
+        l.tradeTime = r.from(fTime, 13);
+        l.orderNo = r.requiredWhole(fOrder);
+        l.orderTime = r.part(fOrderTime, 13, 8);
+        l.ctclId = r.text(fCtcl);
+        l.tmid = r.text(fTmid);
+        l.securityName = ctx.contractName(l.instrumentType, l.symbol, l.expiry);
+        l.exchange = QStringLiteral("MCX");
+        l.fileType = QStringLiteral("MSETRD");
+        l.sourceLine = r.line();
+        if (l.tradeStatus.trimmed() == QLatin1String("16") || l.userId.isEmpty())
+            return;
+        if (!lists.passes(l.userId, l.orgClientId, QString(), false))
+            return;
+        out << l;
+    };
+    walkFile(ctx, w);
+
+    custodialClients(ctx);
+    clientsFromTradingMembers(ctx, req.exchange, TmPasses::UccThenEmptyUcc);
+    const QStringList missing = missingContracts(ctx, QStringLiteral("MCX"));
+    if (!missing.isEmpty())
+        refuseMissingContracts(missing);
+    ctx.caption(QStringLiteral("Opening New Contracts"));
+    OpenCont(ctx);
+    const ValidationResult v = DoValidate(ctx, false);
+    ctx.caption(QStringLiteral("Opening New Contracts"));
+    importBrokerage(ctx, v);
+}
+
+} // namespace kovra::tradeimport

@@ -1,0 +1,117 @@
+#include "tradeimport/ReaderSteps.h"
+
+#include "masters/ContractName.h"
+#include "tradeimport/NamedSql.h"
+#include "tradeimport/Validation.h"
+
+namespace kovra::tradeimport {
+
+int sideOf(const Record &rec, int field)
+{
+    const QByteArrayView v = trimmed(rec.raw(field));
+    if (v == "1")
+        return 1;
+    if (v == "2")
+        return -1;
+    rec.fail(field, QStringLiteral("\"%1\" is neither 1 (buy) nor 2 (sell)").arg(QString::fromLatin1(v)));
+}
+
+QString optionTypeOf(const QString &optionType, bool xxIsFuture)
+{
+    if (optionType.isEmpty() || (xxIsFuture && optionType == QLatin1String("XX")))
+        return QStringLiteral("FX");
+    return optionType;
+}
+
+QString statusAsNumber(const QString &status, const QString &empty)
+{
+    const QString t = status.trimmed();
+    if (t.isEmpty())
+        return empty;
+    bool ok = false;
+    const qlonglong n = t.toLongLong(&ok);
+    return ok ? QString::number(n) : t;
+}
+
+void reverseCodesFromBranchFile(ImportContext &ctx)
+{
+    NamedSql v;
+    v.set(QStringLiteral("sx"), ctx.sliceExchange).set(QStringLiteral("sd"), ctx.sliceDate).set(QStringLiteral("exchange"), ctx.req.exchange);
+    const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
+    requireSingle(ctx.db, v,
+                  QStringLiteral("SELECT B.BRANCHCODE FROM {CUBRANCHFILE} B WHERE B.EXCHANGE = :exchange AND B.BRANCHCODE IN "
+                                 "(SELECT W.ORGCLIENTID FROM {IMPORTLEGS} W WHERE ") + waiting
+                      + QStringLiteral(") GROUP BY B.BRANCHCODE HAVING COUNT(*) > 1"),
+                  QStringLiteral("two terminal records of one client code"));
+    v.exec(ctx.db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET REVERSECODE = (SELECT B.BROKERCODE FROM {CUBRANCHFILE} B "
+                                  "WHERE B.BRANCHCODE = W.ORGCLIENTID AND B.EXCHANGE = :exchange) WHERE ") + waiting);
+}
+
+void readNseFile(ImportContext &ctx, bool speedy)
+{
+    const ImportRequest &req = ctx.req;
+    if (!speedy && req.fileName.trimmed().isEmpty())
+        throw ImportRefusal(QStringLiteral("Specify the file to import."), QStringLiteral("Information"));
+    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+
+    const FileLayout &L = nseTradeLayout();
+    const int fTradeNo = L.at("TRADENO"), fStatus = L.at("TRSTATUS"), fSymbol = L.at("SYMBOL"),
+              fType = L.at("INSTRUMENT_TYPE"), fExpiry = L.at("EXPIRYDATE"), fStrike = L.at("STRIKEPRICE"),
+              fOption = L.at("OPTIONTYPE"), fUser = L.at("USERID"), fSide = L.at("BUYSELLIND"), fQty = L.at("QTY"),
+              fPrice = L.at("TRADEPRICE"), fClient = L.at("CLIENTCODE"), fTmid = L.at("TMID"), fTime = L.at("TEMP7"),
+              fDate = L.at("TRADEDATE"), fOrder = L.at("ORDERNO"), fOrderDate = L.at("ORDERDATE"), fCtcl = L.at("CTCLID");
+    const MemberLists lists = MemberLists::load(ctx.db, req.exchange, false);
+
+    ctx.caption(speedy ? QStringLiteral("Loading from File..") : QStringLiteral("Importing From File"));
+    FileWalk w;
+    w.layout = &L;
+    w.fieldsNeeded = fOrderDate + 1;
+    w.countRejects = speedy;
+    w.recordDate = [=](const Record &r) { return r.date(fDate, 11); };
+    w.legs = [&, speedy](const Record &r, QList<Leg> &out) {
+        Leg l;
+        l.tradeNo = r.requiredWhole(fTradeNo);
+        l.tradeStatus = r.text(fStatus);
+        l.symbol = r.text(fSymbol);
+        l.instrumentType = r.text(fType);
+        l.expiry = r.date(fExpiry);
+        l.strike = r.numberOr(fStrike, 0);
+        l.optionType = optionTypeOf(r.text(fOption), true);
+        l.userId = r.text(fUser);
+        const int side = sideOf(r, fSide);
+        l.lots = r.requiredWhole(fQty) * side;
+        l.buySell = side > 0 ? QStringLiteral("1") : QStringLiteral("2"); // without the blanks of the file
+        l.price = r.requiredNumber(fPrice);
+        l.orgClientId = r.text(fClient);
+        l.tmid = r.text(fTmid);
+        l.tradeTime = r.from(fTime, 13);
+        l.tradeDate = r.date(fDate, 11);
+        l.orderNo = r.requiredWhole(fOrder);
+        l.orderTime = r.from(fOrderDate, 13);
+        l.ctclId = r.count() > fCtcl ? r.text(fCtcl) : QString();
+        l.securityName = ctx.contractName(l.instrumentType, l.symbol, l.expiry);
+        l.exchange = req.exchange;
+        l.brokFlag = QStringLiteral("NN");
+        l.sourceLine = r.line();
+        if (speedy)
+            l.reverseCode = req.brokerCode;
+        // Cancelled trades and trades without a terminal user id are not
+        // imported; nor are those the member lists leave out.
+        if (l.tradeStatus.trimmed() == QLatin1String("16") || l.userId.isEmpty())
+            return;
+        if (!lists.passes(l.userId, l.orgClientId, withoutLeadingZeros(l.ctclId), true))
+            return;
+        out << l;
+    };
+    walkFile(ctx, w);
+
+    if (speedy && ctx.settings.ReverseCodeFromBranchFile)
+        reverseCodesFromBranchFile(ctx);
+    ctx.caption(QStringLiteral("Opening New Contracts"));
+    OpenCont(ctx);
+    const ValidationResult v = DoValidate(ctx, false);
+    ctx.caption(QStringLiteral("Opening New Contracts"));
+    importBrokerage(ctx, v);
+}
+
+} // namespace kovra::tradeimport

@@ -1,0 +1,326 @@
+#include "tradeimport/Readers.h"
+
+#include "core/ProgramFolder.h"
+#include "db/Clock.h"
+#include "tradeimport/ReaderSteps.h"
+#include "tradeimport/Validation.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace kovra::tradeimport {
+
+namespace readerbase_detail {
+
+FieldSpec T(const char *name, int width, bool trim = true)
+{
+    return {QString::fromLatin1(name), FieldSpec::Kind::Text, width, 0, trim};
+}
+FieldSpec N(const char *name, int precision, int scale = 0, bool trim = true)
+{
+    return {QString::fromLatin1(name), FieldSpec::Kind::Number, precision, scale, trim};
+}
+constexpr bool AsRead = false;
+
+void temps(QList<FieldSpec> &l, int from, int to, int width)
+{
+    for (int i = from; i <= to; ++i)
+        l << FieldSpec{QStringLiteral("TEMP%1").arg(i), FieldSpec::Kind::Text, width, 0, true};
+}
+
+} // namespace readerbase_detail
+using namespace readerbase_detail;
+
+const FileLayout &nseTradeLayout()
+{
+    static const FileLayout l(QStringLiteral("NSE trade file"), [] {
+        QList<FieldSpec> f = {T("TRADENO", 25), T("TRSTATUS", 2, AsRead), T("SYMBOL", 15), T("INSTRUMENT_TYPE", 6),
+                              T("EXPIRYDATE", 15), N("STRIKEPRICE", 14, 4), T("OPTIONTYPE", 2)};
+        temps(f, 1, 3, 50);
+        f << T("USERID", 12) << T("TEMP4", 50) << T("BUYSELLIND", 2) << N("QTY", 10, 0, AsRead)
+          << N("TRADEPRICE", 16, 4, AsRead) << T("TEMP5", 50) << T("CLIENTCODE", 15) << T("TMID", 15) << T("TEMP6", 50)
+          << T("TEMP7", 50) << T("TRADEDATE", 22, AsRead) << T("ORDERNO", 18, AsRead) << T("TEMP8", 50)
+          << T("ORDERDATE", 22, AsRead) << T("CTCLID", 16);
+        return f;
+    }());
+    return l;
+}
+
+const FileLayout &mcxTradeLayout()
+{
+    static const FileLayout l(QStringLiteral("MCX trade file"), [] {
+        return QList<FieldSpec>{
+            N("TRADENO", 15), T("TRADESTATUS", 5, AsRead), T("TEMP8", 20), T("INSTRUMENT_TYPE", 6), T("SYMBOL", 15),
+            T("EXPIRYDATE", 10), T("TEMP1", 10), T("TEMP2", 10), T("TEMP3", 35), T("TEMP4", 30), T("TEMP5", 10),
+            T("TEMP6", 10), T("TEMP7", 20), T("USERID", 15), T("TEMP9", 10), T("BUYSELLIND", 1),
+            N("TRN_QTY", 12, 0, AsRead), N("TRADEPRICE", 14, 4, AsRead), T("TEMP10", 10), T("ORGCLIENTID", 15),
+            T("TEMP13", 15), T("TEMP14", 15), T("TMID", 15), T("TEMP15", 10), T("TRADEDATE", 25, AsRead),
+            T("TRADETIME", 25, AsRead), N("ORDERNO", 16, 0, AsRead), T("TEMP16", 20), T("TEMP17", 50),
+            T("ORDERDATE", 25, AsRead), T("TEMP18", 20), T("TEMP19", 20), T("TEMP20", 20), T("TEMP21", 10), T("CTCLID", 16)};
+    }());
+    return l;
+}
+
+const FileLayout &useTradeLayout()
+{
+    static const FileLayout l(QStringLiteral("USE trade file"), [] {
+        return QList<FieldSpec>{
+            T("TRADENO", 25), T("TRADEDATE", 20, AsRead), T("TRADESTATUS", 2, AsRead), T("SEG_IND", 1), T("SETT_TYPE", 1),
+            T("PROD_TYPE", 3), T("PROD_CODE", 7), T("ASSET_CODE", 8), T("EXPIRYDATE", 11), N("STRIKEPRICE", 14, 4, AsRead),
+            T("OPTIONTYPE", 2), T("CALEVEL", 1), T("BUYTMID", 6), T("SELLTMID", 6), N("TRADEPRICE", 20, 4, AsRead),
+            N("TRADEQTY", 12, 0, AsRead), N("SERIES_ID", 10), T("BUY_LOC_ID", 16), T("BUY_CMCODE", 6), T("SELL_CMCODE", 6),
+            T("SELL_LOC_ID", 16), T("BUY_CUST_PART", 12), T("BUY_CONF", 1), T("SELL_CUST_PART", 12), T("SELL_CONF", 1),
+            T("BUY_COV", 1), T("SELL_COV", 1), T("BUY_OLD_CUST", 12), T("BUY_OLD_CMCODE", 6), T("SELL_OLD_CUST", 12),
+            T("SELL_OLD_CMCODE", 6), T("BUY_TERMID", 6), T("SELL_TERMID", 6), T("BUY_ORDERNO", 16), T("SELL_ORDERNO", 16),
+            T("BUY_CLIENTCODE", 12), T("SELL_CLIENTCODE", 12), T("BUY_REMARKS", 24), T("SELL_REMARKS", 24), T("BUY_POS", 1),
+            T("SELL_POS", 1), T("BUY_PC", 1), T("SELL_PC", 1), T("BUY_ORDTIME", 20), T("SELL_ORDTIME", 20),
+            T("BUY_ORD_ACTIVE", 1), T("SELL_ORD_ACTIVE", 1)};
+    }());
+    return l;
+}
+
+const FileLayout &bseTradeLayout()
+{
+    static const FileLayout l(QStringLiteral("BSE trade file"), [] {
+        QList<FieldSpec> f = {T("TRADENO", 25), T("TRADEDATE", 20, AsRead), T("TRADESTATUS", 2, AsRead), T("SEG_IND", 10),
+                              T("PROD_TYPE", 6), T("ASSET_CODE", 10), T("EXPIRYDATE", 11), N("STRIKEPRICE", 14, 4, AsRead),
+                              T("OPTIONTYPE", 2), T("CALEVEL", 1), T("BUYTMID", 6), T("SELLTMID", 6),
+                              N("TRADEPRICE", 20, 4, AsRead), T("TRADE_TIME", 20, AsRead), N("TRADEQTY", 12, 0, AsRead),
+                              N("TEMP1", 10), T("BUY_CTCL_ID", 16), T("TEMP2", 6), T("TEMP3", 6), T("SELL_CTCL_ID", 16),
+                              T("TEMP4", 12), T("TEMP5", 10), T("TEMP6", 12)};
+        temps(f, 7, 9, 10);
+        f << T("TEMP10", 12) << T("TEMP11", 16) << T("TEMP12", 12) << T("TEMP13", 6) << T("BUY_USERID", 10)
+          << T("SELL_USERID", 10) << T("BUY_ORDERNO", 20) << T("SELL_ORDERNO", 20) << T("BUY_CLIENTCODE", 12)
+          << T("SELL_CLIENTCODE", 12) << T("TEMP14", 24) << T("TEMP15", 24);
+        temps(f, 16, 20, 10);
+        f << T("TEMP21", 20) << T("ORDTIME", 20);
+        return f;
+    }());
+    return l;
+}
+
+const FileLayout &mseTradeLayout()
+{
+    static const FileLayout l(QStringLiteral("MSE trade file"), [] {
+        QList<FieldSpec> f = {T("TRADENO", 25), T("TXTYPE", 2, AsRead), T("SYMBOL", 50, AsRead), T("INSTRUMENT_TYPE", 6),
+                              T("EXPIRYDATE", 11), N("STRIKEPRICE", 11, 4), T("OPTIONTYPE", 2), T("TEMP1", 50)};
+        temps(f, 2, 3, 20);
+        f << T("BKTYPE", 6) << T("BKTYPENAME", 6) << T("MKTTYPE", 1) << T("USERID", 10);
+        temps(f, 4, 6, 20);
+        f << T("BUYSELL", 1, AsRead) << N("TRADEQTY", 12) << N("TRADEPRICE", 20, 4) << T("ACTYPE", 1);
+        temps(f, 7, 9, 20);
+        f << T("TEMP10", 10) << T("TEMP11", 20) << T("CPID", 20);
+        temps(f, 12, 16, 20);
+        f << T("TRADETIME", 20);
+        temps(f, 17, 19, 20);
+        f << T("ORDERNO", 20);
+        temps(f, 20, 22, 20);
+        f << T("ORDERTIME", 20) << T("CTCL", 20);
+        temps(f, 23, 34, 20);
+        f << T("TMID", 10);
+        temps(f, 35, 57, 20);
+        return f;
+    }());
+    return l;
+}
+
+const FileLayout &ps03Layout()
+{
+    static const FileLayout l(QStringLiteral("position file"), [] {
+        QList<FieldSpec> f;
+        for (int i = 0; i < 37; ++i)
+            f << FieldSpec{QStringLiteral("FIELD%1").arg(i), FieldSpec::Kind::Text, 0, 0, true};
+        auto name = [&](int i, const char *n, FieldSpec::Kind k = FieldSpec::Kind::Text, int w = 0, int s = 0) {
+            f[i] = FieldSpec{QString::fromLatin1(n), k, w, s, true};
+        };
+        name(0, "POSITIONDATE");
+        name(5, "TMID", FieldSpec::Kind::Text, 15);
+        name(7, "CLIENTCODE");
+        name(8, "INSTRUMENT_TYPE", FieldSpec::Kind::Text, 10);
+        name(9, "SYMBOL");
+        name(10, "EXPIRYDATE");
+        name(11, "STRIKEPRICE", FieldSpec::Kind::Number, 14, 4);
+        name(12, "OPTIONTYPE");
+        name(26, "EXERCISEDQTY", FieldSpec::Kind::Number, 18, 4);
+        name(27, "ASSIGNEDQTY", FieldSpec::Kind::Number, 18, 4);
+        name(32, "SETTLEMENTPRICE", FieldSpec::Kind::Number, 14, 4);
+        name(36, "EXASVALUE", FieldSpec::Kind::Number, 24, 4);
+        return f;
+    }());
+    return l;
+}
+
+QString wrongDateText() { return QStringLiteral("File Doesn't belong to given date"); }
+
+void requireFile(ImportContext &ctx, const QString &text, const QString &title)
+{
+    if (ctx.req.fileName.trimmed().isEmpty() || !QFileInfo(ctx.req.fileName).isFile())
+        throw ImportRefusal(text, title);
+}
+
+namespace readerbase_detail {
+
+// The reject file of one run: beside the program's other run logs, a name of
+// its own.
+class RejectFile {
+public:
+    explicit RejectFile(const QString &reader) : m_reader(reader) {}
+    void add(QByteArrayView line, const QString &why)
+    {
+        ++m_count;
+        if (m_lines.size() < 100000)
+            m_lines << QStringLiteral("%1\n  -> %2\n").arg(QString::fromLatin1(line), why);
+    }
+    qint64 count() const { return m_count; }
+    QString write()
+    {
+        const QString folder = programFile(QStringLiteral("rejects"));
+        QDir().mkpath(folder);
+        QTemporaryFile f(folder + QStringLiteral("/%1_XXXXXX.bad").arg(m_reader));
+        f.setAutoRemove(false);
+        if (!f.open())
+            return QString();
+        for (const QString &l : m_lines)
+            f.write(l.toLatin1());
+        f.close();
+        return f.fileName();
+    }
+
+private:
+    QString m_reader;
+    QStringList m_lines;
+    qint64 m_count = 0;
+};
+
+bool blank(QByteArrayView line)
+{
+    for (char c : line)
+        if (c != ' ' && c != '\t')
+            return false;
+    return true;
+}
+
+} // namespace readerbase_detail
+using namespace readerbase_detail;
+
+void walkFile(ImportContext &ctx, const FileWalk &walk)
+{
+    LineReader reader(ctx.req.fileName);
+    if (!reader.open())
+        throw ImportRefusal(QStringLiteral("The trade file %1 cannot be read").arg(ctx.req.fileName), QStringLiteral("Information"));
+    ctx.loadKnownLegs();
+    ctx.caption(QStringLiteral("Importing From File"));
+    RejectFile rejects(ctx.out.reader);
+    Fields fields;
+    QList<Leg> legs;
+    bool first = true;
+    bool any = false;
+    QByteArrayView line;
+    for (;;) {
+        try {
+            if (!reader.next(line))
+                break;
+        } catch (const LineError &e) {
+            if (!walk.countRejects)
+                throw ImportRefusal(e.message(), QStringLiteral("Validate"), Messages::Icon::Information);
+            rejects.add(QByteArrayView(), e.reason());
+            first = false;
+            continue;
+        }
+        if (blank(line))
+            continue;
+        any = true;
+        try {
+            fields.split(line, reader.lineNumber(), ',', walk.quotes);
+            const Record rec(*walk.layout, fields);
+            if (first && walk.mayHaveHeader && walk.isHeader && walk.isHeader(rec)) {
+                first = false;
+                continue;
+            }
+            rec.requireFields(walk.fieldsNeeded);
+            const QDate date = walk.recordDate(rec);
+            if (date != ctx.req.tradeDate) {
+                if (first)
+                    throw ImportRefusal(wrongDateText(), QStringLiteral("Message"));
+                throw ImportRefusal(wrongDateText() + QStringLiteral("\nLine %1 is a trade of %2.")
+                                                          .arg(reader.lineNumber())
+                                                          .arg(date.toString(QStringLiteral("dd-MM-yyyy"))),
+                                    QStringLiteral("Message"));
+            }
+            first = false;
+            legs.clear();
+            walk.legs(rec, legs);
+            for (Leg &leg : legs) {
+                if (walk.duplicateTest && ctx.duplicate(leg))
+                    continue;
+                ctx.write(leg);
+            }
+        } catch (const LineError &e) {
+            first = false;
+            if (!walk.countRejects)
+                throw ImportRefusal(e.message(), QStringLiteral("Validate"), Messages::Icon::Information);
+            rejects.add(line, e.reason());
+        }
+    }
+    if (!any)
+        throw ImportRefusal(QStringLiteral("The trade file %1 is empty").arg(QFileInfo(ctx.req.fileName).fileName()),
+                            QStringLiteral("Information"));
+    if (rejects.count() > 0) {
+        ctx.out.rejectFile = rejects.write();
+        throw ImportRefusal(QStringLiteral("import Aborted\n%1 records were rejected; they are listed in %2")
+                                .arg(rejects.count())
+                                .arg(ctx.out.rejectFile),
+                            QString(), Messages::Icon::None);
+    }
+    ctx.finishWriting();
+    // The planner learns what the day's legs now hold before the set-based steps.
+    if (ctx.out.imported > 10000)
+        ctx.db.exec(QStringLiteral("ANALYZE {IMPORTLEGS}"));
+}
+
+QStringList waitingClients(ImportContext &ctx)
+{
+    QStringList out;
+    auto q = ctx.db.query(QStringLiteral("SELECT DISTINCT W.CLIENTCODE FROM {IMPORTLEGS} W JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE "
+                                         "WHERE W.IMP_EXCHANGE = ? AND W.IMP_DATE = ? AND W.IMP_FLAG IS NULL ORDER BY 1"),
+                          ctx.sliceBinds());
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
+void importBrokerage(ImportContext &ctx, const ValidationResult &validation)
+{
+    if (!ctx.req.calculateBrokerage)
+        return;
+    ctx.priceLegs(waitingClients(ctx), validation.transfer.bookedClients);
+}
+
+const ReaderFn *findReader(const QString &name)
+{
+    static const QHash<QString, ReaderFn> readers = {
+        {QStringLiteral("FOimportFTP"), [](ImportContext &c) { readNseFile(c, false); }},
+        {QStringLiteral("FOimportFTP_New"), [](ImportContext &c) { readNseFile(c, true); }},
+        {QStringLiteral("mcximportCSV"), [](ImportContext &c) { readMcxFile(c, false); }},
+        {QStringLiteral("mcximportCSV_New"), [](ImportContext &c) { readMcxFile(c, true); }},
+        {QStringLiteral("USEimportOld"), [](ImportContext &c) { readTwoSidedFile(c, TwoSided::Use, false); }},
+        {QStringLiteral("USEimportCSV"), [](ImportContext &c) { readTwoSidedFile(c, TwoSided::Use, true); }},
+        {QStringLiteral("BSEImport"), [](ImportContext &c) { readTwoSidedFile(c, TwoSided::Bse, false); }},
+        {QStringLiteral("BSEimportCSV"), [](ImportContext &c) { readTwoSidedFile(c, TwoSided::Bse, true); }},
+        {QStringLiteral("MSE_CDS_TRD_MCX"), [](ImportContext &c) { readMseFile(c); }},
+        {QStringLiteral("FOimportPS03"), [](ImportContext &c) { readPositionFile(c); }},
+    };
+    const auto it = readers.constFind(name);
+    return it == readers.constEnd() ? nullptr : &*it;
+}
+
+QStringList builtReaders()
+{
+    return {QStringLiteral("FOimportFTP"),  QStringLiteral("FOimportFTP_New"), QStringLiteral("mcximportCSV"),
+            QStringLiteral("mcximportCSV_New"), QStringLiteral("USEimportOld"), QStringLiteral("USEimportCSV"),
+            QStringLiteral("BSEImport"),    QStringLiteral("BSEimportCSV"),    QStringLiteral("MSE_CDS_TRD_MCX"),
+            QStringLiteral("FOimportPS03")};
+}
+
+} // namespace kovra::tradeimport

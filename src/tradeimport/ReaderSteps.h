@@ -1,0 +1,32 @@
+#pragma once
+
+#include "tradeimport/Readers.h"
+
+namespace kovra::tradeimport {
+
+// The readers of the exchanges' own trade files. `speedy`: the bulk-loaded
+// variant of the format (records that do not fit are counted and listed,
+// and the reader's own set-based steps run).
+void readNseFile(ImportContext &ctx, bool speedy);
+void readMcxFile(ImportContext &ctx, bool speedy);
+enum class TwoSided { Use, Bse };
+void readTwoSidedFile(ImportContext &ctx, TwoSided family, bool speedy);
+void readMseFile(ImportContext &ctx);
+void readPositionFile(ImportContext &ctx);
+
+// Shared pieces of the readers.
+// "1" buys and "2" sells; anything else is no side.
+int sideOf(const Record &rec, int field);
+// An empty option type, or "XX", is a future: "FX".
+QString optionTypeOf(const QString &optionType, bool xxIsFuture);
+// A trade status as a number's text ("011" -> "11"); empty: `empty`.
+QString statusAsNumber(const QString &status, const QString &empty);
+// Client codes of the waiting legs without one from the trading members of
+// TMMASTER: the member's row without a UCC, its row of the leg's client code,
+// in the order given.
+enum class TmPasses { EmptyUccOnly, EmptyUccThenUcc, UccThenEmptyUcc };
+void clientsFromTradingMembers(ImportContext &ctx, const QString &exchange, TmPasses passes);
+// The reverse code of the waiting legs from the terminal master's broker code.
+void reverseCodesFromBranchFile(ImportContext &ctx);
+
+} // namespace kovra::tradeimport

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "tradeimport/FileLayout.h"
+#include "tradeimport/ImportContext.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace kovra::tradeimport {
+
+// A reader of one trade file format: it loads the file's legs into the run's
+// slice of the import legs and takes them through its own steps, the
+// validation and the transfer. It stops by throwing ImportRefusal.
+using ReaderFn = std::function<void(ImportContext &ctx)>;
+
+// The readers built in this version, by their names in the dispatch table.
+// Null for a reader this version does not have.
+const ReaderFn *findReader(const QString &name);
+QStringList builtReaders();
+
+// The trade file layouts, in file order (the staging tables' columns).
+const FileLayout &nseTradeLayout();  // trCU: the NSE exchange trade file
+const FileLayout &mcxTradeLayout();  // TRMCX: the MCX exchange trade file
+const FileLayout &useTradeLayout();  // TRUSE: the USE exchange trade file, two-sided
+const FileLayout &bseTradeLayout();  // TRBSE: the BSE exchange trade file, two-sided
+const FileLayout &mseTradeLayout();  // MSECDSTEMP: the MSE currency trade file
+const FileLayout &ps03Layout();      // the NSE position file
+
+// How a reader walks its file: the shared part of every reader.
+struct FileWalk {
+    const FileLayout *layout = nullptr;
+    int fieldsNeeded = 0;      // a record needs at least this many fields
+    bool quotes = false;       // fields may be enclosed in double quotes
+    bool mayHaveHeader = false; // a first line that is no record is passed over
+    // Speedy readers count every record that does not fit its layout and
+    // write it to the run's reject file ("import Aborted" when there is one);
+    // row-by-row readers stop at the first such record.
+    bool countRejects = false;
+    // The duplicate test against the day's legs (trade number, order number, lots).
+    bool duplicateTest = true;
+    // The trade date of a record: every record must be of the run's date.
+    std::function<QDate(const Record &)> recordDate;
+    // True when the first line is a heading (only with mayHaveHeader).
+    std::function<bool(const Record &)> isHeader;
+    // The legs of a record that pass the reader's own conditions.
+    std::function<void(const Record &, QList<Leg> &legs)> legs;
+};
+
+// Reads the file named by the request through `walk`: the date check on
+// every record, the duplicate test, and the legs written into the slice.
+// Throws ImportRefusal for a file of another date, a record that cannot be
+// read (row by row), rejected records (speedy) or an empty file.
+void walkFile(ImportContext &ctx, const FileWalk &walk);
+
+// The file name box must name an existing file; otherwise `text` (title `title`).
+void requireFile(ImportContext &ctx, const QString &text, const QString &title);
+
+// "File Doesn't belong to given date".
+QString wrongDateText();
+
+// Brokerage at import: for the clients of the legs still waiting and of the
+// trades just booked.
+void importBrokerage(ImportContext &ctx, const struct ValidationResult &validation);
+
+// The clients of the slice's waiting legs that are clients of the master.
+QStringList waitingClients(ImportContext &ctx);
+
+} // namespace kovra::tradeimport

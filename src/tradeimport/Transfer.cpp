@@ -1,0 +1,348 @@
+#include "tradeimport/Transfer.h"
+
+#include "common/ExchangeParams.h"
+#include "tradeimport/NamedSql.h"
+
+namespace kovra::tradeimport {
+
+namespace transfer_detail {
+
+// The waiting legs of the slice.
+const QString kWaiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
+
+// Exercise and assignment rows bring their own mirrored rows: they are the
+// firm's book entries, never custodial, and get no contra row.
+const QString kExAs = QStringLiteral(" (COALESCE(W.TRADESTATUS, '-') IN ('EX', 'AS')) ");
+
+// A custodial trade: another member's, or one that carries a custodial
+// participant code. Never null, so that its negation is exact. Without a
+// member id no trading member id differs from it.
+QString custodianStandard(bool member)
+{
+    return QStringLiteral(" (NOT %1 AND (W.CPCODE IS NOT NULL%2)) ")
+        .arg(kExAs, member ? QStringLiteral(" OR (W.TMID IS NOT NULL AND W.TMID <> :member)") : QString());
+}
+const QString kCustodianByFlag = QStringLiteral(
+    " (NOT (COALESCE(W.TRADESTATUS, '-') IN ('EX', 'AS')) AND EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} F "
+    "WHERE F.PARTY_CD = W.CLIENTCODE AND F.EXCHANGE = :exchange AND F.CUSTODIAN = 'Y')) ");
+
+// The firm's own trade, unless it is custodial: a trade lands in one table only.
+QString ownStandard(bool member)
+{
+    return QStringLiteral(" (%1 OR ((W.TMID IS NULL%2) AND COALESCE(W.TRADESTATUS, '19') NOT IN ('19', '17') AND NOT %3)) ")
+        .arg(kExAs, member ? QStringLiteral(" OR W.TMID = :member") : QString(), custodianStandard(member));
+}
+QString ownByFlag()
+{
+    return QStringLiteral(" (%1 OR EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} F WHERE F.PARTY_CD = W.CLIENTCODE "
+                          "AND F.EXCHANGE = :exchange AND (F.CUSTODIAN = 'N' OR F.CUSTODIAN IS NULL))) ")
+        .arg(kExAs);
+}
+
+// Columns of a client row copied as the leg holds them.
+const QStringList kClientColumns = {
+    QStringLiteral("TRADENO"),      QStringLiteral("TRADE_DATE"),  QStringLiteral("INSTRUMENT_TYPE"),
+    QStringLiteral("SYMBOL"),       QStringLiteral("EXPIRYDATE"),  QStringLiteral("STRIKEPRICE"),
+    QStringLiteral("OPTIONTYPE"),   QStringLiteral("TRADEPRICE"),  QStringLiteral("TRADE_TIME"),
+    QStringLiteral("TRN_QTY"),      QStringLiteral("BRANCHID"),    QStringLiteral("USERID"),
+    QStringLiteral("ORDERNO"),      QStringLiteral("ORGCLIENTID"), QStringLiteral("CLIENTCODE"),
+    QStringLiteral("SECURITYNAME"), QStringLiteral("BOOKTYPE"),    QStringLiteral("BOOKTYPENAME"),
+    QStringLiteral("MKT_TYPE"),     QStringLiteral("OPENCLOSFLAG"), QStringLiteral("NETPRICE"),
+    QStringLiteral("IMP_FLAG"),     QStringLiteral("TRADESTATUS"), QStringLiteral("TRN_BROK"),
+    QStringLiteral("BROKROUND"),    QStringLiteral("TMID"),        QStringLiteral("BUYSELLIND"),
+    QStringLiteral("ORDER_TIME"),   QStringLiteral("MULTIPLIER"),  QStringLiteral("EXCHANGE"),
+    QStringLiteral("UNIT"),         QStringLiteral("CTCLID"),      QStringLiteral("REVERSECODE"),
+    QStringLiteral("APFLAG"),       QStringLiteral("EXCH_NEW"),    QStringLiteral("CPCODE"),
+};
+
+// An INSERT ... SELECT from the waiting legs: each target column takes the
+// leg's column unless `values` says otherwise; columns in `skip` are left out.
+QString copySql(const QString &table, const QStringList &columns, const QHash<QString, QString> &values,
+                const QStringList &skip, const QString &from, const QString &where)
+{
+    QStringList target, source;
+    target << QStringLiteral("TRN_SLNO");
+    source << QStringLiteral("{NEXTVAL}");
+    for (const QString &c : columns) {
+        if (skip.contains(c))
+            continue;
+        target << c;
+        source << values.value(c, QStringLiteral("W.") + c);
+    }
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (!columns.contains(it.key()) && !skip.contains(it.key())) {
+            target << it.key();
+            source << it.value();
+        }
+    return QStringLiteral("INSERT INTO {%1} (%2) SELECT %3 FROM %4 WHERE %5")
+        .arg(table, target.join(QStringLiteral(", ")), source.join(QStringLiteral(", ")), from, where);
+}
+
+// The mirror's changes: opposite side, negated quantities, no brokerage.
+QHash<QString, QString> contraValues(const QString &clientCode)
+{
+    return {{QStringLiteral("TRN_QTY"), QStringLiteral("0 - W.TRN_QTY")},
+            {QStringLiteral("UNIT"), QStringLiteral("0 - W.UNIT")},
+            {QStringLiteral("BUYSELLIND"), QStringLiteral("CASE W.BUYSELLIND WHEN '1' THEN '2' WHEN '2' THEN '1' END")},
+            {QStringLiteral("TRN_BROK"), QStringLiteral("0")},
+            {QStringLiteral("BROKROUND"), QStringLiteral("0")},
+            {QStringLiteral("CLIENTCODE"), clientCode}};
+}
+
+const QString kLegs = QStringLiteral("{IMPORTLEGS} W");
+const QString kLegsWithClient =
+    QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE");
+
+void say(const TransferArgs &a, const QString &text)
+{
+    if (a.caption)
+        a.caption(text);
+}
+
+NamedSql valuesOf(const TransferArgs &a)
+{
+    NamedSql v;
+    v.set(QStringLiteral("sx"), a.sliceExchange)
+        .set(QStringLiteral("sd"), a.sliceDate)
+        .set(QStringLiteral("member"), a.memberId)
+        .set(QStringLiteral("broker"), a.brokerCode)
+        .set(QStringLiteral("exchange"), a.exchange)
+        .set(QStringLiteral("date"), a.tradeDate);
+    return v;
+}
+
+void clearingHouse(db::Database &db, const TransferArgs &a, const NamedSql &v)
+{
+    QString house;
+    if (CheckClearingHouse(db, a.tradeDate, house)) {
+        NamedSql w = v;
+        w.set(QStringLiteral("house"), house);
+        w.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} SET EXCH_NEW = EXCHANGE, EXCHANGE = :house "
+                                  "WHERE IMP_EXCHANGE = :sx AND IMP_DATE = :sd AND IMP_FLAG IS NULL"));
+    }
+}
+
+// Client and exchange of the client rows about to be booked (for the brokerage).
+QList<QPair<QString, QString>> clientsOf(db::Database &db, const NamedSql &v, const QString &own)
+{
+    QList<QPair<QString, QString>> out;
+    auto q = v.query(db, QStringLiteral("SELECT DISTINCT W.CLIENTCODE, W.EXCHANGE FROM {IMPORTLEGS} W "
+                                        "JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE WHERE ")
+                             + kWaiting + QStringLiteral(" AND ") + own
+                             + QStringLiteral(" AND NOT ") + kExAs + QStringLiteral(" ORDER BY 1, 2"));
+    while (q.next())
+        out << qMakePair(q.text(0), q.text(1));
+    return out;
+}
+
+// Legs that neither rule takes: kept out of both tables, marked apart and reported.
+void markAndReport(db::Database &db, const NamedSql &v, const QString &own, const QString &custodian, TransferResult &r)
+{
+    const QString neither = QStringLiteral(" NOT (%1) AND NOT (%2) ").arg(own, custodian);
+    QStringList trades;
+    auto q = v.query(db, QStringLiteral("SELECT W.TRADENO, W.ORDERNO, W.TMID, W.TRADESTATUS FROM {IMPORTLEGS} W WHERE ")
+                             + kWaiting + QStringLiteral(" AND ") + neither + QStringLiteral(" ORDER BY W.TRADENO, W.ORDERNO"));
+    while (q.next()) {
+        ++r.setAside;
+        if (trades.size() < 20)
+            trades << QStringLiteral("%1/%2 (member %3, status %4)").arg(q.text(0), q.text(1), q.text(2), q.text(3));
+    }
+    if (r.setAside > 0) {
+        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = 'S' WHERE IMP_ID IN (SELECT W.IMP_ID FROM {IMPORTLEGS} W WHERE ")
+                       + kWaiting + QStringLiteral(" AND ") + neither + QStringLiteral(")"));
+        r.notes << QStringLiteral("%1 trades were booked in neither trade table (they are neither the firm's own nor "
+                                  "custodial) and are kept aside in the day's legs: %2%3")
+                       .arg(r.setAside)
+                       .arg(trades.join(QStringLiteral(", ")), r.setAside > trades.size() ? QStringLiteral(", ...") : QString());
+    }
+    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = 'Y' WHERE IMP_EXCHANGE = :sx AND IMP_DATE = :sd AND IMP_FLAG IS NULL"));
+}
+
+// The trades of the date get their GST state codes and reference rates.
+void complete(db::Database &db, const NamedSql &v)
+{
+    v.exec(db, QStringLiteral(
+                   "UPDATE {CUTRNMAST} AS T SET "
+                   "CLIENT_STATECD = (SELECT COALESCE(P.GSTSTATECODE, (SELECT A.DEF_STCODE FROM {CUPARA} A WHERE A.EXCHANGE = T.EXCHANGE)) "
+                   "FROM {CUPARTYMST} P WHERE P.PAR_CODE = T.CLIENTCODE), "
+                   "DEALING_STATECD = (SELECT COALESCE(B.STCODE, (SELECT A.DEF_STCODE FROM {CUPARA} A WHERE A.EXCHANGE = T.EXCHANGE)) "
+                   "FROM {BRANCHMST} B WHERE B.CODE = T.BRCODE) "
+                   "WHERE T.TRADE_DATE = :date"));
+    requireSingle(db, v,
+                  QStringLiteral("SELECT R.SYMB FROM {RBIREFRATE} R WHERE R.TRDATE = :date AND R.SYMB IN ('EURUSD', 'GBPUSD', 'USDJPY') "
+                                 "GROUP BY R.SYMB HAVING COUNT(*) > 1"),
+                  QStringLiteral("two reference rates of one symbol on the trade date"));
+    v.exec(db, QStringLiteral("UPDATE {CUTRNMAST} AS T SET REF_PRICE = (SELECT R.REF_RATE FROM {RBIREFRATE} R "
+                              "WHERE R.TRDATE = :date AND R.SYMB = T.SYMBOL) "
+                              "WHERE T.TRADE_DATE = :date AND T.SYMBOL IN ('EURUSD', 'GBPUSD', 'USDJPY') "
+                              "AND EXISTS (SELECT 1 FROM {RBIREFRATE} R WHERE R.TRDATE = :date AND R.SYMB = T.SYMBOL)"));
+}
+
+} // namespace transfer_detail
+using namespace transfer_detail;
+
+TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, const CompanySettings &s)
+{
+    TransferResult r;
+    const NamedSql v = valuesOf(a);
+    const bool member = !a.memberId.isEmpty();
+    const QString custodian = s.SplitCustodianByClientFlag ? kCustodianByFlag : custodianStandard(member);
+    const QString own = s.SplitCustodianByClientFlag ? ownByFlag() : ownStandard(member);
+
+    clearingHouse(db, a, v);
+
+    if (s.UseReverseCodeMaster) {
+        requireSingle(db, v,
+                      QStringLiteral("SELECT R.CODE FROM {CUREVERSE_CODE} R WHERE R.EXCHANGE = 'NSE' AND R.CODE IN "
+                                     "(SELECT W.ORGCLIENTID FROM {IMPORTLEGS} W WHERE ") + kWaiting
+                          + QStringLiteral(") GROUP BY R.CODE HAVING COUNT(*) > 1"),
+                      QStringLiteral("two reverse codes of one client code"));
+        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET REVERSECODE = (SELECT R.REVERSE FROM {CUREVERSE_CODE} R "
+                                  "WHERE R.CODE = W.ORGCLIENTID AND R.EXCHANGE = 'NSE') WHERE ")
+                       + kWaiting
+                       + QStringLiteral("AND EXISTS (SELECT 1 FROM {CUREVERSE_CODE} R WHERE R.CODE = W.ORGCLIENTID AND R.EXCHANGE = 'NSE')"));
+        requireSingle(db, v,
+                      QStringLiteral("SELECT R.USERID FROM {CUREVERSE_CODE} R WHERE R.EXCHANGE = 'NSE' AND R.USERID IN "
+                                     "(SELECT W.USERID FROM {IMPORTLEGS} W WHERE ") + kWaiting
+                          + QStringLiteral(") GROUP BY R.USERID HAVING COUNT(*) > 1"),
+                      QStringLiteral("two reverse codes of one terminal user id"));
+        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET REVERSECODE = (SELECT R.REVERSE FROM {CUREVERSE_CODE} R "
+                                  "WHERE R.USERID = W.USERID AND R.EXCHANGE = 'NSE') WHERE ")
+                       + kWaiting
+                       + QStringLiteral("AND EXISTS (SELECT 1 FROM {CUREVERSE_CODE} R WHERE R.USERID = W.USERID AND R.EXCHANGE = 'NSE')"));
+        // The trades of ignored terminal user ids stay in the day's legs, marked
+        // apart, and are reported.
+        const QVariant n = v.scalar(db, QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} W WHERE ") + kWaiting
+                                            + QStringLiteral("AND W.USERID IN (SELECT USERID FROM {IGNORE_USER})"));
+        r.ignored = n.toLongLong();
+        if (r.ignored > 0) {
+            v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET IMP_FLAG = 'I' WHERE ") + kWaiting
+                           + QStringLiteral("AND W.USERID IN (SELECT USERID FROM {IGNORE_USER})"));
+            r.notes << QStringLiteral("%1 trades of ignored terminal user ids were not booked; they are kept in the "
+                                      "day's legs, marked as ignored.")
+                           .arg(r.ignored);
+        }
+    }
+
+    if (a.listClients)
+        r.bookedClients = clientsOf(db, v, own);
+
+    // Client rows.
+    r.clientRows = v.exec(db, copySql(QStringLiteral("CUTRNMAST"), kClientColumns,
+                                      {{QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
+                                       {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}},
+                                      {}, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + own));
+
+    // Exchange contra rows.
+    if (GetNotCrContra(db) != QLatin1String("Y")) {
+        say(a, QStringLiteral("Importing Exchange Trades"));
+        const QString contra = own + QStringLiteral(" AND NOT ") + kExAs;
+        if (!s.ContraOnTerminalBrokerCode) {
+            r.contraRows = v.exec(db, copySql(QStringLiteral("CUTRNMAST"), kClientColumns,
+                                              contraValues(QStringLiteral("COALESCE(W.REVERSECODE, :broker)")),
+                                              {QStringLiteral("REVERSECODE")}, kLegs,
+                                              kWaiting + QStringLiteral(" AND ") + contra));
+        } else {
+            const QString valid = QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} V ON V.BRANCHCODE = W.ORGCLIENTID "
+                                                 "AND V.RECORDTYPE = 'V' AND V.EXCHANGE = :exchange");
+            requireSingle(db, v,
+                          QStringLiteral("SELECT V.BRANCHCODE FROM {CUBRANCHFILE} V WHERE V.RECORDTYPE = 'V' AND V.EXCHANGE = :exchange "
+                                         "AND V.BRANCHCODE IN (SELECT W.ORGCLIENTID FROM {IMPORTLEGS} W WHERE ")
+                              + kWaiting + QStringLiteral(") GROUP BY V.BRANCHCODE HAVING COUNT(*) > 1"),
+                          QStringLiteral("two valid-code records of one client code"));
+            r.contraRows = v.exec(db, copySql(QStringLiteral("CUTRNMAST"), kClientColumns,
+                                              contraValues(QStringLiteral("COALESCE(V.BROKERCODE, :broker)")),
+                                              {QStringLiteral("REVERSECODE"), QStringLiteral("APFLAG")}, valid,
+                                              kWaiting + QStringLiteral(" AND W.TMID = :member AND ") + contra));
+        }
+    }
+
+    // Custodian rows and their contra rows.
+    say(a, QStringLiteral(" Importing Custodian Trades "));
+    const QStringList custodialSkip = {QStringLiteral("ORDER_TIME"), QStringLiteral("CTCLID"), QStringLiteral("REVERSECODE")};
+    r.custodianRows = v.exec(db, copySql(QStringLiteral("CUCTRNMAST"), kClientColumns,
+                                         {{QStringLiteral("TRADESTATUS"), QStringLiteral("'11'")},
+                                          {QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
+                                          {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}},
+                                         custodialSkip, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + custodian));
+    QHash<QString, QString> custodialContra = contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))"));
+    custodialContra.insert(QStringLiteral("TRADESTATUS"), QStringLiteral("'11'"));
+    r.custodianContraRows = v.exec(db, copySql(QStringLiteral("CUCTRNMAST"), kClientColumns, custodialContra, custodialSkip,
+                                               kLegs, kWaiting + QStringLiteral(" AND ") + custodian));
+
+    markAndReport(db, v, own, custodian, r);
+    complete(db, v);
+
+    if (s.RemarkFromTerminalMaster) {
+        const QString n = a.exchange == QLatin1String("BSE") ? QStringLiteral("13") : QStringLiteral("12");
+        const QString match = QStringLiteral("B.EXCHANGE = :exchange AND B.REMARKS IS NOT NULL AND B.BRANCHCODE = T.USERID "
+                                             "AND SUBSTR(B.CTCLID, 1, %1) = SUBSTR(T.CTCLID, 1, %1)")
+                                  .arg(n);
+        const QString trades = QStringLiteral("T.TRADE_DATE = :date AND COALESCE(T.EXCH_NEW, T.EXCHANGE) = :exchange");
+        requireSingle(db, v,
+                      QStringLiteral("SELECT 1 FROM {CUTRNMAST} T JOIN {CUBRANCHFILE} B ON ") + match + QStringLiteral(" WHERE ")
+                          + trades + QStringLiteral(" GROUP BY T.TRN_SLNO HAVING COUNT(*) > 1"),
+                      QStringLiteral("two terminal remarks for one trade"));
+        v.exec(db, QStringLiteral("UPDATE {CUTRNMAST} AS T SET REMARK = (SELECT SUBSTR(B.REMARKS, 1, 6) FROM {CUBRANCHFILE} B WHERE ")
+                       + match + QStringLiteral(") WHERE ") + trades);
+    }
+    return r;
+}
+
+TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
+{
+    TransferResult r;
+    const NamedSql v = valuesOf(a);
+    // A leg without a trading member id counts as the firm's own, as in the
+    // standard transfer.
+    const bool member = !a.memberId.isEmpty();
+    const QString own = QStringLiteral(" (%1 OR W.TMID IS NULL%2) ").arg(kExAs, member ? QStringLiteral(" OR W.TMID = :member") : QString());
+    const QString custodian = member ? QStringLiteral(" (NOT %1 AND W.TMID IS NOT NULL AND W.TMID <> :member) ").arg(kExAs)
+                                     : QStringLiteral(" (1 = 0) ");
+
+    clearingHouse(db, a, v);
+    if (a.listClients)
+        r.bookedClients = clientsOf(db, v, own);
+
+    QStringList columns;
+    for (const QString &c : kClientColumns) {
+        columns << c;
+        if (c == QLatin1String("NETPRICE"))
+            break;
+    }
+    columns << QStringLiteral("IMP_FLAG") << QStringLiteral("TRADESTATUS") << QStringLiteral("TRN_BROK")
+            << QStringLiteral("BROKROUND") << QStringLiteral("TMID") << QStringLiteral("BUYSELLIND");
+    QStringList clientColumns = columns;
+    clientColumns << QStringLiteral("ORDER_TIME") << QStringLiteral("MULTIPLIER") << QStringLiteral("EXCHANGE")
+                  << QStringLiteral("UNIT") << QStringLiteral("EXCH_NEW");
+    QStringList custodialColumns = columns;
+    custodialColumns << QStringLiteral("MULTIPLIER") << QStringLiteral("EXCHANGE") << QStringLiteral("UNIT");
+
+    r.clientRows = v.exec(db, copySql(QStringLiteral("CUTRNMAST"), clientColumns, {}, {}, kLegs,
+                                      kWaiting + QStringLiteral(" AND ") + own));
+
+    say(a, QStringLiteral("Importing Exchange Trades"));
+    requireSingle(db, v,
+                  QStringLiteral("SELECT U.BRANCHCODE FROM {CUBRANCHFILE} U WHERE U.RECORDTYPE IS NULL AND U.EXCHANGE = :exchange "
+                                 "AND U.BRANCHCODE IN (SELECT W.USERID FROM {IMPORTLEGS} W WHERE ")
+                      + kWaiting + QStringLiteral(") GROUP BY U.BRANCHCODE HAVING COUNT(*) > 1"),
+                  QStringLiteral("two user-id records of one terminal user id"));
+    r.contraRows = v.exec(db, copySql(QStringLiteral("CUTRNMAST"), clientColumns,
+                                      contraValues(QStringLiteral("COALESCE(U.BROKERCODE, :broker)")), {},
+                                      QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} U ON U.BRANCHCODE = W.USERID "
+                                                     "AND U.RECORDTYPE IS NULL AND U.EXCHANGE = :exchange"),
+                                      kWaiting + QStringLiteral(" AND ") + own + QStringLiteral(" AND NOT ") + kExAs));
+
+    say(a, QStringLiteral("Importing Custodian Trades"));
+    r.custodianRows = v.exec(db, copySql(QStringLiteral("CUCTRNMAST"), custodialColumns, {}, {}, kLegs,
+                                         kWaiting + QStringLiteral(" AND ") + custodian));
+    r.custodianContraRows = v.exec(db, copySql(QStringLiteral("CUCTRNMAST"), custodialColumns,
+                                               contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))")), {}, kLegs,
+                                               kWaiting + QStringLiteral(" AND ") + custodian));
+
+    markAndReport(db, v, own, custodian, r);
+    complete(db, v);
+    return r;
+}
+
+} // namespace kovra::tradeimport

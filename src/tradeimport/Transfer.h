@@ -1,0 +1,53 @@
+#pragma once
+
+#include "db/Database.h"
+#include "tradeimport/ImportTypes.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kovra::tradeimport {
+
+// What a transfer moves: the legs of one slice of the import legs (the
+// waiting ones), the firm's codes and the trade date and exchange.
+struct TransferArgs {
+    QString sliceExchange;  // the slice of IMPORTLEGS
+    QDate sliceDate;
+    QString brokerCode;     // the account of the contra rows without a reverse code
+    QString memberId;       // the firm's trading member id
+    QDate tradeDate;
+    QString exchange;
+    std::function<void(const QString &)> caption; // the progress label
+    bool listClients = false; // tell the clients of the client rows (to price them)
+};
+
+struct TransferResult {
+    qint64 clientRows = 0;
+    qint64 contraRows = 0;
+    qint64 custodianRows = 0;
+    qint64 custodianContraRows = 0;
+    qint64 setAside = 0; // legs that met neither the own nor the custodian rule
+    qint64 ignored = 0;  // legs of ignored terminal user ids
+    QList<QPair<QString, QString>> bookedClients; // client and exchange of the client rows
+    QStringList notes;
+
+    qint64 booked() const { return clientRows + contraRows + custodianRows + custodianContraRows; }
+};
+
+// The standard transfer: every waiting leg of the slice lands in exactly one
+// of the trade table (the firm's own trades, with the contra row on the
+// broker's side) and its custodian twin (custodial trades, with theirs), or is
+// set aside and reported; then the trades of the date get their GST state
+// codes and reference rates. Runs inside the caller's transaction.
+TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &args, const CompanySettings &settings);
+
+// The user-id-wise transfer: own and custodial trades told apart by the
+// trading member id alone; contra rows on the terminal's broker code.
+TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &args);
+
+} // namespace kovra::tradeimport

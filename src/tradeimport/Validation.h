@@ -1,0 +1,32 @@
+#pragma once
+
+#include "tradeimport/ImportContext.h"
+#include "tradeimport/Transfer.h"
+
+namespace kovra::tradeimport {
+
+struct ValidationResult {
+    bool transferred = false; // false: the exchange keeps validated legs waiting
+    TransferResult transfer;
+};
+
+// The after-import validation of the legs waiting in the run's slice: the
+// contract multiplier and the quantity in units, the client codes through
+// the terminal user ids, CTCL ids, prefixes, the client master and the pro
+// account, the custodial and reference-rate checks, and, when the exchange
+// transfers at once, the blank-code and trading-member checks and the
+// transfer. A refusal throws ImportRefusal (the run keeps nothing).
+// `bse`: the BSE segment's variant (13-character CTCL ids, its own steps).
+ValidationResult DoValidate(ImportContext &ctx, bool bse = false);
+
+// The contracts of the slice that the exchange lacks are added to the
+// contract master (lot and multiplier by the symbol's currency).
+int OpenCont(ImportContext &ctx);
+// The contract names of the slice that the exchange's contract master lacks.
+QStringList missingContracts(ImportContext &ctx, const QString &exchange);
+
+// "Trade Import is Cancelled,Some Contracts are Missing. Import Contract
+// Master then Import Trade File Again", naming the contracts.
+[[noreturn]] void refuseMissingContracts(const QStringList &names);
+
+} // namespace kovra::tradeimport

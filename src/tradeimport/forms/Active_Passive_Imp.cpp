@@ -1,0 +1,55 @@
+#include "tradeimport/forms/Active_Passive_Imp.h"
+
+#include "common/Session.h"
+#include "core/Messages.h"
+#include "tradeimport/ActivePassive.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+
+namespace kovra::tradeimport {
+
+using ui::Field;
+
+Active_Passive_Imp::Active_Passive_Imp(Session &session, QWidget *parent)
+    : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("A/P Imp"))
+{
+    setObjectName(QStringLiteral("Active_Passive_Imp"));
+    m_kit.section(QString(), 1);
+    m_kit.field(Field::text(QStringLiteral("TxtFileName"), QStringLiteral("File ")));
+    m_kit.field(Field::label(QStringLiteral("Label4"), QStringLiteral("Records")));
+    m_kit.button({QStringLiteral("CmdOpenFile"), QStringLiteral("Open File To Import"), {}, [this] {
+                      const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("*.csv"));
+                      if (!path.isEmpty())
+                          m_kit.setText(QStringLiteral("TxtFileName"), path);
+                  }});
+    m_kit.button({QStringLiteral("CmdImport"), QStringLiteral("&Import"), {}, [this] { CmdImport_Click(); }});
+    m_kit.button({QStringLiteral("CmdExit"), QStringLiteral("E&xit"), {}, [this] { close(); }});
+    m_kit.setConfirmOnDiscard(false);
+    m_kit.build();
+    m_kit.setText(QStringLiteral("Label4"), QStringLiteral("0"));
+    resize(520, 160);
+}
+
+void Active_Passive_Imp::CmdImport_Click()
+{
+    auto *count = m_kit.as<QLabel>(QStringLiteral("Label4"));
+    count->setText(QStringLiteral("0"));
+    int lines = 0;
+    try {
+        lines = importActivePassive(m_session.db(), m_kit.text(QStringLiteral("TxtFileName")), [count](int n) {
+            count->setText(QString::number(n));
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    } catch (const std::exception &e) {
+        // Nothing of the import stays; the error's own text is shown.
+        const auto *r = dynamic_cast<const Refusal *>(&e);
+        Messages::current().show(r ? r->text() : QString::fromUtf8(e.what()), QStringLiteral("Error"), Messages::Icon::Critical);
+        return;
+    }
+    count->setText(QString::number(lines));
+    Messages::current().information(QStringLiteral("Successfully Imported the File"), QStringLiteral("Import"));
+}
+
+} // namespace kovra::tradeimport

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "tradeimport/ImportRun.h"
+#include "tradeimport/ImportTypes.h"
+#include "ui/FormKit.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace kovra {
+struct Session;
+}
+namespace kovra::ui {
+class Grid;
+}
+
+namespace kovra::tradeimport {
+
+// "Trade Import": one day's trades of one exchange from a trade file into the
+// trade tables, and the unattended repeated import of the NSE "Admin NOTIS"
+// file.
+class FrmFAndOTradeImport : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmFAndOTradeImport(Session &session, QWidget *parent = nullptr);
+    ~FrmFAndOTradeImport() override;
+
+    // The exchange's defaults and the proposed file name.
+    void Combo1_Click();
+    // "Import(F9)": the import run.
+    void Command3_Click();
+    void Command4_Click(); // "Start"
+    void Command7_Click(); // "Start Timer"
+    void Command6_Click(); // "Pause" / "Resume"
+    void TradeTimer_Timer();
+    void chooseFileType(FileType type);
+    FileType fileType() const;
+
+    // The choices of the window as an import request.
+    ImportRequest request() const;
+    bool quietMode() const { return m_quiet; }
+    int secondsToNextImport() const { return m_seconds; }
+    const ImportOutcome &lastOutcome() const { return m_last; }
+    // The brokerage engines the run calls (the program wires them; tests too).
+    void setBrokerage(BrokerageHook hook) { m_brokerage = std::move(hook); }
+    void setRecalculation(ImportRun::Recalculation hook) { m_recalculation = std::move(hook); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void checkClientBox(const QString &name);
+    void showProgress(const QString &caption, qint64 imported, qint64 rejected);
+    void showOutcome(const ImportOutcome &out);
+    void openDuplicateCheck();
+    void openActivePassive();
+    void openTradeIgnore();
+    int minutes() const;
+
+    Session &m_session;
+    ui::FormKit m_kit;
+    CompanySettings m_settings;
+    QButtonGroup *m_types = nullptr;
+    ui::Grid *m_grid = nullptr;
+    QLabel *m_label8 = nullptr;
+    QLabel *m_label13 = nullptr;
+    QPushButton *m_pause = nullptr;
+    QTimer *m_timer = nullptr;
+    QPointer<QWidget> m_tradeIgnore;
+    BrokerageHook m_brokerage;
+    ImportRun::Recalculation m_recalculation;
+    ImportOutcome m_last;
+    bool m_quiet = false;
+    bool m_running = false;
+    int m_seconds = 60;
+};
+
+} // namespace kovra::tradeimport

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Fuzzes the exchange trade file readers with libFuzzer (clang, AddressSanitizer
+# and UndefinedBehaviorSanitizer), each reader for a while, starting from the
+# reader tests' fixture files. Not part of scripts/test.
+#
+#   tests/fuzz/run-fuzz.sh [seconds per reader] [reader ...]
+#
+# Builds in build-fuzz/ (FUZZ_BUILD sets another folder), two jobs at a time.
+# Findings (crashing or hanging inputs) are left in build-fuzz/findings/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+seconds=${1:-180}
+shift || true
+readers=("$@")
+if [ ${#readers[@]} -eq 0 ]; then
+  readers=(FOimportFTP FOimportFTP_New mcximportCSV mcximportCSV_New USEimportOld USEimportCSV BSEImport BSEimportCSV
+           MSE_CDS_TRD_MCX FOimportPS03)
+fi
+
+if ! command -v clang++ >/dev/null; then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get install -y clang
+fi
+
+build=${FUZZ_BUILD:-$root/build-fuzz}
+flags="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVRA_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+cmake --build "$build" -j2 --target fuzz_readers
+
+fixtures=$root/tests/fixtures/tradeimport
+seed_of() {
+  case "$1" in
+    FOimportFTP*) echo X_15122026_90871.TXT ;;
+    mcximportCSV*) echo Trd20261215.Csv ;;
+    USEimport*) echo use_15122026.txt ;;
+    BSE*) echo bse_15122026.csv ;;
+    MSE_CDS_TRD_MCX) echo MSE_CDS_TRD_MCX_15122026.csv ;;
+    FOimportPS03) echo PS03_15122026.csv ;;
+  esac
+}
+
+mkdir -p "$build/findings"
+status=0
+for reader in "${readers[@]}"; do
+  corpus=$build/corpus/$reader
+  mkdir -p "$corpus"
+  cp -n "$fixtures/$(seed_of "$reader")" "$corpus/" 2>/dev/null || true
+  echo "== $reader ($seconds s)"
+  if ! ASAN_OPTIONS=detect_leaks=0 FUZZ_READER=$reader QT_QPA_PLATFORM=offscreen \
+       "$build/tests/fuzz/fuzz_readers" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+       -max_len=16384 -artifact_prefix="$build/findings/$reader-" -print_final_stats=1; then
+    status=1
+  fi
+done
+exit $status

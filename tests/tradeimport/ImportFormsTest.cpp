@@ -1,0 +1,265 @@
+#include "TestMain.h"
+#include "TradeImportFixture.h"
+
+#include "common/Session.h"
+#include "core/Messages.h"
+#include "tradeimport/forms/Active_Passive_Imp.h"
+#include "tradeimport/forms/Dup_Check.h"
+#include "tradeimport/forms/FrmFAndOTradeImport.h"
+#include "tradeimport/forms/trd_ignore.h"
+#include "ui/FormRegistry.h"
+#include "ui/Grid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace kovra;
+using namespace kovra::test;
+using namespace kovra::tradeimport;
+
+namespace importformstest {
+
+struct Window {
+    TradeCompany c;
+    Session session;
+    Window()
+    {
+        session.con3 = c.testDb().openAnother();
+        session.exchanges = {QStringLiteral("NSE"), QStringLiteral("BSE"), QStringLiteral("MCX"), QStringLiteral("USE")};
+        session.exchange = QStringLiteral("NSE");
+        session.LoginUser = QStringLiteral("ADMIN");
+    }
+};
+
+template <typename T = QWidget>
+T *child(QWidget &w, const QString &name)
+{
+    auto *c = w.findChild<T *>(name);
+    if (!c)
+        qFatal("no control %s", qPrintable(name));
+    return c;
+}
+
+QString text(QWidget &w, const QString &name)
+{
+    QWidget *c = child(w, name);
+    if (auto *e = qobject_cast<QLineEdit *>(c))
+        return e->text();
+    if (auto *b = qobject_cast<QComboBox *>(c))
+        return b->currentText();
+    if (auto *l = qobject_cast<QLabel *>(c))
+        return l->text();
+    return QString();
+}
+
+void set(QWidget &w, const QString &name, const QString &value)
+{
+    QWidget *c = child(w, name);
+    if (auto *e = qobject_cast<QLineEdit *>(c))
+        e->setText(value);
+    else if (auto *b = qobject_cast<QComboBox *>(c))
+        b->isEditable() ? b->setEditText(value) : b->setCurrentIndex(b->findText(value));
+}
+
+void mapFormTerminals(TradeCompany &c)
+{
+    c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
+    c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("202"), QStringLiteral("C002"));
+    c.terminal(QStringLiteral("NSE"), QStringLiteral("P"), QStringLiteral("AB"), QStringLiteral("C003"));
+}
+
+} // namespace importformstest
+using namespace importformstest;
+
+class ImportFormsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void opensWithItsDefaults()
+    {
+        Window w;
+        FrmFAndOTradeImport f(w.session);
+        QCOMPARE(f.windowTitle(), QStringLiteral("Trade Import"));
+        QCOMPARE(text(f, QStringLiteral("Text1")), QStringLiteral("16-06-2025"));
+        QCOMPARE(text(f, QStringLiteral("Combo1")), QStringLiteral("NSE"));
+        QVERIFY(child<QCheckBox>(f, QStringLiteral("Check5"))->isChecked());
+        QVERIFY(child<QCheckBox>(f, QStringLiteral("Check3"))->isChecked());
+        QVERIFY(child<QRadioButton>(f, QStringLiteral("Option1"))->isChecked());
+        QCOMPARE(child<QRadioButton>(f, QStringLiteral("Option8"))->text(), QStringLiteral("Position  File(EX/AS) Trades"));
+        QVERIFY(!child<QGroupBox>(f, QStringLiteral("Frame2"))->isVisibleTo(&f));
+        QCOMPARE(f.secondsToNextImport(), 60);
+
+        // The exchange's defaults and the proposed file names.
+        set(f, QStringLiteral("Text1"), QStringLiteral("14-03-2026"));
+        f.Combo1_Click();
+        QCOMPARE(text(f, QStringLiteral("Text3")), QStringLiteral("BRK01"));
+        QCOMPARE(text(f, QStringLiteral("Text2")), QStringLiteral("PRO01"));
+        QCOMPARE(text(f, QStringLiteral("Text6")), QStringLiteral("90871"));
+        QCOMPARE(text(f, QStringLiteral("Combo2")), QStringLiteral("Actual Code"));
+        QCOMPARE(text(f, QStringLiteral("TxtFileName")), QStringLiteral("D:\\TRADES\\X_14032026_90871.TXT"));
+        set(f, QStringLiteral("Combo1"), QStringLiteral("MCX"));
+        f.Combo1_Click();
+        QCOMPARE(text(f, QStringLiteral("TxtFileName")), QStringLiteral("D:\\TRADES\\Trd20260314.Csv"));
+        QVERIFY(!child<QCheckBox>(f, QStringLiteral("Check3"))->isChecked());
+        // "TR01 File" ticks the speedy import; "Admin NOTIS" shows the unattended import.
+        f.chooseFileType(FileType::Tr01);
+        QVERIFY(child<QCheckBox>(f, QStringLiteral("Check3"))->isChecked());
+        f.chooseFileType(FileType::AdminNotis);
+        QVERIFY(child<QGroupBox>(f, QStringLiteral("Frame2"))->isVisibleTo(&f));
+        f.chooseFileType(FileType::Greek);
+        QVERIFY(child<QGroupBox>(f, QStringLiteral("Frame2"))->isVisibleTo(&f));
+    }
+
+    void importThroughTheWindow()
+    {
+        Window w;
+        mapFormTerminals(w.c);
+        FrmFAndOTradeImport f(w.session);
+        set(f, QStringLiteral("Text1"), QStringLiteral("15-12-2026"));
+        f.Combo1_Click();
+        set(f, QStringLiteral("TxtFileName"), tradeFixture(QStringLiteral("X_15122026_90871.TXT")));
+        {
+            ScopedRecorder rec;
+            rec.answers = {false};
+            child<QPushButton>(f, QStringLiteral("Command3"))->click();
+            QCOMPARE(rec.texts(), QStringList({"Trade Imported Successfully", "Trade Import is Cancelled!"}));
+            QVERIFY(rec.shownInsideTransaction().isEmpty());
+            QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 0);
+        }
+        {
+            ScopedRecorder rec;
+            child<QPushButton>(f, QStringLiteral("Command3"))->click();
+            QCOMPARE(rec.texts(), QStringList({"Trade Imported Successfully"}));
+            QCOMPARE(rec.shown.first().title, QStringLiteral("Confirm"));
+            QVERIFY(rec.shownInsideTransaction().isEmpty());
+            QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
+            QCOMPARE(text(f, QStringLiteral("Text4")), QStringLiteral("7"));
+        }
+    }
+
+    void refusalShowsTheMissingCodes()
+    {
+        Window w;
+        FrmFAndOTradeImport f(w.session);
+        set(f, QStringLiteral("Text1"), QStringLiteral("15-12-2026"));
+        f.Combo1_Click();
+        set(f, QStringLiteral("TxtFileName"), tradeFixture(QStringLiteral("X_15122026_90871.TXT")));
+        ScopedRecorder rec;
+        child<QPushButton>(f, QStringLiteral("Command3"))->click();
+        QCOMPARE(rec.texts(), QStringList({"Blank Client Code Exist! Transfer is Cancelled"}));
+        QCOMPARE(rec.shown.first().title, QStringLiteral("Validate"));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        auto *grid = child<ui::Grid>(f, QStringLiteral("Grid1"));
+        QCOMPARE(grid->rows(), 4);
+        QCOMPARE(grid->cellText(1, 1), QStringLiteral("AB77"));
+        QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 0);
+        // The codes checked before anything runs.
+        rec.clear();
+        set(f, QStringLiteral("Text2"), QString());
+        child<QPushButton>(f, QStringLiteral("Command3"))->click();
+        QCOMPARE(rec.texts(), QStringList({"Pro A/c Code is Missing!"}));
+        // A reader this version does not have.
+        rec.clear();
+        set(f, QStringLiteral("Text2"), QStringLiteral("PRO01"));
+        f.chooseFileType(FileType::FastTrade);
+        child<QPushButton>(f, QStringLiteral("Command3"))->click();
+        QCOMPARE(rec.texts(), QStringList({"Not available in this version"}));
+    }
+
+    // A minutes value of 0 stops the unattended import, visibly.
+    void unattendedTimer()
+    {
+        Window w;
+        FrmFAndOTradeImport f(w.session);
+        f.chooseFileType(FileType::AdminNotis);
+        set(f, QStringLiteral("Text8"), QStringLiteral("0"));
+        f.Command7_Click();
+        QVERIFY(f.quietMode());
+        QVERIFY(child<QTimer>(f, QStringLiteral("TradeTimer"))->isActive());
+        f.Command6_Click();
+        QVERIFY(!child<QTimer>(f, QStringLiteral("TradeTimer"))->isActive());
+        QCOMPARE(child<QPushButton>(f, QStringLiteral("Command6"))->text(), QStringLiteral("Resume"));
+        f.Command6_Click();
+        QVERIFY(child<QTimer>(f, QStringLiteral("TradeTimer"))->isActive());
+        ScopedRecorder rec;
+        for (int i = 0; i < 60; ++i)
+            f.TradeTimer_Timer();
+        QCOMPARE(f.secondsToNextImport(), 0);
+        // the import ran (its reader is not in this version), then the timer stopped
+        QCOMPARE(rec.texts(), QStringList({"Not available in this version"}));
+        QVERIFY(!child<QTimer>(f, QStringLiteral("TradeTimer"))->isActive());
+        QVERIFY(text(f, QStringLiteral("Label13")).contains(QStringLiteral("off")));
+    }
+
+    void tradeIgnoreWindow()
+    {
+        Window w;
+        FrmFAndOTradeImport f(w.session);
+        child<QAction>(f, QStringLiteral("m_trdignr"))->trigger();
+        auto *t = f.findChild<trd_ignore *>();
+        QVERIFY(t);
+        QVERIFY(!t->isModal());
+        ScopedRecorder rec;
+        child<QPushButton>(*t, QStringLiteral("Command2"))->click();
+        QCOMPARE(rec.texts(), QStringList({"TMID is Mandatory."}));
+        rec.clear();
+        set(*t, QStringLiteral("Text1"), QStringLiteral("90871"));
+        set(*t, QStringLiteral("Text2"), QStringLiteral("IGN1"));
+        child<QPushButton>(*t, QStringLiteral("Command2"))->click();
+        QCOMPARE(rec.texts(), QStringList({"Updated Successfully"}));
+        QCOMPARE(text(*t, QStringLiteral("Text1")), QString());
+        QCOMPARE(text(*t, QStringLiteral("Combo1")), QStringLiteral("BSE")); // kept for the next pair
+        auto *grid = child<ui::Grid>(*t, QStringLiteral("Grid1"));
+        QCOMPARE(grid->rows(), 2);
+        QCOMPARE(grid->cellText(1, 2), QStringLiteral("IGN1"));
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        child<QPushButton>(*t, QStringLiteral("Command3"))->click();
+        QCOMPARE(grid->rows(), 1);
+        QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {TRADEIGNORE}")), 0);
+    }
+
+    void duplicateAndFlagWindows()
+    {
+        Window w;
+        w.c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
+        w.c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C002"));
+        Dup_Check d(w.session, QStringLiteral("NSE"));
+        child<QRadioButton>(d, QStringLiteral("Option3"))->click();
+        child<QPushButton>(d, QStringLiteral("Command1"))->click();
+        auto *grid = child<ui::Grid>(d, QStringLiteral("Grid1"));
+        QCOMPARE(grid->rows(), 2);
+        QCOMPARE(grid->cellText(0, 1), QStringLiteral("BRANCHCODE"));
+        QCOMPARE(grid->cellText(1, 1), QStringLiteral("101"));
+        child<QRadioButton>(d, QStringLiteral("Option5"))->click();
+        QCOMPARE(text(d, QStringLiteral("Text1")), QStringLiteral("16-06-2025"));
+
+        Active_Passive_Imp a(w.session);
+        QTemporaryDir dir;
+        set(a, QStringLiteral("TxtFileName"), writeText(dir.path(), QStringLiteral("CD_APFLAG_NS20261215.csv"), "H\nFUTCUR,U,E,1,2,P\n"));
+        ScopedRecorder rec;
+        child<QPushButton>(a, QStringLiteral("CmdImport"))->click();
+        QCOMPARE(rec.texts(), QStringList({"Successfully Imported the File"}));
+        QCOMPARE(rec.shown.first().title, QStringLiteral("Import"));
+        QCOMPARE(text(a, QStringLiteral("Label4")), QStringLiteral("1"));
+        rec.clear();
+        set(a, QStringLiteral("TxtFileName"), writeText(dir.path(), QStringLiteral("CD_APFLAG_NS20261215.csv"), "H\nFUTCUR,U,E,x,2,P\n"));
+        child<QPushButton>(a, QStringLiteral("CmdImport"))->click();
+        QCOMPARE(rec.shown.size(), 1);
+        QCOMPARE(rec.shown.first().title, QStringLiteral("Error"));
+        QCOMPARE(rec.shown.first().icon, Messages::Icon::Critical);
+        QVERIFY(rec.last().startsWith(QStringLiteral("Line 2:")));
+        QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {TRN_ACTIVEPASSIVE}")), 1);
+    }
+
+    void registeredUnderItsMenuItem() { QVERIFY(ui::hasForm(QStringLiteral("import_sm1"))); }
+};
+
+KOVRA_TEST(ImportFormsTest)
+#include "ImportFormsTest.moc"

@@ -1,0 +1,314 @@
+#include "TestMain.h"
+#include "TradeImportFixture.h"
+
+#include "tradeimport/Dispatch.h"
+#include "tradeimport/Readers.h"
+
+#include <QProcess>
+#include <QTextStream>
+
+using namespace kovra;
+using namespace kovra::test;
+using namespace kovra::tradeimport;
+
+
+namespace importruntest {
+
+const QString kNseFile = QStringLiteral("X_15122026_90871.TXT");
+
+// Everything an import can write, as one comparable text.
+QString tables(db::Database &db)
+{
+    QStringList parts;
+    for (const char *t : {"CUTRNMAST", "CUCTRNMAST", "IMPORTLEGS", "CUCONTRACTS"}) {
+        auto q = db.query(QStringLiteral("SELECT COUNT(*), SUM(TRN_QTY) FROM {%1}").arg(QLatin1String(t)).replace(
+            QStringLiteral("SUM(TRN_QTY) FROM {CUCONTRACTS}"), QStringLiteral("SUM(MKTLOT) FROM {CUCONTRACTS}")));
+        q.next();
+        parts << QStringLiteral("%1=%2/%3").arg(QLatin1String(t), q.text(0), q.decimal(1).toString());
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+void mapAll(TradeCompany &c)
+{
+    c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
+    c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("202"), QStringLiteral("C002"));
+    c.terminal(QStringLiteral("NSE"), QStringLiteral("P"), QStringLiteral("AB"), QStringLiteral("C003"));
+}
+
+// Imports the NSE file unattended and prints the outcome: a child process of
+// the concurrency test.
+int importOnce(const QStringList &args)
+{
+    auto db = TestDb::openFromArgs(args);
+    ImportRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.tradeDate = TradeCompany::kDate;
+    r.fileType = FileType::FtpFile;
+    r.fileName = args.value(2);
+    r.proCode = QStringLiteral("PRO01");
+    r.brokerCode = QStringLiteral("BRK01");
+    r.memberId = QStringLiteral("90871");
+    r.loginUser = QStringLiteral("ADMIN");
+    r.quiet = true;
+    ImportRun run(*db, {});
+    const ImportOutcome out = run.run(r, {});
+    QTextStream(stdout) << int(out.kind) << ' ' << out.imported << ' ' << out.rejected << '\n';
+    return 0;
+}
+
+} // namespace importruntest
+using namespace importruntest;
+
+KOVRA_CHILD(importOnce, importOnce)
+
+class ImportRunTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void checksComeFirst_data()
+    {
+        QTest::addColumn<QString>("pro");
+        QTest::addColumn<QString>("broker");
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("no pro code, no broker code: the pro code first") << "" << "" << "NSE" << "Pro A/c Code is Missing!" << "Text2";
+        QTest::newRow("no broker code") << "PRO01" << "" << "NSE" << "Exchange Code is Missing!" << "Text3";
+        QTest::newRow("broker code not a client") << "PRO01" << "NOBODY" << "NSE" << "Invalid Exchange/Broker Code!" << "Text3";
+        QTest::newRow("MCX date under the lock") << "PRO01" << "BRK01" << "MCX"
+                                                 << "Data is Locked for this date! Contact ADMIN to Release Lock " << "Text1";
+        QTest::newRow("BSE dates are never locked") << "PRO01" << "BRK01" << "BSE" << "" << "";
+    }
+    void checksComeFirst()
+    {
+        QFETCH(QString, pro);
+        QFETCH(QString, broker);
+        QFETCH(QString, exchange);
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        TradeCompany c;
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ?"), {QDate(2026, 12, 31)});
+        auto r = c.request(exchange, FileType::FtpFile, QStringLiteral("/nonexistent.txt"));
+        r.proCode = pro;
+        r.brokerCode = broker;
+        const qint64 before = c.db().statementCount();
+        const ImportOutcome out = c.run(r);
+        QCOMPARE(db::Database::openTransactions(), 0);
+        if (message.isEmpty()) {
+            // past the checks: the BSE reader looks for its file
+            QCOMPARE(out.message, QStringLiteral("Trade File is Missing or Invalid"));
+            return;
+        }
+        QCOMPARE(out.kind, ImportOutcome::Kind::Refused);
+        QCOMPARE(out.message, message);
+        QCOMPARE(out.field, field);
+        QVERIFY(c.db().statementCount() - before < 10);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTDAY}")), 0);
+    }
+
+    void dispatchTable_data()
+    {
+        QTest::addColumn<FileType>("type");
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<bool>("speedy");
+        QTest::addColumn<bool>("qub");
+        QTest::addColumn<QString>("reader");
+        QTest::newRow("NSE FTP speedy") << FileType::FtpFile << "NSE" << true << false << "FOimportFTP_New";
+        QTest::newRow("NSE FTP row by row") << FileType::FtpFile << "NSE" << false << false << "FOimportFTP";
+        QTest::newRow("MCX FTP") << FileType::FtpFile << "MCX" << false << false << "mcximportCSV";
+        QTest::newRow("USE FTP speedy") << FileType::FtpFile << "USE" << true << false << "USEimportCSV";
+        QTest::newRow("BSE any other type reads the BSE file") << FileType::FastTrade << "BSE" << false << false << "BSEImport";
+        QTest::newRow("BSE FTP speedy") << FileType::FtpFile << "BSE" << true << false << "BSEimportCSV";
+        QTest::newRow("BSE NOTIS with QUB") << FileType::NotisFile << "BSE" << true << true << "FOimportTXT_Notis";
+        QTest::newRow("BSE QUB with another type") << FileType::FtpFile << "BSE" << true << true << "";
+        QTest::newRow("BSE TR01 keeps its reader") << FileType::Tr01 << "BSE" << true << false << "NSEIMPORTTR01_New_BSE";
+        QTest::newRow("TR02 on NSE is always bulk-loaded") << FileType::Tr02 << "NSE" << false << false << "NSEIMPORTTR01_New";
+        QTest::newRow("US on any exchange") << FileType::Us << "MCX" << true << false << "BONIMP_BSE";
+        QTest::newRow("position file") << FileType::PositionFile << "NSE" << true << false << "FOimportPS03";
+        QTest::newRow("MSE on MCX") << FileType::MseCdsTrd << "MCX" << false << false << "MSE_CDS_TRD_MCX";
+        QTest::newRow("Kex on SGX") << FileType::Kex << "SGX" << true << false << "torvin_USE";
+        QTest::newRow("NCL on BSE") << FileType::Ncl << "BSE" << true << false << "NCLIMPORT";
+        QTest::newRow("Admin NOTIS on MCX: none") << FileType::AdminNotis << "MCX" << true << false << "";
+        QTest::newRow("Fast Trade on USE: none") << FileType::FastTrade << "USE" << true << false << "";
+    }
+    void dispatchTable()
+    {
+        QFETCH(FileType, type);
+        QFETCH(QString, exchange);
+        QFETCH(bool, speedy);
+        QFETCH(bool, qub);
+        QFETCH(QString, reader);
+        ImportRequest r;
+        r.fileType = type;
+        r.exchange = exchange;
+        r.speedy = speedy;
+        r.qub = qub;
+        QCOMPARE(readerFor(r), reader);
+    }
+
+    // Every row of the table names a reader that is built or refuses plainly;
+    // a choice no row takes imports nothing and says nothing.
+    void readersNotBuiltRefuse()
+    {
+        TradeCompany c;
+        for (const DispatchRow &row : tradeimport::dispatchTable())
+            for (const QString &name : {row.speedyReader, row.reader})
+                QVERIFY2(name.isEmpty() || findReader(name) || !builtReaders().contains(name), qPrintable(name));
+        const ImportOutcome notBuilt = c.run(c.request(QStringLiteral("NSE"), FileType::FastTrade, tradeFixture(kNseFile)));
+        QCOMPARE(notBuilt.kind, ImportOutcome::Kind::Refused);
+        QCOMPARE(notBuilt.message, notAvailableText());
+        const ImportOutcome none = c.run(c.request(QStringLiteral("MCX"), FileType::AdminNotis, tradeFixture(kNseFile)));
+        QCOMPARE(none.kind, ImportOutcome::Kind::NothingToImport);
+        QVERIFY(none.message.isEmpty());
+        QCOMPARE(tables(c.db()), QStringLiteral("CUTRNMAST=0/0 CUCTRNMAST=0/0 IMPORTLEGS=0/0 CUCONTRACTS=2/2000"));
+    }
+
+    void refusedValidationKeepsNothing()
+    {
+        TradeCompany c;
+        c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
+        const QString before = tables(c.db());
+        auto r = c.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(kNseFile));
+        for (bool quiet : {false, true}) {
+            r.quiet = quiet;
+            bool asked = false;
+            ImportRun run(c.db(), {});
+            const ImportOutcome out = run.run(r, [&](const ImportOutcome &) { return asked = true; });
+            QCOMPARE(out.kind, ImportOutcome::Kind::Refused);
+            QVERIFY(!asked);
+            QCOMPARE(out.message, QStringLiteral("Blank Client Code Exist! Transfer is Cancelled"));
+            // the file's codes that map to nothing, with their CP codes
+            QCOMPARE(out.missingCodes, QStringList({QStringLiteral("AB77\t"), QStringLiteral("Y2\t")}));
+            QCOMPARE(tables(c.db()), before);
+        }
+    }
+
+    void cancelAtTheQuestionKeepsNothing()
+    {
+        TradeCompany c;
+        mapAll(c);
+        const QString before = tables(c.db());
+        int openWhenAsked = -1;
+        ImportRun run(c.db(), {});
+        const ImportOutcome out = run.run(c.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(kNseFile)),
+                                          [&](const ImportOutcome &first) {
+                                              openWhenAsked = db::Database::openTransactions();
+                                              return first.imported < 0;
+                                          });
+        QCOMPARE(openWhenAsked, 0);
+        QCOMPARE(out.kind, ImportOutcome::Kind::Cancelled);
+        QCOMPARE(out.message, QStringLiteral("Trade Import is Cancelled!"));
+        QCOMPARE(tables(c.db()), before);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTDAY}")), 0);
+    }
+
+    // A failure at any statement of the run leaves every table as it was.
+    void failureAtAnyStatementLeavesTablesAsBefore()
+    {
+        TradeCompany c;
+        mapAll(c);
+        const QString before = tables(c.db());
+        auto r = c.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(kNseFile));
+        r.quiet = true;
+        int n = 1;
+        for (;; ++n) {
+            c.db().failStatement(n);
+            const ImportOutcome out = c.run(r);
+            c.db().failStatement(0);
+            if (out.ok())
+                break;
+            QVERIFY2(out.kind == ImportOutcome::Kind::Failed, qPrintable(QString::number(n) + out.message));
+            QCOMPARE(db::Database::openTransactions(), 0);
+            QCOMPARE(tables(c.db()), before);
+            QVERIFY(n < 500);
+        }
+        QVERIFY(n > 20);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
+    }
+
+    // "Calculating Brokerage" prices the trades just booked, inside the import:
+    // a pricing that fails undoes the import.
+    void brokerageIsCalculatedInsideTheImport()
+    {
+        TradeCompany c;
+        mapAll(c);
+        auto r = c.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(kNseFile));
+        r.calculateBrokerage = true;
+        r.quiet = true;
+        QStringList priced;
+        int open = -1;
+        ImportRun run(c.db(), {});
+        run.setBrokerage([&](db::Database &db, const QString &table, const QString &client, const QDate &date, const QString &x) {
+            priced << QStringLiteral("%1 %2 %3").arg(table, client, x);
+            open = db::Database::openTransactions();
+            db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_BROK = 1 WHERE CLIENTCODE = ? AND TRADE_DATE = ?"), {client, date});
+        });
+        const ImportOutcome out = run.run(r, {});
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(priced, QStringList({"CUTRNMAST C001 NSE", "CUTRNMAST C002 NSE", "CUTRNMAST C003 NSE", "CUTRNMAST C004 NSE",
+                                      "CUTRNMAST PRO01 NSE"}));
+        QCOMPARE(open, 1);
+        QCOMPARE(out.brokerageClients, qint64(5));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRN_BROK = 1")), 7);
+
+        TradeCompany d;
+        mapAll(d);
+        const QString before = tables(d.db());
+        ImportRun failing(d.db(), {});
+        failing.setBrokerage([](db::Database &, const QString &, const QString &, const QDate &, const QString &) {
+            throw std::runtime_error("no brokerage slab");
+        });
+        const ImportOutcome failed = failing.run(r, {});
+        QCOMPARE(failed.kind, ImportOutcome::Kind::Failed);
+        QCOMPARE(tables(d.db()), before);
+    }
+
+    // With the brokerage engine: the trades just booked are priced by their slabs.
+    void calculateBrokerageWithTheEngine()
+    {
+        TradeCompany c;
+        mapAll(c);
+        c.db().exec(QStringLiteral("INSERT INTO {CUBROKSLAB} (SLB_CLIENTCD, EXCHANGE, SLBFROM, SLBTO, SLB_BROKTYPE, SLB_INSTRUMENT, "
+                                   "BROKTYPE, FIXEDBROK, FIXMIN) VALUES ('COMMON', 'NSE', ?, ?, 'NN', 'AllTyp', 'Unit', 0, 10)"),
+                    {QDate(2026, 1, 1), QDate(2026, 12, 31)});
+        c.db().exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE, BROKERAGEMETHOD) VALUES ('C001', 'NSE', 'Charge')"));
+        auto r = c.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(kNseFile));
+        r.calculateBrokerage = true;
+        const ImportOutcome out = c.run(r);
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(out.brokerageClients, qint64(5));
+        // 5 lots at 10 rupees a lot; the contra rows on the broker stay unpriced.
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT BROKRECAL FROM {CUTRNMAST} WHERE TRADENO = 1001 AND CLIENTCODE = 'C001'")).toString(),
+                 QStringLiteral("Y"));
+        QCOMPARE(Decimal::fromVariant(c.db().scalar(QStringLiteral("SELECT TRN_BROK FROM {CUTRNMAST} WHERE TRADENO = 1001 AND CLIENTCODE = 'C001'"))).toString(),
+                 QStringLiteral("50"));
+        QCOMPARE(Decimal::fromVariant(c.db().scalar(QStringLiteral("SELECT TRN_BROK FROM {CUTRNMAST} WHERE TRADENO = 1001 AND CLIENTCODE = 'BRK01'"))),
+                 Decimal(0));
+    }
+
+    // Two operators importing the same file at once book its trades once.
+    void simultaneousImportsBookOnce()
+    {
+        TradeCompany c;
+        mapAll(c);
+        QList<QProcess *> children;
+        for (int i = 0; i < 2; ++i) {
+            auto *p = new QProcess(this);
+            p->start(selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("importOnce")} + c.testDb().childArgs()
+                                     + QStringList{tradeFixture(kNseFile)});
+            children << p;
+        }
+        QStringList outcomes;
+        for (auto *p : children) {
+            QVERIFY(p->waitForFinished(120000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            outcomes << QString::fromLatin1(p->readAllStandardOutput()).trimmed();
+        }
+        outcomes.sort();
+        QCOMPARE(outcomes, QStringList({QStringLiteral("0 0 7"), QStringLiteral("0 7 0")}));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
+    }
+};
+
+KOVRA_TEST(ImportRunTest)
+#include "ImportRunTest.moc"

@@ -1,0 +1,76 @@
+#include "TestMain.h"
+#include "TradeImportFixture.h"
+
+using namespace kovra;
+using namespace kovra::test;
+using namespace kovra::tradeimport;
+
+namespace nseimporttest {
+
+// The terminals of the NSE file: 101 maps to C001, 202 with its CTCL id to
+// C002, prefix AB to C003, terminal 606 has the pro client C005.
+void mapTerminals(TradeCompany &c)
+{
+    c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
+    c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("202"), QStringLiteral("C002"), {}, QStringLiteral("111122223333"));
+    c.terminal(QStringLiteral("NSE"), QStringLiteral("P"), QStringLiteral("AB"), QStringLiteral("C003"));
+    c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("00606"), {}, QStringLiteral("C005"));
+}
+
+} // namespace nseimporttest
+using namespace nseimporttest;
+
+class NseImportTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void importsAndMapsEachWay_data()
+    {
+        QTest::addColumn<bool>("speedy");
+        QTest::newRow("row by row") << false;
+        QTest::newRow("speedy") << true;
+    }
+    void importsAndMapsEachWay()
+    {
+        QFETCH(bool, speedy);
+        TradeCompany c;
+        mapTerminals(c);
+        const auto r = c.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(QStringLiteral("X_15122026_90871.TXT")), speedy);
+        const ImportOutcome out = c.run(r);
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(out.reader, speedy ? QStringLiteral("FOimportFTP_New") : QStringLiteral("FOimportFTP"));
+        QCOMPARE(out.imported, qint64(7));
+        QCOMPARE(out.rejected, qint64(0));
+        QVERIFY(out.transferred);
+        // Client rows in units, and the contra rows on the broker's account.
+        QCOMPARE(c.booked(QStringLiteral("CUTRNMAST")),
+                 QStringList({"1001 BRK01 -5000 -5 2", "1001 C001 5000 5 1", "1002 BRK01 3000 3 1", "1002 C002 -3000 -3 2",
+                              "1003 BRK01 -2000 -2 2", "1003 C003 2000 2 1", "1004 BRK01 1000 1 1", "1004 C004 -1000 -1 2",
+                              "1005 BRK01 -4000 -4 2", "1005 PRO01 4000 4 1", "1006 BRK01 2000 2 1", "1006 C005 -2000 -2 2",
+                              "1007 BRK01 -1000 -1 2", "1007 C001 1000 1 1"}));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(DISTINCT TRN_SLNO) FROM {CUTRNMAST}")), 14);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE IMP_FLAG = 'Y'")), 7);
+        // The contract name in upper case, the order number kept whole, the state codes and the reference rate.
+        auto q = c.db().query(QStringLiteral("SELECT SECURITYNAME, ORDERNO, CLIENT_STATECD, DEALING_STATECD, REF_PRICE, "
+                                             "ORDER_TIME, TRADE_TIME FROM {CUTRNMAST} WHERE CLIENTCODE = 'C001' ORDER BY TRADENO"));
+        QVERIFY(q.next());
+        QCOMPARE(q.text(0), QStringLiteral("FUTCURUSDINR29DEC2026"));
+        QCOMPARE(q.integer(1), Q_INT64_C(1000000000012345));
+        QCOMPARE(q.text(2), QStringLiteral("27"));
+        QCOMPARE(q.text(3), QStringLiteral("24"));
+        QVERIFY(q.isNull(4));
+        QCOMPARE(q.text(5), QStringLiteral("10:14:02"));
+        QCOMPARE(q.text(6), QStringLiteral("10:15:23"));
+        QVERIFY(q.next());
+        QCOMPARE(q.decimal(4), Decimal::fromString(u"1.0832"));
+
+        // The same file again adds nothing.
+        const ImportOutcome again = c.run(r);
+        QVERIFY2(again.ok(), qPrintable(again.message));
+        QCOMPARE(again.imported, qint64(0));
+        QCOMPARE(again.rejected, qint64(7));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
+    }
+};
+
+KOVRA_TEST(NseImportTest)
+#include "NseImportTest.moc"

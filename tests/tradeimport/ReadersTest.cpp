@@ -1,0 +1,317 @@
+#include "TestMain.h"
+#include "TradeImportFixture.h"
+
+#include <QTemporaryDir>
+
+using namespace kovra;
+using namespace kovra::test;
+using namespace kovra::tradeimport;
+
+
+namespace readerstest {
+
+const QDate kExpiry(2026, 12, 29);
+
+// The legs a file gave, as their fields read from the file (the codes the
+// mappings give left out), sorted.
+QStringList legs(TradeCompany &c)
+{
+    QStringList out;
+    auto q = c.db().query(QStringLiteral("SELECT TRADENO, ORDERNO, TRADE_DATE, SECURITYNAME, STRIKEPRICE, OPTIONTYPE, TRADEPRICE, "
+                                         "UNIT, BUYSELLIND, USERID, CTCLID, TMID, CPCODE, ORGCLIENTID, TRADESTATUS, TRADE_TIME, "
+                                         "ORDER_TIME, EXCHANGE, APFLAG FROM {IMPORTLEGS}"));
+    while (q.next()) {
+        QStringList f;
+        for (int i = 0; i < 19; ++i)
+            f << (i == 2 ? q.date(i).toString(Qt::ISODate)
+                         : (i == 4 || i == 6 || i == 7) ? q.decimal(i).toString() : q.text(i));
+        out << f.join(QLatin1Char('|'));
+    }
+    out.sort();
+    return out;
+}
+
+void mcxCompany(TradeCompany &c)
+{
+    c.contract(QStringLiteral("MCX"), QStringLiteral("FUTCUR"), QStringLiteral("USDINR"), kExpiry, 1000, QStringLiteral("1"));
+    c.contract(QStringLiteral("MCX"), QStringLiteral("OPTCUR"), QStringLiteral("USDINR"), kExpiry, 1000, QStringLiteral("1"));
+    c.terminal(QStringLiteral("MCX"), {}, QStringLiteral("301"), QStringLiteral("C001"), {}, QStringLiteral("000111222333"));
+}
+
+} // namespace readerstest
+using namespace readerstest;
+
+class ReadersTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The bulk-loaded and the row-by-row reader of a file give the same legs.
+    void speedyAndRowByRowGiveTheSameLegs_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("count");
+        QTest::newRow("NSE") << "NSE" << "X_15122026_90871.TXT" << 7;
+        QTest::newRow("MCX") << "MCX" << "Trd20261215.Csv" << 4;
+        QTest::newRow("USE") << "USE" << "use_15122026.txt" << 4;
+        QTest::newRow("BSE") << "BSE" << "bse_15122026.csv" << 5;
+    }
+    void speedyAndRowByRowGiveTheSameLegs()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(QString, file);
+        QFETCH(int, count);
+        QStringList each[2];
+        for (int speedy = 0; speedy < 2; ++speedy) {
+            TradeCompany c;
+            mcxCompany(c);
+            c.contract(QStringLiteral("BSE"), QStringLiteral("FUTCUR"), QStringLiteral("USDINR"), kExpiry, 1000, QStringLiteral("1"));
+            c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'N'"));
+            const ImportOutcome out = c.run(c.request(exchange, FileType::FtpFile, tradeFixture(file), speedy == 1));
+            QVERIFY2(out.ok(), qPrintable(out.message));
+            QCOMPARE(out.imported, qint64(count));
+            each[speedy] = legs(c);
+        }
+        QCOMPARE(each[1], each[0]);
+    }
+
+    void mcxFile()
+    {
+        TradeCompany c;
+        mcxCompany(c);
+        const ImportOutcome out = c.run(c.request(QStringLiteral("MCX"), FileType::FtpFile, tradeFixture(QStringLiteral("Trd20261215.Csv")), false));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        // The cancelled trade (status 16) is not imported.
+        QCOMPARE(c.booked(QStringLiteral("CUTRNMAST")),
+                 QStringList({"2001 BRK01 -4000 -4 2", "2001 C001 4000 4 1", "2002 BRK01 2000 2 1", "2002 C002 -2000 -2 2",
+                              "2003 BRK01 -1000 -1 2", "2003 PRO01 1000 1 1", "2004 BRK01 -3000 -3 2", "2004 C002 3000 3 1"}));
+        // The CTCL id keeps its leading zeros; the option keeps its strike.
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT CTCLID FROM {CUTRNMAST} WHERE CLIENTCODE = 'C001'")).toString(),
+                 QStringLiteral("000111222333"));
+        QCOMPARE(Decimal::fromVariant(c.db().scalar(QStringLiteral("SELECT STRIKEPRICE FROM {CUTRNMAST} WHERE TRADENO = 2004 AND CLIENTCODE = 'C002'"))),
+                 Decimal(84));
+
+        // A file with a contract the master lacks is refused; the day's earlier legs stay.
+        QTemporaryDir dir;
+        QFile f(tradeFixture(QStringLiteral("Trd20261215.Csv")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll().replace("2001,11,MCX,FUTCUR,USDINR,29DEC2026", "2101,11,MCX,FUTCUR,EURINR,29DEC2026");
+        const ImportOutcome refused = c.run(c.request(QStringLiteral("MCX"), FileType::FtpFile,
+                                                      writeText(dir.path(), QStringLiteral("Trd20261215.Csv"), text), true));
+        QCOMPARE(refused.kind, ImportOutcome::Kind::Refused);
+        QVERIFY(refused.message.startsWith(QStringLiteral("Trade Import is Cancelled,Some Contracts are Missing. "
+                                                          "Import Contract Master then Import Trade File Again")));
+        QVERIFY(refused.message.contains(QStringLiteral("FUTCUREURINR29DEC2026")));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS}")), 4);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 8);
+    }
+
+    // A stored trade is known by its lots, whatever its symbol: a fixed table
+    // of lots by symbol took AUDINR for 2000 and imported it again.
+    void duplicateTestUsesTheContractsLotNotAFixedTable()
+    {
+        TradeCompany c;
+        mcxCompany(c);
+        c.contract(QStringLiteral("MCX"), QStringLiteral("FUTCUR"), QStringLiteral("AUDINR"), kExpiry, 1000, QStringLiteral("1"));
+        QFile f(tradeFixture(QStringLiteral("Trd20261215.Csv")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QTemporaryDir dir;
+        const QString path = writeText(dir.path(), QStringLiteral("Trd20261215.Csv"), f.readAll().replace("USDINR", "AUDINR"));
+        c.contract(QStringLiteral("MCX"), QStringLiteral("OPTCUR"), QStringLiteral("AUDINR"), kExpiry, 1000, QStringLiteral("1"));
+        const auto r = c.request(QStringLiteral("MCX"), FileType::FtpFile, path, true);
+        QVERIFY(c.run(r).ok());
+        const ImportOutcome again = c.run(r);
+        QVERIFY2(again.ok(), qPrintable(again.message));
+        QCOMPARE(again.imported, qint64(0));
+        QCOMPARE(again.rejected, qint64(4));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 8);
+    }
+
+    // A line with both sides filled gives both legs; USE product codes are currency contracts.
+    void useFileTwoSided()
+    {
+        TradeCompany c;
+        c.contract(QStringLiteral("USE"), QStringLiteral("FUTCUR"), QStringLiteral("USDINR"), kExpiry, 1000, QStringLiteral("1"));
+        const ImportOutcome out = c.run(c.request(QStringLiteral("USE"), FileType::FtpFile, tradeFixture(QStringLiteral("use_15122026.txt")), false));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(c.booked(QStringLiteral("CUTRNMAST")),
+                 QStringList({"3001 BRK01 -5000 -5 2", "3001 C001 5000 5 1", "3002 BRK01 2000 2 1", "3002 C002 -2000 -2 2",
+                              "3003 BRK01 -1000 -1 2", "3003 BRK01 1000 1 1", "3003 C001 1000 1 1", "3003 C002 -1000 -1 2"}));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUCONTRACTS} WHERE EXCHANGE = 'USE'")), 1);
+    }
+
+    void bseFileSpeedy()
+    {
+        QTemporaryDir home;
+        qputenv("KOVRA_HOME", home.path().toLocal8Bit());
+        TradeCompany c;
+        c.contract(QStringLiteral("BSE"), QStringLiteral("FUTCUR"), QStringLiteral("USDINR"), kExpiry, 1000, QStringLiteral("1"));
+        c.db().exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('IGN', 'Not ignored')"));
+        c.db().exec(QStringLiteral("INSERT INTO {TMMASTER} (TMID, CLIENTID, EXCHANGE) VALUES ('66666', 'C100', 'BSE')"));
+        // The pair, not the joined text: 9087 + 1IGN reads like 90871 + IGN.
+        c.db().exec(QStringLiteral("INSERT INTO {TRADEIGNORE} (TMID, CODE, EXCHANGE) VALUES ('90871', 'IGN1', 'BSE'), "
+                                   "('9087', '1IGN', 'BSE'), ('90871', 'C001', 'NSE')"));
+        const ImportOutcome out = c.run(c.request(QStringLiteral("BSE"), FileType::FtpFile, tradeFixture(QStringLiteral("bse_15122026.csv")), true));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(c.booked(QStringLiteral("CUTRNMAST")),
+                 QStringList({"5001 BRK01 -6000 -6 2", "5001 C001 6000 6 1", "5002 BRK01 -2000 -2 2", "5002 C001 2000 2 1",
+                              "5004 BRK01 -1000 -1 2", "5004 IGN 1000 1 1"}));
+        // The other member's trade with a CP code is custodial, client from the trading member.
+        QCOMPARE(c.booked(QStringLiteral("CUCTRNMAST")), QStringList({"5003 BRK01 -3000 -3 2", "5003 C100 3000 3 1"}));
+        // The ignored leg is kept, marked, and reported.
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT IMP_FLAG FROM {IMPORTLEGS} WHERE ORGCLIENTID = 'IGN1'")).toString(), QStringLiteral("I"));
+        QVERIFY(out.notes.join(QString()).contains(QStringLiteral("trade ignore list")));
+        // Passive trades and the file type.
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT APFLAG FROM {CUTRNMAST} WHERE TRADENO = 5001 AND CLIENTCODE = 'C001'")).toString(),
+                 QStringLiteral("P"));
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT TRADESTATUS FROM {CUTRNMAST} WHERE TRADENO = 5001 AND CLIENTCODE = 'C001'")).toString(),
+                 QStringLiteral("11"));
+        qunsetenv("KOVRA_HOME");
+    }
+
+    void mseFile()
+    {
+        TradeCompany c;
+        c.contract(QStringLiteral("MCX"), QStringLiteral("FUTCUR"), QStringLiteral("USDINR"), kExpiry, 1000, QStringLiteral("1"));
+        c.db().exec(QStringLiteral("INSERT INTO {TMMASTER} (TMID, CLIENTID, EXCHANGE, UCC) VALUES ('90871', 'C001', 'MCX', 'C100')"));
+        QFile f(tradeFixture(QStringLiteral("MSE_CDS_TRD_MCX_15122026.csv")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QTemporaryDir dir;
+        // With and without the heading line: no trade is lost.
+        for (bool heading : {true, false}) {
+            TradeCompany d;
+            d.contract(QStringLiteral("MCX"), QStringLiteral("FUTCUR"), QStringLiteral("USDINR"), kExpiry, 1000, QStringLiteral("1"));
+            d.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'N'"));
+            const QByteArray body = heading ? text : text.mid(text.indexOf('\n') + 1);
+            const ImportOutcome out = d.run(d.request(QStringLiteral("MCX"), FileType::MseCdsTrd,
+                                                      writeText(dir.path(), QStringLiteral("MSE_CDS_TRD_MCX_%1.csv").arg(heading), body)));
+            QVERIFY2(out.ok(), qPrintable(out.message));
+            QCOMPARE(out.imported, qint64(2));
+        }
+        const ImportOutcome out = c.run(c.request(QStringLiteral("MCX"), FileType::MseCdsTrd,
+                                                  tradeFixture(QStringLiteral("MSE_CDS_TRD_MCX_15122026.csv"))));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(c.booked(QStringLiteral("CUTRNMAST")), QStringList({"7001 BRK01 -2000 -2 2", "7001 C001 2000 2 1"}));
+        // The custodial participant's trade: its CP code, its client from the trading member.
+        QCOMPARE(c.booked(QStringLiteral("CUCTRNMAST")), QStringList({"7002 BRK01 3000 3 1", "7002 C001 -3000 -3 2"}));
+        auto q = c.db().query(QStringLiteral("SELECT CTCLID, FILETYPE, ORDER_TIME, EXCHANGE FROM {IMPORTLEGS} WHERE TRADENO = 7001"));
+        QVERIFY(q.next());
+        QCOMPARE(q.text(0), QStringLiteral("00777888999"));
+        QCOMPARE(q.text(1), QStringLiteral("MSETRD"));
+        QCOMPARE(q.text(2), QStringLiteral("13:59:30"));
+        QCOMPARE(q.text(3), QStringLiteral("MCX"));
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT CPCODE FROM {IMPORTLEGS} WHERE TRADENO = 7002")).toString(), QStringLiteral("CP42"));
+
+        // A file name without the format's mark is refused.
+        const ImportOutcome named = c.run(c.request(QStringLiteral("MCX"), FileType::MseCdsTrd,
+                                                    writeText(dir.path(), QStringLiteral("trades.csv"), text)));
+        QCOMPARE(named.message, QStringLiteral("Trade File is Invalid"));
+    }
+
+    // Exercise and assignment: each row and its mirror, each with a serial of
+    // its own, through the validation and the transfer; a day is imported once.
+    void positionFile()
+    {
+        TradeCompany c;
+        c.contract(QStringLiteral("NSE"), QStringLiteral("OPTCUR"), QStringLiteral("USDINR"), kExpiry, 1000, QStringLiteral("1"));
+        const auto r = c.request(QStringLiteral("NSE"), FileType::PositionFile, tradeFixture(QStringLiteral("PS03_15122026.csv")));
+        const ImportOutcome out = c.run(r);
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(out.imported, qint64(2));
+        QStringList rows;
+        auto q = c.db().query(QStringLiteral("SELECT CLIENTCODE, TRN_QTY, TRADESTATUS, TRADEPRICE, BOOKTYPENAME, EXCHANGE FROM {CUTRNMAST}"));
+        while (q.next())
+            rows << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(q.text(0), q.decimal(1).toString(), q.text(2), q.decimal(3).toString(),
+                                                           q.text(4), q.text(5));
+        rows.sort();
+        QCOMPARE(rows, QStringList({"BRK01 -3 EX 1.5 03 NSE", "BRK01 5 AS 1.5 03 NSE", "C001 -5 EX 1.5 03 NSE", "C002 3 AS 1.5 03 NSE"}));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(DISTINCT TRN_SLNO) FROM {CUTRNMAST}")), 4);
+        const ImportOutcome again = c.run(r);
+        QCOMPARE(again.message, QStringLiteral("Trade File Already Imported!"));
+    }
+
+    // Bad input: a clear message naming the line, and nothing written.
+    // A side padded with blanks ("  2") was stored as read and did not fit
+    // the trade table's one-character column on every engine.
+    void sideWithBlanksIsStoredAsItsDigit()
+    {
+        for (const bool speedy : {false, true}) {
+            TradeCompany c;
+            c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
+            QTemporaryDir dir;
+            const QByteArray line = "1001,11,USDINR,FUTCUR,29 Dec 2026,0,XX,,,,101,1,  2,5,83.25,,C001,90871,,15 Dec 2026 10:15:23,"
+                                    "15 Dec 2026 10:15:23,1000000000012345,,15 Dec 2026 10:14:02,\n";
+            const ImportOutcome out = c.run(c.request(QStringLiteral("NSE"), FileType::FtpFile,
+                                                      writeText(dir.path(), QStringLiteral("X_15122026_90871.TXT"), line), speedy));
+            QVERIFY2(out.ok(), qPrintable(out.message));
+            QCOMPARE(c.booked(QStringLiteral("CUTRNMAST")), QStringList({"1001 BRK01 5000 5 1", "1001 C001 -5000 -5 2"}));
+        }
+    }
+
+    void badInput_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<bool>("speedy");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        const QByteArray good = "1001,11,USDINR,FUTCUR,29 Dec 2026,0,XX,,,,101,1,1,5,83.25,,C001,90871,,15 Dec 2026 10:15:23,"
+                                "15 Dec 2026 10:15:23,1000000000012345,,15 Dec 2026 10:14:02,\n";
+        QByteArray otherDay = good;
+        otherDay.replace("15 Dec 2026 10:15:23,1000000000012345", "14 Dec 2026 10:15:23,1000000000012345");
+        QByteArray secondOther = good + QByteArray(otherDay).replace("1001,", "1002,");
+        QTest::newRow("first record of another date") << "NSE" << false << otherDay << "File Doesn't belong to given date";
+        QTest::newRow("a later record of another date") << "NSE" << true << secondOther << "Line 2 is a trade of 14-12-2026";
+        QTest::newRow("short line") << "NSE" << false << QByteArray("1001,11,USDINR,FUTCUR\n") << "Line 1: the line has 4 fields";
+        QTest::newRow("quantity not a number") << "NSE" << false << QByteArray(good).replace(",1,5,83.25", ",1,abc,83.25")
+                                               << "Line 1: field 14 (QTY) \"abc\" is not a whole number";
+        QTest::newRow("price not a number") << "NSE" << false << QByteArray(good).replace("83.25", "83.2x")
+                                            << "Line 1: field 15 (TRADEPRICE) \"83.2x\" is not a number";
+        QTest::newRow("no side") << "NSE" << false << QByteArray(good).replace(",1,1,5,", ",1,3,5,")
+                                 << "Line 1: field 13 (BUYSELLIND) \"3\" is neither 1 (buy) nor 2 (sell)";
+        QTest::newRow("expiry not a date") << "NSE" << false << QByteArray(good).replace("29 Dec 2026", "31 Feb 2026")
+                                           << "Line 1: field 5 (EXPIRYDATE) \"31 Feb 2026\" is not a date";
+        QTest::newRow("speedy: records rejected") << "NSE" << true
+                                                  << good + QByteArray(good).replace("83.25", "x") + QByteArray("junk\n")
+                                                  << "import Aborted\n2 records were rejected";
+        QTest::newRow("empty file") << "NSE" << false << QByteArray() << "is empty";
+        QTest::newRow("a line of a megabyte") << "NSE" << false << good + QByteArray(1024 * 1024, 'x') + "\n"
+                                              << "Line 2: the line is longer than 65536 characters";
+        QTest::newRow("bytes that are not text") << "NSE" << false << QByteArray("1001,\0\0\x01,", 9) + good
+                                                 << "Line 1: the line holds bytes that are not text";
+        QTest::newRow("user id longer than the trade table holds")
+            << "MCX" << false
+            << QByteArray("2001,11,,FUTCUR,USDINR,29DEC2026,,0,,,,,,1234567890123,,1,4,83.1,,M01,,,90871,,"
+                          "15 Dec 2026 11:00:00,,3000000000000001,,,15 Dec 2026 10:59:00,,,,,\n")
+            << "Line 1: the terminal user id \"1234567890123\" is longer than 12 characters";
+        QTest::newRow("trade number longer than the trade table holds")
+            << "NSE" << false << QByteArray(good).replace("1001,11,", "123456789,11,")
+            << "Line 1: the trade number 123456789 is not one of at most 8 digits";
+        QTest::newRow("MCX contract missing") << "MCX" << false
+                                              << QByteArray("2001,11,,FUTCUR,GBPINR,29DEC2026,,0,,,,,,301,,1,4,83.1,,M01,,,90871,,"
+                                                            "15 Dec 2026 11:00:00,,3000000000000001,,,15 Dec 2026 10:59:00,,,,,\n")
+                                              << "Trade Import is Cancelled,Some Contracts are Missing. ";
+    }
+    void badInput()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(bool, speedy);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        TradeCompany c;
+        mcxCompany(c);
+        c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
+        QTemporaryDir dir;
+        qputenv("KOVRA_HOME", dir.path().toLocal8Bit());
+        const ImportOutcome out = c.run(c.request(exchange, FileType::FtpFile, writeText(dir.path(), QStringLiteral("trades.txt"), content), speedy));
+        qunsetenv("KOVRA_HOME");
+        QCOMPARE(out.kind, ImportOutcome::Kind::Refused);
+        QVERIFY2(out.message.contains(message), qPrintable(out.message));
+        if (!out.rejectFile.isEmpty())
+            QVERIFY(QFile::exists(out.rejectFile));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS}")), 0);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 0);
+    }
+};
+
+KOVRA_TEST(ReadersTest)
+#include "ReadersTest.moc"

@@ -1,0 +1,233 @@
+#include "TestMain.h"
+#include "TradeImportFixture.h"
+
+#include "tradeimport/Transfer.h"
+
+using namespace kovra;
+using namespace kovra::test;
+using namespace kovra::tradeimport;
+
+namespace transfertest {
+
+struct LegRow {
+    QString tmid = QStringLiteral("90871");
+    QString cp;
+    QString status = QStringLiteral("11");
+    QString client = QStringLiteral("C001");
+    QString user = QStringLiteral("101");
+    QString org = QStringLiteral("X1");
+    QString exchange = QStringLiteral("NSE");
+    QString ctcl;
+};
+
+void leg(TradeCompany &c, int tradeNo, const LegRow &l)
+{
+    c.db().exec(QStringLiteral("INSERT INTO {IMPORTLEGS} (IMP_EXCHANGE, IMP_DATE, TRADENO, TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, "
+                               "EXPIRYDATE, SECURITYNAME, TRADEPRICE, NETPRICE, TRN_QTY, UNIT, CLIENTCODE, TMID, CPCODE, "
+                               "TRADESTATUS, BUYSELLIND, EXCHANGE, ORGCLIENTID, USERID, ORDERNO, CTCLID) VALUES (?, ?, ?, ?, 'FUTCUR', "
+                               "'USDINR', ?, 'FUTCURUSDINR29DEC2026', 83.25, 83.25, 3000, 3, ?, ?, ?, ?, '1', ?, ?, ?, ?, ?)"),
+                {l.exchange, TradeCompany::kDate, tradeNo, TradeCompany::kDate, QDate(2026, 12, 29), l.client, l.tmid, l.cp,
+                 l.status, l.exchange, l.org, l.user, 500 + tradeNo, l.ctcl});
+}
+
+TransferArgs args(const QString &exchange = QStringLiteral("NSE"))
+{
+    TransferArgs a;
+    a.sliceExchange = exchange;
+    a.sliceDate = TradeCompany::kDate;
+    a.brokerCode = QStringLiteral("BRK01");
+    a.memberId = QStringLiteral("90871");
+    a.tradeDate = TradeCompany::kDate;
+    a.exchange = exchange;
+    return a;
+}
+
+TransferResult transfer(TradeCompany &c, const CompanySettings &s = {}, bool userIdWise = false,
+                        const QString &exchange = QStringLiteral("NSE"))
+{
+    db::Transaction tx(c.db());
+    const TransferResult r = userIdWise ? TransferImportedTrades2(c.db(), args(exchange))
+                                        : TransferImportedTrades(c.db(), args(exchange), s);
+    tx.commit();
+    return r;
+}
+
+// "client qty status" of a trade table's rows, sorted.
+QStringList rows(TradeCompany &c, const QString &table)
+{
+    QStringList out;
+    auto q = c.db().query(QStringLiteral("SELECT CLIENTCODE, TRN_QTY, TRADESTATUS, EXCHANGE, EXCH_NEW FROM {%1}").arg(table));
+    while (q.next())
+        out << QStringLiteral("%1 %2 %3 %4%5").arg(q.text(0), q.decimal(1).toString(), q.text(2), q.text(3),
+                                                   q.text(4).isEmpty() ? QString() : QLatin1Char('/') + q.text(4));
+    out.sort();
+    return out;
+}
+
+QString flags(TradeCompany &c)
+{
+    QStringList out;
+    auto q = c.db().query(QStringLiteral("SELECT IMP_FLAG FROM {IMPORTLEGS} ORDER BY TRADENO"));
+    while (q.next())
+        out << q.text(0);
+    return out.join(QString());
+}
+
+} // namespace transfertest
+using namespace transfertest;
+
+class TransferTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Every leg lands in exactly one table, or is set aside and reported.
+    void eachLegLandsInOneTable_data()
+    {
+        QTest::addColumn<QString>("tmid");
+        QTest::addColumn<QString>("cp");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("own");
+        QTest::addColumn<QStringList>("custodian");
+        QTest::addColumn<QString>("flag");
+        const QStringList ownPair{"BRK01 -3000 11 NSE", "C001 3000 11 NSE"};
+        QTest::newRow("the firm's trade") << "90871" << "" << "11" << ownPair << QStringList() << "Y";
+        QTest::newRow("no member id is the firm's") << "" << "" << "11" << ownPair << QStringList() << "Y";
+        QTest::newRow("the firm's with a CP code was booked twice before")
+            << "90871" << "CP1" << "11" << QStringList() << QStringList({"BRK01 -3000 11 NSE", "C001 3000 11 NSE"}) << "Y";
+        QTest::newRow("another member's, status made 11")
+            << "12345" << "" << "17" << QStringList() << QStringList({"BRK01 -3000 11 NSE", "C001 3000 11 NSE"}) << "Y";
+        QTest::newRow("the firm's of status 17 was lost before") << "90871" << "" << "17" << QStringList() << QStringList() << "S";
+        QTest::newRow("the firm's without a status") << "90871" << "" << "" << QStringList() << QStringList() << "S";
+    }
+    void eachLegLandsInOneTable()
+    {
+        QFETCH(QString, tmid);
+        QFETCH(QString, cp);
+        QFETCH(QString, status);
+        QFETCH(QStringList, own);
+        QFETCH(QStringList, custodian);
+        QFETCH(QString, flag);
+        TradeCompany c;
+        LegRow l;
+        l.tmid = tmid;
+        l.cp = cp;
+        l.status = status;
+        leg(c, 1, l);
+        const TransferResult r = transfer(c);
+        QCOMPARE(rows(c, QStringLiteral("CUTRNMAST")), own);
+        QCOMPARE(rows(c, QStringLiteral("CUCTRNMAST")), custodian);
+        QCOMPARE(flags(c), flag);
+        QCOMPARE(r.setAside, flag == QLatin1String("S") ? 1 : 0);
+        QCOMPARE(r.notes.isEmpty(), flag != QLatin1String("S"));
+    }
+
+    void contraRowsAndClearingHouse()
+    {
+        TradeCompany c;
+        // No exchange contra rows; custodian contra rows still.
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET NOT_CR_CONTRA = 'Y' WHERE EXCHANGE = 'NSE'"));
+        LegRow other;
+        other.tmid = QStringLiteral("12345");
+        leg(c, 1, LegRow());
+        leg(c, 2, other);
+        transfer(c);
+        QCOMPARE(rows(c, QStringLiteral("CUTRNMAST")), QStringList({"C001 3000 11 NSE"}));
+        QCOMPARE(rows(c, QStringLiteral("CUCTRNMAST")), QStringList({"BRK01 -3000 11 NSE", "C001 3000 11 NSE"}));
+
+        // From the clearing start date a BSE trade is booked under the clearing house.
+        TradeCompany d;
+        d.db().exec(QStringLiteral("UPDATE {CUPARA} SET CLEARING_STARTDATE = ?, CLEARING_HOUSE = 'NSE' WHERE EXCHANGE = 'NSE'"),
+                    {TradeCompany::kDate});
+        LegRow bse;
+        bse.exchange = QStringLiteral("BSE");
+        leg(d, 1, bse);
+        transfer(d, {}, false, QStringLiteral("BSE"));
+        QCOMPARE(rows(d, QStringLiteral("CUTRNMAST")), QStringList({"BRK01 -3000 11 NSE/BSE", "C001 3000 11 NSE/BSE"}));
+    }
+
+    // The terminal's remark, cut to the column, for the trades of its user id and CTCL id.
+    void terminalRemarks()
+    {
+        TradeCompany c;
+        CompanySettings s;
+        s.RemarkFromTerminalMaster = true;
+        c.db().exec(QStringLiteral("INSERT INTO {CUBRANCHFILE} (EXCHANGE, BRANCHCODE, CTCLID, REMARKS) VALUES "
+                                   "('NSE', '101', '111122223333', 'DESK-ONE-LONG')"));
+        LegRow withCtcl;
+        withCtcl.ctcl = QStringLiteral("1111222233339");
+        leg(c, 1, withCtcl);
+        leg(c, 2, LegRow());
+        transfer(c, s);
+        QStringList remarks;
+        auto q = c.db().query(QStringLiteral("SELECT TRADENO, CLIENTCODE, REMARK FROM {CUTRNMAST} ORDER BY TRADENO, CLIENTCODE"));
+        while (q.next())
+            remarks << QStringLiteral("%1 %2 %3").arg(q.text(0), q.text(1), q.text(2));
+        QCOMPARE(remarks, QStringList({"1 BRK01 DESK-O", "1 C001 DESK-O", "2 BRK01 ", "2 C001 "}));
+    }
+
+    void reverseCodesAndIgnoredUsers()
+    {
+        TradeCompany c;
+        CompanySettings s;
+        s.UseReverseCodeMaster = true;
+        c.db().exec(QStringLiteral("INSERT INTO {CUREVERSE_CODE} (CODE, USERID, REVERSE, EXCHANGE) VALUES "
+                                   "('X1', NULL, 'REVCODE', 'NSE'), (NULL, '101', 'REVUSER', 'NSE'), ('X2', NULL, 'REVCODE', 'NSE')"));
+        c.db().exec(QStringLiteral("INSERT INTO {IGNORE_USER} (USERID) VALUES ('999')"));
+        LegRow byCode;
+        byCode.org = QStringLiteral("X2");
+        byCode.user = QStringLiteral("102");
+        LegRow ignored;
+        ignored.user = QStringLiteral("999");
+        leg(c, 1, LegRow()); // the user id's reverse code wins over the client code's
+        leg(c, 2, byCode);
+        leg(c, 3, ignored);
+        const TransferResult r = transfer(c, s);
+        QCOMPARE(rows(c, QStringLiteral("CUTRNMAST")),
+                 QStringList({"C001 3000 11 NSE", "C001 3000 11 NSE", "REVCODE -3000 11 NSE", "REVUSER -3000 11 NSE"}));
+        QCOMPARE(flags(c), QStringLiteral("YYI"));
+        QCOMPARE(r.ignored, 1);
+        QVERIFY(r.notes.join(QString()).contains(QStringLiteral("ignored terminal user ids")));
+    }
+
+    void custodialByClientFlag()
+    {
+        TradeCompany c;
+        CompanySettings s;
+        s.SplitCustodianByClientFlag = true;
+        c.db().exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE, CUSTODIAN) VALUES "
+                                   "('C001', 'NSE', 'N'), ('C100', 'NSE', 'Y')"));
+        LegRow custodial;
+        custodial.client = QStringLiteral("C100");
+        LegRow unknown;
+        unknown.client = QStringLiteral("C002");
+        leg(c, 1, LegRow());
+        leg(c, 2, custodial);
+        leg(c, 3, unknown);
+        transfer(c, s);
+        QCOMPARE(rows(c, QStringLiteral("CUTRNMAST")), QStringList({"BRK01 -3000 11 NSE", "C001 3000 11 NSE"}));
+        QCOMPARE(rows(c, QStringLiteral("CUCTRNMAST")), QStringList({"BRK01 -3000 11 NSE", "C100 3000 11 NSE"}));
+        QCOMPARE(flags(c), QStringLiteral("YYS"));
+    }
+
+    void userIdWiseTransfer()
+    {
+        TradeCompany c;
+        c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"), {}, {}, {}, QStringLiteral("TERMBRK"));
+        LegRow other;
+        other.tmid = QStringLiteral("12345");
+        other.status = QStringLiteral("05");
+        LegRow noTerminal;
+        noTerminal.user = QStringLiteral("777");
+        leg(c, 1, LegRow());
+        leg(c, 2, other);
+        leg(c, 3, noTerminal);
+        transfer(c, {}, true);
+        QCOMPARE(rows(c, QStringLiteral("CUTRNMAST")),
+                 QStringList({"BRK01 -3000 11 NSE", "C001 3000 11 NSE", "C001 3000 11 NSE", "TERMBRK -3000 11 NSE"}));
+        // custodial rows keep the file's status here
+        QCOMPARE(rows(c, QStringLiteral("CUCTRNMAST")), QStringList({"BRK01 -3000 05 NSE", "C001 3000 05 NSE"}));
+        QCOMPARE(flags(c), QStringLiteral("YYY"));
+    }
+};
+
+KOVRA_TEST(TransferTest)
+#include "TransferTest.moc"
