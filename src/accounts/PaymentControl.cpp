@@ -48,6 +48,8 @@ QString figureList(int count, int at, const QString &expr)
     return f.join(QStringLiteral(", "));
 }
 
+const QString kLedgerNet = QStringLiteral("COALESCE(SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)), 0)");
+
 struct PcParts {
     Database &db;
     const PaymentControlArgs &a;
@@ -92,14 +94,43 @@ struct PcParts {
             t += QStringLiteral(" HAVING %1 <> 0").arg(sumExpr);
         return t;
     }
+    // The parts both reports share, each as its own figure.
+    void vouchersAndInterest()
+    {
+        part(0, kLedgerNet,
+             PcSql().add(QStringLiteral("FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE t.WDATE <= %1 "
+                                        "AND (t.TRN_TYPE = 'V' OR t.SCRIPCD = 'INTCOM')")
+                             .arg(dp),
+                         {a.tradeDate})
+                 .add(clientTest()),
+             narrow(QStringLiteral("t.EXCHANGE")), perParty(kLedgerNet, true));
+    }
+    void firmMargin()
+    {
+        part(3, QStringLiteral("0 - COALESCE(SUM(t.CREDIT), 0)"),
+             PcSql().add(QStringLiteral("FROM {PARTYTRN} t JOIN {CUPARA} x ON x.EXCHANGE = t.EXCHANGE AND x.CODLYMARGINCONTROL = t.PARTY_CD "
+                                        "JOIN {CUPARTYMST} m ON m.PAR_CODE = x.COMCMID WHERE t.WDATE = %1 AND t.BILLNO = 'F&OMarg'")
+                             .arg(dp),
+                         {a.tradeDate}),
+             PcSql(), perParty(QString(), false));
+    }
+    void cashMarginVouchers()
+    {
+        part(4, kLedgerNet,
+             PcSql().add(QStringLiteral("FROM {CUPARTYMST_FIXES} f JOIN {CUPARTYMST} m ON m.PAR_CODE = f.PARTY_CD "
+                                        "JOIN {PARTYTRN} t ON t.PARTY_CD = f.CASHMARGINACCOUNTCODE AND t.EXCHANGE = f.EXCHANGE "
+                                        "WHERE t.TRN_TYPE = 'V' AND t.WDATE <= %1 AND ")
+                                 .arg(dp)
+                             + kNotMarginName,
+                         {a.financialDate}),
+             narrow(QStringLiteral("f.EXCHANGE")), perParty(kLedgerNet, true));
+    }
     // A day's rows of a timestamp column: from the day's start to the next day's.
     PcSql onDay(const QString &column, const QDate &d) const
     {
         return paycontrol::PcSql().add(QStringLiteral(" AND %1 >= %2 AND %1 < %2").arg(column, dp), {d, d.addDays(1)});
     }
 };
-
-const QString kLedgerNet = QStringLiteral("COALESCE(SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)), 0)");
 
 ReportColumn pcol(const char *field, const char *caption, int width, Align align = Align::Left, const char *pattern = "",
                   bool total = false)
@@ -189,10 +220,7 @@ BuiltQuery paymentControl2Query(Database &db, const PaymentControlArgs &a)
     const QString ledgerExchange = QStringLiteral("t.EXCHANGE");
     const QString net = paycontrol::kLedgerNet;
     // 1 vouchers and interest
-    p.part(0, net,
-           paycontrol::PcSql().add(ledger + QStringLiteral(" AND t.WDATE <= %1 AND (t.TRN_TYPE = 'V' OR t.SCRIPCD = 'INTCOM')").arg(dp), {a.tradeDate})
-               .add(p.clientTest()),
-           p.narrow(ledgerExchange), paycontrol::PcParts::perParty(net, true));
+    p.vouchersAndInterest();
     // 2 bills
     p.part(1, net,
            paycontrol::PcSql().add(ledger + QStringLiteral(" AND t.WDATE <= %1 AND t.SCRIPCD IN ('DLYMTM', 'DLYEXP', 'MTMEDY')").arg(dp), {a.tradeDate})
@@ -218,21 +246,9 @@ BuiltQuery paymentControl2Query(Database &db, const PaymentControlArgs &a)
                .add(p.clientTest()),
            p.narrow(QStringLiteral("c.EXCHANGE")), QString());
     // 5 the firm's margin, under its clearing member code
-    p.part(3, QStringLiteral("0 - COALESCE(SUM(t.CREDIT), 0)"),
-           paycontrol::PcSql().add(QStringLiteral("FROM {PARTYTRN} t JOIN {CUPARA} x ON x.EXCHANGE = t.EXCHANGE AND x.CODLYMARGINCONTROL = t.PARTY_CD "
-                                    "JOIN {CUPARTYMST} m ON m.PAR_CODE = x.COMCMID WHERE t.WDATE = %1 AND t.BILLNO = 'F&OMarg'")
-                         .arg(dp),
-                     {a.tradeDate}),
-           paycontrol::PcSql(), paycontrol::PcParts::perParty(QString(), false));
+    p.firmMargin();
     // 6 cash margin: the vouchers of the client's cash margin accounts
-    p.part(4, net,
-           paycontrol::PcSql().add(QStringLiteral("FROM {CUPARTYMST_FIXES} f JOIN {CUPARTYMST} m ON m.PAR_CODE = f.PARTY_CD "
-                                    "JOIN {PARTYTRN} t ON t.PARTY_CD = f.CASHMARGINACCOUNTCODE AND t.EXCHANGE = f.EXCHANGE "
-                                    "WHERE t.TRN_TYPE = 'V' AND t.WDATE <= %1 AND ")
-                             .arg(dp)
-                         + paycontrol::kNotMarginName,
-                     {a.financialDate}),
-           p.narrow(QStringLiteral("f.EXCHANGE")), paycontrol::PcParts::perParty(net, true));
+    p.cashMarginVouchers();
     // 7 turnover
     p.part(5, QStringLiteral("COALESCE(SUM(ABS(c.TRN_QTY) * c.TRADEPRICE * c.MULTIPLIER), 0)"),
            paycontrol::PcSql().add(QStringLiteral("FROM {CUTRNMAST} c JOIN {CUPARTYMST} m ON m.PAR_CODE = c.CLIENTCODE WHERE c.TRADE_DATE = %1 "
@@ -399,10 +415,7 @@ BuiltQuery paymentControlQuery(Database &db, const PaymentControlArgs &a)
     const QString ledgerExchange = QStringLiteral("t.EXCHANGE");
     const QString net = paycontrol::kLedgerNet;
     // 1 vouchers and interest
-    p.part(0, net,
-           paycontrol::PcSql().add(ledger + QStringLiteral(" AND t.WDATE <= %1 AND (t.TRN_TYPE = 'V' OR t.SCRIPCD = 'INTCOM')").arg(dp), {a.tradeDate})
-               .add(p.clientTest()),
-           p.narrow(ledgerExchange), paycontrol::PcParts::perParty(net, true));
+    p.vouchersAndInterest();
     // 2 bills, of the trade date only or up to it
     paycontrol::PcSql pnl;
     pnl.add(ledger + QStringLiteral(" AND t.SCRIPCD IN ('DLYMTM', 'DLYEXP', 'MTMEDY', 'OPTDLY', 'OPTEXP', 'OPTMTM')"));
@@ -429,21 +442,9 @@ BuiltQuery paymentControlQuery(Database &db, const PaymentControlArgs &a)
                .add(p.clientTest()),
            p.narrow(QStringLiteral("c.EXCHANGE")), QString());
     // 5 the firm's margin, under its clearing member code
-    p.part(3, QStringLiteral("0 - COALESCE(SUM(t.CREDIT), 0)"),
-           paycontrol::PcSql().add(QStringLiteral("FROM {PARTYTRN} t JOIN {CUPARA} x ON x.EXCHANGE = t.EXCHANGE AND x.CODLYMARGINCONTROL = t.PARTY_CD "
-                                    "JOIN {CUPARTYMST} m ON m.PAR_CODE = x.COMCMID WHERE t.WDATE = %1 AND t.BILLNO = 'F&OMarg'")
-                         .arg(dp),
-                     {a.tradeDate}),
-           paycontrol::PcSql(), paycontrol::PcParts::perParty(QString(), false));
+    p.firmMargin();
     // 6 cash margin vouchers
-    p.part(4, net,
-           paycontrol::PcSql().add(QStringLiteral("FROM {CUPARTYMST_FIXES} f JOIN {CUPARTYMST} m ON m.PAR_CODE = f.PARTY_CD "
-                                    "JOIN {PARTYTRN} t ON t.PARTY_CD = f.CASHMARGINACCOUNTCODE AND t.EXCHANGE = f.EXCHANGE "
-                                    "WHERE t.TRN_TYPE = 'V' AND t.WDATE <= %1 AND ")
-                             .arg(dp)
-                         + paycontrol::kNotMarginName,
-                     {a.financialDate}),
-           p.narrow(QStringLiteral("f.EXCHANGE")), paycontrol::PcParts::perParty(net, true));
+    p.cashMarginVouchers();
     // 7 the opening balance of the client's "SM-" cash margin account
     p.part(4, QStringLiteral("COALESCE(s.OPBAL, 0)"),
            paycontrol::PcSql().add(QStringLiteral("FROM {CUPARTYMST_FIXES} f JOIN {CUPARTYMST} m ON m.PAR_CODE = f.PARTY_CD "
