@@ -152,37 +152,9 @@ void Cust_CuContractNoteHtml::Command1_Click()
         return;
     const CustodianRunRequest r = request();
     CheckCustodianRun(m_session.db(), r);
-    m_running = true;
     m_cancel = false;
-    m_kit.setEnabled(QStringLiteral("Command1"), false);
-    m_kit.setEnabled(QStringLiteral("Command4"), true);
-    struct Restore {
-        Cust_CuContractNoteHtml *f;
-        ~Restore()
-        {
-            f->m_running = false;
-            f->m_bar->setVisible(false);
-            f->m_kit.setEnabled(QStringLiteral("Command1"), true);
-            f->m_kit.setEnabled(QStringLiteral("Command4"), false);
-            f->m_percent->clear();
-            f->m_generated->clear();
-            f->m_rejected->clear();
-        }
-    } restore{this};
-    QDate current;
-    m_last = RunCustodianNotes(m_session.db(), r, [this, &current](const QDate &date, int done, int total, int generated, int rejected) {
-        if (date != current) {
-            current = date;
-            m_bar->setVisible(true);
-            m_bar->setMaximum(total);
-        }
-        m_bar->setValue(done);
-        m_percent->setText(QString::number(std::nearbyint(double(done) * 100.0 / total)) + QStringLiteral(" %"));
-        m_generated->setText(QString::number(generated));
-        m_rejected->setText(QString::number(rejected));
-        QCoreApplication::processEvents();
-        return !m_cancel;
-    });
+    NoteRunShown progress(m_kit, m_bar, m_percent, m_generated, m_rejected, m_running, m_cancel);
+    m_last = RunCustodianNotes(m_session.db(), r, progress.callback());
     m_last14->setText(LastCustodianNoteText(m_session.db(), m_exchange));
     Messages::current().show(m_last.cancelled ? QStringLiteral("Custodian Contract Note generation cancelled: %1 written.")
                                                     .arg(m_last.generated)

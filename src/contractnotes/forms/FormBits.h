@@ -30,10 +30,17 @@ inline QRadioButton *optionButton(QWidget *frame, QHBoxLayout *row, const char *
 
 } // namespace kovra::contractnotes
 
+#include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
 
+#include <QCoreApplication>
+#include <QDate>
 #include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
 #include <QVariant>
+
+#include <cmath>
 
 namespace kovra::contractnotes {
 
@@ -55,5 +62,58 @@ inline QString pickClient(Session &session, QWidget *parent)
     delete dialog;
     return picked;
 }
+
+// The look of a note form while its run lasts: the start button off and Cancel
+// on, the bar, the percentage and the generated and rejected counts. The form
+// is restored when the run ends, however it ends.
+class NoteRunShown {
+public:
+    NoteRunShown(ui::FormKit &kit, QProgressBar *bar, QLabel *percent, QLabel *generated, QLabel *rejected, bool &running,
+                    const bool &cancel)
+        : m_kit(kit), m_bar(bar), m_percent(percent), m_generated(generated), m_rejected(rejected), m_running(running),
+          m_cancel(cancel)
+    {
+        m_running = true;
+        m_kit.setEnabled(QStringLiteral("Command1"), false);
+        m_kit.setEnabled(QStringLiteral("Command4"), true);
+    }
+    ~NoteRunShown()
+    {
+        m_running = false;
+        m_bar->setVisible(false);
+        m_kit.setEnabled(QStringLiteral("Command1"), true);
+        m_kit.setEnabled(QStringLiteral("Command4"), false);
+        m_percent->clear();
+        m_generated->clear();
+        m_rejected->clear();
+    }
+    NoteRunShown(const NoteRunShown &) = delete;
+    NoteRunShown &operator=(const NoteRunShown &) = delete;
+
+    // The run's progress callback: shows each step and says whether to go on.
+    auto callback()
+    {
+        return [this, current = QDate()](const QDate &date, int done, int total, int generated, int rejected) mutable {
+            if (date != current) {
+                current = date;
+                m_bar->setVisible(true);
+                m_bar->setMaximum(total);
+            }
+            m_bar->setValue(done);
+            m_percent->setText(QString::number(std::nearbyint(double(done) * 100.0 / total)) + QStringLiteral(" %"));
+            m_generated->setText(QString::number(generated));
+            m_rejected->setText(QString::number(rejected));
+            QCoreApplication::processEvents();
+            return !m_cancel;
+        };
+    }
+
+private:
+    ui::FormKit &m_kit;
+    QProgressBar *m_bar;
+    QLabel *m_percent, *m_generated, *m_rejected;
+    bool &m_running;
+    const bool &m_cancel;
+};
 
 } // namespace kovra::contractnotes
