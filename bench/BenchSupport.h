@@ -25,6 +25,7 @@
 #include "db/TableDecl.h"
 #include "schema/Schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -39,6 +40,34 @@
 #include <vector>
 
 namespace kovra::bench {
+
+// A whole-number size from the environment; the fallback when unset or not positive.
+inline int envInt(const char *name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+// A company of its own for a benchmark that builds its day: a schema of this
+// process on the PostgreSQL server when KOVRA_TEST_DB=postgres, else a SQLite
+// file in dir.
+inline std::unique_ptr<db::Database> openCompany(QTemporaryDir &dir)
+{
+    db::DataSource source;
+    QString owner = QStringLiteral("KOVRA");
+    if (qEnvironmentVariable("KOVRA_TEST_DB") == QLatin1String("postgres")) {
+        source.engine = db::Engine::Postgres;
+        source.host = qEnvironmentVariable("PGHOST");
+        source.port = qEnvironmentVariableIntValue("PGPORT");
+        source.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("kovra_test"));
+        owner = QStringLiteral("BENCH%1").arg(QCoreApplication::applicationPid());
+        source.schema = owner.toLower();
+        return db::Database::open(source, {qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGPASSWORD")}, owner, true);
+    }
+    source.path = dir.filePath(QStringLiteral("bench.db"));
+    return db::Database::open(source, {}, owner, true);
+}
 
 inline bool postgresReachable() { return !qEnvironmentVariableIsEmpty("PGHOST") || qEnvironmentVariable("KOVRA_TEST_DB") == u"postgres"; }
 

@@ -5,6 +5,7 @@
 // default; PostgreSQL when KOVRA_TEST_DB=postgres (with the PG* variables,
 // e.g. under scripts/with-postgres). KOVRA_BENCH_CLIENTS and
 // KOVRA_BENCH_TRADES_PER_CLIENT scale the day.
+#include "BenchSupport.h"
 #include "billing/BillRun.h"
 #include "contractnotes/ContractNoteRun.h"
 #include "contractnotes/ContractNumbering.h"
@@ -30,29 +31,8 @@ const QDate kPrevious(2025, 6, 13);
 const QDate kDay(2025, 6, 16);
 const QDate kPosting(2025, 6, 17);
 
-int envInt(const char *name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
-
-std::unique_ptr<db::Database> openCompany(QTemporaryDir &dir)
-{
-    db::DataSource source;
-    QString owner = QStringLiteral("KOVRA");
-    if (qEnvironmentVariable("KOVRA_TEST_DB") == QLatin1String("postgres")) {
-        source.engine = db::Engine::Postgres;
-        source.host = qEnvironmentVariable("PGHOST");
-        source.port = qEnvironmentVariableIntValue("PGPORT");
-        source.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("kovra_test"));
-        owner = QStringLiteral("BENCH%1").arg(QCoreApplication::applicationPid());
-        source.schema = owner.toLower();
-        return db::Database::open(source, {qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGPASSWORD")}, owner, true);
-    }
-    source.path = dir.filePath(QStringLiteral("bench.db"));
-    return db::Database::open(source, {}, owner, true);
-}
+using bench::envInt;
+using bench::openCompany;
 
 QString code(int c)
 {

@@ -6,6 +6,7 @@
 // SQLite by default; PostgreSQL when KOVRA_TEST_DB=postgres (with the PG*
 // variables, e.g. under scripts/with-postgres). KOVRA_BENCH_TRADES and
 // KOVRA_BENCH_CLIENTS scale the day.
+#include "BenchSupport.h"
 #include "DayRun.h"
 #include "Scenario.h"
 
@@ -28,29 +29,8 @@ using namespace kovra::e2e;
 
 namespace {
 
-int envInt(const char *name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
-
-std::unique_ptr<db::Database> openCompany(QTemporaryDir &dir)
-{
-    db::DataSource source;
-    QString owner = QStringLiteral("KOVRA");
-    if (qEnvironmentVariable("KOVRA_TEST_DB") == QLatin1String("postgres")) {
-        source.engine = db::Engine::Postgres;
-        source.host = qEnvironmentVariable("PGHOST");
-        source.port = qEnvironmentVariableIntValue("PGPORT");
-        source.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("kovra_test"));
-        owner = QStringLiteral("DAY%1").arg(QCoreApplication::applicationPid());
-        source.schema = owner.toLower();
-        return db::Database::open(source, {qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGPASSWORD")}, owner, true);
-    }
-    source.path = dir.filePath(QStringLiteral("day.db"));
-    return db::Database::open(source, {}, owner, true);
-}
+using bench::envInt;
+using bench::openCompany;
 
 double ms(QElapsedTimer &t)
 {
