@@ -1,6 +1,7 @@
 // Writes the ledger statements of 20,000 clients over 1,000,000 ledger rows,
 // beside a plain select of the same rows in the same run, and prints the ratio.
-// SQLite by default; KOVRA_BENCH_DB=postgres runs on the server named by PG*.
+// SQLite by default; KOVRA_TEST_DB=postgres runs on the server named by PG*.
+#include "BenchSupport.h"
 #include "accounts/Statements.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -32,21 +33,9 @@ struct Books {
 
     Books()
     {
-        postgres = qEnvironmentVariable("KOVRA_BENCH_DB") == QLatin1String("postgres");
-        db::DataSource s;
-        db::Database::Login login{qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGPASSWORD")};
-        if (postgres) {
-            s.engine = db::Engine::Postgres;
-            s.host = qEnvironmentVariable("PGHOST");
-            s.port = qEnvironmentVariableIntValue("PGPORT");
-            s.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("kovra_test"));
-            owner = QStringLiteral("B_") + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper();
-        } else {
-            s.engine = db::Engine::Sqlite;
-            s.path = dir.filePath(QStringLiteral("books.db"));
-            owner = QStringLiteral("KOVRA");
-        }
-        db = db::Database::open(s, login, owner, true);
+        postgres = qEnvironmentVariable("KOVRA_TEST_DB") == QLatin1String("postgres");
+        db = bench::openCompany(dir);
+        owner = db->owner();
         schema::upgrade(*db);
         db::Transaction tx(*db);
         {
