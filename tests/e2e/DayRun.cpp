@@ -7,6 +7,8 @@
 #include "margin/MarginImport.h"
 #include "margin/MarginPosting.h"
 #include "market/ClosingPrices.h"
+#include "tradeimport/ImportDefaults.h"
+#include "tradeimport/ImportRun.h"
 
 #include <QDir>
 
@@ -32,6 +34,34 @@ void importPrices(db::Database &db, market::PriceFormat format, const QString &e
         fail(QStringLiteral("prices"), QStringLiteral("nothing imported from %1").arg(path));
 }
 
+// The day's trade file of one exchange through the trade import, as the
+// import window runs it, without brokerage (the recalculation prices the day).
+void importTrades(db::Database &db, const QString &exchange, const QString &path)
+{
+    tradeimport::ImportRequest r;
+    r.exchange = exchange;
+    r.tradeDate = Scenario::tradeDate();
+    r.fileType = tradeimport::FileType::FtpFile;
+    r.fileName = path;
+    // the codes the window proposes from the exchange's parameters
+    const tradeimport::ExchangeDefaults d = tradeimport::exchangeDefaults(db, exchange, r.tradeDate, r.fileType, {});
+    r.speedy = d.speedy;
+    r.shortNameBasis = d.basis != QLatin1String("Actual Code");
+    r.proCode = d.proCode;
+    r.brokerCode = d.brokerCode;
+    r.memberId = d.memberId;
+    r.loginUser = QStringLiteral("OP1");
+    tradeimport::ImportRun run(db, {});
+    const tradeimport::ImportOutcome out = run.run(r, [](const tradeimport::ImportOutcome &) { return true; });
+    if (out.error)
+        std::rethrow_exception(out.error);
+    if (!out.ok())
+        fail(QStringLiteral("trades ") + exchange,
+             out.message + QLatin1Char(' ') + out.missingCodes.join(QLatin1Char('|')) + QLatin1Char(' ') + out.notes.join(QLatin1Char('|')));
+    if (!out.transferred || out.booked == 0)
+        fail(QStringLiteral("trades ") + exchange, QStringLiteral("nothing booked: ") + out.notes.join(QLatin1Char('|')));
+}
+
 QString money(const Decimal &d) { return d.toFixed(2); }
 
 } // namespace
@@ -51,8 +81,10 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
         importPrices(db, market::PriceFormat::CsvOpt, QStringLiteral("NSE"), dir.filePath(Scenario::fileName(QStringLiteral("nse-opt-prices"))));
         importPrices(db, market::PriceFormat::Mcx, QStringLiteral("MCX"), dir.filePath(Scenario::fileName(QStringLiteral("mcx-prices"))));
         }
-        if (runs(Step::Trades))
-            scenario.writeTrades(db);
+        if (runs(Step::Trades)) {
+            importTrades(db, QStringLiteral("NSE"), dir.filePath(Scenario::fileName(QStringLiteral("nse-trades"))));
+            importTrades(db, QStringLiteral("MCX"), dir.filePath(Scenario::fileName(QStringLiteral("mcx-trades"))));
+        }
         for (const QString &exchange : Scenario::exchanges()) {
             if (!runs(Step::Brokerage))
                 break;

@@ -13,7 +13,7 @@ class Database;
 namespace kovra::e2e {
 
 // The day of the scenario, step after step, as an operator runs it: masters,
-// closing prices from the day's files, the trades, the brokerage
+// closing prices from the day's files, the trade files imported, the brokerage
 // recalculation, the bills of each exchange, NSE's margins imported and posted. Throws with the step's name
 // when a step refuses or fails. Runs the steps from `from` to `upTo`.
 enum class Step { Masters, Prices, Trades, Brokerage, Bills, Margins, All };

@@ -63,7 +63,7 @@ struct Branch {
 };
 const Branch kBranches[] = {{"B01", "Mumbai Fort", "27"}, {"B02", "Pune Camp", "27"}, {"B03", "Bengaluru MG Road", "29"}};
 
-const char *const kAccounts[] = {"EMARG", "STAX", "TRXN", "STAMPDT", "SEBIFEE", "BROK", "BROK2", "CLGBANK",
+const char *const kAccounts[] = {"EMARG", "STAX", "TRXN", "STAMPDT", "SEBIFEE", "BROK", "BROK2", "CLGBANK", "CLG01",
                                  "CGST-27", "SGST-27", "IGST-27", "CGST-29", "SGST-29", "IGST-29"};
 
 } // namespace
@@ -144,7 +144,7 @@ void Scenario::writeMasters(db::Database &db) const
         db::BulkLoad para(db, QStringLiteral("CUPARA"),
                           {"EXCHANGE", "COMPANY", "FINYRFROM", "FINYRTO", "MTMDAYS", "STAXPER", "STAXPER_OLD", "NEWSTAXDATE", "STAXCD",
                            "NSETAXCD", "STAMPDUTYCONTROL", "TAX1CONTROL", "STAXSTAMP_CONTROL", "STAX_TAX1", "BROKACCOUNT", "COMBROKCODE",
-                           "DEF_STCODE", "COMCMID", "COMCLGBANK", "STAMPDUTYNARR", "TAX1NARR", "NOT_CR_CONTRA"});
+                           "DEF_STCODE", "COMCMID", "COMCLGBANK", "STAMPDUTYNARR", "TAX1NARR", "NOT_CR_CONTRA", "TRFMAIN", "PROCODE", "NSETRDID"});
         int line = 0;
         for (const QString &x : exchanges()) {
             para.beginRow(++line);
@@ -156,8 +156,8 @@ void Scenario::writeMasters(db::Database &db) const
             para.number(Decimal());
             para.number(Decimal());
             para.date(gstFrom);
-            for (const char *v : {"STAX", "TRXN", "STAMPDT", "SEBIFEE", "STXSTAMP", "STXSEBI", "BROK", "BROK2", "27", "PRO01",
-                                  "CLGBANK", "Stamp Duty", "SEBI Fee", "N"})
+            for (const char *v : {"STAX", "TRXN", "STAMPDT", "SEBIFEE", "STXSTAMP", "STXSEBI", "BROK", "BROK2", "27", "CLG01",
+                                  "CLGBANK", "Stamp Duty", "SEBI Fee", "N", "Y", "PRO01", "41207"})
                 para.text(QByteArrayView(v));
         }
         para.finish();
@@ -281,6 +281,18 @@ void Scenario::writeMasters(db::Database &db) const
             party.null();
             party.null();
         }
+        // the clearing account takes the contra legs of the custodial trades
+        for (const QString &x : exchanges()) {
+            fixes.beginRow(line);
+            fixes.text(u"CLG01");
+            fixes.text(x);
+            fixes.text(u"Charge");
+            fixes.text(u"2");
+            fixes.text(u"Charge");
+            fixes.text(u"C");
+            fixes.text(u"N");
+            fixes.null();
+        }
         for (const QString &x : exchanges())
             slabRow(++line, QStringLiteral("COMMON"), x, "Value", "0.01", "0.0025");
         party.finish();
@@ -312,45 +324,6 @@ void Scenario::writeMasters(db::Database &db) const
         }
         ref.finish();
     }
-    tx.commit();
-}
-
-void Scenario::writeTrades(db::Database &db) const
-{
-    db::Transaction tx(db);
-    db::BulkLoad load(db, QStringLiteral("CUTRNMAST"),
-                      {"TRN_SLNO", "TRADENO", "ORDERNO", "CLIENTCODE", "TRADE_DATE", "EXCHANGE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE",
-                       "SECURITYNAME", "OPTIONTYPE", "STRIKEPRICE", "TRN_QTY", "UNIT", "MULTIPLIER", "TRADEPRICE", "NETPRICE",
-                       "TRN_BROK", "BROKROUND", "TRADESTATUS", "BUYSELLIND", "BOOKTYPE", "USERID", "APFLAG"});
-    qint64 line = 0;
-    for (const ScenarioTrade &t : m_trades) {
-        load.beginRow(++line);
-        load.integer(db.nextSequence());
-        load.integer(t.tradeNo);
-        load.integer(t.orderNo);
-        load.text(t.client);
-        load.date(tradeDate());
-        load.text(t.exchange);
-        load.text(t.instrument);
-        load.text(t.symbol);
-        load.date(t.expiry);
-        load.text(t.contract);
-        load.text(t.optionType);
-        load.number(t.strike);
-        load.number(Decimal(t.lots * 1000));
-        load.number(Decimal(t.lots));
-        load.number(Decimal(1));
-        load.number(t.price);
-        load.number(t.price);
-        load.number(Decimal());
-        load.number(Decimal());
-        load.text(u"11");
-        load.text(QByteArrayView(t.lots < 0 ? "2" : "1"));
-        load.text(u"RL");
-        load.text(u"U1");
-        load.text(u"A");
-    }
-    load.finish();
     tx.commit();
 }
 

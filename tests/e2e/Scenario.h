@@ -72,9 +72,6 @@ public:
     // settings, brokerage slabs, contracts, reference rates), in one
     // transaction of bulk loads.
     void writeMasters(db::Database &db) const;
-    // The day's trades as an import leaves them: unposted, brokerage to be
-    // recalculated.
-    void writeTrades(db::Database &db) const;
     // The day's files into `folder`; returns their names by use:
     // "nse-fut-prices", "nse-opt-prices", "mcx-prices", "nse-trades", "mcx-trades",
     // "nse-margins".
