@@ -4,6 +4,7 @@
 #include "db/Dialect.h"
 
 #include <atomic>
+#include <exception>
 #include <mutex>
 
 namespace kovra::db {
@@ -52,5 +53,18 @@ quint64 Clock::epoch() { return g_epoch.load(); }
 
 ScopedClock::ScopedClock(const QDateTime &at) : m_previous(Clock::fixed()) { Clock::setFixed(at); }
 ScopedClock::~ScopedClock() { Clock::setFixed(m_previous.value_or(QDateTime())); }
+
+QTime Clock::panelTime(Database *db)
+{
+    if (const auto at = fixed())
+        return at->time();
+    if (db) {
+        try {
+            return now(*db).time();
+        } catch (const std::exception &) {
+        }
+    }
+    return QTime::currentTime();
+}
 
 } // namespace kovra::db

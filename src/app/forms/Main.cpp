@@ -417,12 +417,7 @@ void Main::Timer2_Timer()
     if (!m_about)
         return;
     // The company's clock: the batch hands over at the server's time of day.
-    QTime now;
-    try {
-        now = m_session.con3 ? db::Clock::now(m_session.db()).time() : QTime::currentTime();
-    } catch (const std::exception &) {
-        now = QTime::currentTime(); // the connection is busy or gone: the panel's clock keeps running
-    }
+    const QTime now = db::Clock::panelTime(m_session.con3 ? &m_session.db() : nullptr);
     const QString h = now.toString(QStringLiteral("HH")), m = now.toString(QStringLiteral("mm")),
                   s = now.toString(QStringLiteral("ss"));
     m_about->showTime(h, m, s);
