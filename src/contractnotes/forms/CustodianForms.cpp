@@ -45,27 +45,10 @@ Cust_CuContractNoteHtml::Cust_CuContractNoteHtml(Session &session, QWidget *pare
     setObjectName(QStringLiteral("Cust_CuContractNoteHtml"));
     setWindowTitle(QStringLiteral("Custodian Contract Note "));
     auto &db = session.db();
-    m_kit.section(QStringLiteral("Custodian Contract Note ") + m_exchange, 2);
-    m_kit.field(ui::Field::date(QStringLiteral("DTPDate"), QStringLiteral("Date")));
-    m_kit.field(ui::Field::date(QStringLiteral("DTPto"), QStringLiteral("  To")));
+    const NoteCriteria criteria = noteCriteria(m_kit, this, db, QStringLiteral("Custodian Contract Note ") + m_exchange);
+    m_all = criteria.all;
+    m_selective = criteria.selective;
     QHBoxLayout *row;
-    QWidget *clients = optionFrame("Frame3", &row);
-    m_all = optionButton(clients, row, "Option2", "All");
-    m_selective = optionButton(clients, row, "Option1", "Selective Client ");
-    row->addStretch();
-    m_all->setChecked(true);
-    m_kit.widget(clients);
-    m_kit.field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("ClientID  From"), 10).upper());
-    m_kit.field(ui::Field::text(QStringLiteral("Text3"), QStringLiteral("  To"), 10).upper().readonly());
-    QStringList branches{QString()};
-    branches += BranchCodes(db);
-    m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Branch"), branches));
-    m_kit.field(ui::Field::text(QStringLiteral("Text4"), QStringLiteral("File Path")));
-    m_kit.field(ui::Field::action(QStringLiteral("Dir1"), QStringLiteral("..."), [this] {
-        const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("File Path"), m_kit.text(QStringLiteral("Text4")));
-        if (!dir.isEmpty())
-            m_kit.setText(QStringLiteral("Text4"), dir);
-    }));
     m_kit.section(QStringLiteral("Options"), 2);
     QWidget *folders = optionFrame("Frame1", &row);
     m_dayFolder = optionButton(folders, row, "Option3", "Notes in the day folder");

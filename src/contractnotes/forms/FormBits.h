@@ -30,12 +30,14 @@ inline QRadioButton *optionButton(QWidget *frame, QHBoxLayout *row, const char *
 
 } // namespace kovra::contractnotes
 
+#include "common/Lookups.h"
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVariant>
@@ -61,6 +63,38 @@ inline QString pickClient(Session &session, QWidget *parent)
     const QString picked = dialog->property("v_client").toString();
     delete dialog;
     return picked;
+}
+
+// The criteria every note run starts with, in a section of its own: the
+// dates, all or selective clients, the client range, the branch and the
+// folder the notes go to.
+struct NoteCriteria {
+    QRadioButton *all, *selective;
+};
+
+inline NoteCriteria noteCriteria(ui::FormKit &kit, QWidget *owner, db::Database &db, const QString &title)
+{
+    kit.section(title, 2);
+    kit.field(ui::Field::date(QStringLiteral("DTPDate"), QStringLiteral("Date")));
+    kit.field(ui::Field::date(QStringLiteral("DTPto"), QStringLiteral("  To")));
+    QHBoxLayout *row;
+    QWidget *clients = optionFrame("Frame3", &row);
+    NoteCriteria c{optionButton(clients, row, "Option2", "All"), optionButton(clients, row, "Option1", "Selective Client ")};
+    row->addStretch();
+    c.all->setChecked(true);
+    kit.widget(clients);
+    kit.field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("ClientID  From"), 10).upper());
+    kit.field(ui::Field::text(QStringLiteral("Text3"), QStringLiteral("  To"), 10).upper().readonly());
+    QStringList branches{QString()};
+    branches += BranchCodes(db);
+    kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Branch"), branches));
+    kit.field(ui::Field::text(QStringLiteral("Text4"), QStringLiteral("File Path")));
+    kit.field(ui::Field::action(QStringLiteral("Dir1"), QStringLiteral("..."), [&kit, owner] {
+        const QString dir = QFileDialog::getExistingDirectory(owner, QStringLiteral("File Path"), kit.text(QStringLiteral("Text4")));
+        if (!dir.isEmpty())
+            kit.setText(QStringLiteral("Text4"), dir);
+    }));
+    return c;
 }
 
 // The look of a note form while its run lasts: the start button off and Cancel
