@@ -34,6 +34,8 @@ void importPrices(db::Database &db, market::PriceFormat format, const QString &e
         fail(QStringLiteral("prices"), QStringLiteral("nothing imported from %1").arg(path));
 }
 
+} // namespace
+
 // The day's trade file of one exchange through the trade import, as the
 // import window runs it, without brokerage (the recalculation prices the day).
 void importTrades(db::Database &db, const QString &exchange, const QString &path)
@@ -61,6 +63,8 @@ void importTrades(db::Database &db, const QString &exchange, const QString &path
     if (!out.transferred || out.booked == 0)
         fail(QStringLiteral("trades ") + exchange, QStringLiteral("nothing booked: ") + out.notes.join(QLatin1Char('|')));
 }
+
+namespace {
 
 QString money(const Decimal &d) { return d.toFixed(2); }
 

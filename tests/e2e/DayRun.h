@@ -22,6 +22,9 @@ enum class Step { Masters, Prices, Trades, Brokerage, Bills, Margins, All };
 void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from = Step::Masters, Step upTo = Step::All,
             const std::function<void()> &afterEachBill = {});
 
+// One exchange's trade file of the day through the trade import, without brokerage.
+void importTrades(db::Database &db, const QString &exchange, const QString &path);
+
 // What the day leaves, as text in a stable order.
 QStringList billLines(db::Database &db);       // per client and exchange: the bill's figures
 QStringList ledgerLines(db::Database &db);     // per account: debits, credits and balance
