@@ -351,7 +351,7 @@ void Scenario::writeMasters(db::Database &db) const
     }
     {
         db::BulkLoad contract(db, QStringLiteral("CUCONTRACTS"),
-                              {"EXCHANGE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "MKTLOT"});
+                              {"EXCHANGE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "MKTLOT", "COMULTIPLIER"});
         int line = 0;
         for (const ContractDef &c : contracts()) {
             if (QByteArrayView(c.instrument) != "FUTCUR")
@@ -363,6 +363,7 @@ void Scenario::writeMasters(db::Database &db) const
             contract.date(c.expiry);
             contract.text(contractName(c));
             contract.number(Decimal(1000));
+            contract.number(Decimal(1));
         }
         contract.finish();
         // the reasons and instruments of payments to clients
