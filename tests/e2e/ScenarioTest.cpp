@@ -6,6 +6,7 @@
 #include "TestMain.h"
 
 #include "contractnotes/ContractNoteRun.h"
+#include "db/DataSource.h"
 #include "db/Database.h"
 #include "schema/Schema.h"
 
@@ -129,6 +130,37 @@ private Q_SLOTS:
         QVERIFY2(diffs.isEmpty(), "the day's figures differ from the golden files (diff above)");
         if (!mailed)
             QSKIP("python3 with aiosmtpd or the openssl command is missing: the notes were not mailed");
+    }
+
+    // The demo company of scripts/run: the day's files from its folder are
+    // imported, priced, billed, printed and posted on it to the scenario's own
+    // figures, and its administrator has a password.
+    void theDemoCompanyRunsTheDayFromItsFolder()
+    {
+        test::TestDb t; // a folder of the test's own
+        const QString home = t.folder() + QStringLiteral("/demo");
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KOVRA_DEMO_PASSWORD"), QStringLiteral("DEMO12A"));
+        tool.setProcessEnvironment(env);
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral(KOVRA_DEMO_DAY), {home});
+        QVERIFY(tool.waitForFinished(120000));
+        const QString said = QString::fromUtf8(tool.readAll());
+        QVERIFY2(tool.exitCode() == 0, qPrintable(said));
+        QVERIFY2(said.contains(QLatin1String("administrator ADMIN created")), qPrintable(said));
+        const QString day = home + QStringLiteral("/day-16062025");
+        QVERIFY2(said.contains(day), qPrintable(said));
+
+        auto source = db::DataSource::parse(QStringLiteral("demo.db"), home);
+        QVERIFY(source);
+        auto demo = db::Database::open(*source, {}, QStringLiteral("KOVRA"), false);
+        QVERIFY(demo->exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE USERID = 'ADMIN' AND PASSWRD1 IS NOT NULL")));
+        runDay(*demo, Scenario(), day, Step::Prices, Step::All);
+        const QString diff = goldenDiff(QStringLiteral("bills.txt"), billLines(*demo))
+                             + goldenDiff(QStringLiteral("contract_notes.txt"), noteLines(*demo))
+                             + goldenDiff(QStringLiteral("ledger.txt"), ledgerLines(*demo));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     // One tax rate changed in the masters shows in the bills as a diff that
