@@ -80,7 +80,8 @@ void importRefRates(db::Database &db, const QString &path)
     const market::RefRatePlan plan = market::planRefRateImport(db, path);
     if (plan.askReplace)
         fail(QStringLiteral("reference rates"), QStringLiteral("the day's rates are stored already"));
-    if (market::applyRefRateImport(db, plan) != Scenario::exchanges().size() + 1)
+    // USDINR, EURINR and GBPINR
+    if (plan.rows.size() != 3 || market::applyRefRateImport(db, plan) != 3)
         fail(QStringLiteral("reference rates"), QStringLiteral("not every rate was imported from %1").arg(path));
 }
 
