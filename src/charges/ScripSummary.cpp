@@ -5,6 +5,9 @@
 
 #include <QMap>
 
+#include <algorithm>
+#include <vector>
+
 namespace kovra::charges {
 
 namespace scripsummary_detail {
@@ -46,42 +49,86 @@ QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientG
 {
     const Decimal hundred(100);
     QList<ScripRow> out;
+    {
+        qsizetype all = 0;
+        for (const ClientGroups &list : groups)
+            all += list.size();
+        out.reserve(all);
+    }
+    // One client's contract rows: their keys, the group that sets each row's
+    // columns, the sums, and where each row sits in `out` (in key order).
+    struct Entry {
+        QString key;
+        int sample = 0;
+        qsizetype at = 0;
+    };
+    std::vector<Entry> entries;
+    std::vector<int> entryOf;
+    std::vector<int> order;
+    std::vector<Sums> sums;
+    QHash<QString, int> byKey;
     for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
         const auto cit = clients.constFind(it.key());
         if (cit == clients.constEnd() || !cit->hasFixes)
             continue;
         const ClientMaster &c = *cit;
-        // Contract rows of this client, in a stable order.
-        QMap<QString, QPair<ScripRow, Sums>> rows;
-        QHash<QString, const TradeGroup *> sample;
-        for (const TradeGroup &g : it.value()) {
+        const ClientGroups &list = it.value();
+        entries.clear();
+        byKey.clear();
+        entryOf.assign(size_t(list.size()), 0);
+        for (int i = 0; i < list.size(); ++i) {
+            const TradeGroup &g = list.at(i);
             const QString exchNew = g.exchNew.isEmpty() ? day.exchange : g.exchNew;
-            const QString key = QStringList{exchNew, g.brcode, g.clientState, g.dealingState, g.status, g.instrument,
-                                            g.symbol, g.expiry.toString(Qt::ISODate), g.strikeText,
-                                            g.optionType, g.securityName}
-                                    .join(QChar(0x1f));
-            auto &entry = rows[key];
-            ScripRow &r = entry.first;
-            Sums &s = entry.second;
-            if (r.client.isEmpty()) {
-                r.billDate = postingDate;
-                r.bdate = day.date;
-                r.billType = day.billType;
-                r.client = c.code;
-                r.exchange = day.exchange;
-                r.exchNew = exchNew;
-                r.status = g.status;
-                r.instrument = g.instrument;
-                r.symbol = g.symbol;
-                r.expiry = g.expiry;
-                r.strike = g.strike;
-                r.optionType = g.optionType;
-                r.securityName = g.securityName;
-                r.brcode = g.brcode;
-                r.clientState = g.clientState;
-                r.dealingState = g.dealingState;
-                sample.insert(key, &g);
+            QString key = QStringList{exchNew, g.brcode, g.clientState, g.dealingState, g.status, g.instrument,
+                                      g.symbol, g.expiry.toString(Qt::ISODate), g.strikeText,
+                                      g.optionType, g.securityName}
+                              .join(QChar(0x1f));
+            const auto found = byKey.constFind(key);
+            int e;
+            if (found == byKey.constEnd()) {
+                e = int(entries.size());
+                byKey.insert(key, e);
+                entries.push_back({std::move(key), i, 0});
+            } else {
+                e = *found;
+                // A client without a code takes the columns of the key's last group.
+                if (c.code.isEmpty())
+                    entries[size_t(e)].sample = i;
             }
+            entryOf[size_t(i)] = e;
+        }
+        // The rows of a client in the order of their keys.
+        order.resize(entries.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = int(k);
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return entries[size_t(a)].key < entries[size_t(b)].key; });
+        for (const int e : order) {
+            Entry &entry = entries[size_t(e)];
+            const TradeGroup &g = list.at(entry.sample);
+            entry.at = out.size();
+            ScripRow &r = out.emplaceBack();
+            r.billDate = postingDate;
+            r.bdate = day.date;
+            r.billType = day.billType;
+            r.client = c.code;
+            r.exchange = day.exchange;
+            r.exchNew = g.exchNew.isEmpty() ? day.exchange : g.exchNew;
+            r.status = g.status;
+            r.instrument = g.instrument;
+            r.symbol = g.symbol;
+            r.expiry = g.expiry;
+            r.strike = g.strike;
+            r.optionType = g.optionType;
+            r.securityName = g.securityName;
+            r.brcode = g.brcode;
+            r.clientState = g.clientState;
+            r.dealingState = g.dealingState;
+        }
+        sums.clear();
+        sums.resize(entries.size());
+        for (int i = 0; i < list.size(); ++i) {
+            const TradeGroup &g = list.at(i);
+            Sums &s = sums[size_t(entryOf[size_t(i)])];
             const bool position = g.isPosition();
             if (!position) {
                 s.p += g.turnover;
@@ -108,10 +155,11 @@ QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientG
         const TaxRateRow *t2 = day.rates.clientOrCommon(day.exchange, QStringLiteral("TAX2"), c.code);
         const TaxRateRow *t3 = day.rates.fourLevels(day.exchange, QStringLiteral("TAX3"), c.code, c.stateCode, c.branch);
         const TaxRateRow *t4 = day.rates.percentTax4(day.exchange, c.code);
-        for (auto rit = rows.begin(); rit != rows.end(); ++rit) {
-            ScripRow &r = rit->first;
-            const Sums &s = rit->second;
-            const TradeGroup &g = *sample.value(rit.key());
+        for (const int e : order) {
+            const Entry &entry = entries[size_t(e)];
+            ScripRow &r = out[entry.at];
+            const Sums &s = sums[size_t(e)];
+            const TradeGroup &g = list.at(entry.sample);
             const TaxRateRow *trxnRow = day.rates.clientOrCommon(r.exchNew, QStringLiteral("TRXNTAX"), c.code);
             // One charge: turnover by bill type and basis, times its rate; 0 when switched off.
             auto charge = [&](const QString &sw, const TaxRateRow *row, bool onExpiry, bool forTrxn, bool strikeOnOptExp,
@@ -189,7 +237,6 @@ QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientG
                 r.netAmt = r.gross - r.brok - r.nseTax - r.stamp - r.tax1 - r.tax2 - r.tax3 - r.tax4 - r.cgst - r.sgst
                            - r.igst - r.utt;
             }
-            out.append(std::move(r));
         }
     }
     return out;

@@ -20,6 +20,12 @@ struct ScripRow {
     bool hasGst = false;
 };
 
+} // namespace kovra::charges
+
+Q_DECLARE_TYPEINFO(kovra::charges::ScripRow, Q_RELOCATABLE_TYPE);
+
+namespace kovra::charges {
+
 // The rows of a bill type for the clients of `groups`: charges at contract
 // level by the bill's rates and switches, without cap, rounding to rupees,
 // service tax or per-trade charges; then their GST and net amount when GST
