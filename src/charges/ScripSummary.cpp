@@ -1,4 +1,5 @@
 #include "charges/ScripSummary.h"
+#include "charges/BillRecord.h"
 
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -6,6 +7,8 @@
 #include <QMap>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace kovra::charges {
@@ -39,22 +42,13 @@ Decimal basisValue(const Sums &s, const QString &basis, bool forTrxn)
     return p;
 }
 
-} // namespace scripsummary_detail
 
-using namespace scripsummary_detail;
-
-QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientGroups> &groups,
-                               const QHash<QString, ClientMaster> &clients, const GstMasters &gst,
-                               const QDate &postingDate)
+// The rows of each client in turn, handed to `emit` one client at a time.
+void buildRows(const ChargeDay &day, const QMap<QString, ClientGroups> &groups, const QHash<QString, ClientMaster> &clients,
+               const GstMasters &gst, const QDate &postingDate, const std::function<void(const QList<ScripRow> &)> &emit)
 {
     const Decimal hundred(100);
     QList<ScripRow> out;
-    {
-        qsizetype all = 0;
-        for (const ClientGroups &list : groups)
-            all += list.size();
-        out.reserve(all);
-    }
     // One client's contract rows: their keys, the group that sets each row's
     // columns, the sums, and where each row sits in `out` (in key order).
     struct Entry {
@@ -73,6 +67,7 @@ QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientG
             continue;
         const ClientMaster &c = *cit;
         const ClientGroups &list = it.value();
+        out.clear();
         entries.clear();
         byKey.clear();
         entryOf.assign(size_t(list.size()), 0);
@@ -238,16 +233,15 @@ QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientG
                            - r.igst - r.utt;
             }
         }
+        emit(out);
     }
-    return out;
 }
 
-void InsertScripRows(db::Database &db, const QList<ScripRow> &rows)
+db::BulkLoad *openScripLoad(db::Database &db, std::optional<db::BulkLoad> &load)
 {
-    if (rows.isEmpty())
-        return;
-    db::BulkLoad load(db, QStringLiteral("SCRIPSUMCUR"),
-                      {QStringLiteral("BILLDATE"), QStringLiteral("BILLNO"), QStringLiteral("BDATE"), QStringLiteral("CLIENTID"),
+    if (!load)
+        load.emplace(db, QStringLiteral("SCRIPSUMCUR"),
+                      QStringList{QStringLiteral("BILLDATE"), QStringLiteral("BILLNO"), QStringLiteral("BDATE"), QStringLiteral("CLIENTID"),
                        QStringLiteral("EXCHANGE"), QStringLiteral("EXCH_NEW"), QStringLiteral("C_TRADESTATUS"),
                        QStringLiteral("C_INSTRUMENT_TYPE"), QStringLiteral("C_SYMBOL"), QStringLiteral("C_EXPIRYDATE"),
                        QStringLiteral("C_STRIKEPRICE"), QStringLiteral("C_OPTIONTYPE"), QStringLiteral("C_SECURITYNAME"),
@@ -258,9 +252,13 @@ void InsertScripRows(db::Database &db, const QList<ScripRow> &rows)
                        QStringLiteral("SALE_TURN"), QStringLiteral("C_DEALING_STATECD"), QStringLiteral("C_CLIENT_STATECD"),
                        QStringLiteral("C_UT_STATE"), QStringLiteral("CGST"), QStringLiteral("SGST"), QStringLiteral("IGST"),
                        QStringLiteral("UTT"), QStringLiteral("TOTAL_CHRG"), QStringLiteral("NETAMT")});
-    qint64 line = 0;
-    for (const ScripRow &r : rows) {
-        load.beginRow(++line);
+    return &*load;
+}
+
+void writeRow(db::BulkLoad &load, qint64 line, const ScripRow &r)
+{
+    {
+        load.beginRow(line);
         load.date(r.billDate);
         load.text(r.billType);
         load.date(r.bdate);
@@ -271,28 +269,65 @@ void InsertScripRows(db::Database &db, const QList<ScripRow> &rows)
         load.text(r.instrument);
         load.text(r.symbol);
         load.date(r.expiry);
-        load.number(r.strike);
+        LoadNumber(load, r.strike);
         load.text(r.optionType);
         load.text(r.securityName);
         load.text(r.brcode);
-        load.number(r.qty);
-        load.number(r.units);
-        load.number(r.avgPrice);
-        load.number(r.avgNetPrice);
+        LoadNumber(load, r.qty);
+        LoadNumber(load, r.units);
+        LoadNumber(load, r.avgPrice);
+        LoadNumber(load, r.avgNetPrice);
         for (const Decimal &v : {r.gross, r.brok, r.stamp, r.nseTax, r.tax1, r.tax2, r.tax3, r.tax4, r.buyTurn, r.saleTurn})
-            load.number(v);
+            LoadNumber(load, v);
         load.text(r.dealingState);
         load.text(r.clientState);
         load.text(r.utState);
         if (r.hasGst) {
             for (const Decimal &v : {r.cgst, r.sgst, r.igst, r.utt, r.totalChrg, r.netAmt})
-                load.number(v);
+                LoadNumber(load, v);
         } else {
             for (int i = 0; i < 6; ++i)
                 load.null();
         }
     }
-    load.finish();
+}
+
+} // namespace scripsummary_detail
+
+using namespace scripsummary_detail;
+
+QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientGroups> &groups,
+                               const QHash<QString, ClientMaster> &clients, const GstMasters &gst,
+                               const QDate &postingDate)
+{
+    QList<ScripRow> out;
+    scripsummary_detail::buildRows(day, groups, clients, gst, postingDate, [&](const QList<ScripRow> &rows) { out.append(rows); });
+    return out;
+}
+
+void InsertScripRows(db::Database &db, const QList<ScripRow> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    std::optional<db::BulkLoad> load;
+    openScripLoad(db, load);
+    qint64 line = 0;
+    for (const ScripRow &r : rows)
+        writeRow(*load, ++line, r);
+    load->finish();
+}
+
+void WriteScripRows(db::Database &db, const ChargeDay &day, const QMap<QString, ClientGroups> &groups,
+                    const QHash<QString, ClientMaster> &clients, const GstMasters &gst, const QDate &postingDate)
+{
+    std::optional<db::BulkLoad> load;
+    qint64 line = 0;
+    buildRows(day, groups, clients, gst, postingDate, [&](const QList<ScripRow> &rows) {
+        for (const ScripRow &r : rows)
+            writeRow(*openScripLoad(db, load), ++line, r);
+    });
+    if (load)
+        load->finish();
 }
 
 void DeleteScripSummary(db::Database &db, const QDate &tradeDate, const QString &client, const QString &billNo,

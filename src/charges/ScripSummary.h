@@ -35,6 +35,9 @@ QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientG
                                const QDate &postingDate);
 
 void InsertScripRows(db::Database &db, const QList<ScripRow> &rows);
+// The same rows written as they are built, a client at a time.
+void WriteScripRows(db::Database &db, const ChargeDay &day, const QMap<QString, ClientGroups> &groups,
+                    const QHash<QString, ClientMaster> &clients, const GstMasters &gst, const QDate &postingDate);
 
 // Removes the summary rows of a bill (bill number = the bill type), of one
 // client when given.
