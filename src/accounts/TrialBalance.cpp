@@ -253,8 +253,10 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
               QVariantList{a.exchange, a.asOn ? QStringLiteral("ASON") : QStringLiteral("RANGE")} + dates)
         .add(inner)
         .add(QStringLiteral(") i GROUP BY i.code, i.name, i.gr, i.gr1, i.gr2"));
+    // at the amounts' four places: a sum of REAL amounts (SQLite) that is nil
+    // may differ from 0 in its last bits
     if (a.ignoreNil && !a.openingOnly)
-        outer.add(QStringLiteral(" HAVING %1 <> 0").arg(closing));
+        outer.add(QStringLiteral(" HAVING ROUND(%1, 4) <> 0").arg(closing));
     return {outer.text, outer.binds};
 }
 

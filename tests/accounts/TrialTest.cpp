@@ -213,6 +213,19 @@ private Q_SLOTS:
         QCOMPARE(trialOf(b.db(), capital).keys(), QList<QString>{QStringLiteral("CAP01")});
     }
 
+    // An account whose lines add up to nil is left out on both engines: on
+    // SQLite its REAL sums left a residue in the last bits, and the account
+    // was listed with a nil balance.
+    void nilSumOfFractionsIsLeftOut()
+    {
+        TrialBooks b;
+        ++b.control;
+        b.entry("CM01", QDate(2024, 4, 11), "0.1", "0", "fees", "J1", "J");
+        b.entry("CM01", QDate(2024, 4, 11), "0.2", "0", "fees", "J1", "J");
+        b.entry("CM01", QDate(2024, 4, 11), "0", "0.3", "fees", "J1", "J");
+        QVERIFY(!trialOf(b.db(), asOn()).contains(QStringLiteral("CM01")));
+    }
+
     // A posting without its contra shows as the trial difference.
     void brokenPostingShowsAsDifference()
     {

@@ -1,12 +1,20 @@
 #include "DayRun.h"
 
+#include "accounts/ClientLedger.h"
+#include "accounts/TrialBalance.h"
+#include "accounts/VoucherLists.h"
 #include "billing/BillRun.h"
 #include "charges/BrokerageRecal.h"
+#include "contractnotes/ContractNoteRun.h"
+#include "contractnotes/ContractNumbering.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
+#include "mail/Documents.h"
+#include "mail/MailRun.h"
 #include "margin/MarginImport.h"
 #include "margin/MarginPosting.h"
 #include "market/ClosingPrices.h"
+#include "market/RateEntry.h"
 #include "tradeimport/ImportDefaults.h"
 #include "tradeimport/ImportRun.h"
 
@@ -64,7 +72,149 @@ void importTrades(db::Database &db, const QString &exchange, const QString &path
 
 QString money(const Decimal &d) { return d.toFixed(2); }
 
+const QString kCompany = QStringLiteral("Kovra Scenario Broking");
+
+// The reference rates of the day from their file, as the rate window imports them.
+void importRefRates(db::Database &db, const QString &path)
+{
+    const market::RefRatePlan plan = market::planRefRateImport(db, path);
+    if (plan.askReplace)
+        fail(QStringLiteral("reference rates"), QStringLiteral("the day's rates are stored already"));
+    // USDINR, EURINR and GBPINR
+    if (plan.rows.size() != 3 || market::applyRefRateImport(db, plan) != 3)
+        fail(QStringLiteral("reference rates"), QStringLiteral("not every rate was imported from %1").arg(path));
+}
+
+// The contract notes of an exchange's day: numbered, then written as pages.
+void writeNotes(db::Database &db, const QString &folder, const QString &exchange)
+{
+    contractnotes::NumberingRequest n;
+    n.exchange = exchange;
+    n.from = n.to = Scenario::tradeDate();
+    contractnotes::CheckNumbering(db, n);
+    const QList<contractnotes::NumberedDay> days = contractnotes::NumberContractNotes(db, n);
+    if (days.size() != 1 || days.first().notes == 0)
+        fail(QStringLiteral("notes ") + exchange, QStringLiteral("no contract note was numbered"));
+    contractnotes::NoteRunRequest r;
+    r.exchange = exchange;
+    r.from = r.to = Scenario::tradeDate();
+    r.baseFolder = notesFolder(folder, exchange);
+    r.logPath = QDir(r.baseFolder).filePath(QStringLiteral("currency.log"));
+    QDir().mkpath(r.baseFolder);
+    contractnotes::CheckNoteRun(db, r);
+    const contractnotes::NoteRunResult out = contractnotes::RunHtmlNotes(db, r);
+    if (out.generated != days.first().notes || out.rejected != 0)
+        fail(QStringLiteral("notes ") + exchange, QStringLiteral("%1 notes numbered, %2 written, %3 rejected")
+                                                      .arg(days.first().notes)
+                                                      .arg(out.generated)
+                                                      .arg(out.rejected));
+}
+
+// A receipt from one client and a payment to another, keyed on the posting
+// day as the voucher window saves them, then released from the release list.
+void keyVouchers(db::Database &db)
+{
+    accounts::ensureVoucherTypes(db);
+    accounts::VoucherContext ctx;
+    ctx.loginUser = QStringLiteral("OP1");
+    ctx.machineIp = QStringLiteral("10.0.0.7");
+    ctx.companyName = kCompany;
+    ctx.compPrefix = kCompany.left(3);
+    ctx.finYrFrom = QDate(2025, 4, 1);
+    ctx.finYrTo = QDate(2026, 3, 31);
+    auto head = [](const QString &type) {
+        accounts::VoucherHead h;
+        h.exchange = QStringLiteral("NSE");
+        h.date = Scenario::postingDate().toString(QStringLiteral("dd-MM-yyyy"));
+        h.typeDesc = type;
+        h.bankCashName = QStringLiteral("Scenario Bank");
+        h.branch = QStringLiteral("B01");
+        return h;
+    };
+    auto line = [](const char *code, const char *debit, const char *credit, const char *narr, const char *cheque) {
+        accounts::VoucherLine l;
+        l.code = QString::fromLatin1(code);
+        l.debit = QString::fromLatin1(debit);
+        l.credit = QString::fromLatin1(credit);
+        l.narr = QString::fromLatin1(narr);
+        l.chqno = QString::fromLatin1(cheque);
+        return l;
+    };
+    accounts::VoucherHead receipt = head(QStringLiteral("Bank Receipt Voucher"));
+    const QList<accounts::VoucherLine> received{line("C0001", "", "25000.00", "Margin money received", "445566")};
+    accounts::VoucherHead payment = head(QStringLiteral("Bank Payment Voucher"));
+    payment.instrType = QStringLiteral("REGISTERD");
+    payment.reason = QStringLiteral("P01-Payout to client");
+    const QList<accounts::VoucherLine> paid{line("C0002", "10000.50", "", "Payout of credit balance", "100201")};
+    for (const auto &[h, lines] : {std::pair{receipt, received}, std::pair{payment, paid}}) {
+        accounts::checkSave(db, ctx, h, lines);
+        const accounts::SaveResult saved = accounts::saveNewVoucher(db, ctx, h, lines);
+        if (!saved.postedNo.isEmpty())
+            fail(QStringLiteral("vouchers"), QStringLiteral("posted at once instead of waiting for release"));
+    }
+    accounts::ReleaseFilter filter;
+    filter.exchange = QStringLiteral("NSE");
+    const QList<accounts::ReleaseRow> waiting = accounts::unpostedVoucherLines(db, ctx, filter);
+    if (waiting.size() != 2)
+        fail(QStringLiteral("vouchers"), QStringLiteral("%1 lines wait for release, not 2").arg(waiting.size()));
+    for (const accounts::ReleaseRow &row : waiting) {
+        const accounts::ReleaseSelection sel = accounts::selectReleaseLine(db, ctx, row.key);
+        if (accounts::releaseVoucher(db, ctx, QStringLiteral("NSE"), sel, false).isEmpty())
+            fail(QStringLiteral("vouchers"), QStringLiteral("released without a number"));
+    }
+}
+
 } // namespace
+
+QString notesFolder(const QString &folder, const QString &exchange)
+{
+    return QDir(folder).filePath(QStringLiteral("notes/") + exchange);
+}
+
+QStringList mailNotes(db::Database &db, const QString &folder, const QString &company)
+{
+    const mail::CertificateStore store = mail::CertificateStore::open(company);
+    if (store.certificates().isEmpty())
+        fail(QStringLiteral("mail"), QStringLiteral("the certificate store holds no certificate"));
+    const QString certificate = store.certificates().first().entry();
+    const MailSettings smtp = mail::smtpForRun(db, company);
+    const QString day = Scenario::tradeDate().toString(QStringLiteral("dd-MM-yyyy"));
+    QStringList out;
+    for (const QString &exchange : Scenario::exchanges()) {
+        mail::CollectRequest c;
+        c.digitalId = certificate;
+        c.documentType = QStringLiteral("CONTRACT_NOTE");
+        c.dateText = day;
+        c.dataFolder = contractnotes::DayFolder(notesFolder(folder, exchange), Scenario::tradeDate());
+        c.exchange = exchange;
+        c.uploadPath = mail::companyUploadPath(db);
+        c.userId = QStringLiteral("OP1");
+        const mail::Collection collected = mail::collectDocuments(db, c);
+        mail::MailRunRequest r;
+        r.certificateEntry = certificate;
+        r.documentType = c.documentType;
+        r.dateText = day;
+        r.dataPath = c.dataFolder;
+        r.exchange = exchange;
+        r.path = mail::MailPath::Smtp;
+        r.mailBody = QStringLiteral("Dear client, your contract note of the day is attached.");
+        r.sender = QStringLiteral("op1");
+        r.company = company;
+        for (const mail::CollectedDocument &d : collected.documents)
+            r.rows << mail::MailRunRow{d.code, d.uploadPath};
+        mail::checkMailRun(r);
+        const mail::MailRunResult res = mail::runMail(db, r, &store, smtp);
+        if (!res.stopped.isEmpty() || res.failed != 0)
+            fail(QStringLiteral("mail ") + exchange, res.stopped + QLatin1Char(' ') + res.problems.join(QLatin1Char('|')));
+        out << QStringLiteral("mail %1 collected %2 unknown %3 sent %4 without address %5")
+                   .arg(exchange)
+                   .arg(collected.accepted)
+                   .arg(collected.rejected)
+                   .arg(res.sent)
+                   .arg(res.rejected);
+    }
+    return out;
+}
 
 void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from, Step upTo,
             const std::function<void()> &afterEachBill)
@@ -80,6 +230,7 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             importPrices(db, market::PriceFormat::CsvFut, QStringLiteral("NSE"), dir.filePath(Scenario::fileName(QStringLiteral("nse-fut-prices"))));
         importPrices(db, market::PriceFormat::CsvOpt, QStringLiteral("NSE"), dir.filePath(Scenario::fileName(QStringLiteral("nse-opt-prices"))));
         importPrices(db, market::PriceFormat::Mcx, QStringLiteral("MCX"), dir.filePath(Scenario::fileName(QStringLiteral("mcx-prices"))));
+            importRefRates(db, dir.filePath(Scenario::fileName(QStringLiteral("ref-rates"))));
         }
         if (runs(Step::Trades)) {
             importTrades(db, QStringLiteral("NSE"), dir.filePath(Scenario::fileName(QStringLiteral("nse-trades"))));
@@ -125,6 +276,9 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             if (afterEachBill)
                 afterEachBill();
         }
+        if (runs(Step::Notes))
+            for (const QString &exchange : Scenario::exchanges())
+                writeNotes(db, folder, exchange);
         if (runs(Step::Margins)) {
             margin::ImportRequest r;
             r.exchange = QStringLiteral("NSE");
@@ -140,6 +294,8 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
                            QStringLiteral("EMARG"), QStringLiteral("OP1")};
             margin::applyMarginPosting(db, margin::planMarginPosting(db, post));
         }
+        if (runs(Step::Vouchers))
+            keyVouchers(db);
     } catch (const Refusal &e) {
         fail(QStringLiteral("refused"), e.text());
     }
@@ -189,6 +345,62 @@ QStringList trialBalance(db::Database &db)
         cr += q.decimal(1);
     }
     out << QStringLiteral("total Dr %1 Cr %2 difference %3").arg(money(dr), money(cr), money(dr - cr));
+    return out;
+}
+
+QStringList noteLines(db::Database &db)
+{
+    QStringList out;
+    for (const QString &exchange : Scenario::exchanges()) {
+        const QDate day = Scenario::tradeDate();
+        const contractnotes::NoteFirm firm = contractnotes::LoadNoteFirm(db, exchange, day);
+        const auto layout = contractnotes::LayoutFor(exchange, false);
+        contractnotes::DayNotesQuery q;
+        q.exchange = exchange;
+        q.date = day;
+        for (const contractnotes::ClientNote &note : contractnotes::LoadDayNotes(db, q)) {
+            contractnotes::NoteFigures f;
+            contractnotes::ContractNotePage(*layout, firm, note, contractnotes::PageOptions{}, &f);
+            out << QStringLiteral("%1 %2 %3 trades %4 buy %5 sell %6 net %7 due %8")
+                       .arg(exchange, note.code, note.contNo)
+                       .arg(note.trades.size())
+                       .arg(money(f.buyValue), money(f.sellValue), money(f.runningNet),
+                            f.netAmount ? money(*f.netAmount) : QStringLiteral("-"));
+        }
+    }
+    return out;
+}
+
+QStringList clientLedgers(db::Database &db, const Scenario &scenario)
+{
+    QStringList out;
+    for (const QString &client : scenario.clients()) {
+        accounts::ClientLedgerArgs a;
+        a.code = client;
+        a.from = QDate(2025, 4, 1);
+        a.to = Scenario::postingDate();
+        const accounts::ClientLedger l = accounts::clientLedger(db, a);
+        out << QStringLiteral("%1 opening %2 lines %3 Dr %4 Cr %5 closing %6")
+                   .arg(client, money(l.opening))
+                   .arg(l.lines.size())
+                   .arg(money(l.totalDebit), money(l.totalCredit), money(l.closing));
+    }
+    return out;
+}
+
+QStringList accountsTrial(db::Database &db)
+{
+    accounts::TrialArgs a;
+    a.asOnDate = Scenario::postingDate();
+    QStringList out;
+    for (const accounts::TrialGridRow &row : accounts::trialGridRows(db, a, kCompany)) {
+        if (row.kind == accounts::TrialGridRow::Blank)
+            continue;
+        QStringList cells = row.cells;
+        while (!cells.isEmpty() && cells.first().isEmpty())
+            cells.removeFirst();
+        out << cells.join(QLatin1Char('|'));
+    }
     return out;
 }
 

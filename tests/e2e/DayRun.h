@@ -13,16 +13,30 @@ class Database;
 namespace kovra::e2e {
 
 // The day of the scenario, step after step, as an operator runs it: masters,
-// closing prices from the day's files, the trade files imported, the brokerage
-// recalculation, the bills of each exchange, NSE's margins imported and posted. Throws with the step's name
-// when a step refuses or fails. Runs the steps from `from` to `upTo`.
-enum class Step { Masters, Prices, Trades, Brokerage, Bills, Margins, All };
+// closing prices and reference rates from the day's files, the trade files
+// imported, the brokerage recalculation, the bills of each exchange, the
+// contract notes numbered and written, NSE's margins imported and posted, a
+// receipt and a payment keyed and released. Throws with the step's name when a
+// step refuses or fails. Runs the steps from `from` to `upTo`.
+enum class Step { Masters, Prices, Trades, Brokerage, Bills, Notes, Margins, Vouchers, All };
 // `afterEachBill` is called after each exchange's bill run of one bill type
 // has committed.
 void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from = Step::Masters, Step upTo = Step::All,
             const std::function<void()> &afterEachBill = {});
 
+// Where the notes of an exchange are written: base folder "notes/<exchange>"
+// under the day's folder (the notes themselves in its date folder).
+QString notesFolder(const QString &folder, const QString &exchange);
+
+// Signs the day's contract notes of both exchanges with the company's
+// certificate and mails them through its SMTP server, as the sending window
+// does ("Get Data", then "Proceed"); one line per exchange with the counts.
+QStringList mailNotes(db::Database &db, const QString &folder, const QString &company);
+
 // What the day leaves, as text in a stable order.
+QStringList noteLines(db::Database &db);       // per contract note: its number and figures
+QStringList clientLedgers(db::Database &db, const Scenario &scenario); // per client: the ledger's totals
+QStringList accountsTrial(db::Database &db);   // the trial balance grid of the accounts
 QStringList billLines(db::Database &db);       // per client and exchange: the bill's figures
 QStringList ledgerLines(db::Database &db);     // per account: debits, credits and balance
 QStringList trialBalance(db::Database &db);    // totals and the difference

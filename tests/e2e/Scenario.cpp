@@ -63,8 +63,31 @@ struct Branch {
 };
 const Branch kBranches[] = {{"B01", "Mumbai Fort", "27"}, {"B02", "Pune Camp", "27"}, {"B03", "Bengaluru MG Road", "29"}};
 
-const char *const kAccounts[] = {"EMARG", "STAX", "TRXN", "STAMPDT", "SEBIFEE", "BROK", "BROK2", "CLGBANK", "CLG01",
-                                 "CGST-27", "SGST-27", "IGST-27", "CGST-29", "SGST-29", "IGST-29"};
+// The firm's own accounts, each with its name and its group and top group.
+struct Account {
+    const char *code, *name, *group, *top;
+};
+const Account kAccounts[] = {
+    {"EMARG", "Exchange Margin", "Margin Deposits", "Current Liabilities"},
+    {"STAX", "Service Tax", "Duties & Taxes", "Current Liabilities"},
+    {"TRXN", "Transaction Charges", "Duties & Taxes", "Current Liabilities"},
+    {"STAMPDT", "Stamp Duty", "Duties & Taxes", "Current Liabilities"},
+    {"SEBIFEE", "SEBI Fee", "Duties & Taxes", "Current Liabilities"},
+    {"BROK", "Brokerage", "Brokerage Income", "Income"},
+    {"BROK2", "Brokerage (Company)", "Brokerage Income", "Income"},
+    {"CLGBANK", "Clearing Bank", "Bank Accounts", "Bank Accounts"},
+    {"CLG01", "Clearing Member", "Clearing Member", "Current Liabilities"},
+    {"DIFF01", "Bill Differences", "Bill Differences", "Current Liabilities"},
+    {"HDFC01", "Scenario Bank", "Bank Accounts", "Bank Accounts"},
+    {"CGST-27", "CGST Maharashtra", "Duties & Taxes", "Current Liabilities"},
+    {"SGST-27", "SGST Maharashtra", "Duties & Taxes", "Current Liabilities"},
+    {"IGST-27", "IGST Maharashtra", "Duties & Taxes", "Current Liabilities"},
+    {"CGST-29", "CGST Karnataka", "Duties & Taxes", "Current Liabilities"},
+    {"SGST-29", "SGST Karnataka", "Duties & Taxes", "Current Liabilities"},
+    {"IGST-29", "IGST Karnataka", "Duties & Taxes", "Current Liabilities"},
+};
+
+const char *const kClientGroup = "Sundry Debtors/Creditors";
 
 } // namespace
 
@@ -144,7 +167,9 @@ void Scenario::writeMasters(db::Database &db) const
         db::BulkLoad para(db, QStringLiteral("CUPARA"),
                           {"EXCHANGE", "COMPANY", "FINYRFROM", "FINYRTO", "MTMDAYS", "STAXPER", "STAXPER_OLD", "NEWSTAXDATE", "STAXCD",
                            "NSETAXCD", "STAMPDUTYCONTROL", "TAX1CONTROL", "STAXSTAMP_CONTROL", "STAX_TAX1", "BROKACCOUNT", "COMBROKCODE",
-                           "DEF_STCODE", "COMCMID", "COMCLGBANK", "STAMPDUTYNARR", "TAX1NARR", "NOT_CR_CONTRA", "TRFMAIN", "PROCODE", "NSETRDID"});
+                           "DEF_STCODE", "COMCMID", "COMCLGBANK", "STAMPDUTYNARR", "TAX1NARR", "NOT_CR_CONTRA", "TRFMAIN", "PROCODE", "NSETRDID",
+                           "SHDIFFACCOUNT", "VOUCHERFLAG", "CONTADD1", "CONTADD2", "CONTADD3", "PHNOS", "EMAIL", "PANNO", "COSEBIREGNNO",
+                           "AUTHSIGN1", "PLACE"});
         int line = 0;
         for (const QString &x : exchanges()) {
             para.beginRow(++line);
@@ -157,7 +182,12 @@ void Scenario::writeMasters(db::Database &db) const
             para.number(Decimal());
             para.date(gstFrom);
             for (const char *v : {"STAX", "TRXN", "STAMPDT", "SEBIFEE", "STXSTAMP", "STXSEBI", "BROK", "BROK2", "27", "CLG01",
-                                  "CLGBANK", "Stamp Duty", "SEBI Fee", "N", "Y", "PRO01", "41207"})
+                                  "CLGBANK", "Stamp Duty", "SEBI Fee", "N", "Y", "PRO01", "41207",
+                                  // the difference account of the bills' detail lines; vouchers wait for release
+                                  "DIFF01", "Y",
+                                  // the firm as its contract notes print it
+                                  "2nd Floor, Apollo Street", "Fort", "Mumbai 400001", "022-2266 0000", "notes@scenario.example",
+                                  "AAACS1234K", "INZ000999999", "A. Kulkarni", "Mumbai"})
                 para.text(QByteArrayView(v));
         }
         para.finish();
@@ -218,10 +248,12 @@ void Scenario::writeMasters(db::Database &db) const
     {
         // Clients: every third pays its brokerage and charges, the branches
         // of two states, a custodial client and the pro account.
-        db::BulkLoad party(db, QStringLiteral("CUPARTYMST"), {"PAR_CODE", "PAR_NAME", "BRANCHIND", "GSTSTATECODE", "STATECODE"});
+        db::BulkLoad party(db, QStringLiteral("CUPARTYMST"),
+                           {"PAR_CODE", "PAR_NAME", "BRANCHIND", "GSTSTATECODE", "STATECODE", "GROUPCODE", "GROUPLEVEL1", "EMAILNO",
+                            "FOCONTGEN", "PAR_ADD1", "CITY", "PINCODE", "ITAXNO"});
         db::BulkLoad fixes(db, QStringLiteral("CUPARTYMST_FIXES"),
                            {"PARTY_CD", "EXCHANGE", "BROKERAGEMETHOD", "BROKUPTODECIMAL", "STAXMETHOD", "STAXSTAMPFLAG", "CUSTODIAN",
-                            "CPCODE"});
+                            "CPCODE", "CONTRACTGENERATE"});
         db::BulkLoad slab(db, QStringLiteral("CUBROKSLAB"),
                           {"SLB_CLIENTCD", "EXCHANGE", "SLBFROM", "SLBTO", "SLB_BROKTYPE", "SLB_INSTRUMENT", "FIXEDBROK", "FIXMIN",
                            "BROKTYPE", "SHARERATE", "FIXBROK_NEW", "FIXMIN_NEW"});
@@ -254,6 +286,18 @@ void Scenario::writeMasters(db::Database &db) const
             const bool away = i % 6 == 5;
             party.text(QByteArrayView(home != away ? "27" : "29"));
             party.text(QByteArrayView(home != away ? "MH" : "KA"));
+            party.text(QByteArrayView(kClientGroup));
+            party.text(QByteArrayView(kClientGroup));
+            // every tenth client has no mail address: its contract notes are not mailed
+            if (i % 10 == 9)
+                party.null();
+            else
+                party.text(QString(code.toLower() + QStringLiteral("@clients.example")));
+            party.text(QByteArrayView(pro ? "N" : "Y"));
+            party.text(QStringLiteral("%1 Station Road").arg(i + 1));
+            party.text(QByteArrayView(home != away ? "Mumbai" : "Bengaluru"));
+            party.text(QByteArrayView(home != away ? "400001" : "560001"));
+            party.text(QStringLiteral("ABCPK%1F").arg(1000 + i));
             const bool custodial = i == 7;
             for (const QString &x : exchanges()) {
                 fixes.beginRow(line);
@@ -268,18 +312,23 @@ void Scenario::writeMasters(db::Database &db) const
                     fixes.text(QString(x + QStringLiteral("CP0008")));
                 else
                     fixes.null();
+                fixes.text(QByteArrayView(pro ? "N" : "Y"));
                 // every fifth client pays per lot, the others the common slab
                 if (i % 5 == 4)
                     slabRow(line, code, x, "Unit", "0", "20");
             }
         }
-        for (const char *account : kAccounts) {
+        for (const Account &a : kAccounts) {
             party.beginRow(++line);
-            party.text(QByteArrayView(account));
-            party.text(QByteArrayView(account));
+            party.text(QByteArrayView(a.code));
+            party.text(QByteArrayView(a.name));
             party.null();
             party.null();
             party.null();
+            party.text(QByteArrayView(a.group));
+            party.text(QByteArrayView(a.top));
+            for (int n = 0; n < 6; ++n)
+                party.null();
         }
         // the clearing account takes the contra legs of the custodial trades
         for (const QString &x : exchanges()) {
@@ -292,6 +341,7 @@ void Scenario::writeMasters(db::Database &db) const
             fixes.text(u"C");
             fixes.text(u"N");
             fixes.null();
+            fixes.text(u"N");
         }
         for (const QString &x : exchanges())
             slabRow(++line, QStringLiteral("COMMON"), x, "Value", "0.01", "0.0025");
@@ -301,7 +351,7 @@ void Scenario::writeMasters(db::Database &db) const
     }
     {
         db::BulkLoad contract(db, QStringLiteral("CUCONTRACTS"),
-                              {"EXCHANGE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "MKTLOT"});
+                              {"EXCHANGE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "MKTLOT", "COMULTIPLIER"});
         int line = 0;
         for (const ContractDef &c : contracts()) {
             if (QByteArrayView(c.instrument) != "FUTCUR")
@@ -313,16 +363,12 @@ void Scenario::writeMasters(db::Database &db) const
             contract.date(c.expiry);
             contract.text(contractName(c));
             contract.number(Decimal(1000));
+            contract.number(Decimal(1));
         }
         contract.finish();
-        db::BulkLoad ref(db, QStringLiteral("RBIREFRATE"), {"TRDATE", "SYMB", "REF_RATE"});
-        for (const auto &r : {std::pair{"USDINR", "83.4512"}, std::pair{"EURINR", "90.1033"}, std::pair{"GBPINR", "106.2871"}}) {
-            ref.beginRow(++line);
-            ref.date(tradeDate());
-            ref.text(QByteArrayView(r.first));
-            ref.number(dec(r.second));
-        }
-        ref.finish();
+        // the reasons and instruments of payments to clients
+        db.exec(QStringLiteral("INSERT INTO {PAYOUTREASON} (EXCHANGE, REASONCODE, REASONDESC, REASONTYPE) VALUES "
+                               "('NSE', 'P01', 'Payout to client', 'WITHDRAWAL'), ('NSE', 'NEFT', 'Electronic transfer', 'WITHDRAWAL CODE')"));
     }
     tx.commit();
 }
@@ -340,6 +386,8 @@ QString Scenario::fileName(const QString &use)
         return QStringLiteral("X_%1_41207.TXT").arg(d.toString(QStringLiteral("ddMMyyyy")));
     if (use == QLatin1String("nse-margins"))
         return QStringLiteral("X_MG13_M1_%1.lis").arg(d.toString(QStringLiteral("ddMMyyyy")));
+    if (use == QLatin1String("ref-rates"))
+        return QStringLiteral("REF_RATES_%1.csv").arg(d.toString(QStringLiteral("ddMMyyyy")));
     if (use == QLatin1String("mcx-trades"))
         return QStringLiteral("Trd%1.Csv").arg(d.toString(QStringLiteral("yyyyMMdd")));
     throw std::invalid_argument("no such scenario file");
@@ -398,6 +446,12 @@ QStringList Scenario::writeDayFiles(const QString &folder) const
         margins.append(QStringList{tradeDate().toString(QStringLiteral("dd-MM-yyyy")), m.client, m.initial.toFixed(2), m.special.toFixed(2),
                                    m.mtm.toFixed(2), m.mtmLoss.toFixed(2), m.total.toFixed(2), m.peak.toFixed(2)}
                            .join(QLatin1Char(',')));
+    // the reference rates of the day, in the settlement-price layout the rate window reads
+    QStringList refRates{QStringLiteral("DATE,INSTRUMENT,SYMBOL,EXPIRY,STRIKE,SETTLE")};
+    const QString refDay = tradeDate().toString(QStringLiteral("dd-MMM-yyyy"));
+    for (const auto &r : {std::pair{"USDINR", "83.4512"}, std::pair{"EURINR", "90.1033"}, std::pair{"GBPINR", "106.2871"}})
+        refRates.append(QStringLiteral("%1,FUTCUR,%2,%1,0,%3").arg(refDay, QLatin1String(r.first), QLatin1String(r.second)));
+    write(QStringLiteral("ref-rates"), refRates);
     write(QStringLiteral("nse-margins"), margins);
     write(QStringLiteral("nse-fut-prices"), fut);
     write(QStringLiteral("nse-opt-prices"), opt);
@@ -405,7 +459,8 @@ QStringList Scenario::writeDayFiles(const QString &folder) const
     write(QStringLiteral("nse-trades"), nse);
     write(QStringLiteral("mcx-trades"), mcxTrades);
     return {fileName(QStringLiteral("nse-fut-prices")), fileName(QStringLiteral("nse-opt-prices")), fileName(QStringLiteral("mcx-prices")),
-            fileName(QStringLiteral("nse-trades")), fileName(QStringLiteral("mcx-trades")), fileName(QStringLiteral("nse-margins"))};
+            fileName(QStringLiteral("nse-trades")), fileName(QStringLiteral("mcx-trades")), fileName(QStringLiteral("nse-margins")),
+            fileName(QStringLiteral("ref-rates"))};
 }
 
 } // namespace kovra::e2e

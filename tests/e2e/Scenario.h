@@ -69,12 +69,12 @@ public:
     const QList<ScenarioMargin> &nseMargins() const { return m_margins; }
 
     // The masters (parameters, taxes, branches, states, clients and their
-    // settings, brokerage slabs, contracts, reference rates), in one
+    // settings, brokerage slabs, contracts, payment reasons), in one
     // transaction of bulk loads.
     void writeMasters(db::Database &db) const;
     // The day's files into `folder`; returns their names by use:
     // "nse-fut-prices", "nse-opt-prices", "mcx-prices", "nse-trades", "mcx-trades",
-    // "nse-margins".
+    // "nse-margins", "ref-rates".
     QStringList writeDayFiles(const QString &folder) const;
 
     static QString fileName(const QString &use);

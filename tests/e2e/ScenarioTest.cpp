@@ -1,9 +1,12 @@
+#include "../mail/MailFixture.h"
 #include "DayRun.h"
 #include "Golden.h"
 #include "Scenario.h"
 #include "TestDb.h"
 #include "TestMain.h"
 
+#include "contractnotes/ContractNoteRun.h"
+#include "db/DataSource.h"
 #include "db/Database.h"
 #include "schema/Schema.h"
 
@@ -54,21 +57,110 @@ private Q_SLOTS:
         QVERIFY(sold > 0 && sold < s.trades().size());
     }
 
+    // The whole day, its contract notes mailed to a local SMTP server over
+    // TLS with their signatures, and the accounts' own ledgers and trial
+    // balance at the end.
     void theDayMatchesTheGoldenFiles()
     {
         test::TestDb t;
         schema::upgrade(t.db());
         const Scenario scenario;
-        runDay(t.db(), scenario, t.folder());
+        runDay(t.db(), scenario, t.folder(), Step::Masters, Step::Notes);
+
+        // the notes on disk are the ones numbered
+        const QStringList notes = noteLines(t.db());
+        QVERIFY(notes.size() > scenario.clients().size());
+        for (const QString &note : notes) {
+            const QStringList f = note.split(QLatin1Char(' '));
+            QVERIFY2(QFile::exists(contractnotes::NotePath(notesFolder(t.folder(), f[0]), Scenario::tradeDate(), f[1], f[0], false)),
+                     qPrintable(note));
+        }
+
+        QString diffs;
+        const QString home = t.folder() + QStringLiteral("/home"), inbox = t.folder() + QStringLiteral("/inbox");
+        QDir().mkpath(home);
+        QDir().mkpath(inbox);
+        const int port = test::freePort();
+        const QString user = QStringLiteral("backoffice@broker.test"), password = QStringLiteral("smtp-secret");
+        test::ScopedEnv env{{"KOVRA_HOME", home},
+                            {"KOVRA_SETTINGS", home + QStringLiteral("/kovra.conf")},
+                            {"KOVRA_SIGNCERTFOLDER", test::testPki().certFolder},
+                            {"KOVRA_SIGNKEYPASSWORD", test::testPki().password},
+                            {"KOVRA_SMTPPASSWORD", password},
+                            {"KOVRA_MAILCAFILE", test::testPki().caCert}};
+        test::TestServer smtp;
+        const QString python = test::pythonWith(QStringLiteral("aiosmtpd"));
+        const bool mailed = test::testPki().ok && !python.isEmpty()
+                            && smtp.start(python,
+                                          {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
+                                           QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--tlscert"),
+                                           test::testPki().serverCert, QStringLiteral("--tlskey"), test::testPki().serverKey,
+                                           QStringLiteral("-c"), QStringLiteral("smtp_auth_sink.AuthSaveHandler"), inbox, user, password},
+                                          port);
+        if (mailed) {
+            t->exec(QStringLiteral("INSERT INTO {MSGSETUP} (SMTPHOST, SMTPUSER, SMTPPORT, SMTPSSL, UPLOAD_PATH) "
+                                   "VALUES ('127.0.0.1', ?, ?, 'Y', ?)"),
+                    {user, port, QString(t.folder() + QStringLiteral("/upload"))});
+            const QStringList sent = mailNotes(t.db(), t.folder(), QStringLiteral("Kov"));
+            diffs += goldenDiff(QStringLiteral("mail.txt"), sent);
+            // every note mailed arrived with its signature, to its client
+            const QStringList arrived = QDir(inbox).entryList({QStringLiteral("mail*.env")}, QDir::Files);
+            QCOMPARE(arrived.size(), int(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {DIGITAL_LOGFILE} WHERE STATUS = 'SEND'")).toLongLong()));
+            QVERIFY(!arrived.isEmpty());
+            const QStringList envelope = QString::fromUtf8(test::readBytes(QDir(inbox).filePath(arrived.first()))).split(QLatin1Char('\n'));
+            QVERIFY2(envelope.value(1).endsWith(QLatin1String("@clients.example"))
+                         && envelope.value(3).contains(QLatin1String("_16062025_")) && envelope.value(3).contains(QLatin1String("_SIGN.p7s")),
+                     qPrintable(envelope.join(QLatin1Char('|'))));
+        }
+
+        runDay(t.db(), scenario, t.folder(), Step::Margins, Step::All);
         const QStringList trial = trialBalance(t.db());
         QVERIFY2(trial.last().endsWith(QLatin1String("difference 0.00")), qPrintable(trial.join(QLatin1Char('\n'))));
-        QString diffs;
+        const QStringList accountsTrialRows = accountsTrial(t.db());
+        QVERIFY2(accountsTrialRows.last() == QLatin1String("* Trial Difference |||||0.00"),
+                 qPrintable(accountsTrialRows.join(QLatin1Char('\n'))));
         diffs += goldenDiff(QStringLiteral("bills.txt"), billLines(t.db()));
+        diffs += goldenDiff(QStringLiteral("contract_notes.txt"), notes);
         diffs += goldenDiff(QStringLiteral("ledger.txt"), ledgerLines(t.db()));
         diffs += goldenDiff(QStringLiteral("trial_balance.txt"), trial);
+        diffs += goldenDiff(QStringLiteral("client_ledgers.txt"), clientLedgers(t.db(), scenario));
+        diffs += goldenDiff(QStringLiteral("accounts_trial.txt"), accountsTrialRows);
         if (!diffs.isEmpty())
             qWarning().noquote() << "\n" + diffs;
         QVERIFY2(diffs.isEmpty(), "the day's figures differ from the golden files (diff above)");
+        if (!mailed)
+            QSKIP("python3 with aiosmtpd or the openssl command is missing: the notes were not mailed");
+    }
+
+    // The demo company of scripts/run: the day's files from its folder are
+    // imported, priced, billed, printed and posted on it to the scenario's own
+    // figures, and its administrator has a password.
+    void theDemoCompanyRunsTheDayFromItsFolder()
+    {
+        test::TestDb t; // a folder of the test's own
+        const QString home = t.folder() + QStringLiteral("/demo");
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KOVRA_DEMO_PASSWORD"), QStringLiteral("DEMO12A"));
+        tool.setProcessEnvironment(env);
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral(KOVRA_DEMO_DAY), {home});
+        QVERIFY(tool.waitForFinished(120000));
+        const QString said = QString::fromUtf8(tool.readAll());
+        QVERIFY2(tool.exitCode() == 0, qPrintable(said));
+        QVERIFY2(said.contains(QLatin1String("administrator ADMIN created")), qPrintable(said));
+        const QString day = home + QStringLiteral("/day-16062025");
+        QVERIFY2(said.contains(day), qPrintable(said));
+
+        auto source = db::DataSource::parse(QStringLiteral("demo.db"), home);
+        QVERIFY(source);
+        auto demo = db::Database::open(*source, {}, QStringLiteral("KOVRA"), false);
+        QVERIFY(demo->exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE USERID = 'ADMIN' AND PASSWRD1 IS NOT NULL")));
+        runDay(*demo, Scenario(), day, Step::Prices, Step::All);
+        const QString diff = goldenDiff(QStringLiteral("bills.txt"), billLines(*demo))
+                             + goldenDiff(QStringLiteral("contract_notes.txt"), noteLines(*demo))
+                             + goldenDiff(QStringLiteral("ledger.txt"), ledgerLines(*demo));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
     // One tax rate changed in the masters shows in the bills as a diff that
@@ -77,14 +169,14 @@ private Q_SLOTS:
     {
         test::TestDb u;
         schema::upgrade(u.db());
-        runDay(u.db(), Scenario(), u.folder());
+        runDay(u.db(), Scenario(), u.folder(), Step::Masters, Step::Bills);
         const QStringList good = billLines(u.db());
         // the same day with the changed rate, from the same masters
         test::TestDb v;
         schema::upgrade(v.db());
         runDay(v.db(), Scenario(), v.folder(), Step::Masters, Step::Masters);
         v->exec(QStringLiteral("UPDATE {TAXMASTER} SET FUTPER = 0.0036 WHERE EXCHANGE = 'NSE' AND TAXTYPE = 'TRXNTAX'"));
-        runDay(v.db(), Scenario(), v.folder(), Step::Prices, Step::All);
+        runDay(v.db(), Scenario(), v.folder(), Step::Prices, Step::Bills);
         const QString diff = unifiedDiff(good, billLines(v.db()), QStringLiteral("bills.txt"));
         QVERIFY(diff.startsWith(QLatin1String("--- bills.txt (golden)\n+++ bills.txt (this run)\n@@ -")));
         QVERIFY2(diff.contains(QLatin1String("\n-NSE ")) && diff.contains(QLatin1String("\n+NSE ")), qPrintable(diff));
