@@ -189,7 +189,7 @@ void BM_BillRun(benchmark::State &state)
     std::printf("%s: %d clients, %d trades: aggregate %.0f ms, bill run %.0f ms, ratio %.2f\n",
                 db->engine() == db::Engine::Postgres ? "PostgreSQL" : "SQLite", groups, trades, aggregateMs, perRun,
                 perRun / qMax(1.0, aggregateMs));
-    if (db->engine() == db::Engine::Postgres)
+    if (db->engine() == db::Engine::Postgres && dir.autoRemove())
         db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
 }
 

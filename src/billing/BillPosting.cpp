@@ -1,6 +1,7 @@
 #include "billing/BillPosting.h"
 
 #include "billing/BillRun.h"
+#include "charges/BillRecord.h"
 #include "common/ExchangeParams.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -8,6 +9,7 @@
 namespace kovra::billing {
 
 using charges::Bill;
+using charges::LoadNumber;
 using charges::ClientMaster;
 
 namespace billposting_detail {
@@ -221,22 +223,22 @@ void WriteLedgerLines(db::Database &db, const QList<LedgerLine> &lines, const Li
         load.text(b.dealingBrcode);
         load.date(b.billDate);
         load.text(l.narr);
-        load.number(l.amount < Decimal() ? l.amount.abs() : Decimal());
-        load.number(l.amount > Decimal() ? l.amount : Decimal());
+        LoadNumber(load, l.amount < Decimal() ? l.amount.abs() : Decimal());
+        LoadNumber(load, l.amount > Decimal() ? l.amount : Decimal());
         load.text(l.billNo);
         load.text(b.billType);
         load.text(QStringLiteral("F"));
         load.date(b.bdate);
         load.date(b.bdate);
         load.text(QStringLiteral("S"));
-        load.number(l.brok);
-        load.number(l.stax);
+        LoadNumber(load, l.brok);
+        LoadNumber(load, l.stax);
         load.text(stamp.exchange);
         load.text(QString(stamp.exchange + QStringLiteral("-SX")));
-        load.number(l.wnsetax);
+        LoadNumber(load, l.wnsetax);
         if (l.netLine) {
-            load.number(l.stamp);
-            load.number(l.staxTurn);
+            LoadNumber(load, l.stamp);
+            LoadNumber(load, l.staxTurn);
         } else {
             load.null();
             load.null();
@@ -278,11 +280,11 @@ Decimal WriteDetailRows(db::Database &db, const QString &billType, const QDate &
         load.beginRow(++line);
         load.date(postingDate);
         const bool credit = swapped ? value < Decimal() : value > Decimal();
-        load.number(credit ? value.abs() : Decimal());
-        load.number(credit ? Decimal() : value.abs());
+        LoadNumber(load, credit ? value.abs() : Decimal());
+        LoadNumber(load, credit ? Decimal() : value.abs());
         load.text(charges::billNumber(billType, code, tradeDate));
         load.text(code);
-        load.number(c.multiplier);
+        LoadNumber(load, c.multiplier);
         load.text(exchange);
         load.text(c.symbol);
         load.date(c.expiry);
@@ -290,7 +292,7 @@ Decimal WriteDetailRows(db::Database &db, const QString &billType, const QDate &
         load.date(tradeDate);
         load.text(billType);
         load.text(QString(what + shownExchange(exchange) + QStringLiteral(")-") + code + QLatin1Char('-') + dateText(tradeDate)));
-        load.number(c.brokerage);
+        LoadNumber(load, c.brokerage);
     };
     QMap<QString, Contract> all;
     for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {

@@ -29,6 +29,12 @@ struct LedgerLine {
     const charges::Bill *bill = nullptr;
 };
 
+} // namespace kovra::billing
+
+Q_DECLARE_TYPEINFO(kovra::billing::LedgerLine, Q_RELOCATABLE_TYPE);
+
+namespace kovra::billing {
+
 // The lines of the bills: each bill's net line on the client's account (the
 // clearing bank's for the clearing member's bill), then one line per charge
 // that is not zero, on the account that collects it. A charge whose account

@@ -242,7 +242,7 @@ TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, Client
     run.status(QStringLiteral("Scrip summary"));
     DeleteScripSummary(db, r.tradeDate, r.client, r.billType, r.exchange);
     const GstMasters gstMasters = GstMasters::load(db, r.exchange);
-    InsertScripRows(db, BuildScripRows(day, groups, t.clients, gstMasters, r.postingDate));
+    WriteScripRows(db, day, groups, t.clients, gstMasters, r.postingDate);
     run.status(QStringLiteral("Computing the bills"));
 
     if (r.newSystem) {
@@ -355,20 +355,20 @@ void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QSt
         load.text(g.instrument);
         load.text(g.symbol);
         load.date(g.expiry);
-        load.number(g.strike);
+        LoadNumber(load, g.strike);
         load.text(g.optionType);
         load.text(g.securityName);
         load.text(g.userId);
         load.text(g.orgClientId);
         load.text(g.bookType);
         load.text(g.bookTypeName);
-        load.number(s.units);
-        load.number(s.qty);
+        LoadNumber(load, s.units);
+        LoadNumber(load, s.qty);
         // Averages weighted by quantity; a group whose quantities add up to 0 has none.
-        load.number(s.qty.isZero() ? Decimal() : (s.priceQty / s.qty).roundHalfAway(9));
-        load.number(s.qty.isZero() ? Decimal() : (s.netQty / s.qty).roundHalfAway(9));
-        load.number(s.brok);
-        load.number(g.multiplier);
+        LoadNumber(load, s.qty.isZero() ? Decimal() : (s.priceQty / s.qty).roundHalfAway(9));
+        LoadNumber(load, s.qty.isZero() ? Decimal() : (s.netQty / s.qty).roundHalfAway(9));
+        LoadNumber(load, s.brok);
+        LoadNumber(load, g.multiplier);
         load.text(g.ctclId);
         load.text(g.remark);
         load.text(g.executedOn());

@@ -1,6 +1,7 @@
 #include "billing/PositionRows.h"
 
 #include "billing/BillRun.h"
+#include "charges/BillRecord.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
@@ -13,6 +14,7 @@
 namespace kovra::billing {
 
 using charges::ClientGroups;
+using charges::LoadNumber;
 using charges::TradeGroup;
 
 namespace positionrows_detail {
@@ -73,32 +75,32 @@ void InsertPositionRows(db::Database &db, const QDate &tradeDate, const QList<Po
         load.text(r.instrument);
         load.text(r.symbol);
         load.date(r.expiry);
-        load.number(Decimal());
+        LoadNumber(load, Decimal());
         load.text(QStringLiteral("FX"));
         load.text(r.securityName);
         load.text(QStringLiteral("01"));
         load.text(QStringLiteral("RL"));
         load.text(QStringLiteral("01"));
         load.text(r.buySell);
-        load.number(r.qty);
-        load.number(r.price);
-        load.number(r.price);
+        LoadNumber(load, r.qty);
+        LoadNumber(load, r.price);
+        LoadNumber(load, r.price);
         load.text(r.client);
         load.integer(serials.value(i));
         load.text(QStringLiteral("Y"));
-        load.number(r.brokerage);
-        load.number(Decimal());
+        LoadNumber(load, r.brokerage);
+        LoadNumber(load, Decimal());
         load.text(r.exchange);
-        load.number(r.multiplier);
+        LoadNumber(load, r.multiplier);
         load.text(QStringLiteral("V"));
         load.date(r.valueDate);
         if (r.refPrice)
-            load.number(*r.refPrice);
+            LoadNumber(load, *r.refPrice);
         else
             load.null();
         load.text(r.clientState);
         load.text(r.dealingState);
-        load.number(r.units);
+        LoadNumber(load, r.units);
     }
     load.finish();
 }

@@ -17,6 +17,12 @@ struct PositionRow {
     QString exchange;
 };
 
+} // namespace kovra::billing
+
+Q_DECLARE_TYPEINFO(kovra::billing::PositionRow, Q_RELOCATABLE_TYPE);
+
+namespace kovra::billing {
+
 // The contract name of the masters: instrument type, symbol and the expiry as
 // ddMONyyyy in capitals, run together (FUTCURUSDINR27DEC2019).
 QString ContractName(const QString &instrument, const QString &symbol, const QDate &expiry);

@@ -95,8 +95,11 @@ QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date,
     QMap<QString, ClientGroups> out;
     db::Query q = db.query(sql, binds);
     while (q.next()) {
-        TradeGroup g;
-        g.client = q.text(0);
+        // Built in place: a group is large and costly to copy.
+        const QString client = q.text(0);
+        ClientGroups &list = out[client];
+        TradeGroup &g = list.emplaceBack();
+        g.client = client;
         g.instrument = q.text(1);
         g.symbol = q.text(2);
         g.expiry = q.date(3);
@@ -133,8 +136,6 @@ QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date,
         g.rowsWithoutRate = q.integer(34);
         g.strikeText = g.strike.toString();
         g.multiplierText = g.multiplier.toString();
-        const QString client = g.client;
-        out[client].append(std::move(g));
     }
     return out;
 }

@@ -54,6 +54,14 @@ struct TradeGroup {
     // The execution exchange, "NSE" when empty.
     QString executedOn() const { return exchNew.isEmpty() ? QStringLiteral("NSE") : exchNew; }
 };
+
+} // namespace kovra::charges
+
+// A group holds no pointer into itself: a list grows by moving its bytes.
+Q_DECLARE_TYPEINFO(kovra::charges::TradeGroup, Q_RELOCATABLE_TYPE);
+
+namespace kovra::charges {
+
 using ClientGroups = QList<TradeGroup>;
 
 // The trade groups of a day and exchange by client (sorted by client code):
@@ -134,6 +142,12 @@ struct Bill {
     bool stampInTax4() const { return tax4Applied && sepTax4.size() > 0 && sepTax4.at(0) == QLatin1Char('1'); }
     bool trnxInTax4() const { return tax4Applied && sepTax4.size() > 1 && sepTax4.at(1) == QLatin1Char('1'); }
 };
+
+} // namespace kovra::charges
+
+Q_DECLARE_TYPEINFO(kovra::charges::Bill, Q_RELOCATABLE_TYPE);
+
+namespace kovra::charges {
 
 // The stamp, TAX3 and top-up the client's other bills of the day already carry.
 struct EarlierBills {

@@ -63,6 +63,33 @@ QStringList allColumns()
 
 using namespace billrecord_detail;
 
+void LoadNumber(db::BulkLoad &load, const Decimal &value)
+{
+    const mpq_class &q = value.raw();
+    mpz_srcptr num = q.get_num_mpz_t();
+    mpz_srcptr den = q.get_den_mpz_t();
+    if (mpz_fits_slong_p(num) && mpz_fits_ulong_p(den)) {
+        // The fewest places that hold the value exactly: a power of ten the
+        // denominator divides.
+        const unsigned long d = mpz_get_ui(den);
+        quint64 power = 1;
+        int places = 0;
+        while (power % d != 0 && places < 18) {
+            power *= 10;
+            ++places;
+        }
+        if (power % d == 0) {
+            const __int128 units = __int128(mpz_get_si(num)) * __int128(power / d);
+            constexpr qint64 limit = 1000000000000000000LL;
+            if (units > -limit && units < limit) {
+                load.number(FixedDecimal{qint64(units), places});
+                return;
+            }
+        }
+    }
+    load.number(value);
+}
+
 void InsertBills(db::Database &db, const QList<Bill> &bills)
 {
     if (bills.isEmpty())
@@ -78,7 +105,7 @@ void InsertBills(db::Database &db, const QList<Bill> &bills)
         load.text(b.billType);
         load.date(b.billDate);
         for (const auto &c : amountColumns())
-            load.number(b.*c.field);
+            LoadNumber(load, b.*c.field);
         for (const auto &c : textColumns())
             load.text(b.*c.field);
     }

@@ -3,10 +3,15 @@
 #include "charges/BillCalc.h"
 
 namespace kovra::db {
+class BulkLoad;
 class Database;
 }
 
 namespace kovra::charges {
+
+// Puts an amount into the bulk load's row exactly as its text would be, but
+// without forming the text when it is a whole number of up to 18 places.
+void LoadNumber(db::BulkLoad &load, const Decimal &value);
 
 // Writes the bills as new CUBILL rows in one bulk load (inside the caller's
 // transaction).

@@ -1,9 +1,15 @@
 #include "charges/ScripSummary.h"
+#include "charges/BillRecord.h"
 
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 
 #include <QMap>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace kovra::charges {
 
@@ -36,52 +42,88 @@ Decimal basisValue(const Sums &s, const QString &basis, bool forTrxn)
     return p;
 }
 
-} // namespace scripsummary_detail
 
-using namespace scripsummary_detail;
-
-QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientGroups> &groups,
-                               const QHash<QString, ClientMaster> &clients, const GstMasters &gst,
-                               const QDate &postingDate)
+// The rows of each client in turn, handed to `emit` one client at a time.
+void buildRows(const ChargeDay &day, const QMap<QString, ClientGroups> &groups, const QHash<QString, ClientMaster> &clients,
+               const GstMasters &gst, const QDate &postingDate, const std::function<void(const QList<ScripRow> &)> &emit)
 {
     const Decimal hundred(100);
     QList<ScripRow> out;
+    // One client's contract rows: their keys, the group that sets each row's
+    // columns, the sums, and where each row sits in `out` (in key order).
+    struct Entry {
+        QString key;
+        int sample = 0;
+        qsizetype at = 0;
+    };
+    std::vector<Entry> entries;
+    std::vector<int> entryOf;
+    std::vector<int> order;
+    std::vector<Sums> sums;
+    QHash<QString, int> byKey;
     for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
         const auto cit = clients.constFind(it.key());
         if (cit == clients.constEnd() || !cit->hasFixes)
             continue;
         const ClientMaster &c = *cit;
-        // Contract rows of this client, in a stable order.
-        QMap<QString, QPair<ScripRow, Sums>> rows;
-        QHash<QString, const TradeGroup *> sample;
-        for (const TradeGroup &g : it.value()) {
+        const ClientGroups &list = it.value();
+        out.clear();
+        entries.clear();
+        byKey.clear();
+        entryOf.assign(size_t(list.size()), 0);
+        for (int i = 0; i < list.size(); ++i) {
+            const TradeGroup &g = list.at(i);
             const QString exchNew = g.exchNew.isEmpty() ? day.exchange : g.exchNew;
-            const QString key = QStringList{exchNew, g.brcode, g.clientState, g.dealingState, g.status, g.instrument,
-                                            g.symbol, g.expiry.toString(Qt::ISODate), g.strikeText,
-                                            g.optionType, g.securityName}
-                                    .join(QChar(0x1f));
-            auto &entry = rows[key];
-            ScripRow &r = entry.first;
-            Sums &s = entry.second;
-            if (r.client.isEmpty()) {
-                r.billDate = postingDate;
-                r.bdate = day.date;
-                r.billType = day.billType;
-                r.client = c.code;
-                r.exchange = day.exchange;
-                r.exchNew = exchNew;
-                r.status = g.status;
-                r.instrument = g.instrument;
-                r.symbol = g.symbol;
-                r.expiry = g.expiry;
-                r.strike = g.strike;
-                r.optionType = g.optionType;
-                r.securityName = g.securityName;
-                r.brcode = g.brcode;
-                r.clientState = g.clientState;
-                r.dealingState = g.dealingState;
-                sample.insert(key, &g);
+            QString key = QStringList{exchNew, g.brcode, g.clientState, g.dealingState, g.status, g.instrument,
+                                      g.symbol, g.expiry.toString(Qt::ISODate), g.strikeText,
+                                      g.optionType, g.securityName}
+                              .join(QChar(0x1f));
+            const auto found = byKey.constFind(key);
+            int e;
+            if (found == byKey.constEnd()) {
+                e = int(entries.size());
+                byKey.insert(key, e);
+                entries.push_back({std::move(key), i, 0});
+            } else {
+                e = *found;
+                // A client without a code takes the columns of the key's last group.
+                if (c.code.isEmpty())
+                    entries[size_t(e)].sample = i;
             }
+            entryOf[size_t(i)] = e;
+        }
+        // The rows of a client in the order of their keys.
+        order.resize(entries.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = int(k);
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return entries[size_t(a)].key < entries[size_t(b)].key; });
+        for (const int e : order) {
+            Entry &entry = entries[size_t(e)];
+            const TradeGroup &g = list.at(entry.sample);
+            entry.at = out.size();
+            ScripRow &r = out.emplaceBack();
+            r.billDate = postingDate;
+            r.bdate = day.date;
+            r.billType = day.billType;
+            r.client = c.code;
+            r.exchange = day.exchange;
+            r.exchNew = g.exchNew.isEmpty() ? day.exchange : g.exchNew;
+            r.status = g.status;
+            r.instrument = g.instrument;
+            r.symbol = g.symbol;
+            r.expiry = g.expiry;
+            r.strike = g.strike;
+            r.optionType = g.optionType;
+            r.securityName = g.securityName;
+            r.brcode = g.brcode;
+            r.clientState = g.clientState;
+            r.dealingState = g.dealingState;
+        }
+        sums.clear();
+        sums.resize(entries.size());
+        for (int i = 0; i < list.size(); ++i) {
+            const TradeGroup &g = list.at(i);
+            Sums &s = sums[size_t(entryOf[size_t(i)])];
             const bool position = g.isPosition();
             if (!position) {
                 s.p += g.turnover;
@@ -108,10 +150,11 @@ QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientG
         const TaxRateRow *t2 = day.rates.clientOrCommon(day.exchange, QStringLiteral("TAX2"), c.code);
         const TaxRateRow *t3 = day.rates.fourLevels(day.exchange, QStringLiteral("TAX3"), c.code, c.stateCode, c.branch);
         const TaxRateRow *t4 = day.rates.percentTax4(day.exchange, c.code);
-        for (auto rit = rows.begin(); rit != rows.end(); ++rit) {
-            ScripRow &r = rit->first;
-            const Sums &s = rit->second;
-            const TradeGroup &g = *sample.value(rit.key());
+        for (const int e : order) {
+            const Entry &entry = entries[size_t(e)];
+            ScripRow &r = out[entry.at];
+            const Sums &s = sums[size_t(e)];
+            const TradeGroup &g = list.at(entry.sample);
             const TaxRateRow *trxnRow = day.rates.clientOrCommon(r.exchNew, QStringLiteral("TRXNTAX"), c.code);
             // One charge: turnover by bill type and basis, times its rate; 0 when switched off.
             auto charge = [&](const QString &sw, const TaxRateRow *row, bool onExpiry, bool forTrxn, bool strikeOnOptExp,
@@ -189,18 +232,16 @@ QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientG
                 r.netAmt = r.gross - r.brok - r.nseTax - r.stamp - r.tax1 - r.tax2 - r.tax3 - r.tax4 - r.cgst - r.sgst
                            - r.igst - r.utt;
             }
-            out.append(std::move(r));
         }
+        emit(out);
     }
-    return out;
 }
 
-void InsertScripRows(db::Database &db, const QList<ScripRow> &rows)
+db::BulkLoad *openScripLoad(db::Database &db, std::optional<db::BulkLoad> &load)
 {
-    if (rows.isEmpty())
-        return;
-    db::BulkLoad load(db, QStringLiteral("SCRIPSUMCUR"),
-                      {QStringLiteral("BILLDATE"), QStringLiteral("BILLNO"), QStringLiteral("BDATE"), QStringLiteral("CLIENTID"),
+    if (!load)
+        load.emplace(db, QStringLiteral("SCRIPSUMCUR"),
+                      QStringList{QStringLiteral("BILLDATE"), QStringLiteral("BILLNO"), QStringLiteral("BDATE"), QStringLiteral("CLIENTID"),
                        QStringLiteral("EXCHANGE"), QStringLiteral("EXCH_NEW"), QStringLiteral("C_TRADESTATUS"),
                        QStringLiteral("C_INSTRUMENT_TYPE"), QStringLiteral("C_SYMBOL"), QStringLiteral("C_EXPIRYDATE"),
                        QStringLiteral("C_STRIKEPRICE"), QStringLiteral("C_OPTIONTYPE"), QStringLiteral("C_SECURITYNAME"),
@@ -211,9 +252,13 @@ void InsertScripRows(db::Database &db, const QList<ScripRow> &rows)
                        QStringLiteral("SALE_TURN"), QStringLiteral("C_DEALING_STATECD"), QStringLiteral("C_CLIENT_STATECD"),
                        QStringLiteral("C_UT_STATE"), QStringLiteral("CGST"), QStringLiteral("SGST"), QStringLiteral("IGST"),
                        QStringLiteral("UTT"), QStringLiteral("TOTAL_CHRG"), QStringLiteral("NETAMT")});
-    qint64 line = 0;
-    for (const ScripRow &r : rows) {
-        load.beginRow(++line);
+    return &*load;
+}
+
+void writeRow(db::BulkLoad &load, qint64 line, const ScripRow &r)
+{
+    {
+        load.beginRow(line);
         load.date(r.billDate);
         load.text(r.billType);
         load.date(r.bdate);
@@ -224,28 +269,65 @@ void InsertScripRows(db::Database &db, const QList<ScripRow> &rows)
         load.text(r.instrument);
         load.text(r.symbol);
         load.date(r.expiry);
-        load.number(r.strike);
+        LoadNumber(load, r.strike);
         load.text(r.optionType);
         load.text(r.securityName);
         load.text(r.brcode);
-        load.number(r.qty);
-        load.number(r.units);
-        load.number(r.avgPrice);
-        load.number(r.avgNetPrice);
+        LoadNumber(load, r.qty);
+        LoadNumber(load, r.units);
+        LoadNumber(load, r.avgPrice);
+        LoadNumber(load, r.avgNetPrice);
         for (const Decimal &v : {r.gross, r.brok, r.stamp, r.nseTax, r.tax1, r.tax2, r.tax3, r.tax4, r.buyTurn, r.saleTurn})
-            load.number(v);
+            LoadNumber(load, v);
         load.text(r.dealingState);
         load.text(r.clientState);
         load.text(r.utState);
         if (r.hasGst) {
             for (const Decimal &v : {r.cgst, r.sgst, r.igst, r.utt, r.totalChrg, r.netAmt})
-                load.number(v);
+                LoadNumber(load, v);
         } else {
             for (int i = 0; i < 6; ++i)
                 load.null();
         }
     }
-    load.finish();
+}
+
+} // namespace scripsummary_detail
+
+using namespace scripsummary_detail;
+
+QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientGroups> &groups,
+                               const QHash<QString, ClientMaster> &clients, const GstMasters &gst,
+                               const QDate &postingDate)
+{
+    QList<ScripRow> out;
+    scripsummary_detail::buildRows(day, groups, clients, gst, postingDate, [&](const QList<ScripRow> &rows) { out.append(rows); });
+    return out;
+}
+
+void InsertScripRows(db::Database &db, const QList<ScripRow> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    std::optional<db::BulkLoad> load;
+    openScripLoad(db, load);
+    qint64 line = 0;
+    for (const ScripRow &r : rows)
+        writeRow(*load, ++line, r);
+    load->finish();
+}
+
+void WriteScripRows(db::Database &db, const ChargeDay &day, const QMap<QString, ClientGroups> &groups,
+                    const QHash<QString, ClientMaster> &clients, const GstMasters &gst, const QDate &postingDate)
+{
+    std::optional<db::BulkLoad> load;
+    qint64 line = 0;
+    buildRows(day, groups, clients, gst, postingDate, [&](const QList<ScripRow> &rows) {
+        for (const ScripRow &r : rows)
+            writeRow(*openScripLoad(db, load), ++line, r);
+    });
+    if (load)
+        load->finish();
 }
 
 void DeleteScripSummary(db::Database &db, const QDate &tradeDate, const QString &client, const QString &billNo,

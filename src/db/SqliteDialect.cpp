@@ -541,6 +541,10 @@ public:
 
         db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // A day's run reads and sorts far more than the 2 MB SQLite keeps by default.
+        db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+        db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+        db.exec(QStringLiteral("PRAGMA mmap_size = 1073741824"));
         // LIKE is case-sensitive on the server engines.
         db.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
     }

@@ -4,6 +4,8 @@
 #include "billing/BillChecks.h"
 #include "billing/OfflineCharges.h"
 #include "billing/PositionRows.h"
+#include "charges/BillRecord.h"
+#include "db/BulkLoad.h"
 
 #include <QTest>
 
@@ -158,6 +160,40 @@ private Q_SLOTS:
         };
         QCOMPARE(brok("A001"), Decimal(75));   // 3 lots at its own 25
         QCOMPARE(brok("B002"), Decimal(20));   // 1 lot at the common 20
+    }
+
+    // The run writes its amounts through a short cut around their text: what
+    // is stored must be what the text would have stored, on either engine.
+    void amountsStoreAsTheirText()
+    {
+        test::SmallDay d;
+        const QList<Decimal> values{Decimal(), Decimal::fromString(u"-0.5"), Decimal::fromString(u"83.0123"), Decimal(1000),
+                                    Decimal::fromString(u"-1234567.89"), Decimal::fromString(u"0.000000000000000001"),
+                                    Decimal::fromString(u"0.0000000000000000001"), Decimal::fromString(u"1234567890123456"),
+                                    Decimal::fromString(u"-1234567890.123456789"), Decimal(1) / Decimal(3),
+                                    Decimal::fromString(u"99999999.999999999")};
+        {
+            db::Transaction tx(d.db());
+            db::BulkLoad load(d.db(), QStringLiteral("SCRIPSUMCUR"), {QStringLiteral("CLIENTID"), QStringLiteral("GROSSAMT")});
+            for (int i = 0; i < values.size(); ++i) {
+                load.beginRow(2 * i + 1);
+                load.text(QStringLiteral("S%1").arg(i));
+                charges::LoadNumber(load, values.at(i));
+                load.beginRow(2 * i + 2);
+                load.text(QStringLiteral("T%1").arg(i));
+                load.number(values.at(i));
+            }
+            load.finish();
+            tx.commit();
+        }
+        for (int i = 0; i < values.size(); ++i) {
+            db::Query q = d.t->query(QStringLiteral("SELECT a.GROSSAMT, b.GROSSAMT FROM {SCRIPSUMCUR} a, {SCRIPSUMCUR} b "
+                                                    "WHERE a.CLIENTID = ? AND b.CLIENTID = ?"),
+                                     {QStringLiteral("S%1").arg(i), QStringLiteral("T%1").arg(i)});
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), q.value(1).toString());
+            QCOMPARE(q.value(0).metaType(), q.value(1).metaType());
+        }
     }
 };
 
