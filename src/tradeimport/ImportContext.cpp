@@ -1,6 +1,7 @@
 #include "tradeimport/ImportContext.h"
 
 #include "masters/ContractName.h"
+#include "tradeimport/DayBrokerage.h"
 #include "tradeimport/LineReader.h"
 
 namespace kovra::tradeimport {
@@ -238,7 +239,13 @@ void ImportContext::priceLegs(const QStringList &clientsOfLegs, const QList<QPai
         return;
     caption(QStringLiteral("Calculating Brokerage"));
     if (!brokerage) {
-        out.notes << QStringLiteral("Brokerage is not calculated at import in this version: run the brokerage recalculation.");
+        // The engine's import pricing, over the whole day at once.
+        QList<QPair<QString, QString>> legClients;
+        for (const QString &client : clientsOfLegs)
+            legClients << qMakePair(client, req.exchange);
+        priceClientsOfDay(db, QStringLiteral("IMPORTLEGS"), sliceDate, legClients, sliceExchange, sliceDate);
+        priceClientsOfDay(db, QStringLiteral("CUTRNMAST"), sliceDate, bookedClients, sliceExchange, sliceDate);
+        out.brokerageClients += clientsOfLegs.size() + bookedClients.size();
         return;
     }
     for (const QString &client : clientsOfLegs) {
