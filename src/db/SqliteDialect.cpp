@@ -541,9 +541,9 @@ public:
 
         db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-        // A day's import touches every page of the trade table's indexes: keep
-        // them in memory (up to 256 MB a connection, taken only as used).
-        db.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+        // Statement journals (a serial drawn inside an INSERT ... SELECT writes
+        // one per row) and sorts stay in memory rather than in temporary files.
+        db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
         // LIKE is case-sensitive on the server engines.
         db.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
     }

@@ -138,9 +138,14 @@ void fits(const Leg &leg, const QString &value, const QString &column, int lengt
 }
 void fits(const Leg &leg, const Decimal &value, const QString &what, int digits)
 {
-    Decimal limit = 1;
-    for (int i = 0; i < digits; ++i)
-        limit *= 10;
+    // 10^digits, worked out once for each number of digits.
+    static const QList<Decimal> limits = [] {
+        QList<Decimal> l{Decimal(1)};
+        for (int i = 1; i <= 30; ++i)
+            l << l.last() * Decimal(10);
+        return l;
+    }();
+    const Decimal &limit = limits.at(digits);
     if (value.abs() >= limit)
         throw LineError(leg.sourceLine, QStringLiteral("the %1 %2 is too large").arg(what, value.toString()));
 }
