@@ -4,7 +4,8 @@
 // off: load, contract values, client mapping), once in full (with the
 // transfer of every trade and its contra row into the trade table), beside
 // the engine's raw bulk load of the same file's fields into a plain table,
-// in the same process; then once more in full with "Calculate Brokerage"
+// in the same process (the reader's own load time too: the rate of the
+// speedy reader beside the raw load); then once more in full with "Calculate Brokerage"
 // ticked (every client's trades priced by a lot slab). SQLite by default; KOVRA_TEST_DB=postgres runs on the
 // PostgreSQL server that the PG* variables name (scripts/with-postgres).
 #include "core/Decimal.h"
@@ -23,6 +24,8 @@
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 
 using namespace kovra;
 
@@ -182,7 +185,9 @@ double rawLoad(db::Database &db, const QString &file)
     return t.elapsed() / 1000.0;
 }
 
-double import(db::Database &db, const QString &file, bool transfer, bool brokerage = false)
+// The import's time in seconds; `read`, when given, takes the time its reader
+// spent loading the file into the day's legs (until the validation starts).
+double import(db::Database &db, const QString &file, bool transfer, bool brokerage = false, double *read = nullptr)
 {
     db.exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = ?"), {transfer ? QStringLiteral("Y") : QStringLiteral("N")});
     tradeimport::ImportRequest r;
@@ -200,14 +205,17 @@ double import(db::Database &db, const QString &file, bool transfer, bool brokera
     QElapsedTimer t;
     t.start();
     tradeimport::ImportRun run(db, {});
-    if (qEnvironmentVariableIsSet("KOVRA_BENCH_TRACE")) {
+    const bool trace = qEnvironmentVariableIsSet("KOVRA_BENCH_TRACE");
+    run.setProgress([&t, trace, read, last = QString()](const QString &caption, qint64, qint64) mutable {
+        if (caption == last)
+            return;
         // Where the time goes: each step's caption as it starts.
-        run.setProgress([&t, last = QString()](const QString &caption, qint64, qint64) mutable {
-            if (caption != last)
-                fprintf(stderr, "%8.3f s  %s\n", t.elapsed() / 1000.0, qPrintable(caption));
-            last = caption;
-        });
-    }
+        if (trace)
+            fprintf(stderr, "%8.3f s  %s\n", t.elapsed() / 1000.0, qPrintable(caption));
+        if (read && *read == 0 && caption == QLatin1String("Opening New Contracts"))
+            *read = t.elapsed() / 1000.0;
+        last = caption;
+    });
     const tradeimport::ImportOutcome out = run.run(r, {});
     const double s = t.elapsed() / 1000.0;
     if (!out.ok())
@@ -228,7 +236,8 @@ void BM_TradeImport(benchmark::State &state)
         Company priced;
         state.ResumeTiming();
         const double raw = rawLoad(*load.db, file);
-        const double validated = import(*validate.db, file, false);
+        double read = 0;
+        const double validated = import(*validate.db, file, false, false, &read);
         const double imported = import(*full.db, file, true);
         const double withBrokerage = import(*priced.db, file, true, true);
         state.counters["trades"] = trades;
@@ -242,6 +251,15 @@ void BM_TradeImport(benchmark::State &state)
         state.counters["full_ratio"] = imported / raw;
         state.counters["brokerage_s"] = withBrokerage;
         state.counters["brokerage_ratio"] = withBrokerage / raw;
+        state.counters["reader_s"] = read;
+        state.counters["reader_per_s"] = trades / read;
+        state.counters["reader_ratio"] = read / raw;
+        std::printf("%s, %d lines: the speedy NSE reader loads %.0f lines/s (%.3f s); the engine's raw bulk load of the "
+                    "same file %.0f lines/s (%.3f s); ratio %.2fx\n",
+                    onPostgres() ? "PostgreSQL" : "SQLite", trades, trades / read, read, trades / raw, raw, read / raw);
+        std::printf("import / raw load: validate %.2fx (%.3f s), with transfer %.2fx (%.3f s), with brokerage %.2fx (%.3f s); goal 2x\n",
+                    validated / raw, validated, imported / raw, imported, withBrokerage / raw, withBrokerage);
+        std::fflush(stdout);
     }
 }
 

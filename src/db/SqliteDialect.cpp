@@ -542,6 +542,8 @@ public:
         db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
         // A day's run reads and sorts far more than the 2 MB SQLite keeps by default.
+        // Statement journals (a serial drawn inside an INSERT ... SELECT writes
+        // one per row) and sorts stay in memory rather than in temporary files.
         db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
         db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
         db.exec(QStringLiteral("PRAGMA mmap_size = 1073741824"));

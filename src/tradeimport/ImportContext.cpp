@@ -1,6 +1,7 @@
 #include "tradeimport/ImportContext.h"
 
 #include "masters/ContractName.h"
+#include "tradeimport/DayBrokerage.h"
 #include "tradeimport/LineReader.h"
 
 namespace kovra::tradeimport {
@@ -137,9 +138,14 @@ void fits(const Leg &leg, const QString &value, const QString &column, int lengt
 }
 void fits(const Leg &leg, const Decimal &value, const QString &what, int digits)
 {
-    Decimal limit = 1;
-    for (int i = 0; i < digits; ++i)
-        limit *= 10;
+    // 10^digits, worked out once for each number of digits.
+    static const QList<Decimal> limits = [] {
+        QList<Decimal> l{Decimal(1)};
+        for (int i = 1; i <= 30; ++i)
+            l << l.last() * Decimal(10);
+        return l;
+    }();
+    const Decimal &limit = limits.at(digits);
     if (value.abs() >= limit)
         throw LineError(leg.sourceLine, QStringLiteral("the %1 %2 is too large").arg(what, value.toString()));
 }
@@ -238,7 +244,13 @@ void ImportContext::priceLegs(const QStringList &clientsOfLegs, const QList<QPai
         return;
     caption(QStringLiteral("Calculating Brokerage"));
     if (!brokerage) {
-        out.notes << QStringLiteral("Brokerage is not calculated at import in this version: run the brokerage recalculation.");
+        // The engine's import pricing, over the whole day at once.
+        QList<QPair<QString, QString>> legClients;
+        for (const QString &client : clientsOfLegs)
+            legClients << qMakePair(client, req.exchange);
+        priceClientsOfDay(db, QStringLiteral("IMPORTLEGS"), sliceDate, legClients, sliceExchange, sliceDate);
+        priceClientsOfDay(db, QStringLiteral("CUTRNMAST"), sliceDate, bookedClients, sliceExchange, sliceDate);
+        out.brokerageClients += clientsOfLegs.size() + bookedClients.size();
         return;
     }
     for (const QString &client : clientsOfLegs) {

@@ -105,6 +105,8 @@ public:
     const CompanySettings &settings;
     ImportOutcome &out;
     Progress progress;
+    // Prices client by client when set (a stand-in); empty: the engine's
+    // import pricing over the whole day at once.
     BrokerageHook brokerage;
 
     // The slice of the import legs: the exchange the reader files its legs

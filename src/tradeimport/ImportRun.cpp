@@ -40,9 +40,6 @@ QString notAvailableText() { return QStringLiteral("Not available in this versio
 
 ImportRun::ImportRun(db::Database &db, CompanySettings settings) : m_db(db), m_settings(std::move(settings))
 {
-    m_brokerage = [](db::Database &d, const QString &table, const QString &client, const QDate &date, const QString &exchange) {
-        charges::ImportBrokerage(d, table, client, date, exchange);
-    };
     const QString company = m_settings.company;
     m_recalculation = [company](db::Database &d, const ImportRequest &r) {
         charges::PrepareRecalcWorkTables(d);

@@ -221,7 +221,11 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     const QString prefixRows = QStringLiteral(" B.RECORDTYPE = 'P' AND B.EXCHANGE = :exchange AND B.CLIENTID IS NOT NULL "
                                               "AND B.BRANCHCODE IS NOT NULL "
                                               "AND SUBSTR(W.ORGCLIENTID, 1, LENGTH(B.BRANCHCODE)) = B.BRANCHCODE ");
-    st.map(QStringLiteral("CLIENTID"), prefixRows, kOpen);
+    // A join on a prefix of the client code cannot use an index: it runs only
+    // when the exchange has prefix rows at all.
+    if (v.exists(db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE B.RECORDTYPE = 'P' AND B.EXCHANGE = :exchange "
+                                    "AND B.CLIENTID IS NOT NULL AND B.BRANCHCODE IS NOT NULL")))
+        st.map(QStringLiteral("CLIENTID"), prefixRows, kOpen);
 
     // 15. The client master, for trades of terminals without a client.
     const QString noTerminalClient = QStringLiteral(" NOT EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ")

@@ -1,6 +1,7 @@
 #include "TestMain.h"
 #include "TradeImportFixture.h"
 
+#include "charges/PerTradeBrokerage.h"
 #include "tradeimport/Dispatch.h"
 #include "tradeimport/Readers.h"
 
@@ -284,6 +285,72 @@ private Q_SLOTS:
                  QStringLiteral("50"));
         QCOMPARE(Decimal::fromVariant(c.db().scalar(QStringLiteral("SELECT TRN_BROK FROM {CUTRNMAST} WHERE TRADENO = 1001 AND CLIENTCODE = 'BRK01'"))),
                  Decimal(0));
+    }
+
+    // The day is priced in one pass: every trade gets what the engine's
+    // client-by-client pricing gives it (own and common slabs, value and lot
+    // bases, the clients' methods and decimals, a trade booked earlier without
+    // a serial), and the work rows are gone afterwards.
+    void dayPricingMatchesClientByClient()
+    {
+        auto prepare = [](TradeCompany &c) {
+            mapAll(c);
+            db::Database &db = c.db();
+            const QString slab = QStringLiteral("INSERT INTO {CUBROKSLAB} (SLB_CLIENTCD, EXCHANGE, SLBFROM, SLBTO, SLB_BROKTYPE, "
+                                                "SLB_INSTRUMENT, SLB_SYMBOL, BROKTYPE, FIXEDBROK, FIXMIN) "
+                                                "VALUES (?, 'NSE', ?, ?, 'NN', 'AllTyp', ?, ?, ?, ?)");
+            const QDate from(2026, 1, 1), to(2026, 12, 31);
+            db.exec(slab, {QStringLiteral("COMMON"), from, to, QVariant(), QStringLiteral("Unit"), 0, 10});
+            db.exec(slab, {QStringLiteral("C001"), from, to, QVariant(), QStringLiteral("Value"), QStringLiteral("0.0125"), QStringLiteral("0.0003")});
+            db.exec(slab, {QStringLiteral("C002"), from, to, QStringLiteral("USDINR"), QStringLiteral("Value"), QStringLiteral("0.01"), QStringLiteral("0.00917")});
+            db.exec(slab, {QStringLiteral("C002"), from, to, QVariant(), QStringLiteral("Unit"), 0, 3});
+            const QString fixes = QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE, BROKERAGEMETHOD, BROKUPTODECIMAL) "
+                                                 "VALUES (?, 'NSE', ?, ?)");
+            db.exec(fixes, {QStringLiteral("C001"), QStringLiteral("Charge"), QStringLiteral("4")});
+            db.exec(fixes, {QStringLiteral("C002"), QStringLiteral("Pay"), QVariant()});
+            db.exec(fixes, {QStringLiteral("C003"), QStringLiteral("Ignore"), QVariant()});
+            // Booked earlier in the day, without a serial.
+            db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRADENO, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, "
+                                   "TRADEPRICE, TRN_QTY, UNIT, MULTIPLIER, TRADESTATUS) "
+                                   "VALUES (900, ?, 'NSE', 'C002', 'FUTCUR', 'USDINR', 83.1234, -3000, -3, 1, '11')"),
+                    {TradeCompany::kDate});
+        };
+        auto priced = [](TradeCompany &c) {
+            QStringList rows;
+            auto q = c.db().query(QStringLiteral("SELECT TRADENO, CLIENTCODE, CAST(TRN_QTY AS TEXT), CAST(BROKROUND AS TEXT), BROKTYPE, "
+                                                 "BROKRECAL, CAST(TRN_BROK AS TEXT), CAST(NETPRICE AS TEXT) FROM {CUTRNMAST} "
+                                                 "ORDER BY TRADENO, CLIENTCODE"));
+            while (q.next()) {
+                QStringList r;
+                for (int i = 0; i < 8; ++i)
+                    r << q.text(i);
+                rows << r.join(QLatin1Char(' '));
+            }
+            return rows;
+        };
+        TradeCompany engine, day;
+        prepare(engine);
+        prepare(day);
+        auto r = engine.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(kNseFile));
+        r.calculateBrokerage = true;
+        r.quiet = true;
+        ImportRun byClient(engine.db(), {});
+        byClient.setBrokerage([](db::Database &db, const QString &table, const QString &client, const QDate &date, const QString &x) {
+            charges::ImportBrokerage(db, table, client, date, x);
+        });
+        QVERIFY(byClient.run(r, {}).ok());
+        const ImportOutcome out = ImportRun(day.db(), {}).run(r, {});
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(out.brokerageClients, qint64(5));
+        const QStringList expected = priced(engine);
+        QCOMPARE(priced(day), expected);
+        // the rows were priced at all: by value, paid back, by lot, the earlier trade too
+        const QString one = QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADENO = ? AND CLIENTCODE = ? AND BROKTYPE = ? "
+                                           "AND BROKRECAL = 'Y' AND BROKROUND = ? AND TRN_BROK = ? AND NETPRICE = ?");
+        QCOMPARE(day.count(one, {1001, QStringLiteral("C001"), QStringLiteral("V"), QStringLiteral("0.0104"), 52, QStringLiteral("83.2629")}), 1);
+        QCOMPARE(day.count(one, {900, QStringLiteral("C002"), QStringLiteral("V"), QStringLiteral("0.01"), -30, QStringLiteral("83.1334")}), 1);
+        QCOMPARE(day.count(one, {1003, QStringLiteral("C003"), QStringLiteral("U"), 20, 0, QStringLiteral("83.27")}), 1);
+        QCOMPARE(day.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTPRICING}")), 0);
     }
 
     // Two operators importing the same file at once book its trades once.

@@ -1,0 +1,222 @@
+#include "tradeimport/DayBrokerage.h"
+
+#include "charges/BrokerageBasics.h"
+#include "charges/PerTradeBrokerage.h"
+#include "charges/SlabResolver.h"
+#include "db/BulkLoad.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <map>
+#include <vector>
+#include <memory>
+
+namespace kovra::tradeimport {
+
+namespace daybrokerage_detail {
+
+// The column that tells one row of a trade table from every other; empty for
+// a table priced client by client.
+QString rowKeyOf(const QString &table)
+{
+    if (table.compare(QLatin1String("IMPORTLEGS"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("IMP_ID");
+    if (table.compare(QLatin1String("CUTRNMAST"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("TRN_SLNO");
+    return QString();
+}
+
+// Every client's brokerage settings on an exchange, read once.
+QHash<QString, charges::ClientBrokerage> settingsOf(db::Database &db, const QString &exchange)
+{
+    QHash<QString, charges::ClientBrokerage> out;
+    auto q = db.query(QStringLiteral("SELECT PARTY_CD, BROKERAGEMETHOD, BROKUPTODECIMAL FROM {CUPARTYMST_FIXES} WHERE EXCHANGE = ?"),
+                      {exchange});
+    while (q.next()) {
+        const QString party = q.text(0);
+        if (out.contains(party))
+            continue;
+        charges::ClientBrokerage s;
+        s.found = true;
+        s.method = q.text(1);
+        bool ok = false;
+        const int d = q.text(2).trimmed().toInt(&ok);
+        if (ok && d >= 0 && d <= charges::kRatePlaces)
+            s.decimals = d;
+        out.insert(party, s);
+    }
+    return out;
+}
+
+// The slabs a client's trades are looked up in: the client's own and the
+// common ones. Clients without slabs of their own share one look-up.
+class Slabs {
+public:
+    Slabs(db::Database &db, const QString &exchange) : m_db(db), m_exchange(exchange)
+    {
+        auto q = db.query(QStringLiteral("SELECT DISTINCT SLB_CLIENTCD FROM {CUBROKSLAB} WHERE EXCHANGE = ? AND SLB_BROKTYPE = ?"),
+                          {exchange, kBrokType()});
+        while (q.next())
+            m_owners.insert(q.text(0));
+    }
+    const charges::SlabResolver &of(const QString &client)
+    {
+        const bool own = m_owners.contains(client);
+        const QString key = own ? client : charges::kCommonOwner;
+        auto it = m_resolvers.find(key);
+        if (it == m_resolvers.end())
+            it = m_resolvers.emplace(key, std::make_unique<charges::SlabResolver>(m_db, m_exchange, kBrokType(), QStringList{key})).first;
+        return *it->second;
+    }
+
+private:
+    static QString kBrokType() { return QStringLiteral("NN"); }
+    db::Database &m_db;
+    QString m_exchange;
+    QSet<QString> m_owners;
+    std::map<QString, std::unique_ptr<charges::SlabResolver>> m_resolvers;
+};
+
+constexpr int kClientsPerQuery = 500;
+
+} // namespace daybrokerage_detail
+using namespace daybrokerage_detail;
+
+qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &date,
+                         const QList<QPair<QString, QString>> &clients, const QString &sliceExchange,
+                         const QDate &sliceDate)
+{
+    if (clients.isEmpty())
+        return 0;
+    const QString key = rowKeyOf(table);
+    if (key.isEmpty()) {
+        qint64 n = 0;
+        for (const auto &c : clients)
+            n += charges::ImportBrokerage(db, table, c.first, date, c.second);
+        return n;
+    }
+    const QString tableSql = charges::tradeTableSql(table);
+
+    // The clients of each exchange, in their given order.
+    QStringList exchanges;
+    QHash<QString, QStringList> byExchange;
+    for (const auto &c : clients) {
+        if (!byExchange.contains(c.second))
+            exchanges << c.second;
+        byExchange[c.second] << c.first;
+    }
+
+    db.exec(QStringLiteral("DELETE FROM {IMPORTPRICING} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ?"), {sliceExchange, sliceDate});
+    auto load = std::make_unique<db::BulkLoad>(
+        db, QStringLiteral("IMPORTPRICING"),
+        QStringList{QStringLiteral("IMP_EXCHANGE"), QStringLiteral("IMP_DATE"), QStringLiteral("ROW_ID"), QStringLiteral("BROKROUND"),
+                    QStringLiteral("BROKTYPE"), QStringLiteral("BROKRECAL"), QStringLiteral("TRN_BROK"), QStringLiteral("NETPRICE")});
+    // Clients with a trade that has no row key are priced on their own.
+    QList<QPair<QString, QString>> apart;
+    qint64 priced = 0;
+    for (const QString &exchange : exchanges) {
+        const QHash<QString, charges::ClientBrokerage> settings = settingsOf(db, exchange);
+        Slabs slabs(db, exchange);
+        const QStringList &list = byExchange[exchange];
+        for (qsizetype from = 0; from < list.size(); from += kClientsPerQuery) {
+            const QStringList chunk = list.mid(from, kClientsPerQuery);
+            QVariantList binds{date, exchange};
+            QStringList marks;
+            for (const QString &c : chunk) {
+                binds << c;
+                marks << QStringLiteral("?");
+            }
+            // Read whole before any row is written: a statement's rows and the
+            // load cannot stream on one connection at once.
+            std::vector<std::pair<qint64, charges::TradeOutcome>> outcomes;
+            QSet<QString> unkeyed;
+            for (const QString &c : chunk)
+                slabs.of(c);
+            {
+                auto q = db.query(QStringLiteral("SELECT %1, CLIENTCODE, SYMBOL, INSTRUMENT_TYPE, %2, %3, %4, %5, %6 FROM %7 "
+                                                 "WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRADEPRICE <> 0 AND %8 "
+                                                 "AND CLIENTCODE IN (%9) ORDER BY CLIENTCODE")
+                                      .arg(key, charges::exactSql(QStringLiteral("TRADEPRICE")), charges::exactSql(QStringLiteral("STRIKEPRICE")),
+                                           charges::exactSql(QStringLiteral("TRN_QTY")), charges::exactSql(QStringLiteral("UNIT")),
+                                           charges::exactSql(QStringLiteral("MULTIPLIER")), tableSql, charges::kNormalTradeSql,
+                                           marks.join(QStringLiteral(", "))),
+                                  binds);
+                QString client;
+                const charges::ClientBrokerage *clientSettings = nullptr;
+                const charges::SlabResolver *resolver = nullptr;
+                static const charges::ClientBrokerage none;
+                while (q.next()) {
+                    if (q.isNull(0)) {
+                        unkeyed.insert(q.text(1));
+                        continue;
+                    }
+                    if (q.text(1) != client || !resolver) {
+                        client = q.text(1);
+                        const auto s = settings.constFind(client);
+                        clientSettings = s == settings.constEnd() ? &none : &*s;
+                        resolver = &slabs.of(client);
+                    }
+                    charges::TradeInputs t;
+                    t.symbol = q.text(2);
+                    t.instrument = q.text(3);
+                    t.price = charges::exactDecimal(q.value(4));
+                    t.strike = charges::exactNumber(q.value(5));
+                    t.quantity = charges::exactNumber(q.value(6));
+                    t.unit = charges::exactNumber(q.value(7));
+                    t.multiplier = charges::exactNumber(q.value(8));
+                    const charges::Slab *slab = resolver->resolve(charges::SlabResolver::importSteps(), client, date, t.symbol, t.instrument);
+                    outcomes.emplace_back(q.integer(0), charges::priceTradeBySlab(slab, *clientSettings, t, false));
+                }
+            }
+            for (const auto &[row, o] : outcomes) {
+                load->beginRow(0);
+                load->text(sliceExchange);
+                load->date(sliceDate);
+                load->integer(row);
+                load->number(o.brokRound);
+                if (o.recalculated) {
+                    load->text(o.brokType);
+                    load->text(QStringLiteral("Y"));
+                } else {
+                    load->null();
+                    load->null();
+                }
+                if (o.trnBrok)
+                    load->number(*o.trnBrok);
+                else
+                    load->null();
+                if (o.netPrice)
+                    load->number(*o.netPrice);
+                else
+                    load->null();
+            }
+            // Nothing of the chunk waits in the load when the next chunk is read.
+            load->flush();
+            for (const QString &c : chunk)
+                if (unkeyed.contains(c))
+                    apart << qMakePair(c, exchange);
+        }
+    }
+    load->finish();
+    load.reset();
+    // Their keyed rows are priced with the rest of their trades.
+    for (const auto &c : apart)
+        db.exec(QStringLiteral("DELETE FROM {IMPORTPRICING} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ? AND ROW_ID IN "
+                               "(SELECT T.%1 FROM %2 T WHERE T.CLIENTCODE = ? AND T.EXCHANGE = ?)")
+                    .arg(key, tableSql),
+                {sliceExchange, sliceDate, c.first, c.second});
+    priced += db.exec(QStringLiteral("UPDATE %1 AS T SET BROKROUND = K.BROKROUND, "
+                                     "BROKTYPE = CASE WHEN K.BROKRECAL = 'Y' THEN K.BROKTYPE ELSE T.BROKTYPE END, "
+                                     "BROKRECAL = CASE WHEN K.BROKRECAL = 'Y' THEN 'Y' ELSE T.BROKRECAL END, "
+                                     "TRN_BROK = COALESCE(K.TRN_BROK, T.TRN_BROK), NETPRICE = COALESCE(K.NETPRICE, T.NETPRICE) "
+                                     "FROM {IMPORTPRICING} K WHERE K.IMP_EXCHANGE = ? AND K.IMP_DATE = ? AND K.ROW_ID = T.%2")
+                          .arg(tableSql, key),
+                      {sliceExchange, sliceDate});
+    db.exec(QStringLiteral("DELETE FROM {IMPORTPRICING} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ?"), {sliceExchange, sliceDate});
+    for (const auto &c : apart)
+        priced += charges::ImportBrokerage(db, table, c.first, date, c.second);
+    return priced;
+}
+
+} // namespace kovra::tradeimport
