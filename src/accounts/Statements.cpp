@@ -113,6 +113,15 @@ QString orderedStatement(const QString &sql)
         .arg(sql);
 }
 
+// A running balance at 2 places, half to even; a balance in whole paise is itself.
+Decimal balanceShown(const Decimal &running)
+{
+    const mpz_class &den = running.raw().get_den();
+    if (den.fits_ulong_p() && 100 % den.get_ui() == 0)
+        return running;
+    return running.roundHalfEven(2);
+}
+
 const QRegularExpression &fileCode()
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_-]*$"));
@@ -374,26 +383,26 @@ QList<StatementClient> statementClients(Database &db, const StatementArgs &a, bo
 {
     checkStatementArgs(db, a);
     const QString dp = db.dialect().dateParam();
-    QString sql = QStringLiteral("SELECT DISTINCT t.PARTY_CD, m.EMAILNO FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD "
-                                 "WHERE t.WDATE >= %1 AND t.WDATE <= %1")
-                      .arg(dp);
+    // each client of the master once, looked up in the ledger by its code
+    QString posted = QStringLiteral("SELECT 1 FROM {PARTYTRN} t WHERE t.PARTY_CD = m.PAR_CODE AND t.WDATE >= %1 AND t.WDATE <= %1").arg(dp);
     QVariantList binds{a.from, a.to};
     if (a.exchange != QLatin1String("All")) {
-        sql += QStringLiteral(" AND t.EXCHANGE = ?");
+        posted += QStringLiteral(" AND t.EXCHANGE = ?");
         binds << a.exchange;
     }
+    QString sql = QStringLiteral("SELECT m.PAR_CODE, m.EMAILNO FROM {CUPARTYMST} m WHERE EXISTS (%1)").arg(posted);
     if (!a.branch.isEmpty()) {
         sql += QStringLiteral(" AND m.BRANCHIND = ?");
         binds << a.branch;
     }
     if (!a.fromClient.isEmpty()) {
-        sql += QStringLiteral(" AND t.PARTY_CD >= ? AND t.PARTY_CD <= ?");
+        sql += QStringLiteral(" AND m.PAR_CODE >= ? AND m.PAR_CODE <= ?");
         binds << a.fromClient << a.toClient;
     }
     if (withEmail)
         sql += QStringLiteral(" AND m.EMAILNO IS NOT NULL");
     QList<StatementClient> out;
-    auto q = db.query(sql + QStringLiteral(" ORDER BY t.PARTY_CD"), binds);
+    auto q = db.query(sql + QStringLiteral(" ORDER BY m.PAR_CODE"), binds);
     while (q.next())
         out.append({q.text(0), q.text(1)});
     return out;
@@ -515,7 +524,7 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
             const Decimal dr = q.decimal(6), cr = q.decimal(7);
             running += cr - dr;
             table.rows << QVariantList{q.isNull(2) ? QVariant() : QVariant(q.date(2)), q.text(3), q.text(4), q.text(5), QVariant::fromValue(dr), QVariant::fromValue(cr),
-                                       QVariant::fromValue(running.roundHalfEven(2)), label};
+                                       QVariant::fromValue(balanceShown(running)), label};
         }
         flush(footer);
     }

@@ -8,6 +8,9 @@
 #include "db/Dialect.h"
 #include "report/XlsxBook.h"
 
+#include <climits>
+#include <vector>
+
 namespace kovra::accounts {
 
 namespace {
@@ -76,6 +79,36 @@ QString properCase(const QString &s)
 }
 
 QString groupKey(const QString &g) { return g.trimmed().toUpper(); }
+
+// d.toFixed(2) for an amount in whole paise (what ledger sums are), without
+// the general rounding; any other value takes toFixed.
+QString fixed2(const Decimal &d)
+{
+    const mpq_class &q = d.raw();
+    const mpz_class &den = q.get_den();
+    if (!den.fits_ulong_p() || 100 % den.get_ui() != 0 || !q.get_num().fits_slong_p())
+        return d.toFixed(2);
+    const long num = q.get_num().get_si();
+    const unsigned long factor = 100 / den.get_ui();
+    if (num > LONG_MAX / 100 || num < -(LONG_MAX / 100))
+        return d.toFixed(2);
+    const long scaled = num * long(factor);
+    unsigned long a = scaled < 0 ? 0UL - static_cast<unsigned long>(scaled) : static_cast<unsigned long>(scaled);
+    char buf[32];
+    int at = sizeof buf;
+    buf[--at] = char('0' + a % 10);
+    a /= 10;
+    buf[--at] = char('0' + a % 10);
+    a /= 10;
+    buf[--at] = '.';
+    do {
+        buf[--at] = char('0' + a % 10);
+        a /= 10;
+    } while (a != 0);
+    if (scaled < 0)
+        buf[--at] = '-';
+    return QString::fromLatin1(buf + at, qsizetype(sizeof buf) - at);
+}
 
 void requireDate(const QDate &d)
 {
@@ -299,39 +332,45 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
         QString gr, gr1, gr2, code, name;
         Decimal v[5];
     };
-    QList<Account> accounts;
+    std::vector<Account> accounts;
+    accounts.reserve(1024);
     {
         const BuiltQuery q = sortedTrialQuery(db, a, companyName);
         auto r = db.query(q.sql, q.binds);
         // by position: EXCHANGE, REPTYPE, FDATE, TDATE, CODE, NAME, OPBAL, DEBIT, CREDIT, GR, GR1, GR2, FINALDEBIT, FINALCREDIT
         while (r.next())
-            accounts.append({r.text(9), r.text(10), r.text(11), r.text(4), r.text(5),
-                             {r.decimal(6), r.decimal(7), r.decimal(8), r.decimal(12), r.decimal(13)}});
+            accounts.push_back({r.text(9), r.text(10), r.text(11), r.text(4), r.text(5),
+                                {r.decimal(6), r.decimal(7), r.decimal(8), r.decimal(12), r.decimal(13)}});
     }
     QList<TrialGridRow> out;
+    out.reserve(qsizetype(accounts.size() + accounts.size() / 4 + 8));
     Decimal sub[5], grp[5], grand[5];
     auto total = [&](TrialGridRow::Kind kind, const QString &label, Decimal (&s)[5]) {
         TrialGridRow t;
         t.kind = kind;
         t.cells = {QString(), QString(), QString(), QString(), label};
+        t.cells.reserve(10);
+        t.sums.reserve(5);
         for (int i = 0; i < 5; ++i) {
-            t.cells << s[i].toFixed(2);
+            t.cells << fixed2(s[i]);
             t.sums << s[i];
         }
-        out << t;
+        out << std::move(t);
         for (auto &x : s)
             x = 0;
     };
-    for (int i = 0; i < accounts.size(); ++i) {
-        const Account &c = accounts[i];
+    for (size_t i = 0; i < accounts.size(); ++i) {
+        Account &c = accounts[i];
         TrialGridRow row;
-        row.cells = {c.gr, c.gr1, c.gr2, c.code, c.name};
+        row.cells.reserve(10);
+        row.cells << c.gr << c.gr1 << c.gr2 << c.code << c.name;
+        row.sums.reserve(5);
         for (int k = 0; k < 5; ++k) {
-            row.cells << c.v[k].toFixed(2);
-            row.sums << c.v[k];
+            row.cells << fixed2(c.v[k]);
             sub[k] += c.v[k]; // a closed sub group adds to its group, a closed group to the grand totals
+            row.sums << std::move(c.v[k]);
         }
-        out << row;
+        out << std::move(row);
         const bool last = i + 1 == accounts.size();
         const bool groupChanges = last || accounts[i + 1].gr != c.gr;
         // a new group closes its sub group too
@@ -353,7 +392,7 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
     TrialGridRow d;
     d.kind = TrialGridRow::Difference;
     d.cells = {QString(), QString(), QString(), QString(), QStringLiteral("* Trial Difference "), QString(), QString(), QString(),
-               QString(), difference.toFixed(2)};
+               QString(), fixed2(difference)};
     d.sums = {difference};
     out << d;
     return out;
