@@ -139,6 +139,7 @@ public:
         QString file, footer;
         bool ack = false;
         ReportTable table;
+        bool folderMade = false;
     };
 
     StatementWriters(const QString &company, const QDate &from, const QDate &to, int slots)
@@ -185,7 +186,7 @@ public:
     static QString write(const Job &job, const QString &company, const QDate &from, const QDate &to)
     {
         try {
-            if (!QDir().mkpath(QFileInfo(job.file).absolutePath()))
+            if (!job.folderMade)
                 throw std::runtime_error(QStringLiteral("Cannot create the folder of %1.").arg(job.file).toStdString());
             report::Report(comFinled(company, from, to, job.footer, job.ack), job.table).writeText(job.file);
         } catch (const std::exception &e) {
@@ -478,6 +479,7 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
     QSet<QString> written;
     // Text files are written beside the reading; a PDF is made here.
     std::optional<StatementWriters> writers;
+    QSet<QString> folders;
     if (!f.pdf)
         writers.emplace(company, a.from, a.to, int(results.size()));
     auto flush = [&](const QString &footerShown) {
@@ -488,7 +490,11 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
         written.insert(current);
         ++done;
         if (writers) {
-            writers->add({slot, r.file, footerShown, ack, std::move(table)});
+            // each folder is made once
+            const QString folder = QFileInfo(r.file).absolutePath();
+            if (!folders.contains(folder) && QDir().mkpath(folder))
+                folders.insert(folder);
+            writers->add({slot, r.file, footerShown, ack, std::move(table), folders.contains(folder)});
             table = emptyTable();
             return;
         }

@@ -328,22 +328,7 @@ std::shared_ptr<report::Report> trialReport(Database &db, const TrialArgs &a, co
 
 QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QString &companyName)
 {
-    struct Account {
-        QString gr, gr1, gr2, code, name;
-        Decimal v[5];
-    };
-    std::vector<Account> accounts;
-    accounts.reserve(1024);
-    {
-        const BuiltQuery q = sortedTrialQuery(db, a, companyName);
-        auto r = db.query(q.sql, q.binds);
-        // by position: EXCHANGE, REPTYPE, FDATE, TDATE, CODE, NAME, OPBAL, DEBIT, CREDIT, GR, GR1, GR2, FINALDEBIT, FINALCREDIT
-        while (r.next())
-            accounts.push_back({r.text(9), r.text(10), r.text(11), r.text(4), r.text(5),
-                                {r.decimal(6), r.decimal(7), r.decimal(8), r.decimal(12), r.decimal(13)}});
-    }
     QList<TrialGridRow> out;
-    out.reserve(qsizetype(accounts.size() + accounts.size() / 4 + 8));
     Decimal sub[5], grp[5], grand[5];
     auto total = [&](TrialGridRow::Kind kind, const QString &label, Decimal (&s)[5]) {
         TrialGridRow t;
@@ -359,31 +344,49 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
         for (auto &x : s)
             x = 0;
     };
-    for (size_t i = 0; i < accounts.size(); ++i) {
-        Account &c = accounts[i];
-        TrialGridRow row;
-        row.cells.reserve(10);
-        row.cells << c.gr << c.gr1 << c.gr2 << c.code << c.name;
-        row.sums.reserve(5);
-        for (int k = 0; k < 5; ++k) {
-            row.cells << fixed2(c.v[k]);
-            sub[k] += c.v[k]; // a closed sub group adds to its group, a closed group to the grand totals
-            row.sums << std::move(c.v[k]);
-        }
+    // An account's line, then the totals that close after it, which the next
+    // account (none after the last) decides. Cells: GR, GR1, GR2, CODE, NAME, amounts.
+    auto place = [&](TrialGridRow &row, const TrialGridRow *next) {
+        const QString gr = row.cells[0], gr1 = row.cells[1];
         out << std::move(row);
-        const bool last = i + 1 == accounts.size();
-        const bool groupChanges = last || accounts[i + 1].gr != c.gr;
+        const bool groupChanges = !next || next->cells[0] != gr;
         // a new group closes its sub group too
-        if (groupChanges || accounts[i + 1].gr1 != c.gr1) {
+        if (groupChanges || next->cells[1] != gr1) {
             for (int k = 0; k < 5; ++k)
                 grp[k] += sub[k];
-            total(TrialGridRow::SubGroupTotal, QStringLiteral("* Group Totals-") + c.gr1, sub);
+            total(TrialGridRow::SubGroupTotal, QStringLiteral("* Group Totals-") + gr1, sub);
         }
         if (groupChanges) {
             for (int k = 0; k < 5; ++k)
                 grand[k] += grp[k];
-            total(TrialGridRow::GroupTotal, QStringLiteral("* Main Group Totals-") + c.gr, grp);
+            total(TrialGridRow::GroupTotal, QStringLiteral("* Main Group Totals-") + gr, grp);
         }
+    };
+    {
+        const BuiltQuery q = sortedTrialQuery(db, a, companyName);
+        auto r = db.query(q.sql, q.binds);
+        // by position: EXCHANGE, REPTYPE, FDATE, TDATE, CODE, NAME, OPBAL, DEBIT, CREDIT, GR, GR1, GR2, FINALDEBIT, FINALCREDIT
+        static constexpr int amounts[5] = {6, 7, 8, 12, 13};
+        TrialGridRow pending;
+        bool have = false;
+        while (r.next()) {
+            TrialGridRow row;
+            row.cells.reserve(10);
+            row.cells << r.text(9) << r.text(10) << r.text(11) << r.text(4) << r.text(5);
+            if (have)
+                place(pending, &row);
+            row.sums.reserve(5);
+            for (int k = 0; k < 5; ++k) {
+                Decimal v = r.decimal(amounts[k]);
+                row.cells << fixed2(v);
+                sub[k] += v; // a closed sub group adds to its group, a closed group to the grand totals
+                row.sums << std::move(v);
+            }
+            pending = std::move(row);
+            have = true;
+        }
+        if (have)
+            place(pending, nullptr);
     }
     out << TrialGridRow{TrialGridRow::Blank, {}, {}};
     const Decimal difference = grand[3] - grand[4];
