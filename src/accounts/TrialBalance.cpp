@@ -189,10 +189,12 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
                  {end});
     } else if (a.asOn) {
         // the opening postings' own sides, taken out of the totals
-        pass.add(QStringLiteral("SELECT x.pc AS pc, x.ocr - x.odr AS opbal, x.tdr - x.odr AS dr, x.tcr - x.ocr AS cr, x.n AS n FROM ("
-                                "SELECT t.PARTY_CD AS pc, SUM(CASE WHEN %1 THEN COALESCE(t.DEBIT, 0) ELSE 0 END) AS odr, "
-                                "SUM(CASE WHEN %1 THEN COALESCE(t.CREDIT, 0) ELSE 0 END) AS ocr, SUM(COALESCE(t.DEBIT, 0)) AS tdr, "
-                                "SUM(COALESCE(t.CREDIT, 0)) AS tcr, %2 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3")
+        // (sums that skip empty amounts and other rows, made whole after)
+        pass.add(QStringLiteral("SELECT x.pc AS pc, COALESCE(x.ocr, 0) - COALESCE(x.odr, 0) AS opbal, "
+                                "COALESCE(x.tdr, 0) - COALESCE(x.odr, 0) AS dr, COALESCE(x.tcr, 0) - COALESCE(x.ocr, 0) AS cr, x.n AS n FROM ("
+                                "SELECT t.PARTY_CD AS pc, SUM(CASE WHEN %1 THEN t.DEBIT END) AS odr, "
+                                "SUM(CASE WHEN %1 THEN t.CREDIT END) AS ocr, SUM(t.DEBIT) AS tdr, "
+                                "SUM(t.CREDIT) AS tcr, %2 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3")
                      .arg(isOpening,
                           a.ignoreNil ? QStringLiteral("1") // nil balances are left out anyway
                                       : QStringLiteral("SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END)").arg(isOpening, amount),
