@@ -21,8 +21,9 @@ using namespace kovra;
 
 namespace {
 
-constexpr int kClients = 20000;
-constexpr int kRowsPerClient = 50;
+// KOVRA_BENCH_CLIENTS and KOVRA_BENCH_ROWS_PER_CLIENT give a smaller run.
+const int kClients = bench::envInt("KOVRA_BENCH_CLIENTS", 20000);
+const int kRowsPerClient = bench::envInt("KOVRA_BENCH_ROWS_PER_CLIENT", 50);
 
 struct Books {
     QTemporaryDir dir;

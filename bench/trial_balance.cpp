@@ -20,8 +20,9 @@ using namespace kovra;
 
 namespace {
 
-constexpr int kAccounts = 20000;
-constexpr int kRowsPerAccount = 50;
+// KOVRA_BENCH_CLIENTS and KOVRA_BENCH_ROWS_PER_CLIENT give a smaller run.
+const int kAccounts = bench::envInt("KOVRA_BENCH_CLIENTS", 20000);
+const int kRowsPerAccount = bench::envInt("KOVRA_BENCH_ROWS_PER_CLIENT", 50);
 
 struct TrialData {
     QTemporaryDir dir;
@@ -89,6 +90,24 @@ TrialData &data()
     return d;
 }
 
+// KOVRA_BENCH_EXPLAIN: the plan of a statement, values written in (a server
+// cannot explain a prepared statement).
+void explain(db::Database &db, const BuiltQuery &b)
+{
+    if (!qEnvironmentVariableIsSet("KOVRA_BENCH_EXPLAIN"))
+        return;
+    QString text = b.sql;
+    for (const QVariant &v : b.binds) {
+        const QString literal = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
+        text.replace(text.indexOf(QLatin1Char('?')), 1, QLatin1Char('\'') + literal + QLatin1Char('\''));
+    }
+    std::printf("%s\n", qPrintable(db.sql(text)));
+    auto q = db.query((db.engine() == db::Engine::Postgres ? QStringLiteral("EXPLAIN ANALYZE ") : QStringLiteral("EXPLAIN QUERY PLAN "))
+                      + text);
+    while (q.next())
+        std::printf("%s\n", qPrintable(q.value(q.columnCount() - 1).toString()));
+}
+
 double g_grouped = 0, g_statement = 0, g_trial = 0;
 
 void BM_GroupedSelect(benchmark::State &state)
@@ -131,6 +150,7 @@ void BM_TrialQuery(benchmark::State &state)
 void BM_TrialBalance(benchmark::State &state)
 {
     TrialData &d = data();
+    explain(*d.db, accounts::sortedTrialQuery(*d.db, d.args, QStringLiteral("Ben")));
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();

@@ -14,6 +14,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 namespace kovra::accounts {
 
@@ -104,11 +113,119 @@ QString orderedStatement(const QString &sql)
         .arg(sql);
 }
 
+// A running balance at 2 places, half to even; a balance in whole paise is itself.
+Decimal balanceShown(const Decimal &running)
+{
+    const mpz_class &den = running.raw().get_den();
+    if (den.fits_ulong_p() && 100 % den.get_ui() == 0)
+        return running;
+    return running.roundHalfEven(2);
+}
+
 const QRegularExpression &fileCode()
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_-]*$"));
     return re;
 }
+
+// Text statements written beside the reading of the next clients' rows: a
+// few threads take whole statements (layout, rows, file) from a short queue.
+// Each statement's outcome lands in its own slot; the destructor waits for
+// every statement handed over.
+class StatementWriters {
+public:
+    struct Job {
+        int slot = 0;
+        QString file, footer;
+        bool ack = false;
+        ReportTable table;
+        bool folderMade = false;
+    };
+
+    StatementWriters(const QString &company, const QDate &from, const QDate &to, int slots)
+        : m_company(company), m_from(from), m_to(to), m_errors(size_t(slots))
+    {
+        const int n = std::clamp(QThread::idealThreadCount() - 1, 1, 2);
+        for (int i = 0; i < n; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+    ~StatementWriters() { finish(); }
+
+    // Waits while the queue is full.
+    void add(Job job)
+    {
+        std::deque<Job> written;
+        {
+            std::unique_lock lock(m_mutex);
+            m_room.wait(lock, [this] { return m_queue.size() < kQueued; });
+            m_queue.push_back(std::move(job));
+            written.swap(m_written);
+        }
+        m_ready.notify_one();
+        // the rows were made on this thread and are let go here, which keeps
+        // the threads out of each other's memory arenas
+    }
+
+    // Waits for every statement handed over; then the outcome of each slot
+    // (empty: written).
+    const std::vector<QString> &finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closing = true;
+        }
+        m_ready.notify_all();
+        for (auto &t : m_threads)
+            if (t.joinable())
+                t.join();
+        m_written.clear();
+        return m_errors;
+    }
+
+    // One statement as a text file.
+    static QString write(const Job &job, const QString &company, const QDate &from, const QDate &to)
+    {
+        try {
+            if (!job.folderMade)
+                throw std::runtime_error(QStringLiteral("Cannot create the folder of %1.").arg(job.file).toStdString());
+            report::Report(comFinled(company, from, to, job.footer, job.ack), job.table).writeText(job.file);
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    }
+
+private:
+    static constexpr size_t kQueued = 64;
+
+    void work()
+    {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [this] { return m_closing || !m_queue.empty(); });
+                if (m_queue.empty())
+                    return;
+                job = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            m_room.notify_one();
+            m_errors[size_t(job.slot)] = write(job, m_company, m_from, m_to);
+            std::lock_guard lock(m_mutex);
+            m_written.push_back(std::move(job));
+        }
+    }
+
+    const QString m_company;
+    const QDate m_from, m_to;
+    std::vector<QString> m_errors;
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_room;
+    std::deque<Job> m_queue, m_written;
+    bool m_closing = false;
+    std::vector<std::thread> m_threads;
+};
 
 } // namespace
 
@@ -125,12 +242,16 @@ void checkStatementArgs(Database &db, const StatementArgs &a)
             throw Refusal(QStringLiteral("Invalid Client Code!"), QString::fromLatin1(box));
 }
 
-BuiltQuery statementQuery(Database &db, const StatementArgs &a)
+namespace {
+
+// The statement rows, in full (the columns statementQuery() names) or, for
+// the files, only what a statement shows: party_cd, k (0 for the opening
+// row), wdate, narr, billno, chqno, Debit, Credit. Checked as statementQuery().
+BuiltQuery statementSql(Database &db, const StatementArgs &a, bool lean)
 {
     checkStatementArgs(db, a);
     const QString dp = db.dialect().dateParam();
     const bool all = a.exchange == QLatin1String("All");
-    const QString footer = footerText(db);
 
     Sql client;
     if (!a.groupCode.isEmpty())
@@ -152,25 +273,26 @@ BuiltQuery statementQuery(Database &db, const StatementArgs &a)
             active.add(QStringLiteral(" AND b.PARTY_CODE >= ? AND b.PARTY_CODE <= ?"), {a.fromClient, a.toClient});
         active.add(QStringLiteral(")"));
     }
-    const Sql head = Sql().add(QStringLiteral("SELECT ? AS ack, COALESCE(CAST(? AS VARCHAR(1000)), '') AS ReportMsg, %1 AS FDate, "
-                                              "%1 AS TDate, ")
-                                   .arg(dp),
-                               {a.acknowledgement ? QStringLiteral("N") : QStringLiteral("Y"), footer, a.from, a.to});
-    const QString who = QStringLiteral("m.PAR_NAME AS par_name, COALESCE(m.PAR_ADD1, '') || ' ' || COALESCE(m.PAR_ADD2, '') AS add1, "
-                                       "COALESCE(m.PAR_ADD3, '') || ' ' || COALESCE(m.PAR_ADD4, '') AS add2, m.PHNOS AS phnos");
+    Sql head;
+    if (!lean)
+        head.add(QStringLiteral("SELECT ? AS ack, COALESCE(CAST(? AS VARCHAR(1000)), '') AS ReportMsg, %1 AS FDate, %1 AS TDate, ").arg(dp),
+                 {a.acknowledgement ? QStringLiteral("N") : QStringLiteral("Y"), footerText(db), a.from, a.to});
+    const QString who = lean ? QString()
+                             : QStringLiteral(", m.PAR_NAME AS par_name, COALESCE(m.PAR_ADD1, '') || ' ' || COALESCE(m.PAR_ADD2, '') AS add1, "
+                                              "COALESCE(m.PAR_ADD3, '') || ' ' || COALESCE(m.PAR_ADD4, '') AS add2, m.PHNOS AS phnos");
     const QString notOpening = QStringLiteral("(t.NARR IS NULL OR t.NARR NOT LIKE 'Op.Bal%')");
 
     Sql sql;
     if (!a.ignoreOpening) {
         Sql inner;
-        inner.add(QStringLiteral("SELECT f.PARTY_CD AS code, ") + who
+        inner.add(QStringLiteral("SELECT f.PARTY_CD AS code") + who
                   + QStringLiteral(", CASE WHEN f.OPBAL < 0 THEN -f.OPBAL ELSE 0 END AS dr, "
                                    "CASE WHEN f.OPBAL > 0 THEN f.OPBAL ELSE 0 END AS cr "
                                    "FROM {CUPARTYMST_FIXES} f JOIN {CUPARTYMST} m ON m.PAR_CODE = f.PARTY_CD WHERE 1 = 1"))
             .add(client);
         if (!all)
             inner.add(QStringLiteral(" AND f.EXCHANGE = ?"), {a.exchange});
-        inner.add(QStringLiteral(" UNION ALL SELECT t.PARTY_CD, ") + who
+        inner.add(QStringLiteral(" UNION ALL SELECT t.PARTY_CD") + who
                       + QStringLiteral(", COALESCE(t.DEBIT, 0), COALESCE(t.CREDIT, 0) FROM {PARTYTRN} t "
                                        "JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE t.WDATE < %1 AND %2%3")
                             .arg(dp, notOpening, margin),
@@ -182,36 +304,52 @@ BuiltQuery statementQuery(Database &db, const StatementArgs &a)
         Sql activeOnO = active;
         if (!activeOnO.text.isEmpty())
             activeOnO.text = activeOnO.text.arg(QStringLiteral("o.code"));
-        sql.add(head)
-            .add(QStringLiteral("%1 AS wdate, '***Opening Balance' AS narr, CAST(NULL AS VARCHAR(30)) AS billno, "
-                                "CAST(NULL AS VARCHAR(20)) AS chqno, CAST(NULL AS VARCHAR(1)) AS trn_flag, o.code AS party_cd, "
-                                "CASE WHEN %2 < 0 THEN -%2 ELSE 0 END AS Debit, CASE WHEN %2 > 0 THEN %2 ELSE 0 END AS Credit, "
-                                "%2 AS Total, o.par_name, o.add1, o.add2, o.phnos FROM (")
-                     .arg(dp, sum),
-                 {a.from})
-            .add(inner)
+        const QString opening = QStringLiteral("'***Opening Balance' AS narr, CAST(NULL AS VARCHAR(30)) AS billno, "
+                                               "CAST(NULL AS VARCHAR(20)) AS chqno, ");
+        const QString amounts = QStringLiteral("CASE WHEN %1 < 0 THEN -%1 ELSE 0 END AS Debit, CASE WHEN %1 > 0 THEN %1 ELSE 0 END AS Credit")
+                                    .arg(sum);
+        if (lean)
+            sql.add(QStringLiteral("SELECT o.code AS party_cd, 0 AS k, %1 AS wdate, ").arg(dp) + opening + amounts
+                        + QStringLiteral(" FROM ("),
+                    {a.from});
+        else
+            sql.add(head)
+                .add(QStringLiteral("%1 AS wdate, ").arg(dp) + opening
+                         + QStringLiteral("CAST(NULL AS VARCHAR(1)) AS trn_flag, o.code AS party_cd, ") + amounts
+                         + QStringLiteral(", %1 AS Total, o.par_name, o.add1, o.add2, o.phnos FROM (").arg(sum),
+                     {a.from});
+        sql.add(inner)
             .add(QStringLiteral(") o WHERE 1 = 1"))
             .add(activeOnO)
-            .add(QStringLiteral(" GROUP BY o.code, o.par_name, o.add1, o.add2, o.phnos UNION ALL "));
+            .add(lean ? QStringLiteral(" GROUP BY o.code UNION ALL ")
+                      : QStringLiteral(" GROUP BY o.code, o.par_name, o.add1, o.add2, o.phnos UNION ALL "));
     }
     Sql activeOnT = active;
     if (!activeOnT.text.isEmpty())
         activeOnT.text = activeOnT.text.arg(QStringLiteral("t.PARTY_CD"));
-    sql.add(head)
-        .add(QStringLiteral("t.WDATE AS wdate, t.NARR AS narr, t.BILLNO AS billno, CAST(t.CHQNO AS VARCHAR(20)) AS chqno, "
-                            "t.TRN_FLAG AS trn_flag, t.PARTY_CD AS party_cd, COALESCE(t.DEBIT, 0) AS Debit, "
-                            "COALESCE(t.CREDIT, 0) AS Credit, COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) AS Total, ")
-             + who
-             + QStringLiteral(" FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD "
-                              "WHERE %2 AND t.WDATE >= %1 AND t.WDATE <= %1 AND (t.TRN_FLAG IS NULL OR t.TRN_FLAG <> 'X')%3")
-                   .arg(dp, notOpening, margin),
-             {a.from, a.to})
+    const QString posting = QStringLiteral("t.WDATE AS wdate, t.NARR AS narr, t.BILLNO AS billno, CAST(t.CHQNO AS VARCHAR(20)) AS chqno, ");
+    const QString amounts = QStringLiteral("COALESCE(t.DEBIT, 0) AS Debit, COALESCE(t.CREDIT, 0) AS Credit");
+    if (lean)
+        sql.add(QStringLiteral("SELECT t.PARTY_CD AS party_cd, CASE WHEN t.BILLNO IS NULL AND t.NARR = '***Opening Balance' THEN 0 "
+                               "ELSE 1 END AS k, ")
+                + posting + amounts);
+    else
+        sql.add(head).add(posting + QStringLiteral("t.TRN_FLAG AS trn_flag, t.PARTY_CD AS party_cd, ") + amounts
+                          + QStringLiteral(", COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) AS Total") + who);
+    sql.add(QStringLiteral(" FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD "
+                           "WHERE %2 AND t.WDATE >= %1 AND t.WDATE <= %1 AND (t.TRN_FLAG IS NULL OR t.TRN_FLAG <> 'X')%3")
+                .arg(dp, notOpening, margin),
+            {a.from, a.to})
         .add(client);
     if (!all)
         sql.add(QStringLiteral(" AND t.EXCHANGE = ?"), {a.exchange});
     sql.add(activeOnT);
     return {sql.text, sql.binds};
 }
+
+} // namespace
+
+BuiltQuery statementQuery(Database &db, const StatementArgs &a) { return statementSql(db, a, false); }
 
 std::shared_ptr<report::Report> statementReport(Database &db, const BuiltQuery &query, const QString &company, const QDate &from,
                                                 const QDate &to)
@@ -246,26 +384,26 @@ QList<StatementClient> statementClients(Database &db, const StatementArgs &a, bo
 {
     checkStatementArgs(db, a);
     const QString dp = db.dialect().dateParam();
-    QString sql = QStringLiteral("SELECT DISTINCT t.PARTY_CD, m.EMAILNO FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD "
-                                 "WHERE t.WDATE >= %1 AND t.WDATE <= %1")
-                      .arg(dp);
+    // each client of the master once, looked up in the ledger by its code
+    QString posted = QStringLiteral("SELECT 1 FROM {PARTYTRN} t WHERE t.PARTY_CD = m.PAR_CODE AND t.WDATE >= %1 AND t.WDATE <= %1").arg(dp);
     QVariantList binds{a.from, a.to};
     if (a.exchange != QLatin1String("All")) {
-        sql += QStringLiteral(" AND t.EXCHANGE = ?");
+        posted += QStringLiteral(" AND t.EXCHANGE = ?");
         binds << a.exchange;
     }
+    QString sql = QStringLiteral("SELECT m.PAR_CODE, m.EMAILNO FROM {CUPARTYMST} m WHERE EXISTS (%1)").arg(posted);
     if (!a.branch.isEmpty()) {
         sql += QStringLiteral(" AND m.BRANCHIND = ?");
         binds << a.branch;
     }
     if (!a.fromClient.isEmpty()) {
-        sql += QStringLiteral(" AND t.PARTY_CD >= ? AND t.PARTY_CD <= ?");
+        sql += QStringLiteral(" AND m.PAR_CODE >= ? AND m.PAR_CODE <= ?");
         binds << a.fromClient << a.toClient;
     }
     if (withEmail)
         sql += QStringLiteral(" AND m.EMAILNO IS NOT NULL");
     QList<StatementClient> out;
-    auto q = db.query(sql + QStringLiteral(" ORDER BY t.PARTY_CD"), binds);
+    auto q = db.query(sql + QStringLiteral(" ORDER BY m.PAR_CODE"), binds);
     while (q.next())
         out.append({q.text(0), q.text(1)});
     return out;
@@ -315,60 +453,86 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
     if (wanted.isEmpty())
         return results;
 
-    // One pass over the statements of every client asked for.
+    // One pass over the statements of every client asked for, reading only
+    // what a statement shows; the client's name comes from the master.
     StatementArgs all = a;
     all.fromClient = clients.size() == 1 ? clients.first().code : QString();
     all.toClient = all.fromClient;
-    const BuiltQuery query = statementQuery(db, all);
+    const BuiltQuery query = statementSql(db, all, true);
+    const QString footer = footerText(db);
+    QHash<QString, QString> names;
+    {
+        auto q = all.fromClient.isEmpty() ? db.query(QStringLiteral("SELECT PAR_CODE, PAR_NAME FROM {CUPARTYMST}"))
+                                          : db.query(QStringLiteral("SELECT PAR_CODE, PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"),
+                                                     {all.fromClient});
+        while (q.next()) {
+            const QString code = q.text(0);
+            if (wanted.contains(code))
+                names.insert(code, q.text(1));
+        }
+    }
     int done = 0;
-    QString current, footer, label;
-    bool ack = false;
+    QString current, label;
+    bool ack = false; // as the rows of the clients written so far say
     Decimal running;
     ReportTable table = emptyTable();
     QSet<QString> written;
-    auto flush = [&] {
+    // Text files are written beside the reading; a PDF is made here.
+    std::optional<StatementWriters> writers;
+    QSet<QString> folders;
+    if (!f.pdf)
+        writers.emplace(company, a.from, a.to, int(results.size()));
+    auto flush = [&](const QString &footerShown) {
         if (current.isEmpty() || !wanted.contains(current))
             return;
-        StatementResult &r = results[wanted.value(current)];
+        const int slot = wanted.value(current);
+        StatementResult &r = results[slot];
         written.insert(current);
+        ++done;
+        if (writers) {
+            // each folder is made once
+            const QString folder = QFileInfo(r.file).absolutePath();
+            if (!folders.contains(folder) && QDir().mkpath(folder))
+                folders.insert(folder);
+            writers->add({slot, r.file, footerShown, ack, std::move(table), folders.contains(folder)});
+            table = emptyTable();
+            return;
+        }
         try {
             if (!QDir().mkpath(QFileInfo(r.file).absolutePath()))
                 throw std::runtime_error(QStringLiteral("Cannot create the folder of %1.").arg(r.file).toStdString());
-            report::Report rep(comFinled(company, a.from, a.to, footer, ack), table);
-            if (f.pdf)
-                rep.exportPdf(r.file);
-            else
-                rep.writeText(r.file);
+            report::Report(comFinled(company, a.from, a.to, footerShown, ack), table).exportPdf(r.file);
         } catch (const std::exception &e) {
             r.error = QString::fromUtf8(e.what());
         }
-        ++done;
     };
     {
-        auto q = db.query(orderedStatement(query.sql), query.binds);
+        // by position: party_cd, k, wdate, narr, billno, chqno, Debit, Credit
+        auto q = db.query(query.sql + QStringLiteral(" ORDER BY 1, 2, 3, 4"), query.binds);
+        bool inWanted = false;
         while (q.next()) {
-            const QString code = q.text(9);
+            const QString code = q.text(0);
             if (code != current) {
-                flush();
+                flush(footer);
                 if (progress && !progress(done, int(wanted.size())))
                     throw report::Cancelled();
                 current = code;
                 running = 0;
                 table.rows.clear();
-                label.clear();
+                inWanted = wanted.contains(code);
+                if (inWanted) {
+                    label = QStringLiteral("Client : %1 - %2").arg(code, names.value(code));
+                    ack = a.acknowledgement;
+                }
             }
-            if (!wanted.contains(code))
+            if (!inWanted)
                 continue;
-            if (label.isEmpty())
-                label = QStringLiteral("Client : %1 - %2").arg(code, q.text(13));
-            const Decimal dr = q.decimal(10), cr = q.decimal(11);
+            const Decimal dr = q.decimal(6), cr = q.decimal(7);
             running += cr - dr;
-            footer = q.text(1);
-            ack = q.text(0) == QLatin1String("N");
-            table.rows << QVariantList{q.value(4), q.text(5), q.text(6), q.text(7), QVariant::fromValue(dr), QVariant::fromValue(cr),
-                                       QVariant::fromValue(running.roundHalfEven(2)), label};
+            table.rows << QVariantList{q.isNull(2) ? QVariant() : QVariant(q.date(2)), q.text(3), q.text(4), q.text(5), QVariant::fromValue(dr), QVariant::fromValue(cr),
+                                       QVariant::fromValue(balanceShown(running)), label};
         }
-        flush();
+        flush(footer);
     }
     // Clients whose filters leave no row still get their (empty) statement.
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
@@ -376,8 +540,13 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
             continue;
         current = it.key();
         table.rows.clear();
-        footer.clear();
-        flush();
+        flush(QString());
+    }
+    if (writers) {
+        const std::vector<QString> &errors = writers->finish();
+        for (int i = 0; i < int(results.size()); ++i)
+            if (!errors[size_t(i)].isEmpty())
+                results[i].error = errors[size_t(i)];
     }
     return results;
 }

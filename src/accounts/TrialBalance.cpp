@@ -8,6 +8,9 @@
 #include "db/Dialect.h"
 #include "report/XlsxBook.h"
 
+#include <climits>
+#include <vector>
+
 namespace kovra::accounts {
 
 namespace {
@@ -76,6 +79,36 @@ QString properCase(const QString &s)
 }
 
 QString groupKey(const QString &g) { return g.trimmed().toUpper(); }
+
+// d.toFixed(2) for an amount in whole paise (what ledger sums are), without
+// the general rounding; any other value takes toFixed.
+QString fixed2(const Decimal &d)
+{
+    const mpq_class &q = d.raw();
+    const mpz_class &den = q.get_den();
+    if (!den.fits_ulong_p() || 100 % den.get_ui() != 0 || !q.get_num().fits_slong_p())
+        return d.toFixed(2);
+    const long num = q.get_num().get_si();
+    const unsigned long factor = 100 / den.get_ui();
+    if (num > LONG_MAX / 100 || num < -(LONG_MAX / 100))
+        return d.toFixed(2);
+    const long scaled = num * long(factor);
+    unsigned long a = scaled < 0 ? 0UL - static_cast<unsigned long>(scaled) : static_cast<unsigned long>(scaled);
+    char buf[32];
+    int at = sizeof buf;
+    buf[--at] = char('0' + a % 10);
+    a /= 10;
+    buf[--at] = char('0' + a % 10);
+    a /= 10;
+    buf[--at] = '.';
+    do {
+        buf[--at] = char('0' + a % 10);
+        a /= 10;
+    } while (a != 0);
+    if (scaled < 0)
+        buf[--at] = '-';
+    return QString::fromLatin1(buf + at, qsizetype(sizeof buf) - at);
+}
 
 void requireDate(const QDate &d)
 {
@@ -156,10 +189,12 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
                  {end});
     } else if (a.asOn) {
         // the opening postings' own sides, taken out of the totals
-        pass.add(QStringLiteral("SELECT x.pc AS pc, x.ocr - x.odr AS opbal, x.tdr - x.odr AS dr, x.tcr - x.ocr AS cr, x.n AS n FROM ("
-                                "SELECT t.PARTY_CD AS pc, SUM(CASE WHEN %1 THEN COALESCE(t.DEBIT, 0) ELSE 0 END) AS odr, "
-                                "SUM(CASE WHEN %1 THEN COALESCE(t.CREDIT, 0) ELSE 0 END) AS ocr, SUM(COALESCE(t.DEBIT, 0)) AS tdr, "
-                                "SUM(COALESCE(t.CREDIT, 0)) AS tcr, %2 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3")
+        // (sums that skip empty amounts and other rows, made whole after)
+        pass.add(QStringLiteral("SELECT x.pc AS pc, COALESCE(x.ocr, 0) - COALESCE(x.odr, 0) AS opbal, "
+                                "COALESCE(x.tdr, 0) - COALESCE(x.odr, 0) AS dr, COALESCE(x.tcr, 0) - COALESCE(x.ocr, 0) AS cr, x.n AS n FROM ("
+                                "SELECT t.PARTY_CD AS pc, SUM(CASE WHEN %1 THEN t.DEBIT END) AS odr, "
+                                "SUM(CASE WHEN %1 THEN t.CREDIT END) AS ocr, SUM(t.DEBIT) AS tdr, "
+                                "SUM(t.CREDIT) AS tcr, %2 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3")
                      .arg(isOpening,
                           a.ignoreNil ? QStringLiteral("1") // nil balances are left out anyway
                                       : QStringLiteral("SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END)").arg(isOpening, amount),
@@ -297,56 +332,65 @@ std::shared_ptr<report::Report> trialReport(Database &db, const TrialArgs &a, co
 
 QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QString &companyName)
 {
-    struct Account {
-        QString gr, gr1, gr2, code, name;
-        Decimal v[5];
-    };
-    QList<Account> accounts;
-    {
-        const BuiltQuery q = sortedTrialQuery(db, a, companyName);
-        auto r = db.query(q.sql, q.binds);
-        // by position: EXCHANGE, REPTYPE, FDATE, TDATE, CODE, NAME, OPBAL, DEBIT, CREDIT, GR, GR1, GR2, FINALDEBIT, FINALCREDIT
-        while (r.next())
-            accounts.append({r.text(9), r.text(10), r.text(11), r.text(4), r.text(5),
-                             {r.decimal(6), r.decimal(7), r.decimal(8), r.decimal(12), r.decimal(13)}});
-    }
     QList<TrialGridRow> out;
     Decimal sub[5], grp[5], grand[5];
     auto total = [&](TrialGridRow::Kind kind, const QString &label, Decimal (&s)[5]) {
         TrialGridRow t;
         t.kind = kind;
         t.cells = {QString(), QString(), QString(), QString(), label};
+        t.cells.reserve(10);
+        t.sums.reserve(5);
         for (int i = 0; i < 5; ++i) {
-            t.cells << s[i].toFixed(2);
+            t.cells << fixed2(s[i]);
             t.sums << s[i];
         }
-        out << t;
+        out << std::move(t);
         for (auto &x : s)
             x = 0;
     };
-    for (int i = 0; i < accounts.size(); ++i) {
-        const Account &c = accounts[i];
-        TrialGridRow row;
-        row.cells = {c.gr, c.gr1, c.gr2, c.code, c.name};
-        for (int k = 0; k < 5; ++k) {
-            row.cells << c.v[k].toFixed(2);
-            row.sums << c.v[k];
-            sub[k] += c.v[k]; // a closed sub group adds to its group, a closed group to the grand totals
-        }
-        out << row;
-        const bool last = i + 1 == accounts.size();
-        const bool groupChanges = last || accounts[i + 1].gr != c.gr;
+    // An account's line, then the totals that close after it, which the next
+    // account (none after the last) decides. Cells: GR, GR1, GR2, CODE, NAME, amounts.
+    auto place = [&](TrialGridRow &row, const TrialGridRow *next) {
+        const QString gr = row.cells[0], gr1 = row.cells[1];
+        out << std::move(row);
+        const bool groupChanges = !next || next->cells[0] != gr;
         // a new group closes its sub group too
-        if (groupChanges || accounts[i + 1].gr1 != c.gr1) {
+        if (groupChanges || next->cells[1] != gr1) {
             for (int k = 0; k < 5; ++k)
                 grp[k] += sub[k];
-            total(TrialGridRow::SubGroupTotal, QStringLiteral("* Group Totals-") + c.gr1, sub);
+            total(TrialGridRow::SubGroupTotal, QStringLiteral("* Group Totals-") + gr1, sub);
         }
         if (groupChanges) {
             for (int k = 0; k < 5; ++k)
                 grand[k] += grp[k];
-            total(TrialGridRow::GroupTotal, QStringLiteral("* Main Group Totals-") + c.gr, grp);
+            total(TrialGridRow::GroupTotal, QStringLiteral("* Main Group Totals-") + gr, grp);
         }
+    };
+    {
+        const BuiltQuery q = sortedTrialQuery(db, a, companyName);
+        auto r = db.query(q.sql, q.binds);
+        // by position: EXCHANGE, REPTYPE, FDATE, TDATE, CODE, NAME, OPBAL, DEBIT, CREDIT, GR, GR1, GR2, FINALDEBIT, FINALCREDIT
+        static constexpr int amounts[5] = {6, 7, 8, 12, 13};
+        TrialGridRow pending;
+        bool have = false;
+        while (r.next()) {
+            TrialGridRow row;
+            row.cells.reserve(10);
+            row.cells << r.text(9) << r.text(10) << r.text(11) << r.text(4) << r.text(5);
+            if (have)
+                place(pending, &row);
+            row.sums.reserve(5);
+            for (int k = 0; k < 5; ++k) {
+                Decimal v = r.decimal(amounts[k]);
+                row.cells << fixed2(v);
+                sub[k] += v; // a closed sub group adds to its group, a closed group to the grand totals
+                row.sums << std::move(v);
+            }
+            pending = std::move(row);
+            have = true;
+        }
+        if (have)
+            place(pending, nullptr);
     }
     out << TrialGridRow{TrialGridRow::Blank, {}, {}};
     const Decimal difference = grand[3] - grand[4];
@@ -355,7 +399,7 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
     TrialGridRow d;
     d.kind = TrialGridRow::Difference;
     d.cells = {QString(), QString(), QString(), QString(), QStringLiteral("* Trial Difference "), QString(), QString(), QString(),
-               QString(), difference.toFixed(2)};
+               QString(), fixed2(difference)};
     d.sums = {difference};
     out << d;
     return out;

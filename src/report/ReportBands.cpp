@@ -160,7 +160,12 @@ private:
                 d.cells[c] = formatValue(v, m_layout.columns[c].pattern, m_colKind[c]);
             if (!m_countOnly)
                 d.values[c] = v;
-            if (m_layout.columns[c].total && !v.isNull()) {
+            if (m_layout.columns[c].total && !v.isNull() && v.metaType() == QMetaType::fromType<Decimal>()) {
+                // a number already: summed where it is
+                if (!m_countOnly)
+                    for (int level = 0; level <= m_ngroups; ++level)
+                        m_sums[size_t(level)][size_t(c)] += *static_cast<const Decimal *>(v.constData());
+            } else if (m_layout.columns[c].total && !v.isNull()) {
                 Decimal amount;
                 try {
                     amount = Decimal::fromVariant(v);

@@ -135,6 +135,8 @@ QString formatValue(const QVariant &value, const QString &pattern, PatternKind k
         if (value.metaType() != QMetaType::fromType<Decimal>() && type != QMetaType::Double &&
             type != QMetaType::Float && !value.canConvert<qlonglong>())
             break;
+        if (value.metaType() == QMetaType::fromType<Decimal>())
+            return static_cast<const Decimal *>(value.constData())->format(pattern);
         if (type == QMetaType::QString && !Decimal::parse(value.toString()))
             return value.toString();
         try {
@@ -151,6 +153,20 @@ QString formatValue(const QVariant &value, const QString &pattern, PatternKind k
             // A time part in the pattern needs the full timestamp.
             if (type == QMetaType::QString && value.toString().size() > 10)
                 return db::Query::toTimestamp(value).toString(pattern);
+            if (pattern == QLatin1String("dd-MM-yyyy") && d.year() >= 1000 && d.year() <= 9999) {
+                // the common pattern, without the calendar's general formatter
+                char16_t text[10];
+                const auto two = [&](int at, int v) {
+                    text[at] = char16_t(u'0' + v / 10);
+                    text[at + 1] = char16_t(u'0' + v % 10);
+                };
+                two(0, d.day());
+                text[2] = text[5] = u'-';
+                two(3, d.month());
+                two(6, d.year() / 100);
+                two(8, d.year() % 100);
+                return QString(reinterpret_cast<const QChar *>(text), 10);
+            }
             return d.toString(pattern);
         }
         return value.toString();

@@ -382,6 +382,36 @@ private Q_SLOTS:
         qunsetenv("KOVRA_HOME");
     }
 
+    // The files of a run, written from one pass over every client, are each the
+    // statement of that client printed alone: opening row, order, running
+    // balance, footer and acknowledgement alike.
+    void eachFileIsTheClientsOwnStatement()
+    {
+        Books b;
+        b.db().exec(QStringLiteral("INSERT INTO {REPORTMSG} (REPORTTYPE, REPORTFOOTER) VALUES ('Financial Ledger', 'E. & O.E.')"));
+        QTemporaryDir out;
+        for (const bool ack : {false, true}) {
+            StatementArgs a;
+            a.from = kFrom;
+            a.to = QDate(2024, 4, 30);
+            a.acknowledgement = ack;
+            StatementFiles f;
+            f.exportPath = out.path();
+            const auto results = writeStatementFiles(b.db(), a, f, statementClients(b.db(), a, false), b.ctx.companyName);
+            QCOMPARE(results.size(), 6);
+            for (const auto &r : results) {
+                QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+                StatementArgs one = a;
+                one.fromClient = one.toClient = r.client;
+                const QString alone = out.filePath(QStringLiteral("alone.txt"));
+                statementReport(b.db(), statementQuery(b.db(), one), b.ctx.companyName, a.from, a.to)->writeText(alone);
+                QFile written(r.file), expected(alone);
+                QVERIFY(written.open(QIODevice::ReadOnly) && expected.open(QIODevice::ReadOnly));
+                QCOMPARE(written.readAll(), expected.readAll());
+            }
+        }
+    }
+
     // Three statements mailed to a local server; a refused recipient is a failure of its own.
     void statementsMailed()
     {
