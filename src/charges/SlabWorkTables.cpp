@@ -196,7 +196,10 @@ qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
             .arg(amount, roundColumnsSql(QStringLiteral("t.TRADEPRICE"), 4), roundColumnsSql(QStringLiteral("t.TRADEPRICE + x.E"), 4),
                  roundColumnsSql(QStringLiteral("t.TRADEPRICE - x.E"), 4), perTrade)
         + scope.whereSql(QStringLiteral("t"))
-        + QStringLiteral(" AND k.CODE = t.CLIENTCODE AND k.TRDATE = t.TRADE_DATE AND k.INSTRU = t.INSTRUMENT_TYPE "
+        // The client code as an expression: the trades are found by the
+        // range, and each one's key in the work table (a hash join on the
+        // server), not key by key through the trade table's client index.
+        + QStringLiteral(" AND k.CODE = t.CLIENTCODE || '' AND k.TRDATE = t.TRADE_DATE AND k.INSTRU = t.INSTRUMENT_TYPE "
                          "AND k.SYMB = t.SYMBOL");
     qint64 written = run(sql);
     // Trades without a client, instrument or symbol have no key: reset, or
