@@ -137,10 +137,9 @@ QString perTradeSql()
     const QString upper = QStringLiteral("t.TRADEPRICE > k.SHARERATE");
     const QString base = roundColumnsSql(QStringLiteral("t.TRADEPRICE * COALESCE(t.REF_PRICE, 1)"), 4)
         + QStringLiteral(" + CASE WHEN k.PREMFLAG = 'Y' THEN COALESCE(t.STRIKEPRICE, 0) ELSE 0 END");
-    const QString b = QStringLiteral("SELECT u.UNIT, %1 AS B, CASE WHEN %2 THEN k.FIXEDBROK ELSE k.FIXEDBROK_NEW END AS PCT, "
-                                     "CASE WHEN %2 THEN k.FIXMIN ELSE k.FIXMIN_NEW END AS M FROM (SELECT %3 AS UNIT LIMIT 1) u LIMIT 1")
-                          .arg(base, upper, lots);
-    const QString v = QStringLiteral("SELECT b.UNIT, b.M, b.B * b.PCT / 100.0 AS V FROM (%1) b LIMIT 1").arg(b);
+    const QString v = QStringLiteral("SELECT %1 AS UNIT, CASE WHEN %2 THEN k.FIXMIN ELSE k.FIXMIN_NEW END AS M, "
+                                     "(%3) * (CASE WHEN %2 THEN k.FIXEDBROK ELSE k.FIXEDBROK_NEW END) / 100.0 AS V LIMIT 1")
+                          .arg(lots, upper, base);
     const QString mult = QStringLiteral("COALESCE(NULLIF(t.MULTIPLIER, 0), 1)");
     const QString rounded = roundByScaleSql(QStringLiteral("v.V"), QStringLiteral("k.DECSCALE"));
     // Off the "Value" basis the minimum is per lot, spread over the lot's units.
