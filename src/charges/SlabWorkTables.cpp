@@ -53,61 +53,77 @@ QString decimalScaleSql(const QString &column)
     return out + QStringLiteral(" ELSE 100.0 END");
 }
 
-// One slab column taken from the first look-up step that has it.
-QString firstOfSteps(const QString &column, const QString &fallback)
+// One slab column taken from the first of some look-up steps that has it;
+// null when none has.
+QString firstOfSteps(const QString &column, int firstStep, int lastStep)
 {
     QStringList parts;
-    for (int step = 1; step <= 6; ++step)
+    for (int step = firstStep; step <= lastStep; ++step)
         parts << QStringLiteral("MAX(CASE WHEN STEP = %1 THEN %2 END)").arg(step).arg(column);
-    return QStringLiteral("COALESCE(%1, %2) AS %3").arg(parts.join(QStringLiteral(", ")), fallback, column);
+    return QStringLiteral("COALESCE(%1) AS %2").arg(parts.join(QStringLiteral(", ")), column);
+}
+
+const QStringList kSlabValues{QStringLiteral("FIXEDBROK"), QStringLiteral("FIXMIN"), QStringLiteral("BROKTYPE"),
+                              QStringLiteral("FIXBROK_NEW"), QStringLiteral("FIXMIN_NEW"), QStringLiteral("SHARERATE")};
+
+// The slab values of some look-up steps per group of candidates: each step's
+// row by the tie rule (latest period, then the row entered last), then each
+// column from the first step that has it.
+QString firstOfRanked(const QString &candidates, const QString &groupColumns, int firstStep, int lastStep)
+{
+    QStringList values;
+    for (const QString &c : kSlabValues)
+        values << firstOfSteps(c, firstStep, lastStep);
+    return QStringLiteral("SELECT %1, %2 FROM (SELECT u.*, ROW_NUMBER() OVER (PARTITION BY %3, u.STEP "
+                          "ORDER BY u.SLBFROM DESC, u.SLB_ID DESC) AS RN FROM (%4) u) c WHERE RN = 1 GROUP BY %1")
+        .arg(groupColumns, values.join(QStringLiteral(", ")), QStringLiteral("u.") + QString(groupColumns).replace(QStringLiteral(", "), QStringLiteral(", u.")),
+             candidates);
 }
 
 QString resolveSql()
 {
-    const QString step = QStringLiteral(
-        "CASE WHEN s.SLB_CLIENTCD = k2.CODE THEN "
-        "  CASE WHEN s.SLB_SYMBOL IS NOT NULL THEN (CASE WHEN s.SLB_INSTRUMENT = k2.INSTRU THEN 1 ELSE 2 END) "
-        "       ELSE (CASE WHEN s.SLB_INSTRUMENT = k2.INSTRU THEN 3 ELSE 4 END) END "
-        "ELSE (CASE WHEN s.SLB_INSTRUMENT = k2.INSTRU THEN 5 ELSE 6 END) END");
-    // The client's own slabs and the "COMMON" ones, each found through the
-    // owner's index, then ranked per key and step.
-    const QString columns = QStringLiteral("k2.CODE, k2.TRDATE, k2.INSTRU, k2.SYMB, s.SLB_ID, s.SLBFROM, s.FIXEDBROK, s.FIXMIN, "
-                                           "s.BROKTYPE, s.FIXBROK_NEW, s.FIXMIN_NEW, s.SHARERATE, %1 AS STEP")
-                                .arg(step);
-    const QString common = QStringLiteral("s.EXCHANGE = :X AND s.SLB_BROKTYPE = 'NN' AND s.SLBFROM <= k2.TRDATE AND s.SLBTO >= k2.TRDATE "
-                                          "AND (s.SLB_INSTRUMENT = k2.INSTRU OR s.SLB_INSTRUMENT = 'AllTyp')");
-    const QString union_ = QStringLiteral("SELECT %1 FROM CURBROK_TEMP1 k2 JOIN {CUBROKSLAB} s ON s.SLB_CLIENTCD = k2.CODE "
-                                          "AND (s.SLB_SYMBOL IS NULL OR s.SLB_SYMBOL = k2.SYMB) AND %2 "
-                                          "UNION ALL SELECT %1 FROM CURBROK_TEMP1 k2 JOIN {CUBROKSLAB} s ON s.SLB_CLIENTCD = 'COMMON' "
-                                          "AND s.SLB_SYMBOL IS NULL AND %2")
-                               .arg(columns, common);
-    const QString candidates = QStringLiteral("SELECT u.*, ROW_NUMBER() OVER (PARTITION BY u.CODE, u.TRDATE, u.INSTRU, u.SYMB, u.STEP "
-                                              "ORDER BY u.SLBFROM DESC, u.SLB_ID DESC) AS RN FROM (%1) u")
-                                   .arg(union_);
-    const QString resolved = QStringLiteral("SELECT CODE, TRDATE, INSTRU, SYMB, ")
-        + QStringList{firstOfSteps(QStringLiteral("FIXEDBROK"), QStringLiteral("0")),
-                      firstOfSteps(QStringLiteral("FIXMIN"), QStringLiteral("0")),
-                      firstOfSteps(QStringLiteral("BROKTYPE"), QStringLiteral("'Value'")),
-                      firstOfSteps(QStringLiteral("FIXBROK_NEW"), QStringLiteral("0")),
-                      firstOfSteps(QStringLiteral("FIXMIN_NEW"), QStringLiteral("0")),
-                      firstOfSteps(QStringLiteral("SHARERATE"), QStringLiteral("0"))}
-              .join(QStringLiteral(", "))
-        + QStringLiteral(" FROM (") + candidates + QStringLiteral(") c WHERE RN = 1 GROUP BY CODE, TRDATE, INSTRU, SYMB");
+    const QString slabColumns = QStringLiteral("s.SLB_ID, s.SLBFROM, s.FIXEDBROK, s.FIXMIN, s.BROKTYPE, s.FIXBROK_NEW, s.FIXMIN_NEW, s.SHARERATE");
+    // Steps 1 to 4: the client's own slabs, found through the owner's index.
+    const QString ownStep = QStringLiteral(
+        "CASE WHEN s.SLB_SYMBOL IS NOT NULL THEN (CASE WHEN s.SLB_INSTRUMENT = k2.INSTRU THEN 1 ELSE 2 END) "
+        "ELSE (CASE WHEN s.SLB_INSTRUMENT = k2.INSTRU THEN 3 ELSE 4 END) END");
+    const QString own = QStringLiteral("SELECT k2.CODE, k2.TRDATE, k2.INSTRU, k2.SYMB, %1, %2 AS STEP FROM CURBROK_TEMP1 k2 "
+                                       "JOIN {CUBROKSLAB} s ON s.SLB_CLIENTCD = k2.CODE AND (s.SLB_SYMBOL IS NULL OR s.SLB_SYMBOL = k2.SYMB) "
+                                       "AND s.EXCHANGE = :X AND s.SLB_BROKTYPE = 'NN' AND s.SLBFROM <= k2.TRDATE AND s.SLBTO >= k2.TRDATE "
+                                       "AND (s.SLB_INSTRUMENT = k2.INSTRU OR s.SLB_INSTRUMENT = 'AllTyp')")
+                            .arg(slabColumns, ownStep);
+    // Steps 5 and 6: the symbol-less "COMMON" slabs, which depend on the
+    // trade date and instrument only: resolved once for each of them. (For a
+    // client named "COMMON" they repeat its own steps 3 and 4.)
+    const QString common = QStringLiteral("SELECT d.TRDATE, d.INSTRU, %1, CASE WHEN s.SLB_INSTRUMENT = d.INSTRU THEN 5 ELSE 6 END AS STEP "
+                                          "FROM (SELECT DISTINCT TRDATE, INSTRU FROM CURBROK_TEMP1) d "
+                                          "JOIN {CUBROKSLAB} s ON s.SLB_CLIENTCD = 'COMMON' AND s.SLB_SYMBOL IS NULL "
+                                          "AND s.EXCHANGE = :X AND s.SLB_BROKTYPE = 'NN' AND s.SLBFROM <= d.TRDATE AND s.SLBTO >= d.TRDATE "
+                                          "AND (s.SLB_INSTRUMENT = d.INSTRU OR s.SLB_INSTRUMENT = 'AllTyp')")
+                               .arg(slabColumns);
+    const QString ownResolved = firstOfRanked(own, QStringLiteral("CODE, TRDATE, INSTRU, SYMB"), 1, 4);
+    const QString commonResolved = firstOfRanked(common, QStringLiteral("TRDATE, INSTRU"), 5, 6);
+    const QStringList fallbacks{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("'Value'"),
+                                QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+    QStringList values;
+    for (int i = 0; i < kSlabValues.size(); ++i)
+        values << QStringLiteral("CASE WHEN v.CODE IS NULL AND w.TRDATE IS NULL THEN NULL ELSE COALESCE(v.%1, w.%1, %2) END")
+                      .arg(kSlabValues[i], fallbacks[i]);
     return QStringLiteral(
                "INSERT INTO CURBROK_TEMP (CODE, TRDATE, INSTRU, SYMB, PRICED, PREMFLAG, DECSCALE, BROK_CP, FIXEDBROK, FIXMIN, "
                "BROKTYPE, FIXEDBROK_NEW, FIXMIN_NEW, SHARERATE) "
                "SELECT k.CODE, k.TRDATE, k.INSTRU, k.SYMB, "
-               "CASE WHEN v.CODE IS NULL OR f.PARTY_CD IS NULL OR p.PAR_CODE IS NULL OR k.CODE = :BROKER "
+               "CASE WHEN (v.CODE IS NULL AND w.TRDATE IS NULL) OR f.PARTY_CD IS NULL OR p.PAR_CODE IS NULL OR k.CODE = :BROKER "
                "  OR (COALESCE(p.INTERNET_INTRODATE_FO, :OPENEND) <= k.TRDATE AND EXISTS (SELECT 1 FROM {SCHEMEMST} sm "
                "      WHERE sm.CLIENTCD = k.CODE AND sm.SCHEME NOT IN ('LOT', 'MMC') AND sm.DATEFR <= k.TRDATE "
                "      AND sm.DATETO >= k.TRDATE)) THEN 0 ELSE 1 END, "
-               "COALESCE(p.BROK_STRIKEPREM, 'N'), %1, SUBSTR(COALESCE(f.BROKERAGEMETHOD, 'C'), 1, 1), "
-               "v.FIXEDBROK, v.FIXMIN, v.BROKTYPE, v.FIXBROK_NEW, v.FIXMIN_NEW, v.SHARERATE "
+               "COALESCE(p.BROK_STRIKEPREM, 'N'), %1, SUBSTR(COALESCE(f.BROKERAGEMETHOD, 'C'), 1, 1), %2 "
                "FROM CURBROK_TEMP1 k "
                "LEFT JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = k.CODE AND f.EXCHANGE = :X "
                "LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = k.CODE "
-               "LEFT JOIN (%2) v ON v.CODE = k.CODE AND v.TRDATE = k.TRDATE AND v.INSTRU = k.INSTRU AND v.SYMB = k.SYMB")
-        .arg(decimalScaleSql(QStringLiteral("f.BROKUPTODECIMAL")), resolved);
+               "LEFT JOIN (%3) v ON v.CODE = k.CODE AND v.TRDATE = k.TRDATE AND v.INSTRU = k.INSTRU AND v.SYMB = k.SYMB "
+               "LEFT JOIN (%4) w ON w.TRDATE = k.TRDATE AND w.INSTRU = k.INSTRU")
+        .arg(decimalScaleSql(QStringLiteral("f.BROKUPTODECIMAL")), values.join(QStringLiteral(", ")), ownResolved, commonResolved);
 }
 
 // The per-trade values of the main update, each worked out once: the lots
@@ -121,10 +137,9 @@ QString perTradeSql()
     const QString upper = QStringLiteral("t.TRADEPRICE > k.SHARERATE");
     const QString base = roundColumnsSql(QStringLiteral("t.TRADEPRICE * COALESCE(t.REF_PRICE, 1)"), 4)
         + QStringLiteral(" + CASE WHEN k.PREMFLAG = 'Y' THEN COALESCE(t.STRIKEPRICE, 0) ELSE 0 END");
-    const QString b = QStringLiteral("SELECT u.UNIT, %1 AS B, CASE WHEN %2 THEN k.FIXEDBROK ELSE k.FIXEDBROK_NEW END AS PCT, "
-                                     "CASE WHEN %2 THEN k.FIXMIN ELSE k.FIXMIN_NEW END AS M FROM (SELECT %3 AS UNIT LIMIT 1) u LIMIT 1")
-                          .arg(base, upper, lots);
-    const QString v = QStringLiteral("SELECT b.UNIT, b.M, b.B * b.PCT / 100.0 AS V FROM (%1) b LIMIT 1").arg(b);
+    const QString v = QStringLiteral("SELECT %1 AS UNIT, CASE WHEN %2 THEN k.FIXMIN ELSE k.FIXMIN_NEW END AS M, "
+                                     "(%3) * (CASE WHEN %2 THEN k.FIXEDBROK ELSE k.FIXEDBROK_NEW END) / 100.0 AS V LIMIT 1")
+                          .arg(lots, upper, base);
     const QString mult = QStringLiteral("COALESCE(NULLIF(t.MULTIPLIER, 0), 1)");
     const QString rounded = roundByScaleSql(QStringLiteral("v.V"), QStringLiteral("k.DECSCALE"));
     // Off the "Value" basis the minimum is per lot, spread over the lot's units.
@@ -180,7 +195,10 @@ qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
             .arg(amount, roundColumnsSql(QStringLiteral("t.TRADEPRICE"), 4), roundColumnsSql(QStringLiteral("t.TRADEPRICE + x.E"), 4),
                  roundColumnsSql(QStringLiteral("t.TRADEPRICE - x.E"), 4), perTrade)
         + scope.whereSql(QStringLiteral("t"))
-        + QStringLiteral(" AND k.CODE = t.CLIENTCODE AND k.TRDATE = t.TRADE_DATE AND k.INSTRU = t.INSTRUMENT_TYPE "
+        // The client code as an expression: the trades are found by the
+        // range, and each one's key in the work table (a hash join on the
+        // server), not key by key through the trade table's client index.
+        + QStringLiteral(" AND k.CODE = t.CLIENTCODE || '' AND k.TRDATE = t.TRADE_DATE AND k.INSTRU = t.INSTRUMENT_TYPE "
                          "AND k.SYMB = t.SYMBOL");
     qint64 written = run(sql);
     // Trades without a client, instrument or symbol have no key: reset, or
