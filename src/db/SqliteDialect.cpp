@@ -541,6 +541,9 @@ public:
 
         db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        // A page cache that holds a day's ledger and its indexes: a run that
+        // writes many rows otherwise spills and re-reads pages mid-transaction.
+        db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
         // LIKE is case-sensitive on the server engines.
         db.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
     }
