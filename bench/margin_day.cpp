@@ -100,6 +100,9 @@ public:
             fixes.finish();
         }
         tx.commit();
+        // The masters of a working company are known to the planner.
+        m_db->refreshStatistics(QStringLiteral("CUPARTYMST"));
+        m_db->refreshStatistics(QStringLiteral("CUPARTYMST_FIXES"));
         m_file = writeFile(Day, QStringLiteral("X_MG13_M1_15122026.lis"));
         m_fileBefore = writeFile(DayBefore, QStringLiteral("X_MG13_M1_14122026.lis"));
     }

@@ -361,6 +361,42 @@ qint64 Database::nextSequence(const QString &name)
     return m_dialect->nextSequence(*this, schemaOf(m_owner), name);
 }
 
+QList<qint64> Database::nextSequences(qint64 n, const QString &name)
+{
+    requireIdentifier(name);
+    QList<qint64> out;
+    if (n <= 0)
+        return out;
+    out.reserve(n);
+    if (engine() == Engine::Sqlite) {
+        // One writer at a time: one update reserves the whole block.
+        const QVariant last = scalar(QStringLiteral("UPDATE %1.KOVRA_SEQUENCES SET VALUE = VALUE + ? WHERE NAME = ? RETURNING VALUE")
+                                         .arg(schemaOf(m_owner)),
+                                     {n, name.toUpper()});
+        if (last.isNull())
+            throw DbError(DbError::Kind::Other, QStringLiteral("The sequence %1 does not exist").arg(name));
+        const qint64 first = last.toLongLong() - n + 1;
+        for (qint64 i = 0; i < n; ++i)
+            out.append(first + i);
+        return out;
+    }
+    auto q = query(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < ?) "
+                                  "SELECT {NEXTVAL:%1} FROM N")
+                       .arg(name),
+                   {n});
+    while (q.next())
+        out.append(q.integer(0));
+    if (out.size() != n)
+        throw DbError(DbError::Kind::Other, QStringLiteral("The sequence %1 gave fewer numbers than asked for").arg(name));
+    return out;
+}
+
+void Database::refreshStatistics(const QString &tableName)
+{
+    if (engine() == Engine::Postgres)
+        exec(QStringLiteral("ANALYZE ") + table(tableName));
+}
+
 QDate Database::serverDate() { return Clock::today(*this); }
 
 QDate Database::toDbDate(const QString &text)

@@ -89,6 +89,12 @@ public:
 
     // The next value of a sequence of the company schema (SYSDBSEQUENCE by default).
     qint64 nextSequence(const QString &name = QStringLiteral("SYSDBSEQUENCE"));
+    // The next n values of that sequence, in the order they were drawn, in one
+    // statement. Inside a transaction on SQLite they are consecutive.
+    QList<qint64> nextSequences(qint64 n, const QString &name = QStringLiteral("SYSDBSEQUENCE"));
+    // Brings the planner's figures for a table up to date after a large load
+    // (PostgreSQL plans by them; nothing to do on SQLite).
+    void refreshStatistics(const QString &table);
     // Today's date as the server sees it (through the one clock, see Clock).
     QDate serverDate();
     // The database's conversion of "dd-mm-yyyy" text: throws for an empty or impossible date.

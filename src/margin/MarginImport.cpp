@@ -726,6 +726,8 @@ ImportOutcome importMarginFile(Database &db, MarginReader reader, const ImportRe
             addBseOwnMemberRow(db, p);
         applyOwnAccount(db, p);
     }
+    // The day's rows are new to the planner; the posting that follows reads them.
+    db.refreshStatistics(p.table);
     if (reader == MarginReader::NsePeak) {
         auto q = db.query(QStringLiteral("SELECT ACTUALCODE FROM {CUPEAKMGN} WHERE TDATE = ? AND EXCHANGE = ? "
                                          "AND CLIENTCODE IS NULL ORDER BY ACTUALCODE"),

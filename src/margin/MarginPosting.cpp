@@ -106,17 +106,19 @@ MarginPostingPlan planMarginPosting(Database &db, const MarginPostingRequest &re
     // The client pass: one debit per posted client, with its contra.
     QList<Client> clients;
     {
+        // Summed per client first; the client's settings and name join the sums.
         auto q = db.query(
-            QStringLiteral("SELECT m.CLIENTCD, COALESCE(f.DAILYMARGINACCOUNTCODE, m.CLIENTCD), p.PAR_NAME, SUM(%1) "
-                           "FROM {%2} m JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = m.CLIENTCD AND f.EXCHANGE = m.EXCHANGE "
-                           "LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = m.CLIENTCD "
+            QStringLiteral("SELECT s.CLIENTCD, COALESCE(f.DAILYMARGINACCOUNTCODE, s.CLIENTCD), p.PAR_NAME, s.AMOUNT "
+                           "FROM (SELECT m.CLIENTCD, SUM(%1) AS AMOUNT FROM {%2} m "
                            "WHERE m.WDATE = ? AND m.EXCHANGE = ? AND COALESCE(m.FILETYPE, 'MG13') = ? AND m.CLIENTCD IS NOT NULL "
-                           "AND (f.MTMPOSTINGAPPLIED_MG13 IS NULL OR f.MTMPOSTINGAPPLIED_MG13 = 'Y') "
-                           "GROUP BY m.CLIENTCD, f.DAILYMARGINACCOUNTCODE, p.PAR_NAME "
-                           "HAVING MAX(CASE WHEN m.MARGIN IS NOT NULL AND m.MARGIN <> 0 THEN 1 ELSE 0 END) = 1 "
-                           "ORDER BY m.CLIENTCD")
+                           "GROUP BY m.CLIENTCD "
+                           "HAVING MAX(CASE WHEN m.MARGIN IS NOT NULL AND m.MARGIN <> 0 THEN 1 ELSE 0 END) = 1) s "
+                           "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = s.CLIENTCD AND f.EXCHANGE = ? "
+                           "LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = s.CLIENTCD "
+                           "WHERE f.MTMPOSTINGAPPLIED_MG13 IS NULL OR f.MTMPOSTINGAPPLIED_MG13 = 'Y' "
+                           "ORDER BY s.CLIENTCD")
                 .arg(marginAmountExpression(request), table),
-            {M, X, T});
+            {M, X, T, X});
         while (q.next())
             clients << Client{q.text(0), q.text(1), q.text(2), q.decimal(3)};
     }

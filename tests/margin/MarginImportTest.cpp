@@ -155,6 +155,10 @@ private Q_SLOTS:
         QCOMPARE(o.count, qint64(count));
         QCOMPARE(c.rows(MarginRows.arg(table), {Day}), sorted(rows));
         QCOMPARE(c.count(QStringLiteral("{%1} WHERE WDATE <> ? OR SLNO IS NULL").arg(table), {Day}), 0);
+        // Every row its own serial, and the company sequence goes on past them.
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(DISTINCT SLNO) FROM {%1}").arg(table)).toInt(),
+                 c.count(QStringLiteral("{%1}").arg(table)));
+        QVERIFY(c.db().nextSequence() > c.t->scalar(QStringLiteral("SELECT MAX(SLNO) FROM {%1}").arg(table)).toLongLong());
         if (table != QLatin1String("CUMARGIN"))
             QCOMPARE(c.count(QStringLiteral("{CUMARGIN}")), 0);
     }
