@@ -3,6 +3,8 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 
+#include <QElapsedTimer>
+
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -13,6 +15,11 @@ namespace {
 std::mutex g_mutex;
 std::optional<QDateTime> g_fixed;
 std::atomic<quint64> g_epoch{1};
+
+// The last time of day the server gave the panel, and a monotonic timer from
+// then, so the panel keeps running through a lost connection.
+QTime g_panelLast;
+QElapsedTimer g_panelSince;
 } // namespace
 
 QDateTime Clock::now(Database &db)
@@ -60,11 +67,18 @@ QTime Clock::panelTime(Database *db)
         return at->time();
     if (db) {
         try {
-            return now(*db).time();
+            const QTime t = now(*db).time();
+            std::lock_guard lock(g_mutex);
+            g_panelLast = t;
+            g_panelSince.start();
+            return t;
         } catch (const std::exception &) {
         }
     }
-    return QTime::currentTime();
+    std::lock_guard lock(g_mutex);
+    if (!g_panelLast.isValid())
+        return QTime();
+    return g_panelLast.addMSecs(static_cast<int>(g_panelSince.elapsed() % (24LL * 3600 * 1000)));
 }
 
 } // namespace kovra::db

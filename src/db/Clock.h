@@ -19,9 +19,10 @@ public:
     // The server's date and time, to the second (or the fixed time).
     static QDateTime now(Database &db);
     static QDate today(Database &db);
-    // The time of day a clock panel shows: the server's (or the fixed) time,
-    // and the workstation's only while there is no connection to ask or it
-    // cannot answer, so the panel keeps running. Never a stamp.
+    // The time of day a clock panel shows: the server's (or the fixed) time;
+    // while no connection can answer, the server's last answer carried on by
+    // a monotonic timer; an invalid time before the server ever answered.
+    // Never a stamp.
     static QTime panelTime(Database *db);
 
     // Tests: fixes the clock for every connection of the process; an invalid

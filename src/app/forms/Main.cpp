@@ -418,6 +418,8 @@ void Main::Timer2_Timer()
         return;
     // The company's clock: the batch hands over at the server's time of day.
     const QTime now = db::Clock::panelTime(m_session.con3 ? &m_session.db() : nullptr);
+    if (!now.isValid())
+        return; // no server time yet: show nothing and never start the batch
     const QString h = now.toString(QStringLiteral("HH")), m = now.toString(QStringLiteral("mm")),
                   s = now.toString(QStringLiteral("ss"));
     m_about->showTime(h, m, s);
