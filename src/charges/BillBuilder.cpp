@@ -57,7 +57,7 @@ void CalcBillsAllClients(db::Database &db, const QDate &tradeDate, const QString
     const auto groups = LoadTradeGroups(db, tradeDate, exchange, billType, client, day.trnxSymbFlag);
     const auto clients = LoadClientMasters(db, exchange, client.isEmpty() ? QStringList() : QStringList{client});
     DeleteScripSummary(db, tradeDate, client, billType, exchange);
-    InsertScripRows(db, BuildScripRows(day, groups, clients, GstMasters::load(db, exchange), postingDate));
+    WriteScripRows(db, day, groups, clients, GstMasters::load(db, exchange), postingDate);
     InsertBills(db, ComputeBills(day, groups, clients, LoadEarlierBills(db, tradeDate, exchange, billType, client),
                                  postingDate));
 }
@@ -69,7 +69,7 @@ void BuildClientBill(db::Database &db, const QDate &tradeDate, const QString &cl
     DeleteScripSummary(db, tradeDate, client, billType, exchange);
     QMap<QString, ClientGroups> groups;
     groups.insert(client, o.groups);
-    InsertScripRows(db, BuildScripRows(o.day, groups, {{client, o.client}}, GstMasters::load(db, exchange), postingDate));
+    WriteScripRows(db, o.day, groups, {{client, o.client}}, GstMasters::load(db, exchange), postingDate);
     InsertBills(db, {BuildBill(o.day, o.client, o.groups, o.earlier, postingDate)});
 }
 

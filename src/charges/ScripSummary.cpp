@@ -296,27 +296,6 @@ void writeRow(db::BulkLoad &load, qint64 line, const ScripRow &r)
 
 using namespace scripsummary_detail;
 
-QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientGroups> &groups,
-                               const QHash<QString, ClientMaster> &clients, const GstMasters &gst,
-                               const QDate &postingDate)
-{
-    QList<ScripRow> out;
-    scripsummary_detail::buildRows(day, groups, clients, gst, postingDate, [&](const QList<ScripRow> &rows) { out.append(rows); });
-    return out;
-}
-
-void InsertScripRows(db::Database &db, const QList<ScripRow> &rows)
-{
-    if (rows.isEmpty())
-        return;
-    std::optional<db::BulkLoad> load;
-    openScripLoad(db, load);
-    qint64 line = 0;
-    for (const ScripRow &r : rows)
-        writeRow(*load, ++line, r);
-    load->finish();
-}
-
 void WriteScripRows(db::Database &db, const ChargeDay &day, const QMap<QString, ClientGroups> &groups,
                     const QHash<QString, ClientMaster> &clients, const GstMasters &gst, const QDate &postingDate)
 {
@@ -348,7 +327,7 @@ void BuildScripSummary(db::Database &db, const QDate &tradeDate, const QString &
     const ChargeDay day = ChargeDay::load(db, tradeDate, exchange, billType, company);
     const auto groups = LoadTradeGroups(db, tradeDate, exchange, billType, client, day.trnxSymbFlag);
     const auto clients = LoadClientMasters(db, exchange, client.isEmpty() ? QStringList() : QStringList{client});
-    InsertScripRows(db, BuildScripRows(day, groups, clients, GstMasters::load(db, exchange), postingDate));
+    WriteScripRows(db, day, groups, clients, GstMasters::load(db, exchange), postingDate);
 }
 
 } // namespace kovra::charges

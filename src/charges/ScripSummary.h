@@ -26,16 +26,10 @@ Q_DECLARE_TYPEINFO(kovra::charges::ScripRow, Q_RELOCATABLE_TYPE);
 
 namespace kovra::charges {
 
-// The rows of a bill type for the clients of `groups`: charges at contract
-// level by the bill's rates and switches, without cap, rounding to rupees,
-// service tax or per-trade charges; then their GST and net amount when GST
-// applies on the day.
-QList<ScripRow> BuildScripRows(const ChargeDay &day, const QMap<QString, ClientGroups> &groups,
-                               const QHash<QString, ClientMaster> &clients, const GstMasters &gst,
-                               const QDate &postingDate);
-
-void InsertScripRows(db::Database &db, const QList<ScripRow> &rows);
-// The same rows written as they are built, a client at a time.
+// Writes the rows of a bill type for the clients of `groups`, a client at a
+// time as they are built: charges at contract level by the bill's rates and
+// switches, without cap, rounding to rupees, service tax or per-trade charges;
+// then their GST and net amount when GST applies on the day.
 void WriteScripRows(db::Database &db, const ChargeDay &day, const QMap<QString, ClientGroups> &groups,
                     const QHash<QString, ClientMaster> &clients, const GstMasters &gst, const QDate &postingDate);
 
