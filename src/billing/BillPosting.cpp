@@ -126,6 +126,7 @@ QList<LedgerLine> BillLedgerLines(const QList<Bill> &bills, const QHash<QString,
     auto get = [](const Bill &b, Decimal Bill::*f) { return f ? b.*f : Decimal(); };
 
     QList<LedgerLine> lines;
+    lines.reserve(bills.size() * 6);
     for (const Bill &b : bills) {
         const QString name = clients.value(b.client).name;
         if (!b.netAmt.isZero()) {
@@ -310,7 +311,7 @@ Decimal WriteDetailRows(db::Database &db, const QString &billType, const QDate &
                 c.brokerage += g.brokerage;
         }
         for (auto c = contracts.begin(); c != contracts.end(); ++c) {
-            c->amount = c->amount.roundHalfAway(4);
+            c->amount = charges::roundAway(c->amount, 4);
             c->brokerage = ContractBrokerage(client, c->brokerage);
             write(it.key(), *c, false);
             Contract &sum = all[c.key()];

@@ -22,6 +22,10 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace kovra::billing {
 
 using namespace charges;
@@ -312,68 +316,88 @@ TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, Client
 void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QString, ClientGroups> &groups)
 {
     struct Summary {
-        const TradeGroup *key = nullptr;
+        QString key;
+        const TradeGroup *sample = nullptr;
         Decimal units, qty, brok, priceQty, netQty;
     };
-    QMap<QString, Summary> rows;
+    std::optional<db::BulkLoad> load;
+    qint64 line = 0;
+    // One client at a time (the groups come by client code): its rows in the
+    // order of their keys.
+    QHash<QString, int> byKey;
+    std::vector<Summary> sums;
+    std::vector<int> order;
     for (const ClientGroups &list : groups) {
+        byKey.clear();
+        sums.clear();
         for (const TradeGroup &g : list) {
             if (!g.instrument.startsWith(QLatin1String("FUT")))
                 continue;
-            const QString key = QStringList{g.client, g.status, g.instrument, g.symbol, g.expiry.toString(Qt::ISODate),
-                                            g.strikeText, g.optionType, g.securityName, g.userId, g.orgClientId,
-                                            QString::number(g.side), g.bookType, g.bookTypeName, g.multiplierText,
-                                            g.ctclId, g.remark, g.executedOn()}
-                                    .join(QChar(0x1f));
-            Summary &s = rows[key];
-            s.key = &g;
+            QString key = QStringList{g.status, g.instrument, g.symbol, g.expiry.toString(Qt::ISODate), g.strikeText,
+                                      g.optionType, g.securityName, g.userId, g.orgClientId, QString::number(g.side),
+                                      g.bookType, g.bookTypeName, g.multiplierText, g.ctclId, g.remark, g.executedOn()}
+                              .join(QChar(0x1f));
+            auto found = byKey.constFind(key);
+            if (found == byKey.constEnd()) {
+                found = byKey.insert(key, int(sums.size()));
+                sums.emplace_back().key = std::move(key);
+            }
+            Summary &s = sums[size_t(*found)];
+            s.sample = &g;
             s.units += g.units;
             s.qty += g.qty;
             s.brok += g.brokerage;
             s.priceQty += g.priceQty;
             s.netQty += g.netPriceQty;
         }
+        if (sums.empty())
+            continue;
+        order.resize(sums.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = int(k);
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return sums[size_t(a)].key < sums[size_t(b)].key; });
+        if (!load)
+            load.emplace(db, QStringLiteral("CUTRNMAST_SUMM"),
+                         QStringList{QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE"),
+                                     QStringLiteral("TRADESTATUS"), QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"),
+                                     QStringLiteral("EXPIRYDATE"), QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE"),
+                                     QStringLiteral("SECURITYNAME"), QStringLiteral("USERID"), QStringLiteral("ORGCLIENTID"),
+                                     QStringLiteral("BOOKTYPE"), QStringLiteral("BOOKTYPENAME"), QStringLiteral("UNIT"),
+                                     QStringLiteral("TRN_QTY"), QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"),
+                                     QStringLiteral("TRN_BROK"), QStringLiteral("MULTIPLIER"), QStringLiteral("CTCLID"),
+                                     QStringLiteral("REMARK"), QStringLiteral("EXCH_NEW")});
+        for (const int k : order) {
+            const Summary &s = sums[size_t(k)];
+            const TradeGroup &g = *s.sample;
+            load->beginRow(++line);
+            load->date(r.tradeDate);
+            load->text(r.exchange);
+            load->text(g.client);
+            load->text(g.status);
+            load->text(g.instrument);
+            load->text(g.symbol);
+            load->date(g.expiry);
+            LoadNumber(*load, g.strike);
+            load->text(g.optionType);
+            load->text(g.securityName);
+            load->text(g.userId);
+            load->text(g.orgClientId);
+            load->text(g.bookType);
+            load->text(g.bookTypeName);
+            LoadNumber(*load, s.units);
+            LoadNumber(*load, s.qty);
+            // Averages weighted by quantity; a group whose quantities add up to 0 has none.
+            LoadNumber(*load, s.qty.isZero() ? Decimal() : roundAway(s.priceQty / s.qty, 9));
+            LoadNumber(*load, s.qty.isZero() ? Decimal() : roundAway(s.netQty / s.qty, 9));
+            LoadNumber(*load, s.brok);
+            LoadNumber(*load, g.multiplier);
+            load->text(g.ctclId);
+            load->text(g.remark);
+            load->text(g.executedOn());
+        }
     }
-    if (rows.isEmpty())
-        return;
-    db::BulkLoad load(db, QStringLiteral("CUTRNMAST_SUMM"),
-                      {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE"),
-                       QStringLiteral("TRADESTATUS"), QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"),
-                       QStringLiteral("EXPIRYDATE"), QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE"),
-                       QStringLiteral("SECURITYNAME"), QStringLiteral("USERID"), QStringLiteral("ORGCLIENTID"),
-                       QStringLiteral("BOOKTYPE"), QStringLiteral("BOOKTYPENAME"), QStringLiteral("UNIT"), QStringLiteral("TRN_QTY"),
-                       QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"), QStringLiteral("TRN_BROK"),
-                       QStringLiteral("MULTIPLIER"), QStringLiteral("CTCLID"), QStringLiteral("REMARK"), QStringLiteral("EXCH_NEW")});
-    qint64 line = 0;
-    for (const Summary &s : std::as_const(rows)) {
-        const TradeGroup &g = *s.key;
-        load.beginRow(++line);
-        load.date(r.tradeDate);
-        load.text(r.exchange);
-        load.text(g.client);
-        load.text(g.status);
-        load.text(g.instrument);
-        load.text(g.symbol);
-        load.date(g.expiry);
-        LoadNumber(load, g.strike);
-        load.text(g.optionType);
-        load.text(g.securityName);
-        load.text(g.userId);
-        load.text(g.orgClientId);
-        load.text(g.bookType);
-        load.text(g.bookTypeName);
-        LoadNumber(load, s.units);
-        LoadNumber(load, s.qty);
-        // Averages weighted by quantity; a group whose quantities add up to 0 has none.
-        LoadNumber(load, s.qty.isZero() ? Decimal() : (s.priceQty / s.qty).roundHalfAway(9));
-        LoadNumber(load, s.qty.isZero() ? Decimal() : (s.netQty / s.qty).roundHalfAway(9));
-        LoadNumber(load, s.brok);
-        LoadNumber(load, g.multiplier);
-        load.text(g.ctclId);
-        load.text(g.remark);
-        load.text(g.executedOn());
-    }
-    load.finish();
+    if (load)
+        load->finish();
 }
 
 Decimal trialDifference(db::Database &db, const BillRunRequest &r)

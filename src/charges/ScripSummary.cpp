@@ -192,8 +192,8 @@ void buildRows(const ChargeDay &day, const QMap<QString, ClientGroups> &groups, 
             r.qty = s.qty;
             r.units = s.units;
             if (!s.qty.isZero()) {
-                r.avgPrice = (s.priceQty / s.qty).roundHalfAway(9);
-                r.avgNetPrice = (s.netQty / s.qty).roundHalfAway(9);
+                r.avgPrice = roundAway(s.priceQty / s.qty, 9);
+                r.avgNetPrice = roundAway(s.netQty / s.qty, 9);
             }
             r.buyTurn = s.buy;
             r.saleTurn = s.sell;
