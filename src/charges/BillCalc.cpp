@@ -82,94 +82,64 @@ QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date,
                               "ELSE ROUND(%1 * COALESCE(REF_PRICE, 1), 4) END")
             .arg(QLatin1String(price));
     };
-    auto sqlFor = [&](const QString &range) {
-        return QStringLiteral("SELECT %1, SUM(ABS(TRN_QTY)), "
-                              "SUM(ABS(TRN_QTY) * %3 * COALESCE(MULTIPLIER, 1)), "
-                              "SUM(ABS(TRN_QTY) * %4 * COALESCE(MULTIPLIER, 1)), "
-                              "SUM(TRN_QTY), SUM(UNIT), SUM(COALESCE(TRN_BROK, 0)), SUM(TRADEPRICE * TRN_QTY), "
-                              "SUM(NETPRICE * TRN_QTY), COUNT(*), SUM(CASE WHEN UNIT IS NULL THEN 1 ELSE 0 END), "
-                              "SUM(CASE WHEN UNIT IS NULL THEN TRN_QTY ELSE 0 END), SUM(%5) "
-                              "FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND CLIENTCODE IS NOT NULL AND %2%6 "
-                              "GROUP BY %1")
-            .arg(keys, condition, rupee("TRADEPRICE"), rupee("NETPRICE"), cross, range);
-    };
+    const QString sql =
+        QStringLiteral("SELECT %1, SUM(ABS(TRN_QTY)), "
+                       "SUM(ABS(TRN_QTY) * %3 * COALESCE(MULTIPLIER, 1)), "
+                       "SUM(ABS(TRN_QTY) * %4 * COALESCE(MULTIPLIER, 1)), "
+                       "SUM(TRN_QTY), SUM(UNIT), SUM(COALESCE(TRN_BROK, 0)), SUM(TRADEPRICE * TRN_QTY), "
+                       "SUM(NETPRICE * TRN_QTY), COUNT(*), SUM(CASE WHEN UNIT IS NULL THEN 1 ELSE 0 END), "
+                       "SUM(CASE WHEN UNIT IS NULL THEN TRN_QTY ELSE 0 END), SUM(%5) "
+                       "FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND CLIENTCODE IS NOT NULL AND %2 "
+                       "GROUP BY %1")
+            .arg(keys, condition, rupee("TRADEPRICE"), rupee("NETPRICE"), cross);
     QMap<QString, ClientGroups> out;
-    // A whole day is summed a block of clients at a time: each block is sorted
-    // on its own, which costs far less than sorting the day's rows at once.
-    // Every group belongs to one client, so the groups are the same.
-    QList<QVariantList> blocks;
-    if (client.isEmpty()) {
-        db::Query codes = db.query(QStringLiteral("SELECT DISTINCT CLIENTCODE FROM {CUTRNMAST} WHERE TRADE_DATE = ? "
-                                                  "AND EXCHANGE = ? AND CLIENTCODE IS NOT NULL ORDER BY CLIENTCODE"),
-                                   {date, exchange});
-        constexpr int kBlockClients = 200;
-        QString first, last;
-        int inBlock = 0;
-        while (codes.next()) {
-            last = codes.text(0);
-            if (inBlock == 0)
-                first = last;
-            if (++inBlock == kBlockClients) {
-                blocks.append({first, last});
-                inBlock = 0;
-            }
-        }
-        if (inBlock > 0)
-            blocks.append({first, last});
-    } else {
-        blocks.append(QVariantList());
-    }
-    const QString wholeSql = sqlFor(QString());
-    const QString blockSql = sqlFor(QStringLiteral(" AND CLIENTCODE >= ? AND CLIENTCODE <= ?"));
-    for (const QVariantList &block : std::as_const(blocks)) {
-        db::Query q = block.isEmpty() ? db.query(wholeSql, binds) : db.query(blockSql, binds + block);
-        while (q.next()) {
-            // Built in place: a group is large and costly to copy.
-            const QString client = q.text(0);
-            ClientGroups &list = out[client];
-            // Room for a client's usual groups at once: a group is large, and
-            // growing the list a step at a time moves them again and again.
-            if (list.capacity() == 0)
-                list.reserve(16);
-            TradeGroup &g = list.emplaceBack();
-            g.client = client;
-            g.instrument = q.text(1);
-            g.symbol = q.text(2);
-            g.expiry = q.date(3);
-            g.strike = q.decimal(4);
-            g.optionType = q.text(5);
-            g.securityName = q.text(6);
-            g.multiplier = q.decimal(7);
-            g.status = q.text(8).trimmed();
-            g.exchNew = q.text(9).trimmed();
-            g.passive = q.integer(10) == 1;
-            g.priceZero = q.integer(11) == 1;
-            g.trnxSymbol = q.integer(12) == 1;
-            g.brcode = q.text(13);
-            g.clientState = q.text(14);
-            g.dealingState = q.text(15);
-            g.userId = q.text(16);
-            g.orgClientId = q.text(17);
-            g.bookType = q.text(18);
-            g.bookTypeName = q.text(19);
-            g.ctclId = q.text(20);
-            g.remark = q.text(21);
-            g.side = int(q.integer(22));
-            g.absQty = q.decimal(23);
-            g.turnover = q.decimal(24);
-            g.netTurnover = q.decimal(25);
-            g.qty = q.decimal(26);
-            g.units = q.decimal(27);
-            g.brokerage = q.decimal(28);
-            g.priceQty = q.decimal(29);
-            g.netPriceQty = q.decimal(30);
-            g.rows = q.integer(31);
-            g.rowsWithoutUnit = q.integer(32);
-            g.qtyWithoutUnit = q.decimal(33);
-            g.rowsWithoutRate = q.integer(34);
-            g.strikeText = g.strike.toString();
-            g.multiplierText = g.multiplier.toString();
-        }
+    db::Query q = db.query(sql, binds);
+    while (q.next()) {
+        // Built in place: a group is large and costly to copy.
+        const QString client = q.text(0);
+        ClientGroups &list = out[client];
+        // Room for a client's usual groups at once: a group is large, and
+        // growing the list a step at a time moves them again and again.
+        if (list.capacity() == 0)
+            list.reserve(16);
+        TradeGroup &g = list.emplaceBack();
+        g.client = client;
+        g.instrument = q.text(1);
+        g.symbol = q.text(2);
+        g.expiry = q.date(3);
+        g.strike = q.decimal(4);
+        g.optionType = q.text(5);
+        g.securityName = q.text(6);
+        g.multiplier = q.decimal(7);
+        g.status = q.text(8).trimmed();
+        g.exchNew = q.text(9).trimmed();
+        g.passive = q.integer(10) == 1;
+        g.priceZero = q.integer(11) == 1;
+        g.trnxSymbol = q.integer(12) == 1;
+        g.brcode = q.text(13);
+        g.clientState = q.text(14);
+        g.dealingState = q.text(15);
+        g.userId = q.text(16);
+        g.orgClientId = q.text(17);
+        g.bookType = q.text(18);
+        g.bookTypeName = q.text(19);
+        g.ctclId = q.text(20);
+        g.remark = q.text(21);
+        g.side = int(q.integer(22));
+        g.absQty = q.decimal(23);
+        g.turnover = q.decimal(24);
+        g.netTurnover = q.decimal(25);
+        g.qty = q.decimal(26);
+        g.units = q.decimal(27);
+        g.brokerage = q.decimal(28);
+        g.priceQty = q.decimal(29);
+        g.netPriceQty = q.decimal(30);
+        g.rows = q.integer(31);
+        g.rowsWithoutUnit = q.integer(32);
+        g.qtyWithoutUnit = q.decimal(33);
+        g.rowsWithoutRate = q.integer(34);
+        g.strikeText = g.strike.toString();
+        g.multiplierText = g.multiplier.toString();
     }
     return out;
 }

@@ -42,9 +42,8 @@ private Q_SLOTS:
         QCOMPARE(charges::roundAway(q, places), q.roundHalfAway(places));
     }
 
-    // The day's groups are read a block of clients at a time: a day of more
-    // clients than one block, with codes that begin with other codes, gives
-    // each client the groups it has when read alone.
+    // A whole day of many clients, with codes that begin with other codes,
+    // gives each client the groups it has when read alone.
     void wholeDayGroupsAreEachClientsOwn()
     {
         TestDb t;
