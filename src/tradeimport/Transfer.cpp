@@ -1,7 +1,10 @@
 #include "tradeimport/Transfer.h"
 
 #include "common/ExchangeParams.h"
+#include "db/DbError.h"
 #include "tradeimport/NamedSql.h"
+
+#include <algorithm>
 
 namespace kovra::tradeimport {
 
@@ -57,12 +60,13 @@ const QStringList kClientColumns = {
 
 // An INSERT ... SELECT from the waiting legs: each target column takes the
 // leg's column unless `values` says otherwise; columns in `skip` are left out.
+// `serial` is the expression of the row's TRN_SLNO.
 QString copySql(const QString &table, const QStringList &columns, const QHash<QString, QString> &values,
-                const QStringList &skip, const QString &from, const QString &where)
+                const QStringList &skip, const QString &from, const QString &where, const QString &serial)
 {
     QStringList target, source;
     target << QStringLiteral("TRN_SLNO");
-    source << QStringLiteral("{NEXTVAL}");
+    source << serial;
     for (const QString &c : columns) {
         if (skip.contains(c))
             continue;
@@ -76,6 +80,32 @@ QString copySql(const QString &table, const QStringList &columns, const QHash<QS
         }
     return QStringLiteral("INSERT INTO {%1} (%2) SELECT %3 FROM %4 WHERE %5")
         .arg(table, target.join(QStringLiteral(", ")), source.join(QStringLiteral(", ")), from, where);
+}
+
+// Copies the legs that `from` and `where` select into a trade table; returns
+// the rows added. Their serials are one block of the common sequence drawn
+// at once, numbered in the legs' order, as a serial drawn row by row would
+// number them (drawing a serial per row costs a statement per row).
+qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const QStringList &columns,
+                const QHash<QString, QString> &values, const QStringList &skip, const QString &from, const QString &where)
+{
+    const qint64 n = v.scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(from, where)).toLongLong();
+    if (n == 0)
+        return 0;
+    const QList<qint64> serials = db.nextSequences(n);
+    const auto [low, high] = std::minmax_element(serials.cbegin(), serials.cend());
+    if (*high - *low != n - 1) {
+        // Another session drew numbers in between: the block is not one run.
+        return v.exec(db, copySql(table, columns, values, skip, from, where, QStringLiteral("{NEXTVAL}")));
+    }
+    NamedSql w = v;
+    w.set(QStringLiteral("serialbase"), *low - 1);
+    const qint64 added = w.exec(db, copySql(table, columns, values, skip, from, where,
+                                            QStringLiteral(":serialbase + ROW_NUMBER() OVER (ORDER BY W.IMP_ID)")));
+    if (added != n)
+        throw db::DbError(db::DbError::Kind::Other,
+                          QStringLiteral("The transfer into %1 counted %2 trades and added %3").arg(table).arg(n).arg(added));
+    return added;
 }
 
 // The mirror's changes: opposite side, negated quantities, no brokerage.
@@ -228,20 +258,20 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
         r.bookedClients = clientsOf(db, v, own);
 
     // Client rows.
-    r.clientRows = v.exec(db, copySql(QStringLiteral("CUTRNMAST"), kClientColumns,
+    r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
                                       {{QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
                                        {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}},
-                                      {}, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + own));
+                                      {}, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + own);
 
     // Exchange contra rows.
     if (GetNotCrContra(db) != QLatin1String("Y")) {
         say(a, QStringLiteral("Importing Exchange Trades"));
         const QString contra = own + QStringLiteral(" AND NOT ") + kExAs;
         if (!s.ContraOnTerminalBrokerCode) {
-            r.contraRows = v.exec(db, copySql(QStringLiteral("CUTRNMAST"), kClientColumns,
+            r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
                                               contraValues(QStringLiteral("COALESCE(W.REVERSECODE, :broker)")),
                                               {QStringLiteral("REVERSECODE")}, kLegs,
-                                              kWaiting + QStringLiteral(" AND ") + contra));
+                                              kWaiting + QStringLiteral(" AND ") + contra);
         } else {
             const QString valid = QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} V ON V.BRANCHCODE = W.ORGCLIENTID "
                                                  "AND V.RECORDTYPE = 'V' AND V.EXCHANGE = :exchange");
@@ -250,25 +280,25 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
                                          "AND V.BRANCHCODE IN (SELECT W.ORGCLIENTID FROM {IMPORTLEGS} W WHERE ")
                               + kWaiting + QStringLiteral(") GROUP BY V.BRANCHCODE HAVING COUNT(*) > 1"),
                           QStringLiteral("two valid-code records of one client code"));
-            r.contraRows = v.exec(db, copySql(QStringLiteral("CUTRNMAST"), kClientColumns,
+            r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
                                               contraValues(QStringLiteral("COALESCE(V.BROKERCODE, :broker)")),
                                               {QStringLiteral("REVERSECODE"), QStringLiteral("APFLAG")}, valid,
-                                              kWaiting + QStringLiteral(" AND W.TMID = :member AND ") + contra));
+                                              kWaiting + QStringLiteral(" AND W.TMID = :member AND ") + contra);
         }
     }
 
     // Custodian rows and their contra rows.
     say(a, QStringLiteral(" Importing Custodian Trades "));
     const QStringList custodialSkip = {QStringLiteral("ORDER_TIME"), QStringLiteral("CTCLID"), QStringLiteral("REVERSECODE")};
-    r.custodianRows = v.exec(db, copySql(QStringLiteral("CUCTRNMAST"), kClientColumns,
+    r.custodianRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), kClientColumns,
                                          {{QStringLiteral("TRADESTATUS"), QStringLiteral("'11'")},
                                           {QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
                                           {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}},
-                                         custodialSkip, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + custodian));
+                                         custodialSkip, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + custodian);
     QHash<QString, QString> custodialContra = contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))"));
     custodialContra.insert(QStringLiteral("TRADESTATUS"), QStringLiteral("'11'"));
-    r.custodianContraRows = v.exec(db, copySql(QStringLiteral("CUCTRNMAST"), kClientColumns, custodialContra, custodialSkip,
-                                               kLegs, kWaiting + QStringLiteral(" AND ") + custodian));
+    r.custodianContraRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), kClientColumns, custodialContra, custodialSkip,
+                                               kLegs, kWaiting + QStringLiteral(" AND ") + custodian);
 
     markAndReport(db, v, own, custodian, r);
     complete(db, v);
@@ -318,8 +348,8 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     QStringList custodialColumns = columns;
     custodialColumns << QStringLiteral("MULTIPLIER") << QStringLiteral("EXCHANGE") << QStringLiteral("UNIT");
 
-    r.clientRows = v.exec(db, copySql(QStringLiteral("CUTRNMAST"), clientColumns, {}, {}, kLegs,
-                                      kWaiting + QStringLiteral(" AND ") + own));
+    r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), clientColumns, {}, {}, kLegs,
+                                      kWaiting + QStringLiteral(" AND ") + own);
 
     say(a, QStringLiteral("Importing Exchange Trades"));
     requireSingle(db, v,
@@ -327,18 +357,18 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
                                  "AND U.BRANCHCODE IN (SELECT W.USERID FROM {IMPORTLEGS} W WHERE ")
                       + kWaiting + QStringLiteral(") GROUP BY U.BRANCHCODE HAVING COUNT(*) > 1"),
                   QStringLiteral("two user-id records of one terminal user id"));
-    r.contraRows = v.exec(db, copySql(QStringLiteral("CUTRNMAST"), clientColumns,
+    r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), clientColumns,
                                       contraValues(QStringLiteral("COALESCE(U.BROKERCODE, :broker)")), {},
                                       QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} U ON U.BRANCHCODE = W.USERID "
                                                      "AND U.RECORDTYPE IS NULL AND U.EXCHANGE = :exchange"),
-                                      kWaiting + QStringLiteral(" AND ") + own + QStringLiteral(" AND NOT ") + kExAs));
+                                      kWaiting + QStringLiteral(" AND ") + own + QStringLiteral(" AND NOT ") + kExAs);
 
     say(a, QStringLiteral("Importing Custodian Trades"));
-    r.custodianRows = v.exec(db, copySql(QStringLiteral("CUCTRNMAST"), custodialColumns, {}, {}, kLegs,
-                                         kWaiting + QStringLiteral(" AND ") + custodian));
-    r.custodianContraRows = v.exec(db, copySql(QStringLiteral("CUCTRNMAST"), custodialColumns,
+    r.custodianRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), custodialColumns, {}, {}, kLegs,
+                                         kWaiting + QStringLiteral(" AND ") + custodian);
+    r.custodianContraRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), custodialColumns,
                                                contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))")), {}, kLegs,
-                                               kWaiting + QStringLiteral(" AND ") + custodian));
+                                               kWaiting + QStringLiteral(" AND ") + custodian);
 
     markAndReport(db, v, own, custodian, r);
     complete(db, v);
