@@ -82,16 +82,28 @@ QString copySql(const QString &table, const QStringList &columns, const QHash<QS
         .arg(table, target.join(QStringLiteral(", ")), source.join(QStringLiteral(", ")), from, where);
 }
 
-// Copies the legs that `from` and `where` select into a trade table; returns
-// the rows added. Their serials are one block of the common sequence drawn
-// at once, numbered in the legs' order, as a serial drawn row by row would
-// number them (drawing a serial per row costs a statement per row).
-qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const QStringList &columns,
-                const QHash<QString, QString> &values, const QStringList &skip, const QString &from, const QString &where)
+// The GST state codes of a trade of its client and of its branch: the
+// client's or branch's state, else the exchange's default state.
+QString clientStateSql(const QString &client, const QString &exchange)
 {
-    const qint64 n = v.scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(from, where)).toLongLong();
-    if (n == 0)
-        return 0;
+    return QStringLiteral("(SELECT COALESCE(P.GSTSTATECODE, (SELECT A.DEF_STCODE FROM {CUPARA} A WHERE A.EXCHANGE = %2)) "
+                          "FROM {CUPARTYMST} P WHERE P.PAR_CODE = %1)")
+        .arg(client, exchange);
+}
+QString dealingStateSql(const QString &branch, const QString &exchange)
+{
+    return QStringLiteral("(SELECT COALESCE(B.STCODE, (SELECT A.DEF_STCODE FROM {CUPARA} A WHERE A.EXCHANGE = %2)) "
+                          "FROM {BRANCHMST} B WHERE B.CODE = %1)")
+        .arg(branch, exchange);
+}
+
+// Copies n rows: their serials are one block of the common sequence drawn at
+// once, numbered in the legs' order, as a serial drawn row by row would number
+// them (drawing a serial per row costs a statement per row).
+qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, const QStringList &columns,
+                    const QHash<QString, QString> &values, const QStringList &skip, const QString &from,
+                    const QString &where, qint64 n)
+{
     const QList<qint64> serials = db.nextSequences(n);
     const auto [low, high] = std::minmax_element(serials.cbegin(), serials.cend());
     if (*high - *low != n - 1) {
@@ -106,6 +118,30 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
         throw db::DbError(db::DbError::Kind::Other,
                           QStringLiteral("The transfer into %1 counted %2 trades and added %3").arg(table).arg(n).arg(added));
     return added;
+}
+
+// Copies the legs that `from` and `where` select into a trade table; returns
+// the rows added.
+qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const QStringList &columns,
+                const QHash<QString, QString> &values, const QStringList &skip, const QString &from, const QString &where)
+{
+    const qint64 n = v.scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(from, where)).toLongLong();
+    if (n == 0)
+        return 0;
+    // Rows of the trade table take their GST state codes as they are booked,
+    // as complete() would give them, so that it need not rewrite them.
+    QHash<QString, QString> filled = values;
+    if (table == QLatin1String("CUTRNMAST")) {
+        auto valueOf = [&](const QString &column) {
+            if (values.contains(column))
+                return values.value(column);
+            return columns.contains(column) && !skip.contains(column) ? QStringLiteral("W.") + column : QStringLiteral("NULL");
+        };
+        const QString exchange = valueOf(QStringLiteral("EXCHANGE"));
+        filled.insert(QStringLiteral("CLIENT_STATECD"), clientStateSql(valueOf(QStringLiteral("CLIENTCODE")), exchange));
+        filled.insert(QStringLiteral("DEALING_STATECD"), dealingStateSql(valueOf(QStringLiteral("BRCODE")), exchange));
+    }
+    return copyNumbered(db, v, table, columns, filled, skip, from, where, n);
 }
 
 // The mirror's changes: opposite side, negated quantities, no brokerage.
@@ -188,16 +224,17 @@ void markAndReport(db::Database &db, const NamedSql &v, const QString &own, cons
     v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = 'Y' WHERE IMP_EXCHANGE = :sx AND IMP_DATE = :sd AND IMP_FLAG IS NULL"));
 }
 
-// The trades of the date get their GST state codes and reference rates.
+// The trades of the date get their GST state codes and reference rates. The
+// rows just booked carry their state codes already (see copyRows): only rows
+// whose codes differ are written.
 void complete(db::Database &db, const NamedSql &v)
 {
-    v.exec(db, QStringLiteral(
-                   "UPDATE {CUTRNMAST} AS T SET "
-                   "CLIENT_STATECD = (SELECT COALESCE(P.GSTSTATECODE, (SELECT A.DEF_STCODE FROM {CUPARA} A WHERE A.EXCHANGE = T.EXCHANGE)) "
-                   "FROM {CUPARTYMST} P WHERE P.PAR_CODE = T.CLIENTCODE), "
-                   "DEALING_STATECD = (SELECT COALESCE(B.STCODE, (SELECT A.DEF_STCODE FROM {CUPARA} A WHERE A.EXCHANGE = T.EXCHANGE)) "
-                   "FROM {BRANCHMST} B WHERE B.CODE = T.BRCODE) "
-                   "WHERE T.TRADE_DATE = :date"));
+    const QString client = clientStateSql(QStringLiteral("T.CLIENTCODE"), QStringLiteral("T.EXCHANGE"));
+    const QString dealing = dealingStateSql(QStringLiteral("T.BRCODE"), QStringLiteral("T.EXCHANGE"));
+    v.exec(db, QStringLiteral("UPDATE {CUTRNMAST} AS T SET CLIENT_STATECD = %1, DEALING_STATECD = %2 "
+                              "WHERE T.TRADE_DATE = :date AND (T.CLIENT_STATECD IS DISTINCT FROM %1 "
+                              "OR T.DEALING_STATECD IS DISTINCT FROM %2)")
+                   .arg(client, dealing));
     requireSingle(db, v,
                   QStringLiteral("SELECT R.SYMB FROM {RBIREFRATE} R WHERE R.TRDATE = :date AND R.SYMB IN ('EURUSD', 'GBPUSD', 'USDJPY') "
                                  "GROUP BY R.SYMB HAVING COUNT(*) > 1"),

@@ -137,17 +137,20 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     // times the contract's market lot (legs that came in units keep theirs).
     // One pass over the legs does both.
     st.say(QStringLiteral("Updating Multiplier"));
-    const bool lots = bse || r.fileType != FileType::VantelWeb;
-    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET "
-                              "MULTIPLIER = CASE WHEN W.EXCHANGE = :exchange THEN (SELECT COALESCE(C.COMULTIPLIER, 1) "
-                              "FROM {CUCONTRACTS} C WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) "
-                              "ELSE W.MULTIPLIER END")
-                   + (lots ? QStringLiteral(", TRN_QTY = CASE WHEN W.UNIT IS NULL THEN W.TRN_QTY ELSE W.UNIT * "
-                                            "(SELECT COALESCE(C.MKTLOT, 1000) FROM {CUCONTRACTS} C "
-                                            "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) END")
-                           : QString())
+    const bool lots = quantitiesInLots(r, bse);
+    const QString multiplier = QStringLiteral(
+        "CASE WHEN W.EXCHANGE = :exchange THEN (SELECT COALESCE(C.COMULTIPLIER, 1) "
+        "FROM {CUCONTRACTS} C WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) ELSE W.MULTIPLIER END");
+    const QString units = QStringLiteral("CASE WHEN W.UNIT IS NULL THEN W.TRN_QTY ELSE W.UNIT * "
+                                         "(SELECT COALESCE(C.MKTLOT, 1000) FROM {CUCONTRACTS} C "
+                                         "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) END");
+    // The readers write most legs with these values already: only the others are rewritten.
+    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET MULTIPLIER = ") + multiplier
+                   + (lots ? QStringLiteral(", TRN_QTY = ") + units : QString())
                    + QStringLiteral(" WHERE W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.TRADE_DATE = :date "
-                                    "AND W.IMP_FLAG IS NULL"));
+                                    "AND W.IMP_FLAG IS NULL AND (W.MULTIPLIER IS DISTINCT FROM ")
+                   + multiplier + (lots ? QStringLiteral(" OR W.TRN_QTY IS DISTINCT FROM ") + units : QString())
+                   + QStringLiteral(")"));
     st.say(QStringLiteral("Updating Mktlot"));
 
     // 3. Custodial participant codes of other members' trades.
