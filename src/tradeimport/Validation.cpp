@@ -48,6 +48,16 @@ struct Steps {
     // single-row look-up does.
     void map(const QString &value, const QString &rows, const QString &legs)
     {
+        // A step for which the terminal master has no row at all is skipped:
+        // the leg-side tests replaced by what they ask of the row.
+        QString rowsOnly = rows;
+        rowsOnly.replace(kTrimmedUser, QStringLiteral(" B.BRANCHCODE IS NOT NULL "))
+            .replace(kExactUser, QStringLiteral(" B.BRANCHCODE IS NOT NULL "))
+            .replace(kPrefix, QStringLiteral(" B.PREFIX IS NOT NULL "))
+            .replace(ctclMatch(ctcl), kRowCtcl);
+        if (!rowsOnly.contains(QLatin1String("W."))
+            && !v.exists(ctx.db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + rowsOnly))
+            return;
         requireSingle(ctx.db, v,
                       QStringLiteral("SELECT W.IMP_ID FROM {IMPORTLEGS} W JOIN {CUBRANCHFILE} B ON ") + rows
                           + QStringLiteral(" WHERE ") + legs + QStringLiteral(" GROUP BY W.IMP_ID HAVING COUNT(*) > 1"),
