@@ -55,13 +55,22 @@ struct Steps {
             .replace(kExactUser, QStringLiteral(" B.BRANCHCODE IS NOT NULL "))
             .replace(kPrefix, QStringLiteral(" B.PREFIX IS NOT NULL "))
             .replace(ctclMatch(ctcl), kRowCtcl);
-        if (!rowsOnly.contains(QLatin1String("W."))
-            && !v.exists(ctx.db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + rowsOnly))
+        const bool rowsAlone = !rowsOnly.contains(QLatin1String("W."));
+        if (rowsAlone && !v.exists(ctx.db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + rowsOnly))
             return;
-        requireSingle(ctx.db, v,
-                      QStringLiteral("SELECT W.IMP_ID FROM {IMPORTLEGS} W JOIN {CUBRANCHFILE} B ON ") + rows
-                          + QStringLiteral(" WHERE ") + legs + QStringLiteral(" GROUP BY W.IMP_ID HAVING COUNT(*) > 1"),
-                      QStringLiteral("two terminal records for one trade (step \"%1\")").arg(ctx.lastCaption));
+        // A leg matches rows of its own terminal user id only: when no two
+        // rows of the step share one, no leg can match two of them.
+        const QString user = rows.contains(kTrimmedUser) ? QStringLiteral("LTRIM(B.BRANCHCODE, '0')")
+            : rows.contains(kExactUser)                 ? QStringLiteral("B.BRANCHCODE")
+                                                        : QString();
+        const bool single = rowsAlone && !user.isEmpty()
+            && !v.exists(ctx.db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + rowsOnly + QStringLiteral(" GROUP BY ")
+                                     + user + QStringLiteral(" HAVING COUNT(*) > 1"));
+        if (!single)
+            requireSingle(ctx.db, v,
+                          QStringLiteral("SELECT W.IMP_ID FROM {IMPORTLEGS} W JOIN {CUBRANCHFILE} B ON ") + rows
+                              + QStringLiteral(" WHERE ") + legs + QStringLiteral(" GROUP BY W.IMP_ID HAVING COUNT(*) > 1"),
+                          QStringLiteral("two terminal records for one trade (step \"%1\")").arg(ctx.lastCaption));
         v.exec(ctx.db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = B.%1 FROM {CUBRANCHFILE} B WHERE ").arg(value)
                            + rows + QStringLiteral(" AND ") + legs);
     }
