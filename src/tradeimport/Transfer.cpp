@@ -296,9 +296,9 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
 
     // Client rows.
     r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
-                                      {{QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
-                                       {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}},
-                                      {}, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + own);
+                            {{QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
+                             {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}},
+                            {}, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + own);
 
     // Exchange contra rows.
     if (GetNotCrContra(db) != QLatin1String("Y")) {
@@ -306,9 +306,9 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
         const QString contra = own + QStringLiteral(" AND NOT ") + kExAs;
         if (!s.ContraOnTerminalBrokerCode) {
             r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
-                                              contraValues(QStringLiteral("COALESCE(W.REVERSECODE, :broker)")),
-                                              {QStringLiteral("REVERSECODE")}, kLegs,
-                                              kWaiting + QStringLiteral(" AND ") + contra);
+                                    contraValues(QStringLiteral("COALESCE(W.REVERSECODE, :broker)")),
+                                    {QStringLiteral("REVERSECODE")}, kLegs,
+                                    kWaiting + QStringLiteral(" AND ") + contra);
         } else {
             const QString valid = QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} V ON V.BRANCHCODE = W.ORGCLIENTID "
                                                  "AND V.RECORDTYPE = 'V' AND V.EXCHANGE = :exchange");
@@ -318,9 +318,9 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
                               + kWaiting + QStringLiteral(") GROUP BY V.BRANCHCODE HAVING COUNT(*) > 1"),
                           QStringLiteral("two valid-code records of one client code"));
             r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
-                                              contraValues(QStringLiteral("COALESCE(V.BROKERCODE, :broker)")),
-                                              {QStringLiteral("REVERSECODE"), QStringLiteral("APFLAG")}, valid,
-                                              kWaiting + QStringLiteral(" AND W.TMID = :member AND ") + contra);
+                                    contraValues(QStringLiteral("COALESCE(V.BROKERCODE, :broker)")),
+                                    {QStringLiteral("REVERSECODE"), QStringLiteral("APFLAG")}, valid,
+                                    kWaiting + QStringLiteral(" AND W.TMID = :member AND ") + contra);
         }
     }
 
@@ -328,14 +328,14 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
     say(a, QStringLiteral(" Importing Custodian Trades "));
     const QStringList custodialSkip = {QStringLiteral("ORDER_TIME"), QStringLiteral("CTCLID"), QStringLiteral("REVERSECODE")};
     r.custodianRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), kClientColumns,
-                                         {{QStringLiteral("TRADESTATUS"), QStringLiteral("'11'")},
-                                          {QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
-                                          {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}},
-                                         custodialSkip, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + custodian);
+                               {{QStringLiteral("TRADESTATUS"), QStringLiteral("'11'")},
+                                {QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
+                                {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}},
+                               custodialSkip, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + custodian);
     QHash<QString, QString> custodialContra = contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))"));
     custodialContra.insert(QStringLiteral("TRADESTATUS"), QStringLiteral("'11'"));
     r.custodianContraRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), kClientColumns, custodialContra, custodialSkip,
-                                               kLegs, kWaiting + QStringLiteral(" AND ") + custodian);
+                                     kLegs, kWaiting + QStringLiteral(" AND ") + custodian);
 
     markAndReport(db, v, own, custodian, r);
     complete(db, v);
@@ -386,7 +386,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     custodialColumns << QStringLiteral("MULTIPLIER") << QStringLiteral("EXCHANGE") << QStringLiteral("UNIT");
 
     r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), clientColumns, {}, {}, kLegs,
-                                      kWaiting + QStringLiteral(" AND ") + own);
+                            kWaiting + QStringLiteral(" AND ") + own);
 
     say(a, QStringLiteral("Importing Exchange Trades"));
     requireSingle(db, v,
@@ -395,17 +395,17 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
                       + kWaiting + QStringLiteral(") GROUP BY U.BRANCHCODE HAVING COUNT(*) > 1"),
                   QStringLiteral("two user-id records of one terminal user id"));
     r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), clientColumns,
-                                      contraValues(QStringLiteral("COALESCE(U.BROKERCODE, :broker)")), {},
-                                      QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} U ON U.BRANCHCODE = W.USERID "
-                                                     "AND U.RECORDTYPE IS NULL AND U.EXCHANGE = :exchange"),
-                                      kWaiting + QStringLiteral(" AND ") + own + QStringLiteral(" AND NOT ") + kExAs);
+                            contraValues(QStringLiteral("COALESCE(U.BROKERCODE, :broker)")), {},
+                            QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} U ON U.BRANCHCODE = W.USERID "
+                                           "AND U.RECORDTYPE IS NULL AND U.EXCHANGE = :exchange"),
+                            kWaiting + QStringLiteral(" AND ") + own + QStringLiteral(" AND NOT ") + kExAs);
 
     say(a, QStringLiteral("Importing Custodian Trades"));
     r.custodianRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), custodialColumns, {}, {}, kLegs,
-                                         kWaiting + QStringLiteral(" AND ") + custodian);
+                               kWaiting + QStringLiteral(" AND ") + custodian);
     r.custodianContraRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), custodialColumns,
-                                               contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))")), {}, kLegs,
-                                               kWaiting + QStringLiteral(" AND ") + custodian);
+                                     contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))")), {}, kLegs,
+                                     kWaiting + QStringLiteral(" AND ") + custodian);
 
     markAndReport(db, v, own, custodian, r);
     complete(db, v);
