@@ -200,8 +200,16 @@ std::optional<Decimal> Record::number(int i) const
     if (i < m_layout.size() && m_layout[i].kind == FieldSpec::Kind::Number && m_layout[i].width > 0) {
         const FieldSpec &spec = m_layout[i];
         *d = d->roundHalfAway(spec.scale);
-        Decimal limit = 1;
-        for (int k = 0; k < spec.width - spec.scale; ++k)
+        // 10^k, worked out once for each number of digits.
+        static const QList<Decimal> powers = [] {
+            QList<Decimal> l{Decimal(1)};
+            for (int k = 1; k <= 40; ++k)
+                l << l.last() * Decimal(10);
+            return l;
+        }();
+        const int digits = spec.width - spec.scale;
+        Decimal limit = digits <= 0 ? Decimal(1) : digits < powers.size() ? powers.at(digits) : powers.last();
+        for (int k = int(powers.size()) - 1; k < digits; ++k)
             limit *= 10;
         if (d->abs() >= limit)
             fail(i, QStringLiteral("\"%1\" has more than %2 digits before the point")

@@ -4,6 +4,8 @@
 #include "tradeimport/DayBrokerage.h"
 #include "tradeimport/LineReader.h"
 
+#include <cstdlib>
+
 namespace kovra::tradeimport {
 
 QString withoutLeadingZeros(const QString &s)
@@ -68,8 +70,38 @@ const QStringList &legColumns()
         QStringLiteral("MKT_TYPE"),     QStringLiteral("OPENCLOSFLAG"), QStringLiteral("TRADESTATUS"),
         QStringLiteral("EXCHANGE"),     QStringLiteral("BUYSELLIND"),   QStringLiteral("APFLAG"),
         QStringLiteral("FILETYPE"),     QStringLiteral("TRN_BROK"),     QStringLiteral("BROKFLAG"),
+        QStringLiteral("MULTIPLIER"),
     };
     return columns;
+}
+
+bool quantitiesInLots(const ImportRequest &request, bool bse) { return bse || request.fileType != FileType::VantelWeb; }
+
+const ImportContext::ContractValues *ImportContext::contractOf(const QString &securityName)
+{
+    if (!m_contracts) {
+        m_contracts.emplace();
+        auto q = db.query(QStringLiteral("SELECT CONTNAME, COALESCE(COMULTIPLIER, 1), COALESCE(MKTLOT, 1000) FROM {CUCONTRACTS} "
+                                         "WHERE EXCHANGE = ? AND CONTNAME IS NOT NULL"),
+                          {req.exchange});
+        QSet<QString> twice;
+        while (q.next()) {
+            const QString name = q.text(0);
+            ContractValues c;
+            c.multiplier = q.decimal(1);
+            c.lot = q.decimal(2);
+            c.wholeLot = c.lot.truncate(0) == c.lot && c.lot.abs() < Decimal(1000000000);
+            c.lotUnits = c.wholeLot ? c.lot.toLongLong() : 0;
+            if (m_contracts->contains(name))
+                twice.insert(name);
+            m_contracts->insert(name, c);
+        }
+        // A name of two contracts is left to the validation's own look-up.
+        for (const QString &name : twice)
+            m_contracts->remove(name);
+    }
+    const auto it = m_contracts->constFind(securityName);
+    return it == m_contracts->constEnd() ? nullptr : &*it;
 }
 
 ImportContext::ImportContext(db::Database &database, const ImportRequest &request, const CompanySettings &s,
@@ -175,6 +207,9 @@ void ImportContext::write(const Leg &leg)
     if (!m_load)
         m_load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTLEGS"), legColumns());
     db::BulkLoad &b = *m_load;
+    // The contract's values as the validation gives them (see DoValidate).
+    const ContractValues *contract = contractValues && leg.exchange == req.exchange ? contractOf(leg.securityName) : nullptr;
+    const bool inLots = quantitiesInLots(req, false);
     b.beginRow(leg.sourceLine);
     b.text(sliceExchange);
     b.date(sliceDate);
@@ -197,6 +232,12 @@ void ImportContext::write(const Leg &leg)
     if (leg.units) {
         b.number(*leg.units);
         b.null();
+    } else if (contract && inLots && contract->wholeLot && std::abs(leg.lots) < 1000000000) {
+        b.integer(leg.lots * contract->lotUnits);
+        b.integer(leg.lots);
+    } else if (contract && inLots) {
+        b.number(Decimal(leg.lots) * contract->lot);
+        b.integer(leg.lots);
     } else {
         b.integer(leg.lots);
         b.integer(leg.lots);
@@ -220,6 +261,10 @@ void ImportContext::write(const Leg &leg)
     b.text(leg.fileType);
     b.integer(0);
     b.text(leg.brokFlag);
+    if (contract)
+        b.number(contract->multiplier);
+    else
+        b.null();
     ++out.imported;
     if (++m_sinceProgress >= 5000) {
         m_sinceProgress = 0;

@@ -132,6 +132,11 @@ public:
     // the file's next legs of the same contract.
     const QString &contractName(const QString &instrumentType, const QString &symbol, const QDate &expiry);
 
+    // Set by a reader whose legs go through DoValidate: the legs are written
+    // with the multiplier and unit quantity of their contract as the
+    // validation would give them, so that it rewrites only the legs that differ.
+    bool contractValues = false;
+
     // Writes a leg into the slice (through the bulk-load service).
     void write(const Leg &leg);
     qint64 finishWriting();
@@ -142,6 +147,14 @@ public:
     QString lastCaption;
 
 private:
+    struct ContractValues {
+        Decimal multiplier;
+        Decimal lot;
+        bool wholeLot = false;
+        qint64 lotUnits = 0;
+    };
+    const ContractValues *contractOf(const QString &securityName);
+    std::optional<QHash<QString, ContractValues>> m_contracts;
     std::unordered_set<LegKey, LegKeyHash> m_known;
     QHash<QString, QString> m_names;
     std::unique_ptr<db::BulkLoad> m_load;
@@ -150,5 +163,9 @@ private:
 
 // The columns a reader writes for a leg, in the order of write().
 const QStringList &legColumns();
+
+// Whether the validation turns a leg's lots into units (TRN_QTY = lots times
+// the contract's market lot).
+bool quantitiesInLots(const ImportRequest &request, bool bse);
 
 } // namespace kovra::tradeimport

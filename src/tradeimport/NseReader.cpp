@@ -62,6 +62,7 @@ void readNseFile(ImportContext &ctx, bool speedy)
               fDate = L.at("TRADEDATE"), fOrder = L.at("ORDERNO"), fOrderDate = L.at("ORDERDATE"), fCtcl = L.at("CTCLID");
     const MemberLists lists = MemberLists::load(ctx.db, req.exchange, false);
 
+    ctx.contractValues = true; // DoValidate follows
     ctx.caption(speedy ? QStringLiteral("Loading from File..") : QStringLiteral("Importing From File"));
     FileWalk w;
     w.layout = &L;

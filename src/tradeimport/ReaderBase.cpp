@@ -274,9 +274,14 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
                             QString(), Messages::Icon::None);
     }
     ctx.finishWriting();
-    // The planner learns what the day's legs now hold before the set-based steps.
-    if (ctx.out.imported > 10000)
+    // The planner learns what the day's legs now hold before the set-based
+    // steps, and what the masters they join hold (a company's masters may
+    // never have been measured).
+    if (ctx.out.imported > 10000) {
         ctx.db.exec(QStringLiteral("ANALYZE {IMPORTLEGS}"));
+        for (const char *master : {"CUBRANCHFILE", "CUPARTYMST", "CUPARTYMST_FIXES", "CUCONTRACTS"})
+            ctx.db.refreshStatistics(QString::fromLatin1(master));
+    }
 }
 
 QStringList waitingClients(ImportContext &ctx)

@@ -1,7 +1,10 @@
 #include "tradeimport/Transfer.h"
 
 #include "common/ExchangeParams.h"
+#include "db/DbError.h"
 #include "tradeimport/NamedSql.h"
+
+#include <algorithm>
 
 namespace kovra::tradeimport {
 
@@ -57,12 +60,13 @@ const QStringList kClientColumns = {
 
 // An INSERT ... SELECT from the waiting legs: each target column takes the
 // leg's column unless `values` says otherwise; columns in `skip` are left out.
+// `serial` is the expression of the row's TRN_SLNO.
 QString copySql(const QString &table, const QStringList &columns, const QHash<QString, QString> &values,
-                const QStringList &skip, const QString &from, const QString &where)
+                const QStringList &skip, const QString &from, const QString &where, const QString &serial)
 {
     QStringList target, source;
     target << QStringLiteral("TRN_SLNO");
-    source << QStringLiteral("{NEXTVAL}");
+    source << serial;
     for (const QString &c : columns) {
         if (skip.contains(c))
             continue;
@@ -76,6 +80,68 @@ QString copySql(const QString &table, const QStringList &columns, const QHash<QS
         }
     return QStringLiteral("INSERT INTO {%1} (%2) SELECT %3 FROM %4 WHERE %5")
         .arg(table, target.join(QStringLiteral(", ")), source.join(QStringLiteral(", ")), from, where);
+}
+
+// The GST state codes of a trade of its client and of its branch: the
+// client's or branch's state, else the exchange's default state.
+QString clientStateSql(const QString &client, const QString &exchange)
+{
+    return QStringLiteral("(SELECT COALESCE(P.GSTSTATECODE, (SELECT A.DEF_STCODE FROM {CUPARA} A WHERE A.EXCHANGE = %2)) "
+                          "FROM {CUPARTYMST} P WHERE P.PAR_CODE = %1)")
+        .arg(client, exchange);
+}
+QString dealingStateSql(const QString &branch, const QString &exchange)
+{
+    return QStringLiteral("(SELECT COALESCE(B.STCODE, (SELECT A.DEF_STCODE FROM {CUPARA} A WHERE A.EXCHANGE = %2)) "
+                          "FROM {BRANCHMST} B WHERE B.CODE = %1)")
+        .arg(branch, exchange);
+}
+
+// Copies n rows: their serials are one block of the common sequence drawn at
+// once, numbered in the legs' order, as a serial drawn row by row would number
+// them (drawing a serial per row costs a statement per row).
+qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, const QStringList &columns,
+                    const QHash<QString, QString> &values, const QStringList &skip, const QString &from,
+                    const QString &where, qint64 n)
+{
+    const QList<qint64> serials = db.nextSequences(n);
+    const auto [low, high] = std::minmax_element(serials.cbegin(), serials.cend());
+    if (*high - *low != n - 1) {
+        // Another session drew numbers in between: the block is not one run.
+        return v.exec(db, copySql(table, columns, values, skip, from, where, QStringLiteral("{NEXTVAL}")));
+    }
+    NamedSql w = v;
+    w.set(QStringLiteral("serialbase"), *low - 1);
+    const qint64 added = w.exec(db, copySql(table, columns, values, skip, from, where,
+                                            QStringLiteral(":serialbase + ROW_NUMBER() OVER (ORDER BY W.IMP_ID)")));
+    if (added != n)
+        throw db::DbError(db::DbError::Kind::Other,
+                          QStringLiteral("The transfer into %1 counted %2 trades and added %3").arg(table).arg(n).arg(added));
+    return added;
+}
+
+// Copies the legs that `from` and `where` select into a trade table; returns
+// the rows added.
+qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const QStringList &columns,
+                const QHash<QString, QString> &values, const QStringList &skip, const QString &from, const QString &where)
+{
+    const qint64 n = v.scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(from, where)).toLongLong();
+    if (n == 0)
+        return 0;
+    // Rows of the trade table take their GST state codes as they are booked,
+    // as complete() would give them, so that it need not rewrite them.
+    QHash<QString, QString> filled = values;
+    if (table == QLatin1String("CUTRNMAST")) {
+        auto valueOf = [&](const QString &column) {
+            if (values.contains(column))
+                return values.value(column);
+            return columns.contains(column) && !skip.contains(column) ? QStringLiteral("W.") + column : QStringLiteral("NULL");
+        };
+        const QString exchange = valueOf(QStringLiteral("EXCHANGE"));
+        filled.insert(QStringLiteral("CLIENT_STATECD"), clientStateSql(valueOf(QStringLiteral("CLIENTCODE")), exchange));
+        filled.insert(QStringLiteral("DEALING_STATECD"), dealingStateSql(valueOf(QStringLiteral("BRCODE")), exchange));
+    }
+    return copyNumbered(db, v, table, columns, filled, skip, from, where, n);
 }
 
 // The mirror's changes: opposite side, negated quantities, no brokerage.
@@ -158,16 +224,17 @@ void markAndReport(db::Database &db, const NamedSql &v, const QString &own, cons
     v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = 'Y' WHERE IMP_EXCHANGE = :sx AND IMP_DATE = :sd AND IMP_FLAG IS NULL"));
 }
 
-// The trades of the date get their GST state codes and reference rates.
+// The trades of the date get their GST state codes and reference rates. The
+// rows just booked carry their state codes already (see copyRows): only rows
+// whose codes differ are written.
 void complete(db::Database &db, const NamedSql &v)
 {
-    v.exec(db, QStringLiteral(
-                   "UPDATE {CUTRNMAST} AS T SET "
-                   "CLIENT_STATECD = (SELECT COALESCE(P.GSTSTATECODE, (SELECT A.DEF_STCODE FROM {CUPARA} A WHERE A.EXCHANGE = T.EXCHANGE)) "
-                   "FROM {CUPARTYMST} P WHERE P.PAR_CODE = T.CLIENTCODE), "
-                   "DEALING_STATECD = (SELECT COALESCE(B.STCODE, (SELECT A.DEF_STCODE FROM {CUPARA} A WHERE A.EXCHANGE = T.EXCHANGE)) "
-                   "FROM {BRANCHMST} B WHERE B.CODE = T.BRCODE) "
-                   "WHERE T.TRADE_DATE = :date"));
+    const QString client = clientStateSql(QStringLiteral("T.CLIENTCODE"), QStringLiteral("T.EXCHANGE"));
+    const QString dealing = dealingStateSql(QStringLiteral("T.BRCODE"), QStringLiteral("T.EXCHANGE"));
+    v.exec(db, QStringLiteral("UPDATE {CUTRNMAST} AS T SET CLIENT_STATECD = %1, DEALING_STATECD = %2 "
+                              "WHERE T.TRADE_DATE = :date AND (T.CLIENT_STATECD IS DISTINCT FROM %1 "
+                              "OR T.DEALING_STATECD IS DISTINCT FROM %2)")
+                   .arg(client, dealing));
     requireSingle(db, v,
                   QStringLiteral("SELECT R.SYMB FROM {RBIREFRATE} R WHERE R.TRDATE = :date AND R.SYMB IN ('EURUSD', 'GBPUSD', 'USDJPY') "
                                  "GROUP BY R.SYMB HAVING COUNT(*) > 1"),
@@ -228,20 +295,20 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
         r.bookedClients = clientsOf(db, v, own);
 
     // Client rows.
-    r.clientRows = v.exec(db, copySql(QStringLiteral("CUTRNMAST"), kClientColumns,
-                                      {{QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
-                                       {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}},
-                                      {}, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + own));
+    r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
+                            {{QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
+                             {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}},
+                            {}, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + own);
 
     // Exchange contra rows.
     if (GetNotCrContra(db) != QLatin1String("Y")) {
         say(a, QStringLiteral("Importing Exchange Trades"));
         const QString contra = own + QStringLiteral(" AND NOT ") + kExAs;
         if (!s.ContraOnTerminalBrokerCode) {
-            r.contraRows = v.exec(db, copySql(QStringLiteral("CUTRNMAST"), kClientColumns,
-                                              contraValues(QStringLiteral("COALESCE(W.REVERSECODE, :broker)")),
-                                              {QStringLiteral("REVERSECODE")}, kLegs,
-                                              kWaiting + QStringLiteral(" AND ") + contra));
+            r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
+                                    contraValues(QStringLiteral("COALESCE(W.REVERSECODE, :broker)")),
+                                    {QStringLiteral("REVERSECODE")}, kLegs,
+                                    kWaiting + QStringLiteral(" AND ") + contra);
         } else {
             const QString valid = QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} V ON V.BRANCHCODE = W.ORGCLIENTID "
                                                  "AND V.RECORDTYPE = 'V' AND V.EXCHANGE = :exchange");
@@ -250,25 +317,25 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
                                          "AND V.BRANCHCODE IN (SELECT W.ORGCLIENTID FROM {IMPORTLEGS} W WHERE ")
                               + kWaiting + QStringLiteral(") GROUP BY V.BRANCHCODE HAVING COUNT(*) > 1"),
                           QStringLiteral("two valid-code records of one client code"));
-            r.contraRows = v.exec(db, copySql(QStringLiteral("CUTRNMAST"), kClientColumns,
-                                              contraValues(QStringLiteral("COALESCE(V.BROKERCODE, :broker)")),
-                                              {QStringLiteral("REVERSECODE"), QStringLiteral("APFLAG")}, valid,
-                                              kWaiting + QStringLiteral(" AND W.TMID = :member AND ") + contra));
+            r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
+                                    contraValues(QStringLiteral("COALESCE(V.BROKERCODE, :broker)")),
+                                    {QStringLiteral("REVERSECODE"), QStringLiteral("APFLAG")}, valid,
+                                    kWaiting + QStringLiteral(" AND W.TMID = :member AND ") + contra);
         }
     }
 
     // Custodian rows and their contra rows.
     say(a, QStringLiteral(" Importing Custodian Trades "));
     const QStringList custodialSkip = {QStringLiteral("ORDER_TIME"), QStringLiteral("CTCLID"), QStringLiteral("REVERSECODE")};
-    r.custodianRows = v.exec(db, copySql(QStringLiteral("CUCTRNMAST"), kClientColumns,
-                                         {{QStringLiteral("TRADESTATUS"), QStringLiteral("'11'")},
-                                          {QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
-                                          {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}},
-                                         custodialSkip, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + custodian));
+    r.custodianRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), kClientColumns,
+                               {{QStringLiteral("TRADESTATUS"), QStringLiteral("'11'")},
+                                {QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
+                                {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}},
+                               custodialSkip, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + custodian);
     QHash<QString, QString> custodialContra = contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))"));
     custodialContra.insert(QStringLiteral("TRADESTATUS"), QStringLiteral("'11'"));
-    r.custodianContraRows = v.exec(db, copySql(QStringLiteral("CUCTRNMAST"), kClientColumns, custodialContra, custodialSkip,
-                                               kLegs, kWaiting + QStringLiteral(" AND ") + custodian));
+    r.custodianContraRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), kClientColumns, custodialContra, custodialSkip,
+                                     kLegs, kWaiting + QStringLiteral(" AND ") + custodian);
 
     markAndReport(db, v, own, custodian, r);
     complete(db, v);
@@ -318,8 +385,8 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     QStringList custodialColumns = columns;
     custodialColumns << QStringLiteral("MULTIPLIER") << QStringLiteral("EXCHANGE") << QStringLiteral("UNIT");
 
-    r.clientRows = v.exec(db, copySql(QStringLiteral("CUTRNMAST"), clientColumns, {}, {}, kLegs,
-                                      kWaiting + QStringLiteral(" AND ") + own));
+    r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), clientColumns, {}, {}, kLegs,
+                            kWaiting + QStringLiteral(" AND ") + own);
 
     say(a, QStringLiteral("Importing Exchange Trades"));
     requireSingle(db, v,
@@ -327,18 +394,18 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
                                  "AND U.BRANCHCODE IN (SELECT W.USERID FROM {IMPORTLEGS} W WHERE ")
                       + kWaiting + QStringLiteral(") GROUP BY U.BRANCHCODE HAVING COUNT(*) > 1"),
                   QStringLiteral("two user-id records of one terminal user id"));
-    r.contraRows = v.exec(db, copySql(QStringLiteral("CUTRNMAST"), clientColumns,
-                                      contraValues(QStringLiteral("COALESCE(U.BROKERCODE, :broker)")), {},
-                                      QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} U ON U.BRANCHCODE = W.USERID "
-                                                     "AND U.RECORDTYPE IS NULL AND U.EXCHANGE = :exchange"),
-                                      kWaiting + QStringLiteral(" AND ") + own + QStringLiteral(" AND NOT ") + kExAs));
+    r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), clientColumns,
+                            contraValues(QStringLiteral("COALESCE(U.BROKERCODE, :broker)")), {},
+                            QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} U ON U.BRANCHCODE = W.USERID "
+                                           "AND U.RECORDTYPE IS NULL AND U.EXCHANGE = :exchange"),
+                            kWaiting + QStringLiteral(" AND ") + own + QStringLiteral(" AND NOT ") + kExAs);
 
     say(a, QStringLiteral("Importing Custodian Trades"));
-    r.custodianRows = v.exec(db, copySql(QStringLiteral("CUCTRNMAST"), custodialColumns, {}, {}, kLegs,
-                                         kWaiting + QStringLiteral(" AND ") + custodian));
-    r.custodianContraRows = v.exec(db, copySql(QStringLiteral("CUCTRNMAST"), custodialColumns,
-                                               contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))")), {}, kLegs,
-                                               kWaiting + QStringLiteral(" AND ") + custodian));
+    r.custodianRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), custodialColumns, {}, {}, kLegs,
+                               kWaiting + QStringLiteral(" AND ") + custodian);
+    r.custodianContraRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), custodialColumns,
+                                     contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))")), {}, kLegs,
+                                     kWaiting + QStringLiteral(" AND ") + custodian);
 
     markAndReport(db, v, own, custodian, r);
     complete(db, v);

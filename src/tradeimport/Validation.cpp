@@ -48,10 +48,29 @@ struct Steps {
     // single-row look-up does.
     void map(const QString &value, const QString &rows, const QString &legs)
     {
-        requireSingle(ctx.db, v,
-                      QStringLiteral("SELECT W.IMP_ID FROM {IMPORTLEGS} W JOIN {CUBRANCHFILE} B ON ") + rows
-                          + QStringLiteral(" WHERE ") + legs + QStringLiteral(" GROUP BY W.IMP_ID HAVING COUNT(*) > 1"),
-                      QStringLiteral("two terminal records for one trade (step \"%1\")").arg(ctx.lastCaption));
+        // A step for which the terminal master has no row at all is skipped:
+        // the leg-side tests replaced by what they ask of the row.
+        QString rowsOnly = rows;
+        rowsOnly.replace(kTrimmedUser, QStringLiteral(" B.BRANCHCODE IS NOT NULL "))
+            .replace(kExactUser, QStringLiteral(" B.BRANCHCODE IS NOT NULL "))
+            .replace(kPrefix, QStringLiteral(" B.PREFIX IS NOT NULL "))
+            .replace(ctclMatch(ctcl), kRowCtcl);
+        const bool rowsAlone = !rowsOnly.contains(QLatin1String("W."));
+        if (rowsAlone && !v.exists(ctx.db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + rowsOnly))
+            return;
+        // A leg matches rows of its own terminal user id only: when no two
+        // rows of the step share one, no leg can match two of them.
+        const QString user = rows.contains(kTrimmedUser) ? QStringLiteral("LTRIM(B.BRANCHCODE, '0')")
+            : rows.contains(kExactUser)                 ? QStringLiteral("B.BRANCHCODE")
+                                                        : QString();
+        const bool single = rowsAlone && !user.isEmpty()
+            && !v.exists(ctx.db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + rowsOnly + QStringLiteral(" GROUP BY ")
+                                     + user + QStringLiteral(" HAVING COUNT(*) > 1"));
+        if (!single)
+            requireSingle(ctx.db, v,
+                          QStringLiteral("SELECT W.IMP_ID FROM {IMPORTLEGS} W JOIN {CUBRANCHFILE} B ON ") + rows
+                              + QStringLiteral(" WHERE ") + legs + QStringLiteral(" GROUP BY W.IMP_ID HAVING COUNT(*) > 1"),
+                          QStringLiteral("two terminal records for one trade (step \"%1\")").arg(ctx.lastCaption));
         v.exec(ctx.db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = B.%1 FROM {CUBRANCHFILE} B WHERE ").arg(value)
                            + rows + QStringLiteral(" AND ") + legs);
     }
@@ -137,17 +156,20 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     // times the contract's market lot (legs that came in units keep theirs).
     // One pass over the legs does both.
     st.say(QStringLiteral("Updating Multiplier"));
-    const bool lots = bse || r.fileType != FileType::VantelWeb;
-    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET "
-                              "MULTIPLIER = CASE WHEN W.EXCHANGE = :exchange THEN (SELECT COALESCE(C.COMULTIPLIER, 1) "
-                              "FROM {CUCONTRACTS} C WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) "
-                              "ELSE W.MULTIPLIER END")
-                   + (lots ? QStringLiteral(", TRN_QTY = CASE WHEN W.UNIT IS NULL THEN W.TRN_QTY ELSE W.UNIT * "
-                                            "(SELECT COALESCE(C.MKTLOT, 1000) FROM {CUCONTRACTS} C "
-                                            "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) END")
-                           : QString())
+    const bool lots = quantitiesInLots(r, bse);
+    const QString multiplier = QStringLiteral(
+        "CASE WHEN W.EXCHANGE = :exchange THEN (SELECT COALESCE(C.COMULTIPLIER, 1) "
+        "FROM {CUCONTRACTS} C WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) ELSE W.MULTIPLIER END");
+    const QString units = QStringLiteral("CASE WHEN W.UNIT IS NULL THEN W.TRN_QTY ELSE W.UNIT * "
+                                         "(SELECT COALESCE(C.MKTLOT, 1000) FROM {CUCONTRACTS} C "
+                                         "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) END");
+    // The readers write most legs with these values already: only the others are rewritten.
+    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET MULTIPLIER = ") + multiplier
+                   + (lots ? QStringLiteral(", TRN_QTY = ") + units : QString())
                    + QStringLiteral(" WHERE W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.TRADE_DATE = :date "
-                                    "AND W.IMP_FLAG IS NULL"));
+                                    "AND W.IMP_FLAG IS NULL AND (W.MULTIPLIER IS DISTINCT FROM ")
+                   + multiplier + (lots ? QStringLiteral(" OR W.TRN_QTY IS DISTINCT FROM ") + units : QString())
+                   + QStringLiteral(")"));
     st.say(QStringLiteral("Updating Mktlot"));
 
     // 3. Custodial participant codes of other members' trades.

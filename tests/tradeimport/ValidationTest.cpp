@@ -116,6 +116,41 @@ private Q_SLOTS:
         }
     }
 
+    // A trade whose terminal user id has two rows in the terminal master stops
+    // the run (on the pro steps leading zeros do not count); two rows of an id
+    // that no trade uses do not.
+    void terminalIdOfTwoRows_data()
+    {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QString>("org");
+        QTest::addColumn<QString>("mapped"); // empty: the run stops
+        QTest::newRow("another id twice") << QStringList{"300", "301", "301"} << "ZZ" << "1:C1";
+        QTest::newRow("the trade's id twice") << QStringList{"300", "300", "301"} << "ZZ" << "";
+        QTest::newRow("own trade, the id with and without zeros") << QStringList{"0300", "300"} << "90871" << "";
+        QTest::newRow("client trade, the id with and without zeros") << QStringList{"0300", "300"} << "ZZ" << "1:C2";
+    }
+    void terminalIdOfTwoRows()
+    {
+        QFETCH(QStringList, codes);
+        QFETCH(QString, org);
+        QFETCH(QString, mapped);
+        TradeCompany c;
+        noDirectTransfer(c);
+        for (int i = 0; i < codes.size(); ++i)
+            c.terminal(QStringLiteral("NSE"), {}, codes[i], QStringLiteral("C%1").arg(i + 1), QStringLiteral("P%1").arg(i + 1));
+        leg(c, QStringLiteral("NSE"), 1, {org, QStringLiteral("300")});
+        if (!mapped.isEmpty()) {
+            QCOMPARE(validate(c, QStringLiteral("NSE"), false), mapped);
+            return;
+        }
+        try {
+            validate(c, QStringLiteral("NSE"), false);
+            QFAIL("a trade of two terminal rows was mapped");
+        } catch (const db::DbError &e) {
+            QCOMPARE(e.kind(), db::DbError::Kind::TooManyRows);
+        }
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QString>("case_");
