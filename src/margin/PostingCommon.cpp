@@ -19,6 +19,29 @@ Refusal missing(const char *text, const char *box)
     return Refusal(QString::fromLatin1(text), QString::fromLatin1(box), QStringLiteral("Message"));
 }
 
+// An amount as its exact text: the usual amounts (few places, 64-bit) without
+// the general conversion, the rest through it.
+void putAmount(db::BulkLoad &load, const Decimal &v)
+{
+    const mpz_class &num = v.raw().get_num(), &den = v.raw().get_den();
+    if (num.fits_slong_p() && den.fits_ulong_p()) {
+        const long n = num.get_si();
+        const unsigned long d = den.get_ui();
+        unsigned long pow = 1;
+        for (int places = 0; places <= 6; ++places, pow *= 10) {
+            if (pow % d != 0)
+                continue;
+            const long factor = long(pow / d);
+            long units = 0;
+            if (__builtin_mul_overflow(n, factor, &units))
+                break;
+            load.number(FixedDecimal{units, places});
+            return;
+        }
+    }
+    load.number(v);
+}
+
 } // namespace
 
 QString dmy(const QDate &date) { return DateText::format(date); }
@@ -50,9 +73,9 @@ void checkPostingBasics(Database &db, const PostingBasics &b)
 
 void checkWorkingDay(Database &db, const QString &exchange, const QDate &marginDate, const QString &marginTable)
 {
-    if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {marginDate, exchange}))
+    if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? LIMIT 1"), {marginDate, exchange}))
         return;
-    if (db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE WDATE = ? AND EXCHANGE = ?").arg(marginTable), {marginDate, exchange}))
+    if (db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE WDATE = ? AND EXCHANGE = ? LIMIT 1").arg(marginTable), {marginDate, exchange}))
         return;
     throw Refusal(NotWorkingDayText, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Warning);
 }
@@ -80,7 +103,8 @@ std::optional<QString> controlAccountOf(Database &db, const QString &exchange)
     return q.text(0);
 }
 
-void writeLedgerRows(Database &db, const QList<LedgerRow> &rows, const std::optional<LedgerAudit> &audit)
+void writeLedgerRows(Database &db, const QList<LedgerRow> &rows, const std::optional<LedgerAudit> &audit,
+                     const QList<qint64> &controlNumbers)
 {
     QStringList columns{QStringLiteral("PARTY_CD"),   QStringLiteral("WDATE"),     QStringLiteral("NARR"),
                         QStringLiteral("DEBIT"),      QStringLiteral("CREDIT"),    QStringLiteral("BILLNO"),
@@ -90,26 +114,31 @@ void writeLedgerRows(Database &db, const QList<LedgerRow> &rows, const std::opti
                         QStringLiteral("SEGMENT"),    QStringLiteral("MARGINFLAG"), QStringLiteral("MTYPE")};
     if (audit)
         columns << QStringLiteral("CHNGDATE") << QStringLiteral("CHNGTIME") << QStringLiteral("USERID") << QStringLiteral("MACHINEIP");
-    db::BulkLoad load(db, QStringLiteral("PARTYTRN"), columns);
+    db::BulkLoad load(db, QStringLiteral("PARTYTRN"), columns, db::BulkLoad::Mode::Staged);
     qint64 n = 0;
+    QString exchange, segment;
     for (const LedgerRow &r : rows) {
         load.beginRow(++n);
         load.text(r.party);
         load.date(r.wdate);
         load.text(r.narr);
-        load.number(r.debit);
-        load.number(r.credit);
+        putAmount(load, r.debit);
+        putAmount(load, r.credit);
         load.text(MarginBillNo);
         load.text(MarginScrip);
         load.text(QStringLiteral("M"));
         load.date(r.valueDate);
-        load.integer(r.controlNo);
+        load.integer(controlNumbers.isEmpty() ? r.controlNo : controlNumbers.at(r.controlNo));
         load.date(r.trDate);
         load.text(r.trnFlag);
         load.text(r.chqNo);
         load.text(r.etaxClient);
         load.text(r.exchange);
-        load.text(QString(r.exchange + QStringLiteral("-SX")));
+        if (r.exchange != exchange) {
+            exchange = r.exchange;
+            segment = exchange + QStringLiteral("-SX");
+        }
+        load.text(segment);
         load.text(r.marginFlag);
         load.text(r.mtype);
         if (audit) {
