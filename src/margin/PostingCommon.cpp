@@ -1,5 +1,7 @@
 #include "margin/PostingCommon.h"
 
+#include "margin/BulkAmount.h"
+
 #include "charges/BillTypes.h"
 #include "charges/WorkingDays.h"
 #include "common/DataLocks.h"
@@ -17,29 +19,6 @@ namespace {
 Refusal missing(const char *text, const char *box)
 {
     return Refusal(QString::fromLatin1(text), QString::fromLatin1(box), QStringLiteral("Message"));
-}
-
-// An amount as its exact text: the usual amounts (few places, 64-bit) without
-// the general conversion, the rest through it.
-void putAmount(db::BulkLoad &load, const Decimal &v)
-{
-    const mpz_class &num = v.raw().get_num(), &den = v.raw().get_den();
-    if (num.fits_slong_p() && den.fits_ulong_p()) {
-        const long n = num.get_si();
-        const unsigned long d = den.get_ui();
-        unsigned long pow = 1;
-        for (int places = 0; places <= 6; ++places, pow *= 10) {
-            if (pow % d != 0)
-                continue;
-            const long factor = long(pow / d);
-            long units = 0;
-            if (__builtin_mul_overflow(n, factor, &units))
-                break;
-            load.number(FixedDecimal{units, places});
-            return;
-        }
-    }
-    load.number(v);
 }
 
 } // namespace
