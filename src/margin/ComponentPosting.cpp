@@ -115,11 +115,11 @@ ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRe
     const QString survivor = QStringLiteral("NOT (VALUE_DATE = ? AND BILLNO = 'CDSMarg')");
     const QString ours = QStringLiteral("EXCHANGE = ? AND BILLNO = 'CDSMarg' AND TRN_TYPE = 'M' AND TRN_FLAG IS NULL AND MTYPE IN ") + FileTypes;
 
-    if (!db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE %1 AND WDATE = ? AND %2 LIMIT 1").arg(ours, survivor), {X, R, M})
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE %1 AND WDATE = ? AND %2").arg(ours, survivor), {X, R, M})
         && db.exists(QStringLiteral("SELECT 1 FROM {CUMARGIN} WHERE EXCHANGE = ? AND WDATE = ? AND COALESCE(FILETYPE, 'MG13') IN ")
-                         + FileTypes + QStringLiteral(" LIMIT 1"),
+                         + FileTypes,
                      {X, R}))
-        p.askPreviousDate = db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE %1 AND %2 LIMIT 1").arg(ours, survivor), {X, M});
+        p.askPreviousDate = db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE %1 AND %2").arg(ours, survivor), {X, M});
 
     // The clients: a margin or a peak on the date, posting switched on. Their
     // sums per file type come with them, summed before the masters join.

@@ -20,7 +20,7 @@ int copyMargins(Database &db, const QString &exchange, const QDate &marginDate, 
         throw Refusal(QStringLiteral("Copy Margin Date Not Found in Holiday Master!"), QStringLiteral("TxtMgnCopyDt"));
     if (copyDate <= marginDate)
         throw Refusal(QStringLiteral("Copy Margin Date is less or equal to Margin Date!"), QStringLiteral("TxtMgnCopyDt"));
-    if (db.exists(QStringLiteral("SELECT 1 FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = ? LIMIT 1"), {copyDate, exchange}))
+    if (db.exists(QStringLiteral("SELECT 1 FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = ?"), {copyDate, exchange}))
         throw Refusal(QStringLiteral("Margin Entry Already Exists in Copy Margin Date !"), QStringLiteral("TxtMgnCopyDt"));
     // Every declared column, so that the copy follows the table as it grows.
     QStringList columns;

@@ -88,15 +88,15 @@ MarginPostingPlan planMarginPosting(Database &db, const MarginPostingRequest &re
         const QString flag = flagCondition(F, binds);
         binds += survivorBinds;
         const bool postedOnR = db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE WDATE = ? AND EXCHANGE = ? AND BILLNO = 'CDSMarg' "
-                                                        "AND TRN_TYPE = 'M' AND COALESCE(MARGINFLAG, 'MG13') = ? AND %1 AND %2 LIMIT 1")
+                                                        "AND TRN_TYPE = 'M' AND COALESCE(MARGINFLAG, 'MG13') = ? AND %1 AND %2")
                                              .arg(flag, survivor),
                                          binds);
-        if (!postedOnR && db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE WDATE = ? AND EXCHANGE = ? LIMIT 1").arg(table), {R, X})) {
+        if (!postedOnR && db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE WDATE = ? AND EXCHANGE = ?").arg(table), {R, X})) {
             QVariantList any{X, T};
             const QString flag2 = flagCondition(F, any);
             any += survivorBinds;
             p.askPreviousDate = db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE EXCHANGE = ? AND BILLNO = 'CDSMarg' "
-                                                         "AND TRN_TYPE = 'M' AND COALESCE(MARGINFLAG, 'MG13') = ? AND %1 AND %2 LIMIT 1")
+                                                         "AND TRN_TYPE = 'M' AND COALESCE(MARGINFLAG, 'MG13') = ? AND %1 AND %2")
                                               .arg(flag2, survivor),
                                           any);
         }

@@ -52,9 +52,9 @@ void checkPostingBasics(Database &db, const PostingBasics &b)
 
 void checkWorkingDay(Database &db, const QString &exchange, const QDate &marginDate, const QString &marginTable)
 {
-    if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? LIMIT 1"), {marginDate, exchange}))
+    if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {marginDate, exchange}))
         return;
-    if (db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE WDATE = ? AND EXCHANGE = ? LIMIT 1").arg(marginTable), {marginDate, exchange}))
+    if (db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE WDATE = ? AND EXCHANGE = ?").arg(marginTable), {marginDate, exchange}))
         return;
     throw Refusal(NotWorkingDayText, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Warning);
 }
