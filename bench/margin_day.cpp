@@ -9,6 +9,8 @@
 #include "margin/MarginPosting.h"
 #include "margin/Serials.h"
 
+#include "BenchSupport.h"
+
 #include "db/BulkLoad.h"
 #include "db/Clock.h"
 #include "db/Database.h"
@@ -32,8 +34,9 @@ using namespace kovra;
 
 namespace {
 
-constexpr int kClients = 20000;
-constexpr int kLines = 200000;
+// The size: KOVRA_BENCH_CLIENTS and KOVRA_BENCH_LINES for a smaller day.
+const int kClients = bench::envInt("KOVRA_BENCH_CLIENTS", 20000);
+const int kLines = bench::envInt("KOVRA_BENCH_LINES", 200000);
 const QDate Day(2026, 12, 15), DayBefore(2026, 12, 14);
 
 bool postgresReachable() { return !qEnvironmentVariableIsEmpty("PGHOST"); }
@@ -180,6 +183,13 @@ margin::MarginPostingRequest postingRequest()
     return r;
 }
 
+// The day's file imported, when no earlier benchmark of the run left it.
+void ensureDay(Company &c)
+{
+    if (!c.db().exists(QStringLiteral("SELECT 1 FROM {CUMARGIN} WHERE WDATE = ?"), {Day}))
+        margin::importMarginFile(c.db(), margin::MarginReader::NseMg13, importRequest(c.file(), Day));
+}
+
 double elapsed(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
 // The reader: check and parse every line, resolve the codes, replace the day's MG13 rows.
@@ -263,6 +273,7 @@ void BM_Posting(benchmark::State &state, db::Engine engine)
 {
     Company &c = company(engine);
     auto &db = c.db();
+    ensureDay(c);
     if (!db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE VALUE_DATE = ?"), {DayBefore})) {
         margin::importMarginFile(db, margin::MarginReader::NseMg13, importRequest(c.fileBefore(), DayBefore));
         margin::MarginPostingRequest before = postingRequest();
@@ -288,6 +299,7 @@ void BM_InsertSelect(benchmark::State &state, db::Engine engine)
 {
     Company &c = company(engine);
     auto &db = c.db();
+    ensureDay(c);
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -314,6 +326,7 @@ void BM_ComponentPosting(benchmark::State &state, db::Engine engine)
 {
     Company &c = company(engine);
     auto &db = c.db();
+    ensureDay(c);
     margin::ComponentPostingRequest r;
     r.basics = {QStringLiteral("NSE"), Day, DayBefore, Day, QStringLiteral("EMARG"), QStringLiteral("OPER")};
     r.audit = {Day, QStringLiteral("10:30:00"), QStringLiteral("OPER"), QStringLiteral("127.0.0.1")};

@@ -492,28 +492,54 @@ private:
 // ---------------------------------------------------------------- SQLite
 
 // One statement prepared once; values bound straight through the C API and
-// each row stepped as soon as it is complete.
+// each row stepped as soon as it is complete. Staged, the rows are stepped
+// into a session table of untyped columns (values kept as bound, so the
+// target's column types convert them exactly as a direct insert would) and
+// copied to the target in one statement when the load is flushed or another
+// statement runs.
 class SqliteEngine final : public BulkLoad::Engine {
 public:
-    SqliteEngine(Database &db, const QString &table, const QStringList &columns)
-        : Engine(db, table, columns), m_handle(handleOf<sqlite3 *>(db, "sqlite3*")), m_scratch(size_t(columns.size()))
+    SqliteEngine(Database &db, const QString &table, const QStringList &columns, bool staged)
+        : Engine(db, table, columns), m_handle(handleOf<sqlite3 *>(db, "sqlite3*")), m_scratch(size_t(columns.size())),
+          m_staged(staged)
     {
         QString marks;
         for (int i = 0; i < columns.size(); ++i)
             marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
         m_statement = db.sql(QStringLiteral("INSERT INTO {%1} (%2) VALUES (%3)")
                                  .arg(table, columns.join(QStringLiteral(", ")), marks));
-        const QByteArray sql = m_statement.toUtf8();
-        if (sqlite3_prepare_v3(m_handle, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr)
-            != SQLITE_OK) {
-            const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
-            const QString code = QString::number(sqlite3_extended_errcode(m_handle));
-            sqlite3_finalize(m_stmt);
-            m_stmt = nullptr;
-            throw DbError::fromSql(QSqlError(QString(), why, QSqlError::StatementError, code), m_statement);
+        if (!m_staged) {
+            m_stmt = prepareOrThrow(m_statement);
+            return;
         }
+        const QString stage = QStringLiteral("temp.KOVRA_STAGE_%1_%2")
+                                  .arg(table.toUpper())
+                                  .arg(qHash(columns.join(QLatin1Char(',')).toUpper()), 0, 16);
+        QStringList plain, defs;
+        for (int i = 0; i < columns.size(); ++i)
+            plain << QStringLiteral("C%1").arg(i);
+        defs = plain;
+        defs << QStringLiteral("SOURCE_LINE");
+        run(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(stage, defs.join(QStringLiteral(", "))));
+        run(QStringLiteral("DELETE FROM %1").arg(stage));
+        m_stmt = prepareOrThrow(QStringLiteral("INSERT INTO %1 VALUES (%2, ?)").arg(stage, marks));
+        m_copy = prepareOrThrow(db.sql(QStringLiteral("INSERT INTO {%1} (%2) SELECT %3 FROM %4 ORDER BY rowid")
+                                           .arg(table, columns.join(QStringLiteral(", ")), plain.join(QStringLiteral(", ")), stage)));
+        m_replay = prepareOrThrow(QStringLiteral("SELECT %1, SOURCE_LINE FROM %2 ORDER BY rowid").arg(plain.join(QStringLiteral(", ")), stage));
+        m_direct = prepareOrThrow(m_statement);
+        m_clear = prepareOrThrow(QStringLiteral("DELETE FROM %1").arg(stage));
     }
-    ~SqliteEngine() override { sqlite3_finalize(m_stmt); }
+    ~SqliteEngine() override
+    {
+        if (m_staged) {
+            try {
+                abandonBatch();
+            } catch (...) {
+            }
+        }
+        for (sqlite3_stmt *st : {m_stmt, m_copy, m_replay, m_direct, m_clear})
+            sqlite3_finalize(st);
+    }
 
     void text(QStringView v) override
     {
@@ -622,9 +648,60 @@ private:
         sqlite3_bind_text(m_stmt, c + 1, s.data(), int(s.size()), SQLITE_STATIC);
     }
 
-    void startBatch() override {}
+    sqlite3_stmt *prepareOrThrow(const QString &sql)
+    {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v3(m_handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
+            const QString code = QString::number(sqlite3_extended_errcode(m_handle));
+            sqlite3_finalize(st);
+            throw DbError::fromSql(QSqlError(QString(), why, QSqlError::StatementError, code), m_statement);
+        }
+        return st;
+    }
+    // A statement of the load's own, run through the engine's interface.
+    void run(const QString &sql)
+    {
+        sqlite3_stmt *st = prepareOrThrow(sql);
+        const int rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE) {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
+            throw DbError::fromSql(QSqlError(QString(), why, QSqlError::StatementError,
+                                             QString::number(sqlite3_extended_errcode(m_handle))),
+                                   m_statement);
+        }
+    }
+    void step(sqlite3_stmt *st)
+    {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+            sqlite3_reset(st);
+            return;
+        }
+        const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
+        sqlite3_reset(st);
+        throw DbError::fromSql(QSqlError(QString(), why, QSqlError::StatementError,
+                                         QString::number(sqlite3_extended_errcode(m_handle))),
+                               m_statement);
+    }
+
+    void startBatch() override
+    {
+        if (!m_staged)
+            return;
+        // Another load's rows still pending on the connection are written first.
+        if (Database::PendingWrite *other = m_db.pendingWrite()) {
+            m_db.setPendingWrite(nullptr);
+            other->endPending(false);
+        }
+        m_db.setPendingWrite(this);
+    }
     void writeRow() override
     {
+        if (m_staged)
+            sqlite3_bind_int64(m_stmt, m_width + 1, m_line);
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_DONE) {
             sqlite3_reset(m_stmt);
@@ -634,17 +711,61 @@ private:
         sqlite3_reset(m_stmt);
         throw BulkLoadError(m_line, why);
     }
-    void sendBatch() override {}
-    void dropBatch() override {}
+    void sendBatch() override
+    {
+        if (!m_staged)
+            return;
+        if (m_db.pendingWrite() == this)
+            m_db.setPendingWrite(nullptr);
+        const int rc = sqlite3_step(m_copy);
+        sqlite3_reset(m_copy);
+        if (rc != SQLITE_DONE)
+            replay(); // the statement took nothing back: the rows again one by one, for the line refused
+        step(m_clear);
+    }
+    // The staged rows inserted one by one, as a direct load would: the first
+    // one refused names its source line.
+    void replay()
+    {
+        struct Reset {
+            sqlite3_stmt *st;
+            ~Reset() { sqlite3_reset(st); }
+        } resetReplay{m_replay};
+        while (sqlite3_step(m_replay) == SQLITE_ROW) {
+            for (int i = 0; i < m_width; ++i)
+                sqlite3_bind_value(m_direct, i + 1, sqlite3_column_value(m_replay, i));
+            const qint64 line = sqlite3_column_int64(m_replay, m_width);
+            const int rc = sqlite3_step(m_direct);
+            if (rc == SQLITE_DONE) {
+                sqlite3_reset(m_direct);
+                continue;
+            }
+            const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
+            sqlite3_reset(m_direct);
+            sqlite3_reset(m_replay);
+            step(m_clear);
+            throw BulkLoadError(line, why);
+        }
+    }
+    void dropBatch() override
+    {
+        if (!m_staged)
+            return;
+        if (m_db.pendingWrite() == this)
+            m_db.setPendingWrite(nullptr);
+        step(m_clear);
+    }
 
     sqlite3 *m_handle;
     sqlite3_stmt *m_stmt = nullptr;
     std::vector<std::string> m_scratch; // each column's bound text, kept until its row is stepped
+    bool m_staged;
+    sqlite3_stmt *m_copy = nullptr, *m_replay = nullptr, *m_direct = nullptr, *m_clear = nullptr;
 };
 
 } // namespace
 
-BulkLoad::BulkLoad(Database &db, const QString &table, const QStringList &columns)
+BulkLoad::BulkLoad(Database &db, const QString &table, const QStringList &columns, Mode mode)
 {
     if (db.transactionDepth() == 0) {
         db.begin();
@@ -654,7 +775,7 @@ BulkLoad::BulkLoad(Database &db, const QString &table, const QStringList &column
         if (db.engine() == kovra::db::Engine::Postgres)
             m_engine = std::make_unique<CopyEngine>(db, table, columns);
         else
-            m_engine = std::make_unique<SqliteEngine>(db, table, columns);
+            m_engine = std::make_unique<SqliteEngine>(db, table, columns, mode == Mode::Staged);
     } catch (...) {
         if (m_ownTransaction)
             m_ownTransaction->rollback();

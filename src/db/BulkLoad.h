@@ -58,7 +58,12 @@ private:
 // load opens its own and commits it in finish().
 class BulkLoad {
 public:
-    BulkLoad(Database &db, const QString &table, const QStringList &columns);
+    // Staged: on SQLite the rows gather in a session table and reach the
+    // target in one INSERT ... SELECT when the load is flushed (much cheaper
+    // for a table with many indexes than a statement per row); the rows, their
+    // order and the errors are as without it. PostgreSQL's COPY is unchanged.
+    enum class Mode { Direct, Staged };
+    BulkLoad(Database &db, const QString &table, const QStringList &columns, Mode mode = Mode::Direct);
     ~BulkLoad();
     BulkLoad(const BulkLoad &) = delete;
     BulkLoad &operator=(const BulkLoad &) = delete;

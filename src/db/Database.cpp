@@ -382,10 +382,8 @@ QList<qint64> Database::nextSequences(qint64 n, const QString &name)
             out.append(first + i);
         return out;
     }
-    auto q = query(QStringLiteral("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < ?) "
-                                  "SELECT {NEXTVAL:%1} FROM N")
-                       .arg(name),
-                   {n});
+    // PostgreSQL: the numbers of a server-side series, drawn in its order.
+    auto q = query(QStringLiteral("SELECT {NEXTVAL:%1} FROM generate_series(1, ?) AS N(I)").arg(name), {n});
     while (q.next())
         out.append(q.integer(0));
     if (out.size() != n)

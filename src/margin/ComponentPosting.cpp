@@ -121,46 +121,56 @@ ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRe
                      {X, R}))
         p.askPreviousDate = db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE %1 AND %2").arg(ours, survivor), {X, M});
 
-    // The clients: a margin or a peak on the date, posting switched on.
-    QStringList clients;
-    {
-        auto q = db.query(QStringLiteral("SELECT DISTINCT m.CLIENTCD FROM {CUMARGIN} m JOIN {CUPARTYMST_FIXES} f "
-                                         "ON f.PARTY_CD = m.CLIENTCD AND f.EXCHANGE = m.EXCHANGE "
-                                         "WHERE m.EXCHANGE = ? AND m.WDATE = ? AND m.CLIENTCD IS NOT NULL "
-                                         "AND COALESCE(m.FILETYPE, 'MG13') IN %1 AND m.MARGIN + COALESCE(m.PEAKMGN, 0) <> 0 "
-                                         "AND (f.MTMPOSTINGAPPLIED_MG13 IS NULL OR f.MTMPOSTINGAPPLIED_MG13 = 'Y') "
-                                         "ORDER BY m.CLIENTCD")
-                              .arg(FileTypes),
-                          {X, M});
-        while (q.next())
-            clients << q.text(0);
-    }
+    // The clients: a margin or a peak on the date, posting switched on. Their
+    // sums per file type come with them, summed before the masters join.
     struct Group {
         QString party;
         QString name;        // the client's
         QString partyName;   // the account's
         QString fileType;
         Sums sums;
+        bool known = false;  // the client is in the client master
+        bool partyKnown = false;
     };
-    const QSet<QString> clientSet(clients.cbegin(), clients.cend());
-    QMap<QString, QList<Group>> byClient;
+    struct Client {
+        QString code;
+        QList<Group> groups;
+        bool posts = false;
+    };
+    QList<Client> clients;
     {
-        auto q = db.query(QStringLiteral("SELECT m.CLIENTCD, COALESCE(f.DAILYMARGINACCOUNTCODE, m.CLIENTCD), c.PAR_CODE, c.PAR_NAME, "
-                                         "COALESCE(m.FILETYPE, 'MG13'), SUM(COALESCE(m.INITMARGIN, 0)), SUM(COALESCE(m.SPLMGN1, 0)), "
-                                         "SUM(COALESCE(m.NET_BUY_PREMIUM, 0)), SUM(COALESCE(m.REGMGN, 0)), SUM(COALESCE(m.SPLMGN, 0)), "
-                                         "SUM(COALESCE(m.MTMVALUE, 0)), SUM(COALESCE(m.MTMLOSS, 0)), SUM(COALESCE(m.MARGIN, 0)), "
-                                         "SUM(COALESCE(m.PEAKMGN, 0)), a.PAR_CODE, a.PAR_NAME "
-                                         "FROM {CUMARGIN} m JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = m.CLIENTCD AND f.EXCHANGE = m.EXCHANGE "
-                                         "LEFT JOIN {CUPARTYMST} c ON c.PAR_CODE = m.CLIENTCD "
-                                         "LEFT JOIN {CUPARTYMST} a ON a.PAR_CODE = COALESCE(f.DAILYMARGINACCOUNTCODE, m.CLIENTCD) "
-                                         "WHERE m.EXCHANGE = ? AND m.WDATE = ? AND m.CLIENTCD IS NOT NULL "
+        auto q = db.query(QStringLiteral("SELECT s.CLIENTCD, COALESCE(f.DAILYMARGINACCOUNTCODE, s.CLIENTCD), c.PAR_CODE, c.PAR_NAME, "
+                                         "s.FILETYPE, s.INITMARGIN, s.SPLMGN1, s.NET_BUY_PREMIUM, s.REGMGN, s.SPLMGN, s.MTMVALUE, "
+                                         "s.MTMLOSS, s.MARGIN, s.PEAKMGN, a.PAR_CODE, a.PAR_NAME, s.POSTS, "
+                                         "CASE WHEN f.MTMPOSTINGAPPLIED_MG13 IS NULL OR f.MTMPOSTINGAPPLIED_MG13 = 'Y' THEN 1 ELSE 0 END "
+                                         "FROM (SELECT m.CLIENTCD, COALESCE(m.FILETYPE, 'MG13') AS FILETYPE, "
+                                         "SUM(COALESCE(m.INITMARGIN, 0)) AS INITMARGIN, SUM(COALESCE(m.SPLMGN1, 0)) AS SPLMGN1, "
+                                         "SUM(COALESCE(m.NET_BUY_PREMIUM, 0)) AS NET_BUY_PREMIUM, SUM(COALESCE(m.REGMGN, 0)) AS REGMGN, "
+                                         "SUM(COALESCE(m.SPLMGN, 0)) AS SPLMGN, SUM(COALESCE(m.MTMVALUE, 0)) AS MTMVALUE, "
+                                         "SUM(COALESCE(m.MTMLOSS, 0)) AS MTMLOSS, SUM(COALESCE(m.MARGIN, 0)) AS MARGIN, "
+                                         "SUM(COALESCE(m.PEAKMGN, 0)) AS PEAKMGN, "
+                                         "MAX(CASE WHEN m.MARGIN + COALESCE(m.PEAKMGN, 0) <> 0 THEN 1 ELSE 0 END) AS POSTS "
+                                         "FROM {CUMARGIN} m WHERE m.EXCHANGE = ? AND m.WDATE = ? AND m.CLIENTCD IS NOT NULL "
                                          "AND COALESCE(m.FILETYPE, 'MG13') IN %1 "
-                                         "GROUP BY m.CLIENTCD, f.DAILYMARGINACCOUNTCODE, c.PAR_CODE, c.PAR_NAME, a.PAR_CODE, a.PAR_NAME, "
-                                         "COALESCE(m.FILETYPE, 'MG13') "
-                                         "ORDER BY 1, 5")
+                                         "GROUP BY m.CLIENTCD, COALESCE(m.FILETYPE, 'MG13')) s "
+                                         "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = s.CLIENTCD AND f.EXCHANGE = ? "
+                                         "LEFT JOIN {CUPARTYMST} c ON c.PAR_CODE = s.CLIENTCD "
+                                         "LEFT JOIN {CUPARTYMST} a ON a.PAR_CODE = COALESCE(f.DAILYMARGINACCOUNTCODE, s.CLIENTCD) "
+                                         "ORDER BY s.CLIENTCD, s.FILETYPE")
                               .arg(FileTypes),
-                          {X, M});
+                          {X, M, X});
+        Client current;
+        const auto close = [&] {
+            if (current.posts)
+                clients << std::move(current);
+            current = Client();
+        };
         while (q.next()) {
+            const QString code = q.text(0);
+            if (code != current.code) {
+                close();
+                current.code = code;
+            }
             Group g;
             g.party = q.text(1);
             g.name = q.text(3);
@@ -168,37 +178,49 @@ ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRe
             g.sums = {q.decimal(5), q.decimal(6), q.decimal(7), q.decimal(8), q.decimal(9), q.decimal(10), q.decimal(11),
                       q.decimal(12), q.decimal(13)};
             g.partyName = q.text(15);
-            byClient[q.text(0)] << g;
-            if (!clientSet.contains(q.text(0)))
-                continue;
-            if (q.isNull(2))
-                throw unknownParty(q.text(0));
-            if (q.isNull(14))
+            g.known = !q.isNull(2);
+            g.partyKnown = !q.isNull(14);
+            if (q.integer(16) == 1 && q.integer(17) == 1)
+                current.posts = true;
+            current.groups << std::move(g);
+        }
+        close();
+    }
+    // A posted client or its account missing from the client master: the first in order is named.
+    for (const Client &c : std::as_const(clients))
+        for (const Group &g : c.groups) {
+            if (!g.known)
+                throw unknownParty(c.code);
+            if (!g.partyKnown)
                 throw unknownParty(g.party);
         }
-    }
 
     qint64 group = 0;
     // Peak rows of this run, per party and file type: the only peak the run takes back.
     QMap<QPair<QString, QString>, Decimal> peaksPosted;
     QHash<QString, QString> names; // of the accounts posted and reversed
-    for (const QString &client : std::as_const(clients)) {
+    QList<QString> clientNarrations;
+    for (const Component &comp : components())
+        clientNarrations << QStringLiteral("CDS Daily Margin(%1) (%2").arg(dmy(M), name) + QLatin1String(comp.clientEnding);
+    p.rows.reserve(clients.size() * 10);
+    for (const Client &client : std::as_const(clients)) {
         const qint64 g = group++;
-        for (const Component &comp : components()) {
-            for (const Group &grp : byClient.value(client)) {
+        for (qsizetype k = 0; k < components().size(); ++k) {
+            const Component &comp = components().at(k);
+            const QString code = QString::fromLatin1(comp.posting);
+            const bool peak = code == QLatin1String("PEAKN");
+            for (const Group &grp : client.groups) {
                 const bool icmtmType = grp.fileType == QLatin1String("MG17") || grp.fileType == QLatin1String("MG16");
                 if (icmtmType != comp.icmtm)
                     continue;
                 const Decimal amount = comp.amount(X, grp.sums);
                 if (amount.isZero())
                     continue;
-                const QString code = QString::fromLatin1(comp.posting);
-                p.rows << LedgerRow{grp.party, P,
-                                    QStringLiteral("CDS Daily Margin(%1) (%2").arg(dmy(M), name) + QLatin1String(comp.clientEnding),
-                                    amount, Decimal(), M, g, M, QString(), code, QString(), X, QString(), grp.fileType};
+                p.rows << LedgerRow{grp.party, P, clientNarrations.at(k), amount, Decimal(), M, g, M, QString(), code, QString(), X,
+                                    QString(), grp.fileType};
                 p.rows << LedgerRow{C, P, QStringLiteral("CLNT:") + grp.name + QLatin1String(comp.controlEnding), Decimal(), amount, M,
                                     g, M, QString(), code, grp.party, X, QString(), grp.fileType};
-                if (code == QLatin1String("PEAKN") && grp.party != C) {
+                if (peak && grp.party != C) {
                     peaksPosted[{grp.party, grp.fileType}] += amount;
                     names.insert(grp.party, grp.partyName);
                 }
@@ -207,7 +229,7 @@ ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRe
     }
     p.posted = int(clients.size());
     if (!clients.isEmpty())
-        p.lastClient = clients.last();
+        p.lastClient = clients.last().code;
 
     // What stands open on the client side (never the contras, whichever
     // control account they went to): one net row per party, component and
@@ -294,10 +316,7 @@ void applyComponentPosting(Database &db, const ComponentPostingPlan &p)
             {b.exchange, b.marginDate});
     if (!p.request.deleteOnly) {
         const QList<qint64> numbers = drawSerials(db, groups);
-        QList<LedgerRow> rows = p.rows;
-        for (LedgerRow &row : rows)
-            row.controlNo = numbers.at(row.controlNo);
-        writeLedgerRows(db, rows, p.request.audit);
+        writeLedgerRows(db, p.rows, p.request.audit, numbers);
     }
     tx.commit();
 }

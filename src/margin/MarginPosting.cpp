@@ -243,10 +243,7 @@ void applyMarginPosting(Database &db, const MarginPostingPlan &p)
     db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + where, binds);
     if (!r.deleteOnly) {
         const QList<qint64> numbers = drawSerials(db, groups);
-        QList<LedgerRow> rows = p.rows;
-        for (LedgerRow &row : rows)
-            row.controlNo = numbers.at(row.controlNo);
-        writeLedgerRows(db, rows, std::nullopt);
+        writeLedgerRows(db, p.rows, std::nullopt, numbers);
     }
     tx.commit();
 }

@@ -1,5 +1,7 @@
 #include "margin/PostingCommon.h"
 
+#include "margin/BulkAmount.h"
+
 #include "charges/BillTypes.h"
 #include "charges/WorkingDays.h"
 #include "common/DataLocks.h"
@@ -80,7 +82,8 @@ std::optional<QString> controlAccountOf(Database &db, const QString &exchange)
     return q.text(0);
 }
 
-void writeLedgerRows(Database &db, const QList<LedgerRow> &rows, const std::optional<LedgerAudit> &audit)
+void writeLedgerRows(Database &db, const QList<LedgerRow> &rows, const std::optional<LedgerAudit> &audit,
+                     const QList<qint64> &controlNumbers)
 {
     QStringList columns{QStringLiteral("PARTY_CD"),   QStringLiteral("WDATE"),     QStringLiteral("NARR"),
                         QStringLiteral("DEBIT"),      QStringLiteral("CREDIT"),    QStringLiteral("BILLNO"),
@@ -90,26 +93,31 @@ void writeLedgerRows(Database &db, const QList<LedgerRow> &rows, const std::opti
                         QStringLiteral("SEGMENT"),    QStringLiteral("MARGINFLAG"), QStringLiteral("MTYPE")};
     if (audit)
         columns << QStringLiteral("CHNGDATE") << QStringLiteral("CHNGTIME") << QStringLiteral("USERID") << QStringLiteral("MACHINEIP");
-    db::BulkLoad load(db, QStringLiteral("PARTYTRN"), columns);
+    db::BulkLoad load(db, QStringLiteral("PARTYTRN"), columns, db::BulkLoad::Mode::Staged);
     qint64 n = 0;
+    QString exchange, segment;
     for (const LedgerRow &r : rows) {
         load.beginRow(++n);
         load.text(r.party);
         load.date(r.wdate);
         load.text(r.narr);
-        load.number(r.debit);
-        load.number(r.credit);
+        putAmount(load, r.debit);
+        putAmount(load, r.credit);
         load.text(MarginBillNo);
         load.text(MarginScrip);
         load.text(QStringLiteral("M"));
         load.date(r.valueDate);
-        load.integer(r.controlNo);
+        load.integer(controlNumbers.isEmpty() ? r.controlNo : controlNumbers.at(r.controlNo));
         load.date(r.trDate);
         load.text(r.trnFlag);
         load.text(r.chqNo);
         load.text(r.etaxClient);
         load.text(r.exchange);
-        load.text(QString(r.exchange + QStringLiteral("-SX")));
+        if (r.exchange != exchange) {
+            exchange = r.exchange;
+            segment = exchange + QStringLiteral("-SX");
+        }
+        load.text(segment);
         load.text(r.marginFlag);
         load.text(r.mtype);
         if (audit) {

@@ -84,6 +84,8 @@ struct LedgerAudit {
 };
 
 // Writes the rows through the bulk load, inside the caller's transaction.
-void writeLedgerRows(db::Database &db, const QList<LedgerRow> &rows, const std::optional<LedgerAudit> &audit);
+// With `controlNumbers`, a row's controlNo is the index of its number there.
+void writeLedgerRows(db::Database &db, const QList<LedgerRow> &rows, const std::optional<LedgerAudit> &audit,
+                     const QList<qint64> &controlNumbers = {});
 
 } // namespace kovra::margin
