@@ -270,6 +270,7 @@ bool Database::exists(const QString &sql, const QVariantList &binds)
 
 void Database::execScript(const QStringList &statements)
 {
+    endPendingWrite();
     if (!m_dialect->runsScripts()) {
         for (const auto &s : statements)
             exec(s);
