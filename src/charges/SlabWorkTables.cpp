@@ -6,15 +6,15 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
-#include <stdexcept>
-#include <limits>
-#include <array>
 #include <deque>
-#include <unordered_map>
+#include <limits>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace kovra::charges {
@@ -419,7 +419,7 @@ enum { kRate, kMin, kRateNew, kMinNew, kShareRate };
 // step the slab of the latest period, then the one entered last.
 class SlabTerms {
 public:
-    SlabTerms(db::Database &db, const QString &exchange, const QString &broker, const RecalcScope &scope) : m_broker(broker)
+    SlabTerms(db::Database &db, const QString &exchange, const QString &broker) : m_broker(broker)
     {
         for (Slab &s : SlabResolver::load(db, QStringLiteral("EXCHANGE = ? AND SLB_BROKTYPE = 'NN'"), {exchange}))
             if (s.from.isValid() && s.to.isValid())
@@ -441,7 +441,6 @@ public:
                                           "AND DATEFR IS NOT NULL AND DATETO IS NOT NULL"));
         while (sm.next())
             m_schemes[sm.text(0)].append({sm.date(1), sm.date(2)});
-        Q_UNUSED(scope);
         for (const QList<Slab> &list : std::as_const(m_slabs))
             for (const Slab &slab : list) {
                 SlabNumbers &n = m_numbers[slab.id];
@@ -769,7 +768,7 @@ qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
         const QString bound = bindNamed(db, sql, values, binds);
         return db.exec(bound, binds);
     };
-    SlabTerms terms(db, scope.exchange, broker, scope);
+    SlabTerms terms(db, scope.exchange, broker);
 
     // Every trade of the scope read once (whole before any is written), priced
     // in the program and written once by its serial.
