@@ -1,5 +1,22 @@
 #include "charges/SlabWorkTables.h"
 
+#include "charges/SlabResolver.h"
+#include "db/KeyedUpdate.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
 namespace kovra::charges {
 
 using db::Column;
@@ -11,26 +28,14 @@ QList<TableDecl> brokerageWorkTables()
     const Column code = Column::text(QStringLiteral("CODE"), 25);
     const Column trDate = Column::date(QStringLiteral("TRDATE"));
     const Column instru = Column::text(QStringLiteral("INSTRU"), 10);
-    const Column symb = Column::text(QStringLiteral("SYMB"), 50);
-    auto rate = [](const char *name) { return Column::numeric(QString::fromLatin1(name), 14, 9); };
-    TableDecl keys{QStringLiteral("CURBROK_TEMP1"), {code, trDate, instru, symb}, {}, {}};
-    TableDecl values{QStringLiteral("CURBROK_TEMP"),
-                     {code, trDate, instru, symb, Column::integer(QStringLiteral("PRICED")),
-                      Column::text(QStringLiteral("PREMFLAG"), 1), Column::numeric(QStringLiteral("DECSCALE"), 20, 0),
-                      Column::text(QStringLiteral("BROK_CP"), 1), rate("FIXEDBROK"), rate("FIXMIN"),
-                      Column::text(QStringLiteral("BROKTYPE"), 10), rate("FIXEDBROK_NEW"), rate("FIXMIN_NEW"), rate("SHARERATE")},
-                     {},
-                     {Index{QStringLiteral("CURBROK_TEMP_KEY"),
-                            {QStringLiteral("CODE"), QStringLiteral("TRDATE"), QStringLiteral("INSTRU"), QStringLiteral("SYMB")},
-                            true}}};
     TableDecl orders{QStringLiteral("CURBROK_OB1"),
-                     {trDate, code, Column::numeric(QStringLiteral("ORDNO"), 21, 0), instru, rate("FIXMIN"),
-                      Column::numeric(QStringLiteral("PERUNIT"), 18, 9)},
+                     {trDate, code, Column::numeric(QStringLiteral("ORDNO"), 21, 0), instru,
+                      Column::numeric(QStringLiteral("FIXMIN"), 14, 9), Column::numeric(QStringLiteral("PERUNIT"), 18, 9)},
                      {},
                      {Index{QStringLiteral("CURBROK_OB1_KEY"),
                             {QStringLiteral("TRDATE"), QStringLiteral("CODE"), QStringLiteral("ORDNO"), QStringLiteral("INSTRU")},
                             false}}};
-    return {keys, values, orders};
+    return {orders};
 }
 
 QString excludedBrokerAccount(db::Database &db, const QString &exchange)
@@ -44,166 +49,835 @@ QString excludedBrokerAccount(db::Database &db, const QString &exchange)
 
 namespace {
 
-// The decimals column of the settings as a power of ten (2 places when empty).
-QString decimalScaleSql(const QString &column)
+// ---------------------------------------------------------------- numbers
+
+// An exact decimal of bounded size, v / 10^s, for the arithmetic of every
+// trade: the same results as Decimal at a fraction of its cost. A value or
+// result it cannot hold throws TooLarge, and the trade is worked out again
+// with Decimal.
+struct TooLarge {};
+
+using Wide = __int128;
+
+Wide powerOfTen(int n)
 {
-    QString out = QStringLiteral("CASE %1").arg(column);
-    for (int d = 0; d <= kRatePlaces; ++d)
-        out += QStringLiteral(" WHEN '%1' THEN %2").arg(d).arg(powerOfTenSql(d));
-    return out + QStringLiteral(" ELSE 100.0 END");
+    static const auto table = [] {
+        std::array<Wide, 39> t{};
+        t[0] = 1;
+        for (size_t i = 1; i < t.size(); ++i)
+            t[i] = t[i - 1] * 10;
+        return t;
+    }();
+    if (n < 0 || n >= int(table.size()))
+        throw TooLarge{};
+    return table[size_t(n)];
 }
 
-// One slab column taken from the first of some look-up steps that has it;
-// null when none has.
-QString firstOfSteps(const QString &column, int firstStep, int lastStep)
+Wide times(Wide a, Wide b)
 {
-    QStringList parts;
-    for (int step = firstStep; step <= lastStep; ++step)
-        parts << QStringLiteral("MAX(CASE WHEN STEP = %1 THEN %2 END)").arg(step).arg(column);
-    return QStringLiteral("COALESCE(%1) AS %2").arg(parts.join(QStringLiteral(", ")), column);
+    Wide r;
+    if (__builtin_mul_overflow(a, b, &r))
+        throw TooLarge{};
+    return r;
 }
 
-const QStringList kSlabValues{QStringLiteral("FIXEDBROK"), QStringLiteral("FIXMIN"), QStringLiteral("BROKTYPE"),
-                              QStringLiteral("FIXBROK_NEW"), QStringLiteral("FIXMIN_NEW"), QStringLiteral("SHARERATE")};
-
-// The slab values of some look-up steps per group of candidates: each step's
-// row by the tie rule (latest period, then the row entered last), then each
-// column from the first step that has it.
-QString firstOfRanked(const QString &candidates, const QString &groupColumns, int firstStep, int lastStep)
+Wide plus(Wide a, Wide b)
 {
-    QStringList values;
-    for (const QString &c : kSlabValues)
-        values << firstOfSteps(c, firstStep, lastStep);
-    return QStringLiteral("SELECT %1, %2 FROM (SELECT u.*, ROW_NUMBER() OVER (PARTITION BY %3, u.STEP "
-                          "ORDER BY u.SLBFROM DESC, u.SLB_ID DESC) AS RN FROM (%4) u) c WHERE RN = 1 GROUP BY %1")
-        .arg(groupColumns, values.join(QStringLiteral(", ")), QStringLiteral("u.") + QString(groupColumns).replace(QStringLiteral(", "), QStringLiteral(", u.")),
-             candidates);
+    Wide r;
+    if (__builtin_add_overflow(a, b, &r))
+        throw TooLarge{};
+    return r;
 }
 
-QString resolveSql()
+constexpr int kMaxScale = 30;
+
+struct Fixed {
+    Wide v = 0;
+    int s = 0;
+
+    Fixed() = default;
+    Fixed(int i) : v(i) {}
+    Fixed(Wide value, int scale) : v(value), s(scale) {}
+
+    Fixed at(int scale) const { return scale == s ? *this : Fixed(times(v, powerOfTen(scale - s)), scale); }
+    friend Fixed operator+(const Fixed &a, const Fixed &b)
+    {
+        const int s = std::max(a.s, b.s);
+        return {plus(a.at(s).v, b.at(s).v), s};
+    }
+    friend Fixed operator-(const Fixed &a, const Fixed &b) { return a + Fixed(-b.v, b.s); }
+    Fixed operator-() const { return {-v, s}; }
+    friend Fixed operator*(const Fixed &a, const Fixed &b)
+    {
+        if (a.s + b.s > kMaxScale)
+            throw TooLarge{};
+        return {times(a.v, b.v), a.s + b.s};
+    }
+    friend int compare(const Fixed &a, const Fixed &b)
+    {
+        const int s = std::max(a.s, b.s);
+        const Wide x = a.at(s).v, y = b.at(s).v;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    friend bool operator>(const Fixed &a, const Fixed &b) { return compare(a, b) > 0; }
+    friend bool operator<(const Fixed &a, const Fixed &b) { return compare(a, b) < 0; }
+    bool isZero() const { return v == 0; }
+    int sign() const { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+    Fixed abs() const { return {v < 0 ? -v : v, s}; }
+    Fixed roundHalfAway(int places) const
+    {
+        if (s <= places)
+            return *this;
+        const Wide p = powerOfTen(s - places);
+        Wide q, r;
+        if (v >= std::numeric_limits<qint64>::min() && v <= std::numeric_limits<qint64>::max() && p <= std::numeric_limits<qint64>::max()) {
+            q = qint64(v) / qint64(p);
+            r = qint64(v) % qint64(p);
+        } else {
+            q = v / p;
+            r = v % p;
+        }
+        if ((r < 0 ? -r : r) * 2 >= p)
+            q += v < 0 ? -1 : 1;
+        return {q, places};
+    }
+};
+
+Fixed hundredth(const Fixed &x)
 {
-    const QString slabColumns = QStringLiteral("s.SLB_ID, s.SLBFROM, s.FIXEDBROK, s.FIXMIN, s.BROKTYPE, s.FIXBROK_NEW, s.FIXMIN_NEW, s.SHARERATE");
-    // Steps 1 to 4: the client's own slabs, found through the owner's index.
-    const QString ownStep = QStringLiteral(
-        "CASE WHEN s.SLB_SYMBOL IS NOT NULL THEN (CASE WHEN s.SLB_INSTRUMENT = k2.INSTRU THEN 1 ELSE 2 END) "
-        "ELSE (CASE WHEN s.SLB_INSTRUMENT = k2.INSTRU THEN 3 ELSE 4 END) END");
-    const QString own = QStringLiteral("SELECT k2.CODE, k2.TRDATE, k2.INSTRU, k2.SYMB, %1, %2 AS STEP FROM CURBROK_TEMP1 k2 "
-                                       "JOIN {CUBROKSLAB} s ON s.SLB_CLIENTCD = k2.CODE AND (s.SLB_SYMBOL IS NULL OR s.SLB_SYMBOL = k2.SYMB) "
-                                       "AND s.EXCHANGE = :X AND s.SLB_BROKTYPE = 'NN' AND s.SLBFROM <= k2.TRDATE AND s.SLBTO >= k2.TRDATE "
-                                       "AND (s.SLB_INSTRUMENT = k2.INSTRU OR s.SLB_INSTRUMENT = 'AllTyp')")
-                            .arg(slabColumns, ownStep);
-    // Steps 5 and 6: the symbol-less "COMMON" slabs, which depend on the
-    // trade date and instrument only: resolved once for each of them. (For a
-    // client named "COMMON" they repeat its own steps 3 and 4.)
-    const QString common = QStringLiteral("SELECT d.TRDATE, d.INSTRU, %1, CASE WHEN s.SLB_INSTRUMENT = d.INSTRU THEN 5 ELSE 6 END AS STEP "
-                                          "FROM (SELECT DISTINCT TRDATE, INSTRU FROM CURBROK_TEMP1) d "
-                                          "JOIN {CUBROKSLAB} s ON s.SLB_CLIENTCD = 'COMMON' AND s.SLB_SYMBOL IS NULL "
-                                          "AND s.EXCHANGE = :X AND s.SLB_BROKTYPE = 'NN' AND s.SLBFROM <= d.TRDATE AND s.SLBTO >= d.TRDATE "
-                                          "AND (s.SLB_INSTRUMENT = d.INSTRU OR s.SLB_INSTRUMENT = 'AllTyp')")
-                               .arg(slabColumns);
-    const QString ownResolved = firstOfRanked(own, QStringLiteral("CODE, TRDATE, INSTRU, SYMB"), 1, 4);
-    const QString commonResolved = firstOfRanked(common, QStringLiteral("TRDATE, INSTRU"), 5, 6);
-    const QStringList fallbacks{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("'Value'"),
-                                QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
-    QStringList values;
-    for (int i = 0; i < kSlabValues.size(); ++i)
-        values << QStringLiteral("CASE WHEN v.CODE IS NULL AND w.TRDATE IS NULL THEN NULL ELSE COALESCE(v.%1, w.%1, %2) END")
-                      .arg(kSlabValues[i], fallbacks[i]);
-    return QStringLiteral(
-               "INSERT INTO CURBROK_TEMP (CODE, TRDATE, INSTRU, SYMB, PRICED, PREMFLAG, DECSCALE, BROK_CP, FIXEDBROK, FIXMIN, "
-               "BROKTYPE, FIXEDBROK_NEW, FIXMIN_NEW, SHARERATE) "
-               "SELECT k.CODE, k.TRDATE, k.INSTRU, k.SYMB, "
-               "CASE WHEN (v.CODE IS NULL AND w.TRDATE IS NULL) OR f.PARTY_CD IS NULL OR p.PAR_CODE IS NULL OR k.CODE = :BROKER "
-               "  OR (COALESCE(p.INTERNET_INTRODATE_FO, :OPENEND) <= k.TRDATE AND EXISTS (SELECT 1 FROM {SCHEMEMST} sm "
-               "      WHERE sm.CLIENTCD = k.CODE AND sm.SCHEME NOT IN ('LOT', 'MMC') AND sm.DATEFR <= k.TRDATE "
-               "      AND sm.DATETO >= k.TRDATE)) THEN 0 ELSE 1 END, "
-               "COALESCE(p.BROK_STRIKEPREM, 'N'), %1, SUBSTR(COALESCE(f.BROKERAGEMETHOD, 'C'), 1, 1), %2 "
-               "FROM CURBROK_TEMP1 k "
-               "LEFT JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = k.CODE AND f.EXCHANGE = :X "
-               "LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = k.CODE "
-               "LEFT JOIN (%3) v ON v.CODE = k.CODE AND v.TRDATE = k.TRDATE AND v.INSTRU = k.INSTRU AND v.SYMB = k.SYMB "
-               "LEFT JOIN (%4) w ON w.TRDATE = k.TRDATE AND w.INSTRU = k.INSTRU")
-        .arg(decimalScaleSql(QStringLiteral("f.BROKUPTODECIMAL")), values.join(QStringLiteral(", ")), ownResolved, commonResolved);
+    if (x.s + 2 > kMaxScale)
+        throw TooLarge{};
+    return {x.v, x.s + 2};
+}
+Decimal hundredth(const Decimal &x) { return x / Decimal(100); }
+
+// num / den > a, den not zero.
+bool quotientBelow(const Fixed &a, const Fixed &num, const Fixed &den)
+{
+    const int c = compare(a * den, num);
+    return den.v > 0 ? c > 0 : c < 0;
+}
+bool quotientBelow(const Decimal &a, const Decimal &num, const Decimal &den) { return a > num / den; }
+
+// num / den rounded half away from zero to some places, den not zero.
+Fixed roundQuotient(const Fixed &num, const Fixed &den, int places)
+{
+    const int s = std::max(num.s, den.s);
+    const Wide n = times(num.at(s).v, powerOfTen(places)), d = den.at(s).v;
+    Wide q = n / d;
+    const Wide r = n % d;
+    if ((r < 0 ? -r : r) * 2 >= (d < 0 ? -d : d))
+        q += (n < 0) == (d < 0) ? 1 : -1;
+    return {q, places};
+}
+Decimal roundQuotient(const Decimal &num, const Decimal &den, int places) { return (num / den).roundHalfAway(places); }
+
+// A number's exact text ("-12.5", "0") or null, as written.
+struct Num {
+    char b[80];
+    int n = -1; // -1: null
+    bool isNull() const { return n < 0; }
+    QByteArrayView view() const { return QByteArrayView(b, n); }
+    void set(QByteArrayView text)
+    {
+        if (text.size() > qsizetype(sizeof b))
+            throw std::length_error("number too long");
+        std::memcpy(b, text.data(), size_t(text.size()));
+        n = int(text.size());
+    }
+    void set(QStringView text)
+    {
+        if (text.isEmpty()) {
+            n = -1;
+            return;
+        }
+        if (text.size() > qsizetype(sizeof b))
+            throw std::length_error("number too long");
+        for (qsizetype i = 0; i < text.size(); ++i)
+            b[i] = char(text[i].unicode());
+        n = int(text.size());
+    }
+};
+
+void numberText(const Fixed &x, Num &out)
+{
+    Wide v = x.v;
+    int s = x.s;
+    if (v >= std::numeric_limits<qint64>::min() && v <= std::numeric_limits<qint64>::max()) {
+        qint64 small = qint64(v);
+        while (s > 0 && small % 10 == 0) {
+            small /= 10;
+            --s;
+        }
+        v = small;
+    }
+    while (s > 0 && v % 10 == 0) {
+        v /= 10;
+        --s;
+    }
+    const bool negative = v < 0;
+    if (negative)
+        v = -v;
+    char buf[64];
+    int n = 0;
+    if (v <= Wide(std::numeric_limits<quint64>::max())) {
+        quint64 u = quint64(v);
+        do {
+            buf[n++] = char('0' + int(u % 10));
+            u /= 10;
+        } while (u != 0 || n <= s);
+    } else {
+        do {
+            buf[n++] = char('0' + int(v % 10));
+            v /= 10;
+        } while (v != 0 || n <= s);
+    }
+    int o = 0;
+    if (negative)
+        out.b[o++] = '-';
+    for (int i = n - 1; i >= 0; --i) {
+        out.b[o++] = buf[i];
+        if (i == s && s > 0)
+            out.b[o++] = '.';
+    }
+    out.n = o;
+}
+void numberText(const Decimal &x, Num &out) { out.set(QByteArrayView(x.toString().toLatin1())); }
+
+// Numbers as the database hands them back through CAST(... AS TEXT): plain
+// decimal text or exponent text; null is nullopt.
+std::optional<Fixed> readFixed(QStringView text)
+{
+    const QChar *c = text.data(), *end = c + text.size();
+    while (c < end && c->isSpace())
+        ++c;
+    while (end > c && (end - 1)->isSpace())
+        --end;
+    if (c == end)
+        return std::nullopt;
+    bool negative = false;
+    if (*c == u'-' || *c == u'+')
+        negative = *c++ == u'-';
+    Wide v = 0;
+    int s = 0, digits = 0;
+    bool point = false;
+    for (; c < end; ++c) {
+        if (*c == u'.' && !point) {
+            point = true;
+        } else if (c->unicode() >= '0' && c->unicode() <= '9') {
+            v = plus(times(v, 10), c->unicode() - '0');
+            ++digits;
+            if (point)
+                ++s;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        throw TooLarge{};
+    if (c < end) {
+        if (*c != u'e' && *c != u'E')
+            throw TooLarge{};
+        ++c;
+        bool negativeExp = false;
+        if (c < end && (*c == u'-' || *c == u'+'))
+            negativeExp = *c++ == u'-';
+        int e = 0;
+        if (c == end)
+            throw TooLarge{};
+        for (; c < end; ++c) {
+            if (c->unicode() < '0' || c->unicode() > '9' || e > 100)
+                throw TooLarge{};
+            e = e * 10 + (c->unicode() - '0');
+        }
+        if (negativeExp)
+            s += e;
+        else if (e <= s)
+            s -= e;
+        else {
+            v = times(v, powerOfTen(e - s));
+            s = 0;
+        }
+    }
+    if (s > kMaxScale)
+        throw TooLarge{};
+    return Fixed(negative ? -v : v, s);
 }
 
-// The per-trade values of the main update, each worked out once: the lots
-// (filled from the contract where empty), the price base, the band's rate
-// and minimum, the percentage value V and the per-unit brokerage E.
-QString perTradeSql()
+// A number as a query hands it back: exact text, a whole number, or a
+// binary double, taken as the decimal of its 15 significant digits (what the
+// embedded engine's CAST(... AS TEXT) gives); null is nullopt. The text is
+// written into `text` when given.
+struct Latin1Text {
+    char b[64];
+    int n = 0;
+    QByteArrayView view() const { return QByteArrayView(b, n); }
+};
+
+std::optional<Fixed> readFixedLatin1(QByteArrayView bytes)
+{
+    QChar wide[64];
+    if (bytes.size() > 64)
+        throw TooLarge{};
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        wide[i] = QLatin1Char(bytes[i]);
+    return readFixed(QStringView(wide, bytes.size()));
+}
+
+// The text of a number value; false for null.
+bool numberLatin1(const QVariant &v, Latin1Text &out)
+{
+    if (v.isNull())
+        return false;
+    switch (v.typeId()) {
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        const auto r = std::to_chars(out.b, out.b + sizeof out.b, d, std::chars_format::general, 15);
+        out.n = int(r.ptr - out.b);
+        return true;
+    }
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::ULongLong: {
+        const auto r = std::to_chars(out.b, out.b + sizeof out.b, v.toLongLong());
+        out.n = int(r.ptr - out.b);
+        return true;
+    }
+    default: {
+        const QByteArray t = v.toString().toLatin1().trimmed();
+        if (t.isEmpty())
+            return false;
+        if (t.size() > qsizetype(sizeof out.b))
+            throw std::length_error("number too long");
+        std::memcpy(out.b, t.constData(), size_t(t.size()));
+        out.n = int(t.size());
+        return true;
+    }
+    }
+}
+
+// A number value as it is written back; null stays null.
+void keepNumber(const QVariant &v, Num &out)
+{
+    Latin1Text t;
+    if (numberLatin1(v, t))
+        out.set(t.view());
+    else
+        out.n = -1;
+}
+
+template <typename N>
+std::optional<N> readNumber(const QVariant &v);
+template <>
+std::optional<Fixed> readNumber<Fixed>(const QVariant &v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    if (v.typeId() == QMetaType::QString)
+        return readFixed(v.toString());
+    Latin1Text t;
+    numberLatin1(v, t);
+    return readFixedLatin1(t.view());
+}
+// The same numbers through Decimal, for whatever Fixed cannot hold.
+template <>
+std::optional<Decimal> readNumber<Decimal>(const QVariant &v)
+{
+    Latin1Text t;
+    if (!numberLatin1(v, t))
+        return std::nullopt;
+    return exactNumber(QVariant(QString::fromLatin1(t.view())));
+}
+
+// A slab's number as Fixed.
+std::optional<Fixed> fixedOf(const std::optional<Decimal> &d)
+{
+    return d ? readFixed(d->toString()) : std::nullopt;
+}
+
+// ---------------------------------------------------------------- slabs
+
+// What a key (client, trade date, instrument, symbol) is priced with.
+struct KeyTerms {
+    bool priced = false;
+    bool strikePremium = false;
+    int places = 2;          // the client's decimals (2 unless 0 to 9)
+    QChar method = u'C';     // first letter of the brokerage method
+    bool valueBasis = false; // the slab basis is exactly "Value"
+    // FIXEDBROK, FIXMIN, FIXBROK_NEW, FIXMIN_NEW, SHARERATE
+    std::array<std::optional<Decimal>, 5> exact;
+    std::array<std::optional<Fixed>, 5> fixed;
+    bool fixedOk = true;
+};
+
+enum { kRate, kMin, kRateNew, kMinNew, kShareRate };
+
+// The slab values of one key: from the client's own slabs (steps 1 to 4:
+// symbol and instrument, symbol and "AllTyp", no symbol and instrument, no
+// symbol and "AllTyp"), then the symbol-less "COMMON" slabs (instrument, then
+// "AllTyp"), column by column from the first step whose slab has it; in each
+// step the slab of the latest period, then the one entered last.
+class SlabTerms {
+public:
+    SlabTerms(db::Database &db, const QString &exchange, const QString &broker) : m_broker(broker)
+    {
+        for (Slab &s : SlabResolver::load(db, QStringLiteral("EXCHANGE = ? AND SLB_BROKTYPE = 'NN'"), {exchange}))
+            if (s.from.isValid() && s.to.isValid())
+                m_slabs[s.owner].append(std::move(s));
+        auto f = db.query(QStringLiteral("SELECT PARTY_CD, BROKERAGEMETHOD, BROKUPTODECIMAL FROM {CUPARTYMST_FIXES} WHERE EXCHANGE = ?"),
+                          {exchange});
+        while (f.next()) {
+            Settings s;
+            const QString method = f.text(1);
+            s.method = method.isEmpty() ? QChar(u'C') : method.at(0);
+            const QString d = f.text(2);
+            s.places = d.size() == 1 && d.at(0).isDigit() && d.at(0).unicode() < 128 ? d.at(0).digitValue() : 2;
+            m_settings.insert(f.text(0), s);
+        }
+        auto p = db.query(QStringLiteral("SELECT PAR_CODE, INTERNET_INTRODATE_FO, BROK_STRIKEPREM FROM {CUPARTYMST}"));
+        while (p.next())
+            m_parties.insert(p.text(0), Party{p.isNull(1) ? openSlabEnd() : p.date(1), p.text(2) == QLatin1String("Y")});
+        auto sm = db.query(QStringLiteral("SELECT CLIENTCD, DATEFR, DATETO FROM {SCHEMEMST} WHERE SCHEME NOT IN ('LOT', 'MMC') "
+                                          "AND DATEFR IS NOT NULL AND DATETO IS NOT NULL"));
+        while (sm.next())
+            m_schemes[sm.text(0)].append({sm.date(1), sm.date(2)});
+        for (const QList<Slab> &list : std::as_const(m_slabs))
+            for (const Slab &slab : list) {
+                SlabNumbers &n = m_numbers[slab.id];
+                const std::optional<Decimal> Slab::*members[] = {&Slab::fixedBrok, &Slab::fixMin, &Slab::fixBrokNew,
+                                                                 &Slab::fixMinNew, &Slab::shareRate};
+                try {
+                    for (size_t i = 0; i < n.fixed.size(); ++i)
+                        n.fixed[i] = fixedOf(slab.*members[i]);
+                } catch (const TooLarge &) {
+                    n.ok = false;
+                }
+            }
+        m_common = m_slabs.value(kCommonOwner);
+    }
+
+    const KeyTerms &of(const QString &client, const QDate &date, const QString &instrument, const QString &symbol)
+    {
+        const Key key{idOf(m_clients, client), date.toJulianDay(), idOf(m_names, instrument), idOf(m_names, symbol)};
+        auto it = m_index.find(key);
+        if (it == m_index.end()) {
+            m_terms.push_back(resolve(client, date, instrument, symbol));
+            it = m_index.emplace(key, m_terms.size() - 1).first;
+        }
+        return m_terms[it->second];
+    }
+
+private:
+    struct Settings {
+        QChar method;
+        int places = 2;
+    };
+    struct Party {
+        QDate introduced;
+        bool strikePremium = false;
+    };
+    using Found = std::array<const Slab *, 7>; // the row of steps 1 to 6
+    struct Key {
+        int client;
+        qint64 day;
+        int instrument, symbol;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key &k) const
+        {
+            return std::hash<qint64>()(((qint64(k.client) * 1000003 + k.day) * 1009 + k.instrument) * 1009 + k.symbol);
+        }
+    };
+    static int idOf(QHash<QString, int> &ids, const QString &text)
+    {
+        auto it = ids.constFind(text);
+        if (it == ids.constEnd())
+            it = ids.insert(text, int(ids.size()));
+        return *it;
+    }
+
+    static bool validOn(const Slab &s, const QDate &d) { return s.from <= d && s.to >= d; }
+    static bool newer(const Slab &a, const Slab &b) { return a.from != b.from ? a.from > b.from : a.id > b.id; }
+
+    void consider(Found &found, int step, const Slab &s)
+    {
+        if (!found[size_t(step)] || newer(s, *found[size_t(step)]))
+            found[size_t(step)] = &s;
+    }
+
+    // The slab of the first step that has a column; null when none has.
+    static const Slab *column(const Found &found, int first, int last, const std::optional<Decimal> Slab::*member)
+    {
+        for (int step = first; step <= last; ++step)
+            if (found[size_t(step)] && (found[size_t(step)]->*member))
+                return found[size_t(step)];
+        return nullptr;
+    }
+    static std::optional<QString> basis(const Found &found, int first, int last)
+    {
+        for (int step = first; step <= last; ++step)
+            if (found[size_t(step)] && !found[size_t(step)]->basis.isEmpty())
+                return found[size_t(step)]->basis;
+        return std::nullopt;
+    }
+
+    KeyTerms resolve(const QString &client, const QDate &date, const QString &instrument, const QString &symbol)
+    {
+        Found found{};
+        bool own = false, common = false;
+        const auto own_ = m_slabs.constFind(client);
+        for (const Slab &s : own_ == m_slabs.constEnd() ? m_none : *own_) {
+            if (!validOn(s, date) || !(s.symbol.isEmpty() || s.symbol == symbol)
+                || !(s.instrument == instrument || s.instrument == kAllTypes))
+                continue;
+            const bool sameInstrument = s.instrument == instrument;
+            consider(found, !s.symbol.isEmpty() ? (sameInstrument ? 1 : 2) : (sameInstrument ? 3 : 4), s);
+            own = true;
+        }
+        for (const Slab &s : m_common) {
+            if (!validOn(s, date) || !s.symbol.isEmpty() || !(s.instrument == instrument || s.instrument == kAllTypes))
+                continue;
+            consider(found, s.instrument == instrument ? 5 : 6, s);
+            common = true;
+        }
+        KeyTerms k;
+        const auto settings = m_settings.constFind(client);
+        const auto party = m_parties.constFind(client);
+        if (settings != m_settings.constEnd()) {
+            k.method = settings->method;
+            k.places = settings->places;
+        }
+        if (party != m_parties.constEnd())
+            k.strikePremium = party->strikePremium;
+        if (!own && !common)
+            return k;
+        k.priced = settings != m_settings.constEnd() && party != m_parties.constEnd()
+            && !(!m_broker.isEmpty() && client == m_broker) && !onScheme(client, party->introduced, date);
+        const std::optional<Decimal> Slab::*members[] = {&Slab::fixedBrok, &Slab::fixMin, &Slab::fixBrokNew, &Slab::fixMinNew,
+                                                         &Slab::shareRate};
+        for (size_t i = 0; i < k.exact.size(); ++i) {
+            const Slab *from = column(found, 1, 4, members[i]);
+            if (!from)
+                from = column(found, 5, 6, members[i]);
+            if (from) {
+                k.exact[i] = from->*members[i];
+                const SlabNumbers &n = m_numbers[from->id];
+                k.fixed[i] = n.fixed[i];
+                k.fixedOk = k.fixedOk && n.ok;
+            } else {
+                k.exact[i] = Decimal();
+                k.fixed[i] = Fixed();
+            }
+        }
+        auto b = basis(found, 1, 4);
+        if (!b)
+            b = basis(found, 5, 6);
+        k.valueBasis = !b || *b == kValueBasis;
+        return k;
+    }
+
+    bool onScheme(const QString &client, const QDate &introduced, const QDate &date) const
+    {
+        if (!(introduced <= date))
+            return false;
+        for (const auto &period : m_schemes.value(client))
+            if (period.first <= date && period.second >= date)
+                return true;
+        return false;
+    }
+
+    QString m_broker;
+    QHash<QString, QList<Slab>> m_slabs;
+    // Each slab's numbers as Fixed, by SLB_ID.
+    struct SlabNumbers {
+        std::array<std::optional<Fixed>, 5> fixed;
+        bool ok = true;
+    };
+    QHash<qint64, SlabNumbers> m_numbers;
+    QList<Slab> m_common, m_none;
+    QHash<QString, Settings> m_settings;
+    QHash<QString, Party> m_parties;
+    QHash<QString, QList<QPair<QDate, QDate>>> m_schemes;
+    QHash<QString, int> m_clients, m_names;
+    std::unordered_map<Key, size_t, KeyHash> m_index;
+    std::deque<KeyTerms> m_terms;
+};
+
+// ---------------------------------------------------------------- trades
+
+// What a trade brings, as read (exact text, empty for null).
+enum { cPrice, cRef, cStrike, cQty, cLots, cMult, cNet, kInputs };
+using Inputs = std::array<QVariant, kInputs>;
+
+// The columns the run writes, in this order.
+const QStringList kWritten{QStringLiteral("BROKFLAG"), QStringLiteral("BROKRECAL"), QStringLiteral("BROKROUND"),
+                           QStringLiteral("TRN_BROK"), QStringLiteral("NETPRICE"), QStringLiteral("UNIT")};
+
+// The values written on one trade: BROKRECAL "Y" or empty; BROKROUND,
+// TRN_BROK, NETPRICE and UNIT.
+struct Written {
+    bool recalculated = false;
+    std::array<Num, 4> nums;
+};
+enum { wBrokRound, wTrnBrok, wNetPrice, wUnit };
+
+// One trade priced by its key: priced 0 -> computed with zero brokerage; a key
+// with a slab and the client's settings -> priced; otherwise reset.
+template <typename N>
+void priceTrade(const KeyTerms &k, const Inputs &in, Written &w)
+{
+    const std::optional<N> price = readNumber<N>(in[cPrice]), qty = readNumber<N>(in[cQty]), lots = readNumber<N>(in[cLots]);
+    w = Written();
+    keepNumber(in[cLots], w.nums[wUnit]);
+    const bool zeroPrice = price && price->isZero();
+    const bool ok = k.priced && (k.valueBasis || (qty && qty->isZero()) || lots);
+    w.recalculated = zeroPrice || ok;
+    if (zeroPrice || !ok) {
+        w.nums[wBrokRound].set(QByteArrayView("0"));
+        w.nums[wTrnBrok].set(QByteArrayView("0"));
+        keepNumber(in[cNet], w.nums[wNetPrice]);
+        return;
+    }
+    auto term = [&](int i) -> std::optional<N> {
+        if constexpr (std::is_same_v<N, Fixed>)
+            return k.fixed[size_t(i)];
+        else
+            return k.exact[size_t(i)];
+    };
+    const std::optional<N> ref = readNumber<N>(in[cRef]), strike = readNumber<N>(in[cStrike]), mult = readNumber<N>(in[cMult]);
+    const std::optional<N> share = term(kShareRate);
+    const bool upper = price && share && *price > *share;
+    const std::optional<N> rate = term(upper ? kRate : kRateNew), minimum = term(upper ? kMin : kMinNew);
+    std::optional<N> v;
+    if (price && rate) {
+        N base = (*price * (ref ? *ref : N(1))).roundHalfAway(4);
+        if (k.strikePremium && strike)
+            base = base + *strike;
+        v = hundredth(base * *rate);
+    }
+    const N multiplier = mult && !mult->isZero() ? *mult : N(1);
+    std::optional<N> rounded;
+    if (v)
+        rounded = v->roundHalfAway(k.places);
+    std::optional<N> e;
+    if (k.valueBasis) {
+        e = v && minimum && *v > *minimum ? rounded : minimum;
+    } else if (qty && qty->isZero()) {
+        e = rounded;
+    } else if (minimum && lots && qty) {
+        // Off the "Value" basis the minimum is per lot, spread over the lot's units.
+        const N perLot = *minimum * *lots;
+        e = v && quotientBelow(*v * multiplier, perLot, *qty) ? rounded : roundQuotient(perLot, *qty * multiplier, kRatePlaces);
+    }
+    if (e)
+        numberText(*e, w.nums[wBrokRound]);
+    if (k.method == u'I') {
+        w.nums[wTrnBrok].set(QByteArrayView("0"));
+    } else if (qty && e) {
+        const N amount = (*qty * *e * multiplier).abs().roundHalfAway(2);
+        numberText(k.method == u'P' ? -amount : amount, w.nums[wTrnBrok]);
+    }
+    if (price && k.method == u'I') {
+        numberText(price->roundHalfAway(4), w.nums[wNetPrice]);
+    } else if (price && e) {
+        const bool add = qty && ((qty->sign() >= 0) == (k.method != u'P'));
+        numberText((add ? *price + *e : *price - *e).roundHalfAway(4), w.nums[wNetPrice]);
+    }
+}
+
+void priceTrade(const KeyTerms &k, const Inputs &in, Written &w)
+{
+    if (k.fixedOk) {
+        try {
+            return priceTrade<Fixed>(k, in, w);
+        } catch (const TooLarge &) {
+        }
+    }
+    priceTrade<Decimal>(k, in, w);
+}
+
+// The numbers of a trade that its price depends on.
+QString inputsSql()
 {
     const QString lots = QStringLiteral("COALESCE(t.UNIT, (SELECT %1 FROM {CUCONTRACTS} c WHERE c.CONTNAME = t.SECURITYNAME "
                                         "AND c.EXCHANGE = t.EXCHANGE))")
                              .arg(roundSql(QStringLiteral("t.TRN_QTY / COALESCE(NULLIF(c.MKTLOT, 0), 1000)"), 4));
-    const QString upper = QStringLiteral("t.TRADEPRICE > k.SHARERATE");
-    const QString base = roundColumnsSql(QStringLiteral("t.TRADEPRICE * COALESCE(t.REF_PRICE, 1)"), 4)
-        + QStringLiteral(" + CASE WHEN k.PREMFLAG = 'Y' THEN COALESCE(t.STRIKEPRICE, 0) ELSE 0 END");
-    const QString v = QStringLiteral("SELECT %1 AS UNIT, CASE WHEN %2 THEN k.FIXMIN ELSE k.FIXMIN_NEW END AS M, "
-                                     "(%3) * (CASE WHEN %2 THEN k.FIXEDBROK ELSE k.FIXEDBROK_NEW END) / 100.0 AS V LIMIT 1")
-                          .arg(lots, upper, base);
-    const QString mult = QStringLiteral("COALESCE(NULLIF(t.MULTIPLIER, 0), 1)");
-    const QString rounded = roundByScaleSql(QStringLiteral("v.V"), QStringLiteral("k.DECSCALE"));
-    // Off the "Value" basis the minimum is per lot, spread over the lot's units.
-    const QString perLot = QStringLiteral("(v.M * v.UNIT / NULLIF(t.TRN_QTY, 0))");
-    const QString e = QStringLiteral("CASE WHEN k.BROKTYPE = 'Value' THEN (CASE WHEN v.V > v.M THEN %1 ELSE v.M END) "
-                                     "WHEN t.TRN_QTY = 0 THEN %1 WHEN v.V * %2 > %3 THEN %1 ELSE %4 END")
-                          .arg(rounded, mult, perLot, roundSql(perLot + QStringLiteral(" / ") + mult, kRatePlaces));
-    return QStringLiteral("SELECT v.UNIT, CASE WHEN t.TRADEPRICE = 0 THEN 1 ELSE 0 END AS ZP, "
-                          "CASE WHEN k.PRICED = 1 AND (k.BROKTYPE = 'Value' OR t.TRN_QTY = 0 OR v.UNIT IS NOT NULL) THEN 1 ELSE 0 END AS OK, "
-                          "%1 AS E FROM (%2) v LIMIT 1")
-        .arg(e, v);
+    return QStringList{QStringLiteral("t.TRADEPRICE"), QStringLiteral("t.REF_PRICE"), QStringLiteral("t.STRIKEPRICE"),
+                       QStringLiteral("t.TRN_QTY"), lots, QStringLiteral("t.MULTIPLIER"), QStringLiteral("t.NETPRICE")}
+        .join(QStringLiteral(", "));
 }
+
+// The priced trades, packed: per trade its serial and where its values start.
+class PricedRows {
+public:
+    void add(qint64 serial, const Written &w)
+    {
+        m_rows.push_back({serial, m_bytes.size()});
+        m_bytes.push_back(w.recalculated ? 1 : 0);
+        for (const Num &n : w.nums) {
+            m_bytes.push_back(char(n.n < 0 ? 0xff : n.n));
+            if (n.n > 0)
+                m_bytes.insert(m_bytes.end(), n.b, n.b + n.n);
+        }
+    }
+    void sortBySerial()
+    {
+        std::sort(m_rows.begin(), m_rows.end(), [](const Row &a, const Row &b) { return a.serial < b.serial; });
+    }
+    // Writes every trade, in serial order.
+    void write(db::KeyedUpdate &up) const
+    {
+        for (const Row &r : m_rows) {
+            up.beginRow(r.serial);
+            const char *p = m_bytes.data() + r.at;
+            up.text(QStringLiteral("NN"));
+            if (*p++)
+                up.text(QStringLiteral("Y"));
+            else
+                up.null();
+            for (int i = 0; i < 4; ++i) {
+                const auto n = static_cast<unsigned char>(*p++);
+                if (n == 0xff) {
+                    up.null();
+                } else {
+                    up.number(QByteArrayView(p, n));
+                    p += n;
+                }
+            }
+        }
+    }
+
+private:
+    struct Row {
+        qint64 serial;
+        size_t at;
+    };
+    std::vector<Row> m_rows;
+    std::vector<char> m_bytes;
+};
 
 } // namespace
 
 qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
 {
     const QString broker = excludedBrokerAccount(db, scope.exchange);
-    QHash<QString, QVariant> values = scope.values();
-    values.insert(QStringLiteral("X"), scope.exchange);
-    values.insert(QStringLiteral("BROKER"), broker);
-    values.insert(QStringLiteral("OPENEND"), openSlabEnd());
+    const QHash<QString, QVariant> values = scope.values();
     auto run = [&](const QString &sql) {
         QVariantList binds;
         const QString bound = bindNamed(db, sql, values, binds);
         return db.exec(bound, binds);
     };
+    SlabTerms terms(db, scope.exchange, broker);
 
-    db.exec(QStringLiteral("DELETE FROM CURBROK_TEMP1"));
-    db.exec(QStringLiteral("DELETE FROM CURBROK_TEMP"));
-    // Keys of the scope; a trade without a client, instrument or symbol gives
-    // a key with an empty part, which no trade matches.
-    run(QStringLiteral("INSERT INTO CURBROK_TEMP1 (CODE, TRDATE, INSTRU, SYMB) "
-                       "SELECT DISTINCT COALESCE(t.CLIENTCODE, ''), t.TRADE_DATE, COALESCE(t.INSTRUMENT_TYPE, ''), "
-                       "COALESCE(t.SYMBOL, '') FROM {CUTRNMAST} t WHERE ")
-        + scope.whereSql(QStringLiteral("t")));
-    run(resolveSql());
-    db.exec(QStringLiteral("ANALYZE CURBROK_TEMP"));
-
-    // Every trade written once, from its values worked out once (x).
-    const QString perTrade = perTradeSql();
-    const QString mult = QStringLiteral("COALESCE(NULLIF(t.MULTIPLIER, 0), 1)");
-    const QString amount = roundColumnsSql(QStringLiteral("abs(t.TRN_QTY * x.E * %1)").arg(mult), 2);
-    const QString sql =
-        QStringLiteral("UPDATE {CUTRNMAST} AS t SET (BROKFLAG, BROKRECAL, BROKROUND, TRN_BROK, NETPRICE, UNIT) = "
-                       "(SELECT 'NN', CASE WHEN x.ZP = 1 OR x.OK = 1 THEN 'Y' ELSE NULL END, "
-                       "CASE WHEN x.ZP = 0 AND x.OK = 1 THEN x.E ELSE 0 END, "
-                       "CASE WHEN x.ZP = 1 OR x.OK = 0 OR k.BROK_CP = 'I' THEN 0 WHEN k.BROK_CP = 'P' THEN -%1 ELSE %1 END, "
-                       "CASE WHEN x.ZP = 1 OR x.OK = 0 THEN t.NETPRICE WHEN k.BROK_CP = 'I' THEN %2 "
-                       "  WHEN (t.TRN_QTY >= 0) = (k.BROK_CP <> 'P') THEN %3 ELSE %4 END, "
-                       "x.UNIT FROM (%5) x) "
-                       "FROM CURBROK_TEMP k WHERE ")
-            .arg(amount, roundColumnsSql(QStringLiteral("t.TRADEPRICE"), 4), roundColumnsSql(QStringLiteral("t.TRADEPRICE + x.E"), 4),
-                 roundColumnsSql(QStringLiteral("t.TRADEPRICE - x.E"), 4), perTrade)
-        + scope.whereSql(QStringLiteral("t"))
-        // The client code as an expression: the trades are found by the
-        // range, and each one's key in the work table (a hash join on the
-        // server), not key by key through the trade table's client index.
-        + QStringLiteral(" AND k.CODE = t.CLIENTCODE || '' AND k.TRDATE = t.TRADE_DATE AND k.INSTRU = t.INSTRUMENT_TYPE "
-                         "AND k.SYMB = t.SYMBOL");
-    qint64 written = run(sql);
+    // Every trade of the scope read once (whole before any is written), priced
+    // in the program and written once by its serial.
+    PricedRows priced;
+    bool unkeyed = false, unnumbered = false;
+    {
+        QVariantList binds;
+        const QString sql = bindNamed(db,
+                                      QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, t.INSTRUMENT_TYPE, t.SYMBOL, t.TRN_SLNO, %1 "
+                                                     "FROM {CUTRNMAST} t WHERE ")
+                                              .arg(inputsSql())
+                                          + scope.whereSql(QStringLiteral("t"))
+                                          + QStringLiteral(" ORDER BY t.TRADE_DATE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL"),
+                                      values, binds);
+        auto q = db.query(sql, binds);
+        Inputs in;
+        Written w;
+        // Trades of one key come together: each key is looked up once.
+        const KeyTerms *last = nullptr;
+        QString lastClient, lastInstrument, lastSymbol;
+        QDate lastDay;
+        while (q.next()) {
+            if (q.isNull(0) || q.isNull(2) || q.isNull(3)) {
+                unkeyed = true;
+                continue;
+            }
+            if (q.isNull(4)) {
+                unnumbered = true;
+                continue;
+            }
+            for (int i = 0; i < kInputs; ++i)
+                in[size_t(i)] = q.value(5 + i);
+            const QString client = q.text(0), instrument = q.text(2), symbol = q.text(3);
+            const QDate day = q.date(1);
+            if (!last || day != lastDay || client != lastClient || instrument != lastInstrument || symbol != lastSymbol) {
+                last = &terms.of(client, day, instrument, symbol);
+                lastClient = client;
+                lastDay = day;
+                lastInstrument = instrument;
+                lastSymbol = symbol;
+            }
+            priceTrade(*last, in, w);
+            priced.add(q.integer(4), w);
+        }
+    }
+    priced.sortBySerial();
+    qint64 written = 0;
+    {
+        db::KeyedUpdate up(db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRN_SLNO"), kWritten, QStringLiteral("BROKRECALPRICING"));
+        priced.write(up);
+        priced = PricedRows();
+        written += up.finish();
+    }
+    // Trades without a serial: each found again by the values it was priced on.
+    if (unnumbered) {
+        const QStringList matched{QStringLiteral("t.CLIENTCODE"), QStringLiteral("t.TRADE_DATE"), QStringLiteral("t.INSTRUMENT_TYPE"),
+                                  QStringLiteral("t.SYMBOL"), exactSql(QStringLiteral("t.TRADEPRICE")), exactSql(QStringLiteral("t.REF_PRICE")),
+                                  exactSql(QStringLiteral("t.STRIKEPRICE")), exactSql(QStringLiteral("t.TRN_QTY")),
+                                  exactSql(QStringLiteral("t.UNIT")), exactSql(QStringLiteral("t.MULTIPLIER")),
+                                  exactSql(QStringLiteral("t.NETPRICE")), QStringLiteral("t.SECURITYNAME")};
+        const QString where = scope.whereSql(QStringLiteral("t"))
+            + QStringLiteral(" AND t.TRN_SLNO IS NULL AND t.CLIENTCODE IS NOT NULL AND t.INSTRUMENT_TYPE IS NOT NULL "
+                             "AND t.SYMBOL IS NOT NULL");
+        struct Group {
+            QVariantList match;
+            Written w;
+        };
+        std::vector<Group> groups;
+        {
+            QVariantList binds;
+            const QString sql = bindNamed(db, QStringLiteral("SELECT DISTINCT %1, %2 FROM {CUTRNMAST} t WHERE ")
+                                                  .arg(matched.join(QStringLiteral(", ")), inputsSql())
+                                              + where,
+                                          values, binds);
+            auto q = db.query(sql, binds);
+            Inputs in;
+            while (q.next()) {
+                Group g;
+                for (int i = 0; i < matched.size(); ++i)
+                    g.match << q.value(i);
+                for (int i = 0; i < kInputs; ++i)
+                    in[size_t(i)] = q.value(int(matched.size()) + i);
+                priceTrade(terms.of(q.text(0), q.date(1), q.text(2), q.text(3)), in, g.w);
+                groups.push_back(std::move(g));
+            }
+        }
+        QStringList set;
+        for (const QString &c : kWritten)
+            set << c + QStringLiteral(" = ?");
+        QString match;
+        for (const QString &c : matched)
+            match += QStringLiteral(" AND ") + sameValueSql(c);
+        QVariantList scopeBinds;
+        const QString boundWhere = bindNamed(db, where, values, scopeBinds);
+        for (const Group &g : groups) {
+            QVariantList b{QStringLiteral("NN"), g.w.recalculated ? QStringLiteral("Y") : QString()};
+            for (const Num &n : g.w.nums)
+                b << (n.isNull() ? QVariant() : QVariant(QString::fromLatin1(n.view())));
+            b += scopeBinds;
+            for (const QVariant &v : g.match)
+                bindSameValue(b, v);
+            written += db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET ") + set.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                                   + boundWhere + match,
+                               b);
+        }
+    }
     // Trades without a client, instrument or symbol have no key: reset, or
     // computed with nothing when priced 0.
-    if (db.exists(QStringLiteral("SELECT 1 FROM CURBROK_TEMP1 WHERE CODE = '' OR INSTRU = '' OR SYMB = ''")))
+    if (unkeyed)
         written += run(QStringLiteral("UPDATE {CUTRNMAST} AS t SET BROKFLAG = 'NN', "
                                       "BROKRECAL = CASE WHEN t.TRADEPRICE = 0 THEN 'Y' ELSE NULL END, TRN_BROK = 0, BROKROUND = 0 WHERE ")
                        + scope.whereSql(QStringLiteral("t"))

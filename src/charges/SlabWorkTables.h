@@ -7,28 +7,29 @@
 
 namespace kovra::charges {
 
-// The session work tables of the set-based brokerage: the keys of the
-// trades (CURBROK_TEMP1), the slab values resolved per key (CURBROK_TEMP) and
-// the order amounts (CURBROK_OB1). Temporary tables of the connection, created
-// before the run's transaction.
+// The session work tables of the set-based brokerage: the order amounts
+// (CURBROK_OB1). Temporary tables of the connection, created before the run's
+// transaction.
 QList<db::TableDecl> brokerageWorkTables();
 
 // Who the slab step leaves out: the exchange's broker account unless its
 // brokerage method is exactly "Pay" (empty when nobody is left out).
 QString excludedBrokerAccount(db::Database &db, const QString &exchange);
 
-// Curr_Brok: resets and prices every trade of the scope in a fixed number of
-// statements, whatever their count. Per (client, trade date, instrument,
-// symbol) the slab values come from the first of the client's slab of the
-// symbol (of the instrument, then "AllTyp"), its symbol-less slab (instrument,
-// then "AllTyp"), and the symbol-less "COMMON" slab (instrument, then
-// "AllTyp"), column by column, all valid on the trade's date; ties by the
-// resolver's rule. One UPDATE then writes every trade once: priced 0 ->
-// computed with zero brokerage; a key with a slab and the client's settings
-// -> priced; otherwise (no slab, no settings, the broker account, a client on
-// a brokerage scheme that day) -> reset, BROKRECAL empty. "Pay" (first letter
-// "P") pays back, "Ignore" gives 0, anything else charges.
-// Returns the trades written.
+// Curr_Brok: resets and prices every trade of the scope: the masters (slabs,
+// client settings, schemes) and the trades are read once, each trade is
+// priced in the program with exact decimals, and every trade is written once
+// by its serial (db::KeyedUpdate); a trade without a serial is found again by
+// the values it was priced on. Per (client, trade date, instrument, symbol)
+// the slab values come from the first of the client's slab of the symbol (of
+// the instrument, then "AllTyp"), its symbol-less slab (instrument, then
+// "AllTyp"), and the symbol-less "COMMON" slab (instrument, then "AllTyp"),
+// column by column, all valid on the trade's date; ties by the resolver's
+// rule. Priced 0 -> computed with zero brokerage; a key with a slab and the
+// client's settings -> priced; otherwise (no slab, no settings, the broker
+// account, a client on a brokerage scheme that day) -> reset, BROKRECAL
+// empty. "Pay" (first letter "P") pays back, "Ignore" gives 0, anything else
+// charges. Returns the trades written.
 qint64 Curr_Brok(db::Database &db, const RecalcScope &scope);
 
 } // namespace kovra::charges

@@ -81,6 +81,14 @@ db::Catalogue brokerageCatalogue()
                     {},
                     {Index{QStringLiteral("SCHEMEMST_CLIENT"), {QStringLiteral("CLIENTCD")}, false}}});
 
+    // The brokerage of the recalculated trades, row by row, before one
+    // statement writes it to them (emptied again within the run).
+    c.add(TableDecl{QStringLiteral("BROKRECALPRICING"),
+                    {Column::integer(QStringLiteral("ROW_ID")), btText("BROKFLAG", 2), btText("BROKRECAL", 1), btNum("BROKROUND", 30, 9),
+                     btNum("TRN_BROK", 30, 9), btNum("NETPRICE", 30, 9), btNum("UNIT", 30, 9)},
+                    {},
+                    {}});
+
     // The columns of the trade table that the brokerage engines read and
     // write, beyond those the prices part adds. The per-unit brokerage keeps
     // nine places: a minimum per lot spread over its units is stored as worked

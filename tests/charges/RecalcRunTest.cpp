@@ -153,6 +153,49 @@ private Q_SLOTS:
         }
     }
 
+    // A trade without a serial cannot be written by its serial: it is found
+    // again by its values and priced like its twin that has one.
+    void tradeWithoutSerialIsPricedLikeItsTwin()
+    {
+        BrokerageCompany c;
+        busyDay(c);
+        QList<QPair<qint64, qint64>> twins; // (twin with a serial, the copy's order number)
+        Trade t;
+        t.orderNo = 900;
+        for (const char *client : {"C1", "C2"}) {
+            t.client = QString::fromLatin1(client);
+            t.unit = nullptr; // lots filled from the contract
+            twins.append({c.trade(t), t.orderNo});
+            c.t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRN_SLNO, ORDERNO, CLIENTCODE, TRADE_DATE, EXCHANGE, SYMBOL, "
+                                     "INSTRUMENT_TYPE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, TRADEPRICE, NETPRICE, TRN_QTY, UNIT, "
+                                     "MULTIPLIER, TRADESTATUS, TRN_BROK, BROKROUND) "
+                                     "SELECT NULL, ORDERNO + 1, CLIENTCODE, TRADE_DATE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, SECURITYNAME, "
+                                     "OPTIONTYPE, STRIKEPRICE, TRADEPRICE, NETPRICE, TRN_QTY, UNIT, MULTIPLIER, TRADESTATUS, 0, 0 "
+                                     "FROM {CUTRNMAST} WHERE TRN_SLNO = ?"),
+                      {twins.last().first});
+            t.orderNo += 10;
+        }
+        charges::BrokerageRecal(c.db(), request());
+        for (const auto &[serial, order] : twins) {
+            auto q = c.t->query(QStringLiteral("SELECT CAST(BROKROUND AS TEXT), CAST(TRN_BROK AS TEXT), CAST(NETPRICE AS TEXT), "
+                                               "CAST(UNIT AS TEXT), BROKRECAL, BROKFLAG FROM {CUTRNMAST} WHERE ORDERNO = ?"),
+                                {order + 1});
+            QVERIFY(q.next());
+            QStringList copy;
+            for (int i = 0; i < 4; ++i)
+                copy << charges::exactDecimal(q.value(i)).toString();
+            copy << q.text(4);
+            const QStringList twin{c.col(serial, QStringLiteral("BROKROUND")), c.col(serial, QStringLiteral("TRN_BROK")),
+                                   c.col(serial, QStringLiteral("NETPRICE")), c.col(serial, QStringLiteral("UNIT")),
+                                   c.text(serial, QStringLiteral("BROKRECAL"))};
+            QCOMPARE(copy, twin);
+            QCOMPARE(q.text(5), QStringLiteral("NN"));
+        }
+        // The twins themselves were priced.
+        QCOMPARE(c.text(twins.first().first, QStringLiteral("BROKRECAL")), QStringLiteral("Y"));
+        QCOMPARE(c.col(twins.first().first, QStringLiteral("UNIT")), QStringLiteral("1"));
+    }
+
     void brokerAccountIsPricedOnlyWhenPaid()
     {
         BrokerageCompany c;

@@ -1,0 +1,182 @@
+#include "db/KeyedUpdate.h"
+
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+namespace kovra::db {
+
+class KeyedUpdate::Engine {
+public:
+    virtual ~Engine() = default;
+    virtual void beginRow(qint64 key) = 0;
+    virtual void text(QStringView value) = 0;
+    virtual void number(const Decimal &value) = 0;
+    virtual void number(QByteArrayView exactText) = 0;
+    virtual void null() = 0;
+    virtual qint64 finish() = 0;
+};
+
+namespace {
+
+// SQLite: "UPDATE t SET a = ?, b = ? WHERE key = ?" prepared once, each row
+// bound straight through the C API and stepped when complete.
+class SqliteRows final : public KeyedUpdate::Engine {
+public:
+    SqliteRows(Database &db, const QString &table, const QString &keyColumn, const QStringList &columns)
+        : m_db(db), m_columns(int(columns.size())), m_scratch(size_t(columns.size()))
+    {
+        const QVariant h = db.handle().driver()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+            throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The database driver gave no sqlite3* handle"));
+        m_handle = *static_cast<sqlite3 *const *>(h.constData());
+        QStringList set;
+        for (const QString &c : columns)
+            set << c + QStringLiteral(" = ?");
+        m_statement = db.sql(QStringLiteral("UPDATE {%1} SET %2 WHERE %3 = ?").arg(table, set.join(QStringLiteral(", ")), keyColumn));
+        const QByteArray sql = m_statement.toUtf8();
+        if (sqlite3_prepare_v3(m_handle, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK) {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
+            const QString code = QString::number(sqlite3_extended_errcode(m_handle));
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            throw DbError::fromSql(QSqlError(QString(), why, QSqlError::StatementError, code), m_statement);
+        }
+    }
+    ~SqliteRows() override { sqlite3_finalize(m_stmt); }
+
+    void beginRow(qint64 key) override
+    {
+        if (m_rows % KeyedUpdate::kBatchRows == 0)
+            m_db.countStatement(m_statement);
+        ++m_rows;
+        m_slot = 0;
+        sqlite3_bind_int64(m_stmt, m_columns + 1, key);
+    }
+    void text(QStringView v) override
+    {
+        if (v.isEmpty())
+            return null();
+        std::string &s = m_scratch[size_t(m_slot)];
+        s = v.toUtf8().toStdString();
+        sqlite3_bind_text(m_stmt, m_slot + 1, s.data(), int(s.size()), SQLITE_STATIC);
+        filled();
+    }
+    void number(const Decimal &v) override
+    {
+        std::string &s = m_scratch[size_t(m_slot)];
+        s = v.toString().toStdString();
+        sqlite3_bind_text(m_stmt, m_slot + 1, s.data(), int(s.size()), SQLITE_STATIC);
+        filled();
+    }
+    void number(QByteArrayView v) override
+    {
+        std::string &s = m_scratch[size_t(m_slot)];
+        s.assign(v.data(), size_t(v.size()));
+        sqlite3_bind_text(m_stmt, m_slot + 1, s.data(), int(s.size()), SQLITE_STATIC);
+        filled();
+    }
+    void null() override
+    {
+        sqlite3_bind_null(m_stmt, m_slot + 1);
+        filled();
+    }
+    qint64 finish() override { return m_written; }
+
+private:
+    void filled()
+    {
+        if (++m_slot < m_columns)
+            return;
+        const int rc = sqlite3_step(m_stmt);
+        if (rc != SQLITE_DONE) {
+            const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
+            const QString code = QString::number(sqlite3_extended_errcode(m_handle));
+            sqlite3_reset(m_stmt);
+            throw DbError::fromSql(QSqlError(QString(), why, QSqlError::StatementError, code), m_statement);
+        }
+        m_written += sqlite3_changes(m_handle);
+        sqlite3_reset(m_stmt);
+    }
+
+    Database &m_db;
+    sqlite3 *m_handle = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    QString m_statement;
+    int m_columns;
+    int m_slot = 0;
+    qint64 m_rows = 0;
+    qint64 m_written = 0;
+    std::vector<std::string> m_scratch;
+};
+
+// PostgreSQL: the rows are bulk-loaded into the work table, then one UPDATE
+// joins it on the key.
+class LoadThenJoin final : public KeyedUpdate::Engine {
+public:
+    LoadThenJoin(Database &db, const QString &table, const QString &keyColumn, const QStringList &columns, const QString &workTable)
+        : m_db(db), m_work(workTable)
+    {
+        db.exec(QStringLiteral("DELETE FROM {%1}").arg(workTable));
+        QStringList set;
+        for (const QString &c : columns)
+            set << QStringLiteral("%1 = w.%1").arg(c);
+        m_update = QStringLiteral("UPDATE {%1} AS t SET %2 FROM {%3} w WHERE t.%4 = w.ROW_ID")
+                       .arg(table, set.join(QStringLiteral(", ")), workTable, keyColumn);
+        m_load = std::make_unique<BulkLoad>(db, workTable, QStringList{QStringLiteral("ROW_ID")} + columns);
+    }
+    void beginRow(qint64 key) override
+    {
+        m_load->beginRow(++m_rows);
+        m_load->integer(key);
+    }
+    void text(QStringView v) override { m_load->text(v); }
+    void number(const Decimal &v) override { m_load->number(v); }
+    void number(QByteArrayView v) override { m_load->text(v); }
+    void null() override { m_load->null(); }
+    qint64 finish() override
+    {
+        m_load->finish();
+        m_load.reset();
+        m_db.refreshStatistics(m_work);
+        const qint64 written = m_db.exec(m_update);
+        m_db.exec(QStringLiteral("DELETE FROM {%1}").arg(m_work));
+        return written;
+    }
+
+private:
+    Database &m_db;
+    QString m_work;
+    QString m_update;
+    std::unique_ptr<BulkLoad> m_load;
+    qint64 m_rows = 0;
+};
+
+} // namespace
+
+KeyedUpdate::KeyedUpdate(Database &db, const QString &table, const QString &keyColumn, const QStringList &columns,
+                         const QString &workTable)
+{
+    if (db.engine() == kovra::db::Engine::Postgres)
+        m_engine = std::make_unique<LoadThenJoin>(db, table, keyColumn, columns, workTable);
+    else
+        m_engine = std::make_unique<SqliteRows>(db, table, keyColumn, columns);
+}
+
+KeyedUpdate::~KeyedUpdate() = default;
+
+void KeyedUpdate::beginRow(qint64 key) { m_engine->beginRow(key); }
+void KeyedUpdate::text(QStringView value) { m_engine->text(value); }
+void KeyedUpdate::number(const Decimal &value) { m_engine->number(value); }
+void KeyedUpdate::number(QByteArrayView exactText) { m_engine->number(exactText); }
+void KeyedUpdate::null() { m_engine->null(); }
+qint64 KeyedUpdate::finish() { return m_engine->finish(); }
+
+} // namespace kovra::db
