@@ -272,6 +272,11 @@ public:
     }
     QString dateParam() const override { return QStringLiteral("CAST(? AS DATE)"); }
     QString numericParam() const override { return QStringLiteral("CAST(? AS NUMERIC)"); }
+    // A range of texts in byte order: cheaper per row than cutting the text.
+    QString startsWith(const QString &expr, const QString &prefix) const override
+    {
+        return prefixRange(expr, prefix, QStringLiteral(" COLLATE \"C\""));
+    }
 
     // Names are stored in lower case here and in upper case on the original
     // server; comparing upper(stored) with the given name keeps "as given".
