@@ -168,30 +168,33 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     // An opening posting's narration begins "Op.B".
     const QString isOpening = db.dialect().startsWith(QStringLiteral("t.NARR"), QStringLiteral("Op.B"));
     const QString amount = QStringLiteral("(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0))");
+    // sums of ledger amounts, in the engine's cheapest exact form
+    auto sum = [&](const char *e) { return db.dialect().sumOfAmounts(QString::fromLatin1(e)); };
     Q pass;
     if (a.openingOnly) {
-        pass.add(QStringLiteral("SELECT t.PARTY_CD AS pc, SUM(%1) AS opbal, 0 AS dr, 0 AS cr, COUNT(*) AS n FROM {PARTYTRN} t "
-                                "WHERE %2 AND %1 <> 0 AND t.WDATE <= %3")
+        pass.add(QString(QStringLiteral("SELECT t.PARTY_CD AS pc, ") + sum("%1")
+                         + QStringLiteral(" AS opbal, 0 AS dr, 0 AS cr, COUNT(*) AS n FROM {PARTYTRN} t WHERE %2 AND %1 <> 0 AND t.WDATE <= %3"))
                      .arg(amount, isOpening, dp),
                  {end});
     } else if (a.asOn) {
         // the opening postings' own sides, taken out of the totals
         // (sums that skip empty amounts and other rows, made whole after)
-        pass.add(QStringLiteral("SELECT x.pc AS pc, COALESCE(x.ocr, 0) - COALESCE(x.odr, 0) AS opbal, "
-                                "COALESCE(x.tdr, 0) - COALESCE(x.odr, 0) AS dr, COALESCE(x.tcr, 0) - COALESCE(x.ocr, 0) AS cr, x.n AS n FROM ("
-                                "SELECT t.PARTY_CD AS pc, SUM(CASE WHEN %1 THEN t.DEBIT END) AS odr, "
-                                "SUM(CASE WHEN %1 THEN t.CREDIT END) AS ocr, SUM(t.DEBIT) AS tdr, "
-                                "SUM(t.CREDIT) AS tcr, %2 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3")
+        pass.add(QString(QStringLiteral("SELECT x.pc AS pc, COALESCE(x.ocr, 0) - COALESCE(x.odr, 0) AS opbal, "
+                                 "COALESCE(x.tdr, 0) - COALESCE(x.odr, 0) AS dr, COALESCE(x.tcr, 0) - COALESCE(x.ocr, 0) AS cr, x.n AS n FROM ("
+                                 "SELECT t.PARTY_CD AS pc, ")
+                  + sum("CASE WHEN %1 THEN t.DEBIT END") + QStringLiteral(" AS odr, ") + sum("CASE WHEN %1 THEN t.CREDIT END")
+                  + QStringLiteral(" AS ocr, ") + sum("t.DEBIT") + QStringLiteral(" AS tdr, ") + sum("t.CREDIT")
+                  + QStringLiteral(" AS tcr, %2 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3"))
                      .arg(isOpening,
                           a.ignoreNil ? QStringLiteral("1") // nil balances are left out anyway
                                       : QStringLiteral("SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END)").arg(isOpening, amount),
                           dp),
                  {end});
     } else {
-        pass.add(QStringLiteral("SELECT t.PARTY_CD AS pc, SUM(CASE WHEN %1 THEN %2 WHEN t.WDATE < %3 THEN %2 ELSE 0 END) AS opbal, "
-                                "SUM(CASE WHEN %1 THEN 0 WHEN t.WDATE >= %3 THEN COALESCE(t.DEBIT, 0) ELSE 0 END) AS dr, "
-                                "SUM(CASE WHEN %1 THEN 0 WHEN t.WDATE >= %3 THEN COALESCE(t.CREDIT, 0) ELSE 0 END) AS cr, "
-                                "SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END) AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3")
+        pass.add(QString(QStringLiteral("SELECT t.PARTY_CD AS pc, ") + sum("CASE WHEN %1 THEN %2 WHEN t.WDATE < %3 THEN %2 ELSE 0 END")
+                  + QStringLiteral(" AS opbal, ") + sum("CASE WHEN %1 THEN 0 WHEN t.WDATE >= %3 THEN COALESCE(t.DEBIT, 0) ELSE 0 END")
+                  + QStringLiteral(" AS dr, ") + sum("CASE WHEN %1 THEN 0 WHEN t.WDATE >= %3 THEN COALESCE(t.CREDIT, 0) ELSE 0 END")
+                  + QStringLiteral(" AS cr, SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END) AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3"))
                      .arg(isOpening, amount, dp),
                  {a.from, a.from, a.from, end});
     }

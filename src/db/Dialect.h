@@ -119,6 +119,10 @@ public:
     // Whether the text `expr` begins with the constant `prefix`, compared
     // character by character (byte order), whatever the column's collation.
     virtual QString startsWith(const QString &expr, const QString &prefix) const = 0;
+    // SUM(expr) for amounts of at most four decimal places (the money
+    // columns): the same value, null when every value is, in the cheapest
+    // exact form the engine has.
+    virtual QString sumOfAmounts(const QString &expr) const = 0;
     // INSERT ... ON CONFLICT (keys) DO UPDATE: one statement that inserts or
     // updates a row, with one "?" per column in `columns`.
     QString upsert(const QString &qualified, const QStringList &columns, const QStringList &keys) const;
