@@ -238,7 +238,7 @@ void CheckNumbering(Database &db, const NumberingRequest &r)
     }
     const QDate previous = db::Query::toDate(db.scalar(sql, binds));
     if (previous.isValid()
-        && !db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE PDATE = ? AND EXCHANGE = ?").arg(contractTableOf(r.book)),
+        && !db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE PDATE = ? AND EXCHANGE = ? LIMIT 1").arg(contractTableOf(r.book)),
                       {previous, r.exchange}))
         throw Refusal(QStringLiteral("Previous Contract Notes are Not Generated!"), QStringLiteral("Text1"));
 }
@@ -248,14 +248,15 @@ QList<NumberedDay> NumberContractNotes(Database &db, const NumberingRequest &r)
     CheckNumbering(db, r);
     const QString trades = tradeTableOf(r.book);
     const QString table = contractTableOf(r.book);
+    // The period's trading days, each found by one probe of the trade
+    // table's day index rather than by reading every trade of the period.
     QList<QDate> dates;
     {
-        auto q = db.query(QStringLiteral("SELECT DISTINCT f.TRADE_DATE FROM {%1} f WHERE f.EXCHANGE = ? AND f.TRADE_DATE >= ? "
-                                         "AND f.TRADE_DATE <= ? AND %2 ORDER BY f.TRADE_DATE")
-                              .arg(trades, noteTradeCondition(r.includeClosed)),
-                          {r.exchange, r.from, r.to});
-        while (q.next())
-            dates << q.date(0);
+        const QString probe = QStringLiteral("SELECT 1 FROM {%1} f WHERE f.TRADE_DATE = ? AND f.EXCHANGE = ? AND %2 LIMIT 1")
+                                  .arg(trades, noteTradeCondition(r.includeClosed));
+        for (QDate d = r.from; d <= r.to; d = d.addDays(1))
+            if (db.exists(probe, {d, r.exchange}))
+                dates << d;
     }
     QList<NumberedDay> out;
     for (const QDate &date : dates) {

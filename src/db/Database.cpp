@@ -260,8 +260,10 @@ QVariant Database::scalarSingle(const QString &sql, const QVariantList &binds)
 
 bool Database::exists(const QString &sql, const QVariantList &binds)
 {
-    QSqlQuery q = run(sql, binds);
-    const bool found = q.next();
+    // The server answers one row and stops at the first match: a query that
+    // finds many rows would otherwise send them all to be thrown away.
+    QSqlQuery q = run(QStringLiteral("SELECT CASE WHEN EXISTS (") + sql + QStringLiteral(") THEN 1 ELSE 0 END"), binds);
+    const bool found = q.next() && q.value(0).toInt() == 1;
     q.finish();
     return found;
 }
