@@ -82,11 +82,6 @@ struct Books {
             rows.finish();
         }
         tx.commit();
-        // The planner's figures as a server keeps them, taken now rather
-        // than whenever the server's own pass comes round mid-run.
-        db->refreshStatistics(QStringLiteral("PARTYTRN"));
-        db->refreshStatistics(QStringLiteral("CUPARTYMST"));
-        db->refreshStatistics(QStringLiteral("CUPARTYMST_FIXES"));
         args.from = QDate(2024, 4, 1);
         args.to = QDate(2025, 3, 31);
     }

@@ -75,10 +75,6 @@ struct TrialData {
         }
         tx.commit();
         db->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY) VALUES ('NSE', 'Bench Brokers Ltd')"));
-        // The planner's figures as a server keeps them, taken now rather
-        // than whenever the server's own pass comes round mid-run.
-        db->refreshStatistics(QStringLiteral("PARTYTRN"));
-        db->refreshStatistics(QStringLiteral("CUPARTYMST"));
         args.asOnDate = QDate(2025, 3, 31);
     }
     ~TrialData()
