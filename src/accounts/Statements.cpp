@@ -122,6 +122,29 @@ Decimal balanceShown(const Decimal &running)
     return running.roundHalfEven(2);
 }
 
+// A statement row as read: the values are made into the statement's table
+// (amounts, running balance) by the thread that writes the file.
+struct ReadRow {
+    QVariant wdate;
+    QString narr, billno, chqno;
+    QVariant debit, credit;
+};
+
+// One client's statement table from its rows in order, with the running balance.
+ReportTable statementTable(const std::vector<ReadRow> &rows, const QString &label)
+{
+    ReportTable table = emptyTable();
+    table.rows.reserve(qsizetype(rows.size()));
+    Decimal running;
+    for (const ReadRow &r : rows) {
+        const Decimal dr = Decimal::fromVariant(r.debit), cr = Decimal::fromVariant(r.credit);
+        running += cr - dr;
+        table.rows << QVariantList{r.wdate.isNull() ? QVariant() : QVariant(db::Query::toDate(r.wdate)), r.narr, r.billno, r.chqno,
+                                   QVariant::fromValue(dr), QVariant::fromValue(cr), QVariant::fromValue(balanceShown(running)), label};
+    }
+    return table;
+}
+
 const QRegularExpression &fileCode()
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_-]*$"));
@@ -136,16 +159,16 @@ class StatementWriters {
 public:
     struct Job {
         int slot = 0;
-        QString file, footer;
+        QString file, footer, label;
         bool ack = false;
-        ReportTable table;
+        std::vector<ReadRow> rows;
         bool folderMade = false;
     };
 
     StatementWriters(const QString &company, const QDate &from, const QDate &to, int slots)
         : m_company(company), m_from(from), m_to(to), m_errors(size_t(slots))
     {
-        const int n = std::clamp(QThread::idealThreadCount() - 1, 1, 2);
+        const int n = std::clamp(QThread::idealThreadCount() - 1, 1, 3);
         for (int i = 0; i < n; ++i)
             m_threads.emplace_back([this] { work(); });
     }
@@ -188,7 +211,7 @@ public:
         try {
             if (!job.folderMade)
                 throw std::runtime_error(QStringLiteral("Cannot create the folder of %1.").arg(job.file).toStdString());
-            report::Report(comFinled(company, from, to, job.footer, job.ack), job.table).writeText(job.file);
+            report::Report(comFinled(company, from, to, job.footer, job.ack), statementTable(job.rows, job.label)).writeText(job.file);
         } catch (const std::exception &e) {
             return QString::fromUtf8(e.what());
         }
@@ -474,8 +497,7 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
     int done = 0;
     QString current, label;
     bool ack = false; // as the rows of the clients written so far say
-    Decimal running;
-    ReportTable table = emptyTable();
+    std::vector<ReadRow> rows;
     QSet<QString> written;
     // Text files are written beside the reading; a PDF is made here.
     std::optional<StatementWriters> writers;
@@ -494,14 +516,14 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
             const QString folder = QFileInfo(r.file).absolutePath();
             if (!folders.contains(folder) && QDir().mkpath(folder))
                 folders.insert(folder);
-            writers->add({slot, r.file, footerShown, ack, std::move(table), folders.contains(folder)});
-            table = emptyTable();
+            writers->add({slot, r.file, footerShown, label, ack, std::move(rows), folders.contains(folder)});
+            rows = {};
             return;
         }
         try {
             if (!QDir().mkpath(QFileInfo(r.file).absolutePath()))
                 throw std::runtime_error(QStringLiteral("Cannot create the folder of %1.").arg(r.file).toStdString());
-            report::Report(comFinled(company, a.from, a.to, footerShown, ack), table).exportPdf(r.file);
+            report::Report(comFinled(company, a.from, a.to, footerShown, ack), statementTable(rows, label)).exportPdf(r.file);
         } catch (const std::exception &e) {
             r.error = QString::fromUtf8(e.what());
         }
@@ -517,8 +539,7 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
                 if (progress && !progress(done, int(wanted.size())))
                     throw report::Cancelled();
                 current = code;
-                running = 0;
-                table.rows.clear();
+                rows.clear();
                 inWanted = wanted.contains(code);
                 if (inWanted) {
                     label = QStringLiteral("Client : %1 - %2").arg(code, names.value(code));
@@ -527,10 +548,7 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
             }
             if (!inWanted)
                 continue;
-            const Decimal dr = q.decimal(6), cr = q.decimal(7);
-            running += cr - dr;
-            table.rows << QVariantList{q.isNull(2) ? QVariant() : QVariant(q.date(2)), q.text(3), q.text(4), q.text(5), QVariant::fromValue(dr), QVariant::fromValue(cr),
-                                       QVariant::fromValue(balanceShown(running)), label};
+            rows.push_back({q.value(2), q.text(3), q.text(4), q.text(5), q.value(6), q.value(7)});
         }
         flush(footer);
     }
@@ -539,7 +557,7 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
         if (written.contains(it.key()))
             continue;
         current = it.key();
-        table.rows.clear();
+        rows.clear();
         flush(QString());
     }
     if (writers) {

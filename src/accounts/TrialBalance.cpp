@@ -153,16 +153,6 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     const bool all = a.exchange == QLatin1String("All");
     const QDate end = a.asOn ? a.asOnDate : a.to;
     const QString link = a.includeEquity ? equityLink(db) : QString();
-    auto filters = [&](const QString &exchangeColumn) {
-        Q f;
-        if (!all)
-            f.add(QStringLiteral(" AND %1 = ?").arg(exchangeColumn), {a.exchange});
-        if (!a.branch.isEmpty())
-            f.add(QStringLiteral(" AND m.BRANCHIND = ?"), {a.branch});
-        if (!a.group.isEmpty())
-            f.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.group});
-        return f;
-    };
     auto period = [&](const QString &column) {
         return a.asOn ? Q().add(QStringLiteral(" AND %1 <= %2").arg(column, dp), {a.asOnDate})
                       : Q().add(QStringLiteral(" AND %1 >= %2 AND %1 <= %2").arg(column, dp), {a.from, a.to});
@@ -175,36 +165,36 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     // (dated on or before the period's end), what lies before a range, and
     // the movements of the period; margin postings left out on request. The
     // accounts are met once, after the rows are summed.
-    // An opening posting's narration begins "Op.B": a range of texts on
-    // SQLite (its binary order makes it the same test, and cheaper), the
-    // first four characters on PostgreSQL (whose order follows the locale).
-    const QString isOpening = db.engine() == db::Engine::Sqlite ? QStringLiteral("(t.NARR >= 'Op.B' AND t.NARR < 'Op.C')")
-                                                                : QStringLiteral("SUBSTR(t.NARR, 1, 4) = 'Op.B'");
+    // An opening posting's narration begins "Op.B".
+    const QString isOpening = db.dialect().startsWith(QStringLiteral("t.NARR"), QStringLiteral("Op.B"));
     const QString amount = QStringLiteral("(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0))");
+    // sums of ledger amounts, in the engine's cheapest exact form
+    auto sum = [&](const char *e) { return db.dialect().sumOfAmounts(QString::fromLatin1(e)); };
     Q pass;
     if (a.openingOnly) {
-        pass.add(QStringLiteral("SELECT t.PARTY_CD AS pc, SUM(%1) AS opbal, 0 AS dr, 0 AS cr, COUNT(*) AS n FROM {PARTYTRN} t "
-                                "WHERE %2 AND %1 <> 0 AND t.WDATE <= %3")
+        pass.add(QString(QStringLiteral("SELECT t.PARTY_CD AS pc, ") + sum("%1")
+                         + QStringLiteral(" AS opbal, 0 AS dr, 0 AS cr, COUNT(*) AS n FROM {PARTYTRN} t WHERE %2 AND %1 <> 0 AND t.WDATE <= %3"))
                      .arg(amount, isOpening, dp),
                  {end});
     } else if (a.asOn) {
         // the opening postings' own sides, taken out of the totals
         // (sums that skip empty amounts and other rows, made whole after)
-        pass.add(QStringLiteral("SELECT x.pc AS pc, COALESCE(x.ocr, 0) - COALESCE(x.odr, 0) AS opbal, "
-                                "COALESCE(x.tdr, 0) - COALESCE(x.odr, 0) AS dr, COALESCE(x.tcr, 0) - COALESCE(x.ocr, 0) AS cr, x.n AS n FROM ("
-                                "SELECT t.PARTY_CD AS pc, SUM(CASE WHEN %1 THEN t.DEBIT END) AS odr, "
-                                "SUM(CASE WHEN %1 THEN t.CREDIT END) AS ocr, SUM(t.DEBIT) AS tdr, "
-                                "SUM(t.CREDIT) AS tcr, %2 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3")
+        pass.add(QString(QStringLiteral("SELECT x.pc AS pc, COALESCE(x.ocr, 0) - COALESCE(x.odr, 0) AS opbal, "
+                                 "COALESCE(x.tdr, 0) - COALESCE(x.odr, 0) AS dr, COALESCE(x.tcr, 0) - COALESCE(x.ocr, 0) AS cr, x.n AS n FROM ("
+                                 "SELECT t.PARTY_CD AS pc, ")
+                  + sum("CASE WHEN %1 THEN t.DEBIT END") + QStringLiteral(" AS odr, ") + sum("CASE WHEN %1 THEN t.CREDIT END")
+                  + QStringLiteral(" AS ocr, ") + sum("t.DEBIT") + QStringLiteral(" AS tdr, ") + sum("t.CREDIT")
+                  + QStringLiteral(" AS tcr, %2 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3"))
                      .arg(isOpening,
                           a.ignoreNil ? QStringLiteral("1") // nil balances are left out anyway
                                       : QStringLiteral("SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END)").arg(isOpening, amount),
                           dp),
                  {end});
     } else {
-        pass.add(QStringLiteral("SELECT t.PARTY_CD AS pc, SUM(CASE WHEN %1 THEN %2 WHEN t.WDATE < %3 THEN %2 ELSE 0 END) AS opbal, "
-                                "SUM(CASE WHEN %1 THEN 0 WHEN t.WDATE >= %3 THEN COALESCE(t.DEBIT, 0) ELSE 0 END) AS dr, "
-                                "SUM(CASE WHEN %1 THEN 0 WHEN t.WDATE >= %3 THEN COALESCE(t.CREDIT, 0) ELSE 0 END) AS cr, "
-                                "SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END) AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3")
+        pass.add(QString(QStringLiteral("SELECT t.PARTY_CD AS pc, ") + sum("CASE WHEN %1 THEN %2 WHEN t.WDATE < %3 THEN %2 ELSE 0 END")
+                  + QStringLiteral(" AS opbal, ") + sum("CASE WHEN %1 THEN 0 WHEN t.WDATE >= %3 THEN COALESCE(t.DEBIT, 0) ELSE 0 END")
+                  + QStringLiteral(" AS dr, ") + sum("CASE WHEN %1 THEN 0 WHEN t.WDATE >= %3 THEN COALESCE(t.CREDIT, 0) ELSE 0 END")
+                  + QStringLiteral(" AS cr, SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END) AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3"))
                      .arg(isOpening, amount, dp),
                  {a.from, a.from, a.from, end});
     }
@@ -215,82 +205,104 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     pass.add(QStringLiteral(" GROUP BY t.PARTY_CD"));
     if (a.asOn && !a.openingOnly)
         pass.add(QStringLiteral(") x"));
-    Q accounts;
-    accounts.add(QStringLiteral("SELECT ") + who + QStringLiteral("l.opbal AS opbal, l.dr AS dr, l.cr AS cr") + groups
-                 + QStringLiteral(" FROM ("))
+    // The difference accounts' bill rows (D), with their brought forward
+    // before a range, join the ledger's sums by account code; the accounts
+    // are met once, after every sum is made.
+    Q local;
+    local.add(QStringLiteral("SELECT u.pc AS pc, SUM(u.opbal) AS opbal, SUM(u.dr) AS dr, SUM(u.cr) AS cr FROM ("
+                             "SELECT l.pc AS pc, l.opbal AS opbal, l.dr AS dr, l.cr AS cr FROM ("))
         .add(pass)
-        .add(QStringLiteral(") l JOIN {CUPARTYMST} m ON m.PAR_CODE = l.pc WHERE l.n > 0"));
+        .add(QStringLiteral(") l WHERE l.n > 0"));
+    if (!a.openingOnly) {
+        const QString stock = QStringLiteral(" FROM {CUSTOCKTRN} s JOIN {CUPARA} p ON p.EXCHANGE = s.EXCHANGE WHERE 1 = 1");
+        auto exchange = [&] { return all ? Q() : Q().add(QStringLiteral(" AND s.EXCHANGE = ?"), {a.exchange}); };
+        local.add(QStringLiteral(" UNION ALL SELECT p.SHDIFFACCOUNT, 0, COALESCE(s.DEBIT, 0), COALESCE(s.CREDIT, 0)") + stock)
+            .add(period(QStringLiteral("s.WDATE")))
+            .add(exchange());
+        if (!a.asOn)
+            local.add(QStringLiteral(" UNION ALL SELECT p.SHDIFFACCOUNT, COALESCE(s.CREDIT, 0) - COALESCE(s.DEBIT, 0), 0, 0") + stock
+                          + QStringLiteral(" AND s.WDATE < %1").arg(dp),
+                      {a.from})
+                .add(exchange());
+    }
+    local.add(QStringLiteral(") u GROUP BY u.pc"));
+    Q accounts;
+    accounts.add(QStringLiteral("SELECT ") + who + QStringLiteral("x.opbal AS opbal, x.dr AS dr, x.cr AS cr") + groups
+                 + QStringLiteral(" FROM ("))
+        .add(local)
+        .add(QStringLiteral(") x JOIN {CUPARTYMST} m ON m.PAR_CODE = x.pc WHERE 1 = 1"));
     if (!a.branch.isEmpty())
         accounts.add(QStringLiteral(" AND m.BRANCHIND = ?"), {a.branch});
     if (!a.group.isEmpty())
         accounts.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.group});
 
     const bool equity = !link.isEmpty() && linkHas(db, link, "PARTYMST", "PAR_CODE");
-    Q equityOpenings;
-    if (equity) {
-        equityOpenings.add(QStringLiteral("SELECT m.PAR_CODE, m.PAR_NAME, COALESCE(m.OP_BAL, 0), 0, 0, m.GROUPCODE, m.GROUPLEVEL1, "
-                                          "m.GROUPLEVEL2 FROM {PARTYMST@%1} m WHERE COALESCE(m.OP_BAL, 0) <> 0")
-                               .arg(link));
+    const QVariantList dates = a.asOn ? QVariantList{a.asOnDate, a.asOnDate}
+                                      : a.openingOnly ? QVariantList{a.from, a.from} : QVariantList{a.from, a.to};
+    const QVariantList heads = QVariantList{a.exchange, a.asOn ? QStringLiteral("ASON") : QStringLiteral("RANGE")} + dates;
+    const QString head = QStringLiteral("SELECT CAST(? AS VARCHAR(10)) AS EXCHANGE, CAST(? AS VARCHAR(5)) AS REPTYPE, %1 AS FDATE, %1 AS TDATE, ")
+                             .arg(dp);
+    // at the amounts' four places: a sum of REAL amounts (SQLite) that is nil
+    // may differ from 0 in its last bits
+    const bool dropNil = a.ignoreNil && !a.openingOnly;
+    if (!equity) {
+        // each account once already
+        const QString closing = QStringLiteral("(i.cr - i.dr + i.opbal)");
+        Q outer;
+        outer.add(head + QStringLiteral("i.code AS CODE, i.name AS NAME, i.opbal AS OPBAL, i.dr AS DEBIT, i.cr AS CREDIT, "
+                                        "i.gr AS GR, i.gr1 AS GR1, i.gr2 AS GR2, "
+                                        "CASE WHEN %1 < 0 THEN -%1 ELSE 0 END AS FINALDEBIT, CASE WHEN %1 > 0 THEN %1 ELSE 0 END AS FINALCREDIT "
+                                        "FROM (")
+                             .arg(closing),
+                  heads)
+            .add(accounts)
+            .add(QStringLiteral(") i"));
+        if (dropNil)
+            outer.add(QStringLiteral(" WHERE ROUND(%1, 4) <> 0").arg(closing));
+        return {outer.text, outer.binds};
     }
 
+    // E, F, G: the equity segment, whose accounts are those of its own master
+    Q equityOpenings;
+    equityOpenings.add(QStringLiteral("SELECT m.PAR_CODE, m.PAR_NAME, COALESCE(m.OP_BAL, 0), 0, 0, m.GROUPCODE, m.GROUPLEVEL1, "
+                                      "m.GROUPLEVEL2 FROM {PARTYMST@%1} m WHERE COALESCE(m.OP_BAL, 0) <> 0")
+                           .arg(link));
     Q inner;
     inner.add(accounts);
     if (a.openingOnly) {
-        if (equity) {
-            inner.add(QStringLiteral(" UNION ALL ")).add(equityOpenings);
-            if (!a.branch.isEmpty())
-                inner.add(QStringLiteral(" AND m.BRANCHIND = ?"), {a.branch});
-            if (!a.group.isEmpty())
-                inner.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.group});
-        }
+        inner.add(QStringLiteral(" UNION ALL ")).add(equityOpenings);
+        if (!a.branch.isEmpty())
+            inner.add(QStringLiteral(" AND m.BRANCHIND = ?"), {a.branch});
+        if (!a.group.isEmpty())
+            inner.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.group});
     } else {
-        // D: difference accounts, with their brought forward before a range
-        const QString stock = QStringLiteral(" FROM {CUSTOCKTRN} s JOIN {CUPARA} p ON p.EXCHANGE = s.EXCHANGE "
-                                             "JOIN {CUPARTYMST} m ON m.PAR_CODE = p.SHDIFFACCOUNT WHERE 1 = 1");
-        inner.add(QStringLiteral(" UNION ALL SELECT ") + who + QStringLiteral("0, COALESCE(s.DEBIT, 0), COALESCE(s.CREDIT, 0)") + groups
-                  + stock)
-            .add(period(QStringLiteral("s.WDATE")))
-            .add(filters(QStringLiteral("s.EXCHANGE")));
-        if (!a.asOn)
-            inner.add(QStringLiteral(" UNION ALL SELECT ") + who + QStringLiteral("COALESCE(s.CREDIT, 0) - COALESCE(s.DEBIT, 0), 0, 0")
-                          + groups + stock + QStringLiteral(" AND s.WDATE < %1").arg(dp),
-                      {a.from})
-                .add(filters(QStringLiteral("s.EXCHANGE")));
-        // E, F, G: the equity segment
-        if (equity) {
-            inner.add(QStringLiteral(" UNION ALL SELECT m.PAR_CODE, m.PAR_NAME, 0, COALESCE(t.DEBIT, 0), COALESCE(t.CREDIT, 0), "
-                                     "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2 FROM {PARTYTRN@%1} t "
-                                     "JOIN {PARTYMST@%1} m ON m.PAR_CODE = t.PARTY_CD WHERE 1 = 1")
-                          .arg(link)
-                      + ordinary)
-                .add(period(QStringLiteral("t.WDATE")));
-            inner.add(QStringLiteral(" UNION ALL ")).add(equityOpenings);
-            if (linkHas(db, link, "STOCKTRN", "SDATE") && linkHas(db, link, "PARA", "SHDIFFACCOUNT"))
-                // the stock rows meet their own exchange's parameter row only
-                inner.add(QStringLiteral(" UNION ALL SELECT m.PAR_CODE, m.PAR_NAME, 0, COALESCE(s.DEBIT, 0), COALESCE(s.CREDIT, 0), "
-                                         "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2 FROM {STOCKTRN@%1} s "
-                                         "JOIN {PARA@%1} p ON p.EXCHANGE = s.EXCHANGE "
-                                         "JOIN {PARTYMST@%1} m ON m.PAR_CODE = p.SHDIFFACCOUNT WHERE 1 = 1")
-                              .arg(link))
-                    .add(period(QStringLiteral("s.SDATE")));
-        }
+        inner.add(QStringLiteral(" UNION ALL SELECT m.PAR_CODE, m.PAR_NAME, 0, COALESCE(t.DEBIT, 0), COALESCE(t.CREDIT, 0), "
+                                 "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2 FROM {PARTYTRN@%1} t "
+                                 "JOIN {PARTYMST@%1} m ON m.PAR_CODE = t.PARTY_CD WHERE 1 = 1")
+                      .arg(link)
+                  + ordinary)
+            .add(period(QStringLiteral("t.WDATE")));
+        inner.add(QStringLiteral(" UNION ALL ")).add(equityOpenings);
+        if (linkHas(db, link, "STOCKTRN", "SDATE") && linkHas(db, link, "PARA", "SHDIFFACCOUNT"))
+            // the stock rows meet their own exchange's parameter row only
+            inner.add(QStringLiteral(" UNION ALL SELECT m.PAR_CODE, m.PAR_NAME, 0, COALESCE(s.DEBIT, 0), COALESCE(s.CREDIT, 0), "
+                                     "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2 FROM {STOCKTRN@%1} s "
+                                     "JOIN {PARA@%1} p ON p.EXCHANGE = s.EXCHANGE "
+                                     "JOIN {PARTYMST@%1} m ON m.PAR_CODE = p.SHDIFFACCOUNT WHERE 1 = 1")
+                          .arg(link))
+                .add(period(QStringLiteral("s.SDATE")));
     }
     const QString closing = QStringLiteral("(SUM(i.cr) - SUM(i.dr) + SUM(i.opbal))");
-    const QVariantList dates = a.asOn ? QVariantList{a.asOnDate, a.asOnDate}
-                                      : a.openingOnly ? QVariantList{a.from, a.from} : QVariantList{a.from, a.to};
     Q outer;
-    outer.add(QStringLiteral("SELECT CAST(? AS VARCHAR(10)) AS EXCHANGE, CAST(? AS VARCHAR(5)) AS REPTYPE, %1 AS FDATE, %1 AS TDATE, "
-                             "i.code AS CODE, i.name AS NAME, SUM(i.opbal) AS OPBAL, SUM(i.dr) AS DEBIT, SUM(i.cr) AS CREDIT, "
-                             "i.gr AS GR, i.gr1 AS GR1, i.gr2 AS GR2, "
-                             "CASE WHEN %2 < 0 THEN -%2 ELSE 0 END AS FINALDEBIT, CASE WHEN %2 > 0 THEN %2 ELSE 0 END AS FINALCREDIT "
-                             "FROM (")
-                  .arg(dp, closing),
-              QVariantList{a.exchange, a.asOn ? QStringLiteral("ASON") : QStringLiteral("RANGE")} + dates)
+    outer.add(head + QStringLiteral("i.code AS CODE, i.name AS NAME, SUM(i.opbal) AS OPBAL, SUM(i.dr) AS DEBIT, SUM(i.cr) AS CREDIT, "
+                                    "i.gr AS GR, i.gr1 AS GR1, i.gr2 AS GR2, "
+                                    "CASE WHEN %1 < 0 THEN -%1 ELSE 0 END AS FINALDEBIT, CASE WHEN %1 > 0 THEN %1 ELSE 0 END AS FINALCREDIT "
+                                    "FROM (")
+                         .arg(closing),
+              heads)
         .add(inner)
         .add(QStringLiteral(") i GROUP BY i.code, i.name, i.gr, i.gr1, i.gr2"));
-    // at the amounts' four places: a sum of REAL amounts (SQLite) that is nil
-    // may differ from 0 in its last bits
-    if (a.ignoreNil && !a.openingOnly)
+    if (dropNil)
         outer.add(QStringLiteral(" HAVING ROUND(%1, 4) <> 0").arg(closing));
     return {outer.text, outer.binds};
 }

@@ -43,6 +43,9 @@ struct TrialGridRow {
     QStringList cells; // columns 1 to 10
     QList<Decimal> sums; // opbal, debit, credit, final debit, final credit (totals)
 };
+} // namespace kovra::accounts
+Q_DECLARE_TYPEINFO(kovra::accounts::TrialGridRow, Q_RELOCATABLE_TYPE);
+namespace kovra::accounts {
 QList<TrialGridRow> trialGridRows(db::Database &db, const TrialArgs &args, const QString &companyName);
 QString trialTitle(const TrialArgs &args);
 // TrialDetail: the grid as a workbook (amounts as numbers).

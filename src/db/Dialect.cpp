@@ -77,4 +77,15 @@ QString Dialect::upsert(const QString &qualified, const QStringList &columns, co
     return sql;
 }
 
+QString Dialect::prefixRange(const QString &expr, const QString &prefix, const QString &collate)
+{
+    auto literal = [&](QString t) -> QString { return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'') + collate; };
+    const QChar last = prefix.isEmpty() ? QChar() : prefix.back();
+    if (last.unicode() < 0x20 || last.unicode() >= 0x7E)
+        return QStringLiteral("SUBSTR(%1, 1, %2) = %3").arg(expr, QString::number(prefix.size()), literal(prefix));
+    QString next = prefix;
+    next.back() = QChar(last.unicode() + 1);
+    return QStringLiteral("(%1 >= %2 AND %1 < %3)").arg(expr, literal(prefix), literal(next));
+}
+
 } // namespace kovra::db

@@ -116,6 +116,13 @@ public:
     virtual QString dateParam() const = 0;
     // A bound parameter used as a number in arithmetic.
     virtual QString numericParam() const = 0;
+    // Whether the text `expr` begins with the constant `prefix`, compared
+    // character by character (byte order), whatever the column's collation.
+    virtual QString startsWith(const QString &expr, const QString &prefix) const = 0;
+    // SUM(expr) for amounts of at most four decimal places (the money
+    // columns): the same value, null when every value is, in the cheapest
+    // exact form the engine has.
+    virtual QString sumOfAmounts(const QString &expr) const = 0;
     // INSERT ... ON CONFLICT (keys) DO UPDATE: one statement that inserts or
     // updates a row, with one "?" per column in `columns`.
     QString upsert(const QString &qualified, const QStringList &columns, const QStringList &keys) const;
@@ -147,6 +154,12 @@ public:
     // Called when a session value changes.
     virtual void setSessionValue(Database &db, const QString &key, const QString &value) const = 0;
     virtual qint64 nextSequence(Database &db, const QString &schema, const QString &sequence) const = 0;
+
+protected:
+    // expr >= prefix AND expr < the prefix with its last character the next
+    // one, both constants followed by `collate`; the first characters
+    // compared for a prefix that ends in no plain ASCII character.
+    static QString prefixRange(const QString &expr, const QString &prefix, const QString &collate);
 };
 
 std::unique_ptr<Dialect> makeDialect(Engine engine);

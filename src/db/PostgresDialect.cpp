@@ -272,6 +272,18 @@ public:
     }
     QString dateParam() const override { return QStringLiteral("CAST(? AS DATE)"); }
     QString numericParam() const override { return QStringLiteral("CAST(? AS NUMERIC)"); }
+    // A range of texts in byte order: cheaper per row than cutting the text.
+    QString startsWith(const QString &expr, const QString &prefix) const override
+    {
+        return prefixRange(expr, prefix, QStringLiteral(" COLLATE \"C\""));
+    }
+    // Whole ten-thousandths summed as integers: a small fixed state per group
+    // instead of a growing decimal one, and the result at four places as the
+    // decimal sum gives it.
+    QString sumOfAmounts(const QString &expr) const override
+    {
+        return QStringLiteral("(SUM(CAST((%1) * 10000 AS BIGINT)) * 0.0001)").arg(expr);
+    }
 
     // Names are stored in lower case here and in upper case on the original
     // server; comparing upper(stored) with the given name keeps "as given".

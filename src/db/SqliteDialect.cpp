@@ -481,6 +481,13 @@ public:
     }
     QString dateParam() const override { return QStringLiteral("?"); }
     QString numericParam() const override { return QStringLiteral("CAST(? AS REAL)"); }
+    // A range of texts: binary order makes it the same test, and an index on
+    // the column can serve it.
+    QString startsWith(const QString &expr, const QString &prefix) const override
+    {
+        return prefixRange(expr, prefix, QString());
+    }
+    QString sumOfAmounts(const QString &expr) const override { return QStringLiteral("SUM(%1)").arg(expr); }
 
     Lookup tableExists(const QString &schema, const QString &name) const override
     {
