@@ -1,6 +1,6 @@
 #include "margin/MarginImport.h"
 
-#include "margin/BulkAmount.h"
+#include "charges/BillRecord.h"
 #include "margin/CodeResolver.h"
 #include "margin/MarginFile.h"
 #include "margin/Serials.h"
@@ -419,7 +419,7 @@ std::optional<ImportOutcome> checkDate(const Fields &f, bool first, DateRule rul
 void number(db::BulkLoad &load, const std::optional<Decimal> &v)
 {
     if (v)
-        putAmount(load, *v);
+        charges::LoadNumber(load, *v);
     else
         load.null();
 }

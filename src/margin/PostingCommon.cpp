@@ -1,6 +1,6 @@
 #include "margin/PostingCommon.h"
 
-#include "margin/BulkAmount.h"
+#include "charges/BillRecord.h"
 
 #include "charges/BillTypes.h"
 #include "charges/WorkingDays.h"
@@ -101,8 +101,8 @@ void writeLedgerRows(Database &db, const QList<LedgerRow> &rows, const std::opti
         load.text(r.party);
         load.date(r.wdate);
         load.text(r.narr);
-        putAmount(load, r.debit);
-        putAmount(load, r.credit);
+        charges::LoadNumber(load, r.debit);
+        charges::LoadNumber(load, r.credit);
         load.text(MarginBillNo);
         load.text(MarginScrip);
         load.text(QStringLiteral("M"));
