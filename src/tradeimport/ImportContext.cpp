@@ -2,6 +2,7 @@
 
 #include "masters/ContractName.h"
 #include "tradeimport/DayBrokerage.h"
+#include "tradeimport/FileLayout.h"
 #include "tradeimport/LineReader.h"
 
 #include <cstdlib>
@@ -207,6 +208,25 @@ void ImportContext::write(const Leg &leg)
     if (!m_load)
         m_load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTLEGS"), legColumns());
     db::BulkLoad &b = *m_load;
+    // Numbers as Decimal's own text, without building it through big numbers
+    // when they are short.
+    char priceText[24];
+    int priceLength = 0;
+    const bool shortPrice = shortNumberText(leg.price, priceText, priceLength);
+    auto price = [&] {
+        if (shortPrice)
+            b.text(QByteArrayView(priceText, priceLength));
+        else
+            b.number(leg.price);
+    };
+    auto number = [&b](const Decimal &d) {
+        char text[24];
+        int length = 0;
+        if (shortNumberText(d, text, length))
+            b.text(QByteArrayView(text, length));
+        else
+            b.number(d);
+    };
     // The contract's values as the validation gives them (see DoValidate).
     const ContractValues *contract = contractValues && leg.exchange == req.exchange ? contractOf(leg.securityName) : nullptr;
     const bool inLots = quantitiesInLots(req, false);
@@ -222,21 +242,21 @@ void ImportContext::write(const Leg &leg)
     b.text(leg.instrumentType);
     b.text(leg.symbol);
     b.date(leg.expiry);
-    b.number(leg.strike);
+    number(leg.strike);
     b.text(leg.optionType);
     b.text(leg.securityName);
-    b.number(leg.price);
-    b.number(leg.price);
+    price();
+    price();
     b.text(leg.tradeTime);
     b.text(leg.orderTime);
     if (leg.units) {
-        b.number(*leg.units);
+        number(*leg.units);
         b.null();
     } else if (contract && inLots && contract->wholeLot && std::abs(leg.lots) < 1000000000) {
         b.integer(leg.lots * contract->lotUnits);
         b.integer(leg.lots);
     } else if (contract && inLots) {
-        b.number(Decimal(leg.lots) * contract->lot);
+        number(Decimal(leg.lots) * contract->lot);
         b.integer(leg.lots);
     } else {
         b.integer(leg.lots);
@@ -262,7 +282,7 @@ void ImportContext::write(const Leg &leg)
     b.integer(0);
     b.text(leg.brokFlag);
     if (contract)
-        b.number(contract->multiplier);
+        number(contract->multiplier);
     else
         b.null();
     ++out.imported;
