@@ -105,6 +105,45 @@ const ImportContext::ContractValues *ImportContext::contractOf(const QString &se
     return it == m_contracts->constEnd() ? nullptr : &*it;
 }
 
+QString ImportContext::clientCodeOf(const Leg &leg)
+{
+    if (!leg.clientCode.isEmpty() || !clientCodes || leg.orgClientId.isEmpty() || leg.exchange != req.exchange
+        || leg.tradeDate != req.tradeDate)
+        return leg.clientCode;
+    if (!m_clientMap) {
+        m_clientMap.emplace();
+        ClientMap &m = *m_clientMap;
+        // Mapping by CTCL id, by short code or by a client-code prefix can
+        // reach any leg: then the validation alone maps them.
+        m.usable = !settings.CtclIdMapping && !req.shortNameBasis
+            && !db.exists(QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE B.RECORDTYPE = 'P' AND B.EXCHANGE = ? "
+                                         "AND B.CLIENTID IS NOT NULL AND B.BRANCHCODE IS NOT NULL"),
+                          {req.exchange});
+        if (m.usable) {
+            auto q = db.query(QStringLiteral("SELECT BRANCHCODE FROM {CUBRANCHFILE} WHERE RECORDTYPE IS NULL AND EXCHANGE = ?"),
+                              {req.exchange});
+            while (q.next()) {
+                if (q.isNull(0)) {
+                    m.usable = false; // a user row of no user id matches by CTCL id alone
+                    break;
+                }
+                const QString code = q.text(0);
+                m.terminalUsers.insert(code);
+                m.terminalUsers.insert(withoutLeadingZeros(code));
+            }
+        }
+        if (m.usable) {
+            auto q = db.query(QStringLiteral("SELECT PAR_CODE FROM {CUPARTYMST}"));
+            while (q.next())
+                m.clients.insert(q.text(0));
+        }
+    }
+    const ClientMap &m = *m_clientMap;
+    if (!m.usable || m.terminalUsers.contains(leg.userId) || !m.clients.contains(leg.orgClientId))
+        return leg.clientCode;
+    return leg.orgClientId;
+}
+
 ImportContext::ImportContext(db::Database &database, const ImportRequest &request, const CompanySettings &s,
                              ImportOutcome &outcome)
     : db(database), req(request), settings(s), out(outcome), sliceExchange(request.exchange),
@@ -205,6 +244,7 @@ void ImportContext::write(const Leg &leg)
     fits(leg, leg.strike, QStringLiteral("strike price"), 10);
     // Lots times the largest market lot still fit the quantity column.
     fits(leg, leg.units ? *leg.units : Decimal(leg.lots), QStringLiteral("quantity"), leg.units ? 14 : 9);
+    const QString clientCode = clientCodeOf(leg);
     if (!m_load)
         m_load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTLEGS"), legColumns());
     db::BulkLoad &b = *m_load;
@@ -268,7 +308,7 @@ void ImportContext::write(const Leg &leg)
     b.text(leg.cpCode);
     b.integer(leg.orderNo);
     b.text(leg.orgClientId);
-    b.text(leg.clientCode);
+    b.text(clientCode);
     b.text(leg.reverseCode);
     b.text(leg.bookType);
     b.text(leg.bookTypeName);
