@@ -261,15 +261,12 @@ QList<NumberedDay> NumberContractNotes(Database &db, const NumberingRequest &r)
     QList<NumberedDay> out;
     for (const QDate &date : dates) {
         auto select = [&]() {
+            // The day's trades summed by client first: the client's settings
+            // and an existing number are then looked up once per client.
             QString sql = QStringLiteral("SELECT t.CLIENTCODE, t.CONTVALUE, %1 FROM ("
                                          "SELECT f.CLIENTCODE, SUM(COALESCE(f.TRADEPRICE, 0) * ABS(COALESCE(f.TRN_QTY, 0))) AS CONTVALUE "
-                                         "FROM {%2} f "
-                                         "JOIN {CUPARTYMST_FIXES} x ON x.PARTY_CD = f.CLIENTCODE AND x.EXCHANGE = f.EXCHANGE "
-                                         "AND x.CONTRACTGENERATE = 'Y' "
-                                         "WHERE f.TRADE_DATE = ? AND f.EXCHANGE = ? AND %3 "
-                                         "AND NOT EXISTS (SELECT 1 FROM {%4} c WHERE c.PARTY_CD = f.CLIENTCODE "
-                                         "AND c.PDATE = f.TRADE_DATE AND c.EXCHANGE = f.EXCHANGE)")
-                              .arg(kClientColumns, trades, noteTradeCondition(r.includeClosed), table);
+                                         "FROM {%2} f WHERE f.TRADE_DATE = ? AND f.EXCHANGE = ? AND %3")
+                              .arg(kClientColumns, trades, noteTradeCondition(r.includeClosed));
             QVariantList binds{date, r.exchange};
             if (!r.clientFrom.isEmpty()) {
                 sql += QStringLiteral(" AND f.CLIENTCODE >= ? AND f.CLIENTCODE <= ?");
@@ -277,9 +274,15 @@ QList<NumberedDay> NumberContractNotes(Database &db, const NumberingRequest &r)
                 if (r.clientTo.isEmpty())
                     return QList<ClientDay>();
             }
-            sql += QStringLiteral(" GROUP BY f.CLIENTCODE) t JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE");
+            sql += QStringLiteral(" GROUP BY f.CLIENTCODE) t "
+                                  "JOIN {CUPARTYMST_FIXES} x ON x.PARTY_CD = t.CLIENTCODE AND x.EXCHANGE = ? AND x.CONTRACTGENERATE = 'Y' "
+                                  "JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE "
+                                  "WHERE NOT EXISTS (SELECT 1 FROM {%1} c WHERE c.PARTY_CD = t.CLIENTCODE AND c.PDATE = ? "
+                                  "AND c.EXCHANGE = ?)")
+                       .arg(table);
+            binds << r.exchange << date << r.exchange;
             if (!r.branch.isEmpty()) {
-                sql += QStringLiteral(" WHERE p.BRANCHIND = ?");
+                sql += QStringLiteral(" AND p.BRANCHIND = ?");
                 binds << r.branch;
             }
             sql += QStringLiteral(" ORDER BY t.CLIENTCODE");
