@@ -3,6 +3,8 @@
 #include "core/Decimal.h"
 #include "db/Database.h"
 
+#include <iterator>
+
 namespace kovra::billing {
 
 namespace billchecks_detail {
@@ -24,8 +26,42 @@ QList<QStringList> rowsOf(db::Database &db, const QString &sql, const QVariantLi
 
 using namespace billchecks_detail;
 
+DayScreen ScreenDay(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &clearingMember)
+{
+    // The trades by client beside the client's masters: each column answers
+    // whether a check's statement can find a row.
+    const QString masterClient = QStringLiteral(
+        "m.PAR_CODE IS NOT NULL AND m.PAR_CODE NOT IN (SELECT p.COMCMID FROM {CUPARA} p WHERE p.COMCMID IS NOT NULL)");
+    const QString sql = QStringLiteral(
+        "SELECT MAX(CASE WHEN %1 AND m.GSTSTATECODE IS NULL THEN 1 ELSE 0 END), "
+        "MAX(CASE WHEN %1 AND m.BRANCHIND IS NULL THEN 1 ELSE 0 END), "
+        "MAX(CASE WHEN %1 AND (m.BRANCHIND IS NULL OR m.BRANCHIND NOT IN (SELECT b.CODE FROM {BRANCHMST} b WHERE b.CODE IS NOT NULL)) "
+        "THEN 1 ELSE 0 END), "
+        "MAX(CASE WHEN f.PARTY_CD IS NULL THEN 1 ELSE 0 END), "
+        "MAX(CASE WHEN d.FUT = 1 AND (m.PAR_CODE IS NULL OR f.PARTY_CD IS NULL) THEN 1 ELSE 0 END), "
+        "MAX(CASE WHEN d.CLIENTCODE <> ? AND d.NOBROK = 1 THEN 1 ELSE 0 END), "
+        "MAX(d.ATEXPIRY) "
+        "FROM (SELECT t.CLIENTCODE, "
+        "MAX(CASE WHEN t.INSTRUMENT_TYPE LIKE 'FUT%' THEN 1 ELSE 0 END) AS FUT, "
+        "MAX(CASE WHEN t.BROKRECAL IS NULL AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF', 'CL') THEN 1 ELSE 0 END) AS NOBROK, "
+        "MAX(CASE WHEN t.TRADE_DATE = t.EXPIRYDATE THEN 1 ELSE 0 END) AS ATEXPIRY "
+        "FROM {CUTRNMAST} t WHERE t.TRADE_DATE = ? AND t.EXCHANGE = ? GROUP BY t.CLIENTCODE) d "
+        "LEFT JOIN {CUPARTYMST} m ON m.PAR_CODE = d.CLIENTCODE "
+        "LEFT JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = d.CLIENTCODE AND f.EXCHANGE = ?")
+                            .arg(masterClient);
+    DayScreen s;
+    db::Query q = db.query(sql, {clearingMember, tradeDate, exchange, exchange});
+    if (!q.next())
+        return s;
+    bool *flags[] = {&s.clientStates, &s.clientBranches, &s.branchMaster, &s.exchangeSettings,
+                     &s.futuresClients, &s.brokerage, &s.expiryTrades};
+    for (int i = 0; i < int(std::size(flags)); ++i)
+        *flags[i] = q.integer(i) != 0;
+    return s;
+}
+
 std::optional<MasterCheckFailure> Validate(db::Database &db, const QString &exchange, const QDate &tradeDate,
-                                           const QString &client)
+                                           const QString &client, const DayScreen *screen)
 {
     if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE DEF_STCODE IS NOT NULL")))
         return MasterCheckFailure{QStringLiteral("Default State Code not Defined in Para"), {}};
@@ -40,26 +76,32 @@ std::optional<MasterCheckFailure> Validate(db::Database &db, const QString &exch
         selective = QStringLiteral(" AND m.PAR_CODE = ?");
         binds.append(client);
     }
-    auto rows = rowsOf(db, QStringLiteral("SELECT m.PAR_CODE ") + dayClients + QStringLiteral(" AND m.GSTSTATECODE IS NULL") + selective
-                                + QStringLiteral(" ORDER BY m.PAR_CODE"),
-                       binds, 1);
+    auto runs = [&](bool DayScreen::*flag) { return !screen || screen->*flag; };
+    QList<QStringList> rows;
+    if (runs(&DayScreen::clientStates))
+        rows = rowsOf(db, QStringLiteral("SELECT m.PAR_CODE ") + dayClients + QStringLiteral(" AND m.GSTSTATECODE IS NULL") + selective
+                              + QStringLiteral(" ORDER BY m.PAR_CODE"),
+                      binds, 1);
     if (!rows.isEmpty())
         return MasterCheckFailure{QStringLiteral("GST State Code not Defined in Client Master"), rows};
-    rows = rowsOf(db, QStringLiteral("SELECT m.PAR_CODE ") + dayClients + QStringLiteral(" AND m.BRANCHIND IS NULL") + selective
-                          + QStringLiteral(" ORDER BY m.PAR_CODE"),
-                  binds, 1);
+    if (runs(&DayScreen::clientBranches))
+        rows = rowsOf(db, QStringLiteral("SELECT m.PAR_CODE ") + dayClients + QStringLiteral(" AND m.BRANCHIND IS NULL") + selective
+                              + QStringLiteral(" ORDER BY m.PAR_CODE"),
+                      binds, 1);
     if (!rows.isEmpty())
         return MasterCheckFailure{QStringLiteral("Branch Code is not Defined in Client Master"), rows};
-    rows = rowsOf(db, QStringLiteral("SELECT DISTINCT m.BRANCHIND ") + dayClients
-                          + QStringLiteral(" AND (m.BRANCHIND IS NULL OR m.BRANCHIND NOT IN (SELECT b.CODE FROM {BRANCHMST} b "
-                                           "WHERE b.CODE IS NOT NULL)) ORDER BY m.BRANCHIND"),
-                  {tradeDate, exchange}, 1);
+    if (runs(&DayScreen::branchMaster))
+        rows = rowsOf(db, QStringLiteral("SELECT DISTINCT m.BRANCHIND ") + dayClients
+                              + QStringLiteral(" AND (m.BRANCHIND IS NULL OR m.BRANCHIND NOT IN (SELECT b.CODE FROM {BRANCHMST} b "
+                                               "WHERE b.CODE IS NOT NULL)) ORDER BY m.BRANCHIND"),
+                      {tradeDate, exchange}, 1);
     if (!rows.isEmpty())
         return MasterCheckFailure{QStringLiteral("Branch Master is not Exist"), rows};
-    rows = rowsOf(db, QStringLiteral("SELECT DISTINCT t.CLIENTCODE FROM {CUTRNMAST} t WHERE t.TRADE_DATE = ? AND t.EXCHANGE = ? "
-                                     "AND NOT EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} f WHERE f.PARTY_CD = t.CLIENTCODE "
-                                     "AND f.EXCHANGE = t.EXCHANGE) ORDER BY t.CLIENTCODE"),
-                  {tradeDate, exchange}, 1);
+    if (runs(&DayScreen::exchangeSettings))
+        rows = rowsOf(db, QStringLiteral("SELECT DISTINCT t.CLIENTCODE FROM {CUTRNMAST} t WHERE t.TRADE_DATE = ? AND t.EXCHANGE = ? "
+                                         "AND NOT EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} f WHERE f.PARTY_CD = t.CLIENTCODE "
+                                         "AND f.EXCHANGE = t.EXCHANGE) ORDER BY t.CLIENTCODE"),
+                      {tradeDate, exchange}, 1);
     if (!rows.isEmpty())
         return MasterCheckFailure{QStringLiteral("CODE is not Exist In Partymst_Fixes"), rows};
     return std::nullopt;

@@ -478,8 +478,16 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
         throw DayRefusal(QStringLiteral("Billing Not Allowed on Sunday or Holiday!"), QStringLiteral("DTP1"));
     if (!db.exists(QStringLiteral("SELECT 1 FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange}))
         throw DayRefusal(QStringLiteral("Closing Rate Not Found for this date!"), QStringLiteral("DTP1"));
+    // One read of the day answers which of the checks below can find anything;
+    // only those run their own statements.
+    std::optional<DayScreen> screened;
+    auto screen = [&]() -> const DayScreen & {
+        if (!screened)
+            screened = ScreenDay(db, r.exchange, r.tradeDate, clearingMember);
+        return *screened;
+    };
     if (GstRates::load(db, r.tradeDate, r.exchange).any()) {
-        if (const auto failure = Validate(db, r.exchange, r.tradeDate, r.client)) {
+        if (const auto failure = Validate(db, r.exchange, r.tradeDate, r.client, &screen())) {
             QStringList codes;
             for (const QStringList &row : failure->rows)
                 codes.append(row.join(QLatin1Char(' ')));
@@ -496,7 +504,7 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
                   {r.tradeDate, r.exchange}))
         throw DayRefusal(QStringLiteral("Blank Client Codes exist in Transacrions!"));
     // Every client billed needs its client row and its settings for the exchange.
-    {
+    if (screen().futuresClients) {
         QStringList missing;
         db::Query q = db.query(QStringLiteral("SELECT DISTINCT t.CLIENTCODE FROM {CUTRNMAST} t WHERE t.TRADE_DATE = ? AND t.EXCHANGE = ? "
                                               "AND t.INSTRUMENT_TYPE LIKE 'FUT%' AND (NOT EXISTS (SELECT 1 FROM {CUPARTYMST} m "
@@ -509,7 +517,7 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
             throw DayRefusal(QStringLiteral("Client Master or its exchange settings missing for: ") + missing.join(QStringLiteral(", ")),
                              QString(), missing);
     }
-    if (!r.ignoreBrokerageCheck && !clearingMember.isEmpty()) {
+    if (!r.ignoreBrokerageCheck && !clearingMember.isEmpty() && screen().brokerage) {
         db::Query q = db.query(QStringLiteral("SELECT DISTINCT CLIENTCODE FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
                                               "AND CLIENTCODE <> ? AND BROKRECAL IS NULL "
                                               "AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF', 'CL') ORDER BY CLIENTCODE"),
@@ -543,9 +551,7 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
                          missing);
     }
     if (r.billType == kDlyMtm) {
-        out.expiryTradesToo = db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
-                                                       "AND TRADE_DATE = EXPIRYDATE"),
-                                        {r.tradeDate, r.exchange});
+        out.expiryTradesToo = screen().expiryTrades;
     } else if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND INSTRUMENT_TYPE LIKE 'FUT%' "
                                         "AND EXPIRYDATE <> TRADE_DATE GROUP BY CLIENTCODE, SECURITYNAME HAVING SUM(TRN_QTY) <> 0"),
                          {r.tradeDate, r.exchange})) {

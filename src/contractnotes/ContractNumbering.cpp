@@ -225,18 +225,33 @@ void CheckNumbering(Database &db, const NumberingRequest &r)
         throw Refusal(QStringLiteral("Exchange %1 has no parameters").arg(r.exchange), QStringLiteral("Combo2"));
     (void)counterType(bookPrefix(r.book), r.exchange);
 
+    // The latest earlier trade date whose trades make contract notes: the
+    // exchange's trade dates are walked back one index probe at a time until
+    // one has such a trade (usually the first).
     const QDate start = seriesStartOrYear(db, r.exchange);
-    QString sql = QStringLiteral("SELECT MAX(f.TRADE_DATE) FROM {%1} f "
-                                 "JOIN {CUPARTYMST_FIXES} x ON x.PARTY_CD = f.CLIENTCODE AND x.EXCHANGE = f.EXCHANGE "
-                                 "AND x.CONTRACTGENERATE = 'Y' "
-                                 "WHERE f.EXCHANGE = ? AND f.TRADE_DATE < ? AND %2")
-                      .arg(tradeTableOf(r.book), noteTradeCondition(r.includeClosed));
-    QVariantList binds{r.exchange, r.from};
-    if (start.isValid()) {
-        sql += QStringLiteral(" AND f.TRADE_DATE >= ?");
-        binds << start;
+    QString latest = QStringLiteral("SELECT MAX(f.TRADE_DATE) FROM {%1} f WHERE f.EXCHANGE = ? AND f.TRADE_DATE < ?")
+                         .arg(tradeTableOf(r.book));
+    if (start.isValid())
+        latest += QStringLiteral(" AND f.TRADE_DATE >= ?");
+    const QString noteTrades = QStringLiteral("SELECT 1 FROM {%1} f "
+                                              "JOIN {CUPARTYMST_FIXES} x ON x.PARTY_CD = f.CLIENTCODE AND x.EXCHANGE = f.EXCHANGE "
+                                              "AND x.CONTRACTGENERATE = 'Y' "
+                                              "WHERE f.TRADE_DATE = ? AND f.EXCHANGE = ? AND %2")
+                                   .arg(tradeTableOf(r.book), noteTradeCondition(r.includeClosed));
+    QDate previous;
+    for (QDate before = r.from;;) {
+        QVariantList binds{r.exchange, before};
+        if (start.isValid())
+            binds << start;
+        const QDate date = db::Query::toDate(db.scalar(latest, binds));
+        if (!date.isValid())
+            break;
+        if (db.exists(noteTrades, {date, r.exchange})) {
+            previous = date;
+            break;
+        }
+        before = date;
     }
-    const QDate previous = db::Query::toDate(db.scalar(sql, binds));
     if (previous.isValid()
         && !db.exists(QStringLiteral("SELECT 1 FROM {%1} WHERE PDATE = ? AND EXCHANGE = ? LIMIT 1").arg(contractTableOf(r.book)),
                       {previous, r.exchange}))
@@ -261,15 +276,12 @@ QList<NumberedDay> NumberContractNotes(Database &db, const NumberingRequest &r)
     QList<NumberedDay> out;
     for (const QDate &date : dates) {
         auto select = [&]() {
+            // The day's trades summed by client first: the client's settings
+            // and an existing number are then looked up once per client.
             QString sql = QStringLiteral("SELECT t.CLIENTCODE, t.CONTVALUE, %1 FROM ("
                                          "SELECT f.CLIENTCODE, SUM(COALESCE(f.TRADEPRICE, 0) * ABS(COALESCE(f.TRN_QTY, 0))) AS CONTVALUE "
-                                         "FROM {%2} f "
-                                         "JOIN {CUPARTYMST_FIXES} x ON x.PARTY_CD = f.CLIENTCODE AND x.EXCHANGE = f.EXCHANGE "
-                                         "AND x.CONTRACTGENERATE = 'Y' "
-                                         "WHERE f.TRADE_DATE = ? AND f.EXCHANGE = ? AND %3 "
-                                         "AND NOT EXISTS (SELECT 1 FROM {%4} c WHERE c.PARTY_CD = f.CLIENTCODE "
-                                         "AND c.PDATE = f.TRADE_DATE AND c.EXCHANGE = f.EXCHANGE)")
-                              .arg(kClientColumns, trades, noteTradeCondition(r.includeClosed), table);
+                                         "FROM {%2} f WHERE f.TRADE_DATE = ? AND f.EXCHANGE = ? AND %3")
+                              .arg(kClientColumns, trades, noteTradeCondition(r.includeClosed));
             QVariantList binds{date, r.exchange};
             if (!r.clientFrom.isEmpty()) {
                 sql += QStringLiteral(" AND f.CLIENTCODE >= ? AND f.CLIENTCODE <= ?");
@@ -277,9 +289,15 @@ QList<NumberedDay> NumberContractNotes(Database &db, const NumberingRequest &r)
                 if (r.clientTo.isEmpty())
                     return QList<ClientDay>();
             }
-            sql += QStringLiteral(" GROUP BY f.CLIENTCODE) t JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE");
+            sql += QStringLiteral(" GROUP BY f.CLIENTCODE) t "
+                                  "JOIN {CUPARTYMST_FIXES} x ON x.PARTY_CD = t.CLIENTCODE AND x.EXCHANGE = ? AND x.CONTRACTGENERATE = 'Y' "
+                                  "JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE "
+                                  "WHERE NOT EXISTS (SELECT 1 FROM {%1} c WHERE c.PARTY_CD = t.CLIENTCODE AND c.PDATE = ? "
+                                  "AND c.EXCHANGE = ?)")
+                       .arg(table);
+            binds << r.exchange << date << r.exchange;
             if (!r.branch.isEmpty()) {
-                sql += QStringLiteral(" WHERE p.BRANCHIND = ?");
+                sql += QStringLiteral(" AND p.BRANCHIND = ?");
                 binds << r.branch;
             }
             sql += QStringLiteral(" ORDER BY t.CLIENTCODE");

@@ -217,6 +217,20 @@ private Q_SLOTS:
             << "Closing Rates Not Found For:FUTCURUSDINR26JUN2025, FUTCURUSDINR29JUL2025";
         QTest::newRow("a GST state missing") << "UPDATE {CUPARTYMST} SET GSTSTATECODE = NULL WHERE PAR_CODE = 'C003'"
                                              << "GST State Code not Defined in Client Master";
+        QTest::newRow("a branch code missing") << "UPDATE {CUPARTYMST} SET BRANCHIND = NULL WHERE PAR_CODE = 'B002'"
+                                               << "Branch Code is not Defined in Client Master";
+        QTest::newRow("a branch missing from its master") << "UPDATE {CUPARTYMST} SET BRANCHIND = 'B99' WHERE PAR_CODE = 'B002'"
+                                                          << "Branch Master is not Exist";
+        QTest::newRow("a client row missing") << "DELETE FROM {STAXMST};DELETE FROM {CUPARTYMST} WHERE PAR_CODE = 'C003'"
+                                              << "Client Master or its exchange settings missing for: C003";
+        QTest::newRow("a client's exchange settings missing")
+            << "DELETE FROM {STAXMST};DELETE FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = 'B002'"
+            << "Client Master or its exchange settings missing for: B002";
+        QTest::newRow("a contract of the day without a rate") << "DELETE FROM {CUDAILYPRICE} WHERE CONTNAME = 'FUTCURUSDINR29JUL2025'"
+                                                              << "Closing Rates Not Found For:FUTCURUSDINR29JUL2025";
+        QTest::newRow("a contract carried into the day without a rate")
+            << "UPDATE {CUTRNMAST} SET SECURITYNAME = 'FUTCURUSDINR28AUG2025' WHERE TRADESTATUS = 'CF'"
+            << "Closing Rates Not Found For:FUTCURUSDINR28AUG2025";
         QTest::newRow("turnover tax without its account") << "UPDATE {CUPARA} SET STAXTURN_ACTIVATE = 'Y'"
                                                           << "Control A/c for Stax on Trxn Tax is Missing in Parameters!";
         QTest::newRow("locked date") << "UPDATE {CUPARA} SET DATABLOCKDATE = '2025-06-30'"
@@ -238,6 +252,23 @@ private Q_SLOTS:
         }
     }
 
+    void clientsWithTradesNotYetPricedAreListed()
+    {
+        test::SmallDay d;
+        // A closed-out row and the clearing member's own trades never count.
+        d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKRECAL = NULL WHERE TRADENO IN (5004, 5006)"));
+        d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRADESTATUS = 'CL' WHERE TRADENO = 5006"));
+        d.trade("CM01", d.day, "11", "1", "83", "0", d.expiry, "FUTCURUSDINR26JUN2025", 5101);
+        d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKRECAL = NULL WHERE CLIENTCODE = 'CM01'"));
+        d.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE, STAXMETHOD) VALUES ('CM01', 'NSE', 'Charge')"));
+        d.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('CM01', 'Clearing')"));
+        BillRunRequest r = d.request();
+        QCOMPARE(CheckDay(d.db(), r).clientsWithoutBrokerage,
+                 (QList<QPair<QString, QString>>{{QStringLiteral("B002"), QStringLiteral("Brokerage Not Defined/Calculated")}}));
+        r.ignoreBrokerageCheck = true;
+        QVERIFY(CheckDay(d.db(), r).clientsWithoutBrokerage.isEmpty());
+    }
+
     void fiveContractsWithoutARateAreNamedToo()
     {
         test::SmallDay d;
@@ -257,6 +288,12 @@ private Q_SLOTS:
     {
         test::SmallDay d;
         d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET EXPIRYDATE = TRADE_DATE WHERE SECURITYNAME = 'FUTCURUSDINR29JUL2025'"));
+        try {
+            CheckDay(d.db(), d.request(QStringLiteral("DLYEXP")));
+            QFAIL("refused without the symbol's closing price");
+        } catch (const DayRefusal &r) {
+            QCOMPARE(r.text(), QStringLiteral("Closing Rates Not Found For:USDINR"));
+        }
         d.t->exec(QStringLiteral("INSERT INTO {CUSYMBOLCLOSPRICE} (WDATE, SYMBOL, CLOSPRICE, EXCHANGE) VALUES (?, 'USDINR', 83.9, 'NSE')"),
                   {d.day});
         try {

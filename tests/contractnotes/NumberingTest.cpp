@@ -193,6 +193,19 @@ private Q_SLOTS:
         QCOMPARE(NumberContractNotes(d.db(), request(d, d.posting)).value(0).notes, 1);
 
         QVERIFY_THROWS_EXCEPTION(Refusal, CheckNumbering(d.db(), request(d, d.posting, d.day)));
+
+        // A later day whose only trades make no note (a client without
+        // contract notes, a brought-forward row) is not the previous day.
+        d.client(QStringLiteral("E005"), QStringLiteral("Esha"), QStringLiteral("B27"), QString(), QString());
+        d.db().exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET CONTRACTGENERATE = 'N' WHERE PARTY_CD = 'E005'"));
+        const QDate third(2025, 6, 18), fourth(2025, 6, 19);
+        d.trade("E005", "11", "1", "83.50", "1", d.expiry, "FUTCURUSDINR26JUN2025", 6002, "12:00:00", "FUTCUR", "0",
+                QStringLiteral("CUTRNMAST"), third);
+        d.trade("A001", "BF", "4", "83.00", "0", d.expiry, "FUTCURUSDINR26JUN2025", 0, "", "FUTCUR", "0", QStringLiteral("CUTRNMAST"),
+                third);
+        d.trade("A001", "11", "1", "83.10", "1", d.expiry, "FUTCURUSDINR26JUN2025", 6003, "09:00:00", "FUTCUR", "0",
+                QStringLiteral("CUTRNMAST"), fourth);
+        QCOMPARE(NumberContractNotes(d.db(), request(d, fourth)).value(0).notes, 1);
         NumberingRequest noExchange = request(d, d.day);
         noExchange.exchange.clear();
         QVERIFY_THROWS_EXCEPTION(Refusal, CheckNumbering(d.db(), noExchange));

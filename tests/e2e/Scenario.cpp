@@ -297,7 +297,8 @@ void Scenario::writeMasters(db::Database &db) const
             party.text(QStringLiteral("%1 Station Road").arg(i + 1));
             party.text(QByteArrayView(home != away ? "Mumbai" : "Bengaluru"));
             party.text(QByteArrayView(home != away ? "400001" : "560001"));
-            party.text(QStringLiteral("ABCPK%1F").arg(1000 + i));
+            // Ten characters as the column holds them, for any number of clients.
+            party.text(QStringLiteral("ABCP%1%2F").arg(QChar(u'K' + i / 9000)).arg(1000 + i % 9000));
             const bool custodial = i == 7;
             for (const QString &x : exchanges()) {
                 fixes.beginRow(line);
