@@ -36,7 +36,7 @@ namespace billrun_detail {
 ExpiryBrokerage &expiryEngine()
 {
     static ExpiryBrokerage engine = [](db::Database &db, const QDate &date, const QString &exchange,
-                                       const QString &client) { CalcExpiryBrokerage(db, date, exchange, client); };
+                                       const QStringList &clients) { CalcExpiryBrokerage(db, date, exchange, clients); };
     return engine;
 }
 
@@ -208,11 +208,13 @@ QMap<QString, ClientGroups> positionsAndGroups(db::Database &db, RunContext &run
         if (r.brokerageOnExpiry) {
             if (expiryEngine()) {
                 QSet<QString> done;
+                QStringList clients;
                 for (const PositionRow &row : closing)
                     if (!done.contains(row.client)) {
                         done.insert(row.client);
-                        expiryEngine()(db, r.tradeDate, r.exchange, row.client);
+                        clients << row.client;
                     }
+                expiryEngine()(db, r.tradeDate, r.exchange, clients);
             }
             for (const QString &client : LotSchemeClients(db, r.tradeDate, r.exchange))
                 LotBrokerage(db, client, r.tradeDate, r.exchange);

@@ -88,10 +88,11 @@ struct DayOutcome {
 // Progress of a run: the step being worked and, where known, the clients.
 using Progress = std::function<void(const QString &status)>;
 
-// The brokerage of the closing rows on expiry by the client's slabs (the
-// brokerage engine); the run calls it when "Brokerage on Expiry" is ticked.
+// The brokerage of the closing rows on expiry by the clients' slabs (the
+// brokerage engine); the run calls it once, with every client that has
+// closing rows, when "Brokerage on Expiry" is ticked.
 using ExpiryBrokerage = std::function<void(db::Database &db, const QDate &date, const QString &exchange,
-                                           const QString &client)>;
+                                           const QStringList &clients)>;
 void SetExpiryBrokerageEngine(ExpiryBrokerage engine);
 
 // The day's work in one transaction: the earlier bill cancelled, the position

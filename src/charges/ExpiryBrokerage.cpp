@@ -3,6 +3,10 @@
 #include "charges/RoundInDb.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <functional>
+#include <numeric>
 
 namespace kovra::charges {
 
@@ -94,22 +98,16 @@ const QList<SlabStep> &closingSteps()
 
 } // namespace
 
-ExpiryBrokerageResult CalcExpiryBrokerage(db::Database &db, const QDate &tradeDate, const QString &exchange,
-                                          const QString &client)
+namespace {
+
+// Prices the distinct closing rows found by `where` and writes each to the
+// rows that carry it; `settingsOf` gives a row's client settings.
+ExpiryBrokerageResult priceClosingRows(db::Database &db, const QDate &tradeDate, const QString &exchange, const QString &where,
+                                       const QVariantList &scope, const QList<int> &rowsToPrice, const DistinctRows &rows,
+                                       const SlabResolver &slabs,
+                                       const std::function<const ClientBrokerage &(const QString &)> &settingsOf)
 {
     ExpiryBrokerageResult result;
-    QString where = QStringLiteral("TRADESTATUS IN ('CL', 'EX', 'AS') AND TRADE_DATE = ? AND EXCHANGE = ? AND TRADEPRICE <> 0");
-    QVariantList scope{tradeDate, exchange};
-    if (!client.isEmpty()) {
-        where += QStringLiteral(" AND CLIENTCODE = ?");
-        scope << client;
-    }
-    const DistinctRows rows = distinctRows(db, QStringLiteral("{CUTRNMAST}"), where, scope, kClosingColumns);
-    if (rows.size() == 0)
-        return result;
-    // Looked up for the code passed: an empty code finds no settings row.
-    const ClientBrokerage settings = client.isEmpty() ? ClientBrokerage{} : readClientBrokerage(db, client, exchange);
-    const SlabResolver slabs(db, exchange, QStringLiteral("NN"), client.isEmpty() ? QStringList() : QStringList{client});
     QHash<QString, Decimal> lots;
     auto unitsPerLot = [&](const QString &contract, const QString &symbol) {
         if (!lots.contains(contract)) {
@@ -121,7 +119,7 @@ ExpiryBrokerageResult CalcExpiryBrokerage(db::Database &db, const QDate &tradeDa
         return lots.value(contract);
     };
     const QList<SlabStep> &steps = closingSteps();
-    for (int i = 0; i < rows.size(); ++i) {
+    for (const int i : rowsToPrice) {
         const QVariantList &v = rows.exact[i];
         const QString rowClient = v[0].toString();
         TradeInputs t;
@@ -138,7 +136,8 @@ ExpiryBrokerageResult CalcExpiryBrokerage(db::Database &db, const QDate &tradeDa
         }
         if (!slab)
             result.withoutSlab << rowClient + QLatin1Char(' ') + t.symbol;
-        const TradeOutcome o = priceClosingRow(slab, symbolSlab, settings, t, unitsPerLot(v[3].toString(), t.symbol));
+        const TradeOutcome o =
+            priceClosingRow(slab, symbolSlab, settingsOf(rowClient), t, unitsPerLot(v[3].toString(), t.symbol));
         QString set = QStringLiteral("BROKROUND = ?");
         QVariantList binds{o.brokRound.toVariant()};
         if (!o.brokType.isEmpty()) {
@@ -161,6 +160,61 @@ ExpiryBrokerageResult CalcExpiryBrokerage(db::Database &db, const QDate &tradeDa
     }
     result.withoutSlab.removeDuplicates();
     return result;
+}
+
+const QString kClosingWhere =
+    QStringLiteral("TRADESTATUS IN ('CL', 'EX', 'AS') AND TRADE_DATE = ? AND EXCHANGE = ? AND TRADEPRICE <> 0");
+
+} // namespace
+
+ExpiryBrokerageResult CalcExpiryBrokerage(db::Database &db, const QDate &tradeDate, const QString &exchange,
+                                          const QString &client)
+{
+    if (!client.isEmpty())
+        return CalcExpiryBrokerage(db, tradeDate, exchange, QStringList{client});
+    // Every client, priced without settings: an empty code finds no settings row.
+    const QVariantList scope{tradeDate, exchange};
+    const DistinctRows rows = distinctRows(db, QStringLiteral("{CUTRNMAST}"), kClosingWhere, scope, kClosingColumns);
+    if (rows.size() == 0)
+        return {};
+    const SlabResolver slabs(db, exchange, QStringLiteral("NN"), {});
+    QList<int> all(rows.size());
+    std::iota(all.begin(), all.end(), 0);
+    const ClientBrokerage none;
+    return priceClosingRows(db, tradeDate, exchange, kClosingWhere, scope, all, rows, slabs,
+                            [&none](const QString &) -> const ClientBrokerage & { return none; });
+}
+
+ExpiryBrokerageResult CalcExpiryBrokerage(db::Database &db, const QDate &tradeDate, const QString &exchange,
+                                          const QStringList &clients)
+{
+    if (clients.isEmpty())
+        return {};
+    // One client alone reads only its rows; many read the day's closing rows
+    // once and keep those of the clients asked for.
+    QString where = kClosingWhere;
+    QVariantList scope{tradeDate, exchange};
+    if (clients.size() == 1) {
+        where += QStringLiteral(" AND CLIENTCODE = ?");
+        scope << clients.first();
+    }
+    const DistinctRows rows = distinctRows(db, QStringLiteral("{CUTRNMAST}"), where, scope, kClosingColumns);
+    const QSet<QString> asked(clients.cbegin(), clients.cend());
+    QList<int> chosen;
+    for (int i = 0; i < rows.size(); ++i)
+        if (asked.contains(rows.exact[i][0].toString()))
+            chosen << i;
+    if (chosen.isEmpty())
+        return {};
+    const SlabResolver slabs(db, exchange, QStringLiteral("NN"), clients.size() == 1 ? clients : QStringList());
+    QHash<QString, ClientBrokerage> settings;
+    return priceClosingRows(db, tradeDate, exchange, where, scope, chosen, rows, slabs,
+                            [&](const QString &client) -> const ClientBrokerage & {
+                                auto it = settings.find(client);
+                                if (it == settings.end())
+                                    it = settings.insert(client, readClientBrokerage(db, client, exchange));
+                                return *it;
+                            });
 }
 
 } // namespace kovra::charges

@@ -37,5 +37,9 @@ struct ExpiryBrokerageResult {
 // bill postings after they generate the rows, inside their transaction.
 ExpiryBrokerageResult CalcExpiryBrokerage(db::Database &db, const QDate &tradeDate, const QString &exchange,
                                           const QString &client);
+// The same for several clients at once, each priced as by itself (with its
+// own settings): the closing rows of the day are read once.
+ExpiryBrokerageResult CalcExpiryBrokerage(db::Database &db, const QDate &tradeDate, const QString &exchange,
+                                          const QStringList &clients);
 
 } // namespace kovra::charges

@@ -160,8 +160,8 @@ private Q_SLOTS:
         for (const QString &exchange : {QStringLiteral("NSE"), QStringLiteral("USE")}) {
             NotesDay d(exchange);
             d.postBills();
-        if (QTest::currentTestFailed())
-            return;
+            if (QTest::currentTestFailed())
+                return;
             number(d, d.day);
             NoteRunRequest r = runRequest(d, d.t.folder());
             r.page.finBalanceInNet = false;
