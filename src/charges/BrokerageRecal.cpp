@@ -4,6 +4,7 @@
 #include "charges/PerTradeBrokerage.h"
 #include "charges/SameDayBrokerage.h"
 #include "charges/SlabGroupBrokerage.h"
+#include "charges/SlabKeys.h"
 #include "charges/SlabWorkTables.h"
 #include "common/DataLocks.h"
 #include "core/DateText.h"
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace kovra::charges {
@@ -293,7 +293,7 @@ public:
             QString code;
             std::vector<size_t> days;
         };
-        std::unordered_map<std::string, size_t> index, dayIndex;
+        TextNumbers clientCodes, clientDays;
         std::vector<Client> clients;
         std::vector<Day> days;
         {
@@ -314,18 +314,16 @@ public:
                 key.assign(day.data(), size_t(day.size()));
                 key.push_back('\0');
                 key.append(code.data(), size_t(code.size()));
-                auto found = dayIndex.find(key);
-                if (found == dayIndex.end()) {
-                    auto client = index.find(std::string(code.data(), size_t(code.size())));
-                    if (client == index.end()) {
-                        client = index.emplace(std::string(code.data(), size_t(code.size())), clients.size()).first;
+                bool added = false;
+                const size_t at = clientDays.number(key, added);
+                if (added) {
+                    const size_t client = clientCodes.number(code, added);
+                    if (added)
                         clients.push_back({QString::fromUtf8(code), {}});
-                    }
-                    found = dayIndex.emplace(key, days.size()).first;
-                    clients[client->second].days.push_back(days.size());
+                    clients[client].days.push_back(days.size());
                     days.push_back({r.date(1)});
                 }
-                Day &d = days[found->second];
+                Day &d = days[at];
                 const int sign = r.sign(2);
                 if (sign != 0)
                     (sign < 0 ? d.negative : d.positive) = true;
@@ -366,7 +364,8 @@ public:
         const QString zero = Decimal().toString();
         while (ordered.next()) {
             const QString code = ordered.text(0);
-            const Client &c = clients[index.at(code.toStdString())];
+            bool added = false;
+            const Client &c = clients[clientCodes.number(code.toUtf8(), added)];
             bool unpriced = false;
             for (size_t at : c.days) {
                 const Day &d = days[at];

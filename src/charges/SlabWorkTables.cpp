@@ -1,5 +1,6 @@
 #include "charges/SlabWorkTables.h"
 
+#include "charges/SlabKeys.h"
 #include "charges/SlabResolver.h"
 #include "db/KeyedUpdate.h"
 #include "db/RowReader.h"
@@ -411,8 +412,9 @@ struct KeyTerms {
     int places = 2;          // the client's decimals (2 unless 0 to 9)
     QChar method = u'C';     // first letter of the brokerage method
     bool valueBasis = false; // the slab basis is exactly "Value"
-    // FIXEDBROK, FIXMIN, FIXBROK_NEW, FIXMIN_NEW, SHARERATE
-    std::array<std::optional<Decimal>, 5> exact;
+    // FIXEDBROK, FIXMIN, FIXBROK_NEW, FIXMIN_NEW, SHARERATE: the slab's own
+    // values (the slabs outlive the terms), or zero
+    std::array<const std::optional<Decimal> *, 5> exact{};
     std::array<std::optional<Fixed>, 5> fixed;
     bool fixedOk = true;
 };
@@ -568,12 +570,13 @@ private:
             if (!from)
                 from = column(found, 5, 6, members[i]);
             if (from) {
-                k.exact[i] = from->*members[i];
+                k.exact[i] = &(from->*members[i]);
                 const SlabNumbers &n = m_numbers[from->id];
                 k.fixed[i] = n.fixed[i];
                 k.fixedOk = k.fixedOk && n.ok;
             } else {
-                k.exact[i] = Decimal();
+                static const std::optional<Decimal> zero = Decimal();
+                k.exact[i] = &zero;
                 k.fixed[i] = Fixed();
             }
         }
@@ -647,7 +650,7 @@ void priceTrade(const KeyTerms &k, const Inputs &in, Written &w)
         if constexpr (std::is_same_v<N, Fixed>)
             return k.fixed[size_t(i)];
         else
-            return k.exact[size_t(i)];
+            return *k.exact[size_t(i)];
     };
     const std::optional<N> ref = readNumber<N>(in[cRef]), strike = readNumber<N>(in[cStrike]), mult = readNumber<N>(in[cMult]);
     const std::optional<N> share = term(kShareRate);
@@ -807,9 +810,9 @@ qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
         Written w;
         // Each key (client, day, instrument, symbol) is looked up once, by
         // its text as read.
-        std::unordered_map<std::string, const KeyTerms *> seen;
-        std::string key, lastKey;
-        const KeyTerms *last = nullptr;
+        TextNumbers seen;
+        std::vector<const KeyTerms *> termsOf;
+        std::string key;
         auto addPart = [&key](QByteArrayView part) {
             const quint32 n = quint32(part.size());
             key.append(reinterpret_cast<const char *>(&n), sizeof n);
@@ -829,13 +832,11 @@ qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
             key.clear();
             for (int i : {0, 1, 2, 3})
                 addPart(q.text(i));
-            if (key != lastKey) {
-                auto found = seen.find(key);
-                if (found == seen.end())
-                    found = seen.emplace(key, &terms.of(q.string(0), q.date(1), q.string(2), q.string(3))).first;
-                last = found->second;
-                lastKey = key;
-            }
+            bool added = false;
+            const size_t number = seen.number(key, added);
+            if (added)
+                termsOf.push_back(&terms.of(q.string(0), q.date(1), q.string(2), q.string(3)));
+            const KeyTerms *last = termsOf[number];
             priceTrade(*last, in, w);
             priced.add(q.integer(4), w);
         }
