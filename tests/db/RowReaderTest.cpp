@@ -1,6 +1,7 @@
 #include "TestDb.h"
 #include "TestMain.h"
 
+#include "db/KeyedUpdate.h"
 #include "db/RowReader.h"
 #include "db/SchemaRunner.h"
 
@@ -110,6 +111,43 @@ private Q_SLOTS:
         while (bound.next())
             ids << bound.integer(0);
         QCOMPARE(ids, QList<qint64>({3, 6}));
+    }
+
+    // Rows written by key read back as given: ASCII and other text, empty
+    // text as null, numbers as their exact text.
+    void keyedRowsReadBack()
+    {
+        test::TestDb t;
+        prepareReaderSample(t);
+        t->exec(QStringLiteral("INSERT INTO {READER_SAMPLE} (ID, NAME) VALUES (1, 'a'), (2, 'b'), (3, 'c')"));
+        TableDecl work{QStringLiteral("READER_WORK"),
+                       {Column::integer(QStringLiteral("ROW_ID")), Column::text(QStringLiteral("NAME"), 40),
+                        Column::numeric(QStringLiteral("AMOUNT"), 22, 6)},
+                       {},
+                       {}};
+        Catalogue c;
+        c.add(work);
+        ensureSchema(t.db(), c);
+        {
+            Transaction tx(t.db());
+            KeyedUpdate up(t.db(), QStringLiteral("READER_SAMPLE"), QStringLiteral("ID"),
+                           {QStringLiteral("NAME"), QStringLiteral("AMOUNT")}, QStringLiteral("READER_WORK"));
+            const QList<QPair<QString, const char *>> rows{
+                {QStringLiteral("NN"), "-12.5"}, {QStringLiteral("Müller ₹"), "0"}, {QString(), "123456789.123456"}};
+            for (int i = 0; i < rows.size(); ++i) {
+                up.beginRow(i + 1);
+                up.text(rows[i].first);
+                up.number(QByteArrayView(rows[i].second));
+            }
+            QCOMPARE(up.finish(), qint64(3));
+            tx.commit();
+        }
+        RowReader r(t.db(), QStringLiteral("SELECT NAME, AMOUNT FROM {READER_SAMPLE} ORDER BY ID"));
+        QStringList seen;
+        while (r.next())
+            seen << (r.isNull(0) ? QStringLiteral("<null>") : r.string(0)) + u' '
+                    + Decimal::fromString(QString::fromLatin1(r.number(1))).toString();
+        QCOMPARE(seen, (QStringList{"NN -12.5", "Müller ₹ 0", "<null> 123456789.123456"}));
     }
 
     // A reader is one statement of the connection: the failure switch fails
