@@ -107,6 +107,10 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
         byExchange[c.second] << c.first;
     }
 
+    // The trades were just booked: without fresh figures the planner reads
+    // the whole day for every chunk of clients instead of the chunk's trades.
+    if (clients.size() > kClientsPerQuery)
+        db.refreshStatistics(table);
     db.exec(QStringLiteral("DELETE FROM {IMPORTPRICING} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ?"), {sliceExchange, sliceDate});
     auto load = std::make_unique<db::BulkLoad>(
         db, QStringLiteral("IMPORTPRICING"),
@@ -200,6 +204,8 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
     }
     load->finish();
     load.reset();
+    if (clients.size() > kClientsPerQuery)
+        db.refreshStatistics(QStringLiteral("IMPORTPRICING"));
     // Their keyed rows are priced with the rest of their trades.
     for (const auto &c : apart)
         db.exec(QStringLiteral("DELETE FROM {IMPORTPRICING} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ? AND ROW_ID IN "

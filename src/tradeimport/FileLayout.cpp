@@ -1,5 +1,7 @@
 #include "tradeimport/FileLayout.h"
 
+#include "core/LineReader.h"
+
 #include <stdexcept>
 
 namespace kovra::tradeimport {
@@ -189,11 +191,69 @@ QString Record::part(int i, int position, int length) const
     return QString::fromLatin1(v.sliced(position - 1, std::min<qsizetype>(length, v.size() - position + 1)));
 }
 
+namespace filelayout_detail {
+
+constexpr qint64 kPowers[19] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL, 100000000LL,
+                                1000000000LL, 10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL,
+                                100000000000000LL, 1000000000000000LL, 10000000000000000LL, 100000000000000000LL,
+                                1000000000000000000LL};
+
+bool numberCharacters(QByteArrayView t)
+{
+    for (char c : t)
+        if (!(digit(c) || c == '.' || c == '-' || c == '+'))
+            return false;
+    return true;
+}
+
+} // namespace filelayout_detail
+
+bool shortNumberText(const Decimal &value, char *out, int &length)
+{
+    const mpq_class &q = value.raw();
+    if (!mpz_fits_slong_p(q.get_num_mpz_t()) || !mpz_fits_ulong_p(q.get_den_mpz_t()))
+        return false;
+    const long num = mpz_get_si(q.get_num_mpz_t());
+    const unsigned long den = mpz_get_ui(q.get_den_mpz_t());
+    // The fewest places that hold the number exactly: its lowest terms'
+    // denominator divides 10^places.
+    int places = 0;
+    while (quint64(kPowers[places]) % den != 0)
+        if (++places > 18)
+            return false;
+    const __int128 units = __int128(num) * (kPowers[places] / qint64(den));
+    if (units >= kPowers[18] || units <= -kPowers[18])
+        return false;
+    FixedDecimal f;
+    f.units = qint64(units);
+    f.scale = places;
+    length = f.write(out);
+    return true;
+}
+
 std::optional<Decimal> Record::number(int i) const
 {
     const QByteArrayView v = raw(i);
-    if (trimmed(v).isEmpty())
+    const QByteArrayView t = trimmed(v);
+    if (t.isEmpty())
         return std::nullopt;
+    // A number of at most 18 digits within its field's places, read without
+    // big-number arithmetic: the same value and the same checks as below.
+    const bool spec = i < m_layout.size() && m_layout[i].kind == FieldSpec::Kind::Number && m_layout[i].width > 0;
+    if (numberCharacters(t)) {
+        if (const auto f = FixedDecimal::parse(t); f && (!spec || (m_layout[i].scale >= f->scale && m_layout[i].scale <= 18))) {
+            if (spec) {
+                const int digits = m_layout[i].width - m_layout[i].scale;
+                // |value| >= 10^digits (1 when no digits are allowed) is |units| >= 10^(digits + scale)
+                const int power = std::max(digits, 0) + f->scale;
+                if (power <= 18 && (f->units >= kPowers[power] || f->units <= -kPowers[power]))
+                    fail(i, QStringLiteral("\"%1\" has more than %2 digits before the point")
+                                .arg(QString::fromLatin1(t))
+                                .arg(digits));
+            }
+            return f->toDecimal();
+        }
+    }
     auto d = parseNumber(v);
     if (!d)
         fail(i, QStringLiteral("\"%1\" is not a number").arg(QString::fromLatin1(trimmed(v))));

@@ -48,6 +48,11 @@ std::optional<QDate> parseFileDate(QByteArrayView text);
 std::optional<Decimal> parseNumber(QByteArrayView text);
 std::optional<qint64> parseWhole(QByteArrayView text);
 
+// A number's text as Decimal::toString() writes it ("-12.5", "0"), worked out
+// without big-number arithmetic when the number has at most 18 digits; false
+// (nothing written) for any other number. `out` holds at least 24 bytes.
+bool shortNumberText(const Decimal &value, char *out, int &length);
+
 QByteArrayView trimmed(QByteArrayView v);
 
 // One record read through its layout: each value is checked as it is taken,

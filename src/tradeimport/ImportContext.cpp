@@ -2,6 +2,7 @@
 
 #include "masters/ContractName.h"
 #include "tradeimport/DayBrokerage.h"
+#include "tradeimport/FileLayout.h"
 #include "tradeimport/LineReader.h"
 
 #include <cstdlib>
@@ -104,6 +105,45 @@ const ImportContext::ContractValues *ImportContext::contractOf(const QString &se
     return it == m_contracts->constEnd() ? nullptr : &*it;
 }
 
+QString ImportContext::clientCodeOf(const Leg &leg)
+{
+    if (!leg.clientCode.isEmpty() || !clientCodes || leg.orgClientId.isEmpty() || leg.exchange != req.exchange
+        || leg.tradeDate != req.tradeDate)
+        return leg.clientCode;
+    if (!m_clientMap) {
+        m_clientMap.emplace();
+        ClientMap &m = *m_clientMap;
+        // Mapping by CTCL id, by short code or by a client-code prefix can
+        // reach any leg: then the validation alone maps them.
+        m.usable = !settings.CtclIdMapping && !req.shortNameBasis
+            && !db.exists(QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE B.RECORDTYPE = 'P' AND B.EXCHANGE = ? "
+                                         "AND B.CLIENTID IS NOT NULL AND B.BRANCHCODE IS NOT NULL"),
+                          {req.exchange});
+        if (m.usable) {
+            auto q = db.query(QStringLiteral("SELECT BRANCHCODE FROM {CUBRANCHFILE} WHERE RECORDTYPE IS NULL AND EXCHANGE = ?"),
+                              {req.exchange});
+            while (q.next()) {
+                if (q.isNull(0)) {
+                    m.usable = false; // a user row of no user id matches by CTCL id alone
+                    break;
+                }
+                const QString code = q.text(0);
+                m.terminalUsers.insert(code);
+                m.terminalUsers.insert(withoutLeadingZeros(code));
+            }
+        }
+        if (m.usable) {
+            auto q = db.query(QStringLiteral("SELECT PAR_CODE FROM {CUPARTYMST}"));
+            while (q.next())
+                m.clients.insert(q.text(0));
+        }
+    }
+    const ClientMap &m = *m_clientMap;
+    if (!m.usable || m.terminalUsers.contains(leg.userId) || !m.clients.contains(leg.orgClientId))
+        return leg.clientCode;
+    return leg.orgClientId;
+}
+
 ImportContext::ImportContext(db::Database &database, const ImportRequest &request, const CompanySettings &s,
                              ImportOutcome &outcome)
     : db(database), req(request), settings(s), out(outcome), sliceExchange(request.exchange),
@@ -204,9 +244,29 @@ void ImportContext::write(const Leg &leg)
     fits(leg, leg.strike, QStringLiteral("strike price"), 10);
     // Lots times the largest market lot still fit the quantity column.
     fits(leg, leg.units ? *leg.units : Decimal(leg.lots), QStringLiteral("quantity"), leg.units ? 14 : 9);
+    const QString clientCode = clientCodeOf(leg);
     if (!m_load)
         m_load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTLEGS"), legColumns());
     db::BulkLoad &b = *m_load;
+    // Numbers as Decimal's own text, without building it through big numbers
+    // when they are short.
+    char priceText[24];
+    int priceLength = 0;
+    const bool shortPrice = shortNumberText(leg.price, priceText, priceLength);
+    auto price = [&] {
+        if (shortPrice)
+            b.text(QByteArrayView(priceText, priceLength));
+        else
+            b.number(leg.price);
+    };
+    auto number = [&b](const Decimal &d) {
+        char text[24];
+        int length = 0;
+        if (shortNumberText(d, text, length))
+            b.text(QByteArrayView(text, length));
+        else
+            b.number(d);
+    };
     // The contract's values as the validation gives them (see DoValidate).
     const ContractValues *contract = contractValues && leg.exchange == req.exchange ? contractOf(leg.securityName) : nullptr;
     const bool inLots = quantitiesInLots(req, false);
@@ -222,21 +282,21 @@ void ImportContext::write(const Leg &leg)
     b.text(leg.instrumentType);
     b.text(leg.symbol);
     b.date(leg.expiry);
-    b.number(leg.strike);
+    number(leg.strike);
     b.text(leg.optionType);
     b.text(leg.securityName);
-    b.number(leg.price);
-    b.number(leg.price);
+    price();
+    price();
     b.text(leg.tradeTime);
     b.text(leg.orderTime);
     if (leg.units) {
-        b.number(*leg.units);
+        number(*leg.units);
         b.null();
     } else if (contract && inLots && contract->wholeLot && std::abs(leg.lots) < 1000000000) {
         b.integer(leg.lots * contract->lotUnits);
         b.integer(leg.lots);
     } else if (contract && inLots) {
-        b.number(Decimal(leg.lots) * contract->lot);
+        number(Decimal(leg.lots) * contract->lot);
         b.integer(leg.lots);
     } else {
         b.integer(leg.lots);
@@ -248,7 +308,7 @@ void ImportContext::write(const Leg &leg)
     b.text(leg.cpCode);
     b.integer(leg.orderNo);
     b.text(leg.orgClientId);
-    b.text(leg.clientCode);
+    b.text(clientCode);
     b.text(leg.reverseCode);
     b.text(leg.bookType);
     b.text(leg.bookTypeName);
@@ -262,7 +322,7 @@ void ImportContext::write(const Leg &leg)
     b.integer(0);
     b.text(leg.brokFlag);
     if (contract)
-        b.number(contract->multiplier);
+        number(contract->multiplier);
     else
         b.null();
     ++out.imported;

@@ -136,6 +136,10 @@ public:
     // with the multiplier and unit quantity of their contract as the
     // validation would give them, so that it rewrites only the legs that differ.
     bool contractValues = false;
+    // Set by a reader whose legs go through DoValidate (not the BSE one): a leg
+    // that no row of the terminal master can map is written with the client
+    // code the client master gives it, as the validation would give it.
+    bool clientCodes = false;
 
     // Writes a leg into the slice (through the bulk-load service).
     void write(const Leg &leg);
@@ -154,6 +158,13 @@ private:
         qint64 lotUnits = 0;
     };
     const ContractValues *contractOf(const QString &securityName);
+    QString clientCodeOf(const Leg &leg);
+    struct ClientMap {
+        bool usable = false;
+        QSet<QString> terminalUsers; // user-row branch codes, also without their leading zeros
+        QSet<QString> clients;
+    };
+    std::optional<ClientMap> m_clientMap;
     std::optional<QHash<QString, ContractValues>> m_contracts;
     std::unordered_set<LegKey, LegKeyHash> m_known;
     QHash<QString, QString> m_names;

@@ -63,6 +63,7 @@ void readNseFile(ImportContext &ctx, bool speedy)
     const MemberLists lists = MemberLists::load(ctx.db, req.exchange, false);
 
     ctx.contractValues = true; // DoValidate follows
+    ctx.clientCodes = true;
     ctx.caption(speedy ? QStringLiteral("Loading from File..") : QStringLiteral("Importing From File"));
     FileWalk w;
     w.layout = &L;

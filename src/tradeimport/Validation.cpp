@@ -163,11 +163,18 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     const QString units = QStringLiteral("CASE WHEN W.UNIT IS NULL THEN W.TRN_QTY ELSE W.UNIT * "
                                          "(SELECT COALESCE(C.MKTLOT, 1000) FROM {CUCONTRACTS} C "
                                          "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) END");
-    // The readers write most legs with these values already: only the others are rewritten.
+    // The readers write most legs with these values already: only the others
+    // are rewritten. A leg that holds its (one) contract's values is left out
+    // at once, in one pass over the contracts rather than a look-up per leg.
+    const QString holdsItsValues = QStringLiteral(
+        " NOT EXISTS (SELECT 1 FROM {CUCONTRACTS} C WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange "
+        "AND W.EXCHANGE = :exchange AND W.MULTIPLIER = COALESCE(C.COMULTIPLIER, 1)%1) ")
+                                       .arg(lots ? QStringLiteral(" AND (W.UNIT IS NULL OR W.TRN_QTY = W.UNIT * COALESCE(C.MKTLOT, 1000))")
+                                                 : QString());
     v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET MULTIPLIER = ") + multiplier
                    + (lots ? QStringLiteral(", TRN_QTY = ") + units : QString())
                    + QStringLiteral(" WHERE W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.TRADE_DATE = :date "
-                                    "AND W.IMP_FLAG IS NULL AND (W.MULTIPLIER IS DISTINCT FROM ")
+                                    "AND W.IMP_FLAG IS NULL AND ") + holdsItsValues + QStringLiteral(" AND (W.MULTIPLIER IS DISTINCT FROM ")
                    + multiplier + (lots ? QStringLiteral(" OR W.TRN_QTY IS DISTINCT FROM ") + units : QString())
                    + QStringLiteral(")"));
     st.say(QStringLiteral("Updating Mktlot"));

@@ -1,6 +1,8 @@
 #include "TestMain.h"
 #include "TradeImportFixture.h"
 
+#include <QTemporaryDir>
+
 using namespace kovra;
 using namespace kovra::test;
 using namespace kovra::tradeimport;
@@ -69,6 +71,40 @@ private Q_SLOTS:
         QCOMPARE(again.imported, qint64(0));
         QCOMPARE(again.rejected, qint64(7));
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
+    }
+
+    // Without client-code prefixes the file's client code is taken from the
+    // client master as the file is read, but only for a leg that no terminal
+    // row can map: a terminal row still comes first, exact or without zeros.
+    void terminalRowsComeBeforeTheClientMaster_data()
+    {
+        QTest::addColumn<bool>("speedy");
+        QTest::newRow("row by row") << false;
+        QTest::newRow("speedy") << true;
+    }
+    void terminalRowsComeBeforeTheClientMaster()
+    {
+        QFETCH(bool, speedy);
+        TradeCompany c;
+        c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
+        c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("00606"), {}, QStringLiteral("C005"));
+        QByteArray file;
+        const QList<QPair<const char *, const char *>> legs = {
+            {"101", "C004"}, {"555", "C004"}, {"606", "90871"}, {"555", "90871"}, {"606", "C002"}, {"555", "NOSUCH"}};
+        int tradeNo = 1001;
+        for (const auto &[user, client] : legs)
+            file += QByteArray::number(tradeNo++) + ",11,USDINR,FUTCUR,29 Dec 2026,0,XX,,,," + user + ",1,1,5,83.25,," + client
+                + ",90871,,15 Dec 2026 10:15:23,15 Dec 2026 10:15:23,1000000000012345,,15 Dec 2026 10:14:02,\n";
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'N'"));
+        QTemporaryDir dir;
+        const ImportOutcome out = c.run(c.request(QStringLiteral("NSE"), FileType::FtpFile,
+                                                  writeText(dir.path(), QStringLiteral("X_15122026_90871.TXT"), file), speedy));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QStringList codes;
+        auto q = c.db().query(QStringLiteral("SELECT CLIENTCODE FROM {IMPORTLEGS} ORDER BY TRADENO"));
+        while (q.next())
+            codes << q.text(0);
+        QCOMPARE(codes, QStringList({"C001", "C004", "C005", "PRO01", "C002", ""}));
     }
 };
 

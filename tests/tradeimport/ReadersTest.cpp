@@ -1,6 +1,8 @@
 #include "TestMain.h"
 #include "TradeImportFixture.h"
 
+#include "tradeimport/FileLayout.h"
+
 #include <QTemporaryDir>
 
 using namespace kovra;
@@ -245,6 +247,48 @@ private Q_SLOTS:
                                                       writeText(dir.path(), QStringLiteral("X_15122026_90871.TXT"), line), speedy));
             QVERIFY2(out.ok(), qPrintable(out.message));
             QCOMPARE(c.booked(QStringLiteral("CUTRNMAST")), QStringList({"1001 BRK01 5000 5 1", "1001 C001 -5000 -5 2"}));
+        }
+    }
+
+    void numbersReadAndWrittenAsDecimalDoes()
+    {
+        // A field of at most four digits before the point and two after.
+        const FileLayout layout(QStringLiteral("numbers"), {FieldSpec{QStringLiteral("N"), FieldSpec::Kind::Number, 6, 2, true}});
+        // What the field reads as ("-": nothing; "!": refused).
+        const QList<QPair<QByteArray, QString>> fields = {
+            {"12.5", "12.5"},       {" -0.00 ", "0"},        {"+7.125", "7.13"},   {"-7.125", "-7.13"},
+            {"9999.99", "9999.99"}, {"9999.995", "!"},       {"10000", "!"},       {"-10000.00", "!"},
+            {".5", "0.5"},          {"5.", "5"},             {"", "-"},            {"1-2", "!"},
+            {"1234567890123456789", "!"}, {"0.000000000000000000001", "0"},        {"00012.30", "12.3"},
+        };
+        for (const auto &[text, expected] : fields) {
+            tradeimport::Fields f;
+            f.split(text, 1);
+            const Record r(layout, f);
+            QString got;
+            try {
+                const auto d = r.number(0);
+                got = d ? d->toString() : QStringLiteral("-");
+            } catch (const LineError &) {
+                got = QStringLiteral("!");
+            }
+            QVERIFY2(got == expected, qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(text), got)));
+        }
+        // Numbers written as Decimal writes them; long or endless ones left to it.
+        const QList<QPair<Decimal, bool>> numbers = {
+            {Decimal::fromString(u"0"), true},      {Decimal::fromString(u"-0.5"), true},
+            {Decimal::fromString(u"83.1"), true},   {Decimal::fromString(u"-1000"), true},
+            {Decimal::fromString(u"0.25"), true},   {Decimal::fromString(u"123456789012345678"), true},
+            {Decimal::fromString(u"0.000000000000000001"), true},
+            {Decimal::fromString(u"1234567890123456789"), false},
+            {Decimal::fromString(u"0.0000000000000000001"), false}, {Decimal(1) / Decimal(3), false},
+        };
+        for (const auto &[value, isShort] : numbers) {
+            char text[24];
+            int length = 0;
+            QCOMPARE(shortNumberText(value, text, length), isShort);
+            if (isShort)
+                QCOMPARE(QString::fromLatin1(text, length), value.toString());
         }
     }
 

@@ -90,6 +90,45 @@ private Q_SLOTS:
         }
     }
 
+    // The contract's multiplier and the quantity in units (lots times the
+    // market lot) are written where either differs, and only there.
+    void multipliersAndUnitsWhereTheyDiffer()
+    {
+        TradeCompany c;
+        noDirectTransfer(c);
+        c.contract(QStringLiteral("NSE"), QStringLiteral("FUTCUR"), QStringLiteral("JPYINR"), QDate(2026, 12, 29), 100000,
+                   QStringLiteral("0.01"));
+        struct Case {
+            const char *symbol;
+            QVariant multiplier, quantity, lots;
+            const char *expected; // multiplier and quantity after the validation
+        };
+        const QList<Case> cases = {
+            {"USDINR", {}, 2, 2, "1 2000"},             // nothing written yet
+            {"USDINR", 1, 2000, 2, "1 2000"},           // as the contract gives them
+            {"USDINR", 1, 5, 2, "1 2000"},              // the quantity differs
+            {"JPYINR", 1, 200000, 2, "0.01 200000"},    // the multiplier differs
+            {"USDINR", 7, 9, {}, "1 9"},                // in units already
+        };
+        int tradeNo = 0;
+        for (const Case &k : cases) {
+            const QString symbol = QString::fromLatin1(k.symbol);
+            c.db().exec(QStringLiteral("INSERT INTO {IMPORTLEGS} (IMP_EXCHANGE, IMP_DATE, TRADENO, TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, "
+                                       "EXPIRYDATE, SECURITYNAME, TRADEPRICE, NETPRICE, TRN_QTY, UNIT, MULTIPLIER, TMID, TRADESTATUS, "
+                                       "BUYSELLIND, EXCHANGE, ORGCLIENTID, USERID, ORDERNO) VALUES ('NSE', ?, ?, ?, 'FUTCUR', ?, ?, ?, "
+                                       "83.25, 83.25, ?, ?, ?, '90871', '11', '1', 'NSE', 'C004', '555', ?)"),
+                        {TradeCompany::kDate, ++tradeNo, TradeCompany::kDate, symbol, QDate(2026, 12, 29),
+                         masters::contractName(QStringLiteral("FUTCUR"), symbol, QDate(2026, 12, 29)), k.quantity, k.lots,
+                         k.multiplier, tradeNo});
+        }
+        validate(c, QStringLiteral("NSE"), false);
+        auto q = c.db().query(QStringLiteral("SELECT MULTIPLIER, TRN_QTY FROM {IMPORTLEGS} ORDER BY TRADENO"));
+        for (const Case &k : cases) {
+            QVERIFY(q.next());
+            QCOMPARE(q.decimal(0).toString() + QLatin1Char(' ') + q.decimal(1).toString(), QString::fromLatin1(k.expected));
+        }
+    }
+
     void prefixesAndShortCodes()
     {
         TradeCompany c;
