@@ -139,8 +139,8 @@ void bindMatchRow(QVariantList &binds, const QVariantList &raw)
 
 QString RecalcScope::whereSql(const QString &a) const
 {
-    QString w = QStringLiteral("%1.EXCHANGE = :SX AND %1.TRADE_DATE >= :SF AND %1.TRADE_DATE <= :ST AND %1.POSTINGFLAG IS NULL AND %1.")
-                    .arg(a)
+    const QString day = throughTable ? QStringLiteral("COALESCE(%1.TRADE_DATE, %1.TRADE_DATE)").arg(a) : a + QStringLiteral(".TRADE_DATE");
+    QString w = QStringLiteral("%1.EXCHANGE = :SX AND %2 >= :SF AND %2 <= :ST AND %1.POSTINGFLAG IS NULL AND %1.").arg(a, day)
         + kNormalTradeSql;
     if (!client.isEmpty())
         w += QStringLiteral(" AND %1.CLIENTCODE = :SC").arg(a);

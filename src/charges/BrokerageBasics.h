@@ -98,6 +98,9 @@ struct RecalcScope {
     QDate from, to;
     QString client; // empty: every client
     QString symbol; // empty: every symbol
+    // The days written so that no index on the trade date is used: for a
+    // read of most of the table, which then goes through it in its own order.
+    bool throughTable = false;
     // The condition on a trade alias (e.g. "t"), with named values :SX, :SF,
     // :ST, :SC, :SS (see values()).
     QString whereSql(const QString &alias) const;

@@ -4,13 +4,20 @@
 #include "charges/PerTradeBrokerage.h"
 #include "charges/SameDayBrokerage.h"
 #include "charges/SlabGroupBrokerage.h"
+#include "charges/SlabKeys.h"
 #include "charges/SlabWorkTables.h"
 #include "common/DataLocks.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
+#include "db/RowReader.h"
 
 #include <QSet>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace kovra::charges {
 
@@ -248,26 +255,10 @@ public:
         return result;
     }
 
-    void checks(PassResult &result)
+    // The check lists from one aggregate query over the range: per client
+    // and day, the brokerage and whether a trade is still without it.
+    void checksInSql(const QString &range, const QHash<QString, QVariant> &values, const QSet<QString> &members, PassResult &result)
     {
-        tell(QStringLiteral("Checks"));
-        const QString broker = m_db.scalar(QStringLiteral("SELECT COMCMID FROM {CUPARA} WHERE EXCHANGE = ?"), {m_r.exchange}).toString();
-        const QHash<QString, QVariant> values{{QStringLiteral("BROKER"), broker}};
-        const QString range = QStringLiteral("t.EXCHANGE = :SX AND t.TRADE_DATE >= :SF AND t.TRADE_DATE <= :ST AND t.")
-            + kNormalTradeSql + QStringLiteral(" AND COALESCE(t.CLIENTCODE, '') <> COALESCE(:BROKER, '')");
-
-        result.notDefined.title = kNotDefinedReason;
-        result.notDefined.headings = {QStringLiteral("Code"), QStringLiteral("Reason")};
-        result.zeroDays.title = QStringLiteral("Zero Brokerage");
-        result.zeroDays.headings = {QStringLiteral("Code"), QStringLiteral("Date"), QStringLiteral("Brokerage")};
-        QSet<QString> members;
-        if (m_r.options.lenientChecks) {
-            auto tm = m_db.query(QStringLiteral("SELECT DISTINCT CLIENTID FROM {TMMASTER} WHERE CLIENTID IS NOT NULL"));
-            while (tm.next())
-                members.insert(tm.text(0));
-        }
-        // One pass over the range: per client and day, the brokerage and
-        // whether a trade is still without it.
         QSet<QString> notDefined;
         auto q = query(QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, SUM(t.TRN_BROK), "
                                       "MAX(CASE WHEN t.BROKRECAL IS NULL THEN 1 ELSE 0 END) FROM {CUTRNMAST} t WHERE ")
@@ -282,6 +273,136 @@ public:
             if (exactDecimal(q.value(2)).isZero() && !code.isEmpty() && !members.contains(code))
                 result.zeroDays.rows.append({code, DateText::format(q.date(1)), exactDecimal(q.value(2)).toString()});
         }
+    }
+
+    // The same lists from the trades read once, without the database sorting
+    // them all by client and day: per client and day whether every brokerage
+    // is zero (or none) and whether a trade is without it. The few clients
+    // listed are put in the database's order of their codes. False (nothing
+    // added) where only the aggregate query gives the same lists: a day whose
+    // brokerages differ in sign (a sum of binary amounts may miss zero), a
+    // listed client without a code, or too many clients to order this way.
+    bool checksInProgram(const std::function<QString(bool)> &rangeSql, const QHash<QString, QVariant> &values, const QSet<QString> &members,
+                         PassResult &result)
+    {
+        struct Day {
+            QDate day;
+            bool positive = false, negative = false, unpriced = false;
+        };
+        struct Client {
+            QString code;
+            std::vector<size_t> days;
+        };
+        TextNumbers clientCodes, clientDays;
+        std::vector<Client> clients;
+        std::vector<Day> days;
+        {
+            RecalcScope range = m_scope;
+            range.client.clear();
+            const QString sql = QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, t.TRN_BROK, "
+                                               "CASE WHEN t.BROKRECAL IS NULL THEN 1 ELSE 0 END FROM {CUTRNMAST} t WHERE ")
+                + rangeSql(readThroughTable(m_db, range));
+            QHash<QString, QVariant> all = m_scope.values();
+            all.insert(values);
+            QVariantList binds;
+            db::RowReader r(m_db, bindNamed(m_db, sql, all, binds), binds);
+            std::string key;
+            while (r.next()) {
+                if (r.isNull(0))
+                    return false; // a trade without a client code
+                const QByteArrayView code = r.text(0), day = r.text(1);
+                key.assign(day.data(), size_t(day.size()));
+                key.push_back('\0');
+                key.append(code.data(), size_t(code.size()));
+                bool added = false;
+                const size_t at = clientDays.number(key, added);
+                if (added) {
+                    const size_t client = clientCodes.number(code, added);
+                    if (added)
+                        clients.push_back({QString::fromUtf8(code), {}});
+                    clients[client].days.push_back(days.size());
+                    days.push_back({r.date(1)});
+                }
+                Day &d = days[at];
+                const int sign = r.sign(2);
+                if (sign != 0)
+                    (sign < 0 ? d.negative : d.positive) = true;
+                if (r.integer(3) == 1)
+                    d.unpriced = true;
+            }
+        }
+        for (Client &c : clients)
+            std::sort(c.days.begin(), c.days.end(), [&days](size_t a, size_t b) { return days[a].day < days[b].day; });
+        // The clients to list, in the database's order of their codes.
+        QStringList listed;
+        for (const Client &c : clients) {
+            bool list = false;
+            for (size_t at : c.days) {
+                const Day &d = days[at];
+                if (d.positive && d.negative)
+                    return false;
+                if (d.unpriced && c.code.isEmpty())
+                    return false;
+                list = list || d.unpriced || (!d.positive && !d.negative && !c.code.isEmpty() && !members.contains(c.code));
+            }
+            if (list)
+                listed << c.code;
+        }
+        if (listed.size() > 400)
+            return false;
+        if (listed.isEmpty())
+            return true;
+        QStringList selects;
+        QVariantList codes;
+        for (const QString &code : std::as_const(listed)) {
+            selects << QStringLiteral("SELECT ? AS CODE");
+            codes << code;
+        }
+        auto ordered = m_db.query(QStringLiteral("SELECT CODE FROM (") + selects.join(QStringLiteral(" UNION ALL "))
+                                      + QStringLiteral(") c ORDER BY 1"),
+                                  codes);
+        const QString zero = Decimal().toString();
+        while (ordered.next()) {
+            const QString code = ordered.text(0);
+            bool added = false;
+            const Client &c = clients[clientCodes.number(code.toUtf8(), added)];
+            bool unpriced = false;
+            for (size_t at : c.days) {
+                const Day &d = days[at];
+                unpriced = unpriced || d.unpriced;
+                if (!d.positive && !d.negative && !members.contains(code))
+                    result.zeroDays.rows.append({code, DateText::format(d.day), zero});
+            }
+            if (unpriced)
+                result.notDefined.rows.append({code, kNotDefinedReason});
+        }
+        return true;
+    }
+
+    void checks(PassResult &result)
+    {
+        tell(QStringLiteral("Checks"));
+        const QString broker = m_db.scalar(QStringLiteral("SELECT COMCMID FROM {CUPARA} WHERE EXCHANGE = ?"), {m_r.exchange}).toString();
+        const QHash<QString, QVariant> values{{QStringLiteral("BROKER"), broker}};
+        // The run's days of the exchange, every client but the broker's account.
+        const auto range = [](bool throughTable) -> QString {
+            const QString day = throughTable ? QStringLiteral("COALESCE(t.TRADE_DATE, t.TRADE_DATE)") : QStringLiteral("t.TRADE_DATE");
+            return QStringLiteral("t.EXCHANGE = :SX AND %1 >= :SF AND %1 <= :ST AND t.").arg(day) + kNormalTradeSql
+                + QStringLiteral(" AND COALESCE(t.CLIENTCODE, '') <> COALESCE(:BROKER, '')");
+        };
+
+        result.notDefined.title = kNotDefinedReason;
+        result.notDefined.headings = {QStringLiteral("Code"), QStringLiteral("Reason")};
+        result.zeroDays.title = QStringLiteral("Zero Brokerage");
+        result.zeroDays.headings = {QStringLiteral("Code"), QStringLiteral("Date"), QStringLiteral("Brokerage")};
+        QSet<QString> members;
+        if (m_r.options.lenientChecks) {
+            auto tm = m_db.query(QStringLiteral("SELECT DISTINCT CLIENTID FROM {TMMASTER} WHERE CLIENTID IS NOT NULL"));
+            while (tm.next())
+                members.insert(tm.text(0));
+        }
+        if (!checksInProgram(range, values, members, result))
+            checksInSql(range(false), values, members, result);
 
         result.wrongSlabs.title = kWrongBrok;
         result.wrongSlabs.headings = {QStringLiteral("Code"), QStringLiteral("Exchange")};

@@ -1,7 +1,9 @@
 #include "charges/SlabWorkTables.h"
 
+#include "charges/SlabKeys.h"
 #include "charges/SlabResolver.h"
 #include "db/KeyedUpdate.h"
+#include "db/RowReader.h"
 
 #include <QHash>
 
@@ -12,6 +14,7 @@
 #include <deque>
 #include <limits>
 #include <optional>
+#include <string>
 #include <stdexcept>
 #include <type_traits>
 #include <unordered_map>
@@ -244,28 +247,29 @@ void numberText(const Fixed &x, Num &out)
 }
 void numberText(const Decimal &x, Num &out) { out.set(QByteArrayView(x.toString().toLatin1())); }
 
-// Numbers as the database hands them back through CAST(... AS TEXT): plain
-// decimal text or exponent text; null is nullopt.
-std::optional<Fixed> readFixed(QStringView text)
+// Numbers as the database hands them back: plain decimal text or exponent
+// text ("1e-05"), blanks around it ignored; empty is nullopt.
+std::optional<Fixed> readFixed(QByteArrayView text)
 {
-    const QChar *c = text.data(), *end = c + text.size();
-    while (c < end && c->isSpace())
+    const char *c = text.data(), *end = c + text.size();
+    auto space = [](char x) { return x == ' ' || x == '\t' || x == '\n' || x == '\r' || x == '\v' || x == '\f'; };
+    while (c < end && space(*c))
         ++c;
-    while (end > c && (end - 1)->isSpace())
+    while (end > c && space(*(end - 1)))
         --end;
     if (c == end)
         return std::nullopt;
     bool negative = false;
-    if (*c == u'-' || *c == u'+')
-        negative = *c++ == u'-';
+    if (*c == '-' || *c == '+')
+        negative = *c++ == '-';
     Wide v = 0;
     int s = 0, digits = 0;
     bool point = false;
     for (; c < end; ++c) {
-        if (*c == u'.' && !point) {
+        if (*c == '.' && !point) {
             point = true;
-        } else if (c->unicode() >= '0' && c->unicode() <= '9') {
-            v = plus(times(v, 10), c->unicode() - '0');
+        } else if (*c >= '0' && *c <= '9') {
+            v = plus(times(v, 10), *c - '0');
             ++digits;
             if (point)
                 ++s;
@@ -276,19 +280,19 @@ std::optional<Fixed> readFixed(QStringView text)
     if (digits == 0)
         throw TooLarge{};
     if (c < end) {
-        if (*c != u'e' && *c != u'E')
+        if (*c != 'e' && *c != 'E')
             throw TooLarge{};
         ++c;
         bool negativeExp = false;
-        if (c < end && (*c == u'-' || *c == u'+'))
-            negativeExp = *c++ == u'-';
+        if (c < end && (*c == '-' || *c == '+'))
+            negativeExp = *c++ == '-';
         int e = 0;
         if (c == end)
             throw TooLarge{};
         for (; c < end; ++c) {
-            if (c->unicode() < '0' || c->unicode() > '9' || e > 100)
+            if (*c < '0' || *c > '9' || e > 100)
                 throw TooLarge{};
-            e = e * 10 + (c->unicode() - '0');
+            e = e * 10 + (*c - '0');
         }
         if (negativeExp)
             s += e;
@@ -304,27 +308,31 @@ std::optional<Fixed> readFixed(QStringView text)
     return Fixed(negative ? -v : v, s);
 }
 
-// A number as a query hands it back: exact text, a whole number, or a
-// binary double, taken as the decimal of its 15 significant digits (what the
-// embedded engine's CAST(... AS TEXT) gives); null is nullopt. The text is
-// written into `text` when given.
+// The same from text of the program (a Decimal's text); anything beyond
+// plain ASCII is no number Fixed reads.
+std::optional<Fixed> readFixed(QStringView text)
+{
+    char b[96];
+    if (text.size() > qsizetype(sizeof b))
+        throw TooLarge{};
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u >= 128 && !text[i].isSpace())
+            throw TooLarge{};
+        b[i] = u >= 128 ? ' ' : char(u);
+    }
+    return readFixed(QByteArrayView(b, text.size()));
+}
+
+// A number value's text, when it comes as a QVariant: exact text, a whole
+// number, or a binary double, taken as the decimal of its 15 significant
+// digits (what the embedded engine's CAST(... AS TEXT) gives); false for null.
 struct Latin1Text {
     char b[64];
     int n = 0;
     QByteArrayView view() const { return QByteArrayView(b, n); }
 };
 
-std::optional<Fixed> readFixedLatin1(QByteArrayView bytes)
-{
-    QChar wide[64];
-    if (bytes.size() > 64)
-        throw TooLarge{};
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        wide[i] = QLatin1Char(bytes[i]);
-    return readFixed(QStringView(wide, bytes.size()));
-}
-
-// The text of a number value; false for null.
 bool numberLatin1(const QVariant &v, Latin1Text &out)
 {
     if (v.isNull())
@@ -356,37 +364,37 @@ bool numberLatin1(const QVariant &v, Latin1Text &out)
     }
 }
 
+// A trade's numbers as read: each its text as above (db::RowReader::number),
+// empty for null.
+enum { cPrice, cRef, cStrike, cQty, cLots, cMult, cNet, kInputs };
+using Inputs = std::array<QByteArrayView, kInputs>;
+
 // A number value as it is written back; null stays null.
-void keepNumber(const QVariant &v, Num &out)
+void keepNumber(QByteArrayView v, Num &out)
 {
-    Latin1Text t;
-    if (numberLatin1(v, t))
-        out.set(t.view());
-    else
+    if (v.isEmpty()) {
         out.n = -1;
+        return;
+    }
+    if (v.size() > 64)
+        throw std::length_error("number too long");
+    out.set(v);
 }
 
 template <typename N>
-std::optional<N> readNumber(const QVariant &v);
+std::optional<N> readNumber(QByteArrayView v);
 template <>
-std::optional<Fixed> readNumber<Fixed>(const QVariant &v)
+std::optional<Fixed> readNumber<Fixed>(QByteArrayView v)
 {
-    if (v.isNull())
-        return std::nullopt;
-    if (v.typeId() == QMetaType::QString)
-        return readFixed(v.toString());
-    Latin1Text t;
-    numberLatin1(v, t);
-    return readFixedLatin1(t.view());
+    return readFixed(v);
 }
 // The same numbers through Decimal, for whatever Fixed cannot hold.
 template <>
-std::optional<Decimal> readNumber<Decimal>(const QVariant &v)
+std::optional<Decimal> readNumber<Decimal>(QByteArrayView v)
 {
-    Latin1Text t;
-    if (!numberLatin1(v, t))
+    if (v.isEmpty())
         return std::nullopt;
-    return exactNumber(QVariant(QString::fromLatin1(t.view())));
+    return exactNumber(QVariant(QString::fromLatin1(v)));
 }
 
 // A slab's number as Fixed.
@@ -404,8 +412,9 @@ struct KeyTerms {
     int places = 2;          // the client's decimals (2 unless 0 to 9)
     QChar method = u'C';     // first letter of the brokerage method
     bool valueBasis = false; // the slab basis is exactly "Value"
-    // FIXEDBROK, FIXMIN, FIXBROK_NEW, FIXMIN_NEW, SHARERATE
-    std::array<std::optional<Decimal>, 5> exact;
+    // FIXEDBROK, FIXMIN, FIXBROK_NEW, FIXMIN_NEW, SHARERATE: the slab's own
+    // values (the slabs outlive the terms), or zero
+    std::array<const std::optional<Decimal> *, 5> exact{};
     std::array<std::optional<Fixed>, 5> fixed;
     bool fixedOk = true;
 };
@@ -561,12 +570,13 @@ private:
             if (!from)
                 from = column(found, 5, 6, members[i]);
             if (from) {
-                k.exact[i] = from->*members[i];
+                k.exact[i] = &(from->*members[i]);
                 const SlabNumbers &n = m_numbers[from->id];
                 k.fixed[i] = n.fixed[i];
                 k.fixedOk = k.fixedOk && n.ok;
             } else {
-                k.exact[i] = Decimal();
+                static const std::optional<Decimal> zero = Decimal();
+                k.exact[i] = &zero;
                 k.fixed[i] = Fixed();
             }
         }
@@ -606,9 +616,6 @@ private:
 
 // ---------------------------------------------------------------- trades
 
-// What a trade brings, as read (exact text, empty for null).
-enum { cPrice, cRef, cStrike, cQty, cLots, cMult, cNet, kInputs };
-using Inputs = std::array<QVariant, kInputs>;
 
 // The columns the run writes, in this order.
 const QStringList kWritten{QStringLiteral("BROKFLAG"), QStringLiteral("BROKRECAL"), QStringLiteral("BROKROUND"),
@@ -643,7 +650,7 @@ void priceTrade(const KeyTerms &k, const Inputs &in, Written &w)
         if constexpr (std::is_same_v<N, Fixed>)
             return k.fixed[size_t(i)];
         else
-            return k.exact[size_t(i)];
+            return *k.exact[size_t(i)];
     };
     const std::optional<N> ref = readNumber<N>(in[cRef]), strike = readNumber<N>(in[cStrike]), mult = readNumber<N>(in[cMult]);
     const std::optional<N> share = term(kShareRate);
@@ -759,6 +766,20 @@ private:
 
 } // namespace
 
+bool readThroughTable(db::Database &db, const RecalcScope &scope)
+{
+    if (!scope.client.isEmpty())
+        return false;
+    auto q = db.query(QStringLiteral("SELECT (SELECT MIN(TRADE_DATE) FROM {CUTRNMAST}), (SELECT MAX(TRADE_DATE) FROM {CUTRNMAST})"));
+    if (!q.next())
+        return false;
+    const QDate first = q.date(0), last = q.date(1);
+    if (!first.isValid() || !last.isValid())
+        return false;
+    const qint64 covered = qMax(first, scope.from).daysTo(qMin(last, scope.to)) + 1;
+    return covered * 3 >= first.daysTo(last) + 1;
+}
+
 qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
 {
     const QString broker = excludedBrokerAccount(db, scope.exchange);
@@ -772,6 +793,8 @@ qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
 
     // Every trade of the scope read once (whole before any is written), priced
     // in the program and written once by its serial.
+    RecalcScope reading = scope;
+    reading.throughTable = readThroughTable(db, scope);
     PricedRows priced;
     bool unkeyed = false, unnumbered = false;
     {
@@ -780,16 +803,21 @@ qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
                                       QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, t.INSTRUMENT_TYPE, t.SYMBOL, t.TRN_SLNO, %1 "
                                                      "FROM {CUTRNMAST} t WHERE ")
                                               .arg(inputsSql())
-                                          + scope.whereSql(QStringLiteral("t"))
-                                          + QStringLiteral(" ORDER BY t.TRADE_DATE, t.CLIENTCODE, t.INSTRUMENT_TYPE, t.SYMBOL"),
+                                          + reading.whereSql(QStringLiteral("t")),
                                       values, binds);
-        auto q = db.query(sql, binds);
+        db::RowReader q(db, sql, binds);
         Inputs in;
         Written w;
-        // Trades of one key come together: each key is looked up once.
-        const KeyTerms *last = nullptr;
-        QString lastClient, lastInstrument, lastSymbol;
-        QDate lastDay;
+        // Each key (client, day, instrument, symbol) is looked up once, by
+        // its text as read.
+        TextNumbers seen;
+        std::vector<const KeyTerms *> termsOf;
+        std::string key;
+        auto addPart = [&key](QByteArrayView part) {
+            const quint32 n = quint32(part.size());
+            key.append(reinterpret_cast<const char *>(&n), sizeof n);
+            key.append(part.data(), size_t(part.size()));
+        };
         while (q.next()) {
             if (q.isNull(0) || q.isNull(2) || q.isNull(3)) {
                 unkeyed = true;
@@ -800,16 +828,15 @@ qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
                 continue;
             }
             for (int i = 0; i < kInputs; ++i)
-                in[size_t(i)] = q.value(5 + i);
-            const QString client = q.text(0), instrument = q.text(2), symbol = q.text(3);
-            const QDate day = q.date(1);
-            if (!last || day != lastDay || client != lastClient || instrument != lastInstrument || symbol != lastSymbol) {
-                last = &terms.of(client, day, instrument, symbol);
-                lastClient = client;
-                lastDay = day;
-                lastInstrument = instrument;
-                lastSymbol = symbol;
-            }
+                in[size_t(i)] = q.number(5 + i);
+            key.clear();
+            for (int i : {0, 1, 2, 3})
+                addPart(q.text(i));
+            bool added = false;
+            const size_t number = seen.number(key, added);
+            if (added)
+                termsOf.push_back(&terms.of(q.string(0), q.date(1), q.string(2), q.string(3)));
+            const KeyTerms *last = termsOf[number];
             priceTrade(*last, in, w);
             priced.add(q.integer(4), w);
         }
@@ -845,12 +872,14 @@ qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
                                           values, binds);
             auto q = db.query(sql, binds);
             Inputs in;
+            std::array<Latin1Text, kInputs> texts;
             while (q.next()) {
                 Group g;
                 for (int i = 0; i < matched.size(); ++i)
                     g.match << q.value(i);
                 for (int i = 0; i < kInputs; ++i)
-                    in[size_t(i)] = q.value(int(matched.size()) + i);
+                    in[size_t(i)] = numberLatin1(q.value(int(matched.size()) + i), texts[size_t(i)]) ? texts[size_t(i)].view()
+                                                                                                    : QByteArrayView();
                 priceTrade(terms.of(q.text(0), q.date(1), q.text(2), q.text(3)), in, g.w);
                 groups.push_back(std::move(g));
             }

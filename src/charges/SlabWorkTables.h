@@ -16,6 +16,12 @@ QList<db::TableDecl> brokerageWorkTables();
 // brokerage method is exactly "Pay" (empty when nobody is left out).
 QString excludedBrokerAccount(db::Database &db, const QString &exchange);
 
+// Whether the scope's days cover so much of the days of the trade table (a
+// third or more) that reading its trades through the table, in the table's
+// own order, beats a look-up per trade through the date index, which visits
+// each page again for every day. Never for one client's trades.
+bool readThroughTable(db::Database &db, const RecalcScope &scope);
+
 // Curr_Brok: resets and prices every trade of the scope: the masters (slabs,
 // client settings, schemes) and the trades are read once, each trade is
 // priced in the program with exact decimals, and every trade is written once

@@ -134,6 +134,7 @@ public:
     PendingWrite *pendingWrite() const { return m_pending; }
 
 private:
+    friend class RowReader;
     Database(const DataSource &source, const QString &owner);
     QSqlQuery run(const QString &sql, const QVariantList &binds);
     void count(const QString &sql);

@@ -65,7 +65,16 @@ public:
         if (v.isEmpty())
             return null();
         std::string &s = m_scratch[size_t(m_slot)];
-        s = v.toUtf8().toStdString();
+        // Plain ASCII (codes, flags) is copied as it is; anything else converted.
+        s.resize(size_t(v.size()));
+        for (qsizetype i = 0; i < v.size(); ++i) {
+            const char16_t c = v[i].unicode();
+            if (c >= 0x80) {
+                s = v.toUtf8().toStdString();
+                break;
+            }
+            s[size_t(i)] = char(c);
+        }
         sqlite3_bind_text(m_stmt, m_slot + 1, s.data(), int(s.size()), SQLITE_STATIC);
         filled();
     }

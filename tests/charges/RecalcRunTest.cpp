@@ -331,6 +331,60 @@ private Q_SLOTS:
         QVERIFY(result.passes.first().wrongSlabs.isEmpty());
     }
 
+    // The check lists follow the database's order of client codes, whatever
+    // their case, and a day whose brokerages cancel out (a posted trade paid
+    // back against a new one charged) is a zero day, as its sum says; the
+    // listing is the same when the trade table holds a long history.
+    void checkListsKeepTheDatabaseOrderAndSums()
+    {
+        for (bool history : {false, true}) {
+            BrokerageCompany c;
+            c.contract(QStringLiteral("FUTCURUSDINR26JUN2025"), QStringLiteral("USDINR"));
+            Trade t;
+            for (const char *code : {"b1", "B2", "a3", "Z4"}) {
+                c.client(QString::fromLatin1(code), "Charge", "2");
+                t.client = QString::fromLatin1(code);
+                c.trade(t); // no slab: left unpriced
+            }
+            Slab s;
+            s.owner = QStringLiteral("P1");
+            s.fixedBrok = "0.01";
+            s.fixMin = "0.0025";
+            c.client(QStringLiteral("P1"), "Charge", "2");
+            c.slab(s);
+            t.client = QStringLiteral("P1");
+            const qint64 charged = c.trade(t);
+            if (history) {
+                t.date = QDate(2020, 1, 1);
+                c.trade(t);
+                t.date = day(16);
+            }
+            charges::BrokerageRecal(c.db(), request());
+            QVERIFY(c.brokerage(charged) != QLatin1String("0"));
+            t.posted = QStringLiteral("Y");
+            const qint64 posted = c.trade(t);
+            c.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_BROK = -(SELECT TRN_BROK FROM {CUTRNMAST} WHERE TRN_SLNO = ?), "
+                                     "BROKRECAL = 'Y' WHERE TRN_SLNO = ?"),
+                      {charged, posted});
+            const auto result = charges::BrokerageRecal(c.db(), request());
+            const auto &pass = result.passes.first();
+            // Every client's day sums to zero; all but P1 are unpriced.
+            QStringList unpriced;
+            QList<QStringList> zeroDays;
+            auto q = c.t->query(QStringLiteral("SELECT DISTINCT CLIENTCODE FROM {CUTRNMAST} ORDER BY 1"));
+            while (q.next()) {
+                zeroDays.append({q.text(0), QStringLiteral("16-06-2025"), QStringLiteral("0")});
+                if (q.text(0) != QLatin1String("P1"))
+                    unpriced << q.text(0);
+            }
+            QStringList listed;
+            for (const auto &row : pass.notDefined.rows)
+                listed << row.first();
+            QCOMPARE(listed, unpriced);
+            QCOMPARE(pass.zeroDays.rows, zeroDays);
+        }
+    }
+
     void refusedBeforeAnythingIsWritten_data()
     {
         QTest::addColumn<QString>("exchange");

@@ -1,0 +1,305 @@
+#include "db/RowReader.h"
+
+#include "db/Clock.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "db/Dialect.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+namespace kovra::db {
+
+class RowReader::Engine {
+public:
+    virtual ~Engine() = default;
+    virtual bool next() = 0;
+    virtual int columnCount() const = 0;
+    virtual bool isNull(int i) const = 0;
+    virtual qint64 integer(int i) const = 0;
+    virtual QByteArrayView text(int i) const = 0;
+    virtual QByteArrayView number(int i) const = 0;
+    virtual QDate date(int i) const = 0;
+    // From the number's text; engines with typed values do better.
+    virtual int sign(int i) const
+    {
+        const QByteArrayView t = number(i);
+        bool nonZero = false;
+        for (char c : t) {
+            if (c == 'e' || c == 'E')
+                break;
+            if (c >= '1' && c <= '9') {
+                nonZero = true;
+                break;
+            }
+        }
+        return !nonZero ? 0 : t.startsWith('-') ? -1 : 1;
+    }
+};
+
+namespace {
+
+QByteArrayView trimmed(QByteArrayView v)
+{
+    while (!v.isEmpty() && (v.front() == ' ' || v.front() == '\t' || v.front() == '\n' || v.front() == '\r'))
+        v = v.sliced(1);
+    while (!v.isEmpty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\n' || v.back() == '\r'))
+        v.chop(1);
+    return v;
+}
+
+// "yyyy-mm-dd" at the start of the text; invalid otherwise.
+QDate isoDate(QByteArrayView v)
+{
+    if (v.size() >= 10 && v[4] == '-' && v[7] == '-') {
+        int parts[3] = {0, 0, 0};
+        const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+        for (int p = 0; p < 3; ++p)
+            for (int k = 0; k < lengths[p]; ++k) {
+                const char c = v[starts[p] + k];
+                if (c < '0' || c > '9')
+                    return Query::toDate(QVariant(QString::fromUtf8(v)));
+                parts[p] = parts[p] * 10 + (c - '0');
+            }
+        return QDate(parts[0], parts[1], parts[2]);
+    }
+    return Query::toDate(QVariant(QString::fromUtf8(v)));
+}
+
+// One column's scratch text (a number written out).
+struct Scratch {
+    char b[48];
+};
+
+QByteArrayView doubleText(double d, Scratch &s)
+{
+    const auto r = std::to_chars(s.b, s.b + sizeof s.b, d, std::chars_format::general, 15);
+    return QByteArrayView(s.b, r.ptr - s.b);
+}
+
+QByteArrayView integerText(qint64 v, Scratch &s)
+{
+    const auto r = std::to_chars(s.b, s.b + sizeof s.b, v);
+    return QByteArrayView(s.b, r.ptr - s.b);
+}
+
+// SQLite: the statement prepared and stepped through the C interface. Values
+// are bound as the Qt driver binds them.
+class SqliteReader final : public RowReader::Engine {
+public:
+    SqliteReader(Database &db, const QString &statement, const QVariantList &binds) : m_sql(statement)
+    {
+        const QVariant h = db.handle().driver()->handle();
+        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+            throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The database driver gave no sqlite3* handle"));
+        m_handle = *static_cast<sqlite3 *const *>(h.constData());
+        const QByteArray sql = statement.toUtf8();
+        if (sqlite3_prepare_v2(m_handle, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            fail();
+        }
+        if (sqlite3_bind_parameter_count(m_stmt) != binds.size())
+            throw DbError(DbError::Kind::Other, QStringLiteral("Parameter count mismatch"), QString(), statement.left(400));
+        for (int i = 0; i < binds.size(); ++i)
+            bind(i + 1, bindValue(binds[i]));
+        m_columns = sqlite3_column_count(m_stmt);
+        m_scratch.resize(size_t(m_columns));
+    }
+    ~SqliteReader() override { sqlite3_finalize(m_stmt); }
+
+    bool next() override
+    {
+        if (m_done)
+            return false;
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        m_done = true;
+        if (rc != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    int columnCount() const override { return m_columns; }
+    bool isNull(int i) const override { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
+    qint64 integer(int i) const override
+    {
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_NULL: return 0;
+        case SQLITE_INTEGER: return sqlite3_column_int64(m_stmt, i);
+        case SQLITE_FLOAT: return qRound64(sqlite3_column_double(m_stmt, i));
+        default: return Query::toInteger(QVariant(QString::fromUtf8(text(i))));
+        }
+    }
+    QByteArrayView text(int i) const override
+    {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
+        return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, i)) : QByteArrayView();
+    }
+    QByteArrayView number(int i) const override
+    {
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_NULL: return {};
+        case SQLITE_INTEGER: return integerText(sqlite3_column_int64(m_stmt, i), m_scratch[size_t(i)]);
+        case SQLITE_FLOAT: return doubleText(sqlite3_column_double(m_stmt, i), m_scratch[size_t(i)]);
+        default: return trimmed(text(i));
+        }
+    }
+    int sign(int i) const override
+    {
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_NULL: return 0;
+        case SQLITE_INTEGER: {
+            const qint64 v = sqlite3_column_int64(m_stmt, i);
+            return v < 0 ? -1 : v > 0 ? 1 : 0;
+        }
+        case SQLITE_FLOAT: {
+            const double v = sqlite3_column_double(m_stmt, i);
+            return v < 0 ? -1 : v > 0 ? 1 : 0;
+        }
+        default: return Engine::sign(i);
+        }
+    }
+    QDate date(int i) const override
+    {
+        if (sqlite3_column_type(m_stmt, i) == SQLITE_NULL)
+            return QDate();
+        return isoDate(text(i));
+    }
+
+private:
+    [[noreturn]] void fail() const
+    {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
+        const QString code = QString::number(sqlite3_extended_errcode(m_handle));
+        throw DbError::fromSql(QSqlError(QString(), why, QSqlError::StatementError, code), m_sql.left(400));
+    }
+
+    void bind(int slot, const QVariant &v)
+    {
+        int rc;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(m_stmt, slot);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(m_stmt, slot, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::Int:
+            case QMetaType::Bool:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(m_stmt, slot, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(m_stmt, slot, v.toDouble());
+                break;
+            case QMetaType::QDateTime:
+                rc = bindText(slot, v.toDateTime().toString(Qt::ISODateWithMs));
+                break;
+            case QMetaType::QTime:
+                rc = bindText(slot, v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+                break;
+            default:
+                rc = bindText(slot, v.toString());
+                break;
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail();
+    }
+    int bindText(int slot, const QString &s)
+    {
+        const QByteArray u = s.toUtf8();
+        return sqlite3_bind_text(m_stmt, slot, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    }
+
+    QString m_sql;
+    sqlite3 *m_handle = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    int m_columns = 0;
+    bool m_done = false;
+    mutable std::vector<Scratch> m_scratch;
+};
+
+// Any other engine: the generic query, its values handed out as above.
+class QueryReader final : public RowReader::Engine {
+public:
+    QueryReader(Database &db, const QString &sql, const QVariantList &binds) : m_q(db.query(sql, binds))
+    {
+        m_columns = m_q.columnCount();
+        m_texts.resize(size_t(m_columns));
+        m_scratch.resize(size_t(m_columns));
+    }
+    bool next() override { return m_q.next(); }
+    int columnCount() const override { return m_columns; }
+    bool isNull(int i) const override { return m_q.isNull(i); }
+    qint64 integer(int i) const override { return Query::toInteger(m_q.value(i)); }
+    QByteArrayView text(int i) const override
+    {
+        const QVariant v = m_q.value(i);
+        if (v.isNull())
+            return {};
+        m_texts[size_t(i)] = v.toString().toUtf8();
+        return m_texts[size_t(i)];
+    }
+    QByteArrayView number(int i) const override
+    {
+        const QVariant v = m_q.value(i);
+        if (v.isNull())
+            return {};
+        switch (v.typeId()) {
+        case QMetaType::Double: return doubleText(v.toDouble(), m_scratch[size_t(i)]);
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::ULongLong: return integerText(v.toLongLong(), m_scratch[size_t(i)]);
+        default:
+            m_texts[size_t(i)] = v.toString().toUtf8();
+            return trimmed(m_texts[size_t(i)]);
+        }
+    }
+    QDate date(int i) const override { return Query::toDate(m_q.value(i)); }
+
+private:
+    mutable Query m_q;
+    int m_columns = 0;
+    mutable std::vector<QByteArray> m_texts;
+    mutable std::vector<Scratch> m_scratch;
+};
+
+} // namespace
+
+RowReader::RowReader(Database &db, const QString &sql, const QVariantList &binds)
+{
+    if (db.engine() != kovra::db::Engine::Sqlite) {
+        m_engine = std::make_unique<QueryReader>(db, sql, binds);
+        return;
+    }
+    // What every statement of the connection goes through first.
+    db.endPendingWrite();
+    if (db.m_clockEpoch != Clock::epoch() && db.m_depth == 0)
+        db.applyClock();
+    const QString expanded = db.sql(sql);
+    db.count(expanded);
+    m_engine = std::make_unique<SqliteReader>(db, expanded, binds);
+}
+
+RowReader::~RowReader() = default;
+
+bool RowReader::next() { return m_engine->next(); }
+int RowReader::columnCount() const { return m_engine->columnCount(); }
+bool RowReader::isNull(int i) const { return m_engine->isNull(i); }
+qint64 RowReader::integer(int i) const { return m_engine->integer(i); }
+QByteArrayView RowReader::text(int i) const { return m_engine->text(i); }
+QByteArrayView RowReader::number(int i) const { return m_engine->number(i); }
+QDate RowReader::date(int i) const { return m_engine->date(i); }
+int RowReader::sign(int i) const { return m_engine->sign(i); }
+
+} // namespace kovra::db

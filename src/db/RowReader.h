@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+namespace kovra::db {
+
+class Database;
+
+// A result read row by row without a QVariant per value: for the long reads
+// of a run (hundreds of thousands of rows). On SQLite the statement is stepped
+// through the engine's own interface; elsewhere the values come through the
+// generic query and are handed out in the same forms.
+//
+//   db::RowReader r(db, "SELECT TRN_SLNO, CLIENTCODE, TRADEPRICE FROM {CUTRNMAST} WHERE TRADE_DATE = ?", {day});
+//   while (r.next()) {
+//       const qint64 serial = r.integer(0);
+//       const QByteArrayView client = r.text(1);   // UTF-8, valid until next()
+//       const QByteArrayView price = r.number(2);  // "74.2426", empty for null
+//   }
+//
+// SQL and bound values as for Database::query ({TABLE}, "?", empty text binds
+// as null); it counts as one statement for Database::failStatement.
+class RowReader {
+public:
+    RowReader(Database &db, const QString &sql, const QVariantList &binds = {});
+    ~RowReader();
+    RowReader(const RowReader &) = delete;
+    RowReader &operator=(const RowReader &) = delete;
+
+    bool next();
+    int columnCount() const;
+
+    bool isNull(int i) const;
+    // Null reads as 0; a fraction is rounded.
+    qint64 integer(int i) const;
+    // The value as UTF-8 text; empty for null. Valid until the next row.
+    QByteArrayView text(int i) const;
+    QString string(int i) const { return QString::fromUtf8(text(i)); }
+    // A number as decimal text: a whole number's digits, a binary double with
+    // its 15 significant digits (exponent form where the engine would give
+    // one, "1e-05"), exact text as the engine holds it (trimmed). Empty for
+    // null. Valid until the next row.
+    QByteArrayView number(int i) const;
+    // The sign of a number: -1, 0 or 1; 0 for null.
+    int sign(int i) const;
+    // A date value (text starting "yyyy-mm-dd", or a date); invalid for null.
+    QDate date(int i) const;
+
+    class Engine;
+
+private:
+    std::unique_ptr<Engine> m_engine;
+};
+
+} // namespace kovra::db

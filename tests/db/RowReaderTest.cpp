@@ -1,0 +1,173 @@
+#include "TestDb.h"
+#include "TestMain.h"
+
+#include "db/KeyedUpdate.h"
+#include "db/RowReader.h"
+#include "db/SchemaRunner.h"
+
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::db;
+
+namespace {
+
+void prepareReaderSample(test::TestDb &t)
+{
+    Catalogue c;
+    TableDecl r;
+    r.name = QStringLiteral("READER_SAMPLE");
+    r.columns = {Column::integer(QStringLiteral("ID"), true), Column::text(QStringLiteral("NAME"), 40),
+                 Column::numeric(QStringLiteral("AMOUNT"), 22, 6), Column::integer(QStringLiteral("QTY")),
+                 Column::date(QStringLiteral("DAY"))};
+    c.add(r);
+    ensureSchema(t.db(), c);
+}
+
+struct Row {
+    int id;
+    QString name;      // empty: null
+    const char *amount; // nullptr: null
+    QVariant qty;      // invalid: null
+    QDate day;         // invalid: null
+};
+
+} // namespace
+
+class RowReaderTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Every kind of value reads as the generic query reads it: nulls,
+    // negatives, large and tiny numbers, whole numbers beyond a double's
+    // digits, text beyond ASCII; values are bound as the query binds them.
+    void valuesReadAsTheQueryReadsThem()
+    {
+        test::TestDb t;
+        prepareReaderSample(t);
+        const QList<Row> rows{
+            {1, QStringLiteral("Plain"), "74.2426", qint64(3000), QDate(2025, 6, 16)},
+            {2, QString(), nullptr, QVariant(), QDate()},
+            {3, QStringLiteral("Müller ₹ 東京"), "-0.0074", qint64(-9007199254740993), QDate(2050, 12, 31)},
+            {4, QStringLiteral(" spaced "), "123456789012.25", qint64(0), QDate(1999, 1, 1)},
+            {5, QStringLiteral("tiny"), "0.0001", qint64(9223372036854775807), QDate(2025, 2, 28)},
+            {6, QStringLiteral("zero"), "0", qint64(-1), QDate(2024, 2, 29)},
+        };
+        for (const Row &r : rows)
+            t->exec(QStringLiteral("INSERT INTO {READER_SAMPLE} (ID, NAME, AMOUNT, QTY, DAY) VALUES (?, ?, ?, ?, ?)"),
+                    {r.id, r.name, r.amount ? Decimal::fromString(QString::fromLatin1(r.amount)).toVariant() : QVariant(), r.qty,
+                     r.day});
+
+        RowReader reader(t.db(), QStringLiteral("SELECT ID, NAME, AMOUNT, QTY, DAY FROM {READER_SAMPLE} ORDER BY ID"));
+        QCOMPARE(reader.columnCount(), 5);
+        for (const Row &r : rows) {
+            QVERIFY(reader.next());
+            QCOMPARE(reader.integer(0), qint64(r.id));
+            QCOMPARE(reader.isNull(1), r.name.isEmpty());
+            QCOMPARE(reader.string(1), r.name);
+            QCOMPARE(reader.isNull(2), r.amount == nullptr);
+            if (r.amount)
+                QCOMPARE(Decimal::fromString(QString::fromLatin1(reader.number(2))), Decimal::fromString(QString::fromLatin1(r.amount)));
+            else
+                QVERIFY(reader.number(2).isEmpty());
+            QCOMPARE(reader.isNull(3), !r.qty.isValid());
+            QCOMPARE(reader.integer(3), r.qty.toLongLong());
+            QCOMPARE(QString::fromLatin1(reader.number(3)), r.qty.isValid() ? QString::number(r.qty.toLongLong()) : QString());
+            QCOMPARE(reader.date(4), r.day);
+        }
+        QVERIFY(!reader.next());
+        QVERIFY(!reader.next());
+
+        // The same values through the generic query (one result open at a time).
+        struct Seen {
+            QString name;
+            qint64 qty;
+            QDate day;
+            QVariant amount;
+        };
+        QList<Seen> generic;
+        {
+            auto q = t->query(QStringLiteral("SELECT NAME, QTY, DAY, AMOUNT FROM {READER_SAMPLE} ORDER BY ID"));
+            while (q.next())
+                generic.append({q.text(0), q.integer(1), q.date(2), q.value(3)});
+        }
+        RowReader again(t.db(), QStringLiteral("SELECT NAME, QTY, DAY, AMOUNT FROM {READER_SAMPLE} ORDER BY ID"));
+        for (const Seen &g : std::as_const(generic)) {
+            QVERIFY(again.next());
+            QCOMPARE(again.string(0), g.name);
+            QCOMPARE(again.integer(1), g.qty);
+            QCOMPARE(again.date(2), g.day);
+            QCOMPARE(again.sign(3), g.amount.isNull() ? 0 : Decimal::fromVariant(g.amount).sign());
+            if (!g.amount.isNull())
+                QCOMPARE(Decimal::fromString(QString::fromLatin1(again.number(3))), Decimal::fromVariant(g.amount));
+        }
+        QVERIFY(!again.next());
+
+        // Bound values: text beyond ASCII, a date, a number; empty text is null.
+        RowReader bound(t.db(),
+                        QStringLiteral("SELECT ID FROM {READER_SAMPLE} WHERE (NAME = ? AND DAY = ?) OR QTY = ? OR NAME = ? "
+                                       "ORDER BY ID"),
+                        {QStringLiteral("Müller ₹ 東京"), QDate(2050, 12, 31), qint64(-1), QString()});
+        QList<qint64> ids;
+        while (bound.next())
+            ids << bound.integer(0);
+        QCOMPARE(ids, QList<qint64>({3, 6}));
+    }
+
+    // Rows written by key read back as given: ASCII and other text, empty
+    // text as null, numbers as their exact text.
+    void keyedRowsReadBack()
+    {
+        test::TestDb t;
+        prepareReaderSample(t);
+        t->exec(QStringLiteral("INSERT INTO {READER_SAMPLE} (ID, NAME) VALUES (1, 'a'), (2, 'b'), (3, 'c')"));
+        TableDecl work{QStringLiteral("READER_WORK"),
+                       {Column::integer(QStringLiteral("ROW_ID")), Column::text(QStringLiteral("NAME"), 40),
+                        Column::numeric(QStringLiteral("AMOUNT"), 22, 6)},
+                       {},
+                       {}};
+        Catalogue c;
+        c.add(work);
+        ensureSchema(t.db(), c);
+        {
+            Transaction tx(t.db());
+            KeyedUpdate up(t.db(), QStringLiteral("READER_SAMPLE"), QStringLiteral("ID"),
+                           {QStringLiteral("NAME"), QStringLiteral("AMOUNT")}, QStringLiteral("READER_WORK"));
+            const QList<QPair<QString, const char *>> rows{
+                {QStringLiteral("NN"), "-12.5"}, {QStringLiteral("Müller ₹"), "0"}, {QString(), "123456789.123456"}};
+            for (int i = 0; i < rows.size(); ++i) {
+                up.beginRow(i + 1);
+                up.text(rows[i].first);
+                up.number(QByteArrayView(rows[i].second));
+            }
+            QCOMPARE(up.finish(), qint64(3));
+            tx.commit();
+        }
+        RowReader r(t.db(), QStringLiteral("SELECT NAME, AMOUNT FROM {READER_SAMPLE} ORDER BY ID"));
+        QStringList seen;
+        while (r.next())
+            seen << (r.isNull(0) ? QStringLiteral("<null>") : r.string(0)) + u' '
+                    + Decimal::fromString(QString::fromLatin1(r.number(1))).toString();
+        QCOMPARE(seen, (QStringList{"NN -12.5", "Müller ₹ 0", "<null> 123456789.123456"}));
+    }
+
+    // A reader is one statement of the connection: the failure switch fails
+    // it, and a broken statement is a DbError, not a crash.
+    void failuresAreDbErrors()
+    {
+        test::TestDb t;
+        prepareReaderSample(t);
+        const qint64 before = t->statementCount();
+        {
+            RowReader r(t.db(), QStringLiteral("SELECT ID FROM {READER_SAMPLE}"));
+            QVERIFY(!r.next());
+        }
+        QCOMPARE(t->statementCount(), before + 1);
+        t->failStatement(1);
+        QVERIFY_THROWS_EXCEPTION(DbError, RowReader(t.db(), QStringLiteral("SELECT ID FROM {READER_SAMPLE}")));
+        t->failStatement(0);
+        QVERIFY_THROWS_EXCEPTION(DbError, RowReader(t.db(), QStringLiteral("SELECT NO_SUCH FROM {READER_SAMPLE}")));
+    }
+};
+
+KOVRA_TEST(RowReaderTest)
+#include "RowReaderTest.moc"
