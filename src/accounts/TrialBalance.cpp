@@ -174,18 +174,22 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     Q pass;
     if (a.openingOnly) {
         pass.add(QString(QStringLiteral("SELECT t.PARTY_CD AS pc, ") + sum("%1")
-                         + QStringLiteral(" AS opbal, 0 AS dr, 0 AS cr, COUNT(*) AS n FROM {PARTYTRN} t WHERE %2 AND %1 <> 0 AND t.WDATE <= %3"))
+                         + QStringLiteral(" AS opbal, 0 AS dr, 0 AS cr, ") + sum("%1")
+                         + QStringLiteral(" AS closing, COUNT(*) AS n FROM {PARTYTRN} t WHERE %2 AND %1 <> 0 AND t.WDATE <= %3"))
                      .arg(amount, isOpening, dp),
                  {end});
     } else if (a.asOn) {
         // the opening postings' own sides, taken out of the totals
-        // (sums that skip empty amounts and other rows, made whole after)
+        // (sums that skip empty amounts and other rows, made whole after);
+        // the closing balance is every row's amount, worked out once per
+        // account where the sums are made
         pass.add(QString(QStringLiteral("SELECT x.pc AS pc, COALESCE(x.ocr, 0) - COALESCE(x.odr, 0) AS opbal, "
-                                 "COALESCE(x.tdr, 0) - COALESCE(x.odr, 0) AS dr, COALESCE(x.tcr, 0) - COALESCE(x.ocr, 0) AS cr, x.n AS n FROM ("
-                                 "SELECT t.PARTY_CD AS pc, ")
+                                 "COALESCE(x.tdr, 0) - COALESCE(x.odr, 0) AS dr, COALESCE(x.tcr, 0) - COALESCE(x.ocr, 0) AS cr, "
+                                 "x.closing AS closing, x.n AS n FROM (SELECT t.PARTY_CD AS pc, ")
                   + sum("CASE WHEN %1 THEN t.DEBIT END") + QStringLiteral(" AS odr, ") + sum("CASE WHEN %1 THEN t.CREDIT END")
                   + QStringLiteral(" AS ocr, ") + sum("t.DEBIT") + QStringLiteral(" AS tdr, ") + sum("t.CREDIT")
-                  + QStringLiteral(" AS tcr, %2 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3"))
+                  + QStringLiteral(" AS tcr, COALESCE(") + sum("t.CREDIT") + QStringLiteral(", 0) - COALESCE(") + sum("t.DEBIT")
+                  + QStringLiteral(", 0) AS closing, %2 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3"))
                      .arg(isOpening,
                           a.ignoreNil ? QStringLiteral("1") // nil balances are left out anyway
                                       : QStringLiteral("SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END)").arg(isOpening, amount),
@@ -211,7 +215,8 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     // ledger's sums by that code; the accounts are met once, after every sum
     // is made.
     Q ledger;
-    ledger.add(QStringLiteral("SELECT l.pc AS pc, l.opbal AS opbal, l.dr AS dr, l.cr AS cr FROM ("))
+    ledger.add(QStringLiteral("SELECT l.pc AS pc, l.opbal AS opbal, l.dr AS dr, l.cr AS cr, %1 AS closing FROM (")
+                   .arg(a.asOn || a.openingOnly ? QStringLiteral("l.closing") : QStringLiteral("l.cr - l.dr + l.opbal")))
         .add(pass)
         .add(QStringLiteral(") l WHERE l.n > 0"));
     Q local;
@@ -221,7 +226,8 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
         const QString stock = QStringLiteral(" FROM {CUSTOCKTRN} s JOIN {CUPARA} p ON p.EXCHANGE = s.EXCHANGE WHERE 1 = 1");
         auto exchange = [&] { return all ? Q() : Q().add(QStringLiteral(" AND s.EXCHANGE = ?"), {a.exchange}); };
         Q bills;
-        bills.add(QStringLiteral("SELECT k.pc AS pc, SUM(k.opbal) AS opbal, SUM(k.dr) AS dr, SUM(k.cr) AS cr FROM ("
+        bills.add(QStringLiteral("SELECT k.pc AS pc, SUM(k.opbal) AS opbal, SUM(k.dr) AS dr, SUM(k.cr) AS cr, "
+                                 "SUM(k.cr) - SUM(k.dr) + SUM(k.opbal) AS closing FROM ("
                                  "SELECT p.SHDIFFACCOUNT AS pc, 0 AS opbal, COALESCE(s.DEBIT, 0) AS dr, COALESCE(s.CREDIT, 0) AS cr")
                   + stock)
             .add(period(QStringLiteral("s.WDATE")))
@@ -233,15 +239,17 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
                 .add(exchange());
         bills.add(QStringLiteral(") k GROUP BY k.pc"));
         local.add(QStringLiteral("SELECT COALESCE(g.pc, b.pc) AS pc, COALESCE(g.opbal, 0) + COALESCE(b.opbal, 0) AS opbal, "
-                                 "COALESCE(g.dr, 0) + COALESCE(b.dr, 0) AS dr, COALESCE(g.cr, 0) + COALESCE(b.cr, 0) AS cr FROM ("))
+                                 "COALESCE(g.dr, 0) + COALESCE(b.dr, 0) AS dr, COALESCE(g.cr, 0) + COALESCE(b.cr, 0) AS cr, "
+                                 "COALESCE(g.closing, 0) + COALESCE(b.closing, 0) AS closing FROM ("))
             .add(ledger)
             .add(QStringLiteral(") g FULL JOIN ("))
             .add(bills)
             .add(QStringLiteral(") b ON b.pc = g.pc"));
     }
+    const bool equity = !link.isEmpty() && linkHas(db, link, "PARTYMST", "PAR_CODE");
     Q accounts;
     accounts.add(QStringLiteral("SELECT ") + who + QStringLiteral("x.opbal AS opbal, x.dr AS dr, x.cr AS cr") + groups
-                 + QStringLiteral(" FROM ("))
+                 + (equity ? QString() : QStringLiteral(", x.closing AS closing")) + QStringLiteral(" FROM ("))
         .add(local)
         .add(QStringLiteral(") x JOIN {CUPARTYMST} m ON m.PAR_CODE = x.pc WHERE 1 = 1"));
     if (!a.branch.isEmpty())
@@ -249,7 +257,6 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     if (!a.group.isEmpty())
         accounts.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.group});
 
-    const bool equity = !link.isEmpty() && linkHas(db, link, "PARTYMST", "PAR_CODE");
     const QVariantList dates = a.asOn ? QVariantList{a.asOnDate, a.asOnDate}
                                       : a.openingOnly ? QVariantList{a.from, a.from} : QVariantList{a.from, a.to};
     const QVariantList heads = QVariantList{a.exchange, a.asOn ? QStringLiteral("ASON") : QStringLiteral("RANGE")} + dates;
@@ -259,8 +266,8 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     // may differ from 0 in its last bits
     const bool dropNil = a.ignoreNil && !a.openingOnly;
     if (!equity) {
-        // each account once already
-        const QString closing = QStringLiteral("(i.cr - i.dr + i.opbal)");
+        // each account once already, with its closing balance
+        const QString closing = QStringLiteral("i.closing");
         Q outer;
         outer.add(head + QStringLiteral("i.code AS CODE, i.name AS NAME, i.opbal AS OPBAL, i.dr AS DEBIT, i.cr AS CREDIT, "
                                         "i.gr AS GR, i.gr1 AS GR1, i.gr2 AS GR2, "
