@@ -75,6 +75,11 @@ struct TrialData {
         }
         tx.commit();
         db->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY) VALUES ('NSE', 'Bench Brokers Ltd')"));
+        // Both the trial balance and the grouped select run with the
+        // planner's figures present, as a server has them once its own pass
+        // has been round, rather than whenever that pass comes mid-run.
+        db->refreshStatistics(QStringLiteral("PARTYTRN"));
+        db->refreshStatistics(QStringLiteral("CUPARTYMST"));
         args.asOnDate = QDate(2025, 3, 31);
     }
     ~TrialData()
@@ -102,10 +107,17 @@ void explain(db::Database &db, const BuiltQuery &b)
         text.replace(text.indexOf(QLatin1Char('?')), 1, QLatin1Char('\'') + literal + QLatin1Char('\''));
     }
     std::printf("%s\n", qPrintable(db.sql(text)));
-    auto q = db.query((db.engine() == db::Engine::Postgres ? QStringLiteral("EXPLAIN ANALYZE ") : QStringLiteral("EXPLAIN QUERY PLAN "))
+    auto q = db.query((db.engine() == db::Engine::Postgres ? QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") : QStringLiteral("EXPLAIN QUERY PLAN "))
                       + text);
     while (q.next())
         std::printf("%s\n", qPrintable(q.value(q.columnCount() - 1).toString()));
+}
+
+BuiltQuery groupedSelect()
+{
+    return {QStringLiteral("SELECT t.PARTY_CD, SUM(COALESCE(t.DEBIT, 0)), SUM(COALESCE(t.CREDIT, 0)) FROM {PARTYTRN} t "
+                           "WHERE t.WDATE <= ? GROUP BY t.PARTY_CD"),
+            {data().args.asOnDate}};
 }
 
 double g_grouped = 0, g_statement = 0, g_trial = 0;
@@ -113,14 +125,13 @@ double g_grouped = 0, g_statement = 0, g_trial = 0;
 void BM_GroupedSelect(benchmark::State &state)
 {
     TrialData &d = data();
+    explain(*d.db, groupedSelect());
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
         qint64 n = 0;
         Decimal sum;
-        auto r = d.db->query(QStringLiteral("SELECT t.PARTY_CD, SUM(COALESCE(t.DEBIT, 0)), SUM(COALESCE(t.CREDIT, 0)) FROM {PARTYTRN} t "
-                                            "WHERE t.WDATE <= ? GROUP BY t.PARTY_CD"),
-                             {d.args.asOnDate});
+        auto r = d.db->query(groupedSelect().sql, groupedSelect().binds);
         while (r.next()) {
             sum += r.decimal(2) - r.decimal(1);
             ++n;

@@ -4,6 +4,7 @@
 #include "common/LinkedDatabase.h"
 #include "common/Lookups.h"
 #include "core/DateText.h"
+#include "core/LineReader.h"
 #include "core/Settings.h"
 #include "db/Dialect.h"
 #include "report/XlsxBook.h"
@@ -173,18 +174,22 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     Q pass;
     if (a.openingOnly) {
         pass.add(QString(QStringLiteral("SELECT t.PARTY_CD AS pc, ") + sum("%1")
-                         + QStringLiteral(" AS opbal, 0 AS dr, 0 AS cr, COUNT(*) AS n FROM {PARTYTRN} t WHERE %2 AND %1 <> 0 AND t.WDATE <= %3"))
+                         + QStringLiteral(" AS opbal, 0 AS dr, 0 AS cr, ") + sum("%1")
+                         + QStringLiteral(" AS closing, COUNT(*) AS n FROM {PARTYTRN} t WHERE %2 AND %1 <> 0 AND t.WDATE <= %3"))
                      .arg(amount, isOpening, dp),
                  {end});
     } else if (a.asOn) {
         // the opening postings' own sides, taken out of the totals
-        // (sums that skip empty amounts and other rows, made whole after)
+        // (sums that skip empty amounts and other rows, made whole after);
+        // the closing balance is every row's amount, worked out once per
+        // account where the sums are made
         pass.add(QString(QStringLiteral("SELECT x.pc AS pc, COALESCE(x.ocr, 0) - COALESCE(x.odr, 0) AS opbal, "
-                                 "COALESCE(x.tdr, 0) - COALESCE(x.odr, 0) AS dr, COALESCE(x.tcr, 0) - COALESCE(x.ocr, 0) AS cr, x.n AS n FROM ("
-                                 "SELECT t.PARTY_CD AS pc, ")
+                                 "COALESCE(x.tdr, 0) - COALESCE(x.odr, 0) AS dr, COALESCE(x.tcr, 0) - COALESCE(x.ocr, 0) AS cr, "
+                                 "x.closing AS closing, x.n AS n FROM (SELECT t.PARTY_CD AS pc, ")
                   + sum("CASE WHEN %1 THEN t.DEBIT END") + QStringLiteral(" AS odr, ") + sum("CASE WHEN %1 THEN t.CREDIT END")
                   + QStringLiteral(" AS ocr, ") + sum("t.DEBIT") + QStringLiteral(" AS tdr, ") + sum("t.CREDIT")
-                  + QStringLiteral(" AS tcr, %2 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3"))
+                  + QStringLiteral(" AS tcr, COALESCE(") + sum("t.CREDIT") + QStringLiteral(", 0) - COALESCE(") + sum("t.DEBIT")
+                  + QStringLiteral(", 0) AS closing, %2 AS n FROM {PARTYTRN} t WHERE t.WDATE <= %3"))
                      .arg(isOpening,
                           a.ignoreNil ? QStringLiteral("1") // nil balances are left out anyway
                                       : QStringLiteral("SUM(CASE WHEN %1 AND %2 = 0 THEN 0 ELSE 1 END)").arg(isOpening, amount),
@@ -206,29 +211,45 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     if (a.asOn && !a.openingOnly)
         pass.add(QStringLiteral(") x"));
     // The difference accounts' bill rows (D), with their brought forward
-    // before a range, join the ledger's sums by account code; the accounts
-    // are met once, after every sum is made.
-    Q local;
-    local.add(QStringLiteral("SELECT u.pc AS pc, SUM(u.opbal) AS opbal, SUM(u.dr) AS dr, SUM(u.cr) AS cr FROM ("
-                             "SELECT l.pc AS pc, l.opbal AS opbal, l.dr AS dr, l.cr AS cr FROM ("))
+    // before a range, summed on their own by account code and met with the
+    // ledger's sums by that code; the accounts are met once, after every sum
+    // is made.
+    Q ledger;
+    ledger.add(QStringLiteral("SELECT l.pc AS pc, l.opbal AS opbal, l.dr AS dr, l.cr AS cr, %1 AS closing FROM (")
+                   .arg(a.asOn || a.openingOnly ? QStringLiteral("l.closing") : QStringLiteral("l.cr - l.dr + l.opbal")))
         .add(pass)
         .add(QStringLiteral(") l WHERE l.n > 0"));
-    if (!a.openingOnly) {
+    Q local;
+    if (a.openingOnly) {
+        local = ledger;
+    } else {
         const QString stock = QStringLiteral(" FROM {CUSTOCKTRN} s JOIN {CUPARA} p ON p.EXCHANGE = s.EXCHANGE WHERE 1 = 1");
         auto exchange = [&] { return all ? Q() : Q().add(QStringLiteral(" AND s.EXCHANGE = ?"), {a.exchange}); };
-        local.add(QStringLiteral(" UNION ALL SELECT p.SHDIFFACCOUNT, 0, COALESCE(s.DEBIT, 0), COALESCE(s.CREDIT, 0)") + stock)
+        Q bills;
+        bills.add(QStringLiteral("SELECT k.pc AS pc, SUM(k.opbal) AS opbal, SUM(k.dr) AS dr, SUM(k.cr) AS cr, "
+                                 "SUM(k.cr) - SUM(k.dr) + SUM(k.opbal) AS closing FROM ("
+                                 "SELECT p.SHDIFFACCOUNT AS pc, 0 AS opbal, COALESCE(s.DEBIT, 0) AS dr, COALESCE(s.CREDIT, 0) AS cr")
+                  + stock)
             .add(period(QStringLiteral("s.WDATE")))
             .add(exchange());
         if (!a.asOn)
-            local.add(QStringLiteral(" UNION ALL SELECT p.SHDIFFACCOUNT, COALESCE(s.CREDIT, 0) - COALESCE(s.DEBIT, 0), 0, 0") + stock
+            bills.add(QStringLiteral(" UNION ALL SELECT p.SHDIFFACCOUNT, COALESCE(s.CREDIT, 0) - COALESCE(s.DEBIT, 0), 0, 0") + stock
                           + QStringLiteral(" AND s.WDATE < %1").arg(dp),
                       {a.from})
                 .add(exchange());
+        bills.add(QStringLiteral(") k GROUP BY k.pc"));
+        local.add(QStringLiteral("SELECT COALESCE(g.pc, b.pc) AS pc, COALESCE(g.opbal, 0) + COALESCE(b.opbal, 0) AS opbal, "
+                                 "COALESCE(g.dr, 0) + COALESCE(b.dr, 0) AS dr, COALESCE(g.cr, 0) + COALESCE(b.cr, 0) AS cr, "
+                                 "COALESCE(g.closing, 0) + COALESCE(b.closing, 0) AS closing FROM ("))
+            .add(ledger)
+            .add(QStringLiteral(") g FULL JOIN ("))
+            .add(bills)
+            .add(QStringLiteral(") b ON b.pc = g.pc"));
     }
-    local.add(QStringLiteral(") u GROUP BY u.pc"));
+    const bool equity = !link.isEmpty() && linkHas(db, link, "PARTYMST", "PAR_CODE");
     Q accounts;
     accounts.add(QStringLiteral("SELECT ") + who + QStringLiteral("x.opbal AS opbal, x.dr AS dr, x.cr AS cr") + groups
-                 + QStringLiteral(" FROM ("))
+                 + (equity ? QString() : QStringLiteral(", x.closing AS closing")) + QStringLiteral(" FROM ("))
         .add(local)
         .add(QStringLiteral(") x JOIN {CUPARTYMST} m ON m.PAR_CODE = x.pc WHERE 1 = 1"));
     if (!a.branch.isEmpty())
@@ -236,7 +257,6 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     if (!a.group.isEmpty())
         accounts.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.group});
 
-    const bool equity = !link.isEmpty() && linkHas(db, link, "PARTYMST", "PAR_CODE");
     const QVariantList dates = a.asOn ? QVariantList{a.asOnDate, a.asOnDate}
                                       : a.openingOnly ? QVariantList{a.from, a.from} : QVariantList{a.from, a.to};
     const QVariantList heads = QVariantList{a.exchange, a.asOn ? QStringLiteral("ASON") : QStringLiteral("RANGE")} + dates;
@@ -246,8 +266,8 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     // may differ from 0 in its last bits
     const bool dropNil = a.ignoreNil && !a.openingOnly;
     if (!equity) {
-        // each account once already
-        const QString closing = QStringLiteral("(i.cr - i.dr + i.opbal)");
+        // each account once already, with its closing balance
+        const QString closing = QStringLiteral("i.closing");
         Q outer;
         outer.add(head + QStringLiteral("i.code AS CODE, i.name AS NAME, i.opbal AS OPBAL, i.dr AS DEBIT, i.cr AS CREDIT, "
                                         "i.gr AS GR, i.gr1 AS GR1, i.gr2 AS GR2, "
@@ -342,23 +362,152 @@ std::shared_ptr<report::Report> trialReport(Database &db, const TrialArgs &a, co
     return report::Report::run(db, l);
 }
 
+namespace {
+
+// The grid's amounts held as whole millionths (what the engines hand back
+// for sums of four-place amounts), added without a general decimal; a value
+// that is not such a number (more places, beyond 64 bits) is carried exactly
+// beside them.
+class GridSum {
+public:
+    void add(qint64 millionths) { m_units += millionths; }
+    void add(const Decimal &other)
+    {
+        m_other += other;
+        m_hasOther = true;
+    }
+    void add(const GridSum &o)
+    {
+        m_units += o.m_units;
+        if (o.m_hasOther)
+            add(o.m_other);
+    }
+    Decimal value() const
+    {
+        Decimal v;
+        if (m_units >= LLONG_MIN && m_units <= LLONG_MAX) {
+            v = Decimal(static_cast<long long>(m_units)) / Decimal(1000000);
+        } else {
+            char buf[48];
+            v = Decimal::fromString(QString::fromLatin1(buf, writeMillionths(buf, m_units)));
+        }
+        return m_hasOther ? v + m_other : v;
+    }
+    void clear() { *this = GridSum(); }
+
+    // "-12.345678" for a count of millionths; returns the length (buf holds 48).
+    static int writeMillionths(char *buf, __int128 units)
+    {
+        unsigned __int128 a = units < 0 ? -static_cast<unsigned __int128>(units) : static_cast<unsigned __int128>(units);
+        char digits[48];
+        int n = 0;
+        do {
+            digits[n++] = char('0' + int(a % 10));
+            a /= 10;
+        } while (a != 0);
+        while (n <= 6)
+            digits[n++] = '0';
+        int len = 0;
+        if (units < 0)
+            buf[len++] = '-';
+        for (int i = n - 1; i >= 0; --i) {
+            buf[len++] = digits[i];
+            if (i == 6)
+                buf[len++] = '.';
+        }
+        return len;
+    }
+
+private:
+    __int128 m_units = 0;
+    Decimal m_other;
+    bool m_hasOther = false;
+};
+
+constexpr qint64 kMillionthsPow10[7] = {1000000, 100000, 10000, 1000, 100, 10, 1};
+
+// An amount read from a result as whole millionths, exactly as
+// Decimal::fromVariant reads it; false when it is no such number.
+bool readMillionths(const QVariant &v, qint64 &out)
+{
+    if (v.isNull()) {
+        out = 0;
+        return true;
+    }
+    if (v.typeId() == QMetaType::QString) {
+        // the server's decimal text
+        const QString &text = *static_cast<const QString *>(v.constData());
+        if (text.size() > 40)
+            return false;
+        char buf[40];
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c > 0x7f)
+                return false;
+            buf[i] = char(c);
+        }
+        const auto f = FixedDecimal::parse(QByteArrayView(buf, text.size()));
+        if (!f || f->scale > 6)
+            return false;
+        return !__builtin_mul_overflow(f->units, kMillionthsPow10[f->scale], &out);
+    }
+    // doubles and whole numbers, through the general reading
+    const Decimal d = Decimal::fromVariant(v);
+    const mpq_class &q = d.raw();
+    const mpz_class &den = q.get_den();
+    if (!den.fits_ulong_p() || 1000000 % den.get_ui() != 0 || !q.get_num().fits_slong_p())
+        return false;
+    return !__builtin_mul_overflow(q.get_num().get_si(), long(1000000 / den.get_ui()), &out);
+}
+
+// toFixed(2) of a count of millionths: half away from zero.
+QString paiseText(qint64 millionths)
+{
+    static const QString zero = QStringLiteral("0.00");
+    qint64 paise = millionths / 10000;
+    const qint64 rest = millionths % 10000;
+    if (rest >= 5000)
+        ++paise;
+    else if (rest <= -5000)
+        --paise;
+    if (paise == 0)
+        return zero;
+    unsigned long long a = paise < 0 ? 0ULL - static_cast<unsigned long long>(paise) : static_cast<unsigned long long>(paise);
+    char buf[32];
+    int at = sizeof buf;
+    buf[--at] = char('0' + a % 10);
+    a /= 10;
+    buf[--at] = char('0' + a % 10);
+    a /= 10;
+    buf[--at] = '.';
+    do {
+        buf[--at] = char('0' + a % 10);
+        a /= 10;
+    } while (a != 0);
+    if (paise < 0)
+        buf[--at] = '-';
+    return QString::fromLatin1(buf + at, qsizetype(sizeof buf) - at);
+}
+
+} // namespace
+
 QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QString &companyName)
 {
     QList<TrialGridRow> out;
-    Decimal sub[5], grp[5], grand[5];
-    auto total = [&](TrialGridRow::Kind kind, const QString &label, Decimal (&s)[5]) {
+    GridSum sub[5], grp[5], grand[5];
+    auto total = [&](TrialGridRow::Kind kind, const QString &label, GridSum (&s)[5]) {
         TrialGridRow t;
         t.kind = kind;
         t.cells = {QString(), QString(), QString(), QString(), label};
         t.cells.reserve(10);
         t.sums.reserve(5);
         for (int i = 0; i < 5; ++i) {
-            t.cells << fixed2(s[i]);
-            t.sums << s[i];
+            const Decimal v = s[i].value();
+            t.cells << fixed2(v);
+            t.sums << v;
+            s[i].clear();
         }
         out << std::move(t);
-        for (auto &x : s)
-            x = 0;
     };
     // An account's line, then the totals that close after it, which the next
     // account (none after the last) decides. Cells: GR, GR1, GR2, CODE, NAME, amounts.
@@ -369,12 +518,12 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
         // a new group closes its sub group too
         if (groupChanges || next->cells[1] != gr1) {
             for (int k = 0; k < 5; ++k)
-                grp[k] += sub[k];
+                grp[k].add(sub[k]);
             total(TrialGridRow::SubGroupTotal, QStringLiteral("* Group Totals-") + gr1, sub);
         }
         if (groupChanges) {
             for (int k = 0; k < 5; ++k)
-                grand[k] += grp[k];
+                grand[k].add(grp[k]);
             total(TrialGridRow::GroupTotal, QStringLiteral("* Main Group Totals-") + gr, grp);
         }
     };
@@ -385,18 +534,34 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
         static constexpr int amounts[5] = {6, 7, 8, 12, 13};
         TrialGridRow pending;
         bool have = false;
+        // the group texts of the last account, shared by the next ones of the same group
+        QString lastGroup[3];
         while (r.next()) {
             TrialGridRow row;
             row.cells.reserve(10);
-            row.cells << r.text(9) << r.text(10) << r.text(11) << r.text(4) << r.text(5);
+            for (int g = 0; g < 3; ++g) {
+                QString text = r.text(9 + g);
+                if (text != lastGroup[g])
+                    lastGroup[g] = std::move(text);
+                row.cells << lastGroup[g];
+            }
+            row.cells << r.text(4) << r.text(5);
             if (have)
                 place(pending, &row);
-            row.sums.reserve(5);
+            // the account's own amounts are its cells; its sub group adds
+            // them (a closed sub group adds to its group, a closed group to
+            // the grand totals)
             for (int k = 0; k < 5; ++k) {
-                Decimal v = r.decimal(amounts[k]);
-                row.cells << fixed2(v);
-                sub[k] += v; // a closed sub group adds to its group, a closed group to the grand totals
-                row.sums << std::move(v);
+                const QVariant v = r.value(amounts[k]);
+                qint64 units = 0;
+                if (readMillionths(v, units)) {
+                    row.cells << paiseText(units);
+                    sub[k].add(units);
+                } else {
+                    const Decimal d = Decimal::fromVariant(v);
+                    row.cells << fixed2(d);
+                    sub[k].add(d);
+                }
             }
             pending = std::move(row);
             have = true;
@@ -405,7 +570,7 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
             place(pending, nullptr);
     }
     out << TrialGridRow{TrialGridRow::Blank, {}, {}};
-    const Decimal difference = grand[3] - grand[4];
+    const Decimal difference = grand[3].value() - grand[4].value();
     total(TrialGridRow::GrandTotal, QStringLiteral("* Grand Totals "), grand);
     out << TrialGridRow{TrialGridRow::Blank, {}, {}};
     TrialGridRow d;

@@ -41,7 +41,7 @@ std::shared_ptr<report::Report> trialReport(db::Database &db, const TrialArgs &a
 struct TrialGridRow {
     enum Kind { Account, SubGroupTotal, GroupTotal, Blank, GrandTotal, Difference } kind = Account;
     QStringList cells; // columns 1 to 10
-    QList<Decimal> sums; // opbal, debit, credit, final debit, final credit (totals)
+    QList<Decimal> sums; // a total's opbal, debit, credit, final debit, final credit; the difference; none on an account's line
 };
 } // namespace kovra::accounts
 Q_DECLARE_TYPEINFO(kovra::accounts::TrialGridRow, Q_RELOCATABLE_TYPE);

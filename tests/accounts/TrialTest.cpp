@@ -8,6 +8,8 @@
 
 #include <QTemporaryDir>
 
+#include <tuple>
+
 #include <quazip/quazipfile.h>
 
 #include "../report/SheetReader.h"
@@ -226,6 +228,30 @@ private Q_SLOTS:
         QVERIFY(!trialOf(b.db(), asOn()).contains(QStringLiteral("CM01")));
     }
 
+    // A difference account with bill detail rows and no ledger line of its
+    // own still has its line, as on a date and over a range, and the grid
+    // totals it.
+    void differenceAccountWithoutLedgerLines()
+    {
+        TrialBooks b;
+        auto &d = b.db();
+        b.account(QStringLiteral("SHDIFF2"), QStringLiteral("Share Difference BSE"), QStringLiteral("Share Diff A/c"));
+        d.exec(QStringLiteral("UPDATE {CUPARA} SET SHDIFFACCOUNT = 'SHDIFF2' WHERE EXCHANGE = 'BSE'"));
+        for (const auto &[day, dr, cr] : {std::tuple(QDate(2024, 4, 2), 30, 0), std::tuple(QDate(2024, 4, 8), 0, 12)})
+            d.exec(QStringLiteral("INSERT INTO {CUSTOCKTRN} (EXCHANGE, WDATE, DEBIT, CREDIT) VALUES ('BSE', ?, ?, ?)"), {day, dr, cr});
+        const TrialLine on = trialOf(d, asOn()).value(QStringLiteral("SHDIFF2"));
+        QCOMPARE(on.debit, Decimal(30));
+        QCOMPARE(on.credit, Decimal(12));
+        QCOMPARE(on.closing(), Decimal(-18));
+        const TrialLine r = trialOf(d, range(QDate(2024, 4, 5), kAsOn)).value(QStringLiteral("SHDIFF2"));
+        QCOMPARE(r.opening, Decimal(-30));
+        QCOMPARE(r.debit, Decimal(0));
+        QCOMPARE(r.credit, Decimal(12));
+        QCOMPARE(differenceOf(trialOf(d, asOn())), Decimal(18)); // no contra: the difference
+        const auto rows = trialGridRows(d, asOn(), b.ctx.compPrefix);
+        QCOMPARE(rows.last().cells.value(9), QStringLiteral("18.00"));
+    }
+
     // A posting without its contra shows as the trial difference.
     void brokenPostingShowsAsDifference()
     {
@@ -328,6 +354,24 @@ private Q_SLOTS:
         const TrialGridRow &grand = rows.at(rows.size() - 3);
         QCOMPARE(grand.sums.value(3), grand.sums.value(4));
         QCOMPARE(rows.last().cells.value(9), QStringLiteral("0.00"));
+    }
+
+    // Each cell rounds half away from zero, and totals add the exact amounts,
+    // not the rounded cells.
+    void gridRoundsCellsAndTotalsExactAmounts()
+    {
+        TrialBooks b;
+        b.account(QStringLiteral("FEE1"), QStringLiteral("Fees One"), QStringLiteral("Expenditure"), QStringLiteral("Fees"));
+        b.account(QStringLiteral("FEE2"), QStringLiteral("Fees Two"), QStringLiteral("Expenditure"), QStringLiteral("Fees"));
+        b.pair("FEE1", "CASH01", QDate(2024, 4, 11), "0.125", "0", "fees", "J8", "J");
+        b.pair("FEE2", "CASH01", QDate(2024, 4, 11), "2.6751", "0", "fees", "J9", "J");
+        QMap<QString, QStringList> cells;
+        for (const auto &r : trialGridRows(b.db(), asOn(), b.ctx.compPrefix))
+            cells[r.kind == TrialGridRow::Account ? r.cells.value(3) : r.cells.value(4)] = r.cells.mid(5);
+        QCOMPARE(cells.value(QStringLiteral("FEE1")), (QStringList{"0.00", "0.13", "0.00", "0.13", "0.00"}));
+        QCOMPARE(cells.value(QStringLiteral("FEE2")), (QStringList{"0.00", "2.68", "0.00", "2.68", "0.00"}));
+        QCOMPARE(cells.value(QStringLiteral("* Group Totals-Fees")), (QStringList{"0.00", "2.80", "0.00", "2.80", "0.00"}));
+        QCOMPARE(cells.value(QStringLiteral("* Trial Difference ")).value(4), QStringLiteral("0.00"));
     }
 
     // TRIALRP as text and TrialDetail as a workbook, against golden files.
