@@ -81,6 +81,27 @@ QString properCase(const QString &s)
 
 QString groupKey(const QString &g) { return g.trimmed().toUpper(); }
 
+// A count of hundredths as text with two places ("-12.05").
+QString hundredthsText(long long hundredths)
+{
+    unsigned long long a = hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths)
+                                          : static_cast<unsigned long long>(hundredths);
+    char buf[32];
+    int at = sizeof buf;
+    buf[--at] = char('0' + a % 10);
+    a /= 10;
+    buf[--at] = char('0' + a % 10);
+    a /= 10;
+    buf[--at] = '.';
+    do {
+        buf[--at] = char('0' + a % 10);
+        a /= 10;
+    } while (a != 0);
+    if (hundredths < 0)
+        buf[--at] = '-';
+    return QString::fromLatin1(buf + at, qsizetype(sizeof buf) - at);
+}
+
 // d.toFixed(2) for an amount in whole paise (what ledger sums are), without
 // the general rounding; any other value takes toFixed.
 QString fixed2(const Decimal &d)
@@ -93,22 +114,7 @@ QString fixed2(const Decimal &d)
     const unsigned long factor = 100 / den.get_ui();
     if (num > LONG_MAX / 100 || num < -(LONG_MAX / 100))
         return d.toFixed(2);
-    const long scaled = num * long(factor);
-    unsigned long a = scaled < 0 ? 0UL - static_cast<unsigned long>(scaled) : static_cast<unsigned long>(scaled);
-    char buf[32];
-    int at = sizeof buf;
-    buf[--at] = char('0' + a % 10);
-    a /= 10;
-    buf[--at] = char('0' + a % 10);
-    a /= 10;
-    buf[--at] = '.';
-    do {
-        buf[--at] = char('0' + a % 10);
-        a /= 10;
-    } while (a != 0);
-    if (scaled < 0)
-        buf[--at] = '-';
-    return QString::fromLatin1(buf + at, qsizetype(sizeof buf) - at);
+    return hundredthsText(num * long(factor));
 }
 
 void requireDate(const QDate &d)
@@ -472,21 +478,7 @@ QString paiseText(qint64 millionths)
         --paise;
     if (paise == 0)
         return zero;
-    unsigned long long a = paise < 0 ? 0ULL - static_cast<unsigned long long>(paise) : static_cast<unsigned long long>(paise);
-    char buf[32];
-    int at = sizeof buf;
-    buf[--at] = char('0' + a % 10);
-    a /= 10;
-    buf[--at] = char('0' + a % 10);
-    a /= 10;
-    buf[--at] = '.';
-    do {
-        buf[--at] = char('0' + a % 10);
-        a /= 10;
-    } while (a != 0);
-    if (paise < 0)
-        buf[--at] = '-';
-    return QString::fromLatin1(buf + at, qsizetype(sizeof buf) - at);
+    return hundredthsText(paise);
 }
 
 } // namespace
