@@ -81,27 +81,6 @@ QString properCase(const QString &s)
 
 QString groupKey(const QString &g) { return g.trimmed().toUpper(); }
 
-// A count of hundredths as text with two places ("-12.05").
-QString hundredthsText(long long hundredths)
-{
-    unsigned long long a = hundredths < 0 ? 0ULL - static_cast<unsigned long long>(hundredths)
-                                          : static_cast<unsigned long long>(hundredths);
-    char buf[32];
-    int at = sizeof buf;
-    buf[--at] = char('0' + a % 10);
-    a /= 10;
-    buf[--at] = char('0' + a % 10);
-    a /= 10;
-    buf[--at] = '.';
-    do {
-        buf[--at] = char('0' + a % 10);
-        a /= 10;
-    } while (a != 0);
-    if (hundredths < 0)
-        buf[--at] = '-';
-    return QString::fromLatin1(buf + at, qsizetype(sizeof buf) - at);
-}
-
 // d.toFixed(2) for an amount in whole paise (what ledger sums are), without
 // the general rounding; any other value takes toFixed.
 QString fixed2(const Decimal &d)
@@ -114,7 +93,7 @@ QString fixed2(const Decimal &d)
     const unsigned long factor = 100 / den.get_ui();
     if (num > LONG_MAX / 100 || num < -(LONG_MAX / 100))
         return d.toFixed(2);
-    return hundredthsText(num * long(factor));
+    return FixedDecimal{num * long(factor), 2}.toString();
 }
 
 void requireDate(const QDate &d)
@@ -271,15 +250,19 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     // at the amounts' four places: a sum of REAL amounts (SQLite) that is nil
     // may differ from 0 in its last bits
     const bool dropNil = a.ignoreNil && !a.openingOnly;
+    // the groups and the closing balance on its side, then the derived table
+    auto finals = [](const QString &closing) {
+        return QStringLiteral("i.gr AS GR, i.gr1 AS GR1, i.gr2 AS GR2, "
+                              "CASE WHEN %1 < 0 THEN -%1 ELSE 0 END AS FINALDEBIT, CASE WHEN %1 > 0 THEN %1 ELSE 0 END AS FINALCREDIT "
+                              "FROM (")
+            .arg(closing);
+    };
     if (!equity) {
         // each account once already, with its closing balance
         const QString closing = QStringLiteral("i.closing");
         Q outer;
-        outer.add(head + QStringLiteral("i.code AS CODE, i.name AS NAME, i.opbal AS OPBAL, i.dr AS DEBIT, i.cr AS CREDIT, "
-                                        "i.gr AS GR, i.gr1 AS GR1, i.gr2 AS GR2, "
-                                        "CASE WHEN %1 < 0 THEN -%1 ELSE 0 END AS FINALDEBIT, CASE WHEN %1 > 0 THEN %1 ELSE 0 END AS FINALCREDIT "
-                                        "FROM (")
-                             .arg(closing),
+        outer.add(head + QStringLiteral("i.code AS CODE, i.name AS NAME, i.opbal AS OPBAL, i.dr AS DEBIT, i.cr AS CREDIT, ")
+                      + finals(closing),
                   heads)
             .add(accounts)
             .add(QStringLiteral(") i"));
@@ -320,11 +303,8 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     }
     const QString closing = QStringLiteral("(SUM(i.cr) - SUM(i.dr) + SUM(i.opbal))");
     Q outer;
-    outer.add(head + QStringLiteral("i.code AS CODE, i.name AS NAME, SUM(i.opbal) AS OPBAL, SUM(i.dr) AS DEBIT, SUM(i.cr) AS CREDIT, "
-                                    "i.gr AS GR, i.gr1 AS GR1, i.gr2 AS GR2, "
-                                    "CASE WHEN %1 < 0 THEN -%1 ELSE 0 END AS FINALDEBIT, CASE WHEN %1 > 0 THEN %1 ELSE 0 END AS FINALCREDIT "
-                                    "FROM (")
-                         .arg(closing),
+    outer.add(head + QStringLiteral("i.code AS CODE, i.name AS NAME, SUM(i.opbal) AS OPBAL, SUM(i.dr) AS DEBIT, SUM(i.cr) AS CREDIT, ")
+                  + finals(closing),
               heads)
         .add(inner)
         .add(QStringLiteral(") i GROUP BY i.code, i.name, i.gr, i.gr1, i.gr2"));
@@ -478,7 +458,7 @@ QString paiseText(qint64 millionths)
         --paise;
     if (paise == 0)
         return zero;
-    return hundredthsText(paise);
+    return FixedDecimal{paise, 2}.toString();
 }
 
 } // namespace

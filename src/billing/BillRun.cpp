@@ -207,13 +207,10 @@ QMap<QString, ClientGroups> positionsAndGroups(db::Database &db, RunContext &run
         InsertPositionRows(db, r.tradeDate, closing);
         if (r.brokerageOnExpiry) {
             if (expiryEngine()) {
-                QSet<QString> done;
                 QStringList clients;
                 for (const PositionRow &row : closing)
-                    if (!done.contains(row.client)) {
-                        done.insert(row.client);
-                        clients << row.client;
-                    }
+                    clients << row.client;
+                clients.removeDuplicates();
                 expiryEngine()(db, r.tradeDate, r.exchange, clients);
             }
             for (const QString &client : LotSchemeClients(db, r.tradeDate, r.exchange))

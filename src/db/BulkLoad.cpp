@@ -1,8 +1,8 @@
 #include "db/BulkLoad.h"
 
 #include "db/Database.h"
+#include "db/DriverHandle.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 
 #include <libpq-fe.h>
@@ -67,17 +67,6 @@ bool isAscii(QByteArrayView v)
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
     return true;
-}
-
-// The engine's own connection under the driver (the type as the driver names it).
-template <typename T>
-T handleOf(Database &db, const char *typeName, const char *otherName = "")
-{
-    const QVariant h = db.handle().driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), typeName) != 0 && qstrcmp(h.typeName(), otherName) != 0))
-        throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The database driver gave no %1 handle")
-                                                         .arg(QLatin1String(typeName)));
-    return *static_cast<const T *>(h.constData());
 }
 
 } // namespace
@@ -234,7 +223,7 @@ namespace {
 class CopyEngine final : public BulkLoad::Engine {
 public:
     CopyEngine(Database &db, const QString &table, const QStringList &columns)
-        : Engine(db, table, columns), m_conn(handleOf<PGconn *>(db, "PGconn*", "pg_conn*"))
+        : Engine(db, table, columns), m_conn(driverHandle<PGconn *>(db, "PGconn*", "pg_conn*"))
     {
         m_statement = QStringLiteral("COPY ") + db.table(table) + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
             + QStringLiteral(") FROM STDIN");
@@ -500,7 +489,7 @@ private:
 class SqliteEngine final : public BulkLoad::Engine {
 public:
     SqliteEngine(Database &db, const QString &table, const QStringList &columns, bool staged)
-        : Engine(db, table, columns), m_handle(handleOf<sqlite3 *>(db, "sqlite3*")), m_scratch(size_t(columns.size())),
+        : Engine(db, table, columns), m_handle(sqliteHandle(db)), m_scratch(size_t(columns.size())),
           m_staged(staged)
     {
         QString marks;
@@ -653,10 +642,9 @@ private:
         const QByteArray text = sql.toUtf8();
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v3(m_handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
-            const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
-            const QString code = QString::number(sqlite3_extended_errcode(m_handle));
+            const DbError e = sqliteError(m_handle, m_statement);
             sqlite3_finalize(st);
-            throw DbError::fromSql(QSqlError(QString(), why, QSqlError::StatementError, code), m_statement);
+            throw e;
         }
         return st;
     }
@@ -665,13 +653,12 @@ private:
     {
         sqlite3_stmt *st = prepareOrThrow(sql);
         const int rc = sqlite3_step(st);
-        sqlite3_finalize(st);
         if (rc != SQLITE_DONE) {
-            const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
-            throw DbError::fromSql(QSqlError(QString(), why, QSqlError::StatementError,
-                                             QString::number(sqlite3_extended_errcode(m_handle))),
-                                   m_statement);
+            const DbError e = sqliteError(m_handle, m_statement);
+            sqlite3_finalize(st);
+            throw e;
         }
+        sqlite3_finalize(st);
     }
     void step(sqlite3_stmt *st)
     {
@@ -680,11 +667,9 @@ private:
             sqlite3_reset(st);
             return;
         }
-        const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
+        const DbError e = sqliteError(m_handle, m_statement);
         sqlite3_reset(st);
-        throw DbError::fromSql(QSqlError(QString(), why, QSqlError::StatementError,
-                                         QString::number(sqlite3_extended_errcode(m_handle))),
-                               m_statement);
+        throw e;
     }
 
     void startBatch() override

@@ -3,9 +3,8 @@
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/DriverHandle.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
 #include <sqlite3.h>
 
 #include <string>
@@ -33,21 +32,17 @@ public:
     SqliteRows(Database &db, const QString &table, const QString &keyColumn, const QStringList &columns)
         : m_db(db), m_columns(int(columns.size())), m_scratch(size_t(columns.size()))
     {
-        const QVariant h = db.handle().driver()->handle();
-        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-            throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The database driver gave no sqlite3* handle"));
-        m_handle = *static_cast<sqlite3 *const *>(h.constData());
+        m_handle = sqliteHandle(db);
         QStringList set;
         for (const QString &c : columns)
             set << c + QStringLiteral(" = ?");
         m_statement = db.sql(QStringLiteral("UPDATE {%1} SET %2 WHERE %3 = ?").arg(table, set.join(QStringLiteral(", ")), keyColumn));
         const QByteArray sql = m_statement.toUtf8();
         if (sqlite3_prepare_v3(m_handle, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK) {
-            const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
-            const QString code = QString::number(sqlite3_extended_errcode(m_handle));
+            const DbError e = sqliteError(m_handle, m_statement);
             sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
-            throw DbError::fromSql(QSqlError(QString(), why, QSqlError::StatementError, code), m_statement);
+            throw e;
         }
     }
     ~SqliteRows() override { sqlite3_finalize(m_stmt); }
@@ -106,10 +101,9 @@ private:
             return;
         const int rc = sqlite3_step(m_stmt);
         if (rc != SQLITE_DONE) {
-            const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
-            const QString code = QString::number(sqlite3_extended_errcode(m_handle));
+            const DbError e = sqliteError(m_handle, m_statement);
             sqlite3_reset(m_stmt);
-            throw DbError::fromSql(QSqlError(QString(), why, QSqlError::StatementError, code), m_statement);
+            throw e;
         }
         m_written += sqlite3_changes(m_handle);
         sqlite3_reset(m_stmt);

@@ -4,9 +4,8 @@
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "db/Dialect.h"
+#include "db/DriverHandle.h"
 
-#include <QSqlDriver>
-#include <QSqlError>
 #include <sqlite3.h>
 
 #include <charconv>
@@ -94,10 +93,7 @@ class SqliteReader final : public RowReader::Engine {
 public:
     SqliteReader(Database &db, const QString &statement, const QVariantList &binds) : m_sql(statement)
     {
-        const QVariant h = db.handle().driver()->handle();
-        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-            throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The database driver gave no sqlite3* handle"));
-        m_handle = *static_cast<sqlite3 *const *>(h.constData());
+        m_handle = sqliteHandle(db);
         const QByteArray sql = statement.toUtf8();
         if (sqlite3_prepare_v2(m_handle, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK) {
             sqlite3_finalize(m_stmt);
@@ -173,12 +169,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fail() const
-    {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
-        const QString code = QString::number(sqlite3_extended_errcode(m_handle));
-        throw DbError::fromSql(QSqlError(QString(), why, QSqlError::StatementError, code), m_sql.left(400));
-    }
+    [[noreturn]] void fail() const { throw sqliteError(m_handle, m_sql.left(400)); }
 
     void bind(int slot, const QVariant &v)
     {

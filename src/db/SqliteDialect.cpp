@@ -1,12 +1,12 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/DriverHandle.h"
 
 #include "core/Decimal.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -526,10 +526,7 @@ public:
 
     void onOpen(Database &db) const override
     {
-        QVariant h = db.handle().driver()->handle();
-        if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-            throw DbError(DbError::Kind::ConnectionLost, QStringLiteral("The SQLite driver gave no handle"));
-        sqlite3 *handle = *static_cast<sqlite3 *const *>(h.constData());
+        sqlite3 *handle = sqliteHandle(db);
         const int flags = SQLITE_UTF8;
         sqlite3_create_function_v2(handle, "kovra_setting", 1, flags, &db, fnSetting, nullptr, nullptr, nullptr);
         m_nextval = new NextvalStatement;
