@@ -1,8 +1,17 @@
 #include "charges/BillCalc.h"
 
 #include "db/Database.h"
+#include "db/Dialect.h"
+#include "db/RowReader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace kovra::charges {
 
@@ -44,9 +53,11 @@ QString TradeGroup::contractKey() const
            + (multiplierText.isEmpty() ? multiplier.toString() : multiplierText);
 }
 
-QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date, const QString &exchange,
-                                            const QString &billType, const QString &client, bool markTrnxSymbols,
-                                            const QStringList &crossSymbols)
+// The groups summed by the engine itself: the way for rows whose numbers the
+// quick way below cannot hold exactly.
+QMap<QString, ClientGroups> billcalc_detail::TradeGroupsSummedBySql(db::Database &db, const QDate &date, const QString &exchange,
+                                              const QString &billType, const QString &client, bool markTrnxSymbols,
+                                              const QStringList &crossSymbols)
 {
     const QString trnx = markTrnxSymbols
                              ? QStringLiteral("CASE WHEN SYMBOL IN (SELECT SYMBOL FROM {TRNX_SYMB} WHERE SYMBOL IS NOT NULL) THEN 1 ELSE 0 END")
@@ -142,6 +153,450 @@ QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date,
         g.multiplierText = g.multiplier.toString();
     }
     return out;
+}
+
+namespace {
+
+// ---- the day's rows summed in one pass ----
+
+// An exact decimal v / 10^s in 128 bits. What it cannot hold (too many
+// digits, a result past its range) makes the quick read give up.
+struct GiveUp {};
+
+using Wide = __int128;
+
+Wide tenTo(int n)
+{
+    static const auto table = [] {
+        std::array<Wide, 39> t{};
+        t[0] = 1;
+        for (size_t i = 1; i < t.size(); ++i)
+            t[i] = t[i - 1] * 10;
+        return t;
+    }();
+    if (n < 0 || n >= int(table.size()))
+        throw GiveUp{};
+    return table[size_t(n)];
+}
+
+struct Exact {
+    Wide v = 0;
+    int s = 0;
+
+    Exact at(int scale) const
+    {
+        if (scale == s)
+            return *this;
+        Wide r;
+        if (__builtin_mul_overflow(v, tenTo(scale - s), &r))
+            throw GiveUp{};
+        return {r, scale};
+    }
+    Exact &operator+=(const Exact &o)
+    {
+        const int scale = std::max(s, o.s);
+        const Exact a = at(scale), b = o.at(scale);
+        if (__builtin_add_overflow(a.v, b.v, &v))
+            throw GiveUp{};
+        s = scale;
+        return *this;
+    }
+    friend Exact operator*(const Exact &a, const Exact &b)
+    {
+        Exact r;
+        if (a.s + b.s > 36 || __builtin_mul_overflow(a.v, b.v, &r.v))
+            throw GiveUp{};
+        r.s = a.s + b.s;
+        return r;
+    }
+    Exact abs() const { return {v < 0 ? -v : v, s}; }
+    // Without trailing zeros: one form for one value.
+    Exact normal() const
+    {
+        Exact r = *this;
+        while (r.s > 0 && r.v % 10 == 0) {
+            r.v /= 10;
+            --r.s;
+        }
+        return r;
+    }
+    friend int compare(const Exact &a, const Exact &b)
+    {
+        const int scale = std::max(a.s, b.s);
+        const Wide x = a.at(scale).v, y = b.at(scale).v;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    // The value as a Decimal. A value of more than six places is given up:
+    // the engines read such sums back differently, and only the engine's own
+    // sum says which.
+    Decimal decimal() const
+    {
+        const Exact n = normal();
+        if (n.s > 6)
+            throw GiveUp{};
+        static const auto powers = [] {
+            std::array<Decimal, 7> p;
+            for (int i = 0; i < 7; ++i)
+                p[size_t(i)] = Decimal(static_cast<long long>(tenTo(i)));
+            return p;
+        }();
+        if (n.v < std::numeric_limits<qint64>::min() || n.v > std::numeric_limits<qint64>::max())
+            throw GiveUp{};
+        const Decimal whole(static_cast<long long>(n.v));
+        return n.s == 0 ? whole : whole / powers[size_t(n.s)];
+    }
+};
+
+// A number as the reader hands it out: "-12.5", "1000", "1e-05", "83.512300".
+Exact parseExact(QByteArrayView t)
+{
+    Exact r;
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+        negative = t[i++] == '-';
+    bool digits = false, point = false;
+    int places = 0, count = 0;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+            if (r.v == 0 && c == '0') {
+                if (point)
+                    ++places;
+                continue;
+            }
+            if (++count > 36)
+                throw GiveUp{};
+            r.v = r.v * 10 + (c - '0');
+            if (point)
+                ++places;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        throw GiveUp{};
+    int exponent = 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+            expNegative = t[i++] == '-';
+        if (i >= t.size())
+            throw GiveUp{};
+        for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+            exponent = exponent * 10 + (t[i] - '0');
+            if (exponent > 60)
+                throw GiveUp{};
+        }
+        if (expNegative)
+            exponent = -exponent;
+    }
+    if (i != t.size())
+        throw GiveUp{};
+    r.s = places - exponent;
+    if (r.s < 0) {
+        if (__builtin_mul_overflow(r.v, tenTo(-r.s), &r.v))
+            throw GiveUp{};
+        r.s = 0;
+    }
+    if (r.s > 36)
+        throw GiveUp{};
+    if (negative)
+        r.v = -r.v;
+    return r;
+}
+
+// One key of a group as the engine orders it: numbers by value, text by its
+// bytes, numbers before text; nulls first or last as the engine puts them.
+struct KeyPart {
+    enum Kind : char { Null, Number, Text } kind = Null;
+    Exact number;
+    QByteArray text;
+};
+
+int compareParts(const KeyPart &a, const KeyPart &b, bool nullsFirst)
+{
+    if (a.kind != b.kind) {
+        if (!nullsFirst && (a.kind == KeyPart::Null || b.kind == KeyPart::Null))
+            return a.kind == KeyPart::Null ? 1 : -1;
+        return a.kind < b.kind ? -1 : 1;
+    }
+    if (a.kind == KeyPart::Number)
+        return compare(a.number, b.number);
+    if (a.kind == KeyPart::Text) {
+        const int c = std::memcmp(a.text.constData(), b.text.constData(), size_t(std::min(a.text.size(), b.text.size())));
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        return a.text.size() < b.text.size() ? -1 : a.text.size() > b.text.size() ? 1 : 0;
+    }
+    return 0;
+}
+
+// The columns of the read, in the order of the group's keys.
+enum Col {
+    cClient, cInstrument, cSymbol, cExpiry, cStrike, cOptionType, cSecurity, cMultiplier, cStatus, cExchNew, cApFlag,
+    cPrice, cTrnx, cBrcode, cClientState, cDealingState, cUser, cOrgClient, cBookType, cBookTypeName, cCtcl, cRemark,
+    cQty, cRupee, cNetRupee, cUnit, cBrok, cNetPrice, cCross
+};
+// The last key, the side of the rows, is worked out from the quantity.
+constexpr int kSide = cQty;
+constexpr int kKeys = kSide + 1;
+
+struct Sums {
+    std::array<KeyPart, kKeys> key;
+    TradeGroup group;
+    Exact absQty, turnover, netTurnover, qty, units, brokerage, priceQty, netPriceQty, qtyWithoutUnit;
+    qint64 rows = 0, rowsWithoutUnit = 0, rowsWithoutRate = 0;
+};
+
+void appendKey(std::string &key, char kind, QByteArrayView bytes)
+{
+    const quint32 n = quint32(bytes.size());
+    key.push_back(kind);
+    key.append(reinterpret_cast<const char *>(&n), sizeof n);
+    key.append(bytes.data(), size_t(bytes.size()));
+}
+
+void appendKey(std::string &key, const Exact &number)
+{
+    const Exact n = number.normal();
+    key.push_back(char(KeyPart::Number));
+    key.append(reinterpret_cast<const char *>(&n.v), sizeof n.v);
+    key.append(reinterpret_cast<const char *>(&n.s), sizeof n.s);
+}
+
+QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate &date, const QString &exchange,
+                                                  const QString &billType, const QString &client, bool markTrnxSymbols,
+                                                  const QStringList &crossSymbols)
+{
+    const QString trnx = markTrnxSymbols
+                             ? QStringLiteral("CASE WHEN SYMBOL IN (SELECT SYMBOL FROM {TRNX_SYMB} WHERE SYMBOL IS NOT NULL) THEN 1 ELSE 0 END")
+                             : QStringLiteral("0");
+    QString condition = billType.isEmpty() ? QStringLiteral("(INSTRUMENT_TYPE LIKE 'FUT%' OR INSTRUMENT_TYPE LIKE 'OPT%')")
+                                           : billTypeCondition(billType);
+    QVariantList binds;
+    QString cross = QStringLiteral("0");
+    if (!crossSymbols.isEmpty()) {
+        QStringList marks;
+        for (const QString &s : crossSymbols) {
+            marks.append(QStringLiteral("?"));
+            binds.append(s);
+        }
+        cross = QStringLiteral("CASE WHEN REF_PRICE IS NULL AND SYMBOL IN (%1) THEN 1 ELSE 0 END").arg(marks.join(QLatin1Char(',')));
+    }
+    binds << date << exchange;
+    if (!client.isEmpty()) {
+        condition += QStringLiteral(" AND CLIENTCODE = ?");
+        binds.append(client);
+    }
+    auto rupee = [](const char *price) {
+        return QStringLiteral("CASE WHEN REF_PRICE IS NULL AND CAST(%1 * 10000 AS INTEGER) = %1 * 10000 THEN %1 "
+                              "ELSE ROUND(%1 * COALESCE(REF_PRICE, 1), 4) END")
+            .arg(QLatin1String(price));
+    };
+    // Rows without a client are left out here rather than in the condition,
+    // so that the read follows the day's index in stored order.
+    const QString sql =
+        QStringLiteral("SELECT CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, MULTIPLIER, "
+                       "TRADESTATUS, EXCH_NEW, APFLAG, TRADEPRICE, %1, BRCODE, CLIENT_STATECD, DEALING_STATECD, USERID, ORGCLIENTID, "
+                       "BOOKTYPE, BOOKTYPENAME, CTCLID, REMARK, TRN_QTY, %3, %4, UNIT, TRN_BROK, NETPRICE, %5 "
+                       "FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND %2")
+            .arg(trnx, condition, rupee("TRADEPRICE"), rupee("NETPRICE"), cross);
+    std::deque<Sums> sums;
+    std::unordered_map<std::string, size_t> byKey;
+    std::string key;
+    db::RowReader r(db, sql, binds);
+    // The strike and multiplier change seldom from row to row: the text of the
+    // last one read and its value.
+    struct Last {
+        QByteArray text;
+        Exact value;
+        bool null = true;
+    };
+    std::array<Last, 2> last;
+    auto number = [&](int i, const Exact &ifNull) {
+        Last &l = last[i == cStrike ? 0 : 1];
+        if (r.isNull(i)) {
+            l.null = true;
+            return ifNull;
+        }
+        const QByteArrayView t = r.number(i);
+        if (!l.null && t == l.text)
+            return l.value;
+        l.value = parseExact(t);
+        l.text = t.toByteArray();
+        l.null = false;
+        return l.value;
+    };
+    const Exact zero{0, 0}, one{1, 0};
+    while (r.next()) {
+        if (r.isNull(cClient))
+            continue;
+        const Exact strike = number(cStrike, zero), multiplier = number(cMultiplier, one);
+        const int side = r.sign(cQty) < 0 ? -1 : 1;
+        const bool passive = !r.isNull(cApFlag) && r.text(cApFlag) == QByteArrayView("P");
+        const bool priceZero = !r.isNull(cPrice) && r.sign(cPrice) == 0;
+        const qint64 trnxFlag = r.integer(cTrnx);
+        key.clear();
+        for (int i = 0; i < kSide; ++i) {
+            switch (i) {
+            case cStrike: appendKey(key, strike); break;
+            case cMultiplier: appendKey(key, multiplier); break;
+            case cStatus:
+            case cExchNew:
+                appendKey(key, char(KeyPart::Text), r.isNull(i) ? QByteArrayView(" ") : r.text(i));
+                break;
+            case cApFlag: appendKey(key, Exact{passive ? 1 : 0, 0}); break;
+            case cPrice: appendKey(key, Exact{priceZero ? 1 : 0, 0}); break;
+            case cTrnx: appendKey(key, Exact{trnxFlag, 0}); break;
+            default: {
+                // A null has no bytes; an empty text may have none either.
+                const QByteArrayView t = r.text(i);
+                if (t.data() == nullptr && r.isNull(i))
+                    appendKey(key, char(KeyPart::Null), QByteArrayView());
+                else
+                    appendKey(key, char(KeyPart::Text), t);
+            }
+            }
+        }
+        appendKey(key, Exact{side, 0});
+        auto found = byKey.find(key);
+        if (found == byKey.end()) {
+            found = byKey.emplace(key, sums.size()).first;
+            Sums &s = sums.emplace_back();
+            auto textPart = [&](int i, const char *ifNull = nullptr) {
+                KeyPart &p = s.key[size_t(i)];
+                if (r.isNull(i) && !ifNull)
+                    return;
+                p.kind = KeyPart::Text;
+                p.text = r.isNull(i) ? QByteArray(ifNull) : r.text(i).toByteArray();
+            };
+            auto numberPart = [&](int i, const Exact &v) {
+                s.key[size_t(i)].kind = KeyPart::Number;
+                s.key[size_t(i)].number = v;
+            };
+            for (int i : {cClient, cInstrument, cSymbol, cExpiry, cOptionType, cSecurity, cBrcode, cClientState, cDealingState,
+                          cUser, cOrgClient, cBookType, cBookTypeName, cCtcl, cRemark})
+                textPart(i);
+            textPart(cStatus, " ");
+            textPart(cExchNew, " ");
+            numberPart(cStrike, strike);
+            numberPart(cMultiplier, multiplier);
+            numberPart(cApFlag, Exact{passive ? 1 : 0, 0});
+            numberPart(cPrice, Exact{priceZero ? 1 : 0, 0});
+            numberPart(cTrnx, Exact{trnxFlag, 0});
+            numberPart(kSide, Exact{side, 0});
+            TradeGroup &g = s.group;
+            g.client = r.string(cClient);
+            g.instrument = r.string(cInstrument);
+            g.symbol = r.string(cSymbol);
+            g.expiry = r.date(cExpiry);
+            g.strike = strike.decimal();
+            g.optionType = r.string(cOptionType);
+            g.securityName = r.string(cSecurity);
+            g.multiplier = multiplier.decimal();
+            g.status = (r.isNull(cStatus) ? QString() : r.string(cStatus)).trimmed();
+            g.exchNew = (r.isNull(cExchNew) ? QString() : r.string(cExchNew)).trimmed();
+            g.passive = passive;
+            g.priceZero = priceZero;
+            g.trnxSymbol = trnxFlag == 1;
+            g.brcode = r.string(cBrcode);
+            g.clientState = r.string(cClientState);
+            g.dealingState = r.string(cDealingState);
+            g.userId = r.string(cUser);
+            g.orgClientId = r.string(cOrgClient);
+            g.bookType = r.string(cBookType);
+            g.bookTypeName = r.string(cBookTypeName);
+            g.ctclId = r.string(cCtcl);
+            g.remark = r.string(cRemark);
+            g.side = side;
+        }
+        Sums &s = sums[found->second];
+        ++s.rows;
+        const bool hasQty = !r.isNull(cQty);
+        const Exact qty = hasQty ? parseExact(r.number(cQty)) : zero;
+        if (hasQty) {
+            const Exact absQty = qty.abs();
+            s.absQty += absQty;
+            s.qty += qty;
+            if (!r.isNull(cRupee))
+                s.turnover += absQty * parseExact(r.number(cRupee)) * multiplier;
+            if (!r.isNull(cNetRupee))
+                s.netTurnover += absQty * parseExact(r.number(cNetRupee)) * multiplier;
+            if (!r.isNull(cPrice))
+                s.priceQty += parseExact(r.number(cPrice)) * qty;
+            if (!r.isNull(cNetPrice))
+                s.netPriceQty += parseExact(r.number(cNetPrice)) * qty;
+        }
+        if (r.isNull(cUnit)) {
+            ++s.rowsWithoutUnit;
+            if (hasQty)
+                s.qtyWithoutUnit += qty;
+        } else {
+            s.units += parseExact(r.number(cUnit));
+        }
+        if (!r.isNull(cBrok))
+            s.brokerage += parseExact(r.number(cBrok));
+        s.rowsWithoutRate += r.integer(cCross);
+    }
+
+    // The groups in the order of their keys, as the engine's grouping gives them.
+    std::vector<size_t> order(sums.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const bool nullsFirst = db.dialect().nullsSortFirst();
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (int k = 0; k < kKeys; ++k)
+            if (const int c = compareParts(sums[a].key[size_t(k)], sums[b].key[size_t(k)], nullsFirst))
+                return c < 0;
+        return false;
+    });
+    QMap<QString, ClientGroups> out;
+    ClientGroups *list = nullptr;
+    QString listClient;
+    for (const size_t i : order) {
+        Sums &s = sums[i];
+        TradeGroup &g = s.group;
+        g.absQty = s.absQty.decimal();
+        g.turnover = s.turnover.decimal();
+        g.netTurnover = s.netTurnover.decimal();
+        g.qty = s.qty.decimal();
+        g.units = s.units.decimal();
+        g.brokerage = s.brokerage.decimal();
+        g.priceQty = s.priceQty.decimal();
+        g.netPriceQty = s.netPriceQty.decimal();
+        g.rows = s.rows;
+        g.rowsWithoutUnit = s.rowsWithoutUnit;
+        g.qtyWithoutUnit = s.qtyWithoutUnit.decimal();
+        g.rowsWithoutRate = s.rowsWithoutRate;
+        g.strikeText = g.strike.toString();
+        g.multiplierText = g.multiplier.toString();
+        if (!list || listClient != g.client) {
+            listClient = g.client;
+            list = &out[listClient];
+            if (list->capacity() == 0)
+                list->reserve(16);
+        }
+        list->append(std::move(g));
+    }
+    return out;
+}
+
+} // namespace
+
+QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date, const QString &exchange,
+                                            const QString &billType, const QString &client, bool markTrnxSymbols,
+                                            const QStringList &crossSymbols)
+{
+    try {
+        return groupsSummedInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
+    } catch (const GiveUp &) {
+        return billcalc_detail::TradeGroupsSummedBySql(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
+    }
 }
 
 QHash<QString, ClientMaster> LoadClientMasters(db::Database &db, const QString &exchange, const QStringList &clients)

@@ -71,6 +71,12 @@ using ClientGroups = QList<TradeGroup>;
 QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date, const QString &exchange,
                                             const QString &billType, const QString &client, bool markTrnxSymbols,
                                             const QStringList &crossSymbols = {});
+namespace billcalc_detail {
+// The same groups summed and ordered by the engine's own GROUP BY.
+QMap<QString, ClientGroups> TradeGroupsSummedBySql(db::Database &db, const QDate &date, const QString &exchange,
+                                                   const QString &billType, const QString &client, bool markTrnxSymbols,
+                                                   const QStringList &crossSymbols = {});
+}
 
 // A client with its settings for the exchange.
 struct ClientMaster {

@@ -116,6 +116,8 @@ public:
     virtual QString dateParam() const = 0;
     // A bound parameter used as a number in arithmetic.
     virtual QString numericParam() const = 0;
+    // Whether an ascending ORDER BY or GROUP BY puts nulls before values.
+    virtual bool nullsSortFirst() const = 0;
     // Whether the text `expr` begins with the constant `prefix`, compared
     // character by character (byte order), whatever the column's collation.
     virtual QString startsWith(const QString &expr, const QString &prefix) const = 0;

@@ -272,6 +272,7 @@ public:
     }
     QString dateParam() const override { return QStringLiteral("CAST(? AS DATE)"); }
     QString numericParam() const override { return QStringLiteral("CAST(? AS NUMERIC)"); }
+    bool nullsSortFirst() const override { return false; }
     // A range of texts in byte order: cheaper per row than cutting the text.
     QString startsWith(const QString &expr, const QString &prefix) const override
     {

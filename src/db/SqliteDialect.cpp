@@ -481,6 +481,7 @@ public:
     }
     QString dateParam() const override { return QStringLiteral("?"); }
     QString numericParam() const override { return QStringLiteral("CAST(? AS REAL)"); }
+    bool nullsSortFirst() const override { return true; }
     // A range of texts: binary order makes it the same test, and an index on
     // the column can serve it.
     QString startsWith(const QString &expr, const QString &prefix) const override

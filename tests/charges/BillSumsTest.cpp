@@ -104,6 +104,81 @@ private Q_SLOTS:
             QCOMPARE(text(all.value(client)), text(own.value(client)));
         }
     }
+
+    // The day's groups read in one pass are the engine's own GROUP BY, field
+    // for field and in its order: nulls against empty or blank texts, a null
+    // strike against a zero one, both sides, rows without lots or a client,
+    // reference-rate prices, and (read through the engine) a lot count of
+    // more places than a sum of the read keeps.
+    void onePassGroupsAreTheEnginesGroups_data()
+    {
+        QTest::addColumn<bool>("longFraction");
+        QTest::newRow("exact") << false;
+        QTest::newRow("more places") << true;
+    }
+    void onePassGroupsAreTheEnginesGroups()
+    {
+        QFETCH(bool, longFraction);
+        TestDb t;
+        schema::upgrade(t.db());
+        auto &db = t.db();
+        const QDate day(2025, 6, 16);
+        db.exec(QStringLiteral("INSERT INTO {TRNX_SYMB} (SYMBOL) VALUES ('EURINR')"));
+        struct Row {
+            const char *client, *symbol, *status, *optionType, *strike, *qty, *price, *unit, *ref, *brcode;
+        };
+        const Row rows[] = {
+            {"B1", "USDINR", "11", "FX", nullptr, "5", "83.1234", "0.005", nullptr, nullptr},
+            {"B1", "USDINR", "11", "FX", "0", "-3", "83.12345", "-0.003", nullptr, nullptr},
+            {"B1", "USDINR", nullptr, "", nullptr, "2", "83.5", nullptr, nullptr, ""},
+            {"B1", "USDINR", " ", nullptr, nullptr, "7", "83.5001", "0.007", nullptr, "BR"},
+            {"A10", "EURINR", "11", "FX", "1.5", "4", "90.25", "0.004", "83.4567", nullptr},
+            {"A10", "EURINR", "11", "FX", "1.50", "-4", "90.2511", "-0.004", "83.4567", nullptr},
+            {"A10", "EURINR", "12", "FX", nullptr, "1", "0", "0.001", nullptr, nullptr},
+            {"A2", "USDINR", "11", "FX", nullptr, "10", "83.333333", "0.01", nullptr, nullptr},
+            {nullptr, "USDINR", "11", "FX", nullptr, "10", "83", "0.01", nullptr, nullptr},
+        };
+        {
+            db::Transaction tx(db);
+            qint64 n = 0;
+            for (const Row &r : rows) {
+                auto v = [](const char *s) { return s ? QVariant(QString::fromLatin1(s)) : QVariant(); };
+                db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRN_SLNO, CLIENTCODE, TRADE_DATE, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, "
+                                       "EXPIRYDATE, SECURITYNAME, TRADESTATUS, OPTIONTYPE, STRIKEPRICE, TRN_QTY, TRADEPRICE, NETPRICE, "
+                                       "UNIT, REF_PRICE, BRCODE, MULTIPLIER, TRN_BROK) "
+                                       "VALUES (?, ?, ?, 'NSE', 'FUTCUR', ?, ?, 'FUT', ?, ?, ?, ?, ?, ?, ?, ?, ?, 1000, 0.25)"),
+                        {++n, v(r.client), day, v(r.symbol), QDate(2025, 6, 26), v(r.status), v(r.optionType), v(r.strike),
+                         v(r.qty), v(r.price), v(r.price), v(r.unit), v(r.ref), v(r.brcode)});
+            }
+            // Empty texts as written by SQL itself (a bound empty text is null).
+            db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET OPTIONTYPE = '', BRCODE = '' WHERE TRN_SLNO = 3"));
+            if (longFraction)
+                db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = TRN_QTY / 3 WHERE CLIENTCODE = 'A2'"));
+            tx.commit();
+        }
+        auto text = [](const QMap<QString, charges::ClientGroups> &groups) {
+            QStringList out;
+            for (const charges::ClientGroups &list : groups)
+                for (const charges::TradeGroup &g : list)
+                    out.append(QStringList{g.client, g.instrument, g.symbol, g.expiry.toString(Qt::ISODate), g.strikeText,
+                                           g.optionType, g.securityName, g.multiplierText, g.status, g.exchNew,
+                                           QString::number(g.passive), QString::number(g.priceZero), QString::number(g.trnxSymbol),
+                                           g.brcode, QString::number(g.side), g.absQty.toString(), g.turnover.toString(),
+                                           g.netTurnover.toString(), g.qty.toString(), g.units.toString(), g.brokerage.toString(),
+                                           g.priceQty.toString(), g.netPriceQty.toString(), QString::number(g.rows),
+                                           QString::number(g.rowsWithoutUnit), g.qtyWithoutUnit.toString(),
+                                           QString::number(g.rowsWithoutRate)}
+                                   .join(QLatin1Char('|')));
+            return out;
+        };
+        const QStringList cross{QStringLiteral("EURINR")};
+        const auto engine = charges::billcalc_detail::TradeGroupsSummedBySql(db, day, QStringLiteral("NSE"), QString(), QString(), true, cross);
+        const auto read = charges::LoadTradeGroups(db, day, QStringLiteral("NSE"), QString(), QString(), true, cross);
+        QCOMPARE(text(read), text(engine));
+        QCOMPARE(read.keys(), (QStringList{QStringLiteral("A10"), QStringLiteral("A2"), QStringLiteral("B1")}));
+        QCOMPARE(read.value(QStringLiteral("B1")).size(), 4);
+        QCOMPARE(read.value(QStringLiteral("A10")).size(), 3);
+    }
 };
 
 KOVRA_TEST(BillSumsTest)
