@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <deque>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -210,6 +209,18 @@ struct Exact {
         return r;
     }
     Exact abs() const { return {v < 0 ? -v : v, s}; }
+    // Half away from zero, as the engines' ROUND.
+    Exact roundHalfAway(int places) const
+    {
+        if (s <= places)
+            return *this;
+        const Wide p = tenTo(s - places);
+        Wide q = v / p;
+        const Wide rest = v % p;
+        if ((rest < 0 ? -rest : rest) * 2 >= p)
+            q += v < 0 ? -1 : 1;
+        return {q, places};
+    }
     // Without trailing zeros: one form for one value.
     Exact normal() const
     {
@@ -310,30 +321,98 @@ Exact parseExact(QByteArrayView t)
     return r;
 }
 
-// One key of a group as the engine orders it: numbers by value, text by its
-// bytes, numbers before text; nulls first or last as the engine puts them.
-struct KeyPart {
-    enum Kind : char { Null, Number, Text } kind = Null;
+// The keys of a group written one after the other: a kind, then a number's
+// value and places, or a text's length and bytes. The same keys give the
+// same bytes.
+enum KeyKind : char { Null, Number, Text };
+
+void appendKey(std::string &key, KeyKind kind, QByteArrayView bytes)
+{
+    key.push_back(char(kind));
+    // The length in one byte when it fits, else 255 and four bytes.
+    if (bytes.size() < 255) {
+        key.push_back(char(quint8(bytes.size())));
+    } else {
+        const quint32 n = quint32(bytes.size());
+        key.push_back(char(255));
+        key.append(reinterpret_cast<const char *>(&n), sizeof n);
+    }
+    key.append(bytes.data(), size_t(bytes.size()));
+}
+
+void appendKey(std::string &key, const Exact &number)
+{
+    const Exact n = number.normal();
+    key.push_back(char(Number));
+    key.push_back(char(n.s));
+    key.append(reinterpret_cast<const char *>(&n.v), sizeof n.v);
+}
+
+// Reads the keys back one at a time.
+struct KeyCursor {
+    const char *p;
+    KeyKind kind = Null;
     Exact number;
-    QByteArray text;
+    QByteArrayView text;
+
+    void next()
+    {
+        kind = KeyKind(*p++);
+        if (kind == Number) {
+            number.s = *p++;
+            std::memcpy(&number.v, p, sizeof number.v);
+            p += sizeof number.v;
+            return;
+        }
+        quint32 n = quint8(*p++);
+        if (n == 255) {
+            std::memcpy(&n, p, sizeof n);
+            p += sizeof n;
+        }
+        text = QByteArrayView(p, qsizetype(n));
+        p += n;
+    }
+    QString string() const { return kind == Text ? QString::fromUtf8(text) : QString(); }
 };
 
-int compareParts(const KeyPart &a, const KeyPart &b, bool nullsFirst)
+// Two keys as the engine orders them: numbers by value, text by its bytes,
+// numbers before text; nulls first or last as the engine puts them.
+int compareKeys(const KeyCursor &a, const KeyCursor &b, bool nullsFirst)
 {
     if (a.kind != b.kind) {
-        if (!nullsFirst && (a.kind == KeyPart::Null || b.kind == KeyPart::Null))
-            return a.kind == KeyPart::Null ? 1 : -1;
+        if (!nullsFirst && (a.kind == Null || b.kind == Null))
+            return a.kind == Null ? 1 : -1;
         return a.kind < b.kind ? -1 : 1;
     }
-    if (a.kind == KeyPart::Number)
+    if (a.kind == Number)
         return compare(a.number, b.number);
-    if (a.kind == KeyPart::Text) {
-        const int c = std::memcmp(a.text.constData(), b.text.constData(), size_t(std::min(a.text.size(), b.text.size())));
+    if (a.kind == Text) {
+        const int c = std::memcmp(a.text.data(), b.text.data(), size_t(std::min(a.text.size(), b.text.size())));
         if (c != 0)
             return c < 0 ? -1 : 1;
         return a.text.size() < b.text.size() ? -1 : a.text.size() > b.text.size() ? 1 : 0;
     }
     return 0;
+}
+
+// "yyyy-mm-dd" at the start of a date key, as the reader reads a date.
+QDate keyDate(const KeyCursor &c)
+{
+    if (c.kind == Null)
+        return QDate();
+    const QByteArrayView v = c.text;
+    if (c.kind != Text || v.size() < 10 || v[4] != '-' || v[7] != '-')
+        throw GiveUp{};
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p)
+        for (int k = 0; k < lengths[p]; ++k) {
+            const char ch = v[starts[p] + k];
+            if (ch < '0' || ch > '9')
+                throw GiveUp{};
+            parts[p] = parts[p] * 10 + (ch - '0');
+        }
+    return QDate(parts[0], parts[1], parts[2]);
 }
 
 // The columns of the read, in the order of the group's keys.
@@ -347,27 +426,10 @@ constexpr int kSide = cQty;
 constexpr int kKeys = kSide + 1;
 
 struct Sums {
-    std::array<KeyPart, kKeys> key;
-    TradeGroup group;
+    const std::string *key = nullptr;
     Exact absQty, turnover, netTurnover, qty, units, brokerage, priceQty, netPriceQty, qtyWithoutUnit;
     qint64 rows = 0, rowsWithoutUnit = 0, rowsWithoutRate = 0;
 };
-
-void appendKey(std::string &key, char kind, QByteArrayView bytes)
-{
-    const quint32 n = quint32(bytes.size());
-    key.push_back(kind);
-    key.append(reinterpret_cast<const char *>(&n), sizeof n);
-    key.append(bytes.data(), size_t(bytes.size()));
-}
-
-void appendKey(std::string &key, const Exact &number)
-{
-    const Exact n = number.normal();
-    key.push_back(char(KeyPart::Number));
-    key.append(reinterpret_cast<const char *>(&n.v), sizeof n.v);
-    key.append(reinterpret_cast<const char *>(&n.s), sizeof n.s);
-}
 
 QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate &date, const QString &exchange,
                                                   const QString &billType, const QString &client, bool markTrnxSymbols,
@@ -393,10 +455,10 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         condition += QStringLiteral(" AND CLIENTCODE = ?");
         binds.append(client);
     }
+    // The rupee price of a row with a reference rate, as the engine rounds it;
+    // the others are their own price at four places, worked out below.
     auto rupee = [](const char *price) {
-        return QStringLiteral("CASE WHEN REF_PRICE IS NULL AND CAST(%1 * 10000 AS INTEGER) = %1 * 10000 THEN %1 "
-                              "ELSE ROUND(%1 * COALESCE(REF_PRICE, 1), 4) END")
-            .arg(QLatin1String(price));
+        return QStringLiteral("CASE WHEN REF_PRICE IS NULL THEN NULL ELSE ROUND(%1 * REF_PRICE, 4) END").arg(QLatin1String(price));
     };
     // Rows without a client are left out here rather than in the condition,
     // so that the read follows the day's index in stored order.
@@ -406,7 +468,7 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
                        "BOOKTYPE, BOOKTYPENAME, CTCLID, REMARK, TRN_QTY, %3, %4, UNIT, TRN_BROK, NETPRICE, %5 "
                        "FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND %2")
             .arg(trnx, condition, rupee("TRADEPRICE"), rupee("NETPRICE"), cross);
-    std::deque<Sums> sums;
+    std::vector<Sums> sums;
     std::unordered_map<std::string, size_t> byKey;
     std::string key;
     db::RowReader r(db, sql, binds);
@@ -448,7 +510,7 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             case cMultiplier: appendKey(key, multiplier); break;
             case cStatus:
             case cExchNew:
-                appendKey(key, char(KeyPart::Text), r.isNull(i) ? QByteArrayView(" ") : r.text(i));
+                appendKey(key, Text, r.isNull(i) ? QByteArrayView(" ") : r.text(i));
                 break;
             case cApFlag: appendKey(key, Exact{passive ? 1 : 0, 0}); break;
             case cPrice: appendKey(key, Exact{priceZero ? 1 : 0, 0}); break;
@@ -457,9 +519,9 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
                 // A null has no bytes; an empty text may have none either.
                 const QByteArrayView t = r.text(i);
                 if (t.data() == nullptr && r.isNull(i))
-                    appendKey(key, char(KeyPart::Null), QByteArrayView());
+                    appendKey(key, Null, QByteArrayView());
                 else
-                    appendKey(key, char(KeyPart::Text), t);
+                    appendKey(key, Text, t);
             }
             }
         }
@@ -467,53 +529,7 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         auto found = byKey.find(key);
         if (found == byKey.end()) {
             found = byKey.emplace(key, sums.size()).first;
-            Sums &s = sums.emplace_back();
-            auto textPart = [&](int i, const char *ifNull = nullptr) {
-                KeyPart &p = s.key[size_t(i)];
-                if (r.isNull(i) && !ifNull)
-                    return;
-                p.kind = KeyPart::Text;
-                p.text = r.isNull(i) ? QByteArray(ifNull) : r.text(i).toByteArray();
-            };
-            auto numberPart = [&](int i, const Exact &v) {
-                s.key[size_t(i)].kind = KeyPart::Number;
-                s.key[size_t(i)].number = v;
-            };
-            for (int i : {cClient, cInstrument, cSymbol, cExpiry, cOptionType, cSecurity, cBrcode, cClientState, cDealingState,
-                          cUser, cOrgClient, cBookType, cBookTypeName, cCtcl, cRemark})
-                textPart(i);
-            textPart(cStatus, " ");
-            textPart(cExchNew, " ");
-            numberPart(cStrike, strike);
-            numberPart(cMultiplier, multiplier);
-            numberPart(cApFlag, Exact{passive ? 1 : 0, 0});
-            numberPart(cPrice, Exact{priceZero ? 1 : 0, 0});
-            numberPart(cTrnx, Exact{trnxFlag, 0});
-            numberPart(kSide, Exact{side, 0});
-            TradeGroup &g = s.group;
-            g.client = r.string(cClient);
-            g.instrument = r.string(cInstrument);
-            g.symbol = r.string(cSymbol);
-            g.expiry = r.date(cExpiry);
-            g.strike = strike.decimal();
-            g.optionType = r.string(cOptionType);
-            g.securityName = r.string(cSecurity);
-            g.multiplier = multiplier.decimal();
-            g.status = (r.isNull(cStatus) ? QString() : r.string(cStatus)).trimmed();
-            g.exchNew = (r.isNull(cExchNew) ? QString() : r.string(cExchNew)).trimmed();
-            g.passive = passive;
-            g.priceZero = priceZero;
-            g.trnxSymbol = trnxFlag == 1;
-            g.brcode = r.string(cBrcode);
-            g.clientState = r.string(cClientState);
-            g.dealingState = r.string(cDealingState);
-            g.userId = r.string(cUser);
-            g.orgClientId = r.string(cOrgClient);
-            g.bookType = r.string(cBookType);
-            g.bookTypeName = r.string(cBookTypeName);
-            g.ctclId = r.string(cCtcl);
-            g.remark = r.string(cRemark);
-            g.side = side;
+            sums.emplace_back().key = &found->first;
         }
         Sums &s = sums[found->second];
         ++s.rows;
@@ -523,14 +539,20 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             const Exact absQty = qty.abs();
             s.absQty += absQty;
             s.qty += qty;
-            if (!r.isNull(cRupee))
-                s.turnover += absQty * parseExact(r.number(cRupee)) * multiplier;
-            if (!r.isNull(cNetRupee))
-                s.netTurnover += absQty * parseExact(r.number(cNetRupee)) * multiplier;
-            if (!r.isNull(cPrice))
-                s.priceQty += parseExact(r.number(cPrice)) * qty;
-            if (!r.isNull(cNetPrice))
-                s.netPriceQty += parseExact(r.number(cNetPrice)) * qty;
+            // A price without a reference rate at four places: a stored price
+            // is read back at six places first, as the engine's ROUND reads it.
+            auto sumPrice = [&](int priceColumn, int rupeeColumn, Exact &turnover, Exact &priceQty) {
+                if (!r.isNull(rupeeColumn))
+                    turnover += absQty * parseExact(r.number(rupeeColumn)) * multiplier;
+                if (r.isNull(priceColumn))
+                    return;
+                const Exact price = parseExact(r.number(priceColumn));
+                if (r.isNull(rupeeColumn))
+                    turnover += absQty * price.roundHalfAway(6).roundHalfAway(4) * multiplier;
+                priceQty += price * qty;
+            };
+            sumPrice(cPrice, cRupee, s.turnover, s.priceQty);
+            sumPrice(cNetPrice, cNetRupee, s.netTurnover, s.netPriceQty);
         }
         if (r.isNull(cUnit)) {
             ++s.rowsWithoutUnit;
@@ -550,17 +572,63 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         order[i] = i;
     const bool nullsFirst = db.dialect().nullsSortFirst();
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        for (int k = 0; k < kKeys; ++k)
-            if (const int c = compareParts(sums[a].key[size_t(k)], sums[b].key[size_t(k)], nullsFirst))
+        KeyCursor x{sums[a].key->data()}, y{sums[b].key->data()};
+        for (int k = 0; k < kKeys; ++k) {
+            x.next();
+            y.next();
+            if (const int c = compareKeys(x, y, nullsFirst))
                 return c < 0;
+        }
         return false;
     });
     QMap<QString, ClientGroups> out;
     ClientGroups *list = nullptr;
     QString listClient;
     for (const size_t i : order) {
-        Sums &s = sums[i];
-        TradeGroup &g = s.group;
+        const Sums &s = sums[i];
+        KeyCursor k{s.key->data()};
+        k.next();
+        const QString client = k.string();
+        if (!list || listClient != client) {
+            listClient = client;
+            list = &out[listClient];
+            if (list->capacity() == 0)
+                list->reserve(16);
+        }
+        // Built in place: a group is large and costly to move.
+        TradeGroup &g = list->emplaceBack();
+        g.client = client;
+        auto text = [&] {
+            k.next();
+            return k.string();
+        };
+        auto number = [&] {
+            k.next();
+            return k.number;
+        };
+        g.instrument = text();
+        g.symbol = text();
+        k.next();
+        g.expiry = keyDate(k);
+        g.strike = number().decimal();
+        g.optionType = text();
+        g.securityName = text();
+        g.multiplier = number().decimal();
+        g.status = text().trimmed();
+        g.exchNew = text().trimmed();
+        g.passive = number().v == 1;
+        g.priceZero = number().v == 1;
+        g.trnxSymbol = number().v == 1;
+        g.brcode = text();
+        g.clientState = text();
+        g.dealingState = text();
+        g.userId = text();
+        g.orgClientId = text();
+        g.bookType = text();
+        g.bookTypeName = text();
+        g.ctclId = text();
+        g.remark = text();
+        g.side = int(number().v);
         g.absQty = s.absQty.decimal();
         g.turnover = s.turnover.decimal();
         g.netTurnover = s.netTurnover.decimal();
@@ -575,13 +643,6 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         g.rowsWithoutRate = s.rowsWithoutRate;
         g.strikeText = g.strike.toString();
         g.multiplierText = g.multiplier.toString();
-        if (!list || listClient != g.client) {
-            listClient = g.client;
-            list = &out[listClient];
-            if (list->capacity() == 0)
-                list->reserve(16);
-        }
-        list->append(std::move(g));
     }
     return out;
 }
