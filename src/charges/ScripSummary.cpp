@@ -74,10 +74,15 @@ void buildRows(const ChargeDay &day, const QMap<QString, ClientGroups> &groups, 
         for (int i = 0; i < list.size(); ++i) {
             const TradeGroup &g = list.at(i);
             const QString exchNew = g.exchNew.isEmpty() ? day.exchange : g.exchNew;
-            QString key = QStringList{exchNew, g.brcode, g.clientState, g.dealingState, g.status, g.instrument,
-                                      g.symbol, g.expiry.toString(Qt::ISODate), g.strikeText,
-                                      g.optionType, g.securityName}
-                              .join(QChar(0x1f));
+            const QString expiry = g.expiry.toString(Qt::ISODate);
+            QString key;
+            key.reserve(96);
+            for (const QString *part : {&exchNew, &g.brcode, &g.clientState, &g.dealingState, &g.status, &g.instrument, &g.symbol,
+                                        &expiry, &g.strikeText, &g.optionType, &g.securityName}) {
+                if (part != &exchNew)
+                    key += QChar(0x1f);
+                key += *part;
+            }
             const auto found = byKey.constFind(key);
             int e;
             if (found == byKey.constEnd()) {
