@@ -131,24 +131,33 @@ void buildRows(const ChargeDay &day, const QMap<QString, ClientGroups> &groups, 
             Sums &s = sums[size_t(entryOf[size_t(i)])];
             const bool position = g.isPosition();
             if (!position) {
+                const Decimal strikeTurnover = g.strikeTurnover();
+                const bool normal = g.status == QLatin1String("11");
                 s.p += g.turnover;
-                s.s += g.strikeTurnover();
-                if (g.status == QLatin1String("11"))
+                s.s += strikeTurnover;
+                if (normal)
                     s.n += g.turnover;
                 if (!(day.trnxSymbFlag && g.trnxSymbol)) {
                     s.tp += g.turnover;
-                    s.ts += g.strikeTurnover();
-                    if (g.status == QLatin1String("11"))
+                    s.ts += strikeTurnover;
+                    if (normal)
                         s.tn += g.turnover;
                 }
                 (g.side > 0 ? s.buy : s.sell) += g.turnover;
             }
             s.brok += g.brokerage;
-            s.gross += g.amount();
             s.qty += g.qty;
             s.units += g.units;
-            s.priceQty += g.side > 0 ? g.turnover : -g.turnover;
-            s.netQty += g.side > 0 ? g.netTurnover : -g.netTurnover;
+            // A buy is money out of the client's pocket: its amount is the turnover negated.
+            if (g.side > 0) {
+                s.gross -= g.turnover;
+                s.priceQty += g.turnover;
+                s.netQty += g.netTurnover;
+            } else {
+                s.gross += g.turnover;
+                s.priceQty -= g.turnover;
+                s.netQty -= g.netTurnover;
+            }
         }
         const TaxRateRow *stampRow = day.rates.fourLevels(day.exchange, QStringLiteral("STAMP"), c.code, c.stateCode, c.branch);
         const TaxRateRow *t1 = day.rates.clientOrCommon(day.exchange, QStringLiteral("TAX1"), c.code);
