@@ -543,7 +543,8 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
                                {r.tradeDate, r.previousDay, r.tradeDate, r.exchange, r.tradeDate, r.exchange});
         while (q.next())
             missing.append(q.text(0));
-    } else {
+    } else if (screen().expiryTrades) {
+        // Only a symbol expiring that day needs its closing price.
         db::Query q = db.query(QStringLiteral("SELECT DISTINCT SYMBOL FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
                                               "AND TRADE_DATE = EXPIRYDATE AND SYMBOL NOT IN (SELECT s.SYMBOL FROM {CUSYMBOLCLOSPRICE} s "
                                               "WHERE s.WDATE = ? AND s.EXCHANGE = ? AND s.SYMBOL IS NOT NULL) ORDER BY SYMBOL"),
