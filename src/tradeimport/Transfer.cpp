@@ -97,6 +97,8 @@ QString dealingStateSql(const QString &branch, const QString &exchange)
         .arg(branch, exchange);
 }
 
+const QString kLegs = QStringLiteral("{IMPORTLEGS} W");
+
 // The rows a transfer booked into the trade table: their serial blocks, when
 // each was drawn as one.
 struct Booked {
@@ -122,8 +124,15 @@ qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, c
     }
     NamedSql w = v;
     w.set(QStringLiteral("serialbase"), *low - 1);
-    const qint64 added = w.exec(db, copySql(table, columns, values, skip, from, where,
-                                            QStringLiteral(":serialbase + ROW_NUMBER() OVER (ORDER BY W.IMP_ID)")));
+    // The legs are numbered by their ids alone, then joined back whole:
+    // numbering whole rows would sort all their columns.
+    const bool byId = from.startsWith(kLegs);
+    const QString numbered = QStringLiteral("(SELECT W.IMP_ID AS NUMBERED_ID, ROW_NUMBER() OVER (ORDER BY W.IMP_ID) AS NUMBERED_RN "
+                                            "FROM %1 WHERE %2) N JOIN {IMPORTLEGS} W ON W.IMP_ID = N.NUMBERED_ID%3")
+                                 .arg(from, where, from.mid(kLegs.size()));
+    const qint64 added = w.exec(db, copySql(table, columns, values, skip, byId ? numbered : from, where,
+                                            byId ? QStringLiteral(":serialbase + N.NUMBERED_RN")
+                                                 : QStringLiteral(":serialbase + ROW_NUMBER() OVER (ORDER BY W.IMP_ID)")));
     if (added != n)
         throw db::DbError(db::DbError::Kind::Other,
                           QStringLiteral("The transfer into %1 counted %2 trades and added %3").arg(table).arg(n).arg(added));
@@ -170,7 +179,6 @@ QHash<QString, QString> contraValues(const QString &clientCode)
             {QStringLiteral("CLIENTCODE"), clientCode}};
 }
 
-const QString kLegs = QStringLiteral("{IMPORTLEGS} W");
 const QString kLegsWithClient =
     QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE");
 
