@@ -137,9 +137,10 @@ db::Catalogue tradeCatalogue()
     for (const Column &col : tradeColumns())
         if (!kDeclaredElsewhere.contains(col.name))
             added << col;
+    // A day's trades of an exchange are found through the brokerage index,
+    // which leads with the date and exchange.
     c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.1"), added,
-             {{QStringLiteral("CUTRNMAST_SLNO"), {QStringLiteral("TRN_SLNO")}, true},
-              {QStringLiteral("CUTRNMAST_DATE"), {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE")}, false}});
+             {{QStringLiteral("CUTRNMAST_SLNO"), {QStringLiteral("TRN_SLNO")}, true}});
 
     // The custodian twin: the layout of the trade table.
     TableDecl custodian = table("CUCTRNMAST", tradeColumns());
