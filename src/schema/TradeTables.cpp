@@ -117,13 +117,12 @@ TableDecl importLegsTable()
     t.name = QStringLiteral("IMPORTLEGS");
     t.columns = {Column::serial(QStringLiteral("IMP_ID")), txt("IMP_EXCHANGE", 10), day("IMP_DATE")};
     t.columns += tradeColumns();
-    // A day's legs by trade and order number, and the legs waiting for transfer.
+    // A day's legs by trade and order number (and by their day alone). The
+    // transfer flag is not indexed: a run marks every leg it books, and an
+    // index of the flag would be rewritten for each of them.
     t.indexes = {
         {QStringLiteral("IMPORTLEGS_IDX"),
          {QStringLiteral("IMP_EXCHANGE"), QStringLiteral("IMP_DATE"), QStringLiteral("TRADENO"), QStringLiteral("ORDERNO")},
-         false},
-        {QStringLiteral("IMPORTLEGS_IDX1"),
-         {QStringLiteral("IMP_EXCHANGE"), QStringLiteral("IMP_DATE"), QStringLiteral("IMP_FLAG")},
          false},
     };
     return t;
@@ -138,9 +137,10 @@ db::Catalogue tradeCatalogue()
     for (const Column &col : tradeColumns())
         if (!kDeclaredElsewhere.contains(col.name))
             added << col;
+    // A day's trades of an exchange are found through the brokerage index,
+    // which leads with the date and exchange.
     c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.1"), added,
-             {{QStringLiteral("CUTRNMAST_SLNO"), {QStringLiteral("TRN_SLNO")}, true},
-              {QStringLiteral("CUTRNMAST_DATE"), {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE")}, false}});
+             {{QStringLiteral("CUTRNMAST_SLNO"), {QStringLiteral("TRN_SLNO")}, true}});
 
     // The custodian twin: the layout of the trade table.
     TableDecl custodian = table("CUCTRNMAST", tradeColumns());

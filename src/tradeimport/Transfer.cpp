@@ -97,33 +97,57 @@ QString dealingStateSql(const QString &branch, const QString &exchange)
         .arg(branch, exchange);
 }
 
+const QString kLegs = QStringLiteral("{IMPORTLEGS} W");
+
+// The rows a transfer booked into the trade table: their serial blocks, when
+// each was drawn as one.
+struct Booked {
+    QList<QPair<qint64, qint64>> serials;
+    qint64 rows = 0;
+    bool known = true;
+};
+
 // Copies n rows: their serials are one block of the common sequence drawn at
 // once, numbered in the legs' order, as a serial drawn row by row would number
 // them (drawing a serial per row costs a statement per row).
 qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, const QStringList &columns,
                     const QHash<QString, QString> &values, const QStringList &skip, const QString &from,
-                    const QString &where, qint64 n)
+                    const QString &where, qint64 n, Booked *booked)
 {
     const QList<qint64> serials = db.nextSequences(n);
     const auto [low, high] = std::minmax_element(serials.cbegin(), serials.cend());
     if (*high - *low != n - 1) {
         // Another session drew numbers in between: the block is not one run.
+        if (booked)
+            booked->known = false;
         return v.exec(db, copySql(table, columns, values, skip, from, where, QStringLiteral("{NEXTVAL}")));
     }
     NamedSql w = v;
     w.set(QStringLiteral("serialbase"), *low - 1);
-    const qint64 added = w.exec(db, copySql(table, columns, values, skip, from, where,
-                                            QStringLiteral(":serialbase + ROW_NUMBER() OVER (ORDER BY W.IMP_ID)")));
+    // The legs are numbered by their ids alone, then joined back whole:
+    // numbering whole rows would sort all their columns.
+    const bool byId = from.startsWith(kLegs);
+    const QString numbered = QStringLiteral("(SELECT W.IMP_ID AS NUMBERED_ID, ROW_NUMBER() OVER (ORDER BY W.IMP_ID) AS NUMBERED_RN "
+                                            "FROM %1 WHERE %2) N JOIN {IMPORTLEGS} W ON W.IMP_ID = N.NUMBERED_ID%3")
+                                 .arg(from, where, from.mid(kLegs.size()));
+    const qint64 added = w.exec(db, copySql(table, columns, values, skip, byId ? numbered : from, where,
+                                            byId ? QStringLiteral(":serialbase + N.NUMBERED_RN")
+                                                 : QStringLiteral(":serialbase + ROW_NUMBER() OVER (ORDER BY W.IMP_ID)")));
     if (added != n)
         throw db::DbError(db::DbError::Kind::Other,
                           QStringLiteral("The transfer into %1 counted %2 trades and added %3").arg(table).arg(n).arg(added));
+    if (booked) {
+        booked->serials << qMakePair(*low, *high);
+        booked->rows += added;
+    }
     return added;
 }
 
 // Copies the legs that `from` and `where` select into a trade table; returns
 // the rows added.
 qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const QStringList &columns,
-                const QHash<QString, QString> &values, const QStringList &skip, const QString &from, const QString &where)
+                const QHash<QString, QString> &values, const QStringList &skip, const QString &from, const QString &where,
+                Booked *booked = nullptr)
 {
     const qint64 n = v.scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(from, where)).toLongLong();
     if (n == 0)
@@ -141,7 +165,7 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
         filled.insert(QStringLiteral("CLIENT_STATECD"), clientStateSql(valueOf(QStringLiteral("CLIENTCODE")), exchange));
         filled.insert(QStringLiteral("DEALING_STATECD"), dealingStateSql(valueOf(QStringLiteral("BRCODE")), exchange));
     }
-    return copyNumbered(db, v, table, columns, filled, skip, from, where, n);
+    return copyNumbered(db, v, table, columns, filled, skip, from, where, n, booked);
 }
 
 // The mirror's changes: opposite side, negated quantities, no brokerage.
@@ -155,7 +179,6 @@ QHash<QString, QString> contraValues(const QString &clientCode)
             {QStringLiteral("CLIENTCODE"), clientCode}};
 }
 
-const QString kLegs = QStringLiteral("{IMPORTLEGS} W");
 const QString kLegsWithClient =
     QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE");
 
@@ -227,14 +250,28 @@ void markAndReport(db::Database &db, const NamedSql &v, const QString &own, cons
 // The trades of the date get their GST state codes and reference rates. The
 // rows just booked carry their state codes already (see copyRows): only rows
 // whose codes differ are written.
-void complete(db::Database &db, const NamedSql &v)
+void complete(db::Database &db, const NamedSql &v, const Booked &booked)
 {
     const QString client = clientStateSql(QStringLiteral("T.CLIENTCODE"), QStringLiteral("T.EXCHANGE"));
     const QString dealing = dealingStateSql(QStringLiteral("T.BRCODE"), QStringLiteral("T.EXCHANGE"));
-    v.exec(db, QStringLiteral("UPDATE {CUTRNMAST} AS T SET CLIENT_STATECD = %1, DEALING_STATECD = %2 "
-                              "WHERE T.TRADE_DATE = :date AND (T.CLIENT_STATECD IS DISTINCT FROM %1 "
-                              "OR T.DEALING_STATECD IS DISTINCT FROM %2)")
-                   .arg(client, dealing));
+    // The rows this transfer booked took these very codes as they were
+    // written: only the date's other rows are looked at, and none at all
+    // when the date holds no others.
+    QString others;
+    NamedSql w = v;
+    bool needed = true;
+    if (booked.known) {
+        for (qsizetype i = 0; i < booked.serials.size(); ++i) {
+            w.set(QStringLiteral("lo%1").arg(i), booked.serials[i].first).set(QStringLiteral("hi%1").arg(i), booked.serials[i].second);
+            others += QStringLiteral(" AND NOT (COALESCE(T.TRN_SLNO, -1) BETWEEN :lo%1 AND :hi%1)").arg(i);
+        }
+        needed = v.scalar(db, QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} T WHERE T.TRADE_DATE = :date")).toLongLong() > booked.rows;
+    }
+    if (needed)
+        w.exec(db, QStringLiteral("UPDATE {CUTRNMAST} AS T SET CLIENT_STATECD = %1, DEALING_STATECD = %2 "
+                                  "WHERE T.TRADE_DATE = :date%3 AND (T.CLIENT_STATECD IS DISTINCT FROM %1 "
+                                  "OR T.DEALING_STATECD IS DISTINCT FROM %2)")
+                       .arg(client, dealing, others));
     requireSingle(db, v,
                   QStringLiteral("SELECT R.SYMB FROM {RBIREFRATE} R WHERE R.TRDATE = :date AND R.SYMB IN ('EURUSD', 'GBPUSD', 'USDJPY') "
                                  "GROUP BY R.SYMB HAVING COUNT(*) > 1"),
@@ -251,6 +288,7 @@ using namespace transfer_detail;
 TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, const CompanySettings &s)
 {
     TransferResult r;
+    Booked booked;
     const NamedSql v = valuesOf(a);
     const bool member = !a.memberId.isEmpty();
     const QString custodian = s.SplitCustodianByClientFlag ? kCustodianByFlag : custodianStandard(member);
@@ -298,7 +336,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
     r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
                             {{QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
                              {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}},
-                            {}, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + own);
+                            {}, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + own, &booked);
 
     // Exchange contra rows.
     if (GetNotCrContra(db) != QLatin1String("Y")) {
@@ -308,7 +346,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
             r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
                                     contraValues(QStringLiteral("COALESCE(W.REVERSECODE, :broker)")),
                                     {QStringLiteral("REVERSECODE")}, kLegs,
-                                    kWaiting + QStringLiteral(" AND ") + contra);
+                                    kWaiting + QStringLiteral(" AND ") + contra, &booked);
         } else {
             const QString valid = QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} V ON V.BRANCHCODE = W.ORGCLIENTID "
                                                  "AND V.RECORDTYPE = 'V' AND V.EXCHANGE = :exchange");
@@ -320,7 +358,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
             r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
                                     contraValues(QStringLiteral("COALESCE(V.BROKERCODE, :broker)")),
                                     {QStringLiteral("REVERSECODE"), QStringLiteral("APFLAG")}, valid,
-                                    kWaiting + QStringLiteral(" AND W.TMID = :member AND ") + contra);
+                                    kWaiting + QStringLiteral(" AND W.TMID = :member AND ") + contra, &booked);
         }
     }
 
@@ -338,7 +376,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
                                      kLegs, kWaiting + QStringLiteral(" AND ") + custodian);
 
     markAndReport(db, v, own, custodian, r);
-    complete(db, v);
+    complete(db, v, booked);
 
     if (s.RemarkFromTerminalMaster) {
         const QString n = a.exchange == QLatin1String("BSE") ? QStringLiteral("13") : QStringLiteral("12");
@@ -359,6 +397,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
 TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
 {
     TransferResult r;
+    Booked booked;
     const NamedSql v = valuesOf(a);
     // A leg without a trading member id counts as the firm's own, as in the
     // standard transfer.
@@ -386,7 +425,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     custodialColumns << QStringLiteral("MULTIPLIER") << QStringLiteral("EXCHANGE") << QStringLiteral("UNIT");
 
     r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), clientColumns, {}, {}, kLegs,
-                            kWaiting + QStringLiteral(" AND ") + own);
+                            kWaiting + QStringLiteral(" AND ") + own, &booked);
 
     say(a, QStringLiteral("Importing Exchange Trades"));
     requireSingle(db, v,
@@ -398,7 +437,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
                             contraValues(QStringLiteral("COALESCE(U.BROKERCODE, :broker)")), {},
                             QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} U ON U.BRANCHCODE = W.USERID "
                                            "AND U.RECORDTYPE IS NULL AND U.EXCHANGE = :exchange"),
-                            kWaiting + QStringLiteral(" AND ") + own + QStringLiteral(" AND NOT ") + kExAs);
+                            kWaiting + QStringLiteral(" AND ") + own + QStringLiteral(" AND NOT ") + kExAs, &booked);
 
     say(a, QStringLiteral("Importing Custodian Trades"));
     r.custodianRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), custodialColumns, {}, {}, kLegs,
@@ -408,7 +447,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
                                      kWaiting + QStringLiteral(" AND ") + custodian);
 
     markAndReport(db, v, own, custodian, r);
-    complete(db, v);
+    complete(db, v, booked);
     return r;
 }
 

@@ -171,12 +171,16 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
         "AND W.EXCHANGE = :exchange AND W.MULTIPLIER = COALESCE(C.COMULTIPLIER, 1)%1) ")
                                        .arg(lots ? QStringLiteral(" AND (W.UNIT IS NULL OR W.TRN_QTY = W.UNIT * COALESCE(C.MKTLOT, 1000))")
                                                  : QString());
-    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET MULTIPLIER = ") + multiplier
-                   + (lots ? QStringLiteral(", TRN_QTY = ") + units : QString())
-                   + QStringLiteral(" WHERE W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.TRADE_DATE = :date "
-                                    "AND W.IMP_FLAG IS NULL AND ") + holdsItsValues + QStringLiteral(" AND (W.MULTIPLIER IS DISTINCT FROM ")
-                   + multiplier + (lots ? QStringLiteral(" OR W.TRN_QTY IS DISTINCT FROM ") + units : QString())
-                   + QStringLiteral(")"));
+    const QString others = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.TRADE_DATE = :date "
+                                          "AND W.IMP_FLAG IS NULL AND ") + holdsItsValues;
+    // Most often every leg holds its values: then the contracts are not
+    // looked up for each leg at all (a planner may test the look-ups before
+    // it leaves those legs out).
+    if (v.exists(db, QStringLiteral("SELECT 1 FROM {IMPORTLEGS} W WHERE ") + others))
+        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET MULTIPLIER = ") + multiplier
+                       + (lots ? QStringLiteral(", TRN_QTY = ") + units : QString()) + QStringLiteral(" WHERE ") + others
+                       + QStringLiteral(" AND (W.MULTIPLIER IS DISTINCT FROM ") + multiplier
+                       + (lots ? QStringLiteral(" OR W.TRN_QTY IS DISTINCT FROM ") + units : QString()) + QStringLiteral(")"));
     st.say(QStringLiteral("Updating Mktlot"));
 
     // 3. Custodial participant codes of other members' trades.

@@ -144,6 +144,32 @@ private Q_SLOTS:
         QCOMPARE(rows(d, QStringLiteral("CUTRNMAST")), QStringList({"BRK01 -3000 11 NSE/BSE", "C001 3000 11 NSE/BSE"}));
     }
 
+    // GST state codes: the client's or branch's state, else the exchange's
+    // default, on the rows just booked and on the date's earlier trades
+    // (another exchange's, stale or without codes); another date's are left.
+    void stateCodesOfTheDate()
+    {
+        TradeCompany c;
+        const QString earlier = QStringLiteral("INSERT INTO {CUTRNMAST} (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, BRCODE, "
+                                               "CLIENT_STATECD, DEALING_STATECD) VALUES (?, ?, 'BSE', ?, ?, ?, NULL)");
+        c.db().exec(earlier, {900001, TradeCompany::kDate, QStringLiteral("C002"), QStringLiteral("BR1"), QStringLiteral("99")});
+        c.db().exec(earlier, {900002, TradeCompany::kDate, QStringLiteral("C003"), QString(), QString()});
+        c.db().exec(earlier, {900003, TradeCompany::kDate.addDays(-1), QStringLiteral("C003"), QString(), QString()});
+        LegRow second;
+        second.client = QStringLiteral("C002");
+        leg(c, 1, LegRow());
+        leg(c, 2, second);
+        transfer(c);
+        QStringList codes;
+        auto q = c.db().query(QStringLiteral("SELECT EXCHANGE, CLIENTCODE, CLIENT_STATECD, DEALING_STATECD, TRADE_DATE FROM {CUTRNMAST} "
+                                             "ORDER BY TRADE_DATE, EXCHANGE, CLIENTCODE, TRADENO"));
+        while (q.next())
+            codes << QStringLiteral("%1 %2 %3 %4%5").arg(q.text(0), q.text(1), q.text(2), q.text(3),
+                                                      q.date(4) == TradeCompany::kDate ? QString() : QStringLiteral(" earlier"));
+        QCOMPARE(codes, QStringList({"BSE C003   earlier", "BSE C002 29 24", "BSE C003 27 ", "NSE BRK01 27 ", "NSE BRK01 27 ",
+                                     "NSE C001 27 24", "NSE C002 29 "}));
+    }
+
     // The terminal's remark, cut to the column, for the trades of its user id and CTCL id.
     void terminalRemarks()
     {
