@@ -865,7 +865,7 @@ private:
         qint64 key;
         quint32 block, at;
     };
-    std::vector<Row> m_rows;
+    std::deque<Row> m_rows;
     std::deque<std::vector<char>> m_blocks;
     qint64 m_last = std::numeric_limits<qint64>::min();
     bool m_inOrder = true;
