@@ -293,7 +293,8 @@ public:
             QString code;
             std::vector<size_t> days;
         };
-        TextNumbers clientCodes, clientDays;
+        TextNumbers clientCodes, dayTexts;
+        KeyNumbers<2> clientDays;
         std::vector<Client> clients;
         std::vector<Day> days;
         {
@@ -306,20 +307,17 @@ public:
             all.insert(values);
             QVariantList binds;
             db::RowReader r(m_db, bindNamed(m_db, sql, all, binds), binds);
-            std::string key;
             while (r.next()) {
                 if (r.isNull(0))
                     return false; // a trade without a client code
-                const QByteArrayView code = r.text(0), day = r.text(1);
-                key.assign(day.data(), size_t(day.size()));
-                key.push_back('\0');
-                key.append(code.data(), size_t(code.size()));
+                const QByteArrayView code = r.text(0);
                 bool added = false;
-                const size_t at = clientDays.number(key, added);
+                const size_t client = clientCodes.number(code, added);
+                if (added)
+                    clients.push_back({QString::fromUtf8(code), {}});
+                const size_t day = dayTexts.number(r.text(1), added);
+                const size_t at = clientDays.number({quint32(client), quint32(day)}, added);
                 if (added) {
-                    const size_t client = clientCodes.number(code, added);
-                    if (added)
-                        clients.push_back({QString::fromUtf8(code), {}});
                     clients[client].days.push_back(days.size());
                     days.push_back({r.date(1)});
                 }

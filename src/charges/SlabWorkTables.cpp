@@ -365,9 +365,42 @@ bool numberLatin1(const QVariant &v, Latin1Text &out)
 }
 
 // A trade's numbers as read: each its text as above (db::RowReader::number),
-// empty for null.
+// empty for null, or its value as Fixed where the reader gave it without
+// text (then the text is made only where it is needed).
 enum { cPrice, cRef, cStrike, cQty, cLots, cMult, cNet, kInputs };
-using Inputs = std::array<QByteArrayView, kInputs>;
+struct Inputs {
+    std::array<QByteArrayView, kInputs> text;
+    std::array<Fixed, kInputs> value;
+    std::array<bool, kInputs> known{}; // value holds the number; text may be empty
+    std::array<Num, kInputs> made;     // texts made from values
+
+    void setText(int i, QByteArrayView t)
+    {
+        known[size_t(i)] = false;
+        text[size_t(i)] = t;
+    }
+    void setValue(int i, const Fixed &v)
+    {
+        known[size_t(i)] = true;
+        value[size_t(i)] = v;
+        text[size_t(i)] = QByteArrayView();
+    }
+    // Whether the value's plain text is the text the reader would give: a
+    // binary double's text of 15 digits takes an exponent below 0.0001.
+    static bool plainAsRead(const Fixed &v)
+    {
+        return v.v == 0 || v.s <= 4 || (v.v < 0 ? -v.v : v.v) >= powerOfTen(v.s - 4);
+    }
+    // The text of every number (for Decimal, which reads only its value).
+    void makeTexts()
+    {
+        for (size_t i = 0; i < kInputs; ++i)
+            if (known[i] && text[i].isEmpty()) {
+                numberText(value[i], made[i]);
+                text[i] = made[i].view();
+            }
+    }
+};
 
 // A number value as it is written back; null stays null.
 void keepNumber(QByteArrayView v, Num &out)
@@ -382,16 +415,20 @@ void keepNumber(QByteArrayView v, Num &out)
 }
 
 template <typename N>
-std::optional<N> readNumber(QByteArrayView v);
+std::optional<N> readNumber(const Inputs &in, int i);
 template <>
-std::optional<Fixed> readNumber<Fixed>(QByteArrayView v)
+std::optional<Fixed> readNumber<Fixed>(const Inputs &in, int i)
 {
-    return readFixed(v);
+    if (in.known[size_t(i)])
+        return in.value[size_t(i)];
+    return readFixed(in.text[size_t(i)]);
 }
-// The same numbers through Decimal, for whatever Fixed cannot hold.
+// The same numbers through Decimal, for whatever Fixed cannot hold (every
+// text made first).
 template <>
-std::optional<Decimal> readNumber<Decimal>(QByteArrayView v)
+std::optional<Decimal> readNumber<Decimal>(const Inputs &in, int i)
 {
+    const QByteArrayView v = in.text[size_t(i)];
     if (v.isEmpty())
         return std::nullopt;
     return exactNumber(QVariant(QString::fromLatin1(v)));
@@ -469,11 +506,52 @@ public:
     {
         const Key key{idOf(m_clients, client), date.toJulianDay(), idOf(m_names, instrument), idOf(m_names, symbol)};
         auto it = m_index.find(key);
-        if (it == m_index.end()) {
-            m_terms.push_back(resolve(client, date, instrument, symbol));
-            it = m_index.emplace(key, m_terms.size() - 1).first;
+        if (it == m_index.end())
+            it = m_index.emplace(key, &resolved(clientNumber(client.toUtf8()), date, instrument, symbol)).first;
+        return *it->second;
+    }
+
+    // A client's number by its code as read: what is known of the client
+    // gathered once.
+    size_t clientNumber(QByteArrayView code)
+    {
+        bool added = false;
+        const size_t n = m_clientNumbers.number(code, added);
+        if (added) {
+            Client c;
+            c.code = QString::fromUtf8(code);
+            const auto own = m_slabs.constFind(c.code);
+            c.own = own == m_slabs.constEnd() ? &m_none : &*own;
+            const auto settings = m_settings.constFind(c.code);
+            c.settings = settings == m_settings.constEnd() ? nullptr : &*settings;
+            const auto party = m_parties.constFind(c.code);
+            c.party = party == m_parties.constEnd() ? nullptr : &*party;
+            const auto schemes = m_schemes.constFind(c.code);
+            c.schemes = schemes == m_schemes.constEnd() ? nullptr : &*schemes;
+            c.broker = !m_broker.isEmpty() && c.code == m_broker;
+            m_clientList.push_back(std::move(c));
         }
-        return m_terms[it->second];
+        return n;
+    }
+
+    // The terms of a key, kept as long as this; keys priced alike share them.
+    const KeyTerms &resolved(size_t client, const QDate &date, const QString &instrument, const QString &symbol)
+    {
+        KeyTerms k = resolve(m_clientList[client], date, instrument, symbol);
+        char id[8 + sizeof k.exact];
+        id[0] = char(k.priced);
+        id[1] = char(k.strikePremium);
+        id[2] = char(k.valueBasis);
+        id[3] = char(k.places);
+        const char16_t method = k.method.unicode();
+        std::memcpy(id + 4, &method, sizeof method);
+        id[6] = id[7] = 0;
+        std::memcpy(id + 8, k.exact.data(), sizeof k.exact);
+        bool added = false;
+        const size_t n = m_termNumbers.number(QByteArrayView(id, qsizetype(sizeof id)), added);
+        if (added)
+            m_terms.push_back(std::move(k));
+        return m_terms[n];
     }
 
 private:
@@ -484,6 +562,15 @@ private:
     struct Party {
         QDate introduced;
         bool strikePremium = false;
+    };
+    // A client as the terms need it (the masters outlive it).
+    struct Client {
+        QString code;
+        const QList<Slab> *own = nullptr;
+        const Settings *settings = nullptr;
+        const Party *party = nullptr;
+        const QList<QPair<QDate, QDate>> *schemes = nullptr;
+        bool broker = false;
     };
     using Found = std::array<const Slab *, 7>; // the row of steps 1 to 6
     struct Key {
@@ -531,12 +618,11 @@ private:
         return std::nullopt;
     }
 
-    KeyTerms resolve(const QString &client, const QDate &date, const QString &instrument, const QString &symbol)
+    KeyTerms resolve(const Client &client, const QDate &date, const QString &instrument, const QString &symbol)
     {
         Found found{};
         bool own = false, common = false;
-        const auto own_ = m_slabs.constFind(client);
-        for (const Slab &s : own_ == m_slabs.constEnd() ? m_none : *own_) {
+        for (const Slab &s : *client.own) {
             if (!validOn(s, date) || !(s.symbol.isEmpty() || s.symbol == symbol)
                 || !(s.instrument == instrument || s.instrument == kAllTypes))
                 continue;
@@ -551,18 +637,15 @@ private:
             common = true;
         }
         KeyTerms k;
-        const auto settings = m_settings.constFind(client);
-        const auto party = m_parties.constFind(client);
-        if (settings != m_settings.constEnd()) {
-            k.method = settings->method;
-            k.places = settings->places;
+        if (client.settings) {
+            k.method = client.settings->method;
+            k.places = client.settings->places;
         }
-        if (party != m_parties.constEnd())
-            k.strikePremium = party->strikePremium;
+        if (client.party)
+            k.strikePremium = client.party->strikePremium;
         if (!own && !common)
             return k;
-        k.priced = settings != m_settings.constEnd() && party != m_parties.constEnd()
-            && !(!m_broker.isEmpty() && client == m_broker) && !onScheme(client, party->introduced, date);
+        k.priced = client.settings && client.party && !client.broker && !onScheme(client, date);
         const std::optional<Decimal> Slab::*members[] = {&Slab::fixedBrok, &Slab::fixMin, &Slab::fixBrokNew, &Slab::fixMinNew,
                                                          &Slab::shareRate};
         for (size_t i = 0; i < k.exact.size(); ++i) {
@@ -587,11 +670,11 @@ private:
         return k;
     }
 
-    bool onScheme(const QString &client, const QDate &introduced, const QDate &date) const
+    static bool onScheme(const Client &client, const QDate &date)
     {
-        if (!(introduced <= date))
+        if (!(client.party->introduced <= date) || !client.schemes)
             return false;
-        for (const auto &period : m_schemes.value(client))
+        for (const auto &period : *client.schemes)
             if (period.first <= date && period.second >= date)
                 return true;
         return false;
@@ -610,8 +693,11 @@ private:
     QHash<QString, Party> m_parties;
     QHash<QString, QList<QPair<QDate, QDate>>> m_schemes;
     QHash<QString, int> m_clients, m_names;
-    std::unordered_map<Key, size_t, KeyHash> m_index;
+    std::unordered_map<Key, const KeyTerms *, KeyHash> m_index;
+    TextNumbers m_termNumbers;
     std::deque<KeyTerms> m_terms;
+    TextNumbers m_clientNumbers;
+    std::vector<Client> m_clientList;
 };
 
 // ---------------------------------------------------------------- trades
@@ -634,16 +720,16 @@ enum { wBrokRound, wTrnBrok, wNetPrice, wUnit };
 template <typename N>
 void priceTrade(const KeyTerms &k, const Inputs &in, Written &w)
 {
-    const std::optional<N> price = readNumber<N>(in[cPrice]), qty = readNumber<N>(in[cQty]), lots = readNumber<N>(in[cLots]);
+    const std::optional<N> price = readNumber<N>(in, cPrice), qty = readNumber<N>(in, cQty), lots = readNumber<N>(in, cLots);
     w = Written();
-    keepNumber(in[cLots], w.nums[wUnit]);
+    keepNumber(in.text[cLots], w.nums[wUnit]);
     const bool zeroPrice = price && price->isZero();
     const bool ok = k.priced && (k.valueBasis || (qty && qty->isZero()) || lots);
     w.recalculated = zeroPrice || ok;
     if (zeroPrice || !ok) {
         w.nums[wBrokRound].set(QByteArrayView("0"));
         w.nums[wTrnBrok].set(QByteArrayView("0"));
-        keepNumber(in[cNet], w.nums[wNetPrice]);
+        keepNumber(in.text[cNet], w.nums[wNetPrice]);
         return;
     }
     auto term = [&](int i) -> std::optional<N> {
@@ -652,7 +738,7 @@ void priceTrade(const KeyTerms &k, const Inputs &in, Written &w)
         else
             return *k.exact[size_t(i)];
     };
-    const std::optional<N> ref = readNumber<N>(in[cRef]), strike = readNumber<N>(in[cStrike]), mult = readNumber<N>(in[cMult]);
+    const std::optional<N> ref = readNumber<N>(in, cRef), strike = readNumber<N>(in, cStrike), mult = readNumber<N>(in, cMult);
     const std::optional<N> share = term(kShareRate);
     const bool upper = price && share && *price > *share;
     const std::optional<N> rate = term(upper ? kRate : kRateNew), minimum = term(upper ? kMin : kMinNew);
@@ -693,7 +779,7 @@ void priceTrade(const KeyTerms &k, const Inputs &in, Written &w)
     }
 }
 
-void priceTrade(const KeyTerms &k, const Inputs &in, Written &w)
+void priceTrade(const KeyTerms &k, Inputs &in, Written &w)
 {
     if (k.fixedOk) {
         try {
@@ -701,6 +787,7 @@ void priceTrade(const KeyTerms &k, const Inputs &in, Written &w)
         } catch (const TooLarge &) {
         }
     }
+    in.makeTexts();
     priceTrade<Decimal>(k, in, w);
 }
 
@@ -715,29 +802,45 @@ QString inputsSql()
         .join(QStringLiteral(", "));
 }
 
-// The priced trades, packed: per trade its serial and where its values start.
+// The priced trades, packed in blocks that are filled and never moved: per
+// trade its key, whether it was recalculated and its numbers' texts.
 class PricedRows {
 public:
-    void add(qint64 serial, const Written &w)
+    void add(qint64 key, const Written &w)
     {
-        m_rows.push_back({serial, m_bytes.size()});
-        m_bytes.push_back(w.recalculated ? 1 : 0);
-        for (const Num &n : w.nums) {
-            m_bytes.push_back(char(n.n < 0 ? 0xff : n.n));
-            if (n.n > 0)
-                m_bytes.insert(m_bytes.end(), n.b, n.b + n.n);
+        if (m_blocks.empty() || m_blocks.back().size() + kMaxRow > kBlock) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(kBlock);
         }
+        std::vector<char> &b = m_blocks.back();
+        if (key < m_last)
+            m_inOrder = false;
+        m_last = key;
+        m_rows.push_back({key, quint32(m_blocks.size() - 1), quint32(b.size())});
+        char row[kMaxRow];
+        size_t n = 0;
+        row[n++] = w.recalculated ? 1 : 0;
+        for (const Num &x : w.nums) {
+            row[n++] = char(x.n < 0 ? 0xff : x.n);
+            if (x.n > 0) {
+                std::memcpy(row + n, x.b, size_t(x.n));
+                n += size_t(x.n);
+            }
+        }
+        b.insert(b.end(), row, row + n);
     }
-    void sortBySerial()
+    void sortByKey()
     {
-        std::sort(m_rows.begin(), m_rows.end(), [](const Row &a, const Row &b) { return a.serial < b.serial; });
+        if (!m_inOrder)
+            std::sort(m_rows.begin(), m_rows.end(), [](const Row &a, const Row &b) { return a.key < b.key; });
+        m_inOrder = true;
     }
-    // Writes every trade, in serial order.
+    // Writes every trade, in the order of their keys.
     void write(db::KeyedUpdate &up) const
     {
         for (const Row &r : m_rows) {
-            up.beginRow(r.serial);
-            const char *p = m_bytes.data() + r.at;
+            up.beginRow(r.key);
+            const char *p = m_blocks[r.block].data() + r.at;
             up.text(QStringLiteral("NN"));
             if (*p++)
                 up.text(QStringLiteral("Y"));
@@ -756,12 +859,16 @@ public:
     }
 
 private:
+    static constexpr size_t kBlock = size_t(1) << 22;
+    static constexpr size_t kMaxRow = 1 + 4 * (1 + sizeof(Num::b));
     struct Row {
-        qint64 serial;
-        size_t at;
+        qint64 key;
+        quint32 block, at;
     };
-    std::vector<Row> m_rows;
-    std::vector<char> m_bytes;
+    std::deque<Row> m_rows;
+    std::deque<std::vector<char>> m_blocks;
+    qint64 m_last = std::numeric_limits<qint64>::min();
+    bool m_inOrder = true;
 };
 
 } // namespace
@@ -800,18 +907,20 @@ qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
     {
         QVariantList binds;
         const QString sql = bindNamed(db,
-                                      QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, t.INSTRUMENT_TYPE, t.SYMBOL, t.TRN_SLNO, %1 "
+                                      QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, t.INSTRUMENT_TYPE, t.SYMBOL, t.TRN_SLNO, %1, %2 "
                                                      "FROM {CUTRNMAST} t WHERE ")
-                                              .arg(inputsSql())
+                                              .arg(inputsSql(), db::KeyedUpdate::rowKeySql(db, QStringLiteral("t"), QStringLiteral("TRN_SLNO")))
                                           + reading.whereSql(QStringLiteral("t")),
                                       values, binds);
         db::RowReader q(db, sql, binds);
         Inputs in;
         Written w;
         // Each key (client, day, instrument, symbol) is looked up once, by
-        // its text as read.
-        TextNumbers seen;
+        // its texts as read.
+        TextNumbers pairs, days;
+        KeyNumbers<3> seen;
         std::vector<const KeyTerms *> termsOf;
+        std::vector<QPair<QString, QString>> names; // instrument and symbol by pair
         std::string key;
         auto addPart = [&key](QByteArrayView part) {
             const quint32 n = quint32(part.size());
@@ -827,24 +936,46 @@ qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
                 unnumbered = true;
                 continue;
             }
-            for (int i = 0; i < kInputs; ++i)
-                in[size_t(i)] = q.number(5 + i);
+            for (int i = 0; i < kInputs; ++i) {
+                qint64 units = 0;
+                int places = 0;
+                if (!q.fixedPoint(5 + i, units, places)) {
+                    in.setText(i, q.number(5 + i));
+                    continue;
+                }
+                const Fixed v(units, places);
+                in.setValue(i, v);
+                if (i == cLots || i == cNet) {
+                    // written back as read
+                    if (Inputs::plainAsRead(v)) {
+                        numberText(v, in.made[size_t(i)]);
+                        in.text[size_t(i)] = in.made[size_t(i)].view();
+                    } else {
+                        in.text[size_t(i)] = q.number(5 + i);
+                    }
+                }
+            }
             key.clear();
-            for (int i : {0, 1, 2, 3})
-                addPart(q.text(i));
+            addPart(q.text(2));
+            addPart(q.text(3));
             bool added = false;
-            const size_t number = seen.number(key, added);
+            const size_t pair = pairs.number(key, added);
             if (added)
-                termsOf.push_back(&terms.of(q.string(0), q.date(1), q.string(2), q.string(3)));
-            const KeyTerms *last = termsOf[number];
-            priceTrade(*last, in, w);
-            priced.add(q.integer(4), w);
+                names.push_back({q.string(2), q.string(3)});
+            const size_t client = terms.clientNumber(q.text(0));
+            const size_t day = days.number(q.text(1), added);
+            const size_t number = seen.number({quint32(client), quint32(day), quint32(pair)}, added);
+            if (added)
+                termsOf.push_back(&terms.resolved(client, q.date(1), names[pair].first, names[pair].second));
+            priceTrade(*termsOf[number], in, w);
+            priced.add(q.integer(5 + kInputs), w);
         }
     }
-    priced.sortBySerial();
+    priced.sortByKey();
     qint64 written = 0;
     {
-        db::KeyedUpdate up(db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRN_SLNO"), kWritten, QStringLiteral("BROKRECALPRICING"));
+        db::KeyedUpdate up(db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRN_SLNO"), kWritten, QStringLiteral("BROKRECALPRICING"),
+                           db::KeyedUpdate::Key::RowId);
         priced.write(up);
         priced = PricedRows();
         written += up.finish();
@@ -878,8 +1009,8 @@ qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
                 for (int i = 0; i < matched.size(); ++i)
                     g.match << q.value(i);
                 for (int i = 0; i < kInputs; ++i)
-                    in[size_t(i)] = numberLatin1(q.value(int(matched.size()) + i), texts[size_t(i)]) ? texts[size_t(i)].view()
-                                                                                                    : QByteArrayView();
+                    in.setText(i, numberLatin1(q.value(int(matched.size()) + i), texts[size_t(i)]) ? texts[size_t(i)].view()
+                                                                                                   : QByteArrayView());
                 priceTrade(terms.of(q.text(0), q.date(1), q.text(2), q.text(3)), in, g.w);
                 groups.push_back(std::move(g));
             }

@@ -29,14 +29,16 @@ namespace {
 // bound straight through the C API and stepped when complete.
 class SqliteRows final : public KeyedUpdate::Engine {
 public:
-    SqliteRows(Database &db, const QString &table, const QString &keyColumn, const QStringList &columns)
+    SqliteRows(Database &db, const QString &table, const QString &keyColumn, const QStringList &columns, KeyedUpdate::Key key)
         : m_db(db), m_columns(int(columns.size())), m_scratch(size_t(columns.size()))
     {
         m_handle = sqliteHandle(db);
         QStringList set;
         for (const QString &c : columns)
             set << c + QStringLiteral(" = ?");
-        m_statement = db.sql(QStringLiteral("UPDATE {%1} SET %2 WHERE %3 = ?").arg(table, set.join(QStringLiteral(", ")), keyColumn));
+        m_statement = db.sql(QStringLiteral("UPDATE {%1} SET %2 WHERE %3 = ?")
+                                 .arg(table, set.join(QStringLiteral(", ")),
+                                      key == KeyedUpdate::Key::RowId ? QStringLiteral("rowid") : keyColumn));
         const QByteArray sql = m_statement.toUtf8();
         if (sqlite3_prepare_v3(m_handle, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_stmt, nullptr) != SQLITE_OK) {
             const DbError e = sqliteError(m_handle, m_statement);
@@ -165,12 +167,18 @@ private:
 } // namespace
 
 KeyedUpdate::KeyedUpdate(Database &db, const QString &table, const QString &keyColumn, const QStringList &columns,
-                         const QString &workTable)
+                         const QString &workTable, Key key)
 {
     if (db.engine() == kovra::db::Engine::Postgres)
         m_engine = std::make_unique<LoadThenJoin>(db, table, keyColumn, columns, workTable);
     else
-        m_engine = std::make_unique<SqliteRows>(db, table, keyColumn, columns);
+        m_engine = std::make_unique<SqliteRows>(db, table, keyColumn, columns, key);
+}
+
+// PostgreSQL's row ids change as rows are written: there the key column.
+QString KeyedUpdate::rowKeySql(Database &db, const QString &alias, const QString &keyColumn)
+{
+    return alias + u'.' + (db.engine() == kovra::db::Engine::Postgres ? keyColumn : QStringLiteral("rowid"));
 }
 
 KeyedUpdate::~KeyedUpdate() = default;

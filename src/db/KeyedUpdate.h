@@ -33,8 +33,16 @@ class Database;
 // for Database::failStatement.
 class KeyedUpdate {
 public:
+    // How a row is found: by the key column's value, or by the key
+    // rowKeySql read with the row (the row's own id where the engine keeps
+    // one, which is found without the key column's index).
+    enum class Key { Column, RowId };
+
     KeyedUpdate(Database &db, const QString &table, const QString &keyColumn, const QStringList &columns,
-                const QString &workTable);
+                const QString &workTable, Key key = Key::Column);
+
+    // What a reader selects (alias.column) to give beginRow for Key::RowId.
+    static QString rowKeySql(Database &db, const QString &alias, const QString &keyColumn);
     ~KeyedUpdate();
     KeyedUpdate(const KeyedUpdate &) = delete;
     KeyedUpdate &operator=(const KeyedUpdate &) = delete;

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +25,7 @@ public:
     virtual QByteArrayView text(int i) const = 0;
     virtual QByteArrayView number(int i) const = 0;
     virtual QDate date(int i) const = 0;
+    virtual bool fixedPoint(int, qint64 &, int &) const { return false; }
     // From the number's text; engines with typed values do better.
     virtual int sign(int i) const
     {
@@ -79,6 +81,29 @@ QByteArrayView doubleText(double d, Scratch &s)
 {
     const auto r = std::to_chars(s.b, s.b + sizeof s.b, d, std::chars_format::general, 15);
     return QByteArrayView(s.b, r.ptr - s.b);
+}
+
+// A double as units / 10^places: the fewest places at which a whole number
+// of units with at most 15 digits converts back to the very same double.
+// Such a decimal is the double's text of 15 significant digits (no two
+// decimals of 15 digits share a double), so it is what doubleText gives.
+bool doubleFixedPoint(double d, qint64 &units, int &places)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (!std::isfinite(d) || (d == 0 && std::signbit(d)))
+        return false;
+    for (int s = 0; s <= 15; ++s) {
+        const double scaled = d * kPowers[s];
+        if (!(std::fabs(scaled) < 1e15))
+            return false;
+        const double n = std::nearbyint(scaled);
+        if (n / kPowers[s] == d) {
+            units = qint64(n);
+            places = s;
+            return true;
+        }
+    }
+    return false;
 }
 
 QByteArrayView integerText(qint64 v, Scratch &s)
@@ -144,6 +169,17 @@ public:
         case SQLITE_INTEGER: return integerText(sqlite3_column_int64(m_stmt, i), m_scratch[size_t(i)]);
         case SQLITE_FLOAT: return doubleText(sqlite3_column_double(m_stmt, i), m_scratch[size_t(i)]);
         default: return trimmed(text(i));
+        }
+    }
+    bool fixedPoint(int i, qint64 &units, int &places) const override
+    {
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_INTEGER:
+            units = sqlite3_column_int64(m_stmt, i);
+            places = 0;
+            return true;
+        case SQLITE_FLOAT: return doubleFixedPoint(sqlite3_column_double(m_stmt, i), units, places);
+        default: return false;
         }
     }
     int sign(int i) const override
@@ -291,6 +327,7 @@ qint64 RowReader::integer(int i) const { return m_engine->integer(i); }
 QByteArrayView RowReader::text(int i) const { return m_engine->text(i); }
 QByteArrayView RowReader::number(int i) const { return m_engine->number(i); }
 QDate RowReader::date(int i) const { return m_engine->date(i); }
+bool RowReader::fixedPoint(int i, qint64 &units, int &places) const { return m_engine->fixedPoint(i, units, places); }
 int RowReader::sign(int i) const { return m_engine->sign(i); }
 
 } // namespace kovra::db

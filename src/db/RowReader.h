@@ -46,6 +46,11 @@ public:
     // one, "1e-05"), exact text as the engine holds it (trimmed). Empty for
     // null. Valid until the next row.
     QByteArrayView number(int i) const;
+    // The number() of a column without its text: units / 10^places, with
+    // the fewest places (0 to 15) that give exactly the value number() would
+    // give. False where that cannot be had cheaply (null, a text value, more
+    // than 15 significant digits, a whole number beyond 2^53): read number().
+    bool fixedPoint(int i, qint64 &units, int &places) const;
     // The sign of a number: -1, 0 or 1; 0 for null.
     int sign(int i) const;
     // A date value (text starting "yyyy-mm-dd", or a date); invalid for null.

@@ -5,6 +5,7 @@
 #include "db/RowReader.h"
 #include "db/SchemaRunner.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace kovra;
@@ -148,6 +149,59 @@ private Q_SLOTS:
             seen << (r.isNull(0) ? QStringLiteral("<null>") : r.string(0)) + u' '
                     + Decimal::fromString(QString::fromLatin1(r.number(1))).toString();
         QCOMPARE(seen, (QStringList{"NN -12.5", "Müller ₹ 0", "<null> 123456789.123456"}));
+    }
+
+    // A number read without its text is the very value number() gives, with
+    // no needless places: binary doubles of every size (sums that miss their
+    // decimal, thirds, tiny and huge ones, decimals of up to 17 digits) and
+    // whole numbers.
+    void fixedPointIsTheNumbersValue()
+    {
+        test::TestDb t;
+        prepareReaderSample(t);
+        QList<double> doubles{74.2426, -0.0074, 0.1 + 0.2, 1.0 / 3, 2.675, 1e-05, 1.5e-07, 123456789012345.0, 1234567890123456.0,
+                              9.5e15, 0.0, -0.0, 999999999999999.9, 0.30000000000000004, 5e-324, 1e15, 99999.999999999999};
+        QRandomGenerator g(7);
+        for (int i = 0; i < 3000; ++i) {
+            const QString digits = QString::number(g.bounded(Q_INT64_C(1), Q_INT64_C(99999999999999999)) >> g.bounded(0, 50));
+            const int scale = g.bounded(2, 20); // within the column's 16 whole digits
+            const QString text = scale < digits.size() ? QString(digits.left(digits.size() - scale) + u'.' + digits.right(scale))
+                                                       : QString(QStringLiteral("0.") + QString(scale - digits.size(), u'0') + digits);
+            doubles << (g.bounded(2) ? -1 : 1) * text.toDouble();
+        }
+        {
+            Transaction tx(t.db());
+            for (int i = 0; i < doubles.size(); ++i)
+                t->exec(QStringLiteral("INSERT INTO {READER_SAMPLE} (ID, AMOUNT, QTY) VALUES (?, ?, ?)"),
+                        {i + 1, doubles[i], i % 7 == 0 ? QVariant() : QVariant(qint64(i) * 7919 - 50000)});
+            tx.commit();
+        }
+        RowReader r(t.db(), QStringLiteral("SELECT AMOUNT, QTY FROM {READER_SAMPLE} ORDER BY ID"));
+        int rows = 0;
+        while (r.next()) {
+            ++rows;
+            for (int c : {0, 1}) {
+                qint64 units = 0;
+                int places = 0;
+                if (!r.fixedPoint(c, units, places))
+                    continue;
+                QVERIFY(!r.isNull(c));
+                QVERIFY(places >= 0 && places <= 15);
+                QVERIFY2(places == 0 || units % 10 != 0, r.number(c).toByteArray().constData());
+                const Decimal value = Decimal::fromString(QString::number(units)) / Decimal::fromString(QString(QStringLiteral("1") + QString(places, u'0')));
+                // number() may take an exponent ("1e-05")
+                const QString text = QString::fromLatin1(r.number(c));
+                const qsizetype e = text.indexOf(u'e');
+                Decimal expected = Decimal::fromString(e < 0 ? text : text.left(e));
+                if (e >= 0) {
+                    const int exponent = text.mid(e + 1).toInt();
+                    const Decimal power = Decimal::fromString(QString(QStringLiteral("1") + QString(qAbs(exponent), u'0')));
+                    expected = exponent < 0 ? expected / power : expected * power;
+                }
+                QCOMPARE(value, expected);
+            }
+        }
+        QCOMPARE(rows, doubles.size());
     }
 
     // A reader is one statement of the connection: the failure switch fails
