@@ -7,6 +7,7 @@
 #include "core/LineReader.h"
 #include "core/Settings.h"
 #include "db/Dialect.h"
+#include "db/RowReader.h"
 #include "report/XlsxBook.h"
 
 #include <climits>
@@ -412,38 +413,18 @@ private:
 
 constexpr qint64 kMillionthsPow10[7] = {1000000, 100000, 10000, 1000, 100, 10, 1};
 
-// An amount read from a result as whole millionths, exactly as
-// Decimal::fromVariant reads it; false when it is no such number.
-bool readMillionths(const QVariant &v, qint64 &out)
+// An amount read from a result (its text; empty for null) as whole
+// millionths; false when it is no such number.
+bool readMillionths(QByteArrayView text, qint64 &out)
 {
-    if (v.isNull()) {
+    if (text.isEmpty()) {
         out = 0;
         return true;
     }
-    if (v.typeId() == QMetaType::QString) {
-        // the server's decimal text
-        const QString &text = *static_cast<const QString *>(v.constData());
-        if (text.size() > 40)
-            return false;
-        char buf[40];
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (c > 0x7f)
-                return false;
-            buf[i] = char(c);
-        }
-        const auto f = FixedDecimal::parse(QByteArrayView(buf, text.size()));
-        if (!f || f->scale > 6)
-            return false;
-        return !__builtin_mul_overflow(f->units, kMillionthsPow10[f->scale], &out);
-    }
-    // doubles and whole numbers, through the general reading
-    const Decimal d = Decimal::fromVariant(v);
-    const mpq_class &q = d.raw();
-    const mpz_class &den = q.get_den();
-    if (!den.fits_ulong_p() || 1000000 % den.get_ui() != 0 || !q.get_num().fits_slong_p())
+    const auto f = FixedDecimal::parse(text);
+    if (!f || f->scale > 6)
         return false;
-    return !__builtin_mul_overflow(q.get_num().get_si(), long(1000000 / den.get_ui()), &out);
+    return !__builtin_mul_overflow(f->units, kMillionthsPow10[f->scale], &out);
 }
 
 // toFixed(2) of a count of millionths: half away from zero.
@@ -501,36 +482,39 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
     };
     {
         const BuiltQuery q = sortedTrialQuery(db, a, companyName);
-        auto r = db.query(q.sql, q.binds);
+        db::RowReader r(db, q.sql, q.binds);
         // by position: EXCHANGE, REPTYPE, FDATE, TDATE, CODE, NAME, OPBAL, DEBIT, CREDIT, GR, GR1, GR2, FINALDEBIT, FINALCREDIT
         static constexpr int amounts[5] = {6, 7, 8, 12, 13};
         TrialGridRow pending;
         bool have = false;
         // the group texts of the last account, shared by the next ones of the same group
+        QByteArray lastRaw[3];
         QString lastGroup[3];
         while (r.next()) {
             TrialGridRow row;
             row.cells.reserve(10);
             for (int g = 0; g < 3; ++g) {
-                QString text = r.text(9 + g);
-                if (text != lastGroup[g])
-                    lastGroup[g] = std::move(text);
+                const QByteArrayView text = r.text(9 + g);
+                if (text != lastRaw[g]) {
+                    lastRaw[g] = text.toByteArray();
+                    lastGroup[g] = QString::fromUtf8(text);
+                }
                 row.cells << lastGroup[g];
             }
-            row.cells << r.text(4) << r.text(5);
+            row.cells << r.string(4) << r.string(5);
             if (have)
                 place(pending, &row);
             // the account's own amounts are its cells; its sub group adds
             // them (a closed sub group adds to its group, a closed group to
             // the grand totals)
             for (int k = 0; k < 5; ++k) {
-                const QVariant v = r.value(amounts[k]);
+                const QByteArrayView v = r.number(amounts[k]);
                 qint64 units = 0;
                 if (readMillionths(v, units)) {
                     row.cells << paiseText(units);
                     sub[k].add(units);
                 } else {
-                    const Decimal d = Decimal::fromVariant(v);
+                    const Decimal d = Decimal::fromVariant(QVariant(QString::fromLatin1(v)));
                     row.cells << fixed2(d);
                     sub[k].add(d);
                 }
