@@ -10,6 +10,7 @@
 #include "db/RowReader.h"
 #include "report/XlsxBook.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -481,12 +482,21 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
         }
     };
     {
-        const BuiltQuery q = sortedTrialQuery(db, a, companyName);
+        // The accounts are read as the statement gives them and put in the
+        // order of the sorted statement here: group, sub group, name, code
+        // (nulls where the engine puts them, text by its characters' codes).
+        const BuiltQuery q = trialQuery(db, a);
+        const bool withCode = !Settings::flag(QStringLiteral("TrialOrderWithoutCode"), companyName);
+        const bool nullsFirst = db.dialect().nullsSortFirst();
         db::RowReader r(db, q.sql, q.binds);
         // by position: EXCHANGE, REPTYPE, FDATE, TDATE, CODE, NAME, OPBAL, DEBIT, CREDIT, GR, GR1, GR2, FINALDEBIT, FINALCREDIT
         static constexpr int amounts[5] = {6, 7, 8, 12, 13};
-        TrialGridRow pending;
-        bool have = false;
+        std::vector<TrialGridRow> lines;
+        // the amounts as whole millionths, five an account; those that are
+        // no such number by their place
+        std::vector<qint64> figures;
+        QHash<size_t, Decimal> others;
+        std::vector<quint8> nulls; // the order's null keys: GR, GR1, NAME, CODE
         // the group texts of the last account, shared by the next ones of the same group
         QByteArray lastRaw[3];
         QString lastGroup[3];
@@ -502,28 +512,69 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
                 row.cells << lastGroup[g];
             }
             row.cells << r.string(4) << r.string(5);
-            if (have)
-                place(pending, &row);
-            // the account's own amounts are its cells; its sub group adds
-            // them (a closed sub group adds to its group, a closed group to
-            // the grand totals)
+            nulls.push_back(quint8((r.isNull(9) ? 1 : 0) | (r.isNull(10) ? 2 : 0) | (r.isNull(5) ? 4 : 0) | (r.isNull(4) ? 8 : 0)));
+            // the account's own amounts are its cells
             for (int k = 0; k < 5; ++k) {
                 const QByteArrayView v = r.number(amounts[k]);
                 qint64 units = 0;
                 if (readMillionths(v, units)) {
                     row.cells << paiseText(units);
-                    sub[k].add(units);
                 } else {
                     const Decimal d = Decimal::fromVariant(QVariant(QString::fromLatin1(v)));
                     row.cells << fixed2(d);
-                    sub[k].add(d);
+                    others.insert(figures.size(), d);
                 }
+                figures.push_back(units);
             }
-            pending = std::move(row);
-            have = true;
+            lines.push_back(std::move(row));
         }
-        if (have)
-            place(pending, nullptr);
+        // text in the order of its characters' codes (as the engines compare bytes of UTF-8)
+        auto compareText = [](const QString &x, const QString &y) {
+            if (x.constData() == y.constData() && x.size() == y.size())
+                return 0;
+            const qsizetype n = std::min(x.size(), y.size());
+            const char16_t *p = reinterpret_cast<const char16_t *>(x.constData());
+            const char16_t *q = reinterpret_cast<const char16_t *>(y.constData());
+            const auto at = std::mismatch(p, p + n, q);
+            if (at.first == p + n)
+                return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+            // surrogates (characters beyond U+FFFF) come after U+E000..U+FFFF
+            auto rank = [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF ? c + 0x2000 : c >= 0xE000 ? c - 0x800 : int(c); };
+            return rank(*at.first) < rank(*at.second) ? -1 : 1;
+        };
+        static constexpr int keyCells[4] = {0, 1, 4, 3};
+        const int keys = withCode ? 4 : 3;
+        std::vector<int> order(lines.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            for (int k = 0; k < keys; ++k) {
+                const bool nx = nulls[size_t(x)] & (1 << k), ny = nulls[size_t(y)] & (1 << k);
+                if (nx || ny) {
+                    if (nx && ny)
+                        continue;
+                    return nx == nullsFirst;
+                }
+                const int c = compareText(lines[size_t(x)].cells[keyCells[k]], lines[size_t(y)].cells[keyCells[k]]);
+                if (c != 0)
+                    return c < 0;
+            }
+            return false;
+        });
+        out.reserve(qsizetype(lines.size() + lines.size() / 4 + 8));
+        for (size_t i = 0; i < order.size(); ++i) {
+            const size_t at = size_t(order[i]);
+            // its sub group adds the account's amounts (a closed sub group
+            // adds to its group, a closed group to the grand totals)
+            for (int k = 0; k < 5; ++k) {
+                const size_t f = at * 5 + size_t(k);
+                if (others.isEmpty() || !others.contains(f))
+                    sub[k].add(figures[f]);
+                else
+                    sub[k].add(others.value(f));
+            }
+            place(lines[at], i + 1 < order.size() ? &lines[size_t(order[i + 1])] : nullptr);
+        }
     }
     out << TrialGridRow{TrialGridRow::Blank, {}, {}};
     const Decimal difference = grand[3].value() - grand[4].value();
