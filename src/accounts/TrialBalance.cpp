@@ -11,6 +11,7 @@
 #include "report/XlsxBook.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <vector>
 
@@ -491,42 +492,58 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
         db::RowReader r(db, q.sql, q.binds);
         // by position: EXCHANGE, REPTYPE, FDATE, TDATE, CODE, NAME, OPBAL, DEBIT, CREDIT, GR, GR1, GR2, FINALDEBIT, FINALCREDIT
         static constexpr int amounts[5] = {6, 7, 8, 12, 13};
-        std::vector<TrialGridRow> lines;
-        // the amounts as whole millionths, five an account; those that are
-        // no such number by their place
-        std::vector<qint64> figures;
-        QHash<size_t, Decimal> others;
+        QList<TrialGridRow> lines;
         std::vector<quint8> nulls; // the order's null keys: GR, GR1, NAME, CODE
+        // the amounts summed by group and sub group (null apart from empty),
+        // whose accounts are together once ordered; each account's pair
+        QHash<QString, int> pairIndex;
+        std::vector<std::array<GridSum, 5>> pairSums;
+        std::vector<int> pairOf, pairFirst;
+        int pair = -1;
         // the group texts of the last account, shared by the next ones of the same group
         QByteArray lastRaw[3];
         QString lastGroup[3];
         while (r.next()) {
             TrialGridRow row;
             row.cells.reserve(10);
+            bool changed = pair < 0;
             for (int g = 0; g < 3; ++g) {
                 const QByteArrayView text = r.text(9 + g);
                 if (text != lastRaw[g]) {
                     lastRaw[g] = text.toByteArray();
                     lastGroup[g] = QString::fromUtf8(text);
+                    changed = changed || g < 2;
                 }
                 row.cells << lastGroup[g];
             }
             row.cells << r.string(4) << r.string(5);
-            nulls.push_back(quint8((r.isNull(9) ? 1 : 0) | (r.isNull(10) ? 2 : 0) | (r.isNull(5) ? 4 : 0) | (r.isNull(4) ? 8 : 0)));
+            const quint8 null = quint8((r.isNull(9) ? 1 : 0) | (r.isNull(10) ? 2 : 0) | (r.isNull(5) ? 4 : 0) | (r.isNull(4) ? 8 : 0));
+            if (changed || (null & 3) != (nulls.back() & 3)) {
+                const QString key = QChar(u'0' + (null & 3)) + lastGroup[0] + QChar(u'\0') + lastGroup[1];
+                auto it = pairIndex.constFind(key);
+                if (it == pairIndex.constEnd()) {
+                    it = pairIndex.insert(key, int(pairSums.size()));
+                    pairSums.emplace_back();
+                    pairFirst.push_back(int(lines.size()));
+                }
+                pair = *it;
+            }
+            nulls.push_back(null);
+            pairOf.push_back(pair);
             // the account's own amounts are its cells
             for (int k = 0; k < 5; ++k) {
                 const QByteArrayView v = r.number(amounts[k]);
                 qint64 units = 0;
                 if (readMillionths(v, units)) {
                     row.cells << paiseText(units);
+                    pairSums[size_t(pair)][size_t(k)].add(units);
                 } else {
                     const Decimal d = Decimal::fromVariant(QVariant(QString::fromLatin1(v)));
                     row.cells << fixed2(d);
-                    others.insert(figures.size(), d);
+                    pairSums[size_t(pair)][size_t(k)].add(d);
                 }
-                figures.push_back(units);
             }
-            lines.push_back(std::move(row));
+            lines.append(std::move(row));
         }
         // text in the order of its characters' codes (as the engines compare bytes of UTF-8)
         auto compareText = [](const QString &x, const QString &y) {
@@ -547,8 +564,9 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
         std::vector<int> order(lines.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = int(i);
-        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-            for (int k = 0; k < keys; ++k) {
+        // whether account x comes before account y by keys from..to-1
+        auto before = [&](int x, int y, int from, int to) {
+            for (int k = from; k < to; ++k) {
                 const bool nx = nulls[size_t(x)] & (1 << k), ny = nulls[size_t(y)] & (1 << k);
                 if (nx || ny) {
                     if (nx && ny)
@@ -560,20 +578,31 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
                     return c < 0;
             }
             return false;
+        };
+        // the groups and sub groups ranked once, then the accounts by rank, name and code
+        std::vector<int> pairs(pairFirst.size()), rank(pairFirst.size());
+        for (size_t i = 0; i < pairs.size(); ++i)
+            pairs[i] = int(i);
+        std::sort(pairs.begin(), pairs.end(), [&](int x, int y) { return before(pairFirst[size_t(x)], pairFirst[size_t(y)], 0, 2); });
+        for (size_t i = 0; i < pairs.size(); ++i)
+            rank[size_t(pairs[i])] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            const int rx = rank[size_t(pairOf[size_t(x)])], ry = rank[size_t(pairOf[size_t(y)])];
+            return rx != ry ? rx < ry : before(x, y, 2, keys);
         });
         out.reserve(qsizetype(lines.size() + lines.size() / 4 + 8));
+        int last = -1;
         for (size_t i = 0; i < order.size(); ++i) {
-            const size_t at = size_t(order[i]);
-            // its sub group adds the account's amounts (a closed sub group
-            // adds to its group, a closed group to the grand totals)
-            for (int k = 0; k < 5; ++k) {
-                const size_t f = at * 5 + size_t(k);
-                if (others.isEmpty() || !others.contains(f))
-                    sub[k].add(figures[f]);
-                else
-                    sub[k].add(others.value(f));
+            const int at = order[i];
+            // the sub group adds its accounts' amounts on meeting them (a
+            // closed sub group adds to its group, a closed group to the
+            // grand totals)
+            if (pairOf[size_t(at)] != last) {
+                last = pairOf[size_t(at)];
+                for (int k = 0; k < 5; ++k)
+                    sub[k].add(pairSums[size_t(last)][size_t(k)]);
             }
-            place(lines[at], i + 1 < order.size() ? &lines[size_t(order[i + 1])] : nullptr);
+            place(lines[at], i + 1 < order.size() ? &lines[order[i + 1]] : nullptr);
         }
     }
     out << TrialGridRow{TrialGridRow::Blank, {}, {}};
