@@ -7,8 +7,11 @@
 #include "core/LineReader.h"
 #include "core/Settings.h"
 #include "db/Dialect.h"
+#include "db/RowReader.h"
 #include "report/XlsxBook.h"
 
+#include <algorithm>
+#include <array>
 #include <climits>
 #include <vector>
 
@@ -412,38 +415,18 @@ private:
 
 constexpr qint64 kMillionthsPow10[7] = {1000000, 100000, 10000, 1000, 100, 10, 1};
 
-// An amount read from a result as whole millionths, exactly as
-// Decimal::fromVariant reads it; false when it is no such number.
-bool readMillionths(const QVariant &v, qint64 &out)
+// An amount read from a result (its text; empty for null) as whole
+// millionths; false when it is no such number.
+bool readMillionths(QByteArrayView text, qint64 &out)
 {
-    if (v.isNull()) {
+    if (text.isEmpty()) {
         out = 0;
         return true;
     }
-    if (v.typeId() == QMetaType::QString) {
-        // the server's decimal text
-        const QString &text = *static_cast<const QString *>(v.constData());
-        if (text.size() > 40)
-            return false;
-        char buf[40];
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (c > 0x7f)
-                return false;
-            buf[i] = char(c);
-        }
-        const auto f = FixedDecimal::parse(QByteArrayView(buf, text.size()));
-        if (!f || f->scale > 6)
-            return false;
-        return !__builtin_mul_overflow(f->units, kMillionthsPow10[f->scale], &out);
-    }
-    // doubles and whole numbers, through the general reading
-    const Decimal d = Decimal::fromVariant(v);
-    const mpq_class &q = d.raw();
-    const mpz_class &den = q.get_den();
-    if (!den.fits_ulong_p() || 1000000 % den.get_ui() != 0 || !q.get_num().fits_slong_p())
+    const auto f = FixedDecimal::parse(text);
+    if (!f || f->scale > 6)
         return false;
-    return !__builtin_mul_overflow(q.get_num().get_si(), long(1000000 / den.get_ui()), &out);
+    return !__builtin_mul_overflow(f->units, kMillionthsPow10[f->scale], &out);
 }
 
 // toFixed(2) of a count of millionths: half away from zero.
@@ -500,46 +483,127 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
         }
     };
     {
-        const BuiltQuery q = sortedTrialQuery(db, a, companyName);
-        auto r = db.query(q.sql, q.binds);
+        // The accounts are read as the statement gives them and put in the
+        // order of the sorted statement here: group, sub group, name, code
+        // (nulls where the engine puts them, text by its characters' codes).
+        const BuiltQuery q = trialQuery(db, a);
+        const bool withCode = !Settings::flag(QStringLiteral("TrialOrderWithoutCode"), companyName);
+        const bool nullsFirst = db.dialect().nullsSortFirst();
+        db::RowReader r(db, q.sql, q.binds);
         // by position: EXCHANGE, REPTYPE, FDATE, TDATE, CODE, NAME, OPBAL, DEBIT, CREDIT, GR, GR1, GR2, FINALDEBIT, FINALCREDIT
         static constexpr int amounts[5] = {6, 7, 8, 12, 13};
-        TrialGridRow pending;
-        bool have = false;
+        QList<TrialGridRow> lines;
+        std::vector<quint8> nulls; // the order's null keys: GR, GR1, NAME, CODE
+        // the amounts summed by group and sub group (null apart from empty),
+        // whose accounts are together once ordered; each account's pair
+        QHash<QString, int> pairIndex;
+        std::vector<std::array<GridSum, 5>> pairSums;
+        std::vector<int> pairOf, pairFirst;
+        int pair = -1;
         // the group texts of the last account, shared by the next ones of the same group
+        QByteArray lastRaw[3];
         QString lastGroup[3];
         while (r.next()) {
             TrialGridRow row;
             row.cells.reserve(10);
+            bool changed = pair < 0;
             for (int g = 0; g < 3; ++g) {
-                QString text = r.text(9 + g);
-                if (text != lastGroup[g])
-                    lastGroup[g] = std::move(text);
+                const QByteArrayView text = r.text(9 + g);
+                if (text != lastRaw[g]) {
+                    lastRaw[g] = text.toByteArray();
+                    lastGroup[g] = QString::fromUtf8(text);
+                    changed = changed || g < 2;
+                }
                 row.cells << lastGroup[g];
             }
-            row.cells << r.text(4) << r.text(5);
-            if (have)
-                place(pending, &row);
-            // the account's own amounts are its cells; its sub group adds
-            // them (a closed sub group adds to its group, a closed group to
-            // the grand totals)
+            row.cells << r.string(4) << r.string(5);
+            const quint8 null = quint8((r.isNull(9) ? 1 : 0) | (r.isNull(10) ? 2 : 0) | (r.isNull(5) ? 4 : 0) | (r.isNull(4) ? 8 : 0));
+            if (changed || (null & 3) != (nulls.back() & 3)) {
+                const QString key = QChar(u'0' + (null & 3)) + lastGroup[0] + QChar(u'\0') + lastGroup[1];
+                auto it = pairIndex.constFind(key);
+                if (it == pairIndex.constEnd()) {
+                    it = pairIndex.insert(key, int(pairSums.size()));
+                    pairSums.emplace_back();
+                    pairFirst.push_back(int(lines.size()));
+                }
+                pair = *it;
+            }
+            nulls.push_back(null);
+            pairOf.push_back(pair);
+            // the account's own amounts are its cells
             for (int k = 0; k < 5; ++k) {
-                const QVariant v = r.value(amounts[k]);
+                const QByteArrayView v = r.number(amounts[k]);
                 qint64 units = 0;
                 if (readMillionths(v, units)) {
                     row.cells << paiseText(units);
-                    sub[k].add(units);
+                    pairSums[size_t(pair)][size_t(k)].add(units);
                 } else {
-                    const Decimal d = Decimal::fromVariant(v);
+                    const Decimal d = Decimal::fromVariant(QVariant(QString::fromLatin1(v)));
                     row.cells << fixed2(d);
-                    sub[k].add(d);
+                    pairSums[size_t(pair)][size_t(k)].add(d);
                 }
             }
-            pending = std::move(row);
-            have = true;
+            lines.append(std::move(row));
         }
-        if (have)
-            place(pending, nullptr);
+        // text in the order of its characters' codes (as the engines compare bytes of UTF-8)
+        auto compareText = [](const QString &x, const QString &y) {
+            if (x.constData() == y.constData() && x.size() == y.size())
+                return 0;
+            const qsizetype n = std::min(x.size(), y.size());
+            const char16_t *p = reinterpret_cast<const char16_t *>(x.constData());
+            const char16_t *q = reinterpret_cast<const char16_t *>(y.constData());
+            const auto at = std::mismatch(p, p + n, q);
+            if (at.first == p + n)
+                return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+            // surrogates (characters beyond U+FFFF) come after U+E000..U+FFFF
+            auto rank = [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF ? c + 0x2000 : c >= 0xE000 ? c - 0x800 : int(c); };
+            return rank(*at.first) < rank(*at.second) ? -1 : 1;
+        };
+        static constexpr int keyCells[4] = {0, 1, 4, 3};
+        const int keys = withCode ? 4 : 3;
+        std::vector<int> order(lines.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        // whether account x comes before account y by keys from..to-1
+        auto before = [&](int x, int y, int from, int to) {
+            for (int k = from; k < to; ++k) {
+                const bool nx = nulls[size_t(x)] & (1 << k), ny = nulls[size_t(y)] & (1 << k);
+                if (nx || ny) {
+                    if (nx && ny)
+                        continue;
+                    return nx == nullsFirst;
+                }
+                const int c = compareText(lines[size_t(x)].cells[keyCells[k]], lines[size_t(y)].cells[keyCells[k]]);
+                if (c != 0)
+                    return c < 0;
+            }
+            return false;
+        };
+        // the groups and sub groups ranked once, then the accounts by rank, name and code
+        std::vector<int> pairs(pairFirst.size()), rank(pairFirst.size());
+        for (size_t i = 0; i < pairs.size(); ++i)
+            pairs[i] = int(i);
+        std::sort(pairs.begin(), pairs.end(), [&](int x, int y) { return before(pairFirst[size_t(x)], pairFirst[size_t(y)], 0, 2); });
+        for (size_t i = 0; i < pairs.size(); ++i)
+            rank[size_t(pairs[i])] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            const int rx = rank[size_t(pairOf[size_t(x)])], ry = rank[size_t(pairOf[size_t(y)])];
+            return rx != ry ? rx < ry : before(x, y, 2, keys);
+        });
+        out.reserve(qsizetype(lines.size() + lines.size() / 4 + 8));
+        int last = -1;
+        for (size_t i = 0; i < order.size(); ++i) {
+            const int at = order[i];
+            // the sub group adds its accounts' amounts on meeting them (a
+            // closed sub group adds to its group, a closed group to the
+            // grand totals)
+            if (pairOf[size_t(at)] != last) {
+                last = pairOf[size_t(at)];
+                for (int k = 0; k < 5; ++k)
+                    sub[k].add(pairSums[size_t(last)][size_t(k)]);
+            }
+            place(lines[at], i + 1 < order.size() ? &lines[order[i + 1]] : nullptr);
+        }
     }
     out << TrialGridRow{TrialGridRow::Blank, {}, {}};
     const Decimal difference = grand[3].value() - grand[4].value();

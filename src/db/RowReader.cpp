@@ -6,10 +6,14 @@
 #include "db/Dialect.h"
 #include "db/DriverHandle.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <optional>
 #include <cstring>
 #include <vector>
 
@@ -256,6 +260,216 @@ private:
     mutable std::vector<Scratch> m_scratch;
 };
 
+// PostgreSQL: the statement sent through the connection's own interface and
+// its rows taken one at a time as they come, each value as the server's text.
+// Until the last row is taken the reader holds the connection: any other
+// statement first has the rest of the rows read into memory.
+class PostgresReader final : public RowReader::Engine, private Database::PendingWrite {
+public:
+    PostgresReader(Database &db, const QString &statement, const QVariantList &binds)
+        : m_db(db), m_conn(driverHandle<PGconn *>(db, "PGconn*", "pg_conn*")), m_sql(statement)
+    {
+        // "?" markers outside quoted text become $1, $2, ...
+        QString text;
+        text.reserve(statement.size() + 16);
+        bool quoted = false;
+        int marker = 0;
+        for (const QChar c : statement) {
+            if (c == u'?' && !quoted) {
+                text += u'$' + QString::number(++marker);
+                continue;
+            }
+            if (c == u'\'')
+                quoted = !quoted;
+            text += c;
+        }
+        if (marker != binds.size())
+            throw DbError(DbError::Kind::Other, QStringLiteral("Parameter count mismatch"), QString(), statement.left(400));
+        const size_t n = size_t(binds.size());
+        std::vector<QByteArray> values(n);
+        std::vector<const char *> pointers(n, nullptr);
+        std::vector<int> lengths(n, 0), formats(n, 0);
+        for (size_t k = 0; k < n; ++k) {
+            const QVariant v = bindValue(binds[qsizetype(k)]);
+            if (v.isNull())
+                continue;
+            switch (v.typeId()) {
+            case QMetaType::QByteArray: values[k] = v.toByteArray(); formats[k] = 1; break;
+            case QMetaType::QDate: values[k] = v.toDate().toString(Qt::ISODate).toLatin1(); break;
+            case QMetaType::QDateTime: values[k] = v.toDateTime().toString(Qt::ISODateWithMs).toLatin1(); break;
+            case QMetaType::QTime: values[k] = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1(); break;
+            default: values[k] = v.toString().toUtf8(); break;
+            }
+            pointers[k] = values[k].constData();
+            lengths[k] = int(values[k].size());
+        }
+        // The rest of a result still being read on the connection is dropped,
+        // as when the driver runs another statement.
+        while (PGresult *pending = PQgetResult(m_conn))
+            PQclear(pending);
+        const QByteArray sql = text.toUtf8();
+        if (!PQsendQueryParams(m_conn, sql.constData(), int(n), nullptr, pointers.data(), lengths.data(), formats.data(), 0))
+            throw DbError::fromSql(QSqlError(QString(), QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), QSqlError::StatementError),
+                                   m_sql.left(400));
+        m_busy = true;
+        PQsetSingleRowMode(m_conn);
+        // The first row (or the error) comes before the reader is handed out.
+        m_next = take();
+        if (m_next)
+            m_columns = PQnfields(m_next);
+        m_scratch.resize(size_t(m_columns));
+        m_texts.resize(size_t(m_columns));
+        if (m_busy)
+            m_db.setPendingWrite(this);
+    }
+    ~PostgresReader() override
+    {
+        PQclear(m_row);
+        PQclear(m_next);
+        for (PGresult *r : m_queue)
+            PQclear(r);
+        if (m_db.pendingWrite() == this)
+            m_db.setPendingWrite(nullptr);
+        // The connection is free for the next statement once the rest is read.
+        if (m_busy)
+            while (PGresult *r = PQgetResult(m_conn))
+                PQclear(r);
+    }
+
+    bool next() override
+    {
+        PQclear(m_row);
+        m_row = m_next;
+        m_next = nullptr;
+        if (!m_row) {
+            // an error met while the rest was read for another statement
+            if (m_error) {
+                const DbError e = *m_error;
+                m_error.reset();
+                throw e;
+            }
+            return false;
+        }
+        if (!m_queue.empty()) {
+            m_next = m_queue.front();
+            m_queue.pop_front();
+        } else if (m_busy) {
+            m_next = take();
+        }
+        return true;
+    }
+    int columnCount() const override { return m_columns; }
+    bool isNull(int i) const override { return PQgetisnull(m_row, 0, i); }
+    qint64 integer(int i) const override
+    {
+        if (isNull(i))
+            return 0;
+        switch (PQftype(m_row, i)) {
+        case kBool: return raw(i) == "t" ? 1 : 0;
+        case kInt2:
+        case kInt4:
+        case kInt8: {
+            qint64 v = 0;
+            const QByteArrayView t = raw(i);
+            std::from_chars(t.data(), t.data() + t.size(), v);
+            return v;
+        }
+        case kFloat4:
+        case kFloat8: return qRound64(std::strtod(PQgetvalue(m_row, 0, i), nullptr));
+        default: return Query::toInteger(QVariant(QString::fromUtf8(raw(i))));
+        }
+    }
+    QByteArrayView text(int i) const override
+    {
+        if (isNull(i))
+            return {};
+        switch (PQftype(m_row, i)) {
+        case kBool: return raw(i) == "t" ? QByteArrayView("true") : QByteArrayView("false");
+        case kFloat4:
+        case kFloat8:
+            return keep(i, QString::number(std::strtod(PQgetvalue(m_row, 0, i), nullptr), 'g', QLocale::FloatingPointShortest));
+        case kTimestamp: {
+            QString t = QString::fromLatin1(raw(i));
+            t.replace(u' ', u'T');
+            return keep(i, QDateTime::fromString(t, Qt::ISODateWithMs).toString(Qt::ISODateWithMs));
+        }
+        default: return raw(i);
+        }
+    }
+    QByteArrayView number(int i) const override
+    {
+        if (isNull(i))
+            return {};
+        switch (PQftype(m_row, i)) {
+        case kBool: return raw(i) == "t" ? QByteArrayView("1") : QByteArrayView("0");
+        case kFloat4:
+        case kFloat8: return doubleText(std::strtod(PQgetvalue(m_row, 0, i), nullptr), m_scratch[size_t(i)]);
+        default: return trimmed(raw(i));
+        }
+    }
+    QDate date(int i) const override { return isNull(i) ? QDate() : isoDate(raw(i)); }
+
+private:
+    enum : Oid { kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kTimestamp = 1114 };
+
+    QByteArrayView raw(int i) const { return QByteArrayView(PQgetvalue(m_row, 0, i), PQgetlength(m_row, 0, i)); }
+    QByteArrayView keep(int i, const QString &s) const
+    {
+        m_texts[size_t(i)] = s.toUtf8();
+        return m_texts[size_t(i)];
+    }
+
+    // The next row from the connection; null at the end, when the
+    // connection is free again. A failed statement throws then.
+    PGresult *take()
+    {
+        PGresult *r = PQgetResult(m_conn);
+        if (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE)
+            return r;
+        m_busy = false;
+        if (m_db.pendingWrite() == this)
+            m_db.setPendingWrite(nullptr);
+        std::optional<DbError> error;
+        if (r && PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK) {
+            const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+            error = DbError::fromSql(QSqlError(QString(), QString::fromUtf8(PQresultErrorMessage(r)).trimmed(),
+                                               QSqlError::StatementError, QString::fromLatin1(state ? state : "")),
+                                     m_sql.left(400));
+        } else if (r && m_columns == 0) {
+            m_columns = PQnfields(r);
+        }
+        PQclear(r);
+        while (PGresult *more = PQgetResult(m_conn))
+            PQclear(more);
+        if (error)
+            throw *error;
+        return nullptr;
+    }
+
+    // Another statement is about to run: the rest of the rows are read now.
+    void endPending(bool) override
+    {
+        try {
+            while (m_busy)
+                if (PGresult *r = take())
+                    m_queue.push_back(r);
+        } catch (const DbError &e) {
+            m_error = e;
+        }
+    }
+
+    Database &m_db;
+    PGconn *m_conn;
+    QString m_sql;
+    PGresult *m_row = nullptr, *m_next = nullptr;
+    std::deque<PGresult *> m_queue;
+    std::optional<DbError> m_error;
+    bool m_busy = false;
+    int m_columns = 0;
+    mutable std::vector<QByteArray> m_texts;
+    mutable std::vector<Scratch> m_scratch;
+};
+
 // Any other engine: the generic query, its values handed out as above.
 class QueryReader final : public RowReader::Engine {
 public:
@@ -305,7 +519,7 @@ private:
 
 RowReader::RowReader(Database &db, const QString &sql, const QVariantList &binds)
 {
-    if (db.engine() != kovra::db::Engine::Sqlite) {
+    if (db.engine() != kovra::db::Engine::Sqlite && db.engine() != kovra::db::Engine::Postgres) {
         m_engine = std::make_unique<QueryReader>(db, sql, binds);
         return;
     }
@@ -315,7 +529,10 @@ RowReader::RowReader(Database &db, const QString &sql, const QVariantList &binds
         db.applyClock();
     const QString expanded = db.sql(sql);
     db.count(expanded);
-    m_engine = std::make_unique<SqliteReader>(db, expanded, binds);
+    if (db.engine() == kovra::db::Engine::Postgres)
+        m_engine = std::make_unique<PostgresReader>(db, expanded, binds);
+    else
+        m_engine = std::make_unique<SqliteReader>(db, expanded, binds);
 }
 
 RowReader::~RowReader() = default;

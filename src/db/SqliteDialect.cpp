@@ -489,6 +489,7 @@ public:
         return prefixRange(expr, prefix, QString());
     }
     QString sumOfAmounts(const QString &expr) const override { return QStringLiteral("SUM(%1)").arg(expr); }
+    bool nullsSortFirst() const override { return true; }
 
     Lookup tableExists(const QString &schema, const QString &name) const override
     {

@@ -356,6 +356,46 @@ private Q_SLOTS:
         QCOMPARE(rows.last().cells.value(9), QStringLiteral("0.00"));
     }
 
+    // The grid lists the accounts in the order of the sorted statement, on
+    // each engine: missing groups and names where the engine puts nulls,
+    // accented and other-script names, a trailing blank, one name twice.
+    void gridFollowsTheSortedStatement()
+    {
+        TrialBooks b;
+        const QList<std::tuple<const char *, QString, QVariant, QVariant>> accounts{
+            {"ZA1", QStringLiteral("eclair"), QStringLiteral("Zeta"), QVariant()},
+            {"ZA2", QStringLiteral("\u00c9clair"), QStringLiteral("Zeta"), QVariant()},
+            {"ZA3", QStringLiteral("Zebra"), QStringLiteral("Zeta"), QStringLiteral("Sub")},
+            {"ZA4", QString::fromUtf8("\xf0\x9d\x84\x9e clef"), QStringLiteral("Zeta"), QStringLiteral("Sub")},
+            {"ZA5", QString::fromUtf8("\xef\xbf\xa6 won"), QStringLiteral("Zeta"), QStringLiteral("Sub")},
+            {"ZA6", QStringLiteral("a "), QStringLiteral("Zeta"), QStringLiteral("Sub")},
+            {"ZA7", QStringLiteral("a"), QStringLiteral("Zeta"), QStringLiteral("Sub")},
+            {"ZA9", QStringLiteral("Same"), QStringLiteral("Zeta"), QStringLiteral("Sub")},
+            {"ZA8", QStringLiteral("Same"), QStringLiteral("Zeta"), QStringLiteral("Sub")},
+            {"ZB1", QStringLiteral("No group"), QVariant(), QStringLiteral("Sub")},
+            {"ZB2", QString(), QVariant(), QVariant()},
+        };
+        int n = 0;
+        for (const auto &[code, name, group, sub] : accounts) {
+            b.db().exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, GROUPCODE, GROUPLEVEL1) VALUES (?, ?, ?, ?)"),
+                        {QString::fromLatin1(code), name, group, sub});
+            b.pair(code, "CASH01", QDate(2024, 4, 12), "1", "0", "order", QByteArray("K").append(QByteArray::number(++n)).constData(), "J");
+        }
+        QStringList expected;
+        {
+            const BuiltQuery q = sortedTrialQuery(b.db(), asOn(), b.ctx.compPrefix);
+            auto r = b.db().query(q.sql, q.binds);
+            while (r.next())
+                expected << r.text(QStringLiteral("CODE"));
+        }
+        QStringList seen;
+        for (const auto &r : trialGridRows(b.db(), asOn(), b.ctx.compPrefix))
+            if (r.kind == TrialGridRow::Account)
+                seen << r.cells.value(3);
+        QCOMPARE(seen, expected);
+        QVERIFY(seen.contains(QStringLiteral("ZB2")));
+    }
+
     // Each cell rounds half away from zero, and totals add the exact amounts,
     // not the rounded cells.
     void gridRoundsCellsAndTotalsExactAmounts()

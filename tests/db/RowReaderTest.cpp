@@ -204,6 +204,33 @@ private Q_SLOTS:
         QCOMPARE(rows, doubles.size());
     }
 
+    // Statements run while a reader is part-way through its rows (another
+    // query, a write, a second reader) leave the reader's rows whole.
+    void otherStatementsMidReadLeaveTheRowsWhole()
+    {
+        test::TestDb t;
+        prepareReaderSample(t);
+        for (int id = 1; id <= 50; ++id)
+            t->exec(QStringLiteral("INSERT INTO {READER_SAMPLE} (ID, NAME, QTY) VALUES (?, ?, ?)"), {id, QStringLiteral("N%1").arg(id), id * 10});
+        RowReader r(t.db(), QStringLiteral("SELECT ID, NAME FROM {READER_SAMPLE} WHERE ID > ? ORDER BY ID"), {0});
+        QList<qint64> ids;
+        while (r.next()) {
+            ids << r.integer(0);
+            QCOMPARE(r.string(1), QStringLiteral("N%1").arg(ids.last()));
+            if (ids.size() == 3)
+                QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {READER_SAMPLE}")).toInt(), 50);
+            if (ids.size() == 5)
+                t->exec(QStringLiteral("UPDATE {READER_SAMPLE} SET QTY = 0 WHERE ID = 50"));
+            if (ids.size() == 7) {
+                RowReader inner(t.db(), QStringLiteral("SELECT QTY FROM {READER_SAMPLE} WHERE ID = 50"));
+                QVERIFY(inner.next());
+                QCOMPARE(inner.integer(0), 0);
+            }
+        }
+        QCOMPARE(ids.size(), 50);
+        QCOMPARE(ids.last(), 50);
+    }
+
     // A reader is one statement of the connection: the failure switch fails
     // it, and a broken statement is a DbError, not a crash.
     void failuresAreDbErrors()
