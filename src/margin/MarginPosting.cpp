@@ -33,10 +33,12 @@ QString fileTypeCondition(const QString &fileType, QVariantList &binds, const QS
 }
 
 // The rows an earlier run of the same margin date, file type and flag wrote.
+// They are found through the value date: the bill number mark is compared as
+// text so that no planner walks every margin row of every day by its index.
 QString earlierRunCondition(const MarginPostingRequest &r, const QString &flag, QVariantList &binds)
 {
     binds << r.basics.marginDate << r.basics.exchange << r.fileType;
-    QString where = QStringLiteral("VALUE_DATE = ? AND BILLNO = 'CDSMarg' AND TRN_TYPE = 'M' AND EXCHANGE = ? "
+    QString where = QStringLiteral("VALUE_DATE = ? AND BILLNO || '' = 'CDSMarg' AND TRN_TYPE = 'M' AND EXCHANGE = ? "
                                    "AND COALESCE(MARGINFLAG, 'MG13') = ? AND ");
     return where + flagCondition(flag, binds);
 }
