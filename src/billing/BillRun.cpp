@@ -332,10 +332,18 @@ void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QSt
         for (const TradeGroup &g : list) {
             if (!g.instrument.startsWith(QLatin1String("FUT")))
                 continue;
-            QString key = QStringList{g.status, g.instrument, g.symbol, g.expiry.toString(Qt::ISODate), g.strikeText,
-                                      g.optionType, g.securityName, g.userId, g.orgClientId, QString::number(g.side),
-                                      g.bookType, g.bookTypeName, g.multiplierText, g.ctclId, g.remark, g.executedOn()}
-                              .join(QChar(0x1f));
+            QString key;
+            key.reserve(128);
+            const QString expiry = g.expiry.toString(Qt::ISODate);
+            const QString side = QString::number(g.side);
+            const QString executedOn = g.executedOn();
+            for (const QString *part : {&g.status, &g.instrument, &g.symbol, &expiry, &g.strikeText, &g.optionType, &g.securityName,
+                                        &g.userId, &g.orgClientId, &side, &g.bookType, &g.bookTypeName, &g.multiplierText,
+                                        &g.ctclId, &g.remark, &executedOn}) {
+                if (part != &g.status)
+                    key += QChar(0x1f);
+                key += *part;
+            }
             auto found = byKey.constFind(key);
             if (found == byKey.constEnd()) {
                 found = byKey.insert(key, int(sums.size()));
@@ -535,7 +543,8 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
                                {r.tradeDate, r.previousDay, r.tradeDate, r.exchange, r.tradeDate, r.exchange});
         while (q.next())
             missing.append(q.text(0));
-    } else {
+    } else if (screen().expiryTrades) {
+        // Only a symbol expiring that day needs its closing price.
         db::Query q = db.query(QStringLiteral("SELECT DISTINCT SYMBOL FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
                                               "AND TRADE_DATE = EXPIRYDATE AND SYMBOL NOT IN (SELECT s.SYMBOL FROM {CUSYMBOLCLOSPRICE} s "
                                               "WHERE s.WDATE = ? AND s.EXCHANGE = ? AND s.SYMBOL IS NOT NULL) ORDER BY SYMBOL"),

@@ -372,12 +372,13 @@ void LotBrokerage(db::Database &db, const QString &client, const QDate &tradeDat
 QStringList LotSchemeClients(db::Database &db, const QDate &tradeDate, const QString &exchange)
 {
     QStringList out;
-    db::Query q = db.query(QStringLiteral("SELECT DISTINCT t.CLIENTCODE FROM {CUTRNMAST} t "
-                                          "JOIN {SCHEMEMST} s ON s.CLIENTCD = t.CLIENTCODE AND s.SCHEME = 'LOT' "
-                                          "AND s.DATEFR <= ? AND s.DATETO >= ? "
-                                          "JOIN {CUPARTYMST} m ON m.PAR_CODE = t.CLIENTCODE AND m.INTERNET_INTRODATE_FO <= ? "
-                                          "WHERE t.TRADESTATUS = 'CL' AND t.TRADE_DATE = ? AND t.EXCHANGE = ? "
-                                          "AND t.TRADEPRICE <> 0 ORDER BY t.CLIENTCODE"),
+    // From the few clients of the scheme to their closing rows of the day.
+    db::Query q = db.query(QStringLiteral("SELECT DISTINCT s.CLIENTCD FROM {SCHEMEMST} s "
+                                          "JOIN {CUPARTYMST} m ON m.PAR_CODE = s.CLIENTCD AND m.INTERNET_INTRODATE_FO <= ? "
+                                          "WHERE s.SCHEME = 'LOT' AND s.DATEFR <= ? AND s.DATETO >= ? "
+                                          "AND EXISTS (SELECT 1 FROM {CUTRNMAST} t WHERE t.TRADE_DATE = ? AND t.EXCHANGE = ? "
+                                          "AND t.CLIENTCODE = s.CLIENTCD AND t.TRADESTATUS = 'CL' AND t.TRADEPRICE <> 0) "
+                                          "ORDER BY s.CLIENTCD"),
                            {tradeDate, tradeDate, tradeDate, tradeDate, exchange});
     while (q.next())
         out.append(q.text(0));

@@ -1,12 +1,16 @@
 #include "charges/ExpiryBrokerage.h"
 
 #include "charges/RoundInDb.h"
+#include "db/Database.h"
+#include "db/KeyedUpdate.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
-#include <numeric>
+#include <optional>
+#include <vector>
 
 namespace kovra::charges {
 
@@ -100,14 +104,85 @@ const QList<SlabStep> &closingSteps()
 
 namespace {
 
-// Prices the distinct closing rows found by `where` and writes each to the
-// rows that carry it; `settingsOf` gives a row's client settings.
+// The table the written values go through on their way to the trades.
+const QString kWorkTable = QStringLiteral("EXPIRYBROKPRICING");
+const QStringList kWrittenColumns{QStringLiteral("BROKROUND"), QStringLiteral("BROKTYPE"), QStringLiteral("TRN_BROK"),
+                                  QStringLiteral("NETPRICE")};
+
+const QString kClosingWhere =
+    QStringLiteral("TRADESTATUS IN ('CL', 'EX', 'AS') AND TRADE_DATE = ? AND EXCHANGE = ? AND TRADEPRICE <> 0");
+
+// One distinct combination of the priced columns, priced once.
+struct PricedCombo {
+    QVariantList raw; // as stored, to find the rows again
+    TradeOutcome outcome;
+    // Which of BROKTYPE, TRN_BROK, NETPRICE the outcome writes (bits 0..2).
+    int shape() const
+    {
+        return (outcome.brokType.isEmpty() ? 0 : 1) | (outcome.trnBrok ? 2 : 0) | (outcome.netPrice ? 4 : 0);
+    }
+};
+
+// Prices the closing rows found by `where` (those of the clients in `asked`
+// when given) and writes each. A combination of the priced columns is priced
+// once; `settingsOf` gives a row's client settings.
 ExpiryBrokerageResult priceClosingRows(db::Database &db, const QDate &tradeDate, const QString &exchange, const QString &where,
-                                       const QVariantList &scope, const QList<int> &rowsToPrice, const DistinctRows &rows,
-                                       const SlabResolver &slabs,
+                                       const QVariantList &scope, const QSet<QString> *asked, const std::function<SlabResolver()> &makeSlabs,
                                        const std::function<const ClientBrokerage &(const QString &)> &settingsOf)
 {
     ExpiryBrokerageResult result;
+    QStringList select{QStringLiteral("TRN_SLNO")}, order;
+    for (const QString &c : kClosingColumns) {
+        order << QString::number(select.size() + 1);
+        select << c << exactSql(c);
+    }
+    // Each row's serial and the combination it carries; rows without a serial
+    // are found again by their values.
+    std::vector<std::pair<qint64, int>> rows;
+    bool unnumbered = false;
+    QHash<QString, int> comboOf;
+    QList<PricedCombo> combos;
+    QList<QVariantList> exact;
+    {
+        db::Query q = db.query(QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM {CUTRNMAST} WHERE ")
+                                   + where + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", ")),
+                               scope);
+        const int n = int(kClosingColumns.size());
+        QString key;
+        while (q.next()) {
+            if (asked && !asked->contains(q.value(2).toString()))
+                continue;
+            key.clear();
+            for (int i = 0; i < n; ++i) {
+                const QVariant v = q.value(2 + 2 * i);
+                if (v.isNull())
+                    key += QChar(0x1e);
+                else
+                    key += v.toString();
+                key += QChar(0x1f);
+            }
+            auto it = comboOf.constFind(key);
+            if (it == comboOf.constEnd()) {
+                PricedCombo c;
+                QVariantList e;
+                for (int i = 0; i < n; ++i) {
+                    c.raw << q.value(1 + 2 * i);
+                    e << q.value(2 + 2 * i);
+                }
+                it = comboOf.insert(key, int(combos.size()));
+                combos << c;
+                exact << e;
+            }
+            if (q.isNull(0))
+                unnumbered = true;
+            else
+                rows.emplace_back(q.integer(0), *it);
+        }
+    }
+    if (combos.isEmpty())
+        return result;
+    const SlabResolver slabs = makeSlabs();
+
     QHash<QString, Decimal> lots;
     auto unitsPerLot = [&](const QString &contract, const QString &symbol) {
         if (!lots.contains(contract)) {
@@ -119,8 +194,8 @@ ExpiryBrokerageResult priceClosingRows(db::Database &db, const QDate &tradeDate,
         return lots.value(contract);
     };
     const QList<SlabStep> &steps = closingSteps();
-    for (const int i : rowsToPrice) {
-        const QVariantList &v = rows.exact[i];
+    for (int i = 0; i < combos.size(); ++i) {
+        const QVariantList &v = exact[i];
         const QString rowClient = v[0].toString();
         TradeInputs t;
         t.symbol = v[1].toString();
@@ -136,34 +211,84 @@ ExpiryBrokerageResult priceClosingRows(db::Database &db, const QDate &tradeDate,
         }
         if (!slab)
             result.withoutSlab << rowClient + QLatin1Char(' ') + t.symbol;
-        const TradeOutcome o =
-            priceClosingRow(slab, symbolSlab, settingsOf(rowClient), t, unitsPerLot(v[3].toString(), t.symbol));
-        QString set = QStringLiteral("BROKROUND = ?");
-        QVariantList binds{o.brokRound.toVariant()};
-        if (!o.brokType.isEmpty()) {
-            set += QStringLiteral(", BROKTYPE = ?");
-            binds << o.brokType;
-        }
-        if (o.trnBrok) {
-            set += QStringLiteral(", TRN_BROK = ?");
-            binds << o.trnBrok->toVariant();
-        }
-        if (o.netPrice) {
-            set += QStringLiteral(", NETPRICE = ?");
-            binds << o.netPrice->toVariant();
-        }
-        binds += scope;
-        bindMatchRow(binds, rows.raw[i]);
-        result.rowsWritten += db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET ") + set + QStringLiteral(" WHERE ") + where
-                                          + matchRowSql(kClosingColumns),
-                                      binds);
+        combos[i].outcome = priceClosingRow(slab, symbolSlab, settingsOf(rowClient), t, unitsPerLot(v[3].toString(), t.symbol));
     }
     result.withoutSlab.removeDuplicates();
+
+    if (unnumbered) {
+        // Each combination written to every row that carries it.
+        for (const PricedCombo &c : combos) {
+            const TradeOutcome &o = c.outcome;
+            QString set = QStringLiteral("BROKROUND = ?");
+            QVariantList binds{o.brokRound.toVariant()};
+            if (!o.brokType.isEmpty()) {
+                set += QStringLiteral(", BROKTYPE = ?");
+                binds << o.brokType;
+            }
+            if (o.trnBrok) {
+                set += QStringLiteral(", TRN_BROK = ?");
+                binds << o.trnBrok->toVariant();
+            }
+            if (o.netPrice) {
+                set += QStringLiteral(", NETPRICE = ?");
+                binds << o.netPrice->toVariant();
+            }
+            binds += scope;
+            bindMatchRow(binds, c.raw);
+            result.rowsWritten += db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET ") + set + QStringLiteral(" WHERE ") + where
+                                              + matchRowSql(kClosingColumns),
+                                          binds);
+        }
+        return result;
+    }
+    // Each row by its serial, the rows that take the same columns together.
+    std::sort(rows.begin(), rows.end());
+    for (int shape = 0; shape < 8; ++shape) {
+        QStringList columns{kWrittenColumns[0]};
+        for (int bit = 0; bit < 3; ++bit)
+            if (shape & (1 << bit))
+                columns << kWrittenColumns[bit + 1];
+        std::optional<db::KeyedUpdate> up;
+        for (const auto &[serial, combo] : rows) {
+            const PricedCombo &c = combos[combo];
+            if (c.shape() != shape)
+                continue;
+            if (!up)
+                up.emplace(db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRN_SLNO"), columns, kWorkTable);
+            const TradeOutcome &o = c.outcome;
+            up->beginRow(serial);
+            up->number(o.brokRound);
+            if (shape & 1)
+                up->text(o.brokType);
+            if (shape & 2)
+                up->number(*o.trnBrok);
+            if (shape & 4)
+                up->number(*o.netPrice);
+        }
+        if (up)
+            result.rowsWritten += int(up->finish());
+    }
     return result;
 }
 
-const QString kClosingWhere =
-    QStringLiteral("TRADESTATUS IN ('CL', 'EX', 'AS') AND TRADE_DATE = ? AND EXCHANGE = ? AND TRADEPRICE <> 0");
+// Every client's settings for the exchange, read at once.
+QHash<QString, ClientBrokerage> exchangeSettings(db::Database &db, const QString &exchange)
+{
+    QHash<QString, ClientBrokerage> out;
+    db::Query q = db.query(QStringLiteral("SELECT PARTY_CD, BROKERAGEMETHOD, BROKUPTODECIMAL FROM {CUPARTYMST_FIXES} WHERE EXCHANGE = ?"),
+                           {exchange});
+    while (q.next()) {
+        ClientBrokerage s;
+        s.found = true;
+        s.method = q.text(1);
+        bool ok = false;
+        const int d = q.text(2).trimmed().toInt(&ok);
+        if (ok && d >= 0 && d <= kRatePlaces)
+            s.decimals = d;
+        out.insert(q.text(0), s);
+    }
+    return out;
+}
 
 } // namespace
 
@@ -173,16 +298,11 @@ ExpiryBrokerageResult CalcExpiryBrokerage(db::Database &db, const QDate &tradeDa
     if (!client.isEmpty())
         return CalcExpiryBrokerage(db, tradeDate, exchange, QStringList{client});
     // Every client, priced without settings: an empty code finds no settings row.
-    const QVariantList scope{tradeDate, exchange};
-    const DistinctRows rows = distinctRows(db, QStringLiteral("{CUTRNMAST}"), kClosingWhere, scope, kClosingColumns);
-    if (rows.size() == 0)
-        return {};
-    const SlabResolver slabs(db, exchange, QStringLiteral("NN"), {});
-    QList<int> all(rows.size());
-    std::iota(all.begin(), all.end(), 0);
     const ClientBrokerage none;
-    return priceClosingRows(db, tradeDate, exchange, kClosingWhere, scope, all, rows, slabs,
-                            [&none](const QString &) -> const ClientBrokerage & { return none; });
+    return priceClosingRows(
+        db, tradeDate, exchange, kClosingWhere, {tradeDate, exchange}, nullptr,
+        [&] { return SlabResolver(db, exchange, QStringLiteral("NN"), {}); },
+        [&none](const QString &) -> const ClientBrokerage & { return none; });
 }
 
 ExpiryBrokerageResult CalcExpiryBrokerage(db::Database &db, const QDate &tradeDate, const QString &exchange,
@@ -190,31 +310,32 @@ ExpiryBrokerageResult CalcExpiryBrokerage(db::Database &db, const QDate &tradeDa
 {
     if (clients.isEmpty())
         return {};
-    // One client alone reads only its rows; many read the day's closing rows
-    // once and keep those of the clients asked for.
+    // One client alone reads only its rows and its settings; many read the
+    // day's closing rows and every client's settings once and keep those of
+    // the clients asked for.
     QString where = kClosingWhere;
     QVariantList scope{tradeDate, exchange};
-    if (clients.size() == 1) {
+    const bool one = clients.size() == 1;
+    if (one) {
         where += QStringLiteral(" AND CLIENTCODE = ?");
         scope << clients.first();
     }
-    const DistinctRows rows = distinctRows(db, QStringLiteral("{CUTRNMAST}"), where, scope, kClosingColumns);
     const QSet<QString> asked(clients.cbegin(), clients.cend());
-    QList<int> chosen;
-    for (int i = 0; i < rows.size(); ++i)
-        if (asked.contains(rows.exact[i][0].toString()))
-            chosen << i;
-    if (chosen.isEmpty())
-        return {};
-    const SlabResolver slabs(db, exchange, QStringLiteral("NN"), clients.size() == 1 ? clients : QStringList());
     QHash<QString, ClientBrokerage> settings;
-    return priceClosingRows(db, tradeDate, exchange, where, scope, chosen, rows, slabs,
-                            [&](const QString &client) -> const ClientBrokerage & {
-                                auto it = settings.find(client);
-                                if (it == settings.end())
-                                    it = settings.insert(client, readClientBrokerage(db, client, exchange));
-                                return *it;
-                            });
+    bool settingsRead = false;
+    const ClientBrokerage none;
+    return priceClosingRows(
+        db, tradeDate, exchange, where, scope, &asked,
+        [&] { return SlabResolver(db, exchange, QStringLiteral("NN"), one ? clients : QStringList()); },
+        [&](const QString &client) -> const ClientBrokerage & {
+            if (!settingsRead) {
+                settings = one ? QHash<QString, ClientBrokerage>{{client, readClientBrokerage(db, client, exchange)}}
+                               : exchangeSettings(db, exchange);
+                settingsRead = true;
+            }
+            const auto it = settings.constFind(client);
+            return it == settings.constEnd() ? none : *it;
+        });
 }
 
 } // namespace kovra::charges

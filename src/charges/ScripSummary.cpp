@@ -74,10 +74,15 @@ void buildRows(const ChargeDay &day, const QMap<QString, ClientGroups> &groups, 
         for (int i = 0; i < list.size(); ++i) {
             const TradeGroup &g = list.at(i);
             const QString exchNew = g.exchNew.isEmpty() ? day.exchange : g.exchNew;
-            QString key = QStringList{exchNew, g.brcode, g.clientState, g.dealingState, g.status, g.instrument,
-                                      g.symbol, g.expiry.toString(Qt::ISODate), g.strikeText,
-                                      g.optionType, g.securityName}
-                              .join(QChar(0x1f));
+            const QString expiry = g.expiry.toString(Qt::ISODate);
+            QString key;
+            key.reserve(96);
+            for (const QString *part : {&exchNew, &g.brcode, &g.clientState, &g.dealingState, &g.status, &g.instrument, &g.symbol,
+                                        &expiry, &g.strikeText, &g.optionType, &g.securityName}) {
+                if (part != &exchNew)
+                    key += QChar(0x1f);
+                key += *part;
+            }
             const auto found = byKey.constFind(key);
             int e;
             if (found == byKey.constEnd()) {
@@ -126,24 +131,33 @@ void buildRows(const ChargeDay &day, const QMap<QString, ClientGroups> &groups, 
             Sums &s = sums[size_t(entryOf[size_t(i)])];
             const bool position = g.isPosition();
             if (!position) {
+                const Decimal strikeTurnover = g.strikeTurnover();
+                const bool normal = g.status == QLatin1String("11");
                 s.p += g.turnover;
-                s.s += g.strikeTurnover();
-                if (g.status == QLatin1String("11"))
+                s.s += strikeTurnover;
+                if (normal)
                     s.n += g.turnover;
                 if (!(day.trnxSymbFlag && g.trnxSymbol)) {
                     s.tp += g.turnover;
-                    s.ts += g.strikeTurnover();
-                    if (g.status == QLatin1String("11"))
+                    s.ts += strikeTurnover;
+                    if (normal)
                         s.tn += g.turnover;
                 }
                 (g.side > 0 ? s.buy : s.sell) += g.turnover;
             }
             s.brok += g.brokerage;
-            s.gross += g.amount();
             s.qty += g.qty;
             s.units += g.units;
-            s.priceQty += g.side > 0 ? g.turnover : -g.turnover;
-            s.netQty += g.side > 0 ? g.netTurnover : -g.netTurnover;
+            // A buy is money out of the client's pocket: its amount is the turnover negated.
+            if (g.side > 0) {
+                s.gross -= g.turnover;
+                s.priceQty += g.turnover;
+                s.netQty += g.netTurnover;
+            } else {
+                s.gross += g.turnover;
+                s.priceQty -= g.turnover;
+                s.netQty -= g.netTurnover;
+            }
         }
         const TaxRateRow *stampRow = day.rates.fourLevels(day.exchange, QStringLiteral("STAMP"), c.code, c.stateCode, c.branch);
         const TaxRateRow *t1 = day.rates.clientOrCommon(day.exchange, QStringLiteral("TAX1"), c.code);

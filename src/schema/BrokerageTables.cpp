@@ -88,6 +88,13 @@ db::Catalogue brokerageCatalogue()
                      btNum("TRN_BROK", 30, 9), btNum("NETPRICE", 30, 9), btNum("UNIT", 30, 9)},
                     {},
                     {}});
+    // The same for the closing rows of an expiry, typed as the trade table's
+    // columns so that a value is stored as written straight to the trade.
+    c.add(TableDecl{QStringLiteral("EXPIRYBROKPRICING"),
+                    {Column::integer(QStringLiteral("ROW_ID")), btNum("BROKROUND", 23, 9), btText("BROKTYPE", 10),
+                     btNum("TRN_BROK", 18, 4), btNum("NETPRICE", 14, 6)},
+                    {},
+                    {}});
 
     // The columns of the trade table that the brokerage engines read and
     // write, beyond those the prices part adds. The per-unit brokerage keeps

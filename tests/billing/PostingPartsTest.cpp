@@ -146,9 +146,12 @@ private Q_SLOTS:
         d.t->exec(QStringLiteral("INSERT INTO {FIXBROKMAST} (BROKTYPE, CLIENTCD, DATEFR, DATETO, FIXAMT) VALUES "
                                  "('LOT', 'A001', ?, ?, 25), ('LOT', 'ZZZZZZ', ?, ?, 20)"),
                   {QDate(2025, 1, 1), QDate(2025, 12, 31), QDate(2025, 1, 1), QDate(2025, 12, 31)});
-        d.t->exec(QStringLiteral("INSERT INTO {SCHEMEMST} (CLIENTCD, SCHEME, DATEFR, DATETO) VALUES ('A001', 'LOT', ?, ?), ('B002', 'LOT', ?, ?)"),
-                  {QDate(2025, 1, 1), QDate(2025, 12, 31), QDate(2025, 1, 1), QDate(2025, 12, 31)});
-        d.t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET INTERNET_INTRODATE_FO = ? WHERE PAR_CODE IN ('A001', 'B002')"), {QDate(2025, 1, 1)});
+        // C003 is on the scheme too, but has no closing row that day.
+        d.t->exec(QStringLiteral("INSERT INTO {SCHEMEMST} (CLIENTCD, SCHEME, DATEFR, DATETO) VALUES ('A001', 'LOT', ?, ?), ('B002', 'LOT', ?, ?), "
+                                 "('C003', 'LOT', ?, ?)"),
+                  {QDate(2025, 1, 1), QDate(2025, 12, 31), QDate(2025, 1, 1), QDate(2025, 12, 31), QDate(2025, 1, 1), QDate(2025, 12, 31)});
+        d.t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET INTERNET_INTRODATE_FO = ? WHERE PAR_CODE IN ('A001', 'B002', 'C003')"),
+                  {QDate(2025, 1, 1)});
         d.trade("A001", d.day, "CL", "-3000", "83.5", "0", d.day, "FUTCURUSDINR26JUN2025");
         d.trade("B002", d.day, "CL", "1000", "83.5", "0", d.day, "FUTCURUSDINR26JUN2025");
         QCOMPARE(LotSchemeClients(d.db(), d.day, QStringLiteral("NSE")), (QStringList{QStringLiteral("A001"), QStringLiteral("B002")}));

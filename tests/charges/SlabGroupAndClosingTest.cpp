@@ -239,6 +239,50 @@ private Q_SLOTS:
         QCOMPARE(c.col(id, QStringLiteral("TRN_BROK")), QStringLiteral("40")); // two lots of 500, not one of 1000
     }
 
+    // Several clients priced in one call, each with its own settings, whether
+    // the rows are found by their serials or (one without) by their values.
+    void closingRowsOfSeveralClients_data()
+    {
+        QTest::addColumn<bool>("unnumbered");
+        QTest::newRow("by serial") << false;
+        QTest::newRow("a row without serial") << true;
+    }
+    void closingRowsOfSeveralClients()
+    {
+        QFETCH(bool, unnumbered);
+        BrokerageCompany c;
+        c.client(QStringLiteral("C1"), "Charge", "4");
+        c.client(QStringLiteral("C2"), "Pay", "4");
+        c.client(QStringLiteral("C3"), "Charge", "4");
+        Trade t;
+        t.status = QStringLiteral("CL");
+        t.price = "83.2525";
+        t.qty = "-5000";
+        QMap<QString, QList<qint64>> rows;
+        for (const QString &client : {QStringLiteral("C1"), QStringLiteral("C1"), QStringLiteral("C2"), QStringLiteral("C3")}) {
+            Slab s;
+            s.owner = client;
+            s.optionExpiry = "0.01";
+            s.fixMin = "0.0025";
+            if (rows[client].isEmpty())
+                c.slab(s);
+            t.client = client;
+            rows[client] << c.trade(t);
+        }
+        if (unnumbered)
+            c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_SLNO = NULL WHERE TRN_SLNO = ?"), {rows[QStringLiteral("C1")].takeLast()});
+        db::Transaction tx(c.db());
+        const auto r = charges::CalcExpiryBrokerage(c.db(), day(16), QStringLiteral("NSE"), QStringList{"C1", "C2"});
+        tx.commit();
+        QCOMPARE(r.rowsWritten, 3);
+        for (const qint64 id : rows[QStringLiteral("C1")])
+            QCOMPARE(c.brokerage(id), QStringLiteral("0.0083 41.5 83.24 "));
+        QCOMPARE(c.brokerage(rows[QStringLiteral("C2")].first()), QStringLiteral("0.0083 -41.5 83.26 "));
+        QCOMPARE(c.brokerage(rows[QStringLiteral("C3")].first()), QStringLiteral("0 0 83.2525 ")); // not asked for
+        if (unnumbered)
+            QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRN_SLNO IS NULL AND TRN_BROK = 41.5")).toInt(), 1);
+    }
+
     void closingSlabChoice()
     {
         BrokerageCompany c;
