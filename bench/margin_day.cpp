@@ -294,7 +294,10 @@ void BM_Posting(benchmark::State &state, db::Engine engine)
     }
 }
 
-// One INSERT ... SELECT of the same sums, one ledger row per client.
+// One INSERT ... SELECT of the same sums, writing the ledger rows the posting
+// writes: per client its debit and the control account's contra, and the
+// credit reversing the day before (the same sums in this day's file) with its
+// contra -- four rows a client, read from CUMARGIN.
 void BM_InsertSelect(benchmark::State &state, db::Engine engine)
 {
     Company &c = company(engine);
@@ -306,16 +309,22 @@ void BM_InsertSelect(benchmark::State &state, db::Engine engine)
         db::Transaction tx(db);
         db.exec(QStringLiteral("INSERT INTO {PARTYTRN} (PARTY_CD, WDATE, VALUE_DATE, TR_DATE, DEBIT, CREDIT, BILLNO, SCRIPCD, TRN_TYPE, "
                                "EXCHANGE, MARGINFLAG, NARR) "
-                               "SELECT m.CLIENTCD, ?, ?, ?, SUM(COALESCE(m.MARGIN, 0) - COALESCE(m.MTMLOSS, 0)), 0, 'BENCH', 'CDSMAR', 'M', "
-                               "'NSE', 'MG13', 'BENCH' FROM {CUMARGIN} m JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = m.CLIENTCD "
+                               "SELECT CASE WHEN k.N IN (1, 3) THEN s.CLIENTCD ELSE 'EMARG' END, ?, ?, ?, "
+                               "CASE WHEN k.N IN (1, 4) THEN s.AMOUNT ELSE 0 END, CASE WHEN k.N IN (2, 3) THEN s.AMOUNT ELSE 0 END, "
+                               "'BENCH', 'CDSMAR', 'M', 'NSE', 'MG13', 'BENCH' "
+                               "FROM (SELECT m.CLIENTCD, SUM(COALESCE(m.MARGIN, 0) - COALESCE(m.MTMLOSS, 0)) AS AMOUNT "
+                               "FROM {CUMARGIN} m JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = m.CLIENTCD "
                                "AND f.EXCHANGE = m.EXCHANGE WHERE m.WDATE = ? AND m.EXCHANGE = 'NSE' AND m.FILETYPE = 'MG13' "
-                               "GROUP BY m.CLIENTCD"),
+                               "GROUP BY m.CLIENTCD) s "
+                               "CROSS JOIN (SELECT 1 AS N UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) k"),
                 {Day, Day, Day, Day});
         tx.commit();
         const double ms = elapsed(t);
         state.SetIterationTime(ms / 1000);
         record(std::string("insert select/") + engineName(engine), ms);
         state.PauseTiming();
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE BILLNO = 'BENCH'")).toLongLong() != 4LL * kClients)
+            state.SkipWithError("the baseline did not write four rows a client");
         db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE BILLNO = 'BENCH'"));
         state.ResumeTiming();
     }

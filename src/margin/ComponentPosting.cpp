@@ -310,7 +310,8 @@ void applyComponentPosting(Database &db, const ComponentPostingPlan &p)
     for (const LedgerRow &row : p.rows)
         groups = std::max(groups, row.controlNo + 1);
     db::Transaction tx(db);
-    db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE EXCHANGE = ? AND VALUE_DATE = ? AND BILLNO = 'CDSMarg' AND TRN_TYPE = 'M' "
+    // Found through the value date, never by walking every margin row of every day (see MarginPosting).
+    db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE EXCHANGE = ? AND VALUE_DATE = ? AND BILLNO || '' = 'CDSMarg' AND TRN_TYPE = 'M' "
                            "AND TRN_FLAG IS NULL AND MTYPE IN ")
                 + FileTypes,
             {b.exchange, b.marginDate});

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace kovra::margin {
 
 namespace {
@@ -20,9 +22,80 @@ QByteArrayView trimmedView(QByteArrayView v)
     return v.sliced(b, e - b);
 }
 
+std::optional<Decimal> wholeUnits(QByteArrayView t, qsizetype &i);
+std::optional<Decimal> slowMantissa(QByteArrayView t, qsizetype &i);
+
 // Digits with an optional point, then an optional exponent, as exact decimal
 // text ("-12.5e2" -> "-1250"); `end` is left after what was read.
 std::optional<Decimal> readNumber(QByteArrayView t, qsizetype &i)
+{
+    const qsizetype n = t.size();
+    // Most amounts fit 18 digits: their units and places are gathered as
+    // they are read, and the exact value is made from them in one division.
+    const qsizetype start = i;
+    std::optional<Decimal> value = wholeUnits(t, i);
+    if (!value) {
+        i = start;
+        value = slowMantissa(t, i);
+        if (!value)
+            return std::nullopt;
+    }
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        qsizetype j = i + 1;
+        bool negative = false;
+        if (j < n && (t[j] == '-' || t[j] == '+'))
+            negative = t[j++] == '-';
+        int exp = 0, expDigits = 0;
+        while (j < n && isDigit(t[j]) && expDigits < 3)
+            exp = exp * 10 + (t[j++] - '0'), ++expDigits;
+        if (expDigits > 0) {
+            i = j;
+            for (int k = 0; k < exp; ++k)
+                *value = negative ? *value / Decimal(10) : *value * Decimal(10);
+        }
+    }
+    return value;
+}
+
+// The mantissa read as units of 10^-places; none when it holds no digit or
+// more than fit in 64 bits (`i` is then left anywhere).
+std::optional<Decimal> wholeUnits(QByteArrayView t, qsizetype &i)
+{
+    static constexpr long long kPow10[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL,
+                                           100000000LL, 1000000000LL, 10000000000LL, 100000000000LL,
+                                           1000000000000LL, 10000000000000LL, 100000000000000LL,
+                                           1000000000000000LL, 10000000000000000LL, 100000000000000000LL};
+    const qsizetype n = t.size();
+    bool negative = false;
+    if (i < n && (t[i] == '-' || t[i] == '+'))
+        negative = t[i++] == '-';
+    long long units = 0;
+    int digits = 0, places = 0;
+    const auto take = [&](char c) {
+        units = units * 10 + (c - '0');
+        return ++digits <= 17;
+    };
+    while (i < n && isDigit(t[i]))
+        if (!take(t[i++]))
+            return std::nullopt;
+    if (i < n && t[i] == '.') {
+        ++i;
+        while (i < n && isDigit(t[i])) {
+            if (!take(t[i++]))
+                return std::nullopt;
+            ++places;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    Decimal d(negative ? -units : units);
+    if (places > 0)
+        d /= Decimal(kPow10[places]);
+    return d;
+}
+
+// The mantissa as exact decimal text, for any number of digits.
+std::optional<Decimal> slowMantissa(QByteArrayView t, qsizetype &i)
 {
     const qsizetype n = t.size();
     QByteArray mantissa;
@@ -46,22 +119,7 @@ std::optional<Decimal> readNumber(QByteArrayView t, qsizetype &i)
         mantissa.chop(1);
     if (mantissa.startsWith('.') || mantissa.startsWith("-."))
         mantissa.insert(mantissa.startsWith('-') ? 1 : 0, '0');
-    Decimal value = Decimal::fromString(QString::fromLatin1(mantissa));
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-        qsizetype j = i + 1;
-        bool negative = false;
-        if (j < n && (t[j] == '-' || t[j] == '+'))
-            negative = t[j++] == '-';
-        int exp = 0, expDigits = 0;
-        while (j < n && isDigit(t[j]) && expDigits < 3)
-            exp = exp * 10 + (t[j++] - '0'), ++expDigits;
-        if (expDigits > 0) {
-            i = j;
-            for (int k = 0; k < exp; ++k)
-                value = negative ? value / Decimal(10) : value * Decimal(10);
-        }
-    }
-    return value;
+    return Decimal::fromString(QString::fromLatin1(mantissa));
 }
 
 int monthOf(QByteArrayView name)
@@ -142,6 +200,7 @@ void MarginFile::refuseFile(const QString &reason) const
 Fields::Fields(const MarginFile &file, qint64 line) : m_file(file), m_line(line)
 {
     const QByteArrayView l = file.line(line);
+    m_fields.reserve(size_t(std::count(l.begin(), l.end(), ',')) + 1);
     qsizetype start = 0;
     for (;;) {
         const qsizetype comma = l.indexOf(',', start);
@@ -201,14 +260,44 @@ QDate Fields::date(int n, const char *what, bool shortYear) const
 Decimal leadingNumber(QByteArrayView text)
 {
     // Blanks anywhere in the field are passed over.
+    qsizetype i = 0;
+    if (std::none_of(text.begin(), text.end(), isBlank)) {
+        const auto d = readNumber(text, i);
+        return d ? *d : Decimal();
+    }
     QByteArray compact;
     compact.reserve(text.size());
     for (char c : text)
         if (!isBlank(c))
             compact.append(c);
-    qsizetype i = 0;
     const auto d = readNumber(compact, i);
     return d ? *d : Decimal();
+}
+
+std::optional<FixedDecimal> plainDigits(QByteArrayView t)
+{
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < n && (t[i] == '-' || t[i] == '+'))
+        negative = t[i++] == '-';
+    qint64 units = 0;
+    int digits = 0, scale = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char c = t[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (!isDigit(c) || ++digits > 17)
+            return std::nullopt;
+        units = units * 10 + (c - '0');
+        scale += point ? 1 : 0;
+    }
+    if (digits == 0)
+        return std::nullopt;
+    return FixedDecimal{negative ? -units : units, scale};
 }
 
 std::optional<Decimal> strictNumber(QByteArrayView text)

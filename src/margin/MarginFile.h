@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/LineReader.h"
 #include "core/Refusal.h"
 
 #include <QByteArray>
@@ -26,6 +27,8 @@ public:
     // The file's name without its folder.
     const QString &name() const { return m_name; }
     const QString &box() const { return m_box; }
+    // The file's bytes, which every line is a view of (shared, never copied).
+    const QByteArray &bytes() const { return m_bytes; }
     qsizetype lineCount() const { return qsizetype(m_lines.size()); }
     // Line n, from 1, without its end ("\n" or "\r\n").
     QByteArrayView line(qsizetype n) const { return m_lines[size_t(n - 1)]; }
@@ -78,6 +81,10 @@ private:
 
 // The number a text begins with, as above.
 Decimal leadingNumber(QByteArrayView text);
+// A number written as nothing but an optional sign, digits and at most one
+// point, with at least one and at most 17 digits: its exact value; none for
+// any other text (which leadingNumber and strictNumber read in full).
+std::optional<FixedDecimal> plainDigits(QByteArrayView text);
 // A whole number as text (sign, digits, point, exponent, blanks around); none otherwise.
 std::optional<Decimal> strictNumber(QByteArrayView text);
 // The dates of the margin files: dd-mm-yyyy, dd/mm/yyyy, dd.mm.yyyy,

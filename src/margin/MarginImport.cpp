@@ -1,6 +1,6 @@
 #include "margin/MarginImport.h"
 
-#include "charges/BillRecord.h"
+#include "core/LineReader.h"
 #include "margin/CodeResolver.h"
 #include "margin/MarginFile.h"
 #include "margin/Serials.h"
@@ -31,18 +31,80 @@ const QString USE = QStringLiteral("USE");
 const QString ImportedText = QStringLiteral("Margin File Imported Successfully");
 const QString DeletedText = QStringLiteral("Import Deleted Successfully");
 
+// An amount as its column keeps it, or none: exact whole units of
+// 10^-places with the fewest places. Every amount the reader keeps has two
+// or four places at most and fewer than 18 digits (fit() sees to it), so a
+// file's hundreds of thousands of amounts hold no number of their own.
+class Amount {
+public:
+    Amount() = default;
+    Amount(const Decimal &value)
+    {
+        const mpq_class &q = value.raw();
+        mpz_srcptr num = q.get_num_mpz_t();
+        mpz_srcptr den = q.get_den_mpz_t();
+        if (mpz_fits_slong_p(num) && mpz_fits_ulong_p(den)) {
+            const unsigned long d = mpz_get_ui(den);
+            quint64 power = 1;
+            int places = 0;
+            while (power % d != 0 && places < 18) {
+                power *= 10;
+                ++places;
+            }
+            if (power % d == 0) {
+                const __int128 units = __int128(mpz_get_si(num)) * __int128(power / d);
+                constexpr qint64 limit = 1000000000000000000LL;
+                if (units > -limit && units < limit) {
+                    m_units = qint64(units);
+                    m_places = qint8(places);
+                    m_present = true;
+                    return;
+                }
+            }
+        }
+        throw std::logic_error("an amount beyond the margin columns was kept");
+    }
+    // Units of 10^-places below 10^18 in size, kept with the fewest places.
+    static Amount fromUnits(qint64 units, int places)
+    {
+        Amount a;
+        while (places > 0 && units % 10 == 0) {
+            units /= 10;
+            --places;
+        }
+        a.m_units = units;
+        a.m_places = qint8(places);
+        a.m_present = true;
+        return a;
+    }
+    explicit operator bool() const { return m_present; }
+    Decimal operator*() const { return FixedDecimal{m_units, m_places}.toDecimal(); }
+    // Writes the amount as the bulk load writes a Decimal of its value; null for none.
+    void write(db::BulkLoad &load) const
+    {
+        if (m_present)
+            load.number(FixedDecimal{m_units, m_places});
+        else
+            load.null();
+    }
+
+private:
+    qint64 m_units = 0;
+    qint8 m_places = 0;
+    bool m_present = false;
+};
+
 // One line of a client margin file, as it is stored.
 struct MarginRow : CodedRow {
-    QString recordMirror;
+    QByteArrayView recordMirror; // Latin-1, a view of the plan's file
     QString cmid;
-    std::optional<Decimal> margin, initMargin, mtmValue, totalMgn, splMgn, splMgn1, mtmLoss, peakMgn, netBuyPremium,
-        regMgn;
+    Amount margin, initMargin, mtmValue, totalMgn, splMgn, splMgn1, mtmLoss, peakMgn, netBuyPremium, regMgn;
 };
 
 // One line of the peak margin file.
 struct PeakRow : CodedRow {
     QString cmCode;
-    std::optional<Decimal> peak;
+    Amount peak;
     QString record;
 };
 
@@ -100,6 +162,7 @@ struct Plan {
     OwnAccountRule own;
     QString proCode;
     QString bseOwnMember; // the MG01 reader's own member code
+    QByteArray source;    // the file's bytes, which the rows' records view
 };
 
 // --- the line layouts ------------------------------------------------------------
@@ -116,23 +179,58 @@ QString code(const Fields &f, int n, int length, const char *what, bool trimUppe
 }
 
 // An amount as its column stores it: two places, half away from zero, within its digits.
-std::optional<Decimal> fit(const Fields &f, const std::optional<Decimal> &v, int integerDigits = 12, int places = 2)
+Amount fit(const Fields &f, std::optional<Decimal> v, int integerDigits = 12, int places = 2)
 {
     if (!v)
-        return v;
+        return Amount();
     // 10^12, 10^14 and 10^16: the whole digits the amount columns hold.
     static const Decimal limits[] = {Decimal::fromString(u"1000000000000"), Decimal::fromString(u"100000000000000"),
                                      Decimal::fromString(u"10000000000000000")};
-    const Decimal &limit = limits[integerDigits >= 16 ? 2 : integerDigits >= 14 ? 1 : 0];
+    static const Decimal negativeLimits[] = {-limits[0], -limits[1], -limits[2]};
+    const int k = integerDigits >= 16 ? 2 : integerDigits >= 14 ? 1 : 0;
     // A value the file gives with no more places than the column keeps needs no rounding.
     const mpz_class &den = v->raw().get_den();
     const unsigned long scale = places == 2 ? 100 : 10000;
-    const Decimal r = den.fits_ulong_p() && scale % den.get_ui() == 0 ? *v : v->roundHalfAway(places);
-    if (r.abs() >= limit)
-        f.refuse(QStringLiteral("the amount %1 is too large").arg(r.toString()));
-    return r;
+    if (!(den.fits_ulong_p() && scale % den.get_ui() == 0))
+        v = v->roundHalfAway(places);
+    if (*v >= limits[k] || *v <= negativeLimits[k])
+        f.refuse(QStringLiteral("the amount %1 is too large").arg(v->toString()));
+    return Amount(*v);
 }
-std::optional<Decimal> fit16(const Fields &f, const std::optional<Decimal> &v) { return fit(f, v, 16); }
+Amount fit16(const Fields &f, std::optional<Decimal> v) { return fit(f, std::move(v), 16); }
+
+// A field written as plain digits, as fit() keeps it without rounding; none
+// when the field needs the full reading (other forms, more places, too large).
+std::optional<Amount> plainAmount(QByteArrayView field, int integerDigits, int places)
+{
+    static constexpr qint64 kPow10[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL, 100000000LL,
+                                        1000000000LL, 10000000000LL, 100000000000LL, 1000000000000LL, 10000000000000LL,
+                                        100000000000000LL, 1000000000000000LL, 10000000000000000LL, 100000000000000000LL,
+                                        1000000000000000000LL};
+    const auto x = plainDigits(field);
+    if (!x || x->scale > places || integerDigits + x->scale > 18)
+        return std::nullopt;
+    const qint64 limit = kPow10[integerDigits + x->scale];
+    if (x->units >= limit || x->units <= -limit)
+        return std::nullopt;
+    return Amount::fromUnits(x->units, x->scale);
+}
+
+// An amount read as the number the field begins with (Fields::amount), kept as fit() keeps it.
+Amount lenient(const Fields &f, int n, int integerDigits = 12)
+{
+    if (const auto a = plainAmount(f.raw(n), integerDigits, 2))
+        return *a;
+    return fit(f, f.amount(n), integerDigits);
+}
+
+// A number the database converts (Fields::converted), kept as fit() keeps it.
+Amount converted(const Fields &f, int n, const char *what, int integerDigits = 12, int places = 2)
+{
+    if (const auto a = plainAmount(f.raw(n), integerDigits, places))
+        return *a;
+    return fit(f, f.converted(n, what), integerDigits, places);
+}
 
 void parseNse(MarginRow &r, const Fields &f, MarginReader reader, bool newFormat)
 {
@@ -144,22 +242,22 @@ void parseNse(MarginRow &r, const Fields &f, MarginReader reader, bool newFormat
         r.actualCode = code(f, 2, 20, "client code");
         if (reader != MarginReader::NseMg13)
             r.tmid = code(f, 2, 5, "member code");
-        r.initMargin = fit16(f, f.amount(3));
-        r.splMgn1 = fit(f, f.converted(4, "special margin"));
-        r.mtmValue = fit16(f, f.amount(5));
-        r.mtmLoss = fit(f, f.converted(6, "MTM loss"));
-        r.margin = r.totalMgn = fit16(f, f.amount(7));
+        r.initMargin = lenient(f, 3, 16);
+        r.splMgn1 = converted(f, 4, "special margin");
+        r.mtmValue = lenient(f, 5, 16);
+        r.mtmLoss = converted(f, 6, "MTM loss");
+        r.margin = r.totalMgn = lenient(f, 7, 16);
         if (newFormat)
-            r.peakMgn = fit(f, f.amount(8));
+            r.peakMgn = lenient(f, 8);
         break;
     }
     case MarginReader::NseInterestFutures:
         f.need(6, "interest futures");
         r.actualCode = code(f, 2, 20, "client code");
-        r.initMargin = fit16(f, f.amount(3));
-        r.mtmValue = fit16(f, f.amount(4));
-        r.margin = fit16(f, f.amount(5));
-        r.splMgn1 = fit(f, f.converted(6, "special margin"));
+        r.initMargin = lenient(f, 3, 16);
+        r.mtmValue = lenient(f, 4, 16);
+        r.margin = lenient(f, 5, 16);
+        r.splMgn1 = converted(f, 6, "special margin");
         break;
     case MarginReader::NseMg17:
     case MarginReader::NseMg16:
@@ -167,7 +265,7 @@ void parseNse(MarginRow &r, const Fields &f, MarginReader reader, bool newFormat
         r.actualCode = code(f, 2, 20, "client code");
         if (reader == MarginReader::NseMg16)
             r.tmid = code(f, 2, 5, "member code");
-        r.margin = r.initMargin = fit16(f, f.amount(3));
+        r.margin = r.initMargin = lenient(f, 3, 16);
         r.mtmValue = Decimal();
         break;
     default: break;
@@ -178,12 +276,12 @@ void parseNclMg13(MarginRow &r, const Fields &f)
 {
     f.need(37, "clearing corporation's MG13");
     r.actualCode = code(f, 10, 20, "client code");
-    r.initMargin = fit16(f, f.amount(22));
-    r.mtmValue = fit16(f, f.amount(23));
-    r.mtmLoss = fit(f, f.converted(25, "MTM loss"));
-    r.peakMgn = fit(f, f.amount(35));
-    r.margin = fit16(f, f.amount(36));
-    r.totalMgn = fit16(f, f.amount(37));
+    r.initMargin = lenient(f, 22, 16);
+    r.mtmValue = lenient(f, 23, 16);
+    r.mtmLoss = converted(f, 25, "MTM loss");
+    r.peakMgn = lenient(f, 35);
+    r.margin = lenient(f, 36, 16);
+    r.totalMgn = lenient(f, 37, 16);
     r.splMgn1 = Decimal();
 }
 
@@ -192,11 +290,11 @@ void parseNclMg18(MarginRow &r, const Fields &f)
     f.need(9, "clearing corporation's MG18");
     r.actualCode = code(f, 2, 20, "client code");
     r.tmid = code(f, 2, 5, "member code");
-    r.initMargin = fit16(f, f.amount(3));
-    r.mtmValue = fit16(f, f.amount(5));
-    r.mtmLoss = fit(f, f.converted(6, "MTM loss"));
-    r.margin = r.totalMgn = fit16(f, f.amount(8));
-    r.peakMgn = fit(f, f.amount(9));
+    r.initMargin = lenient(f, 3, 16);
+    r.mtmValue = lenient(f, 5, 16);
+    r.mtmLoss = converted(f, 6, "MTM loss");
+    r.margin = r.totalMgn = lenient(f, 8, 16);
+    r.peakMgn = lenient(f, 9);
     r.splMgn1 = Decimal();
 }
 
@@ -205,19 +303,19 @@ void parseBseMg01(MarginRow &r, const Fields &f, bool newFormat)
     f.need(newFormat ? 9 : 7, "MG01");
     r.actualCode = code(f, 2, 20, "member code");
     r.tmid = code(f, 2, 5, "member code");
-    r.initMargin = fit16(f, f.amount(3));
+    r.initMargin = lenient(f, 3, 16);
     if (newFormat) {
         r.netBuyPremium = fit(f, f.plain(4, "net buy premium"));
         r.mtmValue = fit16(f, f.plain(5, "MTM value"));
-        r.mtmLoss = fit(f, f.amount(6));
-        r.peakMgn = fit(f, f.amount(8));
-        r.margin = r.totalMgn = fit16(f, f.amount(9));
+        r.mtmLoss = lenient(f, 6);
+        r.peakMgn = lenient(f, 8);
+        r.margin = r.totalMgn = lenient(f, 9, 16);
         r.splMgn1 = Decimal();
     } else {
-        r.splMgn1 = fit(f, f.converted(4, "special margin"));
-        r.netBuyPremium = fit(f, f.converted(5, "net buy premium"));
-        r.mtmValue = fit16(f, f.amount(6));
-        r.margin = fit16(f, f.amount(7));
+        r.splMgn1 = converted(f, 4, "special margin");
+        r.netBuyPremium = converted(f, 5, "net buy premium");
+        r.mtmValue = lenient(f, 6, 16);
+        r.margin = lenient(f, 7, 16);
     }
 }
 
@@ -228,17 +326,17 @@ void parseMcx(MarginRow &r, const Fields &f, bool cir728, bool newFormat)
     r.cmid = code(f, 2, 5, "clearing member");
     r.tmid = code(f, 3, 5, "trading member");
     r.actualCode = code(f, 5, 20, "client code");
-    r.regMgn = fit(f, f.amount(6));
-    r.splMgn = fit16(f, f.amount(7));
+    r.regMgn = lenient(f, 6);
+    r.splMgn = lenient(f, 7, 16);
     if (!cir728) {
-        r.margin = fit16(f, f.amount(11));
+        r.margin = lenient(f, 11, 16);
     } else if (!latest) {
-        r.netBuyPremium = fit(f, f.amount(12));
-        r.margin = fit16(f, f.amount(13));
+        r.netBuyPremium = lenient(f, 12);
+        r.margin = lenient(f, 13, 16);
     } else {
-        r.netBuyPremium = fit(f, f.amount(12));
-        r.totalMgn = fit16(f, f.amount(13));
-        r.mtmLoss = fit(f, f.amount(14));
+        r.netBuyPremium = lenient(f, 12);
+        r.totalMgn = lenient(f, 13, 16);
+        r.mtmLoss = lenient(f, 14);
         r.margin = fit16(f, f.amount(13) + f.amount(14));
     }
 }
@@ -247,9 +345,9 @@ void parseUse(MarginRow &r, const Fields &f)
 {
     f.need(8, "USE");
     r.actualCode = code(f, 2, 20, "client code", true);
-    r.initMargin = fit16(f, f.amount(3));
-    r.mtmValue = fit16(f, f.amount(4));
-    r.netBuyPremium = fit(f, f.amount(5));
+    r.initMargin = lenient(f, 3, 16);
+    r.mtmValue = lenient(f, 4, 16);
+    r.netBuyPremium = lenient(f, 5);
     r.margin = fit16(f, f.amount(8) + f.amount(5));
 }
 
@@ -257,11 +355,11 @@ void parseBseMg13(MarginRow &r, const Fields &f, bool newFormat)
 {
     f.need(newFormat ? 8 : 9, "BSE MG13");
     r.actualCode = code(f, 2, 20, "client code");
-    r.initMargin = fit16(f, f.amount(3));
-    r.splMgn1 = fit(f, f.converted(5, "special margin"));
+    r.initMargin = lenient(f, 3, 16);
+    r.splMgn1 = converted(f, 5, "special margin");
     r.mtmLoss = fit(f, f.plain(6, "MTM loss"));
-    r.peakMgn = fit(f, f.amount(8));
-    r.margin = r.totalMgn = fit16(f, f.amount(newFormat ? 7 : 9));
+    r.peakMgn = lenient(f, 8);
+    r.margin = r.totalMgn = lenient(f, newFormat ? 7 : 9, 16);
     r.mtmValue = Decimal();
 }
 
@@ -269,18 +367,18 @@ void parseBseMg02(MarginRow &r, const Fields &f, bool newFormat)
 {
     f.need(newFormat ? 9 : 7, "MG02");
     r.actualCode = QStringLiteral("P");
-    r.initMargin = fit16(f, f.amount(3));
+    r.initMargin = lenient(f, 3, 16);
     if (newFormat) {
         r.netBuyPremium = fit(f, f.plain(4, "net buy premium"));
-        r.mtmValue = fit16(f, f.amount(5));
+        r.mtmValue = lenient(f, 5, 16);
         r.mtmLoss = fit(f, f.plain(6, "MTM loss"));
-        r.margin = fit16(f, f.amount(9));
+        r.margin = lenient(f, 9, 16);
         r.totalMgn = fit16(f, f.plain(9, "total margin"));
     } else {
-        r.splMgn1 = fit(f, f.converted(4, "special margin"));
-        r.netBuyPremium = fit(f, f.converted(5, "net buy premium"));
-        r.mtmValue = fit16(f, f.amount(6));
-        r.margin = fit16(f, f.amount(7));
+        r.splMgn1 = converted(f, 4, "special margin");
+        r.netBuyPremium = converted(f, 5, "net buy premium");
+        r.mtmValue = lenient(f, 6, 16);
+        r.margin = lenient(f, 7, 16);
     }
 }
 
@@ -416,13 +514,7 @@ std::optional<ImportOutcome> checkDate(const Fields &f, bool first, DateRule rul
 
 // --- writing ---------------------------------------------------------------------
 
-void number(db::BulkLoad &load, const std::optional<Decimal> &v)
-{
-    if (v)
-        charges::LoadNumber(load, *v);
-    else
-        load.null();
-}
+void number(db::BulkLoad &load, const Amount &v) { v.write(load); }
 
 void insertMarginRows(Database &db, const Plan &p)
 {
@@ -484,7 +576,7 @@ void insertPeakRows(Database &db, const Plan &p)
     load.finish();
 }
 
-Decimal sumOf(const QList<MarginRow> &rows, const QString &code, std::optional<Decimal> MarginRow::*column)
+Decimal sumOf(const QList<MarginRow> &rows, const QString &code, Amount MarginRow::*column)
 {
     Decimal s;
     for (const MarginRow &r : rows)
@@ -559,6 +651,7 @@ std::variant<Plan, ImportOutcome> plan(Database &db, const ReaderDef &def, const
         return stopped(QStringLiteral("File does not exist"), QStringLiteral("Import"), Messages::Icon::Critical);
 
     const MarginFile file = MarginFile::read(r.path, r.box);
+    p.source = file.bytes();
     if (file.lineCount() <= def.headingLines)
         file.refuseFile(def.headingLines ? QStringLiteral("the file holds no record after its heading line")
                                          : QStringLiteral("the file is empty"));
@@ -607,7 +700,7 @@ std::variant<Plan, ImportOutcome> plan(Database &db, const ReaderDef &def, const
             row.line = n;
             row.cmCode = code(f, 2, 10, "clearing member");
             row.actualCode = code(f, 3, 20, "client code");
-            row.peak = fit(f, f.converted(4, "peak margin"), 14, 4);
+            row.peak = converted(f, 4, "peak margin", 14, 4);
             row.record = QString::fromLatin1(file.line(n));
             if (row.record.size() > 500)
                 f.refuse(QStringLiteral("the line is longer than 500 characters"));
@@ -616,11 +709,13 @@ std::variant<Plan, ImportOutcome> plan(Database &db, const ReaderDef &def, const
         }
         MarginRow &row = p.rows.emplace_back(); // built in place: its amounts are never copied
         row.line = n;
-        row.recordMirror = QString::fromLatin1(file.line(n));
+        row.recordMirror = file.line(n);
         switch (def.reader) {
         case MarginReader::NclMg13:
             parseNclMg13(row, f);
-            row.recordMirror = row.recordMirror.mid(39, 120);
+            row.recordMirror = row.recordMirror.size() > 39
+                                   ? row.recordMirror.sliced(39, std::min<qsizetype>(120, row.recordMirror.size() - 39))
+                                   : QByteArrayView();
             break;
         case MarginReader::NclMg18: parseNclMg18(row, f); break;
         case MarginReader::BseMg01: parseBseMg01(row, f, r.newFormat); break;

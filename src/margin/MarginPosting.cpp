@@ -22,11 +22,23 @@ QString flagCondition(const QString &flag, QVariantList &binds, const QString &c
     return column + QStringLiteral(" = ?");
 }
 
+// The margin rows of a file type, a row without one counting as MG13,
+// written so that the planner can weigh it as a plain comparison.
+QString fileTypeCondition(const QString &fileType, QVariantList &binds, const QString &column = QStringLiteral("m.FILETYPE"))
+{
+    binds << fileType;
+    if (fileType == QLatin1String("MG13"))
+        return QStringLiteral("(%1 = ? OR %1 IS NULL)").arg(column);
+    return column + QStringLiteral(" = ?");
+}
+
 // The rows an earlier run of the same margin date, file type and flag wrote.
+// They are found through the value date: the bill number mark is compared as
+// text so that no planner walks every margin row of every day by its index.
 QString earlierRunCondition(const MarginPostingRequest &r, const QString &flag, QVariantList &binds)
 {
     binds << r.basics.marginDate << r.basics.exchange << r.fileType;
-    QString where = QStringLiteral("VALUE_DATE = ? AND BILLNO = 'CDSMarg' AND TRN_TYPE = 'M' AND EXCHANGE = ? "
+    QString where = QStringLiteral("VALUE_DATE = ? AND BILLNO || '' = 'CDSMarg' AND TRN_TYPE = 'M' AND EXCHANGE = ? "
                                    "AND COALESCE(MARGINFLAG, 'MG13') = ? AND ");
     return where + flagCondition(flag, binds);
 }
@@ -107,37 +119,24 @@ MarginPostingPlan planMarginPosting(Database &db, const MarginPostingRequest &re
     QList<Client> clients;
     {
         // Summed per client first; the client's settings and name join the sums.
+        QVariantList binds{M, X};
+        const QString type = fileTypeCondition(T, binds);
+        binds << X;
         auto q = db.query(
             QStringLiteral("SELECT s.CLIENTCD, COALESCE(f.DAILYMARGINACCOUNTCODE, s.CLIENTCD), p.PAR_NAME, s.AMOUNT "
                            "FROM (SELECT m.CLIENTCD, SUM(%1) AS AMOUNT FROM {%2} m "
-                           "WHERE m.WDATE = ? AND m.EXCHANGE = ? AND COALESCE(m.FILETYPE, 'MG13') = ? AND m.CLIENTCD IS NOT NULL "
+                           "WHERE m.WDATE = ? AND m.EXCHANGE = ? AND %3 AND m.CLIENTCD IS NOT NULL "
                            "GROUP BY m.CLIENTCD "
                            "HAVING MAX(CASE WHEN m.MARGIN IS NOT NULL AND m.MARGIN <> 0 THEN 1 ELSE 0 END) = 1) s "
                            "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = s.CLIENTCD AND f.EXCHANGE = ? "
                            "LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = s.CLIENTCD "
                            "WHERE f.MTMPOSTINGAPPLIED_MG13 IS NULL OR f.MTMPOSTINGAPPLIED_MG13 = 'Y' "
                            "ORDER BY s.CLIENTCD")
-                .arg(marginAmountExpression(request), table),
-            {M, X, T, X});
+                .arg(marginAmountExpression(request), table, type),
+            binds);
         while (q.next())
             clients << Client{q.text(0), q.text(1), q.text(2), q.decimal(3)};
     }
-    Decimal postedTotal;
-    const QString dailyNarr = QStringLiteral("CDS Daily Margin(%1) (%2)-%3").arg(dmy(M), X, T);
-    for (const Client &c : clients) {
-        const qint64 g = group++;
-        p.rows << LedgerRow{c.account, P, dailyNarr, c.amount, Decimal(), M, g, M, F, QString(), QString(), X, T, QString()};
-        if (!single)
-            p.rows << LedgerRow{C, P, QStringLiteral("CLNT:%1-%2").arg(c.name, T), Decimal(), c.amount, M, g, M, F, QString(),
-                                c.account, X, T, QString()};
-        postedTotal += c.amount;
-    }
-    p.posted = int(clients.size());
-    if (!clients.isEmpty())
-        p.lastClient = clients.last().code;
-    if (single && !clients.isEmpty())
-        p.rows << LedgerRow{C, P, QStringLiteral("CDS Exposure Margin-(%1)-%2").arg(dmy(M), T), Decimal(), postedTotal, M, group++,
-                            M, F, QString(), QString(), X, T, QString()};
 
     // The reversal pass: the client margin rows of the reverse margin date,
     // never a control account's contras (whatever the control account was).
@@ -171,6 +170,24 @@ MarginPostingPlan planMarginPosting(Database &db, const MarginPostingRequest &re
     for (Reversed &rv : reversed)
         if (rv.name.isEmpty())
             rv.name = db.scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {rv.party}).toString();
+    // The client rows first, then the reversals, in one list of the right size.
+    p.rows.reserve(2 * (clients.size() + reversed.size()) + 2);
+    Decimal postedTotal;
+    const QString dailyNarr = QStringLiteral("CDS Daily Margin(%1) (%2)-%3").arg(dmy(M), X, T);
+    for (const Client &c : clients) {
+        const qint64 g = group++;
+        p.rows << LedgerRow{c.account, P, dailyNarr, c.amount, Decimal(), M, g, M, F, QString(), QString(), X, T, QString()};
+        if (!single)
+            p.rows << LedgerRow{C, P, QStringLiteral("CLNT:%1-%2").arg(c.name, T), Decimal(), c.amount, M, g, M, F, QString(),
+                                c.account, X, T, QString()};
+        postedTotal += c.amount;
+    }
+    p.posted = int(clients.size());
+    if (!clients.isEmpty())
+        p.lastClient = clients.last().code;
+    if (single && !clients.isEmpty())
+        p.rows << LedgerRow{C, P, QStringLiteral("CDS Exposure Margin-(%1)-%2").arg(dmy(M), T), Decimal(), postedTotal, M, group++,
+                            M, F, QString(), QString(), X, T, QString()};
     Decimal reversedTotal;
     const QString revNarr = QStringLiteral("CDS RevDlyMarg of %1 (%2)-%3").arg(dmy(R), X, T);
     for (const Reversed &rv : reversed) {

@@ -394,6 +394,46 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("{CUMARGIN} WHERE FILETYPE = 'MG17'")), 2);
     }
 
+    // An amount keeps its exact value whatever form the file writes it in:
+    // the lenient fields read the number they begin with (blanks anywhere
+    // passed over, an exponent applied), the strict ones the whole field;
+    // more places than the column keeps round half away from zero.
+    void amountsKeepTheirValueInEveryForm_data()
+    {
+        QTest::addColumn<QByteArray>("lenient"); // the margin (field 7)
+        QTest::addColumn<QByteArray>("strict");  // the special margin (field 4)
+        QTest::addColumn<QString>("margin");
+        QTest::addColumn<QString>("special");
+        const auto row = [](const char *name, const char *lenient, const char *strict, const char *margin, const char *special) {
+            QTest::newRow(name) << QByteArray(lenient) << QByteArray(strict) << QString::fromLatin1(margin)
+                                << QString::fromLatin1(special);
+        };
+        row("plain", "1320.5", "20", "1320.5", "20");
+        row("trailing zeros", "1320.50", "5.250", "1320.5", "5.25");
+        row("negative zero", "-0.00", "-0", "0", "0");
+        row("point first and last", "+.5", "-.5", "0.5", "-0.5");
+        row("point last", "7.", "3.", "7", "3");
+        row("more places round half away", "1.005", "-2.675", "1.01", "-2.68");
+        row("exponent", "1.2e2", "1E1", "120", "10");
+        row("blanks", " 12 3.4 ", " 5.25 ", "123.4", "5.25");
+        row("text after the number", "12abc", "", "12", "-");
+        row("no number", "abc", "0", "0", "0");
+        row("empty", "", "0", "0", "0");
+        row("more than 17 digits", "000000000000001234.50", "0000000000000000000.125", "1234.5", "0.13");
+    }
+    void amountsKeepTheirValueInEveryForm()
+    {
+        QFETCH(QByteArray, lenient);
+        QFETCH(QByteArray, strict);
+        QFETCH(QString, margin);
+        QFETCH(QString, special);
+        test::MarginCompany c;
+        const QByteArray line = "15-12-2026,C001,1," + strict + ",0,0," + lenient + ",0\n";
+        importMarginFile(c.db(), MarginReader::NseMg13, request("NSE", test::writeFile(c.t.folder(), "X_MG13.lis", line)));
+        QCOMPARE(c.rows(QStringLiteral("SELECT MARGIN, TOTALMGN, SPLMGN1 FROM {CUMARGIN}")),
+                 QStringList{margin + QLatin1Char('|') + margin + QLatin1Char('|') + special});
+    }
+
     // The firm's own margin at BSE: its MG01 total less its clients' MG13
     // rows, rebuilt on every run (a former own row is not a client's).
     void bseOwnMemberRow()
