@@ -125,8 +125,6 @@ public:
     // columns): the same value, null when every value is, in the cheapest
     // exact form the engine has.
     virtual QString sumOfAmounts(const QString &expr) const = 0;
-    // Whether an ascending ORDER BY puts nulls before every other value.
-    virtual bool nullsSortFirst() const = 0;
     // INSERT ... ON CONFLICT (keys) DO UPDATE: one statement that inserts or
     // updates a row, with one "?" per column in `columns`.
     QString upsert(const QString &qualified, const QStringList &columns, const QStringList &keys) const;

@@ -285,7 +285,6 @@ public:
     {
         return QStringLiteral("(SUM(CAST((%1) * 10000 AS BIGINT)) * 0.0001)").arg(expr);
     }
-    bool nullsSortFirst() const override { return false; }
 
     // Names are stored in lower case here and in upper case on the original
     // server; comparing upper(stored) with the given name keeps "as given".

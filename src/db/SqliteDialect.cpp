@@ -489,7 +489,6 @@ public:
         return prefixRange(expr, prefix, QString());
     }
     QString sumOfAmounts(const QString &expr) const override { return QStringLiteral("SUM(%1)").arg(expr); }
-    bool nullsSortFirst() const override { return true; }
 
     Lookup tableExists(const QString &schema, const QString &name) const override
     {
