@@ -40,6 +40,38 @@ bool flagOn(const QString &value, bool empty)
 
 QString stateKey(const QString &s) { return s.trimmed(); }
 
+// The day's trades a bill reads: the bill type's instruments (all futures
+// and options without one), one client if named; `cross` marks the rows of a
+// cross-currency symbol without a reference rate. The binds follow the text:
+// the cross symbols, the date, the exchange, the client.
+struct DayTradeFilter {
+    QString condition, cross;
+    QVariantList binds;
+};
+
+DayTradeFilter dayTradeFilter(const QDate &date, const QString &exchange, const QString &billType, const QString &client,
+                              const QStringList &crossSymbols)
+{
+    DayTradeFilter f;
+    f.condition = billType.isEmpty() ? QStringLiteral("(INSTRUMENT_TYPE LIKE 'FUT%' OR INSTRUMENT_TYPE LIKE 'OPT%')")
+                                     : billTypeCondition(billType);
+    f.cross = QStringLiteral("0");
+    if (!crossSymbols.isEmpty()) {
+        QStringList marks;
+        for (const QString &s : crossSymbols) {
+            marks.append(QStringLiteral("?"));
+            f.binds.append(s);
+        }
+        f.cross = QStringLiteral("CASE WHEN REF_PRICE IS NULL AND SYMBOL IN (%1) THEN 1 ELSE 0 END").arg(marks.join(QLatin1Char(',')));
+    }
+    f.binds << date << exchange;
+    if (!client.isEmpty()) {
+        f.condition += QStringLiteral(" AND CLIENTCODE = ?");
+        f.binds.append(client);
+    }
+    return f;
+}
+
 } // namespace billcalc_detail
 
 using namespace billcalc_detail;
@@ -68,23 +100,9 @@ QMap<QString, ClientGroups> billcalc_detail::TradeGroupsSummedBySql(db::Database
                        "BRCODE, CLIENT_STATECD, DEALING_STATECD, USERID, ORGCLIENTID, BOOKTYPE, BOOKTYPENAME, CTCLID, REMARK, "
                        "CASE WHEN TRN_QTY < 0 THEN -1 ELSE 1 END")
             .arg(trnx);
-    QString condition = billType.isEmpty() ? QStringLiteral("(INSTRUMENT_TYPE LIKE 'FUT%' OR INSTRUMENT_TYPE LIKE 'OPT%')")
-                                           : billTypeCondition(billType);
-    QVariantList binds;
-    QString cross = QStringLiteral("0");
-    if (!crossSymbols.isEmpty()) {
-        QStringList marks;
-        for (const QString &s : crossSymbols) {
-            marks.append(QStringLiteral("?"));
-            binds.append(s);
-        }
-        cross = QStringLiteral("CASE WHEN REF_PRICE IS NULL AND SYMBOL IN (%1) THEN 1 ELSE 0 END").arg(marks.join(QLatin1Char(',')));
-    }
-    binds << date << exchange;
-    if (!client.isEmpty()) {
-        condition += QStringLiteral(" AND CLIENTCODE = ?");
-        binds.append(client);
-    }
+    const DayTradeFilter f = dayTradeFilter(date, exchange, billType, client, crossSymbols);
+    const QString &condition = f.condition, &cross = f.cross;
+    const QVariantList &binds = f.binds;
     // The rupee price at four places; a price that has no more places is
     // taken as it stands, which spares the rounding of most rows.
     auto rupee = [](const char *price) {
@@ -438,30 +456,16 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
     const QString trnx = markTrnxSymbols
                              ? QStringLiteral("CASE WHEN SYMBOL IN (SELECT SYMBOL FROM {TRNX_SYMB} WHERE SYMBOL IS NOT NULL) THEN 1 ELSE 0 END")
                              : QStringLiteral("0");
-    QString condition = billType.isEmpty() ? QStringLiteral("(INSTRUMENT_TYPE LIKE 'FUT%' OR INSTRUMENT_TYPE LIKE 'OPT%')")
-                                           : billTypeCondition(billType);
-    QVariantList binds;
-    QString cross = QStringLiteral("0");
-    if (!crossSymbols.isEmpty()) {
-        QStringList marks;
-        for (const QString &s : crossSymbols) {
-            marks.append(QStringLiteral("?"));
-            binds.append(s);
-        }
-        cross = QStringLiteral("CASE WHEN REF_PRICE IS NULL AND SYMBOL IN (%1) THEN 1 ELSE 0 END").arg(marks.join(QLatin1Char(',')));
-    }
-    binds << date << exchange;
-    if (!client.isEmpty()) {
-        condition += QStringLiteral(" AND CLIENTCODE = ?");
-        binds.append(client);
-    }
+    const DayTradeFilter f = dayTradeFilter(date, exchange, billType, client, crossSymbols);
+    const QString &condition = f.condition, &cross = f.cross;
+    const QVariantList &binds = f.binds;
     // The rupee price of a row with a reference rate, as the engine rounds it;
     // the others are their own price at four places, worked out below.
     auto rupee = [](const char *price) {
         return QStringLiteral("CASE WHEN REF_PRICE IS NULL THEN NULL ELSE ROUND(%1 * REF_PRICE, 4) END").arg(QLatin1String(price));
     };
-    // Rows without a client are left out here rather than in the condition,
-    // so that the read follows the day's index in stored order.
+    // Rows without a client are left out in the program, not in the
+    // condition: the read then needs nothing but the day and the exchange.
     const QString sql =
         QStringLiteral("SELECT CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, MULTIPLIER, "
                        "TRADESTATUS, EXCH_NEW, APFLAG, TRADEPRICE, %1, BRCODE, CLIENT_STATECD, DEALING_STATECD, USERID, ORGCLIENTID, "
