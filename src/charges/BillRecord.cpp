@@ -65,27 +65,9 @@ using namespace billrecord_detail;
 
 void LoadNumber(db::BulkLoad &load, const Decimal &value)
 {
-    const mpq_class &q = value.raw();
-    mpz_srcptr num = q.get_num_mpz_t();
-    mpz_srcptr den = q.get_den_mpz_t();
-    if (mpz_fits_slong_p(num) && mpz_fits_ulong_p(den)) {
-        // The fewest places that hold the value exactly: a power of ten the
-        // denominator divides.
-        const unsigned long d = mpz_get_ui(den);
-        quint64 power = 1;
-        int places = 0;
-        while (power % d != 0 && places < 18) {
-            power *= 10;
-            ++places;
-        }
-        if (power % d == 0) {
-            const __int128 units = __int128(mpz_get_si(num)) * __int128(power / d);
-            constexpr qint64 limit = 1000000000000000000LL;
-            if (units > -limit && units < limit) {
-                load.number(FixedDecimal{qint64(units), places});
-                return;
-            }
-        }
+    if (const auto f = FixedDecimal::fromDecimal(value)) {
+        load.number(*f);
+        return;
     }
     load.number(value);
 }

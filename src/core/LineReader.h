@@ -112,6 +112,10 @@ struct FixedDecimal {
     // Decimal::parse reads it exactly).
     static std::optional<FixedDecimal> parse(QByteArrayView text);
 
+    // The value with the fewest places that hold it exactly; nothing when it
+    // needs more than 18 places or 18 digits.
+    static std::optional<FixedDecimal> fromDecimal(const Decimal &value);
+
     bool isZero() const { return units == 0; }
     Decimal toDecimal() const;
     // Writes "-12.50" (the scale's places kept) into `out`, which holds at

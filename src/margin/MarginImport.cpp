@@ -40,27 +40,11 @@ public:
     Amount() = default;
     Amount(const Decimal &value)
     {
-        const mpq_class &q = value.raw();
-        mpz_srcptr num = q.get_num_mpz_t();
-        mpz_srcptr den = q.get_den_mpz_t();
-        if (mpz_fits_slong_p(num) && mpz_fits_ulong_p(den)) {
-            const unsigned long d = mpz_get_ui(den);
-            quint64 power = 1;
-            int places = 0;
-            while (power % d != 0 && places < 18) {
-                power *= 10;
-                ++places;
-            }
-            if (power % d == 0) {
-                const __int128 units = __int128(mpz_get_si(num)) * __int128(power / d);
-                constexpr qint64 limit = 1000000000000000000LL;
-                if (units > -limit && units < limit) {
-                    m_units = qint64(units);
-                    m_places = qint8(places);
-                    m_present = true;
-                    return;
-                }
-            }
+        if (const auto f = FixedDecimal::fromDecimal(value)) {
+            m_units = f->units;
+            m_places = qint8(f->scale);
+            m_present = true;
+            return;
         }
         throw std::logic_error("an amount beyond the margin columns was kept");
     }

@@ -210,24 +210,10 @@ bool numberCharacters(QByteArrayView t)
 
 bool shortNumberText(const Decimal &value, char *out, int &length)
 {
-    const mpq_class &q = value.raw();
-    if (!mpz_fits_slong_p(q.get_num_mpz_t()) || !mpz_fits_ulong_p(q.get_den_mpz_t()))
+    const auto f = FixedDecimal::fromDecimal(value);
+    if (!f)
         return false;
-    const long num = mpz_get_si(q.get_num_mpz_t());
-    const unsigned long den = mpz_get_ui(q.get_den_mpz_t());
-    // The fewest places that hold the number exactly: its lowest terms'
-    // denominator divides 10^places.
-    int places = 0;
-    while (quint64(kPowers[places]) % den != 0)
-        if (++places > 18)
-            return false;
-    const __int128 units = __int128(num) * (kPowers[places] / qint64(den));
-    if (units >= kPowers[18] || units <= -kPowers[18])
-        return false;
-    FixedDecimal f;
-    f.units = qint64(units);
-    f.scale = places;
-    length = f.write(out);
+    length = f->write(out);
     return true;
 }
 
