@@ -484,12 +484,25 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         bool null = true;
     };
     std::array<Last, 2> last;
+    // A number straight from the engine's value where it gives one exactly,
+    // else from its text.
+    auto exact = [&](int i) {
+        qint64 units = 0;
+        int places = 0;
+        if (r.fixedPoint(i, units, places))
+            return Exact{units, places};
+        return parseExact(r.number(i));
+    };
     auto number = [&](int i, const Exact &ifNull) {
         Last &l = last[i == cStrike ? 0 : 1];
         if (r.isNull(i)) {
             l.null = true;
             return ifNull;
         }
+        qint64 units = 0;
+        int places = 0;
+        if (r.fixedPoint(i, units, places))
+            return Exact{units, places};
         const QByteArrayView t = r.number(i);
         if (!l.null && t == l.text)
             return l.value;
@@ -538,7 +551,7 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         Sums &s = sums[found->second];
         ++s.rows;
         const bool hasQty = !r.isNull(cQty);
-        const Exact qty = hasQty ? parseExact(r.number(cQty)) : zero;
+        const Exact qty = hasQty ? exact(cQty) : zero;
         if (hasQty) {
             const Exact absQty = qty.abs();
             s.absQty += absQty;
@@ -547,10 +560,10 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             // is read back at six places first, as the engine's ROUND reads it.
             auto sumPrice = [&](int priceColumn, int rupeeColumn, Exact &turnover, Exact &priceQty) {
                 if (!r.isNull(rupeeColumn))
-                    turnover += absQty * parseExact(r.number(rupeeColumn)) * multiplier;
+                    turnover += absQty * exact(rupeeColumn) * multiplier;
                 if (r.isNull(priceColumn))
                     return;
-                const Exact price = parseExact(r.number(priceColumn));
+                const Exact price = exact(priceColumn);
                 if (r.isNull(rupeeColumn))
                     turnover += absQty * price.roundHalfAway(6).roundHalfAway(4) * multiplier;
                 priceQty += price * qty;
@@ -563,10 +576,10 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             if (hasQty)
                 s.qtyWithoutUnit += qty;
         } else {
-            s.units += parseExact(r.number(cUnit));
+            s.units += exact(cUnit);
         }
         if (!r.isNull(cBrok))
-            s.brokerage += parseExact(r.number(cBrok));
+            s.brokerage += exact(cBrok);
         s.rowsWithoutRate += r.integer(cCross);
     }
 
@@ -588,7 +601,15 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
     QMap<QString, ClientGroups> out;
     ClientGroups *list = nullptr;
     QString listClient;
-    for (const size_t i : order) {
+    // The client's text at the head of each key, and how many groups in a
+    // row share it: each client's list is made as long as it needs.
+    auto clientOf = [&](size_t i) {
+        KeyCursor k{sums[i].key->data()};
+        k.next();
+        return k.text;
+    };
+    for (size_t at = 0; at < order.size(); ++at) {
+        const size_t i = order[at];
         const Sums &s = sums[i];
         KeyCursor k{s.key->data()};
         k.next();
@@ -596,8 +617,10 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         if (!list || listClient != client) {
             listClient = client;
             list = &out[listClient];
-            if (list->capacity() == 0)
-                list->reserve(16);
+            size_t run = at + 1;
+            while (run < order.size() && clientOf(order[run]) == k.text)
+                ++run;
+            list->reserve(list->size() + qsizetype(run - at));
         }
         // Built in place: a group is large and costly to move.
         TradeGroup &g = list->emplaceBack();
