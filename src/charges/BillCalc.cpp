@@ -444,7 +444,7 @@ constexpr int kSide = cQty;
 constexpr int kKeys = kSide + 1;
 
 struct Sums {
-    const std::string *key = nullptr;
+    std::string key;
     Exact absQty, turnover, netTurnover, qty, units, brokerage, priceQty, netPriceQty, qtyWithoutUnit;
     qint64 rows = 0, rowsWithoutUnit = 0, rowsWithoutRate = 0;
 };
@@ -473,7 +473,38 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
                        "FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND %2")
             .arg(trnx, condition, rupee("TRADEPRICE"), rupee("NETPRICE"), cross);
     std::vector<Sums> sums;
-    std::unordered_map<std::string, size_t> byKey;
+    // The groups found so far by their keys: open addressing over the key's
+    // hash, each slot naming its group (0 for an empty slot).
+    struct Slot {
+        size_t hash = 0;
+        size_t group = 0;
+    };
+    std::vector<Slot> slots(4096);
+    auto groupOf = [&](const std::string &k) -> Sums & {
+        if ((sums.size() + 1) * 2 > slots.size()) {
+            std::vector<Slot> wider(slots.size() * 2);
+            for (const Slot &o : slots)
+                if (o.group != 0)
+                    for (size_t p = o.hash & (wider.size() - 1);; p = (p + 1) & (wider.size() - 1))
+                        if (wider[p].group == 0) {
+                            wider[p] = o;
+                            break;
+                        }
+            slots.swap(wider);
+        }
+        const size_t h = std::hash<std::string>{}(k);
+        const size_t mask = slots.size() - 1;
+        for (size_t p = h & mask;; p = (p + 1) & mask) {
+            Slot &slot = slots[p];
+            if (slot.group == 0) {
+                slot = {h, sums.size() + 1};
+                sums.emplace_back().key = k;
+                return sums.back();
+            }
+            if (slot.hash == h && sums[slot.group - 1].key == k)
+                return sums[slot.group - 1];
+        }
+    };
     std::string key;
     db::RowReader r(db, sql, binds);
     // The strike and multiplier change seldom from row to row: the text of the
@@ -543,12 +574,7 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             }
         }
         appendKey(key, Exact{side, 0});
-        auto found = byKey.find(key);
-        if (found == byKey.end()) {
-            found = byKey.emplace(key, sums.size()).first;
-            sums.emplace_back().key = &found->first;
-        }
-        Sums &s = sums[found->second];
+        Sums &s = groupOf(key);
         ++s.rows;
         const bool hasQty = !r.isNull(cQty);
         const Exact qty = hasQty ? exact(cQty) : zero;
@@ -589,7 +615,7 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         order[i] = i;
     const bool nullsFirst = db.dialect().nullsSortFirst();
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        KeyCursor x{sums[a].key->data()}, y{sums[b].key->data()};
+        KeyCursor x{sums[a].key.data()}, y{sums[b].key.data()};
         for (int k = 0; k < kKeys; ++k) {
             x.next();
             y.next();
@@ -604,14 +630,14 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
     // The client's text at the head of each key, and how many groups in a
     // row share it: each client's list is made as long as it needs.
     auto clientOf = [&](size_t i) {
-        KeyCursor k{sums[i].key->data()};
+        KeyCursor k{sums[i].key.data()};
         k.next();
         return k.text;
     };
     for (size_t at = 0; at < order.size(); ++at) {
         const size_t i = order[at];
         const Sums &s = sums[i];
-        KeyCursor k{s.key->data()};
+        KeyCursor k{s.key.data()};
         k.next();
         const QString client = k.string();
         if (!list || listClient != client) {
