@@ -627,15 +627,7 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
     QMap<QString, ClientGroups> out;
     ClientGroups *list = nullptr;
     QString listClient;
-    // The client's text at the head of each key, and how many groups in a
-    // row share it: each client's list is made as long as it needs.
-    auto clientOf = [&](size_t i) {
-        KeyCursor k{sums[i].key.data()};
-        k.next();
-        return k.text;
-    };
-    for (size_t at = 0; at < order.size(); ++at) {
-        const size_t i = order[at];
+    for (const size_t i : order) {
         const Sums &s = sums[i];
         KeyCursor k{s.key.data()};
         k.next();
@@ -643,10 +635,8 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         if (!list || listClient != client) {
             listClient = client;
             list = &out[listClient];
-            size_t run = at + 1;
-            while (run < order.size() && clientOf(order[run]) == k.text)
-                ++run;
-            list->reserve(list->size() + qsizetype(run - at));
+            if (list->capacity() == 0)
+                list->reserve(16);
         }
         // Built in place: a group is large and costly to move.
         TradeGroup &g = list->emplaceBack();
