@@ -109,7 +109,14 @@ struct Booked {
     QList<QPair<qint64, qint64>> serials;
     qint64 rows = 0;
     bool known = true;
+    bool dateHadRows = true; // the trade table held rows of the trade date before
 };
+
+// Whether the trade table holds rows of the trade date yet.
+bool dateHasRows(db::Database &db, const NamedSql &v)
+{
+    return v.exists(db, QStringLiteral("SELECT 1 FROM {CUTRNMAST} T WHERE T.TRADE_DATE = :date"));
+}
 
 // Copies n rows: their serials are one block of the common sequence drawn at
 // once, numbered in the legs' order, as a serial drawn row by row would number
@@ -270,7 +277,8 @@ void complete(db::Database &db, const NamedSql &v, const Booked &booked)
             w.set(QStringLiteral("lo%1").arg(i), booked.serials[i].first).set(QStringLiteral("hi%1").arg(i), booked.serials[i].second);
             others += QStringLiteral(" AND NOT (COALESCE(T.TRN_SLNO, -1) BETWEEN :lo%1 AND :hi%1)").arg(i);
         }
-        needed = v.scalar(db, QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} T WHERE T.TRADE_DATE = :date")).toLongLong() > booked.rows;
+        needed = booked.dateHadRows
+                 && v.scalar(db, QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} T WHERE T.TRADE_DATE = :date")).toLongLong() > booked.rows;
     }
     if (needed)
         w.exec(db, QStringLiteral("UPDATE {CUTRNMAST} AS T SET CLIENT_STATECD = %1, DEALING_STATECD = %2 "
@@ -369,6 +377,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
     TransferResult r;
     Booked booked;
     const NamedSql v = valuesOf(a);
+    booked.dateHadRows = dateHasRows(db, v);
     const bool member = !a.memberId.isEmpty();
     const QString custodian = s.SplitCustodianByClientFlag ? kCustodianByFlag : custodianStandard(member);
     const QString own = s.SplitCustodianByClientFlag ? ownByFlag() : ownStandard(member);
@@ -461,8 +470,10 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
                                custodialSkip, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + custodian);
     QHash<QString, QString> custodialContra = contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))"));
     custodialContra.insert(QStringLiteral("TRADESTATUS"), QStringLiteral("'11'"));
-    r.custodianContraRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), kClientColumns, custodialContra, custodialSkip,
-                                     kLegs, kWaiting + QStringLiteral(" AND ") + custodian);
+    // The custodial contra rows are the custodial rows' legs again: none without them.
+    if (r.custodianRows > 0)
+        r.custodianContraRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), kClientColumns, custodialContra, custodialSkip,
+                                         kLegs, kWaiting + QStringLiteral(" AND ") + custodian);
 
     markAndReport(db, v, own, custodian, r);
     complete(db, v, booked);
@@ -488,6 +499,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     TransferResult r;
     Booked booked;
     const NamedSql v = valuesOf(a);
+    booked.dateHadRows = dateHasRows(db, v);
     // A leg without a trading member id counts as the firm's own, as in the
     // standard transfer.
     const bool member = !a.memberId.isEmpty();
@@ -537,9 +549,10 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     say(a, QStringLiteral("Importing Custodian Trades"));
     r.custodianRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), custodialColumns, {}, {}, kLegs,
                                kWaiting + QStringLiteral(" AND ") + custodian);
-    r.custodianContraRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), custodialColumns,
-                                     contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))")), {}, kLegs,
-                                     kWaiting + QStringLiteral(" AND ") + custodian);
+    if (r.custodianRows > 0)
+        r.custodianContraRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), custodialColumns,
+                                         contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))")), {}, kLegs,
+                                         kWaiting + QStringLiteral(" AND ") + custodian);
 
     markAndReport(db, v, own, custodian, r);
     complete(db, v, booked);
