@@ -120,7 +120,12 @@ QString ImportContext::clientCodeOf(const Leg &leg)
                                          "AND B.CLIENTID IS NOT NULL AND B.BRANCHCODE IS NOT NULL"),
                           {req.exchange});
         if (m.usable) {
-            auto q = db.query(QStringLiteral("SELECT BRANCHCODE FROM {CUBRANCHFILE} WHERE RECORDTYPE IS NULL AND EXCHANGE = ?"),
+            // A user row of one user id (exactly), without CTCL id or prefix,
+            // gives the client of its terminal to every other member's leg of
+            // that user id; the firm's own legs take the pro client first.
+            bool plainRows = true;
+            auto q = db.query(QStringLiteral("SELECT BRANCHCODE, CLIENTID, CTCLID, PREFIX FROM {CUBRANCHFILE} "
+                                             "WHERE RECORDTYPE IS NULL AND EXCHANGE = ?"),
                               {req.exchange});
             while (q.next()) {
                 if (q.isNull(0)) {
@@ -128,9 +133,15 @@ QString ImportContext::clientCodeOf(const Leg &leg)
                     break;
                 }
                 const QString code = q.text(0);
+                if (!q.isNull(2) || !q.isNull(3) || m.terminalUsers.contains(code))
+                    plainRows = false;
+                else if (!q.isNull(1))
+                    m.terminalClients.insert(code, q.text(1));
                 m.terminalUsers.insert(code);
                 m.terminalUsers.insert(withoutLeadingZeros(code));
             }
+            if (!plainRows)
+                m.terminalClients.clear();
         }
         if (m.usable) {
             auto q = db.query(QStringLiteral("SELECT PAR_CODE FROM {CUPARTYMST}"));
@@ -139,7 +150,14 @@ QString ImportContext::clientCodeOf(const Leg &leg)
         }
     }
     const ClientMap &m = *m_clientMap;
-    if (!m.usable || m.terminalUsers.contains(leg.userId) || !m.clients.contains(leg.orgClientId))
+    if (!m.usable)
+        return leg.clientCode;
+    if (m.terminalUsers.contains(leg.userId)) {
+        if (leg.orgClientId == leg.tmid || leg.orgClientId == QLatin1String("OWN"))
+            return leg.clientCode;
+        return m.terminalClients.value(leg.userId, leg.clientCode);
+    }
+    if (!m.clients.contains(leg.orgClientId))
         return leg.clientCode;
     return leg.orgClientId;
 }

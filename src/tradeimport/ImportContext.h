@@ -162,6 +162,7 @@ private:
     struct ClientMap {
         bool usable = false;
         QSet<QString> terminalUsers; // user-row branch codes, also without their leading zeros
+        QHash<QString, QString> terminalClients; // user id -> client, when every user row is plain
         QSet<QString> clients;
     };
     std::optional<ClientMap> m_clientMap;

@@ -46,7 +46,10 @@ struct Steps {
     // One mapping step: legs that match a row of the terminal master take its
     // code; a leg that would match two rows stops the run as the database's
     // single-row look-up does.
-    void map(const QString &value, const QString &rows, const QString &legs)
+    // checkOnly: a later step maps the same legs from the same rows to the
+    // same value (its legs include these), so this step only keeps its
+    // refusal of a leg that would match two rows, in its turn.
+    void map(const QString &value, const QString &rows, const QString &legs, bool checkOnly = false)
     {
         // A step for which the terminal master has no row at all is skipped:
         // the leg-side tests replaced by what they ask of the row.
@@ -71,13 +74,18 @@ struct Steps {
                           QStringLiteral("SELECT W.IMP_ID FROM {IMPORTLEGS} W JOIN {CUBRANCHFILE} B ON ") + rows
                               + QStringLiteral(" WHERE ") + legs + QStringLiteral(" GROUP BY W.IMP_ID HAVING COUNT(*) > 1"),
                           QStringLiteral("two terminal records for one trade (step \"%1\")").arg(ctx.lastCaption));
+        if (checkOnly)
+            return;
         v.exec(ctx.db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = B.%1 FROM {CUBRANCHFILE} B WHERE ").arg(value)
                            + rows + QStringLiteral(" AND ") + legs);
     }
-    void pro(const QString &rows, const QString &legs) { map(QStringLiteral("PROCLIENT"), rows, legs); }
-    void client(const QString &rows, const QString &legs)
+    void pro(const QString &rows, const QString &legs, bool checkOnly = false)
     {
-        map(QStringLiteral("CLIENTID"), rows + QStringLiteral(" AND B.CLIENTID IS NOT NULL"), legs);
+        map(QStringLiteral("PROCLIENT"), rows, legs, checkOnly);
+    }
+    void client(const QString &rows, const QString &legs, bool checkOnly = false)
+    {
+        map(QStringLiteral("CLIENTID"), rows + QStringLiteral(" AND B.CLIENTID IS NOT NULL"), legs, checkOnly);
     }
     void say(const QString &caption) { ctx.caption(caption); }
 };
@@ -210,7 +218,8 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
         st.pro(all({kUserRow, kTrimmedUser, kNoPrefix, kRowCtcl, ctcl}), all({ownOpen, kTradeCtcl}));
     }
     st.say(QStringLiteral("Updating Pro Client(3)"));
-    st.pro(all({kUserRow, kTrimmedUser, kRowNoCtcl, kNoPrefix}), all({ownOpen, kTradeNoCtcl}));
+    // Outside BSE, step 5 maps the firm's own legs from these same rows.
+    st.pro(all({kUserRow, kTrimmedUser, kRowNoCtcl, kNoPrefix}), all({ownOpen, kTradeNoCtcl}), !bse);
     const QString proAccountUnless = QStringLiteral(
         " NOT EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + all({kUserRow, kTrimmedUser, kRowNoCtcl, kNoPrefix,
                                                                      QStringLiteral(" B.PROCLIENT IS NOT NULL) ")});
@@ -241,11 +250,13 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     st.say(QStringLiteral("Updating Clients (3)"));
     if (bse)
         st.client(all({kUserRow, QStringLiteral(" B.BRANCHCODE IS NULL "), kNoPrefix, ctcl}), all({kOpen, kTradeCtcl}));
-    else
-        st.client(all({kUserRow, kExactUser, kRowNoCtcl, kNoPrefix}), all({kOpen, kTradeNoCtcl}));
     const QString terminalOnly = all({kUserRow, kExactUser, kRowNoCtcl, kNoPrefix});
+    // Steps 3 (outside BSE) and 4 map legs from the rows of step 5 to the same
+    // value: step 5 writes them all.
+    if (!bse)
+        st.client(terminalOnly, all({kOpen, kTradeNoCtcl}), true);
     st.say(QStringLiteral("Updating Clients (4)"));
-    st.client(terminalOnly, all({kOpen, QStringLiteral(" (W.CTCLID IS NULL OR COALESCE(LTRIM(W.CTCLID, '0'), '') = '') ")}));
+    st.client(terminalOnly, all({kOpen, QStringLiteral(" (W.CTCLID IS NULL OR COALESCE(LTRIM(W.CTCLID, '0'), '') = '') ")}), true);
     st.say(QStringLiteral("Updating Clients (5)"));
     st.client(terminalOnly, kOpen);
 

@@ -88,9 +88,11 @@ private Q_SLOTS:
         TradeCompany c;
         c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
         c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("00606"), {}, QStringLiteral("C005"));
+        c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("707"), QStringLiteral("C004"), QStringLiteral("C005"));
         QByteArray file;
         const QList<QPair<const char *, const char *>> legs = {
-            {"101", "C004"}, {"555", "C004"}, {"606", "90871"}, {"555", "90871"}, {"606", "C002"}, {"555", "NOSUCH"}};
+            {"101", "C004"}, {"555", "C004"}, {"606", "90871"}, {"555", "90871"}, {"606", "C002"}, {"555", "NOSUCH"},
+            {"101", "90871"}, {"101", "OWN"}, {"707", "90871"}, {"707", "C002"}};
         int tradeNo = 1001;
         for (const auto &[user, client] : legs)
             file += QByteArray::number(tradeNo++) + ",11,USDINR,FUTCUR,29 Dec 2026,0,XX,,,," + user + ",1,1,5,83.25,," + client
@@ -104,7 +106,32 @@ private Q_SLOTS:
         auto q = c.db().query(QStringLiteral("SELECT CLIENTCODE FROM {IMPORTLEGS} ORDER BY TRADENO"));
         while (q.next())
             codes << q.text(0);
-        QCOMPARE(codes, QStringList({"C001", "C004", "C005", "PRO01", "C002", ""}));
+        QCOMPARE(codes, QStringList({"C001", "C004", "C005", "PRO01", "C002", "", "C001", "C001", "C005", "C004"}));
+    }
+
+    // Two user rows of one terminal stop the import as the validation finds
+    // them, whether or not the file's legs could be mapped as it is read.
+    void aTerminalOfTwoRowsStopsTheImport_data()
+    {
+        QTest::addColumn<bool>("speedy");
+        QTest::newRow("row by row") << false;
+        QTest::newRow("speedy") << true;
+    }
+    void aTerminalOfTwoRowsStopsTheImport()
+    {
+        QFETCH(bool, speedy);
+        TradeCompany c;
+        c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
+        c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C004"));
+        QTemporaryDir dir;
+        const QByteArray file = "1001,11,USDINR,FUTCUR,29 Dec 2026,0,XX,,,,101,1,1,5,83.25,,C002,90871,,15 Dec 2026 10:15:23,"
+                                "15 Dec 2026 10:15:23,1000000000012345,,15 Dec 2026 10:14:02,\n";
+        const ImportOutcome out = c.run(c.request(QStringLiteral("NSE"), FileType::FtpFile,
+                                                  writeText(dir.path(), QStringLiteral("X_15122026_90871.TXT"), file), speedy));
+        QVERIFY(!out.ok());
+        QVERIFY2(out.message.contains(QLatin1String("two terminal records for one trade")), qPrintable(out.message));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS}")), 0);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 0);
     }
 };
 
