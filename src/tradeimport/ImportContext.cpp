@@ -210,10 +210,19 @@ bool ImportContext::duplicate(const Leg &leg)
 
 const QString &ImportContext::contractName(const QString &instrumentType, const QString &symbol, const QDate &expiry)
 {
+    // A day's file trades few contracts: they are found among the recent ones
+    // without building a key for every leg.
+    for (const RecentName &r : m_recentNames)
+        if (r.expiry == expiry && r.symbol == symbol && r.instrumentType == instrumentType)
+            return r.name;
     const QString key = instrumentType + QLatin1Char('|') + symbol + QLatin1Char('|') + QString::number(expiry.toJulianDay());
     auto it = m_names.find(key);
     if (it == m_names.end())
         it = m_names.insert(key, masters::contractName(instrumentType, symbol, expiry));
+    if (m_recentNames.size() < kRecentNames) {
+        m_recentNames.reserve(kRecentNames); // entries never move
+        m_recentNames.push_back({instrumentType, symbol, expiry, *it});
+    }
     return *it;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 namespace kovra::tradeimport {
 
@@ -169,6 +170,13 @@ private:
     std::optional<QHash<QString, ContractValues>> m_contracts;
     std::unordered_set<LegKey, LegKeyHash> m_known;
     QHash<QString, QString> m_names;
+    struct RecentName {
+        QString instrumentType, symbol;
+        QDate expiry;
+        QString name;
+    };
+    static constexpr size_t kRecentNames = 32;
+    std::vector<RecentName> m_recentNames;
     std::unique_ptr<db::BulkLoad> m_load;
     qint64 m_sinceProgress = 0;
 };
