@@ -191,10 +191,27 @@ void ImportContext::counts()
 void ImportContext::loadKnownLegs()
 {
     m_known.clear();
-    auto q = db.query(QStringLiteral("SELECT TRADENO, ORDERNO, UNIT FROM {IMPORTLEGS} WHERE") + slice(), sliceBinds());
-    while (q.next())
+    m_waitingBefore = false;
+    auto q = db.query(QStringLiteral("SELECT TRADENO, ORDERNO, UNIT, IMP_FLAG FROM {IMPORTLEGS} WHERE") + slice(), sliceBinds());
+    while (q.next()) {
         m_known.insert({q.integer(0), q.integer(1), q.decimal(2).toLongLong()});
+        if (q.isNull(3))
+            m_waitingBefore = true;
+    }
+    m_loadedSlice = {sliceExchange, sliceDate};
 }
+
+bool ImportContext::onlyThisFileWaits() const
+{
+    return m_loadedSlice && m_loadedSlice->first == sliceExchange && m_loadedSlice->second == sliceDate && !m_waitingBefore;
+}
+
+bool ImportContext::everyLegHoldsItsContract() const
+{
+    return contractValues && onlyThisFileWaits() && m_legsWithoutContract == 0;
+}
+
+bool ImportContext::mayHaveCrossCurrencyLegs() const { return !onlyThisFileWaits() || m_crossCurrencyLegs > 0; }
 
 bool ImportContext::duplicate(const Leg &leg)
 {
@@ -296,6 +313,8 @@ void ImportContext::write(const Leg &leg)
     };
     // The contract's values as the validation gives them (see DoValidate).
     const ContractValues *contract = contractValues && leg.exchange == req.exchange ? contractOf(leg.securityName) : nullptr;
+    if (leg.symbol == QLatin1String("EURUSD") || leg.symbol == QLatin1String("GBPUSD") || leg.symbol == QLatin1String("USDJPY"))
+        ++m_crossCurrencyLegs;
     const bool inLots = quantitiesInLots(req, false);
     b.beginRow(leg.sourceLine);
     b.text(sliceExchange);
@@ -316,12 +335,17 @@ void ImportContext::write(const Leg &leg)
     price();
     b.text(leg.tradeTime);
     b.text(leg.orderTime);
+    // Whether the leg holds its contract's values exactly as the validation
+    // would give them.
+    bool holds = false;
     if (leg.units) {
         number(*leg.units);
         b.null();
+        holds = contract != nullptr;
     } else if (contract && inLots && contract->wholeLot && std::abs(leg.lots) < 1000000000) {
         b.integer(leg.lots * contract->lotUnits);
         b.integer(leg.lots);
+        holds = true;
     } else if (contract && inLots) {
         number(Decimal(leg.lots) * contract->lot);
         b.integer(leg.lots);
@@ -329,6 +353,8 @@ void ImportContext::write(const Leg &leg)
         b.integer(leg.lots);
         b.integer(leg.lots);
     }
+    if (!holds)
+        ++m_legsWithoutContract;
     b.text(leg.userId);
     b.text(leg.ctclId);
     b.text(leg.tmid);

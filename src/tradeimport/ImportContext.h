@@ -142,6 +142,16 @@ public:
     // code the client master gives it, as the validation would give it.
     bool clientCodes = false;
 
+    // What the legs written so far tell the validation, when the slice held
+    // no leg waiting for transfer before this file (see loadKnownLegs): no
+    // leg waits but the file's own.
+    bool onlyThisFileWaits() const;
+    // Every waiting leg was written with its (one) contract's multiplier and
+    // units: none lacks its contract.
+    bool everyLegHoldsItsContract() const;
+    // A waiting leg may be of a cross-currency pair (EURUSD, GBPUSD, USDJPY).
+    bool mayHaveCrossCurrencyLegs() const;
+
     // Writes a leg into the slice (through the bulk-load service).
     void write(const Leg &leg);
     qint64 finishWriting();
@@ -169,6 +179,10 @@ private:
     std::optional<ClientMap> m_clientMap;
     std::optional<QHash<QString, ContractValues>> m_contracts;
     std::unordered_set<LegKey, LegKeyHash> m_known;
+    std::optional<QPair<QString, QDate>> m_loadedSlice; // the slice loadKnownLegs read
+    bool m_waitingBefore = false;                       // it held legs waiting for transfer
+    qint64 m_legsWithoutContract = 0;
+    qint64 m_crossCurrencyLegs = 0;
     QHash<QString, QString> m_names;
     struct RecentName {
         QString instrumentType, symbol;

@@ -121,6 +121,9 @@ void refuseMissingContracts(const QStringList &names)
 
 int OpenCont(ImportContext &ctx)
 {
+    // Legs that all found their contract as they were read name none missing.
+    if (ctx.everyLegHoldsItsContract())
+        return 0;
     auto q = ctx.db.query(QStringLiteral("SELECT DISTINCT W.INSTRUMENT_TYPE, W.SYMBOL, W.EXPIRYDATE, W.SECURITYNAME FROM {IMPORTLEGS} W "
                                          "WHERE W.IMP_EXCHANGE = ? AND W.IMP_DATE = ? AND W.IMP_FLAG IS NULL "
                                          "AND W.TRADE_DATE IS NOT NULL AND NOT EXISTS (SELECT 1 FROM {CUCONTRACTS} C "
@@ -184,7 +187,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     // Most often every leg holds its values: then the contracts are not
     // looked up for each leg at all (a planner may test the look-ups before
     // it leaves those legs out).
-    if (v.exists(db, QStringLiteral("SELECT 1 FROM {IMPORTLEGS} W WHERE ") + others))
+    if (!ctx.everyLegHoldsItsContract() && v.exists(db, QStringLiteral("SELECT 1 FROM {IMPORTLEGS} W WHERE ") + others))
         v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET MULTIPLIER = ") + multiplier
                        + (lots ? QStringLiteral(", TRN_QTY = ") + units : QString()) + QStringLiteral(" WHERE ") + others
                        + QStringLiteral(" AND (W.MULTIPLIER IS DISTINCT FROM ") + multiplier
@@ -305,7 +308,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     }
 
     // 18. Reference rates of the cross-currency pairs.
-    if (!bse) {
+    if (!bse && ctx.mayHaveCrossCurrencyLegs()) {
         auto q = v.query(db, QStringLiteral("SELECT DISTINCT W.SYMBOL FROM {IMPORTLEGS} W WHERE ") + kRunWaiting
                                  + QStringLiteral("AND W.TRADE_DATE = :date AND W.SYMBOL IN ('EURUSD', 'GBPUSD', 'USDJPY') "
                                                   "AND NOT EXISTS (SELECT 1 FROM {RBIREFRATE} R WHERE R.TRDATE = :date "

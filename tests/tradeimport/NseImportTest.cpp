@@ -109,6 +109,35 @@ private Q_SLOTS:
         QCOMPARE(codes, QStringList({"C001", "C004", "C005", "PRO01", "C002", "", "C001", "C001", "C005", "C004"}));
     }
 
+    // Legs of an earlier file of the day still waiting for transfer are
+    // validated again with the next file: their contract's new multiplier,
+    // and the reference rate of their pair.
+    void earlierWaitingLegsAreValidatedAgain()
+    {
+        TradeCompany c;
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'N'"));
+        c.db().exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'GBPUSD', 1.25)"), {TradeCompany::kDate});
+        QTemporaryDir dir;
+        auto import = [&](const QList<QPair<int, const char *>> &trades) {
+            QByteArray file;
+            for (const auto &[tradeNo, symbol] : trades)
+                file += QByteArray::number(tradeNo) + ",11," + symbol + ",FUTCUR,29 Dec 2026,0,XX,,,,555,1,1,5,83.25,,C004,90871,,"
+                    + "15 Dec 2026 10:15:23,15 Dec 2026 10:15:23,1000000000012345,,15 Dec 2026 10:14:02,\n";
+            return c.run(c.request(QStringLiteral("NSE"), FileType::FtpFile,
+                                   writeText(dir.path(), QStringLiteral("X_15122026_90871.TXT"), file), true));
+        };
+        ImportOutcome out = import({{1001, "USDINR"}, {1002, "GBPUSD"}});
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        c.db().exec(QStringLiteral("UPDATE {CUCONTRACTS} SET COMULTIPLIER = 2 WHERE SYMBOL = 'USDINR'"));
+        out = import({{1003, "USDINR"}});
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE SYMBOL = 'USDINR' AND MULTIPLIER = 2")), 2);
+        c.db().exec(QStringLiteral("DELETE FROM {RBIREFRATE}"));
+        out = import({{1004, "USDINR"}});
+        QVERIFY(!out.ok());
+        QCOMPARE(out.message, QStringLiteral("RBI Ref. Rate not defined in RBI Rate Master! Transfer is Cancelled"));
+    }
+
     // Two user rows of one terminal stop the import as the validation finds
     // them, whether or not the file's legs could be mapped as it is read.
     void aTerminalOfTwoRowsStopsTheImport_data()
