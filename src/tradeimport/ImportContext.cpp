@@ -120,11 +120,11 @@ QString ImportContext::clientCodeOf(const Leg &leg)
                                          "AND B.CLIENTID IS NOT NULL AND B.BRANCHCODE IS NOT NULL"),
                           {req.exchange});
         if (m.usable) {
-            // A user row of one user id (exactly), without CTCL id or prefix,
-            // gives the client of its terminal to every other member's leg of
-            // that user id; the firm's own legs take the pro client first.
+            // When every user row is of its own user id (also without leading
+            // zeros), without CTCL id or prefix, a leg of a terminal takes the
+            // terminal's client, and the firm's own legs its pro client first.
             bool plainRows = true;
-            auto q = db.query(QStringLiteral("SELECT BRANCHCODE, CLIENTID, CTCLID, PREFIX FROM {CUBRANCHFILE} "
+            auto q = db.query(QStringLiteral("SELECT BRANCHCODE, CLIENTID, CTCLID, PREFIX, PROCLIENT FROM {CUBRANCHFILE} "
                                              "WHERE RECORDTYPE IS NULL AND EXCHANGE = ?"),
                               {req.exchange});
             while (q.next()) {
@@ -133,15 +133,17 @@ QString ImportContext::clientCodeOf(const Leg &leg)
                     break;
                 }
                 const QString code = q.text(0);
-                if (!q.isNull(2) || !q.isNull(3) || m.terminalUsers.contains(code))
+                const QString trimmedCode = withoutLeadingZeros(code);
+                if (!q.isNull(2) || !q.isNull(3) || m.terminalUsers.contains(code) || m.terminalUsers.contains(trimmedCode))
                     plainRows = false;
-                else if (!q.isNull(1))
+                if (!q.isNull(1))
                     m.terminalClients.insert(code, q.text(1));
+                if (!q.isNull(4))
+                    m.proClients.insert(trimmedCode, q.text(4));
                 m.terminalUsers.insert(code);
-                m.terminalUsers.insert(withoutLeadingZeros(code));
+                m.terminalUsers.insert(trimmedCode);
             }
-            if (!plainRows)
-                m.terminalClients.clear();
+            m.plainTerminals = plainRows;
         }
         if (m.usable) {
             auto q = db.query(QStringLiteral("SELECT PAR_CODE FROM {CUPARTYMST}"));
@@ -152,14 +154,30 @@ QString ImportContext::clientCodeOf(const Leg &leg)
     const ClientMap &m = *m_clientMap;
     if (!m.usable)
         return leg.clientCode;
+    // What the validation's steps give, in their order: the pro client of
+    // the terminal (the firm's own legs), the client of the terminal, the
+    // client master, the pro account (the firm's own legs).
+    const bool own = leg.orgClientId == leg.tmid || leg.orgClientId == QLatin1String("OWN");
+    auto fitting = [&leg](const QString &code) { return code.size() <= 10 ? code : leg.clientCode; };
     if (m.terminalUsers.contains(leg.userId)) {
-        if (leg.orgClientId == leg.tmid || leg.orgClientId == QLatin1String("OWN"))
+        if (!m.plainTerminals)
             return leg.clientCode;
-        return m.terminalClients.value(leg.userId, leg.clientCode);
+        if (own) {
+            const auto pro = m.proClients.constFind(leg.userId);
+            if (pro != m.proClients.constEnd())
+                return fitting(*pro);
+        }
+        const auto client = m.terminalClients.constFind(leg.userId);
+        if (client != m.terminalClients.constEnd())
+            return fitting(*client);
+        if (!own)
+            return leg.clientCode;
     }
-    if (!m.clients.contains(leg.orgClientId))
-        return leg.clientCode;
-    return leg.orgClientId;
+    if (m.clients.contains(leg.orgClientId))
+        return leg.orgClientId;
+    if (own && !req.proCode.isEmpty())
+        return fitting(req.proCode);
+    return leg.clientCode;
 }
 
 ImportContext::ImportContext(db::Database &database, const ImportRequest &request, const CompanySettings &s,
@@ -210,6 +228,8 @@ bool ImportContext::everyLegHoldsItsContract() const
 {
     return contractValues && onlyThisFileWaits() && m_legsWithoutContract == 0;
 }
+
+bool ImportContext::everyLegHasAClient() const { return onlyThisFileWaits() && m_legsWithoutClient == 0; }
 
 bool ImportContext::mayHaveCrossCurrencyLegs() const { return !onlyThisFileWaits() || m_crossCurrencyLegs > 0; }
 
@@ -289,6 +309,8 @@ void ImportContext::write(const Leg &leg)
     // Lots times the largest market lot still fit the quantity column.
     fits(leg, leg.units ? *leg.units : Decimal(leg.lots), QStringLiteral("quantity"), leg.units ? 14 : 9);
     const QString clientCode = clientCodeOf(leg);
+    if (clientCode.isEmpty())
+        ++m_legsWithoutClient;
     if (!m_load)
         m_load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTLEGS"), legColumns());
     db::BulkLoad &b = *m_load;

@@ -149,6 +149,8 @@ public:
     // Every waiting leg was written with its (one) contract's multiplier and
     // units: none lacks its contract.
     bool everyLegHoldsItsContract() const;
+    // Every waiting leg was written with its client code.
+    bool everyLegHasAClient() const;
     // A waiting leg may be of a cross-currency pair (EURUSD, GBPUSD, USDJPY).
     bool mayHaveCrossCurrencyLegs() const;
 
@@ -173,7 +175,9 @@ private:
     struct ClientMap {
         bool usable = false;
         QSet<QString> terminalUsers; // user-row branch codes, also without their leading zeros
-        QHash<QString, QString> terminalClients; // user id -> client, when every user row is plain
+        bool plainTerminals = false;              // every user row plain (see clientCodeOf)
+        QHash<QString, QString> terminalClients;  // branch code -> its client
+        QHash<QString, QString> proClients;       // branch code without leading zeros -> its pro client
         QSet<QString> clients;
     };
     std::optional<ClientMap> m_clientMap;
@@ -183,6 +187,7 @@ private:
     bool m_waitingBefore = false;                       // it held legs waiting for transfer
     qint64 m_legsWithoutContract = 0;
     qint64 m_crossCurrencyLegs = 0;
+    qint64 m_legsWithoutClient = 0;
     QHash<QString, QString> m_names;
     struct RecentName {
         QString instrumentType, symbol;

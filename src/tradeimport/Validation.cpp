@@ -42,6 +42,8 @@ struct Steps {
     ImportContext &ctx;
     NamedSql v;
     int ctcl;
+    // Some leg may still lack its client code (else no mapping step has a leg).
+    bool open;
 
     // One mapping step: legs that match a row of the terminal master take its
     // code; a leg that would match two rows stops the run as the database's
@@ -51,6 +53,8 @@ struct Steps {
     // refusal of a leg that would match two rows, in its turn.
     void map(const QString &value, const QString &rows, const QString &legs, bool checkOnly = false)
     {
+        if (!open)
+            return;
         // A step for which the terminal master has no row at all is skipped:
         // the leg-side tests replaced by what they ask of the row.
         QString rowsOnly = rows;
@@ -152,7 +156,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
 {
     const ImportRequest &r = ctx.req;
     const CompanySettings &s = ctx.settings;
-    Steps st{ctx, {}, bse ? 13 : 12};
+    Steps st{ctx, {}, bse ? 13 : 12, !ctx.everyLegHasAClient()};
     st.v.set(QStringLiteral("sx"), ctx.sliceExchange)
         .set(QStringLiteral("sd"), ctx.sliceDate)
         .set(QStringLiteral("date"), r.tradeDate)
@@ -227,7 +231,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
         " NOT EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + all({kUserRow, kTrimmedUser, kRowNoCtcl, kNoPrefix,
                                                                      QStringLiteral(" B.PROCLIENT IS NOT NULL) ")});
     st.say(QStringLiteral("Updating Pro Client(4)"));
-    if (bse)
+    if (bse && st.open)
         v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = :pro WHERE ") + ownOpen + QStringLiteral(" AND ")
                        + proAccountUnless);
     st.say(QStringLiteral("Updating Pro Client(5)"));
@@ -270,7 +274,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
                                               "AND SUBSTR(W.ORGCLIENTID, 1, LENGTH(B.BRANCHCODE)) = B.BRANCHCODE ");
     // A join on a prefix of the client code cannot use an index: it runs only
     // when the exchange has prefix rows at all.
-    if (v.exists(db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE B.RECORDTYPE = 'P' AND B.EXCHANGE = :exchange "
+    if (st.open && v.exists(db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE B.RECORDTYPE = 'P' AND B.EXCHANGE = :exchange "
                                     "AND B.CLIENTID IS NOT NULL AND B.BRANCHCODE IS NOT NULL")))
         st.map(QStringLiteral("CLIENTID"), prefixRows, kOpen);
 
@@ -278,9 +282,10 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     const QString noTerminalClient = QStringLiteral(" NOT EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ")
         + all({kUserRow, kExactUser, QStringLiteral(" B.CLIENTID IS NOT NULL) ")});
     if (!r.shortNameBasis) {
-        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = P.PAR_CODE FROM {CUPARTYMST} P "
-                                  "WHERE P.PAR_CODE = W.ORGCLIENTID AND ")
-                       + kOpen + QStringLiteral(" AND ") + noTerminalClient);
+        if (st.open)
+            v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = P.PAR_CODE FROM {CUPARTYMST} P "
+                                      "WHERE P.PAR_CODE = W.ORGCLIENTID AND ")
+                           + kOpen + QStringLiteral(" AND ") + noTerminalClient);
     } else {
         requireSingle(db, v,
                       QStringLiteral("SELECT F.SHORTCODE FROM {CUPARTYMST_FIXES} F WHERE F.EXCHANGE = :exchange "
@@ -292,7 +297,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     }
 
     // 16. The pro account for the firm's own trades still without a code.
-    if (!bse)
+    if (!bse && st.open)
         v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = :pro WHERE ") + ownOpen + QStringLiteral(" AND ")
                        + proAccountUnless);
 
@@ -330,7 +335,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
         return result;
     }
     st.say(QStringLiteral("Transferring to Main"));
-    {
+    if (st.open) {
         QStringList grid;
         auto q = v.query(db, bse ? QStringLiteral("SELECT DISTINCT W.TMID, W.ORGCLIENTID, W.CPCODE FROM {IMPORTLEGS} W WHERE ")
                                         + kRunWaiting + QStringLiteral("AND W.CLIENTCODE IS NULL ORDER BY 1, 2, 3")

@@ -139,22 +139,37 @@ private Q_SLOTS:
     }
 
     // Two user rows of one terminal stop the import as the validation finds
-    // them, whether or not the file's legs could be mapped as it is read.
+    // them, whether or not the file's legs could be mapped as it is read: one
+    // code twice, or (for the firm's own legs) one code with two numbers of
+    // leading zeros.
     void aTerminalOfTwoRowsStopsTheImport_data()
     {
         QTest::addColumn<bool>("speedy");
-        QTest::newRow("row by row") << false;
-        QTest::newRow("speedy") << true;
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("client");
+        for (bool speedy : {false, true}) {
+            const char *how = speedy ? "speedy" : "row by row";
+            QTest::addRow("%s: one code twice", how) << speedy << QStringLiteral("101") << QStringLiteral("101") << QByteArray("101")
+                                                         << QByteArray("C002");
+            QTest::addRow("%s: with two numbers of zeros", how) << speedy << QStringLiteral("0101") << QStringLiteral("00101")
+                                                              << QByteArray("101") << QByteArray("90871");
+        }
     }
     void aTerminalOfTwoRowsStopsTheImport()
     {
         QFETCH(bool, speedy);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, client);
         TradeCompany c;
-        c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
-        c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C004"));
+        c.terminal(QStringLiteral("NSE"), {}, first, QStringLiteral("C001"));
+        c.terminal(QStringLiteral("NSE"), {}, second, QStringLiteral("C004"));
         QTemporaryDir dir;
-        const QByteArray file = "1001,11,USDINR,FUTCUR,29 Dec 2026,0,XX,,,,101,1,1,5,83.25,,C002,90871,,15 Dec 2026 10:15:23,"
-                                "15 Dec 2026 10:15:23,1000000000012345,,15 Dec 2026 10:14:02,\n";
+        const QByteArray file = "1001,11,USDINR,FUTCUR,29 Dec 2026,0,XX,,,," + user + ",1,1,5,83.25,," + client
+            + ",90871,,15 Dec 2026 10:15:23,15 Dec 2026 10:15:23,1000000000012345,,15 Dec 2026 10:14:02,\n";
         const ImportOutcome out = c.run(c.request(QStringLiteral("NSE"), FileType::FtpFile,
                                                   writeText(dir.path(), QStringLiteral("X_15122026_90871.TXT"), file), speedy));
         QVERIFY(!out.ok());
