@@ -120,7 +120,12 @@ QString ImportContext::clientCodeOf(const Leg &leg)
                                          "AND B.CLIENTID IS NOT NULL AND B.BRANCHCODE IS NOT NULL"),
                           {req.exchange});
         if (m.usable) {
-            auto q = db.query(QStringLiteral("SELECT BRANCHCODE FROM {CUBRANCHFILE} WHERE RECORDTYPE IS NULL AND EXCHANGE = ?"),
+            // When every user row is of its own user id (also without leading
+            // zeros), without CTCL id or prefix, a leg of a terminal takes the
+            // terminal's client, and the firm's own legs its pro client first.
+            bool plainRows = true;
+            auto q = db.query(QStringLiteral("SELECT BRANCHCODE, CLIENTID, CTCLID, PREFIX, PROCLIENT FROM {CUBRANCHFILE} "
+                                             "WHERE RECORDTYPE IS NULL AND EXCHANGE = ?"),
                               {req.exchange});
             while (q.next()) {
                 if (q.isNull(0)) {
@@ -128,9 +133,17 @@ QString ImportContext::clientCodeOf(const Leg &leg)
                     break;
                 }
                 const QString code = q.text(0);
+                const QString trimmedCode = withoutLeadingZeros(code);
+                if (!q.isNull(2) || !q.isNull(3) || m.terminalUsers.contains(code) || m.terminalUsers.contains(trimmedCode))
+                    plainRows = false;
+                if (!q.isNull(1))
+                    m.terminalClients.insert(code, q.text(1));
+                if (!q.isNull(4))
+                    m.proClients.insert(trimmedCode, q.text(4));
                 m.terminalUsers.insert(code);
-                m.terminalUsers.insert(withoutLeadingZeros(code));
+                m.terminalUsers.insert(trimmedCode);
             }
+            m.plainTerminals = plainRows;
         }
         if (m.usable) {
             auto q = db.query(QStringLiteral("SELECT PAR_CODE FROM {CUPARTYMST}"));
@@ -139,9 +152,32 @@ QString ImportContext::clientCodeOf(const Leg &leg)
         }
     }
     const ClientMap &m = *m_clientMap;
-    if (!m.usable || m.terminalUsers.contains(leg.userId) || !m.clients.contains(leg.orgClientId))
+    if (!m.usable)
         return leg.clientCode;
-    return leg.orgClientId;
+    // What the validation's steps give, in their order: the pro client of
+    // the terminal (the firm's own legs), the client of the terminal, the
+    // client master, the pro account (the firm's own legs).
+    const bool own = leg.orgClientId == leg.tmid || leg.orgClientId == QLatin1String("OWN");
+    auto fitting = [&leg](const QString &code) { return code.size() <= 10 ? code : leg.clientCode; };
+    if (m.terminalUsers.contains(leg.userId)) {
+        if (!m.plainTerminals)
+            return leg.clientCode;
+        if (own) {
+            const auto pro = m.proClients.constFind(leg.userId);
+            if (pro != m.proClients.constEnd())
+                return fitting(*pro);
+        }
+        const auto client = m.terminalClients.constFind(leg.userId);
+        if (client != m.terminalClients.constEnd())
+            return fitting(*client);
+        if (!own)
+            return leg.clientCode;
+    }
+    if (m.clients.contains(leg.orgClientId))
+        return leg.orgClientId;
+    if (own && !req.proCode.isEmpty())
+        return fitting(req.proCode);
+    return leg.clientCode;
 }
 
 ImportContext::ImportContext(db::Database &database, const ImportRequest &request, const CompanySettings &s,
@@ -173,10 +209,29 @@ void ImportContext::counts()
 void ImportContext::loadKnownLegs()
 {
     m_known.clear();
-    auto q = db.query(QStringLiteral("SELECT TRADENO, ORDERNO, UNIT FROM {IMPORTLEGS} WHERE") + slice(), sliceBinds());
-    while (q.next())
+    m_waitingBefore = false;
+    auto q = db.query(QStringLiteral("SELECT TRADENO, ORDERNO, UNIT, IMP_FLAG FROM {IMPORTLEGS} WHERE") + slice(), sliceBinds());
+    while (q.next()) {
         m_known.insert({q.integer(0), q.integer(1), q.decimal(2).toLongLong()});
+        if (q.isNull(3))
+            m_waitingBefore = true;
+    }
+    m_loadedSlice = {sliceExchange, sliceDate};
 }
+
+bool ImportContext::onlyThisFileWaits() const
+{
+    return m_loadedSlice && m_loadedSlice->first == sliceExchange && m_loadedSlice->second == sliceDate && !m_waitingBefore;
+}
+
+bool ImportContext::everyLegHoldsItsContract() const
+{
+    return contractValues && onlyThisFileWaits() && m_legsWithoutContract == 0;
+}
+
+bool ImportContext::everyLegHasAClient() const { return onlyThisFileWaits() && m_legsWithoutClient == 0; }
+
+bool ImportContext::mayHaveCrossCurrencyLegs() const { return !onlyThisFileWaits() || m_crossCurrencyLegs > 0; }
 
 bool ImportContext::duplicate(const Leg &leg)
 {
@@ -192,10 +247,19 @@ bool ImportContext::duplicate(const Leg &leg)
 
 const QString &ImportContext::contractName(const QString &instrumentType, const QString &symbol, const QDate &expiry)
 {
+    // A day's file trades few contracts: they are found among the recent ones
+    // without building a key for every leg.
+    for (const RecentName &r : m_recentNames)
+        if (r.expiry == expiry && r.symbol == symbol && r.instrumentType == instrumentType)
+            return r.name;
     const QString key = instrumentType + QLatin1Char('|') + symbol + QLatin1Char('|') + QString::number(expiry.toJulianDay());
     auto it = m_names.find(key);
     if (it == m_names.end())
         it = m_names.insert(key, masters::contractName(instrumentType, symbol, expiry));
+    if (m_recentNames.size() < kRecentNames) {
+        m_recentNames.reserve(kRecentNames); // entries never move
+        m_recentNames.push_back({instrumentType, symbol, expiry, *it});
+    }
     return *it;
 }
 
@@ -245,6 +309,8 @@ void ImportContext::write(const Leg &leg)
     // Lots times the largest market lot still fit the quantity column.
     fits(leg, leg.units ? *leg.units : Decimal(leg.lots), QStringLiteral("quantity"), leg.units ? 14 : 9);
     const QString clientCode = clientCodeOf(leg);
+    if (clientCode.isEmpty())
+        ++m_legsWithoutClient;
     if (!m_load)
         m_load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTLEGS"), legColumns());
     db::BulkLoad &b = *m_load;
@@ -269,6 +335,8 @@ void ImportContext::write(const Leg &leg)
     };
     // The contract's values as the validation gives them (see DoValidate).
     const ContractValues *contract = contractValues && leg.exchange == req.exchange ? contractOf(leg.securityName) : nullptr;
+    if (leg.symbol == QLatin1String("EURUSD") || leg.symbol == QLatin1String("GBPUSD") || leg.symbol == QLatin1String("USDJPY"))
+        ++m_crossCurrencyLegs;
     const bool inLots = quantitiesInLots(req, false);
     b.beginRow(leg.sourceLine);
     b.text(sliceExchange);
@@ -289,12 +357,17 @@ void ImportContext::write(const Leg &leg)
     price();
     b.text(leg.tradeTime);
     b.text(leg.orderTime);
+    // Whether the leg holds its contract's values exactly as the validation
+    // would give them.
+    bool holds = false;
     if (leg.units) {
         number(*leg.units);
         b.null();
+        holds = contract != nullptr;
     } else if (contract && inLots && contract->wholeLot && std::abs(leg.lots) < 1000000000) {
         b.integer(leg.lots * contract->lotUnits);
         b.integer(leg.lots);
+        holds = true;
     } else if (contract && inLots) {
         number(Decimal(leg.lots) * contract->lot);
         b.integer(leg.lots);
@@ -302,6 +375,8 @@ void ImportContext::write(const Leg &leg)
         b.integer(leg.lots);
         b.integer(leg.lots);
     }
+    if (!holds)
+        ++m_legsWithoutContract;
     b.text(leg.userId);
     b.text(leg.ctclId);
     b.text(leg.tmid);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 namespace kovra::tradeimport {
 
@@ -142,6 +143,18 @@ public:
     // code the client master gives it, as the validation would give it.
     bool clientCodes = false;
 
+    // What the legs written so far tell the validation, when the slice held
+    // no leg waiting for transfer before this file (see loadKnownLegs): no
+    // leg waits but the file's own.
+    bool onlyThisFileWaits() const;
+    // Every waiting leg was written with its (one) contract's multiplier and
+    // units: none lacks its contract.
+    bool everyLegHoldsItsContract() const;
+    // Every waiting leg was written with its client code.
+    bool everyLegHasAClient() const;
+    // A waiting leg may be of a cross-currency pair (EURUSD, GBPUSD, USDJPY).
+    bool mayHaveCrossCurrencyLegs() const;
+
     // Writes a leg into the slice (through the bulk-load service).
     void write(const Leg &leg);
     qint64 finishWriting();
@@ -170,12 +183,27 @@ private:
     struct ClientMap {
         bool usable = false;
         QSet<QString> terminalUsers; // user-row branch codes, also without their leading zeros
+        bool plainTerminals = false;              // every user row plain (see clientCodeOf)
+        QHash<QString, QString> terminalClients;  // branch code -> its client
+        QHash<QString, QString> proClients;       // branch code without leading zeros -> its pro client
         QSet<QString> clients;
     };
     std::optional<ClientMap> m_clientMap;
     std::optional<QHash<QString, ContractValues>> m_contracts;
     std::unordered_set<LegKey, LegKeyHash> m_known;
+    std::optional<QPair<QString, QDate>> m_loadedSlice; // the slice loadKnownLegs read
+    bool m_waitingBefore = false;                       // it held legs waiting for transfer
+    qint64 m_legsWithoutContract = 0;
+    qint64 m_crossCurrencyLegs = 0;
+    qint64 m_legsWithoutClient = 0;
     QHash<QString, QString> m_names;
+    struct RecentName {
+        QString instrumentType, symbol;
+        QDate expiry;
+        QString name;
+    };
+    static constexpr size_t kRecentNames = 32;
+    std::vector<RecentName> m_recentNames;
     std::unique_ptr<db::BulkLoad> m_load;
     qint64 m_sinceProgress = 0;
 };

@@ -103,7 +103,7 @@ void readNseFile(ImportContext &ctx, bool speedy)
             return;
         if (!lists.passes(l.userId, l.orgClientId, withoutLeadingZeros(l.ctclId), true))
             return;
-        out << l;
+        out << std::move(l);
     };
     walkFile(ctx, w);
 

@@ -42,12 +42,19 @@ struct Steps {
     ImportContext &ctx;
     NamedSql v;
     int ctcl;
+    // Some leg may still lack its client code (else no mapping step has a leg).
+    bool open;
 
     // One mapping step: legs that match a row of the terminal master take its
     // code; a leg that would match two rows stops the run as the database's
     // single-row look-up does.
-    void map(const QString &value, const QString &rows, const QString &legs)
+    // checkOnly: a later step maps the same legs from the same rows to the
+    // same value (its legs include these), so this step only keeps its
+    // refusal of a leg that would match two rows, in its turn.
+    void map(const QString &value, const QString &rows, const QString &legs, bool checkOnly = false)
     {
+        if (!open)
+            return;
         // A step for which the terminal master has no row at all is skipped:
         // the leg-side tests replaced by what they ask of the row.
         QString rowsOnly = rows;
@@ -71,13 +78,18 @@ struct Steps {
                           QStringLiteral("SELECT W.IMP_ID FROM {IMPORTLEGS} W JOIN {CUBRANCHFILE} B ON ") + rows
                               + QStringLiteral(" WHERE ") + legs + QStringLiteral(" GROUP BY W.IMP_ID HAVING COUNT(*) > 1"),
                           QStringLiteral("two terminal records for one trade (step \"%1\")").arg(ctx.lastCaption));
+        if (checkOnly)
+            return;
         v.exec(ctx.db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = B.%1 FROM {CUBRANCHFILE} B WHERE ").arg(value)
                            + rows + QStringLiteral(" AND ") + legs);
     }
-    void pro(const QString &rows, const QString &legs) { map(QStringLiteral("PROCLIENT"), rows, legs); }
-    void client(const QString &rows, const QString &legs)
+    void pro(const QString &rows, const QString &legs, bool checkOnly = false)
     {
-        map(QStringLiteral("CLIENTID"), rows + QStringLiteral(" AND B.CLIENTID IS NOT NULL"), legs);
+        map(QStringLiteral("PROCLIENT"), rows, legs, checkOnly);
+    }
+    void client(const QString &rows, const QString &legs, bool checkOnly = false)
+    {
+        map(QStringLiteral("CLIENTID"), rows + QStringLiteral(" AND B.CLIENTID IS NOT NULL"), legs, checkOnly);
     }
     void say(const QString &caption) { ctx.caption(caption); }
 };
@@ -113,6 +125,9 @@ void refuseMissingContracts(const QStringList &names)
 
 int OpenCont(ImportContext &ctx)
 {
+    // Legs that all found their contract as they were read name none missing.
+    if (ctx.everyLegHoldsItsContract())
+        return 0;
     auto q = ctx.db.query(QStringLiteral("SELECT DISTINCT W.INSTRUMENT_TYPE, W.SYMBOL, W.EXPIRYDATE, W.SECURITYNAME FROM {IMPORTLEGS} W "
                                          "WHERE W.IMP_EXCHANGE = ? AND W.IMP_DATE = ? AND W.IMP_FLAG IS NULL "
                                          "AND W.TRADE_DATE IS NOT NULL AND NOT EXISTS (SELECT 1 FROM {CUCONTRACTS} C "
@@ -141,7 +156,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
 {
     const ImportRequest &r = ctx.req;
     const CompanySettings &s = ctx.settings;
-    Steps st{ctx, {}, bse ? 13 : 12};
+    Steps st{ctx, {}, bse ? 13 : 12, !ctx.everyLegHasAClient()};
     st.v.set(QStringLiteral("sx"), ctx.sliceExchange)
         .set(QStringLiteral("sd"), ctx.sliceDate)
         .set(QStringLiteral("date"), r.tradeDate)
@@ -176,7 +191,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     // Most often every leg holds its values: then the contracts are not
     // looked up for each leg at all (a planner may test the look-ups before
     // it leaves those legs out).
-    if (v.exists(db, QStringLiteral("SELECT 1 FROM {IMPORTLEGS} W WHERE ") + others))
+    if (!ctx.everyLegHoldsItsContract() && v.exists(db, QStringLiteral("SELECT 1 FROM {IMPORTLEGS} W WHERE ") + others))
         v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET MULTIPLIER = ") + multiplier
                        + (lots ? QStringLiteral(", TRN_QTY = ") + units : QString()) + QStringLiteral(" WHERE ") + others
                        + QStringLiteral(" AND (W.MULTIPLIER IS DISTINCT FROM ") + multiplier
@@ -210,12 +225,13 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
         st.pro(all({kUserRow, kTrimmedUser, kNoPrefix, kRowCtcl, ctcl}), all({ownOpen, kTradeCtcl}));
     }
     st.say(QStringLiteral("Updating Pro Client(3)"));
-    st.pro(all({kUserRow, kTrimmedUser, kRowNoCtcl, kNoPrefix}), all({ownOpen, kTradeNoCtcl}));
+    // Outside BSE, step 5 maps the firm's own legs from these same rows.
+    st.pro(all({kUserRow, kTrimmedUser, kRowNoCtcl, kNoPrefix}), all({ownOpen, kTradeNoCtcl}), !bse);
     const QString proAccountUnless = QStringLiteral(
         " NOT EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + all({kUserRow, kTrimmedUser, kRowNoCtcl, kNoPrefix,
                                                                      QStringLiteral(" B.PROCLIENT IS NOT NULL) ")});
     st.say(QStringLiteral("Updating Pro Client(4)"));
-    if (bse)
+    if (bse && st.open)
         v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = :pro WHERE ") + ownOpen + QStringLiteral(" AND ")
                        + proAccountUnless);
     st.say(QStringLiteral("Updating Pro Client(5)"));
@@ -241,11 +257,13 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     st.say(QStringLiteral("Updating Clients (3)"));
     if (bse)
         st.client(all({kUserRow, QStringLiteral(" B.BRANCHCODE IS NULL "), kNoPrefix, ctcl}), all({kOpen, kTradeCtcl}));
-    else
-        st.client(all({kUserRow, kExactUser, kRowNoCtcl, kNoPrefix}), all({kOpen, kTradeNoCtcl}));
     const QString terminalOnly = all({kUserRow, kExactUser, kRowNoCtcl, kNoPrefix});
+    // Steps 3 (outside BSE) and 4 map legs from the rows of step 5 to the same
+    // value: step 5 writes them all.
+    if (!bse)
+        st.client(terminalOnly, all({kOpen, kTradeNoCtcl}), true);
     st.say(QStringLiteral("Updating Clients (4)"));
-    st.client(terminalOnly, all({kOpen, QStringLiteral(" (W.CTCLID IS NULL OR COALESCE(LTRIM(W.CTCLID, '0'), '') = '') ")}));
+    st.client(terminalOnly, all({kOpen, QStringLiteral(" (W.CTCLID IS NULL OR COALESCE(LTRIM(W.CTCLID, '0'), '') = '') ")}), true);
     st.say(QStringLiteral("Updating Clients (5)"));
     st.client(terminalOnly, kOpen);
 
@@ -256,7 +274,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
                                               "AND SUBSTR(W.ORGCLIENTID, 1, LENGTH(B.BRANCHCODE)) = B.BRANCHCODE ");
     // A join on a prefix of the client code cannot use an index: it runs only
     // when the exchange has prefix rows at all.
-    if (v.exists(db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE B.RECORDTYPE = 'P' AND B.EXCHANGE = :exchange "
+    if (st.open && v.exists(db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE B.RECORDTYPE = 'P' AND B.EXCHANGE = :exchange "
                                     "AND B.CLIENTID IS NOT NULL AND B.BRANCHCODE IS NOT NULL")))
         st.map(QStringLiteral("CLIENTID"), prefixRows, kOpen);
 
@@ -264,9 +282,10 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     const QString noTerminalClient = QStringLiteral(" NOT EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ")
         + all({kUserRow, kExactUser, QStringLiteral(" B.CLIENTID IS NOT NULL) ")});
     if (!r.shortNameBasis) {
-        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = P.PAR_CODE FROM {CUPARTYMST} P "
-                                  "WHERE P.PAR_CODE = W.ORGCLIENTID AND ")
-                       + kOpen + QStringLiteral(" AND ") + noTerminalClient);
+        if (st.open)
+            v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = P.PAR_CODE FROM {CUPARTYMST} P "
+                                      "WHERE P.PAR_CODE = W.ORGCLIENTID AND ")
+                           + kOpen + QStringLiteral(" AND ") + noTerminalClient);
     } else {
         requireSingle(db, v,
                       QStringLiteral("SELECT F.SHORTCODE FROM {CUPARTYMST_FIXES} F WHERE F.EXCHANGE = :exchange "
@@ -278,7 +297,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     }
 
     // 16. The pro account for the firm's own trades still without a code.
-    if (!bse)
+    if (!bse && st.open)
         v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = :pro WHERE ") + ownOpen + QStringLiteral(" AND ")
                        + proAccountUnless);
 
@@ -294,7 +313,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     }
 
     // 18. Reference rates of the cross-currency pairs.
-    if (!bse) {
+    if (!bse && ctx.mayHaveCrossCurrencyLegs()) {
         auto q = v.query(db, QStringLiteral("SELECT DISTINCT W.SYMBOL FROM {IMPORTLEGS} W WHERE ") + kRunWaiting
                                  + QStringLiteral("AND W.TRADE_DATE = :date AND W.SYMBOL IN ('EURUSD', 'GBPUSD', 'USDJPY') "
                                                   "AND NOT EXISTS (SELECT 1 FROM {RBIREFRATE} R WHERE R.TRDATE = :date "
@@ -316,7 +335,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
         return result;
     }
     st.say(QStringLiteral("Transferring to Main"));
-    {
+    if (st.open) {
         QStringList grid;
         auto q = v.query(db, bse ? QStringLiteral("SELECT DISTINCT W.TMID, W.ORGCLIENTID, W.CPCODE FROM {IMPORTLEGS} W WHERE ")
                                         + kRunWaiting + QStringLiteral("AND W.CLIENTCODE IS NULL ORDER BY 1, 2, 3")

@@ -88,9 +88,11 @@ private Q_SLOTS:
         TradeCompany c;
         c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
         c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("00606"), {}, QStringLiteral("C005"));
+        c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("707"), QStringLiteral("C004"), QStringLiteral("C005"));
         QByteArray file;
         const QList<QPair<const char *, const char *>> legs = {
-            {"101", "C004"}, {"555", "C004"}, {"606", "90871"}, {"555", "90871"}, {"606", "C002"}, {"555", "NOSUCH"}};
+            {"101", "C004"}, {"555", "C004"}, {"606", "90871"}, {"555", "90871"}, {"606", "C002"}, {"555", "NOSUCH"},
+            {"101", "90871"}, {"101", "OWN"}, {"707", "90871"}, {"707", "C002"}};
         int tradeNo = 1001;
         for (const auto &[user, client] : legs)
             file += QByteArray::number(tradeNo++) + ",11,USDINR,FUTCUR,29 Dec 2026,0,XX,,,," + user + ",1,1,5,83.25,," + client
@@ -104,7 +106,76 @@ private Q_SLOTS:
         auto q = c.db().query(QStringLiteral("SELECT CLIENTCODE FROM {IMPORTLEGS} ORDER BY TRADENO"));
         while (q.next())
             codes << q.text(0);
-        QCOMPARE(codes, QStringList({"C001", "C004", "C005", "PRO01", "C002", ""}));
+        QCOMPARE(codes, QStringList({"C001", "C004", "C005", "PRO01", "C002", "", "C001", "C001", "C005", "C004"}));
+    }
+
+    // Legs of an earlier file of the day still waiting for transfer are
+    // validated again with the next file: their contract's new multiplier,
+    // and the reference rate of their pair.
+    void earlierWaitingLegsAreValidatedAgain()
+    {
+        TradeCompany c;
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'N'"));
+        c.db().exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'GBPUSD', 1.25)"), {TradeCompany::kDate});
+        QTemporaryDir dir;
+        auto import = [&](const QList<QPair<int, const char *>> &trades) {
+            QByteArray file;
+            for (const auto &[tradeNo, symbol] : trades)
+                file += QByteArray::number(tradeNo) + ",11," + symbol + ",FUTCUR,29 Dec 2026,0,XX,,,,555,1,1,5,83.25,,C004,90871,,"
+                    + "15 Dec 2026 10:15:23,15 Dec 2026 10:15:23,1000000000012345,,15 Dec 2026 10:14:02,\n";
+            return c.run(c.request(QStringLiteral("NSE"), FileType::FtpFile,
+                                   writeText(dir.path(), QStringLiteral("X_15122026_90871.TXT"), file), true));
+        };
+        ImportOutcome out = import({{1001, "USDINR"}, {1002, "GBPUSD"}});
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        c.db().exec(QStringLiteral("UPDATE {CUCONTRACTS} SET COMULTIPLIER = 2 WHERE SYMBOL = 'USDINR'"));
+        out = import({{1003, "USDINR"}});
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE SYMBOL = 'USDINR' AND MULTIPLIER = 2")), 2);
+        c.db().exec(QStringLiteral("DELETE FROM {RBIREFRATE}"));
+        out = import({{1004, "USDINR"}});
+        QVERIFY(!out.ok());
+        QCOMPARE(out.message, QStringLiteral("RBI Ref. Rate not defined in RBI Rate Master! Transfer is Cancelled"));
+    }
+
+    // Two user rows of one terminal stop the import as the validation finds
+    // them, whether or not the file's legs could be mapped as it is read: one
+    // code twice, or (for the firm's own legs) one code with two numbers of
+    // leading zeros.
+    void aTerminalOfTwoRowsStopsTheImport_data()
+    {
+        QTest::addColumn<bool>("speedy");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("client");
+        for (bool speedy : {false, true}) {
+            const char *how = speedy ? "speedy" : "row by row";
+            QTest::addRow("%s: one code twice", how) << speedy << QStringLiteral("101") << QStringLiteral("101") << QByteArray("101")
+                                                         << QByteArray("C002");
+            QTest::addRow("%s: with two numbers of zeros", how) << speedy << QStringLiteral("0101") << QStringLiteral("00101")
+                                                              << QByteArray("101") << QByteArray("90871");
+        }
+    }
+    void aTerminalOfTwoRowsStopsTheImport()
+    {
+        QFETCH(bool, speedy);
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, client);
+        TradeCompany c;
+        c.terminal(QStringLiteral("NSE"), {}, first, QStringLiteral("C001"));
+        c.terminal(QStringLiteral("NSE"), {}, second, QStringLiteral("C004"));
+        QTemporaryDir dir;
+        const QByteArray file = "1001,11,USDINR,FUTCUR,29 Dec 2026,0,XX,,,," + user + ",1,1,5,83.25,," + client
+            + ",90871,,15 Dec 2026 10:15:23,15 Dec 2026 10:15:23,1000000000012345,,15 Dec 2026 10:14:02,\n";
+        const ImportOutcome out = c.run(c.request(QStringLiteral("NSE"), FileType::FtpFile,
+                                                  writeText(dir.path(), QStringLiteral("X_15122026_90871.TXT"), file), speedy));
+        QVERIFY(!out.ok());
+        QVERIFY2(out.message.contains(QLatin1String("two terminal records for one trade")), qPrintable(out.message));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS}")), 0);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 0);
     }
 };
 
