@@ -28,9 +28,8 @@ using namespace billchecks_detail;
 
 DayScreen ScreenDay(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &clearingMember)
 {
-    // The day's clients beside their masters (the clients and their
-    // instruments come from the day's index alone), and one pass over the
-    // day's trades for the two questions about the trades themselves.
+    // The trades by client beside the client's masters: each column answers
+    // whether a check's statement can find a row.
     const QString masterClient = QStringLiteral(
         "m.PAR_CODE IS NOT NULL AND m.PAR_CODE NOT IN (SELECT p.COMCMID FROM {CUPARA} p WHERE p.COMCMID IS NOT NULL)");
     const QString sql = QStringLiteral(
@@ -40,18 +39,18 @@ DayScreen ScreenDay(db::Database &db, const QString &exchange, const QDate &trad
         "THEN 1 ELSE 0 END), "
         "MAX(CASE WHEN f.PARTY_CD IS NULL THEN 1 ELSE 0 END), "
         "MAX(CASE WHEN d.FUT = 1 AND (m.PAR_CODE IS NULL OR f.PARTY_CD IS NULL) THEN 1 ELSE 0 END), "
-        "MAX(x.NOBROK), MAX(x.ATEXPIRY), MAX(CASE WHEN d.CLIENTCODE IS NULL THEN 1 ELSE 0 END) "
-        "FROM (SELECT MAX(CASE WHEN u.CLIENTCODE <> ? AND u.BROKRECAL IS NULL "
-        "AND COALESCE(u.TRADESTATUS, ' ') NOT IN ('BF', 'CF', 'CL') THEN 1 ELSE 0 END) AS NOBROK, "
-        "MAX(CASE WHEN u.TRADE_DATE = u.EXPIRYDATE THEN 1 ELSE 0 END) AS ATEXPIRY "
-        "FROM {CUTRNMAST} u WHERE u.TRADE_DATE = ? AND u.EXCHANGE = ?) x "
-        "CROSS JOIN (SELECT t.CLIENTCODE, MAX(CASE WHEN t.INSTRUMENT_TYPE LIKE 'FUT%' THEN 1 ELSE 0 END) AS FUT "
+        "MAX(CASE WHEN d.CLIENTCODE <> ? AND d.NOBROK = 1 THEN 1 ELSE 0 END), "
+        "MAX(d.ATEXPIRY), MAX(CASE WHEN d.CLIENTCODE IS NULL THEN 1 ELSE 0 END) "
+        "FROM (SELECT t.CLIENTCODE, "
+        "MAX(CASE WHEN t.INSTRUMENT_TYPE LIKE 'FUT%' THEN 1 ELSE 0 END) AS FUT, "
+        "MAX(CASE WHEN t.BROKRECAL IS NULL AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF', 'CL') THEN 1 ELSE 0 END) AS NOBROK, "
+        "MAX(CASE WHEN t.TRADE_DATE = t.EXPIRYDATE THEN 1 ELSE 0 END) AS ATEXPIRY "
         "FROM {CUTRNMAST} t WHERE t.TRADE_DATE = ? AND t.EXCHANGE = ? GROUP BY t.CLIENTCODE) d "
         "LEFT JOIN {CUPARTYMST} m ON m.PAR_CODE = d.CLIENTCODE "
         "LEFT JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = d.CLIENTCODE AND f.EXCHANGE = ?")
                             .arg(masterClient);
     DayScreen s;
-    db::Query q = db.query(sql, {clearingMember, tradeDate, exchange, tradeDate, exchange, exchange});
+    db::Query q = db.query(sql, {clearingMember, tradeDate, exchange, exchange});
     if (!q.next())
         return s;
     bool *flags[] = {&s.clientStates, &s.clientBranches, &s.branchMaster, &s.exchangeSettings,
