@@ -4,13 +4,19 @@
 #include "charges/PerTradeBrokerage.h"
 #include "charges/SlabResolver.h"
 #include "db/BulkLoad.h"
+#include "core/LineReader.h"
+#include "db/RowReader.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 #include <memory>
+#include <limits>
+#include <optional>
 
 namespace kovra::tradeimport {
 
@@ -80,12 +86,231 @@ private:
 
 constexpr int kClientsPerQuery = 500;
 
+// A number of a row as the engine holds it, exactly (null is nullopt).
+std::optional<Decimal> numberOf(const db::RowReader &r, int i)
+{
+    if (r.isNull(i))
+        return std::nullopt;
+    qint64 units = 0;
+    int places = 0;
+    if (r.fixedPoint(i, units, places)) {
+        static const std::vector<Decimal> powers = [] {
+            std::vector<Decimal> p{Decimal(1)};
+            for (int k = 1; k <= 18; ++k)
+                p.push_back(p.back() * Decimal(10));
+            return p;
+        }();
+        return places == 0 ? Decimal(static_cast<long long>(units)) : Decimal(static_cast<long long>(units)) / powers[size_t(places)];
+    }
+    return charges::exactNumber(QString::fromUtf8(r.number(i)));
+}
+
+// One priced row, as it is loaded into the work table.
+void loadOutcome(db::BulkLoad &load, const QString &sliceExchange, const QDate &sliceDate, qint64 row,
+                 const charges::TradeOutcome &o)
+{
+    load.beginRow(0);
+    load.text(sliceExchange);
+    load.date(sliceDate);
+    load.integer(row);
+    load.number(o.brokRound);
+    if (o.recalculated) {
+        load.text(o.brokType);
+        load.text(QStringLiteral("Y"));
+    } else {
+        load.null();
+        load.null();
+    }
+    if (o.trnBrok)
+        load.number(*o.trnBrok);
+    else
+        load.null();
+    if (o.netPrice)
+        load.number(*o.netPrice);
+    else
+        load.null();
+}
+
 } // namespace daybrokerage_detail
 using namespace daybrokerage_detail;
 
+qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantList &binds, const QDate &date,
+                      const QList<QPair<QString, QString>> &clients, const QString &sliceExchange, const QDate &sliceDate)
+{
+    struct Exchange {
+        QHash<QString, charges::ClientBrokerage> settings;
+        std::unique_ptr<Slabs> slabs;
+    };
+    std::map<QString, Exchange> exchanges;
+    auto exchangeOf = [&](const QString &exchange) -> Exchange & {
+        auto it = exchanges.find(exchange);
+        if (it == exchanges.end()) {
+            it = exchanges.emplace(exchange, Exchange{}).first;
+            it->second.settings = settingsOf(db, exchange);
+            it->second.slabs = std::make_unique<Slabs>(db, exchange);
+        }
+        return it->second;
+    };
+    // Every client's settings and slabs are read before the rows are.
+    for (const auto &c : clients)
+        exchangeOf(c.second).slabs->of(c.first);
+    static const charges::ClientBrokerage none;
+
+    // The whole read comes before the load (a statement's rows and the load
+    // cannot stream on one connection at once). Trades of the same inputs
+    // under the same slab and settings share one outcome, kept in a few
+    // bytes: its numbers as fixed points, else whole.
+    struct Outcome {
+        FixedDecimal brokRound, trnBrok, netPrice;
+        qint32 whole = -1;  // index into `wholes`
+        char brokType = 0;  // 'V' / 'U' when recalculated
+        bool hasTrnBrok = false, hasNetPrice = false;
+    };
+    std::vector<Outcome> outcomes;
+    std::vector<charges::TradeOutcome> wholes;
+    std::unordered_map<std::string, qint32> known;
+    std::vector<std::pair<qint64, qint32>> rows;
+    {
+        db::RowReader r(db, select, binds);
+        QString client, exchange;
+        QByteArray clientBytes, exchangeBytes, symbolBytes, instrumentBytes;
+        const charges::ClientBrokerage *clientSettings = nullptr;
+        const charges::SlabResolver *resolver = nullptr;
+        charges::TradeInputs t;
+        std::string key;
+        auto addKey = [&key](const void *data, size_t size) {
+            const quint32 n = quint32(size);
+            key.append(reinterpret_cast<const char *>(&n), sizeof n);
+            key.append(static_cast<const char *>(data), size);
+        };
+        while (r.next()) {
+            const QByteArrayView c = r.text(1);
+            const QByteArrayView x = r.text(2);
+            if (!resolver || c != clientBytes || x != exchangeBytes) {
+                clientBytes = c.toByteArray();
+                exchangeBytes = x.toByteArray();
+                client = QString::fromUtf8(c);
+                exchange = QString::fromUtf8(x);
+                Exchange &e = exchangeOf(exchange);
+                const auto s = e.settings.constFind(client);
+                clientSettings = s == e.settings.constEnd() ? &none : &*s;
+                resolver = &e.slabs->of(client);
+            }
+            if (r.text(3) != symbolBytes) {
+                symbolBytes = r.text(3).toByteArray();
+                t.symbol = QString::fromUtf8(symbolBytes);
+            }
+            if (r.text(4) != instrumentBytes) {
+                instrumentBytes = r.text(4).toByteArray();
+                t.instrument = QString::fromUtf8(instrumentBytes);
+            }
+            const charges::Slab *slab = resolver->resolve(charges::SlabResolver::importSteps(), client, date, t.symbol, t.instrument);
+            // The outcome's inputs: the slab, the settings, the trade's values.
+            key.clear();
+            addKey(&slab, sizeof slab);
+            const int decimals = clientSettings->decimals.value_or(-1);
+            const char found = clientSettings->found ? 1 : 0;
+            addKey(&found, 1);
+            addKey(&decimals, sizeof decimals);
+            addKey(clientSettings->method.constData(), size_t(clientSettings->method.size()) * sizeof(QChar));
+            addKey(symbolBytes.constData(), size_t(symbolBytes.size()));
+            addKey(instrumentBytes.constData(), size_t(instrumentBytes.size()));
+            for (int i = 5; i <= 9; ++i) {
+                const char null = r.isNull(i) ? 1 : 0;
+                addKey(&null, 1);
+                const QByteArrayView v = r.number(i);
+                addKey(v.data(), size_t(v.size()));
+            }
+            auto hit = known.find(key);
+            if (hit != known.end()) {
+                rows.emplace_back(r.integer(0), hit->second);
+                continue;
+            }
+            t.price = numberOf(r, 5).value_or(Decimal());
+            t.strike = numberOf(r, 6);
+            t.quantity = numberOf(r, 7);
+            t.unit = numberOf(r, 8);
+            t.multiplier = numberOf(r, 9);
+            charges::TradeOutcome o = charges::priceTradeBySlab(slab, *clientSettings, t, false);
+            Outcome p;
+            bool compact = !o.recalculated || o.brokType == QLatin1String("V") || o.brokType == QLatin1String("U");
+            if (compact) {
+                const auto br = FixedDecimal::fromDecimal(o.brokRound);
+                compact = br.has_value();
+                if (br)
+                    p.brokRound = *br;
+            }
+            if (compact && o.trnBrok) {
+                const auto v = FixedDecimal::fromDecimal(*o.trnBrok);
+                compact = v.has_value();
+                if (v)
+                    p.trnBrok = *v;
+                p.hasTrnBrok = true;
+            }
+            if (compact && o.netPrice) {
+                const auto v = FixedDecimal::fromDecimal(*o.netPrice);
+                compact = v.has_value();
+                if (v)
+                    p.netPrice = *v;
+                p.hasNetPrice = true;
+            }
+            if (compact) {
+                p.brokType = o.recalculated ? char(o.brokType.at(0).unicode()) : 0;
+            } else {
+                p.whole = qint32(wholes.size());
+                wholes.push_back(std::move(o));
+            }
+            const qint32 index = qint32(outcomes.size());
+            outcomes.push_back(p);
+            // A day of all different trades keeps the memory of a bounded set.
+            if (known.size() >= 200000)
+                known.clear();
+            known.emplace(key, index);
+            rows.emplace_back(r.integer(0), index);
+        }
+    }
+
+    db.exec(QStringLiteral("DELETE FROM {IMPORTPRICING} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ?"), {sliceExchange, sliceDate});
+    db::BulkLoad load(db, QStringLiteral("IMPORTPRICING"),
+                      QStringList{QStringLiteral("IMP_EXCHANGE"), QStringLiteral("IMP_DATE"), QStringLiteral("ROW_ID"),
+                                  QStringLiteral("BROKROUND"), QStringLiteral("BROKTYPE"), QStringLiteral("BROKRECAL"),
+                                  QStringLiteral("TRN_BROK"), QStringLiteral("NETPRICE")});
+    for (const auto &[row, index] : rows) {
+        const Outcome &p = outcomes[size_t(index)];
+        if (p.whole >= 0) {
+            loadOutcome(load, sliceExchange, sliceDate, row, wholes[size_t(p.whole)]);
+            continue;
+        }
+        load.beginRow(0);
+        load.text(sliceExchange);
+        load.date(sliceDate);
+        load.integer(row);
+        load.number(p.brokRound);
+        if (p.brokType) {
+            load.text(p.brokType == 'V' ? QStringView(u"V") : QStringView(u"U"));
+            load.text(QStringView(u"Y"));
+        } else {
+            load.null();
+            load.null();
+        }
+        if (p.hasTrnBrok)
+            load.number(p.trnBrok);
+        else
+            load.null();
+        if (p.hasNetPrice)
+            load.number(p.netPrice);
+        else
+            load.null();
+    }
+    load.finish();
+    if (rows.size() > size_t(kClientsPerQuery))
+        db.refreshStatistics(QStringLiteral("IMPORTPRICING"));
+    return qint64(rows.size());
+}
+
 qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &date,
                          const QList<QPair<QString, QString>> &clients, const QString &sliceExchange,
-                         const QDate &sliceDate)
+                         const QDate &sliceDate, const QList<QPair<qint64, qint64>> &pricedKeys)
 {
     if (clients.isEmpty())
         return 0;
@@ -131,6 +356,11 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
                 binds << c;
                 marks << QStringLiteral("?");
             }
+            QString skip;
+            for (const auto &[low, high] : pricedKeys) {
+                skip += QStringLiteral(" AND NOT (COALESCE(%1, -1) BETWEEN ? AND ?)").arg(key);
+                binds << low << high;
+            }
             // Read whole before any row is written: a statement's rows and the
             // load cannot stream on one connection at once.
             std::vector<std::pair<qint64, charges::TradeOutcome>> outcomes;
@@ -140,11 +370,11 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
             {
                 auto q = db.query(QStringLiteral("SELECT %1, CLIENTCODE, SYMBOL, INSTRUMENT_TYPE, %2, %3, %4, %5, %6 FROM %7 "
                                                  "WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRADEPRICE <> 0 AND %8 "
-                                                 "AND CLIENTCODE IN (%9) ORDER BY CLIENTCODE")
+                                                 "AND CLIENTCODE IN (%9)%10 ORDER BY CLIENTCODE")
                                       .arg(key, charges::exactSql(QStringLiteral("TRADEPRICE")), charges::exactSql(QStringLiteral("STRIKEPRICE")),
                                            charges::exactSql(QStringLiteral("TRN_QTY")), charges::exactSql(QStringLiteral("UNIT")),
                                            charges::exactSql(QStringLiteral("MULTIPLIER")), tableSql, charges::kNormalTradeSql,
-                                           marks.join(QStringLiteral(", "))),
+                                           marks.join(QStringLiteral(", ")), skip),
                                   binds);
                 QString client;
                 const charges::ClientBrokerage *clientSettings = nullptr;

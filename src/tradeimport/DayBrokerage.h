@@ -16,8 +16,20 @@ namespace kovra::tradeimport {
 // rather than one per client. The outcomes are gathered in the work table of
 // the slice (`sliceExchange`, `sliceDate`) and written to the trades by one
 // statement. Runs inside the caller's transaction. Returns the trades priced.
+// Rows whose key lies in one of `pricedKeys` (first to last) were priced
+// already and are left alone.
 qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &date,
                          const QList<QPair<QString, QString>> &clients, const QString &sliceExchange,
-                         const QDate &sliceDate);
+                         const QDate &sliceDate, const QList<QPair<qint64, qint64>> &pricedKeys = {});
+
+// The same rule for rows about to be booked, priced ahead: `select` reads
+// (row id, CLIENTCODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, TRADEPRICE,
+// STRIKEPRICE, TRN_QTY, UNIT, MULTIPLIER) with the numbers as the trade table
+// will hold them. The outcomes are loaded into the work table of the slice,
+// keyed by row id (ROW_ID), for the statement that books the rows to take.
+// `clients` are the clients (and exchanges) the rows belong to. Returns the
+// rows priced.
+qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantList &binds, const QDate &date,
+                      const QList<QPair<QString, QString>> &clients, const QString &sliceExchange, const QDate &sliceDate);
 
 } // namespace kovra::tradeimport

@@ -343,7 +343,8 @@ qint64 ImportContext::finishWriting()
     return n;
 }
 
-void ImportContext::priceLegs(const QStringList &clientsOfLegs, const QList<QPair<QString, QString>> &bookedClients)
+void ImportContext::priceLegs(const QStringList &clientsOfLegs, const QList<QPair<QString, QString>> &bookedClients,
+                              const TransferResult *pricedAtTransfer)
 {
     if (!req.calculateBrokerage)
         return;
@@ -354,7 +355,13 @@ void ImportContext::priceLegs(const QStringList &clientsOfLegs, const QList<QPai
         for (const QString &client : clientsOfLegs)
             legClients << qMakePair(client, req.exchange);
         priceClientsOfDay(db, QStringLiteral("IMPORTLEGS"), sliceDate, legClients, sliceExchange, sliceDate);
-        priceClientsOfDay(db, QStringLiteral("CUTRNMAST"), sliceDate, bookedClients, sliceExchange, sliceDate);
+        // Client rows priced as the transfer booked them are left alone; the
+        // booked clients' other rows of the day are priced here.
+        if (!pricedAtTransfer)
+            priceClientsOfDay(db, QStringLiteral("CUTRNMAST"), sliceDate, bookedClients, sliceExchange, sliceDate);
+        else if (pricedAtTransfer->othersToPrice)
+            priceClientsOfDay(db, QStringLiteral("CUTRNMAST"), sliceDate, bookedClients, sliceExchange, sliceDate,
+                              pricedAtTransfer->pricedSerials);
         out.brokerageClients += clientsOfLegs.size() + bookedClients.size();
         return;
     }

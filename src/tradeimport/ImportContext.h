@@ -4,6 +4,7 @@
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "tradeimport/ImportTypes.h"
+#include "tradeimport/Transfer.h"
 
 #include <QDate>
 #include <QHash>
@@ -146,7 +147,14 @@ public:
     qint64 finishWriting();
 
     // The legs the brokerage was priced on: distinct clients of a table's rows.
-    void priceLegs(const QStringList &clientsOfLegs, const QList<QPair<QString, QString>> &bookedClients);
+    // `pricedAtTransfer`: the transfer priced its client rows as it booked them.
+    void priceLegs(const QStringList &clientsOfLegs, const QList<QPair<QString, QString>> &bookedClients,
+                   const TransferResult *pricedAtTransfer = nullptr);
+    // The transfer prices the client rows as it books them when the run prices
+    // what it books through the engine's import pricing; a reader that books
+    // without pricing clears it.
+    bool pricesBooked = true;
+    bool priceAtTransfer() const { return req.calculateBrokerage && !brokerage && pricesBooked; }
 
     QString lastCaption;
 

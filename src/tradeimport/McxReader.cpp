@@ -171,6 +171,7 @@ ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy)
     args.exchange = r.exchange;
     args.caption = [&ctx](const QString &c) { ctx.caption(c); };
     args.listClients = r.calculateBrokerage;
+    args.priceBooked = ctx.priceAtTransfer();
     result.transfer = TransferImportedTrades(db, args, s);
     result.transferred = true;
     ctx.out.booked += result.transfer.booked();

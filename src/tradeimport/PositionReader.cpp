@@ -127,6 +127,7 @@ void readPositionFile(ImportContext &ctx)
 
     ctx.caption(QStringLiteral("Opening New Contracts"));
     OpenCont(ctx);
+    ctx.pricesBooked = false; // its trades are booked unpriced
     DoValidate(ctx, false);
 }
 

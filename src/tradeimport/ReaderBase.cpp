@@ -299,7 +299,8 @@ void importBrokerage(ImportContext &ctx, const ValidationResult &validation)
 {
     if (!ctx.req.calculateBrokerage)
         return;
-    ctx.priceLegs(waitingClients(ctx), validation.transfer.bookedClients);
+    ctx.priceLegs(waitingClients(ctx), validation.transfer.bookedClients,
+                  validation.transfer.priced ? &validation.transfer : nullptr);
 }
 
 const ReaderFn *findReader(const QString &name)

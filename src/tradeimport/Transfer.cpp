@@ -2,7 +2,11 @@
 
 #include "common/ExchangeParams.h"
 #include "db/DbError.h"
+#include "charges/BrokerageBasics.h"
+#include "tradeimport/DayBrokerage.h"
 #include "tradeimport/NamedSql.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -105,14 +109,21 @@ struct Booked {
     QList<QPair<qint64, qint64>> serials;
     qint64 rows = 0;
     bool known = true;
+    bool dateHadRows = true; // the trade table held rows of the trade date before
 };
+
+// Whether the trade table holds rows of the trade date yet.
+bool dateHasRows(db::Database &db, const NamedSql &v)
+{
+    return v.exists(db, QStringLiteral("SELECT 1 FROM {CUTRNMAST} T WHERE T.TRADE_DATE = :date"));
+}
 
 // Copies n rows: their serials are one block of the common sequence drawn at
 // once, numbered in the legs' order, as a serial drawn row by row would number
 // them (drawing a serial per row costs a statement per row).
 qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, const QStringList &columns,
                     const QHash<QString, QString> &values, const QStringList &skip, const QString &from,
-                    const QString &where, qint64 n, Booked *booked)
+                    const QString &where, qint64 n, Booked *booked, const QString &join)
 {
     const QList<qint64> serials = db.nextSequences(n);
     const auto [low, high] = std::minmax_element(serials.cbegin(), serials.cend());
@@ -120,7 +131,7 @@ qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, c
         // Another session drew numbers in between: the block is not one run.
         if (booked)
             booked->known = false;
-        return v.exec(db, copySql(table, columns, values, skip, from, where, QStringLiteral("{NEXTVAL}")));
+        return v.exec(db, copySql(table, columns, values, skip, from + join, where, QStringLiteral("{NEXTVAL}")));
     }
     NamedSql w = v;
     w.set(QStringLiteral("serialbase"), *low - 1);
@@ -129,8 +140,8 @@ qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, c
     const bool byId = from.startsWith(kLegs);
     const QString numbered = QStringLiteral("(SELECT W.IMP_ID AS NUMBERED_ID, ROW_NUMBER() OVER (ORDER BY W.IMP_ID) AS NUMBERED_RN "
                                             "FROM %1 WHERE %2) N JOIN {IMPORTLEGS} W ON W.IMP_ID = N.NUMBERED_ID%3")
-                                 .arg(from, where, from.mid(kLegs.size()));
-    const qint64 added = w.exec(db, copySql(table, columns, values, skip, byId ? numbered : from, where,
+                                 .arg(from, where, from.mid(kLegs.size()) + join);
+    const qint64 added = w.exec(db, copySql(table, columns, values, skip, byId ? numbered : from + join, where,
                                             byId ? QStringLiteral(":serialbase + N.NUMBERED_RN")
                                                  : QStringLiteral(":serialbase + ROW_NUMBER() OVER (ORDER BY W.IMP_ID)")));
     if (added != n)
@@ -144,10 +155,11 @@ qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, c
 }
 
 // Copies the legs that `from` and `where` select into a trade table; returns
-// the rows added.
+// the rows added. `join` joins more tables for the values only (never more
+// than one row to a leg).
 qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const QStringList &columns,
                 const QHash<QString, QString> &values, const QStringList &skip, const QString &from, const QString &where,
-                Booked *booked = nullptr)
+                Booked *booked = nullptr, const QString &join = QString())
 {
     const qint64 n = v.scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(from, where)).toLongLong();
     if (n == 0)
@@ -165,7 +177,7 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
         filled.insert(QStringLiteral("CLIENT_STATECD"), clientStateSql(valueOf(QStringLiteral("CLIENTCODE")), exchange));
         filled.insert(QStringLiteral("DEALING_STATECD"), dealingStateSql(valueOf(QStringLiteral("BRCODE")), exchange));
     }
-    return copyNumbered(db, v, table, columns, filled, skip, from, where, n, booked);
+    return copyNumbered(db, v, table, columns, filled, skip, from, where, n, booked, join);
 }
 
 // The mirror's changes: opposite side, negated quantities, no brokerage.
@@ -265,7 +277,8 @@ void complete(db::Database &db, const NamedSql &v, const Booked &booked)
             w.set(QStringLiteral("lo%1").arg(i), booked.serials[i].first).set(QStringLiteral("hi%1").arg(i), booked.serials[i].second);
             others += QStringLiteral(" AND NOT (COALESCE(T.TRN_SLNO, -1) BETWEEN :lo%1 AND :hi%1)").arg(i);
         }
-        needed = v.scalar(db, QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} T WHERE T.TRADE_DATE = :date")).toLongLong() > booked.rows;
+        needed = booked.dateHadRows
+                 && v.scalar(db, QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} T WHERE T.TRADE_DATE = :date")).toLongLong() > booked.rows;
     }
     if (needed)
         w.exec(db, QStringLiteral("UPDATE {CUTRNMAST} AS T SET CLIENT_STATECD = %1, DEALING_STATECD = %2 "
@@ -282,6 +295,80 @@ void complete(db::Database &db, const NamedSql &v, const Booked &booked)
                               "AND EXISTS (SELECT 1 FROM {RBIREFRATE} R WHERE R.TRDATE = :date AND R.SYMB = T.SYMBOL)"));
 }
 
+// The client rows priced as they are booked: the join to their outcomes and
+// the values the outcomes give (as the import pricing writes them on a
+// booked row; a row without an outcome keeps the leg's values).
+const QString kPricedJoin = QStringLiteral(" LEFT JOIN {IMPORTPRICING} K ON K.IMP_EXCHANGE = :sx AND K.IMP_DATE = :sd AND K.ROW_ID = W.IMP_ID");
+void addPricedValues(QHash<QString, QString> &values)
+{
+    values.insert(QStringLiteral("BROKROUND"), QStringLiteral("CASE WHEN K.ROW_ID IS NULL THEN W.BROKROUND ELSE K.BROKROUND END"));
+    values.insert(QStringLiteral("TRN_BROK"), QStringLiteral("COALESCE(K.TRN_BROK, W.TRN_BROK)"));
+    values.insert(QStringLiteral("NETPRICE"), QStringLiteral("COALESCE(K.NETPRICE, W.NETPRICE)"));
+    values.insert(QStringLiteral("BROKTYPE"), QStringLiteral("CASE WHEN K.BROKRECAL = 'Y' THEN K.BROKTYPE END"));
+    values.insert(QStringLiteral("BROKRECAL"), QStringLiteral("CASE WHEN K.BROKRECAL = 'Y' THEN 'Y' END"));
+}
+
+// Prices the legs about to be booked as client rows that the import pricing
+// of the booked clients would price once booked: trades of the date, not
+// exercised or assigned, with a price, of a known client. The numbers are read
+// as the trade table will hold them (its multiplier keeps four places).
+// Returns whether rows of the date were booked before this transfer.
+bool priceAhead(db::Database &db, const NamedSql &v, const TransferArgs &a, const QString &own, TransferResult &r)
+{
+    r.priced = true;
+    const bool earlier = v.exists(db, QStringLiteral("SELECT 1 FROM {CUTRNMAST} T WHERE T.TRADE_DATE = :sd"));
+    const auto [sql, binds] = v.expand(
+        QStringLiteral("SELECT W.IMP_ID, W.CLIENTCODE, W.EXCHANGE, W.SYMBOL, W.INSTRUMENT_TYPE, W.TRADEPRICE, W.STRIKEPRICE, "
+                       "W.TRN_QTY, W.UNIT, CAST(W.MULTIPLIER AS NUMERIC(18, 4)) FROM {IMPORTLEGS} W WHERE ")
+        + kWaiting + QStringLiteral(" AND ") + own + QStringLiteral(" AND NOT ") + kExAs
+        + QStringLiteral(" AND W.TRADE_DATE = :sd AND W.TRADEPRICE <> 0 AND W.")
+        + charges::kNormalTradeSql
+        + QStringLiteral(" AND EXISTS (SELECT 1 FROM {CUPARTYMST} P WHERE P.PAR_CODE = W.CLIENTCODE)"));
+    priceRowsAhead(db, sql, binds, a.sliceDate, r.bookedClients, a.sliceExchange, a.sliceDate);
+    return earlier;
+}
+
+// After the client rows: which serials they took, and whether any other row
+// of the booked clients may need pricing. `contraCodes` lists every code a
+// contra row may be booked under (more are harmless).
+void afterPricedCopy(db::Database &db, const NamedSql &v, const Booked &booked, bool earlier, const QStringList &contraCodes,
+                     TransferResult &r)
+{
+    v.exec(db, QStringLiteral("DELETE FROM {IMPORTPRICING} WHERE IMP_EXCHANGE = :sx AND IMP_DATE = :sd"));
+    if (r.clientRows > 0 && (!booked.known || booked.serials.size() != 1)) {
+        r.othersToPrice = true;
+        return;
+    }
+    r.pricedSerials = booked.serials;
+    bool contra = false;
+    if (!contraCodes.isEmpty()) {
+        QSet<QString> clients;
+        for (const auto &c : r.bookedClients)
+            clients.insert(c.first);
+        for (const QString &code : contraCodes)
+            contra = contra || clients.contains(code);
+    }
+    r.othersToPrice = earlier || contra;
+}
+
+// Every code the contra rows of the standard transfer may take.
+QStringList reverseCodes(db::Database &db, const NamedSql &v, const TransferArgs &a)
+{
+    QStringList out{a.brokerCode};
+    auto q = v.query(db, QStringLiteral("SELECT DISTINCT W.REVERSECODE FROM {IMPORTLEGS} W WHERE ") + kWaiting);
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+QStringList brokerCodes(db::Database &db, const NamedSql &v, const TransferArgs &a, const QString &recordType)
+{
+    QStringList out{a.brokerCode};
+    auto q = v.query(db, QStringLiteral("SELECT DISTINCT V.BROKERCODE FROM {CUBRANCHFILE} V WHERE V.EXCHANGE = :exchange AND ") + recordType);
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
 } // namespace transfer_detail
 using namespace transfer_detail;
 
@@ -290,6 +377,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
     TransferResult r;
     Booked booked;
     const NamedSql v = valuesOf(a);
+    booked.dateHadRows = dateHasRows(db, v);
     const bool member = !a.memberId.isEmpty();
     const QString custodian = s.SplitCustodianByClientFlag ? kCustodianByFlag : custodianStandard(member);
     const QString own = s.SplitCustodianByClientFlag ? ownByFlag() : ownStandard(member);
@@ -329,14 +417,24 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
         }
     }
 
-    if (a.listClients)
+    if (a.listClients || a.priceBooked)
         r.bookedClients = clientsOf(db, v, own);
+    const bool earlier = a.priceBooked && priceAhead(db, v, a, own, r);
 
     // Client rows.
-    r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
-                            {{QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
-                             {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}},
-                            {}, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + own, &booked);
+    QHash<QString, QString> clientValues{{QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
+                                         {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}};
+    if (a.priceBooked)
+        addPricedValues(clientValues);
+    r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns, clientValues, {}, kLegsWithClient,
+                            kWaiting + QStringLiteral(" AND ") + own, &booked, a.priceBooked ? kPricedJoin : QString());
+    if (a.priceBooked) {
+        QStringList codes;
+        if (GetNotCrContra(db) != QLatin1String("Y"))
+            codes = s.ContraOnTerminalBrokerCode ? brokerCodes(db, v, a, QStringLiteral("V.RECORDTYPE = 'V'"))
+                                                 : reverseCodes(db, v, a);
+        afterPricedCopy(db, v, booked, earlier, codes, r);
+    }
 
     // Exchange contra rows.
     if (GetNotCrContra(db) != QLatin1String("Y")) {
@@ -372,8 +470,10 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
                                custodialSkip, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + custodian);
     QHash<QString, QString> custodialContra = contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))"));
     custodialContra.insert(QStringLiteral("TRADESTATUS"), QStringLiteral("'11'"));
-    r.custodianContraRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), kClientColumns, custodialContra, custodialSkip,
-                                     kLegs, kWaiting + QStringLiteral(" AND ") + custodian);
+    // The custodial contra rows are the custodial rows' legs again: none without them.
+    if (r.custodianRows > 0)
+        r.custodianContraRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), kClientColumns, custodialContra, custodialSkip,
+                                         kLegs, kWaiting + QStringLiteral(" AND ") + custodian);
 
     markAndReport(db, v, own, custodian, r);
     complete(db, v, booked);
@@ -399,6 +499,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     TransferResult r;
     Booked booked;
     const NamedSql v = valuesOf(a);
+    booked.dateHadRows = dateHasRows(db, v);
     // A leg without a trading member id counts as the firm's own, as in the
     // standard transfer.
     const bool member = !a.memberId.isEmpty();
@@ -407,8 +508,9 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
                                      : QStringLiteral(" (1 = 0) ");
 
     clearingHouse(db, a, v);
-    if (a.listClients)
+    if (a.listClients || a.priceBooked)
         r.bookedClients = clientsOf(db, v, own);
+    const bool earlier = a.priceBooked && priceAhead(db, v, a, own, r);
 
     QStringList columns;
     for (const QString &c : kClientColumns) {
@@ -424,8 +526,13 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     QStringList custodialColumns = columns;
     custodialColumns << QStringLiteral("MULTIPLIER") << QStringLiteral("EXCHANGE") << QStringLiteral("UNIT");
 
-    r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), clientColumns, {}, {}, kLegs,
-                            kWaiting + QStringLiteral(" AND ") + own, &booked);
+    QHash<QString, QString> clientValues;
+    if (a.priceBooked)
+        addPricedValues(clientValues);
+    r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), clientColumns, clientValues, {}, kLegs,
+                            kWaiting + QStringLiteral(" AND ") + own, &booked, a.priceBooked ? kPricedJoin : QString());
+    if (a.priceBooked)
+        afterPricedCopy(db, v, booked, earlier, brokerCodes(db, v, a, QStringLiteral("V.RECORDTYPE IS NULL")), r);
 
     say(a, QStringLiteral("Importing Exchange Trades"));
     requireSingle(db, v,
@@ -442,9 +549,10 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     say(a, QStringLiteral("Importing Custodian Trades"));
     r.custodianRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), custodialColumns, {}, {}, kLegs,
                                kWaiting + QStringLiteral(" AND ") + custodian);
-    r.custodianContraRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), custodialColumns,
-                                     contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))")), {}, kLegs,
-                                     kWaiting + QStringLiteral(" AND ") + custodian);
+    if (r.custodianRows > 0)
+        r.custodianContraRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), custodialColumns,
+                                         contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))")), {}, kLegs,
+                                         kWaiting + QStringLiteral(" AND ") + custodian);
 
     markAndReport(db, v, own, custodian, r);
     complete(db, v, booked);

@@ -24,6 +24,9 @@ struct TransferArgs {
     QString exchange;
     std::function<void(const QString &)> caption; // the progress label
     bool listClients = false; // tell the clients of the client rows (to price them)
+    // Price the client rows as they are booked (the engine's import pricing),
+    // and tell which other rows of the booked clients are still to be priced.
+    bool priceBooked = false;
 };
 
 struct TransferResult {
@@ -34,6 +37,13 @@ struct TransferResult {
     qint64 setAside = 0; // legs that met neither the own nor the custodian rule
     qint64 ignored = 0;  // legs of ignored terminal user ids
     QList<QPair<QString, QString>> bookedClients; // client and exchange of the client rows
+    // With priceBooked: the client rows were priced as they were booked; the
+    // serials of those rows, and whether other rows of the booked clients on
+    // the date may need pricing (an earlier import's, or a contra row booked
+    // under a booked client's code).
+    bool priced = false;
+    QList<QPair<qint64, qint64>> pricedSerials;
+    bool othersToPrice = true;
     QStringList notes;
 
     qint64 booked() const { return clientRows + contraRows + custodianRows + custodianContraRows; }

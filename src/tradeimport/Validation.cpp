@@ -373,6 +373,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     args.exchange = r.exchange;
     args.caption = [&ctx](const QString &c) { ctx.caption(c); };
     args.listClients = r.calculateBrokerage;
+    args.priceBooked = ctx.priceAtTransfer();
     result.transfer = r.userIdWiseTransfer ? TransferImportedTrades2(db, args) : TransferImportedTrades(db, args, s);
     result.transferred = true;
     ctx.out.booked += result.transfer.booked();

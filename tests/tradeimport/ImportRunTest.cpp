@@ -289,13 +289,32 @@ private Q_SLOTS:
 
     // The day is priced in one pass: every trade gets what the engine's
     // client-by-client pricing gives it (own and common slabs, value and lot
-    // bases, the clients' methods and decimals, a trade booked earlier without
-    // a serial), and the work rows are gone afterwards.
+    // bases, the clients' methods and decimals, a trade booked earlier with or
+    // without a serial, contra rows booked under a priced client's code, a
+    // multiplier the trade table keeps to fewer places than the file), and the
+    // work rows are gone afterwards.
+    void dayPricingMatchesClientByClient_data()
+    {
+        QTest::addColumn<QVariant>("earlierSerial");
+        QTest::addColumn<QString>("broker");
+        QTest::addColumn<QString>("multiplier");
+        QTest::newRow("earlier trade without a serial") << QVariant() << QStringLiteral("BRK01") << QString();
+        QTest::newRow("earlier trade with a serial") << QVariant(qint64(900000)) << QStringLiteral("BRK01") << QString();
+        QTest::newRow("contra rows on a priced client") << QVariant() << QStringLiteral("C001") << QString();
+        QTest::newRow("multiplier of more places than kept") << QVariant(qint64(900000)) << QStringLiteral("BRK01")
+                                                             << QStringLiteral("1.00009");
+    }
     void dayPricingMatchesClientByClient()
     {
-        auto prepare = [](TradeCompany &c) {
+        QFETCH(QVariant, earlierSerial);
+        QFETCH(QString, broker);
+        QFETCH(QString, multiplier);
+        auto prepare = [&](TradeCompany &c) {
             mapAll(c);
             db::Database &db = c.db();
+            if (!multiplier.isEmpty())
+                db.exec(QStringLiteral("UPDATE {CUCONTRACTS} SET COMULTIPLIER = ? WHERE SYMBOL = 'USDINR'"),
+                        {QVariant::fromValue(Decimal::fromString(multiplier))});
             const QString slab = QStringLiteral("INSERT INTO {CUBROKSLAB} (SLB_CLIENTCD, EXCHANGE, SLBFROM, SLBTO, SLB_BROKTYPE, "
                                                 "SLB_INSTRUMENT, SLB_SYMBOL, BROKTYPE, FIXEDBROK, FIXMIN) "
                                                 "VALUES (?, 'NSE', ?, ?, 'NN', 'AllTyp', ?, ?, ?, ?)");
@@ -309,17 +328,17 @@ private Q_SLOTS:
             db.exec(fixes, {QStringLiteral("C001"), QStringLiteral("Charge"), QStringLiteral("4")});
             db.exec(fixes, {QStringLiteral("C002"), QStringLiteral("Pay"), QVariant()});
             db.exec(fixes, {QStringLiteral("C003"), QStringLiteral("Ignore"), QVariant()});
-            // Booked earlier in the day, without a serial.
-            db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRADENO, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, "
+            // Booked earlier in the day.
+            db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRN_SLNO, TRADENO, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, "
                                    "TRADEPRICE, TRN_QTY, UNIT, MULTIPLIER, TRADESTATUS) "
-                                   "VALUES (900, ?, 'NSE', 'C002', 'FUTCUR', 'USDINR', 83.1234, -3000, -3, 1, '11')"),
-                    {TradeCompany::kDate});
+                                   "VALUES (?, 900, ?, 'NSE', 'C002', 'FUTCUR', 'USDINR', 83.1234, -3000, -3, 1, '11')"),
+                    {earlierSerial, TradeCompany::kDate});
         };
         auto priced = [](TradeCompany &c) {
             QStringList rows;
             auto q = c.db().query(QStringLiteral("SELECT TRADENO, CLIENTCODE, CAST(TRN_QTY AS TEXT), CAST(BROKROUND AS TEXT), BROKTYPE, "
                                                  "BROKRECAL, CAST(TRN_BROK AS TEXT), CAST(NETPRICE AS TEXT) FROM {CUTRNMAST} "
-                                                 "ORDER BY TRADENO, CLIENTCODE"));
+                                                 "ORDER BY TRADENO, CLIENTCODE, TRN_QTY"));
             while (q.next()) {
                 QStringList r;
                 for (int i = 0; i < 8; ++i)
@@ -334,6 +353,7 @@ private Q_SLOTS:
         auto r = engine.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(kNseFile));
         r.calculateBrokerage = true;
         r.quiet = true;
+        r.brokerCode = broker;
         ImportRun byClient(engine.db(), {});
         byClient.setBrokerage([](db::Database &db, const QString &table, const QString &client, const QDate &date, const QString &x) {
             charges::ImportBrokerage(db, table, client, date, x);
@@ -344,13 +364,18 @@ private Q_SLOTS:
         QCOMPARE(out.brokerageClients, qint64(5));
         const QStringList expected = priced(engine);
         QCOMPARE(priced(day), expected);
+        QCOMPARE(day.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTPRICING}")), 0);
+        if (broker != QLatin1String("BRK01"))
+            QVERIFY(day.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE CLIENTCODE = ? AND TRADENO IN (1002, 1003, 1004) AND BROKRECAL = 'Y'"),
+                              {broker}) > 0);
+        if (!multiplier.isEmpty() || broker != QLatin1String("BRK01"))
+            return;
         // the rows were priced at all: by value, paid back, by lot, the earlier trade too
         const QString one = QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADENO = ? AND CLIENTCODE = ? AND BROKTYPE = ? "
                                            "AND BROKRECAL = 'Y' AND BROKROUND = ? AND TRN_BROK = ? AND NETPRICE = ?");
         QCOMPARE(day.count(one, {1001, QStringLiteral("C001"), QStringLiteral("V"), QStringLiteral("0.0104"), 52, QStringLiteral("83.2629")}), 1);
         QCOMPARE(day.count(one, {900, QStringLiteral("C002"), QStringLiteral("V"), QStringLiteral("0.01"), -30, QStringLiteral("83.1334")}), 1);
         QCOMPARE(day.count(one, {1003, QStringLiteral("C003"), QStringLiteral("U"), 20, 0, QStringLiteral("83.27")}), 1);
-        QCOMPARE(day.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTPRICING}")), 0);
     }
 
     // Two operators importing the same file at once book its trades once.
