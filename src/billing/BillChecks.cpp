@@ -40,7 +40,7 @@ DayScreen ScreenDay(db::Database &db, const QString &exchange, const QDate &trad
         "MAX(CASE WHEN f.PARTY_CD IS NULL THEN 1 ELSE 0 END), "
         "MAX(CASE WHEN d.FUT = 1 AND (m.PAR_CODE IS NULL OR f.PARTY_CD IS NULL) THEN 1 ELSE 0 END), "
         "MAX(CASE WHEN d.CLIENTCODE <> ? AND d.NOBROK = 1 THEN 1 ELSE 0 END), "
-        "MAX(d.ATEXPIRY) "
+        "MAX(d.ATEXPIRY), MAX(CASE WHEN d.CLIENTCODE IS NULL THEN 1 ELSE 0 END) "
         "FROM (SELECT t.CLIENTCODE, "
         "MAX(CASE WHEN t.INSTRUMENT_TYPE LIKE 'FUT%' THEN 1 ELSE 0 END) AS FUT, "
         "MAX(CASE WHEN t.BROKRECAL IS NULL AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF', 'CL') THEN 1 ELSE 0 END) AS NOBROK, "
@@ -54,7 +54,7 @@ DayScreen ScreenDay(db::Database &db, const QString &exchange, const QDate &trad
     if (!q.next())
         return s;
     bool *flags[] = {&s.clientStates, &s.clientBranches, &s.branchMaster, &s.exchangeSettings,
-                     &s.futuresClients, &s.brokerage, &s.expiryTrades};
+                     &s.futuresClients, &s.brokerage, &s.expiryTrades, &s.blankClients};
     for (int i = 0; i < int(std::size(flags)); ++i)
         *flags[i] = q.integer(i) != 0;
     return s;

@@ -33,6 +33,7 @@ struct DayScreen {
     bool futuresClients = false;    // a client of futures trades without its client row or settings
     bool brokerage = false;         // trades without their brokerage calculated (the clearing member's aside)
     bool expiryTrades = false;
+    bool blankClients = true;       // trades without a client code
 };
 DayScreen ScreenDay(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &clearingMember);
 

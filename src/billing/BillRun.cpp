@@ -507,8 +507,10 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
     if (r.deleteOnly)
         return out;
 
-    if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND CLIENTCODE IS NULL"),
-                  {r.tradeDate, r.exchange}))
+    // A screen already made answers whether any trade lacks its client code.
+    if ((!screened || screened->blankClients)
+        && db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND CLIENTCODE IS NULL"),
+                     {r.tradeDate, r.exchange}))
         throw DayRefusal(QStringLiteral("Blank Client Codes exist in Transacrions!"));
     // Every client billed needs its client row and its settings for the exchange.
     if (screen().futuresClients) {

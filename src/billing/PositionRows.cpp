@@ -22,17 +22,9 @@ namespace positionrows_detail {
 // Serials for `count` new rows, drawn in one statement.
 QList<qint64> drawSerials(db::Database &db, int count)
 {
-    QList<qint64> out;
     if (count <= 0)
-        return out;
-    out.reserve(count);
-    db::Query q = db.query(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                          "SELECT {NEXTVAL} FROM n")
-                               .arg(db.dialect().numericParam()),
-                           {count});
-    while (q.next())
-        out.append(q.integer(0));
-    return out;
+        return {};
+    return db.nextSequences(count);
 }
 
 Decimal unitsOf(const Decimal &qty, const QHash<QString, Decimal> &lots, const QString &contract)
@@ -181,6 +173,18 @@ QList<PositionRow> CarriedForwardRows(db::Database &db, const QDate &tradeDate, 
     const auto lots = LotSizes(db, exchange);
     QList<PositionRow> out;
     QStringList missing;
+    // The day's groups run through few expiries: each one's text is made once.
+    QDate lastExpiry;
+    QString lastExpiryText;
+    auto expiryText = [&](const QDate &d) -> const QString & {
+        if (d != lastExpiry || lastExpiryText.isNull()) {
+            lastExpiry = d;
+            lastExpiryText = d.toString(Qt::ISODate);
+            if (lastExpiryText.isNull())
+                lastExpiryText = QLatin1String("");
+        }
+        return lastExpiryText;
+    };
     for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
         struct Position {
             const TradeGroup *sample = nullptr;
@@ -191,7 +195,7 @@ QList<PositionRow> CarriedForwardRows(db::Database &db, const QDate &tradeDate, 
             // Only contracts that are still running after the day are carried.
             if (!g.instrument.startsWith(QLatin1String("FUT")) || g.expiry <= tradeDate)
                 continue;
-            Position &p = positions[g.symbol + QLatin1Char('|') + g.expiry.toString(Qt::ISODate) + QLatin1Char('|')
+            Position &p = positions[g.symbol + QLatin1Char('|') + expiryText(g.expiry) + QLatin1Char('|')
                                     + g.multiplierText + QLatin1Char('|') + g.instrument];
             if (!p.sample || p.sample->securityName.isEmpty())
                 p.sample = &g;

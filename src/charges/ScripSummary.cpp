@@ -61,6 +61,8 @@ void buildRows(const ChargeDay &day, const QMap<QString, ClientGroups> &groups, 
     std::vector<int> order;
     std::vector<Sums> sums;
     QHash<QString, int> byKey;
+    QDate lastExpiry;
+    QString lastExpiryText;
     for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
         const auto cit = clients.constFind(it.key());
         if (cit == clients.constEnd() || !cit->hasFixes)
@@ -73,8 +75,27 @@ void buildRows(const ChargeDay &day, const QMap<QString, ClientGroups> &groups, 
         entryOf.assign(size_t(list.size()), 0);
         for (int i = 0; i < list.size(); ++i) {
             const TradeGroup &g = list.at(i);
-            const QString exchNew = g.exchNew.isEmpty() ? day.exchange : g.exchNew;
-            const QString expiry = g.expiry.toString(Qt::ISODate);
+            const QString &exchNew = g.exchNew.isEmpty() ? day.exchange : g.exchNew;
+            // A group of the previous group's row (the groups of a contract
+            // come together) joins it without its key being made again.
+            if (i > 0) {
+                const TradeGroup &p = list.at(i - 1);
+                if (exchNew == (p.exchNew.isEmpty() ? day.exchange : p.exchNew) && g.expiry == p.expiry && g.symbol == p.symbol
+                    && g.instrument == p.instrument && g.securityName == p.securityName && g.strikeText == p.strikeText
+                    && g.optionType == p.optionType && g.status == p.status && g.brcode == p.brcode
+                    && g.clientState == p.clientState && g.dealingState == p.dealingState) {
+                    const int e = entryOf[size_t(i - 1)];
+                    if (c.code.isEmpty())
+                        entries[size_t(e)].sample = i;
+                    entryOf[size_t(i)] = e;
+                    continue;
+                }
+            }
+            if (g.expiry != lastExpiry || i == 0) {
+                lastExpiry = g.expiry;
+                lastExpiryText = g.expiry.toString(Qt::ISODate);
+            }
+            const QString &expiry = lastExpiryText;
             QString key;
             key.reserve(96);
             for (const QString *part : {&exchNew, &g.brcode, &g.clientState, &g.dealingState, &g.status, &g.instrument, &g.symbol,
@@ -131,15 +152,19 @@ void buildRows(const ChargeDay &day, const QMap<QString, ClientGroups> &groups, 
             Sums &s = sums[size_t(entryOf[size_t(i)])];
             const bool position = g.isPosition();
             if (!position) {
-                const Decimal strikeTurnover = g.strikeTurnover();
+                // A group without a strike (a future) adds nothing to the strike turnovers.
+                const bool struck = !g.strike.isZero();
+                const Decimal strikeTurnover = struck ? g.strikeTurnover() : Decimal();
                 const bool normal = g.status == QLatin1String("11");
                 s.p += g.turnover;
-                s.s += strikeTurnover;
+                if (struck)
+                    s.s += strikeTurnover;
                 if (normal)
                     s.n += g.turnover;
                 if (!(day.trnxSymbFlag && g.trnxSymbol)) {
                     s.tp += g.turnover;
-                    s.ts += strikeTurnover;
+                    if (struck)
+                        s.ts += strikeTurnover;
                     if (normal)
                         s.tn += g.turnover;
                 }
