@@ -165,19 +165,33 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
     if (n == 0)
         return 0;
     // Rows of the trade table take their GST state codes as they are booked,
-    // as complete() would give them, so that it need not rewrite them.
+    // as complete() would give them, so that it need not rewrite them. The
+    // masters are joined by their keys (one row at most each), which gives
+    // the very values of complete()'s look-ups without a look-up per row.
     QHash<QString, QString> filled = values;
+    QString joins = join;
     if (table == QLatin1String("CUTRNMAST")) {
         auto valueOf = [&](const QString &column) {
             if (values.contains(column))
                 return values.value(column);
             return columns.contains(column) && !skip.contains(column) ? QStringLiteral("W.") + column : QStringLiteral("NULL");
         };
-        const QString exchange = valueOf(QStringLiteral("EXCHANGE"));
-        filled.insert(QStringLiteral("CLIENT_STATECD"), clientStateSql(valueOf(QStringLiteral("CLIENTCODE")), exchange));
-        filled.insert(QStringLiteral("DEALING_STATECD"), dealingStateSql(valueOf(QStringLiteral("BRCODE")), exchange));
+        const QString client = valueOf(QStringLiteral("CLIENTCODE"));
+        const QString branch = valueOf(QStringLiteral("BRCODE"));
+        joins += QStringLiteral(" LEFT JOIN {CUPARA} SA ON SA.EXCHANGE = %1").arg(valueOf(QStringLiteral("EXCHANGE")));
+        joins += QStringLiteral(" LEFT JOIN {CUPARTYMST} SP ON SP.PAR_CODE = %1").arg(client);
+        filled.insert(QStringLiteral("CLIENT_STATECD"),
+                      QStringLiteral("CASE WHEN SP.PAR_CODE IS NOT NULL THEN COALESCE(SP.GSTSTATECODE, SA.DEF_STCODE) END"));
+        if (branch == QLatin1String("NULL")) {
+            // No branch matches a null code.
+            filled.insert(QStringLiteral("DEALING_STATECD"), QStringLiteral("NULL"));
+        } else {
+            joins += QStringLiteral(" LEFT JOIN {BRANCHMST} SB ON SB.CODE = %1").arg(branch);
+            filled.insert(QStringLiteral("DEALING_STATECD"),
+                          QStringLiteral("CASE WHEN SB.CODE IS NOT NULL THEN COALESCE(SB.STCODE, SA.DEF_STCODE) END"));
+        }
     }
-    return copyNumbered(db, v, table, columns, filled, skip, from, where, n, booked, join);
+    return copyNumbered(db, v, table, columns, filled, skip, from, where, n, booked, joins);
 }
 
 // The mirror's changes: opposite side, negated quantities, no brokerage.

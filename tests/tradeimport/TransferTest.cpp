@@ -157,8 +157,11 @@ private Q_SLOTS:
         c.db().exec(earlier, {900003, TradeCompany::kDate.addDays(-1), QStringLiteral("C003"), QString(), QString()});
         LegRow second;
         second.client = QStringLiteral("C002");
+        LegRow unknown; // a client missing from the master has no state code at all
+        unknown.client = QStringLiteral("C404");
         leg(c, 1, LegRow());
         leg(c, 2, second);
+        leg(c, 3, unknown);
         transfer(c);
         QStringList codes;
         auto q = c.db().query(QStringLiteral("SELECT EXCHANGE, CLIENTCODE, CLIENT_STATECD, DEALING_STATECD, TRADE_DATE FROM {CUTRNMAST} "
@@ -167,7 +170,7 @@ private Q_SLOTS:
             codes << QStringLiteral("%1 %2 %3 %4%5").arg(q.text(0), q.text(1), q.text(2), q.text(3),
                                                       q.date(4) == TradeCompany::kDate ? QString() : QStringLiteral(" earlier"));
         QCOMPARE(codes, QStringList({"BSE C003   earlier", "BSE C002 29 24", "BSE C003 27 ", "NSE BRK01 27 ", "NSE BRK01 27 ",
-                                     "NSE C001 27 24", "NSE C002 29 "}));
+                                     "NSE BRK01 27 ", "NSE C001 27 24", "NSE C002 29 ", "NSE C404  "}));
     }
 
     // The terminal's remark, cut to the column, for the trades of its user id and CTCL id.
