@@ -120,6 +120,40 @@ private Q_SLOTS:
         QCOMPARE(r.notes.isEmpty(), flag != QLatin1String("S"));
     }
 
+    // Each booked row takes a serial of one block, in the legs' order: client
+    // rows, then contra rows; so too when a custodial leg lies between the
+    // firm's own legs.
+    void serialsFollowTheLegs_data()
+    {
+        QTest::addColumn<bool>("interleaved");
+        QTest::newRow("consecutive legs") << false;
+        QTest::newRow("custodial leg between") << true;
+    }
+    void serialsFollowTheLegs()
+    {
+        QFETCH(bool, interleaved);
+        TradeCompany c;
+        LegRow other;
+        other.tmid = QStringLiteral("12345");
+        leg(c, 1, LegRow());
+        leg(c, 2, interleaved ? other : LegRow());
+        leg(c, 3, LegRow());
+        leg(c, 4, interleaved ? LegRow() : other);
+        transfer(c);
+        QStringList booked;
+        qint64 first = -1;
+        auto q = c.db().query(QStringLiteral("SELECT TRN_SLNO, TRADENO, CLIENTCODE FROM {CUTRNMAST} ORDER BY TRN_SLNO"));
+        while (q.next()) {
+            if (first < 0)
+                first = q.integer(0);
+            booked << QStringLiteral("%1 %2 %3").arg(q.integer(0) - first).arg(q.text(1), q.text(2));
+        }
+        const QString own = interleaved ? QStringLiteral("3") : QStringLiteral("2");
+        const QString last = interleaved ? QStringLiteral("4") : QStringLiteral("3");
+        QCOMPARE(booked, QStringList({"0 1 C001", "1 " + own + " C001", "2 " + last + " C001", "3 1 BRK01", "4 " + own + " BRK01",
+                                      "5 " + last + " BRK01"}));
+    }
+
     void contraRowsAndClearingHouse()
     {
         TradeCompany c;
