@@ -102,6 +102,8 @@ QString dealingStateSql(const QString &branch, const QString &exchange)
 }
 
 const QString kLegs = QStringLiteral("{IMPORTLEGS} W");
+const QString kLegsWithClient =
+    QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE");
 
 // The rows a transfer booked into the trade table: their serial blocks, when
 // each was drawn as one.
@@ -194,9 +196,14 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
         const QString client = valueOf(QStringLiteral("CLIENTCODE"));
         const QString branch = valueOf(QStringLiteral("BRCODE"));
         joins += QStringLiteral(" LEFT JOIN {CUPARA} SA ON SA.EXCHANGE = %1").arg(valueOf(QStringLiteral("EXCHANGE")));
-        joins += QStringLiteral(" LEFT JOIN {CUPARTYMST} SP ON SP.PAR_CODE = %1").arg(client);
+        // The client rows join the client master by their code already.
+        QString party = QStringLiteral("P");
+        if (client != QLatin1String("W.CLIENTCODE") || from != kLegsWithClient) {
+            party = QStringLiteral("SP");
+            joins += QStringLiteral(" LEFT JOIN {CUPARTYMST} SP ON SP.PAR_CODE = %1").arg(client);
+        }
         filled.insert(QStringLiteral("CLIENT_STATECD"),
-                      QStringLiteral("CASE WHEN SP.PAR_CODE IS NOT NULL THEN COALESCE(SP.GSTSTATECODE, SA.DEF_STCODE) END"));
+                      QStringLiteral("CASE WHEN %1.PAR_CODE IS NOT NULL THEN COALESCE(%1.GSTSTATECODE, SA.DEF_STCODE) END").arg(party));
         if (branch == QLatin1String("NULL")) {
             // No branch matches a null code.
             filled.insert(QStringLiteral("DEALING_STATECD"), QStringLiteral("NULL"));
@@ -220,8 +227,6 @@ QHash<QString, QString> contraValues(const QString &clientCode)
             {QStringLiteral("CLIENTCODE"), clientCode}};
 }
 
-const QString kLegsWithClient =
-    QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE");
 
 void say(const TransferArgs &a, const QString &text)
 {
