@@ -444,7 +444,7 @@ constexpr int kSide = cQty;
 constexpr int kKeys = kSide + 1;
 
 struct Sums {
-    const std::string *key = nullptr;
+    std::string key;
     Exact absQty, turnover, netTurnover, qty, units, brokerage, priceQty, netPriceQty, qtyWithoutUnit;
     qint64 rows = 0, rowsWithoutUnit = 0, rowsWithoutRate = 0;
 };
@@ -473,7 +473,38 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
                        "FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND %2")
             .arg(trnx, condition, rupee("TRADEPRICE"), rupee("NETPRICE"), cross);
     std::vector<Sums> sums;
-    std::unordered_map<std::string, size_t> byKey;
+    // The groups found so far by their keys: open addressing over the key's
+    // hash, each slot naming its group (0 for an empty slot).
+    struct Slot {
+        size_t hash = 0;
+        size_t group = 0;
+    };
+    std::vector<Slot> slots(4096);
+    auto groupOf = [&](const std::string &k) -> Sums & {
+        if ((sums.size() + 1) * 2 > slots.size()) {
+            std::vector<Slot> wider(slots.size() * 2);
+            for (const Slot &o : slots)
+                if (o.group != 0)
+                    for (size_t p = o.hash & (wider.size() - 1);; p = (p + 1) & (wider.size() - 1))
+                        if (wider[p].group == 0) {
+                            wider[p] = o;
+                            break;
+                        }
+            slots.swap(wider);
+        }
+        const size_t h = std::hash<std::string>{}(k);
+        const size_t mask = slots.size() - 1;
+        for (size_t p = h & mask;; p = (p + 1) & mask) {
+            Slot &slot = slots[p];
+            if (slot.group == 0) {
+                slot = {h, sums.size() + 1};
+                sums.emplace_back().key = k;
+                return sums.back();
+            }
+            if (slot.hash == h && sums[slot.group - 1].key == k)
+                return sums[slot.group - 1];
+        }
+    };
     std::string key;
     db::RowReader r(db, sql, binds);
     // The strike and multiplier change seldom from row to row: the text of the
@@ -484,12 +515,25 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         bool null = true;
     };
     std::array<Last, 2> last;
+    // A number straight from the engine's value where it gives one exactly,
+    // else from its text.
+    auto exact = [&](int i) {
+        qint64 units = 0;
+        int places = 0;
+        if (r.fixedPoint(i, units, places))
+            return Exact{units, places};
+        return parseExact(r.number(i));
+    };
     auto number = [&](int i, const Exact &ifNull) {
         Last &l = last[i == cStrike ? 0 : 1];
         if (r.isNull(i)) {
             l.null = true;
             return ifNull;
         }
+        qint64 units = 0;
+        int places = 0;
+        if (r.fixedPoint(i, units, places))
+            return Exact{units, places};
         const QByteArrayView t = r.number(i);
         if (!l.null && t == l.text)
             return l.value;
@@ -530,15 +574,10 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             }
         }
         appendKey(key, Exact{side, 0});
-        auto found = byKey.find(key);
-        if (found == byKey.end()) {
-            found = byKey.emplace(key, sums.size()).first;
-            sums.emplace_back().key = &found->first;
-        }
-        Sums &s = sums[found->second];
+        Sums &s = groupOf(key);
         ++s.rows;
         const bool hasQty = !r.isNull(cQty);
-        const Exact qty = hasQty ? parseExact(r.number(cQty)) : zero;
+        const Exact qty = hasQty ? exact(cQty) : zero;
         if (hasQty) {
             const Exact absQty = qty.abs();
             s.absQty += absQty;
@@ -547,10 +586,10 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             // is read back at six places first, as the engine's ROUND reads it.
             auto sumPrice = [&](int priceColumn, int rupeeColumn, Exact &turnover, Exact &priceQty) {
                 if (!r.isNull(rupeeColumn))
-                    turnover += absQty * parseExact(r.number(rupeeColumn)) * multiplier;
+                    turnover += absQty * exact(rupeeColumn) * multiplier;
                 if (r.isNull(priceColumn))
                     return;
-                const Exact price = parseExact(r.number(priceColumn));
+                const Exact price = exact(priceColumn);
                 if (r.isNull(rupeeColumn))
                     turnover += absQty * price.roundHalfAway(6).roundHalfAway(4) * multiplier;
                 priceQty += price * qty;
@@ -563,10 +602,10 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             if (hasQty)
                 s.qtyWithoutUnit += qty;
         } else {
-            s.units += parseExact(r.number(cUnit));
+            s.units += exact(cUnit);
         }
         if (!r.isNull(cBrok))
-            s.brokerage += parseExact(r.number(cBrok));
+            s.brokerage += exact(cBrok);
         s.rowsWithoutRate += r.integer(cCross);
     }
 
@@ -576,7 +615,7 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         order[i] = i;
     const bool nullsFirst = db.dialect().nullsSortFirst();
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        KeyCursor x{sums[a].key->data()}, y{sums[b].key->data()};
+        KeyCursor x{sums[a].key.data()}, y{sums[b].key.data()};
         for (int k = 0; k < kKeys; ++k) {
             x.next();
             y.next();
@@ -590,7 +629,7 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
     QString listClient;
     for (const size_t i : order) {
         const Sums &s = sums[i];
-        KeyCursor k{s.key->data()};
+        KeyCursor k{s.key.data()};
         k.next();
         const QString client = k.string();
         if (!list || listClient != client) {
