@@ -102,6 +102,8 @@ QString dealingStateSql(const QString &branch, const QString &exchange)
 }
 
 const QString kLegs = QStringLiteral("{IMPORTLEGS} W");
+const QString kLegsWithClient =
+    QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE");
 
 // The rows a transfer booked into the trade table: their serial blocks, when
 // each was drawn as one.
@@ -123,7 +125,7 @@ bool dateHasRows(db::Database &db, const NamedSql &v)
 // them (drawing a serial per row costs a statement per row).
 qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, const QStringList &columns,
                     const QHash<QString, QString> &values, const QStringList &skip, const QString &from,
-                    const QString &where, qint64 n, Booked *booked, const QString &join)
+                    const QString &where, qint64 n, Booked *booked, const QString &join, qint64 firstId, qint64 lastId)
 {
     const QList<qint64> serials = db.nextSequences(n);
     const auto [low, high] = std::minmax_element(serials.cbegin(), serials.cend());
@@ -138,12 +140,22 @@ qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, c
     // The legs are numbered by their ids alone, then joined back whole:
     // numbering whole rows would sort all their columns.
     const bool byId = from.startsWith(kLegs);
+    // When the legs copied are a run of consecutive ids, a leg's place in the
+    // run is its id less the first: no numbering pass is needed.
+    const bool run = byId && lastId - firstId == n - 1;
+    if (run)
+        w.set(QStringLiteral("serialbase"), *low - firstId);
     const QString numbered = QStringLiteral("(SELECT W.IMP_ID AS NUMBERED_ID, ROW_NUMBER() OVER (ORDER BY W.IMP_ID) AS NUMBERED_RN "
                                             "FROM %1 WHERE %2) N JOIN {IMPORTLEGS} W ON W.IMP_ID = N.NUMBERED_ID%3")
                                  .arg(from, where, from.mid(kLegs.size()) + join);
-    const qint64 added = w.exec(db, copySql(table, columns, values, skip, byId ? numbered : from + join, where,
-                                            byId ? QStringLiteral(":serialbase + N.NUMBERED_RN")
-                                                 : QStringLiteral(":serialbase + ROW_NUMBER() OVER (ORDER BY W.IMP_ID)")));
+    QString sql;
+    if (run)
+        sql = copySql(table, columns, values, skip, from + join, where, QStringLiteral(":serialbase + W.IMP_ID"));
+    else if (byId)
+        sql = copySql(table, columns, values, skip, numbered, where, QStringLiteral(":serialbase + N.NUMBERED_RN"));
+    else
+        sql = copySql(table, columns, values, skip, from + join, where, QStringLiteral(":serialbase + ROW_NUMBER() OVER (ORDER BY W.IMP_ID)"));
+    const qint64 added = w.exec(db, sql);
     if (added != n)
         throw db::DbError(db::DbError::Kind::Other,
                           QStringLiteral("The transfer into %1 counted %2 trades and added %3").arg(table).arg(n).arg(added));
@@ -161,23 +173,47 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
                 const QHash<QString, QString> &values, const QStringList &skip, const QString &from, const QString &where,
                 Booked *booked = nullptr, const QString &join = QString())
 {
-    const qint64 n = v.scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(from, where)).toLongLong();
+    qint64 n = 0, firstId = 0, lastId = 0;
+    {
+        auto q = v.query(db, QStringLiteral("SELECT COUNT(*), MIN(W.IMP_ID), MAX(W.IMP_ID) FROM %1 WHERE %2").arg(from, where));
+        if (q.next())
+            n = q.integer(0), firstId = q.integer(1), lastId = q.integer(2);
+    }
     if (n == 0)
         return 0;
     // Rows of the trade table take their GST state codes as they are booked,
-    // as complete() would give them, so that it need not rewrite them.
+    // as complete() would give them, so that it need not rewrite them. The
+    // masters are joined by their keys (one row at most each), which gives
+    // the very values of complete()'s look-ups without a look-up per row.
     QHash<QString, QString> filled = values;
+    QString joins = join;
     if (table == QLatin1String("CUTRNMAST")) {
         auto valueOf = [&](const QString &column) {
             if (values.contains(column))
                 return values.value(column);
             return columns.contains(column) && !skip.contains(column) ? QStringLiteral("W.") + column : QStringLiteral("NULL");
         };
-        const QString exchange = valueOf(QStringLiteral("EXCHANGE"));
-        filled.insert(QStringLiteral("CLIENT_STATECD"), clientStateSql(valueOf(QStringLiteral("CLIENTCODE")), exchange));
-        filled.insert(QStringLiteral("DEALING_STATECD"), dealingStateSql(valueOf(QStringLiteral("BRCODE")), exchange));
+        const QString client = valueOf(QStringLiteral("CLIENTCODE"));
+        const QString branch = valueOf(QStringLiteral("BRCODE"));
+        joins += QStringLiteral(" LEFT JOIN {CUPARA} SA ON SA.EXCHANGE = %1").arg(valueOf(QStringLiteral("EXCHANGE")));
+        // The client rows join the client master by their code already.
+        QString party = QStringLiteral("P");
+        if (client != QLatin1String("W.CLIENTCODE") || from != kLegsWithClient) {
+            party = QStringLiteral("SP");
+            joins += QStringLiteral(" LEFT JOIN {CUPARTYMST} SP ON SP.PAR_CODE = %1").arg(client);
+        }
+        filled.insert(QStringLiteral("CLIENT_STATECD"),
+                      QStringLiteral("CASE WHEN %1.PAR_CODE IS NOT NULL THEN COALESCE(%1.GSTSTATECODE, SA.DEF_STCODE) END").arg(party));
+        if (branch == QLatin1String("NULL")) {
+            // No branch matches a null code.
+            filled.insert(QStringLiteral("DEALING_STATECD"), QStringLiteral("NULL"));
+        } else {
+            joins += QStringLiteral(" LEFT JOIN {BRANCHMST} SB ON SB.CODE = %1").arg(branch);
+            filled.insert(QStringLiteral("DEALING_STATECD"),
+                          QStringLiteral("CASE WHEN SB.CODE IS NOT NULL THEN COALESCE(SB.STCODE, SA.DEF_STCODE) END"));
+        }
     }
-    return copyNumbered(db, v, table, columns, filled, skip, from, where, n, booked, join);
+    return copyNumbered(db, v, table, columns, filled, skip, from, where, n, booked, joins, firstId, lastId);
 }
 
 // The mirror's changes: opposite side, negated quantities, no brokerage.
@@ -191,8 +227,6 @@ QHash<QString, QString> contraValues(const QString &clientCode)
             {QStringLiteral("CLIENTCODE"), clientCode}};
 }
 
-const QString kLegsWithClient =
-    QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE");
 
 void say(const TransferArgs &a, const QString &text)
 {

@@ -120,6 +120,40 @@ private Q_SLOTS:
         QCOMPARE(r.notes.isEmpty(), flag != QLatin1String("S"));
     }
 
+    // Each booked row takes a serial of one block, in the legs' order: client
+    // rows, then contra rows; so too when a custodial leg lies between the
+    // firm's own legs.
+    void serialsFollowTheLegs_data()
+    {
+        QTest::addColumn<bool>("interleaved");
+        QTest::newRow("consecutive legs") << false;
+        QTest::newRow("custodial leg between") << true;
+    }
+    void serialsFollowTheLegs()
+    {
+        QFETCH(bool, interleaved);
+        TradeCompany c;
+        LegRow other;
+        other.tmid = QStringLiteral("12345");
+        leg(c, 1, LegRow());
+        leg(c, 2, interleaved ? other : LegRow());
+        leg(c, 3, LegRow());
+        leg(c, 4, interleaved ? LegRow() : other);
+        transfer(c);
+        QStringList booked;
+        qint64 first = -1;
+        auto q = c.db().query(QStringLiteral("SELECT TRN_SLNO, TRADENO, CLIENTCODE FROM {CUTRNMAST} ORDER BY TRN_SLNO"));
+        while (q.next()) {
+            if (first < 0)
+                first = q.integer(0);
+            booked << QStringLiteral("%1 %2 %3").arg(q.integer(0) - first).arg(q.text(1), q.text(2));
+        }
+        const QString own = interleaved ? QStringLiteral("3") : QStringLiteral("2");
+        const QString last = interleaved ? QStringLiteral("4") : QStringLiteral("3");
+        QCOMPARE(booked, QStringList({"0 1 C001", "1 " + own + " C001", "2 " + last + " C001", "3 1 BRK01", "4 " + own + " BRK01",
+                                      "5 " + last + " BRK01"}));
+    }
+
     void contraRowsAndClearingHouse()
     {
         TradeCompany c;
@@ -157,8 +191,11 @@ private Q_SLOTS:
         c.db().exec(earlier, {900003, TradeCompany::kDate.addDays(-1), QStringLiteral("C003"), QString(), QString()});
         LegRow second;
         second.client = QStringLiteral("C002");
+        LegRow unknown; // a client missing from the master has no state code at all
+        unknown.client = QStringLiteral("C404");
         leg(c, 1, LegRow());
         leg(c, 2, second);
+        leg(c, 3, unknown);
         transfer(c);
         QStringList codes;
         auto q = c.db().query(QStringLiteral("SELECT EXCHANGE, CLIENTCODE, CLIENT_STATECD, DEALING_STATECD, TRADE_DATE FROM {CUTRNMAST} "
@@ -167,7 +204,7 @@ private Q_SLOTS:
             codes << QStringLiteral("%1 %2 %3 %4%5").arg(q.text(0), q.text(1), q.text(2), q.text(3),
                                                       q.date(4) == TradeCompany::kDate ? QString() : QStringLiteral(" earlier"));
         QCOMPARE(codes, QStringList({"BSE C003   earlier", "BSE C002 29 24", "BSE C003 27 ", "NSE BRK01 27 ", "NSE BRK01 27 ",
-                                     "NSE C001 27 24", "NSE C002 29 "}));
+                                     "NSE BRK01 27 ", "NSE C001 27 24", "NSE C002 29 ", "NSE C404  "}));
     }
 
     // The terminal's remark, cut to the column, for the trades of its user id and CTCL id.
