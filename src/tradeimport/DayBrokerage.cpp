@@ -105,6 +105,13 @@ std::optional<Decimal> numberOf(const db::RowReader &r, int i)
     return charges::exactNumber(QString::fromUtf8(r.number(i)));
 }
 
+// The work table's columns, in the order a priced row is loaded.
+QStringList pricingColumns()
+{
+    return {QStringLiteral("IMP_EXCHANGE"), QStringLiteral("IMP_DATE"), QStringLiteral("ROW_ID"), QStringLiteral("BROKROUND"),
+            QStringLiteral("BROKTYPE"),     QStringLiteral("BROKRECAL"), QStringLiteral("TRN_BROK"), QStringLiteral("NETPRICE")};
+}
+
 // One priced row, as it is loaded into the work table.
 void loadOutcome(db::BulkLoad &load, const QString &sliceExchange, const QDate &sliceDate, qint64 row,
                  const charges::TradeOutcome &o)
@@ -271,10 +278,7 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
     }
 
     db.exec(QStringLiteral("DELETE FROM {IMPORTPRICING} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ?"), {sliceExchange, sliceDate});
-    db::BulkLoad load(db, QStringLiteral("IMPORTPRICING"),
-                      QStringList{QStringLiteral("IMP_EXCHANGE"), QStringLiteral("IMP_DATE"), QStringLiteral("ROW_ID"),
-                                  QStringLiteral("BROKROUND"), QStringLiteral("BROKTYPE"), QStringLiteral("BROKRECAL"),
-                                  QStringLiteral("TRN_BROK"), QStringLiteral("NETPRICE")});
+    db::BulkLoad load(db, QStringLiteral("IMPORTPRICING"), pricingColumns());
     for (const auto &[row, index] : rows) {
         const Outcome &p = outcomes[size_t(index)];
         if (p.whole >= 0) {
@@ -337,10 +341,7 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
     if (clients.size() > kClientsPerQuery)
         db.refreshStatistics(table);
     db.exec(QStringLiteral("DELETE FROM {IMPORTPRICING} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ?"), {sliceExchange, sliceDate});
-    auto load = std::make_unique<db::BulkLoad>(
-        db, QStringLiteral("IMPORTPRICING"),
-        QStringList{QStringLiteral("IMP_EXCHANGE"), QStringLiteral("IMP_DATE"), QStringLiteral("ROW_ID"), QStringLiteral("BROKROUND"),
-                    QStringLiteral("BROKTYPE"), QStringLiteral("BROKRECAL"), QStringLiteral("TRN_BROK"), QStringLiteral("NETPRICE")});
+    auto load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTPRICING"), pricingColumns());
     // Clients with a trade that has no row key are priced on their own.
     QList<QPair<QString, QString>> apart;
     qint64 priced = 0;
