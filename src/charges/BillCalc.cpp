@@ -1,5 +1,7 @@
 #include "charges/BillCalc.h"
 
+#include "charges/SlabKeys.h"
+
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/RowReader.h"
@@ -473,37 +475,14 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
                        "FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND %2")
             .arg(trnx, condition, rupee("TRADEPRICE"), rupee("NETPRICE"), cross);
     std::vector<Sums> sums;
-    // The groups found so far by their keys: open addressing over the key's
-    // hash, each slot naming its group (0 for an empty slot).
-    struct Slot {
-        size_t hash = 0;
-        size_t group = 0;
-    };
-    std::vector<Slot> slots(4096);
+    // The groups found so far, numbered by their keys in the order found.
+    TextNumbers groups;
     auto groupOf = [&](const std::string &k) -> Sums & {
-        if ((sums.size() + 1) * 2 > slots.size()) {
-            std::vector<Slot> wider(slots.size() * 2);
-            for (const Slot &o : slots)
-                if (o.group != 0)
-                    for (size_t p = o.hash & (wider.size() - 1);; p = (p + 1) & (wider.size() - 1))
-                        if (wider[p].group == 0) {
-                            wider[p] = o;
-                            break;
-                        }
-            slots.swap(wider);
-        }
-        const size_t h = std::hash<std::string>{}(k);
-        const size_t mask = slots.size() - 1;
-        for (size_t p = h & mask;; p = (p + 1) & mask) {
-            Slot &slot = slots[p];
-            if (slot.group == 0) {
-                slot = {h, sums.size() + 1};
-                sums.emplace_back().key = k;
-                return sums.back();
-            }
-            if (slot.hash == h && sums[slot.group - 1].key == k)
-                return sums[slot.group - 1];
-        }
+        bool added = false;
+        const size_t n = groups.number(QByteArrayView(k.data(), qsizetype(k.size())), added);
+        if (added)
+            sums.emplace_back().key = k;
+        return sums[n];
     };
     std::string key;
     db::RowReader r(db, sql, binds);
