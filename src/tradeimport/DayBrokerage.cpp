@@ -93,15 +93,8 @@ std::optional<Decimal> numberOf(const db::RowReader &r, int i)
         return std::nullopt;
     qint64 units = 0;
     int places = 0;
-    if (r.fixedPoint(i, units, places)) {
-        static const std::vector<Decimal> powers = [] {
-            std::vector<Decimal> p{Decimal(1)};
-            for (int k = 1; k <= 18; ++k)
-                p.push_back(p.back() * Decimal(10));
-            return p;
-        }();
-        return places == 0 ? Decimal(static_cast<long long>(units)) : Decimal(static_cast<long long>(units)) / powers[size_t(places)];
-    }
+    if (r.fixedPoint(i, units, places))
+        return FixedDecimal{units, places}.toDecimal();
     return charges::exactNumber(QString::fromUtf8(r.number(i)));
 }
 
