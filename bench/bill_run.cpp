@@ -163,7 +163,7 @@ void BM_BillRun(benchmark::State &state)
     r.previousDay = kPrevious;
     r.user = QStringLiteral("OP1");
     r.machine = QStringLiteral("bench");
-    double runMs = 0;
+    double runMs = 0, firstMs = 0;
     int runs = 0;
     for (auto _ : state) {
         timer.restart();
@@ -175,7 +175,8 @@ void BM_BillRun(benchmark::State &state)
                 std::printf("%8lld ms  %s\n", step.elapsed(), qPrintable(status));
         });
         runMs += double(timer.elapsed());
-        ++runs;
+        if (++runs == 1)
+            firstMs = runMs;
         if (out.status != billing::DayOutcome::Status::Posted)
             state.SkipWithError(out.message.toUtf8().constData());
         state.counters["bills"] = out.bills;
@@ -189,6 +190,33 @@ void BM_BillRun(benchmark::State &state)
     std::printf("%s: %d clients, %d trades: aggregate %.0f ms, bill run %.0f ms, ratio %.2f\n",
                 db->engine() == db::Engine::Postgres ? "PostgreSQL" : "SQLite", groups, trades, aggregateMs, perRun,
                 perRun / qMax(1.0, aggregateMs));
+    std::printf("first run (the day posted) %.0f ms, ratio %.2f; a run of a posted day %.0f ms, ratio %.2f\n", firstMs,
+                firstMs / qMax(1.0, aggregateMs), (runMs - firstMs) / qMax(1, runs - 1), (runMs - firstMs) / qMax(1, runs - 1) / qMax(1.0, aggregateMs));
+
+    // The least a first run can take: marking the day's trades posted, as the
+    // run marks them, in one committed UPDATE. The flags are cleared first and
+    // PostgreSQL's table is rewritten packed, as it was loaded, before timing.
+    const QString marked = QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = 'NSE' AND INSTRUMENT_TYPE LIKE 'FUT%'");
+    {
+        db::Transaction tx(*db);
+        db->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL") + marked, {kDay});
+        tx.commit();
+    }
+    if (db->engine() == db::Engine::Postgres)
+        db->exec(QStringLiteral("VACUUM FULL ANALYZE {CUTRNMAST}"));
+    timer.restart();
+    {
+        db::Transaction tx(*db);
+        db->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y'") + marked + QStringLiteral(" AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')"),
+                 {kDay});
+        tx.commit();
+    }
+    const double markMs = double(timer.elapsed());
+    state.counters["first_run_ms"] = firstMs;
+    state.counters["mark_ms"] = markMs;
+    state.counters["mark_ratio"] = markMs / qMax(1.0, aggregateMs);
+    std::printf("marking the day's trades posted alone (one UPDATE, committed) %.0f ms = %.2fx the aggregate\n", markMs,
+                markMs / qMax(1.0, aggregateMs));
     if (db->engine() == db::Engine::Postgres && dir.autoRemove())
         db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
 }

@@ -9,6 +9,9 @@
 //   bills (4 runs)                one aggregate SELECT of the day's trades
 //   contract numbering            one aggregate SELECT of the client-days
 //
+// A last line gives the least the bills can take: marking the trades they
+// posted, alone, in one committed UPDATE, beside the bills' baseline.
+//
 // Each step and each baseline commits its work. The raw load writes the same
 // rows as the import (each trade's client row and its clearing leg, with the
 // columns the import fills from the file) under a spare trade date, and they
@@ -192,6 +195,24 @@ void BM_ScenarioDay(benchmark::State &state, db::Engine engine)
         }
         const double numberingMs = ms(t);
 
+        // The least the bills can take: marking the trades they posted, in one
+        // committed UPDATE. The marks are first set aside (PostgreSQL's table
+        // then rewritten packed, as the import left it) and put back timed.
+        {
+            db::Transaction tx(db);
+            db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Z' WHERE TRADE_DATE = ? AND POSTINGFLAG = 'Y'"), {day});
+            tx.commit();
+        }
+        if (engine == db::Engine::Postgres)
+            db.exec(QStringLiteral("VACUUM FULL ANALYZE {CUTRNMAST}"));
+        t.restart();
+        {
+            db::Transaction tx(db);
+            db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND POSTINGFLAG = 'Z'"), {day});
+            tx.commit();
+        }
+        const double markMs = ms(t);
+
         std::printf("\n%s: %d clients, %d trades; %lld trade rows booked (%lld by the raw load), %lld bills, "
                     "%d contract notes of %d client-days\n"
                     "  generated in %.0f ms, masters, files and prices %.0f ms\n",
@@ -201,6 +222,7 @@ void BM_ScenarioDay(benchmark::State &state, db::Engine engine)
         line("brokerage recalculation", recalcMs, "one UPDATE", updateMs);
         line("bills (4 runs)", billsMs, "one aggregate SELECT", aggregateMs);
         line("contract numbering", numberingMs, "one aggregate SELECT", clientDaysMs);
+        line("  floor: marking posted", markMs, "one aggregate SELECT", aggregateMs);
         if (booked != rawRows || notes != clientDays || groups == 0) {
             std::printf("  the steps did not write what the baselines did\n");
             state.SkipWithError("the steps did not write what the baselines did");
@@ -209,6 +231,7 @@ void BM_ScenarioDay(benchmark::State &state, db::Engine engine)
         state.counters["recalc_ratio"] = recalcMs / qMax(1.0, updateMs);
         state.counters["bills_ratio"] = billsMs / qMax(1.0, aggregateMs);
         state.counters["numbering_ratio"] = numberingMs / qMax(1.0, clientDaysMs);
+        state.counters["mark_ratio"] = markMs / qMax(1.0, aggregateMs);
     }
 }
 

@@ -14,12 +14,14 @@
 #include "db/SchemaRunner.h"
 #include "masters/ContractName.h"
 #include "schema/Schema.h"
+#include "schema/TradeTables.h"
 #include "tradeimport/ImportRun.h"
 #include "tradeimport/LineReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -185,6 +187,42 @@ double rawLoad(db::Database &db, const QString &file)
     return t.elapsed() / 1000.0;
 }
 
+// The bare writes that every full import must make once its reader has
+// staged the legs: each waiting leg copied into the trade table as it stands,
+// its contra row beside it, and every leg marked transferred, committed.
+// Plain in-engine copies: no master is read, nothing is priced or numbered.
+// Run on a company whose legs were staged but not transferred.
+double bareWrites(db::Database &db)
+{
+    QStringList names;
+    for (const db::Column &c : schema::tradeColumns())
+        names << c.name;
+    const QString columns = names.join(QStringLiteral(", "));
+    QStringList contra = names;
+    contra.replaceInStrings(QRegularExpression(QStringLiteral("^TRN_SLNO$")), QStringLiteral("IMP_ID + 100000000"));
+    contra.replaceInStrings(QRegularExpression(QStringLiteral("^(TRN_QTY|UNIT)$")), QStringLiteral("-\\1"));
+    contra.replaceInStrings(QRegularExpression(QStringLiteral("^CLIENTCODE$")), QStringLiteral("'BRK01'"));
+    contra.replaceInStrings(QRegularExpression(QStringLiteral("^BUYSELLIND$")),
+                            QStringLiteral("CASE BUYSELLIND WHEN '1' THEN '2' WHEN '2' THEN '1' END"));
+    QStringList own = names;
+    own.replaceInStrings(QRegularExpression(QStringLiteral("^TRN_SLNO$")), QStringLiteral("IMP_ID"));
+    const QString waiting = QStringLiteral(" FROM {IMPORTLEGS} WHERE IMP_EXCHANGE = 'NSE' AND IMP_DATE = ?");
+    QElapsedTimer t;
+    t.start();
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2").arg(columns, own.join(QStringLiteral(", "))) + waiting, {kDay});
+    const double ownRows = t.elapsed() / 1000.0;
+    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (%1) SELECT %2").arg(columns, contra.join(QStringLiteral(", "))) + waiting, {kDay});
+    const double contraRows = t.elapsed() / 1000.0 - ownRows;
+    db.exec(QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = 'Y' WHERE IMP_EXCHANGE = 'NSE' AND IMP_DATE = ?"), {kDay});
+    const double marking = t.elapsed() / 1000.0 - ownRows - contraRows;
+    tx.commit();
+    const double all = t.elapsed() / 1000.0;
+    std::printf("bare writes: client rows %.3f s, contra rows %.3f s, marking %.3f s, commit %.3f s\n", ownRows, contraRows, marking,
+                all - ownRows - contraRows - marking);
+    return all;
+}
+
 // The import's time in seconds; `read`, when given, takes the time its reader
 // spent loading the file into the day's legs (until the validation starts).
 double import(db::Database &db, const QString &file, bool transfer, bool brokerage = false, double *read = nullptr)
@@ -240,6 +278,7 @@ void BM_TradeImport(benchmark::State &state)
         const double validated = import(*validate.db, file, false, false, &read);
         const double imported = import(*full.db, file, true);
         const double withBrokerage = import(*priced.db, file, true, true);
+        const double bare = bareWrites(*validate.db);
         state.counters["trades"] = trades;
         state.counters["raw_load_s"] = raw;
         state.counters["validate_s"] = validated;
@@ -254,11 +293,18 @@ void BM_TradeImport(benchmark::State &state)
         state.counters["reader_s"] = read;
         state.counters["reader_per_s"] = trades / read;
         state.counters["reader_ratio"] = read / raw;
+        state.counters["bare_writes_s"] = bare;
+        state.counters["floor_ratio"] = (raw + bare) / raw;
         std::printf("%s, %d lines: the speedy NSE reader loads %.0f lines/s (%.3f s); the engine's raw bulk load of the "
                     "same file %.0f lines/s (%.3f s); ratio %.2fx\n",
                     onPostgres() ? "PostgreSQL" : "SQLite", trades, trades / read, read, trades / raw, raw, read / raw);
         std::printf("import / raw load: validate %.2fx (%.3f s), with transfer %.2fx (%.3f s), with brokerage %.2fx (%.3f s); goal 2x\n",
                     validated / raw, validated, imported / raw, imported, withBrokerage / raw, withBrokerage);
+        // The least any full import can take: the raw load itself (its legs
+        // staged at no extra cost) and the bare writes after it.
+        std::printf("bare writes after staging (each leg and its contra row copied into the trade table, every leg marked): "
+                    "%.3f s = %.2fx the raw load; floor of a full import (raw load + bare writes) %.2fx\n",
+                    bare, bare / raw, (raw + bare) / raw);
         std::fflush(stdout);
     }
 }
