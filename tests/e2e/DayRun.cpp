@@ -221,10 +221,14 @@ QStringList mailNotes(db::Database &db, const QString &folder, const QString &co
 }
 
 void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from, Step upTo,
-            const std::function<void()> &afterEachBill)
+            const std::function<void()> &afterEachRun)
 {
     const QDir dir(folder);
     auto runs = [&](Step s) { return int(from) <= int(s) && int(s) <= int(upTo); };
+    auto committed = [&] {
+        if (afterEachRun)
+            afterEachRun();
+    };
     try {
         if (runs(Step::Masters)) {
             scenario.writeMasters(db);
@@ -238,7 +242,9 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
         }
         if (runs(Step::Trades)) {
             importTrades(db, QStringLiteral("NSE"), dir.filePath(Scenario::fileName(QStringLiteral("nse-trades"))));
+            committed();
             importTrades(db, QStringLiteral("MCX"), dir.filePath(Scenario::fileName(QStringLiteral("mcx-trades"))));
+            committed();
         }
         for (const QString &exchange : Scenario::exchanges()) {
             if (!runs(Step::Brokerage))
@@ -253,6 +259,7 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             for (const charges::PassResult &pass : result.passes)
                 if (!pass.notDefined.isEmpty())
                     fail(QStringLiteral("brokerage ") + exchange, QStringLiteral("brokerage not defined for %1 rows").arg(pass.notDefined.rows.size()));
+            committed();
         }
         // the futures' daily bills, the expiring futures' bills, the options' bills
         const QList<QPair<QString, QString>> bills = {
@@ -277,8 +284,7 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             const billing::DayOutcome out = billing::PostDay(db, r);
             if (out.status != billing::DayOutcome::Status::Posted)
                 fail(QStringLiteral("bills %1 %2").arg(exchange, billType), out.message);
-            if (afterEachBill)
-                afterEachBill();
+            committed();
         }
         if (runs(Step::Notes))
             for (const QString &exchange : Scenario::exchanges())

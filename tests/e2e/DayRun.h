@@ -19,10 +19,11 @@ namespace kovra::e2e {
 // receipt and a payment keyed and released. Throws with the step's name when a
 // step refuses or fails. Runs the steps from `from` to `upTo`.
 enum class Step { Masters, Prices, Trades, Brokerage, Bills, Notes, Margins, Vouchers, All };
-// `afterEachBill` is called after each exchange's bill run of one bill type
-// has committed.
+// `afterEachRun` is called after each run that commits on its own has
+// committed: each exchange's trade import, each exchange's brokerage
+// recalculation, each exchange's bill run of one bill type.
 void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from = Step::Masters, Step upTo = Step::All,
-            const std::function<void()> &afterEachBill = {});
+            const std::function<void()> &afterEachRun = {});
 
 // One exchange's trade file of the day through the trade import, without brokerage.
 void importTrades(db::Database &db, const QString &exchange, const QString &path);

@@ -17,23 +17,34 @@ using namespace kovra::e2e;
 
 namespace killtest {
 
-// The bills of the scenario's day on the company given by the arguments.
-int runBills(const QStringList &args)
+// One step of the scenario's day (its number the last argument) on the
+// company given by the arguments.
+int runStep(const QStringList &args)
 {
     auto db = test::TestDb::openFromArgs(args);
-    runDay(*db, Scenario(), args.value(2), Step::Bills, Step::Bills);
+    const auto step = Step(args.value(3).toInt());
+    runDay(*db, Scenario(), args.value(2), step, step);
     return 0;
 }
 
-// What the bill run may change, as text.
+// What the import, the recalculation and the bill runs may change, as text.
 QStringList state(db::Database &db)
 {
     QStringList out = billLines(db) + ledgerLines(db) + trialBalance(db);
-    db::Query q = db.query(QStringLiteral("SELECT EXCHANGE, TRADESTATUS, COALESCE(POSTINGFLAG, 'N'), COUNT(*), SUM(TRN_QTY) "
+    db::Query q = db.query(QStringLiteral("SELECT EXCHANGE, TRADESTATUS, COALESCE(POSTINGFLAG, 'N'), COUNT(*), SUM(TRN_QTY), "
+                                          "SUM(COALESCE(TRN_BROK, 0)), SUM(COALESCE(BROKROUND, 0)) "
                                           "FROM {CUTRNMAST} GROUP BY EXCHANGE, TRADESTATUS, COALESCE(POSTINGFLAG, 'N') "
                                           "ORDER BY EXCHANGE, TRADESTATUS, COALESCE(POSTINGFLAG, 'N')"));
     while (q.next())
-        out << QStringLiteral("trades %1 %2 %3 %4 %5").arg(q.text(0), q.text(1), q.text(2), q.text(3), q.decimal(4).toString());
+        out << QStringLiteral("trades %1 %2 %3 %4 %5 %6 %7")
+                   .arg(q.text(0), q.text(1), q.text(2), q.text(3), q.decimal(4).toString(), q.decimal(5).toString(), q.decimal(6).toString());
+    db::Query c = db.query(QStringLiteral("SELECT EXCHANGE, COUNT(*), SUM(TRN_QTY) FROM {CUCTRNMAST} GROUP BY EXCHANGE ORDER BY EXCHANGE"));
+    while (c.next())
+        out << QStringLiteral("custodial %1 %2 %3").arg(c.text(0), c.text(1), c.decimal(2).toString());
+    db::Query l = db.query(QStringLiteral("SELECT IMP_EXCHANGE, COALESCE(IMP_FLAG, 'N'), COUNT(*) FROM {IMPORTLEGS} "
+                                          "GROUP BY IMP_EXCHANGE, COALESCE(IMP_FLAG, 'N') ORDER BY IMP_EXCHANGE, COALESCE(IMP_FLAG, 'N')"));
+    while (l.next())
+        out << QStringLiteral("legs %1 %2 %3").arg(l.text(0), l.text(1), l.text(2));
     db::Query d = db.query(QStringLiteral("SELECT EXCHANGE, DDATE, DLYMTM FROM {DAYTASK} ORDER BY EXCHANGE, DDATE"));
     while (d.next())
         out << QStringLiteral("day %1 %2 %3").arg(d.text(0), d.date(1).toString(Qt::ISODate), d.text(2));
@@ -42,55 +53,75 @@ QStringList state(db::Database &db)
 
 } // namespace killtest
 
-KOVRA_CHILD(e2eBills, killtest::runBills)
+KOVRA_CHILD(e2eStep, killtest::runStep)
 
 namespace killtest {
 
-// The bill runs killed at random points: each time the company opens, passes
-// its integrity check, and holds each bill run as before it or as after it.
+// A step of the day killed at random points: each time the company opens,
+// passes its integrity check, and holds each of the step's runs (each
+// exchange's import or recalculation, each bill run) as before it or as
+// after it.
 class KillTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void aKilledBillRunLeavesTheDayBeforeOrAfter()
+    void aKilledStepLeavesEachRunBeforeOrAfter_data()
     {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<bool>("rerunnable");
+        // a second import of a file already booked is refused, so only the
+        // recalculation and the bills are run again over a killed step
+        QTest::newRow("trade import") << int(Step::Trades) << 2 << false;
+        QTest::newRow("brokerage recalculation") << int(Step::Brokerage) << 2 << true;
+        QTest::newRow("bills") << int(Step::Bills) << 4 << true;
+    }
+
+    void aKilledStepLeavesEachRunBeforeOrAfter()
+    {
+        QFETCH(int, step);
+        QFETCH(int, runs);
+        QFETCH(bool, rerunnable);
+        const auto under = Step(step);
+        const auto before = Step(step - 1);
         const bool longMode = qEnvironmentVariableIntValue("KOVRA_LONG_TESTS") == 1;
         const int kills = longMode ? 20 : 3;
 
-        // the day after each bill run (of one exchange and bill type, each
-        // in a transaction of its own), on a company of its own
+        // the day after each of the step's runs, on a company of its own
         QList<QStringList> states;
         qint64 runMs = 0;
         {
             test::TestDb ref;
             schema::upgrade(ref.db());
-            runDay(ref.db(), Scenario(), ref.folder(), Step::Masters, Step::Brokerage);
+            runDay(ref.db(), Scenario(), ref.folder(), Step::Masters, before);
             QElapsedTimer clock;
             clock.start();
             states.append(state(ref.db()));
-            runDay(ref.db(), Scenario(), ref.folder(), Step::Bills, Step::Bills, [&] { states.append(state(ref.db())); });
+            runDay(ref.db(), Scenario(), ref.folder(), under, under, [&] { states.append(state(ref.db())); });
             runMs = clock.elapsed();
         }
+        QCOMPARE(states.size(), runs + 1);
+        for (int i = 1; i < states.size(); ++i)
+            QVERIFY2(states.at(i) != states.at(i - 1), "each run changes what the kills compare");
 
-        QCOMPARE(states.size(), 5);
-
-        // Each kill on a company of its own, as the morning left it: a
-        // re-run over bills already posted is not the run under test (the
-        // options' bill takes away the futures' carry-forward rows, so the
-        // order of re-runs shows in the trades).
-        const quint32 seed = quint32(qEnvironmentVariableIntValue("KOVRA_KILL_SEED")) + 7;
+        // Each kill on a company of its own, as the day stood before the
+        // step: a re-run over runs already committed is not the run under
+        // test (the options' bill takes away the futures' carry-forward rows,
+        // so the order of re-runs shows in the trades).
+        const quint32 seed = quint32(qEnvironmentVariableIntValue("KOVRA_KILL_SEED")) + 7 + quint32(step);
         QRandomGenerator rnd(seed);
         QList<int> seen(states.size(), 0);
         for (int k = 0; k < kills; ++k) {
             test::TestDb t;
             schema::upgrade(t.db());
-            runDay(t.db(), Scenario(), t.folder(), Step::Masters, Step::Brokerage);
+            runDay(t.db(), Scenario(), t.folder(), Step::Masters, before);
             QCOMPARE(state(t.db()), states.first());
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            const QStringList args = QStringList{QStringLiteral("--child"), QStringLiteral("e2eBills")} + t.childArgs() + QStringList{t.folder()};
+            const QStringList args = QStringList{QStringLiteral("--child"), QStringLiteral("e2eStep")} + t.childArgs()
+                                     + QStringList{t.folder(), QString::number(step)};
             child.start(test::selfPath(), args);
             QVERIFY(child.waitForStarted());
-            // a child opens its connection before it bills: aim over its whole run
+            // a child opens its connection before it runs: aim over its whole run
             const int at = int(rnd.bounded(quint32(qMax<qint64>(50, runMs * 3 / 2 + 200))));
             child.waitForFinished(at);
             if (child.state() != QProcess::NotRunning) {
@@ -106,12 +137,12 @@ private Q_SLOTS:
             const QStringList now = state(*db);
             const qsizetype reached = states.indexOf(now);
             if (reached < 0)
-                qWarning().noquote() << unifiedDiff(states.first(), now, QStringLiteral("the day before the bills"));
-            QVERIFY2(reached >= 0, qPrintable(QStringLiteral("kill %1 at %2 ms (seed %3): a bill run is neither as before nor as after")
+                qWarning().noquote() << unifiedDiff(states.first(), now, QStringLiteral("the day before the step"));
+            QVERIFY2(reached >= 0, qPrintable(QStringLiteral("kill %1 at %2 ms (seed %3): a run is neither as before nor as after")
                                                   .arg(k).arg(at).arg(seed)));
             ++seen[reached];
-            // the company the kill left bills to the end
-            if (k == kills - 1) {
+            // the company the kill left runs the step to its end
+            if (k == kills - 1 && (rerunnable || reached == 0)) {
                 child.start(test::selfPath(), args);
                 QVERIFY(child.waitForFinished(300000));
                 QCOMPARE(child.exitCode(), 0);
@@ -121,7 +152,8 @@ private Q_SLOTS:
         QStringList counts;
         for (int n : seen)
             counts << QString::number(n);
-        qInfo("kills: %d; the day after 0..4 bill runs: %s times", kills, qPrintable(counts.join(QLatin1Char('/'))));
+        qInfo("%s: kills: %d; the day after 0..%d runs: %s times", QTest::currentDataTag(), kills, runs,
+              qPrintable(counts.join(QLatin1Char('/'))));
     }
 };
 
