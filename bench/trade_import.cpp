@@ -21,7 +21,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -194,18 +194,22 @@ double rawLoad(db::Database &db, const QString &file)
 // Run on a company whose legs were staged but not transferred.
 double bareWrites(db::Database &db)
 {
-    QStringList names;
-    for (const db::Column &c : schema::tradeColumns())
+    // each column as the client row and as the contra row take it
+    const QHash<QString, std::pair<QString, QString>> changed = {
+        {QStringLiteral("TRN_SLNO"), {QStringLiteral("IMP_ID"), QStringLiteral("IMP_ID + 100000000")}},
+        {QStringLiteral("TRN_QTY"), {QStringLiteral("TRN_QTY"), QStringLiteral("-TRN_QTY")}},
+        {QStringLiteral("UNIT"), {QStringLiteral("UNIT"), QStringLiteral("-UNIT")}},
+        {QStringLiteral("CLIENTCODE"), {QStringLiteral("CLIENTCODE"), QStringLiteral("'BRK01'")}},
+        {QStringLiteral("BUYSELLIND"), {QStringLiteral("BUYSELLIND"), QStringLiteral("CASE BUYSELLIND WHEN '1' THEN '2' WHEN '2' THEN '1' END")}},
+    };
+    QStringList names, own, contra;
+    for (const db::Column &c : schema::tradeColumns()) {
+        const auto [client, mirror] = changed.value(c.name, {c.name, c.name});
         names << c.name;
+        own << client;
+        contra << mirror;
+    }
     const QString columns = names.join(QStringLiteral(", "));
-    QStringList contra = names;
-    contra.replaceInStrings(QRegularExpression(QStringLiteral("^TRN_SLNO$")), QStringLiteral("IMP_ID + 100000000"));
-    contra.replaceInStrings(QRegularExpression(QStringLiteral("^(TRN_QTY|UNIT)$")), QStringLiteral("-\\1"));
-    contra.replaceInStrings(QRegularExpression(QStringLiteral("^CLIENTCODE$")), QStringLiteral("'BRK01'"));
-    contra.replaceInStrings(QRegularExpression(QStringLiteral("^BUYSELLIND$")),
-                            QStringLiteral("CASE BUYSELLIND WHEN '1' THEN '2' WHEN '2' THEN '1' END"));
-    QStringList own = names;
-    own.replaceInStrings(QRegularExpression(QStringLiteral("^TRN_SLNO$")), QStringLiteral("IMP_ID"));
     const QString waiting = QStringLiteral(" FROM {IMPORTLEGS} WHERE IMP_EXCHANGE = 'NSE' AND IMP_DATE = ?");
     QElapsedTimer t;
     t.start();

@@ -105,30 +105,31 @@ QStringList pricingColumns()
             QStringLiteral("BROKTYPE"),     QStringLiteral("BROKRECAL"), QStringLiteral("TRN_BROK"), QStringLiteral("NETPRICE")};
 }
 
-// One priced row, as it is loaded into the work table.
-void loadOutcome(db::BulkLoad &load, const QString &sliceExchange, const QDate &sliceDate, qint64 row,
-                 const charges::TradeOutcome &o)
+// One priced row, as it is loaded into the work table: BROKTYPE and
+// BROKRECAL only when a slab priced it, each amount null when the pricing
+// gives none.
+template <typename Number>
+void loadPriced(db::BulkLoad &load, const QString &sliceExchange, const QDate &sliceDate, qint64 row, const Number &brokRound,
+                bool recalculated, QStringView brokType, const Number *trnBrok, const Number *netPrice)
 {
     load.beginRow(0);
     load.text(sliceExchange);
     load.date(sliceDate);
     load.integer(row);
-    load.number(o.brokRound);
-    if (o.recalculated) {
-        load.text(o.brokType);
-        load.text(QStringLiteral("Y"));
+    load.number(brokRound);
+    if (recalculated) {
+        load.text(brokType);
+        load.text(QStringView(u"Y"));
     } else {
         load.null();
         load.null();
     }
-    if (o.trnBrok)
-        load.number(*o.trnBrok);
-    else
-        load.null();
-    if (o.netPrice)
-        load.number(*o.netPrice);
-    else
-        load.null();
+    for (const Number *n : {trnBrok, netPrice}) {
+        if (n)
+            load.number(*n);
+        else
+            load.null();
+    }
 }
 
 } // namespace daybrokerage_detail
@@ -275,29 +276,14 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
     for (const auto &[row, index] : rows) {
         const Outcome &p = outcomes[size_t(index)];
         if (p.whole >= 0) {
-            loadOutcome(load, sliceExchange, sliceDate, row, wholes[size_t(p.whole)]);
-            continue;
-        }
-        load.beginRow(0);
-        load.text(sliceExchange);
-        load.date(sliceDate);
-        load.integer(row);
-        load.number(p.brokRound);
-        if (p.brokType) {
-            load.text(p.brokType == 'V' ? QStringView(u"V") : QStringView(u"U"));
-            load.text(QStringView(u"Y"));
+            const charges::TradeOutcome &o = wholes[size_t(p.whole)];
+            loadPriced(load, sliceExchange, sliceDate, row, o.brokRound, o.recalculated, o.brokType,
+                       o.trnBrok ? &*o.trnBrok : nullptr, o.netPrice ? &*o.netPrice : nullptr);
         } else {
-            load.null();
-            load.null();
+            loadPriced(load, sliceExchange, sliceDate, row, p.brokRound, p.brokType != 0,
+                       p.brokType == 'V' ? QStringView(u"V") : QStringView(u"U"),
+                       p.hasTrnBrok ? &p.trnBrok : nullptr, p.hasNetPrice ? &p.netPrice : nullptr);
         }
-        if (p.hasTrnBrok)
-            load.number(p.trnBrok);
-        else
-            load.null();
-        if (p.hasNetPrice)
-            load.number(p.netPrice);
-        else
-            load.null();
     }
     load.finish();
     if (rows.size() > size_t(kClientsPerQuery))
