@@ -47,8 +47,8 @@ struct BillRunRequest {
 class DayRefusal : public Refusal {
 public:
     DayRefusal(const QString &text, const QString &field = QString(), QStringList codes = {}, bool lockedDate = false,
-               Messages::Icon icon = Messages::Icon::Information)
-        : Refusal(text, field, QStringLiteral("Validate"), icon), m_codes(std::move(codes)), m_locked(lockedDate)
+               Messages::Icon icon = Messages::Icon::Information, const QString &title = QStringLiteral("Validate"))
+        : Refusal(text, field, title, icon), m_codes(std::move(codes)), m_locked(lockedDate)
     {}
     const QStringList &codes() const { return m_codes; }
     bool lockedDate() const { return m_locked; }

@@ -113,6 +113,7 @@ CompanySettings CompanySettings::load(const QString &company)
     s.GstBillNosFromPartyCont = Settings::flag(QStringLiteral("GstBillNosFromPartyCont"), company);
     s.ExpiryBrokerageOff = Settings::flag(QStringLiteral("ExpiryBrokerageOff"), company)
                            || Settings::flag(QStringLiteral("UntickExpiryBrokerage"), company);
+    s.OptionExpiryBrokerageOff = Settings::flag(QStringLiteral("OptionExpiryBrokerageOff"), company);
     s.OfflineChargeOnListedCtcl = Settings::flag(QStringLiteral("OfflineChargeOnListedCtcl"), company);
 
     const QString special = Settings::value(QStringLiteral("SpecialTradingDays"), company);

@@ -15,6 +15,7 @@ inline const QString kOptDly = QStringLiteral("OPTDLY");   // options, but exerc
 inline const QString kOptExp = QStringLiteral("OPTEXP");   // exercise and assignment
 // Bills of the older expiry numbering, cancelled with the expiry bills.
 inline const QString kOldExpiryPrefix = QStringLiteral("MTMEDY");
+inline const QString kOldOptionExpiryPrefix = QStringLiteral("OPTEDY");
 // The client code of the common rate rows and the open end of every period.
 inline const QString kCommonCode = QStringLiteral("ZZZZZZ");
 inline const QDate kOpenEnd = QDate(2050, 12, 31);
@@ -63,6 +64,8 @@ struct CompanySettings {
     bool GstBillNosFromPartyCont = false;
     // The bill posting form opens with "Brokerage on Expiry" unticked.
     bool ExpiryBrokerageOff = false;
+    // The option bill posting form opens with "Brokerage on Expiry" unticked.
+    bool OptionExpiryBrokerageOff = false;
     // Offline charges only on the terminals listed in the call-and-trade master.
     bool OfflineChargeOnListedCtcl = false;
 

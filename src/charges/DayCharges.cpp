@@ -112,7 +112,7 @@ void CalcPerTradeCharges(db::Database &db, const QDate &tradeDate, const QString
 void ApplyFixedTax4(const ChargeDay &day, const QHash<QString, ClientMaster> &clients, const QSet<QString> &alreadyCharged,
                     QList<Bill> &bills)
 {
-    if (day.billType != kDlyMtm)
+    if (day.billType != kDlyMtm && day.billType != kOptDly)
         return;
     for (Bill &b : bills) {
         const auto c = clients.constFind(b.client);

@@ -26,7 +26,8 @@ void CalcPerTradeCharges(db::Database &db, const QDate &tradeDate, const QString
 
 // --- fixed TAX4 per client and day ---
 // The client's own fixed TAX4 amount (FIXAMT "Y"), else the common one; an own
-// row of 0 means none. Charged on the daily MTM bill of clients charged TAX4,
+// row of 0 means none. Charged on the daily MTM bill (and the daily option
+// bill) of clients charged TAX4,
 // once per client and day: `alreadyCharged` lists the clients whose TAX4
 // control account already holds a fixed amount of the day.
 void ApplyFixedTax4(const ChargeDay &day, const QHash<QString, ClientMaster> &clients, const QSet<QString> &alreadyCharged,

@@ -78,7 +78,8 @@ struct SmallDay {
         client("A001", "Asha Traders", "B27", "27", "Charge");
         client("B002", "Bhavna Exports", "B29", "27", "Charge");
         client("C003", "Chetan Desai", "B27", "27", "Pay");
-        for (const char *account : {"STAX", "TRXN", "STAMPDT", "SEBIFEE", "BROK", "BROK2", "CLGBANK", "CGST-27", "SGST-27", "IGST-29"})
+        for (const char *account : {"STAX", "TRXN", "STAMPDT", "SEBIFEE", "BROK", "BROK2", "CLGBANK", "CGST-27", "SGST-27", "IGST-29",
+                                    "CGST", "SGST", "IGST", "UTT"})
             db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES (?, ?)"),
                     {QString::fromLatin1(account), QString::fromLatin1(account)});
 

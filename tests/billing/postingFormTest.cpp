@@ -158,6 +158,25 @@ private Q_SLOTS:
         QCOMPARE(c.day.t->scalar(QStringLiteral("SELECT COUNT(DISTINCT BDATE) FROM {CUBILL}")).toInt(), 2);
     }
 
+    // The option bills' menu item was disabled although the scenario billed
+    // options: the form is registered and posts through the same run.
+    void theOptionBillFormPostsTheDaysOptionBills()
+    {
+        Company c;
+        QVERIFY(ui::hasForm(QStringLiteral("mnuoptbillpost")));
+        ScopedRecorder rec;
+        std::unique_ptr<QWidget> w(ui::formFor(QStringLiteral("mnuoptbillpost"))(c.session, nullptr));
+        auto &form = *qobject_cast<Option_Posting *>(w.get());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Bill Posting ( Option+Expiry )"));
+        QCOMPARE(control<QRadioButton>(form, "Option1")->text(), QStringLiteral("Option MTM"));
+        QCOMPARE(control<QRadioButton>(form, "Option2")->text(), QStringLiteral("Expiry"));
+        QCOMPARE(form.CurrentBillType(), QStringLiteral("OPTDLY"));
+        control<QPushButton>(form, "Command4")->click();
+        QCOMPARE(c.day.t->scalar(QStringLiteral("SELECT BILLNO FROM {CUBILL}")).toString(), QStringLiteral("OPTDLY/A001-1606"));
+        QVERIFY2(rec.last().startsWith(QLatin1String("BILL POSTED\nTRIAL DIFFERENCE : 0.00")), qPrintable(rec.last()));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+
     void missingPostingForm()
     {
         Company c;

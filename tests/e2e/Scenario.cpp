@@ -85,6 +85,11 @@ const Account kAccounts[] = {
     {"CGST-29", "CGST Karnataka", "Duties & Taxes", "Current Liabilities"},
     {"SGST-29", "SGST Karnataka", "Duties & Taxes", "Current Liabilities"},
     {"IGST-29", "IGST Karnataka", "Duties & Taxes", "Current Liabilities"},
+    // The GST heads the option bills check for before a day is billed.
+    {"CGST", "CGST", "Duties & Taxes", "Current Liabilities"},
+    {"SGST", "SGST", "Duties & Taxes", "Current Liabilities"},
+    {"IGST", "IGST", "Duties & Taxes", "Current Liabilities"},
+    {"UTT", "UTT", "Duties & Taxes", "Current Liabilities"},
 };
 
 const char *const kClientGroup = "Sundry Debtors/Creditors";

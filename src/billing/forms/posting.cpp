@@ -19,21 +19,42 @@
 
 namespace kovra::billing {
 
-posting::posting(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+PostingKind PostingKind::futures()
 {
-    setObjectName(QStringLiteral("posting"));
-    setWindowTitle(QStringLiteral("Bill Posting ( MTM+Expiry )"));
+    return {QStringLiteral("posting"),       QStringLiteral("Bill Posting ( MTM+Expiry )"),
+            QStringLiteral("Daily MTM"),     QStringLiteral("Expiry"),
+            charges::kDlyMtm,                charges::kDlyExp,
+            &charges::CompanySettings::ExpiryBrokerageOff};
+}
+
+PostingKind PostingKind::options()
+{
+    return {QStringLiteral("Option_Posting"), QStringLiteral("Bill Posting ( Option+Expiry )"),
+            QStringLiteral("Option MTM"),     QStringLiteral("Expiry"),
+            charges::kOptDly,                 charges::kOptExp,
+            &charges::CompanySettings::OptionExpiryBrokerageOff};
+}
+
+posting::posting(Session &session, QWidget *parent) : posting(session, PostingKind::futures(), parent) {}
+
+Option_Posting::Option_Posting(Session &session, QWidget *parent) : posting(session, PostingKind::options(), parent) {}
+
+posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
+    : QWidget(parent), m_session(session), m_kind(kind), m_billType(kind.dailyType)
+{
+    setObjectName(kind.objectName);
+    setWindowTitle(kind.title);
     const charges::CompanySettings company = charges::CompanySettings::load(session.CompPrefix);
-    m_kit = new ui::FormKit(this, QStringLiteral("Bill Posting ( MTM+Expiry )"));
+    m_kit = new ui::FormKit(this, kind.title);
     m_kit->section(QStringLiteral("Bill Posting"), 2);
     m_kit->field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
     auto *kinds = new QWidget(this);
     kinds->setObjectName(QStringLiteral("Frame2"));
     auto *kindRow = new QHBoxLayout(kinds);
     kindRow->setContentsMargins(0, 0, 0, 0);
-    m_daily = new QRadioButton(QStringLiteral("Daily MTM"), kinds);
+    m_daily = new QRadioButton(kind.dailyCaption, kinds);
     m_daily->setObjectName(QStringLiteral("Option1"));
-    m_expiry = new QRadioButton(QStringLiteral("Expiry"), kinds);
+    m_expiry = new QRadioButton(kind.expiryCaption, kinds);
     m_expiry->setObjectName(QStringLiteral("Option2"));
     kindRow->addWidget(m_daily);
     kindRow->addWidget(m_expiry);
@@ -80,17 +101,17 @@ posting::posting(Session &session, QWidget *parent) : QWidget(parent), m_session
     const QDate today = db::Clock::today(session.db());
     m_kit->setDate(QStringLiteral("DTP1"), today);
     m_kit->setDate(QStringLiteral("DTP2"), today);
-    m_kit->setChecked(QStringLiteral("Check2"), !company.ExpiryBrokerageOff);
+    m_kit->setChecked(QStringLiteral("Check2"), !(company.*kind.expiryBrokerageOff));
     m_kit->setChecked(QStringLiteral("Check4"), session.NewBillSys == QLatin1String("Y"));
     m_kit->guarded([this] { placeDates(); });
 
     connect(m_daily, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            m_kit->guarded([this] { setBillType(charges::kDlyMtm); });
+            m_kit->guarded([this] { setBillType(m_kind.dailyType); });
     });
     connect(m_expiry, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            m_kit->guarded([this] { setBillType(charges::kDlyExp); });
+            m_kit->guarded([this] { setBillType(m_kind.expiryType); });
     });
     m_kit->onLeave(QStringLiteral("DTP1"), [this] {
         m_kit->setDate(QStringLiteral("DTP2"), m_kit->date(QStringLiteral("DTP1")));
@@ -103,7 +124,7 @@ posting::posting(Session &session, QWidget *parent) : QWidget(parent), m_session
 void posting::setBillType(const QString &type)
 {
     m_billType = type;
-    const bool daily = type == charges::kDlyMtm;
+    const bool daily = type == m_kind.dailyType;
     if (auto *l = findChild<QLabel *>(QStringLiteral("Label1")))
         l->setText(daily ? QStringLiteral("Trade Date From") : QStringLiteral("Expiry Date"));
     m_kit->setDate(QStringLiteral("DTP2"), m_kit->date(QStringLiteral("DTP1")));
@@ -275,3 +296,6 @@ void posting::Command4_Click()
 } // namespace kovra::billing
 
 KOVRA_REGISTER_FORM("poscar", [](kovra::Session &s, QWidget *parent) -> QWidget * { return new kovra::billing::posting(s, parent); });
+KOVRA_REGISTER_FORM("mnuoptbillpost", [](kovra::Session &s, QWidget *parent) -> QWidget * {
+    return new kovra::billing::Option_Posting(s, parent);
+});

@@ -16,6 +16,15 @@ class FormKit;
 
 namespace kovra::billing {
 
+// What tells the futures bill form from the option bill form: its names,
+// captions and the two bill types of its option buttons.
+struct PostingKind {
+    QString objectName, title, dailyCaption, expiryCaption, dailyType, expiryType;
+    bool charges::CompanySettings::*expiryBrokerageOff;  // the variant that unticks "Brokerage on Expiry"
+    static PostingKind futures();
+    static PostingKind options();
+};
+
 // "Bill Posting ( MTM+Expiry )": the daily MTM and futures expiry bills of
 // one exchange for a trade date or a range of dates. Every question is asked
 // before a date's transaction opens; each date is posted (or not) on its own
@@ -32,6 +41,9 @@ public:
     const QList<DayOutcome> &outcomes() const { return m_outcomes; }
     bool Post_Range = false;
 
+protected:
+    posting(Session &session, const PostingKind &kind, QWidget *parent);
+
 private:
     void setBillType(const QString &type);
     void placeDates();
@@ -40,11 +52,21 @@ private:
     void showOutcome(const DayOutcome &outcome);
 
     Session &m_session;
+    PostingKind m_kind;
     ui::FormKit *m_kit;
     QRadioButton *m_daily, *m_expiry;
     QLabel *m_status;
-    QString m_billType = charges::kDlyMtm;
+    QString m_billType;
     QList<DayOutcome> m_outcomes;
+};
+
+// "Bill Posting ( Option+Expiry )": the daily option bills ("Option MTM") and
+// the exercise and assignment bills of an expiry, by the same run and range
+// driver as the futures bills.
+class Option_Posting : public posting {
+    Q_OBJECT
+public:
+    explicit Option_Posting(Session &session, QWidget *parent = nullptr);
 };
 
 } // namespace kovra::billing
