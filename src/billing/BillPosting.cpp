@@ -148,7 +148,9 @@ QList<LedgerLine> BillLedgerLines(const QList<Bill> &bills, const QHash<QString,
     lines.reserve(bills.size() * 6);
     for (const Bill &b : bills) {
         const QString name = clients.value(b.client).name;
-        if (!b.netAmt.isZero()) {
+        // Every bill kept has its client line, one of 0 too: it carries the
+        // bill's brokerage to the day's brokerage transfer.
+        {
             LedgerLine net;
             net.netLine = true;
             net.bill = &b;

@@ -501,16 +501,18 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
     const CompanySettings company = CompanySettings::load(r.company);
     const bool option = isOptionBill(r.billType);
     DayQuestions out;
-    if (IsTradeLocked(db, r.tradeDate, r.user, r.exchange))
-        throw DayRefusal(DataLockedMessage, QString(), {}, true, Messages::Icon::Critical);
     db::Query para = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO, STAXTURN_ACTIVATE, STAXTURN_CONTROL, POSTINGPARAMETER, "
                                              "COMCMID, DEF_STCODE FROM {CUPARA} WHERE EXCHANGE = ?"),
                               {r.exchange});
-    // The option bills read the financial year first: an exchange without
-    // parameters has none.
-    if (!para.next())
-        throw DayRefusal(option ? QStringLiteral("Bill Date should be in Financial Year!")
-                                : QStringLiteral("Brokerage Account Code is Missing in Parameters!"));
+    const bool hasPara = para.next();
+    // An exchange without parameters has no lock date: the option bills
+    // refuse it for want of a financial year.
+    if (option && !hasPara)
+        throw DayRefusal(QStringLiteral("Bill Date should be in Financial Year!"));
+    if (IsTradeLocked(db, r.tradeDate, r.user, r.exchange))
+        throw DayRefusal(DataLockedMessage, QString(), {}, true, Messages::Icon::Critical);
+    if (!hasPara)
+        throw DayRefusal(QStringLiteral("Brokerage Account Code is Missing in Parameters!"));
     const QDate finFrom = para.date(0), finTo = para.date(1);
     const bool staxTurn = para.text(2) == QLatin1String("Y");
     const QString staxTurnControl = para.text(3);
@@ -723,7 +725,7 @@ DayDates DatesOf(db::Database &db, const QString &exchange, const QDate &tradeDa
     DayDates d;
     // One rule for the expiry posting date wherever it is set: one more
     // working day after the daily bill's posting date.
-    if (billType == kDlyExp && n != 0)
+    if (isExpiryBill(billType) && n != 0)
         d.postingDate = NextWorkingDay(db, NextWorkingDay(db, tradeDate, exchange, n), exchange, 1);
     else
         d.postingDate = NextWorkingDay(db, tradeDate, exchange, n);
