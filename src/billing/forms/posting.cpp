@@ -7,7 +7,9 @@
 #include "db/Clock.h"
 #include "schema/Schema.h"
 #include "ui/FormKit.h"
+#include "masters/ClientPickers.h"
 #include "ui/FormRegistry.h"
+#include "ui/PickerDialog.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -15,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 namespace kovra::billing {
 
@@ -24,7 +28,7 @@ PostingKind PostingKind::futures()
     return {QStringLiteral("posting"),       QStringLiteral("Bill Posting ( MTM+Expiry )"),
             QStringLiteral("Daily MTM"),     QStringLiteral("Expiry"),
             charges::kDlyMtm,                charges::kDlyExp,
-            &charges::CompanySettings::ExpiryBrokerageOff};
+            &charges::CompanySettings::ExpiryBrokerageOff, false};
 }
 
 PostingKind PostingKind::options()
@@ -32,7 +36,7 @@ PostingKind PostingKind::options()
     return {QStringLiteral("Option_Posting"), QStringLiteral("Bill Posting ( Option+Expiry )"),
             QStringLiteral("Option MTM"),     QStringLiteral("Expiry"),
             charges::kOptDly,                 charges::kOptExp,
-            &charges::CompanySettings::OptionExpiryBrokerageOff};
+            &charges::CompanySettings::OptionExpiryBrokerageOff, true};
 }
 
 posting::posting(Session &session, QWidget *parent) : posting(session, PostingKind::futures(), parent) {}
@@ -68,6 +72,9 @@ posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
     m_kit->field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Selective Client"))
                      .column(schema::column(QStringLiteral("CUPARTYMST"), QStringLiteral("PAR_CODE")))
                      .upper());
+    if (kind.clientHelp)
+        m_kit->field(ui::Field::action(QStringLiteral("Command3"), QStringLiteral("..."), [this] { pickClient(); }, Qt::Key_F3)
+                         .tip(QStringLiteral("Client Help (F3)")));
     m_kit->section(QString(), 3);
     m_kit->field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Delete Only")));
     m_kit->field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Brokerage on Expiry")));
@@ -80,7 +87,22 @@ posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
     m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     m_kit->setConfirmOnDiscard(false);
     m_kit->build();
-    if (auto *menu = m_kit->optionsMenu()) {
+    auto *menu = m_kit->optionsMenu();
+    if (menu && kind.dailyType == charges::kDlyMtm) {
+        // The option bills of the same day, from the futures bills' form.
+        auto *options = menu->addAction(QStringLiteral("Option Bill Posting"));
+        options->setObjectName(QStringLiteral("m_optbilpost"));
+        connect(options, &QAction::triggered, this, [this] {
+            m_kit->guarded([this] {
+                if (const auto factory = ui::formFor(QStringLiteral("mnuoptbillpost"))) {
+                    QWidget *w = factory(m_session, nullptr);
+                    w->setAttribute(Qt::WA_DeleteOnClose);
+                    w->show();
+                }
+            });
+        });
+    }
+    if (menu && kind.dailyType == charges::kDlyMtm) {
         auto *missing = menu->addAction(QStringLiteral("Missing Posting"));
         missing->setObjectName(QStringLiteral("m_misspos"));
         connect(missing, &QAction::triggered, this, [this] {
@@ -255,8 +277,26 @@ void posting::showOutcome(const DayOutcome &o)
     }
 }
 
+void posting::pickClient()
+{
+    const auto row = ui::pick(this, {QStringLiteral("ClientHelp"), QStringLiteral("Client Help"), QStringLiteral("Client Code"),
+                                     {QStringLiteral("Code"), QStringLiteral("Name")}, {1500, 5000},
+                                     [this](const QString &prefix) { return masters::ClientPickers::clients(m_session.db(), prefix); }});
+    m_kit->setText(QStringLiteral("Text1"), row ? row->value(0) : QString());
+}
+
 void posting::Command4_Click()
 {
+    // One run at a time: the window keeps painting its progress meanwhile.
+    auto *proceed = findChild<QPushButton *>(QStringLiteral("Command4"));
+    if (proceed && !proceed->isEnabled())
+        return;
+    if (proceed)
+        proceed->setEnabled(false);
+    const auto enableAgain = qScopeGuard([proceed] {
+        if (proceed)
+            proceed->setEnabled(true);
+    });
     const BillRunRequest base = request();
     if (base.exchange.isEmpty())
         throw Refusal(QStringLiteral("Select Exchange"), QStringLiteral("Combo1"));

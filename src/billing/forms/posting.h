@@ -21,6 +21,7 @@ namespace kovra::billing {
 struct PostingKind {
     QString objectName, title, dailyCaption, expiryCaption, dailyType, expiryType;
     bool charges::CompanySettings::*expiryBrokerageOff;  // the variant that unticks "Brokerage on Expiry"
+    bool clientHelp;                                      // a client picker beside "Selective Client"
     static PostingKind futures();
     static PostingKind options();
 };
@@ -46,6 +47,7 @@ protected:
 
 private:
     void setBillType(const QString &type);
+    void pickClient();
     void placeDates();
     BillRunRequest request() const;
     DayOutcome runOne(const BillRunRequest &request, bool range, bool *goOn);
