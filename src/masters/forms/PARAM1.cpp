@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace kovra::masters {
@@ -75,8 +76,10 @@ PARAM1::PARAM1(Session &session, QWidget *parent) : QWidget(parent), m_session(s
         m_kit.field(param1::paramBox(f));
     }
     for (const ParamField &f : paramFields())
-        if (f.kind == ParamField::Kind::Number)
+        if (f.kind == ParamField::Kind::Number) {
+            m_kit.as<QLineEdit>(f.name())->setAlignment(Qt::AlignRight);
             m_kit.onLeave(f.name(), [this, name = f.name()] { m_kit.setText(name, storedNumberText(m_kit.text(name))); });
+        }
     m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
     m_kit.button(Button::exit(QStringLiteral("Command2")));
     m_kit.build();
