@@ -490,8 +490,9 @@ void FormKit::followButton(QObject *button)
     if (it == m_mirrors.constEnd())
         return;
     auto *b = static_cast<QAbstractButton *>(button);
-    // Hidden by the form, not merely not shown yet.
-    const bool shown = b->isVisibleTo(m_form);
+    // Hidden by the form; not merely not shown yet, or on a tab not in front
+    // (whose picker keys come back with the tab).
+    const bool shown = !(b->testAttribute(Qt::WA_WState_ExplicitShowHide) && b->testAttribute(Qt::WA_WState_Hidden));
     for (const QPointer<QAction> &a : *it) {
         if (!a)
             continue;

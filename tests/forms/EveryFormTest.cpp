@@ -83,7 +83,9 @@ private Q_SLOTS:
         int pairs = 0;
         for (QPushButton *button : form->findChildren<QPushButton *>()) {
             const QList<QAction *> actions = actionsOf(*form, *button);
-            const bool enabled = button->isEnabled(), shown = button->isVisibleTo(form.get());
+            // Shown unless the form hid it (a picker on a tab behind stays live for when its tab comes).
+            const bool enabled = button->isEnabled();
+            const bool shown = !(button->testAttribute(Qt::WA_WState_ExplicitShowHide) && button->isHidden());
             for (QAction *a : actions) {
                 ++pairs;
                 const QString what = menuItem + QLatin1Char(' ') + a->objectName();
@@ -103,7 +105,8 @@ private Q_SLOTS:
                 QVERIFY2(a->isVisible(), qPrintable(what + QStringLiteral(" stays hidden with its button shown")));
                 QCOMPARE(clicked.count(), 0);
                 button->setEnabled(enabled);
-                button->setVisible(shown);
+                if (!shown)
+                    button->hide();
             }
         }
         // A form of buttons has at least one item standing for one of them.

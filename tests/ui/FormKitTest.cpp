@@ -258,6 +258,37 @@ private Q_SLOTS:
         QCOMPARE(f.saved, 1);
     }
 
+    // A picker's key follows its button too, and a picker on a tab behind
+    // comes back to life with its tab.
+    void aPickerKeyFollowsItsButtonAndItsTab()
+    {
+        ScopedRecorder rec;
+        struct Picking : QWidget {
+            FormKit kit{this, QStringLiteral("Picking")};
+            int picked = 0;
+            Picking()
+            {
+                kit.page(QStringLiteral("First"));
+                kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Code")));
+                kit.page(QStringLiteral("Second"));
+                kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Branch")));
+                kit.field(Field::action(QStringLiteral("Command1"), QStringLiteral("F3"), [this] { ++picked; }, QKeySequence(Qt::Key_F3)));
+                kit.build();
+            }
+        } f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.kit.tabs()->setCurrentIndex(1);
+        QTest::keyClick(&f, Qt::Key_F3);
+        QCOMPARE(f.picked, 1);
+        f.kit.setEnabled(QStringLiteral("Command1"), false);
+        QTest::keyClick(&f, Qt::Key_F3);
+        QCOMPARE(f.picked, 1);
+        f.kit.setEnabled(QStringLiteral("Command1"), true);
+        QTest::keyClick(&f, Qt::Key_F3);
+        QCOMPARE(f.picked, 2);
+    }
+
     // A message box used to cut its title off when the text was short.
     void messageBoxesShowTheirWholeTitle()
     {
