@@ -232,7 +232,7 @@ QMap<QString, charges::ClientGroups> optionPositionsAndGroups(db::Database &db, 
         return LoadTradeGroups(db, r.tradeDate, r.exchange, r.billType, r.client, markTrnx, run.company.CrossCurrencySymbols);
     };
     auto groups = load();
-    CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups);
+    CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups, !r.client.isEmpty());
     return groups;
 }
 

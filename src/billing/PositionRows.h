@@ -14,7 +14,8 @@ struct PositionRow {
     QString optionType = QStringLiteral("FX");
     QDate expiry, valueDate;
     Decimal qty, price, multiplier, brokerage, strike;
-    std::optional<Decimal> units;      // none: completed later from the contract's lot
+    // None for a contract the contract master lacks, or to be completed later from the contract's lot.
+    std::optional<Decimal> units;
     std::optional<Decimal> refPrice;
     QString exchange;
 };
@@ -71,10 +72,12 @@ void CompleteDayRates(db::Database &db, const QDate &tradeDate, const QString &e
                       const charges::CompanySettings &company);
 // Brings the day's groups and rows up to date: rates first (which change the
 // money, so the groups are read again), then the missing lot counts (in the
-// rows, and in the groups by the same rule).
+// rows, and in the groups by the same rule). The rows are the whole day's,
+// every client's: `groups` holds one client's on a selective run, which then
+// fills the day's rows whatever that client's lack.
 void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchange, const charges::CompanySettings &company,
                  const std::function<QMap<QString, charges::ClientGroups>()> &load,
-                 QMap<QString, charges::ClientGroups> &groups);
+                 QMap<QString, charges::ClientGroups> &groups, bool selective = false);
 
 // The lot brokerage of one client's generated rows of the day (closing rows
 // of the futures, exercise and assignment rows of the options: `statuses`):
