@@ -2,7 +2,9 @@
 #include "TestMain.h"
 
 #include "billing/BrokerageAccounts.h"
+#include "billing/forms/BillReportForms.h"
 #include "billing/forms/OPTMTM_Post.h"
+#include "core/ProgramFolder.h"
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "ui/FormRegistry.h"
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kovra;
@@ -169,6 +172,56 @@ private Q_SLOTS:
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         form.resize(1366 / 3, 300);
         form.grab().save(QStringLiteral("/tmp/kovra_OPTMTM_Post.png"));
+    }
+
+    void theBillReportFormsExportTheirBills()
+    {
+        Company c;
+        QCOMPARE(c.day.postAll(), QStringList());
+        QTemporaryDir home;
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        ScopedRecorder rec;
+        QVERIFY(ui::hasForm(QStringLiteral("com_sm6")));
+        QVERIFY(ui::hasForm(QStringLiteral("com_sm7")));
+        {
+            cmtmbills form(c.session);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            QCOMPARE(form.windowTitle(), QStringLiteral("Daily MTM Bills"));
+            QCOMPARE(control<QRadioButton>(form, "Option2")->text(), QStringLiteral("Option Premium"));
+            control<QLineEdit>(form, "Text1")->setText(QStringLiteral("24-06-2025"));
+            control<QLineEdit>(form, "Text4")->setText(QStringLiteral("24-06-2025"));
+            control<QRadioButton>(form, "Option2")->setChecked(true);
+            QTest::keyClick(&form, Qt::Key_F7);
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("Mtm Bills Successfully Exported")});
+            QFile report(programFile(QStringLiteral("report.txt")));
+            QVERIFY(report.open(QIODevice::ReadOnly));
+            QVERIFY(report.readAll().contains("OPTDLY/B002-2406"));
+            form.resize(1366 / 2, 460);
+            form.grab().save(QStringLiteral("/tmp/kovra_cmtmbills.png"));
+            // The invoices need their layout file.
+            control<QLineEdit>(form, "Text10")->setText(QStringLiteral("24-06-2025"));
+            rec.clear();
+            control<QPushButton>(form, "Command14")->click();
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("Bill Invoice Rpt File not found!'")});
+        }
+        {
+            rec.clear();
+            cmtmexp form(c.session);
+            form.show();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            QCOMPARE(form.windowTitle(), QStringLiteral("Future Expiry Bills"));
+            control<QRadioButton>(form, "Option2")->setChecked(true);
+            control<QComboBox>(form, "Combo2")->setCurrentText(QStringLiteral("26-06-2025"));
+            control<QPushButton>(form, "Command3")->click();
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("Mtm Bills Successfully Exported")});
+            QFile report(programFile(QStringLiteral("report.txt")));
+            QVERIFY(report.open(QIODevice::ReadOnly));
+            QVERIFY(report.readAll().contains("OPTEXP/A001-2606"));
+            form.resize(1366 / 2, 320);
+            form.grab().save(QStringLiteral("/tmp/kovra_cmtmexp.png"));
+        }
+        qunsetenv("KOVRA_HOME");
     }
 };
 
