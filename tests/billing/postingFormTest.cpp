@@ -255,6 +255,8 @@ private Q_SLOTS:
         exchange->setCurrentText(QStringLiteral("BSE"));
         tradeDate->setFocus();
         QCOMPARE(control<QLineEdit>(form, "DTP3")->text(), QStringLiteral("27-06-2025"));
+        form.resize(1366 / 2, 440);
+        form.grab().save(QStringLiteral("/tmp/kovra_Option_Posting.png"));
         // The company variant that opens "Brokerage on Expiry" unticked.
         qputenv("KOVRA_OPTIONEXPIRYBROKERAGEOFF", "1");
         Option_Posting variant(c.session);
