@@ -107,15 +107,34 @@ QList<CustodianRow> CustodianRows(Database &db, const QString &exchange, const Q
 CustodianLevies CustodianNoteLevies(Database &db, const QString &exchange, const QString &client, const QDate &date,
                                     const CustodianRow *side)
 {
-    QString sql = QStringLiteral("SELECT SUM(BROK), SUM(STAX), SUM(STAX_TRXN), SUM(CUST_TRXN), SUM(CUST_SEBI), SUM(CUST_STAMP), "
-                                 "SUM(COALESCE(CGST, 0) + COALESCE(TRXN_CHRG_CGST, 0)), "
-                                 "SUM(COALESCE(SGST, 0) + COALESCE(TRXN_CHRG_SGST, 0)), "
-                                 "SUM(COALESCE(IGST, 0) + COALESCE(TRXN_CHRG_IGST, 0)), "
-                                 "SUM(COALESCE(UTT, 0) + COALESCE(TRXN_CHRG_UTT, 0)), SUM(COALESCE(DEBIT, 0)), COUNT(*) "
-                                 "FROM {CUST_CUCHARGES} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND CLIENTCD = ?");
+    // All contracts: every charge row of the client, day and exchange, each
+    // column's nulls counted as 0, the GST on brokerage and on the
+    // transaction charge. One contract: the charge rows of the note's side,
+    // summed as its trade row sums them (brokerage and service tax null only
+    // when every row's is), and its GST as that row carries it (with the GST
+    // on the charges and the SEBI fee unless the client's brokerage includes
+    // it) summed over the whole side, as every other levy of the note is:
+    // rows of one side whose GST differs are apart in the trade rows.
+    const auto orZero = [](const char *column) { return QStringLiteral("COALESCE(c.%1, 0)").arg(QLatin1String(column)); };
+    QStringList sums;
+    sums << (side ? QStringLiteral("c.BROK") : orZero("BROK")) << (side ? QStringLiteral("c.STAX") : orZero("STAX"))
+         << orZero("STAX_TRXN") << orZero("CUST_TRXN") << orZero("CUST_SEBI") << orZero("CUST_STAMP");
+    for (const char *part : {"CGST", "SGST", "IGST", "UTT"}) {
+        const QString own = orZero(part), charge = QStringLiteral("COALESCE(c.TRXN_CHRG_%1, 0)").arg(QLatin1String(part));
+        sums << (side ? QStringLiteral("%1 + CASE WHEN COALESCE(p.INCLUDE_STAX, 'N') = 'N' THEN %2 + COALESCE(c.SEBI_CHRG_%3, 0) "
+                                       "ELSE 0 END")
+                            .arg(own, charge, QLatin1String(part))
+                      : own + QStringLiteral(" + ") + charge);
+    }
+    sums << orZero("DEBIT");
+    QString sql = QStringLiteral("SELECT ");
+    for (const QString &e : std::as_const(sums))
+        sql += QStringLiteral("SUM(%1), ").arg(e);
+    sql += QStringLiteral("COUNT(*) FROM {CUST_CUCHARGES} c JOIN {CUPARTYMST} p ON p.PAR_CODE = c.CLIENTCD "
+                          "WHERE c.TRADE_DATE = ? AND c.EXCHANGE = ? AND c.CLIENTCD = ?");
     QVariantList binds{date, exchange, client};
     if (side) {
-        sql += QStringLiteral(" AND CONTNAME = ? AND COALESCE(STRIKEPRICE, 0) = ? AND OPTIONTYPE = ? AND BSFLAG = ?");
+        sql += QStringLiteral(" AND c.CONTNAME = ? AND COALESCE(c.STRIKEPRICE, 0) = ? AND c.OPTIONTYPE = ? AND c.BSFLAG = ?");
         binds << side->contName << QVariant::fromValue(side->strike) << side->optionType
               << (side->buy() ? QStringLiteral("BUY") : QStringLiteral("SELL"));
     }
@@ -123,25 +142,18 @@ CustodianLevies CustodianNoteLevies(Database &db, const QString &exchange, const
     auto q = db.query(sql, binds);
     if (!q.next() || q.integer(11) == 0)
         return l;
-    auto sum = [&](int i) { return optionalDecimal(q, i).value_or(Decimal()); };
-    l.brokerage = sum(0);
+    l.brokerage = optionalDecimal(q, 0);
     if (!q.isNull(1))
-        l.serviceTax = sum(1) + sum(2);
-    l.transaction = sum(3);
-    l.sebi = sum(4);
-    l.stamp = sum(5);
-    l.cgst = sum(6);
-    l.sgst = sum(7);
-    l.igst = sum(8);
-    l.utt = sum(9);
-    l.net = sum(10);
-    if (side) {
-        // the note's own side: its GST as its rows carry it
-        l.cgst = side->cgst;
-        l.sgst = side->sgst;
-        l.igst = side->igst;
-        l.utt = side->utt;
-    } else {
+        l.serviceTax = q.decimal(1) + q.decimal(2);
+    l.transaction = q.decimal(3);
+    l.sebi = q.decimal(4);
+    l.stamp = q.decimal(5);
+    l.cgst = q.decimal(6);
+    l.sgst = q.decimal(7);
+    l.igst = q.decimal(8);
+    l.utt = q.decimal(9);
+    l.net = q.decimal(10);
+    if (!side) {
         // the stamp duty as the custodial stamp-duty posting put it in the ledger
         const QVariant posted = db.scalar(QStringLiteral("SELECT SUM(DEBIT) FROM {PARTYTRN} WHERE PARTY_CD = ? AND VALUE_DATE = ? "
                                                          "AND EXCHANGE = ? AND SCRIPCD = 'CSTAMP'"),

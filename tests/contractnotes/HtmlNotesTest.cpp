@@ -45,33 +45,6 @@ void number(NotesDay &d, const QDate &date)
     NumberContractNotes(d.db(), n);
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Compares a page with its golden file (KOVRA_UPDATE_GOLDEN=1 rewrites them).
-void compareGolden(const QByteArray &page, const QString &name)
-{
-    const QString path = fixturePath(name);
-    if (qEnvironmentVariableIsSet("KOVRA_UPDATE_GOLDEN")) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(page);
-    }
-    const QByteArray golden = readFile(path);
-    QVERIFY2(!golden.isEmpty(), qPrintable(path));
-    if (page != golden) {
-        const QList<QByteArray> a = page.split('\n'), b = golden.split('\n');
-        for (int i = 0; i < std::max(a.size(), b.size()); ++i)
-            if (a.value(i) != b.value(i))
-                QFAIL(qPrintable(QStringLiteral("%1 differs at line %2:\n  written: %3\n  golden:  %4")
-                                     .arg(name)
-                                     .arg(i + 1)
-                                     .arg(QString::fromLatin1(a.value(i)), QString::fromLatin1(b.value(i)))));
-    }
-}
 
 // The value cell of a row of the charges block.
 QString chargeCell(const QByteArray &page, const QString &label)
