@@ -358,16 +358,19 @@ private Q_SLOTS:
         qunsetenv("KOVRA_HOME");
     }
 
-    // The lines of one day and one narration come in the order they were
-    // posted, so that a statement is the same file at every run. On
-    // PostgreSQL a line rewritten in place used to move behind its twins, and
-    // the running balances with it.
+    // The lines of one day and one narration come in the order of their keys
+    // wherever the database keeps them, so that a statement is the same file
+    // at every run. On PostgreSQL they used to come as stored, and a line
+    // rewritten in place moved behind its twins, the running balances with it.
     void statementsAreInOneOrderWhateverTheStorage()
     {
         Books b;
-        for (const char *amount : {"100", "20", "3"})
-            b.entry(QStringLiteral("C001"), QDate(2024, 4, 10), amount, "0", QStringLiteral("Transfer"), QStringLiteral("JV9-1004"), "V",
-                    QStringLiteral("NSE"), QStringLiteral("CTRL01"));
+        // keyed 100, 20, 3 but stored 3, 20, 100
+        const qint64 top = b.db().scalar(QStringLiteral("SELECT MAX(PARTYTRN_ID) FROM {PARTYTRN}")).toLongLong();
+        for (const auto &[key, amount] : {std::pair(top + 30, "3"), std::pair(top + 20, "20"), std::pair(top + 10, "100")})
+            b.db().exec(QStringLiteral("INSERT INTO {PARTYTRN} (PARTYTRN_ID, EXCHANGE, WDATE, VALUE_DATE, PARTY_CD, DEBIT, CREDIT, NARR, "
+                                       "BILLNO, TRN_TYPE, CONTROLNO) VALUES (?, 'NSE', ?, ?, 'C001', ?, 0, 'Transfer', 'JV9-1004', 'V', 9)"),
+                        {key, QDate(2024, 4, 10), QDate(2024, 4, 10), QVariant::fromValue(Decimal::fromString(QString::fromLatin1(amount)))});
         StatementArgs a;
         a.from = kFrom;
         a.to = QDate(2024, 4, 30);
@@ -386,7 +389,7 @@ private Q_SLOTS:
             return texts;
         };
         const QStringList first = outputs();
-        // in the order of posting: 100, 20, 3
+        // in the order of their keys: 100, 20, 3
         QStringList transfers;
         for (const QString &line : first.first().split(QLatin1Char('\n')))
             if (line.contains(QStringLiteral("Transfer")))
