@@ -236,9 +236,10 @@ void DocumentFile::commit()
     if (m_fd < 0)
         throw DocumentError(QStringLiteral("%1 is already closed").arg(m_path));
     flush();
-    // On disk before it takes the name: a crash leaves the old file or the new one, never an empty one.
-    if (::fdatasync(m_fd) != 0)
-        fail(QStringLiteral("cannot be written to disk"), errno);
+    // Not forced to disk here: a document is made again from the books, and a
+    // sync per file would cost a statement run of many clients several times
+    // its time. The rename alone keeps a stopped or killed run from leaving a
+    // part of a file under the name.
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)

@@ -58,7 +58,7 @@ QString documentPath(const QString &root, const QStringList &folders, const QStr
 // One document written whole or not at all: the bytes go to a temporary file
 // of the document's own folder (hidden: its name begins with a dot), created
 // with DocumentAccess's file mode, and commit() renames it into place once
-// complete and on disk. Destroyed without commit() (an error, a cancel), the
+// complete. Destroyed without commit() (an error, a cancel), the
 // temporary file is removed and any earlier file of the name stays as it
 // was; a process killed part-way leaves at most a hidden ".<name>.*.part".
 class DocumentFile {
