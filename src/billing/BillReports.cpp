@@ -1,6 +1,7 @@
 #include "billing/BillReports.h"
 
 #include "charges/BillTypes.h"
+#include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
@@ -117,17 +118,6 @@ QString initialCapitals(const QString &text)
         }
     }
     return out;
-}
-
-// A code used as part of a file name: no separator, no "..", no leading dot,
-// no control character.
-void requireFilePart(const QString &part)
-{
-    bool bad = part.isEmpty() || part.startsWith(QLatin1Char('.')) || part.contains(QLatin1String(".."));
-    for (const QChar c : part)
-        bad = bad || c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20;
-    if (bad)
-        throw Refusal(QStringLiteral("The code \"%1\" cannot be part of a file name").arg(part));
 }
 
 } // namespace billreports_detail
@@ -333,14 +323,13 @@ BillMailResult MailBills(db::Database &db, const QList<BillRecipient> &recipient
         QString path;
         qint64 logId = 0;
         try {
-            requireFilePart(to.client);
+            checkedPathPart(to.client, QStringLiteral("client code"));
             const std::shared_ptr<report::Report> report = m.reportFor(to.client);
             if (!report || report->isEmpty()) {
                 ++result.withoutRows;
                 continue;
             }
             path = m.fileFor(to.client);
-            QDir().mkpath(QFileInfo(path).absolutePath());
             report->exportTo(path);
             // The log row is written before the mail leaves, so a mailed bill is always logged.
             db::Query q = db.query(QStringLiteral("INSERT INTO {DIGITAL_LOGFILE} (CODE, EMAILNO, SENDID, SENDDATE, FILENAME, DOC_TYPE, "
@@ -372,18 +361,16 @@ BillMailResult MailBills(db::Database &db, const QList<BillRecipient> &recipient
 
 QString DailyBillTextFile(const QString &dateText, const QString &client)
 {
-    requireFilePart(client);
-    requireFilePart(dateText);
-    return programFile(QStringLiteral("DailyBill(") + dateText + QStringLiteral(")_") + client + QStringLiteral(".txt"));
+    checkedPathPart(client, QStringLiteral("client code"));
+    return documentPath(programFolder(), {}, QStringLiteral("DailyBill(") + dateText + QStringLiteral(")_") + client + QStringLiteral(".txt"));
 }
 
 QString DailyBillPdfFile(const QString &dateText, const QString &client)
 {
-    requireFilePart(client);
+    checkedPathPart(client, QStringLiteral("client code"));
     QString digits = dateText;
     digits.remove(QLatin1Char('-'));
-    requireFilePart(digits);
-    return QDir(programFile(digits)).filePath(QStringLiteral("DailyBill_") + digits + QLatin1Char('_') + client + QStringLiteral(".pdf"));
+    return documentPath(programFolder(), {digits}, QStringLiteral("DailyBill_") + digits + QLatin1Char('_') + client + QStringLiteral(".pdf"));
 }
 
 QList<QDate> ExpiryDates(db::Database &db)
@@ -532,8 +519,8 @@ QStringList InvoiceClients(db::Database &db, const InvoiceCriteria &c)
 
 QString InvoicePdfFile(const QString &client)
 {
-    requireFilePart(client);
-    return programFile(QStringLiteral("Bill_Invoice_Dav_") + client + QStringLiteral(".pdf"));
+    checkedPathPart(client, QStringLiteral("client code"));
+    return documentPath(programFolder(), {}, QStringLiteral("Bill_Invoice_Dav_") + client + QStringLiteral(".pdf"));
 }
 
 } // namespace kovra::billing

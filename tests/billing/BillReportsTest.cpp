@@ -213,6 +213,10 @@ private Q_SLOTS:
         QVERIFY(failed.message(QStringLiteral("MTM Bills Emailed to Clients Successfully")).startsWith(QLatin1String("Not every bill was mailed.")));
         QVERIFY(QFile::exists(DailyBillTextFile(QStringLiteral("24-06-2025"), QStringLiteral("A001"))));
         QVERIFY(d.t->scalar(QStringLiteral("SELECT STATUS FROM {DIGITAL_LOGFILE} ORDER BY LOG_ID DESC")).toString().startsWith(QLatin1String("NOT SENT")));
+        // A code that cannot name a file stops that client's bill alone, the client named.
+        const BillMailResult badCode = MailBills(d.db(), {{QStringLiteral("../X"), QStringLiteral("x@clients.test")}}, m);
+        QCOMPARE(badCode.failed, 1);
+        QVERIFY2(badCode.problems.value(0).startsWith(QLatin1String("../X: ")), qPrintable(badCode.problems.value(0)));
         c.from = QDate();
         try {
             DailyBillRecipients(d.db(), c);

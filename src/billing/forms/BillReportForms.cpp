@@ -3,6 +3,7 @@
 #include "common/Lookups.h"
 #include "common/Mail.h"
 #include "common/Session.h"
+#include "core/DocumentFile.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
@@ -359,7 +360,10 @@ void cmtmexp::Command5_Click()
         one.clientFrom = one.clientTo = client;
         return expiryBills(m_session, one);
     };
-    m.fileFor = [&](const QString &client) { return programFile(stem + QLatin1Char('_') + client + QStringLiteral(".txt")); };
+    m.fileFor = [&](const QString &client) {
+        return documentPath(programFolder(), {}, stem + QLatin1Char('_') + checkedPathPart(client, QStringLiteral("client code"))
+                                                     + QStringLiteral(".txt"));
+    };
     m.subjectFor = [&](const QString &client) { return stem + QLatin1Char('-') + client; };
     const BillMailResult result = MailBills(m_session.db(), recipients, m);
     if (!recipients.isEmpty()) {
