@@ -523,4 +523,23 @@ QString InvoicePdfFile(const QString &client)
     return documentPath(programFolder(), {}, QStringLiteral("Bill_Invoice_Dav_") + client + QStringLiteral(".pdf"));
 }
 
+InvoiceExport ExportInvoices(db::Database &db, const InvoiceCriteria &criteria, const std::function<void(const QString &)> &beforeEach)
+{
+    InvoiceLayout();  // the layout file first: nothing is written without it
+    InvoiceExport out;
+    InvoiceCriteria one = criteria;
+    for (const QString &client : InvoiceClients(db, criteria)) {
+        if (const QString problem = pathPartProblem(client); !problem.isEmpty()) {
+            out.problems << client + QStringLiteral(": ") + problem;
+            continue;
+        }
+        if (beforeEach)
+            beforeEach(client);
+        one.client = client;
+        InvoiceReport(db, one)->exportPdf(InvoicePdfFile(client));
+        out.written << client;
+    }
+    return out;
+}
+
 } // namespace kovra::billing

@@ -121,4 +121,14 @@ QStringList InvoiceClients(db::Database &db, const InvoiceCriteria &criteria);
 // The exported invoice of a client, in the program folder.
 QString InvoicePdfFile(const QString &client);
 
+struct InvoiceExport {
+    QStringList written;             // the clients whose invoice was written
+    QStringList problems;            // "client: why" of those left without one
+};
+// Writes the invoice of each of InvoiceClients(); `beforeEach` is told each
+// client first. A client whose code cannot name a file is named in the
+// problems and the others still get theirs.
+InvoiceExport ExportInvoices(db::Database &db, const InvoiceCriteria &criteria,
+                             const std::function<void(const QString &client)> &beforeEach = {});
+
 } // namespace kovra::billing

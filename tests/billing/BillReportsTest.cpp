@@ -156,6 +156,26 @@ private Q_SLOTS:
         }
     }
 
+    // A client code that could not name a file stopped the invoice export at
+    // that client: the clients after it got no invoice.
+    void anInvoiceExportGoesOnPastAClientCodeThatCannotNameAFile()
+    {
+        BilledDay d;
+        for (const char *sql : {"UPDATE {CUPARTYMST} SET PAR_CODE = 'A/01' WHERE PAR_CODE = 'A001'",
+                                "UPDATE {CUPARTYMST_FIXES} SET PARTY_CD = 'A/01' WHERE PARTY_CD = 'A001'",
+                                "UPDATE {CUBILL} SET CLIENTID = 'A/01' WHERE CLIENTID = 'A001'"})
+            d.t->exec(QString::fromLatin1(sql));
+        QStringList told;
+        const InvoiceExport done = ExportInvoices(d.db(), {QStringLiteral("NSE"), d.day, QString()},
+                                                  [&](const QString &client) { told << client; });
+        QCOMPARE(done.written, (QStringList{QStringLiteral("B002"), QStringLiteral("C003")}));
+        QCOMPARE(told, done.written);
+        QCOMPARE(done.problems.size(), 1);
+        QVERIFY2(done.problems.first().startsWith(QLatin1String("A/01: ")), qPrintable(done.problems.first()));
+        for (const QString &client : done.written)
+            QVERIFY(QFileInfo(InvoicePdfFile(client)).size() > 0);
+    }
+
     // A mailing to a local server: one log row per client, the file removed
     // after its mail went; the mailing of no date said it succeeded.
     void mailingTheBillsLogsEachClient()

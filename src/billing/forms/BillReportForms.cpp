@@ -237,19 +237,16 @@ void cmtmbills::Command13_Click()
 
 void cmtmbills::Command14_Click()
 {
-    InvoiceCriteria c{m_kit->text(QStringLiteral("Combo4")), m_kit->date(QStringLiteral("Text10")), m_kit->text(QStringLiteral("Text12"))};
+    const InvoiceCriteria c{m_kit->text(QStringLiteral("Combo4")), m_kit->date(QStringLiteral("Text10")),
+                            m_kit->text(QStringLiteral("Text12"))};
     if (!c.date.isValid())
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text10"));
-    InvoiceLayout();  // the layout file first: nothing is written without it
-    int written = 0;
-    for (const QString &client : InvoiceClients(m_session.db(), c)) {
-        m_kit->setText(QStringLiteral("Text12"), client);
-        c.client = client;
-        InvoiceReport(m_session.db(), c)->exportPdf(InvoicePdfFile(client));
-        ++written;
-    }
-    Messages::current().information(QStringLiteral("Bills Invoice Exported Successfully\n%1 invoices written").arg(written),
-                                    QStringLiteral("Bills"));
+    const InvoiceExport done = ExportInvoices(m_session.db(), c, [&](const QString &client) { m_kit->setText(QStringLiteral("Text12"), client); });
+    QString text = done.problems.isEmpty() && !done.written.isEmpty() ? QStringLiteral("Bills Invoice Exported Successfully\n") : QString();
+    text += QStringLiteral("%1 invoices written").arg(done.written.size());
+    if (!done.problems.isEmpty())
+        text += QStringLiteral("\nNot written: ") + done.problems.join(QLatin1Char('\n'));
+    Messages::current().information(text, QStringLiteral("Bills"));
 }
 
 cmtmexp::cmtmexp(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
