@@ -424,6 +424,25 @@ UccOutcome runUccExport(Database &db, const std::function<UccWritten()> &write, 
     return out;
 }
 
+namespace {
+
+QString cleanedLine(const UccWritten &file)
+{
+    return QStringLiteral("A separator or line break in a value was written as a blank for: %1")
+        .arg(file.cleaned.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+QString uccFileDetails(const UccWritten &file)
+{
+    QStringList lines{QStringLiteral("File: %1").arg(QDir::toNativeSeparators(file.path)),
+                      QStringLiteral("Clients written: %1").arg(file.written.size())};
+    if (!file.cleaned.isEmpty())
+        lines << cleanedLine(file);
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString uccSummary(const UccOutcome &o)
 {
     QStringList lines;
@@ -432,8 +451,7 @@ QString uccSummary(const UccOutcome &o)
         lines << (o.confirmed ? QStringLiteral("Clients marked as sent: %1").arg(o.marked)
                               : QStringLiteral("No client was marked as sent."));
     if (!o.file.cleaned.isEmpty())
-        lines << QStringLiteral("A separator or line break in a value was written as a blank for: %1")
-                     .arg(o.file.cleaned.join(QStringLiteral(", ")));
+        lines << cleanedLine(o.file);
     return lines.join(QLatin1Char('\n'));
 }
 

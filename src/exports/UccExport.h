@@ -112,8 +112,11 @@ struct UccOutcome {
 };
 // The one run of every window: write, ask (no transaction open), mark.
 UccOutcome runUccExport(db::Database &db, const std::function<UccWritten()> &write, const UccConfirm &confirm);
-// What the run did, in the operator's words: the file, the count, the marks
-// and the clients whose values were blanked.
+// What the question says of a written file: where it is, how many clients
+// it holds, and whose values had a separator or line break blanked.
+QString uccFileDetails(const UccWritten &file);
+// What the run did, in the operator's words: the clients written and marked,
+// and whose values were blanked.
 QString uccSummary(const UccOutcome &outcome);
 
 // --- the pending list ---------------------------------------------------------
