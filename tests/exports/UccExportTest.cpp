@@ -8,6 +8,8 @@
 #include "core/Refusal.h"
 
 #include <QProcess>
+
+#include <unistd.h>
 #include <QTextStream>
 
 #include <functional>
@@ -363,6 +365,45 @@ private Q_SLOTS:
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM {BILLNOFILE}")).toInt(), 0);
         for (const QString &e : uccExchanges())
             QVERIFY(markedOn(db, e).isEmpty());
+    }
+
+    // A file that cannot be put in place leaves nothing behind, not even a
+    // part of itself, and marks nothing.
+    void aFileThatCannotBeWrittenLeavesNoPart()
+    {
+        Company c;
+        auto &db = c.db();
+        addClient(db, QStringLiteral("C001"));
+        // Its name is taken by a folder.
+        QVERIFY(QDir(c.folder()).mkdir(QStringLiteral("UCI_20260327.T01")));
+        const NseChoice incremental;
+        bool asked = false;
+        QVERIFY_THROWS_EXCEPTION(std::exception, runUccExport(db, [&] { return writeNseFile(db, incremental, c.nsePath()); },
+                                                              [&](const UccWritten &) { return asked = true; }));
+        QVERIFY(!asked);
+        QCOMPARE(filesIn(c.folder()), QStringList());
+        QVERIFY(markedOn(db, QStringLiteral("NSE")).isEmpty());
+        // The number stays used: the next file does not take the folder's name.
+        QCOMPARE(QFileInfo(nseProposedPath(db, c.folder())).fileName(), QStringLiteral("UCI_20260327.T02"));
+    }
+
+    void anUnwritableFolderIsRefused()
+    {
+        if (::geteuid() == 0)
+            QSKIP("the superuser writes into any folder: run as another user to see the refusal");
+        Company c;
+        addClient(c.db(), QStringLiteral("C001"));
+        const QString locked = QDir(c.folder()).filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(locked));
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+        try {
+            writeUccFile(c.db(), choice(UccWindow::Mcx, QStringLiteral("MCX")), locked);
+            QFAIL("the folder was not refused");
+        } catch (const Refusal &r) {
+            QVERIFY(r.text().startsWith(QStringLiteral("Given Path Is Not Writable")));
+            QCOMPARE(r.field(), QStringLiteral("Text3"));
+        }
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {BILLNOFILE}")).toInt(), 0);
     }
 
     // Each file of a day takes the next number of one counter that both NSE
