@@ -1,37 +1,23 @@
 #include "exports/ExportFiles.h"
 
+#include "core/DocumentFile.h"
 #include "core/Refusal.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <algorithm>
-#include <stdexcept>
 
 namespace kovra::exports {
 
 void writeExportFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    const bool ok = file.open(QIODevice::WriteOnly) && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && file.write(bytes) == bytes.size() && file.commit();
-    if (!ok)
-        throw std::runtime_error(QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString()).toStdString());
+    // The one writer of client documents: whole or not at all, owner-only.
+    writeDocument(path, bytes);
 }
 
 QString checkedNamePart(const QString &part, const QString &what, const QString &field)
 {
-    QString problem;
-    if (part.trimmed().isEmpty())
-        problem = QStringLiteral("is empty");
-    else if (part.contains(QLatin1Char('/')) || part.contains(QLatin1Char('\\')))
-        problem = QStringLiteral("holds a folder separator");
-    else if (part.contains(QLatin1String("..")))
-        problem = QStringLiteral("holds \"..\"");
-    else if (std::any_of(part.cbegin(), part.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
-        problem = QStringLiteral("holds a control character");
+    const QString problem = pathPartProblem(part.trimmed().isEmpty() ? QString() : part);
     if (!problem.isEmpty())
-        throw Refusal(QStringLiteral("The %1 \"%2\" %3: it cannot name a file.").arg(what, part, problem), field);
+        throw Refusal(QStringLiteral("The %1 \"%2\" cannot name a file: %3.").arg(what, part, problem), field);
     return part;
 }
 

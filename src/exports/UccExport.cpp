@@ -238,8 +238,12 @@ UccWritten writeNseFile(Database &db, const NseChoice &choice, const QString &pa
 
 // --- USE, MCX, BSE ------------------------------------------------------------
 
-QString batchTableOf(UccWindow window)
+QString batchTableOf(UccWindow window, const QString &exchange)
 {
+    // The NCDEX file's name holds no member id nor window: both windows
+    // must draw its batches from one sequence, or one file replaces the other.
+    if (exchange == QLatin1String("NCDEX") && window != UccWindow::Bse)
+        return QStringLiteral("BATCHFILE");
     switch (window) {
     case UccWindow::Use:
         return QStringLiteral("USEBATCHFILE");
@@ -274,7 +278,7 @@ QString uccProposedFileName(Database &db, UccWindow window, const QString &excha
     const Firm firm = firmOn(db, exchange);
     if (!firm.found)
         return {};
-    return uccFileName(window, exchange, day, firm.memberId, LastUccBatchNo(db, batchTableOf(window), exchange, day) + 1);
+    return uccFileName(window, exchange, day, firm.memberId, LastUccBatchNo(db, batchTableOf(window, exchange), exchange, day) + 1);
 }
 
 QList<Record> uccClients(Database &db, const UccChoice &c)
@@ -331,7 +335,7 @@ UccWritten writeUccFile(Database &db, const UccChoice &choice, const QString &fo
     UccWritten w;
     w.exchange = choice.exchange;
     w.day = db::Clock::today(db);
-    w.batchTable = batchTableOf(choice.window);
+    w.batchTable = batchTableOf(choice.window, choice.exchange);
     if (bse) {
         w.path = QDir(folder).filePath(fileName);
     } else {

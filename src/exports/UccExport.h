@@ -83,8 +83,9 @@ QList<Record> nseClients(db::Database &db, const NseChoice &choice);
 UccWritten writeNseFile(db::Database &db, const NseChoice &choice, const QString &path);
 
 // --- the USE, MCX and BSE windows ---------------------------------------------
-// The batch table of a window: USEBATCHFILE, BATCHFILE, or none for BSE.
-QString batchTableOf(UccWindow window);
+// The batch table of a window's file for an exchange: USEBATCHFILE,
+// BATCHFILE (MCX's, and NCDEX's from either window), or none for BSE.
+QString batchTableOf(UccWindow window, const QString &exchange);
 // The batch's text: two digits at least.
 QString batchText(qint64 batch);
 // The file name for an exchange of a window on a day with a batch; empty

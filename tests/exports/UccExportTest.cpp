@@ -471,8 +471,13 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(useFile.path).fileName(), QStringLiteral("USE_27032026_UCCU0077.M06"));
         markUccClients(db, useFile);
         QCOMPARE(db.scalar(QStringLiteral("SELECT MAX(BATCHNO) FROM {USEBATCHFILE} WHERE EXCHANGE = 'USE'")).toInt(), 6);
+        // NCDEX numbers one sequence whichever window writes its file (the
+        // MCX window's file used to take the USE window's name and replace it).
         use.exchange = QStringLiteral("NCDEX");
         QCOMPARE(QFileInfo(writeUccFile(db, use, c.folder()).path).fileName(), QStringLiteral("CLI_27032026.T01"));
+        QCOMPARE(uccProposedFileName(db, UccWindow::Mcx, QStringLiteral("NCDEX")), QStringLiteral("CLI_27032026.T02"));
+        QCOMPARE(QFileInfo(writeUccFile(db, choice(UccWindow::Mcx, QStringLiteral("NCDEX")), c.folder()).path).fileName(),
+                 QStringLiteral("CLI_27032026.T02"));
         // another day starts again
         db::ScopedClock tomorrow(kMorning.addDays(1));
         QCOMPARE(uccProposedFileName(db, UccWindow::Mcx, QStringLiteral("MCX")), QStringLiteral("MSEI_28032026_UCCM0055.M01"));
@@ -532,7 +537,7 @@ private Q_SLOTS:
         QCOMPARE(o.file.written, QStringList{"C001"});
         QCOMPARE(markedOn(db, QStringLiteral("NCDEX")), QStringList{"C001"});
         QCOMPARE(pendingCodes(db, QStringLiteral("NCDEX")), QStringList{"C002"});
-        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM {USEBATCHFILE} WHERE EXCHANGE = 'NCDEX'")).toInt(), 1);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM {BATCHFILE} WHERE EXCHANGE = 'NCDEX'")).toInt(), 1);
     }
 
     // A failure at any statement of the marking leaves no client marked and
