@@ -161,6 +161,12 @@ private Q_SLOTS:
         r.set(QStringLiteral("B"), QString());
         QCOMPARE(l.compose(r).text, QStringLiteral("X|ONE,TWO||"));
         QVERIFY(!l.compose(r).cleaned);
+        // The terminal files join by tabs: a tab inside a value is their separator.
+        Layout tabs(QStringLiteral("tabs"), QLatin1Char('\t'), 2);
+        tabs.column(1, QStringLiteral("A")).constant(2, QStringLiteral("E"));
+        r.set(QStringLiteral("A"), QStringLiteral("ONE\tTWO|THREE"));
+        QCOMPARE(tabs.compose(r).text, QStringLiteral("ONE TWO|THREE\tE"));
+        QVERIFY(tabs.compose(r).cleaned);
         // A layout states each position once, within its fields.
         QVERIFY_THROWS_EXCEPTION(std::logic_error, l.constant(1, QStringLiteral("Y")));
         QVERIFY_THROWS_EXCEPTION(std::logic_error, l.constant(5, QStringLiteral("Y")));
