@@ -53,6 +53,14 @@ std::optional<qint64> parseWhole(QByteArrayView text);
 // (nothing written) for any other number. `out` holds at least 24 bytes.
 bool shortNumberText(const Decimal &value, char *out, int &length);
 
+// A whole number wider than 64 bits: an exchange's order number runs to 21
+// digits, kept exactly (never through a double).
+using LongWhole = __int128;
+// Blanks, an optional sign and at most `maxDigits` digits; nothing else.
+std::optional<LongWhole> parseLongWhole(QByteArrayView text, int maxDigits);
+// The number's digits, with "-" before a negative one.
+QString longWholeText(LongWhole value);
+
 QByteArrayView trimmed(QByteArrayView v);
 
 // One record read through its layout: each value is checked as it is taken,
@@ -81,6 +89,8 @@ public:
     // A whole number (a quantity, a trade or order number); empty: none.
     std::optional<qint64> whole(int i) const;
     qint64 requiredWhole(int i) const;
+    // A whole number of at most `maxDigits` digits (beyond the 18 of whole()).
+    LongWhole requiredLongWhole(int i, int maxDigits) const;
     Decimal requiredNumber(int i) const;
     // The date at the start of the field (its first `length` characters, or all).
     QDate date(int i, int length = -1) const;

@@ -42,6 +42,9 @@ struct FileWalk {
     bool duplicateTest = true;
     // The trade date of a record: every record must be of the run's date.
     std::function<QDate(const Record &)> recordDate;
+    // The date by which the file's first record names its day, when the
+    // format names it elsewhere than in the trade date (checked first).
+    std::function<QDate(const Record &)> firstRecordDate;
     // True when the first line is a heading (only with mayHaveHeader).
     std::function<bool(const Record &)> isHeader;
     // The legs of a record that pass the reader's own conditions.
@@ -61,8 +64,9 @@ void requireFile(ImportContext &ctx, const QString &text, const QString &title);
 QString wrongDateText();
 
 // Brokerage at import: for the clients of the legs still waiting and of the
-// trades just booked.
-void importBrokerage(ImportContext &ctx, const struct ValidationResult &validation);
+// trades just booked. `clientCount`: the count box ends with the number of
+// clients of the waiting legs (the speedy NSE and the MCX readers).
+void importBrokerage(ImportContext &ctx, const struct ValidationResult &validation, bool clientCount = false);
 
 // The clients of the slice's waiting legs that are clients of the master.
 QStringList waitingClients(ImportContext &ctx);

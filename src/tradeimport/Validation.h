@@ -25,6 +25,15 @@ int OpenCont(ImportContext &ctx);
 // The contract names of the slice that the exchange's contract master lacks.
 QStringList missingContracts(ImportContext &ctx, const QString &exchange);
 
+// The custodian codes typed on the window (comma-separated), each without
+// the blanks around it; empty parts dropped.
+QStringList custodianCodes(const QString &text);
+// The first of the codes that names no custodian of the exchange (none:
+// empty): a code is a custodian's when the custodial participant codes hold
+// it (as the client's UCC, client code or CP code) for the exchange, or the
+// client master marks it a custodian there (by code or short code).
+QString unknownCustodian(db::Database &db, const QString &exchange, const QStringList &codes);
+
 // "Trade Import is Cancelled,Some Contracts are Missing. Import Contract
 // Master then Import Trade File Again", naming the contracts.
 [[noreturn]] void refuseMissingContracts(const QStringList &names);
