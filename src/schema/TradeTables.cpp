@@ -111,6 +111,10 @@ QList<Column> tradeColumns()
         txt("FUTFLAG", 1),
         txt("BNKREFNO", 10),
         txt("DEAL_NO", 10),
+        // The rows of an exercise or assignment and their mirror on the
+        // broker's side share one serial: the source row's, which the
+        // mirror (a serial of its own being the table's key) carries here.
+        whole("PAIR_SLNO"),
     };
 }
 

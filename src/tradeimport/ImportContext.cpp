@@ -73,7 +73,7 @@ const QStringList &legColumns()
         QStringLiteral("MKT_TYPE"),     QStringLiteral("OPENCLOSFLAG"), QStringLiteral("TRADESTATUS"),
         QStringLiteral("EXCHANGE"),     QStringLiteral("BUYSELLIND"),   QStringLiteral("APFLAG"),
         QStringLiteral("FILETYPE"),     QStringLiteral("TRN_BROK"),     QStringLiteral("BROKFLAG"),
-        QStringLiteral("MULTIPLIER"),
+        QStringLiteral("MULTIPLIER"),   QStringLiteral("PAIR_SLNO"),
     };
     return columns;
 }
@@ -216,8 +216,12 @@ void ImportContext::loadKnownLegs()
     while (q.next()) {
         // The order number as its digits: it may be wider than 64 bits.
         const QString order = q.text(1);
-        m_known.insert({q.integer(0), order.isEmpty() ? 0 : parseLongWhole(order.toLatin1(), 38).value_or(LongWhole(q.integer(1))),
-                        q.decimal(2).toLongLong()});
+        LongWhole orderNo = 0;
+        if (!order.isEmpty()) {
+            const auto digits = parseLongWhole(order.toLatin1(), 38);
+            orderNo = digits ? *digits : LongWhole(q.integer(1)); // "1.0e+15" of an older company's double
+        }
+        m_known.insert({q.integer(0), orderNo, q.decimal(2).toLongLong()});
         if (q.isNull(3))
             m_waitingBefore = true;
     }
@@ -407,6 +411,10 @@ void ImportContext::write(const Leg &leg)
     b.text(leg.brokFlag);
     if (contract)
         number(contract->multiplier);
+    else
+        b.null();
+    if (leg.pairSerial)
+        b.integer(*leg.pairSerial);
     else
         b.null();
     ++out.imported;

@@ -59,7 +59,8 @@ struct Leg {
     QString exchange;
     QString apFlag;
     QString fileType;
-    std::optional<qint64> serial;    // TRN_SLNO, when the reader draws it
+    std::optional<qint64> serial;    // TRN_SLNO, when the reader draws it (kept by the transfer)
+    std::optional<qint64> pairSerial; // PAIR_SLNO: the serial the rows of an exercise/assignment pair share
     qint64 sourceLine = 0;           // the file's line, for the bulk load's rejects
 };
 

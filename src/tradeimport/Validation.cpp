@@ -152,7 +152,7 @@ int OpenCont(ImportContext &ctx)
     return int(found.size());
 }
 
-ValidationResult DoValidate(ImportContext &ctx, bool bse)
+ValidationResult DoValidate(ImportContext &ctx, bool bse, bool alwaysTransfer)
 {
     const ImportRequest &r = ctx.req;
     const CompanySettings &s = ctx.settings;
@@ -330,7 +330,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     const QVariant trfmain = db.scalar(QStringLiteral("SELECT COALESCE(TRFMAIN, '-') FROM {CUPARA} WHERE EXCHANGE = ?"), {r.exchange});
     if (trfmain.isNull())
         throw ImportRefusal(QStringLiteral("The exchange %1 has no parameters").arg(r.exchange));
-    if (trfmain.toString() != QLatin1String("Y")) {
+    if (trfmain.toString() != QLatin1String("Y") && !alwaysTransfer) {
         ctx.out.notes << QStringLiteral("The trades wait in the day's legs for transfer (\"Direct Transfer to MAIN\" is off).");
         return result;
     }

@@ -17,7 +17,9 @@ struct ValidationResult {
 // transfers at once, the blank-code and trading-member checks and the
 // transfer. A refusal throws ImportRefusal (the run keeps nothing).
 // `bse`: the BSE segment's variant (13-character CTCL ids, its own steps).
-ValidationResult DoValidate(ImportContext &ctx, bool bse = false);
+// `alwaysTransfer`: the legs are booked whatever "Direct Transfer to MAIN"
+// says (the exercise and assignment rows of the position file).
+ValidationResult DoValidate(ImportContext &ctx, bool bse = false, bool alwaysTransfer = false);
 
 // The contracts of the slice that the exchange lacks are added to the
 // contract master (lot and multiplier by the symbol's currency).
