@@ -336,9 +336,17 @@ qint64 Record::requiredWhole(int i) const
 
 LongWhole Record::requiredLongWhole(int i, int maxDigits) const
 {
+    const auto w = longWhole(i, maxDigits);
+    if (!w)
+        fail(i, QStringLiteral("is empty"));
+    return *w;
+}
+
+std::optional<LongWhole> Record::longWhole(int i, int maxDigits) const
+{
     const QByteArrayView v = trimmed(raw(i));
     if (v.isEmpty())
-        fail(i, QStringLiteral("is empty"));
+        return std::nullopt;
     const auto w = parseLongWhole(v, maxDigits);
     if (!w)
         fail(i, QStringLiteral("\"%1\" is not a whole number of at most %2 digits").arg(QString::fromLatin1(v)).arg(maxDigits));

@@ -91,6 +91,7 @@ public:
     qint64 requiredWhole(int i) const;
     // A whole number of at most `maxDigits` digits (beyond the 18 of whole()).
     LongWhole requiredLongWhole(int i, int maxDigits) const;
+    std::optional<LongWhole> longWhole(int i, int maxDigits) const; // empty: none
     Decimal requiredNumber(int i) const;
     // The date at the start of the field (its first `length` characters, or all).
     QDate date(int i, int length = -1) const;

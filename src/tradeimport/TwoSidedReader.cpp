@@ -112,7 +112,8 @@ void readTwoSidedFile(ImportContext &ctx, TwoSided family, bool speedy)
             l.lots = qty * s.sign;
             l.buySell = s.sign > 0 ? QStringLiteral("1") : QStringLiteral("2");
             l.userId = r.text(s.user);
-            l.orderNo = r.whole(s.order).value_or(0);
+            // The order number of its field's width (20 digits on BSE), kept exactly.
+            l.orderNo = r.longWhole(s.order, L[s.order].width).value_or(0);
             l.orgClientId = r.upper(s.client);
             l.ctclId = r.text(s.ctcl);
             if (s.cp >= 0)
