@@ -72,7 +72,9 @@ void readNseFile(ImportContext &ctx, bool speedy)
     w.fieldsNeeded = speedy ? fOrderDate + 1 : fCtcl + 1;
     w.countRejects = speedy;
     // The file names its day by the first record's order date and time (the
-    // date in its first 11 characters); every trade is of its own trade date.
+    // date in its first 11 characters). Every record's own trade date must be
+    // that day too: a file that mixes days is refused whole rather than
+    // booking some of its trades under another day than the one imported.
     w.firstRecordDate = [=](const Record &r) { return r.date(fOrderDate, 11); };
     w.recordDate = [=](const Record &r) { return r.date(fDate, 11); };
     w.legs = [&, speedy](const Record &r, QList<Leg> &out) {

@@ -138,6 +138,8 @@ void readPositionFile(ImportContext &ctx)
     ctx.caption(QStringLiteral("Opening New Contracts"));
     OpenCont(ctx);
     ctx.pricesBooked = false; // its trades are booked unpriced
+    // The validation still refuses rows without a client code (as for every
+    // booking of this program) rather than book a trade of nobody.
     DoValidate(ctx, false, true);
 }
 
