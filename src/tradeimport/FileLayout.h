@@ -62,6 +62,9 @@ std::optional<LongWhole> parseLongWhole(QByteArrayView text, int maxDigits);
 QString longWholeText(LongWhole value);
 
 QByteArrayView trimmed(QByteArrayView v);
+// A value of a file as a message quotes it: its first 40 characters, and how
+// long it is when it is longer.
+QString shownValue(QByteArrayView v);
 
 // One record read through its layout: each value is checked as it is taken,
 // and a value that does not fit is a LineError naming the line and the field.
