@@ -276,7 +276,8 @@ void readMcxFile(ImportContext &ctx, bool speedy)
     if (!missing.isEmpty())
         refuseMissingContracts(missing);
     const ValidationResult v = mapAndTransfer(ctx, speedy);
-    importBrokerage(ctx, v, true);
+    // Row by row the box keeps the imported count unless a client was priced.
+    importBrokerage(ctx, v, speedy ? ClientCountBox::Clients : ClientCountBox::Priced);
 }
 
 } // namespace kovra::tradeimport

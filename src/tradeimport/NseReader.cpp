@@ -123,7 +123,7 @@ void readNseFile(ImportContext &ctx, bool speedy)
     OpenCont(ctx);
     const ValidationResult v = DoValidate(ctx, false);
     ctx.caption(QStringLiteral("Opening New Contracts"));
-    importBrokerage(ctx, v, speedy);
+    importBrokerage(ctx, v, speedy ? ClientCountBox::Clients : ClientCountBox::Imported);
 }
 
 } // namespace kovra::tradeimport

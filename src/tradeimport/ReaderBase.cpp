@@ -306,7 +306,7 @@ QStringList waitingClients(ImportContext &ctx)
     return out;
 }
 
-void importBrokerage(ImportContext &ctx, const ValidationResult &validation, bool clientCount)
+void importBrokerage(ImportContext &ctx, const ValidationResult &validation, ClientCountBox box)
 {
     if (!ctx.req.calculateBrokerage)
         return;
@@ -314,7 +314,7 @@ void importBrokerage(ImportContext &ctx, const ValidationResult &validation, boo
     ctx.priceLegs(waiting, validation.transfer.bookedClients, validation.transfer.priced ? &validation.transfer : nullptr);
     // The count of the clients whose waiting legs were priced: none after a
     // transfer that booked every leg.
-    if (clientCount)
+    if (box == ClientCountBox::Clients || (box == ClientCountBox::Priced && !waiting.isEmpty()))
         ctx.out.clientCount = waiting.size();
 }
 

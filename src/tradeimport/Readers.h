@@ -63,10 +63,16 @@ void requireFile(ImportContext &ctx, const QString &text, const QString &title);
 // "File Doesn't belong to given date".
 QString wrongDateText();
 
+// What the count box shows after the brokerage at import.
+enum class ClientCountBox {
+    Imported, // the imported count, whatever was priced
+    Clients,  // the number of clients of the waiting legs, 0 included (speedy NSE and MCX)
+    Priced,   // that number when a client was priced, else the imported count (MCX row by row)
+};
 // Brokerage at import: for the clients of the legs still waiting and of the
-// trades just booked. `clientCount`: the count box ends with the number of
-// clients of the waiting legs (the speedy NSE and the MCX readers).
-void importBrokerage(ImportContext &ctx, const struct ValidationResult &validation, bool clientCount = false);
+// trades just booked.
+void importBrokerage(ImportContext &ctx, const struct ValidationResult &validation,
+                     ClientCountBox box = ClientCountBox::Imported);
 
 // The clients of the slice's waiting legs that are clients of the master.
 QStringList waitingClients(ImportContext &ctx);

@@ -364,23 +364,39 @@ private Q_SLOTS:
 
     // With "Calculate Brokerage" the speedy NSE import's count box ends with
     // the clients of the legs still waiting (it showed the records imported):
-    // none after a transfer that booked every leg.
-    void speedyNseCountsTheClientsItPriced()
+    // none after a transfer that booked every leg. The MCX readers show the
+    // clients they priced too; row by row, when none was, the box keeps the
+    // imported count (it showed 0). -1: the imported count.
+    void countBoxAfterBrokerage_data()
     {
-        for (const char *transfer : {"N", "Y"}) {
-            TradeCompany c;
-            c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
-            c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = ?"), {QString::fromLatin1(transfer)});
-            QTemporaryDir dir;
-            ImportRequest r = c.request(QStringLiteral("NSE"), FileType::FtpFile,
-                                        writeText(dir.path(), QStringLiteral("X.TXT"), nseRecord()), true);
-            r.calculateBrokerage = true;
-            const ImportOutcome out = c.run(r);
-            QVERIFY2(out.ok(), qPrintable(out.message));
-            QCOMPARE(out.clientCount.value_or(-1), qint64(*transfer == 'N' ? 1 : 0));
-            r.speedy = false; // the row-by-row reader shows what it imported
-            QVERIFY(!c.run(r).clientCount);
-        }
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<bool>("speedy");
+        QTest::addColumn<QString>("transfer");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("speedy NSE, trades waiting") << "NSE" << true << "N" << 1;
+        QTest::newRow("speedy NSE, all booked") << "NSE" << true << "Y" << 0;
+        QTest::newRow("NSE row by row") << "NSE" << false << "N" << -1;
+        QTest::newRow("speedy MCX, all booked") << "MCX" << true << "Y" << 0;
+        QTest::newRow("MCX row by row, trades waiting") << "MCX" << false << "N" << 1;
+        QTest::newRow("MCX row by row, all booked") << "MCX" << false << "Y" << -1;
+    }
+    void countBoxAfterBrokerage()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(bool, speedy);
+        QFETCH(QString, transfer);
+        QFETCH(int, shown);
+        TradeCompany c;
+        mcxCompany(c);
+        c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = ?"), {transfer});
+        QTemporaryDir dir;
+        const QByteArray file = exchange == QLatin1String("NSE") ? nseRecord() : mcxRecord(3001, "501", "1", "11");
+        ImportRequest r = c.request(exchange, FileType::FtpFile, writeText(dir.path(), QStringLiteral("X.TXT"), file), speedy);
+        r.calculateBrokerage = true;
+        const ImportOutcome out = c.run(r);
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(out.clientCount.value_or(-1), qint64(shown));
     }
 
     // Bad input: a clear message naming the line, and nothing written.
