@@ -225,7 +225,7 @@ private Q_SLOTS:
 
     void stampDuty_data()
     {
-        QTest::addColumn<QString>("rate");        // FUTPER of the common stamp row
+        QTest::addColumn<QString>("rate");        // TAXPER of the common stamp row (nine places)
         QTest::addColumn<QString>("cap");
         QTest::addColumn<QString>("round");       // STAMPROUND
         QTest::addColumn<QString>("stamp");
@@ -251,7 +251,7 @@ private Q_SLOTS:
         test::ChargesCompany c;
         c.client(C1);
         c.para(QStringLiteral("STAMPROUND"), round);
-        QStringList extra{QStringLiteral("FUTPER=") + rate};
+        QStringList extra{QStringLiteral("TAXPER=") + rate};
         if (!cap.isEmpty())
             extra << QStringLiteral("MAX_TAX=") + cap;
         c.rate(QStringLiteral("STAMP"), kCommonCode, extra);
