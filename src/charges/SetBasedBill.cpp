@@ -188,9 +188,10 @@ Bill BuildSetBill(const ChargeDay &day, const ClientMaster &c, const ClientGroup
     Decimal staxTax1 = on(c.staxTax1) ? tax1 * day.staxTax1Per / hundred : Decimal();
     Decimal staxTax2 = on(c.staxTax2) ? tax2 * day.staxTax2Per / hundred : Decimal();
 
-    // The caps hold for the client's bills of the day together. The stamp a
-    // bill's TAX4 contains counts as stamp billed (kept on purpose, as in the
-    // client-by-client builder).
+    // The caps hold for the client's bills of the day together. Kept on
+    // purpose: stamp an earlier bill's TAX4 contains counts as billed, as in
+    // the client-by-client builder, so that moving it into TAX4 does not lift
+    // the cap.
     stamp = capped(stamp, stampLevels.cap(), earlier.stampSum.abs());
     tax3 = capped(tax3, tax3Levels.cap(), earlier.tax3Sum.abs());
     Decimal staxStamp = on(c.staxStamp) ? stamp * day.staxStampPer / hundred : Decimal();
