@@ -74,6 +74,14 @@ struct Levels {
         }
         return QStringLiteral("P");
     }
+    // The row whose rate the charge takes.
+    const TaxRateRow *rateRow(bool option) const
+    {
+        for (int i = 0; i < count; ++i)
+            if (option ? rows[size_t(i)]->optionRate() : rows[size_t(i)]->futuresRate())
+                return rows[size_t(i)];
+        return nullptr;
+    }
     Decimal cap() const
     {
         for (int i = 0; i < count; ++i)
@@ -167,7 +175,8 @@ Bill BuildSetBill(const ChargeDay &day, const ClientMaster &c, const ClientGroup
     Decimal tax2 = on(c.tax2) ? charge(levelsOf(day, QStringLiteral("TAX2"), c, false), false, day.ex.tax2OnCl, false) : Decimal();
     Decimal tax3 = on(c.tax3) ? charge(tax3Levels, false, day.ex.tax3OnExp, true) : Decimal();
     // TAX4 at its percentage rows only, always charged on expiry.
-    const Decimal tax4 = on(c.tax4) ? charge(levelsOf(day, QStringLiteral("TAX4%"), c, false), false, true, false) : Decimal();
+    const Levels tax4Levels = levelsOf(day, QStringLiteral("TAX4%"), c, false);
+    const Decimal tax4 = on(c.tax4) ? charge(tax4Levels, false, true, false) : Decimal();
     if (day.ex.stampRound)
         stamp = rupeesUp(stamp);
 
@@ -230,6 +239,16 @@ Bill BuildSetBill(const ChargeDay &day, const ClientMaster &c, const ClientGroup
     b.staxTax1 = paise(staxTax1);
     b.staxTax2 = paise(staxTax2);
     b.staxTax3 = paise(staxTax3);
+    // Kept on purpose: a TAX4 that contains the stamp, the transaction charge
+    // or TAX1 takes them into its control columns, as on the bill built client
+    // by client; left on the bill beside it they would be charged twice.
+    if (!b.tax4.isZero()) {
+        if (const TaxRateRow *row = tax4Levels.rateRow(option)) {
+            b.tax4Applied = true;
+            b.sepTax4 = row->sepTax4;
+            SplitTax4(b, day.staxPer);
+        }
+    }
     return b;
 }
 

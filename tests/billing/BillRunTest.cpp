@@ -236,6 +236,61 @@ private Q_SLOTS:
         QCOMPARE(trial(d), Decimal());
     }
 
+    void aSplitTax4KeepsTheServiceTaxesOnStampAndTransactionCharge_data()
+    {
+        QTest::addColumn<bool>("newSystem");
+        QTest::newRow("set-based") << true;
+        QTest::newRow("client by client") << false;
+    }
+    void aSplitTax4KeepsTheServiceTaxesOnStampAndTransactionCharge()
+    {
+        QFETCH(bool, newSystem);
+        test::SmallDay d;
+        // B002's TAX4 (0.01 %: 58.44) contains its stamp (2) and transaction
+        // charge (20.45); both carry service tax at 18 %, and the SBC cess of
+        // 0.5 % is charged on the bill's service taxes.
+        d.t->exec(QStringLiteral("UPDATE {CUPARA} SET STAXPER = 18, STAXTURN_ACTIVATE = 'Y', STAXTURN_CONTROL = 'STXTURN', "
+                                 "TAX4CONTROL = 'TAX4AC', SBCCONTROLCODE = 'SBC', SBCAPPDATE = ?"),
+                  {QDate(2015, 11, 15)});
+        d.t->exec(QStringLiteral("INSERT INTO {SBCSTAXMST} (EXCHANGE, SBCTAXTYPE, DATEFROM, DATETO, SBCTAXPER) VALUES ('NSE', 'SBC', ?, ?, 0.5)"),
+                  {QDate(2015, 1, 1), QDate(2050, 12, 31)});
+        d.t->exec(QStringLiteral("INSERT INTO {STAXMST} (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER) VALUES ('NSE', 'STAMPDT', ?, ?, 18), "
+                                 "('NSE', 'TRXN', ?, ?, 18)"),
+                  {QDate(2017, 7, 1), QDate(2050, 12, 31), QDate(2017, 7, 1), QDate(2050, 12, 31)});
+        d.t->exec(QStringLiteral("INSERT INTO {TAXMASTER} (EXCHANGE, TAXTYPE, CLIENTCD, CODETYPE, DATEFROM, DATETO, FUTPER, SEP_TAX4) "
+                                 "VALUES ('NSE', 'TAX4', 'B002', 'CLIENT', ?, ?, 0.01, '110')"),
+                  {QDate(2000, 1, 1), QDate(2050, 12, 31)});
+        d.t->exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET TAX4APPLIED = 'C' WHERE PARTY_CD = 'B002'"));
+        BillRunRequest r = d.request();
+        r.newSystem = newSystem;
+        QCOMPARE(PostDay(d.db(), r).message, QStringLiteral("BILL POSTED"));
+        auto bill = [&](const char *column) {
+            return Decimal::fromVariant(
+                d.t->scalar(QStringLiteral("SELECT %1 FROM {CUBILL} WHERE BILLNO = 'DLYMTM/B002-1606'").arg(QLatin1String(column))));
+        };
+        QCOMPARE(bill("CONTROL_STAMP"), Decimal(2));
+        QCOMPARE(bill("CONTROL_TRNX"), Decimal::fromString(QStringLiteral("20.45")));
+        QCOMPARE(bill("STAMP"), Decimal());
+        QCOMPARE(bill("NSETAX"), Decimal());
+        // Before, the split zeroed both service taxes, and with them their
+        // share of the cess, of the net amount and their ledger lines.
+        QCOMPARE(bill("STAX_STAMP"), Decimal::fromString(QStringLiteral("0.36")));
+        QCOMPARE(bill("STAX_TURN"), Decimal::fromString(QStringLiteral("3.68")));
+        QCOMPARE(bill("STAX"), Decimal::fromString(QStringLiteral("1.26")));
+        QCOMPARE(bill("SBC_STAX"), Decimal::fromString(QStringLiteral("0.15")));      // (1.26 + 3.68 + 0.36) x 0.5 / 18
+        QCOMPARE(bill("NETAMT"),
+                 bill("GROSSAMT") - bill("STAX") - bill("BROK") - bill("STAX_TURN") - bill("STAX_STAMP") - bill("TAX1")
+                     - bill("STAX_TAX1") - bill("TAX4") - bill("SBC_STAX") - bill("CGST") - bill("SGST") - bill("IGST"));
+        auto line = [&](const char *narr) {
+            return Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM {PARTYTRN} "
+                                                                   "WHERE BILLNO = 'DLYMTM/B002-1606' AND NARR LIKE ?"),
+                                                    {QVariant(QString::fromLatin1(narr) + QLatin1Char('%'))}));
+        };
+        QCOMPARE(line("STAX on Oth. Chrg for "), Decimal::fromString(QStringLiteral("0.36")));
+        QCOMPARE(line("STAX on T.TAX for "), Decimal::fromString(QStringLiteral("3.68")));
+        QCOMPARE(trial(d), Decimal());
+    }
+
     void checksRefuseTheDay_data()
     {
         QTest::addColumn<QString>("change");
