@@ -247,7 +247,9 @@ void WriteLedgerLines(db::Database &db, const QList<LedgerLine> &lines, const Li
         LoadNumber(load, l.amount < Decimal() ? l.amount.abs() : Decimal());
         LoadNumber(load, l.amount > Decimal() ? l.amount : Decimal());
         load.text(l.billNo);
-        load.text(b.billType);
+        // The net line of either bill carries the daily bill's script code;
+        // a charge line carries its bill type.
+        load.text(l.netLine ? charges::kDlyMtm : b.billType);
         load.text(QStringLiteral("F"));
         load.date(b.bdate);
         load.date(b.bdate);

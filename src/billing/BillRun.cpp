@@ -173,8 +173,12 @@ void cancelPrevious(db::Database &db, RunContext &run)
     }
     run.step = 54;
     run.status(QStringLiteral("Cancelling the brokerage transfer"));
+    // A run that posts again rebuilds the day's transfer when it closes. Delete
+    // Only rebuilds it now from the bills that stay (another client's, another
+    // bill type's), so that only the cancelled bills' brokerage leaves the
+    // brokerage accounts.
     PostBrokTransfer(db, r.tradeDate, r.exchange, paraText(db, r.exchange, "BROKACCOUNT"), paraText(db, r.exchange, "COMBROKCODE"),
-                     true);
+                     !r.deleteOnly);
     run.step = 55;
     // The exchange's day flag belongs to the whole day: a single client's cancel leaves it.
     if (r.client.isEmpty())

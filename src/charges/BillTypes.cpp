@@ -32,6 +32,12 @@ Decimal roundAway(const Decimal &v, int places)
     return Decimal(r) / Decimal(kPowers[places]);
 }
 
+Decimal rupeesUp(const Decimal &v)
+{
+    const Decimal whole = v.truncate(0);
+    return whole < v ? whole + Decimal(1) : whole;
+}
+
 QString billNumber(const QString &billType, const QString &client, const QDate &tradeDate)
 {
     return billType + QLatin1Char('/') + client + QLatin1Char('-') + tradeDate.toString(QStringLiteral("ddMM"));

@@ -37,6 +37,8 @@ QString billTypeCondition(const QString &billType);
 Decimal roundAway(const Decimal &v, int places);
 inline Decimal paise(const Decimal &v) { return roundAway(v, 2); }
 inline Decimal rupees(const Decimal &v) { return roundAway(v, 0); }
+// The smallest whole number of rupees not below the amount (the database's CEIL).
+Decimal rupeesUp(const Decimal &v);
 
 // A client's switch for one charge: "C" charged, "P" paid back, "N" none.
 // Empty reads as `empty`; anything else charges.

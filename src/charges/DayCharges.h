@@ -12,8 +12,9 @@ namespace kovra::charges {
 // each as a plain function over the bills in memory, and as the procedure of
 // the same name over the stored bills (read, changed, written back).
 //
-// Every step that changes a charge also brings the service taxes on it up to
-// date, and leaves alone a charge that the bill's TAX4 contains.
+// Every step that changes a charge also brings the service tax on that charge
+// up to date (the others stay as the bill was built), and leaves alone a
+// charge that the bill's TAX4 contains.
 
 // --- fixed TAX1 to TAX3 per trade ---
 // Distinct trade numbers per client of the bill type (position rows aside).
