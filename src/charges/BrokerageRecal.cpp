@@ -426,6 +426,13 @@ public:
             checks(p);
             out.passes.append(p);
         }
+        m_scope.symbol = m_r.symbol;
+        auto q = query(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(t.TRN_BROK), 0) FROM {CUTRNMAST} t WHERE ")
+                       + m_scope.whereSql(QStringLiteral("t")));
+        if (q.next()) {
+            out.trades = q.value(0).toLongLong();
+            out.brokerage = q.decimal(1);
+        }
         tell(QStringLiteral("Saving"));
         // Back to normal inside the transaction: nothing that can fail comes
         // after the commit.
@@ -471,6 +478,18 @@ RecalcResult BrokerageRecal(db::Database &db, const RecalcRequest &r, const Reca
         }
         throw;
     }
+}
+
+QString recalcDoneText(const RecalcRequest &r, const RecalcResult &result)
+{
+    const QString range = r.from == r.to ? DateText::format(r.from)
+                                         : QStringLiteral("%1 to %2").arg(DateText::format(r.from), DateText::format(r.to));
+    if (result.trades == 0)
+        return QStringLiteral("No trades of %1 on %2: no brokerage calculated").arg(r.exchange, range);
+    return kRecalcDone + QStringLiteral("\n%1 trade%2 of %3 on %4, brokerage %5")
+                             .arg(result.trades)
+                             .arg(result.trades == 1 ? QString() : QStringLiteral("s"))
+                             .arg(r.exchange, range, result.brokerage.format(u"##,##,##0.00"));
 }
 
 int ConvertFutirtPrices(db::Database &db, const QDate &from, const QDate &to)

@@ -4,6 +4,7 @@
 #include "core/DateText.h"
 #include "core/Messages.h"
 #include "db/TableDecl.h"
+#include "ui/EditGrid.h"
 #include "ui/InputHelpers.h"
 
 #include <QAction>
@@ -416,6 +417,17 @@ void FormKit::widget(QWidget *w, int span)
     ++s.row;
     if (!w->objectName().isEmpty())
         m_controls.insert(w->objectName(), w);
+    // What the operator types into a form's own grid or box is unsaved work too.
+    QList<EditGrid *> grids = w->findChildren<EditGrid *>();
+    if (auto *g = qobject_cast<EditGrid *>(w))
+        grids.append(g);
+    for (auto *g : grids)
+        connect(g, &EditGrid::cellChanged, this, [this] { m_dirty = true; });
+    QList<QLineEdit *> boxes = w->findChildren<QLineEdit *>();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        boxes.append(e);
+    for (auto *e : boxes)
+        connect(e, &QLineEdit::textEdited, this, [this] { m_dirty = true; });
 }
 
 QPushButton *FormKit::button(const Button &b)
@@ -755,7 +767,7 @@ void FormKit::escape()
 {
     if (anyPopupOpen())
         return;
-    if (m_dirty && m_confirmDiscard
+    if (m_dirty && !m_holdsOnly
         && !Messages::current().ask(QStringLiteral("Discard the changes?"), QStringLiteral("Confirm")))
         return;
     m_form->close();

@@ -87,7 +87,7 @@ ClFinLed_New::ClFinLed_New(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command4"), QStringLiteral("&Print(F12)"), Qt::Key_F12, [this] { print(); }});
     k.button({QStringLiteral("Command5"), QStringLiteral("&Exit(Esc)"), {}, [this] { close(); }});
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     QMenu *menu = k.optionsMenu();
     auto *help = menu->addAction(QStringLiteral("Client Help"));
     help->setObjectName(QStringLiteral("m_chelp"));
@@ -376,7 +376,7 @@ clfinled_MTMEXP::clfinled_MTMEXP(Session &session, const QString &v_exch, const 
     amount("Text23", QStringLiteral("STAX on ") + b.tax3Name, b.staxTax3);
     k.button({QStringLiteral("Command1"), QStringLiteral("Close"), {}, [this] { accept(); }});
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     setWindowTitle(b.caption);
     k.setText(QStringLiteral("Text1"), v_client);
     k.setText(QStringLiteral("Text2"), GetPartyName(session.db(), v_client));

@@ -111,7 +111,6 @@ Vou_Entry::Vou_Entry(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command2"), QStringLiteral("Delete Row"), {}, [this] { deleteRow(); }, false});
     k.button({QStringLiteral("Command4"), QStringLiteral("&Exit(Esc)"), {}, [this] { close(); }});
     k.build();
-    k.setConfirmOnDiscard(false);
     m_kit.control(QStringLiteral("Text5"))->hide();
 
     // Further items of the Options menu.

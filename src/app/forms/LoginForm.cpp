@@ -32,7 +32,7 @@ login::login(Main &main, QWidget *parent) : QDialog(parent), m_main(main), m_kit
     Command2 = m_kit.button({QStringLiteral("Command2"), QStringLiteral("LOGIN"), {}, [this] { Command2_Click(); }, false});
     Command1 = m_kit.button({QStringLiteral("Command1"), QStringLiteral("EXIT"), {}, [this] { Command1_Click(); }, false});
     m_kit.build();
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Credentials);
     Label3->setText(QStringLiteral("User Login"));
     Label1 = findChild<QLabel *>(QStringLiteral("lblText1"));
     Label2 = findChild<QLabel *>(QStringLiteral("lblText2"));

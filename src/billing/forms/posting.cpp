@@ -57,7 +57,7 @@ posting::posting(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_status = qobject_cast<QLabel *>(m_kit->field(ui::Field::label(QStringLiteral("Label3"), QStringLiteral("Status"))));
     m_kit->button({QStringLiteral("Command4"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command4_Click(); }});
     m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
-    m_kit->setConfirmOnDiscard(false);
+    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->build();
     if (auto *menu = m_kit->optionsMenu()) {
         auto *missing = menu->addAction(QStringLiteral("Missing Posting"));

@@ -37,7 +37,7 @@ Slab_BrokCopy::Slab_BrokCopy(Session &session, QWidget *parent) : QDialog(parent
 {
     setObjectName(QStringLiteral("Slab_BrokCopy"));
     m_kit = new ui::FormKit(this, QStringLiteral("Slab Brok Copy"));
-    m_kit->setConfirmOnDiscard(false);
+    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->section(QString(), 3);
     const QStringList sets = slabSetNames(m_session.db());
     m_kit->field(ui::Field::combo(QStringLiteral("Combo1"), QStringLiteral("Future Slab"), sets).upper());

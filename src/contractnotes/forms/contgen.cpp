@@ -33,7 +33,7 @@ contgen::contgen(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_kit.field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Custodian Trades")));
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Generate(F9)"), Qt::Key_F9, [this] { Command2_Click(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command5")));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
     m_kit.setEnabled(QStringLiteral("Command1"), ui::hasForm(QStringLiteral("clienthelp")));
     m_kit.setText(QStringLiteral("Combo2"), session.exchange);

@@ -7,6 +7,7 @@
 #include "common/ExchangeParams.h"
 #include "common/Session.h"
 #include "core/DateText.h"
+#include "core/ProgramFolder.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "core/Settings.h"
@@ -46,7 +47,7 @@ clos_imp::clos_imp(Session &session, QWidget *parent)
     : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Closing Price Import"))
 {
     setObjectName(QStringLiteral("clos_imp"));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.section(QString(), 1);
     m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
     m_kit.field(ui::Field::date(QStringLiteral("Text4"), QStringLiteral("Trade Date")));
@@ -71,7 +72,8 @@ clos_imp::clos_imp(Session &session, QWidget *parent)
     m_kit.build();
 
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), m_file->text(), QStringLiteral("Files (*.txt *.log *.csv *.xls);;All Files (*)"));
+        const QString start = m_file->text().trimmed().isEmpty() ? importFolder() : m_file->text();
+        const QString path = QFileDialog::getOpenFileName(this, QString(), start, QStringLiteral("Files (*.txt *.log *.csv *.xls);;All Files (*)"));
         if (!path.isEmpty())
             m_file->setText(path);
     });
@@ -118,6 +120,14 @@ void clos_imp::exchangeChanged()
         option(PriceOption::Ps03)->setChecked(true);
 }
 
+// The exchange's import folder; without one the program folder, never the
+// root of the file system.
+QString clos_imp::importFolder()
+{
+    const QString folder = GetImportFolder(m_session.db(), m_kit.text(QStringLiteral("Combo1")));
+    return folder.isEmpty() ? programFolder() : folder;
+}
+
 void clos_imp::proposeFileName()
 {
     const QString x = m_kit.text(QStringLiteral("Combo1"));
@@ -126,7 +136,7 @@ void clos_imp::proposeFileName()
     const auto d = DateText::parse(m_kit.text(QStringLiteral("Text4")));
     if (!d)
         return;
-    const QString folder = GetImportFolder(m_session.db(), x);
+    const QString folder = importFolder();
     if (x == QLatin1String("NCDEX"))
         m_file->setText(folder + QStringLiteral("/NCDEX_CN01_") + d->toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".CSV"));
     else
@@ -160,8 +170,14 @@ void clos_imp::run(PriceFormat format)
         r.symbolPriceFromAllExpiring = Settings::flag(QStringLiteral("SymbolPriceFromAllExpiring"), m_session.CompPrefix);
         auto &db = m_session.db();
         if (deletesInsteadOfImport(format, r.deletePrevious)) {
-            deleteDayPrices(db, format, r.tradeDate);
-            const Notice n = deletedNotice();
+            const int existing = dayPriceCount(db, format, r.tradeDate);
+            if (existing == 0) {
+                Messages::current().information(nothingToDeleteText(format, r.tradeDate));
+                return;
+            }
+            if (!Messages::current().ask(deleteQuestion(format, r.tradeDate, existing), QStringLiteral("Confirm")))
+                return;
+            const Notice n = deletedNotice(deleteDayPrices(db, format, r.tradeDate));
             Messages::current().show(n.text, n.title, n.icon);
             return;
         }
@@ -178,7 +194,7 @@ void clos_imp::run(PriceFormat format)
         }
         QApplication::restoreOverrideCursor();
         m_kit.setText(QStringLiteral("Text3"), QString::number(written));
-        const Notice n = importedNotice(format);
+        const Notice n = importedNotice(format, written);
         if (!(n.quietable && QuietMode))
             Messages::current().show(n.text, n.title, n.icon);
         // The CN and CSV readers empty the count once they have said so.

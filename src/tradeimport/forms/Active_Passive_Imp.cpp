@@ -26,7 +26,7 @@ Active_Passive_Imp::Active_Passive_Imp(Session &session, QWidget *parent)
                   }});
     m_kit.button({QStringLiteral("CmdImport"), QStringLiteral("&Import"), {}, [this] { CmdImport_Click(); }});
     m_kit.button({QStringLiteral("CmdExit"), QStringLiteral("E&xit"), {}, [this] { close(); }});
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
     m_kit.setText(QStringLiteral("Label4"), QStringLiteral("0"));
     resize(520, 160);
