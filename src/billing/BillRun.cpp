@@ -668,6 +668,17 @@ DayDates DatesOf(db::Database &db, const QString &exchange, const QDate &tradeDa
     return d;
 }
 
+QString postingMoveText(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &billType,
+                        const DayDates &dates)
+{
+    if (billType != kDlyExp || !dates.postingDate.isValid())
+        return QString();
+    const QDate daily = NextWorkingDay(db, tradeDate, exchange, GetMtmDays(db, exchange));
+    if (daily == dates.postingDate)
+        return QString();
+    return QStringLiteral("Expiry bills post one working day after the daily bills (%1)").arg(billrun_detail::dateText(daily));
+}
+
 QString RangeSummary(const QList<DayOutcome> &outcomes, bool deleteOnly)
 {
     if (outcomes.isEmpty())
@@ -675,8 +686,20 @@ QString RangeSummary(const QList<DayOutcome> &outcomes, bool deleteOnly)
     const bool allDone = std::all_of(outcomes.begin(), outcomes.end(), [](const DayOutcome &o) {
         return o.status == DayOutcome::Status::Posted || o.status == DayOutcome::Status::Deleted;
     });
-    if (allDone)
-        return deleteOnly ? QStringLiteral("Posting Cancelled Successfully") : QStringLiteral("Bills Posted Successfully");
+    if (allDone) {
+        if (deleteOnly)
+            return QStringLiteral("Posting Cancelled Successfully\n%1 day%2 cancelled")
+                .arg(outcomes.size())
+                .arg(outcomes.size() == 1 ? QString() : QStringLiteral("s"));
+        int bills = 0;
+        for (const DayOutcome &o : outcomes)
+            bills += o.bills;
+        return QStringLiteral("Bills Posted Successfully\n%1 bill%2 on %3 day%4")
+            .arg(bills)
+            .arg(bills == 1 ? QString() : QStringLiteral("s"))
+            .arg(outcomes.size())
+            .arg(outcomes.size() == 1 ? QString() : QStringLiteral("s"));
+    }
     QStringList lines{QStringLiteral("Not every date was posted:")};
     for (const DayOutcome &o : outcomes) {
         QString what;

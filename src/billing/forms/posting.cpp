@@ -44,6 +44,8 @@ posting::posting(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_kit->field(ui::Field::date(QStringLiteral("DTP2"), QStringLiteral("Date To")));
     m_kit->field(ui::Field::date(QStringLiteral("DTP3"), QStringLiteral("Posting Date")));
     m_kit->field(ui::Field::date(QStringLiteral("DTP9"), QStringLiteral("Previous Day")));
+    // Under the posting date: why the expiry bills post a day later than the daily ones.
+    m_postingMove = qobject_cast<QLabel *>(m_kit->field(ui::Field::label(QStringLiteral("lblPostingMove")).onNewRow().spanning(2)));
     m_kit->field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Selective Client"))
                      .column(schema::column(QStringLiteral("CUPARTYMST"), QStringLiteral("PAR_CODE")))
                      .upper());
@@ -122,6 +124,7 @@ void posting::placeDates()
     const DayDates d = DatesOf(m_session.db(), exchange, trade, m_billType, charges::CompanySettings::load(m_session.CompPrefix), false);
     m_kit->setDate(QStringLiteral("DTP3"), d.postingDate);
     m_kit->setDate(QStringLiteral("DTP9"), d.previousDay);
+    m_postingMove->setText(postingMoveText(m_session.db(), exchange, trade, m_billType, d));
 }
 
 BillRunRequest posting::request() const

@@ -43,6 +43,7 @@ private:
     ui::FormKit *m_kit;
     QRadioButton *m_daily, *m_expiry;
     QLabel *m_status;
+    QLabel *m_postingMove = nullptr;
     QString m_billType = charges::kDlyMtm;
     QList<DayOutcome> m_outcomes;
 };
