@@ -333,8 +333,8 @@ TrialSumm::TrialSumm(Session &session, int level, QWidget *parent)
     m_grid->setMinimumSize(560, 320);
     k.widget(m_grid, 1);
     k.section(QString(), 2);
-    k.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Debit")).readonly());
-    k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Credit")).readonly());
+    k.field(Field::number(QStringLiteral("Text4"), QStringLiteral("Debit")).readonly());
+    k.field(Field::number(QStringLiteral("Text3"), QStringLiteral("Credit")).readonly());
     k.button({QStringLiteral("Command1"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
