@@ -12,6 +12,7 @@
 #include "db/Database.h"
 #include "schema/Schema.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
@@ -170,7 +171,7 @@ private Q_SLOTS:
         env.insert(QStringLiteral("KOVRA_DEMO_PASSWORD"), QStringLiteral("DEMO12A"));
         tool.setProcessEnvironment(env);
         tool.setProcessChannelMode(QProcess::MergedChannels);
-        tool.start(QStringLiteral(KOVRA_DEMO_DAY), {home});
+        tool.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kovra_demo_day")), {home});
         QVERIFY(tool.waitForFinished(120000));
         const QString said = QString::fromUtf8(tool.readAll());
         QVERIFY2(tool.exitCode() == 0, qPrintable(said));
