@@ -477,6 +477,8 @@ void FormKit::key(const QKeySequence &key, std::function<void()> handler)
     m_form->addAction(action);
 }
 
+void FormKit::onEnter(const QString &name, std::function<void()> handler) { m_enter.insert(name, std::move(handler)); }
+
 void FormKit::onLeave(const QString &name, std::function<void()> handler) { m_leave.insert(name, std::move(handler)); }
 
 void FormKit::build()
@@ -795,6 +797,11 @@ bool FormKit::eventFilter(QObject *watched, QEvent *event)
                 if (c->view() && c->view()->isVisible())
                     return false;
                 box = c;
+            }
+            if (const auto enter = m_enter.find(box->objectName()); enter != m_enter.end()) {
+                const auto handler = enter.value(); // the handler may close the form
+                guarded(handler);
+                return true;
             }
             EnterToTab(k->key(), box);
             return true;

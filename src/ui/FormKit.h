@@ -190,6 +190,9 @@ public:
     void key(const QKeySequence &key, std::function<void()> handler);
     // Called when a box is left with its text changed (the handler is guarded).
     void onLeave(const QString &name, std::function<void()> handler);
+    // Enter in the box runs the handler (guarded) instead of moving on: the
+    // last box of a short form, whose Enter means "go".
+    void onEnter(const QString &name, std::function<void()> handler);
 
     // --- reading and writing the boxes ---
     QWidget *control(const QString &name) const;
@@ -269,6 +272,7 @@ private:
     QStringList m_order;
     QHash<QString, QString> m_keys; // bound key -> control name
     QHash<QString, std::function<void()>> m_leave;
+    QHash<QString, std::function<void()>> m_enter;
     QHash<QWidget *, QString> m_textOnEntry;
     QList<QPushButton *> m_buttons;
     QLabel *m_status = nullptr;
