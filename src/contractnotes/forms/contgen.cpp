@@ -83,9 +83,15 @@ void contgen::Command2_Click()
     r.includeClosed = m_kit.checked(QStringLiteral("Check1"));
     r.book = m_kit.checked(QStringLiteral("Check2")) ? NoteBook::Custodial : NoteBook::Ordinary;
     CheckNumbering(m_session.db(), r);
-    NumberContractNotes(m_session.db(), r);
+    int notes = 0;
+    for (const NumberedDay &d : NumberContractNotes(m_session.db(), r))
+        notes += d.notes;
     showLatest(true);
-    Messages::current().information(QStringLiteral("Contract Note Generated Successfully"));
+    // The count says what the run did; a range without trades numbers nothing.
+    Messages::current().information(notes == 0 ? QStringLiteral("No contract note to number: the dates hold no trades of %1").arg(r.exchange)
+                                               : QStringLiteral("Contract Note Generated Successfully\n%1 contract note%2 numbered")
+                                                     .arg(notes)
+                                                     .arg(notes == 1 ? QString() : QStringLiteral("s")));
 }
 
 KOVRA_REGISTER_FORM("m_Cont", [](Session &s, QWidget *parent) -> QWidget * { return new contgen(s, parent); });
