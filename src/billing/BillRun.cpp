@@ -16,6 +16,7 @@
 #include "charges/WorkingDays.h"
 #include "common/DataLocks.h"
 #include "common/ExchangeParams.h"
+#include "core/Counted.h"
 #include "db/BulkLoad.h"
 #include "db/Clock.h"
 #include "db/Database.h"
@@ -722,17 +723,12 @@ QString RangeSummary(const QList<DayOutcome> &outcomes, bool deleteOnly)
     });
     if (allDone) {
         if (deleteOnly)
-            return QStringLiteral("Posting Cancelled Successfully\n%1 day%2 cancelled")
-                .arg(outcomes.size())
-                .arg(outcomes.size() == 1 ? QString() : QStringLiteral("s"));
+            return QStringLiteral("Posting Cancelled Successfully\n%1 cancelled").arg(counted(outcomes.size(), QStringLiteral("day")));
         int bills = 0;
         for (const DayOutcome &o : outcomes)
             bills += o.bills;
-        return QStringLiteral("Bills Posted Successfully\n%1 bill%2 on %3 day%4")
-            .arg(bills)
-            .arg(bills == 1 ? QString() : QStringLiteral("s"))
-            .arg(outcomes.size())
-            .arg(outcomes.size() == 1 ? QString() : QStringLiteral("s"));
+        return QStringLiteral("Bills Posted Successfully\n%1 on %2")
+            .arg(counted(bills, QStringLiteral("bill")), counted(outcomes.size(), QStringLiteral("day")));
     }
     QStringList lines{QStringLiteral("Not every date was posted:")};
     for (const DayOutcome &o : outcomes) {

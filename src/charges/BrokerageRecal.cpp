@@ -8,6 +8,7 @@
 #include "charges/SlabWorkTables.h"
 #include "common/DataLocks.h"
 #include "core/DateText.h"
+#include "core/Counted.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
 #include "db/RowReader.h"
@@ -486,9 +487,8 @@ QString recalcDoneText(const RecalcRequest &r, const RecalcResult &result)
                                          : QStringLiteral("%1 to %2").arg(DateText::format(r.from), DateText::format(r.to));
     if (result.trades == 0)
         return QStringLiteral("No trades of %1 on %2: no brokerage calculated").arg(r.exchange, range);
-    return kRecalcDone + QStringLiteral("\n%1 trade%2 of %3 on %4, brokerage %5")
-                             .arg(result.trades)
-                             .arg(result.trades == 1 ? QString() : QStringLiteral("s"))
+    return kRecalcDone + QStringLiteral("\n%1 of %2 on %3, brokerage %4")
+                             .arg(counted(result.trades, QStringLiteral("trade")))
                              .arg(r.exchange, range, result.brokerage.format(u"##,##,##0.00"));
 }
 

@@ -6,6 +6,7 @@
 #include "charges/WorkingDays.h"
 #include "common/DataLocks.h"
 #include "core/DateText.h"
+#include "core/Counted.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -73,11 +74,8 @@ QString postingCounts(const PostingBasics &b, const QList<LedgerRow> &rows)
     for (const LedgerRow &r : rows)
         if (r.party != b.controlAccount)
             clients.insert(r.party);
-    return QStringLiteral("%1 client%2, %3 ledger row%4")
-        .arg(clients.size())
-        .arg(clients.size() == 1 ? QString() : QStringLiteral("s"))
-        .arg(rows.size())
-        .arg(rows.size() == 1 ? QString() : QStringLiteral("s"));
+    return counted(clients.size(), QStringLiteral("client")) + QStringLiteral(", ")
+        + counted(rows.size(), QStringLiteral("ledger row"));
 }
 } // namespace
 

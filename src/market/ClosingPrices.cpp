@@ -5,6 +5,7 @@
 
 #include "common/ExchangeParams.h"
 #include "core/DateText.h"
+#include "core/Counted.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "masters/ContractName.h"
@@ -794,10 +795,9 @@ int dayPriceCount(Database &db, PriceFormat format, const QDate &tradeDate)
 
 QString deleteQuestion(PriceFormat format, const QDate &tradeDate, int prices)
 {
-    return QStringLiteral("Delete the %1 closing price%2 of %3 of %4?")
-        .arg(prices)
-        .arg(prices == 1 ? QString() : QStringLiteral("s"))
-        .arg(exchangeOf(format, QString()), DateText::format(tradeDate));
+    return QStringLiteral("Delete the %1 of %2 of %3?")
+        .arg(counted(prices, QStringLiteral("closing price")),
+             exchangeOf(format, QString()), DateText::format(tradeDate));
 }
 
 QString nothingToDeleteText(PriceFormat format, const QDate &tradeDate)
@@ -822,7 +822,7 @@ int deleteDayPrices(Database &db, PriceFormat format, const QDate &tradeDate)
 
 Notice importedNotice(PriceFormat format, int prices)
 {
-    const QString count = QStringLiteral("\n%1 price%2 imported").arg(prices).arg(prices == 1 ? QString() : QStringLiteral("s"));
+    const QString count = QLatin1Char('\n') + counted(prices, QStringLiteral("price")) + QStringLiteral(" imported");
     switch (format) {
     case PriceFormat::CnFile:
     case PriceFormat::CsvFut:
@@ -840,7 +840,7 @@ Notice importedNotice(PriceFormat format, int prices)
 
 Notice deletedNotice(int prices)
 {
-    return {QStringLiteral("Closing Rates Successfully Deleted\n%1 price%2 deleted").arg(prices).arg(prices == 1 ? QString() : QStringLiteral("s")),
+    return {QStringLiteral("Closing Rates Successfully Deleted\n%1 deleted").arg(counted(prices, QStringLiteral("price"))),
             QStringLiteral("Information"), Messages::Icon::Information, false};
 }
 

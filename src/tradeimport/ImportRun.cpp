@@ -4,6 +4,7 @@
 #include "charges/PerTradeBrokerage.h"
 #include "common/DataLocks.h"
 #include "common/Lookups.h"
+#include "core/Counted.h"
 #include "core/Settings.h"
 #include "db/Clock.h"
 #include "db/Dialect.h"
@@ -127,7 +128,7 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
 }
 
 namespace {
-QString trades(qint64 n) { return QStringLiteral("%1 trade%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s")); }
+QString trades(qint64 n) { return counted(n, QStringLiteral("trade")); }
 } // namespace
 
 QString commitQuestion(const ImportOutcome &out, const QDate &tradeDate)

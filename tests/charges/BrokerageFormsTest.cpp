@@ -211,7 +211,7 @@ private Q_SLOTS:
         choose(form, "Combo2", QStringLiteral("GOLD"));
         type(form, "Text2", QStringLiteral("C1"));
         click(form, "Command3");
-        QCOMPARE(rec.last(), QStringLiteral("Brokerage Successfully Copied"));
+        QCOMPARE(rec.last(), QStringLiteral("Brokerage Successfully Copied\n1 slab row copied to C1"));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUBROKSLAB} WHERE SLB_CLIENTCD = 'C1'")).toInt(), 1);
     }

@@ -141,8 +141,8 @@ private Q_SLOTS:
         setText(form, "Text3", marginFixture("X_MG13_M1_15122026.lis"));
         setText(form, "Text5", marginFixture("X_MG18_M1_15122026.lis"));
         click(form, "Command2");
-        QCOMPARE(rec.texts(), QStringList({"Margin File Imported Successfully", "Margin File Imported Successfully",
-                                           "Blank Client Codes Exists!"}));
+        QCOMPARE(rec.texts(), QStringList({"Margin File Imported Successfully\n5 margin rows imported",
+                                           "Margin File Imported Successfully\n3 margin rows imported", "Blank Client Codes Exists!"}));
         QCOMPARE(gridColumn(ctl<ui::Grid>(form, "Grid1"), 1), QStringList({"S002", "NOBODY", "TM001", "M1"}));
         QCOMPARE(text(form, "Text4"), QStringLiteral("3"));
         QCOMPARE(c.count(QStringLiteral("{CUMARGIN} WHERE WDATE = ?"), {Day}), 8);
@@ -161,7 +161,7 @@ private Q_SLOTS:
         setText(form, "Text3", QDir(c.t.folder()).filePath("missing.lis"));
         setText(form, "Text7", test::writeFile(c.t.folder(), "X_MG17.lis", "15-12-2026,C001,5\n"));
         click(form, "Command2");
-        QCOMPARE(rec.texts(), QStringList({"File does not exist", "Margin File Imported Successfully"}));
+        QCOMPARE(rec.texts(), QStringList({"File does not exist", "Margin File Imported Successfully\n1 margin row imported"}));
         QCOMPARE(c.count(QStringLiteral("{CUMARGIN} WHERE FILETYPE = 'MG17'")), 1);
         // A bad line ends the run: the readers after it do not run.
         rec.clear();
@@ -177,8 +177,8 @@ private Q_SLOTS:
         setText(form, "Text7", QString());
         setText(form, "Text9", marginFixture("nse_peak_15122026.csv"));
         click(form, "Command2");
-        QCOMPARE(rec.texts(), QStringList({"Margin File Imported Successfully", "Margin File Imported Successfully",
-                                           "Blank Client Codes Exists!"}));
+        QCOMPARE(rec.texts(), QStringList({"Margin File Imported Successfully\n1 margin row imported",
+                                           "Margin File Imported Successfully\n3 margin rows imported", "Blank Client Codes Exists!"}));
         QCOMPARE(gridColumn(ctl<ui::Grid>(form, "Grid1"), 1), QStringList{"ZZ9"});
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }

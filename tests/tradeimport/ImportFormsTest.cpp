@@ -264,7 +264,7 @@ private Q_SLOTS:
         set(a, QStringLiteral("TxtFileName"), writeText(dir.path(), QStringLiteral("CD_APFLAG_NS20261215.csv"), "H\nFUTCUR,U,E,1,2,P\n"));
         ScopedRecorder rec;
         child<QPushButton>(a, QStringLiteral("CmdImport"))->click();
-        QCOMPARE(rec.texts(), QStringList({"Successfully Imported the File"}));
+        QCOMPARE(rec.texts(), QStringList({"Successfully Imported the File\n1 line read"}));
         QCOMPARE(rec.shown.first().title, QStringLiteral("Import"));
         QCOMPARE(text(a, QStringLiteral("Label4")), QStringLiteral("1"));
         rec.clear();

@@ -2,6 +2,7 @@
 
 #include "charges/forms/brokcheck.h"
 #include "common/Session.h"
+#include "core/Counted.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "ui/FormKit.h"
@@ -152,8 +153,8 @@ void brokcal::Command4_Click()
 
 void brokcal::Command3_Click()
 {
-    ConvertFutirtPrices(m_session.db(), m_kit->date(QStringLiteral("Text1")), m_kit->date(QStringLiteral("Text2")));
-    Messages::current().information(QStringLiteral("Successfully Updated Tradeprice"));
+    const int converted = ConvertFutirtPrices(m_session.db(), m_kit->date(QStringLiteral("Text1")), m_kit->date(QStringLiteral("Text2")));
+    Messages::current().information(QStringLiteral("Successfully Updated Tradeprice\n%1 converted").arg(counted(converted, QStringLiteral("trade"))));
 }
 
 } // namespace kovra::charges

@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "contractnotes/ContractNumbering.h"
 #include "contractnotes/forms/FormBits.h"
+#include "core/Counted.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "schema/Schema.h"
@@ -89,9 +90,8 @@ void contgen::Command2_Click()
     showLatest(true);
     // The count says what the run did; a range without trades numbers nothing.
     Messages::current().information(notes == 0 ? QStringLiteral("No contract note to number: the dates hold no trades of %1").arg(r.exchange)
-                                               : QStringLiteral("Contract Note Generated Successfully\n%1 contract note%2 numbered")
-                                                     .arg(notes)
-                                                     .arg(notes == 1 ? QString() : QStringLiteral("s")));
+                                               : QStringLiteral("Contract Note Generated Successfully\n%1 numbered")
+                                                     .arg(counted(notes, QStringLiteral("contract note"))));
 }
 
 KOVRA_REGISTER_FORM("m_Cont", [](Session &s, QWidget *parent) -> QWidget * { return new contgen(s, parent); });

@@ -3,6 +3,7 @@
 #include "market/forms/MarketFormParts.h"
 
 #include "common/Session.h"
+#include "core/Counted.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
@@ -238,9 +239,8 @@ void rateentry::Command9_Click()
             return;
         const int written = applyRefRateImport(m_session.db(), plan);
         if (!QuietMode)
-            Messages::current().information(QStringLiteral("File Imported Successfully\n%1 reference rate%2 imported")
-                                                .arg(written)
-                                                .arg(written == 1 ? QString() : QStringLiteral("s")));
+            Messages::current().information(QStringLiteral("File Imported Successfully\n%1 imported")
+                                                .arg(counted(written, QStringLiteral("reference rate"))));
     });
 }
 

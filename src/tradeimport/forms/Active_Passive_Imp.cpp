@@ -1,6 +1,7 @@
 #include "tradeimport/forms/Active_Passive_Imp.h"
 
 #include "common/Session.h"
+#include "core/Counted.h"
 #include "core/Messages.h"
 #include "tradeimport/ActivePassive.h"
 
@@ -49,7 +50,8 @@ void Active_Passive_Imp::CmdImport_Click()
         return;
     }
     count->setText(QString::number(lines));
-    Messages::current().information(QStringLiteral("Successfully Imported the File"), QStringLiteral("Import"));
+    Messages::current().information(QStringLiteral("Successfully Imported the File\n%1 read").arg(counted(lines, QStringLiteral("line"))),
+                                    QStringLiteral("Import"));
 }
 
 } // namespace kovra::tradeimport
