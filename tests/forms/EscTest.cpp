@@ -151,7 +151,12 @@ private Q_SLOTS:
         QVERIFY2(form, "the form did not open");
         QVERIFY2(kitOf(*form), "the form is not built on the kit");
         QWidget *box = firstTypingBox(*form);
-        QVERIFY2(box, "nothing to type into");
+        if (!box) {
+            // Only a list to look at: it must say so, and Esc closes it.
+            QVERIFY2(kitOf(*form)->exitsWithoutAsking(), "nothing to type into, and the form does not say what it holds");
+            expectEscBehaviour(form, form.w, rec);
+            return;
+        }
         box->setFocus();
         if (auto *e = qobject_cast<QLineEdit *>(box))
             e->selectAll(); // as the kit does on entering a box: typing replaces its text
