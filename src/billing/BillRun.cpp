@@ -19,6 +19,7 @@
 #include "common/DataLocks.h"
 #include "common/ExchangeParams.h"
 #include "common/Lookups.h"
+#include "core/Counted.h"
 #include "db/BulkLoad.h"
 #include "db/Clock.h"
 #include "db/Database.h"
@@ -771,6 +772,17 @@ DayDates DatesOf(db::Database &db, const QString &exchange, const QDate &tradeDa
     return d;
 }
 
+QString postingMoveText(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &billType,
+                        const DayDates &dates)
+{
+    if (billType != kDlyExp || !dates.postingDate.isValid())
+        return QString();
+    const QDate daily = NextWorkingDay(db, tradeDate, exchange, GetMtmDays(db, exchange));
+    if (daily == dates.postingDate)
+        return QString();
+    return QStringLiteral("Expiry bills post one working day after the daily bills (%1)").arg(billrun_detail::dateText(daily));
+}
+
 QString RangeSummary(const QList<DayOutcome> &outcomes, bool deleteOnly)
 {
     if (outcomes.isEmpty())
@@ -778,8 +790,15 @@ QString RangeSummary(const QList<DayOutcome> &outcomes, bool deleteOnly)
     const bool allDone = std::all_of(outcomes.begin(), outcomes.end(), [](const DayOutcome &o) {
         return o.status == DayOutcome::Status::Posted || o.status == DayOutcome::Status::Deleted;
     });
-    if (allDone)
-        return deleteOnly ? QStringLiteral("Posting Cancelled Successfully") : QStringLiteral("Bills Posted Successfully");
+    if (allDone) {
+        if (deleteOnly)
+            return QStringLiteral("Posting Cancelled Successfully\n%1 cancelled").arg(counted(outcomes.size(), QStringLiteral("day")));
+        int bills = 0;
+        for (const DayOutcome &o : outcomes)
+            bills += o.bills;
+        return QStringLiteral("Bills Posted Successfully\n%1 on %2")
+            .arg(counted(bills, QStringLiteral("bill")), counted(outcomes.size(), QStringLiteral("day")));
+    }
     QStringList lines{QStringLiteral("Not every date was posted:")};
     for (const DayOutcome &o : outcomes) {
         QString what;

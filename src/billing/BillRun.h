@@ -120,6 +120,11 @@ QList<QDate> RangeDates(db::Database &db, const QString &exchange, const QDate &
 struct DayDates {
     QDate postingDate, previousDay;
 };
+// Said beside the posting date of an expiry bill, which posts one working
+// day after the daily bill of its day ("Expiry bills post one working day
+// after the daily bills (17-06-2025)"); empty for a daily bill.
+QString postingMoveText(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &billType,
+                        const DayDates &dates);
 DayDates DatesOf(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &billType,
                  const charges::CompanySettings &company, bool rangeRule);
 

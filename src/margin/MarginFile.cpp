@@ -1,5 +1,7 @@
 #include "margin/MarginFile.h"
 
+#include "core/Counted.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -216,9 +218,8 @@ Fields::Fields(const MarginFile &file, qint64 line) : m_file(file), m_line(line)
 void Fields::need(int n, const char *layout) const
 {
     if (count() < n)
-        refuse(QStringLiteral("the line has %1 field%2, the %3 layout needs %4")
-                   .arg(count())
-                   .arg(count() == 1 ? QString() : QStringLiteral("s"))
+        refuse(QStringLiteral("the line has %1, the %2 layout needs %3")
+                   .arg(counted(count(), QStringLiteral("field")))
                    .arg(QLatin1String(layout))
                    .arg(n));
 }

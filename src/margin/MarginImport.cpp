@@ -1,5 +1,6 @@
 #include "margin/MarginImport.h"
 
+#include "core/Counted.h"
 #include "core/LineReader.h"
 #include "margin/CodeResolver.h"
 #include "margin/MarginFile.h"
@@ -461,11 +462,16 @@ QString importScope(const Plan &p, QVariantList &binds)
     return QStringLiteral("WDATE = ? AND EXCHANGE = ? AND FILETYPE = ?");
 }
 
-void deleteImport(Database &db, const Plan &p)
+int deleteImport(Database &db, const Plan &p)
 {
     QVariantList binds;
     const QString where = importScope(p, binds);
-    db.exec(QStringLiteral("DELETE FROM {%1} WHERE %2").arg(p.table, where), binds);
+    return db.exec(QStringLiteral("DELETE FROM {%1} WHERE %2").arg(p.table, where), binds);
+}
+
+QString rowsText(qint64 n, const char *done)
+{
+    return counted(n, QStringLiteral("margin row")) + QLatin1Char(' ') + QLatin1String(done);
 }
 
 ImportOutcome stopped(const QString &text, const QString &title, Messages::Icon icon = Messages::Icon::Information)
@@ -789,10 +795,14 @@ ImportOutcome importMarginFile(Database &db, MarginReader reader, const ImportRe
     ImportOutcome out;
     if (request.deleteOnly) {
         db::Transaction tx(db);
-        deleteImport(db, p);
+        const int deleted = deleteImport(db, p);
         tx.commit();
         out.kind = ImportOutcome::Kind::Deleted;
-        out.text = DeletedText;
+        out.count = deleted;
+        // An empty day was once "deleted successfully" too.
+        out.text = deleted == 0 ? QStringLiteral("No %1 margin rows of %2 of %3: nothing to delete")
+                                      .arg(QString::fromLatin1(def.fileType), p.exchange, DateText::format(p.date))
+                                : DeletedText + QLatin1Char('\n') + rowsText(deleted, "deleted");
         out.title = QStringLiteral("Message");
         return out;
     }
@@ -818,7 +828,7 @@ ImportOutcome importMarginFile(Database &db, MarginReader reader, const ImportRe
     }
     tx.commit();
 
-    out.text = ImportedText;
+    out.text = ImportedText + QLatin1Char('\n') + rowsText(p.count, "imported");
     out.title = QStringLiteral("Message");
     out.quietable = def.quietable;
     out.count = p.count;

@@ -554,7 +554,8 @@ private Q_SLOTS:
         const QString summary = RangeSummary(outcomes, false);
         QVERIFY(!summary.contains(QLatin1String("Bills Posted Successfully")));
         QVERIFY(summary.contains(QLatin1String("18-06-2025 refused: Closing Rates Not Found For:FUTCURUSDINR29JUL2025")));
-        QCOMPARE(RangeSummary(outcomes.mid(0, 2), false), QStringLiteral("Bills Posted Successfully"));
+        QCOMPARE(RangeSummary(outcomes.mid(0, 2), false),
+                 QStringLiteral("Bills Posted Successfully\n%1 bills on 2 days").arg(outcomes.at(0).bills + outcomes.at(1).bills));
         // The 17th brought the 16th's positions forward.
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADE_DATE = '2025-06-17' AND TRADESTATUS = 'BF'")).toInt(), 3);
         QCOMPARE(trial(d), Decimal());

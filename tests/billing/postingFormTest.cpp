@@ -84,8 +84,13 @@ private Q_SLOTS:
         QCOMPARE(form.CurrentBillType(), QStringLiteral("DLYEXP"));
         QCOMPARE(control<QLabel>(form, "Label1")->text(), QStringLiteral("Expiry Date"));
         QVERIFY(!control<QLineEdit>(form, "DTP2")->isVisible());
+        // The expiry bill's posting day moved a day on without a word.
+        QCOMPARE(control<QLineEdit>(form, "DTP3")->text(), QStringLiteral("18-06-2025"));
+        QCOMPARE(control<QLabel>(form, "lblPostingMove")->text(),
+                 QStringLiteral("Expiry bills post one working day after the daily bills (17-06-2025)"));
         control<QRadioButton>(form, "Option1")->setChecked(true);
         QCOMPARE(control<QLabel>(form, "Label1")->text(), QStringLiteral("Trade Date From"));
+        QCOMPARE(control<QLabel>(form, "lblPostingMove")->text(), QString());
         QVERIFY(control<QLineEdit>(form, "DTP2")->isVisible());
         form.resize(1366 / 2, 420);
         form.grab().save(QStringLiteral("/tmp/kovra_posting.png"));

@@ -69,6 +69,8 @@ posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
     m_kit->field(ui::Field::date(QStringLiteral("DTP2"), QStringLiteral("Date To")));
     m_kit->field(ui::Field::date(QStringLiteral("DTP3"), QStringLiteral("Posting Date")));
     m_kit->field(ui::Field::date(QStringLiteral("DTP9"), QStringLiteral("Previous Day")));
+    // Under the posting date: why the expiry bills post a day later than the daily ones.
+    m_postingMove = qobject_cast<QLabel *>(m_kit->field(ui::Field::label(QStringLiteral("lblPostingMove")).onNewRow().spanning(2)));
     m_kit->field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Selective Client"))
                      .column(schema::column(QStringLiteral("CUPARTYMST"), QStringLiteral("PAR_CODE")))
                      .upper());
@@ -85,7 +87,7 @@ posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
     m_status = qobject_cast<QLabel *>(m_kit->field(ui::Field::label(QStringLiteral("Label3"), QStringLiteral("Status"))));
     m_kit->button({QStringLiteral("Command4"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command4_Click(); }});
     m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
-    m_kit->setConfirmOnDiscard(false);
+    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->build();
     auto *menu = m_kit->optionsMenu();
     if (menu && kind.dailyType == charges::kDlyMtm) {
@@ -165,6 +167,7 @@ void posting::placeDates()
     const DayDates d = DatesOf(m_session.db(), exchange, trade, m_billType, charges::CompanySettings::load(m_session.CompPrefix), false);
     m_kit->setDate(QStringLiteral("DTP3"), d.postingDate);
     m_kit->setDate(QStringLiteral("DTP9"), d.previousDay);
+    m_postingMove->setText(postingMoveText(m_session.db(), exchange, trade, m_billType, d));
 }
 
 BillRunRequest posting::request() const

@@ -60,6 +60,7 @@ private:
     ui::FormKit *m_kit;
     QRadioButton *m_daily, *m_expiry;
     QLabel *m_status;
+    QLabel *m_postingMove = nullptr;
     QString m_billType;
     QList<DayOutcome> m_outcomes;
 };

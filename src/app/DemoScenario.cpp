@@ -1,4 +1,4 @@
-#include "Scenario.h"
+#include "app/DemoScenario.h"
 
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -11,7 +11,7 @@
 
 #include <stdexcept>
 
-namespace kovra::e2e {
+namespace kovra::demo {
 
 namespace {
 
@@ -469,4 +469,4 @@ QStringList Scenario::writeDayFiles(const QString &folder) const
             fileName(QStringLiteral("ref-rates"))};
 }
 
-} // namespace kovra::e2e
+} // namespace kovra::demo
