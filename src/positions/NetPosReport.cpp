@@ -86,7 +86,8 @@ report::ReportTable netPosTable(db::Database &db, const NetPosQuery &query, cons
             if (v.isNull())
                 row << QVariant();
             else if (kind[i] == 1)
-                row << QVariant::fromValue(Decimal::fromVariant(v));
+                // six places, as the embedded engine hands its numbers back: both engines read alike
+                row << QVariant::fromValue(Decimal::fromVariant(v).roundHalfAway(6));
             else if (kind[i] == 2)
                 row << QVariant(db::Query::toDate(v));
             else

@@ -41,7 +41,7 @@ struct PreparedNetPos {
 PreparedNetPos prepareNetPos(db::Database &db, const NetPosArgs &args, const NetPosCompanyInfo &company);
 
 // The rows of the statement as the layouts read them: every column, numbers
-// as Decimal, dates as dates, and CLIENT (the client's heading).
+// as Decimal (to six places), dates as dates, and CLIENT (the client's heading).
 report::ReportTable netPosTable(db::Database &db, const NetPosQuery &query, const NetPosArgs &args);
 
 } // namespace kovra::positions

@@ -86,6 +86,15 @@ void checkPathPart(const QString &part, const QString &what)
         throw Refusal(QStringLiteral("The %1 \"%2\" cannot be part of a file name.").arg(what, part));
 }
 
+QStringList clientGroupIds(db::Database &db)
+{
+    QStringList out;
+    auto q = db.query(QStringLiteral("SELECT DISTINCT GROUPID FROM {ACGROUP} WHERE GROUPID IS NOT NULL ORDER BY GROUPID"));
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
 QStringList commaList(const QString &text)
 {
     QStringList out;

@@ -63,6 +63,9 @@ QString fileDate(const QDate &date);
 void checkPathPart(const QString &part, const QString &what);
 bool isPathPart(const QString &part);
 
+// The client groups' ids (ACGROUP), in order.
+QStringList clientGroupIds(db::Database &db);
+
 // "a, b" -> {"a", "b"}: the trimmed, non-empty parts of a comma-separated list.
 QStringList commaList(const QString &text);
 

@@ -9,7 +9,15 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace kovra::test {
 
@@ -157,5 +165,77 @@ struct PositionDay {
         return t->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + fromWhere, binds).toLongLong();
     }
 };
+
+inline QString positionsFixture(const QString &name)
+{
+    QString root = qEnvironmentVariable("KOVRA_FIXTURES");
+    if (root.isEmpty())
+        root = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../fixtures"));
+    return QDir(root).filePath(QStringLiteral("positions/") + name);
+}
+
+// Compares with a golden file of tests/fixtures/positions (KOVRA_WRITE_GOLDEN=1 rewrites it).
+inline void compareGolden(const QString &text, const QString &name)
+{
+    const QString path = positionsFixture(name);
+    if (qEnvironmentVariableIsSet("KOVRA_WRITE_GOLDEN")) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+        return;
+    }
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
+    const QString golden = QString::fromUtf8(f.readAll());
+    if (golden != text) {
+        const QStringList a = text.split(QLatin1Char('\n')), b = golden.split(QLatin1Char('\n'));
+        for (int i = 0; i < std::max(a.size(), b.size()); ++i)
+            if (a.value(i) != b.value(i)) {
+                QCOMPARE(a.value(i), b.value(i));
+                break;
+            }
+        QCOMPARE(text, golden);
+    }
+}
+
+inline int freePort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+inline bool accepts(int port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    const bool ok = ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    ::close(s);
+    return ok;
+}
+
+// The text of a PDF, one non-blank line each, blanks folded.
+inline QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
+    QStringList out;
+    for (const QString &l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (!l.simplified().isEmpty())
+            out << l.simplified();
+    return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
 
 } // namespace kovra::test
