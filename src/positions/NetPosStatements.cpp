@@ -4,6 +4,7 @@
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "common/ExchangeParams.h"
 #include "db/Dialect.h"
 
 #include <QDir>
@@ -133,6 +134,8 @@ QString conet_Export_PDF(db::Database &db, const NetPosArgs &args, const NetPosC
     return path;
 }
 
+Sql notClearingMember(db::Database &db, const NetPosArgs &a, const QString &column);
+
 QStringList exportKeys(db::Database &db, const NetPosOutput &o, ExportRun run)
 {
     const NetPosArgs &a = o.args;
@@ -172,6 +175,7 @@ QStringList exportKeys(db::Database &db, const NetPosOutput &o, ExportRun run)
     }
     if (!o.clientGroup.isEmpty())
         s.add(QStringLiteral(" AND t.CLIENTCODE IN (SELECT CLIENTCD FROM {ACGROUP} WHERE GROUPID = ?)"), {o.clientGroup});
+    s.add(notClearingMember(db, a, QStringLiteral("t.CLIENTCODE")));
     s.add(a.scope.condition(QStringLiteral("p")));
     s.add(QStringLiteral(" ORDER BY 1"));
     QStringList out;
@@ -241,13 +245,23 @@ RunResult runExport(db::Database &db, const NetPosOutput &o, ExportRun run, cons
     return r;
 }
 
+// The clearing member's own rows stay out of the lists as they stay out of the report.
+Sql notClearingMember(db::Database &db, const NetPosArgs &a, const QString &column)
+{
+    if (a.showExchange || a.exchange == QLatin1String("All"))
+        return Sql();
+    const QString member = GetClearingMemberId(db, a.exchange);
+    return member.isEmpty() ? Sql() : Sql(QStringLiteral(" AND %1 <> ?").arg(column), {member});
+}
+
 QList<NetPosRecipient> mailRecipients(db::Database &db, const NetPosArgs &a)
 {
     if (!netPosTradeTables().contains(a.tradeTable))
         throw Refusal(QStringLiteral("The trade table \"%1\" cannot be reported.").arg(a.tradeTable));
     const QString dp = db.dialect().dateParam();
+    // Clients without an address are listed too: the run names them.
     Sql s(QStringLiteral("SELECT DISTINCT t.CLIENTCODE, p.EMAILNO FROM {%1} t JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE "
-                         "WHERE t.CLIENTCODE IS NOT NULL AND p.EMAILNO IS NOT NULL")
+                         "WHERE t.CLIENTCODE IS NOT NULL")
               .arg(a.tradeTable));
     if (a.expiry.isValid())
         s.add(QStringLiteral(" AND t.EXPIRYDATE = %1").arg(dp), {a.expiry});
@@ -267,6 +281,7 @@ QList<NetPosRecipient> mailRecipients(db::Database &db, const NetPosArgs &a)
         s.add(QStringLiteral(" AND t.CLIENTCODE >= ? AND t.CLIENTCODE <= ?"), {a.clientFrom, a.clientTo});
     if (a.exchange != QLatin1String("All"))
         s.add(QStringLiteral(" AND COALESCE(t.EXCH_NEW, t.EXCHANGE) = ?"), {a.exchange});
+    s.add(notClearingMember(db, a, QStringLiteral("t.CLIENTCODE")));
     s.add(a.scope.condition(QStringLiteral("p")));
     s.add(QStringLiteral(" ORDER BY 1, 2"));
     QList<NetPosRecipient> out;
@@ -278,9 +293,10 @@ QList<NetPosRecipient> mailRecipients(db::Database &db, const NetPosArgs &a)
 
 QList<NetPosRecipient> pdfMailRecipients(db::Database &db, const NetPosArgs &a)
 {
-    // One mail per client, however many bills it has on the day.
+    // One mail per client, however many bills it has on the day; clients
+    // without an address are listed too, so that the run names them.
     Sql s(QStringLiteral("SELECT DISTINCT b.CLIENTID, p.EMAILNO FROM {CUBILL} b JOIN {CUPARTYMST} p ON p.PAR_CODE = b.CLIENTID "
-                         "WHERE b.BDATE = %1 AND p.EMAILNO IS NOT NULL")
+                         "WHERE b.BDATE = %1")
               .arg(db.dialect().dateParam()),
           {a.from});
     if (!a.branch.isEmpty())

@@ -82,10 +82,11 @@ struct NetPosRecipient {
     QString code, email;
 };
 
-// "E-Mail": the distinct clients with an address that have trades in the
-// report's trade table and dates (narrowed as the report is).
+// "E-Mail": the distinct clients that have trades in the report's trade
+// table and dates (narrowed as the report is), with their addresses (empty
+// for a client without one: the mail run names it).
 QList<NetPosRecipient> mailRecipients(db::Database &db, const NetPosArgs &args);
-// "E-Mail (PDF)": the distinct clients with an address billed on the first date.
+// "E-Mail (PDF)": the distinct clients billed on the first date.
 QList<NetPosRecipient> pdfMailRecipients(db::Database &db, const NetPosArgs &args);
 
 // The subject and body of each route.

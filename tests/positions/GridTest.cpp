@@ -28,7 +28,7 @@ GridTitles titles(const PositionDay &day)
     return t;
 }
 
-NetPosArgs asOnD1(const PositionDay &day)
+NetPosArgs gridArgs(const PositionDay &day)
 {
     NetPosArgs a;
     a.from = a.closeDate = day.d1;
@@ -38,7 +38,7 @@ NetPosArgs asOnD1(const PositionDay &day)
 
 NetPosSheet lay(PositionDay &day, GridLayout layout, bool wirzo = false, const NetPosArgs *args = nullptr)
 {
-    const NetPosArgs a = args ? *args : asOnD1(day);
+    const NetPosArgs a = args ? *args : gridArgs(day);
     const NetPosQuery q = buildNetPosQuery(day.db(), a, NetPosCompany());
     return layNetPosGrid(netPosGridRows(day.db(), q, layout), titles(day), layout, wirzo);
 }
@@ -128,7 +128,7 @@ private Q_SLOTS:
     {
         QFETCH(int, layout);
         PositionDay day;
-        NetPosArgs a = asOnD1(day);
+        NetPosArgs a = gridArgs(day);
         a.clientFrom = a.clientTo = QStringLiteral("ZZZ");
         const NetPosSheet s = lay(day, GridLayout(layout), false, &a);
         QCOMPARE(s.rowCount(), 6);
@@ -142,7 +142,7 @@ private Q_SLOTS:
     void singleContractRows()
     {
         PositionDay day;
-        NetPosArgs a = asOnD1(day);
+        NetPosArgs a = gridArgs(day);
         a.clientFrom = a.clientTo = QStringLiteral("C001");
         const NetPosSheet s = lay(day, GridLayout::Generic, false, &a);
         QCOMPARE(s.rowCount(), 13);
@@ -177,7 +177,7 @@ private Q_SLOTS:
     void optionMtmColumn()
     {
         PositionDay day;
-        NetPosArgs a = asOnD1(day);
+        NetPosArgs a = gridArgs(day);
         a.clientFrom = a.clientTo = QStringLiteral("C002");
         a.instrumentType = QStringLiteral("OPT");
         QCOMPARE(lay(day, GridLayout::Generic, false, &a).shown(7, 16), QStringLiteral("1.75"));
