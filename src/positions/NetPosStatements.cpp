@@ -11,40 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 namespace kovra::positions {
 
 namespace netposfiles {
-
-// Writes through a temporary file of the same folder, renamed into place
-// once complete and readable by its owner only: a run that stops half-way
-// leaves no part of a statement under its name.
-void writeComplete(const QString &path, const std::function<void(const QString &)> &write)
-{
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw std::runtime_error(QStringLiteral("Cannot create the folder %1.").arg(info.absolutePath()).toStdString());
-    QString temporary;
-    {
-        QTemporaryFile t(info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
-        t.setAutoRemove(false);
-        if (!t.open())
-            throw std::runtime_error(QStringLiteral("Cannot write in %1: %2").arg(info.absolutePath(), t.errorString()).toStdString());
-        temporary = t.fileName();
-    }
-    try {
-        write(temporary);
-        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (QFileInfo::exists(path) && !QFile::remove(path))
-            throw std::runtime_error(QStringLiteral("Cannot replace %1.").arg(path).toStdString());
-        if (!QFile::rename(temporary, path))
-            throw std::runtime_error(QStringLiteral("Cannot write %1.").arg(path).toStdString());
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
-    }
-}
 
 QString folderOf(const NetPosCompanyInfo &company)
 {
@@ -93,7 +63,7 @@ qint64 writeNetPosFile(db::Database &db, const NetPosArgs &args, const NetPosCom
 {
     const PreparedNetPos p = prepareNetPos(db, args, company);
     const bool pdf = path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
-    netposfiles::writeComplete(path, [&](const QString &to) {
+    writeComplete(path, [&](const QString &to) {
         if (pdf)
             p.report->exportPdf(to);
         else

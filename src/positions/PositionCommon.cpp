@@ -5,6 +5,12 @@
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "report/ReportLayout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 
 namespace kovra::positions {
 
@@ -67,6 +73,35 @@ Sql startsWith(const QString &expr, const QString &prefix)
     return Sql(QStringLiteral("SUBSTR(%1, 1, %2) = ?").arg(expr).arg(prefix.size()), {prefix});
 }
 
+// Writes through a temporary file of the same folder, renamed into place
+// once complete and readable by its owner only: a run that stops half-way
+// leaves no part of a statement under its name.
+void writeComplete(const QString &path, const std::function<void(const QString &)> &write)
+{
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw std::runtime_error(QStringLiteral("Cannot create the folder %1.").arg(info.absolutePath()).toStdString());
+    QString temporary;
+    {
+        QTemporaryFile t(info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
+        t.setAutoRemove(false);
+        if (!t.open())
+            throw std::runtime_error(QStringLiteral("Cannot write in %1: %2").arg(info.absolutePath(), t.errorString()).toStdString());
+        temporary = t.fileName();
+    }
+    try {
+        write(temporary);
+        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (QFileInfo::exists(path) && !QFile::remove(path))
+            throw std::runtime_error(QStringLiteral("Cannot replace %1.").arg(path).toStdString());
+        if (!QFile::rename(temporary, path))
+            throw std::runtime_error(QStringLiteral("Cannot write %1.").arg(path).toStdString());
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+}
+
 QString fileDate(const QDate &date) { return date.toString(QStringLiteral("ddMMyyyy")); }
 
 bool isPathPart(const QString &part)
@@ -84,6 +119,41 @@ void checkPathPart(const QString &part, const QString &what)
 {
     if (!isPathPart(part))
         throw Refusal(QStringLiteral("The %1 \"%2\" cannot be part of a file name.").arg(what, part));
+}
+
+report::ReportTable readPositionTable(db::Database &db, const QString &sql, const QVariantList &binds, const QStringList &numbers,
+                                      const QStringList &dates, const RowHeading &heading)
+{
+    auto q = db.query(sql, binds);
+    report::ReportTable t;
+    const int n = q.record().count();
+    QList<int> kind;
+    for (int i = 0; i < n; ++i) {
+        const QString f = q.record().fieldName(i).toUpper();
+        t.fields << f;
+        kind << (numbers.contains(f) ? 1 : dates.contains(f) ? 2 : 0);
+    }
+    if (heading)
+        t.fields << QStringLiteral("CLIENT");
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n + 1);
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = q.value(i);
+            if (v.isNull())
+                row << QVariant();
+            else if (kind[i] == 1)
+                row << QVariant::fromValue(Decimal::fromVariant(v).roundHalfAway(6));
+            else if (kind[i] == 2)
+                row << QVariant(db::Query::toDate(v));
+            else
+                row << v;
+        }
+        if (heading)
+            row << heading(t.fields, row);
+        t.rows << row;
+    }
+    return t;
 }
 
 QStringList clientGroupIds(db::Database &db)

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 namespace kovra {
@@ -12,6 +13,9 @@ struct Session;
 }
 namespace kovra::db {
 class Database;
+}
+namespace kovra::report {
+struct ReportTable;
 }
 
 namespace kovra::positions {
@@ -57,11 +61,25 @@ Sql startsWith(const QString &expr, const QString &prefix);
 // A date as the file names write it: ddmmyyyy.
 QString fileDate(const QDate &date);
 
+// Writes a client document through `write` (given a temporary path in the
+// same folder), then renames it into place, readable by its owner only: a
+// run that stops half-way leaves no part of it under its name. Makes the
+// folder when it is missing.
+void writeComplete(const QString &path, const std::function<void(const QString &)> &write);
+
 // A code, exchange or date text used as a part of a file's path: refused
 // (with the code named) when it is empty or holds a separator, "..", a
 // leading dot or a control character.
 void checkPathPart(const QString &part, const QString &what);
 bool isPathPart(const QString &part);
+
+// The rows of a statement as a report reads them: the named number columns
+// as Decimal (to six places, as the embedded engine hands its numbers back,
+// so that both engines read alike), the named date columns as dates, and,
+// when `heading` is given, a last column CLIENT with the heading it makes of a row.
+using RowHeading = std::function<QString(const QStringList &fields, const QVariantList &row)>;
+report::ReportTable readPositionTable(db::Database &db, const QString &sql, const QVariantList &binds,
+                                      const QStringList &numbers, const QStringList &dates, const RowHeading &heading = {});
 
 // The client groups' ids (ACGROUP), in order.
 QStringList clientGroupIds(db::Database &db);
