@@ -153,7 +153,7 @@ std::shared_ptr<report::Report> netPosIIReport(db::Database &db, const NetPosIIA
     client.footer = QStringLiteral("Client Total");
     l.groups << client;
     const QStringList dates = {QStringLiteral("FDATE"), QStringLiteral("TDATE"), QStringLiteral("CLOSDATE"), QStringLiteral("EXPIRYDATE")};
-    auto heading = [](const QStringList &f, const QVariantList &row) {
+    auto heading = [](const QStringList &f, const QVariantList &row) -> QString {
         return row.value(f.indexOf(QStringLiteral("CODE"))).toString() + QStringLiteral(" - ") +
                row.value(f.indexOf(QStringLiteral("NAME"))).toString();
     };
@@ -197,7 +197,7 @@ std::shared_ptr<report::Report> netPosIIReport(db::Database &db, const NetPosIIA
                                QStringLiteral("FUT_EXPO"), QStringLiteral("OPT_EXPO"), QStringLiteral("CLOSE_RATE"), QStringLiteral("AVGRATE"),
                                QStringLiteral("MTM"), QStringLiteral("BROK"), QStringLiteral("NSETAX"), QStringLiteral("STT"),
                                QStringLiteral("OTHER")},
-                              dates, [&](const QStringList &f, const QVariantList &row) {
+                              dates, [&](const QStringList &f, const QVariantList &row) -> QString {
                                   auto amount = [&](const char *c) {
                                       return Decimal::fromVariant(row.value(f.indexOf(QString::fromLatin1(c)))).format(u"0.00");
                                   };

@@ -256,7 +256,7 @@ std::shared_ptr<report::Report> olderNetPosReport(db::Database &db, const OlderN
                                QStringLiteral("FUT_EXPO"), QStringLiteral("OPT_EXPO"), QStringLiteral("CLOSE_RATE"), QStringLiteral("AVGRATE"),
                                QStringLiteral("MTM"), QStringLiteral("BROK"), QStringLiteral("NSETAX"), QStringLiteral("STT"),
                                QStringLiteral("OTHER")},
-                              {}, [](const QStringList &f, const QVariantList &row) {
+                              {}, [](const QStringList &f, const QVariantList &row) -> QString {
                                   auto amount = [&](const char *c) {
                                       return Decimal::fromVariant(row.value(f.indexOf(QString::fromLatin1(c)))).format(u"0.00");
                                   };

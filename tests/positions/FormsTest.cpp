@@ -4,8 +4,11 @@
 #include "core/Messages.h"
 #include "positions/forms/Comb_Netpos.h"
 #include "positions/forms/Conetpos_ActQty.h"
+#include "positions/forms/PositionForms.h"
+#include "ui/Grid.h"
 #include "ui/FormRegistry.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +46,17 @@ W *child(QWidget &form, const char *name)
     if (!w)
         qFatal("no control %s", name);
     return w;
+}
+
+// Types into a box as the operator does: enter it, change it, leave it.
+void typeInto(QWidget &form, const char *name, const QString &value)
+{
+    auto *box = child<QLineEdit>(form, name);
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason), out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &in);
+    box->setText(value);
+    QApplication::sendEvent(box, &out);
+    QCoreApplication::processEvents();
 }
 
 void setD1(Conetpos_ActQty &f)
@@ -106,6 +120,17 @@ private Q_SLOTS:
         QCOMPARE(f.TrnTable, QStringLiteral("CUCTRNMAST"));
         child<QCheckBox>(f, "Check17")->click(); // unticked: the trades, though the other is ticked
         QCOMPARE(f.TrnTable, QStringLiteral("CUTRNMAST"));
+        typeInto(f, "Text1", QStringLiteral("150424"));
+        QCOMPARE(k.text(QStringLiteral("Text1")), QStringLiteral("15-04-2024"));
+        QCOMPARE(k.text(QStringLiteral("Text2")), QStringLiteral("15-04-2024"));
+        QCOMPARE(k.text(QStringLiteral("Text3")), QStringLiteral("15-04-2024"));
+        {
+            ScopedRecorder rec;
+            typeInto(f, "Text6", QStringLiteral("NOPE"));
+            QCOMPARE(rec.last(), QStringLiteral("Invalid Client Code!"));
+            typeInto(f, "Text6", QStringLiteral("C002"));
+            QCOMPARE(k.text(QStringLiteral("Text4")), QStringLiteral("C002"));
+        }
         child<QCheckBox>(f, "Check14")->click();
         f.asOnOption()->click();
         QVERIFY(k.text(QStringLiteral("Text2")).isEmpty());
@@ -174,6 +199,93 @@ private Q_SLOTS:
         child<QPushButton>(g, "Command8")->click();
         QCOMPARE(rec.last(), QStringLiteral("File Successfully Exported : ") + day.file(QStringLiteral("DAV_NETPOS15042024.xlsx")));
         QVERIFY(QFile::exists(day.file(QStringLiteral("DAV_NETPOS15042024.xlsx"))));
+    }
+
+    // The older form: its date choices, the view of "Date Range(New)", the
+    // export, and a mail run that finds nobody for "All".
+    void olderForm()
+    {
+        FormDay day;
+        ScopedRecorder rec;
+        conetpos f(day.session);
+        auto &k = f.kit();
+        QVERIFY(f.option(0)->isChecked());
+        QVERIFY(!k.control(QStringLiteral("Text2"))->isEnabled());
+        QVERIFY(k.checked(QStringLiteral("Check9")));
+        QVERIFY(!k.checked(QStringLiteral("Check2")));
+        QVERIFY(!k.control(QStringLiteral("Check5"))->isEnabled());
+        f.option(2)->click();
+        QVERIFY(k.control(QStringLiteral("Text2"))->isEnabled());
+        QVERIFY(!k.control(QStringLiteral("Check5"))->isEnabled());
+        k.setText(QStringLiteral("Text1"), QStringLiteral("15-04-2024"));
+        k.setText(QStringLiteral("Text2"), QStringLiteral("15-04-2024"));
+        k.setText(QStringLiteral("Text3"), QStringLiteral("15-04-2024"));
+        child<QPushButton>(f, "Command1")->click();
+        QVERIFY2(f.lastViewer(), qPrintable(rec.last()));
+        QCOMPARE(f.lastViewer()->report().layout().name, QStringLiteral("CoNetPosDT"));
+        f.lastViewer()->close();
+        child<QPushButton>(f, "Command3")->click();
+        QCOMPARE(rec.last(), QStringLiteral("File Exported"));
+        QVERIFY(QFile::exists(day.file(QStringLiteral("report.txt"))));
+        k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
+        child<QPushButton>(f, "Command7")->click();
+        QCOMPARE(rec.last(), QStringLiteral("No Client Found!"));
+    }
+
+    // The client-wise net position II: its defaults and a view as on the day.
+    void netPositionIIForm()
+    {
+        FormDay day;
+        ScopedRecorder rec;
+        conetposNew f(day.session);
+        auto &k = f.kit();
+        QVERIFY(f.asOnOption()->isChecked());
+        QVERIFY(!k.control(QStringLiteral("Text2"))->isEnabled());
+        QVERIFY(!k.control(QStringLiteral("Text4"))->isEnabled());
+        f.rangeOption()->click();
+        QVERIFY(k.control(QStringLiteral("Text2"))->isEnabled());
+        k.setText(QStringLiteral("Text2"), QStringLiteral("16-04-2024"));
+        f.asOnOption()->click();
+        QVERIFY(k.text(QStringLiteral("Text2")).isEmpty());
+        k.setText(QStringLiteral("Text1"), QStringLiteral("15-04-2024"));
+        k.setText(QStringLiteral("Text3"), QStringLiteral("15-04-2024"));
+        child<QPushButton>(f, "Command1")->click();
+        QVERIFY2(f.lastViewer(), qPrintable(rec.last()));
+        QCOMPARE(f.lastViewer()->report().layout().name, QStringLiteral("COMNETPOSNEW"));
+        QCOMPARE(f.lastViewer()->report().rowCount(), 6); // the clearing member's trade too, as the report has it
+        f.lastViewer()->close();
+        QVERIFY(ui::hasForm(QStringLiteral("M_CONETPOSNEW")));
+    }
+
+    // The summary's grid: headings, rows, hidden columns, export and the client look-up.
+    void summaryForm()
+    {
+        FormDay day;
+        ScopedRecorder rec;
+        frmnetpossum f(day.session);
+        auto &k = f.kit();
+        QCOMPARE(k.text(QStringLiteral("Combo1")), QStringLiteral("ALL"));
+        QVERIFY(k.checked(QStringLiteral("Check1")));
+        QVERIFY(!k.control(QStringLiteral("Text2"))->isEnabled());
+        child<QPushButton>(f, "Command2")->click();
+        QVERIFY(rec.last().contains(QStringLiteral("press Show first")));
+        k.setText(QStringLiteral("Text1"), QStringLiteral("15-04-2024"));
+        k.setText(QStringLiteral("Text4"), QStringLiteral("15-04-2024"));
+        child<QPushButton>(f, "Command1")->click();
+        QCOMPARE(f.grid()->rows(), 6);
+        QCOMPARE(f.grid()->cellText(0, 1), QStringLiteral("Branch Code"));
+        QCOMPARE(f.grid()->cellText(1, 2), QStringLiteral("C001"));
+        QCOMPARE(f.grid()->cellText(1, 15), QStringLiteral("4000.00"));
+        child<QPushButton>(f, "Command2")->click();
+        QCOMPARE(rec.last(), QStringLiteral("File Exported Successfully"));
+        QVERIFY(QFile::exists(day.file(QStringLiteral("NETPOSSUMM.xlsx"))));
+        f.option(3)->click();
+        child<QPushButton>(f, "Command1")->click();
+        QVERIFY(f.grid()->isColumnHidden(0) && f.grid()->isColumnHidden(2));
+        QCOMPARE(f.grid()->cellText(1, 2), QString());
+        typeInto(f, "Text5", QStringLiteral("NOPE"));
+        QCOMPARE(rec.last(), QStringLiteral("Not A Valid Client Code"));
+        QVERIFY(k.text(QStringLiteral("Text5")).isEmpty());
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "accounts/forms/Pickers.h"
 #include "common/CompanyPatterns.h"
+#include "common/InputRules.h"
 #include "common/Lookups.h"
 #include "common/Mail.h"
 #include "common/Session.h"
@@ -11,6 +12,7 @@
 #include "masters/forms/conthelp.h"
 #include "masters/forms/symbolhelp.h"
 #include "positions/forms/Comb_Netpos.h"
+#include "positions/forms/FormParts.h"
 #include "report/TextReport.h"
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
@@ -33,22 +35,6 @@ namespace kovra::positions {
 using ui::Field;
 
 namespace {
-
-QRadioButton *radio(QGroupBox *box, const char *name, const char *caption)
-{
-    auto *b = new QRadioButton(QString::fromLatin1(caption), box);
-    b->setObjectName(QString::fromLatin1(name));
-    box->layout()->addWidget(b);
-    return b;
-}
-
-QGroupBox *frame(const char *name, const char *caption)
-{
-    auto *box = new QGroupBox(QString::fromLatin1(caption));
-    box->setObjectName(QString::fromLatin1(name));
-    new QHBoxLayout(box);
-    return box;
-}
 
 const char *const kOptionChecks[][2] = {
     {"Check1", "Include BF/CF"},       {"Check2", "Include CL Trxn."},    {"Check5", "1st BF"},
@@ -76,9 +62,9 @@ Conetpos_ActQty::Conetpos_ActQty(Session &session, QWidget *parent)
                          QStringLiteral("FUTIRD"), QStringLiteral("ALL")}));
     k.field(Field::combo(QStringLiteral("Combo2"), QStringLiteral("Branch")).upper());
     k.field(Field::combo(QStringLiteral("Combo3"), QStringLiteral("Group")).upper());
-    QGroupBox *dates = frame("Frame3", "Date Selection");
-    m_asOn = radio(dates, "Option6", "As on Date");
-    m_range = radio(dates, "Option7", "Date Range");
+    QGroupBox *dates = optionFrame("Frame3", "Date Selection");
+    m_asOn = optionButton(dates, "Option6", "As on Date");
+    m_range = optionButton(dates, "Option7", "Date Range");
     k.widget(dates, 2);
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")));
     k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Date To")));
@@ -106,9 +92,9 @@ Conetpos_ActQty::Conetpos_ActQty(Session &session, QWidget *parent)
     k.field(Field::check(QStringLiteral("Check24"), QStringLiteral("Exp.Grp Client Wise")));
     k.field(Field::check(QStringLiteral("Check22"), QStringLiteral("Exp.Branch Wise")));
     k.field(Field::check(QStringLiteral("Check21"), QStringLiteral("Export In PDF")));
-    QGroupBox *mailType = frame("Frame2", "Mail Type");
-    m_outlookExpress = radio(mailType, "Option3", "Outlook Express");
-    m_outlook = radio(mailType, "Option4", "MS Outlook");
+    QGroupBox *mailType = optionFrame("Frame2", "Mail Type");
+    m_outlookExpress = optionButton(mailType, "Option3", "Outlook Express");
+    m_outlook = optionButton(mailType, "Option4", "MS Outlook");
     k.widget(mailType, 2);
     k.button({QStringLiteral("Command1"), QStringLiteral("&View(F11)"), QKeySequence(Qt::Key_F11), [this] { view(); }});
     k.button({QStringLiteral("Command2"), QStringLiteral("&Dos Print(F12)"), QKeySequence(Qt::Key_F12), [this] { dosPrint(); }});
@@ -250,21 +236,32 @@ void Conetpos_ActQty::interlocks()
             [this](bool on) { TrnTable = on ? QStringLiteral("CUCTRNMAST") : QStringLiteral("CUTRNMAST"); });
 }
 
+// A date typed into a box, rebuilt as dd-mm-yyyy and written back; empty
+// when it is no date (the box itself says "Invalid Date").
+QString typedDate(ui::FormKit &k, const QString &box)
+{
+    QString text = k.text(box);
+    if (text.isEmpty() || !IsValidDate(text))
+        return QString();
+    k.setText(box, text);
+    return text;
+}
+
 void Conetpos_ActQty::text1Left()
 {
-    const QDate d = m_kit.date(QStringLiteral("Text1"));
-    if (!d.isValid())
+    const QString d = typedDate(m_kit, QStringLiteral("Text1"));
+    if (d.isEmpty())
         return;
-    m_kit.setDate(QStringLiteral("Text3"), d);
+    m_kit.setText(QStringLiteral("Text3"), d);
     if (m_range->isChecked())
-        m_kit.setDate(QStringLiteral("Text2"), d);
+        m_kit.setText(QStringLiteral("Text2"), d);
 }
 
 void Conetpos_ActQty::text2Left()
 {
-    const QDate d = m_kit.date(QStringLiteral("Text2"));
-    if (d.isValid())
-        m_kit.setDate(QStringLiteral("Text3"), d);
+    const QString d = typedDate(m_kit, QStringLiteral("Text2"));
+    if (!d.isEmpty())
+        m_kit.setText(QStringLiteral("Text3"), d);
 }
 
 bool Conetpos_ActQty::clientLeft(const QString &box)
