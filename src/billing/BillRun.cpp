@@ -188,7 +188,7 @@ QMap<QString, ClientGroups> positionsAndGroups(db::Database &db, RunContext &run
             return LoadTradeGroups(db, r.tradeDate, r.exchange, r.billType, r.client, markTrnx, run.company.CrossCurrencySymbols);
         };
         auto groups = load();
-        CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups);
+        CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups, !r.client.isEmpty());
         run.status(QStringLiteral("Generating CF"));
         const QList<PositionRow> carried = CarriedForwardRows(db, r.tradeDate, r.exchange, groups, run.company);
         if (!carried.isEmpty())
@@ -221,7 +221,7 @@ QMap<QString, ClientGroups> positionsAndGroups(db::Database &db, RunContext &run
         return LoadTradeGroups(db, r.tradeDate, r.exchange, r.billType, r.client, markTrnx, run.company.CrossCurrencySymbols);
     };
     auto groups = load();
-    CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups);
+    CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups, !r.client.isEmpty());
     return groups;
 }
 
@@ -318,6 +318,7 @@ void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QSt
         QString key;
         const TradeGroup *sample = nullptr;
         Decimal units, qty, brok, priceQty, netQty;
+        bool anyUnit = false; // the sum of lot counts none of which is known is none
     };
     std::optional<db::BulkLoad> load;
     qint64 line = 0;
@@ -352,6 +353,7 @@ void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QSt
             Summary &s = sums[size_t(*found)];
             s.sample = &g;
             s.units += g.units;
+            s.anyUnit = s.anyUnit || g.rowsWithoutUnit < g.rows;
             s.qty += g.qty;
             s.brok += g.brokerage;
             s.priceQty += g.priceQty;
@@ -391,7 +393,10 @@ void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QSt
             load->text(g.orgClientId);
             load->text(g.bookType);
             load->text(g.bookTypeName);
-            LoadNumber(*load, s.units);
+            if (s.anyUnit)
+                LoadNumber(*load, s.units);
+            else
+                load->null();
             LoadNumber(*load, s.qty);
             // Averages weighted by quantity; a group whose quantities add up to 0 has none.
             LoadNumber(*load, s.qty.isZero() ? Decimal() : roundAway(s.priceQty / s.qty, 9));
@@ -571,7 +576,11 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
     return out;
 }
 
-DayOutcome PostDay(db::Database &db, const BillRunRequest &r, const Progress &progress)
+namespace billrun_detail {
+
+// One working of the day in its transaction, kept only with `commit`; with
+// `shown`, kept only when it comes out as the operator was shown it.
+DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &progress, bool commit, const DayOutcome *shown)
 {
     DayOutcome out;
     out.date = r.tradeDate;
@@ -616,7 +625,11 @@ DayOutcome PostDay(db::Database &db, const BillRunRequest &r, const Progress &pr
         const Decimal difference = trialDifference(db, r) - contraTotal;
         if (!difference.isZero())
             throw DayFailure(QStringLiteral("The bills do not balance: TRIAL DIFFERENCE %1").arg(difference.toFixed(2)));
-        tx.commit();
+        if (shown && (shown->bills != int(taxes.bills.size()) || shown->trialDifference != difference))
+            throw DayFailure(QStringLiteral("The day's data changed while its bills were being confirmed: nothing was posted. "
+                                            "Run the day again."));
+        if (commit)
+            tx.commit();
         out.status = DayOutcome::Status::Posted;
         out.bills = int(taxes.bills.size());
         out.trialDifference = difference;
@@ -639,6 +652,27 @@ DayOutcome PostDay(db::Database &db, const BillRunRequest &r, const Progress &pr
     if (progress)
         progress(QString());
     return out;
+}
+
+} // namespace billrun_detail
+
+DayOutcome PostDay(db::Database &db, const BillRunRequest &r, const Progress &progress, const ConfirmDay &confirm)
+{
+    if (!confirm || r.deleteOnly)
+        return workDay(db, r, progress, true, nullptr);
+    // The operator reads the day's result with nothing of it kept: no
+    // transaction stays open (with its locks) while the question is shown.
+    const DayOutcome wouldPost = workDay(db, r, progress, false, nullptr);
+    if (wouldPost.status != DayOutcome::Status::Posted)
+        return wouldPost;
+    if (!confirm(wouldPost)) {
+        DayOutcome out = wouldPost;
+        out.status = DayOutcome::Status::Stopped;
+        out.message = QStringLiteral("Cancelled: nothing of the day was posted");
+        out.bills = 0;
+        return out;
+    }
+    return workDay(db, r, progress, true, &wouldPost);
 }
 
 QList<QDate> RangeDates(db::Database &db, const QString &exchange, const QDate &from, const QDate &to)

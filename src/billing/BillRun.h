@@ -95,12 +95,23 @@ using ExpiryBrokerage = std::function<void(db::Database &db, const QDate &date, 
                                            const QStringList &clients)>;
 void SetExpiryBrokerageEngine(ExpiryBrokerage engine);
 
+// Asked, with no transaction open, whether a day worked out as `wouldPost`
+// (its bills, trial difference and notices) is to be posted; true posts it.
+using ConfirmDay = std::function<bool(const DayOutcome &wouldPost)>;
+
 // The day's work in one transaction: the earlier bill cancelled, the position
 // rows generated, the bills computed with every charge, posted to the ledger
 // balanced to the paisa, the day closed. Commits only when the bills balance;
 // any failure (and any unbalanced result) rolls the whole day back and is
 // reported in the outcome. Never shows a message.
-DayOutcome PostDay(db::Database &db, const BillRunRequest &request, const Progress &progress = {});
+//
+// With `confirm`, nothing is kept until the operator has said so: the day is
+// worked and rolled back, `confirm` is asked, and only a yes works it again
+// and commits it, provided it comes out as it was shown (else nothing is
+// posted and the outcome says so). A no leaves the database as it was, the
+// earlier bill of the day included (status Stopped).
+DayOutcome PostDay(db::Database &db, const BillRunRequest &request, const Progress &progress = {},
+                   const ConfirmDay &confirm = {});
 
 // The dates a range run bills: the days with closing prices of the exchange.
 QList<QDate> RangeDates(db::Database &db, const QString &exchange, const QDate &from, const QDate &to);

@@ -27,11 +27,14 @@ QList<qint64> drawSerials(db::Database &db, int count)
     return db.nextSequences(count);
 }
 
-Decimal unitsOf(const Decimal &qty, const QHash<QString, Decimal> &lots, const QString &contract)
+// The lot count of a quantity: 1000 to the lot when the contract names none;
+// none at all for a contract the master lacks (no lot is made up for it).
+std::optional<Decimal> unitsOf(const Decimal &qty, const QHash<QString, Decimal> &lots, const QString &contract)
 {
     const auto it = lots.constFind(contract);
-    const Decimal lot = it == lots.constEnd() || it->isZero() ? Decimal(1000) : *it;
-    return qty / lot;
+    if (it == lots.constEnd())
+        return std::nullopt;
+    return qty / (it->isZero() ? Decimal(1000) : *it);
 }
 
 } // namespace positionrows_detail
@@ -92,7 +95,10 @@ void InsertPositionRows(db::Database &db, const QDate &tradeDate, const QList<Po
             load.null();
         load.text(r.clientState);
         load.text(r.dealingState);
-        LoadNumber(load, r.units);
+        if (r.units)
+            LoadNumber(load, *r.units);
+        else
+            load.null();
     }
     load.finish();
 }
@@ -296,7 +302,7 @@ void CompleteDayUnits(db::Database &db, const QDate &tradeDate, const QString &e
 }
 
 void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchange, const charges::CompanySettings &company,
-                 const std::function<QMap<QString, ClientGroups>()> &load, QMap<QString, ClientGroups> &groups)
+                 const std::function<QMap<QString, ClientGroups>()> &load, QMap<QString, ClientGroups> &groups, bool selective)
 {
     QSet<QString> withoutRate;
     bool withoutUnit = false;
@@ -306,6 +312,15 @@ void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchan
                 withoutRate.insert(g.symbol);
             withoutUnit = withoutUnit || g.rowsWithoutUnit > 0;
         }
+    // The groups of a whole day tell whether any row lacks a rate or a lot
+    // count; one client's groups tell nothing of the others' rows.
+    if (selective) {
+        CompleteDayRates(db, tradeDate, exchange, company);
+        CompleteDayUnits(db, tradeDate, exchange);
+        if (!withoutRate.isEmpty() || withoutUnit)
+            groups = load();
+        return;
+    }
     if (!withoutRate.isEmpty()) {
         const auto rates = ReferenceRates(db, tradeDate, company.CrossCurrencySymbols);
         if (std::any_of(withoutRate.begin(), withoutRate.end(), [&](const QString &s) { return rates.contains(s); })) {
@@ -407,13 +422,17 @@ TradeGroup GroupOf(const PositionRow &row)
     g.bookType = QStringLiteral("01");
     g.bookTypeName = QStringLiteral("RL");
     g.priceZero = row.price.isZero();
-    g.side = row.qty < Decimal() ? -1 : 1;
+    g.side = row.qty < Decimal() ? -1 : row.qty.isZero() ? 0 : 1;
     g.absQty = row.qty.abs();
     const Decimal rupeePrice = (row.price * row.refPrice.value_or(Decimal(1))).roundHalfAway(4);
     g.turnover = g.absQty * rupeePrice * row.multiplier;
     g.netTurnover = g.turnover;
     g.qty = row.qty;
-    g.units = row.units;
+    g.units = row.units.value_or(Decimal());
+    if (!row.units) {
+        g.rowsWithoutUnit = 1;
+        g.qtyWithoutUnit = row.qty;
+    }
     g.brokerage = row.brokerage;
     g.priceQty = row.price * row.qty;
     g.netPriceQty = g.priceQty;

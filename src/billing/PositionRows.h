@@ -12,7 +12,8 @@ namespace kovra::billing {
 struct PositionRow {
     QString client, instrument, symbol, securityName, status, buySell, dealingState, clientState;
     QDate expiry, valueDate;
-    Decimal qty, price, multiplier, units, brokerage;
+    Decimal qty, price, multiplier, brokerage;
+    std::optional<Decimal> units;      // none for a contract the contract master lacks
     std::optional<Decimal> refPrice;
     QString exchange;
 };
@@ -63,10 +64,12 @@ void CompleteDayRates(db::Database &db, const QDate &tradeDate, const QString &e
                       const charges::CompanySettings &company);
 // Brings the day's groups and rows up to date: rates first (which change the
 // money, so the groups are read again), then the missing lot counts (in the
-// rows, and in the groups by the same rule).
+// rows, and in the groups by the same rule). The rows are the whole day's,
+// every client's: `groups` holds one client's on a selective run, which then
+// fills the day's rows whatever that client's lack.
 void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchange, const charges::CompanySettings &company,
                  const std::function<QMap<QString, charges::ClientGroups>()> &load,
-                 QMap<QString, charges::ClientGroups> &groups);
+                 QMap<QString, charges::ClientGroups> &groups, bool selective = false);
 
 // The lot brokerage of one client's closing rows of the day: the client's own
 // "LOT" rate of the scheme brokerage master, else the common one, per lot.

@@ -100,7 +100,7 @@ QMap<QString, ClientGroups> billcalc_detail::TradeGroupsSummedBySql(db::Database
                        "COALESCE(MULTIPLIER, 1), COALESCE(TRADESTATUS, ' '), COALESCE(EXCH_NEW, ' '), "
                        "CASE WHEN APFLAG = 'P' THEN 1 ELSE 0 END, CASE WHEN TRADEPRICE = 0 THEN 1 ELSE 0 END, %1, "
                        "BRCODE, CLIENT_STATECD, DEALING_STATECD, USERID, ORGCLIENTID, BOOKTYPE, BOOKTYPENAME, CTCLID, REMARK, "
-                       "CASE WHEN TRN_QTY < 0 THEN -1 ELSE 1 END")
+                       "CASE WHEN TRN_QTY < 0 THEN -1 WHEN TRN_QTY = 0 THEN 0 ELSE 1 END")
             .arg(trnx);
     const DayTradeFilter f = dayTradeFilter(date, exchange, billType, client, crossSymbols);
     const QString &condition = f.condition, &cross = f.cross;
@@ -526,7 +526,8 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         if (r.isNull(cClient))
             continue;
         const Exact strike = number(cStrike, zero), multiplier = number(cMultiplier, one);
-        const int side = r.sign(cQty) < 0 ? -1 : 1;
+        // A row of no quantity is neither a buy nor a sell: it sums on its own.
+        const int side = r.isNull(cQty) ? 1 : r.sign(cQty);
         const bool passive = !r.isNull(cApFlag) && r.text(cApFlag) == QByteArrayView("P");
         const bool priceZero = !r.isNull(cPrice) && r.sign(cPrice) == 0;
         const qint64 trnxFlag = r.integer(cTrnx);

@@ -27,7 +27,7 @@ struct TradeGroup {
     bool passive = false;      // APFLAG "P"
     bool priceZero = false;    // TRADEPRICE 0
     bool trnxSymbol = false;   // symbol listed in TRNX_SYMB
-    int side = 1;              // +1 buys, -1 sells
+    int side = 1;              // +1 buys, -1 sells, 0 rows of no quantity
     Decimal absQty;            // sum of |TRN_QTY|
     Decimal turnover;          // sum of |TRN_QTY| x rupee price x MULTIPLIER
     Decimal netTurnover;       // the same at the net price

@@ -480,7 +480,8 @@ struct Writer {
                 + QStringLiteral(" and /or to the Exchange") + kRsquo + QStringLiteral("s email id: ") + esc(opt.mcxComplaintEmail)
                 + QLatin1Char('.'),
             QStringLiteral("Compliance Officer") + kRsquo + QStringLiteral("s details: Name/contact no./email id ")
-                + esc(firm.grievanceEmail)};
+                + esc(firm.complianceName) + QLatin1Char('/') + esc(firm.complianceContact) + QLatin1Char('/')
+                + esc(firm.complianceEmail)};
         for (int i = 0; i < texts.size(); ++i)
             out << QStringLiteral("<tr><td width=\"3%\" valign=\"top\">(%1)</td><td width=\"96%\">%2</td></tr>").arg(i + 1).arg(texts.at(i));
         out << QStringLiteral("</table>");

@@ -172,6 +172,23 @@ QString activeFlags(const QString &stored)
 using shown::shownText;
 using shown::activeFlags;
 
+namespace shown {
+
+// What the coded lists show for a new client.
+const QMap<QString, QString> &codedListDefaults()
+{
+    static const QMap<QString, QString> defaults = {
+        {QStringLiteral("OCCUPATION"), QStringLiteral(" ")},     {QStringLiteral("NATIONALITY"), QStringLiteral("1-Indian")},
+        {QStringLiteral("UCCSTATECD"), QStringLiteral(" ")},     {QStringLiteral("UCCCOUNTRYCD"), QStringLiteral("85-India")},
+        {QStringLiteral("GROSSINCOMERANGE"), QString()},         {QStringLiteral("PEP"), QString()},
+    };
+    return defaults;
+}
+
+} // namespace shown
+
+using shown::codedListDefaults;
+
 ClientView show(db::Database &db, const QString &code, const QString &exchange)
 {
     ClientView view;
@@ -191,17 +208,20 @@ ClientView show(db::Database &db, const QString &code, const QString &exchange)
     const QVariant active = q.value(QStringLiteral("ACTIVEFLAG"));
     view.party.insert(QStringLiteral("ACTIVEFLAG"), activeFlags(active.isNull() ? QString() : active.toString()));
 
-    // Coded lists: a stored code shows as its item, a code the list lacks as
-    // itself (never as another item), no code (or 0) as the blank item.
+    // Coded lists: a stored code shows as its item, no code (or 0) as the
+    // blank item. A code the list lacks selects nothing: the box shows what
+    // it shows for a new client (blank, or its default), never the raw code
+    // as if it had been chosen, nor the client shown before's item.
     auto select = [&](const char *column, const QStringList &items, const QStringList &) {
-        const QString stored = q.text(QString::fromLatin1(column)).trimmed();
+        const QString key = QString::fromLatin1(column);
+        const QString stored = q.text(key).trimmed();
         const QString item = stored.isEmpty() ? QString() : ClientLists::itemWithCode(items, stored);
         if (!item.isEmpty())
-            view.party.insert(QString::fromLatin1(column), item);
+            view.party.insert(key, item);
         else if (!stored.isEmpty())
-            view.party.insert(QString::fromLatin1(column), stored);
+            view.party.insert(key, codedListDefaults().value(key));
         else
-            view.party.insert(QString::fromLatin1(column), items.contains(QStringLiteral(" ")) ? QStringLiteral(" ") : QString());
+            view.party.insert(key, items.contains(QStringLiteral(" ")) ? QStringLiteral(" ") : QString());
     };
     auto range = [](int from, int to, QStringList extra = {}) {
         QStringList codes;
@@ -255,10 +275,6 @@ ClientView cleared(db::Database &db, const QString &code)
         {QStringLiteral("CPFLAG"), QStringLiteral("Y")},
         {QStringLiteral("FATCA_FLAG"), QStringLiteral("Y")},
         {QStringLiteral("NOMINEEFLAG"), QStringLiteral(" ")},
-        {QStringLiteral("OCCUPATION"), QStringLiteral(" ")},
-        {QStringLiteral("NATIONALITY"), QStringLiteral("1-Indian")},
-        {QStringLiteral("UCCSTATECD"), QStringLiteral(" ")},
-        {QStringLiteral("UCCCOUNTRYCD"), QStringLiteral("85-India")},
         {QStringLiteral("AC_TYPE"), QStringLiteral("Saving")},
         {QStringLiteral("BROK_10_DISC"), QStringLiteral("N")},
         {QStringLiteral("TOT_APPLIED"), QStringLiteral("N")},
@@ -267,6 +283,9 @@ ClientView cleared(db::Database &db, const QString &code)
         {QStringLiteral("POA_SEC"), QStringLiteral("N")},
     };
     for (auto it = defaults.begin(); it != defaults.end(); ++it)
+        view.party.insert(it.key(), it.value());
+    const QMap<QString, QString> &lists = codedListDefaults();
+    for (auto it = lists.begin(); it != lists.end(); ++it)
         view.party.insert(it.key(), it.value());
     // "Active" keeps its boxes; "Nationality" and "Country Cd" are set, not emptied.
     view.party.remove(QStringLiteral("ACTIVEFLAG"));

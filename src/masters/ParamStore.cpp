@@ -6,6 +6,7 @@
 #include "common/Lookups.h"
 #include "core/DateText.h"
 #include "db/Database.h"
+#include "schema/Schema.h"
 
 namespace kovra::masters {
 
@@ -44,9 +45,17 @@ bool isAccountCode(Database &db, const QString &code) { return ClientExists(db, 
 
 } // namespace
 
+QString storedNumberText(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    return leadingNumber(text).toString();
+}
+
 namespace {
 
-// Every date and number box holds what its column can take, or nothing.
+// Every date box holds a date or nothing; every number box a number its
+// column can hold, or nothing.
 void checkTypedBoxes(const ParamValues &v)
 {
     for (const F &f : paramFields()) {
@@ -55,8 +64,12 @@ void checkTypedBoxes(const ParamValues &v)
             continue;
         if (f.kind == F::Kind::Date && !DateText::parse(RebuildDateText(text)))
             throw Refusal(QStringLiteral("Invalid Date"), f.name());
-        if (f.kind == F::Kind::Number && !Decimal::parse(text))
-            throw Refusal(QStringLiteral("Invalid value for %1!").arg(QLatin1String(f.caption)), f.name());
+        if (f.kind == F::Kind::Number) {
+            const db::Column &c = schema::column(QStringLiteral("CUPARA"), f.name());
+            const int whole = c.length - qMax(0, c.scale);
+            if (leadingNumber(text).abs().toFixed(0).size() > qMax(1, whole))
+                throw Refusal(QStringLiteral("Invalid value for %1!").arg(QLatin1String(f.caption)), f.name());
+        }
     }
 }
 
@@ -64,6 +77,9 @@ void checkTypedBoxes(const ParamValues &v)
 
 void checkParameters(Database &db, ParamValues &v)
 {
+    for (const F &f : paramFields())
+        if (f.kind == F::Kind::Number && v.contains(f.name()))
+            v.insert(f.name(), storedNumberText(v.value(f.name())));
     checkTypedBoxes(v);
     const auto title = QStringLiteral("Validate");
     const auto misspelt = QStringLiteral("Valiadate");

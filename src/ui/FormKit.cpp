@@ -6,6 +6,7 @@
 #include "db/TableDecl.h"
 #include "ui/InputHelpers.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
@@ -307,12 +308,10 @@ QWidget *FormKit::makeControl(const Field &f)
         });
         if (!f.shortcut.isEmpty()) {
             auto *a = new QAction(m_form);
+            a->setObjectName(QStringLiteral("key") + f.name);
             a->setShortcut(f.shortcut);
             a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-            connect(a, &QAction::triggered, b, [b] {
-                if (b->isEnabled() && b->isVisible())
-                    b->click();
-            });
+            mirror(a, b);
             m_form->addAction(a);
         }
         w = b;
@@ -437,12 +436,9 @@ QPushButton *FormKit::button(const Button &b)
         action->setShortcut(b.key);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     }
-    // The key and the menu item click the button, so that a disabled button
-    // is not run through its key either.
-    connect(action, &QAction::triggered, p, [p] {
-        if (p->isEnabled() && p->isVisible())
-            p->click();
-    });
+    // The key and the menu item click the button and follow it, so that a
+    // disabled or hidden button is run through neither.
+    mirror(action, p);
     m_form->addAction(action);
     if (b.inMenu) {
         if (!m_options) {
@@ -465,7 +461,45 @@ void FormKit::key(const QKeySequence &key, std::function<void()> handler)
     m_form->addAction(action);
 }
 
-void FormKit::onLeave(const QString &name, std::function<void()> handler) { m_leave.insert(name, std::move(handler)); }
+void FormKit::onLeave(const QString &name, std::function<void()> handler, Leave when)
+{
+    m_leave.insert(name, std::move(handler));
+    if (when == Leave::Always)
+        m_leaveAlways.insert(name);
+    else
+        m_leaveAlways.remove(name);
+}
+
+void FormKit::mirror(QAction *action, QAbstractButton *button)
+{
+    connect(action, &QAction::triggered, button, [button] {
+        if (button->isEnabled() && button->isVisible())
+            button->click();
+    });
+    if (!m_mirrors.contains(button)) {
+        button->installEventFilter(this);
+        connect(button, &QObject::destroyed, this, [this, button] { m_mirrors.remove(button); });
+    }
+    m_mirrors[button].append(action);
+    followButton(button);
+}
+
+void FormKit::followButton(QObject *button)
+{
+    const auto it = m_mirrors.constFind(button);
+    if (it == m_mirrors.constEnd())
+        return;
+    auto *b = static_cast<QAbstractButton *>(button);
+    // Hidden by the form; not merely not shown yet, or on a tab not in front
+    // (whose picker keys come back with the tab).
+    const bool shown = !(b->testAttribute(Qt::WA_WState_ExplicitShowHide) && b->testAttribute(Qt::WA_WState_Hidden));
+    for (const QPointer<QAction> &a : *it) {
+        if (!a)
+            continue;
+        a->setEnabled(b->isEnabled());
+        a->setVisible(shown);
+    }
+}
 
 void FormKit::build()
 {
@@ -765,6 +799,11 @@ bool FormKit::eventFilter(QObject *watched, QEvent *event)
 {
     auto *w = qobject_cast<QWidget *>(watched);
     switch (event->type()) {
+    case QEvent::EnabledChange:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+        followButton(watched);
+        break;
     case QEvent::KeyPress: {
         auto *k = static_cast<QKeyEvent *>(event);
         if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
@@ -818,7 +857,11 @@ bool FormKit::eventFilter(QObject *watched, QEvent *event)
         const bool seen = m_textOnEntry.contains(box);
         const QString before = m_textOnEntry.take(box);
         const QString name = box->objectName();
-        if (m_leave.contains(name) && (!seen || text(name) != before))
+        // The box tidies its text before the form's handler reads it; a date
+        // it cannot read is the box's to refuse, and nothing follows from it.
+        if (auto *d = qobject_cast<DateBox *>(box); d && !d->normalise())
+            break;
+        if (m_leave.contains(name) && (!seen || m_leaveAlways.contains(name) || text(name) != before))
             guarded(m_leave.value(name));
         break;
     }

@@ -18,6 +18,8 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
+class QAction;
 class QBoxLayout;
 class QCheckBox;
 class QComboBox;
@@ -110,6 +112,8 @@ struct Field {
 // What a form declares of one of its buttons: the kit makes the button, a
 // mirror item in the Options menu, the key, and runs the handler guarded (a
 // Refusal is shown and its field focused; any other error goes to ShowError).
+// The menu item and the key follow the button: disabling, hiding or enabling
+// the button (through the kit or on the button itself) does the same to them.
 struct Button {
     QString name;
     QString caption;
@@ -178,8 +182,18 @@ public:
     void setConfirmOnDiscard(bool on) { m_confirmDiscard = on; }
     // A key that runs a handler without a button (e.g. F3 in a code box).
     void key(const QKeySequence &key, std::function<void()> handler);
-    // Called when a box is left with its text changed (the handler is guarded).
-    void onLeave(const QString &name, std::function<void()> handler);
+    // Called when a box is left with its text changed (the handler is
+    // guarded); with `Leave::Always`, every time the box is left. A box's own
+    // tidying comes first: a date box's digits are already "dd-mm-yyyy" when
+    // the handler reads it, and a date it cannot read calls no handler (the
+    // box says "Invalid Date" and keeps the focus).
+    enum class Leave { WhenChanged, Always };
+    void onLeave(const QString &name, std::function<void()> handler, Leave when = Leave::WhenChanged);
+    // Makes `action` (a menu item, a key) run `button` and follow it: the
+    // action is enabled and shown only while the button is. The kit does this
+    // for its own buttons and keyed pickers; a form calls it for a menu item
+    // of its own that stands for a button.
+    void mirror(QAction *action, QAbstractButton *button);
 
     // --- reading and writing the boxes ---
     QWidget *control(const QString &name) const;
@@ -249,6 +263,7 @@ private:
     QWidget *makeControl(const Field &f);
     void escape();
     bool anyPopupOpen() const;
+    void followButton(QObject *button);
 
     QWidget *m_form;
     QString m_title;
@@ -259,6 +274,8 @@ private:
     QStringList m_order;
     QHash<QString, QString> m_keys; // bound key -> control name
     QHash<QString, std::function<void()>> m_leave;
+    QSet<QString> m_leaveAlways;
+    QHash<QObject *, QList<QPointer<QAction>>> m_mirrors; // button -> the actions that stand for it
     QHash<QWidget *, QString> m_textOnEntry;
     QList<QPushButton *> m_buttons;
     QLabel *m_status = nullptr;

@@ -117,6 +117,14 @@ QDate DateBox::date() const
 
 void DateBox::setDate(const QDate &date) { setText(DateText::format(date)); }
 
+bool DateBox::normalise()
+{
+    const QString rebuilt = RebuildDateText(text());
+    if (rebuilt != text())
+        setText(rebuilt);
+    return validDateText(text());
+}
+
 void DateBox::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);

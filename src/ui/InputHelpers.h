@@ -38,6 +38,9 @@ public:
     explicit DateBox(QWidget *parent = nullptr);
     QDate date() const;
     void setDate(const QDate &date);
+    // Rebuilds typed digits as "dd-mm-yyyy" (050124 -> 05-01-2024) without a
+    // word to the operator; true when the box is empty or holds a date.
+    bool normalise();
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;

@@ -347,6 +347,73 @@ private Q_SLOTS:
         QCOMPARE(trial(d), Decimal());
     }
 
+    // A position in a contract the contract master lacks used to be carried
+    // with a lot count made up from a lot of 1000; its count stays empty.
+    void aContractTheMasterLacksCarriesNoLotCount()
+    {
+        test::SmallDay d;
+        d.price(d.day, "FUTCURGBPINR29JUL2025", "105.10");
+        d.t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (CLIENTCODE, TRADE_DATE, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, "
+                                 "SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, TRN_BROK, TRADESTATUS, MULTIPLIER, BROKRECAL, TRADENO) "
+                                 "VALUES ('B002', ?, 'NSE', 'FUTCUR', 'GBPINR', ?, 'FUTCURGBPINR29JUL2025', 1000, 105, 105, 0, "
+                                 "'11', 1000, 'Y', 7002)"),
+                  {d.day, d.nextExpiry});
+        QCOMPARE(PostDay(d.db(), d.request()).message, QStringLiteral("BILL POSTED"));
+        db::Query q = d.t->query(QStringLiteral("SELECT TRN_QTY, UNIT FROM {CUTRNMAST} WHERE TRADESTATUS = 'CF' "
+                                                "AND SECURITYNAME = 'FUTCURGBPINR29JUL2025'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.decimal(0), Decimal(-1000));
+        QVERIFY(q.isNull(1));
+        QVERIFY(d.t->scalar(QStringLiteral("SELECT UNIT FROM {CUTRNMAST_SUMM} WHERE TRADESTATUS = 'CF' "
+                                           "AND SECURITYNAME = 'FUTCURGBPINR29JUL2025'")).isNull());
+        // A contract the master knows still gets its count.
+        QCOMPARE(Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT UNIT FROM {CUTRNMAST} WHERE TRADESTATUS = 'CF' "
+                                                                  "AND CLIENTCODE = 'B002' AND SECURITYNAME = 'FUTCURUSDINR29JUL2025'"))),
+                 Decimal(-2) / Decimal(1000));
+    }
+
+    // A run for one client used to complete the rates and lot counts of the
+    // day's rows only when that client's own rows lacked them: the day's rows
+    // of every client are completed, as a whole day's run completes them.
+    void aSingleClientRunCompletesTheWholeDaysRows()
+    {
+        test::SmallDay d;
+        d.t->exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, MKTLOT) "
+                                 "VALUES ('NSE', 'FUTCUR', 'EURUSD', ?, 'FUTCUREURUSD26JUN2025', 1000)"),
+                  {d.expiry});
+        d.price(d.day, "FUTCUREURUSD26JUN2025", "1.0900");
+        d.t->exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'EURUSD', 90)"), {d.day});
+        d.t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (CLIENTCODE, TRADE_DATE, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, "
+                                 "SECURITYNAME, TRN_QTY, TRADEPRICE, NETPRICE, TRN_BROK, TRADESTATUS, MULTIPLIER, BROKRECAL, TRADENO) "
+                                 "VALUES ('A001', ?, 'NSE', 'FUTCUR', 'EURUSD', ?, 'FUTCUREURUSD26JUN2025', 2000, 1.0850, 1.0850, 0, "
+                                 "'11', 1000, 'Y', 7001)"),
+                  {d.day, d.expiry});
+        BillRunRequest one = d.request();
+        one.client = QStringLiteral("B002");
+        QCOMPARE(PostDay(d.db(), one).message, QStringLiteral("BILL POSTED"));
+        db::Query q = d.t->query(QStringLiteral("SELECT REF_PRICE, UNIT FROM {CUTRNMAST} WHERE TRADENO = 7001"));
+        QVERIFY(q.next());
+        QCOMPARE(q.decimal(0), Decimal(90));
+        QCOMPARE(q.decimal(1), Decimal(2));
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUBILL}")).toInt(), 1);
+    }
+
+    // A trade of no quantity used to be summed with the buys; the day's
+    // summary gives it a row of its own, beside the buys and the sells.
+    void aTradeOfNoQuantityIsSummedOnItsOwn()
+    {
+        test::SmallDay d;
+        d.trade("A001", d.day, "11", "0", "83.35", "0", d.expiry, "FUTCURUSDINR26JUN2025", 5008);
+        QCOMPARE(PostDay(d.db(), d.request()).message, QStringLiteral("BILL POSTED"));
+        db::Query q = d.t->query(QStringLiteral("SELECT TRN_QTY FROM {CUTRNMAST_SUMM} WHERE CLIENTCODE = 'A001' AND TRADESTATUS = '11' "
+                                                "AND SECURITYNAME = 'FUTCURUSDINR26JUN2025' ORDER BY TRN_QTY"));
+        QStringList quantities;
+        while (q.next())
+            quantities << q.decimal(0).toString();
+        QCOMPARE(quantities, (QStringList{QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("3")}));
+        QCOMPARE(trial(d), Decimal());
+    }
+
     void aChargeWithoutItsAccountRefusesTheDay()
     {
         test::SmallDay d;

@@ -74,16 +74,42 @@ private Q_SLOTS:
         form.grab().save(QStringLiteral("/tmp/kovra_posting.png"));
     }
 
-    void proceedPostsTheDayAndSaysSoAfterCommit()
+    // A single date shows its trial difference before it is kept, with no
+    // transaction open: OK keeps the day, and says nothing more.
+    void proceedShowsTheTrialDifferenceThenKeepsTheDay()
     {
         Company c;
         ScopedRecorder rec;
         posting form(c.session);
         control<QPushButton>(form, "Command4")->click();
         QCOMPARE(c.bills(), 3);
-        QVERIFY2(rec.last().startsWith(QLatin1String("BILL POSTED\nTRIAL DIFFERENCE : 0.00")), qPrintable(rec.last()));
+        QCOMPARE(rec.shown.size(), 1);
+        QVERIFY(rec.shown.last().question);
+        QCOMPARE(rec.shown.last().title, QStringLiteral("Message"));
+        QVERIFY2(rec.last().startsWith(QLatin1String("BILL POSTED\nTRIAL DIFFERENCE : 0.00\n3 bills")), qPrintable(rec.last()));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QCOMPARE(control<QLabel>(form, "Label3")->text(), QString());
+    }
+
+    // A balanced day used to be committed without a word: CANCEL on its trial
+    // difference undoes the whole run, the earlier bill's cancelling included.
+    void cancelOnTheTrialDifferenceUndoesTheDay()
+    {
+        Company c;
+        ScopedRecorder rec;
+        posting form(c.session);
+        control<QPushButton>(form, "Command4")->click();
+        QCOMPARE(c.bills(), 3);
+        const QStringList posted = c.day.snapshot();
+        rec.clear();
+        rec.answers = {false};
+        control<QPushButton>(form, "Command4")->click();
+        QCOMPARE(rec.shown.size(), 1);
+        QVERIFY(rec.shown.first().question);
+        QCOMPARE(c.day.snapshot(), posted);
+        QCOMPARE(int(form.outcomes().value(0).status), int(DayOutcome::Status::Stopped));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        QCOMPARE(c.day.db().transactionDepth(), 0);
     }
 
     void aRefusedDayIsShownAndNothingWritten()
@@ -165,7 +191,18 @@ private Q_SLOTS:
         check.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
         auto *grid = check.findChild<ui::Grid *>(QStringLiteral("Grid1"));
         QCOMPARE(grid->cellText(0, 4), QStringLiteral("Bill Type"));
-        QCOMPARE(grid->rows(), 6);   // heading and five unposted day-client-kinds
+        QCOMPARE(grid->cellText(5, 2).isEmpty(), false); // five unposted day-client-kinds
+        // The lists keep 25 rows below their headings (they used to shrink to
+        // what was found), and one empty row below a list that fills them.
+        QCOMPARE(grid->rows(), 26);
+        QCOMPARE(check.findChild<ui::Grid *>(QStringLiteral("Grid2"))->rows(), 26);
+        for (int i = 0; i < 20; ++i)
+            c.day.trade(qPrintable(QStringLiteral("X%1").arg(i, 3, 10, QLatin1Char('0'))), c.day.day, "11", "1", "83.30", "0",
+                        c.day.expiry, "FUTCURUSDINR26JUN2025");
+        check.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+        QCOMPARE(grid->rows(), 27);
+        QVERIFY(!grid->cellText(25, 2).isEmpty());
+        QVERIFY(grid->cellText(26, 2).isEmpty());
     }
 };
 

@@ -136,6 +136,9 @@ private Q_SLOTS:
             for (char c : page)
                 QVERIFY(uchar(c) < 0x80);
             compareGolden(page, QStringLiteral("%1_%2.html").arg(golden, n.client));
+            // The compliance officer's term gives the officer, not the grievance address it used to.
+            if (mcxNewFormat)
+                QVERIFY(page.contains("Name/contact no./email id K. Rao/022-2200 1150/compliance@kovra.example</td>"));
             // the charges are the bill's, and the net the bill's posting
             QCOMPARE(chargeCell(page, QStringLiteral("Total Brokerage")),
                      billSum(d.db(), QStringLiteral("BROK"), n.client, d.day).toFixed(2));

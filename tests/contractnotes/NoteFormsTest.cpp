@@ -11,7 +11,10 @@
 #include "core/Messages.h"
 #include "ui/FormRegistry.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +100,61 @@ private Q_SLOTS:
         control<QPushButton>(*notes, "Command1")->click();
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Invalid Client Code.")});
         QVERIFY(!QDir(base).exists());
+    }
+
+    // Which layout options the note form offers follows its exchange: the
+    // Old/New choice everywhere but MCX and USE (BSE used to lose it), the
+    // 2012 format only on MCX, "Remove ByLaws" only on NSE (it used to show,
+    // unticked, everywhere).
+    void theNoteFormsOptionsFollowTheExchange_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<bool>("oldOrNew");
+        QTest::addColumn<bool>("format2012");
+        QTest::addColumn<bool>("removeByLaws");
+        QTest::newRow("NSE") << "NSE" << true << false << true;
+        QTest::newRow("BSE") << "BSE" << true << false << false;
+        QTest::newRow("MCX") << "MCX" << false << true << false;
+        QTest::newRow("USE") << "USE" << false << false << false;
+    }
+    void theNoteFormsOptionsFollowTheExchange()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(bool, oldOrNew);
+        QFETCH(bool, format2012);
+        QFETCH(bool, removeByLaws);
+        Company c;
+        c.session.exchanges = {QStringLiteral("NSE"), QStringLiteral("BSE"), QStringLiteral("MCX"), QStringLiteral("USE")};
+        c.session.exchange = exchange;
+        ScopedRecorder rec;
+        auto notes = c.open<contractnotes::FrmCuContractNoteHtml>();
+        QCOMPARE(control(*notes, "Frame2")->isVisibleTo(notes.get()), oldOrNew);
+        QCOMPARE(control(*notes, "Check1")->isVisibleTo(notes.get()), format2012);
+        QCOMPARE(control<QCheckBox>(*notes, "Check1")->isChecked(), format2012);
+        QCOMPARE(control(*notes, "Check4")->isVisibleTo(notes.get()), removeByLaws);
+        QCOMPARE(control<QCheckBox>(*notes, "Check4")->isChecked(), removeByLaws);
+    }
+
+    // A date typed as digits used to reach the form's own handling before the
+    // box had made a date of it: "Invalid Date" instead of the range's end,
+    // or the file name of the date before.
+    void aDateTypedAsDigitsIsADateWhenTheFormReadsIt()
+    {
+        Company c;
+        ScopedRecorder rec;
+        QFocusEvent out(QEvent::FocusOut);
+        auto notes = c.open<contractnotes::contfo>();
+        control<QLineEdit>(*notes, "Text1")->setText(QStringLiteral("050124"));
+        QApplication::sendEvent(control(*notes, "Text1"), &out);
+        QCOMPARE(control<QLineEdit>(*notes, "Text1")->text(), QStringLiteral("05-01-2024"));
+        QCOMPARE(control<QLineEdit>(*notes, "Text4")->text(), QStringLiteral("05-01-2024"));
+
+        auto custodian = c.open<contractnotes::Contfo_Cust>();
+        control<QLineEdit>(*custodian, "Text2")->setText(QStringLiteral("150324"));
+        QApplication::sendEvent(control(*custodian, "Text2"), &out);
+        QVERIFY2(control<QLineEdit>(*custodian, "Text4")->text().endsWith(QLatin1String("NSE15032024.csv")),
+                 qPrintable(control<QLineEdit>(*custodian, "Text4")->text()));
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('\n'))));
     }
 
     // The report forms open on a company and show their pictures.

@@ -76,8 +76,11 @@ private Q_SLOTS:
         QTest::newRow("stored category wins") << "UCICATG" << QVariant("NRI") << "UCICATG" << "NRI";
         QTest::newRow("occupation 99") << "OCCUPATION" << QVariant("99") << "OCCUPATION" << "99-Others (please specify)";
         QTest::newRow("occupation 4") << "OCCUPATION" << QVariant("4") << "OCCUPATION" << "4-Business";
-        // A stored code the list lacks shows as itself (it used to leave the list as it was).
-        QTest::newRow("occupation 0 shows as itself") << "OCCUPATION" << QVariant("0") << "OCCUPATION" << "0";
+        // A stored code the list lacks shows what a new client shows, blank or the
+        // list's default (it used to show the raw code as if it had been chosen).
+        QTest::newRow("occupation 0 shows blank") << "OCCUPATION" << QVariant("0") << "OCCUPATION" << " ";
+        QTest::newRow("occupation 12 shows blank") << "OCCUPATION" << QVariant("12") << "OCCUPATION" << " ";
+        QTest::newRow("nationality 7 shows Indian") << "NATIONALITY" << QVariant("7") << "NATIONALITY" << "1-Indian";
         QTest::newRow("nationality 2") << "NATIONALITY" << QVariant("2") << "NATIONALITY" << "2-Other (please specify)";
         QTest::newRow("state 99") << "UCCSTATECD" << QVariant("99") << "UCCSTATECD" << "99-Others (please specify)";
         QTest::newRow("state 37") << "UCCSTATECD" << QVariant("37") << "UCCSTATECD" << "37-Telangana";
@@ -85,8 +88,9 @@ private Q_SLOTS:
         QTest::newRow("country 85") << "UCCCOUNTRYCD" << QVariant("85") << "UCCCOUNTRYCD" << "85-India";
         // A country other than India used to show as India, and the next save wrote India over it.
         QTest::newRow("country 187 is the United Kingdom") << "UCCCOUNTRYCD" << QVariant("187") << "UCCCOUNTRYCD" << "187-United Kingdom";
-        QTest::newRow("country 999 shows as itself") << "UCCCOUNTRYCD" << QVariant("999") << "UCCCOUNTRYCD" << "999";
-        QTest::newRow("income 0 shows as itself") << "GROSSINCOMERANGE" << QVariant("0") << "GROSSINCOMERANGE" << "0";
+        QTest::newRow("country 999 shows India") << "UCCCOUNTRYCD" << QVariant("999") << "UCCCOUNTRYCD" << "85-India";
+        QTest::newRow("income 0 shows blank") << "GROSSINCOMERANGE" << QVariant("0") << "GROSSINCOMERANGE" << "";
+        QTest::newRow("income 9 shows blank") << "GROSSINCOMERANGE" << QVariant("9") << "GROSSINCOMERANGE" << "";
         QTest::newRow("income 6") << "GROSSINCOMERANGE" << QVariant("6") << "GROSSINCOMERANGE" << "6-More than Rs. 1 Crore";
         QTest::newRow("PEP 0") << "PEP" << QVariant("0") << "PEP" << "0- Not a PEP";
     }

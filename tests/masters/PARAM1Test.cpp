@@ -3,6 +3,9 @@
 
 #include "masters/forms/PARAM1.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -94,6 +97,33 @@ private Q_SLOTS:
         QCOMPARE(rec.last(), QStringLiteral("Discard the changes?"));
         QTest::keyClick(subject, Qt::Key_Escape);
         QVERIFY(!form.isVisible());
+    }
+
+    // A number box holding more than a plain number used to refuse the save;
+    // it shows, once left, the number it stores, and the save stores it.
+    void aNumberBoxShowsTheNumberItStores()
+    {
+        test::MastersCompany c;
+        seed(c.t.db());
+        ScopedRecorder rec;
+        PARAM1 form(c.session);
+        auto *stamp = test::control<QLineEdit>(form, "STAMPDUTYPER");
+        QTest::keyClicks(stamp, "0.005% of value");
+        QCOMPARE(stamp->text(), QStringLiteral("0.005% of value"));
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(stamp, &out);
+        QCOMPARE(stamp->text(), QStringLiteral("0.005"));
+        setBox(form, "STAXPER", "GST");
+        test::control<QPushButton>(form, "Command1")->click(); // F9 from inside the box: never left
+        QCOMPARE(rec.last(), QStringLiteral("Parameters successfully updated"));
+        QCOMPARE(boxText(form, "STAXPER"), QStringLiteral("0"));
+        auto stored = [&](const char *column) {
+            return Decimal::fromVariant(c.t->scalar(QStringLiteral("SELECT %1 FROM {CUPARA} WHERE EXCHANGE = 'NSE'")
+                                                        .arg(QLatin1String(column))))
+                .toString();
+        };
+        QCOMPARE(stored("STAMPDUTYPER"), QStringLiteral("0.005"));
+        QCOMPARE(stored("STAXPER"), QStringLiteral("0"));
     }
 
     void typedLettersFollowTheBox()

@@ -97,9 +97,9 @@ private Q_SLOTS:
         QTest::newRow("TAX1 without narration") << QStringList{"TAX1NARR="} << "Narration is Missing" << "Validate" << "TAX1NARR";
         QTest::newRow("TAX2 without narration") << QStringList{"TAX2NARR="} << "Narration is Missing" << "Validate" << "TAX2NARR";
         QTest::newRow("no TAX1 account, no narration") << QStringList{"TAX1CONTROL=", "TAX1NARR="} << "" << "" << "";
-        // Letters in a number box used to be saved as 0 and reported as updated.
-        QTest::newRow("letters as stamp duty") << QStringList{"STAMPDUTYPER=abc"} << "Invalid value for Stamp Duty %!" << "Validate"
-                                              << "STAMPDUTYPER";
+        // A number box stores the number its text begins with, when its column can hold it.
+        QTest::newRow("stamp duty too large for its column") << QStringList{"STAMPDUTYPER=123456789012345%"}
+                                                             << "Invalid value for Stamp Duty %!" << "Validate" << "STAMPDUTYPER";
         QTest::newRow("impossible date") << QStringList{"NEWSTAXDATE=31-02-2027"} << "Invalid Date" << "Validate" << "NEWSTAXDATE";
     }
     void checks()
@@ -120,6 +120,37 @@ private Q_SLOTS:
         QCOMPARE(refusal ? refusal->field() : QString(), focus);
         if (changes.first().startsWith(u"STAXSTAMP"))
             QCOMPARE(v.value("STAXSTAMP_CONTROL"), changes.first().section(u'=', 1).toUpper());
+    }
+
+    // A number box's text that was not a plain number ("12.5%") used to be
+    // refused and nothing saved; it stores the number it begins with (a
+    // letter first: 0), and the checks hand back that number for the box.
+    void numberBoxesStoreTheNumberTheyBeginWith_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("percent sign") << "12.5%" << "12.5" << "12.5";
+        QTest::newRow("a letter first") << "abc" << "0" << "0";
+        QTest::newRow("blanks, sign and words") << " -10 days" << "-10" << "-10";
+        QTest::newRow("plain number") << "18" << "18" << "18";
+        QTest::newRow("empty keeps the stored value") << "" << "" << "7";
+    }
+    void numberBoxesStoreTheNumberTheyBeginWith()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, stored);
+        test::TestDb t;
+        test::prepareContractTables(t.db());
+        seed(t.db());
+        t->exec(QStringLiteral("UPDATE {CUPARA} SET STAXPER_OLD = 7"));
+        ParamValues v = *loadParameters(t.db(), "NSE");
+        v.insert("STAXPER_OLD", typed);
+        checkParameters(t.db(), v);
+        QCOMPARE(v.value("STAXPER_OLD"), shown);
+        saveParameters(t.db(), "NSE", v);
+        QCOMPARE(column(t.db(), "NSE", "STAXPER_OLD"), stored);
     }
 
     // The chosen exchange's row takes every box; the other rows only the

@@ -7,6 +7,7 @@
 #include "core/DateText.h"
 #include "core/Messages.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -473,6 +474,77 @@ private Q_SLOTS:
         // Not built yet: disabled and saying so.
         QVERIFY(!find(form, QStringLiteral("Command22"))->isEnabled());
         QCOMPARE(find(form, QStringLiteral("Command22"))->toolTip(), QStringLiteral("Not available in this version"));
+    }
+
+    // Leaving the Exchange box shows the client again, changed or not, and
+    // each showing is a view of the client; an unchanged box used to write none.
+    void everyLeavingOfTheExchangeBoxIsAView()
+    {
+        Company c;
+        ScopedRecorder rec;
+        PartymstNew form(c.session);
+        fillNewClient(form);
+        click(form, QStringLiteral("Command2"));
+        const QString views = QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'CLIENT_MASTER_VIEW' "
+                                             "AND LOG_DESC = 'CLIENT CODE C001'");
+        enterCode(form, QStringLiteral("C001"));
+        QCOMPARE(countOf(c.t.db(), views), 1);
+        leave(form, QStringLiteral("Combo6"));
+        leave(form, QStringLiteral("Combo6"));
+        QCOMPARE(countOf(c.t.db(), views), 3);
+        set(form, QStringLiteral("Combo6"), QStringLiteral("MCX"));
+        leave(form, QStringLiteral("Combo6"));
+        QCOMPARE(countOf(c.t.db(), views), 4);
+        // A new client is nobody's view.
+        click(form, QStringLiteral("Command5"));
+        enterCode(form, QStringLiteral("N001"));
+        leave(form, QStringLiteral("Combo6"));
+        QCOMPARE(countOf(c.t.db(), QStringLiteral("SELECT COUNT(*) FROM {USER_ACTIVITY_LOG}")), 4);
+    }
+
+    // A stored code that a coded list lacks used to show as raw text, which a
+    // save wrote back as if chosen; it selects nothing, and the box shows
+    // what a new client's shows, not the client shown before's item.
+    void aCodeTheListLacksSelectsNothing()
+    {
+        Company c;
+        c.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, OCCUPATION, NATIONALITY, GROSSINCOMERANGE) "
+                                 "VALUES ('K001', 'KNOWN', '4', '2', '3'), ('K002', 'ODD CODES', '12', '7', '9')"));
+        ScopedRecorder rec;
+        PartymstNew form(c.session);
+        enterCode(form, QStringLiteral("K001"));
+        QCOMPARE(get(form, QStringLiteral("Combo24")), QStringLiteral("4-Business"));
+        QCOMPARE(get(form, QStringLiteral("Combo25")), QStringLiteral("2-Other (please specify)"));
+        QCOMPARE(get(form, QStringLiteral("Combo31")), QStringLiteral("3-Btw Rs. 5 to Rs. 10 Lacs"));
+        enterCode(form, QStringLiteral("K002"));
+        QCOMPARE(get(form, QStringLiteral("Combo24")).trimmed(), QString());
+        QCOMPARE(get(form, QStringLiteral("Combo25")), QStringLiteral("1-Indian"));
+        QCOMPARE(get(form, QStringLiteral("Combo31")), QString());
+    }
+
+    // A user without the rights to save or delete clients used to find Save
+    // and Delete greyed on the form but live in the Options menu.
+    void withoutTheRightsSaveAndDeleteAreClosedEverywhere()
+    {
+        Company c;
+        c.t->exec(QStringLiteral("INSERT INTO {CUMNUFILE} (MNUNAME, USERID, SECTYPE) VALUES ('Client Master', 'CLERK', '11000')"));
+        ScopedRecorder rec;
+        PartymstNew form(c.session);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (const char *name : {"Command2", "Command4"}) {
+            QVERIFY2(!find(form, QLatin1String(name))->isEnabled(), name);
+            auto *item = form.findChild<QAction *>(QStringLiteral("mnu") + QLatin1String(name));
+            QVERIFY2(item && !item->isEnabled(), name);
+        }
+        fillNewClient(form);
+        QTest::keyClick(find(form, QStringLiteral("Text2")), Qt::Key_F9);
+        QCOMPARE(countOf(c.t.db(), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST} WHERE PAR_CODE = 'C001'")), 0);
+        // The pickers' own menu items follow their buttons as well.
+        auto *help = form.findChild<QAction *>(QStringLiteral("m_chelp"));
+        QVERIFY(help->isEnabled());
+        find(form, QStringLiteral("Command6"))->setEnabled(false);
+        QVERIFY(!help->isEnabled());
     }
 
     // Tab runs from the code to the name; pickers and "New" are reached by key or mouse.

@@ -41,10 +41,19 @@ private Q_SLOTS:
         QCOMPARE(rec.last(), QStringLiteral("Are You Sure to Change Expiry"));
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT CONTNAME FROM {CUCONTRACTS}")).toString(), QStringLiteral("FUTCURUSDINR28NOV2026"));
         test::control<QPushButton>(form, "Command1")->click();
-        // The message used to say nothing of what changed.
-        QCOMPARE(rec.last(), QStringLiteral("Expiry Date Changes Successfully\nContracts changed: 1"));
+        // The message is the plain one, under its title, once contracts moved.
+        QCOMPARE(rec.last(), QStringLiteral("Expiry Date Changes Successfully"));
+        QCOMPARE(rec.shown.last().title, QStringLiteral("Message"));
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT CONTNAME FROM {CUCONTRACTS}")).toString(), QStringLiteral("FUTCURUSDINR27NOV2026"));
         QVERIFY(test::control<QLabel>(form, "Label5")->isHidden());
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+
+        // An index without a contract on the old date says so on a line of its own.
+        setBox(form, "Combo2", "OPTCUR");
+        setBox(form, "Text1", "27-11-2026");
+        setBox(form, "Text2", "26-11-2026");
+        test::control<QPushButton>(form, "Command1")->click();
+        QCOMPARE(rec.last(), QStringLiteral("Expiry Date Changes Successfully\nContracts changed: 0"));
     }
 };
 

@@ -8,7 +8,9 @@
 #include "ui/MessageBoxes.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -204,6 +206,87 @@ private Q_SLOTS:
         QTRY_VERIFY(!combo->view()->isVisible());
         QVERIFY(f.isVisible());
         QVERIFY(rec.shown.isEmpty());
+    }
+
+    // A form's handler for leaving a date box used to run before the box had
+    // made a date of its digits, and read them raw.
+    void aLeaveHandlerReadsTheDateTheBoxMade()
+    {
+        ScopedRecorder rec;
+        Sample f;
+        QStringList seen;
+        f.kit.onLeave(QStringLiteral("Text4"), [&] { seen << f.kit.text(QStringLiteral("Text4")); });
+        auto *date = f.findChild<QLineEdit *>(QStringLiteral("Text4"));
+        QFocusEvent out(QEvent::FocusOut);
+        date->setText(QStringLiteral("050124"));
+        QApplication::sendEvent(date, &out);
+        QCOMPARE(seen, QStringList{QStringLiteral("05-01-2024")});
+        QCoreApplication::processEvents(); // the box's own check of that leaving
+        QVERIFY(rec.shown.isEmpty());
+        // A date the box cannot make is the box's to refuse: the form hears nothing of it.
+        date->setText(QStringLiteral("310224"));
+        QApplication::sendEvent(date, &out);
+        QCOMPARE(seen.size(), 1);
+        QTRY_COMPARE(rec.texts(), QStringList{QStringLiteral("Invalid Date")});
+    }
+
+    // A disabled or hidden button's Options-menu item and key used to stay
+    // live; they follow the button, whoever changes it.
+    void menuItemsAndKeysFollowTheirButtons()
+    {
+        ScopedRecorder rec;
+        Sample f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto *save = f.findChild<QPushButton *>(QStringLiteral("Command1"));
+        QAction *item = f.kit.optionsMenu()->actions().first();
+        f.kit.setText(QStringLiteral("Text1"), QStringLiteral("X"));
+        QVERIFY(item->isEnabled());
+        f.kit.setEnabled(QStringLiteral("Command1"), false);
+        QVERIFY(!item->isEnabled());
+        QTest::keyClick(&f, Qt::Key_F9);
+        QCOMPARE(f.saved, 0);
+        save->setEnabled(true);
+        QVERIFY(item->isEnabled());
+        save->hide();
+        QVERIFY(!item->isVisible());
+        QTest::keyClick(&f, Qt::Key_F9);
+        QCOMPARE(f.saved, 0);
+        save->show();
+        QVERIFY(item->isVisible());
+        QTest::keyClick(&f, Qt::Key_F9);
+        QCOMPARE(f.saved, 1);
+    }
+
+    // A picker's key follows its button too, and a picker on a tab behind
+    // comes back to life with its tab.
+    void aPickerKeyFollowsItsButtonAndItsTab()
+    {
+        ScopedRecorder rec;
+        struct Picking : QWidget {
+            FormKit kit{this, QStringLiteral("Picking")};
+            int picked = 0;
+            Picking()
+            {
+                kit.page(QStringLiteral("First"));
+                kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Code")));
+                kit.page(QStringLiteral("Second"));
+                kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Branch")));
+                kit.field(Field::action(QStringLiteral("Command1"), QStringLiteral("F3"), [this] { ++picked; }, QKeySequence(Qt::Key_F3)));
+                kit.build();
+            }
+        } f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.kit.tabs()->setCurrentIndex(1);
+        QTest::keyClick(&f, Qt::Key_F3);
+        QCOMPARE(f.picked, 1);
+        f.kit.setEnabled(QStringLiteral("Command1"), false);
+        QTest::keyClick(&f, Qt::Key_F3);
+        QCOMPARE(f.picked, 1);
+        f.kit.setEnabled(QStringLiteral("Command1"), true);
+        QTest::keyClick(&f, Qt::Key_F3);
+        QCOMPARE(f.picked, 2);
     }
 
     // A message box used to cut its title off when the text was short.

@@ -11,13 +11,14 @@
 
 namespace kovra::billing {
 
-void FillList(ui::Grid &grid, const QStringList &headings, const QList<QStringList> &rows)
+void FillList(ui::Grid &grid, const QStringList &headings, const QList<QStringList> &rows, int leastRows)
 {
     grid.setRows(1);
     grid.setCols(int(headings.size()) + 1);
     for (int c = 0; c < headings.size(); ++c)
         grid.setCellText(0, c + 1, headings.at(c));
-    grid.setRows(int(rows.size()) + 1);
+    const int listed = int(rows.size());
+    grid.setRows((leastRows > 0 ? qMax(leastRows, listed + 1) : listed) + 1);
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < headings.size(); ++c)
             grid.setCellText(r + 1, c + 1, rows.at(r).value(c));
@@ -34,6 +35,9 @@ ui::Grid *listGrid(QWidget *parent, const char *name)
     g->setMinimumSize(420, 220);
     return g;
 }
+
+// The missing-posting lists show this many rows at least, as the operator knows them.
+constexpr int kListRows = 25;
 
 } // namespace billlists_detail
 
@@ -139,23 +143,24 @@ Postingcheck::Postingcheck(db::Database &db, const QDate &finFrom, const QDate &
     m_kit->setDate(QStringLiteral("Text1"), finFrom);
     m_kit->setDate(QStringLiteral("Text2"), finTo);
     m_kit->setDate(QStringLiteral("Text3"), today);
-    FillList(*m_grid1, {QStringLiteral("Trade Date"), QStringLiteral("Code"), QStringLiteral("Exchange"), QStringLiteral("Bill Type")}, {});
+    FillList(*m_grid1, {QStringLiteral("Trade Date"), QStringLiteral("Code"), QStringLiteral("Exchange"), QStringLiteral("Bill Type")}, {},
+             kListRows);
     FillList(*m_grid2, {QStringLiteral("Exch"), QStringLiteral("Code"), QStringLiteral("Sec."), QStringLiteral("BF Qty"),
                         QStringLiteral("Qty."), QStringLiteral("Diff Qty.")},
-             {});
+             {}, kListRows);
 }
 
 void Postingcheck::Command1_Click()
 {
     FillList(*m_grid1, {QStringLiteral("Trade Date"), QStringLiteral("Code"), QStringLiteral("Exchange"), QStringLiteral("Bill Type")},
-             UnpostedTrades(m_db, m_kit->date(QStringLiteral("Text1")), m_kit->date(QStringLiteral("Text2"))));
+             UnpostedTrades(m_db, m_kit->date(QStringLiteral("Text1")), m_kit->date(QStringLiteral("Text2"))), kListRows);
 }
 
 void Postingcheck::Command3_Click()
 {
     FillList(*m_grid2, {QStringLiteral("Exch"), QStringLiteral("Code"), QStringLiteral("Sec."), QStringLiteral("BF Qty"),
                         QStringLiteral("Qty."), QStringLiteral("Diff Qty.")},
-             PositionVsBroughtForward(m_db, m_kit->date(QStringLiteral("Text3"))));
+             PositionVsBroughtForward(m_db, m_kit->date(QStringLiteral("Text3"))), kListRows);
 }
 
 } // namespace kovra::billing

@@ -19,8 +19,10 @@ class FormKit;
 
 namespace kovra::billing {
 
-// Fills a grid: headings, then one row per list entry.
-void FillList(ui::Grid &grid, const QStringList &headings, const QList<QStringList> &rows);
+// Fills a grid: headings, then one row per list entry. With `leastRows`, the
+// grid keeps at least that many rows below its headings, empty when the list
+// is short, and one empty row below a list that reaches them.
+void FillList(ui::Grid &grid, const QStringList &headings, const QList<QStringList> &rows, int leastRows = 0);
 
 // The clients of the day whose brokerage was not calculated; the run goes on
 // only after "Continue".

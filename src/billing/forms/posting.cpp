@@ -201,25 +201,37 @@ DayOutcome posting::runOne(const BillRunRequest &r, bool range, bool *goOn)
             return out;
         }
     }
+    // A single date is kept only once the operator has seen its trial
+    // difference; a range commits each date as it goes.
+    ConfirmDay confirm;
+    if (!range)
+        confirm = [&messages](const DayOutcome &o) {
+            return messages.ask(postedText(o) + QStringLiteral("\nKeep the day's bills? No undoes the whole run."),
+                                QStringLiteral("Message"));
+        };
     out = PostDay(m_session.db(), r, [this](const QString &status) {
         m_status->setText(status);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    }, confirm);
     *goOn = out.continues();
     return out;
+}
+
+QString posting::postedText(const DayOutcome &o)
+{
+    QString text = QStringLiteral("BILL POSTED\nTRIAL DIFFERENCE : %1\n%2 bills").arg(o.trialDifference.toFixed(2)).arg(o.bills);
+    if (!o.notices.isEmpty())
+        text += QLatin1Char('\n') + o.notices.join(QLatin1Char('\n'));
+    return text;
 }
 
 void posting::showOutcome(const DayOutcome &o)
 {
     Messages &messages = Messages::current();
     switch (o.status) {
-    case DayOutcome::Status::Posted: {
-        QString text = QStringLiteral("BILL POSTED\nTRIAL DIFFERENCE : %1\n%2 bills").arg(o.trialDifference.toFixed(2)).arg(o.bills);
-        if (!o.notices.isEmpty())
-            text += QLatin1Char('\n') + o.notices.join(QLatin1Char('\n'));
-        messages.information(text);
+    case DayOutcome::Status::Posted:
+        // The operator confirmed this very result before it was committed.
         break;
-    }
     case DayOutcome::Status::Deleted:
         messages.information(o.message, QStringLiteral("Information"));
         break;

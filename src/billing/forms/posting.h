@@ -18,8 +18,9 @@ namespace kovra::billing {
 
 // "Bill Posting ( MTM+Expiry )": the daily MTM and futures expiry bills of
 // one exchange for a trade date or a range of dates. Every question is asked
-// before a date's transaction opens; each date is posted (or not) on its own
-// and the range ends with what posted and what did not.
+// with no transaction open; a single date is kept only after the operator
+// has seen its trial difference, each date of a range is posted (or not) on
+// its own and the range ends with what posted and what did not.
 class posting : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ private:
     BillRunRequest request() const;
     DayOutcome runOne(const BillRunRequest &request, bool range, bool *goOn);
     void showOutcome(const DayOutcome &outcome);
+    static QString postedText(const DayOutcome &outcome);
 
     Session &m_session;
     ui::FormKit *m_kit;

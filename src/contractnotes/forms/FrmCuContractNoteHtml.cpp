@@ -142,8 +142,12 @@ FrmCuContractNoteHtml::FrmCuContractNoteHtml(Session &session, QWidget *parent)
     const bool mcx = m_exchange == QLatin1String("MCX");
     m_kit.control(QStringLiteral("Check1"))->setVisible(mcx);
     m_kit.setChecked(QStringLiteral("Check1"), mcx);
-    m_layoutFrame->setVisible(m_exchange == QLatin1String("NSE"));
-    m_kit.setChecked(QStringLiteral("Check4"), m_exchange == QLatin1String("NSE") && m_new->isChecked());
+    // The Old/New choice is offered on every exchange but MCX and USE, whose
+    // notes have one layout; removing the by-laws only on NSE.
+    m_layoutFrame->setVisible(m_exchange != QLatin1String("MCX") && m_exchange != QLatin1String("USE"));
+    const bool nse = m_exchange == QLatin1String("NSE");
+    m_kit.control(QStringLiteral("Check4"))->setVisible(nse);
+    m_kit.setChecked(QStringLiteral("Check4"), nse && m_new->isChecked());
     resize(640, 560);
 }
 

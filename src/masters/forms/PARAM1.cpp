@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace kovra::masters {
@@ -32,14 +33,16 @@ Field paramBox(const ParamField &f)
     QString caption = QString::fromLatin1(f.caption);
     if (f.name() == u"VOU_OWNER")
         caption = QStringLiteral("Vou Entry in %1 User").arg(db::defaultSchemaOwner());
+    // A number box takes any text: it stores the number the text begins with
+    // ("12.5%" stores 12.5), which it shows once left.
     Field box = f.kind == ParamField::Kind::Choice ? Field::list(f.name(), caption, f.choiceList())
                 : f.kind == ParamField::Kind::Date ? Field::date(f.name(), caption)
-                : f.kind == ParamField::Kind::Number ? Field::number(f.name(), caption)
+                : f.kind == ParamField::Kind::Number ? Field::text(f.name(), caption, 30)
                                                      : Field::text(f.name(), caption, f.maxLength);
     try {
         // A box takes no more than its column holds.
         const db::Column &c = schema::column(QStringLiteral("CUPARA"), f.name());
-        if (f.kind == ParamField::Kind::Text || f.kind == ParamField::Kind::Number)
+        if (f.kind == ParamField::Kind::Text)
             box.column(c);
         if (f.kind == ParamField::Kind::Text && f.maxLength > 0 && f.maxLength < box.maxLength)
             box.maxLength = f.maxLength;
@@ -72,6 +75,11 @@ PARAM1::PARAM1(Session &session, QWidget *parent) : QWidget(parent), m_session(s
         }
         m_kit.field(param1::paramBox(f));
     }
+    for (const ParamField &f : paramFields())
+        if (f.kind == ParamField::Kind::Number) {
+            m_kit.as<QLineEdit>(f.name())->setAlignment(Qt::AlignRight);
+            m_kit.onLeave(f.name(), [this, name = f.name()] { m_kit.setText(name, storedNumberText(m_kit.text(name))); });
+        }
     m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
     m_kit.button(Button::exit(QStringLiteral("Command2")));
     m_kit.build();
@@ -123,13 +131,21 @@ void PARAM1::Combo4_Click()
 void PARAM1::Command1_Click()
 {
     ParamValues v = values();
+    // The boxes show what the checks made of them (the numbers stored, the
+    // stamp tax code upper-cased), whether the save goes on or not.
+    auto showChecked = [this, &v] {
+        m_kit.setText(QStringLiteral("STAXSTAMP_CONTROL"), v.value(QStringLiteral("STAXSTAMP_CONTROL")));
+        for (const ParamField &f : paramFields())
+            if (f.kind == ParamField::Kind::Number)
+                m_kit.setText(f.name(), v.value(f.name()));
+    };
     try {
         checkParameters(m_session.db(), v);
     } catch (const Refusal &) {
-        m_kit.setText(QStringLiteral("STAXSTAMP_CONTROL"), v.value(QStringLiteral("STAXSTAMP_CONTROL")));
+        showChecked();
         throw;
     }
-    m_kit.setText(QStringLiteral("STAXSTAMP_CONTROL"), v.value(QStringLiteral("STAXSTAMP_CONTROL")));
+    showChecked();
     saveParameters(m_session.db(), m_kit.text(QStringLiteral("Combo4")), v);
     m_kit.markClean();
     Messages::current().information(QStringLiteral("Parameters successfully updated"), QStringLiteral("Information"));

@@ -289,7 +289,7 @@ void PartymstNew::declare()
     kit.status(QStringLiteral("Label67"));
 
     kit.onLeave(QStringLiteral("Text1"), [this] { codeLeft(); });
-    kit.onLeave(QStringLiteral("Combo6"), [this] { exchangeLeft(); });
+    kit.onLeave(QStringLiteral("Combo6"), [this] { exchangeLeft(); }, ui::FormKit::Leave::Always);
     kit.onLeave(QStringLiteral("Stcode"), [this] {
         const QString code = m_kit.text(QStringLiteral("Stcode"));
         if (code.isEmpty())
@@ -341,14 +341,12 @@ void PartymstNew::buildMenus()
 {
     QMenu *options = m_kit.optionsMenu();
     QMenuBar *bar = qobject_cast<QMenuBar *>(options->parentWidget());
-    // The pickers and the branch defaults have their keys on their buttons; the menu names them too.
+    // The pickers and the branch defaults have their keys on their buttons; the menu names them too,
+    // and follows their buttons as the kit's own items do.
     auto item = [&](QMenu *menu, const char *name, const char *caption, const QString &button) {
         QAction *a = menu->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, button] {
-            if (auto *b = m_kit.control(button); b && b->isEnabled())
-                static_cast<QAbstractButton *>(b)->click();
-        });
+        m_kit.mirror(a, m_kit.as<QAbstractButton>(button));
     };
     item(options, "m_chelp", "Client Help", QStringLiteral("Command6"));
     item(options, "m_brhelp", "Branch Help", QStringLiteral("Command1"));
@@ -523,8 +521,14 @@ void PartymstNew::codeLeft()
 void PartymstNew::exchangeLeft()
 {
     const QString exchange = m_kit.text(QStringLiteral("Combo6"));
-    if (exchange == m_shownExchange)
+    if (exchange == m_shownExchange) {
+        // Leaving the box shows the client again, which is a view of it; the
+        // fields are not read again, so that what was typed stays.
+        if (!m_kit.checked(QStringLiteral("Check1")) && !m_shownCode.isEmpty())
+            ClientRecord::recordView(m_session.db(), m_shownCode, m_session.LoginUser, m_session.MachineIp,
+                                     m_session.CompPrefix);
         return;
+    }
     // A new client's typed values are never discarded: only a saved client is shown again.
     if (m_kit.checked(QStringLiteral("Check1"))) {
         m_shownExchange = exchange;

@@ -83,7 +83,12 @@ void expupdate::Command1_Click()
     }
     progress->hide();
     QApplication::restoreOverrideCursor();
-    Messages::current().information(QStringLiteral("Expiry Date Changes Successfully\nContracts changed: %1").arg(changed));
+    // The count matters only when it is a surprise: no contract of the index
+    // carried the old date, so only other rows (if any) were moved.
+    if (changed > 0)
+        Messages::current().information(QStringLiteral("Expiry Date Changes Successfully"));
+    else
+        Messages::current().information(QStringLiteral("Expiry Date Changes Successfully\nContracts changed: 0"));
 }
 
 void expupdate::Command3_Click()
