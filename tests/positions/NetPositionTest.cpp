@@ -2,7 +2,10 @@
 #include "TestMain.h"
 
 #include "core/Refusal.h"
+#include "positions/NetPosReport.h"
 #include "positions/NetPosition.h"
+
+#include <QTemporaryDir>
 
 using namespace kovra;
 using namespace kovra::positions;
@@ -363,6 +366,49 @@ private Q_SLOTS:
             QVERIFY2(r.text().startsWith(message), qPrintable(r.text()));
             QCOMPARE(r.field(), field);
         }
+    }
+
+
+    // The signed-in user's branch scope keeps the report to the branch's clients.
+    void userScope()
+    {
+        PositionDay day;
+        NetPosArgs a = asOn(day.d1);
+        a.scope = {QStringLiteral("BRANCH"), QStringLiteral("B1"), QString()};
+        QStringList codes;
+        for (const QString &k : run(day.db(), a).order)
+            codes << k.section(QLatin1Char(' '), 0, 0);
+        codes.removeDuplicates();
+        QCOMPARE(codes, (QStringList{QStringLiteral("C001"), QStringLiteral("C003")}));
+        a.scope = {QStringLiteral("SUBBRANCH"), QString(), QStringLiteral("G1")};
+        QCOMPARE(run(day.db(), a).order.size(), 2);
+    }
+
+    // A layout file of the program folder changes the page; the statement stays the program's.
+    void layoutFileOfTheProgramFolder()
+    {
+        PositionDay day;
+        QTemporaryDir folder;
+        QFile f(folder.filePath(QStringLiteral("comnetpos.rpt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({"name": "MYNETPOS", "linesPerPage": 40, "columns": [{"field": "SYMBOL", "caption": "Sym", "width": 8},
+                   {"field": "MTM", "caption": "MTM", "width": 12, "align": "right", "pattern": "0.00", "total": true}],
+                   "groups": [{"field": "CLIENT", "header": "Client {value}"}], "sql": "DELETE FROM CUTRNMAST"})");
+        f.close();
+        const NetPosCompanyInfo company{QStringLiteral("Kovra Test Brokers Ltd"), QStringLiteral("Kov"), folder.path()};
+        NetPosArgs a = asOn(day.d1);
+        PreparedNetPos p = prepareNetPos(day.db(), a, company);
+        QCOMPARE(p.layoutFile, folder.filePath(QStringLiteral("comnetpos.rpt")));
+        QCOMPARE(p.report->layout().name, QStringLiteral("MYNETPOS"));
+        QCOMPARE(p.report->layout().linesPerPage, 40);
+        QVERIFY(p.report->layout().sql.isEmpty());
+        QCOMPARE(p.report->rowCount(), 5);
+        // the user id split looks for its own file, and without it takes the built-in layout
+        a.userClient = true;
+        p = prepareNetPos(day.db(), a, company);
+        QVERIFY(p.layoutFile.isEmpty());
+        QCOMPARE(p.report->layout().name, QStringLiteral("COMNETPOS"));
+        QCOMPARE(day.count(QStringLiteral("{CUTRNMAST}")), 12);
     }
 
     // The report's shape: 62 columns in order, one row per client and

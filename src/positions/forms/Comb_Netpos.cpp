@@ -40,7 +40,9 @@ Comb_Netpos::Comb_Netpos(Session &session, QWidget *parent)
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #C0C0C0; }"));
     m_table->horizontalHeader()->hide();
+    m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->setWordWrap(false);
     m_table->setMinimumHeight(420);
     m_kit.widget(m_table, 1);
     auto *show = m_kit.button({QStringLiteral("Command5"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { Command5_Click(); }, false});
@@ -120,13 +122,16 @@ void Comb_Netpos::showSheet()
                 m_table->setSpan(r, c, 1, std::min(cell.mergedTo, s.columnCount() - 1) - c + 1);
         }
     }
+    // The layout's widths are the least a column gets: no amount or caption is cut short.
     for (int c = 1; c < s.columnCount(); ++c) {
-        if (s.fitted.contains(c))
-            m_table->resizeColumnToContents(c);
-        else if (s.widths.contains(c))
-            m_table->setColumnWidth(c, s.widths.value(c));
-        else
-            m_table->setColumnWidth(c, 72);
+        const int given = s.widths.value(c, 72);
+        if (given == 0 && !s.fitted.contains(c)) {
+            m_table->setColumnWidth(c, 0);
+            continue;
+        }
+        m_table->resizeColumnToContents(c);
+        if (!s.fitted.contains(c))
+            m_table->setColumnWidth(c, std::max(given, m_table->columnWidth(c)));
     }
 }
 
