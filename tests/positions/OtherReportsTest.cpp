@@ -292,6 +292,37 @@ private Q_SLOTS:
         compareFigure(rowsBy(day.db(), netPosSummaryQuery(day.db(), a), key), row, column, expected);
     }
 
+
+    // Each client's mail carries a statement of its own, not one shared file
+    // that the next client's statement overwrites; each is logged and removed once sent.
+    void olderMailOneFilePerClient()
+    {
+        PositionDay day;
+        copyToCommodity(day);
+        QTemporaryDir dir;
+        OlderNetPosArgs a;
+        a.from = a.closeDate = day.d1;
+        a.exchange = QStringLiteral("NSE");
+        const auto to = olderMailRecipients(day.db(), a);
+        QCOMPARE(to.size(), 2); // C003 has no address
+        QHash<QString, QString> sent;
+        const OlderMailResult r = mailOlderNetPositions(
+            day.db(), a, QStringLiteral("Kovra Test Brokers Ltd"), dir.path(), to,
+            [&](const MailMessage &m) {
+                QFile f(m.attachmentPath);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                sent.insert(m.to.value(0), QFileInfo(m.attachmentPath).fileName() + QLatin1Char('\n') + QString::fromLatin1(f.readAll()));
+            },
+            QStringLiteral("RAVI"));
+        QCOMPARE(r.sent, 2);
+        QVERIFY(sent.value(QStringLiteral("asha@client.test")).startsWith(QStringLiteral("NetPos_C001.txt")));
+        QVERIFY(sent.value(QStringLiteral("asha@client.test")).contains(QStringLiteral("C001 - Asha Traders")));
+        QVERIFY(!sent.value(QStringLiteral("asha@client.test")).contains(QStringLiteral("Ravi Exports")));
+        QVERIFY(sent.value(QStringLiteral("ravi@client.test")).contains(QStringLiteral("C002 - Ravi Exports")));
+        QCOMPARE(day.count(QStringLiteral("{DIGITAL_LOGFILE} WHERE STATUS = 'SEND'")), 2);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 0);
+    }
+
     // The summary's grid rows and its workbook with the log beside it.
     void summaryGridAndExport()
     {
