@@ -90,6 +90,15 @@ QString factorSql(const QString &symbol, const QString &lot)
         .arg(symbol, lot);
 }
 
+// A price converted at a rate and rounded to 4 places; the rounding is left
+// out where it cannot change the price (no rate, and no more than four
+// places), which is most rows of a day.
+QString roundedPrice(const QString &price, const QString &noRate, const QString &product)
+{
+    return QStringLiteral("CASE WHEN %1 AND %2 * 10000 = CAST(%2 * 10000 AS BIGINT) THEN %2 ELSE ROUND(%3, 4) END")
+        .arg(noRate, price, product);
+}
+
 class Builder {
 public:
     Builder(Database &db, const NetPosArgs &a, const NetPosCompany &co, const QString &clMember, const QDate &prevClose,
@@ -99,7 +108,9 @@ public:
     {}
 
     // The trade rows of a block, aggregated per client and contract before
-    // anything is joined to them.
+    // anything is joined to them. Each row's converted price is worked out
+    // once: the sums of values are split by side and by whether the row
+    // counts in the turnover, so that every row falls into one of them.
     Sql aggregate(Block b) const
     {
         const NetPosArgs &a = m_a;
@@ -107,13 +118,15 @@ public:
         const QString q = QStringLiteral("t.TRN_QTY");
         const QString rr = QStringLiteral("COALESCE(rb.REF_RATE, 1)");
         auto converted = [&](const char *price) {
-            return QStringLiteral("ROUND(t.%1 * %2, 4)").arg(QLatin1String(price), rr);
+            const QString p = QStringLiteral("t.") + QLatin1String(price);
+            return roundedPrice(p, QStringLiteral("rb.REF_RATE IS NULL"), p + QStringLiteral(" * ") + rr);
         };
         QString value;
+        const bool withBrok = trades && !a.mktRate;
         switch (b) {
         case Block::Trades:
             value = q + QStringLiteral(" * ") + converted("TRADEPRICE") + QStringLiteral(" * t.MULTIPLIER");
-            if (!a.mktRate)
+            if (withBrok)
                 value += QStringLiteral(" + COALESCE(t.TRN_BROK, 0)");
             break;
         case Block::FirstBf:
@@ -134,18 +147,31 @@ public:
         s.add(rr + QStringLiteral(" AS RR, "
                                   "SUM(CASE WHEN t.TRN_QTY > 0 THEN t.TRN_QTY ELSE 0 END) AS BQ, "
                                   "SUM(CASE WHEN t.TRN_QTY < 0 THEN t.TRN_QTY ELSE 0 END) AS SQ, "
-                                  "SUM(t.TRN_QTY) AS NQ, "
-                                  "SUM(CASE WHEN t.TRN_QTY > 0 THEN %1 ELSE 0 END) AS BV, "
-                                  "SUM(CASE WHEN t.TRN_QTY < 0 THEN %1 ELSE 0 END) AS SV, "
-                                  "SUM(%1) AS AV, "
-                                  "SUM(COALESCE(t.TRN_BROK, 0)) AS BRK")
-                       .arg(value));
+                                  "SUM(COALESCE(t.TRN_BROK, 0)) AS BRK, "));
         if (trades) {
+            const QString turn = QStringLiteral("t.TRADESTATUS IN ('11', '12')");
+            const QString other = QStringLiteral("(t.TRADESTATUS IS NULL OR t.TRADESTATUS NOT IN ('11', '12'))");
+            s.add(QStringLiteral("SUM(CASE WHEN t.TRN_QTY > 0 AND %1 THEN %3 ELSE 0 END) AS BV1, "
+                                 "SUM(CASE WHEN t.TRN_QTY > 0 AND %2 THEN %3 ELSE 0 END) AS BV2, "
+                                 "SUM(CASE WHEN t.TRN_QTY < 0 AND %1 THEN %3 ELSE 0 END) AS SV1, "
+                                 "SUM(CASE WHEN t.TRN_QTY < 0 AND %2 THEN %3 ELSE 0 END) AS SV2, ")
+                      .arg(turn, other, value));
+            // What the value sums hold of brokerage: of rows without quantity
+            // (counted in the MTM's cost) and of the turnover's rows (taken out of it).
+            if (withBrok)
+                s.add(QStringLiteral("SUM(CASE WHEN t.TRN_QTY = 0 THEN COALESCE(t.TRN_BROK, 0) ELSE 0 END) AS Z, "
+                                     "SUM(CASE WHEN %1 THEN CASE WHEN t.TRN_QTY > 0 THEN COALESCE(t.TRN_BROK, 0) "
+                                     "WHEN t.TRN_QTY < 0 THEN 0 - COALESCE(t.TRN_BROK, 0) ELSE 0 END ELSE 0 END) AS D, ")
+                          .arg(turn));
+            else
+                s.add(QStringLiteral("0 AS Z, 0 AS D, "));
             // The service tax rate changes on the exchange's date: the brokerage on either side of it.
-            s.add(QStringLiteral(", SUM(CASE WHEN t.TRADE_DATE > x.NEWSTAXDATE THEN t.TRN_BROK END) AS BRKNEW"
-                                 ", SUM(CASE WHEN t.TRADE_DATE > x.NEWSTAXDATE THEN NULL ELSE t.TRN_BROK END) AS BRKOLD"
-                                 ", SUM(CASE WHEN t.TRADESTATUS IN ('11', '12') THEN ABS(t.TRN_QTY) * %1 * t.MULTIPLIER ELSE 0 END) AS TURN")
-                      .arg(converted("TRADEPRICE")));
+            s.add(QStringLiteral("SUM(CASE WHEN t.TRADE_DATE > x.NEWSTAXDATE THEN t.TRN_BROK END) AS BRKNEW, "
+                                 "SUM(CASE WHEN t.TRADE_DATE > x.NEWSTAXDATE THEN NULL ELSE t.TRN_BROK END) AS BRKOLD"));
+        } else {
+            s.add(QStringLiteral("SUM(CASE WHEN t.TRN_QTY > 0 THEN %1 ELSE 0 END) AS BV1, 0 AS BV2, "
+                                 "SUM(CASE WHEN t.TRN_QTY < 0 THEN %1 ELSE 0 END) AS SV1, 0 AS SV2, 0 AS Z, 0 AS D")
+                      .arg(value));
         }
         s.add(QStringLiteral(" FROM {%1} t LEFT JOIN {RBIREFRATE} rb ON rb.SYMB = t.SYMBOL AND rb.TRDATE = %2").arg(a.tradeTable, m_dp),
               {a.closeDate});
@@ -154,8 +180,10 @@ public:
         s.add(QStringLiteral(" WHERE (t.REMARK IS NULL OR t.REMARK <> 'PS03')"));
         switch (b) {
         case Block::Trades:
+            // As on a date nearly every trade counts: the rows are read in
+            // their order rather than through the date's index.
             if (a.asOn)
-                s.add(QStringLiteral(" AND t.EXPIRYDATE >= %1 AND t.TRADE_DATE <= %1").arg(m_dp), {a.from, a.from});
+                s.add(QStringLiteral(" AND t.EXPIRYDATE >= %1 AND COALESCE(t.TRADE_DATE, t.TRADE_DATE) <= %1").arg(m_dp), {a.from, a.from});
             else
                 s.add(QStringLiteral(" AND t.TRADE_DATE >= %1 AND t.TRADE_DATE <= %1").arg(m_dp), {a.from, a.to});
             if (!a.includeBfCf)
@@ -210,40 +238,42 @@ public:
     {
         const NetPosArgs &a = m_a;
         const QString lot = QStringLiteral("NULLIF(c2.MKTLOT, 0)");
-        const QString close = QStringLiteral("ROUND(COALESCE(r.CLOSPRICE, 0) * a.RR, 4)");
-        const QString prevClose = QStringLiteral("ROUND(COALESCE(r1.CLOSPRICE, 0) * a.RR, 4)");
-        QString purValue = QStringLiteral("SUM(a.BV)"), saleValue = QStringLiteral("ABS(SUM(a.SV))");
+        const QString close = roundedPrice(QStringLiteral("COALESCE(r.CLOSPRICE, 0)"), QStringLiteral("a.RR = 1"),
+                                           QStringLiteral("COALESCE(r.CLOSPRICE, 0) * a.RR"));
+        const QString prevClose = roundedPrice(QStringLiteral("COALESCE(r1.CLOSPRICE, 0)"), QStringLiteral("a.RR = 1"),
+                                               QStringLiteral("COALESCE(r1.CLOSPRICE, 0) * a.RR"));
+        QString purValue = QStringLiteral("SUM(a.BV1 + a.BV2)"), saleValue = QStringLiteral("ABS(SUM(a.SV1 + a.SV2))");
         QString mtm, brok, stax = QStringLiteral("0"), turnover = QStringLiteral("0");
         const QString brokByMethod =
             QStringLiteral("SUM(CASE f.STAXMETHOD WHEN 'Charge' THEN a.BRK WHEN 'Pay' THEN 0 - a.BRK ELSE 0 END)");
         switch (b) {
         case Block::Trades:
-            mtm = (m_co.futOnlyMtm ? QStringLiteral("CASE WHEN SUBSTR(a.ITYPE, 1, 3) = 'FUT' THEN SUM(a.NQ) * %1 * a.MULT ELSE 0 END")
-                                   : QStringLiteral("SUM(a.NQ) * %1 * a.MULT"))
+            mtm = (m_co.futOnlyMtm ? QStringLiteral("CASE WHEN SUBSTR(a.ITYPE, 1, 3) = 'FUT' THEN SUM(a.BQ + a.SQ) * %1 * a.MULT ELSE 0 END")
+                                   : QStringLiteral("SUM(a.BQ + a.SQ) * %1 * a.MULT"))
                       .arg(close) +
-                  QStringLiteral(" - SUM(a.AV)");
+                  QStringLiteral(" - SUM(a.BV1 + a.BV2 + a.SV1 + a.SV2 + a.Z)");
             brok = QStringLiteral("SUM(a.BRK)");
             stax = QStringLiteral("SUM(CASE WHEN COALESCE(f.STAXMETHOD, 'Charge') IN ('Charge', 'Pay') THEN "
                                   "COALESCE(a.BRKNEW * x.STAXPER / 100, 0) + COALESCE(a.BRKOLD * x.STAXPER_OLD / 100, 0) ELSE 0 END)");
-            turnover = QStringLiteral("SUM(a.TURN)");
+            turnover = QStringLiteral("SUM(a.BV1 - a.SV1 - a.D)");
             break;
         case Block::FirstBf:
         case Block::LastCf:
-            mtm = QStringLiteral("SUM(a.NQ) * %1 * a.MULT - SUM(a.AV)").arg(close);
+            mtm = QStringLiteral("SUM(a.BQ + a.SQ) * %1 * a.MULT - SUM(a.BV1 + a.SV1)").arg(close);
             brok = brokByMethod;
             break;
         case Block::OptionBf:
             purValue = QStringLiteral("SUM(a.BQ * %1 * a.MULT)").arg(prevClose);
             saleValue = QStringLiteral("ABS(SUM(a.SQ * %1 * a.MULT))").arg(prevClose);
             mtm = m_co.noBfOptMtm ? QStringLiteral("0")
-                                  : QStringLiteral("SUM(a.NQ) * %1 * a.MULT - SUM(a.NQ * %2 * a.MULT)").arg(close, prevClose);
+                                  : QStringLiteral("SUM(a.BQ + a.SQ) * %1 * a.MULT - SUM((a.BQ + a.SQ) * %2 * a.MULT)").arg(close, prevClose);
             brok = brokByMethod;
             break;
         }
         Sql s(QStringLiteral("SELECT a.EX1, a.CODE, p.PAR_NAME AS NAME, a.SYMBOL, a.ITYPE AS INSTRUMENT_TYPE, a.STRIKE AS STRIKEPRICE, "
                              "a.OPTTYPE AS OPTIONTYPE, a.EXPIRY AS EXPIRYDATE, a.MULT AS MULTIPLIER, c2.MKTLOT AS MKTLOT, "
                              "SUM(a.BQ / %1) AS PURQTY, %2 AS PUR_VALUE, SUM(0 - a.SQ / %1) AS SALEQTY, %3 AS SALE_VALUE, "
-                             "SUM(a.NQ / %1) AS NET_QTY, SUM(a.NQ) AS NET_UNITS, %4 AS CLOSE_RATE, %5 AS MTM, %6 AS BROK, %7 AS STAX, %8 AS TURNOVER, "
+                             "SUM((a.BQ + a.SQ) / %1) AS NET_QTY, SUM(a.BQ + a.SQ) AS NET_UNITS, %4 AS CLOSE_RATE, %5 AS MTM, %6 AS BROK, %7 AS STAX, %8 AS TURNOVER, "
                              "0 AS TURNPER, x.COMPANY, x.ADD1, x.ADD2, x.ADD3, x.ADD4, x.PHNOS, 0 AS STAMP, 0 AS STAX_TURN, "
                              "a.USERID, COALESCE(x.STAMPDUTYNARR, 'STAMP DUTY') AS STAMPDUTY, COALESCE(x.TAX1NARR, 'TAX1') AS TAX1NARR, "
                              "COALESCE(x.TAX2NARR, 'TAX2') AS TAX2NARR, COALESCE(x.TAX3NARR, 'TAX3') AS TAX3NARR, "
@@ -283,7 +313,7 @@ public:
         if (a.includeOrgCode)
             s.add(QStringLiteral(", a.ORGCLIENTID"));
         if (b == Block::OptionBf || a.openOnly)
-            s.add(QStringLiteral(" HAVING SUM(a.NQ) <> 0"));
+            s.add(QStringLiteral(" HAVING SUM(a.BQ + a.SQ) <> 0"));
         return s;
     }
 

@@ -176,6 +176,9 @@ private Q_SLOTS:
         add("tax1 narration", "asOn", "C001 USDINR FUTCUR", "TAX1NARR", "SEBI FEES");
         add("no org code column", "asOn", "C001 USDINR FUTCUR", "ORGCLIENTID", "");
         add("org code column", "orgCode", "C001 USDINR FUTCUR", "ORGCLIENTID", "ORG-C001");
+        // a price of five places is rounded to four before it is multiplied
+        add("a five-place price rounded half away", "fivePlaces", "C003 USDINR FUTCUR", "PUR_VALUE", "80000.1");
+        add("a five-place price's turnover", "fivePlaces", "C003 USDINR FUTCUR", "TURNOVER", "80000.1");
     }
     void figures()
     {
@@ -206,6 +209,8 @@ private Q_SLOTS:
             a.userClient = true;
         } else if (variant == QLatin1String("orgCode")) {
             a.includeOrgCode = true;
+        } else if (variant == QLatin1String("fivePlaces")) {
+            day.trade("C003", day.d1, "11", "USDINR24APRFUT", "1000", "80.00005", "80.00005", "0", "U1");
         }
         const Result r = run(day.db(), a, co);
         QVERIFY2(r.rows.contains(row), qPrintable(QStringLiteral("no row %1 among %2").arg(row, r.order.join(QStringLiteral(", ")))));
