@@ -149,6 +149,26 @@ PositionData &data()
     return d;
 }
 
+// KOVRA_BENCH_EXPLAIN: the plan of a statement, values written in (a server
+// cannot explain a prepared statement).
+void explain(db::Database &db, const BuiltQuery &b)
+{
+    if (!qEnvironmentVariableIsSet("KOVRA_BENCH_EXPLAIN"))
+        return;
+    QString text = b.sql;
+    for (const QVariant &v : b.binds) {
+        const bool none = v.isNull() || (v.typeId() == QMetaType::QDate && !v.toDate().isValid()) || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+        const QString literal = none                                 ? QStringLiteral("NULL")
+                                : v.typeId() == QMetaType::QDate ? QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'')
+                                                                 : QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
+        text.replace(text.indexOf(QLatin1Char('?')), 1, literal);
+    }
+    auto q = db.query((db.engine() == db::Engine::Postgres ? QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") : QStringLiteral("EXPLAIN QUERY PLAN "))
+                      + text);
+    while (q.next())
+        std::printf("%s\n", qPrintable(q.value(q.columnCount() - 1).toString()));
+}
+
 // The same trades, grouped per client and contract, nothing joined.
 BuiltQuery plainSelect()
 {
@@ -162,6 +182,7 @@ double g_plain = 0, g_position = 0;
 void BM_PlainSelect(benchmark::State &state)
 {
     PositionData &d = data();
+    explain(*d.db, plainSelect());
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -185,6 +206,7 @@ void BM_NetPosition(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         const positions::NetPosQuery q = positions::buildNetPosQuery(*d.db, d.args, positions::NetPosCompany());
+        explain(*d.db, q);
         qint64 n = 0;
         Decimal mtm;
         auto r = d.db->query(q.sql, q.binds);

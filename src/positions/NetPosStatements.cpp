@@ -126,7 +126,7 @@ QStringList exportKeys(db::Database &db, const NetPosOutput &o, ExportRun run)
     else
         s.add(QStringLiteral(" AND t.TRADE_DATE >= %1 AND t.TRADE_DATE <= %1").arg(dp), {a.from, a.to});
     if (a.exchange != QLatin1String("All"))
-        s.add(QStringLiteral(" AND COALESCE(t.EXCH_NEW, t.EXCHANGE) = ?"), {a.exchange});
+        s.add(executedOn(a.exchange));
     if (!a.clientFrom.isEmpty())
         s.add(QStringLiteral(" AND t.CLIENTCODE >= ? AND t.CLIENTCODE <= ?"), {a.clientFrom, a.clientTo});
     if (!a.symbol.isEmpty())
@@ -250,7 +250,7 @@ QList<NetPosRecipient> mailRecipients(db::Database &db, const NetPosArgs &a)
     if (!a.clientFrom.isEmpty())
         s.add(QStringLiteral(" AND t.CLIENTCODE >= ? AND t.CLIENTCODE <= ?"), {a.clientFrom, a.clientTo});
     if (a.exchange != QLatin1String("All"))
-        s.add(QStringLiteral(" AND COALESCE(t.EXCH_NEW, t.EXCHANGE) = ?"), {a.exchange});
+        s.add(executedOn(a.exchange));
     s.add(notClearingMember(db, a, QStringLiteral("t.CLIENTCODE")));
     s.add(a.scope.condition(QStringLiteral("p")));
     s.add(QStringLiteral(" ORDER BY 1, 2"));

@@ -139,12 +139,15 @@ public:
             value = QStringLiteral("0"); // valued at the previous closing price once the prices are joined
             break;
         }
-        Sql s(QStringLiteral("SELECT t.EXCHANGE AS EX1, t.CLIENTCODE AS CODE, t.SECURITYNAME AS SECNAME, TRIM(t.SYMBOL) AS SYMBOL, "
-                             "t.INSTRUMENT_TYPE AS ITYPE, COALESCE(t.STRIKEPRICE, 0) AS STRIKE, t.OPTIONTYPE AS OPTTYPE, "
-                             "t.EXPIRYDATE AS EXPIRY, t.MULTIPLIER AS MULT, t.USERID AS USERID, "));
+        // Per contract name: a contract's symbol, type, strike, option type
+        // and expiry are those of its name, so its rows are grouped by the
+        // name alone and carry them along.
+        Sql s(QStringLiteral("SELECT t.EXCHANGE AS EX1, t.CLIENTCODE AS CODE, t.SECURITYNAME AS SECNAME, MAX(TRIM(t.SYMBOL)) AS SYMBOL, "
+                             "MAX(t.INSTRUMENT_TYPE) AS ITYPE, MAX(COALESCE(t.STRIKEPRICE, 0)) AS STRIKE, MAX(t.OPTIONTYPE) AS OPTTYPE, "
+                             "MAX(t.EXPIRYDATE) AS EXPIRY, t.MULTIPLIER AS MULT, t.USERID AS USERID, "));
         if (a.includeOrgCode)
             s.add(QStringLiteral("COALESCE(t.ORGCLIENTID, t.CLIENTCODE) AS ORGCLIENTID, "));
-        s.add(rr + QStringLiteral(" AS RR, "
+        s.add(QStringLiteral("MAX(") + rr + QStringLiteral(") AS RR, "
                                   "SUM(CASE WHEN t.TRN_QTY > 0 THEN t.TRN_QTY ELSE 0 END) AS BQ, "
                                   "SUM(CASE WHEN t.TRN_QTY < 0 THEN t.TRN_QTY ELSE 0 END) AS SQ, "
                                   "SUM(COALESCE(t.TRN_BROK, 0)) AS BRK, "));
@@ -206,7 +209,7 @@ public:
             break;
         }
         if (a.exchange != QLatin1String("All"))
-            s.add(QStringLiteral(" AND COALESCE(t.EXCH_NEW, t.EXCHANGE) = ?"), {a.exchange});
+            s.add(executedOn(a.exchange));
         if (a.expiry.isValid())
             s.add(QStringLiteral(" AND t.EXPIRYDATE = %1").arg(m_dp), {a.expiry});
         if (!a.contract.isEmpty())
@@ -223,11 +226,9 @@ public:
             s.add(QStringLiteral(" AND ")).add(startsWith(QStringLiteral("t.INSTRUMENT_TYPE"), a.instrumentType));
         if (!m_clMember.isEmpty() && !a.showExchange)
             s.add(QStringLiteral(" AND t.CLIENTCODE <> ?"), {m_clMember});
-        s.add(QStringLiteral(" GROUP BY t.EXCHANGE, t.CLIENTCODE, t.SECURITYNAME, TRIM(t.SYMBOL), t.INSTRUMENT_TYPE, "
-                             "COALESCE(t.STRIKEPRICE, 0), t.OPTIONTYPE, t.EXPIRYDATE, t.MULTIPLIER, t.USERID, "));
+        s.add(QStringLiteral(" GROUP BY t.EXCHANGE, t.CLIENTCODE, t.SECURITYNAME, t.MULTIPLIER, t.USERID"));
         if (a.includeOrgCode)
-            s.add(QStringLiteral("COALESCE(t.ORGCLIENTID, t.CLIENTCODE), "));
-        s.add(rr);
+            s.add(QStringLiteral(", COALESCE(t.ORGCLIENTID, t.CLIENTCODE)"));
         return s;
     }
 
@@ -270,14 +271,11 @@ public:
             brok = brokByMethod;
             break;
         }
-        Sql s(QStringLiteral("SELECT a.EX1, a.CODE, p.PAR_NAME AS NAME, a.SYMBOL, a.ITYPE AS INSTRUMENT_TYPE, a.STRIKE AS STRIKEPRICE, "
+        Sql s(QStringLiteral("SELECT a.EX1, a.CODE, a.SYMBOL, a.ITYPE AS INSTRUMENT_TYPE, a.STRIKE AS STRIKEPRICE, "
                              "a.OPTTYPE AS OPTIONTYPE, a.EXPIRY AS EXPIRYDATE, a.MULT AS MULTIPLIER, c2.MKTLOT AS MKTLOT, "
                              "SUM(a.BQ / %1) AS PURQTY, %2 AS PUR_VALUE, SUM(0 - a.SQ / %1) AS SALEQTY, %3 AS SALE_VALUE, "
                              "SUM((a.BQ + a.SQ) / %1) AS NET_QTY, SUM(a.BQ + a.SQ) AS NET_UNITS, %4 AS CLOSE_RATE, %5 AS MTM, %6 AS BROK, %7 AS STAX, %8 AS TURNOVER, "
-                             "0 AS TURNPER, x.COMPANY, x.ADD1, x.ADD2, x.ADD3, x.ADD4, x.PHNOS, 0 AS STAMP, 0 AS STAX_TURN, "
-                             "a.USERID, COALESCE(x.STAMPDUTYNARR, 'STAMP DUTY') AS STAMPDUTY, COALESCE(x.TAX1NARR, 'TAX1') AS TAX1NARR, "
-                             "COALESCE(x.TAX2NARR, 'TAX2') AS TAX2NARR, COALESCE(x.TAX3NARR, 'TAX3') AS TAX3NARR, "
-                             "COALESCE(x.TAX4NARR, 'TAX4') AS TAX4NARR")
+                             "0 AS TURNPER, 0 AS STAMP, a.USERID")
                   .arg(lot, purValue, saleValue, close, mtm, brok, stax, turnover));
         s.add(a.includeOrgCode ? QStringLiteral(", a.ORGCLIENTID") : QStringLiteral(", CAST(NULL AS VARCHAR(20)) AS ORGCLIENTID"));
         s.add(QStringLiteral(" FROM ("));
@@ -307,9 +305,10 @@ public:
         if (!a.group.isEmpty())
             s.add(QStringLiteral(" AND p.GROUPCLIENT = ?"), {a.group});
         s.add(a.scope.condition(QStringLiteral("p")));
-        s.add(QStringLiteral(" GROUP BY a.EX1, a.CODE, p.PAR_NAME, x.STAXPER, a.SYMBOL, a.ITYPE, a.STRIKE, a.OPTTYPE, a.EXPIRY, "
-                             "a.MULT, c2.MKTLOT, r.CLOSPRICE, a.RR, x.COMPANY, x.ADD1, x.ADD2, x.ADD3, x.ADD4, x.PHNOS, "
-                             "a.USERID, x.STAMPDUTYNARR, x.TAX1NARR, x.TAX2NARR, x.TAX3NARR, x.TAX4NARR"));
+        // The exchange's name, address and narrations, and the client's name,
+        // are joined to the positions at the end: they follow the exchange and the client.
+        s.add(QStringLiteral(" GROUP BY a.EX1, a.CODE, x.STAXPER, a.SYMBOL, a.ITYPE, a.STRIKE, a.OPTTYPE, a.EXPIRY, "
+                             "a.MULT, c2.MKTLOT, r.CLOSPRICE, a.RR, a.USERID"));
         if (a.includeOrgCode)
             s.add(QStringLiteral(", a.ORGCLIENTID"));
         if (b == Block::OptionBf || a.openOnly)
@@ -331,19 +330,16 @@ public:
                 blocks << Block::LastCf;
         }
         const QString factor = factorSql(QStringLiteral("u.SYMBOL"), QStringLiteral("u.MKTLOT"));
-        Sql s(QStringLiteral("SELECT u.EX1, u.CODE, u.NAME, u.SYMBOL, u.INSTRUMENT_TYPE, u.STRIKEPRICE, u.OPTIONTYPE, u.EXPIRYDATE, "
+        Sql s(QStringLiteral("SELECT u.EX1, u.CODE, u.SYMBOL, u.INSTRUMENT_TYPE, u.STRIKEPRICE, u.OPTIONTYPE, u.EXPIRYDATE, "
                              "u.MULTIPLIER, u.MKTLOT, SUM(u.PURQTY) AS PURQTY, SUM(u.PUR_VALUE) AS PUR_VALUE, "
                              "SUM(u.SALEQTY) AS SALEQTY, SUM(u.SALE_VALUE) AS SALE_VALUE, SUM(u.NET_QTY) AS NET_QTY, "
                              "CASE WHEN SUM(u.NET_UNITS) = 0 THEN 0 ELSE SUM(u.PUR_VALUE - u.SALE_VALUE) / "
                              "NULLIF(SUM(u.NET_QTY) * u.MULTIPLIER * %1, 0) END AS AVGRATE, "
                              "SUM(u.SALE_VALUE - u.PUR_VALUE) AS NET_VALUE, u.CLOSE_RATE, SUM(u.MTM) AS MTM, "
                              "%2 AS BROK, %3 AS STAX, SUM(u.TURNOVER) AS TURNOVER, SUM(u.STAMP) AS STAMP, "
-                             "SUM(u.TURNOVER * u.TURNPER) / 100 AS TURNPER, u.COMPANY, "
-                             "TRIM(COALESCE(u.ADD1, '') || ' ' || COALESCE(u.ADD2, '') || ' ' || COALESCE(u.ADD3, '') || ' ' || "
-                             "COALESCE(u.ADD4, '') || ' ' || COALESCE(u.PHNOS, '')) AS COMPADDRESS, "
+                             "SUM(u.TURNOVER * u.TURNPER) / 100 AS TURNPER, "
                              "ABS(SUM(u.NET_QTY)) * u.CLOSE_RATE * %1 AS EXPO, "
-                             "SUM(u.TURNOVER * u.TURNPER) / 100 * u.STAX_TURN / 100 AS STAXTURN, "
-                             "u.STAMPDUTY, u.TAX1NARR, u.TAX2NARR, u.TAX3NARR, u.TAX4NARR, %4 AS USERID, %5 AS ORGCLIENTID FROM (")
+                             "0 AS STAXTURN, %4 AS USERID, %5 AS ORGCLIENTID FROM (")
                   .arg(factor, a.mktRate ? QStringLiteral("0") : QStringLiteral("SUM(u.BROK)"),
                        a.mktRate ? QStringLiteral("0") : QStringLiteral("SUM(u.STAX)"),
                        m_userWise ? QStringLiteral("u.USERID") : QStringLiteral("CAST(NULL AS VARCHAR(20))"),
@@ -353,9 +349,8 @@ public:
                 s.add(QStringLiteral(" UNION ALL "));
             s.add(block(blocks[i]));
         }
-        s.add(QStringLiteral(") u GROUP BY u.EX1, u.CODE, u.NAME, u.SYMBOL, u.EXPIRYDATE, u.MULTIPLIER, u.MKTLOT, u.INSTRUMENT_TYPE, "
-                             "u.STRIKEPRICE, u.OPTIONTYPE, u.CLOSE_RATE, u.COMPANY, u.ADD1, u.ADD2, u.ADD3, u.ADD4, u.PHNOS, "
-                             "u.STAX_TURN, u.STAMPDUTY, u.TAX1NARR, u.TAX2NARR, u.TAX3NARR, u.TAX4NARR"));
+        s.add(QStringLiteral(") u GROUP BY u.EX1, u.CODE, u.SYMBOL, u.EXPIRYDATE, u.MULTIPLIER, u.MKTLOT, u.INSTRUMENT_TYPE, "
+                             "u.STRIKEPRICE, u.OPTIONTYPE, u.CLOSE_RATE"));
         if (m_userWise)
             s.add(QStringLiteral(", u.USERID"));
         if (a.includeOrgCode)
@@ -448,20 +443,25 @@ public:
              << (a.asOn ? QStringLiteral("'ASON'") : QStringLiteral("'RANGE'")) + QStringLiteral(" AS REPTYPE")
              << m_dp + QStringLiteral(" AS FDATE") << m_dp + QStringLiteral(" AS TDATE")
              << yn(a.clientTotals) + QStringLiteral(" AS CLFOOTER") << m_dp + QStringLiteral(" AS CLOSDATE")
-             << QStringLiteral("A.CODE") << QStringLiteral("A.NAME") << QStringLiteral("A.SYMBOL") << QStringLiteral("A.INSTRUMENT_TYPE")
+             << QStringLiteral("A.CODE") << QStringLiteral("pn.PAR_NAME AS NAME") << QStringLiteral("A.SYMBOL") << QStringLiteral("A.INSTRUMENT_TYPE")
              << QStringLiteral("A.STRIKEPRICE") << QStringLiteral("A.OPTIONTYPE") << QStringLiteral("A.EXPIRYDATE")
              << QStringLiteral("CAST(? AS VARCHAR(10)) AS EXCHANGE") << QStringLiteral("A.MULTIPLIER") << QStringLiteral("A.MKTLOT")
              << QStringLiteral("A.PURQTY") << QStringLiteral("A.PUR_VALUE") << QStringLiteral("A.SALEQTY")
              << QStringLiteral("A.SALE_VALUE") << QStringLiteral("A.NET_QTY") << QStringLiteral("A.AVGRATE")
              << QStringLiteral("A.NET_VALUE") << QStringLiteral("A.CLOSE_RATE") << mtm + QStringLiteral(" AS MTM")
              << QStringLiteral("A.BROK") << QStringLiteral("A.STAX") << QStringLiteral("A.TURNOVER") << QStringLiteral("A.STAMP")
-             << QStringLiteral("A.TURNPER") << QStringLiteral("A.COMPANY") << QStringLiteral("A.COMPADDRESS")
+             << QStringLiteral("A.TURNPER") << QStringLiteral("xn.COMPANY")
+             << QStringLiteral("TRIM(COALESCE(xn.ADD1, '') || ' ' || COALESCE(xn.ADD2, '') || ' ' || COALESCE(xn.ADD3, '') || ' ' || "
+                               "COALESCE(xn.ADD4, '') || ' ' || COALESCE(xn.PHNOS, '')) AS COMPADDRESS")
              << QStringLiteral("A.EXPO") << QStringLiteral("A.STAXTURN") << QStringLiteral("A.USERID");
         headBinds << a.from << (a.asOn ? QDate() : a.to) << a.closeDate << a.exchange;
         const QString incl = yn(a.includeTaxes) + QStringLiteral(" AS INCL");
         const QString avgFormat = yn(a.avgRateFormat) + QStringLiteral(" AS INCLAVGRATE");
-        const QStringList narrations = {QStringLiteral("A.STAMPDUTY"), QStringLiteral("A.TAX1NARR"), QStringLiteral("A.TAX2NARR"),
-                                        QStringLiteral("A.TAX3NARR")};
+        const QStringList narrations = {QStringLiteral("COALESCE(xn.STAMPDUTYNARR, 'STAMP DUTY') AS STAMPDUTY"),
+                                        QStringLiteral("COALESCE(xn.TAX1NARR, 'TAX1') AS TAX1NARR"),
+                                        QStringLiteral("COALESCE(xn.TAX2NARR, 'TAX2') AS TAX2NARR"),
+                                        QStringLiteral("COALESCE(xn.TAX3NARR, 'TAX3') AS TAX3NARR")};
+        const QString tax4Narration = QStringLiteral("COALESCE(xn.TAX4NARR, 'TAX4') AS TAX4NARR");
         const QString org = QStringLiteral("A.ORGCLIENTID");
         auto taxFigure = [&](const char *name) -> QString {
             return (a.includeTaxes ? QStringLiteral("B.") + QLatin1String(name) : QStringLiteral("0")) + QStringLiteral(" AS ") +
@@ -473,7 +473,7 @@ public:
             for (const char *n : {"NSETAX", "TSTAMP", "TSTAX1", "TSTAX2", "TSTAX3", "TSTAX"})
                 cols << QStringLiteral("0 AS ") + QLatin1String(n);
             cols << incl << narrations << QStringLiteral("0 AS TAX4") << QStringLiteral("0 AS SBC_STAX")
-                 << QStringLiteral("0 AS KKC_STAX") << QStringLiteral("A.TAX4NARR") << avgFormat << QStringLiteral("0 AS MARGIN")
+                 << QStringLiteral("0 AS KKC_STAX") << tax4Narration << avgFormat << QStringLiteral("0 AS MARGIN")
                  << QStringLiteral("0 AS FINBAL");
             for (const char *n : {"CGST", "SGST", "IGST", "UTT"})
                 cols << QStringLiteral("0 AS ") + QLatin1String(n);
@@ -484,12 +484,12 @@ public:
                 cols << taxFigure(n);
             if (!a.includeMargin && !a.includeFinbal) {
                 // the taxes level
-                cols << QStringLiteral("0 AS MARGIN") << QStringLiteral("0 AS FINBAL") << QStringLiteral("A.TAX4NARR")
+                cols << QStringLiteral("0 AS MARGIN") << QStringLiteral("0 AS FINBAL") << tax4Narration
                      << taxFigure("TAX4") << taxFigure("SBC_STAX") << taxFigure("KKC_STAX");
             } else {
                 // the margin and ledger-balance levels
                 cols << margin << finbal << taxFigure("TAX4") << taxFigure("SBC_STAX") << taxFigure("KKC_STAX")
-                     << QStringLiteral("A.TAX4NARR");
+                     << tax4Narration;
             }
             for (const char *n : {"CGST", "SGST", "IGST", "UTT"})
                 cols << taxFigure(n);
@@ -501,7 +501,9 @@ public:
 
         Sql s(QStringLiteral("WITH pos AS ("));
         s.add(position());
-        s.add(QStringLiteral(") SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM pos A"), headBinds);
+        s.add(QStringLiteral(") SELECT ") + cols.join(QStringLiteral(", ")) +
+                  QStringLiteral(" FROM pos A JOIN {CUPARTYMST} pn ON pn.PAR_CODE = A.CODE JOIN {CUPARA} xn ON xn.EXCHANGE = A.EX1"),
+              headBinds);
         s.binds << footer;
         if (a.includeTaxes)
             s.add(QStringLiteral(" LEFT JOIN (")).add(bills()).add(QStringLiteral(") B ON B.CLIENTID = A.CODE"));

@@ -32,6 +32,11 @@ Sql UserScope::condition(const QString &clientAlias) const
     return Sql();
 }
 
+Sql executedOn(const QString &exchange)
+{
+    return Sql(QStringLiteral(" AND (t.EXCH_NEW = ? OR (t.EXCH_NEW IS NULL AND t.EXCHANGE = ?))"), {exchange, exchange});
+}
+
 std::optional<QString> duplicatePrice(db::Database &db, const QDate &date, const QString &exchange)
 {
     if (!date.isValid())

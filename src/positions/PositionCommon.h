@@ -47,6 +47,10 @@ struct UserScope {
     bool limits() const;
 };
 
+// " AND" the trade of `t` was executed on the exchange: its EXCH_NEW, else its
+// EXCHANGE. Written as two plain tests so that a planner can count the rows.
+Sql executedOn(const QString &exchange);
+
 // "Double Closing Rates Found for this date " with the first contract priced
 // twice on the date (every exchange when `exchange` is "All"); none when there is none.
 std::optional<QString> duplicatePrice(db::Database &db, const QDate &date, const QString &exchange);
