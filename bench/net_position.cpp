@@ -182,7 +182,6 @@ double g_plain = 0, g_position = 0;
 void BM_PlainSelect(benchmark::State &state)
 {
     PositionData &d = data();
-    explain(*d.db, plainSelect());
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -196,6 +195,7 @@ void BM_PlainSelect(benchmark::State &state)
         g_plain = double(t.elapsed());
         state.counters["rows"] = double(n);
     }
+    explain(*d.db, plainSelect());
 }
 
 // The client-wise net position's statement, built and read through.
@@ -206,7 +206,6 @@ void BM_NetPosition(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         const positions::NetPosQuery q = positions::buildNetPosQuery(*d.db, d.args, positions::NetPosCompany());
-        explain(*d.db, q);
         qint64 n = 0;
         Decimal mtm;
         auto r = d.db->query(q.sql, q.binds);
@@ -218,6 +217,7 @@ void BM_NetPosition(benchmark::State &state)
         g_position = double(t.elapsed());
         state.counters["rows"] = double(n);
     }
+    explain(*d.db, positions::buildNetPosQuery(*d.db, d.args, positions::NetPosCompany()));
 }
 
 } // namespace
