@@ -2,6 +2,7 @@
 
 #include "contractnotes/AmountWords.h"
 #include "contractnotes/NoteHtml.h"
+#include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace kovra::contractnotes {
 
@@ -107,15 +107,34 @@ QList<CustodianRow> CustodianRows(Database &db, const QString &exchange, const Q
 CustodianLevies CustodianNoteLevies(Database &db, const QString &exchange, const QString &client, const QDate &date,
                                     const CustodianRow *side)
 {
-    QString sql = QStringLiteral("SELECT SUM(BROK), SUM(STAX), SUM(STAX_TRXN), SUM(CUST_TRXN), SUM(CUST_SEBI), SUM(CUST_STAMP), "
-                                 "SUM(COALESCE(CGST, 0) + COALESCE(TRXN_CHRG_CGST, 0)), "
-                                 "SUM(COALESCE(SGST, 0) + COALESCE(TRXN_CHRG_SGST, 0)), "
-                                 "SUM(COALESCE(IGST, 0) + COALESCE(TRXN_CHRG_IGST, 0)), "
-                                 "SUM(COALESCE(UTT, 0) + COALESCE(TRXN_CHRG_UTT, 0)), SUM(COALESCE(DEBIT, 0)), COUNT(*) "
-                                 "FROM {CUST_CUCHARGES} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND CLIENTCD = ?");
+    // All contracts: every charge row of the client, day and exchange, each
+    // column's nulls counted as 0, the GST on brokerage and on the
+    // transaction charge. One contract: the charge rows of the note's side,
+    // summed as its trade row sums them (brokerage and service tax null only
+    // when every row's is), and its GST as that row carries it (with the GST
+    // on the charges and the SEBI fee unless the client's brokerage includes
+    // it) summed over the whole side, as every other levy of the note is:
+    // rows of one side whose GST differs are apart in the trade rows.
+    const auto orZero = [](const char *column) { return QStringLiteral("COALESCE(c.%1, 0)").arg(QLatin1String(column)); };
+    QStringList sums;
+    sums << (side ? QStringLiteral("c.BROK") : orZero("BROK")) << (side ? QStringLiteral("c.STAX") : orZero("STAX"))
+         << orZero("STAX_TRXN") << orZero("CUST_TRXN") << orZero("CUST_SEBI") << orZero("CUST_STAMP");
+    for (const char *part : {"CGST", "SGST", "IGST", "UTT"}) {
+        const QString own = orZero(part), charge = QStringLiteral("COALESCE(c.TRXN_CHRG_%1, 0)").arg(QLatin1String(part));
+        sums << (side ? QStringLiteral("%1 + CASE WHEN COALESCE(p.INCLUDE_STAX, 'N') = 'N' THEN %2 + COALESCE(c.SEBI_CHRG_%3, 0) "
+                                       "ELSE 0 END")
+                            .arg(own, charge, QLatin1String(part))
+                      : own + QStringLiteral(" + ") + charge);
+    }
+    sums << orZero("DEBIT");
+    QString sql = QStringLiteral("SELECT ");
+    for (const QString &e : std::as_const(sums))
+        sql += QStringLiteral("SUM(%1), ").arg(e);
+    sql += QStringLiteral("COUNT(*) FROM {CUST_CUCHARGES} c JOIN {CUPARTYMST} p ON p.PAR_CODE = c.CLIENTCD "
+                          "WHERE c.TRADE_DATE = ? AND c.EXCHANGE = ? AND c.CLIENTCD = ?");
     QVariantList binds{date, exchange, client};
     if (side) {
-        sql += QStringLiteral(" AND CONTNAME = ? AND COALESCE(STRIKEPRICE, 0) = ? AND OPTIONTYPE = ? AND BSFLAG = ?");
+        sql += QStringLiteral(" AND c.CONTNAME = ? AND COALESCE(c.STRIKEPRICE, 0) = ? AND c.OPTIONTYPE = ? AND c.BSFLAG = ?");
         binds << side->contName << QVariant::fromValue(side->strike) << side->optionType
               << (side->buy() ? QStringLiteral("BUY") : QStringLiteral("SELL"));
     }
@@ -123,25 +142,18 @@ CustodianLevies CustodianNoteLevies(Database &db, const QString &exchange, const
     auto q = db.query(sql, binds);
     if (!q.next() || q.integer(11) == 0)
         return l;
-    auto sum = [&](int i) { return optionalDecimal(q, i).value_or(Decimal()); };
-    l.brokerage = sum(0);
+    l.brokerage = optionalDecimal(q, 0);
     if (!q.isNull(1))
-        l.serviceTax = sum(1) + sum(2);
-    l.transaction = sum(3);
-    l.sebi = sum(4);
-    l.stamp = sum(5);
-    l.cgst = sum(6);
-    l.sgst = sum(7);
-    l.igst = sum(8);
-    l.utt = sum(9);
-    l.net = sum(10);
-    if (side) {
-        // the note's own side: its GST as its rows carry it
-        l.cgst = side->cgst;
-        l.sgst = side->sgst;
-        l.igst = side->igst;
-        l.utt = side->utt;
-    } else {
+        l.serviceTax = q.decimal(1) + q.decimal(2);
+    l.transaction = q.decimal(3);
+    l.sebi = q.decimal(4);
+    l.stamp = q.decimal(5);
+    l.cgst = q.decimal(6);
+    l.sgst = q.decimal(7);
+    l.igst = q.decimal(8);
+    l.utt = q.decimal(9);
+    l.net = q.decimal(10);
+    if (!side) {
         // the stamp duty as the custodial stamp-duty posting put it in the ledger
         const QVariant posted = db.scalar(QStringLiteral("SELECT SUM(DEBIT) FROM {PARTYTRN} WHERE PARTY_CD = ? AND VALUE_DATE = ? "
                                                          "AND EXCHANGE = ? AND SCRIPCD = 'CSTAMP'"),
@@ -461,8 +473,7 @@ NoteRunResult RunCustodianNotes(Database &db, const CustodianRunRequest &r, cons
     const QString client = r.client.trimmed();
     const CustodianFirm firm = LoadCustodianFirm(db, r.exchange);
     NoteRunResult result;
-    if (!QDir(r.baseFolder).exists() && !QDir().mkpath(r.baseFolder))
-        throw std::runtime_error(QStringLiteral("The folder %1 cannot be created").arg(r.baseFolder).toStdString());
+    makeDocumentFolder(r.baseFolder);
     QFile log(r.logPath.isEmpty() ? programFile(QStringLiteral("currency_cust.log")) : r.logPath);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         throw std::runtime_error(
@@ -491,7 +502,7 @@ NoteRunResult RunCustodianNotes(Database &db, const CustodianRunRequest &r, cons
         }
         if (notes.isEmpty())
             continue;
-        const QString dayFolder = DayFolder(r.baseFolder, date);
+        makeDocumentFolder(r.baseFolder, {date.toString(QStringLiteral("ddMMyyyy"))});
         int done = 0;
         for (const auto &[code, contNo] : notes) {
             CustodianNote note;
@@ -499,12 +510,19 @@ NoteRunResult RunCustodianNotes(Database &db, const CustodianRunRequest &r, cons
             note.date = date;
             note.contNo = contNo;
             note.rows = CustodianRows(db, r.exchange, code, date, contNo);
+            QString path;
+            if (!note.rows.isEmpty()) {
+                try {
+                    path = NoteDocumentPath(r.baseFolder, date, code, r.perClientFolder,
+                                            CustodianNoteFileName(code, date, r.exchange, contNo));
+                } catch (const DocumentError &e) {
+                    result.problems << QStringLiteral("Client %1: %2").arg(code, e.text());
+                }
+            }
             if (note.rows.isEmpty()) {
                 ++result.rejected;
-            } else {
+            } else if (!path.isEmpty()) {
                 log.write(NoteLogLine(date, code).toLatin1() + '\n');
-                if (!QDir(dayFolder).exists() && !QDir().mkpath(dayFolder))
-                    throw std::runtime_error(QStringLiteral("The folder %1 cannot be created").arg(dayFolder).toStdString());
                 auto q = db.query(QStringLiteral("SELECT p.PAR_NAME, p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PAR_ADD4, p.CITY, p.STATE, "
                                                  "p.ITAXNO, x.SHORTCODE, b.CODE, b.ADD1, b.ADD2, b.ADD3, b.ADD4, b.PHNOS, b.FAX "
                                                  "FROM {CUPARTYMST} p LEFT JOIN {CUPARTYMST_FIXES} x ON x.PARTY_CD = p.PAR_CODE "
@@ -525,18 +543,7 @@ NoteRunResult RunCustodianNotes(Database &db, const CustodianRunRequest &r, cons
                         note.branch = NoteBranch{q.text(10), q.text(11), q.text(12), q.text(13), q.text(14), q.text(15)};
                 }
                 note.levies = CustodianNoteLevies(db, r.exchange, code, date, contNo.isEmpty() ? nullptr : &note.rows.first());
-                QString folder = dayFolder;
-                if (r.perClientFolder) {
-                    folder = QDir(dayFolder).filePath(code.toUpper());
-                    if (!QDir().mkpath(folder))
-                        throw std::runtime_error(QStringLiteral("The folder %1 cannot be created").arg(folder).toStdString());
-                }
-                const QString path = QDir(folder).filePath(CustodianNoteFileName(code, date, r.exchange, contNo));
-                const QByteArray page = CustodianNotePage(firm, note, r.page);
-                QSaveFile file(path);
-                if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.commit())
-                    throw std::runtime_error(
-                        QStringLiteral("The note %1 cannot be written: %2").arg(path, file.errorString()).toStdString());
+                writeDocument(path, CustodianNotePage(firm, note, r.page));
                 ++result.generated;
                 WrittenNote w;
                 w.client = code;

@@ -23,12 +23,12 @@ QAtomicInt g_connectionCounter;
 QString sqlPreview(const QString &sql) { return sql.size() > 400 ? sql.left(400) + QStringLiteral("...") : sql; }
 } // namespace
 
-QVariant bindValue(const QVariant &v)
+QVariant Database::bindable(const QVariant &v)
 {
     if (!v.isValid())
         return QVariant(QMetaType::fromType<QString>());
     if (v.metaType() == QMetaType::fromType<Decimal>())
-        return v.value<Decimal>().toVariant();
+        return m_dialect->bindDecimal(*this, v.value<Decimal>());
     switch (v.typeId()) {
     case QMetaType::QString:
         if (v.toString().isEmpty())
@@ -183,10 +183,10 @@ void Database::endPendingWrite(bool abandon)
     }
 }
 
-void Database::bindAll(QSqlQuery &q, const QVariantList &binds) const
+void Database::bindAll(QSqlQuery &q, const QVariantList &binds)
 {
     for (const auto &b : binds)
-        q.addBindValue(bindValue(b));
+        q.addBindValue(bindable(b));
 }
 
 void Database::applyClock()
@@ -304,7 +304,7 @@ int Database::Prepared::exec(const QVariantList &binds)
     m_db.endPendingWrite();
     m_db.count(m_sql);
     for (int i = 0; i < binds.size(); ++i)
-        m_q.bindValue(i, bindValue(binds[i]));
+        m_q.bindValue(i, m_db.bindable(binds[i]));
     if (!m_q.exec())
         throw DbError::fromSql(m_q.lastError(), sqlPreview(m_sql));
     const int n = m_q.numRowsAffected();

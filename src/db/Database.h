@@ -21,7 +21,7 @@ struct TableDecl;
 // company's qualified name; {NAME@LINK} names a table of a linked schema;
 // {NEXTVAL} (or {NEXTVAL:SEQ}) draws the common sequence inline; {TODAY} is
 // the server's date and {NOW} its date and time. Values are always bound ("?"): empty text binds as NULL,
-// as Oracle stores it; a Decimal binds as exact text; a QDate as a date.
+// as Oracle stores it; a Decimal binds as a number on both engines (see bindable()); a QDate as a date.
 class Database {
 public:
     struct Login {
@@ -123,6 +123,13 @@ public:
 
     QSqlDatabase &handle() { return m_db; }
 
+    // A value as it is bound to a statement of this connection: empty text
+    // -> NULL, bool -> 0/1, an invalid date -> NULL, and a Decimal as the
+    // dialect binds it, so that it compares as a number wherever it stands:
+    // beside a column, an expression (COALESCE(x, 0) = ?) or another bound
+    // value. SQLite would otherwise hold the text '0' unequal to the number 0.
+    QVariant bindable(const QVariant &v);
+
     // Writing that holds the connection (an open COPY of a bulk load) is
     // ended before any other statement runs on it, and abandoned by a rollback.
     class PendingWrite {
@@ -139,7 +146,7 @@ private:
     QSqlQuery run(const QString &sql, const QVariantList &binds);
     void count(const QString &sql);
     void applyClock();
-    void bindAll(QSqlQuery &q, const QVariantList &binds) const;
+    void bindAll(QSqlQuery &q, const QVariantList &binds);
     void endPendingWrite(bool abandon = false);
 
     DataSource m_source;
@@ -155,9 +162,6 @@ private:
     qint64 m_statements = 0;
     PendingWrite *m_pending = nullptr;
 };
-
-// Converts a value for binding: empty text -> NULL, Decimal -> text, bool -> 0/1.
-QVariant bindValue(const QVariant &v);
 
 // One unit of work: commit() makes it durable; leaving the scope without it rolls back.
 class Transaction {

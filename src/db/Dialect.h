@@ -13,6 +13,10 @@
 
 #include <memory>
 
+namespace kovra {
+class Decimal;
+}
+
 namespace kovra::db {
 
 class Database;
@@ -116,6 +120,9 @@ public:
     virtual QString dateParam() const = 0;
     // A bound parameter used as a number in arithmetic.
     virtual QString numericParam() const = 0;
+    // A Decimal as a bound value that the engine compares as a number
+    // wherever it stands, keeping every digit the engine can hold there.
+    virtual QVariant bindDecimal(Database &db, const Decimal &v) const = 0;
     // Whether an ascending ORDER BY or GROUP BY puts nulls before values.
     virtual bool nullsSortFirst() const = 0;
     // Whether the text `expr` begins with the constant `prefix`, compared

@@ -272,6 +272,9 @@ public:
     }
     QString dateParam() const override { return QStringLiteral("CAST(? AS DATE)"); }
     QString numericParam() const override { return QStringLiteral("CAST(? AS NUMERIC)"); }
+    // Exact text: the server gives the parameter the type its place asks
+    // for (numeric beside a numeric column or expression), digit for digit.
+    QVariant bindDecimal(Database &, const Decimal &v) const override { return v.toVariant(); }
     bool nullsSortFirst() const override { return false; }
     // A range of texts in byte order: cheaper per row than cutting the text.
     QString startsWith(const QString &expr, const QString &prefix) const override

@@ -132,7 +132,7 @@ public:
         if (sqlite3_bind_parameter_count(m_stmt) != binds.size())
             throw DbError(DbError::Kind::Other, QStringLiteral("Parameter count mismatch"), QString(), statement.left(400));
         for (int i = 0; i < binds.size(); ++i)
-            bind(i + 1, bindValue(binds[i]));
+            bind(i + 1, db.bindable(binds[i]));
         m_columns = sqlite3_column_count(m_stmt);
         m_scratch.resize(size_t(m_columns));
     }
@@ -290,7 +290,7 @@ public:
         std::vector<const char *> pointers(n, nullptr);
         std::vector<int> lengths(n, 0), formats(n, 0);
         for (size_t k = 0; k < n; ++k) {
-            const QVariant v = bindValue(binds[qsizetype(k)]);
+            const QVariant v = m_db.bindable(binds[qsizetype(k)]);
             if (v.isNull())
                 continue;
             switch (v.typeId()) {

@@ -481,6 +481,38 @@ public:
     }
     QString dateParam() const override { return QStringLiteral("?"); }
     QString numericParam() const override { return QStringLiteral("CAST(? AS REAL)"); }
+    // SQLite compares by storage class where neither side has a column's
+    // type to convert by (COALESCE(x, 0) = ?): there a bound text is never
+    // equal to any number. So a Decimal binds as a number: a whole number of
+    // 64 bits as an integer, exact and never through a double; any other as
+    // the REAL that SQLite itself makes of its text, the very double that a
+    // REAL column stores for it (its reading differs from a correctly
+    // rounded one in the last bit now and then, so no other will do).
+    QVariant bindDecimal(Database &db, const Decimal &v) const override
+    {
+        const mpq_class &q = v.raw();
+        if (q.get_den() == 1 && q.get_num().fits_slong_p())
+            return QVariant(qint64(q.get_num().get_si()));
+        // Up to four places (and below 2^53 ten-thousandths) SQLite's reading,
+        // the digits divided by a power of ten in extended precision and then
+        // rounded to a double, is the correctly rounded quotient: rounding
+        // twice goes astray only for a quotient very near a tie between two
+        // doubles, and with four places or fewer none comes that near (its
+        // distance from a tie, counted in 10^-k / 2^n, is a multiple of 2^k
+        // and would have to be below 10^k / 2^11). So no statement is needed.
+        static const mpz_class tenThousand(10000), limit(mpz_class(1) << 53);
+        const mpz_class &den = q.get_den();
+        if (den.fits_ulong_p() && 10000 % den.get_ui() == 0) {
+            const mpz_class units = q.get_num() * (tenThousand / den);
+            if (abs(units) < limit)
+                return QVariant(double(units.get_si()) / 10000.0);
+        }
+        // A double that holds the value exactly is what every reading gives.
+        const double d = q.get_d();
+        if (std::isfinite(d) && mpq_class(d) == q)
+            return QVariant(d);
+        return QVariant(realOfText(db, v.toString().toLatin1()));
+    }
     bool nullsSortFirst() const override { return true; }
     // A range of texts: binary order makes it the same test, and an index on
     // the column can serve it.
@@ -561,6 +593,8 @@ public:
         // A statement left unfinalized would keep the connection from closing.
         if (m_nextval)
             m_nextval->finalize();
+        sqlite3_finalize(m_realOfText);
+        m_realOfText = nullptr;
     }
 
     void applyClock(Database &, const QString &) const override
@@ -594,7 +628,28 @@ public:
     }
 
 private:
+    // The number SQLite reads from a number's text, as it reads it into a
+    // REAL column, through a statement prepared once per connection.
+    double realOfText(Database &db, const QByteArray &text) const
+    {
+        sqlite3 *h = sqliteHandle(db);
+        if (!m_realOfText
+            && sqlite3_prepare_v3(h, "SELECT CAST(?1 AS REAL)", -1, SQLITE_PREPARE_PERSISTENT, &m_realOfText, nullptr) != SQLITE_OK) {
+            m_realOfText = nullptr;
+            throw DbError(DbError::Kind::Other, QString::fromUtf8(sqlite3_errmsg(h)));
+        }
+        sqlite3_bind_text(m_realOfText, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+        const bool ok = sqlite3_step(m_realOfText) == SQLITE_ROW;
+        const double v = ok ? sqlite3_column_double(m_realOfText, 0) : 0;
+        sqlite3_reset(m_realOfText);
+        sqlite3_clear_bindings(m_realOfText);
+        if (!ok)
+            throw DbError(DbError::Kind::Other, QString::fromUtf8(sqlite3_errmsg(h)));
+        return v;
+    }
+
     mutable NextvalStatement *m_nextval = nullptr; // owned by the connection's function
+    mutable sqlite3_stmt *m_realOfText = nullptr;
 };
 
 } // namespace

@@ -233,7 +233,8 @@ ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRe
 
     // What stands open on the client side (never the contras, whichever
     // control account they went to): one net row per party, component and
-    // file type, with its mirror on the control account.
+    // file type, with its mirror on the control account. A row without a
+    // narration is no contra: it stands open like any other.
     struct Open {
         QString party, code, fileType;
         Decimal balance;
@@ -244,7 +245,7 @@ ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRe
                                          "p.PAR_CODE, p.PAR_NAME FROM {PARTYTRN} t LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = t.PARTY_CD "
                                          "WHERE t.EXCHANGE = ? AND t.WDATE < ? AND t.PARTY_CD <> ? AND t.SCRIPCD = 'CDSMAR' "
                                          "AND t.TRN_TYPE = 'M' AND t.TRN_FLAG IS NULL AND t.MTYPE IN %1 "
-                                         "AND (t.CHQNO IS NULL OR SUBSTR(t.CHQNO, 1, 4) <> 'PEAK') AND t.NARR NOT LIKE 'CLNT:%' "
+                                         "AND (t.CHQNO IS NULL OR SUBSTR(t.CHQNO, 1, 4) <> 'PEAK') AND COALESCE(t.NARR, '') NOT LIKE 'CLNT:%' "
                                          "AND NOT (t.VALUE_DATE = ? AND t.BILLNO = 'CDSMarg') "
                                          "GROUP BY t.PARTY_CD, t.CHQNO, t.MTYPE, p.PAR_CODE, p.PAR_NAME")
                               .arg(FileTypes),

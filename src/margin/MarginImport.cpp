@@ -133,6 +133,7 @@ enum class DateRule {
     None,       // the layout carries no date that is read
     Exchange,   // dd-mm-yyyy and the other forms; a first field that is no date: "another date"
     Strict,     // a first field that is no date refuses the line
+    FirstLine,  // as Strict, on the first record alone: a later record's first field is no date
 };
 
 struct Plan {
@@ -428,10 +429,12 @@ DateRule dateRuleOf(MarginReader reader)
     switch (reader) {
     case MarginReader::NclMg13: return DateRule::None;
     case MarginReader::Mcx:
-    case MarginReader::Use:
-    case MarginReader::BseMg13:
+    case MarginReader::Use: return DateRule::Strict;
+    // The BSE MG13 file dates its first line only; MG01 and MG02 lines carry
+    // no date that is read (their rows take the trade date).
+    case MarginReader::BseMg13: return DateRule::FirstLine;
     case MarginReader::BseMg01:
-    case MarginReader::BseMg02: return DateRule::Strict;
+    case MarginReader::BseMg02: return DateRule::None;
     default: return DateRule::Exchange;
     }
 }
@@ -481,7 +484,7 @@ ImportOutcome otherDate() { return stopped(QStringLiteral("File Does not Belong 
 // another date stops the reader; any later one refuses the file.
 std::optional<ImportOutcome> checkDate(const Fields &f, bool first, DateRule rule, const Plan &p, bool shortYear)
 {
-    if (rule == DateRule::None)
+    if (rule == DateRule::None || (rule == DateRule::FirstLine && !first))
         return std::nullopt;
     const auto d = fileDate(f.raw(1), shortYear);
     if (!d) {
@@ -640,9 +643,7 @@ std::variant<Plan, ImportOutcome> plan(Database &db, const ReaderDef &def, const
         file.refuseFile(def.headingLines ? QStringLiteral("the file holds no record after its heading line")
                                          : QStringLiteral("the file is empty"));
     const DateRule dates = dateRuleOf(def.reader);
-    const bool shortYear = r.settings.BseMarginShortDate
-                           && (def.reader == MarginReader::BseMg13 || def.reader == MarginReader::BseMg01
-                               || def.reader == MarginReader::BseMg02);
+    const bool shortYear = r.settings.BseMarginShortDate && def.reader == MarginReader::BseMg13;
     const QSet<QString> codes = def.codeList ? marginCodes(db, p.exchange) : QSet<QString>();
     const int codeField = def.reader == MarginReader::NclMg13 ? 10 : 2;
     const auto report = [&](const QString &status) {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using namespace kovra;
 using namespace kovra::contractnotes;
@@ -41,10 +42,18 @@ void custodialDay(NotesDay &d)
     charge("B002", "FUTCURUSDINR26JUN2025", "FX", "0", "SELL", "5000", "83.40", "3.00", "1.00");
 }
 
-QByteArray custodianFile(const QString &path)
+// The fixture's day numbered, with GST on A001's charges and SEBI fees,
+// B002's brokerage, service tax and transaction charge missing, and A001's
+// stamp duty posted in the ledger.
+void numberedDayWithGaps(NotesDay &d)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    custodialDay(d);
+    NumberCustodianNotes(d.db(), d.exchange, d.day, QString());
+    d.db().exec(QStringLiteral("UPDATE {CUST_CUCHARGES} SET TRXN_CHRG_CGST = 0.02, SEBI_CHRG_CGST = 0.01 WHERE CLIENTCD = 'A001'"));
+    d.db().exec(QStringLiteral("UPDATE {CUST_CUCHARGES} SET BROK = NULL, STAX = NULL, CUST_TRXN = NULL WHERE CLIENTCD = 'B002'"));
+    d.db().exec(QStringLiteral("INSERT INTO {PARTYTRN} (PARTY_CD, WDATE, VALUE_DATE, EXCHANGE, SCRIPCD, DEBIT, CREDIT) "
+                               "VALUES ('A001', ?, ?, ?, 'CSTAMP', 0.05, 0)"),
+                {d.day, d.day, d.exchange});
 }
 
 } // namespace
@@ -81,7 +90,7 @@ private Q_SLOTS:
         NumberCustodianNotes(d.db(), d.exchange, d.day, QString());
         const QString a = QDir(d.t.folder()).filePath(QStringLiteral("a.csv"));
         QCOMPARE(ExportCustodianChargesCsv(d.db(), d.exchange, d.day, QStringLiteral("A001"), a), 2);
-        const QList<QByteArray> lines = custodianFile(a).split('\n');
+        const QList<QByteArray> lines = readFile(a).split('\n');
         QCOMPARE(lines.at(0).trimmed(), kCustodianCsvHeader.toLatin1());
         QVERIFY2(lines.at(1).startsWith("A001,\"Asha \"\"A&B\"\" <Traders>\",16-06-2025,FUTCURUSDINR26JUN2025,0,FX,BUY,3000,"),
                  lines.at(1).constData());
@@ -89,13 +98,77 @@ private Q_SLOTS:
         QVERIFY2(lines.at(1).trimmed().endsWith(",NSE/1,0.04"), lines.at(1).constData());
         const QString b = QDir(d.t.folder()).filePath(QStringLiteral("b.csv"));
         QCOMPARE(ExportCustodianChargesCsv(d.db(), d.exchange, d.day, QStringLiteral("B002"), b), 1);
-        QVERIFY(custodianFile(b).contains("\r\nB002,\"Bhavna Exports, Pune\",16-06-2025,"));
+        QVERIFY(readFile(b).contains("\r\nB002,\"Bhavna Exports, Pune\",16-06-2025,"));
         const QString none = QDir(d.t.folder()).filePath(QStringLiteral("none.csv"));
         QCOMPARE(ExportCustodianChargesCsv(d.db(), d.exchange, d.posting, QStringLiteral("A001"), none), 0);
         QVERIFY(!QFile::exists(none));
 
         // the grid and the report carry the side once too
         QCOMPARE(CustodianChargesGrid(d.db(), d.exchange, d.day, QStringLiteral("A001")).size(), 2);
+    }
+
+    // The levies and the net amount of a note: a single contract's from its
+    // side's charge rows (nulls as the note's row sums them), all contracts'
+    // from every charge row of the client with nulls as 0 and the stamp duty
+    // as posted. Figures: brokerage, service tax, transaction, SEBI, stamp,
+    // CGST, SGST, IGST, UTT, net; a blank where the note prints one.
+    void leviesOfANote_data()
+    {
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("contNo");
+        QTest::addColumn<QString>("figures");
+        // SQLite found no charge row for a bound strike price: every levy was blank and the net 0.00;
+        // the GST was one charge row's where the side has two
+        QTest::newRow("a side of two charge rows: the side's sums, its GST too")
+            << "A001" << "NSE/1" << "1.50|0.00|0.75|0.02|0.04|0.24|0.18|0.00|0.00|1.50";
+        QTest::newRow("an option side, strike 83") << "A001" << "NSE/2" << "2.00|0.00|0.10|0.01|0.02|0.12|0.09|0.00|0.00|2.00";
+        // a missing brokerage showed 0.00 instead of a blank
+        QTest::newRow("a side without brokerage, service tax and transaction charge")
+            << "B002" << "NSE/3" << " | |0.00|0.01|0.02|0.09|0.09|0.00|0.00|3.00";
+        QTest::newRow("all contracts") << "A001" << "" << "3.50|0.00|0.85|0.03|0.05|0.33|0.27|0.00|0.00|3.50";
+        // a missing service tax showed a blank
+        QTest::newRow("all contracts: nulls count as 0") << "B002" << "" << "0.00|0.00|0.00|0.01| |0.09|0.09|0.00|0.00|3.00";
+    }
+    void leviesOfANote()
+    {
+        QFETCH(QString, client);
+        QFETCH(QString, contNo);
+        QFETCH(QString, figures);
+        NotesDay d;
+        numberedDayWithGaps(d);
+        const QList<CustodianRow> rows = CustodianRows(d.db(), d.exchange, client, d.day, contNo);
+        QVERIFY(!rows.isEmpty());
+        const CustodianLevies l = CustodianNoteLevies(d.db(), d.exchange, client, d.day, contNo.isEmpty() ? nullptr : &rows.first());
+        const auto cell = [](const std::optional<Decimal> &v) { return v ? v->toFixed(2) : QStringLiteral(" "); };
+        const QStringList got{cell(l.brokerage), cell(l.serviceTax), cell(l.transaction), cell(l.sebi), cell(l.stamp),
+                              l.cgst.toFixed(2), l.sgst.toFixed(2), l.igst.toFixed(2), l.utt.toFixed(2), l.net.toFixed(2)};
+        QCOMPARE(got.join(QLatin1Char('|')), figures);
+    }
+
+    // The pages of the day, single-contract and all-contracts, equal their
+    // golden files on both engines.
+    void pagesEqualTheirGoldenFiles()
+    {
+        NotesDay d;
+        numberedDayWithGaps(d);
+        CustodianRunRequest r;
+        r.exchange = d.exchange;
+        r.from = r.to = d.day;
+        r.baseFolder = QDir(d.t.folder()).filePath(QStringLiteral("cust"));
+        r.logPath = QDir(d.t.folder()).filePath(QStringLiteral("currency_cust.log"));
+        r.page.logoUrl = QStringLiteral("https://kovra.example/logo.png");
+        r.page.regulatorLogoUrl = QStringLiteral("https://regulator.example/logo.png");
+        r.page.bseSite = QStringLiteral("www.bse.example");
+        r.page.mseiSite = QStringLiteral("www.msei.example");
+        r.page.nseSite = QStringLiteral("www.nse.example");
+        r.page.useSite = QStringLiteral("www.use.example");
+        for (const bool all : {false, true}) {
+            r.allContracts = all;
+            const NoteRunResult result = RunCustodianNotes(d.db(), r);
+            QCOMPARE(result.generated, all ? 2 : 3);
+            for (const WrittenNote &n : result.notes)
+                compareGolden(readFile(n.path), QStringLiteral("cust_") + QFileInfo(n.path).fileName());
+        }
     }
 
     // The run writes one escaped, parseable note per contract number, or one
@@ -113,19 +186,19 @@ private Q_SLOTS:
         NoteRunResult result = RunCustodianNotes(d.db(), r);
         QCOMPARE(result.generated, 3);
         for (const WrittenNote &n : result.notes) {
-            const QByteArray page = custodianFile(n.path);
+            const QByteArray page = readFile(n.path);
             QVERIFY2(parseError(page).isEmpty(), qPrintable(n.path + QLatin1Char(' ') + parseError(page)));
             QVERIFY(!page.contains("<Traders>"));
         }
         QVERIFY(result.notes.at(0).path.endsWith(QStringLiteral("CUCN_CUST_A001_16062025_NSE_1.html")));
-        QVERIFY(custodianFile(result.notes.at(0).path).contains("Asha &quot;A&amp;B&quot; &lt;Traders&gt;"));
+        QVERIFY(readFile(result.notes.at(0).path).contains("Asha &quot;A&amp;B&quot; &lt;Traders&gt;"));
 
         r.allContracts = true;
         r.client = QStringLiteral(" B002 ");
         result = RunCustodianNotes(d.db(), r);
         QCOMPARE(result.generated, 1);
         QVERIFY(result.notes.at(0).path.endsWith(QStringLiteral("CUCN_CUST_B002_16062025_NSE.html")));
-        QVERIFY(parseError(custodianFile(result.notes.at(0).path)).isEmpty());
+        QVERIFY(parseError(readFile(result.notes.at(0).path)).isEmpty());
 
         // refused before anything is written
         for (auto bad : {+[](CustodianRunRequest &x) { x.to = x.from.addDays(-1); },

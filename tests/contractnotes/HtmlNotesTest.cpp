@@ -45,33 +45,6 @@ void number(NotesDay &d, const QDate &date)
     NumberContractNotes(d.db(), n);
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Compares a page with its golden file (KOVRA_UPDATE_GOLDEN=1 rewrites them).
-void compareGolden(const QByteArray &page, const QString &name)
-{
-    const QString path = fixturePath(name);
-    if (qEnvironmentVariableIsSet("KOVRA_UPDATE_GOLDEN")) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(page);
-    }
-    const QByteArray golden = readFile(path);
-    QVERIFY2(!golden.isEmpty(), qPrintable(path));
-    if (page != golden) {
-        const QList<QByteArray> a = page.split('\n'), b = golden.split('\n');
-        for (int i = 0; i < std::max(a.size(), b.size()); ++i)
-            if (a.value(i) != b.value(i))
-                QFAIL(qPrintable(QStringLiteral("%1 differs at line %2:\n  written: %3\n  golden:  %4")
-                                     .arg(name)
-                                     .arg(i + 1)
-                                     .arg(QString::fromLatin1(a.value(i)), QString::fromLatin1(b.value(i)))));
-    }
-}
 
 // The value cell of a row of the charges block.
 QString chargeCell(const QByteArray &page, const QString &label)
@@ -238,6 +211,35 @@ private Q_SLOTS:
         result = RunHtmlNotes(d.db(), r);
         QCOMPARE(result.generated, 1);
         QCOMPARE(result.notes.at(0).client, QStringLiteral("B002"));
+    }
+
+    // A client whose code cannot be part of a file name gets no note and is
+    // named in the outcome; the day's other notes are written. Such a code
+    // used to end the day's run with an error, or lead its note to another
+    // folder.
+    void aCodeThatCannotNameAFileStopsOnlyItsNote()
+    {
+        NotesDay d;
+        d.postBills();
+        if (QTest::currentTestFailed())
+            return;
+        number(d, d.day);
+        d.client(QStringLiteral("../X9"), QStringLiteral("Outside"), QStringLiteral("B27"), QString(), QString());
+        d.db().exec(QStringLiteral("INSERT INTO {CUPARTYCONT} (PARTY_CD, PDATE, CONTNO, CONTSLNO, EXCHANGE) VALUES ('../X9', ?, 'NSE/9', 9, 'NSE')"),
+                    {d.day});
+        d.trade("../X9", "11", "1", "83.50", "0", d.expiry, "FUTCURUSDINR26JUN2025", 99, "10:00:00");
+        const QString base = QDir(d.t.folder()).filePath(QStringLiteral("out/notes"));
+        for (const bool perClient : {false, true}) {
+            NoteRunRequest r = runRequest(d, base);
+            r.perClientFolder = perClient;
+            const NoteRunResult result = RunHtmlNotes(d.db(), r);
+            QCOMPARE(result.generated, 2);
+            QCOMPARE(result.problems,
+                     QStringList{QStringLiteral("Client ../X9: The client code \"../X9\" cannot be part of a file name: it holds a folder separator")});
+            QVERIFY(!QDir(d.t.folder()).exists(QStringLiteral("out/X9")));
+            QVERIFY(!QDir(base).exists(QStringLiteral("X9")));
+            QCOMPARE(ReadNoteRunLog(r.logPath).size(), 2);
+        }
     }
 
     // A client code typed with blanks around it: before, its queries found no

@@ -32,6 +32,34 @@ inline QString fixturePath(const QString &name)
     return qEnvironmentVariable("KOVRA_FIXTURES") + QStringLiteral("/contractnotes/") + name;
 }
 
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Compares a page with its golden file (KOVRA_UPDATE_GOLDEN=1 rewrites them).
+inline void compareGolden(const QByteArray &page, const QString &name)
+{
+    const QString path = fixturePath(name);
+    if (qEnvironmentVariableIsSet("KOVRA_UPDATE_GOLDEN")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(page);
+    }
+    const QByteArray golden = readFile(path);
+    QVERIFY2(!golden.isEmpty(), qPrintable(path));
+    if (page != golden) {
+        const QList<QByteArray> a = page.split('\n'), b = golden.split('\n');
+        for (int i = 0; i < std::max(a.size(), b.size()); ++i)
+            if (a.value(i) != b.value(i))
+                QFAIL(qPrintable(QStringLiteral("%1 differs at line %2:\n  written: %3\n  golden:  %4")
+                                     .arg(name)
+                                     .arg(i + 1)
+                                     .arg(QString::fromLatin1(a.value(i)), QString::fromLatin1(b.value(i)))));
+    }
+}
+
 // The XML parser's complaint about a page, empty when it parses.
 inline QString parseError(const QByteArray &page)
 {

@@ -119,6 +119,78 @@ private Q_SLOTS:
         QCOMPARE(Decimal::fromVariant(v).toString(), rounded);
     }
 
+    // A bound Decimal compares as a number on both engines, also where the
+    // other side is an expression: SQLite then has no column type to convert
+    // by, and found the number 0 unequal to the text '0' before.
+    void boundDecimalsCompareAsNumbers_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("a half") << "0.5";
+        QTest::newRow("a negative with two places") << "-1.25";
+        QTest::newRow("a tenth, which no double holds exactly") << "0.1";
+        QTest::newRow("a rate of four places") << "-83.4567";
+        QTest::newRow("twenty digits") << "1234567890123456.7891";
+        QTest::newRow("a rate SQLite reads a bit off the nearest double") << "55.451708";
+    }
+    void boundDecimalsCompareAsNumbers()
+    {
+        QFETCH(QString, value);
+        test::TestDb t;
+        TableDecl work;
+        work.name = QStringLiteral("BOUND_NUMBERS");
+        work.columns = {Column::text(QStringLiteral("TAG"), 10), Column::numeric(QStringLiteral("N"), 30, 10)};
+        t->createWorkTable(work);
+        const Decimal v = Decimal::fromString(value);
+        const auto put = [&](const char *tag, const QVariant &n) {
+            t->exec(QStringLiteral("INSERT INTO BOUND_NUMBERS (TAG, N) VALUES (?, ?)"), {QString::fromLatin1(tag), n});
+        };
+        put("same", QVariant::fromValue(v));
+        put("below", QVariant::fromValue(v - Decimal(1)));
+        put("above", QVariant::fromValue(v + Decimal(1)));
+        put("none", QVariant());
+        put("text", value); // as a file's text reaches a column
+        const auto tags = [&](const QString &condition) {
+            QStringList out;
+            auto q = t->query(QStringLiteral("SELECT TAG FROM BOUND_NUMBERS WHERE %1 ORDER BY TAG").arg(condition), {QVariant::fromValue(v)});
+            while (q.next())
+                out << q.text(0);
+            return out.join(QLatin1Char(' '));
+        };
+        const QString equal = QStringLiteral("same text");
+        const QString zeroToo = v.isZero() ? QStringLiteral("none ") : QString();
+        QCOMPARE(tags(QStringLiteral("N = ?")), equal);
+        QCOMPARE(tags(QStringLiteral("COALESCE(N, 0) = ?")), zeroToo + equal);
+        QCOMPARE(tags(QStringLiteral("N + 0 = ?")), equal);
+        QCOMPARE(tags(QStringLiteral("? = CASE WHEN N IS NULL THEN 0 ELSE N END")), zeroToo + equal);
+        QCOMPARE(tags(QStringLiteral("COALESCE(N, 0) < ?")), v.sign() > 0 ? QStringLiteral("below none") : QStringLiteral("below"));
+        QCOMPARE(tags(QStringLiteral("COALESCE(N, 0) > ?")), v.sign() < 0 ? QStringLiteral("above none") : QStringLiteral("above"));
+        // a join whose condition holds a bound number
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM BOUND_NUMBERS a JOIN BOUND_NUMBERS b "
+                                          "ON COALESCE(b.N, 0) = ? AND a.TAG = b.TAG"),
+                           {QVariant::fromValue(v)})
+                     .toInt(),
+                 v.isZero() ? 3 : 2);
+    }
+
+    // Whole numbers bound as Decimals (order and trade numbers) keep every
+    // digit: they never go through a double.
+    void boundWholeNumbersKeepEveryDigit()
+    {
+        test::TestDb t;
+        TableDecl work;
+        work.name = QStringLiteral("BOUND_WHOLE");
+        work.columns = {Column::integer(QStringLiteral("W"))};
+        t->createWorkTable(work);
+        const Decimal big = Decimal::fromString(u"1234567890123456789");
+        t->exec(QStringLiteral("INSERT INTO BOUND_WHOLE (W) VALUES (?)"), {QVariant::fromValue(big)});
+        t->exec(QStringLiteral("INSERT INTO BOUND_WHOLE (W) VALUES (?)"), {QVariant::fromValue(big + Decimal(1))});
+        auto q = t->query(QStringLiteral("SELECT W FROM BOUND_WHOLE WHERE COALESCE(W, 0) = ?"), {QVariant::fromValue(big)});
+        QVERIFY(q.next());
+        QCOMPARE(q.integer(0), qint64(1234567890123456789LL));
+        QVERIFY(!q.next());
+    }
+
     void portableFunctions()
     {
         test::TestDb t;

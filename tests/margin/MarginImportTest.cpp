@@ -113,7 +113,7 @@ private Q_SLOTS:
             {"MG13|C001|-|1500.75|1000|200|1600|-|0|50.5|1600|-|-|-|-", "MG13|S002|C002|10|10|0|10|-|0|0|0|-|-|-|-"});
         row("clearing corporation MG18", MarginReader::NclMg18, "NCL_MG18_15122026.csv", "", "CUMARGIN", 1,
             {"MG18|C001|C001|900|100|20|900|-|0|1.5|950|-|C001|-|-"});
-        row("BSE MG01, new layout", MarginReader::BseMg01, "BFX_MG01_B1_15122026.CSV", "W", "CUMARGIN", 2,
+        row("BSE MG01, new layout: its first fields are not read (a later one was taken for a date)", MarginReader::BseMg01, "BFX_MG01_B1_15122026.CSV", "W", "CUMARGIN", 2,
             {"MG01|TM002|C002|1000|100|20|1000|-|0|5|1200|10|TM002|-|-", "MG13|OWN01|PRO|1000|1500|200|-|-|0|-|-|30|OWN01|-|-"});
         row("BSE MG01, earlier layout", MarginReader::BseMg01, "BFX_MG01_old_15122026.CSV", "OW", "CUMARGIN", 1,
             {"MG01|TM002|C002|500|100|20|-|-|-|-|-|10|TM002|-|-"});
@@ -129,12 +129,12 @@ private Q_SLOTS:
         row("USE, short basis", MarginReader::Use, "use_margin.csv", "S", "CUMARGIN", 3,
             {"MG13|ABC|-|100|100|20|-|-|-|-|-|10|-|-|-", "MG13|OWN|PRO|5|5|0|-|-|-|-|-|0|-|-|-",
              "MG13|US01|C001|1|1|0|-|-|-|-|-|0|-|-|-"});
-        row("BSE MG13, new layout", MarginReader::BseMg13, "BFX_MGTM_B1_15122026.CSV", "", "CUMARGIN", 3,
+        row("BSE MG13, new layout: the first line alone carries the date (a later one was refused)", MarginReader::BseMg13, "BFX_MGTM_B1_15122026.CSV", "", "CUMARGIN", 3,
             {"MG13|C001|C001|1500|500|0|1500|-|20|0|700|-|-|-|-", "MG13|PRO7|-|3|1|0|3|-|-|2|0|-|-|-|-",
              "MG13|BS02|-|11|10|0|11|-|1|1|0|-|-|-|-"});
         row("BSE MG13, earlier layout", MarginReader::BseMg13, "bse_mg13_old.csv", "O", "CUMARGIN", 1,
             {"MG13|C001|C001|1500|500|0|1500|-|20|0|700|-|-|-|-"});
-        row("BSE MG02, new layout", MarginReader::BseMg02, "bse_mg02.csv", "", "CUMARGIN", 1,
+        row("BSE MG02, new layout: no line carries a date (every first field was refused)", MarginReader::BseMg02, "bse_mg02.csv", "", "CUMARGIN", 1,
             {"MG13|P|PRO|200|100|20|200|-|-|3|-|5|-|-|-"});
         row("BSE MG02, earlier layout", MarginReader::BseMg02, "bse_mg02_old.csv", "O", "CUMARGIN", 1,
             {"MG13|P|PRO|150|100|20|-|-|5|-|-|6|-|-|-"});
@@ -301,9 +301,10 @@ private Q_SLOTS:
             "mcx.csv, line 1: field 1 (date) is not a date: \"Date\".\nNothing was imported.");
         row("MCX: a member code too long", MarginReader::Mcx, "mcx.csv", "15DEC2026,CM001,T00001,x,C001,1,1,x,x,x,0,0,1,0\n", false,
             "mcx.csv, line 1: field 3 (trading member) \"T00001\" is longer than 5 characters.\nNothing was imported.");
-        row("BSE MG02: a later record of another date", MarginReader::BseMg02, "mg02.csv",
-            "15-12-2026,P,1,1,1,1,x,x,1\n14-12-2026,C001,1\n", false,
-            "mg02.csv, line 2: the line is dated 14-12-2026, not the trade date 15-12-2026.\nNothing was imported.");
+        row("BSE MG13: first line of another date", MarginReader::BseMg13, "mg13.csv", "14-12-2026,C001,1,x,2,0,3,0\n", true,
+            "File Does not Belong to Give Date!");
+        row("BSE MG13: a first line whose date is no date", MarginReader::BseMg13, "mg13.csv", "1,C001,1,x,2,0,3,0\n", false,
+            "mg13.csv, line 1: field 1 (date) is not a date: \"1\".\nNothing was imported.");
         row("BSE MG01: no own member code", MarginReader::BseMg01, "BFX_MG01.CSV", "15-12-2026,TM002,1,1,1,1,0,1,1\n", false,
             "The firm's own member code at BSE (company setting BseOwnMemberCode) is not set; the MG01 file cannot be "
             "imported without it.");

@@ -530,6 +530,28 @@ private Q_SLOTS:
         QCOMPARE(c.snapshot("PARTYTRN"), before);
     }
 
+    // The reversal takes back what stands open whatever its narration: rows
+    // without one stayed open before, and the margin check listed their date.
+    void componentReversalReadsNoNarration()
+    {
+        test::MarginCompany c;
+        c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN} (PARTY_CD, WDATE, VALUE_DATE, DEBIT, CREDIT, BILLNO, SCRIPCD, TRN_TYPE, EXCHANGE, "
+                                 "CHQNO, MTYPE, ETAX_CLIENT, TR_DATE) VALUES "
+                                 "('C001', ?, ?, 500, 0, 'CDSMarg', 'CDSMAR', 'M', 'NSE', 'SPANN', 'MG13', NULL, ?), "
+                                 "('EMARG', ?, ?, 0, 500, 'CDSMarg', 'CDSMAR', 'M', 'NSE', 'SPANN', 'MG13', 'C001', ?)"),
+                  {day(14), day(14), day(14), day(14), day(14), day(14)});
+        QCOMPARE(checkRows(c, day(14)), QStringList{"14-12-2026|EMARG|500"});
+        addMargin(c, {day(15), "C001", "MG13", "100"});
+        c.t->exec(QStringLiteral("UPDATE {CUMARGIN} SET INITMARGIN = 100"));
+        postComponents(c, components(day(15), day(14)));
+        QCOMPARE(c.rows(QStringLiteral("SELECT PARTY_CD, CHQNO, DEBIT, CREDIT, TR_DATE FROM {PARTYTRN} WHERE VALUE_DATE = ? "
+                                       "AND CHQNO = 'SPANO'"),
+                        {day(15)}),
+                 QStringList({"C001|SPANO|0|500|14-12-2026", "EMARG|SPANO|500|0|14-12-2026"}));
+        QCOMPARE(balance(c, "C001"), QStringLiteral("100"));
+        QCOMPARE(checkRows(c, day(15)), QStringList{"15-12-2026|EMARG|100"});
+    }
+
     void postingParameter()
     {
         test::MarginCompany c;
