@@ -2,15 +2,13 @@
 
 #include "common/Session.h"
 #include "core/DateText.h"
+#include "core/DocumentFile.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "report/ReportLayout.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 namespace kovra::positions {
 
@@ -78,52 +76,20 @@ Sql startsWith(const QString &expr, const QString &prefix)
     return Sql(QStringLiteral("SUBSTR(%1, 1, %2) = ?").arg(expr).arg(prefix.size()), {prefix});
 }
 
-// Writes through a temporary file of the same folder, renamed into place
-// once complete and readable by its owner only: a run that stops half-way
-// leaves no part of a statement under its name.
 void writeComplete(const QString &path, const std::function<void(const QString &)> &write)
 {
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw std::runtime_error(QStringLiteral("Cannot create the folder %1.").arg(info.absolutePath()).toStdString());
-    QString temporary;
-    {
-        QTemporaryFile t(info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
-        t.setAutoRemove(false);
-        if (!t.open())
-            throw std::runtime_error(QStringLiteral("Cannot write in %1: %2").arg(info.absolutePath(), t.errorString()).toStdString());
-        temporary = t.fileName();
-    }
-    try {
-        write(temporary);
-        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (QFileInfo::exists(path) && !QFile::remove(path))
-            throw std::runtime_error(QStringLiteral("Cannot replace %1.").arg(path).toStdString());
-        if (!QFile::rename(temporary, path))
-            throw std::runtime_error(QStringLiteral("Cannot write %1.").arg(path).toStdString());
-    } catch (...) {
-        QFile::remove(temporary);
-        throw;
-    }
+    makeDocumentFolder(info.absolutePath());
+    write(path);
 }
 
 QString fileDate(const QDate &date) { return date.toString(QStringLiteral("ddMMyyyy")); }
 
-bool isPathPart(const QString &part)
-{
-    if (part.isEmpty() || part.startsWith(QLatin1Char('.')) || part.contains(QLatin1String("..")))
-        return false;
-    for (const QChar c : part) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
-}
-
 void checkPathPart(const QString &part, const QString &what)
 {
-    if (!isPathPart(part))
-        throw Refusal(QStringLiteral("The %1 \"%2\" cannot be part of a file name.").arg(what, part));
+    const QString problem = pathPartProblem(part);
+    if (!problem.isEmpty())
+        throw Refusal(QStringLiteral("The %1 \"%2\" cannot be part of a file name: %3").arg(what, part, problem));
 }
 
 report::ReportTable readPositionTable(db::Database &db, const QString &sql, const QVariantList &binds, const QStringList &numbers,

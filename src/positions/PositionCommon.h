@@ -65,17 +65,14 @@ Sql startsWith(const QString &expr, const QString &prefix);
 // A date as the file names write it: ddmmyyyy.
 QString fileDate(const QDate &date);
 
-// Writes a client document through `write` (given a temporary path in the
-// same folder), then renames it into place, readable by its owner only: a
-// run that stops half-way leaves no part of it under its name. Makes the
-// folder when it is missing.
+// Writes a client document at `path` through `write` (the report writers put
+// a document in place whole, owner-only: core/DocumentFile), making its
+// folder first when it is missing.
 void writeComplete(const QString &path, const std::function<void(const QString &)> &write);
 
-// A code, exchange or date text used as a part of a file's path: refused
-// (with the code named) when it is empty or holds a separator, "..", a
-// leading dot or a control character.
+// A code, exchange or date text used as a part of a file's path, checked by
+// the documents' one rule (core/DocumentFile): refused with the code named.
 void checkPathPart(const QString &part, const QString &what);
-bool isPathPart(const QString &part);
 
 // The rows of a statement as a report reads them: the named number columns
 // as Decimal (to six places, as the embedded engine hands its numbers back,

@@ -96,7 +96,7 @@ private Q_SLOTS:
         NetPosArgs a;
         a.from = QDate(2024, 4, 15);
         const QString text = refusalOf([&] { exportRunName(a, code); });
-        QVERIFY2(text.contains(code) && text.contains(QStringLiteral("cannot be part of a file name")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\"%1\" cannot be part of a file name").arg(code)), qPrintable(text));
         QVERIFY(refusalOf([&] { clientPdfName(QStringLiteral("/p"), a, code); }) != QStringLiteral("(done)"));
     }
 
@@ -184,37 +184,20 @@ private Q_SLOTS:
     // without an address named; a server that refuses logs failures and keeps the files.
     void mailRun()
     {
-        QString python;
-        for (const QString &p : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
-            QProcess q;
-            q.start(p, {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")});
-            if (q.waitForFinished(20000) && q.exitCode() == 0) {
-                python = p;
-                break;
-            }
-        }
-        if (python.isEmpty())
-            QSKIP("python3 with aiosmtpd is not installed: the local SMTP server cannot run");
         PositionDay day;
         QTemporaryDir dir, inbox;
         const int port = freePort();
-        QProcess server;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PYTHONPATH"), QDir(positionsFixture(QStringLiteral("../common"))).absolutePath());
-        server.setProcessEnvironment(env);
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(python, {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
-                              QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-c"), QStringLiteral("smtp_sink.SaveHandler"),
-                              inbox.path()});
-        QVERIFY(server.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+        TestServer server;
+        if (!server.startSmtp(port, SmtpTls::StartTls, QStringLiteral("smtp_sink.SaveHandler"), {inbox.path()}))
+            QSKIP("python3 with aiosmtpd or the openssl command is missing: the local SMTP server cannot run");
+        ScopedEnv env{{"KOVRA_MAILCAFILE", testPki().caCert}};
+        day.db().exec(QStringLiteral("INSERT INTO {MSGSETUP} (SMTPHOST, SMTPUSER, SMTPPORT, SMTPSSL) VALUES ('127.0.0.1', "
+                                     "'office@broker.test', ?, 'N')"),
+                      {port});
         const NetPosOutput o = outputIn(day, dir.path());
         auto recipients = mailRecipients(day.db(), o.args);
         QCOMPARE(recipients.size(), 3);
-        MailSettings settings;
-        settings.host = QStringLiteral("127.0.0.1");
-        settings.port = port;
-        settings.sender = QStringLiteral("office@broker.test");
+        const MailSettings settings = ReadMailSettings(day.db());
         RunResult r = mailNetPositions(day.db(), o, MailRoute::Outlook, recipients, [&](const MailMessage &m) { SendMail(settings, m); },
                                        QStringLiteral("RAVI"));
         QCOMPARE(r.sent, 2);
@@ -230,8 +213,7 @@ private Q_SLOTS:
         QVERIFY(QDir(inbox.path()).entryList(QDir::Files).contains(QStringLiteral("mail2.att.NetPos_C002.txt")));
         QVERIFY(!QFile::exists(QDir(dir.path()).filePath(QStringLiteral("NetPos_C001.txt"))));
         // the server goes away: every send fails, is logged so, and its statement is kept
-        server.terminate();
-        server.waitForFinished(10000);
+        server.stop();
         recipients.removeLast();
         r = mailNetPositions(day.db(), o, MailRoute::Outlook, recipients, [&](const MailMessage &m) { SendMail(settings, m); },
                              QStringLiteral("RAVI"));
