@@ -316,8 +316,6 @@ QString checkListText(const report::ReportTable &t, const CheckListRequest &r, C
     QStringList tail{rule};
     tail << lineOf(second, indent, [&](const Cell &c) -> QString {
         const QString f = QString::fromLatin1(c.field);
-        if (f == QLatin1String("symbol"))
-            return QStringLiteral("TOTAL : -");
         if (f == QLatin1String("qty"))
             return qty.toString();
         if (f == QLatin1String("Value"))
@@ -326,6 +324,8 @@ QString checkListText(const report::ReportTable &t, const CheckListRequest &r, C
             return brok.toFixed(2);
         return QString();
     });
+    // The caption stands in the indent of the line, whichever columns follow.
+    tail.last().replace(0, 9, QStringLiteral("TOTAL : -"));
 
     // Pages of kCheckListLinesPerPage lines: the heading, then whole trades.
     QStringList head;
