@@ -196,7 +196,11 @@ ClientLedger clientLedger(Database &db, const ClientLedgerArgs &a)
         {QStringLiteral("Bill No"), QStringLiteral("l.billno, l.d, l.k")},
         {QStringLiteral("Value Date"), QStringLiteral("l.vdate, l.d, l.k")},
     };
-    sql = QStringLiteral("SELECT * FROM (%1) l ORDER BY %2").arg(sql, orders.value(a.orderBy, orders.value(QStringLiteral("Date"))));
+    // The equity segment's lines and the unreleased vouchers have no key of
+    // this ledger: what they show breaks their ties, so that the running
+    // balance comes out the same at every run.
+    const QString ties = QStringLiteral(", l.src, l.narr, l.billno, l.chq, l.vdate, l.dr, l.cr, l.trd, l.exch, l.usr");
+    sql = QStringLiteral("SELECT * FROM (%1) l ORDER BY %2%3").arg(sql, orders.value(a.orderBy, orders.value(QStringLiteral("Date"))), ties);
 
     Decimal running = out.opening;
     {

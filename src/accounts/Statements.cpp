@@ -2,6 +2,7 @@
 
 #include "common/Lookups.h"
 #include "core/DateText.h"
+#include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "db/Clock.h"
@@ -59,6 +60,9 @@ ReportColumn stmtColumn(const char *field, const char *caption, int width, Align
     return c;
 }
 
+// The key of a statement row that is no ledger line (the opening balance).
+const QString kNoLedgerKey = QStringLiteral("CAST(NULL AS BIGINT)");
+
 QString footerText(Database &db)
 {
     auto q = db.query(QStringLiteral("SELECT REPORTFOOTER FROM {REPORTMSG} WHERE REPORTTYPE = 'Financial Ledger'"));
@@ -108,8 +112,10 @@ ReportTable emptyTable()
 
 QString orderedStatement(const QString &sql)
 {
+    // the ledger line's key breaks the ties of a day's lines of one narration,
+    // so that the running balance is the same at every run
     return QStringLiteral("SELECT * FROM (%1) s ORDER BY s.party_cd, CASE WHEN s.billno IS NULL AND s.narr = '***Opening Balance' "
-                          "THEN 0 ELSE 1 END, s.wdate, s.narr")
+                          "THEN 0 ELSE 1 END, s.wdate, s.narr, s.trn_id")
         .arg(sql);
 }
 
@@ -145,12 +151,6 @@ ReportTable statementTable(const std::vector<ReadRow> &rows, const QString &labe
     return table;
 }
 
-const QRegularExpression &fileCode()
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9_-]*$"));
-    return re;
-}
-
 // Text statements written beside the reading of the next clients' rows: a
 // few threads take whole statements (layout, rows, file) from a short queue.
 // Each statement's outcome lands in its own slot; the destructor waits for
@@ -162,7 +162,7 @@ public:
         QString file, footer, label;
         bool ack = false;
         std::vector<ReadRow> rows;
-        bool folderMade = false;
+        QString folderError; // why its folder could not be made
     };
 
     StatementWriters(const QString &company, const QDate &from, const QDate &to, int slots)
@@ -209,8 +209,8 @@ public:
     static QString write(const Job &job, const QString &company, const QDate &from, const QDate &to)
     {
         try {
-            if (!job.folderMade)
-                throw std::runtime_error(QStringLiteral("Cannot create the folder of %1.").arg(job.file).toStdString());
+            if (!job.folderError.isEmpty())
+                return job.folderError;
             report::Report(comFinled(company, from, to, job.footer, job.ack), statementTable(job.rows, job.label)).writeText(job.file);
         } catch (const std::exception &e) {
             return QString::fromUtf8(e.what());
@@ -269,7 +269,8 @@ namespace {
 
 // The statement rows, in full (the columns statementQuery() names) or, for
 // the files, only what a statement shows: party_cd, k (0 for the opening
-// row), wdate, narr, billno, chqno, Debit, Credit. Checked as statementQuery().
+// row), wdate, narr, billno, chqno, Debit, Credit, and the ledger line's key
+// trn_id (none for the opening row). Checked as statementQuery().
 BuiltQuery statementSql(Database &db, const StatementArgs &a, bool lean)
 {
     checkStatementArgs(db, a);
@@ -333,13 +334,13 @@ BuiltQuery statementSql(Database &db, const StatementArgs &a, bool lean)
                                     .arg(sum);
         if (lean)
             sql.add(QStringLiteral("SELECT o.code AS party_cd, 0 AS k, %1 AS wdate, ").arg(dp) + opening + amounts
-                        + QStringLiteral(" FROM ("),
+                        + QStringLiteral(", %1 AS trn_id FROM (").arg(kNoLedgerKey),
                     {a.from});
         else
             sql.add(head)
                 .add(QStringLiteral("%1 AS wdate, ").arg(dp) + opening
                          + QStringLiteral("CAST(NULL AS VARCHAR(1)) AS trn_flag, o.code AS party_cd, ") + amounts
-                         + QStringLiteral(", %1 AS Total, o.par_name, o.add1, o.add2, o.phnos FROM (").arg(sum),
+                         + QStringLiteral(", %1 AS Total, o.par_name, o.add1, o.add2, o.phnos, %2 AS trn_id FROM (").arg(sum, kNoLedgerKey),
                      {a.from});
         sql.add(inner)
             .add(QStringLiteral(") o WHERE 1 = 1"))
@@ -355,10 +356,11 @@ BuiltQuery statementSql(Database &db, const StatementArgs &a, bool lean)
     if (lean)
         sql.add(QStringLiteral("SELECT t.PARTY_CD AS party_cd, CASE WHEN t.BILLNO IS NULL AND t.NARR = '***Opening Balance' THEN 0 "
                                "ELSE 1 END AS k, ")
-                + posting + amounts);
+                + posting + amounts + QStringLiteral(", t.PARTYTRN_ID AS trn_id"));
     else
         sql.add(head).add(posting + QStringLiteral("t.TRN_FLAG AS trn_flag, t.PARTY_CD AS party_cd, ") + amounts
-                          + QStringLiteral(", COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) AS Total") + who);
+                          + QStringLiteral(", COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) AS Total") + who
+                          + QStringLiteral(", t.PARTYTRN_ID AS trn_id"));
     sql.add(QStringLiteral(" FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD "
                            "WHERE %2 AND t.WDATE >= %1 AND t.WDATE <= %1 AND (t.TRN_FLAG IS NULL OR t.TRN_FLAG <> 'X')%3")
                 .arg(dp, notOpening, margin),
@@ -432,21 +434,39 @@ QList<StatementClient> statementClients(Database &db, const StatementArgs &a, bo
     return out;
 }
 
+namespace {
+
+// Where a client's statement goes: the export folder (else the program
+// folder), the folders below it and the file's name.
+struct StatementPlace {
+    QString root;
+    QStringList folders;
+    QString name;
+    QString path() const { return QDir(root).filePath((folders + QStringList{name}).join(QLatin1Char('/'))); }
+};
+
+StatementPlace statementPlace(const StatementArgs &a, const StatementFiles &f, const QString &client)
+{
+    StatementPlace p;
+    p.root = f.exportPath.trimmed().isEmpty() ? programFolder() : f.exportPath.trimmed();
+    const QString d = a.to.toString(QStringLiteral("ddMMyyyy"));
+    p.folders << d;
+    if (f.clientFolders)
+        p.folders << client;
+    if (!f.pdf)
+        p.name = QStringLiteral("Finlgr_%1_%2.txt").arg(d, client);
+    else if (f.alternateNaming)
+        p.name = QStringLiteral("FIN_%1_%2.pdf").arg(d, client);
+    else
+        p.name = QStringLiteral("Fin_%1_%2.pdf").arg(client, d);
+    return p;
+}
+
+} // namespace
+
 QString statementFile(const StatementArgs &a, const StatementFiles &f, const QString &client)
 {
-    const QString root = f.exportPath.trimmed().isEmpty() ? programFolder() : f.exportPath.trimmed();
-    const QString d = a.to.toString(QStringLiteral("ddMMyyyy"));
-    QDir folder(QDir(root).filePath(d));
-    if (f.clientFolders)
-        folder = QDir(folder.filePath(client));
-    QString name;
-    if (!f.pdf)
-        name = QStringLiteral("Finlgr_%1_%2.txt").arg(d, client);
-    else if (f.alternateNaming)
-        name = QStringLiteral("FIN_%1_%2.pdf").arg(d, client);
-    else
-        name = QStringLiteral("Fin_%1_%2.pdf").arg(client, d);
-    return folder.filePath(name);
+    return statementPlace(a, f, client).path();
 }
 
 QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a, const StatementFiles &f,
@@ -465,8 +485,10 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
     QHash<QString, int> wanted;
     for (const auto &c : clients) {
         StatementResult r{c.code, c.email, QString(), QString()};
-        if (!fileCode().match(c.code).hasMatch())
-            r.error = QStringLiteral("The client code \"%1\" cannot name a file.").arg(c.code);
+        // a code that cannot be part of a file name stops only its own statement
+        const QString problem = pathPartProblem(c.code);
+        if (!problem.isEmpty())
+            r.error = QStringLiteral("The client code \"%1\" cannot be part of a file name: %2").arg(c.code, problem);
         else {
             r.file = statementFile(a, f, c.code);
             wanted.insert(c.code, int(results.size()));
@@ -501,7 +523,22 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
     QSet<QString> written;
     // Text files are written beside the reading; a PDF is made here.
     std::optional<StatementWriters> writers;
-    QSet<QString> folders;
+    QHash<QString, QString> folders; // each folder made once: why it could not be
+    auto makeFolder = [&](const QString &code) {
+        const StatementPlace place = statementPlace(a, f, code);
+        const QString key = place.folders.join(QLatin1Char('/'));
+        auto it = folders.constFind(key);
+        if (it != folders.constEnd())
+            return *it;
+        QString error;
+        try {
+            makeDocumentFolder(place.root, place.folders);
+        } catch (const DocumentError &e) {
+            error = e.text();
+        }
+        folders.insert(key, error);
+        return error;
+    };
     if (!f.pdf)
         writers.emplace(company, a.from, a.to, int(results.size()));
     auto flush = [&](const QString &footerShown) {
@@ -511,26 +548,25 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
         StatementResult &r = results[slot];
         written.insert(current);
         ++done;
+        const QString folderError = makeFolder(current);
         if (writers) {
-            // each folder is made once
-            const QString folder = QFileInfo(r.file).absolutePath();
-            if (!folders.contains(folder) && QDir().mkpath(folder))
-                folders.insert(folder);
-            writers->add({slot, r.file, footerShown, label, ack, std::move(rows), folders.contains(folder)});
+            writers->add({slot, r.file, footerShown, label, ack, std::move(rows), folderError});
             rows = {};
             return;
         }
+        if (!folderError.isEmpty()) {
+            r.error = folderError;
+            return;
+        }
         try {
-            if (!QDir().mkpath(QFileInfo(r.file).absolutePath()))
-                throw std::runtime_error(QStringLiteral("Cannot create the folder of %1.").arg(r.file).toStdString());
             report::Report(comFinled(company, a.from, a.to, footerShown, ack), statementTable(rows, label)).exportPdf(r.file);
         } catch (const std::exception &e) {
             r.error = QString::fromUtf8(e.what());
         }
     };
     {
-        // by position: party_cd, k, wdate, narr, billno, chqno, Debit, Credit
-        auto q = db.query(query.sql + QStringLiteral(" ORDER BY 1, 2, 3, 4"), query.binds);
+        // by position: party_cd, k, wdate, narr, billno, chqno, Debit, Credit, trn_id
+        auto q = db.query(query.sql + QStringLiteral(" ORDER BY 1, 2, 3, 4, 9"), query.binds);
         bool inWanted = false;
         while (q.next()) {
             const QString code = q.text(0);
@@ -640,7 +676,8 @@ QList<FinledGridRow> finledGridRows(Database &db, const StatementArgs &a, bool f
             out << FinledGridRow{FinledGridRow::Blank, {}};
     };
     {
-        auto q = db.query(query.sql + QStringLiteral(" ORDER BY 10, 5, 6"), query.binds);
+        // party_cd, wdate, narr, then the ledger line's key (trn_id)
+        auto q = db.query(query.sql + QStringLiteral(" ORDER BY 10, 5, 6, 18"), query.binds);
         while (q.next()) {
             const QString code = q.text(9);
             if (code != current) {
@@ -687,17 +724,14 @@ QList<QStringList> finledSheet(const QString &company, const QString &address, c
 
 void writeFinledCsv(const QString &path, const QList<QStringList> &sheet)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
+    DocumentFile f(path);
     for (const QStringList &line : sheet) {
         QStringList fields;
         for (const QString &cell : line)
             fields << report::csvField(cell);
         f.write((fields.join(QLatin1Char(',')) + QLatin1String("\r\n")).toUtf8());
     }
-    if (!f.flush())
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
+    f.commit();
 }
 
 void writeFinledWorkbook(const QString &path, const QList<QStringList> &sheet)

@@ -28,8 +28,10 @@ struct StatementArgs {
 void checkStatementArgs(db::Database &db, const StatementArgs &args);
 
 // The statement rows (ack, ReportMsg, FDate, TDate, wdate, narr, billno, chqno,
-// trn_flag, party_cd, Debit, Credit, Total, par_name, add1, add2, phnos): one
-// opening row per client, then its postings of the period; not ordered.
+// trn_flag, party_cd, Debit, Credit, Total, par_name, add1, add2, phnos,
+// trn_id): one opening row per client, then its postings of the period; not
+// ordered. trn_id is the ledger line's key (none on the opening row): it
+// breaks every tie of an order.
 BuiltQuery statementQuery(db::Database &db, const StatementArgs &args);
 
 // The layout ComFinled over the rows of a statement query (this one or the

@@ -96,7 +96,8 @@ BuiltQuery BuildFinLedgerQuery(db::Database &db, const FinLedgerArgs &a)
             .add(QStringLiteral("%1 AS wdate, '***Opening Balance' AS NARR, CAST(NULL AS VARCHAR(25)) AS billno, "
                                 "CAST(NULL AS VARCHAR(20)) AS chqno, CAST(NULL AS VARCHAR(1)) AS trn_flag, ob.party_cd AS party_cd, "
                                 "ob.debit AS debit, ob.credit AS credit, ob.credit - ob.debit AS total, ob.par_name AS par_name, "
-                                "mg.bal AS MarginBal FROM (SELECT o.party_cd AS party_cd, o.par_name AS par_name, "
+                                "mg.bal AS MarginBal, CAST(NULL AS BIGINT) AS trn_id FROM (SELECT o.party_cd AS party_cd, "
+                                "o.par_name AS par_name, "
                                 "%2 AS debit, %3 AS credit")
                      .arg(dp, debit, credit),
                  {a.FromDate})
@@ -121,7 +122,7 @@ BuiltQuery BuildFinLedgerQuery(db::Database &db, const FinLedgerArgs &a)
                             "CAST(t.CHQNO AS VARCHAR(20)) AS chqno, t.TRN_FLAG AS trn_flag, t.PARTY_CD AS party_cd, "
                             "COALESCE(t.DEBIT, 0) AS debit, COALESCE(t.CREDIT, 0) AS credit, "
                             "COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0) AS total, m.PAR_NAME AS par_name, "
-                            "m.bal AS MarginBal FROM {PARTYTRN} t JOIN (SELECT c.PAR_CODE, c.PAR_NAME, c.BRANCHIND, "
+                            "m.bal AS MarginBal, t.PARTYTRN_ID AS trn_id FROM {PARTYTRN} t JOIN (SELECT c.PAR_CODE, c.PAR_NAME, c.BRANCHIND, "
                             "mg.bal FROM {CUPARTYMST} c LEFT JOIN margin mg ON mg.party_cd = c.PAR_CODE) m "
                             "ON m.PAR_CODE = t.PARTY_CD "
                             "WHERE t.WDATE >= %1 AND t.WDATE <= %1 AND COALESCE(t.TRN_FLAG, ' ') <> 'X'")

@@ -31,8 +31,10 @@ struct BuiltQuery {
 // The query of the financial ledger: per client an opening line ("***Opening
 // Balance", dated FromDate) and every ledger entry of the period, with the
 // columns ack, ReportMsg, FDate, TDate, wdate, NARR, billno, chqno, trn_flag,
-// party_cd, debit, credit, total (credit less debit), par_name and MarginBal.
-// Reads the report footer once, when building; no order is set.
+// party_cd, debit, credit, total (credit less debit), par_name, MarginBal
+// and trn_id, the ledger line's key (none on the opening line), which breaks
+// the ties of an order. Reads the report footer once, when building; no order
+// is set.
 BuiltQuery BuildFinLedgerQuery(db::Database &db, const FinLedgerArgs &args);
 
 } // namespace kovra

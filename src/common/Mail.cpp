@@ -55,7 +55,7 @@ struct CurlFree {
 
 MailSettings ReadMailSettings(db::Database &db, const QString &company)
 {
-    auto q = db.query(QStringLiteral("SELECT SMTPHOST, SMTPUSER, SMTPPORT, SMTPSSL FROM {MSGSETUP}"));
+    auto q = db.query(QStringLiteral("SELECT SMTPHOST, SMTPUSER, SMTPPORT FROM {MSGSETUP}"));
     if (!q.next() || q.text(0).isEmpty())
         throw MailError(QStringLiteral("The mail server is not set up (Mail Setting)"));
     MailSettings s;
@@ -63,7 +63,7 @@ MailSettings ReadMailSettings(db::Database &db, const QString &company)
     s.user = q.text(1);
     if (!q.isNull(2))
         s.port = static_cast<int>(q.integer(2));
-    s.tls = q.text(3) == QLatin1String("Y");
+    s.implicitTls = implicitTlsPort(s.port);
     s.password = Settings::secret(QStringLiteral("SMTPPASSWORD"), company);
     s.sender = Settings::value(QStringLiteral("MailFrom"), company, s.user);
     s.caFile = Settings::value(QStringLiteral("MailCaFile"), company);
@@ -83,10 +83,9 @@ void SendMail(const MailSettings &settings, const MailMessage &message)
             to << plainAddress(a);
     if (to.isEmpty())
         throw MailError(QStringLiteral("The mail has no recipient"));
-    // A password never crosses the network in the clear.
-    if (!settings.user.isEmpty() && !settings.password.isEmpty() && !settings.tls)
-        throw MailError(QStringLiteral("The mail was not sent: the mail password is sent only over an encrypted connection. "
-                                       "Switch SSL on in the Mail Setting."));
+    if (!settings.caFile.isEmpty() && !QFileInfo(settings.caFile).isReadable())
+        throw MailError(QStringLiteral("The mail was not sent: the certificate file %1 (setting MailCaFile) cannot be read")
+                            .arg(settings.caFile));
     QStringList files;
     for (const QString &f : QStringList{message.attachmentPath} + message.attachments)
         if (!f.isEmpty())
@@ -100,13 +99,17 @@ void SendMail(const MailSettings &settings, const MailMessage &message)
     if (!curl)
         throw MailError(QStringLiteral("The mail transport could not be started"));
     CURL *c = curl.get();
-    const bool implicitTls = settings.tls && settings.port == 465;
     const QByteArray url = QStringLiteral("%1://%2:%3")
-                               .arg(implicitTls ? QStringLiteral("smtps") : QStringLiteral("smtp"), settings.host)
+                               .arg(settings.implicitTls ? QStringLiteral("smtps") : QStringLiteral("smtp"), settings.host)
                                .arg(settings.port)
                                .toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(settings.tls ? CURLUSESSL_ALL : CURLUSESSL_NONE));
+    // Documents and passwords never cross the network in the clear: TLS or
+    // no mail, and the server proves who it is.
+    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(settings.timeoutSeconds));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -157,7 +160,14 @@ void SendMail(const MailSettings &settings, const MailMessage &message)
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
     const CURLcode rc = curl_easy_perform(c);
     if (rc != CURLE_OK) {
-        const QString detail = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(rc));
+        QString detail = error[0] ? QString::fromUtf8(error) : QString::fromUtf8(curl_easy_strerror(rc));
+        if (rc == CURLE_USE_SSL_FAILED)
+            detail = QStringLiteral("the mail server %1 offers no encrypted connection (STARTTLS); mail is sent only over TLS")
+                         .arg(settings.host);
+        else if (rc == CURLE_PEER_FAILED_VERIFICATION)
+            detail = QStringLiteral("the certificate of the mail server %1 could not be verified (%2); a private certificate "
+                                    "authority is named by the setting MailCaFile")
+                         .arg(settings.host, detail);
         throw MailError(QStringLiteral("The mail to %1 was not sent: %2").arg(to.join(QStringLiteral(", ")), detail));
     }
 }

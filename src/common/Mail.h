@@ -20,19 +20,26 @@ public:
 struct MailSettings {
     QString host;
     int port = 25;
-    bool tls = false;       // encrypted: implicit TLS on port 465, else STARTTLS required
+    // Mail always goes encrypted, with the server's certificate checked:
+    // TLS from the first byte (port 465), else STARTTLS, which the server
+    // must offer.
+    bool implicitTls = false;
     QString user;           // account on the server; empty: no login
     QString password;
     QString sender;         // the From address
     int timeoutSeconds = 120;
-    QString caFile;         // certificates trusted for the server (PEM); empty: the system's
+    QString caFile;         // certificates trusted for the server (PEM), e.g. a private CA; empty: the system's
 };
 
+// Port 465 speaks TLS from its first byte; any other port is asked for STARTTLS.
+inline bool implicitTlsPort(int port) { return port == 465; }
+
 // The company's mail server from its mail settings row (MSGSETUP: SMTPHOST,
-// SMTPUSER, SMTPPORT, SMTPSSL), the password from the protected settings
+// SMTPUSER, SMTPPORT), the password from the protected settings
 // (SMTPPASSWORD), the sender from the setting MailFrom, else the account
-// name, and the trusted certificates from the setting MailCaFile. Throws
-// MailError when no server is set up.
+// name, and the trusted certificates from the setting MailCaFile. The
+// encryption box (SMTPSSL) does not lower the protection: implicit TLS on
+// port 465, STARTTLS on any other. Throws MailError when no server is set up.
 MailSettings ReadMailSettings(db::Database &db, const QString &company = QString());
 
 struct MailMessage {
@@ -44,8 +51,10 @@ struct MailMessage {
     QDateTime sent;         // the Date line, the server's time (db::Clock); invalid: the mail server adds one
 };
 
-// Sends one mail; every failure (server unreachable or refusing, bad address,
-// missing attachment, a password to be sent without TLS) throws MailError.
+// Sends one mail over TLS only; every failure (server unreachable or
+// refusing, a server that offers no TLS, a certificate that does not check
+// out, bad address, missing attachment) throws MailError, and nothing is
+// sent in the clear.
 void SendMail(const MailSettings &settings, const MailMessage &message);
 
 // Sends a file to a client: `To` may hold several addresses separated by ";"

@@ -1,6 +1,7 @@
 #include "contractnotes/ContractNoteRun.h"
 
 #include "charges/TaxMasters.h"
+#include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -170,7 +170,12 @@ QList<ClientNote> LoadDayNotes(Database &db, const DayNotesQuery &query)
                                      "f.MULTIPLIER, f.TRN_BROK FROM {CUTRNMAST} f WHERE f.TRADE_DATE = ? AND f.EXCHANGE = ?");
         if (!query.includeBfCf)
             sql += QStringLiteral(" AND COALESCE(f.TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
-        auto q = db.query(sql + s.sql, binds);
+        // the note sorts its trades by order time and contract below; this
+        // order settles their ties, so that a note is the same at every run
+        auto q = db.query(sql + s.sql
+                              + QStringLiteral(" ORDER BY f.CLIENTCODE, f.ORDER_TIME, f.SECURITYNAME, f.TRADENO, f.ORDERNO, "
+                                               "f.TRN_SLNO, f.TRADE_TIME, f.TRN_QTY, f.TRADEPRICE, f.TRN_BROK"),
+                          binds);
         while (q.next()) {
             auto it = notes.find(q.text(0));
             if (it == notes.end())
@@ -266,6 +271,16 @@ QString NotePath(const QString &base, const QDate &date, const QString &client, 
     return dir.filePath(NoteFileName(client, date, exchange));
 }
 
+QString NoteDocumentPath(const QString &base, const QDate &date, const QString &client, bool perClientFolder,
+                         const QString &fileName)
+{
+    checkedPathPart(client, QStringLiteral("client code"));
+    QStringList folders{date.toString(QStringLiteral("ddMMyyyy"))};
+    if (perClientFolder)
+        folders << client.toUpper();
+    return documentPath(base, folders, fileName);
+}
+
 QString NoteLogLine(const QDate &date, const QString &client)
 {
     return QLocale::c().toString(date, QStringLiteral("dd-MMM-yyyy")).toUpper() + QLatin1Char(',') + client;
@@ -321,9 +336,7 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
     const QString client = r.client.trimmed();
     NoteRunResult result;
 
-    QDir base(r.baseFolder);
-    if (!base.exists() && !QDir().mkpath(r.baseFolder))
-        throw std::runtime_error(QStringLiteral("The folder %1 cannot be created").arg(r.baseFolder).toStdString());
+    makeDocumentFolder(r.baseFolder);
     QFile log(r.logPath.isEmpty() ? programFile(QStringLiteral("currency.log")) : r.logPath);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         throw std::runtime_error(QStringLiteral("The run log %1 cannot be written: %2")
@@ -350,29 +363,28 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
         QHash<QString, const ClientNote *> byCode;
         for (const ClientNote &n : notes)
             byCode.insert(n.code, &n);
-        const QString dayFolder = DayFolder(r.baseFolder, date);
+        makeDocumentFolder(r.baseFolder, {date.toString(QStringLiteral("ddMMyyyy"))});
         int done = 0;
         for (const QString &code : clients) {
             const ClientNote *note = byCode.value(code);
+            QString path;
+            if (note && !note->trades.isEmpty()) {
+                try {
+                    path = NoteDocumentPath(r.baseFolder, date, code, r.perClientFolder, NoteFileName(code, date, r.exchange));
+                } catch (const DocumentError &e) {
+                    result.problems << QStringLiteral("Client %1: %2").arg(code, e.text());
+                }
+            }
             if (!note || note->trades.isEmpty()) {
                 ++result.rejected;
-            } else {
+            } else if (!path.isEmpty()) {
                 log.write(NoteLogLine(date, code).toLatin1() + '\n');
-                if (!QDir(dayFolder).exists() && !QDir().mkpath(dayFolder))
-                    throw std::runtime_error(QStringLiteral("The folder %1 cannot be created").arg(dayFolder).toStdString());
-                const QString path = NotePath(r.baseFolder, date, code, r.exchange, r.perClientFolder);
-                if (r.perClientFolder && !QDir().mkpath(QFileInfo(path).path()))
-                    throw std::runtime_error(QStringLiteral("The folder %1 cannot be created").arg(QFileInfo(path).path()).toStdString());
                 WrittenNote written;
                 written.client = code;
                 written.date = date;
                 written.path = path;
                 written.contNo = note->contNo;
-                const QByteArray page = ContractNotePage(layout, firm, *note, r.page, &written.figures);
-                QSaveFile file(path);
-                if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.commit())
-                    throw std::runtime_error(
-                        QStringLiteral("The note %1 cannot be written: %2").arg(path, file.errorString()).toStdString());
+                writeDocument(path, ContractNotePage(layout, firm, *note, r.page, &written.figures));
                 ++result.generated;
                 result.notes.append(written);
             }

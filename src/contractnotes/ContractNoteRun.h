@@ -47,6 +47,11 @@ QString DayFolder(const QString &base, const QDate &date);
 // Where a client's note of a day is written (in the client's sub-folder when asked).
 QString NotePath(const QString &base, const QDate &date, const QString &client, const QString &exchange,
                  bool perClientFolder);
+// The same place for a note that is about to be written, the file named
+// `fileName`: the client's code checked as a path part and the folders made
+// owner-only (core/DocumentFile). Throws DocumentError naming what is wrong.
+QString NoteDocumentPath(const QString &base, const QDate &date, const QString &client, bool perClientFolder,
+                         const QString &fileName);
 
 // The HTML contract note run ("Generate").
 struct NoteRunRequest {
@@ -72,6 +77,9 @@ struct WrittenNote {
 struct NoteRunResult {
     int generated = 0;               // notes written
     int rejected = 0;                // clients of the day without a trade to print
+    // Clients whose note could not be written (a code that cannot be a file
+    // name), each named with why; the run goes on with the other clients.
+    QStringList problems;
     QList<WrittenNote> notes;
     bool cancelled = false;
 };
@@ -87,9 +95,10 @@ void CheckNoteRun(db::Database &db, const NoteRunRequest &request);
 
 // Writes the notes of each date and client into the day folders, rewrites
 // the run log (one line per note: "16-JUN-2025,A001") and returns what was
-// written. Call CheckNoteRun first; a folder or file that cannot be written
-// ends the run with an error (the run log is closed and keeps the notes
-// written so far).
+// written. Call CheckNoteRun first. A client whose code cannot be part of a
+// file name is left out and named in `problems`; a folder or file that cannot
+// be written ends the run with an error (the run log is closed and keeps the
+// notes written so far). Each note takes its name only when complete.
 NoteRunResult RunHtmlNotes(db::Database &db, const NoteRunRequest &request, const NoteRunProgress &progress = {});
 
 // The lines of a run log: the notes it lists (date and client), for the

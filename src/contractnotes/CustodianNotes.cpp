@@ -2,6 +2,7 @@
 
 #include "contractnotes/AmountWords.h"
 #include "contractnotes/NoteHtml.h"
+#include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace kovra::contractnotes {
 
@@ -473,8 +473,7 @@ NoteRunResult RunCustodianNotes(Database &db, const CustodianRunRequest &r, cons
     const QString client = r.client.trimmed();
     const CustodianFirm firm = LoadCustodianFirm(db, r.exchange);
     NoteRunResult result;
-    if (!QDir(r.baseFolder).exists() && !QDir().mkpath(r.baseFolder))
-        throw std::runtime_error(QStringLiteral("The folder %1 cannot be created").arg(r.baseFolder).toStdString());
+    makeDocumentFolder(r.baseFolder);
     QFile log(r.logPath.isEmpty() ? programFile(QStringLiteral("currency_cust.log")) : r.logPath);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         throw std::runtime_error(
@@ -503,7 +502,7 @@ NoteRunResult RunCustodianNotes(Database &db, const CustodianRunRequest &r, cons
         }
         if (notes.isEmpty())
             continue;
-        const QString dayFolder = DayFolder(r.baseFolder, date);
+        makeDocumentFolder(r.baseFolder, {date.toString(QStringLiteral("ddMMyyyy"))});
         int done = 0;
         for (const auto &[code, contNo] : notes) {
             CustodianNote note;
@@ -511,12 +510,19 @@ NoteRunResult RunCustodianNotes(Database &db, const CustodianRunRequest &r, cons
             note.date = date;
             note.contNo = contNo;
             note.rows = CustodianRows(db, r.exchange, code, date, contNo);
+            QString path;
+            if (!note.rows.isEmpty()) {
+                try {
+                    path = NoteDocumentPath(r.baseFolder, date, code, r.perClientFolder,
+                                            CustodianNoteFileName(code, date, r.exchange, contNo));
+                } catch (const DocumentError &e) {
+                    result.problems << QStringLiteral("Client %1: %2").arg(code, e.text());
+                }
+            }
             if (note.rows.isEmpty()) {
                 ++result.rejected;
-            } else {
+            } else if (!path.isEmpty()) {
                 log.write(NoteLogLine(date, code).toLatin1() + '\n');
-                if (!QDir(dayFolder).exists() && !QDir().mkpath(dayFolder))
-                    throw std::runtime_error(QStringLiteral("The folder %1 cannot be created").arg(dayFolder).toStdString());
                 auto q = db.query(QStringLiteral("SELECT p.PAR_NAME, p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PAR_ADD4, p.CITY, p.STATE, "
                                                  "p.ITAXNO, x.SHORTCODE, b.CODE, b.ADD1, b.ADD2, b.ADD3, b.ADD4, b.PHNOS, b.FAX "
                                                  "FROM {CUPARTYMST} p LEFT JOIN {CUPARTYMST_FIXES} x ON x.PARTY_CD = p.PAR_CODE "
@@ -537,18 +543,7 @@ NoteRunResult RunCustodianNotes(Database &db, const CustodianRunRequest &r, cons
                         note.branch = NoteBranch{q.text(10), q.text(11), q.text(12), q.text(13), q.text(14), q.text(15)};
                 }
                 note.levies = CustodianNoteLevies(db, r.exchange, code, date, contNo.isEmpty() ? nullptr : &note.rows.first());
-                QString folder = dayFolder;
-                if (r.perClientFolder) {
-                    folder = QDir(dayFolder).filePath(code.toUpper());
-                    if (!QDir().mkpath(folder))
-                        throw std::runtime_error(QStringLiteral("The folder %1 cannot be created").arg(folder).toStdString());
-                }
-                const QString path = QDir(folder).filePath(CustodianNoteFileName(code, date, r.exchange, contNo));
-                const QByteArray page = CustodianNotePage(firm, note, r.page);
-                QSaveFile file(path);
-                if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.commit())
-                    throw std::runtime_error(
-                        QStringLiteral("The note %1 cannot be written: %2").arg(path, file.errorString()).toStdString());
+                writeDocument(path, CustodianNotePage(firm, note, r.page));
                 ++result.generated;
                 WrittenNote w;
                 w.client = code;

@@ -1,12 +1,12 @@
 #include "contractnotes/CustodianReports.h"
 
+#include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "db/Database.h"
 #include "report/Report.h"
 
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 
 namespace kovra::contractnotes {
 
@@ -159,7 +159,8 @@ QList<QVariantList> CustodianChargesGrid(db::Database &db, const QString &exchan
 
 QString CustodianCsvPath(const QString &exchange, const QDate &date)
 {
-    return programFile(exchange + (date.isValid() ? date.toString(QStringLiteral("ddMMyyyy")) : QString()) + QStringLiteral(".csv"));
+    return programFile(checkedPathPart(exchange, QStringLiteral("exchange"))
+                       + (date.isValid() ? date.toString(QStringLiteral("ddMMyyyy")) : QString()) + QStringLiteral(".csv"));
 }
 
 int ExportCustodianChargesCsv(db::Database &db, const QString &exchange, const QDate &date, const QString &client,
@@ -195,14 +196,10 @@ int ExportCustodianChargesCsv(db::Database &db, const QString &exchange, const Q
     }
     if (lines.isEmpty())
         return 0;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString()).toStdString());
     QByteArray text = kCustodianCsvHeader.toLatin1() + "\r\n";
     for (const QString &l : lines)
         text += l.toLatin1() + "\r\n";
-    if (file.write(text) != text.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString()).toStdString());
+    writeDocument(path, text);
     return int(lines.size());
 }
 

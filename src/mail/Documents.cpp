@@ -1,6 +1,7 @@
 #include "mail/Documents.h"
 
 #include "core/DateText.h"
+#include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 #include "mail/MailChecks.h"
@@ -71,12 +72,6 @@ QString codeOf(const QString &type, const QString &fileName, int field)
     if (type == QLatin1String("NetPosition"))
         code = code.section(QLatin1Char('.'), 0, 0);
     return code;
-}
-
-void makeFolder(const QString &path)
-{
-    if (!QDir().mkpath(path))
-        throw std::runtime_error(QStringLiteral("The folder %1 could not be made").arg(path).toStdString());
 }
 
 } // namespace
@@ -169,8 +164,8 @@ Collection collectDocuments(db::Database &db, const CollectRequest &r, const std
     const QDate date = DateText::parse(r.dateText.trimmed()).value_or(QDate());
     const QString day = dateFolderName(date);
     const QString dataFolder = QDir::cleanPath(r.dataFolder.trimmed());
-    const QString target = uploadFolder(r.documentType, r.uploadPath, date);
-    makeFolder(target);
+    // the copies mailed to clients: owner-only folders and files
+    const QString target = makeDocumentFolder(uploadRootFor(r.documentType, r.uploadPath), {r.documentType, day});
 
     Collection result;
     const Collector *collector = collectorFor(r.documentType);
@@ -211,10 +206,12 @@ Collection collectDocuments(db::Database &db, const CollectRequest &r, const std
     for (const auto &d : result.documents) {
         if (QFileInfo(d.uploadPath) == QFileInfo(d.sourcePath))
             continue;
-        QFile::remove(d.uploadPath);
-        if (!QFile::copy(d.sourcePath, d.uploadPath))
+        try {
+            copyDocument(d.sourcePath, d.uploadPath);
+        } catch (const DocumentError &e) {
             throw std::runtime_error(
-                QStringLiteral("The file %1 could not be copied to %2").arg(d.sourcePath, target).toStdString());
+                QStringLiteral("The file %1 could not be copied to %2: %3").arg(d.sourcePath, target, e.text()).toStdString());
+        }
     }
     if (result.documents.isEmpty())
         return result;

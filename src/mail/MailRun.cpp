@@ -165,7 +165,7 @@ MailSettings smtpForRun(db::Database &db, const QString &company)
     s.password = Settings::secret(SmtpPasswordSetting, company);
     if (s.host.isEmpty() || s.user.isEmpty() || s.password.isEmpty() || s.port <= 0)
         throw invalid(QStringLiteral("Check SMTP Setting, Invalid SMTP Setting !"), QString());
-    s.tls = true;
+    s.implicitTls = implicitTlsPort(s.port);
     s.sender = s.user;
     s.caFile = Settings::value(QStringLiteral("MailCaFile"), company);
     return s;

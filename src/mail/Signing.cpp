@@ -1,12 +1,12 @@
 #include "mail/Signing.h"
 
+#include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <openssl/bio.h>
 #include <openssl/cms.h>
@@ -72,9 +72,11 @@ QByteArray readAll(const QString &path)
 
 void writeAll(const QString &path, const QByteArray &data)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-        throw SigningError(QStringLiteral("The file %1 could not be written: %2").arg(path, f.errorString()));
+    try {
+        writeDocument(path, data);
+    } catch (const DocumentError &e) {
+        throw SigningError(QStringLiteral("The file %1 could not be written: %2").arg(path, e.text()));
+    }
 }
 
 // A memory BIO over bytes that outlive it.

@@ -5,6 +5,7 @@
 #include "common/OpeningBalance.h"
 #include "core/DateText.h"
 #include "core/Decimal.h"
+#include "core/DocumentFile.h"
 #include "db/Clock.h"
 #include "db/Database.h"
 
@@ -168,6 +169,16 @@ void check(db::Database &db, const ClientEntry &e)
 {
     if (e.code.isEmpty())
         throw Refusal(QStringLiteral("Enter Client Code"), QStringLiteral("PAR_CODE"));
+    // A new account's code names its documents (notes, statements, bills):
+    // one that could lead out of their folder is never taken.
+    for (const auto &[code, column] : {std::pair(e.code, QStringLiteral("PAR_CODE")),
+                                       std::pair(e.f(QStringLiteral("CASHMARGINACCOUNTCODE")), QStringLiteral("CASHMARGINACCOUNTCODE")),
+                                       std::pair(e.f(QStringLiteral("DAILYMARGINACCOUNTCODE")), QStringLiteral("DAILYMARGINACCOUNTCODE"))}) {
+        if (code.isEmpty() || partyExists(db, code))
+            continue;
+        if (const QString problem = pathPartProblem(code); !problem.isEmpty())
+            throw Refusal(QStringLiteral("The code \"%1\" cannot name the account's files: %2.").arg(code, problem), column);
+    }
     if (e.p(QStringLiteral("PAR_NAME")).isEmpty())
         throw Refusal(QStringLiteral("Client Name is Mandatory"), QStringLiteral("PAR_NAME"));
     if (e.f(QStringLiteral("CL_ENABLED")) == QLatin1String("N") && e.f(QStringLiteral("REASON")).isEmpty())

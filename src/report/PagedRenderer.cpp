@@ -1,11 +1,14 @@
 #include "report/PagedRenderer.h"
 
+#include "core/DocumentFile.h"
+
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPdfWriter>
 
 #include <array>
-#include <QPdfWriter>
 
 namespace kovra::report {
 
@@ -217,12 +220,18 @@ int paintReport(QPagedPaintDevice &device, const ReportLayout &layout, const std
 void exportPdf(const QString &path, const ReportLayout &layout, BandSource &bands, qint64 lineCount,
                const Progress &progress)
 {
-    QPdfWriter writer(path);
-    writer.setResolution(300);
-    writer.setTitle(layout.title);
-    writer.setCreator(QStringLiteral("Kovra"));
-    writer.setPageLayout(layout.pageLayout());
-    paintReport(writer, layout, bands, lineCount, progress);
+    DocumentFile file(path);
+    {
+        QPdfWriter writer(file.temporaryPath());
+        writer.setResolution(300);
+        writer.setTitle(layout.title);
+        writer.setCreator(QStringLiteral("Kovra"));
+        writer.setPageLayout(layout.pageLayout());
+        paintReport(writer, layout, bands, lineCount, progress);
+    } // the writer finishes the file as it goes
+    if (QFileInfo(file.temporaryPath()).size() == 0)
+        throw DocumentError(QStringLiteral("The PDF %1 cannot be written").arg(path));
+    file.commit();
 }
 
 void exportPdf(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands,

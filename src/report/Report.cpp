@@ -1,5 +1,6 @@
 #include "report/Report.h"
 
+#include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "db/Database.h"
 #include "report/PagedRenderer.h"
@@ -194,9 +195,7 @@ QString csvField(const QString &text)
 void exportCsv(const QString &path, const ReportLayout &layout, BandSource &bands, qint64 lineCount,
                const Progress &progress)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
+    DocumentFile f(path);
     const int ncols = layout.columns.size();
     const bool labelFits = firstTotal(layout) > 0;
     QString s;
@@ -221,8 +220,7 @@ void exportCsv(const QString &path, const ReportLayout &layout, BandSource &band
         if (progress && ++done % 2000 == 0 && !progress(done, lineCount))
             throw Cancelled();
     }
-    if (!f.flush() || f.error() != QFileDevice::NoError)
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
+    f.commit();
 }
 
 void exportCsv(const QString &path, const ReportLayout &layout, const std::vector<Band> &bands,

@@ -1,5 +1,6 @@
 #include "report/TextReport.h"
 
+#include "core/DocumentFile.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
 
@@ -145,14 +146,10 @@ QString textReport(const ReportLayout &layout, const std::vector<Band> &bands)
 
 namespace {
 
-// A Latin-1 file written as it is made.
+// A Latin-1 file written as it is made, put in place when complete.
 class Latin1File {
 public:
-    explicit Latin1File(const QString &path) : m_file(path)
-    {
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, m_file.errorString()).toStdString());
-    }
+    explicit Latin1File(const QString &path) : m_file(path) {}
     void write(const QString &text)
     {
         m_buf += m_latin1.encode(text);
@@ -162,23 +159,17 @@ public:
     void close()
     {
         flush();
-        if (!m_file.flush())
-            fail();
+        m_file.commit();
     }
 
 private:
     void flush()
     {
-        if (m_file.write(m_buf) != m_buf.size())
-            fail();
+        m_file.write(m_buf);
         m_buf.clear();
     }
-    [[noreturn]] void fail()
-    {
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()).toStdString());
-    }
 
-    QFile m_file;
+    DocumentFile m_file;
     QStringEncoder m_latin1{QStringConverter::Latin1};
     QByteArray m_buf;
 };

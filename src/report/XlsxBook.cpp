@@ -1,7 +1,10 @@
 #include "report/XlsxBook.h"
 
+#include "core/DocumentFile.h"
 #include "db/Query.h"
 #include "report/ReportLayout.h"
+
+#include <QFile>
 
 #include <xlsxwriter.h>
 
@@ -72,11 +75,11 @@ const Writer &writer()
 
 } // namespace
 
-XlsxBook::XlsxBook(const QString &path, const QString &sheetName) : m_path(path)
+XlsxBook::XlsxBook(const QString &path, const QString &sheetName) : m_path(path), m_file(std::make_unique<DocumentFile>(path))
 {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    m_book = writer().workbook_new_opt(path.toUtf8().constData(), &options);
+    m_book = writer().workbook_new_opt(QFile::encodeName(m_file->temporaryPath()).constData(), &options);
     if (!m_book)
         throw std::runtime_error(QStringLiteral("Cannot create %1.").arg(path).toStdString());
     // Sheet names may not hold []:*?/\ and are at most 31 characters.
@@ -97,6 +100,7 @@ XlsxBook::XlsxBook(const QString &path, const QString &sheetName) : m_path(path)
 
 XlsxBook::~XlsxBook()
 {
+    // an unfinished book is let go; its file never takes the name
     if (m_book)
         writer().workbook_close(m_book);
 }
@@ -231,8 +235,10 @@ void XlsxBook::close()
 {
     lxw_workbook *book = m_book;
     m_book = nullptr;
-    if (book)
-        check(writer().workbook_close(book), "Cannot write the spreadsheet");
+    if (!book)
+        return;
+    check(writer().workbook_close(book), "Cannot write the spreadsheet");
+    m_file->commit();
 }
 
 } // namespace kovra::report

@@ -7,14 +7,22 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
+
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
+namespace kovra {
+class DocumentFile;
+}
+
 namespace kovra::report {
 
 // One worksheet written to an .xlsx file, row by row (rows must come in
-// order: the book keeps only the current row in memory). Numbers and dates
+// order: the book keeps only the current row in memory). The file is a
+// document (core/DocumentFile): it takes its name whole at close(), never
+// before. Numbers and dates
 // are written as such, with the display pattern as their number format.
 class XlsxBook {
 public:
@@ -54,6 +62,7 @@ private:
     void check(int error, const char *what);
 
     QString m_path;
+    std::unique_ptr<DocumentFile> m_file;
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     QHash<QString, lxw_format *> m_formats[2]; // by pattern: plain, bold

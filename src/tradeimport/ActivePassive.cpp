@@ -50,7 +50,12 @@ int importActivePassive(db::Database &db, const QString &path, const std::functi
             const auto order = parseWhole(f[4]);
             if (!trade || !order)
                 throw LineError(reader.lineNumber(), QStringLiteral("the trade number \"%1\" or the order number \"%2\" is not a number")
-                                                         .arg(QString::fromLatin1(trimmed(f[3])), QString::fromLatin1(trimmed(f[4]))));
+                                                         .arg(shownValue(trimmed(f[3])), shownValue(trimmed(f[4]))));
+            // the exchange numbers its trades and orders from 1
+            if (*trade < 0 || *order < 0)
+                throw LineError(reader.lineNumber(), QStringLiteral("the trade number %1 or the order number %2 is negative")
+                                                         .arg(*trade)
+                                                         .arg(*order));
             const QByteArrayView instrument = trimmed(f[0]);
             if (instrument.size() > 50)
                 throw LineError(reader.lineNumber(), QStringLiteral("the instrument type is longer than 50 characters"));

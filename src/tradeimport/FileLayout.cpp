@@ -14,6 +14,14 @@ int FileLayout::at(const char *name) const
     throw std::logic_error(QStringLiteral("The layout %1 has no field %2").arg(m_name, QLatin1String(name)).toStdString());
 }
 
+QString shownValue(QByteArrayView v)
+{
+    constexpr qsizetype kShown = 40;
+    if (v.size() <= kShown)
+        return QString::fromLatin1(v);
+    return QString::fromLatin1(v.first(kShown)) + QStringLiteral("... (%1 characters)").arg(v.size());
+}
+
 QByteArrayView trimmed(QByteArrayView v)
 {
     qsizetype b = 0, e = v.size();
@@ -171,7 +179,7 @@ QString Record::text(int i) const
     const QByteArrayView v = raw(i);
     const int width = i < m_layout.size() ? m_layout[i].width : 0;
     if (width > 0 && m_layout[i].kind == FieldSpec::Kind::Text && v.size() > width)
-        fail(i, QStringLiteral("\"%1\" is longer than %2 characters").arg(QString::fromLatin1(v)).arg(width));
+        fail(i, QStringLiteral("\"%1\" is longer than %2 characters").arg(shownValue(v)).arg(width));
     return QString::fromLatin1(v);
 }
 
@@ -234,7 +242,7 @@ std::optional<Decimal> Record::number(int i) const
                 const int power = std::max(digits, 0) + f->scale;
                 if (power <= 18 && (f->units >= kPowers[power] || f->units <= -kPowers[power]))
                     fail(i, QStringLiteral("\"%1\" has more than %2 digits before the point")
-                                .arg(QString::fromLatin1(t))
+                                .arg(shownValue(t))
                                 .arg(digits));
             }
             return f->toDecimal();
@@ -242,7 +250,7 @@ std::optional<Decimal> Record::number(int i) const
     }
     auto d = parseNumber(v);
     if (!d)
-        fail(i, QStringLiteral("\"%1\" is not a number").arg(QString::fromLatin1(trimmed(v))));
+        fail(i, QStringLiteral("\"%1\" is not a number").arg(shownValue(trimmed(v))));
     if (i < m_layout.size() && m_layout[i].kind == FieldSpec::Kind::Number && m_layout[i].width > 0) {
         const FieldSpec &spec = m_layout[i];
         *d = d->roundHalfAway(spec.scale);
@@ -259,7 +267,7 @@ std::optional<Decimal> Record::number(int i) const
             limit *= 10;
         if (d->abs() >= limit)
             fail(i, QStringLiteral("\"%1\" has more than %2 digits before the point")
-                        .arg(QString::fromLatin1(trimmed(v)))
+                        .arg(shownValue(trimmed(v)))
                         .arg(spec.width - spec.scale));
     }
     return d;
@@ -278,13 +286,13 @@ std::optional<qint64> Record::whole(int i) const
         return std::nullopt;
     const auto w = parseWhole(v);
     if (!w)
-        fail(i, QStringLiteral("\"%1\" is not a whole number").arg(QString::fromLatin1(trimmed(v))));
+        fail(i, QStringLiteral("\"%1\" is not a whole number").arg(shownValue(trimmed(v))));
     if (i < m_layout.size() && m_layout[i].width > 0) {
         qint64 limit = 1;
         for (int k = 0; k < m_layout[i].width - m_layout[i].scale && k < 18; ++k)
             limit *= 10;
         if (*w >= limit || *w <= -limit)
-            fail(i, QStringLiteral("\"%1\" has more than %2 digits").arg(QString::fromLatin1(trimmed(v))).arg(m_layout[i].width));
+            fail(i, QStringLiteral("\"%1\" has more than %2 digits").arg(shownValue(trimmed(v))).arg(m_layout[i].width));
     }
     return w;
 }
@@ -312,7 +320,7 @@ QDate Record::date(int i, int length) const
         v = v.first(length);
     const auto d = parseFileDate(v);
     if (!d)
-        fail(i, QStringLiteral("\"%1\" is not a date").arg(QString::fromLatin1(trimmed(v))));
+        fail(i, QStringLiteral("\"%1\" is not a date").arg(shownValue(trimmed(v))));
     return *d;
 }
 

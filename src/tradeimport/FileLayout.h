@@ -54,6 +54,9 @@ std::optional<qint64> parseWhole(QByteArrayView text);
 bool shortNumberText(const Decimal &value, char *out, int &length);
 
 QByteArrayView trimmed(QByteArrayView v);
+// A value of a file as a message quotes it: its first 40 characters, and how
+// long it is when it is longer.
+QString shownValue(QByteArrayView v);
 
 // One record read through its layout: each value is checked as it is taken,
 // and a value that does not fit is a LineError naming the line and the field.

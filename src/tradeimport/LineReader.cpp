@@ -46,6 +46,29 @@ bool LineReader::fill()
     return true;
 }
 
+void LineReader::skipLongLine()
+{
+    // Passed over whole, a buffer at a time: the next call reads the line
+    // after it, and a line of any length costs its length once.
+    for (;;) {
+        const char *start = m_buffer.constData() + m_pos;
+        const qsizetype available = m_end - m_pos;
+        const void *nl = available > 0 ? std::memchr(start, '\n', size_t(available)) : nullptr;
+        if (nl) {
+            const qsizetype len = static_cast<const char *>(nl) - start + 1;
+            m_pos += len;
+            m_consumed += len;
+            break;
+        }
+        m_consumed += available;
+        m_pos = m_end;
+        if (!fill())
+            break; // the file's last line
+    }
+    ++m_line;
+    throw LineError(m_line, QStringLiteral("the line is longer than %1 characters").arg(kMaxLine));
+}
+
 bool LineReader::next(QByteArrayView &line)
 {
     for (;;) {
@@ -54,16 +77,16 @@ bool LineReader::next(QByteArrayView &line)
         const void *nl = available > 0 ? std::memchr(start, '\n', size_t(available)) : nullptr;
         if (nl) {
             const qsizetype len = static_cast<const char *>(nl) - start;
-            ++m_line;
             if (len > kMaxLine)
-                throw LineError(m_line, QStringLiteral("the line is longer than %1 characters").arg(kMaxLine));
+                skipLongLine();
+            ++m_line;
             m_pos += len + 1;
             m_consumed += len + 1;
             line = QByteArrayView(start, len > 0 && start[len - 1] == '\r' ? len - 1 : len);
             return true;
         }
         if (available > kMaxLine)
-            throw LineError(m_line + 1, QStringLiteral("the line is longer than %1 characters").arg(kMaxLine));
+            skipLongLine();
         if (!fill()) {
             // The last line, without an end.
             if (m_end - m_pos <= 0)

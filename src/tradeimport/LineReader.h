@@ -28,7 +28,8 @@ private:
 // Reads a text file line by line as byte views into a large buffer: no copy
 // per line. A line ends at LF (a CR before it is dropped); the last line needs
 // no end. A line longer than kMaxLine, or one that holds bytes that are not
-// text (NUL and other control characters but tab), is a LineError.
+// text (NUL and other control characters but tab), is a LineError naming the
+// line; after a line too long the next call reads the line that follows it.
 class LineReader {
 public:
     static constexpr qsizetype kMaxLine = 64 * 1024;
@@ -44,6 +45,7 @@ public:
 
 private:
     bool fill();
+    [[noreturn]] void skipLongLine();
 
     QFile m_file;
     QByteArray m_buffer;

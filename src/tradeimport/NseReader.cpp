@@ -13,7 +13,7 @@ int sideOf(const Record &rec, int field)
         return 1;
     if (v == "2")
         return -1;
-    rec.fail(field, QStringLiteral("\"%1\" is neither 1 (buy) nor 2 (sell)").arg(QString::fromLatin1(v)));
+    rec.fail(field, QStringLiteral("\"%1\" is neither 1 (buy) nor 2 (sell)").arg(shownValue(v)));
 }
 
 QString optionTypeOf(const QString &optionType, bool xxIsFuture)

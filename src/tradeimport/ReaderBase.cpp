@@ -1,5 +1,6 @@
 #include "tradeimport/Readers.h"
 
+#include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
 #include "tradeimport/ReaderSteps.h"
@@ -7,7 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 namespace kovra::tradeimport {
 
@@ -166,25 +167,33 @@ namespace readerbase_detail {
 class RejectFile {
 public:
     explicit RejectFile(const QString &reader) : m_reader(reader) {}
+    // The record as read (its first 1,000 characters) and why, with its line.
     void add(QByteArrayView line, const QString &why)
     {
         ++m_count;
+        constexpr qsizetype kShown = 1000;
         if (m_lines.size() < 100000)
-            m_lines << QStringLiteral("%1\n  -> %2\n").arg(QString::fromLatin1(line), why);
+            m_lines << QStringLiteral("%1%2\n  -> %3\n")
+                           .arg(QString::fromLatin1(line.first(std::min(line.size(), kShown))),
+                                line.size() > kShown ? QStringLiteral("...") : QString(), why);
     }
     qint64 count() const { return m_count; }
+    // The file's path; empty when it cannot be written. It holds clients'
+    // trades: owner-only, and under its name only when complete.
     QString write()
     {
-        const QString folder = programFile(QStringLiteral("rejects"));
-        QDir().mkpath(folder);
-        QTemporaryFile f(folder + QStringLiteral("/%1_XXXXXX.bad").arg(m_reader));
-        f.setAutoRemove(false);
-        if (!f.open())
+        try {
+            const QString folder = makeDocumentFolder(programFolder(), {QStringLiteral("rejects")});
+            const QString path = QDir(folder).filePath(
+                QStringLiteral("%1_%2.bad").arg(m_reader).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            DocumentFile f(path);
+            for (const QString &l : m_lines)
+                f.write(l.toLatin1());
+            f.commit();
+            return path;
+        } catch (const DocumentError &) {
             return QString();
-        for (const QString &l : m_lines)
-            f.write(l.toLatin1());
-        f.close();
-        return f.fileName();
+        }
     }
 
 private:
@@ -224,7 +233,7 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
         } catch (const LineError &e) {
             if (!walk.countRejects)
                 throw ImportRefusal(e.message(), QStringLiteral("Validate"), Messages::Icon::Information);
-            rejects.add(QByteArrayView(), e.reason());
+            rejects.add(QByteArrayView(), e.message());
             first = false;
             continue;
         }
@@ -260,7 +269,7 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
             first = false;
             if (!walk.countRejects)
                 throw ImportRefusal(e.message(), QStringLiteral("Validate"), Messages::Icon::Information);
-            rejects.add(line, e.reason());
+            rejects.add(line, e.message());
         }
     }
     if (!any)

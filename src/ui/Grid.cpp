@@ -1,5 +1,6 @@
 #include "ui/Grid.h"
 
+#include "core/DocumentFile.h"
 #include "core/Messages.h"
 #include "report/Report.h"
 #include "report/ReportLayout.h"
@@ -290,17 +291,14 @@ QList<QStringList> Grid::shownRows() const
 
 void Grid::exportCsv(const QString &path) const
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
+    DocumentFile f(path);
     for (const QStringList &line : shownRows()) {
         QStringList fields;
         for (const QString &cell : line)
             fields << report::csvField(cell);
         f.write((fields.join(QLatin1Char(',')) + QLatin1String("\r\n")).toUtf8());
     }
-    if (!f.flush())
-        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()).toStdString());
+    f.commit();
 }
 
 void Grid::exportXlsx(const QString &path) const

@@ -1,3 +1,4 @@
+#include "../mail/MailFixture.h"
 #include "AccountsFixture.h"
 #include "TestMain.h"
 
@@ -11,10 +12,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace kovra;
 using namespace kovra::accounts;
@@ -81,31 +78,6 @@ struct Books : AccountsCompany {
         return a;
     }
 };
-
-int freePort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
-bool accepts(int port)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
 
 QString pdfText(const QString &pdf)
 {
@@ -375,11 +347,63 @@ private Q_SLOTS:
         QCOMPARE(statementFile(a, f, QStringLiteral("C001")), home.filePath(QStringLiteral("30042024/C001/FIN_30042024_C001.pdf")));
         f.exportPath = home.filePath(QStringLiteral("missing"));
         QCOMPARE(refusalOf([&] { writeStatementFiles(b.db(), a, f, clients, QString()); }), QStringLiteral("Export Path is Invalid!"));
-        // a code that cannot name a file is reported, not written
+        // a code that cannot name a file stops only its own statement, named
         f = StatementFiles{};
-        results = writeStatementFiles(b.db(), a, f, {{QStringLiteral("../C001"), QString()}}, QString());
-        QCOMPARE(results.first().error, QStringLiteral("The client code \"../C001\" cannot name a file."));
+        results = writeStatementFiles(b.db(), a, f, {{QStringLiteral("../C001"), QString()}, {QStringLiteral("C002"), QString()}}, QString());
+        QCOMPARE(results.first().error,
+                 QStringLiteral("The client code \"../C001\" cannot be part of a file name: it holds a folder separator"));
+        QVERIFY(results.first().file.isEmpty());
+        QVERIFY2(results.last().error.isEmpty(), qPrintable(results.last().error));
+        QVERIFY(!QFile::exists(home.filePath(QStringLiteral("C001"))));
         qunsetenv("KOVRA_HOME");
+    }
+
+    // The lines of one day and one narration come in the order of their keys
+    // wherever the database keeps them, so that a statement is the same file
+    // at every run. On PostgreSQL they used to come as stored, and a line
+    // rewritten in place moved behind its twins, the running balances with it.
+    void statementsAreInOneOrderWhateverTheStorage()
+    {
+        Books b;
+        // keyed 100, 20, 3 but stored 3, 20, 100
+        const qint64 top = b.db().scalar(QStringLiteral("SELECT MAX(PARTYTRN_ID) FROM {PARTYTRN}")).toLongLong();
+        for (const auto &[key, amount] : {std::pair(top + 30, "3"), std::pair(top + 20, "20"), std::pair(top + 10, "100")})
+            b.db().exec(QStringLiteral("INSERT INTO {PARTYTRN} (PARTYTRN_ID, EXCHANGE, WDATE, VALUE_DATE, PARTY_CD, DEBIT, CREDIT, NARR, "
+                                       "BILLNO, TRN_TYPE, CONTROLNO) VALUES (?, 'NSE', ?, ?, 'C001', ?, 0, 'Transfer', 'JV9-1004', 'V', 9)"),
+                        {key, QDate(2024, 4, 10), QDate(2024, 4, 10), QVariant::fromValue(Decimal::fromString(QString::fromLatin1(amount)))});
+        StatementArgs a;
+        a.from = kFrom;
+        a.to = QDate(2024, 4, 30);
+        QTemporaryDir out;
+        auto outputs = [&] {
+            StatementFiles f;
+            f.exportPath = out.path();
+            const auto results = writeStatementFiles(b.db(), a, f, {{QStringLiteral("C001"), QString()}}, b.ctx.companyName);
+            QStringList texts{QString::fromLatin1(readBytes(results.first().file))};
+            const auto report = statementReport(b.db(), statementQuery(b.db(), a), b.ctx.companyName, a.from, a.to);
+            texts << report::textReport(report->layout(), report->bands());
+            for (const auto &r : finledGridRows(b.db(), a, false))
+                texts << r.cells.join(QLatin1Char('|'));
+            const auto alone = ledgerStatement(b.db(), b.args(QStringLiteral("C001")), b.ctx.companyName);
+            texts << report::textReport(alone->layout(), alone->bands());
+            return texts;
+        };
+        const QStringList first = outputs();
+        // in the order of their keys: 100, 20, 3
+        QStringList transfers;
+        for (const QString &line : first.first().split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("Transfer")))
+                transfers << line;
+        QCOMPARE(transfers.size(), 3);
+        QVERIFY2(transfers[0].contains(QStringLiteral(" 100.00")) && transfers[1].contains(QStringLiteral(" 20.00"))
+                     && transfers[2].contains(QStringLiteral(" 3.00")),
+                 qPrintable(transfers.join(QLatin1Char('\n'))));
+        // the first of them rewritten as it is: PostgreSQL stores its new version after the others
+        b.db().exec(QStringLiteral("UPDATE {PARTYTRN} SET NARR = NARR WHERE PARTY_CD = 'C001' AND NARR = 'Transfer' AND DEBIT = 100"));
+        const QStringList second = outputs();
+        QCOMPARE(second.size(), first.size());
+        for (int i = 0; i < first.size(); ++i)
+            QCOMPARE(second[i], first[i]);
     }
 
     // The files of a run, written from one pass over every client, are each the
@@ -412,34 +436,17 @@ private Q_SLOTS:
         }
     }
 
-    // Three statements mailed to a local server; a refused recipient is a failure of its own.
+    // Three statements mailed to a local server over TLS; a refused recipient
+    // is a failure of its own.
     void statementsMailed()
     {
-        QString python;
-        for (const QString &p : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
-            QProcess q;
-            q.start(p, {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")});
-            if (q.waitForFinished(20000) && q.exitCode() == 0) {
-                python = p;
-                break;
-            }
-        }
-        if (python.isEmpty())
-            QSKIP("python3 with aiosmtpd is not installed: the local SMTP server cannot run");
         Books b;
         QTemporaryDir inbox;
         const int port = freePort();
-        QProcess server;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString mine = QDir(accountsFixture(QString())).absolutePath();
-        env.insert(QStringLiteral("PYTHONPATH"), QDir(mine).absoluteFilePath(QStringLiteral("../common")) + QLatin1Char(':') + mine);
-        server.setProcessEnvironment(env);
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(python, {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
-                              QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-c"),
-                              QStringLiteral("smtp_refusing.RefusingHandler"), inbox.path()});
-        QVERIFY(server.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
+        TestServer server;
+        if (!server.startSmtp(port, SmtpTls::StartTls, QStringLiteral("smtp_refusing.RefusingHandler"), {inbox.path()}))
+            QSKIP("python3 with aiosmtpd or the openssl command is missing: the local SMTP server cannot run");
+        ScopedEnv env{{"KOVRA_MAILCAFILE", testPki().caCert}};
         b.db().exec(QStringLiteral("INSERT INTO {MSGSETUP} (SMTPHOST, SMTPUSER, SMTPPORT, SMTPSSL) VALUES ('127.0.0.1', "
                                    "'office@broker.test', ?, 'N')"),
                     {port});
@@ -470,8 +477,41 @@ private Q_SLOTS:
         QCOMPARE(failed, 1);
         QCOMPARE(b.count(QStringLiteral("DIGITAL_LOGFILE"), QStringLiteral("STATUS LIKE 'FAILED%' AND CODE = 'C002'")), 1);
         QCOMPARE(b.count(QStringLiteral("DIGITAL_LOGFILE"), QStringLiteral("STATUS = 'SEND'")), 5);
-        server.terminate();
-        server.waitForFinished(5000);
+    }
+
+    // A mail server that offers no TLS gets no statement: each is logged as
+    // not sent, with why. They used to go out in the clear.
+    void statementsAreNotMailedInTheClear()
+    {
+        Books b;
+        QTemporaryDir inbox;
+        const int port = freePort();
+        TestServer server;
+        if (!server.startSmtp(port, SmtpTls::None, QStringLiteral("smtp_sink.SaveHandler"), {inbox.path()}))
+            QSKIP("python3 with aiosmtpd or the openssl command is missing: the local SMTP server cannot run");
+        ScopedEnv env{{"KOVRA_MAILCAFILE", testPki().caCert}};
+        b.db().exec(QStringLiteral("INSERT INTO {MSGSETUP} (SMTPHOST, SMTPUSER, SMTPPORT, SMTPSSL) VALUES ('127.0.0.1', "
+                                   "'office@broker.test', ?, 'N')"),
+                    {port});
+        b.db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET EMAILNO = 'asha@client.test' WHERE PAR_CODE = 'C001'"));
+        QTemporaryDir files;
+        StatementArgs a;
+        a.from = kFrom;
+        a.to = QDate(2024, 4, 30);
+        StatementFiles f;
+        f.exportPath = files.path();
+        const MailSettings settings = ReadMailSettings(b.db());
+        auto results = writeStatementFiles(b.db(), a, f, statementClients(b.db(), a, true), b.ctx.companyName);
+        QCOMPARE(results.size(), 1);
+        mailStatements(b.db(), results, [&](const MailMessage &m) { SendMail(settings, m); }, QStringLiteral("RAVI"),
+                       QStringLiteral("All"), a.to);
+        QVERIFY2(results.first().error.contains(QStringLiteral("offers no encrypted connection")), qPrintable(results.first().error));
+        QCOMPARE(b.count(QStringLiteral("DIGITAL_LOGFILE"), QStringLiteral("STATUS LIKE 'FAILED: The mail to asha@client.test was not sent%' "
+                                                                         "AND CODE = 'C001'")),
+                 1);
+        QCOMPARE(b.count(QStringLiteral("DIGITAL_LOGFILE"), QStringLiteral("STATUS = 'SEND'")), 0);
+        server.stop();
+        QVERIFY(QDir(inbox.path()).isEmpty());
     }
 };
 

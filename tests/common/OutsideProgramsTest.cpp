@@ -1,3 +1,4 @@
+#include "../mail/MailFixture.h"
 #include "CommonFixture.h"
 #include "TestMain.h"
 
@@ -10,67 +11,16 @@
 #include <QProcess>
 #include <QTest>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace kovra;
 using namespace kovra::test;
 
 namespace {
 
-QString fixtureFolder()
+// The company's mail server on this machine, with its encryption box.
+void mailServerRow(TestDb &t, int port, const QString &ssl, const QString &user = QStringLiteral("backoffice@broker.test"))
 {
-    QString root = qEnvironmentVariable("KOVRA_FIXTURES");
-    if (root.isEmpty())
-        root = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../fixtures"));
-    return QDir(root).filePath(QStringLiteral("common"));
-}
-
-// A port of 127.0.0.1 that nothing listens on right now.
-int freePort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t len = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
-bool accepts(int port)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
-
-// A Python that has the SMTP server module, or empty.
-QString pythonWithSmtpServer()
-{
-    for (const QString &p : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
-        QProcess q;
-        q.start(p, {QStringLiteral("-c"), QStringLiteral("import aiosmtpd")});
-        if (q.waitForFinished(20000) && q.exitStatus() == QProcess::NormalExit && q.exitCode() == 0)
-            return p;
-    }
-    return QString();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    t->exec(QStringLiteral("INSERT INTO {MSGSETUP} (SMTPHOST, SMTPUSER, SMTPPORT, SMTPSSL) VALUES ('127.0.0.1', ?, ?, ?)"),
+            {user, port, ssl});
 }
 
 } // namespace
@@ -78,39 +28,35 @@ QByteArray readFile(const QString &path)
 class OutsideProgramsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Mail goes over TLS whatever the encryption box says, to a server whose
+    // certificate the private CA of the setting MailCaFile vouches for.
+    void mailWithAttachmentReachesTheServer_data()
+    {
+        QTest::addColumn<QString>("ssl");
+        // The cleared box used to send the mail in the clear; this server
+        // takes mail only after STARTTLS.
+        QTest::newRow("encryption box cleared, sent in the clear before") << "N";
+        QTest::newRow("encryption box ticked") << "Y";
+    }
     void mailWithAttachmentReachesTheServer()
     {
-        const QString python = pythonWithSmtpServer();
-        if (python.isEmpty())
-            QSKIP("python3 with aiosmtpd is not installed: the local SMTP server cannot run");
+        QFETCH(QString, ssl);
         TestDb t;
         prepareCommon(t);
         const QString inbox = QDir(t.folder()).filePath(QStringLiteral("inbox"));
         QDir().mkpath(inbox);
         const int port = freePort();
-        QProcess server;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PYTHONPATH"), fixtureFolder());
-        server.setProcessEnvironment(env);
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(python, {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
-                              QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("-c"),
-                              QStringLiteral("smtp_sink.SaveHandler"), inbox});
-        QVERIFY(server.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(accepts(port), 20000);
-
-        t->exec(QStringLiteral("INSERT INTO {MSGSETUP} (SMTPHOST, SMTPUSER, SMTPPORT, SMTPSSL) VALUES ('127.0.0.1', ?, ?, 'N')"),
-                {QStringLiteral("backoffice@broker.test"), port});
+        TestServer server;
+        if (!server.startSmtp(port, SmtpTls::StartTls, QStringLiteral("smtp_sink.SaveHandler"), {inbox}))
+            QSKIP("python3 with aiosmtpd or the openssl command is missing: the local SMTP server cannot run");
+        ScopedEnv env{{"KOVRA_MAILCAFILE", testPki().caCert}};
+        mailServerRow(t, port, ssl);
         // a binary attachment with every byte value, as a PDF would carry
         QByteArray content;
         for (int i = 0; i < 3000; ++i)
             content.append(static_cast<char>(i % 256));
         const QString file = QDir(t.folder()).filePath(QStringLiteral("ledger C001.pdf"));
-        {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(content);
-        }
+        writeBytes(file, content);
         SendOutlookMail(t.db(), QStringLiteral("client@example.test; accounts@example.test"),
                         QStringLiteral("Dear Asha Traders,\nyour ledger is attached."), file, QStringLiteral("Ledger for April"));
         // a mail without body
@@ -119,21 +65,98 @@ private Q_SLOTS:
         const QString env1 = QDir(inbox).filePath(QStringLiteral("mail1.env"));
         const QString env2 = QDir(inbox).filePath(QStringLiteral("mail2.env"));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(env2), 20000);
-        QCOMPARE(QString::fromUtf8(readFile(env1)),
+        QCOMPARE(QString::fromUtf8(readBytes(env1)),
                  QStringLiteral("backoffice@broker.test\nclient@example.test\naccounts@example.test\nSubject: Ledger for April\n"));
-        QCOMPARE(readFile(QDir(inbox).filePath(QStringLiteral("mail1.att.ledger C001.pdf"))), content);
-        QCOMPARE(QString::fromUtf8(readFile(QDir(inbox).filePath(QStringLiteral("mail1.body")))).trimmed(),
+        QCOMPARE(readBytes(QDir(inbox).filePath(QStringLiteral("mail1.att.ledger C001.pdf"))), content);
+        QCOMPARE(QString::fromUtf8(readBytes(QDir(inbox).filePath(QStringLiteral("mail1.body")))).trimmed(),
                  QStringLiteral("Dear Asha Traders,\nyour ledger is attached."));
-        QCOMPARE(readFile(QDir(inbox).filePath(QStringLiteral("mail2.att.ledger C001.pdf"))), content);
-        QCOMPARE(QString::fromUtf8(readFile(QDir(inbox).filePath(QStringLiteral("mail2.body")))).trimmed(), QString());
+        QCOMPARE(readBytes(QDir(inbox).filePath(QStringLiteral("mail2.att.ledger C001.pdf"))), content);
+        QCOMPARE(QString::fromUtf8(readBytes(QDir(inbox).filePath(QStringLiteral("mail2.body")))).trimmed(), QString());
 
         // a missing attachment is an error, not a mail sent without it
         QVERIFY_THROWS_EXCEPTION(MailError, SendOutlookMail(t.db(), QStringLiteral("client@example.test"), QString(),
                                                             QDir(t.folder()).filePath(QStringLiteral("nosuch.pdf")),
                                                             QStringLiteral("Bill")));
-        server.terminate();
-        server.waitForFinished(10000);
+        server.stop();
         QVERIFY(!QFileInfo::exists(QDir(inbox).filePath(QStringLiteral("mail3.env"))));
+    }
+
+    // TLS from the first byte (port 465 of a real server) reaches the server too.
+    void mailOverImplicitTls()
+    {
+        TestDb t;
+        prepareCommon(t);
+        const QString inbox = QDir(t.folder()).filePath(QStringLiteral("inbox"));
+        QDir().mkpath(inbox);
+        const int port = freePort();
+        TestServer server;
+        if (!server.startSmtp(port, SmtpTls::Implicit, QStringLiteral("smtp_sink.SaveHandler"), {inbox}))
+            QSKIP("python3 with aiosmtpd or the openssl command is missing: the local SMTP server cannot run");
+        QVERIFY(implicitTlsPort(465) && !implicitTlsPort(587) && !implicitTlsPort(25));
+        MailSettings s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = port;
+        s.implicitTls = true;
+        s.sender = QStringLiteral("backoffice@broker.test");
+        s.caFile = testPki().caCert;
+        MailMessage m;
+        m.to = {QStringLiteral("client@example.test")};
+        m.subject = QStringLiteral("Bill");
+        m.body = QStringLiteral("Your bill.");
+        SendMail(s, m);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(QDir(inbox).filePath(QStringLiteral("mail1.env"))), 20000);
+        QCOMPARE(QString::fromUtf8(readBytes(QDir(inbox).filePath(QStringLiteral("mail1.body")))).trimmed(), QStringLiteral("Your bill."));
+    }
+
+    // Nothing goes out in the clear, and a server must prove who it is.
+    void mailIsRefusedUnlessEncryptedAndVerified_data()
+    {
+        QTest::addColumn<int>("tls");
+        QTest::addColumn<QString>("ssl");
+        QTest::addColumn<bool>("withPassword");
+        QTest::addColumn<bool>("privateCa");
+        QTest::addColumn<QString>("words");
+        // Both used to send the mail (and its attachment) in the clear.
+        QTest::newRow("server without TLS, box cleared") << int(SmtpTls::None) << "N" << false << true
+                                                         << "offers no encrypted connection";
+        QTest::newRow("server without TLS, box ticked") << int(SmtpTls::None) << "Y" << false << true
+                                                        << "offers no encrypted connection";
+        QTest::newRow("server without TLS, with a password") << int(SmtpTls::None) << "N" << true << true
+                                                             << "offers no encrypted connection";
+        QTest::newRow("certificate of an authority not trusted") << int(SmtpTls::StartTls) << "Y" << false << false
+                                                                 << "could not be verified";
+    }
+    void mailIsRefusedUnlessEncryptedAndVerified()
+    {
+        QFETCH(int, tls);
+        QFETCH(QString, ssl);
+        QFETCH(bool, withPassword);
+        QFETCH(bool, privateCa);
+        QFETCH(QString, words);
+        TestDb t;
+        prepareCommon(t);
+        const QString inbox = QDir(t.folder()).filePath(QStringLiteral("inbox"));
+        QDir().mkpath(inbox);
+        const int port = freePort();
+        TestServer server;
+        if (!server.startSmtp(port, SmtpTls(tls), QStringLiteral("smtp_sink.SaveHandler"), {inbox}))
+            QSKIP("python3 with aiosmtpd or the openssl command is missing: the local SMTP server cannot run");
+        // the system's authorities do not know the test CA
+        ScopedEnv env{{"KOVRA_MAILCAFILE", privateCa ? testPki().caCert : QString()},
+                      {"KOVRA_SMTPPASSWORD", withPassword ? QStringLiteral("not-to-be-shown") : QString()}};
+        mailServerRow(t, port, ssl);
+        const QString file = QDir(t.folder()).filePath(QStringLiteral("bill.txt"));
+        writeBytes(file, "the bill of C001");
+        try {
+            SendOutlookMail(t.db(), QStringLiteral("client@example.test"), QStringLiteral("Your bill"), file, QStringLiteral("Bill"));
+            QFAIL("the mail was sent");
+        } catch (const MailError &e) {
+            const QString text = QString::fromStdString(e.what());
+            QVERIFY2(text.contains(QStringLiteral("not sent")) && text.contains(words), qPrintable(text));
+            QVERIFY(!text.contains(QStringLiteral("not-to-be-shown")));
+        }
+        server.stop();
+        QVERIFY(QDir(inbox).isEmpty());
     }
 
     void mailFailuresAreReported_data()
@@ -145,8 +168,6 @@ private Q_SLOTS:
         QTest::newRow("no recipient") << " ; " << "Bill" << "no recipient";
         QTest::newRow("not an address") << "client at example" << "Bill" << "not a mail address";
         QTest::newRow("header injection") << "client@example.test" << "Bill\r\nBcc: all@example.test" << "line break";
-        // The password used to go over a plain connection.
-        QTest::newRow("password without TLS") << "client@example.test" << "Bill" << "encrypted";
     }
     void mailFailuresAreReported()
     {
@@ -155,15 +176,12 @@ private Q_SLOTS:
         QFETCH(QString, words);
         TestDb t;
         prepareCommon(t);
-        t->exec(QStringLiteral("INSERT INTO {MSGSETUP} (SMTPHOST, SMTPUSER, SMTPPORT, SMTPSSL) VALUES ('127.0.0.1', 'office@broker.test', ?, ?)"),
-                {freePort(), QString(words == QLatin1String("encrypted") ? QStringLiteral("N") : QStringLiteral("Y"))});
-        qputenv("KOVRA_SMTPPASSWORD", "not-to-be-shown");
+        mailServerRow(t, freePort(), QStringLiteral("Y"), QStringLiteral("office@broker.test"));
+        ScopedEnv env{{"KOVRA_SMTPPASSWORD", QStringLiteral("not-to-be-shown")}};
         try {
             SendOutlookMail(t.db(), to, QString(), QString(), subject);
-            qunsetenv("KOVRA_SMTPPASSWORD");
             QFAIL("a failed mail was reported as sent");
         } catch (const MailError &e) {
-            qunsetenv("KOVRA_SMTPPASSWORD");
             const QString text = QString::fromStdString(e.what());
             QVERIFY2(text.contains(words), qPrintable(text));
             QVERIFY(!text.contains(QStringLiteral("not-to-be-shown")));
@@ -185,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(ShellAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.3; printf %s \"$1\" > \"$2\""),
                                                           QStringLiteral("sh"), word, out}),
                  0);
-        QCOMPARE(QString::fromUtf8(readFile(out)), word); // written before the wait ended
+        QCOMPARE(QString::fromUtf8(readBytes(out)), word); // written before the wait ended
         QFile::remove(out);
         QCOMPARE(ShellAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")}), 3);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, ShellAndWait(QStringLiteral("/nonexistent/loader")));

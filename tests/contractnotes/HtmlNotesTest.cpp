@@ -213,6 +213,35 @@ private Q_SLOTS:
         QCOMPARE(result.notes.at(0).client, QStringLiteral("B002"));
     }
 
+    // A client whose code cannot be part of a file name gets no note and is
+    // named in the outcome; the day's other notes are written. Such a code
+    // used to end the day's run with an error, or lead its note to another
+    // folder.
+    void aCodeThatCannotNameAFileStopsOnlyItsNote()
+    {
+        NotesDay d;
+        d.postBills();
+        if (QTest::currentTestFailed())
+            return;
+        number(d, d.day);
+        d.client(QStringLiteral("../X9"), QStringLiteral("Outside"), QStringLiteral("B27"), QString(), QString());
+        d.db().exec(QStringLiteral("INSERT INTO {CUPARTYCONT} (PARTY_CD, PDATE, CONTNO, CONTSLNO, EXCHANGE) VALUES ('../X9', ?, 'NSE/9', 9, 'NSE')"),
+                    {d.day});
+        d.trade("../X9", "11", "1", "83.50", "0", d.expiry, "FUTCURUSDINR26JUN2025", 99, "10:00:00");
+        const QString base = QDir(d.t.folder()).filePath(QStringLiteral("out/notes"));
+        for (const bool perClient : {false, true}) {
+            NoteRunRequest r = runRequest(d, base);
+            r.perClientFolder = perClient;
+            const NoteRunResult result = RunHtmlNotes(d.db(), r);
+            QCOMPARE(result.generated, 2);
+            QCOMPARE(result.problems,
+                     QStringList{QStringLiteral("Client ../X9: The client code \"../X9\" cannot be part of a file name: it holds a folder separator")});
+            QVERIFY(!QDir(d.t.folder()).exists(QStringLiteral("out/X9")));
+            QVERIFY(!QDir(base).exists(QStringLiteral("X9")));
+            QCOMPARE(ReadNoteRunLog(r.logPath).size(), 2);
+        }
+    }
+
     // A client code typed with blanks around it: before, its queries found no
     // trade and the note was quietly counted as rejected.
     void selectiveClientWithBlanksGetsItsNote()

@@ -4,13 +4,19 @@
 #include "TestDb.h"
 #include "TestMain.h"
 
+#include "accounts/Statements.h"
+#include "contractnotes/ContractNoteRun.h"
 #include "db/Database.h"
 #include "schema/Schema.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <cstdio>
 
 using namespace kovra;
 using namespace kovra::e2e;
@@ -51,9 +57,73 @@ QStringList state(db::Database &db)
     return out;
 }
 
+// The phases of a document run, each told on the standard output as it begins.
+const QStringList kDocumentPhases = {QStringLiteral("notes"), QStringLiteral("statements"), QStringLiteral("grid")};
+
+void phase(const QString &name)
+{
+    std::fputs(qPrintable(name + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+// The day's client documents, written into the folder of the last argument:
+// each exchange's contract notes and every client's statement as text and
+// its ledger grid as CSV. The run logs go beside the folder.
+int writeDocuments(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    const QString folder = args.value(2);
+    phase(kDocumentPhases[0]);
+    for (const QString &exchange : Scenario::exchanges()) {
+        contractnotes::NoteRunRequest r;
+        r.exchange = exchange;
+        r.from = r.to = Scenario::tradeDate();
+        r.baseFolder = QDir(folder).filePath(QStringLiteral("notes/") + exchange);
+        r.perClientFolder = exchange == QLatin1String("MCX");
+        r.logPath = folder + QStringLiteral(".") + exchange + QStringLiteral(".log");
+        contractnotes::CheckNoteRun(*db, r);
+        contractnotes::RunHtmlNotes(*db, r);
+    }
+    phase(kDocumentPhases[1]);
+    accounts::StatementArgs a;
+    a.from = QDate(2025, 4, 1);
+    a.to = Scenario::postingDate();
+    accounts::StatementFiles f;
+    f.exportPath = QDir(folder).filePath(QStringLiteral("statements"));
+    QDir().mkpath(f.exportPath);
+    for (const auto &r : accounts::writeStatementFiles(*db, a, f, accounts::statementClients(*db, a, false), QStringLiteral("Kov")))
+        if (!r.error.isEmpty())
+            return 3;
+    phase(kDocumentPhases[2]);
+    accounts::writeFinledCsv(QDir(folder).filePath(QStringLiteral("FinLedger.csv")),
+                             accounts::finledSheet(QStringLiteral("Kov"), QString(), a.from, a.to,
+                                                   accounts::finledGridRows(*db, a, false)));
+    return 0;
+}
+
+// The files of a folder and below, by their paths in it: what each holds,
+// or "(temporary)" for a document not yet put in place.
+QMap<QString, QByteArray> filesIn(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileName();
+        if (name.startsWith(QLatin1Char('.')) && name.endsWith(QLatin1String(".part"))) {
+            out.insert(QDir(folder).relativeFilePath(path), QByteArrayLiteral("(temporary)"));
+            continue;
+        }
+        QFile f(path);
+        out.insert(QDir(folder).relativeFilePath(path), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArrayLiteral("(unreadable)"));
+    }
+    return out;
+}
+
 } // namespace killtest
 
 KOVRA_CHILD(e2eStep, killtest::runStep)
+KOVRA_CHILD(e2eDocuments, killtest::writeDocuments)
 
 namespace killtest {
 
@@ -154,6 +224,107 @@ private Q_SLOTS:
             counts << QString::number(n);
         qInfo("%s: kills: %d; the day after 0..%d runs: %s times", QTest::currentDataTag(), kills, runs,
               qPrintable(counts.join(QLatin1Char('/'))));
+    }
+
+    // The day's notes, statements and ledger grid written by a child killed
+    // at random points: every file under its own name is the file a whole
+    // run writes, never empty or cut short; what a killed run leaves besides
+    // is its hidden temporary file. The statements used to be written in
+    // place, so that a kill left them cut short.
+    void aKilledDocumentRunLeavesNoFileThatDiffers()
+    {
+        const bool longMode = qEnvironmentVariableIntValue("KOVRA_LONG_TESTS") == 1;
+        const int kills = longMode ? 21 : 6;
+        test::TestDb t;
+        schema::upgrade(t.db());
+        runDay(t.db(), Scenario(), t.folder(), Step::Masters, Step::Notes);
+        auto start = [&](QProcess &child, const QString &folder) {
+            child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child.start(test::selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("e2eDocuments")} + t.childArgs()
+                                              + QStringList{folder});
+            return child.waitForStarted();
+        };
+        // Waits until the child tells it has begun `name`; false when it ends first.
+        auto reach = [](QProcess &child, const QString &name) {
+            for (;;) {
+                while (child.canReadLine())
+                    if (QString::fromLatin1(child.readLine()).trimmed() == name)
+                        return true;
+                if (!child.waitForReadyRead(300000))
+                    return false;
+            }
+        };
+
+        // a whole run, and how long each of its phases takes
+        const QString whole = QDir(t.folder()).filePath(QStringLiteral("whole"));
+        QList<qint64> phaseMs;
+        {
+            QProcess child;
+            QVERIFY(start(child, whole));
+            QElapsedTimer clock;
+            clock.start();
+            QList<qint64> began;
+            for (const QString &p : kDocumentPhases) {
+                QVERIFY2(reach(child, p), qPrintable(p));
+                began << clock.elapsed();
+            }
+            QVERIFY(child.waitForFinished(300000));
+            QCOMPARE(child.exitCode(), 0);
+            began << clock.elapsed();
+            for (int i = 0; i + 1 < began.size(); ++i)
+                phaseMs << began[i + 1] - began[i];
+        }
+        const QMap<QString, QByteArray> expected = filesIn(whole);
+        QVERIFY2(expected.size() > 100, qPrintable(QString::number(expected.size())));
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(!it.value().isEmpty() && it.value() != "(temporary)", qPrintable(it.key()));
+
+        const quint32 seed = quint32(qEnvironmentVariableIntValue("KOVRA_KILL_SEED")) + 38;
+        QRandomGenerator rnd(seed);
+        int cut = 0;
+        for (int k = 0; k < kills; ++k) {
+            const QString folder = QDir(t.folder()).filePath(QStringLiteral("killed%1").arg(k));
+            QProcess child;
+            QVERIFY(start(child, folder));
+            // a point of a phase, each phase in turn
+            const int p = k % int(kDocumentPhases.size());
+            const int at = int(rnd.bounded(quint32(qMax<qint64>(5, phaseMs[p]))));
+            reach(child, kDocumentPhases[p]);
+            child.waitForFinished(at);
+            if (child.state() != QProcess::NotRunning) {
+                child.kill(); // SIGKILL
+                QVERIFY(child.waitForFinished(60000));
+                ++cut;
+            }
+            const QMap<QString, QByteArray> left = filesIn(folder);
+            for (auto it = left.cbegin(); it != left.cend(); ++it) {
+                if (it.value() == "(temporary)")
+                    continue;
+                const QString when = QStringLiteral("kill %1 at %2 ms of the %3 (seed %4): ").arg(k).arg(at).arg(kDocumentPhases[p]).arg(seed);
+                QVERIFY2(expected.contains(it.key()), qPrintable(when + it.key() + QStringLiteral(" is not a file of a whole run")));
+                QVERIFY2(it.value() == expected.value(it.key()),
+                         qPrintable(when + QStringLiteral("%1 differs from the whole run's (%2 bytes, not %3)")
+                                               .arg(it.key())
+                                               .arg(it.value().size())
+                                               .arg(expected.value(it.key()).size())));
+            }
+            // the folder a kill left takes a whole run
+            if (k == kills - 1) {
+                QProcess again;
+                QVERIFY(start(again, folder));
+                QVERIFY(again.waitForFinished(300000));
+                QCOMPARE(again.exitCode(), 0);
+                QMap<QString, QByteArray> after = filesIn(folder);
+                after.removeIf([](const auto &f) { return f.value() == "(temporary)"; });
+                QCOMPARE(after.keys(), expected.keys());
+                QVERIFY(after == expected);
+            }
+        }
+        QStringList phases;
+        for (int i = 0; i < phaseMs.size(); ++i)
+            phases << QStringLiteral("%1 %2 ms").arg(kDocumentPhases[i]).arg(phaseMs[i]);
+        qInfo("documents: %d files a run (%s); kills: %d, %d of them during the run", int(expected.size()),
+              qPrintable(phases.join(QStringLiteral(", "))), kills, cut);
     }
 };
 

@@ -6,6 +6,7 @@
 #   tests/fuzz/run-fuzz.sh [seconds per reader] [reader ...]
 #
 # Builds in build-fuzz/ (FUZZ_BUILD sets another folder), two jobs at a time.
+# Each reader's corpus also gets a seed with fields longer than a line may be.
 # Findings (crashing or hanging inputs) are left in build-fuzz/findings/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -41,16 +42,31 @@ seed_of() {
   esac
 }
 
+# A seed with long fields: the fixture's records, then its first record again
+# with one field of 70,000 characters (longer than a line may be) and one with
+# a field of 60,000 (a line just within the limit). A reader must pass over
+# either in time linear in its length.
+long_seed() {
+  local fixture=$1 out=$2 first
+  first=$(grep -m1 -v '^"' "$fixture")
+  {
+    cat "$fixture"
+    awk -F, -v OFS=, -v f="$(head -c 70000 /dev/zero | tr '\0' 9)" '{ $3 = f; print }' <<<"$first"
+    awk -F, -v OFS=, -v f="$(head -c 60000 /dev/zero | tr '\0' 7)" '{ $15 = f; print }' <<<"$first"
+  } >"$out"
+}
+
 mkdir -p "$build/findings"
 status=0
 for reader in "${readers[@]}"; do
   corpus=$build/corpus/$reader
   mkdir -p "$corpus"
   cp -n "$fixtures/$(seed_of "$reader")" "$corpus/" 2>/dev/null || true
+  long_seed "$fixtures/$(seed_of "$reader")" "$corpus/long-fields-$(seed_of "$reader")"
   echo "== $reader ($seconds s)"
   if ! ASAN_OPTIONS=detect_leaks=0 FUZZ_READER=$reader QT_QPA_PLATFORM=offscreen \
        "$build/tests/fuzz/fuzz_readers" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -max_len=16384 -artifact_prefix="$build/findings/$reader-" -print_final_stats=1; then
+       -max_len=196608 -artifact_prefix="$build/findings/$reader-" -print_final_stats=1; then
     status=1
   fi
 done

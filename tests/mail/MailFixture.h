@@ -189,6 +189,10 @@ private:
     QList<Saved> m_saved;
 };
 
+// How a test SMTP server speaks: STARTTLS (required before mail) or TLS from
+// the first byte, each with the test CA's certificate, or in the clear only.
+enum class SmtpTls { StartTls, Implicit, None };
+
 // A server process of a test, stopped at the end of the scope.
 class TestServer {
 public:
@@ -196,7 +200,11 @@ public:
     bool start(const QString &program, const QStringList &args, int port)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PYTHONPATH"), mailFixture(QString()));
+        // the mail handlers of the fixtures (smtp_refusing imports smtp_sink)
+        const QDir fixtures(mailFixture(QStringLiteral("..")));
+        env.insert(QStringLiteral("PYTHONPATH"), QStringList{mailFixture(QString()), fixtures.filePath(QStringLiteral("common")),
+                                                             fixtures.filePath(QStringLiteral("accounts"))}
+                                                     .join(QLatin1Char(':')));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(program, args);
@@ -205,6 +213,23 @@ public:
         for (int i = 0; i < 400 && !accepts(port); ++i)
             QTest::qWait(50);
         return accepts(port);
+    }
+    // A local SMTP server (aiosmtpd) with a handler of the fixtures, e.g.
+    // "smtp_sink.SaveHandler" and its arguments; false when python3 with
+    // aiosmtpd or the test certificates are missing, or it does not start.
+    bool startSmtp(int port, SmtpTls tls, const QString &handler, const QStringList &handlerArgs)
+    {
+        const QString python = pythonWith(QStringLiteral("aiosmtpd"));
+        if (python.isEmpty() || !testPki().ok)
+            return false;
+        QStringList args = {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-l"),
+                            QStringLiteral("127.0.0.1:%1").arg(port)};
+        if (tls == SmtpTls::StartTls)
+            args << QStringLiteral("--tlscert") << testPki().serverCert << QStringLiteral("--tlskey") << testPki().serverKey;
+        else if (tls == SmtpTls::Implicit)
+            args << QStringLiteral("--smtpscert") << testPki().serverCert << QStringLiteral("--smtpskey") << testPki().serverKey;
+        args << QStringLiteral("-c") << handler << handlerArgs;
+        return start(python, args, port);
     }
     void stop()
     {

@@ -208,6 +208,20 @@ private Q_SLOTS:
         QTest::newRow("branch not in the branch master") << "noBranch" << "Invalid Branch Code B77" << "BRANCHIND";
         QTest::newRow("opening charge without control account")
             << "noControlAccount" << "Opening Charge Control A/c Not Defined in Parameters" << "";
+        // Such codes used to be saved, and their notes and statements written
+        // out of their folders.
+        QTest::newRow("code that climbs out of a folder")
+            << "code:../C001" << "The code \"../C001\" cannot name the account's files: it holds a folder separator." << "PAR_CODE";
+        QTest::newRow("code with two dots") << "code:C..01" << "The code \"C..01\" cannot name the account's files: it holds \"..\"."
+                                            << "PAR_CODE";
+        QTest::newRow("code that hides its file") << "code:.C001"
+                                                  << "The code \".C001\" cannot name the account's files: it begins with a dot."
+                                                  << "PAR_CODE";
+        QTest::newRow("code with a control character")
+            << "code:C0\x01" << "The code \"C0\x01\" cannot name the account's files: it holds a control character." << "PAR_CODE";
+        QTest::newRow("new margin account code with a separator")
+            << "cash:SM\\C001" << "The code \"SM\\C001\" cannot name the account's files: it holds a folder separator."
+            << "CASHMARGINACCOUNTCODE";
     }
 
     void refusalsSaveNothing()
@@ -237,6 +251,10 @@ private Q_SLOTS:
             form.party[QStringLiteral("BRANCHIND")] = QStringLiteral("B77");
         else if (setup == QLatin1String("noControlAccount"))
             chargeOpeningFee(t.db(), false);
+        else if (setup.startsWith(QLatin1String("code:")))
+            form.code = setup.mid(5);
+        else if (setup.startsWith(QLatin1String("cash:")))
+            form.fixes[QStringLiteral("CASHMARGINACCOUNTCODE")] = setup.mid(5);
         const QStringList before = snapshot(t.db());
 
         ScopedRecorder rec;

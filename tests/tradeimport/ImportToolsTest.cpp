@@ -135,6 +135,38 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {TRN_ACTIVEPASSIVE}")), 3);
     }
 
+    // A line the flag file cannot hold stops the import with its line, and
+    // nothing changes. Negative trade numbers used to be stored as read.
+    void activePassiveRefusesBadNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("trade number not a number") << QByteArray("FUTCUR,U,E,x,902,A")
+                                                   << "Line 3: the trade number \"x\" or the order number \"902\" is not a number";
+        QTest::newRow("negative trade number") << QByteArray("FUTCUR,U,E,-12,902,A")
+                                               << "Line 3: the trade number -12 or the order number 902 is negative";
+        QTest::newRow("negative order number") << QByteArray("FUTCUR,U,E,12,-902,A")
+                                               << "Line 3: the trade number 12 or the order number -902 is negative";
+    }
+    void activePassiveRefusesBadNumbers()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, message);
+        TradeCompany c;
+        trade(c, QStringLiteral("CUTRNMAST"), 11, 901, QStringLiteral("A"));
+        QTemporaryDir dir;
+        const QString path = writeText(dir.path(), QStringLiteral("CD_APFLAG_NS20261215.csv"),
+                                       "HEADING\nFUTCUR,USDINR,29DEC2026,11,901,P\n" + line + "\n");
+        try {
+            importActivePassive(c.db(), path);
+            QFAIL("the file was imported");
+        } catch (const LineError &e) {
+            QCOMPARE(e.message(), message);
+        }
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {TRN_ACTIVEPASSIVE}")), 0);
+        QCOMPARE(flags(c, QStringLiteral("CUTRNMAST")), QStringLiteral("11=A"));
+    }
+
     void tradeIgnorePairs()
     {
         TradeCompany c;

@@ -3,6 +3,7 @@
 
 #include "tradeimport/FileLayout.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 using namespace kovra;
@@ -353,6 +354,68 @@ private Q_SLOTS:
         if (!out.rejectFile.isEmpty())
             QVERIFY(QFile::exists(out.rejectFile));
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS}")), 0);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 0);
+    }
+    // A field of any length costs its length once: the record is refused with
+    // its line and the reading goes on. A line too long used to be read again
+    // and again by the fast readers, which never ended.
+    void longFieldsAreRefusedWithTheirLine_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("reason");
+        const int ftp = int(FileType::FtpFile), mse = int(FileType::MseCdsTrd);
+        const QString tooLong = QStringLiteral("the line is longer than 65536 characters");
+        QTest::newRow("NSE, a symbol of 70,000") << "NSE" << ftp << "X_15122026_90871.TXT" << 2 << 70000 << tooLong;
+        QTest::newRow("BSE, an asset code of 70,000") << "BSE" << ftp << "bse_15122026.csv" << 5 << 70000 << tooLong;
+        QTest::newRow("MSE, a symbol of 70,000") << "MCX" << mse << "MSE_CDS_TRD_MCX_15122026.csv" << 2 << 70000 << tooLong;
+        QTest::newRow("MCX, a symbol of 70,000") << "MCX" << ftp << "Trd20261215.Csv" << 4 << 70000 << tooLong;
+        QTest::newRow("NSE, a price of 60,000 digits")
+            << "NSE" << ftp << "X_15122026_90871.TXT" << 14 << 60000
+            << "field 15 (TRADEPRICE) \"9999999999999999999999999999999999999999... (60000 characters)\" has more than 12 digits";
+        QTest::newRow("BSE, a client code of 60,000")
+            << "BSE" << ftp << "bse_15122026.csv" << 34 << 60000
+            << "field 35 (BUY_CLIENTCODE) \"9999999999999999999999999999999999999999... (60000 characters)\" is longer than 12";
+    }
+    void longFieldsAreRefusedWithTheirLine()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(int, type);
+        QFETCH(QString, fixture);
+        QFETCH(int, field);
+        QFETCH(int, length);
+        QFETCH(QString, reason);
+        TradeCompany c;
+        mcxCompany(c);
+        c.contract(QStringLiteral("BSE"), QStringLiteral("FUTCUR"), QStringLiteral("USDINR"), kExpiry, 1000, QStringLiteral("1"));
+        QTemporaryDir dir;
+        qputenv("KOVRA_HOME", dir.path().toLocal8Bit());
+        QFile f(tradeFixture(fixture));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray text = f.readAll();
+        if (!text.endsWith('\n'))
+            text += '\n';
+        // a copy of the first record with one field that long, after the others
+        const QList<QByteArray> lines = text.split('\n');
+        QList<QByteArray> fields = lines.at(fixture.startsWith(QLatin1String("MSE")) ? 1 : 0).split(',');
+        fields[field] = QByteArray(length, '9');
+        const qsizetype line = text.count('\n') + 1;
+        text += fields.join(',') + "\n";
+        QElapsedTimer clock;
+        clock.start();
+        const ImportOutcome out = c.run(c.request(exchange, FileType(type), writeText(dir.path(), fixture, text)));
+        qunsetenv("KOVRA_HOME");
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QCOMPARE(out.kind, ImportOutcome::Kind::Refused);
+        QVERIFY2(out.message.startsWith(QStringLiteral("import Aborted\n1 records were rejected")), qPrintable(out.message));
+        QFile rejects(out.rejectFile);
+        QVERIFY(rejects.open(QIODevice::ReadOnly));
+        const QString listed = QString::fromLatin1(rejects.readAll());
+        QVERIFY2(listed.contains(QStringLiteral("  -> Line %1: %2").arg(line).arg(reason)), qPrintable(listed.right(400)));
+        QVERIFY(listed.size() < 5000); // the record is shown by its start
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 0);
     }
 };

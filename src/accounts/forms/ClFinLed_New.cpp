@@ -6,6 +6,7 @@
 #include "common/Session.h"
 #include "common/ShowError.h"
 #include "core/DateText.h"
+#include "core/DocumentFile.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
@@ -317,7 +318,7 @@ void ClFinLed_New::exportFile()
 void ClFinLed_New::exportToExcel()
 {
     const ClientLedgerArgs a = m_shown.value_or(args());
-    const QString file = programFile(a.code + QStringLiteral("_FinLedger.xlsx"));
+    const QString file = programFile(checkedPathPart(a.code, QStringLiteral("client code")) + QStringLiteral("_FinLedger.xlsx"));
     writeLedgerWorkbook(file, m_ledger, a, m_session.CompanyName, m_kit.text(QStringLiteral("Text2")));
     Messages::current().information(QStringLiteral("File Export to ") + file);
     ui::OpenAndExporeFile(file);

@@ -139,10 +139,13 @@ void Cust_CuContractNoteHtml::Command1_Click()
     NoteRunShown progress(m_kit, m_bar, m_percent, m_generated, m_rejected, m_running, m_cancel);
     m_last = RunCustodianNotes(m_session.db(), r, progress.callback());
     m_last14->setText(LastCustodianNoteText(m_session.db(), m_exchange));
-    Messages::current().show(m_last.cancelled ? QStringLiteral("Custodian Contract Note generation cancelled: %1 written.")
-                                                    .arg(m_last.generated)
-                                              : QStringLiteral("Custodian Contract Note Generated."),
-                             QString(), Messages::Icon::None);
+    QString text = m_last.cancelled
+                       ? QStringLiteral("Custodian Contract Note generation cancelled: %1 written.").arg(m_last.generated)
+                       : QStringLiteral("Custodian Contract Note Generated.");
+    // the clients whose note could not be written, each named
+    if (!m_last.problems.isEmpty())
+        text += QStringLiteral("\nNot written: ") + m_last.problems.join(QStringLiteral("\n"));
+    Messages::current().show(text, QString(), Messages::Icon::None);
 }
 
 // --- the custodian printing form ---

@@ -190,13 +190,14 @@ void FrmCuContractNoteHtml::Command1_Click()
     NoteRunShown progress(m_kit, m_bar, m_percent, m_generated, m_rejected, m_running, m_cancel);
     m_last = RunHtmlNotes(m_session.db(), r, progress.callback());
     m_last14->setText(LastContractNoteText(m_session.db(), m_exchange));
-    if (m_last.cancelled)
-        Messages::current().show(QStringLiteral("Contract Note generation cancelled: %1 written, %2 rejected.")
-                                     .arg(m_last.generated)
-                                     .arg(m_last.rejected),
-                                 QString(), Messages::Icon::None);
-    else
-        Messages::current().show(QStringLiteral("Contract Note Generated."), QString(), Messages::Icon::None);
+    QString text = m_last.cancelled ? QStringLiteral("Contract Note generation cancelled: %1 written, %2 rejected.")
+                                          .arg(m_last.generated)
+                                          .arg(m_last.rejected)
+                                    : QStringLiteral("Contract Note Generated.");
+    // the clients whose note could not be written, each named
+    if (!m_last.problems.isEmpty())
+        text += QStringLiteral("\nNot written: ") + m_last.problems.join(QStringLiteral("\n"));
+    Messages::current().show(text, QString(), Messages::Icon::None);
 }
 
 KOVRA_REGISTER_FORM("m_htmlCont", [](Session &s, QWidget *parent) -> QWidget * { return new FrmCuContractNoteHtml(s, parent); });

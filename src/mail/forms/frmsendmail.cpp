@@ -6,6 +6,7 @@
 #include "common/Session.h"
 #include "common/ShowError.h"
 #include "core/DateText.h"
+#include "core/DocumentFile.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
@@ -179,7 +180,13 @@ void frmsendmail::Combo3_Click()
     const DocumentType *t = documentType(type);
     if (!t)
         return;
-    QDir().mkpath(QDir(m_uploadPath).filePath(type));
+    // the type's upload folder, owner-only; the collection reports a folder it cannot make
+    if (!m_uploadPath.trimmed().isEmpty()) {
+        try {
+            makeDocumentFolder(m_uploadPath, {type});
+        } catch (const DocumentError &) {
+        }
+    }
     m_kit.setText(QStringLiteral("Text2"), t->pattern);
     m_mailBody = mailBodyFor(m_session.db(), type);
 }

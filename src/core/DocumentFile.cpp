@@ -1,0 +1,273 @@
+#include "core/DocumentFile.h"
+
+#include "core/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace kovra {
+
+namespace {
+
+constexpr qsizetype kBuffer = 256 * 1024;
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QByteArray native(const QString &path) { return QFile::encodeName(path); }
+
+// The group's id; throws when the system has no such group.
+gid_t groupId(const QString &name)
+{
+    std::vector<char> buf(16384);
+    struct group g {};
+    struct group *found = nullptr;
+    const int rc = ::getgrnam_r(name.toLocal8Bit().constData(), &g, buf.data(), buf.size(), &found);
+    if (rc != 0 || !found)
+        throw DocumentError(QStringLiteral("The document group \"%1\" (setting DocumentGroup) is not a group of this system").arg(name));
+    return found->gr_gid;
+}
+
+// Gives a file or folder just made its mode and, when one is set, its group.
+void restrict(const QString &path, int fd, const DocumentAccess &access, unsigned mode)
+{
+    if (!access.group.isEmpty()) {
+        const gid_t gid = groupId(access.group);
+        const int rc = fd >= 0 ? ::fchown(fd, uid_t(-1), gid) : ::chown(native(path).constData(), uid_t(-1), gid);
+        if (rc != 0)
+            throw DocumentError(QStringLiteral("%1 cannot be given to the document group \"%2\": %3")
+                                    .arg(path, access.group, systemError(errno)));
+    }
+    const int rc = fd >= 0 ? ::fchmod(fd, mode_t(mode)) : ::chmod(native(path).constData(), mode_t(mode));
+    if (rc != 0)
+        throw DocumentError(QStringLiteral("The permissions of %1 cannot be set: %2").arg(path, systemError(errno)));
+}
+
+// Makes one folder; an existing one is left as it is.
+void makeFolder(const QString &path, const DocumentAccess &access)
+{
+    if (::mkdir(native(path).constData(), 0700) == 0) {
+        restrict(path, -1, access, access.folderMode);
+        return;
+    }
+    const int error = errno;
+    if (error == EEXIST && QFileInfo(path).isDir())
+        return; // made meanwhile by another run
+    throw DocumentError(QStringLiteral("The folder %1 cannot be made: %2").arg(path, systemError(error)));
+}
+
+bool inside(const QString &path, const QString &root)
+{
+    return path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
+} // namespace
+
+DocumentAccess DocumentAccess::current()
+{
+    DocumentAccess a;
+    a.group = Settings::value(QStringLiteral("DocumentGroup")).trimmed();
+    a.fileMode = a.group.isEmpty() ? 0600 : 0640;
+    a.folderMode = a.group.isEmpty() ? 0700 : 02770;
+    return a;
+}
+
+QString pathPartProblem(const QString &part)
+{
+    if (part.isEmpty())
+        return QStringLiteral("it is empty");
+    if (part.contains(QLatin1Char('/')) || part.contains(QLatin1Char('\\')))
+        return QStringLiteral("it holds a folder separator");
+    if (part.contains(QLatin1String("..")))
+        return QStringLiteral("it holds \"..\"");
+    if (part.startsWith(QLatin1Char('.')))
+        return QStringLiteral("it begins with a dot");
+    for (const QChar c : part)
+        if (c.category() == QChar::Other_Control || c.unicode() == 0)
+            return QStringLiteral("it holds a control character");
+    return QString();
+}
+
+QString checkedPathPart(const QString &part, const QString &what)
+{
+    const QString problem = pathPartProblem(part);
+    if (!problem.isEmpty())
+        throw DocumentError(QStringLiteral("The %1 \"%2\" cannot be part of a file name: %3").arg(what, part, problem));
+    return part;
+}
+
+QString makeDocumentFolder(const QString &root, const QStringList &parts)
+{
+    if (root.trimmed().isEmpty())
+        throw DocumentError(QStringLiteral("No folder is given for the documents"));
+    const DocumentAccess access = DocumentAccess::current();
+    const QString base = QDir::cleanPath(QDir(root).absolutePath());
+    // the output folder itself, and the folders above it that are missing
+    QStringList missing;
+    for (QString f = base; !QFileInfo::exists(f); f = QFileInfo(f).path()) {
+        missing.prepend(f);
+        if (QFileInfo(f).path() == f)
+            break;
+    }
+    for (const QString &f : missing)
+        makeFolder(f, access);
+    const QString canonicalRoot = QFileInfo(base).canonicalFilePath();
+    if (canonicalRoot.isEmpty() || !QFileInfo(base).isDir())
+        throw DocumentError(QStringLiteral("The folder %1 cannot be used for the documents").arg(base));
+
+    // A link among the parts must not lead elsewhere: each folder is made
+    // only in one that resolves inside the output folder.
+    auto outside = [&](const QString &folder) {
+        const QString resolved = QFileInfo(folder).canonicalFilePath();
+        return resolved.isEmpty() || !QFileInfo(resolved).isDir() || !inside(resolved, canonicalRoot);
+    };
+    auto refuse = [&](const QString &folder) {
+        return DocumentError(QStringLiteral("The folder %1 leads outside the output folder %2").arg(folder, base));
+    };
+    QString path = base;
+    for (const QString &part : parts) {
+        const QString parent = path;
+        path += QLatin1Char('/') + checkedPathPart(part, QStringLiteral("folder name"));
+        if (!QFileInfo::exists(path)) {
+            if (outside(parent))
+                throw refuse(parent);
+            makeFolder(path, access);
+        }
+    }
+    if (outside(path))
+        throw refuse(path);
+    // as the caller wrote the root
+    return parts.isEmpty() ? root : QDir(root).filePath(parts.join(QLatin1Char('/')));
+}
+
+QString documentPath(const QString &root, const QStringList &folders, const QString &fileName)
+{
+    const QString name = checkedPathPart(fileName, QStringLiteral("file name"));
+    return makeDocumentFolder(root, folders) + QLatin1Char('/') + name;
+}
+
+DocumentFile::DocumentFile(const QString &path) : m_path(path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const QString folder = info.absolutePath();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        throw DocumentError(QStringLiteral("%1 is not a file name").arg(path));
+    if (!QFileInfo(folder).isDir())
+        throw DocumentError(QStringLiteral("The folder of %1 does not exist").arg(path));
+    const DocumentAccess access = DocumentAccess::current();
+    // A name of its own in the same folder, so that the rename stays on one file system.
+    for (int attempt = 0; m_fd < 0; ++attempt) {
+        m_temporary = folder + QStringLiteral("/.") + name.left(160)
+                      + QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        m_fd = ::open(native(m_temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (m_fd < 0 && (errno != EEXIST || attempt > 20))
+            throw DocumentError(QStringLiteral("%1 cannot be written: %2").arg(path, systemError(errno)));
+    }
+    try {
+        restrict(m_temporary, m_fd, access, access.fileMode);
+    } catch (...) {
+        ::close(m_fd);
+        m_fd = -1;
+        ::unlink(native(m_temporary).constData());
+        throw;
+    }
+    m_buffer.reserve(kBuffer);
+}
+
+DocumentFile::~DocumentFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_committed && !m_temporary.isEmpty())
+        ::unlink(native(m_temporary).constData());
+}
+
+void DocumentFile::fail(const QString &what, int error)
+{
+    throw DocumentError(QStringLiteral("%1 %2: %3").arg(m_path, what, systemError(error)));
+}
+
+void DocumentFile::write(const char *data, qsizetype size)
+{
+    if (m_fd < 0)
+        throw DocumentError(QStringLiteral("%1 is already closed").arg(m_path));
+    if (m_buffer.size() + size > kBuffer)
+        flush();
+    if (size >= kBuffer) {
+        m_buffer = QByteArray::fromRawData(data, size);
+        flush();
+        m_buffer.reserve(kBuffer);
+        return;
+    }
+    m_buffer.append(data, size);
+}
+
+void DocumentFile::flush()
+{
+    const char *p = m_buffer.constData();
+    qsizetype left = m_buffer.size();
+    while (left > 0) {
+        const ssize_t n = ::write(m_fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(QStringLiteral("cannot be written"), errno);
+        }
+        p += n;
+        left -= n;
+    }
+    m_buffer.clear();
+}
+
+void DocumentFile::commit()
+{
+    if (m_committed)
+        return;
+    if (m_fd < 0)
+        throw DocumentError(QStringLiteral("%1 is already closed").arg(m_path));
+    flush();
+    // Not forced to disk here: a document is made again from the books, and a
+    // sync per file would cost a statement run of many clients several times
+    // its time. The rename alone keeps a stopped or killed run from leaving a
+    // part of a file under the name.
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        fail(QStringLiteral("cannot be written"), errno);
+    if (::rename(native(m_temporary).constData(), native(m_path).constData()) != 0)
+        fail(QStringLiteral("cannot be put in place"), errno);
+    m_committed = true;
+}
+
+void writeDocument(const QString &path, const QByteArray &bytes)
+{
+    DocumentFile f(path);
+    f.write(bytes);
+    f.commit();
+}
+
+void copyDocument(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        throw DocumentError(QStringLiteral("The file %1 cannot be read: %2").arg(from, source.errorString()));
+    DocumentFile f(to);
+    QByteArray chunk;
+    while (!(chunk = source.read(kBuffer)).isEmpty())
+        f.write(chunk);
+    if (source.error() != QFileDevice::NoError)
+        throw DocumentError(QStringLiteral("The file %1 cannot be read: %2").arg(from, source.errorString()));
+    f.commit();
+}
+
+} // namespace kovra

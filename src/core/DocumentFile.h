@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace kovra {
+
+// A document that cannot be written as asked: a path part that is no plain
+// name, a path that leads out of its output folder, or a failure of the file
+// system. The text names the file, or the part and what it stands for.
+class DocumentError : public std::runtime_error {
+public:
+    explicit DocumentError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// Files holding clients' personal or money data (notes, statements, bills,
+// exports, reports, mail attachments, reject files) are readable by their
+// owner only; with the setting DocumentGroup (a group of the system, for an
+// installation where several operators share the output folders) they belong
+// to that group, which may read them, and the folders made for them let the
+// group add files.
+struct DocumentAccess {
+    QString group;       // empty: the owner only
+    unsigned fileMode;   // 0600, or 0640 with a group
+    unsigned folderMode; // 0700, or 02770 with a group
+
+    static DocumentAccess current();
+};
+
+// Empty when `part` may be one part of a path (a folder or a file name made
+// from a client code, an exchange, a date text or a contract number): not
+// empty, no "/" or "\", no "..", no leading dot, no control character.
+// Otherwise what is wrong with it.
+QString pathPartProblem(const QString &part);
+
+// `part` when it passes pathPartProblem(); otherwise throws DocumentError
+// naming `what` it stands for ("client code") and the problem.
+QString checkedPathPart(const QString &part, const QString &what);
+
+// Makes `root` (when missing) and below it one folder for each part, each
+// checked as a path part; the folders it makes are given DocumentAccess's
+// folder mode. Returns `root` (as given) with the parts joined. Throws DocumentError
+// when a part is not a plain name, when the folder resolves outside `root`
+// (a link to elsewhere) or when a folder cannot be made.
+QString makeDocumentFolder(const QString &root, const QStringList &parts = {});
+
+// The path of a document `fileName` in the folder `root`/`folders...`, made
+// as makeDocumentFolder() does; the file name is checked as a path part.
+QString documentPath(const QString &root, const QStringList &folders, const QString &fileName);
+
+// One document written whole or not at all: the bytes go to a temporary file
+// of the document's own folder (hidden: its name begins with a dot), created
+// with DocumentAccess's file mode, and commit() renames it into place once
+// complete. Destroyed without commit() (an error, a cancel), the
+// temporary file is removed and any earlier file of the name stays as it
+// was; a process killed part-way leaves at most a hidden ".<name>.*.part".
+class DocumentFile {
+public:
+    // The folder of `path` must exist. Throws DocumentError.
+    explicit DocumentFile(const QString &path);
+    ~DocumentFile();
+    DocumentFile(const DocumentFile &) = delete;
+    DocumentFile &operator=(const DocumentFile &) = delete;
+
+    const QString &path() const { return m_path; }
+    // The temporary file, for a library that writes a file by its name (it
+    // must write it in place, keeping its mode); commit() moves it.
+    const QString &temporaryPath() const { return m_temporary; }
+
+    // Throws DocumentError when the bytes cannot be written.
+    void write(const char *data, qsizetype size);
+    void write(const QByteArray &bytes) { write(bytes.constData(), bytes.size()); }
+
+    // Puts the document under its name. Throws DocumentError.
+    void commit();
+
+private:
+    void flush();
+    [[noreturn]] void fail(const QString &what, int error);
+
+    QString m_path, m_temporary;
+    int m_fd = -1;
+    bool m_committed = false;
+    QByteArray m_buffer;
+};
+
+// A whole document in one call.
+void writeDocument(const QString &path, const QByteArray &bytes);
+// A copy of the file `from` written as a document at `to`.
+void copyDocument(const QString &from, const QString &to);
+
+} // namespace kovra

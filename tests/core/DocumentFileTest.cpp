@@ -1,0 +1,187 @@
+#include "TestMain.h"
+
+#include "core/DocumentFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kovra;
+
+namespace {
+
+struct Stat {
+    unsigned mode = 0;
+    gid_t group = 0;
+};
+
+Stat statOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {unsigned(st.st_mode & 07777), st.st_gid};
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+// Every entry of a folder, hidden ones too.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Sets or clears an environment variable for a scope.
+struct ScopedVariable {
+    const char *name;
+    ScopedVariable(const char *n, const QByteArray &value) : name(n) { qputenv(name, value); }
+    ~ScopedVariable() { qunsetenv(name); }
+};
+
+} // namespace
+
+class DocumentFileTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pathParts_data()
+    {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("client code") << "C001" << "";
+        QTest::newRow("code with a dot and blanks inside") << "A.B 1" << "";
+        QTest::newRow("date text") << "16062025" << "";
+        QTest::newRow("empty") << "" << "it is empty";
+        QTest::newRow("climbs out") << "../C001" << "it holds a folder separator";
+        QTest::newRow("a folder below") << "C/001" << "it holds a folder separator";
+        QTest::newRow("other separator") << "C\\001" << "it holds a folder separator";
+        QTest::newRow("parent alone") << ".." << "it holds \"..\"";
+        QTest::newRow("two dots inside") << "C..1" << "it holds \"..\"";
+        QTest::newRow("hidden") << ".C001" << "it begins with a dot";
+        QTest::newRow("current folder") << "." << "it begins with a dot";
+        QTest::newRow("control character") << QStringLiteral("C0\x01") << "it holds a control character";
+        QTest::newRow("line break") << QStringLiteral("C0\n1") << "it holds a control character";
+        QTest::newRow("NUL") << QString(QStringLiteral("C0") + QChar(0)) << "it holds a control character";
+    }
+    void pathParts()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, problem);
+        QCOMPARE(pathPartProblem(part), problem);
+        if (problem.isEmpty()) {
+            QCOMPARE(checkedPathPart(part, QStringLiteral("client code")), part);
+        } else {
+            try {
+                checkedPathPart(part, QStringLiteral("client code"));
+                QFAIL("the part was let through");
+            } catch (const DocumentError &e) {
+                QCOMPARE(e.text(), QStringLiteral("The client code \"%1\" cannot be part of a file name: %2").arg(part, problem));
+            }
+        }
+    }
+
+    // A document is under its name whole and owner-only, or not at all; an
+    // earlier one stays until the new one is complete.
+    void aDocumentTakesItsNameOnlyWhenComplete()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("CUCN_C001_16062025_NSE.html"));
+        writeDocument(path, "first");
+        QCOMPARE(contentOf(path), QByteArray("first"));
+        QCOMPARE(statOf(path).mode, 0600u);
+        QCOMPARE(entries(dir.path()), QStringList{QFileInfo(path).fileName()});
+        {
+            DocumentFile f(path);
+            f.write(QByteArray(600 * 1024, 'x')); // beyond the buffer: on disk, under the temporary name
+            QCOMPARE(contentOf(path), QByteArray("first"));
+            QCOMPARE(statOf(f.temporaryPath()).mode, 0600u);
+            QVERIFY(QFileInfo(f.temporaryPath()).fileName().startsWith(QLatin1Char('.')));
+            // no commit: an error or a cancel
+        }
+        QCOMPARE(contentOf(path), QByteArray("first"));
+        QCOMPARE(entries(dir.path()), QStringList{QFileInfo(path).fileName()});
+        DocumentFile f(path);
+        f.write("second");
+        f.commit();
+        QCOMPARE(contentOf(path), QByteArray("second"));
+        QCOMPARE(entries(dir.path()), QStringList{QFileInfo(path).fileName()});
+
+        // a copy is a document too, whatever the mode of its source
+        const QString source = dir.filePath(QStringLiteral("source.pdf"));
+        QFile s(source);
+        QVERIFY(s.open(QIODevice::WriteOnly));
+        s.write("pdf bytes");
+        s.close();
+        QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        copyDocument(source, dir.filePath(QStringLiteral("upload.pdf")));
+        QCOMPARE(contentOf(dir.filePath(QStringLiteral("upload.pdf"))), QByteArray("pdf bytes"));
+        QCOMPARE(statOf(dir.filePath(QStringLiteral("upload.pdf"))).mode, 0600u);
+        QVERIFY_THROWS_EXCEPTION(DocumentError, writeDocument(dir.filePath(QStringLiteral("missing/x.txt")), "x"));
+    }
+
+    // Folders made for documents are owner-only, and a path part or a link
+    // never leads out of the output folder.
+    void foldersStayInsideTheOutputFolder()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("notes"));
+        const QString folder = makeDocumentFolder(root, {QStringLiteral("16062025"), QStringLiteral("C001")});
+        QCOMPARE(folder, root + QStringLiteral("/16062025/C001"));
+        QCOMPARE(statOf(root).mode, 0700u);
+        QCOMPARE(statOf(root + QStringLiteral("/16062025")).mode, 0700u);
+        QCOMPARE(statOf(folder).mode, 0700u);
+        QCOMPARE(documentPath(root, {QStringLiteral("16062025")}, QStringLiteral("a.html")), root + QStringLiteral("/16062025/a.html"));
+
+        QVERIFY_THROWS_EXCEPTION(DocumentError, makeDocumentFolder(root, {QStringLiteral("..")}));
+        QVERIFY_THROWS_EXCEPTION(DocumentError, documentPath(root, {QStringLiteral("16062025")}, QStringLiteral("../../x.html")));
+        // a link inside the folder that leads elsewhere
+        QVERIFY(QFile::link(dir.path(), root + QStringLiteral("/away")));
+        try {
+            makeDocumentFolder(root, {QStringLiteral("away"), QStringLiteral("C001")});
+            QFAIL("a folder outside the output folder was used");
+        } catch (const DocumentError &e) {
+            QVERIFY2(e.text().contains(QStringLiteral("leads outside the output folder")), qPrintable(e.text()));
+        }
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("C001"))));
+    }
+
+    // With DocumentGroup set, the group reads the documents and adds to their folders.
+    void theDocumentGroupReads()
+    {
+        const group *g = ::getgrgid(::getgid());
+        QVERIFY(g);
+        QTemporaryDir dir;
+        {
+            ScopedVariable group("KOVRA_DOCUMENTGROUP", QByteArray(g->gr_name));
+            const QString folder = makeDocumentFolder(dir.filePath(QStringLiteral("out")), {QStringLiteral("16062025")});
+            QCOMPARE(statOf(folder).mode, 02770u);
+            QCOMPARE(statOf(folder).group, g->gr_gid);
+            const QString path = QDir(folder).filePath(QStringLiteral("bill.txt"));
+            writeDocument(path, "bill");
+            QCOMPARE(statOf(path).mode, 0640u);
+            QCOMPARE(statOf(path).group, g->gr_gid);
+        }
+        {
+            ScopedVariable group("KOVRA_DOCUMENTGROUP", "no-such-group-of-kovra");
+            try {
+                writeDocument(dir.filePath(QStringLiteral("x.txt")), "x");
+                QFAIL("a document was written for a group the system lacks");
+            } catch (const DocumentError &e) {
+                QVERIFY2(e.text().contains(QStringLiteral("no-such-group-of-kovra")), qPrintable(e.text()));
+            }
+            QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("out")});
+        }
+    }
+};
+
+KOVRA_TEST(DocumentFileTest)
+#include "DocumentFileTest.moc"
