@@ -305,7 +305,14 @@ QString checkListText(const report::ReportTable &t, const CheckListRequest &r, C
     for (const QVariantList &row : t.rows) {
         auto cellText = [&](const Cell &c) {
             const int i = t.indexOf(QString::fromLatin1(c.field));
-            return i < 0 ? QString() : report::formatValue(row.value(i), QString::fromLatin1(c.pattern));
+            if (i < 0)
+                return QString();
+            const QVariant v = row.value(i);
+            // Numbers without a pattern read as their shortest form on both
+            // engines (the server returns its declared scale: "1.0000").
+            if (c.right && !*c.pattern && !v.isNull() && Decimal::parse(v.toString()))
+                return Decimal::fromVariant(v).toString();
+            return report::formatValue(v, QString::fromLatin1(c.pattern));
         };
         body << lineOf(first, 0, cellText) << lineOf(second, indent, cellText);
         qty = qty + Decimal::fromVariant(row.value(t.indexOf(QStringLiteral("qty"))));
