@@ -31,6 +31,8 @@ int trades() { return envInt("KOVRA_BENCH_TRADES", 1000000); }
 
 QString clientOf(int n) { return QStringLiteral("K%1").arg(n % kClients, 6, 10, QLatin1Char('0')); }
 
+bool filled = false;
+
 // One company per engine and process, filled once.
 struct Day {
     QTemporaryDir dir;
@@ -44,6 +46,7 @@ Day &day()
     static Day d;
     if (d.db)
         return d;
+    filled = true;
     d.db = bench::openCompany(d.dir);
     db::Database &db = *d.db;
     schema::upgrade(db);
@@ -235,5 +238,9 @@ int main(int argc, char **argv)
     bench::ratio("save of 10 edited lines / plain UPDATE", "TradeEdit/SaveTenLines", "TradeEdit/PlainUpdateTenLines", 2.0);
     bench::ratio("client-code change of 100,000 trades / plain UPDATE", "TradeEdit/CodeChange100k",
                  "TradeEdit/PlainCodeChange100k", 2.0);
-    return bench::run(argc, argv);
+    const int rc = bench::run(argc, argv);
+    // The company closes while the application still exists.
+    if (filled)
+        day().db.reset();
+    return rc;
 }

@@ -33,14 +33,19 @@ qint64 applyCodeChange(db::Database &db, const CodeChangePlan &p)
         set += QStringLiteral(", BRCODE = ?, RM_CODE = ?, CLIENT_STATECD = ?, DEALING_STATECD = ?");
         values << p.codes.branch << p.codes.rm << p.codes.state << p.codes.dealingState;
     }
-    // Only the scope's unposted, untransferred rows: a row the bill run
-    // posted meanwhile keeps its client.
-    const QString sql = QStringLiteral("UPDATE %1 AS T SET %2 WHERE %3 AND T.POSTINGFLAG IS NULL AND T.IMP_FLAG IS NULL AND T.%4 IN ")
-                            .arg(tableOf(s.table), set, scopeCondition(s.table, QStringLiteral("T")), keyOf(s.table));
+    // Only unposted, untransferred rows of the scope: a row the bill run
+    // posted meanwhile keeps its client. The rows are found by their keys
+    // alone and those changed outside the scope counted after: given the day's scope, a planner
+    // may walk the whole day's index for each part of the list.
+    const QString sql = QStringLiteral("UPDATE %1 AS T SET %2 WHERE T.POSTINGFLAG IS NULL AND T.IMP_FLAG IS NULL AND T.%3 IN ")
+                            .arg(tableOf(s.table), set, keyOf(s.table));
+    const QString outside = QStringLiteral("SELECT COUNT(*) FROM %1 T WHERE (%2) IS NOT TRUE AND T.POSTINGFLAG IS NULL AND T.IMP_FLAG IS NULL AND T.%3 IN ")
+                                .arg(tableOf(s.table), scopeCondition(s.table, QStringLiteral("T")), keyOf(s.table));
     qint64 changed = 0;
     db::Transaction t(db);
     forChunks(variants(p.keys), [&](const QVariantList &chunk) {
-        changed += db.exec(sql + placeholders(int(chunk.size())), values + scopeBinds(s) + chunk);
+        changed += db.exec(sql + placeholders(int(chunk.size())), values + chunk);
+        changed -= db.scalar(outside + placeholders(int(chunk.size())), scopeBinds(s) + chunk).toLongLong();
     }, 1000);
     // Every listed trade changes, or none: one posted, moved or deleted
     // meanwhile stops the change.

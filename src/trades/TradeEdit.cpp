@@ -119,6 +119,8 @@ QString lineColumns(TradeTable t, const QString &a)
         .arg(a, key);
 }
 
+int lineColumnCount() { return 21; }
+
 TradeLine lineOfRow(const db::Query &q, bool afterTransfer)
 {
     TradeLine l;

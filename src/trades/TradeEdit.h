@@ -103,6 +103,8 @@ QList<TradeLine> loadTrades(db::Database &db, const TradeFilter &f);
 // whether another operator changed it): the row read by the columns of
 // lineColumns(), the client master joined as P.
 QString lineColumns(TradeTable t, const QString &alias);
+// How many columns lineColumns() selects: what a query adds comes after them.
+int lineColumnCount();
 TradeLine lineOfRow(const db::Query &q, bool afterTransfer);
 
 // "Trades Posted for this Date! Posting to be cancelled for Editing!"

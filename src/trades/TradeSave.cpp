@@ -295,14 +295,21 @@ SaveResult applySave(db::Database &db, const SavePlan &plan)
             db.exec(QStringLiteral("UPDATE %1 SET CLIENTCODE = CLIENTCODE WHERE %2 IN ").arg(table, key) + placeholders(int(chunk.size())),
                     chunk);
         });
+        // Read by their keys alone, the scope and flags tested here: given the
+        // day's scope as well, a planner may walk the whole day's index.
+        const int extra = lineColumnCount();
+        const QString scopeColumns = s.table == TradeTable::DayLegs ? QStringLiteral("T.IMP_EXCHANGE, T.IMP_DATE")
+                                                                    : QStringLiteral("T.EXCHANGE, T.TRADE_DATE");
         QHash<qint64, TradeLine> now;
         forChunks(keys, [&](const QVariantList &chunk) {
-            auto q = db.query(QStringLiteral("SELECT %1 FROM %2 T LEFT JOIN {CUPARTYMST} P ON P.PAR_CODE = T.CLIENTCODE "
-                                             "WHERE %3 AND T.POSTINGFLAG IS NULL AND T.IMP_FLAG IS NULL AND T.%4 IN ")
-                                  .arg(lineColumns(s.table, QStringLiteral("T")), table, scopeCondition(s.table, QStringLiteral("T")), key)
+            auto q = db.query(QStringLiteral("SELECT %1, %2, T.POSTINGFLAG, T.IMP_FLAG FROM %3 T "
+                                             "LEFT JOIN {CUPARTYMST} P ON P.PAR_CODE = T.CLIENTCODE WHERE T.%4 IN ")
+                                  .arg(lineColumns(s.table, QStringLiteral("T")), scopeColumns, table, key)
                                   + placeholders(int(chunk.size())),
-                              scopeBinds(s) + chunk);
+                              chunk);
             while (q.next()) {
+                if (q.text(extra) != s.exchange || q.date(extra + 1) != s.date || !q.isNull(extra + 2) || !q.isNull(extra + 3))
+                    continue;
                 const TradeLine l = lineOfRow(q, after);
                 now.insert(l.key(), l);
             }

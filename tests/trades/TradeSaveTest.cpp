@@ -381,8 +381,16 @@ private Q_SLOTS:
 
     // Another operator's change since the grid was loaded refuses the save,
     // naming the trade; nothing of the save is written.
+    void rowChangedSinceLoadedIsRefused_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("brokerage changed") << "TRN_BROK = 9";
+        QTest::newRow("posted") << "POSTINGFLAG = 'Y'";
+        QTest::newRow("moved to another day") << "TRADE_DATE = '2026-12-16'";
+    }
     void rowChangedSinceLoadedIsRefused()
     {
+        QFETCH(QString, change);
         TradesDay d;
         TradesDay::Trade t;
         const qint64 first = d.trade(t);
@@ -394,7 +402,7 @@ private Q_SLOTS:
         });
         const SavePlan plan = planSave(d.db(), r);
         auto other = d.testDb().openAnother();
-        other->exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_BROK = 9 WHERE TRN_SLNO = ?"), {first});
+        other->exec(QStringLiteral("UPDATE {CUTRNMAST} SET %1 WHERE TRN_SLNO = ?").arg(change), {first});
         try {
             applySave(d.db(), plan);
             QFAIL("no refusal");
@@ -467,6 +475,16 @@ private Q_SLOTS:
         r.newCode = QStringLiteral("C003");
         const CodeChangePlan again = planCodeChange(d.db(), r);
         d.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y' WHERE TRN_SLNO = ?"), {keys[1]});
+        try {
+            applyCodeChange(d.db(), again);
+            QFAIL("no refusal");
+        } catch (const Refusal &e) {
+            QVERIFY(e.text().startsWith(QStringLiteral("1 of the 3 listed trades are posted")));
+        }
+        QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE CLIENTCODE = 'C002'")), 3);
+        // A listed trade moved to another day meanwhile stops it as well.
+        d.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL, TRADE_DATE = ? WHERE TRN_SLNO = ?"),
+                    {TradesDay::kDate.addDays(1), keys[1]});
         try {
             applyCodeChange(d.db(), again);
             QFAIL("no refusal");
