@@ -25,7 +25,8 @@ CompanySettings CompanySettings::load(const QString &company)
     s.CtclIdMapping = flag("CtclIdMapping");
     s.BseProByCtcl = flag("BseProByCtcl");
     s.BseClientByUserCtcl = flag("BseClientByUserCtcl");
-    s.UseReverseCodeMaster = flag("UseReverseCodeMaster");
+    // The reverse-code master's setting, under either of its names.
+    s.UseReverseCodeMaster = flag("UseReverseCodeMaster") || flag("ReverseCodeLookup");
     s.SplitCustodianByClientFlag = flag("SplitCustodianByClientFlag");
     s.ContraOnTerminalBrokerCode = flag("ContraOnTerminalBrokerCode");
     s.RemarkFromTerminalMaster = flag("RemarkFromTerminalMaster");

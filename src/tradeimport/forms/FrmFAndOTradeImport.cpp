@@ -162,7 +162,17 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
         item(QStringLiteral("mnuDupCheck"), QStringLiteral("Duplicate Checking"), [this] { openDuplicateCheck(); });
         item(QStringLiteral("acimp"), QStringLiteral("Active Passive Imp File"), [this] { openActivePassive(); });
         item(QStringLiteral("m_trdignr"), QStringLiteral("Trade Ignore"), [this] { openTradeIgnore(); });
-        item(QStringLiteral("mnuTmOpenClose"), QStringLiteral("New TM Open Close"), {});
+        // The closing screen belongs to the trade editing; it is found by name.
+        std::function<void()> closing;
+        if (ui::hasForm(QStringLiteral("mnuTmOpenClose")))
+            closing = [this] {
+                QWidget *w = ui::formFor(QStringLiteral("mnuTmOpenClose"))(m_session, this);
+                if (auto *d = qobject_cast<QDialog *>(w)) {
+                    ui::runModal(*d);
+                    delete d;
+                }
+            };
+        item(QStringLiteral("mnuTmOpenClose"), QStringLiteral("New TM Open Close"), closing);
     }
     if (auto *frame = findChild<QGroupBox *>(QStringLiteral("Frame2")))
         frame->setVisible(false);
