@@ -59,7 +59,6 @@ const QStringList &componentNames()
 }
 
 const QString Parts = QStringLiteral("DEPOSIT_PARTS");
-const QString Amounts = QStringLiteral("DEPOSIT_AMOUNTS");
 
 void createWorkTables(Database &db)
 {
@@ -74,20 +73,14 @@ void createWorkTables(Database &db)
     parts.indexes = {{QStringLiteral("DEPOSIT_PARTS_IDX"), {QStringLiteral("PARTY_CD")}, true}};
     db.createWorkTable(parts);
 
-    db::TableDecl amounts;
-    amounts.name = Amounts;
-    amounts.columns = {db::Column::text(QStringLiteral("PARTY_CD"), 10), db::Column::text(QStringLiteral("COMP"), 4),
-                       db::Column::numeric(QStringLiteral("AMOUNT"))};
-    amounts.indexes = {{QStringLiteral("DEPOSIT_AMOUNTS_IDX"), {QStringLiteral("PARTY_CD"), QStringLiteral("COMP")}, false}};
-    db.createWorkTable(amounts);
 }
 
-// One component's amounts: `select` returns (client, amount) rows, one or
-// more per client; they are added up when the parts are gathered.
+// One component's amounts: `select` returns (pc, amt) rows, one per client
+// at most; each adds to the client's part, which starts at 0.
 void addAmounts(Database &db, const QString &component, const QString &select, const QVariantList &binds)
 {
-    db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, COMP, AMOUNT) SELECT x.pc, '%2', x.amt FROM (%3) x WHERE x.amt IS NOT NULL")
-                .arg(Amounts, component, select),
+    db.exec(QStringLiteral("UPDATE %1 SET V_%2 = V_%2 + x.amt FROM (%3) x WHERE x.pc = PARTY_CD AND x.amt IS NOT NULL")
+                .arg(Parts, component, select),
             binds);
 }
 
@@ -224,11 +217,16 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     createWorkTables(db);
     db::Transaction tx(db);
     // Each client once, however many margin rows it has.
-    db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, MARGINACCOUNT, CASHACCOUNT) "
-                           "SELECT c.CLIENTCD, COALESCE(f.MARGINACCOUNT, c.CLIENTCD), f.CASHMARGINACCOUNTCODE "
+    QStringList zeros, zeroColumns;
+    for (const QString &c : componentNames()) {
+        zeroColumns << QStringLiteral(", V_") + c;
+        zeros << QStringLiteral(", 0");
+    }
+    db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, MARGINACCOUNT, CASHACCOUNT%4) "
+                           "SELECT c.CLIENTCD, COALESCE(f.MARGINACCOUNT, c.CLIENTCD), f.CASHMARGINACCOUNTCODE%5 "
                            "FROM (SELECT DISTINCT m.CLIENTCD FROM %2 m WHERE %3) c "
                            "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = c.CLIENTCD AND f.EXCHANGE = ?")
-                .arg(Parts, table, depositRowsCondition(QStringLiteral("m"))),
+                .arg(Parts, table, depositRowsCondition(QStringLiteral("m")), zeroColumns.join(QString()), zeros.join(QString())),
             scopeBinds + QVariantList{in.exchange});
     result.clients = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Parts)).toInt();
 
@@ -518,27 +516,16 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         run.done << QStringLiteral("R");
     }
 
-    // Every client's parts side by side, 0 where a component found nothing.
-    QStringList sets;
-    for (const QString &c : componentNames())
-        sets << QStringLiteral("V_%1 = COALESCE((SELECT SUM(a.AMOUNT) FROM %2 a WHERE a.PARTY_CD = %3.PARTY_CD AND a.COMP = '%1'), 0)")
-                    .arg(c, Amounts, Parts);
-    db.exec(QStringLiteral("UPDATE %1 SET %2").arg(Parts, sets.join(QStringLiteral(", "))));
-
     // The margin rows. A column whose components are all switched off (or
     // left out) keeps what it held; the deposit is always the sum of those
     // that ran.
-    const auto part = [](const QString &expr) {
-        return QStringLiteral("(SELECT %1 FROM %2 w WHERE w.PARTY_CD = CLIENTCD)").arg(expr, Parts);
-    };
     const auto anyDone = [&](const QStringList &cs) {
         for (const QString &c : cs)
             if (run.done.contains(c))
                 return true;
         return false;
     };
-    QStringList columns = {QStringLiteral("DEPOSITMARGIN = ") +
-                               part(QStringLiteral("w.V_F + w.V_S + w.V_C + w.V_K + w.V_D + w.V_P + w.V_U + w.V_SK + w.V_R + w.V_O")),
+    QStringList columns = {QStringLiteral("DEPOSITMARGIN = w.V_F + w.V_S + w.V_C + w.V_K + w.V_D + w.V_P + w.V_U + w.V_SK + w.V_R + w.V_O"),
                            QStringLiteral("MARGINCR = 0")};
     const struct {
         const char *column;
@@ -558,10 +545,11 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         QStringList terms;
         for (const QString &c : b.components)
             terms << QStringLiteral("w.V_") + c;
-        columns << QString::fromLatin1(b.column) + QStringLiteral(" = ") + part(terms.join(QStringLiteral(" + ")));
+        columns << QString::fromLatin1(b.column) + QStringLiteral(" = ") + terms.join(QStringLiteral(" + "));
     }
-    result.rows = db.exec(QStringLiteral("UPDATE %1 SET %2, ROWVERSION = ROWVERSION + 1 WHERE %3")
-                              .arg(table, columns.join(QStringLiteral(", ")), depositRowsCondition(QString())),
+    // The work table names its client PARTY_CD, so every bare column here is the margin row's.
+    result.rows = db.exec(QStringLiteral("UPDATE %1 SET %2, ROWVERSION = ROWVERSION + 1 FROM %4 w WHERE w.PARTY_CD = CLIENTCD AND %3")
+                              .arg(table, columns.join(QStringLiteral(", ")), depositRowsCondition(QString()), Parts),
                           scopeBinds);
     // No deposit stands above its row's margin; a row without a margin keeps its deposit.
     result.capped = db.exec(QStringLiteral("UPDATE %1 SET DEPOSITMARGIN = MARGIN WHERE %2 AND MARGIN IS NOT NULL "
