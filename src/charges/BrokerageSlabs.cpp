@@ -481,7 +481,10 @@ int copySlabSets(db::Database &db, const QString &futureSet, const QString &opti
     const QString time = clockTime(db);
     db::Transaction tx(db);
     int copied = 0;
-    for (const auto &[set, part] : {std::pair{futureSet.trimmed(), kPartFuture}, std::pair{optionSet.trimmed(), kPartOption}}) {
+    for (const auto &kind : {std::pair{futureSet.trimmed(), kPartFuture}, std::pair{optionSet.trimmed(), kPartOption}}) {
+        // Named copies: a lambda below reads the set, and a structured binding cannot be captured everywhere.
+        const QString set = kind.first;
+        const auto part = kind.second;
         const QString from = latest.isValid() ? QStringLiteral("?") : QStringLiteral("SLBFROM");
         copied += db.exec(QStringLiteral("INSERT INTO {CUBROKSLAB} (SLB_CLIENTCD, SLBFROM, SLBTO, SLB_BROKTYPE, FIXEDBROK, FIXMIN, "
                                          "SLB_SIDEFLAG, OPTIONEXPIRY, SLB_INSTRUMENT, FIXEDBROKSALE, SLB_SYMBOL, BROKTYPE, EXCHANGE, "
