@@ -75,6 +75,45 @@ void ledger(test::MarginCompany &c, const QString &party, const QVariant &debit,
               {exchange, date, date, bill, party, debit, credit});
 }
 
+
+// The capital-market database under the link CAPDB (a schema, or an
+// attached file on SQLite) with its ledger, parties and rates.
+// Another segment's database: a schema of its own on PostgreSQL (made
+// afresh, dropped at the end), an attached file on SQLite.
+struct LinkedDb {
+    test::MarginCompany &c;
+    QString link;
+    LinkedDb(test::MarginCompany &company, const QString &name) : c(company), link(name)
+    {
+        if (test::TestDb::onPostgres()) {
+            c.t->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(c.t->schemaOf(link)));
+            c.t->exec(QStringLiteral("CREATE SCHEMA %1").arg(c.t->schemaOf(link)));
+        } else {
+            c.t->attachOwner(link, QDir(c.t.folder()).filePath(link.toLower() + QStringLiteral(".db")));
+        }
+    }
+    ~LinkedDb()
+    {
+        if (test::TestDb::onPostgres())
+            c.t->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(c.t->schemaOf(link)));
+    }
+};
+
+SegmentLink capitalDatabase(test::MarginCompany &c)
+{
+    const QString link = QStringLiteral("CAPDB");
+    const char *tables[] = {
+        "PARTYTRN@CAPDB} (PARTY_CD VARCHAR(10), WDATE DATE, BILLNO VARCHAR(30), DEBIT NUMERIC(18,4), CREDIT NUMERIC(18,4))",
+        "PARTYMST@CAPDB} (PAR_CODE VARCHAR(10), MARGINACCOUNT VARCHAR(10), FODAILYMARGINCODE VARCHAR(10), "
+        "DPACCOUNTNO VARCHAR(20), POAFLAG VARCHAR(1))",
+        "SHAREMST@CAPDB} (SH_CODE VARCHAR(20), ISINCODE VARCHAR(12), VARIANCE NUMERIC(9,4))",
+        "RATEFILE@CAPDB} (RATE_CODE VARCHAR(20), RATE_SETTNO VARCHAR(20), CLOS NUMERIC(18,4), RATE_VAR NUMERIC(9,4), ILIQUID VARCHAR(1))",
+        "CLGRATE@CAPDB} (CLG_SCRIPCD VARCHAR(20), CLG_SETTNO VARCHAR(20), CLG_RATE NUMERIC(18,4), RATE_VAR NUMERIC(9,4))"};
+    for (const char *t : tables)
+        c.t->exec(QStringLiteral("CREATE TABLE {") + QString::fromLatin1(t));
+    return SegmentLink{link, QStringLiteral("CAPDB")};
+}
+
 class MarginDeskTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -369,6 +408,73 @@ private Q_SLOTS:
         QVERIFY(r.message().contains(QStringLiteral("Fin Bal of Commodity")));
         QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, FDRVAL, COMBAL, SECURITYCR FROM {CUMARGIN}")),
                  QStringList{QStringLiteral("100|77|66|55")});
+    }
+
+    // K: the capital-market balance counts only with the sign of the kind
+    // chosen; the margin account's balance is added whatever its sign.
+    void capitalBalanceByItsKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("base");
+        QTest::addColumn<QString>("k");
+        QTest::newRow("credit takes a credit") << int(BalanceKind::Credit) << 500 << "700";
+        QTest::newRow("credit leaves a debit") << int(BalanceKind::Credit) << -500 << "200";
+        QTest::newRow("debit takes a debit") << int(BalanceKind::Debit) << -500 << "-300";
+        QTest::newRow("debit leaves a credit") << int(BalanceKind::Debit) << 500 << "200";
+        QTest::newRow("both takes either") << int(BalanceKind::Both) << -500 << "-300";
+    }
+    void capitalBalanceByItsKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, base);
+        test::MarginCompany c;
+        LinkedDb capdb(c, QStringLiteral("CAPDB"));
+        const SegmentLink capital = capitalDatabase(c);
+        c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN@CAPDB} VALUES ('C001', ?, NULL, ?, ?), ('C001', ?, 'F&OMarg', 999, 0), "
+                                 "('MA1', ?, NULL, 0, 200), ('C001', ?, NULL, 0, 7777)"),
+                  {Day, base < 0 ? -base : 0, base > 0 ? base : 0, Day, Day, Day.addDays(1)});
+        c.t->exec(QStringLiteral("INSERT INTO {PARTYMST@CAPDB} (PAR_CODE, MARGINACCOUNT) VALUES ('C001', 'MA1')"));
+        addMargin(c, QStringLiteral("C001"), 100000, 0);
+        DepositOptions o = nothing();
+        o.capitalBalance = o.capitalMarginAccount = o.initMarginFo = true;
+        o.balanceKind = BalanceKind(kind);
+        DepositRunInput in = runOf(o);
+        in.links.nse = capital;
+        QVERIFY(updateDepositMargin(c.db(), in).skipped.isEmpty());
+        QFETCH(QString, k);
+        QCOMPARE(depositComponent(c.db(), QStringLiteral("C001"), QStringLiteral("K")).toString(), k);
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, CASHCR FROM {CUMARGIN}")), QStringList{k + QLatin1Char('|') + k});
+    }
+
+    // P: a holding under power of attorney at its closing rate's value; one
+    // without a clearing rate was dropped before.
+    void holdingWithoutAClearingRateStillCounts()
+    {
+        test::MarginCompany c;
+        LinkedDb capdb(c, QStringLiteral("CAPDB")), dpdb(c, QStringLiteral("DPDB"));
+        const SegmentLink capital = capitalDatabase(c);
+        const QString dp = QStringLiteral("DPDB");
+        c.t->exec(QStringLiteral("CREATE TABLE {HOLDINGMST@DPDB} (ISINCODE VARCHAR(12), CLIENTID VARCHAR(20), MAINDPID VARCHAR(10), "
+                                 "HOLDING NUMERIC(18,4), BFACTYPE VARCHAR(2))"));
+        c.t->exec(QStringLiteral("CREATE TABLE {PARA@DPDB} (DPCODE VARCHAR(10))"));
+        c.t->exec(QStringLiteral("INSERT INTO {PARA@DPDB} VALUES ('IN300')"));
+        c.t->exec(QStringLiteral("INSERT INTO {HOLDINGMST@DPDB} VALUES ('INE1', 'BO1', 'IN300', 10, '11'), "
+                                 "('INE2', 'BO1', 'IN300', 4, '11'), ('INE1', 'BO1', 'IN999', 1000, '11')"));
+        c.t->exec(QStringLiteral("INSERT INTO {PARTYMST@CAPDB} (PAR_CODE, DPACCOUNTNO, POAFLAG) VALUES ('C001', 'BO1', 'Y')"));
+        c.t->exec(QStringLiteral("INSERT INTO {SHAREMST@CAPDB} VALUES ('S1', 'INE1', 80), ('S2', 'INE2', 80)"));
+        c.t->exec(QStringLiteral("INSERT INTO {RATEFILE@CAPDB} VALUES ('S1', 'NN1', 100, 50, 'N'), ('S2', 'NN1', 20, 25, 'N')"));
+        c.t->exec(QStringLiteral("INSERT INTO {CLGRATE@CAPDB} VALUES ('S2', 'BR1', 19, 30)"));
+        addMargin(c, QStringLiteral("C001"), 100000, 0);
+        DepositOptions o = nothing();
+        o.dpPoa = true;
+        DepositRunInput in = runOf(o);
+        in.links.nse = capital;
+        in.links.dp = SegmentLink{dp, dp};
+        in.nseSettlementNo = QStringLiteral("NN1");
+        in.bseSettlementNo = QStringLiteral("BR1");
+        updateDepositMargin(c.db(), in);
+        // 10 x 100 x 50% + 4 x 20 x 25%
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, DPPOA FROM {CUMARGIN}")), QStringList{QStringLiteral("520|520")});
     }
 
     void depositRefusalsChangeNothing_data()
