@@ -27,6 +27,28 @@ qint64 nextOfCounter(Database &db, const QDate &keyDate, const QString &type)
     return db::Query::toInteger(v);
 }
 
+// The batch tables a counter may be seeded from, each with the prefix of its
+// counter's type; the table name goes into SQL, so only these are taken.
+QString batchCounterType(const QString &batchTable, const QString &exchange)
+{
+    QString prefix;
+    if (batchTable == QLatin1String("BATCHFILE"))
+        prefix = QStringLiteral("UCCB_");
+    else if (batchTable == QLatin1String("USEBATCHFILE"))
+        prefix = QStringLiteral("UCCU_");
+    else
+        throw DbError(DbError::Kind::BadInput, QStringLiteral("\"%1\" is no batch table").arg(batchTable));
+    if (exchange.isEmpty() || prefix.size() + exchange.size() > 10)
+        throw Refusal(QStringLiteral("The exchange \"%1\" cannot number UCC batches").arg(exchange));
+    return prefix + exchange;
+}
+
+QString recordedBatches(Database &db, const QString &batchTable)
+{
+    return QStringLiteral("(SELECT COALESCE(MAX(BATCHNO), 0) FROM {%1} WHERE BATCH_DATE = %2 AND EXCHANGE = ?)")
+        .arg(batchTable, db.dialect().dateParam());
+}
+
 } // namespace
 
 qint64 NextBillNo(Database &db, const QString &type, const QDate &date)
@@ -80,6 +102,55 @@ qint64 NextGstBillNo(Database &db, const QString &prefix, const QString &stateCo
     if (v.isNull())
         throw DbError(DbError::Kind::Other, QStringLiteral("No GST bill number was issued"));
     return db::Query::toInteger(v);
+}
+
+qint64 NextUccFileNo(Database &db, const QDate &day)
+{
+    requireValidDate(day);
+    // The update leaves a day at 99 as it is and returns nothing.
+    const QString sql = QStringLiteral("INSERT INTO {UCCHISTORY} AS u (FILEDATE, FILENO) VALUES (%1, 1) "
+                                       "ON CONFLICT (FILEDATE) DO UPDATE SET FILENO = COALESCE(u.FILENO, 0) + 1 "
+                                       "WHERE COALESCE(u.FILENO, 0) < 99 RETURNING FILENO")
+                            .arg(db.dialect().dateParam());
+    const QVariant v = db.scalar(sql, {day});
+    if (v.isNull())
+        throw Refusal(QStringLiteral("99 UCC files have already been numbered on %1: the day's file number cannot pass 99. "
+                                     "Export again tomorrow.")
+                          .arg(day.toString(QStringLiteral("dd-MM-yyyy"))));
+    return db::Query::toInteger(v);
+}
+
+qint64 UccFilesOfDay(Database &db, const QDate &day)
+{
+    requireValidDate(day);
+    return db::Query::toInteger(db.scalar(
+        QStringLiteral("SELECT COALESCE(MAX(FILENO), 0) FROM {UCCHISTORY} WHERE FILEDATE = %1").arg(db.dialect().dateParam()),
+        {day}));
+}
+
+qint64 NextUccBatchNo(Database &db, const QString &batchTable, const QString &exchange, const QDate &day)
+{
+    requireValidDate(day);
+    const QString type = batchCounterType(batchTable, exchange);
+    const QString recorded = recordedBatches(db, batchTable);
+    const QString sql = QStringLiteral("INSERT INTO {BILLNOFILE} AS b (BILLDATE, BILLTYPE, LASTNO) VALUES (%1, ?, %2 + 1) "
+                                       "ON CONFLICT (BILLDATE, BILLTYPE) DO UPDATE SET "
+                                       "LASTNO = greatest(COALESCE(b.LASTNO, 0), %2) + 1 RETURNING LASTNO")
+                            .arg(db.dialect().dateParam(), recorded);
+    const QVariant v = db.scalar(sql, {day, type, day, exchange, day, exchange});
+    if (v.isNull())
+        throw DbError(DbError::Kind::Other, QStringLiteral("No batch number was issued for %1").arg(exchange));
+    return db::Query::toInteger(v);
+}
+
+qint64 LastUccBatchNo(Database &db, const QString &batchTable, const QString &exchange, const QDate &day)
+{
+    requireValidDate(day);
+    const QString type = batchCounterType(batchTable, exchange);
+    const QString sql = QStringLiteral("SELECT greatest((SELECT COALESCE(MAX(LASTNO), 0) FROM {BILLNOFILE} "
+                                       "WHERE BILLDATE = %1 AND BILLTYPE = ?), %2)")
+                            .arg(db.dialect().dateParam(), recordedBatches(db, batchTable));
+    return db::Query::toInteger(db.scalar(sql, {day, type, day, exchange}));
 }
 
 } // namespace kovra

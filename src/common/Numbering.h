@@ -29,4 +29,22 @@ QString IsMonthlySeries(db::Database &db, const QString &seriesKey);
 // GSTNO of such invoices already in the ledger.
 qint64 NextGstBillNo(db::Database &db, const QString &prefix, const QString &stateCode, const QDate &date);
 
+// The NSE client registration files of a day, whichever of the two NSE
+// windows writes them, share one counter (UCCHISTORY). The next file number
+// of the day, drawn in one statement: a day numbers 99 files at most, and the
+// hundredth is refused. Numbers are unique, not gapless: a file that could not
+// be written leaves its number unused.
+qint64 NextUccFileNo(db::Database &db, const QDate &day);
+// How many files the day has numbered so far (the next is one more).
+qint64 UccFilesOfDay(db::Database &db, const QDate &day);
+
+// The batch files of the other exchanges' registrations: the next batch of a
+// day for an exchange, drawn in one statement, one above both the last batch
+// drawn here and the highest recorded in the window's batch table
+// (`batchTable`: BATCHFILE or USEBATCHFILE), so that two files of a day never
+// share a number, recorded or not.
+qint64 NextUccBatchNo(db::Database &db, const QString &batchTable, const QString &exchange, const QDate &day);
+// The highest batch of the day drawn or recorded so far; 0 when none.
+qint64 LastUccBatchNo(db::Database &db, const QString &batchTable, const QString &exchange, const QDate &day);
+
 } // namespace kovra

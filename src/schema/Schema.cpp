@@ -8,6 +8,7 @@
 #include "schema/CommonTables.h"
 #include "schema/ContractNoteTables.h"
 #include "schema/ContractTables.h"
+#include "schema/ExportTables.h"
 #include "schema/MailTables.h"
 #include "schema/MarginTables.h"
 #include "schema/MarketTables.h"
@@ -46,6 +47,7 @@ db::Catalogue fullCatalogue()
     c.merge(marginCatalogue());
     c.merge(accountCatalogue());
     c.merge(tradeCatalogue());
+    c.merge(exportCatalogue());
     // A table declared twice or a column declared twice stops here.
     return c.resolved();
 }
