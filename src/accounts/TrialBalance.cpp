@@ -88,15 +88,10 @@ QString groupKey(const QString &g) { return g.trimmed().toUpper(); }
 // the general rounding; any other value takes toFixed.
 QString fixed2(const Decimal &d)
 {
-    const mpq_class &q = d.raw();
-    const mpz_class &den = q.get_den();
-    if (!den.fits_ulong_p() || 100 % den.get_ui() != 0 || !q.get_num().fits_slong_p())
+    const auto paise = d.scaled(2);
+    if (!paise)
         return d.toFixed(2);
-    const long num = q.get_num().get_si();
-    const unsigned long factor = 100 / den.get_ui();
-    if (num > LONG_MAX / 100 || num < -(LONG_MAX / 100))
-        return d.toFixed(2);
-    return FixedDecimal{num * long(factor), 2}.toString();
+    return FixedDecimal{*paise, 2}.toString();
 }
 
 void requireDate(const QDate &d)

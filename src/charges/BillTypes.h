@@ -32,8 +32,6 @@ QString billTypeCondition(const QString &billType);
 
 // The two ends of money: amounts to the paisa (half away from zero, as the
 // database rounds) and whole rupees.
-// roundAway(v, places) is v.roundHalfAway(places), worked out in machine
-// integers when the value's terms are small enough (as money nearly always is).
 Decimal roundAway(const Decimal &v, int places);
 inline Decimal paise(const Decimal &v) { return roundAway(v, 2); }
 inline Decimal rupees(const Decimal &v) { return roundAway(v, 0); }

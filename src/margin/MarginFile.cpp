@@ -2,6 +2,8 @@
 
 #include "core/Counted.h"
 
+#include <stdexcept>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -52,8 +54,12 @@ std::optional<Decimal> readNumber(QByteArrayView t, qsizetype &i)
             exp = exp * 10 + (t[j++] - '0'), ++expDigits;
         if (expDigits > 0) {
             i = j;
-            for (int k = 0; k < exp; ++k)
-                *value = negative ? *value / Decimal(10) : *value * Decimal(10);
+            try {
+                for (int k = 0; k < exp; ++k)
+                    *value = negative ? *value / Decimal(10) : *value * Decimal(10);
+            } catch (const std::overflow_error &) {
+                return std::nullopt; // past every amount a file can hold
+            }
         }
     }
     return value;

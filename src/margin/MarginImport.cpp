@@ -175,9 +175,7 @@ Amount fit(const Fields &f, std::optional<Decimal> v, int integerDigits = 12, in
     static const Decimal negativeLimits[] = {-limits[0], -limits[1], -limits[2]};
     const int k = integerDigits >= 16 ? 2 : integerDigits >= 14 ? 1 : 0;
     // A value the file gives with no more places than the column keeps needs no rounding.
-    const mpz_class &den = v->raw().get_den();
-    const unsigned long scale = places == 2 ? 100 : 10000;
-    if (!(den.fits_ulong_p() && scale % den.get_ui() == 0))
+    if (v->places() > places)
         v = v->roundHalfAway(places);
     if (*v >= limits[k] || *v <= negativeLimits[k])
         f.refuse(QStringLiteral("the amount %1 is too large").arg(v->toString()));

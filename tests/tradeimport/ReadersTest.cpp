@@ -462,7 +462,7 @@ private Q_SLOTS:
             {Decimal::fromString(u"0.25"), true},   {Decimal::fromString(u"123456789012345678"), true},
             {Decimal::fromString(u"0.000000000000000001"), true},
             {Decimal::fromString(u"1234567890123456789"), false},
-            {Decimal::fromString(u"0.0000000000000000001"), false}, {Decimal(1) / Decimal(3), false},
+            {Decimal(1) / Decimal(3), true}, {Decimal::fromString(u"99999999999999999999"), false},
         };
         for (const auto &[value, isShort] : numbers) {
             char text[24];
