@@ -5,6 +5,7 @@
 #include "common/DataLocks.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
+#include "db/Query.h"
 
 #include <QFile>
 #include <QSet>
@@ -21,6 +22,13 @@ using db::Database;
 
 constexpr int kFields = 30;
 
+// Trade and order numbers run to 19 digits: whole, never through a double.
+QString wholeText(const Record &r, const QString &column)
+{
+    const QVariant v = r.value(column);
+    return v.isNull() ? QString() : QString::number(db::Query::toInteger(v));
+}
+
 QString quantityText(const Record &r) { return numberText(Decimal::fromVariant(r.value(QStringLiteral("TRN_QTY"))).abs()); }
 
 QString activity(const Record &r, const QString &time)
@@ -31,7 +39,7 @@ QString activity(const Record &r, const QString &time)
 Layout makeLayout()
 {
     Layout l(QStringLiteral("CF trades"), QLatin1Char(','), kFields);
-    l.at(1, FieldDef::number(QStringLiteral("TRADENO")))
+    l.at(1, FieldDef::derived([](const Record &r) { return wholeText(r, QStringLiteral("TRADENO")); }))
         .column(2, QStringLiteral("TRADESTATUS"))
         .column(3, QStringLiteral("INSTRUMENT_TYPE"))
         .column(4, QStringLiteral("SYMBOL"))
@@ -60,7 +68,7 @@ Layout makeLayout()
         .constant(22, QStringLiteral("UNCOVER"))
         .at(23, FieldDef::derived([](const Record &r) { return activity(r, QStringLiteral("TRADE_TIME")); }))
         .at(24, FieldDef::derived([](const Record &r) { return activity(r, QStringLiteral("TRADE_TIME")); }))
-        .at(25, FieldDef::number(QStringLiteral("ORDERNO")))
+        .at(25, FieldDef::derived([](const Record &r) { return wholeText(r, QStringLiteral("ORDERNO")); }))
         .constant(26, QStringLiteral("Nil"))
         .at(27, FieldDef::derived([](const Record &r) { return activity(r, QStringLiteral("ORDER_TIME")); }))
         .column(28, QStringLiteral("EXCHANGE"))

@@ -39,7 +39,7 @@ void writeText(const QString &path, const QByteArray &bytes)
 
 class TerminalExportTest : public QObject {
     Q_OBJECT
-private slots:
+private Q_SLOTS:
     // ---- the net open position every terminal file and statement uses ----
     void netOpenPositionLeavesOutWhatIsNoPosition()
     {
@@ -120,11 +120,11 @@ private slots:
         QTest::addColumn<QString>("message");
         // Before, only the first line's date was tested.
         QTest::newRow("second line of another date") << 2 << "15 JAN 2026" << "16 JAN 2026" << "Line 2 of the CF file: File Doesn't belong";
-        QTest::newRow("short line") << 3 << ",Nil," << ",";
+        QTest::newRow("short line") << 3 << ",Nil," << "," << "Line 3 of the CF file: 25 fields";
         QTest::newRow("comma inside a value") << 1 << "OPEN" << "OP,EN" << "Line 1 of the CF file: 31 fields";
-        QTest::newRow("quantity not a number") << 2 << ",200000," << ",2OOOOO," << "Line 2 of the CF file: the quantity \"2OOOOO\"";
-        QTest::newRow("unknown contract") << 3 << "EURINR" << "GBPINR" << "Line 3 of the CF file: the contract \"FUTCURGBPINR28JAN2026\"";
-        QTest::newRow("unknown client") << 1 << ",C0001,1" << ",C0009,1" << "Line 1 of the CF file: the client \"C0009\"";
+        QTest::newRow("quantity not a number") << 3 << ",200000," << ",2OOOOO," << "Line 3 of the CF file: the quantity \"2OOOOO\"";
+        QTest::newRow("unknown contract") << 1 << "EURINR" << "GBPINR" << "Line 1 of the CF file: the contract \"FUTCURGBPINR28JAN2026\"";
+        QTest::newRow("unknown client") << 2 << ",C0001,1" << ",C0009,1" << "Line 2 of the CF file: the client \"C0009\"";
         QTest::newRow("blank line inside") << 2 << "" << "" << "Line 2 of the CF file: the line is empty";
         QTest::newRow("bad expiry") << 1 << "28JAN2026" << "28XYZ2026" << "Line 1 of the CF file: the expiry date";
     }
@@ -226,8 +226,8 @@ private slots:
         c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET ORGCLIENTID = 'ORG2' WHERE CLIENTCODE = 'C0001' AND TRADE_DATE < ?"), {kTradeDay});
         insertRow(c.db(), QStringLiteral("CUDAILYPRICE"), {{QStringLiteral("WDATE"), kTradeDay}, {QStringLiteral("EXCHANGE"), QStringLiteral("NSE")},
                                                            {QStringLiteral("CONTNAME"), QStringLiteral("FUTCURUSDINR28JAN2026")},
-                                                           {QStringLiteral("STRIKEPRICE"), Decimal()},
-                                                           {QStringLiteral("CLOSPRICE"), Decimal::fromString(QStringLiteral("83.6125"))}});
+                                                           {QStringLiteral("STRIKEPRICE"), QVariant::fromValue(Decimal())},
+                                                           {QStringLiteral("CLOSPRICE"), QVariant::fromValue(Decimal::fromString(QStringLiteral("83.6125")))}});
         QVariantMap custody = trade(QStringLiteral("C0001"), QStringLiteral("NSE"), QStringLiteral("FUTCUR"), QStringLiteral("USDINR"),
                                     QDate(2026, 1, 28), QString(), QStringLiteral("0"), 500, QStringLiteral("83.1"));
         insertRow(c.db(), QStringLiteral("CUCTRNMAST"), custody);

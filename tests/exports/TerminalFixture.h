@@ -25,13 +25,13 @@ inline QVariantMap trade(const QString &client, const QString &exchange, const Q
             {QStringLiteral("SYMBOL"), symbol},
             {QStringLiteral("EXPIRYDATE"), expiry},
             {QStringLiteral("OPTIONTYPE"), option},
-            {QStringLiteral("STRIKEPRICE"), Decimal::fromString(strike)},
-            {QStringLiteral("SECURITYNAME"), type + symbol + expiryText},
-            {QStringLiteral("TRN_QTY"), Decimal(qty)},
-            {QStringLiteral("TRADEPRICE"), Decimal::fromString(price)},
+            {QStringLiteral("STRIKEPRICE"), QVariant::fromValue(Decimal::fromString(strike))},
+            {QStringLiteral("SECURITYNAME"), QString(type + symbol + expiryText)},
+            {QStringLiteral("TRN_QTY"), QVariant::fromValue(Decimal(qty))},
+            {QStringLiteral("TRADEPRICE"), QVariant::fromValue(Decimal::fromString(price))},
             {QStringLiteral("TRADE_DATE"), day},
             {QStringLiteral("TRADESTATUS"), status},
-            {QStringLiteral("MULTIPLIER"), Decimal(1)}};
+            {QStringLiteral("MULTIPLIER"), QVariant::fromValue(Decimal(1))}};
 }
 
 inline void addContract(db::Database &db, const QString &exchange, const QString &type, const QString &symbol,
@@ -98,7 +98,7 @@ inline void addDayTrades(db::Database &db)
     cf1.insert(QStringLiteral("ORDER_TIME"), QStringLiteral("15:29:59"));
     QVariantMap cf2 = trade(QStringLiteral("C0002"), nse, opt, jpy, feb, QStringLiteral("PE"), QStringLiteral("10000"), 200000,
                             QStringLiteral("0.1225"), kTradeDay, QStringLiteral("CF"));
-    cf2.insert(QStringLiteral("TRADENO"), QString::number(Q_INT64_C(2026011500000000123)).toLongLong());
+    cf2.insert(QStringLiteral("TRADENO"), Q_INT64_C(12345678));
     cf2.insert(QStringLiteral("ORDERNO"), QString::number(Q_INT64_C(1100000000004567)).toLongLong());
     QVariantMap cf3 = trade(QStringLiteral("C0002"), mcx, fut, eur, jan, QString(), QStringLiteral("0"), -2500,
                             QStringLiteral("90.125"), kTradeDay, QStringLiteral("CF"));
