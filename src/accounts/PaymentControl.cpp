@@ -57,6 +57,9 @@ struct PcParts {
     QString dp;
     PcSql inner;
 
+    // The payment control report's client condition also asks for the PAN.
+    bool pan = false;
+
     PcParts(Database &d, const PaymentControlArgs &args, int n) : db(d), a(args), figures(n), dp(d.dialect().dateParam()) {}
 
     // The four narrowings; the exchange on `exchangeColumn` (none when empty).
@@ -73,7 +76,14 @@ struct PcParts {
             f.add(QStringLiteral(" AND m.GROUPCLIENT = ?"), {a.group});
         return f;
     }
-    QString clientTest() const { return QStringLiteral(" AND m.GROUPCODE = '%1' AND %2").arg(kClients, kNotMarginName); }
+    QString clientTest() const
+    {
+        return QStringLiteral(" AND m.GROUPCODE = '%1' AND %2").arg(kClients, kNotMarginName) + panTest(QStringLiteral("m"));
+    }
+    QString panTest(const QString &account) const
+    {
+        return pan ? QStringLiteral(" AND %1.ITAXNO IS NOT NULL").arg(account) : QString();
+    }
 
     // SELECT party, figures FROM/WHERE body [narrowing] tail
     void part(int figure, const QString &value, const PcSql &body, const PcSql &narrowing, const QString &tail,
@@ -121,7 +131,7 @@ struct PcParts {
                                         "JOIN {PARTYTRN} t ON t.PARTY_CD = f.CASHMARGINACCOUNTCODE AND t.EXCHANGE = f.EXCHANGE "
                                         "WHERE t.TRN_TYPE = 'V' AND t.WDATE <= %1 AND ")
                                  .arg(dp)
-                             + kNotMarginName,
+                             + kNotMarginName + panTest(QStringLiteral("m")),
                          {a.financialDate}),
              narrow(QStringLiteral("f.EXCHANGE")), perParty(kLedgerNet, true));
     }
@@ -410,6 +420,7 @@ BuiltQuery paymentControlQuery(Database &db, const PaymentControlArgs &a)
     checkPaymentControlArgs(db, a);
     paycontrol::buildWorkTables(db, a);
     paycontrol::PcParts p(db, a, 12);
+    p.pan = true; // a client without a PAN is left out of every client figure
     const QString dp = p.dp;
     const QString ledger = QStringLiteral("FROM {PARTYTRN} t JOIN {CUPARTYMST} m ON m.PAR_CODE = t.PARTY_CD WHERE 1 = 1");
     const QString ledgerExchange = QStringLiteral("t.EXCHANGE");
@@ -486,7 +497,8 @@ BuiltQuery paymentControlQuery(Database &db, const PaymentControlArgs &a)
                                     "AND (t.PARTY_CD = x.COMCLGBANK OR t.PARTY_CD = x.COMCMID) "
                                     "JOIN {CUPARTYMST} pa ON pa.PAR_CODE = t.PARTY_CD JOIN {CUPARTYMST} m ON m.PAR_CODE = x.COMCMID "
                                     "WHERE ")
-                     + bills + QStringLiteral(" AND COALESCE(SUBSTR(pa.PAR_NAME, 1, 3), ' ') NOT IN ('SM-', 'DM-')"))
+                     + bills + QStringLiteral(" AND COALESCE(SUBSTR(pa.PAR_NAME, 1, 3), ' ') NOT IN ('SM-', 'DM-')")
+                     + p.panTest(QStringLiteral("pa")))
                .add(p.onDay(QStringLiteral("t.TR_DATE"), a.tradeDate)),
            paycontrol::PcSql(), paycontrol::PcParts::perParty(net, true));
     // 12 brokerage
@@ -511,10 +523,13 @@ BuiltQuery paymentControlQuery(Database &db, const PaymentControlArgs &a)
                      {a.financialDate})
                .add(p.clientTest()),
            p.narrow(QStringLiteral("v.EXCHANGE")), paycontrol::PcParts::perParty(unrel, true));
-    // 15 days in debit, counted to the trade date
+    // 15 days in debit, counted to the trade date (with the ledger up to it):
+    // a report of a past day shows the days as they stood that day, the same
+    // whenever it is printed, and its heading names the date they count to.
     p.part(10, QStringLiteral("MAX(%1)").arg(db.dialect().daysBetween(QStringLiteral("?"), QStringLiteral("r.DRDUEDATE"))),
            paycontrol::PcSql().add(QStringLiteral("FROM DRDUEDATE_DAV r JOIN {CUPARTYMST} m ON m.PAR_CODE = r.PARTY_CODE WHERE m.GROUPCODE = '%1'")
-                         .arg(paycontrol::kClients)),
+                                       .arg(paycontrol::kClients)
+                                   + p.panTest(QStringLiteral("m"))),
            p.narrow(QString(), false), paycontrol::PcParts::perParty(QString(), false), {a.tradeDate});
 
     const QStringList names{QStringLiteral("voucher"),    QStringLiteral("profit_loss"), QStringLiteral("Net_Bal"),
@@ -542,7 +557,8 @@ QString paymentControlDateRange(const PaymentControlArgs &a)
 {
     const QLocale c = QLocale::c();
     return QStringLiteral("Report Date: ") + c.toString(a.tradeDate, QStringLiteral("dd-MMM-yyyy")) + QStringLiteral("  Financial Date: ")
-        + c.toString(a.financialDate, QStringLiteral("dd-MMM-yyyy"));
+        + c.toString(a.financialDate, QStringLiteral("dd-MMM-yyyy")) + QStringLiteral("  Debit Days to: ")
+        + c.toString(a.tradeDate, QStringLiteral("dd-MMM-yyyy"));
 }
 
 std::shared_ptr<report::Report> paymentControlReport(Database &db, const PaymentControlArgs &a, bool type4)

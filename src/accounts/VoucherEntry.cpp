@@ -443,8 +443,16 @@ void updateUnpostedVoucher(Database &db, const VoucherContext &ctx, const Vouche
                        && q.text(11) == bankCash.toString() && q.text(12) == reason.toString()
                        && q.text(13) == instr.toString() && q.text(14) == head.exchange;
             }
-            if (same)
-                continue; // nothing of the line changed: no rewrite, no log
+            // A line kept as it was is not rewritten, but its log row is
+            // written all the same: the log tells every line an edit kept.
+            status = QStringLiteral("CHANGE");
+            if (same) {
+                insertLog(db, vt,
+                          {head.exchange, r.date, head.voucherNo, code, l.narr, money(debit), money(credit), head.controlNo,
+                           orNull(head.settNo), now.day(), ctx.loginUser, status, now.day(), now.time(), ctx.machineIp, l.acno,
+                           chequeValue(l.chqno)});
+                continue;
+            }
             QString sql = QStringLiteral("UPDATE %1 SET CLIENTCODE = ?, EXCHANGE = ?, NARR = ?, CHQNO = ?, ACNO = ?, "
                                          "ENTRYDATE = ?, VOUDATE = %2, USERID = ?, SETTNO = ?, VOU_SERIES = ?, "
                                          "BANKCASHCD = ?, REASON = ?, INSTR_TYPE = ?")
@@ -574,7 +582,6 @@ void updateReleasedVoucher(Database &db, const VoucherContext &ctx, const Vouche
                            || sh.bankCash != r.bankCashCode || sh.settNo != head.settNo || sh.series != head.series
                            || sh.reason != reason || sh.instr != head.instrType || sh.brok != r.brokFlag
                            || sh.exchange != head.exchange));
-    QList<bool> lineChanged;
     for (const VoucherLine &l : lines) {
         bool c = true;
         if (hasCode(l) && l.key != 0 && byKey.contains(l.key)) {
@@ -582,11 +589,26 @@ void updateReleasedVoucher(Database &db, const VoucherContext &ctx, const Vouche
             c = s.party != l.code.trimmed() || s.debit != leadingNumber(l.debit) || s.credit != leadingNumber(l.credit)
                 || s.chq.toString() != chequeValue(l.chqno).toString() || s.narr != l.narr;
         }
-        lineChanged << (hasCode(l) && c);
         changed = changed || (hasCode(l) && c);
     }
-    if (!changed)
-        return; // the voucher stands as it was: nothing to rewrite or log
+    if (!changed) {
+        // The voucher stands as it was: nothing is rewritten, but every line
+        // the edit kept is logged, as an edit logs its lines.
+        // The voucher's rows are not written, so their versions stay.
+        db::Transaction tx(db);
+        requireUnchanged(db, vt, stamp);
+        const Now now = serverNow(db);
+        for (const VoucherLine &l : lines) {
+            if (!hasCode(l))
+                continue;
+            insertLog(db, vt,
+                      {head.exchange, r.date, head.voucherNo, l.code.trimmed(), l.narr, money(leadingNumber(l.debit)),
+                       money(leadingNumber(l.credit)), head.controlNo, QVariant(), now.day(), ctx.loginUser,
+                       QStringLiteral("CHANGE"), now.day(), now.time(), ctx.machineIp, QVariant(), chequeValue(l.chqno)});
+        }
+        tx.commit();
+        return;
+    }
 
     const QString enteredBy = sh.user.isEmpty() ? ctx.loginUser.toUpper() : sh.user;
     const QDate valueDate = r.billDate.isValid() ? r.billDate : r.date;
@@ -723,8 +745,8 @@ void updateReleasedVoucher(Database &db, const VoucherContext &ctx, const Vouche
                  r.billDate.isValid() ? QVariant(r.billDate) : QVariant(),
                  r.family == VoucherFamily::Journal ? orNull(r.brokFlag) : QVariant(), sh.relDate, orNull(sh.branch),
                  orNull(acno)});
-        if (!lineChanged[i])
-            continue;
+        // Every line is logged: "ADD" when typed in this edit, else "CHANGE",
+        // whether or not anything in it changed.
         insertLog(db, vt,
                   {head.exchange, r.date, head.voucherNo, code, l.narr, money(debit), money(credit), head.controlNo,
                    QVariant(), now.day(), ctx.loginUser, l.key == 0 ? QStringLiteral("ADD") : QStringLiteral("CHANGE"),

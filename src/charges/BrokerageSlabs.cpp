@@ -335,8 +335,10 @@ int deleteSlabs(db::Database &db, const SlabSelection &s, const QString &periodT
     const auto period = SlabPeriod::parse(periodText);
     if (s.owner.trimmed().isEmpty() || !period)
         return 0;
+    // The slab goes for every symbol of its owner, exchange, type, period and
+    // instrument: the rows of other symbols than the one shown go with it.
     QVariantList binds;
-    QString where = selectionWhere(s, binds);
+    QString where = selectionWhere(s, binds, false);
     where += periodWhere(*period, binds);
     db::Transaction tx(db);
     logRows(db, where, binds, QStringLiteral("DELETE"), by, false);

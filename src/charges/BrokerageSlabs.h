@@ -94,9 +94,9 @@ enum class SlabSaved { Added, Updated };
 // "UPDATE" (the row as it was) and "ADD" for a new period.
 SlabSaved saveSlab(db::Database &db, const SlabSave &save, const Workstation &by);
 
-// Deletes the rows of the selection's owner, exchange, type, instrument,
-// symbol and period, each copied into the log as "DELETE" first. One
-// transaction; returns the rows deleted.
+// Deletes the rows of the selection's owner, exchange, type, instrument and
+// period, of every symbol (the selection's symbol plays no part), each copied
+// into the log as "DELETE" first. One transaction; returns the rows deleted.
 int deleteSlabs(db::Database &db, const SlabSelection &s, const QString &periodText, const Workstation &by);
 
 // New Slab: refuses ("Latest Date Range Must Be Selected", title "Error")

@@ -83,20 +83,18 @@ const QStringList kClosingColumns{QStringLiteral("CLIENTCODE"), QStringLiteral("
 
 bool valueBasisExactly(const Slab &s) { return s.basis == kValueBasis; }
 
-// The client's own slabs, then (for a client without any) those of "COMMON".
+// The client's own slabs only: the generated closing, exercise and
+// assignment rows of a client without a slab of its own (one priced at the
+// "COMMON" slab for its trades) carry no brokerage; they are listed to the
+// caller as rows without a slab.
 const QList<SlabStep> &closingSteps()
 {
     using O = SlabStep::Owner;
     using S = SlabStep::Symbol;
     using I = SlabStep::Instrument;
-    static const QList<SlabStep> steps = [] {
-        QList<SlabStep> out;
-        for (O owner : {O::Client, O::Common}) {
-            out << SlabStep{owner, S::Trade, I::Trade, valueBasisExactly} << SlabStep{owner, S::Trade, I::Any, valueBasisExactly}
-                << SlabStep{owner, S::Any, I::Trade, {}} << SlabStep{owner, S::Any, I::Any, {}};
-        }
-        return out;
-    }();
+    static const QList<SlabStep> steps{SlabStep{O::Client, S::Trade, I::Trade, valueBasisExactly},
+                                       SlabStep{O::Client, S::Trade, I::Any, valueBasisExactly},
+                                       SlabStep{O::Client, S::Any, I::Trade, {}}, SlabStep{O::Client, S::Any, I::Any, {}}};
     return steps;
 }
 

@@ -29,10 +29,10 @@ struct ExpiryBrokerageResult {
 // CalcExpiryBrokerage: the brokerage of the generated closing, exercise and
 // assignment rows ("CL", "EX", "AS") of one trade date and exchange in
 // CUTRNMAST, of one client (every client for an empty code), priced 0 left
-// alone. Look-up, first for the client's own "NN" slabs, then, for a client
-// without any, for the "COMMON" slabs: the slab of the row's symbol with the
-// "Value" basis (of the row's instrument, then of any), then a slab of the
-// row's instrument, then any slab. Units per lot come from the row's contract,
+// alone. Look-up among the client's own "NN" slabs (never the "COMMON"
+// ones): the slab of the row's symbol with the "Value" basis (of the row's
+// instrument, then of any), then a slab of the row's instrument, then any
+// slab; none gives rate 0. Units per lot come from the row's contract,
 // the fixed table standing in where the contract gives none. Called by the
 // bill postings after they generate the rows, inside their transaction.
 ExpiryBrokerageResult CalcExpiryBrokerage(db::Database &db, const QDate &tradeDate, const QString &exchange,

@@ -621,20 +621,17 @@ private:
     KeyTerms resolve(const Client &client, const QDate &date, const QString &instrument, const QString &symbol)
     {
         Found found{};
-        bool own = false, common = false;
         for (const Slab &s : *client.own) {
             if (!validOn(s, date) || !(s.symbol.isEmpty() || s.symbol == symbol)
                 || !(s.instrument == instrument || s.instrument == kAllTypes))
                 continue;
             const bool sameInstrument = s.instrument == instrument;
             consider(found, !s.symbol.isEmpty() ? (sameInstrument ? 1 : 2) : (sameInstrument ? 3 : 4), s);
-            own = true;
         }
         for (const Slab &s : m_common) {
             if (!validOn(s, date) || !s.symbol.isEmpty() || !(s.instrument == instrument || s.instrument == kAllTypes))
                 continue;
             consider(found, s.instrument == instrument ? 5 : 6, s);
-            common = true;
         }
         KeyTerms k;
         if (client.settings) {
@@ -643,8 +640,9 @@ private:
         }
         if (client.party)
             k.strikePremium = client.party->strikePremium;
-        if (!own && !common)
-            return k;
+        // A client with its settings but no slab at all is priced too: every
+        // slab value is 0 on the "Value" basis, so its trades end computed at
+        // rate 0 (net price the price), not left reset.
         k.priced = client.settings && client.party && !client.broker && !onScheme(client, date);
         const std::optional<Decimal> Slab::*members[] = {&Slab::fixedBrok, &Slab::fixMin, &Slab::fixBrokNew, &Slab::fixMinNew,
                                                          &Slab::shareRate};
@@ -716,7 +714,7 @@ struct Written {
 enum { wBrokRound, wTrnBrok, wNetPrice, wUnit };
 
 // One trade priced by its key: priced 0 -> computed with zero brokerage; a key
-// with a slab and the client's settings -> priced; otherwise reset.
+// of a client with its settings (with or without a slab) -> priced; otherwise reset.
 template <typename N>
 void priceTrade(const KeyTerms &k, const Inputs &in, Written &w)
 {

@@ -31,10 +31,10 @@ bool readThroughTable(db::Database &db, const RecalcScope &scope);
 // the instrument, then "AllTyp"), its symbol-less slab (instrument, then
 // "AllTyp"), and the symbol-less "COMMON" slab (instrument, then "AllTyp"),
 // column by column, all valid on the trade's date; ties by the resolver's
-// rule. Priced 0 -> computed with zero brokerage; a key with a slab and the
-// client's settings -> priced; otherwise (no slab, no settings, the broker
-// account, a client on a brokerage scheme that day) -> reset, BROKRECAL
-// empty. "Pay" (first letter "P") pays back, "Ignore" gives 0, anything else
+// rule. Priced 0 -> computed with zero brokerage; a key of a client with its
+// settings -> priced (without any slab: every value 0, computed at rate 0);
+// otherwise (no settings, the broker account, a client on a brokerage scheme
+// that day) -> reset, BROKRECAL empty. "Pay" (first letter "P") pays back, "Ignore" gives 0, anything else
 // charges. Returns the trades written.
 qint64 Curr_Brok(db::Database &db, const RecalcScope &scope);
 

@@ -184,6 +184,12 @@ int sqliteTextLength(const QString &type)
     return type.trimmed().compare(QLatin1String("TEXT"), Qt::CaseInsensitive) == 0 ? 0 : -1;
 }
 
+// A whole number of more than 18 digits (an exchange's order number): no
+// number type of the engine holds it exactly (a 64-bit integer stops at 19
+// digits, a double at 15), so it is kept as its digits. Compared with a bound
+// integer or with a number column the engine reads the digits as a number.
+bool longWholeNumber(const Column &c) { return c.type == ColumnType::Numeric && c.scale == 0 && c.length > 18; }
+
 QString sqliteQuoted(const QString &text) { return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
 
 class SqliteDialect : public Dialect {
@@ -276,6 +282,9 @@ public:
     // so that the dictionary tells the truth.
     QString widerType(const StoredColumn &have, const Column &want) const override
     {
+        // A long whole number held as a number before: its digits from now on.
+        if (longWholeNumber(want))
+            return sqliteTextLength(have.type) < 0 ? columnType(want) : QString();
         if (want.type != ColumnType::Text)
             return QString();
         const int length = sqliteTextLength(have.type);
@@ -327,14 +336,21 @@ public:
             key << c.name;
         if (byKey.size() == 1 && byKey.first().type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
             integerKey = true;
+        QStringList copied; // the copy's value of each column, in the order of `names`
         for (const auto &c : have) {
             requireIdentifier(c.name);
             QString type = c.type, def = c.defaultSql;
+            QString value = c.name;
             for (const auto &ch : changes) {
                 if (ch.declared.name.compare(c.name, Qt::CaseInsensitive) != 0)
                     continue;
                 if (!ch.widerType.isEmpty())
                     type = ch.widerType;
+                // A whole number stored as a double becomes its digits, not "1.0".
+                if (longWholeNumber(ch.declared) && !ch.widerType.isEmpty())
+                    value = QStringLiteral("CASE WHEN typeof(%1) = 'real' AND %1 = CAST(%1 AS INTEGER) "
+                                           "THEN CAST(CAST(%1 AS INTEGER) AS TEXT) ELSE %1 END")
+                                .arg(c.name);
                 if (ch.setDefault)
                     def = ch.declared.defaultSql;
             }
@@ -347,6 +363,7 @@ public:
                 d += QStringLiteral(" NOT NULL");
             defs << d;
             names << c.name;
+            copied << value;
         }
         for (const auto &c : added) {
             Column col = c;
@@ -361,12 +378,13 @@ public:
         const QString columns = names.join(QStringLiteral(", "));
         // The rows keep their row numbers where the table has no key column of its own.
         const QString copyColumns = integerKey ? columns : QStringLiteral("rowid, ") + columns;
+        const QString copyValues = (integerKey ? QString() : QStringLiteral("rowid, ")) + copied.join(QStringLiteral(", "));
         QStringList out{
             // The rename leaves the text of views and other tables' triggers alone:
             // they name the table, which the new one becomes.
             QStringLiteral("PRAGMA legacy_alter_table = ON"),
             QStringLiteral("CREATE TABLE %1.%2 (%3)").arg(schema, fresh, defs.join(QStringLiteral(", "))),
-            QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM %1.%4").arg(schema, fresh, copyColumns, table),
+            QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %4 FROM %1.%5").arg(schema, fresh, copyColumns, copyValues, table),
         };
         if (autoIncrement) {
             const QVariant seq = db.scalar(QStringLiteral("SELECT seq FROM %1.sqlite_sequence WHERE upper(name) = ?").arg(schema), {table.toUpper()});
@@ -389,7 +407,7 @@ public:
         switch (c.type) {
         case ColumnType::Text: return c.length > 0 ? QStringLiteral("VARCHAR(%1)").arg(c.length) : QStringLiteral("TEXT");
         case ColumnType::Integer: return QStringLiteral("INTEGER");
-        case ColumnType::Numeric: return QStringLiteral("REAL");
+        case ColumnType::Numeric: return longWholeNumber(c) ? QStringLiteral("TEXT") : QStringLiteral("REAL");
         case ColumnType::Date: return QStringLiteral("TEXT");
         case ColumnType::Timestamp: return QStringLiteral("TEXT");
         case ColumnType::Blob: return QStringLiteral("BLOB");

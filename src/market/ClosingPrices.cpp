@@ -283,7 +283,9 @@ void planUseCsv(PricePlan &p, const PriceRequest &r)
         row.line = l.number;
         row.wdate = r.tradeDate;
         row.expiry = f.date(8, "expiry date");
-        row.contname = contract(f.trimmed(6).right(3) + QStringLiteral("ZEV"), f.trimmed(7), row.expiry);
+        // The instrument's last three characters are its kind: the same
+        // instrument type as the USE trades' (FUTCUR, OPTCUR), so that they are priced.
+        row.contname = contract(masters::useInstrumentType(f.trimmed(6).right(3)), f.trimmed(7), row.expiry);
         row.close = f.number(15, "closing price");
         const QString option = f.trimmed(10);
         row.optionType = option.isEmpty() ? QStringLiteral("FX") : option;
@@ -339,7 +341,7 @@ void planUseWorkbook(PricePlan &p, const PriceRequest &r)
         row.line = line;
         row.wdate = r.tradeDate;
         row.expiry = *expiry;
-        row.contname = contract(product.right(3) + QStringLiteral("ZEV"), product.left(3), row.expiry);
+        row.contname = contract(masters::useInstrumentType(product.right(3)), product.left(3), row.expiry);
         row.close = cellNumber(cell(5), &ok);
         if (!ok)
             throw refuse(QStringLiteral("column 5 (closing price) is not a number: \"%1\"").arg(cell(5).toString()));
@@ -385,10 +387,11 @@ void planMcx(PricePlan &p, Database &db, const PriceRequest &r)
         }
         p.rows << row;
     }
-    if (db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = 'NSE'"))) {
-        QString house;
-        p.copyToNse = CheckClearingHouse(db, r.tradeDate, house) && house == NSE;
-    }
+    // Every MCX import fills the day's NSE prices with the MCX contracts NSE
+    // lacks, whoever clears the day (the BSE prices only under the NSE
+    // clearing house).
+    Q_UNUSED(db);
+    p.copyToNse = true;
 }
 
 // --- the commodity exchanges --------------------------------------------------
@@ -483,6 +486,10 @@ void planNmce(PricePlan &p, Database &db, const PriceRequest &r)
         row.optionType = QStringLiteral("FF");
         p.rows << row;
     }
+    // The NMCE count goes on from the header lines: after the file's line n
+    // the box shows n + 1.
+    if (!p.rows.isEmpty())
+        p.shownCount = p.rows.last().line + 1;
 }
 
 // --- writing --------------------------------------------------------------------

@@ -75,11 +75,15 @@ struct PricePlan {
     QList<PriceRow> rows;
     QList<SymbolPriceRow> settlementRows; // NCDEX: the commodity symbols' settlement prices
     bool symbolPriceFromAllExpiring = false;
+    // What the count box shows after the import, where the reader counts
+    // otherwise than the rows it writes (NMCE: its line counter); else none.
+    std::optional<qint64> shownCount;
     // The day already holds the exchange's prices: the window asks
     // "Rates Already Imported! Want to Reimport?" before applying.
     bool askReimport = false;
-    // BSE and MCX prices are copied under NSE for the contracts NSE lacks
-    // while the NSE clearing house clears the day's trades of every exchange.
+    // The prices are copied under NSE for the contracts NSE lacks: MCX prices
+    // after every import, BSE prices while the NSE clearing house clears the
+    // day's trades of every exchange.
     bool copyToNse = false;
 };
 

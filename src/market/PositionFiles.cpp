@@ -114,9 +114,9 @@ PositionScope positionScope(PositionFormat format, const PositionRequest &reques
     case PositionFormat::Use: s.exchange = QStringLiteral("USE"); break;
     case PositionFormat::Bse:
     case PositionFormat::Iccl:
+        // Both files give the BSE segment's positions of the day: one
+        // replaces the other (after the operator's answer), never beside it.
         s.exchange = QStringLiteral("BSE");
-        s.where = QStringLiteral("CLEARING_CORP = ?");
-        s.binds = {format == PositionFormat::Iccl ? QStringLiteral("ICCL") : QStringLiteral("BSE")};
         break;
     case PositionFormat::Mcx: s.exchange = QStringLiteral("MCX"); break;
     case PositionFormat::Ncdex: s.exchange = QStringLiteral("NCDEX"); break;
@@ -241,17 +241,24 @@ PositionPlan planPositionImport(Database &db, PositionFormat format, const Posit
             if (format != PositionFormat::Use && layout->storesPdate)
                 row[0] = *pdate;
             row << masters::contractName(instrument, f.raw(symbolField), *expiry) << p.scope.exchange;
-            row << (p.scope.binds.isEmpty() ? QVariant() : p.scope.binds.first());
+            // The clearing corporation whose file gave the row.
+            row << (format == PositionFormat::Iccl ? QVariant(QStringLiteral("ICCL"))
+                    : format == PositionFormat::Bse ? QVariant(QStringLiteral("BSE"))
+                                                    : QVariant());
         } else {
             const bool mcx = format == PositionFormat::Mcx;
-            std::optional<QDate> fdate;
-            if (mcx) {
-                const QString d = f.raw(1).trimmed();
-                fdate = fileDate(d.left(2) + QLatin1Char('-') + d.mid(2, 3) + QLatin1Char('-') + d.mid(5, 4));
-            } else {
-                fdate = fileDate(f.raw(1));
+            // The first line names the file's day; every row is stored under
+            // the chosen day (PDATE), so a later line's date plays no part.
+            if (firstData) {
+                std::optional<QDate> fdate;
+                if (mcx) {
+                    const QString d = f.raw(1).trimmed();
+                    fdate = fileDate(d.left(2) + QLatin1Char('-') + d.mid(2, 3) + QLatin1Char('-') + d.mid(5, 4));
+                } else {
+                    fdate = fileDate(f.raw(1));
+                }
+                checkDate(f, fdate, r, true);
             }
-            checkDate(f, fdate, r, firstData);
             firstData = false;
             f.need(mcx ? 31 : 35, mcx ? "MCX position file" : "NCDEX position file");
             const int cm = mcx ? 2 : 4, tm = mcx ? 3 : 6, ac = mcx ? 4 : 7, cl = mcx ? 5 : 8, in = mcx ? 6 : 9,

@@ -38,7 +38,8 @@ struct PositionRequest {
 };
 
 // The rows one import owns: a day of one exchange, narrowed for NSE to the
-// interest-rate futures or to the rest, and for BSE to one clearing corporation.
+// interest-rate futures or to the rest (the BSE file and the ICCL file share
+// the BSE day).
 struct PositionScope {
     QDate date;
     QString exchange;
@@ -65,8 +66,9 @@ struct PositionPlan {
 };
 
 // Reads and checks the whole file: a missing file, a file of another date (any
-// line), a line that does not fit the layout or a file with nothing in scope
-// is refused with a message, and nothing changes.
+// line of the clearing files; the first line of the MCX and NCDEX files, whose
+// rows all take the chosen date), a line that does not fit the layout or a
+// file with nothing in scope is refused with a message, and nothing changes.
 PositionPlan planPositionImport(db::Database &db, PositionFormat format, const PositionRequest &request);
 
 // Replaces the scope's rows by the plan's in one transaction; returns the rows stored.

@@ -14,6 +14,8 @@ QString contractDateLabel(const QDate &expiry)
         .arg(expiry.year(), 4, 10, QLatin1Char('0'));
 }
 
+QString useInstrumentType(const QString &kind) { return kind.trimmed() + QStringLiteral("CUR"); }
+
 QString contractName(const QString &instrumentType, const QString &symbol, const QDate &expiry)
 {
     return (instrumentType.trimmed() + symbol.trimmed()).toUpper() + contractDateLabel(expiry);

@@ -71,8 +71,8 @@ db::Catalogue marketCatalogue()
                {QStringLiteral("WDATE"), QStringLiteral("CONTNAME"), QStringLiteral("EXPIRYDATE"), QStringLiteral("EXCHANGE")},
                false}});
 
-    // The clearing position files, one row per line. CLEARING_CORP keeps the
-    // BSE segment's two clearing files (BSE, ICCL) apart.
+    // The clearing position files, one row per line. CLEARING_CORP tells which
+    // of the BSE segment's two clearing files (BSE, ICCL) gave a BSE row.
     c.extend(QStringLiteral("CUPOSITION"), QStringLiteral("1.1"),
              {day("PDATE"), txt("SEG_IND", 10), txt("SETT_TYPE", 10), txt("CMCODE", 20), txt("MEMTYPE", 10),
               txt("TMCODE", 20), txt("ACTYPE", 10), txt("CLIENTCD", 20), txt("OPTIONTYPE", 10), num("STRIKE_PRICE"),

@@ -54,7 +54,9 @@ using namespace tradetables;
 
 QList<Column> tradeColumns()
 {
-    // Trade and order numbers are whole numbers kept exactly on both engines.
+    // Trade and order numbers are whole numbers kept exactly on both engines
+    // (an order number of more than 18 digits as its digits where the engine
+    // has no exact number type for it).
     return {
         whole("TRN_SLNO"),
         whole("TRADENO"),
@@ -77,7 +79,8 @@ QList<Column> tradeColumns()
         txt("CTCLID", 16),
         txt("TMID", 15),
         txt("CPCODE", 10),
-        whole("ORDERNO"),
+        // The exchanges' order numbers run to 21 digits.
+        num("ORDERNO", 21, 0),
         txt("ORGCLIENTID"),
         txt("CLIENTCODE", 10),
         txt("REVERSECODE", 10),
@@ -108,6 +111,10 @@ QList<Column> tradeColumns()
         txt("FUTFLAG", 1),
         txt("BNKREFNO", 10),
         txt("DEAL_NO", 10),
+        // The rows of an exercise or assignment and their mirror on the
+        // broker's side share one serial: the source row's, which the
+        // mirror (a serial of its own being the table's key) carries here.
+        whole("PAIR_SLNO"),
     };
 }
 
@@ -212,6 +219,10 @@ db::Catalogue tradeCatalogue()
     c.add(table("CUREVERSE_CODE", {txt("CODE", 10), txt("USERID", 10), txt("REVERSE", 10), txt("EXCHANGE", 10)}));
     c.add(table("IGNORE_USER", {txt("USERID", 8)}));
     c.extend(QStringLiteral("CUPARTYMST"), QStringLiteral("1.1"), {txt("SHORTNM", 20)});
+    // The custodial participant codes name the trading member and the client's
+    // code at the exchange (UCC) beside the client and the CP code: the
+    // custodian list of the import names custodians by them.
+    c.extend(QStringLiteral("TM_CUST"), QStringLiteral("1.3"), {txt("TMID", 10), txt("UCC", 10)});
     return c;
 }
 

@@ -137,6 +137,43 @@ std::optional<qint64> parseWhole(QByteArrayView text)
     return negative ? -v : v;
 }
 
+std::optional<LongWhole> parseLongWhole(QByteArrayView text, int maxDigits)
+{
+    const QByteArrayView t = trimmed(text);
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+        negative = t[i++] == '-';
+    if (i >= t.size() || t.size() - i > maxDigits || maxDigits > 38)
+        return std::nullopt;
+    LongWhole v = 0;
+    for (; i < t.size(); ++i) {
+        if (!digit(t[i]))
+            return std::nullopt;
+        v = v * 10 + (t[i] - '0');
+    }
+    return negative ? -v : v;
+}
+
+QString longWholeText(LongWhole value)
+{
+    char buffer[48];
+    int n = 0;
+    const bool negative = value < 0;
+    unsigned __int128 u = negative ? (unsigned __int128)(-(value + 1)) + 1 : (unsigned __int128)value;
+    do {
+        buffer[n++] = char('0' + int(u % 10));
+        u /= 10;
+    } while (u != 0);
+    QString out;
+    out.reserve(n + 1);
+    if (negative)
+        out += QLatin1Char('-');
+    while (n > 0)
+        out += QLatin1Char(buffer[--n]);
+    return out;
+}
+
 std::optional<Decimal> parseNumber(QByteArrayView text)
 {
     const QByteArrayView t = trimmed(text);
@@ -302,6 +339,25 @@ qint64 Record::requiredWhole(int i) const
     const auto w = whole(i);
     if (!w)
         fail(i, QStringLiteral("is empty"));
+    return *w;
+}
+
+LongWhole Record::requiredLongWhole(int i, int maxDigits) const
+{
+    const auto w = longWhole(i, maxDigits);
+    if (!w)
+        fail(i, QStringLiteral("is empty"));
+    return *w;
+}
+
+std::optional<LongWhole> Record::longWhole(int i, int maxDigits) const
+{
+    const QByteArrayView v = trimmed(raw(i));
+    if (v.isEmpty())
+        return std::nullopt;
+    const auto w = parseLongWhole(v, maxDigits);
+    if (!w)
+        fail(i, QStringLiteral("\"%1\" is not a whole number of at most %2 digits").arg(QString::fromLatin1(v)).arg(maxDigits));
     return *w;
 }
 

@@ -53,6 +53,14 @@ std::optional<qint64> parseWhole(QByteArrayView text);
 // (nothing written) for any other number. `out` holds at least 24 bytes.
 bool shortNumberText(const Decimal &value, char *out, int &length);
 
+// A whole number wider than 64 bits: an exchange's order number runs to 21
+// digits, kept exactly (never through a double).
+using LongWhole = __int128;
+// Blanks, an optional sign and at most `maxDigits` digits; nothing else.
+std::optional<LongWhole> parseLongWhole(QByteArrayView text, int maxDigits);
+// The number's digits, with "-" before a negative one.
+QString longWholeText(LongWhole value);
+
 QByteArrayView trimmed(QByteArrayView v);
 // A value of a file as a message quotes it: its first 40 characters, and how
 // long it is when it is longer.
@@ -84,6 +92,9 @@ public:
     // A whole number (a quantity, a trade or order number); empty: none.
     std::optional<qint64> whole(int i) const;
     qint64 requiredWhole(int i) const;
+    // A whole number of at most `maxDigits` digits (beyond the 18 of whole()).
+    LongWhole requiredLongWhole(int i, int maxDigits) const;
+    std::optional<LongWhole> longWhole(int i, int maxDigits) const; // empty: none
     Decimal requiredNumber(int i) const;
     // The date at the start of the field (its first `length` characters, or all).
     QDate date(int i, int length = -1) const;

@@ -1,5 +1,7 @@
 #include "tradeimport/ImportContext.h"
 
+#include <limits>
+
 #include "masters/ContractName.h"
 #include "tradeimport/DayBrokerage.h"
 #include "tradeimport/FileLayout.h"
@@ -71,7 +73,7 @@ const QStringList &legColumns()
         QStringLiteral("MKT_TYPE"),     QStringLiteral("OPENCLOSFLAG"), QStringLiteral("TRADESTATUS"),
         QStringLiteral("EXCHANGE"),     QStringLiteral("BUYSELLIND"),   QStringLiteral("APFLAG"),
         QStringLiteral("FILETYPE"),     QStringLiteral("TRN_BROK"),     QStringLiteral("BROKFLAG"),
-        QStringLiteral("MULTIPLIER"),
+        QStringLiteral("MULTIPLIER"),   QStringLiteral("PAIR_SLNO"),
     };
     return columns;
 }
@@ -212,7 +214,14 @@ void ImportContext::loadKnownLegs()
     m_waitingBefore = false;
     auto q = db.query(QStringLiteral("SELECT TRADENO, ORDERNO, UNIT, IMP_FLAG FROM {IMPORTLEGS} WHERE") + slice(), sliceBinds());
     while (q.next()) {
-        m_known.insert({q.integer(0), q.integer(1), q.decimal(2).toLongLong()});
+        // The order number as its digits: it may be wider than 64 bits.
+        const QString order = q.text(1);
+        LongWhole orderNo = 0;
+        if (!order.isEmpty()) {
+            const auto digits = parseLongWhole(order.toLatin1(), 38);
+            orderNo = digits ? *digits : LongWhole(q.integer(1)); // "1.0e+15" of an older company's double
+        }
+        m_known.insert({q.integer(0), orderNo, q.decimal(2).toLongLong()});
         if (q.isNull(3))
             m_waitingBefore = true;
     }
@@ -295,7 +304,7 @@ void ImportContext::write(const Leg &leg)
     if (leg.tradeNo < 0 || leg.tradeNo >= 100000000)
         throw LineError(leg.sourceLine, QStringLiteral("the trade number %1 is not one of at most 8 digits").arg(leg.tradeNo));
     if (leg.orderNo < 0)
-        throw LineError(leg.sourceLine, QStringLiteral("the order number %1 is negative").arg(leg.orderNo));
+        throw LineError(leg.sourceLine, QStringLiteral("the order number %1 is negative").arg(longWholeText(leg.orderNo)));
     fits(leg, leg.userId, QStringLiteral("terminal user id"), 12);
     fits(leg, leg.ctclId, QStringLiteral("CTCL id"), 16);
     fits(leg, leg.tmid, QStringLiteral("trading member id"), 15);
@@ -381,7 +390,11 @@ void ImportContext::write(const Leg &leg)
     b.text(leg.ctclId);
     b.text(leg.tmid);
     b.text(leg.cpCode);
-    b.integer(leg.orderNo);
+    // Bound as an integer, or as its digits beyond 64 bits: never as a double.
+    if (leg.orderNo >= std::numeric_limits<qint64>::min() && leg.orderNo <= std::numeric_limits<qint64>::max())
+        b.integer(qint64(leg.orderNo));
+    else
+        b.text(longWholeText(leg.orderNo));
     b.text(leg.orgClientId);
     b.text(clientCode);
     b.text(leg.reverseCode);
@@ -398,6 +411,10 @@ void ImportContext::write(const Leg &leg)
     b.text(leg.brokFlag);
     if (contract)
         number(contract->multiplier);
+    else
+        b.null();
+    if (leg.pairSerial)
+        b.integer(*leg.pairSerial);
     else
         b.null();
     ++out.imported;

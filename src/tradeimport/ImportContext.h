@@ -3,6 +3,7 @@
 #include "core/Decimal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "tradeimport/FileLayout.h"
 #include "tradeimport/ImportTypes.h"
 #include "tradeimport/Transfer.h"
 
@@ -44,7 +45,7 @@ struct Leg {
     QString ctclId;
     QString tmid;
     QString cpCode;
-    qint64 orderNo = 0;
+    LongWhole orderNo = 0;           // up to 21 digits
     QString orgClientId;
     QString clientCode;
     QString reverseCode;
@@ -58,7 +59,8 @@ struct Leg {
     QString exchange;
     QString apFlag;
     QString fileType;
-    std::optional<qint64> serial;    // TRN_SLNO, when the reader draws it
+    std::optional<qint64> serial;    // TRN_SLNO, when the reader draws it (kept by the transfer)
+    std::optional<qint64> pairSerial; // PAIR_SLNO: the serial the rows of an exercise/assignment pair share
     qint64 sourceLine = 0;           // the file's line, for the bulk load's rejects
 };
 
@@ -66,7 +68,7 @@ struct Leg {
 // and signed lots (a leg stored earlier keeps its lots in UNIT).
 struct LegKey {
     qint64 tradeNo;
-    qint64 orderNo;
+    LongWhole orderNo;
     qint64 lots;
     bool operator==(const LegKey &o) const { return tradeNo == o.tradeNo && orderNo == o.orderNo && lots == o.lots; }
 };
@@ -74,7 +76,8 @@ struct LegKeyHash {
     size_t operator()(const LegKey &k) const noexcept
     {
         // Unsigned: a trade number of eighteen digits times the prime wraps, as a hash may.
-        const quint64 h = quint64(k.tradeNo) * 1000003u ^ quint64(k.orderNo) * 7919u ^ quint64(k.lots);
+        const quint64 order = quint64(k.orderNo) ^ quint64(k.orderNo >> 64);
+        const quint64 h = quint64(k.tradeNo) * 1000003u ^ order * 7919u ^ quint64(k.lots);
         return std::hash<quint64>()(h);
     }
 };

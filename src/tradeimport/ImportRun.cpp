@@ -9,6 +9,7 @@
 #include "db/Dialect.h"
 #include "tradeimport/Dispatch.h"
 #include "tradeimport/Readers.h"
+#include "tradeimport/Validation.h"
 
 namespace kovra::tradeimport {
 
@@ -65,6 +66,14 @@ void ImportRun::check(const ImportRequest &r)
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text1"));
     if (IsTradeLocked(m_db, r.tradeDate, r.loginUser.toUpper(), r.exchange))
         throw Refusal(DataLockedMessage, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Critical);
+    // The transfer keeps only the custodians' trades of the list: a code that
+    // names no custodian is refused here, never taken as a reason to delete.
+    if (m_settings.CustodialChecks) {
+        const QString unknown = unknownCustodian(m_db, r.exchange, custodianCodes(r.custodianCodes));
+        if (!unknown.isEmpty())
+            throw Refusal(QStringLiteral("Custodian Code %1 is not a custodian of %2!").arg(unknown, r.exchange),
+                          QStringLiteral("Text7"));
+    }
 }
 
 namespace importrun_detail {

@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace kovra::tradeimport {
 
@@ -117,6 +118,10 @@ struct ImportOutcome {
     qint64 rejected = 0;      // records refused as duplicates (or by the loader's rules)
     qint64 booked = 0;        // rows added to the trade tables
     qint64 brokerageClients = 0;
+    // The readers whose count box ends with the clients of the legs still
+    // waiting that were priced at import set it (the box shows it in place
+    // of the imported count).
+    std::optional<qint64> clientCount;
     bool transferred = false; // the legs went on into the trade tables
     QString rejectFile;       // the reject file of a speedy import that was aborted
     QStringList notes;        // what else the operator should know (trades set aside, ...)

@@ -197,14 +197,27 @@ void readMcxFile(ImportContext &ctx, bool speedy)
               fClient = L.at("ORGCLIENTID"), fTmid = L.at("TMID"), fDate = L.at("TRADEDATE"), fOrder = L.at("ORDERNO"),
               fOrderDate = L.at("ORDERDATE"), fCtcl = L.at("CTCLID");
     const MemberLists lists = MemberLists::load(ctx.db, QStringLiteral("MCX"), true);
+    // Row by row the terminal user id is compared with the 'A' rows' codes as
+    // the file and the master write them, leading zeros included.
+    QSet<QString> listedUsers;
+    bool userFilter = false;
+    if (!speedy) {
+        auto q = ctx.db.query(QStringLiteral("SELECT BRANCHCODE FROM {CUBRANCHFILE} WHERE RECORDTYPE = 'A' AND EXCHANGE = 'MCX'"));
+        while (q.next()) {
+            userFilter = true;
+            listedUsers.insert(q.text(0).trimmed());
+        }
+    }
 
     ctx.caption(speedy ? QStringLiteral("Loading from File..") : QStringLiteral("Importing From File"));
     FileWalk w;
     w.layout = &L;
-    w.fieldsNeeded = fOrderDate + 1;
+    // Row by row a trade is the whole record of 35 fields; the loader of the
+    // speedy path takes a record that ends after its order date.
+    w.fieldsNeeded = speedy ? fOrderDate + 1 : fCtcl + 1;
     w.countRejects = speedy;
     w.recordDate = [=](const Record &r) { return r.date(fDate, 11); };
-    w.legs = [&](const Record &r, QList<Leg> &out) {
+    w.legs = [&, speedy](const Record &r, QList<Leg> &out) {
         Leg l;
         l.tradeNo = r.requiredWhole(fTradeNo);
         l.tradeStatus = r.text(fStatus).trimmed();
@@ -215,24 +228,43 @@ void readMcxFile(ImportContext &ctx, bool speedy)
         l.optionType = optionTypeOf(option, false);
         l.strike = option.isEmpty() ? Decimal(0) : r.numberOr(fStrike, 0);
         l.userId = r.text(fUser);
-        const int side = sideOf(r, fSide);
-        l.lots = r.requiredWhole(fQty) * side;
-        l.buySell = side > 0 ? QStringLiteral("1") : QStringLiteral("2"); // without the blanks of the file
+        if (speedy) {
+            const int side = sideOf(r, fSide);
+            l.lots = r.requiredWhole(fQty) * side;
+            l.buySell = side > 0 ? QStringLiteral("1") : QStringLiteral("2"); // without the blanks of the file
+        } else {
+            // Row by row only an indicator of exactly "1" buys: "2", a blank
+            // and " 1" (with its blank) sell, and the indicator is kept
+            // trimmed, so " 1" is a sale stored with the indicator "1". Any
+            // other value is no side at all and refuses the file.
+            const QByteArrayView side = r.raw(fSide);
+            const QByteArrayView bare = trimmed(side);
+            if (!(bare.isEmpty() || bare == "1" || bare == "2"))
+                r.fail(fSide, QStringLiteral("\"%1\" is neither 1 (buy) nor 2 (sell)").arg(QString::fromLatin1(bare)));
+            l.lots = side == "1" ? r.requiredWhole(fQty) : -r.requiredWhole(fQty);
+            l.buySell = QString::fromLatin1(bare);
+        }
         l.price = r.requiredNumber(fPrice);
         l.orgClientId = r.text(fClient);
         l.tmid = r.text(fTmid);
         l.tradeDate = r.date(fDate, 11);
         l.tradeTime = r.from(fDate, 13);
-        l.orderNo = r.requiredWhole(fOrder);
+        // Row by row the order number keeps every one of its up to 21
+        // digits; the speedy path's loader takes 16.
+        l.orderNo = speedy ? LongWhole(r.requiredWhole(fOrder)) : r.requiredLongWhole(fOrder, 21);
         l.orderTime = r.from(fOrderDate, 13);
         l.ctclId = r.count() > fCtcl ? r.text(fCtcl) : QString();
         l.securityName = ctx.contractName(l.instrumentType, l.symbol, l.expiry);
         l.exchange = QStringLiteral("MCX");
-        l.brokFlag = QStringLiteral("NN");
+        // The speedy path leaves the flag empty, as its loader does; nothing
+        // that prices the day's legs reads it.
+        if (!speedy)
+            l.brokFlag = QStringLiteral("NN");
         l.sourceLine = r.line();
         if (l.tradeStatus == QLatin1String("16") || l.userId.isEmpty())
             return;
-        if (!lists.passes(l.userId, l.orgClientId, QString(), false))
+        if (speedy ? !lists.passes(l.userId, l.orgClientId, QString(), false)
+                   : ((userFilter && !listedUsers.contains(l.userId)) || (lists.hasClients && !lists.clients.contains(l.orgClientId))))
             return;
         out << l;
     };
@@ -244,7 +276,8 @@ void readMcxFile(ImportContext &ctx, bool speedy)
     if (!missing.isEmpty())
         refuseMissingContracts(missing);
     const ValidationResult v = mapAndTransfer(ctx, speedy);
-    importBrokerage(ctx, v);
+    // Row by row the box keeps the imported count unless a client was priced.
+    importBrokerage(ctx, v, speedy ? ClientCountBox::Clients : ClientCountBox::Priced);
 }
 
 } // namespace kovra::tradeimport

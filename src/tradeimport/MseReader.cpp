@@ -96,7 +96,7 @@ void readMseFile(ImportContext &ctx)
             l.cpCode = r.text(fCp);
         l.tradeDate = r.date(fTime, 11);
         l.tradeTime = r.from(fTime, 13);
-        l.orderNo = r.requiredWhole(fOrder);
+        l.orderNo = r.requiredLongWhole(fOrder, L[fOrder].width);
         l.orderTime = r.part(fOrderTime, 13, 8);
         l.ctclId = r.text(fCtcl);
         l.tmid = r.text(fTmid);

@@ -67,8 +67,15 @@ void readNseFile(ImportContext &ctx, bool speedy)
     ctx.caption(speedy ? QStringLiteral("Loading from File..") : QStringLiteral("Importing From File"));
     FileWalk w;
     w.layout = &L;
-    w.fieldsNeeded = fOrderDate + 1;
+    // Row by row a trade is the whole record, its CTCL id included; the
+    // loader of the speedy path takes a record without its last field.
+    w.fieldsNeeded = speedy ? fOrderDate + 1 : fCtcl + 1;
     w.countRejects = speedy;
+    // The file names its day by the first record's order date and time (the
+    // date in its first 11 characters). Every record's own trade date must be
+    // that day too: a file that mixes days is refused whole rather than
+    // booking some of its trades under another day than the one imported.
+    w.firstRecordDate = [=](const Record &r) { return r.date(fOrderDate, 11); };
     w.recordDate = [=](const Record &r) { return r.date(fDate, 11); };
     w.legs = [&, speedy](const Record &r, QList<Leg> &out) {
         Leg l;
@@ -93,7 +100,10 @@ void readNseFile(ImportContext &ctx, bool speedy)
         l.ctclId = r.count() > fCtcl ? r.text(fCtcl) : QString();
         l.securityName = ctx.contractName(l.instrumentType, l.symbol, l.expiry);
         l.exchange = req.exchange;
-        l.brokFlag = QStringLiteral("NN");
+        // The speedy path leaves the flag empty, as its loader does; nothing
+        // that prices the day's legs reads it.
+        if (!speedy)
+            l.brokFlag = QStringLiteral("NN");
         l.sourceLine = r.line();
         if (speedy)
             l.reverseCode = req.brokerCode;
@@ -113,7 +123,7 @@ void readNseFile(ImportContext &ctx, bool speedy)
     OpenCont(ctx);
     const ValidationResult v = DoValidate(ctx, false);
     ctx.caption(QStringLiteral("Opening New Contracts"));
-    importBrokerage(ctx, v);
+    importBrokerage(ctx, v, speedy ? ClientCountBox::Clients : ClientCountBox::Imported);
 }
 
 } // namespace kovra::tradeimport

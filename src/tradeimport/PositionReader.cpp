@@ -11,6 +11,10 @@ void readPositionFile(ImportContext &ctx)
 {
     const ImportRequest &req = ctx.req;
     db::Database &db = ctx.db;
+    // Exercise and assignment rows are booked in the trade table at once,
+    // whatever "Direct Transfer to MAIN" says: their legs are a slice of
+    // their own, so that no other waiting trade of the day goes with them.
+    ctx.setSlice(req.exchange + QStringLiteral("EXAS"));
     if (req.fileName.trimmed().isEmpty())
         throw ImportRefusal(QStringLiteral("Specify the file to import."), QStringLiteral("Information"));
     requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
@@ -77,6 +81,9 @@ void readPositionFile(ImportContext &ctx)
         // Exercise and assignment on the expiry date itself are not taken from the file.
         if (expiry == ctx.req.tradeDate || value.isZero())
             return;
+        // One serial for each line taken, drawn whether or not the line is
+        // listed: the row and its mirror share it.
+        const qint64 serial = db.nextSequences(1).first();
         const QString client = r.text(fClient);
         if (listed && !valid.contains(client))
             return;
@@ -108,6 +115,8 @@ void readPositionFile(ImportContext &ctx)
         l.brokFlag = QStringLiteral("NN");
         l.exchange = req.exchange;
         l.sourceLine = r.line();
+        l.serial = serial;
+        l.pairSerial = serial;
         out << l;
         // The mirrored row on the broker's side.
         Leg m = l;
@@ -115,6 +124,7 @@ void readPositionFile(ImportContext &ctx)
         m.units = Decimal(0) - qty;
         m.tmid.clear();
         m.brokFlag.clear();
+        m.serial.reset(); // a serial of its own: the table's key; the pair's in PAIR_SLNO
         const QString broker = valid.value(client);
         m.clientCode = broker.isEmpty() ? clearingMember : broker;
         out << m;
@@ -128,7 +138,9 @@ void readPositionFile(ImportContext &ctx)
     ctx.caption(QStringLiteral("Opening New Contracts"));
     OpenCont(ctx);
     ctx.pricesBooked = false; // its trades are booked unpriced
-    DoValidate(ctx, false);
+    // The validation still refuses rows without a client code (as for every
+    // booking of this program) rather than book a trade of nobody.
+    DoValidate(ctx, false, true);
 }
 
 } // namespace kovra::tradeimport

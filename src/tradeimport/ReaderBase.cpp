@@ -54,7 +54,7 @@ const FileLayout &mcxTradeLayout()
         return QList<FieldSpec>{
             N("TRADENO", 15), T("TRADESTATUS", 5, AsRead), T("TEMP8", 20), T("INSTRUMENT_TYPE", 6), T("SYMBOL", 15),
             T("EXPIRYDATE", 10), T("TEMP1", 10), T("TEMP2", 10), T("TEMP3", 35), T("TEMP4", 30), T("TEMP5", 10),
-            T("TEMP6", 10), T("TEMP7", 20), T("USERID", 15), T("TEMP9", 10), T("BUYSELLIND", 1),
+            T("TEMP6", 10), T("TEMP7", 20), T("USERID", 15), T("TEMP9", 10), T("BUYSELLIND", 1, AsRead),
             N("TRN_QTY", 12, 0, AsRead), N("TRADEPRICE", 14, 4, AsRead), T("TEMP10", 10), T("ORGCLIENTID", 15),
             T("TEMP13", 15), T("TEMP14", 15), T("TMID", 15), T("TEMP15", 10), T("TRADEDATE", 25, AsRead),
             T("TRADETIME", 25, AsRead), N("ORDERNO", 16, 0, AsRead), T("TEMP16", 20), T("TEMP17", 50),
@@ -248,6 +248,8 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
                 continue;
             }
             rec.requireFields(walk.fieldsNeeded);
+            if (first && walk.firstRecordDate && walk.firstRecordDate(rec) != ctx.req.tradeDate)
+                throw ImportRefusal(wrongDateText(), QStringLiteral("Message"));
             const QDate date = walk.recordDate(rec);
             if (date != ctx.req.tradeDate) {
                 if (first)
@@ -304,12 +306,16 @@ QStringList waitingClients(ImportContext &ctx)
     return out;
 }
 
-void importBrokerage(ImportContext &ctx, const ValidationResult &validation)
+void importBrokerage(ImportContext &ctx, const ValidationResult &validation, ClientCountBox box)
 {
     if (!ctx.req.calculateBrokerage)
         return;
-    ctx.priceLegs(waitingClients(ctx), validation.transfer.bookedClients,
-                  validation.transfer.priced ? &validation.transfer : nullptr);
+    const QStringList waiting = waitingClients(ctx);
+    ctx.priceLegs(waiting, validation.transfer.bookedClients, validation.transfer.priced ? &validation.transfer : nullptr);
+    // The count of the clients whose waiting legs were priced: none after a
+    // transfer that booked every leg.
+    if (box == ClientCountBox::Clients || (box == ClientCountBox::Priced && !waiting.isEmpty()))
+        ctx.out.clientCount = waiting.size();
 }
 
 const ReaderFn *findReader(const QString &name)

@@ -42,6 +42,9 @@ struct FileWalk {
     bool duplicateTest = true;
     // The trade date of a record: every record must be of the run's date.
     std::function<QDate(const Record &)> recordDate;
+    // The date by which the file's first record names its day, when the
+    // format names it elsewhere than in the trade date (checked first).
+    std::function<QDate(const Record &)> firstRecordDate;
     // True when the first line is a heading (only with mayHaveHeader).
     std::function<bool(const Record &)> isHeader;
     // The legs of a record that pass the reader's own conditions.
@@ -60,9 +63,16 @@ void requireFile(ImportContext &ctx, const QString &text, const QString &title);
 // "File Doesn't belong to given date".
 QString wrongDateText();
 
+// What the count box shows after the brokerage at import.
+enum class ClientCountBox {
+    Imported, // the imported count, whatever was priced
+    Clients,  // the number of clients of the waiting legs, 0 included (speedy NSE and MCX)
+    Priced,   // that number when a client was priced, else the imported count (MCX row by row)
+};
 // Brokerage at import: for the clients of the legs still waiting and of the
 // trades just booked.
-void importBrokerage(ImportContext &ctx, const struct ValidationResult &validation);
+void importBrokerage(ImportContext &ctx, const struct ValidationResult &validation,
+                     ClientCountBox box = ClientCountBox::Imported);
 
 // The clients of the slice's waiting legs that are clients of the master.
 QStringList waitingClients(ImportContext &ctx);

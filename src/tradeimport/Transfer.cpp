@@ -60,6 +60,7 @@ const QStringList kClientColumns = {
     QStringLiteral("ORDER_TIME"),   QStringLiteral("MULTIPLIER"),  QStringLiteral("EXCHANGE"),
     QStringLiteral("UNIT"),         QStringLiteral("CTCLID"),      QStringLiteral("REVERSECODE"),
     QStringLiteral("APFLAG"),       QStringLiteral("EXCH_NEW"),    QStringLiteral("CPCODE"),
+    QStringLiteral("PAIR_SLNO"),
 };
 
 // An INSERT ... SELECT from the waiting legs: each target column takes the
@@ -125,15 +126,20 @@ bool dateHasRows(db::Database &db, const NamedSql &v)
 // them (drawing a serial per row costs a statement per row).
 qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, const QStringList &columns,
                     const QHash<QString, QString> &values, const QStringList &skip, const QString &from,
-                    const QString &where, qint64 n, Booked *booked, const QString &join, qint64 firstId, qint64 lastId)
+                    const QString &where, qint64 n, Booked *booked, const QString &join, qint64 firstId, qint64 lastId,
+                    bool keepLegSerial)
 {
+    // A leg that brings its serial (drawn by its reader) keeps it.
+    auto serialOf = [keepLegSerial](const QString &fresh) {
+        return keepLegSerial ? QStringLiteral("COALESCE(W.TRN_SLNO, %1)").arg(fresh) : fresh;
+    };
     const QList<qint64> serials = db.nextSequences(n);
     const auto [low, high] = std::minmax_element(serials.cbegin(), serials.cend());
     if (*high - *low != n - 1) {
         // Another session drew numbers in between: the block is not one run.
         if (booked)
             booked->known = false;
-        return v.exec(db, copySql(table, columns, values, skip, from + join, where, QStringLiteral("{NEXTVAL}")));
+        return v.exec(db, copySql(table, columns, values, skip, from + join, where, serialOf(QStringLiteral("{NEXTVAL}"))));
     }
     NamedSql w = v;
     w.set(QStringLiteral("serialbase"), *low - 1);
@@ -150,11 +156,12 @@ qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, c
                                  .arg(from, where, from.mid(kLegs.size()) + join);
     QString sql;
     if (run)
-        sql = copySql(table, columns, values, skip, from + join, where, QStringLiteral(":serialbase + W.IMP_ID"));
+        sql = copySql(table, columns, values, skip, from + join, where, serialOf(QStringLiteral(":serialbase + W.IMP_ID")));
     else if (byId)
-        sql = copySql(table, columns, values, skip, numbered, where, QStringLiteral(":serialbase + N.NUMBERED_RN"));
+        sql = copySql(table, columns, values, skip, numbered, where, serialOf(QStringLiteral(":serialbase + N.NUMBERED_RN")));
     else
-        sql = copySql(table, columns, values, skip, from + join, where, QStringLiteral(":serialbase + ROW_NUMBER() OVER (ORDER BY W.IMP_ID)"));
+        sql = copySql(table, columns, values, skip, from + join, where,
+                      serialOf(QStringLiteral(":serialbase + ROW_NUMBER() OVER (ORDER BY W.IMP_ID)")));
     const qint64 added = w.exec(db, sql);
     if (added != n)
         throw db::DbError(db::DbError::Kind::Other,
@@ -171,7 +178,7 @@ qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, c
 // than one row to a leg).
 qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const QStringList &columns,
                 const QHash<QString, QString> &values, const QStringList &skip, const QString &from, const QString &where,
-                Booked *booked = nullptr, const QString &join = QString())
+                Booked *booked = nullptr, const QString &join = QString(), bool keepLegSerial = false)
 {
     qint64 n = 0, firstId = 0, lastId = 0;
     {
@@ -213,7 +220,7 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
                           QStringLiteral("CASE WHEN SB.CODE IS NOT NULL THEN COALESCE(SB.STCODE, SA.DEF_STCODE) END"));
         }
     }
-    return copyNumbered(db, v, table, columns, filled, skip, from, where, n, booked, joins, firstId, lastId);
+    return copyNumbered(db, v, table, columns, filled, skip, from, where, n, booked, joins, firstId, lastId, keepLegSerial);
 }
 
 // The mirror's changes: opposite side, negated quantities, no brokerage.
@@ -461,7 +468,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
     if (a.priceBooked)
         addPricedValues(clientValues);
     r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns, clientValues, {}, kLegsWithClient,
-                            kWaiting + QStringLiteral(" AND ") + own, &booked, a.priceBooked ? kPricedJoin : QString());
+                            kWaiting + QStringLiteral(" AND ") + own, &booked, a.priceBooked ? kPricedJoin : QString(), true);
     if (a.priceBooked) {
         QStringList codes;
         if (GetNotCrContra(db) != QLatin1String("Y"))
@@ -556,7 +563,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
             << QStringLiteral("BROKROUND") << QStringLiteral("TMID") << QStringLiteral("BUYSELLIND");
     QStringList clientColumns = columns;
     clientColumns << QStringLiteral("ORDER_TIME") << QStringLiteral("MULTIPLIER") << QStringLiteral("EXCHANGE")
-                  << QStringLiteral("UNIT") << QStringLiteral("EXCH_NEW");
+                  << QStringLiteral("UNIT") << QStringLiteral("EXCH_NEW") << QStringLiteral("PAIR_SLNO");
     QStringList custodialColumns = columns;
     custodialColumns << QStringLiteral("MULTIPLIER") << QStringLiteral("EXCHANGE") << QStringLiteral("UNIT");
 
@@ -564,7 +571,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     if (a.priceBooked)
         addPricedValues(clientValues);
     r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), clientColumns, clientValues, {}, kLegs,
-                            kWaiting + QStringLiteral(" AND ") + own, &booked, a.priceBooked ? kPricedJoin : QString());
+                            kWaiting + QStringLiteral(" AND ") + own, &booked, a.priceBooked ? kPricedJoin : QString(), true);
     if (a.priceBooked)
         afterPricedCopy(db, v, booked, earlier, brokerCodes(db, v, a, QStringLiteral("V.RECORDTYPE IS NULL")), r);
 

@@ -14,12 +14,8 @@ struct Side {
     int sign;
 };
 
-// The USE product code's instrument kind ("FUT", "OPT") is a currency
-// contract of the contract master: FUTCUR, OPTCUR.
-QString useInstrument(const QString &productCode)
-{
-    return productCode.mid(3, 3).trimmed() + QStringLiteral("CUR");
-}
+// The USE product code's instrument kind, its characters 4 to 6.
+QString useInstrument(const QString &productCode) { return masters::useInstrumentType(productCode.mid(3, 3)); }
 
 // Trades of a trading member's client code on the trade ignore list: kept in
 // the day's legs, marked as ignored, and reported.
@@ -98,7 +94,9 @@ void readTwoSidedFile(ImportContext &ctx, TwoSided family, bool speedy)
         t.tradeStatus = statusAsNumber(r.text(fStatus), QStringLiteral("11"));
         t.securityName = ctx.contractName(t.instrumentType, t.symbol, t.expiry);
         t.exchange = exchange;
-        t.brokFlag = QStringLiteral("NN");
+        // The speedy path leaves the flag empty, as its loader does.
+        if (!speedy)
+            t.brokFlag = QStringLiteral("NN");
         t.sourceLine = r.line();
         if (bse) {
             t.apFlag = r.count() > fPassive && r.text(fPassive) == QLatin1String("1") ? QStringLiteral("P") : QStringLiteral("A");
@@ -114,7 +112,8 @@ void readTwoSidedFile(ImportContext &ctx, TwoSided family, bool speedy)
             l.lots = qty * s.sign;
             l.buySell = s.sign > 0 ? QStringLiteral("1") : QStringLiteral("2");
             l.userId = r.text(s.user);
-            l.orderNo = r.whole(s.order).value_or(0);
+            // The order number of its field's width (20 digits on BSE), kept exactly.
+            l.orderNo = r.longWhole(s.order, L[s.order].width).value_or(0);
             l.orgClientId = r.upper(s.client);
             l.ctclId = r.text(s.ctcl);
             if (s.cp >= 0)

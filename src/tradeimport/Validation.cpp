@@ -152,7 +152,7 @@ int OpenCont(ImportContext &ctx)
     return int(found.size());
 }
 
-ValidationResult DoValidate(ImportContext &ctx, bool bse)
+ValidationResult DoValidate(ImportContext &ctx, bool bse, bool alwaysTransfer)
 {
     const ImportRequest &r = ctx.req;
     const CompanySettings &s = ctx.settings;
@@ -330,7 +330,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     const QVariant trfmain = db.scalar(QStringLiteral("SELECT COALESCE(TRFMAIN, '-') FROM {CUPARA} WHERE EXCHANGE = ?"), {r.exchange});
     if (trfmain.isNull())
         throw ImportRefusal(QStringLiteral("The exchange %1 has no parameters").arg(r.exchange));
-    if (trfmain.toString() != QLatin1String("Y")) {
+    if (trfmain.toString() != QLatin1String("Y") && !alwaysTransfer) {
         ctx.out.notes << QStringLiteral("The trades wait in the day's legs for transfer (\"Direct Transfer to MAIN\" is off).");
         return result;
     }
@@ -360,7 +360,10 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
                 refuse(QStringLiteral("Missing TM Found ! Transfer is Cancelled"), QStringList{QStringLiteral("Missing TM ")} + grid);
         }
     } else if (s.CustodialChecks) {
-        const QStringList codes = r.custodianCodes.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        // Each code without its blanks ("A1, B2" names B2 too); the run
+        // refused a code that names no custodian before it began, so a typing
+        // slip never deletes a custodian's trades.
+        const QStringList codes = custodianCodes(r.custodianCodes);
         if (!codes.isEmpty()) {
             QStringList marks;
             NamedSql w = v;
@@ -399,6 +402,27 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse)
     ctx.out.notes += result.transfer.notes;
     ctx.out.transferred = true;
     return result;
+}
+
+QStringList custodianCodes(const QString &text)
+{
+    QStringList out;
+    for (const QString &part : text.split(QLatin1Char(',')))
+        if (const QString code = part.trimmed(); !code.isEmpty())
+            out << code;
+    return out;
+}
+
+QString unknownCustodian(db::Database &db, const QString &exchange, const QStringList &codes)
+{
+    for (const QString &code : codes)
+        if (!db.exists(QStringLiteral("SELECT 1 FROM {TM_CUST} T WHERE T.EXCHANGE = ? AND (T.UCC = ? OR T.CLIENTID = ? OR T.CPCODE = ?)"),
+                       {exchange, code, code, code})
+            && !db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST_FIXES} F WHERE F.EXCHANGE = ? AND F.CUSTODIAN = 'Y' "
+                                         "AND (F.PARTY_CD = ? OR F.SHORTCODE = ?)"),
+                          {exchange, code, code}))
+            return code;
+    return QString();
 }
 
 } // namespace kovra::tradeimport

@@ -86,6 +86,8 @@ struct PcrBooks : TrialBooks {
     {
         auto &d = db();
         const QDate day(2024, 4, 10);
+        // The report lists clients with a PAN.
+        d.exec(QStringLiteral("UPDATE {CUPARTYMST} SET ITAXNO = 'AAAPA1234A' WHERE PAR_CODE IN ('C001', 'CM01')"));
         account(QStringLiteral("SM-C002"), QStringLiteral("SM-Cash margin of Ravi"), QStringLiteral("Current Liabilities"),
                 QStringLiteral("Margin Accounts"));
         d.exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE, OPBAL) VALUES ('C001', 'NSE', -100)"));
@@ -595,6 +597,14 @@ private Q_SLOTS:
         later.tradeDate = QDate(2024, 4, 25);
         QCOMPARE(pcrRows(b.db(), later)[QStringLiteral("C001")].value(14).toInt(), 20);
         QCOMPARE(pcrRows(b.db(), later)[QStringLiteral("ABC01")].value(14).toInt(), 0); // in debit since its first day
+
+        // A client without a PAN is left out of every client figure, and the
+        // firm's bills count only on an account with one (both used to be listed).
+        b.db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET ITAXNO = NULL WHERE PAR_CODE IN ('C001', 'CM01')"));
+        const auto noPan = pcrRows(b.db(), PcrBooks::args());
+        QVERIFY(!noPan.contains(QStringLiteral("C001")));
+        QCOMPARE(figures(noPan[QStringLiteral("CM01")], 4, 16), QStringLiteral("0 0 0 -60 0 0 0 0 0 0 0 0 0"));
+        QCOMPARE(figures(noPan[QStringLiteral("C002")], 4, 16), figures(rows[QStringLiteral("C002")], 4, 16));
     }
 
     // The first report: its thirteen parts, additional margin left out of the listing test.
@@ -704,7 +714,9 @@ private Q_SLOTS:
         const auto report = paymentControlReport(b.db(), PcrBooks::args(), false);
         compareGolden(report::textReport(report->layout(), report->bands()), QStringLiteral("payment_control.txt"));
         const auto narrow = paymentControlReport(b.db(), PcrBooks::args(), true);
-        QCOMPARE(narrow->layout().text(QStringLiteral("dtrange")), QStringLiteral("Report Date: 10-Apr-2024  Financial Date: 30-Apr-2024"));
+        // The days in debit are counted to the trade date, and the heading says so.
+        QCOMPARE(narrow->layout().text(QStringLiteral("dtrange")),
+                 QStringLiteral("Report Date: 10-Apr-2024  Financial Date: 30-Apr-2024  Debit Days to: 10-Apr-2024"));
         QCOMPARE(narrow->table().rows.size(), report->table().rows.size());
         QVERIFY(pcrGridRows(b.db(), [] {
                     PaymentControlArgs a = PcrBooks::args();

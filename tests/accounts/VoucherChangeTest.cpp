@@ -235,8 +235,10 @@ private Q_SLOTS:
         auto q = c.db().query(QStringLiteral("SELECT STATUS, PARTY_CD, CREDIT FROM {VOUFILE_LOG} ORDER BY STATUS, PARTY_CD"));
         while (q.next())
             log << q.text(0) + QLatin1Char(' ') + q.text(1) + QLatin1Char(' ') + q.decimal(2).toString();
-        // nothing is logged for the untouched first line
-        QCOMPARE(log, (QStringList{QStringLiteral("ADD XYZ02 50"), QStringLiteral("CHANGE ABC01 350"), QStringLiteral("DELETE C002 200")}));
+        // the untouched first line is logged too, not rewritten (its log row
+        // used to be left out)
+        QCOMPARE(log, (QStringList{QStringLiteral("ADD XYZ02 50"), QStringLiteral("CHANGE ABC01 350"), QStringLiteral("CHANGE C001 100"),
+                                   QStringLiteral("DELETE C002 200")}));
         QCOMPARE(c.count(QStringLiteral("VOUFILE"), QStringLiteral("CONTROLNO = ? AND VOUNO = 'UnPosted' AND DEBIT IS NULL"), {ctrl}), 3);
 
         // a new bank account reaches every line of the voucher
@@ -259,10 +261,12 @@ private Q_SLOTS:
         LoadedVoucher v = loadVoucher(c.db(), c.ctx, no.left(3), ctrl, kDay, no, true, QStringLiteral("NSE"));
         QCOMPARE(v.head.typeDesc, QStringLiteral("Journal Voucher"));
         QCOMPARE(v.lines.size(), 2);
-        // saved as it was: nothing is rewritten or logged
+        // saved as it was: nothing is rewritten, and each kept line is logged
+        // (the save used to leave no log row)
         c.ctx.loginUser = QStringLiteral("MEERA");
         updateReleasedVoucher(c.db(), c.ctx, v.head, v.lines, {}, v.stamp);
-        QCOMPARE(c.count(QStringLiteral("VOUFILE_LOG"), QStringLiteral("STATUS = 'CHANGE'")), 0);
+        QCOMPARE(c.count(QStringLiteral("VOUFILE_LOG"), QStringLiteral("STATUS = 'CHANGE'")), 2);
+        QCOMPARE(c.count(QStringLiteral("VOU_LOG")), 0);
 
         v.lines[0].code = QStringLiteral("XYZ02");
         v.lines[0].debit = QStringLiteral("2000");
@@ -277,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("VOUFILE"), QStringLiteral("VOUNO = ? AND RELDATE IS NOT NULL AND ACNO = '5010001' AND USERID = 'RAVI'"),
                          {no}),
                  1);
-        QCOMPARE(c.count(QStringLiteral("VOUFILE_LOG"), QStringLiteral("STATUS = 'CHANGE' AND USERID = 'MEERA'")), 2);
+        QCOMPARE(c.count(QStringLiteral("VOUFILE_LOG"), QStringLiteral("STATUS = 'CHANGE' AND USERID = 'MEERA'")), 4);
 
         // moving the amount across: both sides logged
         c.db().exec(QStringLiteral("DELETE FROM {VOU_LOG}"));

@@ -220,7 +220,7 @@ private Q_SLOTS:
     {
         Company c;
         c.client(QStringLiteral("C1"));
-        c.client(QStringLiteral("C2"));
+        c.client(QStringLiteral("C2"), nullptr); // no settings for the exchange: left unpriced
         Slab s;
         s.fixedBrok = "0.01";
         c.slab(s);

@@ -155,16 +155,25 @@ private Q_SLOTS:
         QCOMPARE(rows(c) + log(c), before);
     }
 
-    void deleteTakesOnlyTheSelectedSymbol()
+    // Delete takes the slab of the owner, exchange, type, period and
+    // instrument for every symbol (it used to take the selected symbol's row
+    // only); another instrument's slab stays.
+    void deleteTakesEverySymbolOfTheSlab()
     {
         BrokerageCompany c;
         charges::saveSlab(c.db(), save(), by);
         SlabSave usd = save("0.05");
         usd.selection.symbol = QStringLiteral("USDINR");
         charges::saveSlab(c.db(), usd, by);
-        QCOMPARE(charges::deleteSlabs(c.db(), usd.selection, usd.periodText, by), 1);
-        QCOMPARE(rows(c), QStringList{"01-01-2000 31-12-2050 0.01 null  "});
-        QCOMPARE(log(c).last(), QStringLiteral("DELETE 01-01-2000 31-12-2050 0.05 null USDINR 10.0.0.7 ANITA 10:30:00"));
+        SlabSave futures = save("0.07");
+        futures.selection.instrument = QStringLiteral("FUTCUR");
+        charges::saveSlab(c.db(), futures, by);
+        QCOMPARE(charges::deleteSlabs(c.db(), usd.selection, usd.periodText, by), 2);
+        QCOMPARE(rows(c), QStringList{"01-01-2000 31-12-2050 0.07 null  "});
+        QStringList deleted = log(c).filter(QStringLiteral("DELETE"));
+        deleted.sort();
+        QCOMPARE(deleted, (QStringList{"DELETE 01-01-2000 31-12-2050 0.01 null  10.0.0.7 ANITA 10:30:00",
+                                       "DELETE 01-01-2000 31-12-2050 0.05 null USDINR 10.0.0.7 ANITA 10:30:00"}));
     }
 
     void periodsDuplicatesAndTheList()

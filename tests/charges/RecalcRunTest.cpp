@@ -133,9 +133,12 @@ private Q_SLOTS:
                   {day(1), day(30)});
         c.t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET INTERNET_INTRODATE_FO = ? WHERE PAR_CODE = 'C8'"), {day(1)});
         Trade t;
+        qint64 c6 = 0;
         for (const char *client : {"C6", "C7", "C8"}) {
             t.client = QString::fromLatin1(client);
-            c.trade(t);
+            const qint64 id = c.trade(t);
+            if (t.client == QLatin1String("C6"))
+                c6 = id;
         }
         t.client = QStringLiteral("C1");
         t.price = "0";
@@ -145,9 +148,14 @@ private Q_SLOTS:
             QStringList codes;
             for (const auto &row : result.passes.first().notDefined.rows)
                 codes << row.first();
-            // C2 and C5 have no slab of their own and no "COMMON" slab now; the
-            // broker account (not paid) is never listed.
-            QCOMPARE(codes, (QStringList{"C2", "C5", "C6", "C7", "C8"}));
+            // C2, C5 and C6 have their settings but no slab of their own and no
+            // "COMMON" slab now: the work tables compute their trades at rate 0
+            // (they used to be left reset and listed), the client-by-client
+            // engine leaves them. The broker account (not paid) is never listed.
+            const QStringList listed = workTables ? QStringList{"C7", "C8"} : QStringList{"C2", "C5", "C6", "C7", "C8"};
+            QCOMPARE(codes, listed);
+            if (workTables)
+                QCOMPARE(c.brokerage(c6), QStringLiteral("0 0 83.25 Y"));
             QCOMPARE(c.brokerage(zero), QStringLiteral("0 0 0 Y"));
             QCOMPARE(c.text(zero, QStringLiteral("BROKFLAG")), QStringLiteral("NN"));
         }
@@ -342,9 +350,9 @@ private Q_SLOTS:
             c.contract(QStringLiteral("FUTCURUSDINR26JUN2025"), QStringLiteral("USDINR"));
             Trade t;
             for (const char *code : {"b1", "B2", "a3", "Z4"}) {
-                c.client(QString::fromLatin1(code), "Charge", "2");
+                c.client(QString::fromLatin1(code), nullptr);
                 t.client = QString::fromLatin1(code);
-                c.trade(t); // no slab: left unpriced
+                c.trade(t); // no settings for the exchange: left unpriced
             }
             Slab s;
             s.owner = QStringLiteral("P1");

@@ -204,7 +204,10 @@ private Q_SLOTS:
         QCOMPARE(c.brokerage(id), expected);
     }
 
-    void closingRowsOfCommonClientsWereNotCharged()
+    // The generated rows look among the client's own slabs only: a client
+    // with only the "COMMON" slab gets rate 0 there (they used to be priced
+    // at the "COMMON" slab), and is told as a client without a slab.
+    void closingRowsOfCommonClientsAreNotPriced()
     {
         BrokerageCompany c;
         c.client(QStringLiteral("C1"), "Charge", "4");
@@ -218,8 +221,8 @@ private Q_SLOTS:
         t.qty = "-1000";
         const qint64 id = c.trade(t);
         const auto r = charges::CalcExpiryBrokerage(c.db(), day(16), QStringLiteral("NSE"), QStringLiteral("C1"));
-        QCOMPARE(c.brokerage(id), QStringLiteral("0.01 10 99.99 "));
-        QVERIFY(r.withoutSlab.isEmpty());
+        QCOMPARE(c.brokerage(id), QStringLiteral("0 0 100 "));
+        QCOMPARE(r.withoutSlab, QStringList{QStringLiteral("C1 USDINR")});
     }
 
     void contractLotBeatsTheFixedTable()

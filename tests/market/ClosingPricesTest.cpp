@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "market/ClosingPrices.h"
+#include "masters/ContractName.h"
 
 #include "core/Refusal.h"
 
@@ -224,34 +225,47 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("{CUSYMBOLCLOSPRICE}")), 0);
     }
 
+    // The USE prices are stored under the USE trades' instrument types
+    // (FUTCUR, OPTCUR), so that those trades find their prices (they were
+    // stored under FUTZEV and OPTZEV, which no contract carries).
     void useFileAndWorkbook()
     {
         test::MarketCompany c;
         auto plan = planPriceImport(c.db(), PriceFormat::UseCsv, request("USE", "use_prices.csv"));
         QVERIFY(!plan.askReimport);
         QCOMPARE(applyPriceImport(c.db(), plan), 3);
-        QCOMPARE(c.rows(DailyRows, {Day}), QStringList({"USE|FUTZEVGBPINR29MAR2010|0|72.5|2010-03-29|FX|-",
-                                                        "USE|FUTZEVUSDINR26FEB2010|0|46.11|2010-02-26|FX|-",
-                                                        "USE|OPTZEVUSDINR26FEB2010|46.25|0.5|2010-02-26|CE|-"}));
+        QCOMPARE(c.rows(DailyRows, {Day}), QStringList({"USE|FUTCURGBPINR29MAR2010|0|72.5|2010-03-29|FX|-",
+                                                        "USE|FUTCURUSDINR26FEB2010|0|46.11|2010-02-26|FX|-",
+                                                        "USE|OPTCURUSDINR26FEB2010|46.25|0.5|2010-02-26|CE|-"}));
         QCOMPARE(c.rows(SymbolRows, {Day}), QStringList({"USE|USDINR|46.11"}));
+        // The name a USE trade of that contract carries.
+        QCOMPARE(masters::contractName(masters::useInstrumentType(QStringLiteral("FUT")), QStringLiteral("USDINR"), QDate(2010, 2, 26)),
+                 QStringLiteral("FUTCURUSDINR26FEB2010"));
         // The workbook replaces the day, asking first; its date cells are dates.
         plan = planPriceImport(c.db(), PriceFormat::UseWorkbook, request("USE", "use_cp.xls"));
         QVERIFY(plan.askReimport);
         QCOMPARE(applyPriceImport(c.db(), plan), 3);
-        QCOMPARE(c.rows(DailyRows, {Day}), QStringList({"USE|FUTZEVUSD26FEB2010|0|46.115|2010-02-26|FX|-",
-                                                        "USE|OPTZEVEUR29MAR2010|0|0.5|2010-03-29|PE|-",
-                                                        "USE|OPTZEVUSD26FEB2010|46.25|0.3|2010-02-26|CE|-"}));
+        QCOMPARE(c.rows(DailyRows, {Day}), QStringList({"USE|FUTCURUSD26FEB2010|0|46.115|2010-02-26|FX|-",
+                                                        "USE|OPTCUREUR29MAR2010|0|0.5|2010-03-29|PE|-",
+                                                        "USE|OPTCURUSD26FEB2010|46.25|0.3|2010-02-26|CE|-"}));
         QCOMPARE(c.rows(SymbolRows, {Day}), QStringList({"USE|USD|0.3", "USE|USD|46.115"}));
     }
 
-    void mcxPricesAreAskedForAndCopiedOnlyUnderTheClearingHouse()
+    // Every MCX import copies the contracts NSE lacks under NSE, whoever
+    // clears the day (the copies were made only under the NSE clearing house).
+    void mcxPricesAreAskedForAndCopiedAfterEveryImport()
     {
         test::MarketCompany c;
+        c.t->exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, CONTNAME, CLOSPRICE, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, EXCHANGE) "
+                                 "VALUES (?, 'OPTCURUSDINR26FEB2010', 0.2, ?, 46, 'CE', 'NSE')"),
+                  {Day, QDate(2010, 2, 26)});
         auto plan = planPriceImport(c.db(), PriceFormat::Mcx, request("MCX", "mcx_bc.csv"));
-        QVERIFY(!plan.copyToNse);
+        QVERIFY(plan.copyToNse);
         QCOMPARE(applyPriceImport(c.db(), plan), 2);
         QCOMPARE(c.rows(DailyRows, {Day}), QStringList({"MCX|FUTCURUSDINR26FEB2010|0|46.13|2010-02-26|FX|-",
-                                                        "MCX|OPTCURUSDINR26FEB2010|46|0.21|2010-02-26|CE|-"}));
+                                                        "MCX|OPTCURUSDINR26FEB2010|46|0.21|2010-02-26|CE|-",
+                                                        "NSE|FUTCURUSDINR26FEB2010|0|46.13|2010-02-26|FX|MCX",
+                                                        "NSE|OPTCURUSDINR26FEB2010|46|0.2|2010-02-26|CE|-"}));
         QCOMPARE(c.rows(SymbolRows, {Day}), QStringList({"MCX|USDINR|46.13"}));
         c.t->exec(QStringLiteral("UPDATE {CUPARA} SET CLEARING_STARTDATE = ? WHERE EXCHANGE = 'NSE'"), {Day.addDays(-5)});
         plan = planPriceImport(c.db(), PriceFormat::Mcx, request("MCX", "mcx_bc.csv"));
@@ -259,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(plan.copyToNse);
         applyPriceImport(c.db(), plan);
         QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'MCX'")), 2);
-        QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'NSE' AND COPIED_FROM = 'MCX'")), 2);
+        QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'NSE' AND COPIED_FROM = 'MCX'")), 1);
         QCOMPARE(c.count(QStringLiteral("{CUSYMBOLCLOSPRICE}")), 1);
     }
 

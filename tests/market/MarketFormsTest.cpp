@@ -125,6 +125,32 @@ private Q_SLOTS:
         date->setText(QStringLiteral("26-02-2010"));
         QApplication::sendEvent(date, &out);
         QCOMPARE(ctl<QLineEdit>(positions, "Text1")->text(), QStringLiteral("/data/mcx/MCX-SX_POSITION_12345_20100226.CSV"));
+
+        // A date typed as six digits proposes the file of that date as the box
+        // shows it on leaving (the proposal used to read the typed digits and
+        // keep the old name).
+        auto *trade = ctl<QLineEdit>(prices, "Text4");
+        choose(prices, "Combo1", "MCX");
+        QApplication::sendEvent(trade, &in);
+        trade->setText(QStringLiteral("010310"));
+        QApplication::sendEvent(trade, &out);
+        QCOMPARE(ctl<QLineEdit>(prices, "Text2")->text(), QStringLiteral("/data/mcx/BC20100301.CSV"));
+    }
+
+    // The NMCE count box goes on from the header lines: three of them and two
+    // contract lines end at 6 (it showed the 2 rows written).
+    void nmceCountCarriesOnFromTheHeader()
+    {
+        Company c;
+        c.t->exec(QStringLiteral("INSERT INTO {COCONTRACTS} (SYMBOL, EXPIRYDATE) VALUES ('PEPPER', ?), ('RUBBER', ?)"),
+                  {QDate(2010, 3, 20), QDate(2010, 2, 26)});
+        ScopedRecorder rec;
+        clos_imp form(c.session);
+        setText(form, "Text4", "26-02-2010");
+        setText(form, "Text2", marketFixture("nmce_prices.txt"));
+        form.NMCEImport();
+        QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'NMCE'")), 2);
+        QCOMPARE(ctl<QLineEdit>(form, "Text3")->text(), QStringLiteral("6"));
     }
 
     void positionImportAsksThenReplacesAndReports()

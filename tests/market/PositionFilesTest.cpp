@@ -85,16 +85,16 @@ private Q_SLOTS:
         QCOMPARE(c.rows(Rows), rows);
     }
 
-    // A later line of another day is refused (it used to be stored under its
-    // own date, beyond the reach of the next import's delete).
+    // A later line of another day is refused in the clearing files (it used
+    // to be stored under its own date, beyond the reach of the next import's
+    // delete); the MCX and NCDEX files store every line under the chosen date.
     void otherDayLinesAndBadFieldsAreRefused_data()
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
-        QTest::newRow("MCX later line of another day")
-            << int(PositionFormat::Mcx) << "mcx_ps03.csv"
-            << "Line 2 of the file: the line is dated 25-02-2010, not the chosen date 26-02-2010.\nNothing was imported.";
+        QTest::newRow("MCX first line of another day")
+            << int(PositionFormat::Mcx) << "mcx_ps03.csv" << "File Doesn't Belong to given Date";
         QTest::newRow("NCL first data line of another day") << int(PositionFormat::Ncl) << "ps03_nse.csv"
                                                             << "File Doesn't Belong to given Date";
         QTest::newRow("no file") << int(PositionFormat::Bse) << "missing.csv" << "Invalid or Missing File!";
@@ -109,6 +109,9 @@ private Q_SLOTS:
         if (file == QLatin1String("ps03_nse.csv")) // its second line is another day in the NCL layout
             r.path = test::writeMarketFile(c.t.folder(), QStringLiteral("ncl.csv"),
                                            "header\n" + test::readBytes(marketFixture("ps03_nse.csv")).replace("26-02-2010", "25-02-2010"));
+        if (file == QLatin1String("mcx_ps03.csv")) // its first line another day
+            r.path = test::writeMarketFile(c.t.folder(), QStringLiteral("mcx.csv"),
+                                           test::readBytes(marketFixture("mcx_ps03.csv")).replace("26FEB2010,CM1", "25FEB2010,CM1"));
         try {
             planPositionImport(c.db(), PositionFormat(format), r);
             QFAIL("the file was taken");
@@ -117,20 +120,21 @@ private Q_SLOTS:
         }
     }
 
+    // A later line of another day is stored under the chosen date (the file
+    // used to be refused for it); its numbers follow the leading-number rule.
     void mcxNumbersFollowTheLeadingNumberRule()
     {
         test::MarketCompany c;
-        const QString file = test::writeMarketFile(c.t.folder(), QStringLiteral("mcx.csv"),
-                                                   test::readBytes(marketFixture("mcx_ps03.csv")).replace("25FEB2010", "26FEB2010"));
-        PositionRequest r = request(QString());
-        r.path = file;
-        QCOMPARE(import(c.db(), PositionFormat::Mcx, r), 2);
+        QCOMPARE(import(c.db(), PositionFormat::Mcx, request("mcx_ps03.csv")), 2);
+        QCOMPARE(c.count(QStringLiteral("{CUPOSITION} WHERE PDATE = ?"), {QDate(2010, 2, 26)}), 2);
         QCOMPARE(c.rows(QStringLiteral("SELECT CONTNAME, INSTRUMENT_TYPE, BOPEN_QTY, MTMSETT_VAL, SEG_IND, MEMTYPE FROM {CUPOSITION}")),
                  QStringList({"FUTCUREURINR29MAR2010|FUTCUR|0|0|F|M", "FUTCURUSDINR26FEB2010|futcur|2000|12.5|F|M"}));
     }
 
-    // The two scopes of an NSE day and the BSE segment's two clearing
-    // corporations are imports of their own: one never removes the other.
+    // The two scopes of an NSE day are imports of their own: one never
+    // removes the other. The BSE segment's two clearing files give the same
+    // day's positions: an ICCL import replaces the BSE one, and the other way
+    // round, after the question (both were kept, and the day's positions doubled).
     void scopesKeepEachOthersRows()
     {
         test::MarketCompany c;
@@ -142,11 +146,16 @@ private Q_SLOTS:
         deletePositions(c.db(), positionScope(PositionFormat::Nse, none));
         QCOMPARE(c.count(QStringLiteral("{CUPOSITION} WHERE EXCHANGE = 'NSE'")), 1);
 
+        const QString bseRows = QStringLiteral("SELECT CLEARING_CORP, CLIENTCD FROM {CUPOSITION} WHERE EXCHANGE = 'BSE'");
         import(c.db(), PositionFormat::Bse, request("bse_ps03.csv"));
+        QVERIFY(positionsImported(c.db(), positionScope(PositionFormat::Iccl, none)));
         import(c.db(), PositionFormat::Iccl, request("iccl_ps03.csv"));
         import(c.db(), PositionFormat::Iccl, request("iccl_ps03.csv"));
-        QCOMPARE(c.rows(QStringLiteral("SELECT CLEARING_CORP, CLIENTCD FROM {CUPOSITION} WHERE EXCHANGE = 'BSE'")),
-                 QStringList({"BSE|B001", "ICCL|I001"}));
+        QCOMPARE(c.rows(bseRows), QStringList({"ICCL|I001"}));
+        QVERIFY(positionsImported(c.db(), positionScope(PositionFormat::Bse, none)));
+        import(c.db(), PositionFormat::Bse, request("bse_ps03.csv"));
+        QCOMPARE(c.rows(bseRows), QStringList({"BSE|B001"}));
+        QCOMPARE(c.count(QStringLiteral("{CUPOSITION} WHERE EXCHANGE = 'NSE'")), 1);
     }
 
     void clientCodesMappedByCompanySetting()

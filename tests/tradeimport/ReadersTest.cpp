@@ -15,6 +15,24 @@ namespace readerstest {
 
 const QDate kExpiry(2026, 12, 29);
 
+// An NSE trade record of 25 fields: its order date and time in field 23.
+QByteArray nseRecord(const char *orderDate = "15 Dec 2026 10:14:02")
+{
+    return QByteArray("1001,11,USDINR,FUTCUR,29 Dec 2026,0,XX,,,,101,1,1,5,83.25,,C001,90871,,15 Dec 2026 10:15:23,"
+                      "15 Dec 2026 10:15:23,1000000000012345,,")
+        + orderDate + ",\n";
+}
+
+// An MCX trade record of 35 fields.
+QByteArray mcxRecord(int tradeNo, const char *user, const char *side, const char *orderNo)
+{
+    return QStringLiteral("%1,11,MCX,FUTCUR,USDINR,29DEC2026,,0,,,,,,%2,,%3,4,83.1000,,C001,,,90871,,15 Dec 2026 11:00:00,"
+                          "11:00:00,%4,,,15 Dec 2026 10:59:00,,,,,\n")
+        .arg(tradeNo)
+        .arg(QString::fromLatin1(user), QString::fromLatin1(side), QString::fromLatin1(orderNo))
+        .toLatin1();
+}
+
 // The legs a file gave, as their fields read from the file (the codes the
 // mappings give left out), sorted.
 QStringList legs(TradeCompany &c)
@@ -72,6 +90,8 @@ private Q_SLOTS:
             const ImportOutcome out = c.run(c.request(exchange, FileType::FtpFile, tradeFixture(file), speedy == 1));
             QVERIFY2(out.ok(), qPrintable(out.message));
             QCOMPARE(out.imported, qint64(count));
+            // The speedy paths leave the brokerage flag empty, as their loader does.
+            QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE BROKFLAG IS NULL")), speedy == 1 ? count : 0);
             each[speedy] = legs(c);
         }
         QCOMPARE(each[1], each[0]);
@@ -213,10 +233,25 @@ private Q_SLOTS:
 
     // Exercise and assignment: each row and its mirror, each with a serial of
     // its own, through the validation and the transfer; a day is imported once.
+    // The rows reach the trade table also when the exchange keeps its trades
+    // waiting for a transfer (they waited in the day's legs), and a mirror
+    // carries the serial of its row as the pair's serial.
+    void positionFile_data()
+    {
+        QTest::addColumn<QString>("transfer");
+        QTest::newRow("direct transfer") << "Y";
+        QTest::newRow("trades wait for transfer") << "N";
+    }
     void positionFile()
     {
+        QFETCH(QString, transfer);
         TradeCompany c;
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = ?"), {transfer});
         c.contract(QStringLiteral("NSE"), QStringLiteral("OPTCUR"), QStringLiteral("USDINR"), kExpiry, 1000, QStringLiteral("1"));
+        // A trade of an earlier import waiting for its transfer stays waiting.
+        c.db().exec(QStringLiteral("INSERT INTO {IMPORTLEGS} (IMP_EXCHANGE, IMP_DATE, TRADENO, ORDERNO, TRADE_DATE, EXCHANGE, CLIENTCODE) "
+                                   "VALUES ('NSE', ?, 77, 77, ?, 'NSE', 'C001')"),
+                    {TradeCompany::kDate, TradeCompany::kDate});
         const auto r = c.request(QStringLiteral("NSE"), FileType::PositionFile, tradeFixture(QStringLiteral("PS03_15122026.csv")));
         const ImportOutcome out = c.run(r);
         QVERIFY2(out.ok(), qPrintable(out.message));
@@ -229,8 +264,139 @@ private Q_SLOTS:
         rows.sort();
         QCOMPARE(rows, QStringList({"BRK01 -3 EX 1.5 03 NSE", "BRK01 5 AS 1.5 03 NSE", "C001 -5 EX 1.5 03 NSE", "C002 3 AS 1.5 03 NSE"}));
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(DISTINCT TRN_SLNO) FROM {CUTRNMAST}")), 4);
+        // Each pair shares the serial of its client's row.
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} T JOIN {CUTRNMAST} M ON M.PAIR_SLNO = T.TRN_SLNO "
+                                        "AND M.TRN_SLNO <> T.TRN_SLNO AND M.TRN_QTY = -T.TRN_QTY AND M.CLIENTCODE = 'BRK01' "
+                                        "WHERE T.PAIR_SLNO = T.TRN_SLNO AND T.CLIENTCODE IN ('C001', 'C002')")),
+                 2);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE TRADENO = 77 AND IMP_FLAG IS NULL")), 1);
         const ImportOutcome again = c.run(r);
         QCOMPARE(again.message, QStringLiteral("Trade File Already Imported!"));
+    }
+
+    // The NSE file names its day by the first record's order date (its first
+    // 11 characters), on both paths and in the unattended import: a file of
+    // another day is refused and nothing is kept (the order date was not
+    // looked at, and such a file was imported).
+    void nseFileNamedByItsFirstOrderDate_data()
+    {
+        QTest::addColumn<bool>("speedy");
+        QTest::addColumn<bool>("quiet");
+        QTest::newRow("row by row") << false << false;
+        QTest::newRow("speedy") << true << false;
+        QTest::newRow("speedy, unattended") << true << true;
+    }
+    void nseFileNamedByItsFirstOrderDate()
+    {
+        QFETCH(bool, speedy);
+        QFETCH(bool, quiet);
+        TradeCompany c;
+        c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
+        QTemporaryDir dir;
+        ImportRequest r = c.request(QStringLiteral("NSE"), FileType::FtpFile,
+                                    writeText(dir.path(), QStringLiteral("X.TXT"), nseRecord("14 Dec 2026 23:59:02") + nseRecord()),
+                                    speedy);
+        r.quiet = quiet;
+        const ImportOutcome out = c.run(r);
+        QCOMPARE(out.kind, ImportOutcome::Kind::Refused);
+        QCOMPARE(out.message, QStringLiteral("File Doesn't belong to given date"));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS}")), 0);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 0);
+    }
+
+    // Row by row the MCX file keeps order numbers of up to 21 digits exactly,
+    // in the day's legs and the trade table alike (beyond 16 digits they were
+    // refused, and one beyond 15 came back from the embedded engine as a
+    // double); a file read again is known by them. Only an indicator of
+    // exactly "1" buys: " 1" and a blank sell, the indicator kept trimmed.
+    void mcxRowByRowOrderNumbersAndSides()
+    {
+        TradeCompany c;
+        mcxCompany(c);
+        QTemporaryDir dir;
+        const QString path = writeText(dir.path(), QStringLiteral("Trd20261215.Csv"),
+                                       mcxRecord(3001, "501", "1", "123456789012345678901") + mcxRecord(3002, "501", " 1", "9007199254740993")
+                                           + mcxRecord(3003, "501", "", "5"));
+        const auto r = c.request(QStringLiteral("MCX"), FileType::FtpFile, path, false);
+        const ImportOutcome out = c.run(r);
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QStringList rows;
+        auto q = c.db().query(QStringLiteral("SELECT TRADENO, ORDERNO, TRN_QTY, BUYSELLIND FROM {CUTRNMAST} WHERE CLIENTCODE = 'C001'"));
+        while (q.next())
+            rows << QStringList{q.text(0), q.text(1), q.decimal(2).toString(), q.text(3)}.join(QLatin1Char(' '));
+        rows.sort();
+        QCOMPARE(rows, (QStringList{"3001 123456789012345678901 4000 1", "3002 9007199254740993 -4000 1", "3003 5 -4000 "}));
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE ORDERNO = ?"), {QStringLiteral("123456789012345678901")}).toInt(),
+                 1);
+        const ImportOutcome again = c.run(r);
+        QVERIFY2(again.ok(), qPrintable(again.message));
+        QCOMPARE(again.imported, qint64(0));
+        QCOMPARE(again.rejected, qint64(3));
+    }
+
+    // The MCX terminal user filter: row by row the user id is compared with
+    // the 'A' rows as both write it (user 007 passes an 'A' row 007, user 7
+    // does not); the speedy path compares it with the codes without their
+    // leading zeros (7 passes, 007 does not).
+    void mcxUserFilter_data()
+    {
+        QTest::addColumn<bool>("speedy");
+        QTest::addColumn<QString>("passes");
+        QTest::newRow("row by row") << false << "007";
+        QTest::newRow("speedy") << true << "7";
+    }
+    void mcxUserFilter()
+    {
+        QFETCH(bool, speedy);
+        QFETCH(QString, passes);
+        TradeCompany c;
+        mcxCompany(c);
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'N'"));
+        c.terminal(QStringLiteral("MCX"), QStringLiteral("A"), QStringLiteral("007"), {});
+        QTemporaryDir dir;
+        const QString path = writeText(dir.path(), QStringLiteral("Trd20261215.Csv"),
+                                       mcxRecord(3001, "007", "1", "11") + mcxRecord(3002, "7", "1", "12"));
+        const ImportOutcome out = c.run(c.request(QStringLiteral("MCX"), FileType::FtpFile, path, speedy));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT USERID FROM {IMPORTLEGS}")).toString(), passes);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS}")), 1);
+    }
+
+    // With "Calculate Brokerage" the speedy NSE import's count box ends with
+    // the clients of the legs still waiting (it showed the records imported):
+    // none after a transfer that booked every leg. The MCX readers show the
+    // clients they priced too; row by row, when none was, the box keeps the
+    // imported count (it showed 0). -1: the imported count.
+    void countBoxAfterBrokerage_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<bool>("speedy");
+        QTest::addColumn<QString>("transfer");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("speedy NSE, trades waiting") << "NSE" << true << "N" << 1;
+        QTest::newRow("speedy NSE, all booked") << "NSE" << true << "Y" << 0;
+        QTest::newRow("NSE row by row") << "NSE" << false << "N" << -1;
+        QTest::newRow("speedy MCX, all booked") << "MCX" << true << "Y" << 0;
+        QTest::newRow("MCX row by row, trades waiting") << "MCX" << false << "N" << 1;
+        QTest::newRow("MCX row by row, all booked") << "MCX" << false << "Y" << -1;
+    }
+    void countBoxAfterBrokerage()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(bool, speedy);
+        QFETCH(QString, transfer);
+        QFETCH(int, shown);
+        TradeCompany c;
+        mcxCompany(c);
+        c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = ?"), {transfer});
+        QTemporaryDir dir;
+        const QByteArray file = exchange == QLatin1String("NSE") ? nseRecord() : mcxRecord(3001, "501", "1", "11");
+        ImportRequest r = c.request(exchange, FileType::FtpFile, writeText(dir.path(), QStringLiteral("X.TXT"), file), speedy);
+        r.calculateBrokerage = true;
+        const ImportOutcome out = c.run(r);
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(out.clientCount.value_or(-1), qint64(shown));
     }
 
     // Bad input: a clear message naming the line, and nothing written.
@@ -307,6 +473,11 @@ private Q_SLOTS:
         QTest::newRow("first record of another date") << "NSE" << false << otherDay << "File Doesn't belong to given date";
         QTest::newRow("a later record of another date") << "NSE" << true << secondOther << "Line 2 is a trade of 14-12-2026";
         QTest::newRow("short line") << "NSE" << false << QByteArray("1001,11,USDINR,FUTCUR\n") << "Line 1: the line has 4 fields";
+        // Row by row a record is whole (records without their last fields were imported).
+        QTest::newRow("NSE record of 24 fields") << "NSE" << false << QByteArray(good).replace("10:14:02,\n", "10:14:02\n")
+                                                 << "Line 1: the line has 24 fields where the NSE trade file layout needs 25";
+        QTest::newRow("MCX record of 34 fields") << "MCX" << false << mcxRecord(2001, "301", "1", "1").replace(",,,,,\n", ",,,,\n")
+                                                 << "Line 1: the line has 34 fields where the MCX trade file layout needs 35";
         QTest::newRow("quantity not a number") << "NSE" << false << QByteArray(good).replace(",1,5,83.25", ",1,abc,83.25")
                                                << "Line 1: field 14 (QTY) \"abc\" is not a whole number";
         QTest::newRow("price not a number") << "NSE" << false << QByteArray(good).replace("83.25", "83.2x")

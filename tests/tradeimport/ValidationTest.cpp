@@ -284,6 +284,37 @@ private Q_SLOTS:
         QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE IMP_FLAG IS NULL")), 1);
     }
 
+    // A blank after the comma of the custodian list made the second code
+    // match nothing, and its custodian's trades were deleted before the
+    // transfer; a code that names no custodian is refused before the run.
+    void custodianCodesAreTrimmedAndUnknownOnesRefused()
+    {
+        TradeCompany c;
+        CompanySettings s;
+        s.CustodialChecks = true;
+        for (const char *ucc : {"C001", "C003"})
+            c.db().exec(QStringLiteral("INSERT INTO {TM_CUST} (TMID, CLIENTID, EXCHANGE, UCC, CPCODE) VALUES ('55555', ?, 'NSE', ?, NULL)"),
+                        {QString::fromLatin1(ucc), QString::fromLatin1(ucc)});
+        leg(c, QStringLiteral("NSE"), 1, {QStringLiteral("C001"), QStringLiteral("1")});
+        leg(c, QStringLiteral("NSE"), 2, {QStringLiteral("C002"), QStringLiteral("1")});
+        leg(c, QStringLiteral("NSE"), 3, {QStringLiteral("C003"), QStringLiteral("1")});
+        QCOMPARE(validate(c, QStringLiteral("NSE"), false, s, [](ImportRequest &r) { r.custodianCodes = QStringLiteral("C001, C003 "); }),
+                 QStringLiteral("1:C001 3:C003"));
+
+        ImportRun run(c.db(), s);
+        ImportRequest r = c.request(QStringLiteral("NSE"), FileType::FtpFile, QString());
+        r.custodianCodes = QStringLiteral("C001, C003");
+        run.check(r); // both name custodians
+        r.custodianCodes = QStringLiteral("C001, C033");
+        try {
+            run.check(r);
+            QFAIL("an unknown custodian code passed");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("Custodian Code C033 is not a custodian of NSE!"));
+            QCOMPARE(e.field(), QStringLiteral("Text7"));
+        }
+    }
+
     // With mapping by CTCL id the trade takes the user id its CTCL id belongs to.
     void ctclIdMapping()
     {

@@ -5,6 +5,7 @@
 
 #include "common/DataLocks.h"
 #include "common/ExchangeParams.h"
+#include "common/InputRules.h"
 #include "common/Session.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
@@ -123,7 +124,9 @@ void clos_imp::proposeFileName()
     const QString x = m_kit.text(QStringLiteral("Combo1"));
     if (x != QLatin1String("NCDEX") && x != QLatin1String("MCX"))
         return;
-    const auto d = DateText::parse(m_kit.text(QStringLiteral("Text4")));
+    // Leaving the box proposes the name before the box shows its normalised
+    // date ("260210" becomes 26-02-2010): the name follows that date.
+    const auto d = DateText::parse(RebuildDateText(m_kit.text(QStringLiteral("Text4"))));
     if (!d)
         return;
     const QString folder = GetImportFolder(m_session.db(), x);
@@ -177,7 +180,7 @@ void clos_imp::run(PriceFormat format)
             throw;
         }
         QApplication::restoreOverrideCursor();
-        m_kit.setText(QStringLiteral("Text3"), QString::number(written));
+        m_kit.setText(QStringLiteral("Text3"), QString::number(plan.shownCount.value_or(written)));
         const Notice n = importedNotice(format);
         if (!(n.quietable && QuietMode))
             Messages::current().show(n.text, n.title, n.icon);

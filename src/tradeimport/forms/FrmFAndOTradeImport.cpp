@@ -358,7 +358,7 @@ void FrmFAndOTradeImport::Command3_Click()
 void FrmFAndOTradeImport::showOutcome(const ImportOutcome &out)
 {
     m_last = out;
-    m_kit.setText(QStringLiteral("Text4"), QString::number(out.imported));
+    m_kit.setText(QStringLiteral("Text4"), QString::number(out.clientCount.value_or(out.imported)));
     m_kit.setText(QStringLiteral("Text5"), QString::number(out.rejected));
     m_grid->setRows(1);
     for (const QString &line : out.missingCodes)
