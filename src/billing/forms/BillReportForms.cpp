@@ -122,7 +122,7 @@ cmtmbills::cmtmbills(Session &session, QWidget *parent) : QWidget(parent), m_ses
     m_kit->button({QStringLiteral("Command5"), QStringLiteral("E-&Mail"), {}, [this] { Command5_Click(); }});
     m_kit->button({QStringLiteral("Command7"), QStringLiteral("E-&Mail (PDF)"), {}, [this] { Command7_Click(); }});
     m_kit->button(ui::Button::exit(QStringLiteral("Command4")));
-    m_kit->setConfirmOnDiscard(false);
+    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->build();
     fullScreenItem(*m_kit, this);
 
@@ -278,7 +278,7 @@ cmtmexp::cmtmexp(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_kit->button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { Command3_Click(); }});
     m_kit->button({QStringLiteral("Command5"), QStringLiteral("E-&Mail"), {}, [this] { Command5_Click(); }});
     m_kit->button(ui::Button::exit(QStringLiteral("Command4")));
-    m_kit->setConfirmOnDiscard(false);
+    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->build();
     fullScreenItem(*m_kit, this);
     m_kit->setText(QStringLiteral("Combo1"), session.exchange);

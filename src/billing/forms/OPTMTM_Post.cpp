@@ -46,7 +46,7 @@ OPTMTM_Post::OPTMTM_Post(Session &session, QWidget *parent) : QWidget(parent), m
     m_kit->field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Delete Only")));
     m_kit->button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command1_Click(); }});
     m_kit->button(ui::Button::exit(QStringLiteral("Command2")));
-    m_kit->setConfirmOnDiscard(false);
+    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->build();
 
     m_kit->setText(QStringLiteral("Combo1"), session.exchange);
@@ -108,7 +108,7 @@ BrokAcPost::BrokAcPost(Session &session, QWidget *parent) : QWidget(parent), m_s
     m_kit->field(ui::Field::label(QStringLiteral("Label4")).onNewRow().spanning(3));
     m_kit->button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command1_Click(); }});
     m_kit->button(ui::Button::exit(QStringLiteral("Command2")));
-    m_kit->setConfirmOnDiscard(false);
+    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->build();
     if (auto *status = qobject_cast<QLabel *>(m_kit->control(QStringLiteral("Label4"))))
         status->setStyleSheet(QStringLiteral("color: blue"));

@@ -52,7 +52,7 @@ Comb_Netpos::Comb_Netpos(Session &session, QWidget *parent)
                   }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command4")));
     m_kit.build();
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     show->hide();
     // the load: the title rows of the layout
     GridTitles t;

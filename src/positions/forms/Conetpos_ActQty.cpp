@@ -103,7 +103,7 @@ Conetpos_ActQty::Conetpos_ActQty(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command9"), QStringLiteral("E-&Mail (PDF)"), {}, [this] { emailPdf(); }, false});
     k.button(ui::Button::exit(QStringLiteral("Command4")));
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     k.control(QStringLiteral("Text12"))->hide();
     k.as<QLabel>(QStringLiteral("Label12"))->setStyleSheet(QStringLiteral("color: #800000"));
 

@@ -82,7 +82,7 @@ conetpos::conetpos(Session &session, QWidget *parent) : QWidget(parent), m_sessi
     k.button({QStringLiteral("Command7"), QStringLiteral("E-&Mail"), {}, [this] { email(); }, false});
     k.button(ui::Button::exit(QStringLiteral("Command4")));
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     db::Database &db = session.db();
     ui::FillBranchCombo(k.as<QComboBox>(QStringLiteral("Combo2")), db);
     k.setText(QStringLiteral("Combo2"), QString());
@@ -291,7 +291,7 @@ conetposNew::conetposNew(Session &session, QWidget *parent)
         help->show();
     });
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), session.exchange);
     const QDate today = db::Clock::today(session.db());
     k.setDate(QStringLiteral("Text1"), today);
@@ -420,7 +420,7 @@ frmnetpossum::frmnetpossum(Session &session, QWidget *parent)
               }});
     k.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), QStringLiteral("ALL"));
     const QDate today = db::Clock::today(session.db());
     for (const char *box : {"Text1", "Text2", "Text4"})

@@ -30,7 +30,7 @@ Dealupd::Dealupd(Session &session, QWidget *parent) : QDialog(parent), m_session
     k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Replace All")));
     k.button({QStringLiteral("Command2"), QStringLiteral("Update"), {}, [this] { Command2_Click(); }});
     k.button(Button::exit(QStringLiteral("Command1"), QStringLiteral("Close")));
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
 
     db::Database &db = m_session.db();

@@ -42,7 +42,7 @@ TrfToMain::TrfToMain(Session &session, QWidget *parent)
     k.widget(m_status, 1);
     k.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), QKeySequence(Qt::Key_F9), [this] { Command1_Click(); }});
     k.button(Button::exit(QStringLiteral("Command2")));
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
 
     k.setDate(QStringLiteral("Text2"), db::Clock::today(m_session.db()));

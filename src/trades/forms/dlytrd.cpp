@@ -66,7 +66,7 @@ dlytrd::dlytrd(Session &session, QWidget *parent) : QWidget(parent), m_session(s
             m_kit.setText(QStringLiteral("Text1"), c->first);
     }});
     k.button(Button::exit(QStringLiteral("Command4")));
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
 
     const QDate today = db::Clock::today(m_session.db());

@@ -25,7 +25,7 @@ trxndlt::trxndlt(Session &session, QWidget *parent) : QWidget(parent), m_session
     k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Custodian Trades")));
     k.button(Button::remove(QStringLiteral("Command1"), [this] { Command1_Click(); }));
     k.button(Button::exit(QStringLiteral("Command2")));
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
     if (auto *item = findChild<QAction *>(QStringLiteral("mnuCommand1")))
         item->setText(QStringLiteral("Delete"));
