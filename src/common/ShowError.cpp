@@ -38,7 +38,9 @@ void show(const QString &d, db::DbError::Kind kind, Messages &m)
         m.show(QStringLiteral("Database Service Not Started!"), QStringLiteral("Validate"), Icon::Information);
         break;
     case Case::Duplicate:
-        m.show(QStringLiteral("Duplicate Entry Exist in Data!"), QStringLiteral("Validate"), Icon::Information);
+        // A clash the program found itself names the rows after the heading.
+        m.show(d.startsWith(QLatin1String("Duplicate Entry Exist in Data!\n")) ? d : QStringLiteral("Duplicate Entry Exist in Data!"),
+               QStringLiteral("Validate"), Icon::Information);
         if (duplicateCheck())
             duplicateCheck()();
         break;

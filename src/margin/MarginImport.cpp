@@ -2,7 +2,7 @@
 
 #include "core/Counted.h"
 #include "core/LineReader.h"
-#include "margin/CodeResolver.h"
+#include "clients/CodeResolver.h"
 #include "margin/MarginFile.h"
 #include "margin/Serials.h"
 
@@ -21,6 +21,7 @@
 namespace kovra::margin {
 
 using db::Database;
+using namespace clients;
 
 namespace {
 

@@ -11,13 +11,6 @@
 
 namespace kovra::tradeimport {
 
-QString withoutLeadingZeros(const QString &s)
-{
-    qsizetype i = 0;
-    while (i < s.size() && s[i] == QLatin1Char('0'))
-        ++i;
-    return s.mid(i);
-}
 
 MemberLists MemberLists::load(db::Database &db, const QString &exchange, bool includeMappingRows)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clients/CodeResolution.h"
 #include "core/Decimal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -97,7 +98,7 @@ struct MemberLists {
     bool passes(const QString &userId, const QString &clientCode, const QString &ctclId, bool testCtcl) const;
 };
 
-QString withoutLeadingZeros(const QString &s);
+using clients::withoutLeadingZeros;
 
 // One run of a reader: the request, the company's switches, the day's slice
 // of the import legs it writes, and what it has to report.

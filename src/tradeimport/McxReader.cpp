@@ -6,35 +6,14 @@
 
 namespace kovra::tradeimport {
 
-void clientsFromTradingMembers(ImportContext &ctx, const QString &exchange, TmPasses passes)
+clients::LegResolver legResolver(ImportContext &ctx)
 {
-    NamedSql v;
-    v.set(QStringLiteral("sx"), ctx.sliceExchange).set(QStringLiteral("sd"), ctx.sliceDate).set(QStringLiteral("exchange"), exchange);
-    const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL AND W.CLIENTCODE IS NULL ");
-    auto pass = [&](bool byUcc) {
-        const QString match = byUcc ? QStringLiteral(" T.TMID = W.TMID AND T.EXCHANGE = :exchange AND T.UCC = W.ORGCLIENTID ")
-                                    : QStringLiteral(" T.TMID = W.TMID AND T.EXCHANGE = :exchange AND T.UCC IS NULL ");
-        requireSingle(ctx.db, v,
-                      QStringLiteral("SELECT W.IMP_ID FROM {IMPORTLEGS} W JOIN {TMMASTER} T ON ") + match + QStringLiteral(" WHERE ")
-                          + waiting + QStringLiteral(" GROUP BY W.IMP_ID HAVING COUNT(*) > 1"),
-                      QStringLiteral("two trading member records for one trade"));
-        v.exec(ctx.db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = T.CLIENTID FROM {TMMASTER} T WHERE ") + match
-                           + QStringLiteral(" AND ") + waiting);
-    };
-    switch (passes) {
-    case TmPasses::EmptyUccOnly:
-        pass(false);
-        break;
-    case TmPasses::EmptyUccThenUcc:
-        pass(false);
-        pass(true);
-        break;
-    case TmPasses::UccThenEmptyUcc:
-        pass(true);
-        pass(false);
-        break;
-    }
+    const ImportRequest &r = ctx.req;
+    return clients::LegResolver(ctx.db, {ctx.sliceExchange, ctx.sliceDate, r.tradeDate, r.exchange, r.memberId, r.proCode},
+                                [&ctx](const QString &c) { ctx.caption(c); });
 }
+
+void clientsFromTradingMembers(ImportContext &ctx, const QString &exchange) { legResolver(ctx).tradingMembers(exchange); }
 
 namespace mcxreader_detail {
 
@@ -53,25 +32,6 @@ ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy)
         .set(QStringLiteral("xtm"), s.ExtraProTmId)
         .set(QStringLiteral("xcl"), s.ExtraProClientId);
     const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
-    const QString open = waiting + QStringLiteral(" AND W.TRADE_DATE = :date AND W.EXCHANGE = :exchange AND W.CLIENTCODE IS NULL ");
-    const QString mapping = QStringLiteral(" B.RECORDTYPE IS NULL AND B.EXCHANGE = :exchange ");
-    const QString ctcl = QStringLiteral(" B.CTCLID IS NOT NULL AND SUBSTR(B.CTCLID, 1, 12) = SUBSTR(W.CTCLID, 1, 12) ");
-    const QString ownAccount = (s.ExtraProTmId.isEmpty() || s.ExtraProClientId.isEmpty())
-        ? QStringLiteral(" W.ORGCLIENTID = W.TMID ")
-        : QStringLiteral(" (W.ORGCLIENTID = W.TMID OR (W.TMID = :xtm AND W.ORGCLIENTID = :xcl)) ");
-
-    auto single = [&](const QString &join, const QString &where, const QString &what) {
-        requireSingle(db, v,
-                      QStringLiteral("SELECT W.IMP_ID FROM {IMPORTLEGS} W JOIN {CUBRANCHFILE} B ON ") + join + QStringLiteral(" WHERE ")
-                          + where + QStringLiteral(" GROUP BY W.IMP_ID HAVING COUNT(*) > 1"),
-                      what);
-    };
-    auto mapFrom = [&](const QString &value, const QString &rows, const QString &legs) {
-        single(rows, legs, QStringLiteral("two terminal records for one trade (step \"%1\")").arg(ctx.lastCaption));
-        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = B.%1 FROM {CUBRANCHFILE} B WHERE ").arg(value) + rows
-                       + QStringLiteral(" AND ") + legs);
-    };
-
     if (s.DeleteUnlistedCtclOwnTrades) {
         const int n = v.exec(db, QStringLiteral("DELETE FROM {IMPORTLEGS} WHERE IMP_ID IN (SELECT W.IMP_ID FROM {IMPORTLEGS} W WHERE ")
                                      + waiting
@@ -82,58 +42,7 @@ ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy)
             ctx.out.notes << QStringLiteral("%1 own trades of CTCL ids the terminal master does not list were left out.").arg(n);
     }
 
-    ctx.caption(QStringLiteral("Updating Clients (1)"));
-    mapFrom(QStringLiteral("CLIENTID"),
-            mapping + QStringLiteral(" AND B.BRANCHCODE = W.USERID AND B.CLIENTID IS NOT NULL AND ") + ctcl,
-            open + QStringLiteral(" AND W.CTCLID IS NOT NULL"));
-    ctx.caption(QStringLiteral("Updating Clients (2)"));
-    mapFrom(QStringLiteral("CLIENTID"),
-            mapping + QStringLiteral(" AND B.BRANCHCODE = W.USERID AND B.CTCLID IS NULL AND B.CLIENTID IS NOT NULL"),
-            waiting + QStringLiteral(" AND W.EXCHANGE = :exchange AND W.CLIENTCODE IS NULL AND W.CTCLID IS NULL"));
-
-    // Users without a terminal client: the client master, by code or short code.
-    const QString noTerminalClient = QStringLiteral(" NOT EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + mapping
-        + QStringLiteral(" AND B.BRANCHCODE = W.USERID AND B.CLIENTID IS NOT NULL) ");
-    if (!r.shortNameBasis) {
-        ctx.caption(QStringLiteral("Updating Clients (3)"));
-        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = (SELECT P.PAR_CODE FROM {CUPARTYMST} P "
-                                  "WHERE P.PAR_CODE = W.ORGCLIENTID) WHERE ")
-                       + waiting + QStringLiteral(" AND W.EXCHANGE = :exchange AND ") + noTerminalClient);
-    } else {
-        ctx.caption(QStringLiteral("Updating Clients (3-1)"));
-        requireSingle(db, v,
-                      QStringLiteral("SELECT F.SHORTCODE FROM {CUPARTYMST_FIXES} F WHERE F.EXCHANGE = :exchange "
-                                     "AND F.SHORTCODE IS NOT NULL GROUP BY F.SHORTCODE HAVING COUNT(*) > 1"),
-                      QStringLiteral("one short code of two clients"));
-        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = (SELECT F.PARTY_CD FROM {CUPARTYMST_FIXES} F "
-                                  "WHERE F.EXCHANGE = :exchange AND F.SHORTCODE = W.ORGCLIENTID) WHERE ")
-                       + waiting + QStringLiteral(" AND W.EXCHANGE = :exchange AND ") + noTerminalClient
-                       + (speedy ? QStringLiteral(" AND W.CLIENTCODE IS NULL") : QString()));
-    }
-
-    // The firm's own trades: the pro client of the terminal, else the pro account.
-    ctx.caption(QStringLiteral("Updating Pro Client (1)"));
-    mapFrom(QStringLiteral("PROCLIENT"), mapping + QStringLiteral(" AND LTRIM(B.BRANCHCODE, '0') = W.USERID AND ") + ctcl,
-            open + QStringLiteral(" AND W.CTCLID IS NOT NULL AND (W.ORGCLIENTID = W.TMID OR W.ORGCLIENTID = 'OWN')"));
-    const QString hasMapping = QStringLiteral(" EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + mapping
-        + QStringLiteral(" AND B.BRANCHCODE = W.USERID) ");
-    const QString proOfMapping = QStringLiteral("(SELECT B.PROCLIENT FROM {CUBRANCHFILE} B WHERE ") + mapping
-        + QStringLiteral(" AND B.BRANCHCODE = W.USERID AND B.CTCLID IS NULL)");
-    const QString ownWaiting = waiting + QStringLiteral(" AND W.EXCHANGE = :exchange AND W.CLIENTCODE IS NULL AND ") + ownAccount;
-    const QString noCtclMappingTwice = QStringLiteral(
-        " AND (SELECT COUNT(*) FROM {CUBRANCHFILE} B WHERE ") + mapping + QStringLiteral(" AND B.BRANCHCODE = W.USERID AND B.CTCLID IS NULL) > 1");
-    for (int pass = 2; pass <= 3; ++pass) {
-        ctx.caption(QStringLiteral("Updating Pro Client (%1) ").arg(pass));
-        const QString legs = ownWaiting + (pass == 2 ? QStringLiteral(" AND W.CTCLID IS NULL") : QString());
-        if (v.exists(db, QStringLiteral("SELECT 1 FROM {IMPORTLEGS} W WHERE ") + legs + noCtclMappingTwice))
-            throw db::DbError(db::DbError::Kind::TooManyRows,
-                              QStringLiteral("single-row subquery returns more than one row: two terminal records for one trade"));
-        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = ") + proOfMapping + QStringLiteral(" WHERE ") + legs
-                       + QStringLiteral(" AND ") + hasMapping);
-    }
-    ctx.caption(QStringLiteral("Updating Pro Client (4)"));
-    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = :pro WHERE ") + ownWaiting
-                   + QStringLiteral(" AND NOT ") + hasMapping);
+    legResolver(ctx).mcxTerminalClients(r.shortNameBasis, speedy, s.ExtraProTmId, s.ExtraProClientId);
 
     // Contract values.
     ctx.caption(QStringLiteral("Updating Multiplier"));
@@ -271,7 +180,7 @@ void readMcxFile(ImportContext &ctx, bool speedy)
     walkFile(ctx, w);
 
     if (speedy)
-        clientsFromTradingMembers(ctx, req.exchange, TmPasses::EmptyUccOnly);
+        clientsFromTradingMembers(ctx, req.exchange);
     const QStringList missing = missingContracts(ctx, QStringLiteral("MCX"));
     if (!missing.isEmpty())
         refuseMissingContracts(missing);

@@ -8,48 +8,6 @@
 
 namespace kovra::tradeimport {
 
-namespace msereader_detail {
-
-// Client codes of custodial participants' trades, by company setting.
-void custodialClients(ImportContext &ctx)
-{
-    const CompanySettings &s = ctx.settings;
-    if (!s.ClientCodeFromTmCust && !s.ClientCodeFromCpTmMst)
-        return;
-    NamedSql v;
-    v.set(QStringLiteral("sx"), ctx.sliceExchange).set(QStringLiteral("sd"), ctx.sliceDate);
-    const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
-    auto lookUp = [&](const QString &table, const QString &value, const QString &match, const QString &legs, bool keepWhenNone) {
-        requireSingle(ctx.db, v,
-                      QStringLiteral("SELECT W.IMP_ID FROM {IMPORTLEGS} W JOIN {%1} T ON ").arg(table) + match
-                          + QStringLiteral(" WHERE ") + legs + QStringLiteral(" GROUP BY W.IMP_ID HAVING COUNT(*) > 1"),
-                      QStringLiteral("two %1 records for one trade").arg(table));
-        v.exec(ctx.db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = (SELECT T.%1 FROM {%2} T WHERE ").arg(value, table)
-                           + match + QStringLiteral(") WHERE ") + legs
-                           + (keepWhenNone ? QStringLiteral(" AND EXISTS (SELECT 1 FROM {%1} T WHERE ").arg(table) + match
-                                                 + QStringLiteral(")")
-                                           : QString()));
-    };
-    const QString cpOfTmCust = waiting + QStringLiteral(" AND W.CPCODE IN (SELECT CPCODE FROM {TM_CUST} WHERE CPCODE IS NOT NULL)");
-    if (s.ClientCodeFromTmCust) {
-        lookUp(QStringLiteral("TM_CUST"), QStringLiteral("CLIENTID"),
-               QStringLiteral("T.CPCODE = W.CPCODE AND T.EXCHANGE = W.EXCHANGE AND T.TMID = W.TMID"), cpOfTmCust, false);
-        return;
-    }
-    const QString blank = waiting + QStringLiteral(" AND W.CLIENTCODE IS NULL");
-    lookUp(QStringLiteral("CP_TMMST"), QStringLiteral("CLIENTCD"),
-           QStringLiteral("T.CP_CODE = W.CPCODE AND T.UCC = W.ORGCLIENTID AND T.EXCHANGE = W.EXCHANGE"), blank, true);
-    lookUp(QStringLiteral("CP_TMMST"), QStringLiteral("CLIENTCD"),
-           QStringLiteral("T.TMID = W.TMID AND T.CP_CODE = W.CPCODE AND T.EXCHANGE = W.EXCHANGE"), blank, true);
-    lookUp(QStringLiteral("CP_TMMST"), QStringLiteral("CLIENTCD"),
-           QStringLiteral("T.TMID = W.TMID AND T.UCC = W.ORGCLIENTID AND T.EXCHANGE = W.EXCHANGE"), blank, true);
-    lookUp(QStringLiteral("TM_CUST"), QStringLiteral("CLIENTID"), QStringLiteral("T.CPCODE = W.CPCODE AND T.EXCHANGE = W.EXCHANGE"),
-           cpOfTmCust, false);
-}
-
-} // namespace msereader_detail
-using namespace msereader_detail;
-
 void readMseFile(ImportContext &ctx)
 {
     const ImportRequest &req = ctx.req;
@@ -112,8 +70,11 @@ void readMseFile(ImportContext &ctx)
     };
     walkFile(ctx, w);
 
-    custodialClients(ctx);
-    clientsFromTradingMembers(ctx, req.exchange, TmPasses::UccThenEmptyUcc);
+    // Client codes of custodial participants' trades, by company setting.
+    legResolver(ctx).custodial(ctx.settings.ClientCodeFromTmCust     ? clients::CustodialVariant::CustodianOfMember
+                               : ctx.settings.ClientCodeFromCpTmMst ? clients::CustodialVariant::CpThenCustodian
+                                                                    : clients::CustodialVariant::None);
+    clientsFromTradingMembers(ctx, req.exchange);
     const QStringList missing = missingContracts(ctx, QStringLiteral("MCX"));
     if (!missing.isEmpty())
         refuseMissingContracts(missing);

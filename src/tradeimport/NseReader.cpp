@@ -33,19 +33,7 @@ QString statusAsNumber(const QString &status, const QString &empty)
     return ok ? QString::number(n) : t;
 }
 
-void reverseCodesFromBranchFile(ImportContext &ctx)
-{
-    NamedSql v;
-    v.set(QStringLiteral("sx"), ctx.sliceExchange).set(QStringLiteral("sd"), ctx.sliceDate).set(QStringLiteral("exchange"), ctx.req.exchange);
-    const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
-    requireSingle(ctx.db, v,
-                  QStringLiteral("SELECT B.BRANCHCODE FROM {CUBRANCHFILE} B WHERE B.EXCHANGE = :exchange AND B.BRANCHCODE IN "
-                                 "(SELECT W.ORGCLIENTID FROM {IMPORTLEGS} W WHERE ") + waiting
-                      + QStringLiteral(") GROUP BY B.BRANCHCODE HAVING COUNT(*) > 1"),
-                  QStringLiteral("two terminal records of one client code"));
-    v.exec(ctx.db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET REVERSECODE = (SELECT B.BROKERCODE FROM {CUBRANCHFILE} B "
-                                  "WHERE B.BRANCHCODE = W.ORGCLIENTID AND B.EXCHANGE = :exchange) WHERE ") + waiting);
-}
+void reverseCodesFromBranchFile(ImportContext &ctx) { legResolver(ctx).reverseCodes(); }
 
 void readNseFile(ImportContext &ctx, bool speedy)
 {

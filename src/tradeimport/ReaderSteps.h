@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clients/CodeResolution.h"
 #include "tradeimport/Readers.h"
 
 namespace kovra::tradeimport {
@@ -21,11 +22,12 @@ int sideOf(const Record &rec, int field);
 QString optionTypeOf(const QString &optionType, bool xxIsFuture);
 // A trade status as a number's text ("011" -> "11"); empty: `empty`.
 QString statusAsNumber(const QString &status, const QString &empty);
+// The code-resolution service over the run's legs.
+clients::LegResolver legResolver(ImportContext &ctx);
 // Client codes of the waiting legs without one from the trading members of
-// TMMASTER: the member's row without a UCC, its row of the leg's client code,
-// in the order given.
-enum class TmPasses { EmptyUccOnly, EmptyUccThenUcc, UccThenEmptyUcc };
-void clientsFromTradingMembers(ImportContext &ctx, const QString &exchange, TmPasses passes);
+// TMMASTER on `exchange`: the member's row of the leg's client code, then its
+// row without a UCC.
+void clientsFromTradingMembers(ImportContext &ctx, const QString &exchange);
 // The reverse code of the waiting legs from the terminal master's broker code.
 void reverseCodesFromBranchFile(ImportContext &ctx);
 

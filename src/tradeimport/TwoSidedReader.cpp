@@ -127,7 +127,7 @@ void readTwoSidedFile(ImportContext &ctx, TwoSided family, bool speedy)
 
     if (bse && speedy) {
         ctx.caption(QStringLiteral("Checking Duplicated Trades"));
-        clientsFromTradingMembers(ctx, QStringLiteral("BSE"), TmPasses::EmptyUccThenUcc);
+        clientsFromTradingMembers(ctx, QStringLiteral("BSE"));
         applyIgnoreList(ctx);
         if (ctx.settings.ReverseCodeFromBranchFile)
             reverseCodesFromBranchFile(ctx);

@@ -27,6 +27,10 @@ private Q_SLOTS:
         QTest::newRow("lower-case code is generic") << other << "ora-12500: listener" << "ora-12500: listener" << "Error" << false;
         QTest::newRow("several rows for one") << int(DbError::Kind::TooManyRows) << "more than one row returned by a subquery"
                                               << "Duplicate Entry Exist in Data!" << "Validate" << true;
+        QTest::newRow("a clash of mapping rows names them") << int(DbError::Kind::TooManyRows)
+                                                            << "Duplicate Entry Exist in Data!\nThe TMMASTER rows (A) and (B) all match"
+                                                            << "Duplicate Entry Exist in Data!\nThe TMMASTER rows (A) and (B) all match"
+                                                            << "Validate" << true;
         // A unique key refusing a row is shown as the database words it.
         QTest::newRow("duplicate key") << int(DbError::Kind::DuplicateKey) << "UNIQUE constraint failed: SAMPLE.CODE"
                                        << "UNIQUE constraint failed: SAMPLE.CODE" << "Error" << false;

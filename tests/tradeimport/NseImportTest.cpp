@@ -174,7 +174,9 @@ private Q_SLOTS:
         const ImportOutcome out = c.run(c.request(QStringLiteral("NSE"), FileType::FtpFile,
                                                   writeText(dir.path(), QStringLiteral("X_15122026_90871.TXT"), file), speedy));
         QVERIFY(!out.ok());
-        QVERIFY2(out.message.contains(QLatin1String("two terminal records for one trade")), qPrintable(out.message));
+        // The message names both rows, so the operator knows which to mend.
+        for (const QString &row : {first, second})
+            QVERIFY2(out.message.contains(QStringLiteral("user id %1 client").arg(row)), qPrintable(out.message));
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS}")), 0);
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 0);
     }

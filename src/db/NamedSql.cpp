@@ -1,8 +1,8 @@
-#include "tradeimport/NamedSql.h"
+#include "db/NamedSql.h"
 
 #include "db/DbError.h"
 
-namespace kovra::tradeimport {
+namespace kovra::db {
 
 std::pair<QString, QVariantList> NamedSql::expand(const QString &text) const
 {
@@ -27,7 +27,7 @@ std::pair<QString, QVariantList> NamedSql::expand(const QString &text) const
             const QString name = text.mid(i + 1, j - i - 1);
             const auto it = m_values.constFind(name);
             if (it == m_values.constEnd())
-                throw db::DbError(db::DbError::Kind::BadInput, QStringLiteral("No value for :%1").arg(name));
+                throw DbError(DbError::Kind::BadInput, QStringLiteral("No value for :%1").arg(name));
             out += QLatin1Char('?');
             binds << *it;
             i = j - 1;
@@ -38,35 +38,35 @@ std::pair<QString, QVariantList> NamedSql::expand(const QString &text) const
     return {out, binds};
 }
 
-int NamedSql::exec(db::Database &db, const QString &text) const
+int NamedSql::exec(Database &db, const QString &text) const
 {
     const auto [sql, binds] = expand(text);
     return db.exec(sql, binds);
 }
 
-db::Query NamedSql::query(db::Database &db, const QString &text) const
+Query NamedSql::query(Database &db, const QString &text) const
 {
     const auto [sql, binds] = expand(text);
     return db.query(sql, binds);
 }
 
-bool NamedSql::exists(db::Database &db, const QString &text) const
+bool NamedSql::exists(Database &db, const QString &text) const
 {
     const auto [sql, binds] = expand(text);
     return db.exists(sql, binds);
 }
 
-QVariant NamedSql::scalar(db::Database &db, const QString &text) const
+QVariant NamedSql::scalar(Database &db, const QString &text) const
 {
     const auto [sql, binds] = expand(text);
     return db.scalar(sql, binds);
 }
 
-void requireSingle(db::Database &db, const NamedSql &values, const QString &duplicateQuery, const QString &what)
+void requireSingle(Database &db, const NamedSql &values, const QString &duplicateQuery, const QString &what)
 {
     if (values.exists(db, duplicateQuery))
-        throw db::DbError(db::DbError::Kind::TooManyRows,
+        throw DbError(DbError::Kind::TooManyRows,
                           QStringLiteral("single-row subquery returns more than one row: %1").arg(what));
 }
 
-} // namespace kovra::tradeimport
+} // namespace kovra::db

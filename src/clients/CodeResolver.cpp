@@ -1,8 +1,9 @@
-#include "margin/CodeResolver.h"
+#include "clients/CodeResolver.h"
 
+#include "clients/CodeResolution.h"
 #include "db/Database.h"
 
-namespace kovra::margin {
+namespace kovra::clients {
 
 using db::Database;
 using db::DbError;
@@ -61,23 +62,38 @@ void CodeResolver::load(Database &db, CodeRule rule)
         sql = QStringLiteral("SELECT CPCODE, CLIENTID FROM {TM_CUST} WHERE EXCHANGE = ? AND CPCODE IS NOT NULL");
         break;
     case CodeRule::TradingMember:
-        target = &m_member;
-        sql = QStringLiteral("SELECT TMID, CLIENTID FROM {TMMASTER} WHERE EXCHANGE = ? AND TMID IS NOT NULL");
-        break;
+        // The member's rows of one UCC first, then its member-wide row: the
+        // order every reader keeps, so a mapping gives one client whatever
+        // file names it.
+        if (m_member.isSet)
+            return;
+        m_member.isSet = m_memberUcc.isSet = true;
+        {
+            auto q = db.query(QStringLiteral("SELECT TMID, UCC, CLIENTID FROM {TMMASTER} WHERE EXCHANGE = ? AND TMID IS NOT NULL"),
+                              {m_exchange});
+            while (q.next())
+                note(q.isNull(1) ? m_member : m_memberUcc, q.isNull(1) ? q.text(0) : memberUccKey(q.text(0), q.text(1)), q.text(2));
+        }
+        return;
     }
     if (target->isSet)
         return;
     target->isSet = true;
     auto q = db.query(sql, {m_exchange});
-    while (q.next()) {
-        const QString code = q.text(0), client = q.text(1);
-        const auto it = target->client.constFind(code);
-        if (it == target->client.constEnd())
-            target->client.insert(code, client);
-        else if (*it != client)
-            target->ambiguous.insert(code);
-    }
+    while (q.next())
+        note(*target, q.text(0), q.text(1));
 }
+
+void CodeResolver::note(Lookup &lookup, const QString &code, const QString &client)
+{
+    const auto it = lookup.client.constFind(code);
+    if (it == lookup.client.constEnd())
+        lookup.client.insert(code, client);
+    else if (*it != client)
+        lookup.ambiguous.insert(code);
+}
+
+QString CodeResolver::memberUccKey(const QString &tmid, const QString &ucc) { return tmid + QChar(0x1f) + ucc; }
 
 const CodeResolver::Lookup &CodeResolver::lookup(CodeRule rule) const
 {
@@ -113,11 +129,20 @@ void CodeResolver::resolve(CodedRow &row) const
             row.clientCd.clear();
             continue;
         }
+        if (s.rule == CodeRule::TradingMember && s.key == CodeKey::Tmid && !row.actualCode.isEmpty()) {
+            const QString both = memberUccKey(key, row.actualCode);
+            if (m_memberUcc.ambiguous.contains(both))
+                throw MappingClash(QStringLiteral("The trading member %1 with UCC %2 of %3 belongs to more than one client")
+                                       .arg(key, row.actualCode, m_exchange));
+            if (const auto it = m_memberUcc.client.constFind(both); it != m_memberUcc.client.constEnd()) {
+                row.clientCd = *it;
+                continue;
+            }
+        }
         if (l.ambiguous.contains(key))
-            throw DbError(DbError::Kind::TooManyRows,
-                          QStringLiteral("The code %1 of %2 belongs to more than one client").arg(key, m_exchange));
+            throw MappingClash(QStringLiteral("The code %1 of %2 belongs to more than one client").arg(key, m_exchange));
         row.clientCd = l.client.value(key);
     }
 }
 
-} // namespace kovra::margin
+} // namespace kovra::clients

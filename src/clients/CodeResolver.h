@@ -10,7 +10,7 @@ namespace kovra::db {
 class Database;
 }
 
-namespace kovra::margin {
+namespace kovra::clients {
 
 // The identifiers of one margin line and the client code they resolve to.
 struct CodedRow {
@@ -27,7 +27,8 @@ enum class CodeRule {
     CpCode,        // the client whose custodial-participant code it is (CUPARTYMST_FIXES.CPCODE)
     ShortCode,     // the client whose short code it is (CUPARTYMST_FIXES.SHORTCODE)
     Custodial,     // the client of the custodial-participant code (TM_CUST)
-    TradingMember, // the client of the trading-member id (TMMASTER)
+    TradingMember, // the client of the trading-member id (TMMASTER): keyed by the member, its row
+                   // of the line's actual code as UCC first, then its member-wide row
     DropOwnMember, // the line of the firm's own member code is taken out
 };
 enum class CodeKey { ActualCode, Tmid };
@@ -62,8 +63,8 @@ struct OwnAccountRule {
 // Resolves client codes in memory, with the masters read once: the same
 // answer as one UPDATE per step over the import's rows, checked before
 // anything is written. A look-up that finds two clients for a code a step
-// asks about refuses the import (DbError TooManyRows, "Duplicate Entry Exist
-// in Data!"), naming the code.
+// asks about refuses the import (MappingClash, "Duplicate Entry Exist in
+// Data!"), naming the code.
 class CodeResolver {
 public:
     // `exchange`: the import's exchange, whose settings, custodial codes and
@@ -87,12 +88,14 @@ private:
     };
     const Lookup &lookup(CodeRule rule) const;
     void load(db::Database &db, CodeRule rule);
+    static void note(Lookup &lookup, const QString &code, const QString &client);
+    static QString memberUccKey(const QString &tmid, const QString &ucc);
 
     QString m_exchange;
     QList<ResolveStep> m_steps;
     QString m_ownMember;
     QSet<QString> m_clients;
-    Lookup m_cp, m_short, m_custodial, m_member;
+    Lookup m_cp, m_short, m_custodial, m_member, m_memberUcc;
 };
 
-} // namespace kovra::margin
+} // namespace kovra::clients

@@ -1,0 +1,402 @@
+#include "clients/CodeResolution.h"
+
+#include "db/Database.h"
+
+namespace kovra::clients {
+
+using db::NamedSql;
+
+QString withoutLeadingZeros(const QString &code)
+{
+    qsizetype i = 0;
+    while (i < code.size() && code[i] == QLatin1Char('0'))
+        ++i;
+    return code.mid(i);
+}
+
+const QString &MappingClash::heading()
+{
+    static const QString text = QStringLiteral("Duplicate Entry Exist in Data!");
+    return text;
+}
+
+MappingClash::MappingClash(const QString &detail)
+    : db::DbError(db::DbError::Kind::TooManyRows, heading() + QLatin1Char('\n') + detail)
+{}
+
+namespace {
+
+// The legs of the run still without a client code.
+const QString kOpen = QStringLiteral(
+    " W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.TRADE_DATE = :date AND W.EXCHANGE = :exchange "
+    "AND W.IMP_FLAG IS NULL AND W.CLIENTCODE IS NULL ");
+const QString kOwn = QStringLiteral(" (W.ORGCLIENTID = W.TMID OR W.ORGCLIENTID = 'OWN') ");
+// The legs of the run waiting for transfer.
+const QString kRunWaiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
+
+// A user-id row of the terminal master. The pro look-ups compare the user id
+// without its leading zeros, the client look-ups as stored: a row of 0042
+// gives its pro client to user 42 and its client to user 0042 only.
+const QString kUserRow = QStringLiteral(" B.RECORDTYPE IS NULL AND B.EXCHANGE = :exchange ");
+const QString kTrimmedUser = QStringLiteral(" LTRIM(B.BRANCHCODE, '0') = W.USERID ");
+const QString kExactUser = QStringLiteral(" B.BRANCHCODE = W.USERID ");
+const QString kPrefix = QStringLiteral(" B.PREFIX = W.ORGCLIENTID ");
+const QString kNoPrefix = QStringLiteral(" B.PREFIX IS NULL ");
+const QString kRowCtcl = QStringLiteral(" B.CTCLID IS NOT NULL ");
+const QString kRowNoCtcl = QStringLiteral(" B.CTCLID IS NULL ");
+const QString kTradeCtcl = QStringLiteral(" W.CTCLID IS NOT NULL ");
+const QString kTradeNoCtcl = QStringLiteral(" W.CTCLID IS NULL ");
+
+QString ctclMatch(int n)
+{
+    return QStringLiteral(" B.CTCLID IS NOT NULL AND W.CTCLID IS NOT NULL AND SUBSTR(B.CTCLID, 1, %1) = SUBSTR(W.CTCLID, 1, %1) ")
+        .arg(n);
+}
+
+QString all(std::initializer_list<QString> parts)
+{
+    QStringList list(parts.begin(), parts.end());
+    return list.join(QStringLiteral(" AND "));
+}
+
+// How a clash names a row of each master: its key columns, labelled.
+QString rowText(const QString &table)
+{
+    const auto labelled = [](std::initializer_list<std::pair<const char *, const char *>> cols) {
+        QStringList parts;
+        for (const auto &[label, col] : cols)
+            parts << QStringLiteral("CASE WHEN %1 IS NULL THEN '' ELSE '%2 ' || %1 || ' ' END").arg(QLatin1String(col), QLatin1String(label));
+        return parts.join(QStringLiteral(" || "));
+    };
+    if (table == QLatin1String("CUBRANCHFILE"))
+        return labelled({{"type", "B.RECORDTYPE"}, {"user id", "B.BRANCHCODE"}, {"CTCL id", "B.CTCLID"}, {"prefix", "B.PREFIX"},
+                         {"client", "B.CLIENTID"}, {"pro client", "B.PROCLIENT"}, {"reverse code", "B.BROKERCODE"}});
+    if (table == QLatin1String("TMMASTER"))
+        return labelled({{"TM id", "T.TMID"}, {"UCC", "T.UCC"}, {"client", "T.CLIENTID"}});
+    if (table == QLatin1String("TM_CUST"))
+        return labelled({{"CP code", "T.CPCODE"}, {"TM id", "T.TMID"}, {"client", "T.CLIENTID"}});
+    return labelled({{"CP code", "T.CP_CODE"}, {"TM id", "T.TMID"}, {"UCC", "T.UCC"}, {"client", "T.CLIENTCD"}});
+}
+
+} // namespace
+
+LegResolver::LegResolver(db::Database &db, const LegSlice &slice, std::function<void(const QString &)> caption)
+    : m_db(db), m_slice(slice), m_caption(std::move(caption))
+{
+    m_v.set(QStringLiteral("sx"), slice.sliceExchange)
+        .set(QStringLiteral("sd"), slice.sliceDate)
+        .set(QStringLiteral("date"), slice.tradeDate)
+        .set(QStringLiteral("exchange"), slice.exchange)
+        .set(QStringLiteral("member"), slice.memberId)
+        .set(QStringLiteral("pro"), slice.proCode);
+}
+
+void LegResolver::say(const QString &caption) const
+{
+    if (m_caption)
+        m_caption(caption);
+}
+
+// A leg that would take its value from two rows stops the run, naming both
+// rows and the leg; `alias` is the master's in `join` ("B" or "T").
+void LegResolver::requireOne(const QString &table, const QString &join, const QString &legs, const QString &alias)
+{
+    const QString from = QStringLiteral(" FROM {IMPORTLEGS} W JOIN {%1} %2 ON ").arg(table, alias) + join;
+    auto q = m_v.query(m_db, QStringLiteral("SELECT W.IMP_ID") + from + QStringLiteral(" WHERE ") + legs
+                                 + QStringLiteral(" GROUP BY W.IMP_ID HAVING COUNT(*) > 1 ORDER BY W.IMP_ID LIMIT 1"));
+    if (!q.next())
+        return;
+    NamedSql v = m_v;
+    v.set(QStringLiteral("leg"), q.value(0));
+    auto rows = v.query(m_db, QStringLiteral("SELECT DISTINCT ") + rowText(table) + from
+                                  + QStringLiteral(" WHERE W.IMP_ID = :leg ORDER BY 1"));
+    QStringList names;
+    while (rows.next())
+        names << QStringLiteral("(%1)").arg(rows.text(0).trimmed());
+    auto leg = v.query(m_db, QStringLiteral("SELECT W.USERID, W.CTCLID, W.ORGCLIENTID, W.TMID, W.CPCODE FROM {IMPORTLEGS} W "
+                                            "WHERE W.IMP_ID = :leg"));
+    leg.next();
+    throw MappingClash(QStringLiteral("The %1 rows %2 of %3 all match one trade (user id %4, CTCL id %5, client code %6, "
+                                      "TM id %7, CP code %8).")
+                           .arg(table, names.join(QStringLiteral(" and ")), m_slice.exchange, leg.text(0), leg.text(1),
+                                leg.text(2), leg.text(3), leg.text(4)));
+}
+
+void LegResolver::map(const QString &value, const QString &rows, const QString &legs, bool checkOnly)
+{
+    if (!m_open)
+        return;
+    // A step for which the terminal master has no row at all is skipped:
+    // the leg-side tests replaced by what they ask of the row.
+    QString rowsOnly = rows;
+    rowsOnly.replace(kTrimmedUser, QStringLiteral(" B.BRANCHCODE IS NOT NULL "))
+        .replace(kExactUser, QStringLiteral(" B.BRANCHCODE IS NOT NULL "))
+        .replace(kPrefix, QStringLiteral(" B.PREFIX IS NOT NULL "))
+        .replace(ctclMatch(m_ctcl), kRowCtcl);
+    const bool rowsAlone = !rowsOnly.contains(QLatin1String("W."));
+    if (rowsAlone && !m_v.exists(m_db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + rowsOnly))
+        return;
+    // A leg matches rows of its own terminal user id only: when no two
+    // rows of the step share one, no leg can match two of them.
+    const QString user = rows.contains(kTrimmedUser) ? QStringLiteral("LTRIM(B.BRANCHCODE, '0')")
+        : rows.contains(kExactUser)                 ? QStringLiteral("B.BRANCHCODE")
+                                                    : QString();
+    const bool single = rowsAlone && !user.isEmpty()
+        && !m_v.exists(m_db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + rowsOnly + QStringLiteral(" GROUP BY ")
+                                 + user + QStringLiteral(" HAVING COUNT(*) > 1"));
+    if (!single)
+        requireOne(QStringLiteral("CUBRANCHFILE"), rows, legs, QStringLiteral("B"));
+    if (checkOnly)
+        return;
+    m_v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = B.%1 FROM {CUBRANCHFILE} B WHERE ").arg(value) + rows
+                       + QStringLiteral(" AND ") + legs);
+}
+
+void LegResolver::terminalClients(const TerminalRules &r, bool open)
+{
+    const bool bse = r.bse;
+    m_ctcl = bse ? 13 : 12;
+    m_open = open;
+    const QString ctcl = ctclMatch(m_ctcl);
+    auto pro = [&](const QString &rows, const QString &legs, bool checkOnly = false) {
+        map(QStringLiteral("PROCLIENT"), rows, legs, checkOnly);
+    };
+    auto client = [&](const QString &rows, const QString &legs, bool checkOnly = false) {
+        map(QStringLiteral("CLIENTID"), rows + QStringLiteral(" AND B.CLIENTID IS NOT NULL"), legs, checkOnly);
+    };
+    const QString ownOpen = kOpen + QStringLiteral(" AND ") + kOwn;
+
+    // The pro client of the terminal for the firm's own trades.
+    say(QStringLiteral("Updating Pro Client(1)"));
+    if (bse && r.proByCtclOnly) {
+        pro(all({kUserRow, kTrimmedUser, ctcl}), all({ownOpen, kTradeCtcl}));
+        pro(all({kUserRow, QStringLiteral(" B.BRANCHCODE IS NULL "), ctcl}), all({ownOpen, kTradeCtcl}));
+    } else if (!bse && r.proByCtclOnly) {
+        pro(all({kUserRow, kRowCtcl, ctcl}), all({ownOpen, kTradeCtcl}));
+    } else {
+        pro(all({kUserRow, kTrimmedUser, kPrefix, kRowCtcl, ctcl}), all({ownOpen, kTradeCtcl}));
+        pro(all({kUserRow, kTrimmedUser, kPrefix, kRowNoCtcl}), ownOpen);
+    }
+    if (!r.proByCtclOnly) {
+        say(QStringLiteral("Updating Pro Client(2)"));
+        pro(all({kUserRow, kTrimmedUser, kNoPrefix, kRowCtcl, ctcl}), all({ownOpen, kTradeCtcl}));
+    }
+    say(QStringLiteral("Updating Pro Client(3)"));
+    // Outside BSE, step 5 maps the firm's own legs from these same rows.
+    pro(all({kUserRow, kTrimmedUser, kRowNoCtcl, kNoPrefix}), all({ownOpen, kTradeNoCtcl}), !bse);
+    const QString proAccountUnless = QStringLiteral(" NOT EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ")
+        + all({kUserRow, kTrimmedUser, kRowNoCtcl, kNoPrefix, QStringLiteral(" B.PROCLIENT IS NOT NULL) ")});
+    say(QStringLiteral("Updating Pro Client(4)"));
+    if (bse && m_open)
+        m_v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = :pro WHERE ") + ownOpen + QStringLiteral(" AND ")
+                           + proAccountUnless);
+    say(QStringLiteral("Updating Pro Client(5)"));
+    if (bse)
+        pro(all({kUserRow, kTrimmedUser}), ownOpen);
+    else
+        pro(all({kUserRow, kTrimmedUser, kRowNoCtcl, kNoPrefix}), ownOpen);
+
+    // The client of the terminal, for every trade.
+    say(QStringLiteral("Updating Clients (1)"));
+    if (bse && r.clientByCtclOnly) {
+        client(all({kUserRow, kTrimmedUser, ctcl}), all({kOpen, kTradeCtcl}));
+    } else if (!bse && r.clientByCtclOnly) {
+        client(all({kUserRow, kRowCtcl, ctcl}), all({kOpen, kTradeCtcl}));
+    } else {
+        client(all({kUserRow, kExactUser, kPrefix, kRowCtcl, ctcl}), all({kOpen, kTradeCtcl}));
+        client(all({kUserRow, kExactUser, kPrefix, kRowNoCtcl}), kOpen);
+    }
+    if (!r.clientByCtclOnly) {
+        say(QStringLiteral("Updating Clients (2)"));
+        client(all({kUserRow, kExactUser, kNoPrefix, kRowCtcl, ctcl}), all({kOpen, kTradeCtcl}));
+    }
+    say(QStringLiteral("Updating Clients (3)"));
+    if (bse)
+        client(all({kUserRow, QStringLiteral(" B.BRANCHCODE IS NULL "), kNoPrefix, ctcl}), all({kOpen, kTradeCtcl}));
+    const QString terminalOnly = all({kUserRow, kExactUser, kRowNoCtcl, kNoPrefix});
+    // Steps 3 (outside BSE) and 4 map legs from the rows of step 5 to the same
+    // value: step 5 writes them all.
+    if (!bse)
+        client(terminalOnly, all({kOpen, kTradeNoCtcl}), true);
+    say(QStringLiteral("Updating Clients (4)"));
+    client(terminalOnly, all({kOpen, QStringLiteral(" (W.CTCLID IS NULL OR COALESCE(LTRIM(W.CTCLID, '0'), '') = '') ")}), true);
+    say(QStringLiteral("Updating Clients (5)"));
+    client(terminalOnly, kOpen);
+
+    // Client-code prefixes.
+    say(QStringLiteral("Updating Clients(Prefix)"));
+    const QString prefixRows = QStringLiteral(" B.RECORDTYPE = 'P' AND B.EXCHANGE = :exchange AND B.CLIENTID IS NOT NULL "
+                                              "AND B.BRANCHCODE IS NOT NULL "
+                                              "AND SUBSTR(W.ORGCLIENTID, 1, LENGTH(B.BRANCHCODE)) = B.BRANCHCODE ");
+    // A join on a prefix of the client code cannot use an index: it runs only
+    // when the exchange has prefix rows at all.
+    if (m_open && m_v.exists(m_db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE B.RECORDTYPE = 'P' AND B.EXCHANGE = :exchange "
+                                                  "AND B.CLIENTID IS NOT NULL AND B.BRANCHCODE IS NOT NULL")))
+        map(QStringLiteral("CLIENTID"), prefixRows, kOpen);
+
+    // The client master, for trades of terminals without a client.
+    const QString noTerminalClient = QStringLiteral(" NOT EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ")
+        + all({kUserRow, kExactUser, QStringLiteral(" B.CLIENTID IS NOT NULL) ")});
+    if (!r.shortNameBasis) {
+        if (m_open)
+            m_v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = P.PAR_CODE FROM {CUPARTYMST} P "
+                                          "WHERE P.PAR_CODE = W.ORGCLIENTID AND ")
+                               + kOpen + QStringLiteral(" AND ") + noTerminalClient);
+    } else {
+        db::requireSingle(m_db, m_v,
+                          QStringLiteral("SELECT F.SHORTCODE FROM {CUPARTYMST_FIXES} F WHERE F.EXCHANGE = :exchange "
+                                         "AND F.SHORTCODE IS NOT NULL GROUP BY F.SHORTCODE HAVING COUNT(*) > 1"),
+                          QStringLiteral("one short code of two clients"));
+        m_v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = F.PARTY_CD FROM {CUPARTYMST_FIXES} F "
+                                      "WHERE F.EXCHANGE = :exchange AND F.SHORTCODE = W.ORGCLIENTID AND ")
+                           + kOpen + QStringLiteral(" AND ") + noTerminalClient);
+    }
+
+    // The pro account for the firm's own trades still without a code.
+    if (!bse && m_open)
+        m_v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = :pro WHERE ") + ownOpen + QStringLiteral(" AND ")
+                           + proAccountUnless);
+}
+
+void LegResolver::terminalOfCtcl(bool bse)
+{
+    const QString rows = all({kUserRow, ctclMatch(bse ? 13 : 12)});
+    requireOne(QStringLiteral("CUBRANCHFILE"), rows, kRunWaiting, QStringLiteral("B"));
+    m_v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET USERID = B.BRANCHCODE FROM {CUBRANCHFILE} B WHERE ") + rows
+                       + QStringLiteral(" AND ") + kRunWaiting);
+}
+
+void LegResolver::mcxTerminalClients(bool shortNameBasis, bool speedy, const QString &extraOwnTm, const QString &extraOwnClient)
+{
+    NamedSql &v = m_v;
+    v.set(QStringLiteral("xtm"), extraOwnTm).set(QStringLiteral("xcl"), extraOwnClient);
+    const QString waiting = kRunWaiting;
+    const QString open = waiting + QStringLiteral(" AND W.TRADE_DATE = :date AND W.EXCHANGE = :exchange AND W.CLIENTCODE IS NULL ");
+    const QString mapping = QStringLiteral(" B.RECORDTYPE IS NULL AND B.EXCHANGE = :exchange ");
+    const QString ctcl = QStringLiteral(" B.CTCLID IS NOT NULL AND SUBSTR(B.CTCLID, 1, 12) = SUBSTR(W.CTCLID, 1, 12) ");
+    const QString ownAccount = (extraOwnTm.isEmpty() || extraOwnClient.isEmpty())
+        ? QStringLiteral(" W.ORGCLIENTID = W.TMID ")
+        : QStringLiteral(" (W.ORGCLIENTID = W.TMID OR (W.TMID = :xtm AND W.ORGCLIENTID = :xcl)) ");
+    auto mapFrom = [&](const QString &value, const QString &rows, const QString &legs) {
+        requireOne(QStringLiteral("CUBRANCHFILE"), rows, legs, QStringLiteral("B"));
+        v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = B.%1 FROM {CUBRANCHFILE} B WHERE ").arg(value) + rows
+                         + QStringLiteral(" AND ") + legs);
+    };
+
+    say(QStringLiteral("Updating Clients (1)"));
+    mapFrom(QStringLiteral("CLIENTID"), mapping + QStringLiteral(" AND B.BRANCHCODE = W.USERID AND B.CLIENTID IS NOT NULL AND ") + ctcl,
+            open + QStringLiteral(" AND W.CTCLID IS NOT NULL"));
+    say(QStringLiteral("Updating Clients (2)"));
+    mapFrom(QStringLiteral("CLIENTID"), mapping + QStringLiteral(" AND B.BRANCHCODE = W.USERID AND B.CTCLID IS NULL AND B.CLIENTID IS NOT NULL"),
+            waiting + QStringLiteral(" AND W.EXCHANGE = :exchange AND W.CLIENTCODE IS NULL AND W.CTCLID IS NULL"));
+
+    // Users without a terminal client: the client master, by code or short code.
+    const QString noTerminalClient = QStringLiteral(" NOT EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + mapping
+        + QStringLiteral(" AND B.BRANCHCODE = W.USERID AND B.CLIENTID IS NOT NULL) ");
+    if (!shortNameBasis) {
+        say(QStringLiteral("Updating Clients (3)"));
+        v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = (SELECT P.PAR_CODE FROM {CUPARTYMST} P "
+                                    "WHERE P.PAR_CODE = W.ORGCLIENTID) WHERE ")
+                         + waiting + QStringLiteral(" AND W.EXCHANGE = :exchange AND ") + noTerminalClient);
+    } else {
+        say(QStringLiteral("Updating Clients (3-1)"));
+        db::requireSingle(m_db, v,
+                          QStringLiteral("SELECT F.SHORTCODE FROM {CUPARTYMST_FIXES} F WHERE F.EXCHANGE = :exchange "
+                                         "AND F.SHORTCODE IS NOT NULL GROUP BY F.SHORTCODE HAVING COUNT(*) > 1"),
+                          QStringLiteral("one short code of two clients"));
+        v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = (SELECT F.PARTY_CD FROM {CUPARTYMST_FIXES} F "
+                                    "WHERE F.EXCHANGE = :exchange AND F.SHORTCODE = W.ORGCLIENTID) WHERE ")
+                         + waiting + QStringLiteral(" AND W.EXCHANGE = :exchange AND ") + noTerminalClient
+                         + (speedy ? QStringLiteral(" AND W.CLIENTCODE IS NULL") : QString()));
+    }
+
+    // The firm's own trades: the pro client of the terminal, else the pro account.
+    say(QStringLiteral("Updating Pro Client (1)"));
+    mapFrom(QStringLiteral("PROCLIENT"), mapping + QStringLiteral(" AND LTRIM(B.BRANCHCODE, '0') = W.USERID AND ") + ctcl,
+            open + QStringLiteral(" AND W.CTCLID IS NOT NULL AND (W.ORGCLIENTID = W.TMID OR W.ORGCLIENTID = 'OWN')"));
+    const QString hasMapping = QStringLiteral(" EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + mapping
+        + QStringLiteral(" AND B.BRANCHCODE = W.USERID) ");
+    const QString proOfMapping = QStringLiteral("(SELECT B.PROCLIENT FROM {CUBRANCHFILE} B WHERE ") + mapping
+        + QStringLiteral(" AND B.BRANCHCODE = W.USERID AND B.CTCLID IS NULL)");
+    const QString ownWaiting = waiting + QStringLiteral(" AND W.EXCHANGE = :exchange AND W.CLIENTCODE IS NULL AND ") + ownAccount;
+    for (int pass = 2; pass <= 3; ++pass) {
+        say(QStringLiteral("Updating Pro Client (%1) ").arg(pass));
+        const QString legs = ownWaiting + (pass == 2 ? QStringLiteral(" AND W.CTCLID IS NULL") : QString());
+        requireOne(QStringLiteral("CUBRANCHFILE"), mapping + QStringLiteral(" AND B.BRANCHCODE = W.USERID AND B.CTCLID IS NULL"), legs,
+                   QStringLiteral("B"));
+        v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = ") + proOfMapping + QStringLiteral(" WHERE ") + legs
+                         + QStringLiteral(" AND ") + hasMapping);
+    }
+    say(QStringLiteral("Updating Pro Client (4)"));
+    v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = :pro WHERE ") + ownWaiting + QStringLiteral(" AND NOT ")
+                     + hasMapping);
+}
+
+void LegResolver::tradingMembers(const QString &exchange)
+{
+    m_v.set(QStringLiteral("tmx"), exchange);
+    const QString waiting = kRunWaiting + QStringLiteral(" AND W.CLIENTCODE IS NULL ");
+    // The row of the member's UCC is the more specific, so it acts first on
+    // every exchange: one mapping gives one client whatever file names it.
+    for (bool byUcc : {true, false}) {
+        const QString match = byUcc ? QStringLiteral(" T.TMID = W.TMID AND T.EXCHANGE = :tmx AND T.UCC = W.ORGCLIENTID ")
+                                    : QStringLiteral(" T.TMID = W.TMID AND T.EXCHANGE = :tmx AND T.UCC IS NULL ");
+        requireOne(QStringLiteral("TMMASTER"), match, waiting, QStringLiteral("T"));
+        m_v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = T.CLIENTID FROM {TMMASTER} T WHERE ") + match
+                           + QStringLiteral(" AND ") + waiting);
+    }
+}
+
+void LegResolver::custodial(CustodialVariant variant)
+{
+    if (variant == CustodialVariant::None)
+        return;
+    auto lookUp = [&](const QString &table, const QString &value, const QString &match, const QString &legs, bool keepWhenNone) {
+        requireOne(table, match, legs, QStringLiteral("T"));
+        m_v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = (SELECT T.%1 FROM {%2} T WHERE ").arg(value, table)
+                           + match + QStringLiteral(") WHERE ") + legs
+                           + (keepWhenNone ? QStringLiteral(" AND EXISTS (SELECT 1 FROM {%1} T WHERE ").arg(table) + match
+                                                 + QStringLiteral(")")
+                                           : QString()));
+    };
+    const QString cpOfTmCust = kRunWaiting + QStringLiteral(" AND W.CPCODE IN (SELECT CPCODE FROM {TM_CUST} WHERE CPCODE IS NOT NULL)");
+    if (variant == CustodialVariant::CustodianOfMember) {
+        lookUp(QStringLiteral("TM_CUST"), QStringLiteral("CLIENTID"),
+               QStringLiteral("T.CPCODE = W.CPCODE AND T.EXCHANGE = W.EXCHANGE AND T.TMID = W.TMID"), cpOfTmCust, false);
+        return;
+    }
+    const QString blank = kRunWaiting + QStringLiteral(" AND W.CLIENTCODE IS NULL");
+    lookUp(QStringLiteral("CP_TMMST"), QStringLiteral("CLIENTCD"),
+           QStringLiteral("T.CP_CODE = W.CPCODE AND T.UCC = W.ORGCLIENTID AND T.EXCHANGE = W.EXCHANGE"), blank, true);
+    lookUp(QStringLiteral("CP_TMMST"), QStringLiteral("CLIENTCD"),
+           QStringLiteral("T.TMID = W.TMID AND T.CP_CODE = W.CPCODE AND T.EXCHANGE = W.EXCHANGE"), blank, true);
+    lookUp(QStringLiteral("CP_TMMST"), QStringLiteral("CLIENTCD"),
+           QStringLiteral("T.TMID = W.TMID AND T.UCC = W.ORGCLIENTID AND T.EXCHANGE = W.EXCHANGE"), blank, true);
+    lookUp(QStringLiteral("TM_CUST"), QStringLiteral("CLIENTID"), QStringLiteral("T.CPCODE = W.CPCODE AND T.EXCHANGE = W.EXCHANGE"),
+           cpOfTmCust, false);
+}
+
+void LegResolver::reverseCodes()
+{
+    db::requireSingle(m_db, m_v,
+                      QStringLiteral("SELECT B.BRANCHCODE FROM {CUBRANCHFILE} B WHERE B.EXCHANGE = :exchange AND B.BRANCHCODE IN "
+                                     "(SELECT W.ORGCLIENTID FROM {IMPORTLEGS} W WHERE ") + kRunWaiting
+                          + QStringLiteral(") GROUP BY B.BRANCHCODE HAVING COUNT(*) > 1"),
+                      QStringLiteral("two terminal records of one client code"));
+    m_v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET REVERSECODE = (SELECT B.BROKERCODE FROM {CUBRANCHFILE} B "
+                                  "WHERE B.BRANCHCODE = W.ORGCLIENTID AND B.EXCHANGE = :exchange) WHERE ") + kRunWaiting);
+}
+
+QStringList LegResolver::unresolved(bool withMember) const
+{
+    QStringList out;
+    auto q = m_v.query(m_db, withMember ? QStringLiteral("SELECT DISTINCT W.TMID, W.ORGCLIENTID, W.CPCODE FROM {IMPORTLEGS} W WHERE ")
+                                              + kRunWaiting + QStringLiteral("AND W.CLIENTCODE IS NULL ORDER BY 1, 2, 3")
+                                        : QStringLiteral("SELECT DISTINCT W.ORGCLIENTID, W.CPCODE FROM {IMPORTLEGS} W WHERE ")
+                                              + kRunWaiting + QStringLiteral("AND W.CLIENTCODE IS NULL ORDER BY 1, 2"));
+    while (q.next())
+        out << (withMember ? QStringList{q.text(0), q.text(1), q.text(2)} : QStringList{q.text(0), q.text(1)}).join(QLatin1Char('\t'));
+    return out;
+}
+
+} // namespace kovra::clients

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "db/DbError.h"
+#include "db/NamedSql.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace kovra::db {
+class Database;
+}
+
+namespace kovra::clients {
+
+// The one rule for leading zeros in terminal user ids, CTCL ids and member
+// codes: "0042" and "42" are the same code once the zeros are gone.
+QString withoutLeadingZeros(const QString &code);
+
+// Two mapping rows that both answer one look-up. The text names both rows so
+// the operator can mend the masters; it is a database duplicate to the error
+// handler ("Duplicate Entry Exist in Data!"), never an arbitrary pick.
+class MappingClash : public db::DbError {
+public:
+    explicit MappingClash(const QString &detail);
+    static const QString &heading();
+};
+
+// The imported legs of one run (IMPORTLEGS of one slice) whose client codes
+// the masters give: the terminal master (CUBRANCHFILE), the trading members
+// (TMMASTER) and the custodial participants (TM_CUST, CP_TMMST). Every trade
+// reader resolves through it; each step fills only legs still without a client
+// unless it says otherwise.
+struct LegSlice {
+    QString sliceExchange; // the slice of IMPORTLEGS the run owns
+    QDate sliceDate;
+    QDate tradeDate;
+    QString exchange; // the import's exchange
+    QString memberId; // the firm's own trading-member id
+    QString proCode;  // the pro account of the import
+};
+
+// Company choices of the terminal resolution.
+struct TerminalRules {
+    bool bse = false;             // BSE: CTCL ids compared on 13 characters; pro account before the clients
+    bool proByCtclOnly = false;   // pro trades matched on the CTCL id alone
+    bool clientByCtclOnly = false; // client trades matched on the CTCL id alone
+    bool shortNameBasis = false;  // unmapped codes looked up as short codes, not as client codes
+};
+
+// Company choices of the custodial cascade.
+enum class CustodialVariant {
+    None,
+    CpThenCustodian, // CP_TMMST by CP code and UCC, TM id and CP code, TM id and UCC; then TM_CUST over all
+    CustodianOfMember, // TM_CUST of the CP code and the trade's TM id, over all
+};
+
+class LegResolver {
+public:
+    LegResolver(db::Database &db, const LegSlice &slice, std::function<void(const QString &)> caption = {});
+
+    // The terminal master in its order of specificity: pro trades from the
+    // most specific plain row (user id, CTCL id and prefix; user id and
+    // prefix; user id and CTCL id; user id alone), then every trade's client
+    // in the same order, then the client-code prefixes ('P' rows), then the
+    // client master (code or short code) for user ids without a client row,
+    // then the pro account. `open`: some leg may still lack its client.
+    void terminalClients(const TerminalRules &rules, bool open = true);
+    // The MCX exchange file's own order: clients by user id and CTCL id, the
+    // client master, then pro clients and the pro account. `extraOwn`: a
+    // further member id and client code that mark own trades (empty: none).
+    void mcxTerminalClients(bool shortNameBasis, bool speedy, const QString &extraOwnTm, const QString &extraOwnClient);
+    // The terminal user id of each waiting leg from its CTCL id.
+    void terminalOfCtcl(bool bse);
+    // TMMASTER: the member's row of the file client code (UCC) first, then its
+    // member-wide row, on `exchange`.
+    void tradingMembers(const QString &exchange);
+    void custodial(CustodialVariant variant);
+    // The reverse code of each waiting leg: BROKERCODE of the terminal row of
+    // its file client code.
+    void reverseCodes();
+
+    // The waiting legs still without a client, as "code\tcp" lines (with the
+    // member first when `withMember`), in code order.
+    QStringList unresolved(bool withMember) const;
+
+private:
+    void map(const QString &value, const QString &rows, const QString &legs, bool checkOnly = false);
+    void requireOne(const QString &table, const QString &join, const QString &legs, const QString &alias);
+    void say(const QString &caption) const;
+
+    db::Database &m_db;
+    LegSlice m_slice;
+    db::NamedSql m_v;
+    std::function<void(const QString &)> m_caption;
+    int m_ctcl = 12;
+    bool m_open = true;
+};
+
+} // namespace kovra::clients
