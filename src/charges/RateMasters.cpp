@@ -354,3 +354,36 @@ QString deleteMargin(db::Database &db, const MarginKey &key, const Period &chose
 }
 
 } // namespace kovra::charges
+
+namespace kovra::charges {
+
+QStringList gstChargeTypes()
+{
+    return {QStringLiteral("TAX1"), QStringLiteral("TAX2"), QStringLiteral("TAX3"), QStringLiteral("TAX4"),
+            QStringLiteral("STAMP"), QStringLiteral("ADDMARGIN"), QStringLiteral("TRXNTAX"), QStringLiteral("TOTMINBROK")};
+}
+
+QString gstFlag(db::Database &db, const QString &exchange, const QString &taxType)
+{
+    db::Query q = db.query(QStringLiteral("SELECT GST FROM {TAX_DETAIL} WHERE EXCHANGE = ? AND TAXTYPE = ?"), {exchange, taxType});
+    if (!q.next())
+        return QStringLiteral("Y");
+    // A row older than the flag holds none, which the bills count as "N".
+    return q.text(0).trimmed().toUpper() == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
+}
+
+QString saveGstFlag(db::Database &db, const QString &exchange, const QString &taxType, const QString &flag)
+{
+    ratemasters_detail::requireExchange(exchange);
+    if (!gstChargeTypes().contains(taxType))
+        throw Refusal(QStringLiteral("Tax Type is Missing!"), QStringLiteral("Combo1"));
+    if (flag != QLatin1String("Y") && flag != QLatin1String("N"))
+        throw Refusal(QStringLiteral("Invalid value!"), QStringLiteral("Combo5"));
+    db::Transaction tx(db);
+    if (db.exec(QStringLiteral("UPDATE {TAX_DETAIL} SET GST = ? WHERE EXCHANGE = ? AND TAXTYPE = ?"), {flag, exchange, taxType}) == 0)
+        db.exec(QStringLiteral("INSERT INTO {TAX_DETAIL} (EXCHANGE, TAXTYPE, GST) VALUES (?, ?, ?)"), {exchange, taxType, flag});
+    tx.commit();
+    return QStringLiteral("Tax Detail Saved Successfully");
+}
+
+} // namespace kovra::charges

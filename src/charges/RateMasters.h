@@ -92,3 +92,16 @@ QString deleteMargin(db::Database &db, const MarginKey &key, const Period &chose
 QVariant rateBox(const QString &text, const QString &field = QString());
 
 } // namespace kovra::charges
+
+namespace kovra::charges {
+
+// --- GST applicability of the charges ---
+
+// The charge types whose GST flag is kept, in the order they are offered.
+QStringList gstChargeTypes();
+// The stored flag of the pair; a pair without a row shows the column's default "Y".
+QString gstFlag(db::Database &db, const QString &exchange, const QString &taxType);
+// Rewrites the pair's row or adds it: one row per pair.
+QString saveGstFlag(db::Database &db, const QString &exchange, const QString &taxType, const QString &flag);
+
+} // namespace kovra::charges

@@ -187,6 +187,24 @@ private Q_SLOTS:
         QCOMPARE(cessPeriods(c.db(), QStringLiteral("NSE"), QStringLiteral("KKC")).list(), QList<Period>{Period::defaultPeriod()});
     }
 
+    // One row per pair: a second save rewrites it, another exchange is its own pair.
+    void gstFlagsOnePerPair()
+    {
+        test::ChargesCompany c;
+        QCOMPARE(gstFlag(c.db(), QStringLiteral("NSE"), QStringLiteral("STAMP")), QStringLiteral("Y"));
+        QCOMPARE(saveGstFlag(c.db(), QStringLiteral("NSE"), QStringLiteral("STAMP"), QStringLiteral("N")),
+                 QStringLiteral("Tax Detail Saved Successfully"));
+        saveGstFlag(c.db(), QStringLiteral("NSE"), QStringLiteral("STAMP"), QStringLiteral("Y"));
+        saveGstFlag(c.db(), QStringLiteral("BSE"), QStringLiteral("STAMP"), QStringLiteral("N"));
+        QCOMPARE(count(c, QStringLiteral("SELECT COUNT(*) FROM {TAX_DETAIL}")), 2);
+        QCOMPARE(gstFlag(c.db(), QStringLiteral("NSE"), QStringLiteral("STAMP")), QStringLiteral("Y"));
+        QCOMPARE(gstFlag(c.db(), QStringLiteral("BSE"), QStringLiteral("STAMP")), QStringLiteral("N"));
+        c.t->exec(QStringLiteral("INSERT INTO {TAX_DETAIL} (EXCHANGE, TAXTYPE, GST) VALUES ('NSE', 'TAX1', NULL)"));
+        QCOMPARE(gstFlag(c.db(), QStringLiteral("NSE"), QStringLiteral("TAX1")), QStringLiteral("N"));
+        QCOMPARE(refusalOf([&] { saveGstFlag(c.db(), QStringLiteral("NSE"), QStringLiteral("TAX1"), QStringLiteral("X")); }),
+                 QStringLiteral("Invalid value!"));
+    }
+
     void typeListsFollowTheExchange()
     {
         test::ChargesCompany c;
