@@ -1,5 +1,6 @@
 #include "charges/Expenses.h"
 
+#include "charges/BillTypes.h"
 #include "charges/TaxMasters.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
@@ -97,6 +98,36 @@ bool expenseDue(const QString &duration, const QDate &date, const QDate &yearSta
     if (duration == QLatin1String("Yearly"))
         return inYear == 0;
     return true;
+}
+
+QString openSchedulePeriod(db::Database &db, const QString &client, const QDate &chosenFrom, const QDate &chosenTo,
+                           const QDate &newStart)
+{
+    if (client.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Client Code is Missing!"), QStringLiteral("Text1"));
+    if (!chosenFrom.isValid() || !chosenTo.isValid())
+        throw Refusal(QStringLiteral("Date Range is Missing!"), QStringLiteral("Combo5"));
+    if (!newStart.isValid())
+        throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text9"));
+    if (newStart <= chosenFrom || newStart > kOpenEnd)
+        throw Refusal(QStringLiteral("Invalid Date Entered!"), QStringLiteral("Text9"));
+    const QVariant latest = db.scalar(QStringLiteral("SELECT MAX(DATEFROM) FROM {EXPENSES_SCHEDULE} WHERE CLIENTCD = ?"), {client});
+    if (latest.isNull())
+        throw Refusal(QStringLiteral("No schedule of %1 to carry into a new period!").arg(client));
+    if (db::Query::toDate(latest) != chosenFrom)
+        throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"));
+    const QVariantList chosen{client, chosenFrom, chosenTo};
+    db::Transaction tx(db);
+    const int copied = db.exec(QStringLiteral("INSERT INTO {EXPENSES_SCHEDULE} (CLIENTCD, EXPNO, EXPTYPE, DATEFROM, DATETO, CHARGES, STAXFLAG) "
+                                              "SELECT CLIENTCD, EXPNO, EXPTYPE, ?, ?, CHARGES, STAXFLAG FROM {EXPENSES_SCHEDULE} "
+                                              "WHERE CLIENTCD = ? AND DATEFROM = ? AND DATETO = ?"),
+                               QVariantList{newStart, kOpenEnd} << chosen);
+    if (copied == 0)
+        throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"));
+    db.exec(QStringLiteral("UPDATE {EXPENSES_SCHEDULE} SET DATETO = ? WHERE CLIENTCD = ? AND DATEFROM = ? AND DATETO = ?"),
+            QVariantList{newStart.addDays(-1)} << chosen);
+    tx.commit();
+    return QStringLiteral("Successfully update");
 }
 
 ExpensePostingCount postExpenses(db::Database &db, const QString &exchange, const QDate &date, const QString &user)

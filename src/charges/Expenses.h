@@ -34,6 +34,14 @@ QString deleteExpenseHead(db::Database &db, const QString &code);
 // month. `yearStart` is the first day of the financial year.
 bool expenseDue(const QString &duration, const QDate &date, const QDate &yearStart);
 
+// --- schedule ---
+
+// Opens a client's new schedule period from `newStart` to the open end with
+// a copy of every row of the chosen (latest) period, and closes that period
+// on the day before: one unit of work.
+QString openSchedulePeriod(db::Database &db, const QString &client, const QDate &chosenFrom, const QDate &chosenTo,
+                           const QDate &newStart);
+
 // --- posting ---
 
 struct ExpensePostingCount {

@@ -199,6 +199,29 @@ private Q_SLOTS:
         QCOMPARE(n.message, QStringLiteral("No expense charge of NSE is due on 15-05-2025: nothing posted."));
     }
 
+    // A client's new period carries every head of the latest one; only the
+    // latest can be carried, and a later posting charges from the new rows.
+    void aNewSchedulePeriodCarriesTheClientsHeads()
+    {
+        ExpenseCompany c;
+        const QString refused = refusalOf([&] {
+            openSchedulePeriod(c.db(), QStringLiteral("C1"), QDate(2000, 1, 1), kOpenEnd, QDate(2000, 1, 1));
+        });
+        QCOMPARE(refused, QStringLiteral("Invalid Date Entered!"));
+        QCOMPARE(openSchedulePeriod(c.db(), QStringLiteral("C1"), QDate(2000, 1, 1), kOpenEnd, QDate(2025, 5, 1)),
+                 QStringLiteral("Successfully update"));
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {EXPENSES_SCHEDULE} WHERE CLIENTCD = 'C1' AND DATETO = ?"),
+                               {QDate(2025, 4, 30)}).toInt(), 3);
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {EXPENSES_SCHEDULE} WHERE CLIENTCD = 'C1' AND DATEFROM = ?"),
+                               {QDate(2025, 5, 1)}).toInt(), 3);
+        QCOMPARE(refusalOf([&] { openSchedulePeriod(c.db(), QStringLiteral("C1"), QDate(2000, 1, 1), QDate(2025, 4, 30), QDate(2025, 6, 1)); }),
+                 QStringLiteral("Latest Date Range Must Be Selected"));
+        c.t->exec(QStringLiteral("UPDATE {EXPENSES_SCHEDULE} SET CHARGES = 200 WHERE CLIENTCD = 'C1' AND EXPTYPE = 'EXP-01' AND DATEFROM = ?"),
+                  {QDate(2025, 5, 1)});
+        postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 15), QStringLiteral("op"));
+        QCOMPARE(Decimal::fromVariant(c.db().scalar(QStringLiteral("SELECT DEBIT FROM {PARTYTRN} WHERE PARTY_CD = 'C1'"))), test::D("236"));
+    }
+
     void aFailureAtAnyStatementLeavesNoLine()
     {
         ExpenseCompany c;
