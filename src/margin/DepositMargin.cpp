@@ -1,4 +1,5 @@
 #include "margin/DepositMargin.h"
+#include "margin/FundsT1.h"
 
 #include "charges/WorkingDays.h"
 #include "common/ExchangeParams.h"
@@ -32,6 +33,8 @@ QString DepositRunResult::message() const
                     .arg(clients)
                     .arg(rows)
                     .arg(capped);
+    if (mtmRan)
+        m += QStringLiteral("\nT+1 funds of %1 client(s) written, MTM loss credited on %2 row(s).").arg(mtmClients).arg(mtmCredited);
     if (!skipped.isEmpty())
         m += QStringLiteral("\nLeft out:\n") + skipped.join(QLatin1Char('\n'));
     return m;
@@ -208,10 +211,36 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     const QDate nextDay = o.bankReceipts ? charges::NextWorkingDay(db, in.asOnDate, in.exchange, GetMtmDays(db, in.exchange))
                                          : QDate();
 
+    // The T+1 funds pass closes the update, in its transaction: refused
+    // here, before anything is written, when it cannot run.
+    FundsT1Request t1;
+    if (o.includeMtmT1) {
+        t1.marginDate = in.marginDate;
+        t1.t1Date = in.nextWorkingDay;
+        t1.exchange = in.exchange;
+        t1.ledger = o.finBalance;
+        t1.securities = o.securityValue;
+        t1.cashMargin = o.cashMargin;
+        t1.allExchanges = o.allExchanges;
+        t1.capital = in.links.nse;
+        t1.nseSettlementNo = in.nseSettlementNo;
+        t1.bseSettlementNo = in.bseSettlementNo;
+        t1.capitalBalance = o.capitalBalance;
+        t1.balanceKind = o.balanceKind;
+        t1.capitalMarginAccount = o.capitalMarginAccount;
+        t1.optionSellValue = o.optionSellValue;
+        t1.capitalSecurities = o.capitalSecurityValue;
+        t1.capitalStock = o.capitalStock;
+        t1.ignoreIliquidCapital = o.ignoreIliquidCapital;
+        t1.varianceApply = o.varianceApply;
+        t1.dematPercentFromRateFileOnly = in.settings.DematPercentFromRateFileOnly;
+        t1.user = in.user;
+        t1.machine = in.machine;
+        checkFundsT1(db, t1);
+    }
+
     DepositRunResult result;
     result.skipped = run.skipped;
-    if (o.includeMtmT1)
-        result.skipped << QStringLiteral("Include MTM T1: the T+1 funds pass is not part of this update yet.");
     result.previousRateDate = previousRateDate(db, in.marginDate);
 
     createWorkTables(db);
@@ -556,6 +585,16 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                                            "AND DEPOSITMARGIN > MARGIN")
                                 .arg(table, depositRowsCondition(QString())),
                             scopeBinds);
+    if (o.includeMtmT1) {
+        const FundsT1Result t = runFundsT1(db, t1);
+        result.mtmRan = true;
+        result.mtmClients = t.clients;
+        result.mtmCredited = t.credited;
+        result.capped += t.capped;
+        result.skipped << t.skipped;
+        // The report prices securities at the rate date before the T+1 date.
+        result.previousRateDate = previousRateDate(db, t1.t1Date);
+    }
     QStringList ran(run.done.begin(), run.done.end());
     ran.sort();
     logMarginActivity(db, in.user, in.machine, QStringLiteral("DEPOSIT_MARGIN_UPDATE"),

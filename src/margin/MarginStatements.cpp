@@ -1,5 +1,6 @@
 #include "margin/MarginStatements.h"
 
+#include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "report/Report.h"
@@ -58,46 +59,142 @@ QStringList statementClients(db::Database &db, const MarginScope &scope)
     return out;
 }
 
+namespace {
+
+// The margin rows of the day with the client's master details. The older
+// form: the margin is the initial margin, the premium is part of the
+// special margin and the FDRs part of the margin credit.
+QString marginRowsSql(const StatementRequest &r)
+{
+    if (!r.withSecurities)
+        return QStringLiteral("SELECT m.WDATE, m.CLIENTCD, p.PAR_NAME, m.ACTUALCODE, COALESCE(m.INITMARGIN, 0) AS MARGIN, "
+                              "COALESCE(m.MTMVALUE, 0) AS MTMVALUE, COALESCE(m.DEPOSITMARGIN, 0) AS DEPOSITMARGIN, "
+                              "COALESCE(m.INITMARGIN, 0) AS INITMARGIN, "
+                              "COALESCE(m.SPLMGN1, 0) + COALESCE(m.NET_BUY_PREMIUM, 0) AS SPLMGN1, "
+                              "COALESCE(m.SECURITYCR, 0) AS SECURITYCR, COALESCE(m.MARGINCR, 0) + COALESCE(m.FDRVAL, 0) AS MARGINCR, "
+                              "COALESCE(m.MARGINADJUST, 0) AS MARGINADJUST, COALESCE(m.DEMVAL, 0) AS DEMVAL, "
+                              "COALESCE(m.CASHCR, 0) AS CASHCR, p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PHNOS, p.EMAILNO, "
+                              "0 AS ADDMAR, m.EXCHANGE ");
+    return QStringLiteral("SELECT m.WDATE, m.CLIENTCD, p.PAR_NAME, m.ACTUALCODE, COALESCE(m.INITMARGIN, 0) AS MARGIN, "
+                          "COALESCE(m.SPLMGN1, 0) AS SPLMGN1, COALESCE(m.MTMVALUE, 0) AS MTMVALUE, "
+                          "COALESCE(m.DEPOSITMARGIN, 0) AS DEPOSITMARGIN, COALESCE(m.INITMARGIN, 0) AS INITMARGIN, "
+                          "COALESCE(m.SECURITYCR, 0) AS SECURITYCR, COALESCE(m.MARGINCR, 0) AS MARGINCR, "
+                          "COALESCE(m.MARGINADJUST, 0) AS MARGINADJUST, COALESCE(m.DEMVAL, 0) AS DEMVAL, "
+                          "COALESCE(m.CASHCR, 0) AS CASHCR, p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PHNOS, p.EMAILNO, "
+                          "0 AS ADDMAR, m.EXCHANGE, b.SCRIPCD, b.QTY, b.SEC_VALUE, b.CLOSPRICE, b.VARIANCE ");
+}
+
+// Each client's deposited scrips up to the as-on date: net quantity, the
+// price in force on that date (the latest on or before it) and the value
+// that counts. A scrip netted to nothing or unknown to the scrip master
+// gives no line; one without a price gives a line without price and value.
+QString depositedScripsSql(const StatementRequest &r, QVariantList &binds)
+{
+    if (!r.asOnDate.isValid())
+        return QStringLiteral("SELECT CAST(NULL AS VARCHAR(10)) AS CLIENTCD, CAST(NULL AS VARCHAR(60)) AS SCRIPCD, "
+                              "CAST(NULL AS NUMERIC) AS QTY, CAST(NULL AS NUMERIC) AS SEC_VALUE, "
+                              "CAST(NULL AS NUMERIC) AS CLOSPRICE, CAST(NULL AS NUMERIC) AS VARIANCE WHERE 1 = 0");
+    binds << r.asOnDate << r.asOnDate << r.asOnDate;
+    return QStringLiteral("SELECT h.CLIENTCD, s.SH_NAME AS SCRIPCD, SUM(h.q) AS QTY, "
+                          "SUM(h.q) * v.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100 AS SEC_VALUE, v.CLOSPRICE, s.VARIANCE "
+                          "FROM (SELECT d.CLIENTCD, d.SCRIPCD, SUM(COALESCE(d.DQTYCREDIT, 0) - COALESCE(d.DQTYDEBIT, 0)) AS q "
+                          "FROM {SECURITYDEPOSIT} d WHERE d.TRXDATE <= ? GROUP BY d.CLIENTCD, d.SCRIPCD) h "
+                          "JOIN {SHAREMST} s ON s.SH_CODE = h.SCRIPCD "
+                          "LEFT JOIN {SECURITYVALUEPRICE} v ON v.SCRIPCD = h.SCRIPCD AND (v.VALUEDATE IS NULL OR v.VALUEDATE <= ?) "
+                          "AND NOT EXISTS (SELECT 1 FROM {SECURITYVALUEPRICE} n WHERE n.SCRIPCD = v.SCRIPCD AND n.VALUEDATE <= ? "
+                          "AND (v.VALUEDATE IS NULL OR n.VALUEDATE > v.VALUEDATE))%1 "
+                          "GROUP BY h.CLIENTCD, s.SH_NAME, v.CLOSPRICE, s.VARIANCE HAVING SUM(h.q) <> 0")
+        .arg(r.ignoreIliquid ? QStringLiteral(" WHERE COALESCE(s.ILIQUID, 'N') = 'N'") : QString());
+}
+
+report::ReportColumn column(const char *field, const char *caption, int width, bool money = false, bool total = true)
+{
+    return report::ReportColumn{QString::fromLatin1(field), QString::fromLatin1(caption), width,
+                                money ? report::Align::Right : report::Align::Left,
+                                money ? QStringLiteral("0.00") : QString(), money && total};
+}
+
+} // namespace
+
 report::ReportLayout statementLayout(const StatementRequest &r, const QString &client)
 {
-    using report::Align;
     report::ReportLayout l;
-    l.name = QStringLiteral("mg13");
-    l.title = QStringLiteral("Daily Margin Statement");
     l.setText(QStringLiteral("Date"), QLocale::c().toString(r.scope.date, QStringLiteral("dd-MM-yyyy")));
     l.setText(QStringLiteral("Exchange"), r.scope.exchange);
-    auto col = [](const char *field, const char *caption, int width, bool money = false) {
-        return report::ReportColumn{QString::fromLatin1(field), QString::fromLatin1(caption), width,
-                                    money ? Align::Right : Align::Left,
-                                    money ? QStringLiteral("0.00") : QString(), money};
-    };
-    l.columns = {col("CLIENTCD", "Client", 10),        col("PAR_NAME", "Name", 20),
-                 col("MARGIN", "Margin", 12, true),     col("INITMARGIN", "Init Margin", 12, true),
-                 col("SPLMGN1", "Spl Margin", 12, true), col("MTMVALUE", "MTM", 12, true),
-                 col("DEPOSITMARGIN", "Deposit", 12, true), col("SECURITYCR", "Securities", 12, true),
-                 col("MARGINCR", "Margin Cr", 12, true), col("MARGINADJUST", "Adjust", 12, true),
-                 col("CASHCR", "Cash", 12, true)};
+    // With the securities a client's margin amounts stand on each of its
+    // scrip lines: only the securities' value adds up.
+    const bool marginTotals = !r.withSecurities;
+    const auto money = [&](const char *field, const char *caption) { return column(field, caption, 12, true, marginTotals); };
+    switch (r.kind) {
+    case MarginReportKind::Report1:
+        l.name = QStringLiteral("MG13Rep");
+        l.title = QStringLiteral("Client Margin Report");
+        l.columns = {column("CLIENTCD", "Client", 10), column("PAR_NAME", "Name", 25), money("MARGIN", "Margin"),
+                     money("SPLMGN1", "Spl Margin"), money("MTMVALUE", "MTM"), money("DEPOSITMARGIN", "Deposit"),
+                     money("SECURITYCR", "Securities"), money("MARGINCR", "Margin Cr"), money("CASHCR", "Cash")};
+        break;
+    case MarginReportKind::Report2:
+        l.name = QStringLiteral("MG13Rep1");
+        l.title = QStringLiteral("Client Margin Report");
+        l.columns = {column("CLIENTCD", "Client", 10), column("ACTUALCODE", "Exch Code", 10), column("PAR_NAME", "Name", 25),
+                     money("INITMARGIN", "Init Margin"), money("DEPOSITMARGIN", "Deposit"), money("DEMVAL", "Dem Val"),
+                     money("MARGINADJUST", "Adjust")};
+        break;
+    case MarginReportKind::Report3:
+        l.name = QStringLiteral("MG13Rep_3");
+        l.title = QStringLiteral("Client Margin Report");
+        l.columns = {column("CLIENTCD", "Client", 10), column("PAR_NAME", "Name", 25), column("PHNOS", "Phone", 15),
+                     money("MARGIN", "Margin"), money("DEPOSITMARGIN", "Deposit"), money("CASHCR", "Cash")};
+        break;
+    case MarginReportKind::DailyMargin:
+        l.name = r.withSecurities ? QStringLiteral("Mg13_New_Nse") : QStringLiteral("mg13");
+        l.title = QStringLiteral("Daily Margin Statement");
+        l.columns = {column("CLIENTCD", "Client", 10),        column("PAR_NAME", "Name", 20),
+                     money("MARGIN", "Margin"),               money("INITMARGIN", "Init Margin"),
+                     money("SPLMGN1", "Spl Margin"),          money("MTMVALUE", "MTM"),
+                     money("DEPOSITMARGIN", "Deposit"),       money("SECURITYCR", "Securities"),
+                     money("MARGINCR", "Margin Cr"),          money("MARGINADJUST", "Adjust"),
+                     money("CASHCR", "Cash")};
+        break;
+    }
+    if (r.withSecurities)
+        l.columns << column("SCRIPCD", "Scrip", 20) << column("QTY", "Qty", 10, true, false)
+                  << column("CLOSPRICE", "Price", 10, true, false) << column("VARIANCE", "Haircut %", 8, true, false)
+                  << column("SEC_VALUE", "Value", 12, true);
+    if (l.columns.size() > 10)
+        l.orientation = report::Orientation::Landscape;
     l.grandTotal = client.isEmpty();
-    // The older statement: the margin is the initial margin, the premium is
-    // part of the special margin and the FDRs part of the margin credit.
-    QString sql = QStringLiteral(
-                      "SELECT m.CLIENTCD, p.PAR_NAME, COALESCE(m.INITMARGIN, 0) AS MARGIN, COALESCE(m.INITMARGIN, 0) AS INITMARGIN, "
-                      "COALESCE(m.SPLMGN1, 0) + COALESCE(m.NET_BUY_PREMIUM, 0) AS SPLMGN1, COALESCE(m.MTMVALUE, 0) AS MTMVALUE, "
-                      "COALESCE(m.DEPOSITMARGIN, 0) AS DEPOSITMARGIN, COALESCE(m.SECURITYCR, 0) AS SECURITYCR, "
-                      "COALESCE(m.MARGINCR, 0) + COALESCE(m.FDRVAL, 0) AS MARGINCR, COALESCE(m.MARGINADJUST, 0) AS MARGINADJUST, "
-                      "COALESCE(m.CASHCR, 0) AS CASHCR "
-                      "FROM {%1} m JOIN {CUPARTYMST} p ON p.PAR_CODE = m.CLIENTCD "
-                      "WHERE m.WDATE = ? AND m.FILETYPE = 'MG13' AND m.EXCHANGE = ?")
-                      .arg(r.scope.table());
-    l.binds = {r.scope.date, r.scope.exchange};
+
+    QVariantList binds;
+    QString sql = marginRowsSql(r) + QStringLiteral("FROM {%1} m JOIN {CUPARTYMST} p ON p.PAR_CODE = m.CLIENTCD").arg(r.scope.table());
+    if (r.withSecurities)
+        sql += QStringLiteral(" LEFT JOIN (%1) b ON b.CLIENTCD = m.CLIENTCD").arg(depositedScripsSql(r, binds));
+    sql += QStringLiteral(" WHERE m.WDATE = ? AND m.FILETYPE = 'MG13' AND m.EXCHANGE = ?");
+    binds << r.scope.date << r.scope.exchange;
     if (r.shortOnly)
         sql += QStringLiteral(" AND COALESCE(m.DEPOSITMARGIN, 0) < COALESCE(m.MARGIN, 0)");
     if (!client.isEmpty()) {
         sql += QStringLiteral(" AND m.CLIENTCD = ?");
-        l.binds << client;
+        binds << client;
     }
-    l.sql = sql + QStringLiteral(" ORDER BY m.CLIENTCD, m.MARGIN_ID");
+    l.sql = sql + (r.withSecurities ? QStringLiteral(" ORDER BY m.CLIENTCD, m.MARGIN_ID, b.SCRIPCD")
+                                    : QStringLiteral(" ORDER BY m.CLIENTCD, m.MARGIN_ID"));
+    l.binds = binds;
     return l;
+}
+
+QString writeMarginListReport(db::Database &db, const StatementRequest &r)
+{
+    if (r.kind == MarginReportKind::DailyMargin)
+        throw Refusal(QStringLiteral("The daily margin statements are written one file per client."), QStringLiteral("Option1"));
+    refuseBadRequest(db, r);
+    const QString day = statementDayFolder(r);
+    if (!QDir().mkpath(day))
+        throw Refusal(QStringLiteral("The folder %1 cannot be made: nothing was written.").arg(QDir::toNativeSeparators(day)),
+                      QStringLiteral("Text7"));
+    const QString path = programFile(QStringLiteral("report.txt"));
+    report::Report::run(db, statementLayout(r, QString()))->writeText(path);
+    return path;
 }
 
 QString StatementRun::message() const

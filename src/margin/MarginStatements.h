@@ -15,12 +15,20 @@ struct ReportLayout;
 
 namespace kovra::margin {
 
-// The choices of the daily margin statements.
+// The margin reports of the edit window: three lists of every client of the
+// day, and the daily statement of each client.
+enum class MarginReportKind { Report1, Report2, Report3, DailyMargin };
+
+// The choices of the margin reports and the daily margin statements.
 struct StatementRequest {
     MarginScope scope;    // date and exchange of the margin rows (the file type is always MG13)
     QString exportFolder; // the day folder is made under it
     bool shortOnly = false;      // only clients whose deposit is below their margin
     bool clientFolders = false;  // each client's statement in a folder of its own
+    MarginReportKind kind = MarginReportKind::DailyMargin;
+    bool withSecurities = false; // "New": each deposited scrip beside the margins
+    QDate asOnDate;              // securities deposited up to this date; none without it
+    bool ignoreIliquid = false;  // leaves out scrips flagged illiquid
 };
 
 // The day folder: the export folder and the margin date as ddmmyyyy. Named
@@ -33,8 +41,12 @@ QString statementFileName(const QString &client, const QDate &date, const QStrin
 // exchange other than the MG16 and MG17 files, with a client in the master,
 // in order of code.
 QStringList statementClients(db::Database &db, const MarginScope &scope);
-// The statement of one client (empty: every client) as a report.
+// The report of the request's kind for one client (empty: every client).
 report::ReportLayout statementLayout(const StatementRequest &r, const QString &client);
+
+// The list reports' text print: "report.txt" in the program folder, with the
+// day folder made under the export folder. Returns the file written.
+QString writeMarginListReport(db::Database &db, const StatementRequest &r);
 
 struct StatementRun {
     QStringList files;  // written, in order of client

@@ -90,6 +90,76 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("{USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'Margin Edit: T+1 funds'")), 1);
     }
 
+    // The capital-market database's sources as at the T+1 date: its ledger
+    // (with the client's margin account there), deposited securities at the
+    // NSE settlement's closing rate and demat stock at the BSE clearing rate,
+    // with or without the haircut. C002's capital credit takes it out of
+    // debit, so its MTM loss is credited. Without a configured database the
+    // sources are left out and said.
+    void capitalMarketSources_data()
+    {
+        QTest::addColumn<bool>("configured");
+        QTest::addColumn<bool>("balance");
+        QTest::addColumn<bool>("holdings");
+        QTest::addColumn<bool>("variance");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("skipped");
+        // C001: 3200 here + ledger 400 + margin account 100; C002: -500 + 600.
+        QTest::newRow("ledger with margin account")
+            << true << true << false << true
+            << QStringList{"C001|MG13|2000|800|3700", "C001|MG13|100|100|3700", "C002|MG13|1000|350|100", "C002|MG16|10|50|-"} << 0;
+        // 10 x 100 x 50% deposited, 4 x 25 x 80% in stock; a scrip without a rate is worth 0.
+        QTest::newRow("holdings at the haircut")
+            << true << false << true << true
+            << QStringList{"C001|MG13|2000|800|3780", "C001|MG13|100|100|3780", "C002|MG13|1000|200|-500", "C002|MG16|10|50|-"} << 0;
+        QTest::newRow("holdings at full value")
+            << true << false << true << false
+            << QStringList{"C001|MG13|2000|800|4300", "C001|MG13|100|100|4300", "C002|MG13|1000|200|-500", "C002|MG16|10|50|-"} << 0;
+        QTest::newRow("no capital database")
+            << false << true << true << true
+            << QStringList{"C001|MG13|2000|800|3200", "C001|MG13|100|100|3200", "C002|MG13|1000|200|-500", "C002|MG16|10|50|-"} << 3;
+    }
+    void capitalMarketSources()
+    {
+        QFETCH(bool, configured);
+        QFETCH(bool, balance);
+        QFETCH(bool, holdings);
+        QFETCH(bool, variance);
+        QFETCH(QStringList, rows);
+        QFETCH(int, skipped);
+        test::MarginCompany c;
+        smallDay(c);
+        test::LinkedDb capdb(c, QStringLiteral("CAPDB"));
+        const SegmentLink capital = test::capitalDatabase(c);
+        c.t->exec(QStringLiteral("CREATE TABLE {SECURITYDEPOSIT@CAPDB} (CLIENTCD VARCHAR(10), SCRIPCD VARCHAR(20), TRXDATE DATE, "
+                                 "DQTYCREDIT NUMERIC(18,4), DQTYDEBIT NUMERIC(18,4))"));
+        c.t->exec(QStringLiteral("CREATE TABLE {DEMATLGR@CAPDB} (CLIENTCD VARCHAR(10), SCRIPCD VARCHAR(20), TRXTYPE VARCHAR(1), "
+                                 "DDATE DATE, CREDIT NUMERIC(18,4), DEBIT NUMERIC(18,4))"));
+        c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN@CAPDB} VALUES ('C001', ?, NULL, 0, 400), ('C001', ?, NULL, 0, 50), "
+                                 "('MA1', ?, NULL, 0, 100), ('C002', ?, NULL, 0, 600)"),
+                  {Day, T1.addDays(1), Day, T1});
+        c.t->exec(QStringLiteral("INSERT INTO {PARTYMST@CAPDB} (PAR_CODE, MARGINACCOUNT) VALUES ('C001', 'MA1')"));
+        c.t->exec(QStringLiteral("INSERT INTO {SHAREMST@CAPDB} VALUES ('S1', 'INE1', 90), ('S2', 'INE2', 90), ('S3', 'INE3', 10)"));
+        c.t->exec(QStringLiteral("INSERT INTO {RATEFILE@CAPDB} VALUES ('S1', 'NN1', 100, 50, 'N'), ('S2', 'NN0', 70, 50, 'N')"));
+        c.t->exec(QStringLiteral("INSERT INTO {CLGRATE@CAPDB} VALUES ('S3', 'BR1', 25, 80)"));
+        c.t->exec(QStringLiteral("INSERT INTO {SECURITYDEPOSIT@CAPDB} VALUES ('C001', 'S1', ?, 10, 0), ('C001', 'S2', ?, 5, 0), "
+                                 "('C001', 'S1', ?, 90, 0)"),
+                  {Day, Day, T1.addDays(1)});
+        c.t->exec(QStringLiteral("INSERT INTO {DEMATLGR@CAPDB} VALUES ('C001', 'S3', 'C', ?, 4, 0), ('C001', 'S3', 'D', ?, 99, 0)"),
+                  {Day, Day});
+        FundsT1Request r = requestOf();
+        if (configured)
+            r.capital = capital;
+        r.nseSettlementNo = QStringLiteral("NN1");
+        r.bseSettlementNo = QStringLiteral("BR1");
+        r.capitalBalance = r.capitalMarginAccount = balance;
+        r.capitalSecurities = r.capitalStock = holdings;
+        r.varianceApply = variance;
+        const FundsT1Result result = applyFundsT1(c.db(), r);
+        QCOMPARE(marginRows(c), rows);
+        QCOMPARE(result.skipped.size(), skipped);
+    }
+
     // A client without settings for the exchange stops the run before it
     // writes: no row is half updated.
     void clientWithoutSettingsChangesNothing()

@@ -92,7 +92,82 @@ private Q_SLOTS:
         test::MarginCompany c;
         smallDay(c);
         const report::ReportLayout l = statementLayout(requestOf(QString()), QStringLiteral("C002"));
-        QCOMPARE(c.rows(l.sql, l.binds), (QStringList{"C002|SECOND CLIENT|400|400|17.75|0|120.5|0|120.5|0|0"}));
+        QCOMPARE(c.rows(l.sql, l.binds),
+                 (QStringList{"16-11-2026|C002|SECOND CLIENT|S002|400|0|120.5|400|17.75|0|120.5|0|0|0|-|-|-|-|-|0|NSE"}));
+    }
+
+    // "New" lists each client's deposited scrips beside its margins: one line
+    // per scrip at the price in force on the as-on date (not an older or a
+    // later one), none for a scrip netted to nothing or unknown to the scrip
+    // master, a line without price for a scrip without one, and one line
+    // without scrips for a client without deposits or a run without an
+    // as-on date.
+    void depositedSecuritiesBesideTheMargins_data()
+    {
+        QTest::addColumn<QDate>("asOn");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("as on the margin date")
+            << Day << QStringList{"C001|900|ALPHA LTD|10|250|80|2000", "C001|900|DELTA LTD|4|-|50|-", "C002|400|-|-|-|-|-"};
+        QTest::newRow("without an as-on date") << QDate() << QStringList{"C001|900|-|-|-|-|-", "C002|400|-|-|-|-|-"};
+    }
+    void depositedSecuritiesBesideTheMargins()
+    {
+        QFETCH(QDate, asOn);
+        QFETCH(QStringList, lines);
+        test::MarginCompany c;
+        smallDay(c);
+        c.t->exec(QStringLiteral("INSERT INTO {SHAREMST} (SH_CODE, SH_NAME, VARIANCE) VALUES ('S1', 'ALPHA LTD', 80), "
+                                 "('S2', 'BETA LTD', NULL), ('S4', 'DELTA LTD', 50)"));
+        c.t->exec(QStringLiteral("INSERT INTO {SECURITYDEPOSIT} (CLIENTCD, SCRIPCD, TRXDATE, DQTYCREDIT, DQTYDEBIT) VALUES "
+                                 "('C001', 'S1', ?, 6, 0), ('C001', 'S1', ?, 4, 0), ('C001', 'S1', ?, 99, 0), "
+                                 "('C001', 'S2', ?, 10, 0), ('C001', 'S2', ?, 0, 10), ('C001', 'S3', ?, 5, 0), "
+                                 "('C001', 'S4', ?, 4, 0)"),
+                  {Day.addDays(-9), Day, Day.addDays(1), Day.addDays(-9), Day.addDays(-2), Day.addDays(-2), Day.addDays(-2)});
+        c.t->exec(QStringLiteral("INSERT INTO {SECURITYVALUEPRICE} (SCRIPCD, CLOSPRICE, VALUEDATE) VALUES "
+                                 "('S1', 200, ?), ('S1', 250, ?), ('S1', 300, ?), ('S2', 10, ?), ('S3', 10, ?)"),
+                  {Day.addDays(-5), Day.addDays(-1), Day.addDays(1), Day, Day});
+        StatementRequest r = requestOf(QString());
+        r.withSecurities = true;
+        r.asOnDate = asOn;
+        const report::ReportLayout l = statementLayout(r, QString());
+        QCOMPARE(l.name, QStringLiteral("Mg13_New_Nse"));
+        QCOMPARE(c.rows(QStringLiteral("SELECT CLIENTCD, MARGIN, SCRIPCD, QTY, CLOSPRICE, VARIANCE, SEC_VALUE FROM (%1) x").arg(l.sql),
+                        l.binds),
+                 lines);
+    }
+
+    // The list reports go to the text print in the program folder, every
+    // client of the day on it, and the day folder is made all the same.
+    void listReportsPrintEveryClientToTheProgramFolder_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("Report1") << int(MarginReportKind::Report1) << "MG13Rep";
+        QTest::newRow("Report2") << int(MarginReportKind::Report2) << "MG13Rep1";
+        QTest::newRow("Report3") << int(MarginReportKind::Report3) << "MG13Rep_3";
+    }
+    void listReportsPrintEveryClientToTheProgramFolder()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, layout);
+        test::MarginCompany c;
+        smallDay(c);
+        QTemporaryDir home, out;
+        const QByteArray oldHome = qgetenv("KOVRA_HOME");
+        qputenv("KOVRA_HOME", home.path().toLocal8Bit());
+        StatementRequest r = requestOf(out.path());
+        r.kind = MarginReportKind(kind);
+        QCOMPARE(statementLayout(r, QString()).name, layout);
+        const QString written = writeMarginListReport(c.db(), r);
+        qputenv("KOVRA_HOME", oldHome);
+        QCOMPARE(written, QDir(home.path()).filePath(QStringLiteral("report.txt")));
+        QVERIFY(QFileInfo(QDir(out.path()).filePath(QStringLiteral("16112026"))).isDir());
+        QFile f(written);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        for (const char *line : {"C001", "C002", "Grand Total"})
+            QVERIFY2(text.contains(QString::fromLatin1(line)), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("GHOST")));
     }
 
     void badRunsWriteNothing_data()
