@@ -3,7 +3,10 @@
 
 #include "margin/ClientMarginReport.h"
 
+#include "common/Mail.h"
 #include "core/Refusal.h"
+
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -35,6 +38,15 @@ void smallDay(test::MarginCompany &c)
     c.t->exec(QStringLiteral("INSERT INTO {SECURITYDEPOSIT} (CLIENTCD, SCRIPCD, TRXDATE, DQTYCREDIT, DQTYDEBIT) VALUES "
                              "('C002', 'SC1', ?, 10, 0), ('C002', 'SC2', ?, 2, 0), ('C002', 'SC3', ?, 5, 0), ('C002', 'SC3', ?, 0, 5)"),
               {Prev, Prev, Prev, Day});
+}
+
+ClientMarginRequest nseDay()
+{
+    ClientMarginRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.date = Day;
+    r.previous = Prev;
+    return r;
 }
 
 QStringList rowsOf(const QList<ClientMarginRow> &rows, bool cash)
@@ -103,6 +115,79 @@ private Q_SLOTS:
         r.allExchanges = allExchanges;
         r.cashMargin = cash;
         QCOMPARE(rowsOf(clientMarginRows(c.db(), r), cash), rows);
+    }
+
+    // Export writes one file per client with margins of either date, in the
+    // folder of the report date (it was the computer's date), named by the
+    // chosen convention, with a log line each.
+    void clientFilesLieInTheReportDatesFolder_data()
+    {
+        QTest::addColumn<int>("naming");
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<bool>("clientFolders");
+        QTest::addColumn<QString>("c001");
+        QTest::newRow("date first, client folders") << int(ClientFileNaming::DateFirst) << false << true
+                                                    << "16112026/C001/MGN_16112026_C001_NSE.txt";
+        QTest::newRow("date first as PDF puts the code first") << int(ClientFileNaming::DateFirst) << true << false
+                                                                << "16112026/MGN_C001_16112026_NSE.pdf";
+        QTest::newRow("reversed") << int(ClientFileNaming::Reversed) << false << false << "16112026/RevMGN_C001_16112026_NSE.txt";
+    }
+    void clientFilesLieInTheReportDatesFolder()
+    {
+        QFETCH(int, naming);
+        QFETCH(bool, pdf);
+        QFETCH(bool, clientFolders);
+        QFETCH(QString, c001);
+        test::MarginCompany c;
+        smallDay(c);
+        QTemporaryDir out;
+        ClientMarginFiles f;
+        f.exportPath = out.path();
+        f.naming = ClientFileNaming(naming);
+        f.pdf = pdf;
+        f.clientFolders = clientFolders;
+        const ClientFilesRun run = exportClientMarginFiles(c.db(), nseDay(), f);
+        QCOMPARE(run.files.size(), 3); // C001, C002 and PRO have margins
+        QCOMPARE(QDir(out.path()).relativeFilePath(run.files.first()), c001);
+        QFile log(run.log);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(QDir(out.path()).relativeFilePath(run.log), QStringLiteral("16112026/mgn_NSE_16112026.csv"));
+        QCOMPARE(log.readAll().count('\n'), 3);
+        QVERIFY(run.message().startsWith(QStringLiteral("Files Successfully Exported\n3 client file(s) written.")));
+    }
+
+    // Each client is mailed at its first address, and the log tells what
+    // became of each mail: one the server refused is logged as not sent (it
+    // was logged "mail sent successfully" whatever happened).
+    void mailLogTellsWhatBecameOfEachMail()
+    {
+        test::MarginCompany c;
+        smallDay(c);
+        c.t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET EMAILNO = 'c1@clients.test;c1b@clients.test' WHERE PAR_CODE = 'C001'"));
+        c.t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET EMAILNO = 'c2@clients.test' WHERE PAR_CODE = 'C002'"));
+        QTemporaryDir out;
+        ClientMarginFiles f;
+        f.exportPath = out.path();
+        QStringList mailed;
+        const ClientFilesRun run = mailClientMarginFiles(c.db(), nseDay(), f,
+                                                         [&](const MailMessage &m) {
+                                                             if (m.to.first() == QLatin1String("c2@clients.test"))
+                                                                 throw MailError(QStringLiteral("550 mailbox unavailable, rejected"));
+                                                             mailed << m.to.join(QLatin1Char(' ')) + QLatin1Char('|') + m.subject;
+                                                         });
+        QCOMPARE(mailed, QStringList{"c1@clients.test|Client Margin Report of Currency Segment 16-11-2026-C001"});
+        QCOMPARE(run.sent, 1);
+        QCOMPARE(run.failed, 1);
+        QFile log(run.log);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QStringList lines;
+        for (const QByteArray &line : log.readAll().split('\n'))
+            if (!line.trimmed().isEmpty()) {
+                const QList<QByteArray> fields = line.trimmed().split(',');
+                lines << QString::fromUtf8(fields.value(0) + ',' + fields.value(1) + ',' + fields.value(4));
+            }
+        QCOMPARE(lines, (QStringList{"Code,Email ID,Status", "C001,c1@clients.test,mail sent successfully",
+                                     "C002,c2@clients.test,not sent: 550 mailbox unavailable; rejected"}));
     }
 };
 
