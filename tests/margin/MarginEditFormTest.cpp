@@ -164,6 +164,32 @@ private Q_SLOTS:
         QCOMPARE(QDir(QDir(out.path()).filePath(QStringLiteral("13062025"))).entryList(QDir::Files),
                  (QStringList{"MGN_C001_13062025_NSE.Pdf", "MGN_C002_13062025_NSE.Pdf"}));
     }
+
+    // The client-wise report window: its second date is the working day
+    // before the report date, and View and Export refuse before they run.
+    void clientwiseWindowRefusesBeforeItRuns_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("exportPath");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("view without a client") << "Command1" << QString() << "Client Code is Missing!";
+        QTest::newRow("export without a path") << "Command2" << QString() << "Export Path is Missing!";
+        QTest::newRow("export to no folder") << "Command2" << "/no/such/folder" << "Specified Path Does not Exist!";
+    }
+    void clientwiseWindowRefusesBeforeItRuns()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, exportPath);
+        QFETCH(QString, message);
+        Company c;
+        ScopedRecorder rec;
+        std::unique_ptr<QWidget> form(ui::formFor(QStringLiteral("m_mg02frm"))(c.session, nullptr));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Clientwise Margin Report"));
+        QCOMPARE(text(*form, "Text4"), QStringLiteral("13-06-2025")); // the Friday before Monday the 16th
+        ctl<QLineEdit>(*form, "Text7")->setText(exportPath);
+        form->findChild<QPushButton *>(button)->click();
+        QCOMPARE(rec.last(), message);
+    }
 };
 
 } // namespace margineditformtest
