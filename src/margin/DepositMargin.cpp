@@ -62,6 +62,11 @@ const QStringList &componentNames()
 }
 
 const QString Parts = QStringLiteral("DEPOSIT_PARTS");
+// On PostgreSQL each component's amounts are appended here as they are
+// worked out and folded into the parts once at the end: an update there
+// writes a new version of every client's row, once per component, where
+// appending costs far less. SQLite updates in place and adds directly.
+const QString Amounts = QStringLiteral("DEPOSIT_AMOUNTS");
 
 void createWorkTables(Database &db)
 {
@@ -76,15 +81,41 @@ void createWorkTables(Database &db)
     parts.indexes = {{QStringLiteral("DEPOSIT_PARTS_IDX"), {QStringLiteral("PARTY_CD")}, true}};
     db.createWorkTable(parts);
 
+    db::TableDecl amounts;
+    amounts.name = Amounts;
+    amounts.columns = {db::Column::text(QStringLiteral("PARTY_CD"), 10), db::Column::text(QStringLiteral("COMPONENT"), 3),
+                       db::Column::numeric(QStringLiteral("AMT"))};
+    db.createWorkTable(amounts);
 }
 
 // One component's amounts: `select` returns (pc, amt) rows, one per client
 // at most; each adds to the client's part, which starts at 0.
 void addAmounts(Database &db, const QString &component, const QString &select, const QVariantList &binds)
 {
-    db.exec(QStringLiteral("UPDATE %1 SET V_%2 = V_%2 + x.amt FROM (%3) x WHERE x.pc = PARTY_CD AND x.amt IS NOT NULL")
-                .arg(Parts, component, select),
+    Q_ASSERT(componentNames().contains(component));
+    if (db.engine() != db::Engine::Postgres) {
+        db.exec(QStringLiteral("UPDATE %1 SET V_%2 = V_%2 + x.amt FROM (%3) x WHERE x.pc = PARTY_CD AND x.amt IS NOT NULL")
+                    .arg(Parts, component, select),
+                binds);
+        return;
+    }
+    db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, COMPONENT, AMT) SELECT x.pc, '%2', x.amt FROM (%3) x WHERE x.amt IS NOT NULL")
+                .arg(Amounts, component, select),
             binds);
+}
+
+// Adds the collected amounts to the clients' parts, in one pass.
+void foldAmounts(Database &db)
+{
+    if (db.engine() != db::Engine::Postgres)
+        return;
+    QStringList sets, sums;
+    for (const QString &c : componentNames()) {
+        sets << QStringLiteral("V_%1 = V_%1 + a.S_%1").arg(c);
+        sums << QStringLiteral("SUM(CASE WHEN COMPONENT = '%1' THEN AMT ELSE 0 END) AS S_%1").arg(c);
+    }
+    db.exec(QStringLiteral("UPDATE %1 SET %2 FROM (SELECT PARTY_CD AS pc, %3 FROM %4 GROUP BY PARTY_CD) a WHERE a.pc = PARTY_CD")
+                .arg(Parts, sets.join(QStringLiteral(", ")), sums.join(QStringLiteral(", ")), Amounts));
 }
 
 // The balance (credit less debit) of ledger rows of `ledger` for the account
@@ -544,6 +575,8 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                    {asOn});
         run.done << QStringLiteral("R");
     }
+
+    foldAmounts(db);
 
     // The margin rows. A column whose components are all switched off (or
     // left out) keeps what it held; the deposit is always the sum of those
