@@ -1,4 +1,5 @@
 #include "tradeimport/ReaderSteps.h"
+#include "schema/TradeTables.h"
 
 #include "common/ExchangeParams.h"
 #include "db/DbError.h"
@@ -22,8 +23,9 @@ void readPositionFile(ImportContext &ctx)
     // Exercise and assignment trades of the day are booked once: in the trade
     // table, or waiting among the day's legs.
     ctx.caption(QStringLiteral("Checking Duplicate Trades"));
-    if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND TRADESTATUS IN ('EX', 'AS') "
-                                 "AND (EXPIRYDATE IS NULL OR EXPIRYDATE <> TRADE_DATE)"),
+    if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND TRADESTATUS IN ('EX', 'AS') AND ")
+                                  + schema::positionRowsSql()
+                                  + QStringLiteral(" AND (EXPIRYDATE IS NULL OR EXPIRYDATE <> TRADE_DATE)"),
                   {req.tradeDate})
         || db.exists(QStringLiteral("SELECT 1 FROM {IMPORTLEGS} W WHERE ") + ctx.slice(QStringLiteral("W"))
                          + QStringLiteral("AND W.TRADESTATUS IN ('EX', 'AS') AND COALESCE(W.IMP_FLAG, 'Y') = 'Y'"),
