@@ -122,8 +122,7 @@ QString orderedStatement(const QString &sql)
 // A running balance at 2 places, half to even; a balance in whole paise is itself.
 Decimal balanceShown(const Decimal &running)
 {
-    const mpz_class &den = running.raw().get_den();
-    if (den.fits_ulong_p() && 100 % den.get_ui() == 0)
+    if (running.places() <= 2)
         return running;
     return running.roundHalfEven(2);
 }

@@ -88,15 +88,10 @@ QString groupKey(const QString &g) { return g.trimmed().toUpper(); }
 // the general rounding; any other value takes toFixed.
 QString fixed2(const Decimal &d)
 {
-    const mpq_class &q = d.raw();
-    const mpz_class &den = q.get_den();
-    if (!den.fits_ulong_p() || 100 % den.get_ui() != 0 || !q.get_num().fits_slong_p())
+    const auto paise = d.scaled(2);
+    if (!paise)
         return d.toFixed(2);
-    const long num = q.get_num().get_si();
-    const unsigned long factor = 100 / den.get_ui();
-    if (num > LONG_MAX / 100 || num < -(LONG_MAX / 100))
-        return d.toFixed(2);
-    return FixedDecimal{num * long(factor), 2}.toString();
+    return FixedDecimal{*paise, 2}.toString();
 }
 
 void requireDate(const QDate &d)
@@ -546,18 +541,45 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
             lines.append(std::move(row));
         }
         // text in the order of its characters' codes (as the engines compare bytes of UTF-8)
+        // Text by its characters' codes, but a run of digits by its number:
+        // "Client 2" before "Client 10", as an operator counts (by the codes
+        // alone, accounts 1, 10, 11, ... 19, 2 followed each other).
         auto compareText = [](const QString &x, const QString &y) {
             if (x.constData() == y.constData() && x.size() == y.size())
                 return 0;
-            const qsizetype n = std::min(x.size(), y.size());
             const char16_t *p = reinterpret_cast<const char16_t *>(x.constData());
             const char16_t *q = reinterpret_cast<const char16_t *>(y.constData());
-            const auto at = std::mismatch(p, p + n, q);
-            if (at.first == p + n)
-                return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+            const char16_t *pe = p + x.size(), *qe = q + y.size();
+            auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
             // surrogates (characters beyond U+FFFF) come after U+E000..U+FFFF
             auto rank = [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF ? c + 0x2000 : c >= 0xE000 ? c - 0x800 : int(c); };
-            return rank(*at.first) < rank(*at.second) ? -1 : 1;
+            while (p < pe && q < qe) {
+                if (digit(*p) && digit(*q)) {
+                    const char16_t *ps = p, *qs = q;
+                    while (p < pe && digit(*p))
+                        ++p;
+                    while (q < qe && digit(*q))
+                        ++q;
+                    const char16_t *pz = ps, *qz = qs; // leading zeros do not count
+                    while (pz + 1 < p && *pz == u'0')
+                        ++pz;
+                    while (qz + 1 < q && *qz == u'0')
+                        ++qz;
+                    if (p - pz != q - qz)
+                        return p - pz < q - qz ? -1 : 1;
+                    for (; pz < p; ++pz, ++qz)
+                        if (*pz != *qz)
+                            return *pz < *qz ? -1 : 1;
+                    if (p - ps != q - qs) // equal numbers: fewer leading zeros first
+                        return p - ps < q - qs ? -1 : 1;
+                    continue;
+                }
+                if (*p != *q)
+                    return rank(*p) < rank(*q) ? -1 : 1;
+                ++p;
+                ++q;
+            }
+            return p < pe ? 1 : q < qe ? -1 : 0;
         };
         static constexpr int keyCells[4] = {0, 1, 4, 3};
         const int keys = withCode ? 4 : 3;

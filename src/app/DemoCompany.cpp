@@ -1,6 +1,7 @@
 #include "app/DemoCompany.h"
 
 #include "app/CompanySelection.h"
+#include "app/DemoScenario.h"
 #include "app/PasswordHash.h"
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
@@ -26,20 +27,34 @@ void ownerOnly(const QString &path)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-// The company's line in the list, unless a line names its database and owner already.
-void listCompany(const QString &list, const CompanySpec &spec)
+// Readable by the group of the program folder too: the list of a server's
+// companies names databases and schemas, never a password.
+void groupReadable(const QString &path)
 {
-    if (QFile::exists(list)) {
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadGroup);
+}
+
+// The company's line in the list, unless a line names its database and owner already.
+void listCompany(const QString &list, const CompanySpec &spec, bool onServer)
+{
+    const bool existed = QFile::exists(list);
+    bool listed = false;
+    if (existed) {
         for (const CompanyEntry &e : readCompanyList(list))
             if (e.source == spec.source && e.owner.compare(spec.owner, Qt::CaseInsensitive) == 0)
-                return;
+                listed = true;
     }
-    QFile f(list);
-    if (!f.open(QIODevice::Append | QIODevice::Text))
-        throw std::runtime_error("Cannot write " + list.toStdString());
-    QTextStream(&f) << spec.name << '|' << spec.source << '|' << spec.owner << '\n';
-    f.close();
-    ownerOnly(list);
+    if (!listed) {
+        QFile f(list);
+        if (!f.open(QIODevice::Append | QIODevice::Text))
+            throw std::runtime_error("Cannot write " + list.toStdString());
+        QTextStream(&f) << spec.name << '|' << spec.source << '|' << spec.owner << '\n';
+        f.close();
+    }
+    if (!existed)
+        ownerOnly(list);
+    if (onServer)
+        groupReadable(list);
 }
 
 void addParty(db::Database &db, const QString &code, const QString &name)
@@ -87,8 +102,19 @@ QString createCompany(const CompanySpec &spec)
         ownerOnly(source->path);
     schema::upgrade(*db);
 
+    const demo::Scenario scenario;
+    QString dayFolder;
+    if (spec.demoDay) {
+        if (!db->exists(QStringLiteral("SELECT 1 FROM {CUPARA}")))
+            scenario.writeMasters(*db);
+        dayFolder = dir.absoluteFilePath(QStringLiteral("day-") + demo::Scenario::tradeDate().toString(QStringLiteral("ddMMyyyy")));
+        QDir().mkpath(dayFolder);
+        scenario.writeDayFiles(dayFolder);
+    }
+
     db::Transaction tx(*db);
-    const QDate today = db::Clock::today(*db);
+    // The year of today, or of the demo day.
+    const QDate today = spec.demoDay ? demo::Scenario::tradeDate() : db::Clock::today(*db);
     const int year = today.month() >= 4 ? today.year() : today.year() - 1;
     // The firm's own accounts: the PRO account and the control account of account-opening charges.
     addParty(*db, QStringLiteral("PRO01"), QStringLiteral("PRO ACCOUNT"));
@@ -99,7 +125,13 @@ QString createCompany(const CompanySpec &spec)
         db->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY, ADD1, ADD4, FINYRFROM, FINYRTO, FOVERSION, "
                                 "DEFAULTEXCHANGE, PROCODE, ACOPENCHARGECODE) VALUES (?, ?, 'Head Office', 'Mumbai', ?, ?, ?, "
                                 "'NSE', 'PRO01', 'CTRL01')"),
-                 {exchange, spec.name.toUpper(), QDate(year, 4, 1), QDate(year + 1, 3, 31), ProgVersionNo});
+                 {exchange, spec.name, QDate(year, 4, 1), QDate(year + 1, 3, 31), ProgVersionNo});
+    }
+    if (spec.demoDay) {
+        // One name for the company everywhere: the list's, on every exchange's parameters;
+        // and the day's files where the import windows look first.
+        db->exec(QStringLiteral("UPDATE {CUPARA} SET COMPANY = ?"), {spec.name});
+        db->exec(QStringLiteral("UPDATE {CUPARA} SET FOLDERS = ? WHERE FOLDERS IS NULL"), {dayFolder});
     }
     if (!db->exists(QStringLiteral("SELECT 1 FROM {BRANCHMST} WHERE CODE = 'HO'")))
         db->exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, NAME, ACOPENCHARGEYN) VALUES ('HO', 'HEAD OFFICE', 'N')"));
@@ -118,7 +150,10 @@ QString createCompany(const CompanySpec &spec)
         said += QStringLiteral("; administrator ADMIN created");
     }
     tx.commit();
-    listCompany(dir.filePath(QStringLiteral("dblist.dbl")), spec);
+    listCompany(dir.filePath(QStringLiteral("dblist.dbl")), spec, source->engine == db::Engine::Postgres);
+    if (spec.demoDay)
+        said += QStringLiteral("; the demo day's files of %1 in %2")
+                    .arg(demo::Scenario::tradeDate().toString(QStringLiteral("dd-MM-yyyy")), dayFolder);
     return said;
 }
 
@@ -146,19 +181,22 @@ std::optional<int> runCommand(const QStringList &args)
     };
     if (args.size() == 3 && args[1] == QLatin1String("--create-demo-company"))
         return run([&] { return createDemoCompany(args[2], qEnvironmentVariable("KOVRA_DEMO_PASSWORD")); });
-    if ((args.size() == 4 || args.size() == 5) && args[1] == QLatin1String("--create-company")) {
+    QStringList plain = args;
+    const bool demoDay = plain.removeAll(QStringLiteral("--demo-day")) > 0;
+    if ((plain.size() == 4 || plain.size() == 5) && plain[1] == QLatin1String("--create-company")) {
         return run([&] {
             CompanySpec spec;
             spec.folder = programFolder();
-            spec.name = args[2];
-            spec.source = args[3];
-            spec.owner = args.value(4, QStringLiteral("KOVRA")).toUpper();
+            spec.name = plain[2];
+            spec.source = plain[3];
+            spec.owner = plain.value(4, QStringLiteral("KOVRA")).toUpper();
+            spec.demoDay = demoDay;
             spec.adminPassword = qEnvironmentVariable("KOVRA_ADMIN_PASSWORD");
             return createCompany(spec);
         });
     }
     if (args.size() >= 2 && args[1].startsWith(QLatin1String("--create"))) {
-        QTextStream(stderr) << "kovra: usage: kovra --create-company NAME DATABASE [OWNER]  (KOVRA_ADMIN_PASSWORD set)\n";
+        QTextStream(stderr) << "kovra: usage: kovra --create-company NAME DATABASE [OWNER] [--demo-day]  (KOVRA_ADMIN_PASSWORD set)\n";
         return 2;
     }
     return std::nullopt;

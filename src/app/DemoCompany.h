@@ -17,14 +17,20 @@ struct CompanySpec {
     QString owner = QStringLiteral("KOVRA");
     QString adminPassword; // the administrator ADMIN's (from the environment)
     bool demoClients = false;
+    // The demo day: the scenario's masters, contracts and slabs, its financial
+    // year, and Monday 16-06-2025's exchange files in FOLDER/day-16062025/,
+    // which the exchanges' import folder names.
+    bool demoDay = false;
 };
 
 // Makes (or completes) a company: its line in dblist.dbl, its schema and every
 // table through the guarded upgrade, the company rows (a parameter row for
 // each exchange, branch "HO", the firm's PRO and control accounts) and the
 // administrator ADMIN (record id "00"); with demoClients a few clients too.
-// Parts that exist are left as they are. A SQLite company file and the company
-// list are readable by their owner only. On PostgreSQL the connection uses
+// Parts that exist are left as they are. A SQLite company file and a company
+// list naming only such files are readable by their owner only; a list that
+// names a server's company holds no secret and is readable by the program
+// folder's group too, so that every operator of the group can choose it. On PostgreSQL the connection uses
 // the first database account of the company list's selection (settings
 // DbAccountUSER2 and its password PUSER21, else PostgreSQL's own password
 // file). Returns a line for the operator; throws on failure.
@@ -35,7 +41,8 @@ QString createDemoCompany(const QString &folder, const QString &adminPassword);
 
 // The program's commands that run without a window:
 //   --create-demo-company FOLDER                   (password from KOVRA_DEMO_PASSWORD)
-//   --create-company NAME SOURCE [OWNER]           (program folder KOVRA_HOME; password from KOVRA_ADMIN_PASSWORD)
+//   --create-company NAME SOURCE [OWNER] [--demo-day]
+//                                                  (program folder KOVRA_HOME; password from KOVRA_ADMIN_PASSWORD)
 // Nothing when the arguments name no command; else the exit code.
 std::optional<int> runCommand(const QStringList &arguments);
 

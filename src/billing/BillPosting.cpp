@@ -24,23 +24,42 @@ struct Kind {
     enum class Narr { Name, Prefixed, Fixed } narr;
     QString PostingAccounts::*prefix;                // Prefixed: the exchange's narration text
     const char *fixed;                               // Fixed: the text before the name
+    const char *optionFixed;                         // Fixed, on an option bill (null: as `fixed`)
     Decimal Bill::*brok;
     Decimal Bill::*stax;
     Decimal Bill::*wnsetax;
     bool withUser;
 };
 
-QString narration(const Kind &k, const PostingAccounts &a, const QString &name)
+QString narration(const Kind &k, const PostingAccounts &a, const QString &name, bool optionBill)
 {
     switch (k.narr) {
     case Kind::Narr::Prefixed:
         return a.*k.prefix + QLatin1Char('-') + name;
     case Kind::Narr::Fixed:
-        return QString::fromLatin1(k.fixed) + name;
+        return QString::fromLatin1(optionBill && k.optionFixed ? k.optionFixed : k.fixed) + name;
     case Kind::Narr::Name:
         break;
     }
     return name;
+}
+
+// What a bill's client line says it is, before the exchange.
+QString netCaption(const QString &billType)
+{
+    if (billType == charges::kOptDly)
+        return QStringLiteral("Daily Option Bill(");
+    if (billType == charges::kOptExp)
+        return QStringLiteral("Option Expiry Bill(");
+    return billType == charges::kDlyExp ? QStringLiteral("Future Expiry Bill(") : QStringLiteral("Daily Future MTM Bill(");
+}
+
+// What a bill's detail rows say they are, before the exchange.
+QString detailCaption(const QString &billType)
+{
+    if (charges::isOptionBill(billType))
+        return netCaption(billType);
+    return billType == charges::kDlyExp ? QStringLiteral("Expiry Bill(") : QStringLiteral("MTM Bill(");
 }
 
 } // namespace billposting_detail
@@ -90,37 +109,37 @@ QList<LedgerLine> BillLedgerLines(const QList<Bill> &bills, const QHash<QString,
     using N = Kind::Narr;
     using PA = PostingAccounts;
     static const QList<Kind> kinds = {
-        {"Service Tax A/c (STAXCD)", &Bill::stax, &PA::staxCd, N::Name, nullptr, nullptr, &Bill::brok, &Bill::stax, nullptr, true},
-        {"Transaction Charge A/c (NSETAXCD)", &Bill::nseTax, &PA::nseTaxCd, N::Name, nullptr, nullptr, &Bill::nseTax,
+        {"Service Tax A/c (STAXCD)", &Bill::stax, &PA::staxCd, N::Name, nullptr, nullptr, nullptr, &Bill::brok, &Bill::stax, nullptr, true},
+        {"Transaction Charge A/c (NSETAXCD)", &Bill::nseTax, &PA::nseTaxCd, N::Name, nullptr, nullptr, nullptr, &Bill::nseTax,
          &Bill::staxTurn, &Bill::nseTax, true},
-        {"Control A/c for Stax on Trxn Tax", &Bill::staxTurn, &PA::staxTurnControl, N::Fixed, nullptr, "STAX on T.TAX for ",
+        {"Control A/c for Stax on Trxn Tax", &Bill::staxTurn, &PA::staxTurnControl, N::Fixed, nullptr, "STAX on T.TAX for ", nullptr,
          &Bill::nseTax, &Bill::staxTurn, nullptr, true},
-        {"SBC Control A/c", &Bill::sbc, &PA::sbcControl, N::Name, nullptr, nullptr, &Bill::brok, &Bill::sbc, nullptr, false},
-        {"KKC Control A/c", &Bill::kkc, &PA::kkcControl, N::Name, nullptr, nullptr, &Bill::brok, &Bill::kkc, nullptr, false},
-        {"Minimum Brokerage Control A/c (TOT_CONTROLAC)", &Bill::tot, &PA::totControl, N::Name, nullptr, nullptr, &Bill::brok,
+        {"SBC Control A/c", &Bill::sbc, &PA::sbcControl, N::Name, nullptr, nullptr, nullptr, &Bill::brok, &Bill::sbc, nullptr, false},
+        {"KKC Control A/c", &Bill::kkc, &PA::kkcControl, N::Name, nullptr, nullptr, nullptr, &Bill::brok, &Bill::kkc, nullptr, false},
+        {"Minimum Brokerage Control A/c (TOT_CONTROLAC)", &Bill::tot, &PA::totControl, N::Name, nullptr, nullptr, nullptr, &Bill::brok,
          nullptr, nullptr, false},
-        {"Stamp Duty Control A/c", &Bill::stamp, &PA::stampControl, N::Prefixed, &PA::stampNarr, nullptr, nullptr, nullptr,
+        {"Stamp Duty Control A/c", &Bill::stamp, &PA::stampControl, N::Prefixed, &PA::stampNarr, nullptr, nullptr, nullptr, nullptr,
          nullptr, true},
         {"Stax on Stamp Duty Control A/c", &Bill::staxStamp, &PA::staxStampControl, N::Fixed, nullptr,
-         "STAX on Oth. Chrg for ", &Bill::stamp, &Bill::staxStamp, nullptr, true},
-        {"TAX1 Control A/c", &Bill::tax1, &PA::tax1Control, N::Prefixed, &PA::tax1Narr, nullptr, nullptr, nullptr, nullptr, true},
-        {"Stax on TAX1 A/c", &Bill::staxTax1, &PA::staxTax1, N::Fixed, nullptr, "STAX on TAX1 for ", &Bill::tax1,
+         "STAX on Oth. Chrg for ", nullptr, &Bill::stamp, &Bill::staxStamp, nullptr, true},
+        {"TAX1 Control A/c", &Bill::tax1, &PA::tax1Control, N::Prefixed, &PA::tax1Narr, nullptr, nullptr, nullptr, nullptr, nullptr, true},
+        {"Stax on TAX1 A/c", &Bill::staxTax1, &PA::staxTax1, N::Fixed, nullptr, "STAX on TAX1 for ", "STAX on Tax1 Chrg for ", &Bill::tax1,
          &Bill::staxTax1, nullptr, true},
-        {"TAX2 Control A/c", &Bill::tax2, &PA::tax2Control, N::Prefixed, &PA::tax2Narr, nullptr, nullptr, nullptr, nullptr, true},
-        {"Stax on TAX2 A/c", &Bill::staxTax2, &PA::staxTax2, N::Fixed, nullptr, "STAX on TAX2 for ", &Bill::tax2,
+        {"TAX2 Control A/c", &Bill::tax2, &PA::tax2Control, N::Prefixed, &PA::tax2Narr, nullptr, nullptr, nullptr, nullptr, nullptr, true},
+        {"Stax on TAX2 A/c", &Bill::staxTax2, &PA::staxTax2, N::Fixed, nullptr, "STAX on TAX2 for ", "STAX on Tax2 Chrg for ", &Bill::tax2,
          &Bill::staxTax2, nullptr, true},
-        {"TAX3 Control A/c", &Bill::tax3, &PA::tax3Control, N::Prefixed, &PA::tax3Narr, nullptr, nullptr, nullptr, nullptr, true},
-        {"Stax on TAX3 A/c", &Bill::staxTax3, &PA::staxTax3, N::Fixed, nullptr, "STAX on TAX3 for ", &Bill::tax3,
+        {"TAX3 Control A/c", &Bill::tax3, &PA::tax3Control, N::Prefixed, &PA::tax3Narr, nullptr, nullptr, nullptr, nullptr, nullptr, true},
+        {"Stax on TAX3 A/c", &Bill::staxTax3, &PA::staxTax3, N::Fixed, nullptr, "STAX on TAX3 for ", "STAX on TAX3 Chrg for ", &Bill::tax3,
          &Bill::staxTax3, nullptr, true},
-        {"Stamp Duty Control A/c", &Bill::controlStamp, &PA::stampControl, N::Prefixed, &PA::stampNarr, nullptr, nullptr,
+        {"Stamp Duty Control A/c", &Bill::controlStamp, &PA::stampControl, N::Prefixed, &PA::stampNarr, nullptr, nullptr, nullptr,
          nullptr, nullptr, true},
-        {"Transaction Charge A/c (NSETAXCD)", &Bill::controlTrnx, &PA::nseTaxCd, N::Name, nullptr, nullptr,
+        {"Transaction Charge A/c (NSETAXCD)", &Bill::controlTrnx, &PA::nseTaxCd, N::Name, nullptr, nullptr, nullptr,
          &Bill::controlTrnx, nullptr, &Bill::controlTrnx, true},
-        {"TAX1 Control A/c", &Bill::controlTax1, &PA::tax1Control, N::Prefixed, &PA::tax1Narr, nullptr, nullptr, nullptr,
+        {"TAX1 Control A/c", &Bill::controlTax1, &PA::tax1Control, N::Prefixed, &PA::tax1Narr, nullptr, nullptr, nullptr, nullptr,
          nullptr, true},
-        {"Service Tax A/c (STAXCD)", &Bill::controlStaxTax4, &PA::staxCd, N::Name, nullptr, nullptr, nullptr, nullptr, nullptr,
+        {"Service Tax A/c (STAXCD)", &Bill::controlStaxTax4, &PA::staxCd, N::Name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
          true},
-        {"TAX4 Control A/c", &Bill::controlTax4, &PA::tax4Control, N::Prefixed, &PA::tax4Narr, nullptr, nullptr, nullptr,
+        {"TAX4 Control A/c", &Bill::controlTax4, &PA::tax4Control, N::Prefixed, &PA::tax4Narr, nullptr, nullptr, nullptr, nullptr,
          nullptr, true},
     };
     auto get = [](const Bill &b, Decimal Bill::*f) { return f ? b.*f : Decimal(); };
@@ -129,7 +148,9 @@ QList<LedgerLine> BillLedgerLines(const QList<Bill> &bills, const QHash<QString,
     lines.reserve(bills.size() * 6);
     for (const Bill &b : bills) {
         const QString name = clients.value(b.client).name;
-        if (!b.netAmt.isZero()) {
+        // Every bill kept has its client line, one of 0 too: it carries the
+        // bill's brokerage to the day's brokerage transfer.
+        {
             LedgerLine net;
             net.netLine = true;
             net.bill = &b;
@@ -138,11 +159,10 @@ QList<LedgerLine> BillLedgerLines(const QList<Bill> &bills, const QHash<QString,
             if (member && accounts.clearingBank.isEmpty())
                 throw DayRefusal(QStringLiteral("Clearing Bank A/c is Missing in Parameters! It takes the bill of %1.").arg(b.client));
             net.party = member ? accounts.clearingBank : b.client;
-            const QString what = b.billType == charges::kDlyExp ? QStringLiteral("Future Expiry Bill(")
-                                                                : QStringLiteral("Daily Future MTM Bill(");
-            net.narr = what + shownExchange(b.exchange)
-                       + (b.exchange == QLatin1String("MCX") ? QStringLiteral("SX) - ") : QStringLiteral("CDS) - "))
-                       + dateText(b.bdate);
+            // The option bills are of the currency segment on every exchange.
+            const bool segmentSx = b.exchange == QLatin1String("MCX") && !charges::isOptionBill(b.billType);
+            net.narr = netCaption(b.billType) + shownExchange(b.exchange)
+                       + (segmentSx ? QStringLiteral("SX) - ") : QStringLiteral("CDS) - ")) + dateText(b.bdate);
             net.amount = b.netAmt;
             net.brok = b.brok;
             net.stax = b.stax;
@@ -165,7 +185,7 @@ QList<LedgerLine> BillLedgerLines(const QList<Bill> &bills, const QHash<QString,
             l.bill = &b;
             l.billNo = b.billNo;
             l.party = party;
-            l.narr = narration(k, accounts, name);
+            l.narr = narration(k, accounts, name, charges::isOptionBill(b.billType));
             l.amount = amount;
             l.brok = get(b, k.brok);
             l.stax = get(b, k.stax);
@@ -227,7 +247,9 @@ void WriteLedgerLines(db::Database &db, const QList<LedgerLine> &lines, const Li
         LoadNumber(load, l.amount < Decimal() ? l.amount.abs() : Decimal());
         LoadNumber(load, l.amount > Decimal() ? l.amount : Decimal());
         load.text(l.billNo);
-        load.text(b.billType);
+        // The net line of either bill carries the daily bill's script code;
+        // a charge line carries its bill type.
+        load.text(l.netLine ? charges::kDlyMtm : b.billType);
         load.text(QStringLiteral("F"));
         load.date(b.bdate);
         load.date(b.bdate);
@@ -269,7 +291,7 @@ Decimal WriteDetailRows(db::Database &db, const QString &billType, const QDate &
         QDate expiry;
         Decimal multiplier, amount, brokerage;
     };
-    const QString what = billType == charges::kDlyExp ? QStringLiteral("Expiry Bill(") : QStringLiteral("MTM Bill(");
+    const QString what = detailCaption(billType);
     db::BulkLoad load(db, QStringLiteral("CUSTOCKTRN"),
                       {QStringLiteral("WDATE"), QStringLiteral("CREDIT"), QStringLiteral("DEBIT"), QStringLiteral("BILLNO"),
                        QStringLiteral("CLIENTCODE"), QStringLiteral("MULTIPLIER"), QStringLiteral("EXCHANGE"),

@@ -4,6 +4,8 @@
 #include "charges/ExpiryBrokerage.h"
 
 #include "billing/BillChecks.h"
+#include "billing/BillRunSteps.h"
+#include "billing/OptionRun.h"
 #include "billing/BillPosting.h"
 #include "billing/OfflineCharges.h"
 #include "billing/PositionRows.h"
@@ -17,6 +19,8 @@
 #include "charges/WorkingDays.h"
 #include "common/DataLocks.h"
 #include "common/ExchangeParams.h"
+#include "common/Lookups.h"
+#include "core/Counted.h"
 #include "db/BulkLoad.h"
 #include "db/Clock.h"
 #include "db/Database.h"
@@ -41,19 +45,14 @@ ExpiryBrokerage &expiryEngine()
     return engine;
 }
 
-// A failure of the day that is not a database error (the error report shows
-// its text as it stands).
-class DayFailure : public std::runtime_error {
-public:
-    explicit DayFailure(const QString &text) : std::runtime_error(text.toStdString()) {}
-};
-
 QString dateText(const QDate &d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
 
 QStringList prefixesOf(const QString &billType)
 {
     if (billType == kDlyExp)
         return {kDlyExp, kOldExpiryPrefix};
+    if (billType == kOptExp)
+        return {kOptExp, kOldOptionExpiryPrefix};
     return {billType};
 }
 
@@ -92,21 +91,37 @@ QString paraText(db::Database &db, const QString &exchange, const char *column)
     return db.scalar(QStringLiteral("SELECT %1 FROM {CUPARA} WHERE EXCHANGE = ?").arg(QLatin1String(column)), {exchange}).toString();
 }
 
-struct RunContext {
-    const BillRunRequest &r;
-    CompanySettings company;
-    Progress progress;
-    int step = 0;
-    void status(const QString &text)
-    {
-        if (progress)
-            progress(dateText(r.tradeDate) + QStringLiteral(": ") + text);
-    }
-};
+void RunContext::status(const QString &text)
+{
+    if (progress)
+        progress(dateText(r.tradeDate) + QStringLiteral(": ") + text);
+}
+
+void markDayTask(db::Database &db, const QString &exchange, const QDate &day, const char *column)
+{
+    const QString flag = QLatin1String(column);
+    if (db.exec(QStringLiteral("UPDATE {DAYTASK} SET %1 = 'OK' WHERE EXCHANGE = ? AND DDATE = ?").arg(flag), {exchange, day}) == 0)
+        db.exec(QStringLiteral("INSERT INTO {DAYTASK} (EXCHANGE, DDATE, %1) VALUES (?, ?, 'OK')").arg(flag), {exchange, day});
+}
+
+void markDeletion(db::Database &db, const BillRunRequest &r, const QString &remark)
+{
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {CURRENT_STATUS} WHERE STATUS = 'DELETION' AND REMARK = ? "
+                                  "AND TRADEDATE = ? AND EXCHANGE = ?"),
+                   {remark, r.tradeDate, r.exchange}))
+        db.exec(QStringLiteral("INSERT INTO {CURRENT_STATUS} (CHNGDATE, CHNGTIME, USERID, MACHINEIP, REMARK, TRADEDATE, STATUS, "
+                               "EXCHANGE) VALUES (?, ?, ?, ?, ?, ?, 'DELETION', ?)"),
+                {db::Clock::today(db), db::Clock::now(db).time().toString(QStringLiteral("HH:mm:ss")), r.user.toUpper(),
+                 r.machine, remark, r.tradeDate, r.exchange});
+}
 
 void cancelPrevious(db::Database &db, RunContext &run)
 {
     const BillRunRequest &r = run.r;
+    if (isOptionBill(r.billType)) {
+        cancelOptionBills(db, run);
+        return;
+    }
     LogBills(db, r.tradeDate, r.exchange, prefixesOf(r.billType), r.client,
              {QStringLiteral("DELETE"), r.user.toUpper(), r.machine, r.appVersion});
     run.status(QStringLiteral("Cancelling Previous Bill"));
@@ -162,8 +177,12 @@ void cancelPrevious(db::Database &db, RunContext &run)
     }
     run.step = 54;
     run.status(QStringLiteral("Cancelling the brokerage transfer"));
+    // A run that posts again rebuilds the day's transfer when it closes. Delete
+    // Only rebuilds it now from the bills that stay (another client's, another
+    // bill type's), so that only the cancelled bills' brokerage leaves the
+    // brokerage accounts.
     PostBrokTransfer(db, r.tradeDate, r.exchange, paraText(db, r.exchange, "BROKACCOUNT"), paraText(db, r.exchange, "COMBROKCODE"),
-                     true);
+                     !r.deleteOnly);
     run.step = 55;
     // The exchange's day flag belongs to the whole day: a single client's cancel leaves it.
     if (r.client.isEmpty())
@@ -175,9 +194,11 @@ void cancelPrevious(db::Database &db, RunContext &run)
 }
 
 // The day's trades by client, with the position rows the run generates.
-QMap<QString, ClientGroups> positionsAndGroups(db::Database &db, RunContext &run)
+QMap<QString, charges::ClientGroups> positionsAndGroups(db::Database &db, RunContext &run)
 {
     const BillRunRequest &r = run.r;
+    if (isOptionBill(r.billType))
+        return optionPositionsAndGroups(db, run);
     run.step = 0;
     const bool markTrnx = SetTrnxSymbFlag(r.tradeDate, run.company);
     if (r.billType == kDlyMtm) {
@@ -235,7 +256,7 @@ struct TaxResult {
     QStringList notices;
 };
 
-TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, ClientGroups> &groups)
+TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, charges::ClientGroups> &groups)
 {
     const BillRunRequest &r = run.r;
     run.step = 1;
@@ -261,9 +282,23 @@ TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, Client
                 t.bills.append(BuildBill(day, *c, it.value(), earlier.value(it.key()), r.postingDate));
         }
     }
-    // A fixed TAX4 once per client and day, on the daily bill of a client with trades of its own.
-    if (r.billType == kDlyMtm) {
-        QSet<QString> skip = ClientsWithTax4Posted(db, r.tradeDate, r.exchange);
+    // A fixed TAX4 once per client and day, on the daily bill of a client with trades of its own;
+    // on the daily option bill only of a client who traded no futures that day.
+    if (r.billType == kDlyMtm || r.billType == kOptDly) {
+        QSet<QString> skip;
+        // The bills built client by client charge it whatever the TAX4 account holds.
+        if (r.billType == kDlyMtm || r.newSystem)
+            skip = ClientsWithTax4Posted(db, r.tradeDate, r.exchange);
+        if (r.billType == kOptDly) {
+            QVariantList binds{r.tradeDate, r.exchange};
+            const QString client = clientCondition(QStringLiteral("CLIENTCODE"), r.client, binds);
+            db::Query q = db.query(QStringLiteral("SELECT DISTINCT CLIENTCODE FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+                                                  "AND TRADESTATUS IN ('11', '12') AND INSTRUMENT_TYPE LIKE 'FUT%'")
+                                       + client,
+                                   binds);
+            while (q.next())
+                skip.insert(q.text(0));
+        }
         for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
             const bool candidate = std::any_of(it->begin(), it->end(), [](const TradeGroup &g) {
                 return g.status == QLatin1String("11") || g.status == QLatin1String("12");
@@ -315,7 +350,8 @@ TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, Client
     return t;
 }
 
-void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QString, ClientGroups> &groups)
+void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QString, charges::ClientGroups> &groups,
+                       const QString &instrumentPrefix)
 {
     struct Summary {
         QString key;
@@ -330,11 +366,11 @@ void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QSt
     QHash<QString, int> byKey;
     std::vector<Summary> sums;
     std::vector<int> order;
-    for (const ClientGroups &list : groups) {
+    for (const charges::ClientGroups &list : groups) {
         byKey.clear();
         sums.clear();
         for (const TradeGroup &g : list) {
-            if (!g.instrument.startsWith(QLatin1String("FUT")))
+            if (!g.instrument.startsWith(instrumentPrefix))
                 continue;
             QString key;
             key.reserve(128);
@@ -430,9 +466,13 @@ Decimal trialDifference(db::Database &db, const BillRunRequest &r)
     return sum;
 }
 
-void closeDay(db::Database &db, RunContext &run, const QMap<QString, ClientGroups> &groups)
+void closeDay(db::Database &db, RunContext &run, const QMap<QString, charges::ClientGroups> &groups)
 {
     const BillRunRequest &r = run.r;
+    if (isOptionBill(r.billType)) {
+        closeOptionDay(db, run, groups);
+        return;
+    }
     run.step = 7;
     run.status(QStringLiteral("Marking the trades posted"));
     {
@@ -445,8 +485,7 @@ void closeDay(db::Database &db, RunContext &run, const QMap<QString, ClientGroup
     }
     run.step = 8;
     run.status(QStringLiteral("Transferring the brokerage"));
-    if (db.exec(QStringLiteral("UPDATE {DAYTASK} SET DLYMTM = 'OK' WHERE EXCHANGE = ? AND DDATE = ?"), {r.exchange, r.tradeDate}) == 0)
-        db.exec(QStringLiteral("INSERT INTO {DAYTASK} (EXCHANGE, DDATE, DLYMTM) VALUES (?, ?, 'OK')"), {r.exchange, r.tradeDate});
+    markDayTask(db, r.exchange, r.tradeDate, "DLYMTM");
     PostBrokTransfer(db, r.tradeDate, r.exchange, paraText(db, r.exchange, "BROKACCOUNT"), paraText(db, r.exchange, "COMBROKCODE"),
                      false);
     db.exec(QStringLiteral("DELETE FROM {CURRENT_STATUS} WHERE TRADEDATE = ? AND EXCHANGE = ? AND STATUS = 'DELETION' "
@@ -461,7 +500,7 @@ void closeDay(db::Database &db, RunContext &run, const QMap<QString, ClientGroup
     if (!paraText(db, r.exchange, "CLTR_CONTROLAC").isEmpty())
         Call_Tr(db, r.exchange, r.tradeDate, r.postingDate, r.client, {r.loginId, run.company.OfflineChargeOnListedCtcl});
     run.status(QStringLiteral("Summarising the trades"));
-    writeTradeSummary(db, r, groups);
+    writeTradeSummary(db, r, groups, QStringLiteral("FUT"));
 }
 
 } // namespace billrun_detail
@@ -473,19 +512,26 @@ void SetExpiryBrokerageEngine(ExpiryBrokerage engine) { expiryEngine() = std::mo
 DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
 {
     const CompanySettings company = CompanySettings::load(r.company);
+    const bool option = isOptionBill(r.billType);
     DayQuestions out;
+    db::Query para = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO, STAXTURN_ACTIVATE, STAXTURN_CONTROL, POSTINGPARAMETER, "
+                                             "COMCMID, DEF_STCODE FROM {CUPARA} WHERE EXCHANGE = ?"),
+                              {r.exchange});
+    const bool hasPara = para.next();
+    // An exchange without parameters has no lock date: the option bills
+    // refuse it for want of a financial year.
+    if (option && !hasPara)
+        throw DayRefusal(QStringLiteral("Bill Date should be in Financial Year!"));
     if (IsTradeLocked(db, r.tradeDate, r.user, r.exchange))
         throw DayRefusal(DataLockedMessage, QString(), {}, true, Messages::Icon::Critical);
-    db::Query para = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO, STAXTURN_ACTIVATE, STAXTURN_CONTROL, POSTINGPARAMETER, "
-                                             "COMCMID FROM {CUPARA} WHERE EXCHANGE = ?"),
-                              {r.exchange});
-    if (!para.next())
+    if (!hasPara)
         throw DayRefusal(QStringLiteral("Brokerage Account Code is Missing in Parameters!"));
     const QDate finFrom = para.date(0), finTo = para.date(1);
     const bool staxTurn = para.text(2) == QLatin1String("Y");
     const QString staxTurnControl = para.text(3);
     const bool detailList = para.text(4) == QLatin1String("Y");
     const QString clearingMember = para.text(5);
+    const bool defaultState = !para.isNull(6) && !para.text(6).isEmpty();
     if (!finFrom.isValid() || !finTo.isValid() || r.tradeDate < finFrom || r.tradeDate > finTo)
         throw DayRefusal(QStringLiteral("Bill Date should be in Financial Year!"));
     if (!company.isSpecialTradingDay(r.tradeDate)
@@ -502,14 +548,23 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
         return *screened;
     };
     if (GstRates::load(db, r.tradeDate, r.exchange).any()) {
-        if (const auto failure = Validate(db, r.exchange, r.tradeDate, r.client, &screen())) {
+        if (option) {
+            // The GST of the bills goes to these heads.
+            for (const char *head : {"CGST", "SGST", "IGST", "UTT"})
+                if (!ClientExists(db, QString::fromLatin1(head)))
+                    throw DayRefusal(QStringLiteral("%1 Code Doesn't Exist,Open it First").arg(QLatin1String(head)), QString(), {},
+                                     false, Messages::Icon::Information, QStringLiteral("Message"));
+            if (!defaultState)
+                throw DayRefusal(QStringLiteral("Default State Code not Defined in Para"));
+        } else if (const auto failure = Validate(db, r.exchange, r.tradeDate, r.client, &screen())) {
             QStringList codes;
             for (const QStringList &row : failure->rows)
                 codes.append(row.join(QLatin1Char(' ')));
             throw DayRefusal(failure->message, QString(), codes);
         }
     }
-    out.refRateMissing = !db.exists(QStringLiteral("SELECT 1 FROM {RBIREFRATE} WHERE TRDATE = ? AND REF_RATE <> 0"), {r.tradeDate});
+    if (!option)
+        out.refRateMissing = !db.exists(QStringLiteral("SELECT 1 FROM {RBIREFRATE} WHERE TRDATE = ? AND REF_RATE <> 0"), {r.tradeDate});
     if (staxTurn && staxTurnControl.isEmpty())
         throw DayRefusal(QStringLiteral("Control A/c for Stax on Trxn Tax is Missing in Parameters!"));
     if (r.deleteOnly)
@@ -519,15 +574,17 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
     if ((!screened || screened->blankClients)
         && db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND CLIENTCODE IS NULL"),
                      {r.tradeDate, r.exchange}))
-        throw DayRefusal(QStringLiteral("Blank Client Codes exist in Transacrions!"));
-    // Every client billed needs its client row and its settings for the exchange.
-    if (screen().futuresClients) {
+        throw DayRefusal(option ? QStringLiteral("Blank Client Codes exist in TransacTions!")
+                                : QStringLiteral("Blank Client Codes exist in Transacrions!"));
+    // Every client billed needs its client row and its settings for the
+    // exchange: a bill without them could not post its charges.
+    if (option || screen().futuresClients) {
         QStringList missing;
         db::Query q = db.query(QStringLiteral("SELECT DISTINCT t.CLIENTCODE FROM {CUTRNMAST} t WHERE t.TRADE_DATE = ? AND t.EXCHANGE = ? "
-                                              "AND t.INSTRUMENT_TYPE LIKE 'FUT%' AND (NOT EXISTS (SELECT 1 FROM {CUPARTYMST} m "
+                                              "AND t.INSTRUMENT_TYPE LIKE ? AND (NOT EXISTS (SELECT 1 FROM {CUPARTYMST} m "
                                               "WHERE m.PAR_CODE = t.CLIENTCODE) OR NOT EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} f "
                                               "WHERE f.PARTY_CD = t.CLIENTCODE AND f.EXCHANGE = t.EXCHANGE)) ORDER BY t.CLIENTCODE"),
-                               {r.tradeDate, r.exchange});
+                               {r.tradeDate, r.exchange, option ? QStringLiteral("OPT%") : QStringLiteral("FUT%")});
         while (q.next())
             missing.append(q.text(0));
         if (!missing.isEmpty())
@@ -553,7 +610,23 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
                                {r.tradeDate, r.previousDay, r.tradeDate, r.exchange, r.tradeDate, r.exchange});
         while (q.next())
             missing.append(q.text(0));
-    } else if (screen().expiryTrades) {
+    } else if (r.billType == kOptExp) {
+        // Every position expiring that day needs its symbol's closing price,
+        // also one whose trades are all of earlier days.
+        const QHash<QString, Decimal> prices = SymbolClosingPrices(db, r.tradeDate, r.exchange);
+        QStringList untyped;
+        for (const ExpiringPosition &p : ExpiringOptionPositions(db, r.tradeDate, r.exchange, r.client)) {
+            if (!prices.contains(p.symbol) && !missing.contains(p.symbol))
+                missing.append(p.symbol);
+            if (RightOf(p.optionType) == OptionRight::Unknown)
+                untyped.append(QStringLiteral("%1 %2 %3 %4").arg(p.client, ContractName(p.instrument, p.symbol, p.expiry),
+                                                                  p.strike.toString(), p.optionType));
+        }
+        missing.sort();
+        if (missing.isEmpty() && !untyped.isEmpty())
+            throw DayRefusal(QStringLiteral("Option Type is neither a Call nor a Put: ") + untyped.join(QStringLiteral(", ")), QString(),
+                             untyped);
+    } else if (r.billType == kDlyExp && screen().expiryTrades) {
         // Only a symbol expiring that day needs its closing price.
         db::Query q = db.query(QStringLiteral("SELECT DISTINCT SYMBOL FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
                                               "AND TRADE_DATE = EXPIRYDATE AND SYMBOL NOT IN (SELECT s.SYMBOL FROM {CUSYMBOLCLOSPRICE} s "
@@ -563,11 +636,14 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
             missing.append(q.text(0));
     }
     if (!missing.isEmpty()) {
+        // Every symbol is named, however many there are.
         if (missing.size() > 5)
             throw DayRefusal(QStringLiteral("Closing Rates Not Found For given Date!"), QStringLiteral("DTP1"), missing);
         throw DayRefusal(QStringLiteral("Closing Rates Not Found For:") + missing.join(QStringLiteral(", ")), QStringLiteral("DTP1"),
                          missing);
     }
+    if (option)
+        return out;
     if (r.billType == kDlyMtm) {
         out.expiryTradesToo = screen().expiryTrades;
     } else if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND INSTRUMENT_TYPE LIKE 'FUT%' "
@@ -592,13 +668,7 @@ DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &pr
         db::Transaction tx(db);
         cancelPrevious(db, run);
         if (r.deleteOnly) {
-            if (!db.exists(QStringLiteral("SELECT 1 FROM {CURRENT_STATUS} WHERE STATUS = 'DELETION' AND REMARK = 'MTMBILL' "
-                                          "AND TRADEDATE = ? AND EXCHANGE = ?"),
-                           {r.tradeDate, r.exchange}))
-                db.exec(QStringLiteral("INSERT INTO {CURRENT_STATUS} (CHNGDATE, CHNGTIME, USERID, MACHINEIP, REMARK, TRADEDATE, STATUS, "
-                                       "EXCHANGE) VALUES (?, ?, ?, ?, 'MTMBILL', ?, 'DELETION', ?)"),
-                        {db::Clock::today(db), db::Clock::now(db).time().toString(QStringLiteral("HH:mm:ss")), r.user.toUpper(),
-                         r.machine, r.tradeDate, r.exchange});
+            markDeletion(db, r, isOptionBill(r.billType) ? QStringLiteral("OPTBILL") : QStringLiteral("MTMBILL"));
             tx.commit();
             out.status = DayOutcome::Status::Deleted;
             out.message = QStringLiteral("Posting Cancelled Successfully");
@@ -697,12 +767,23 @@ DayDates DatesOf(db::Database &db, const QString &exchange, const QDate &tradeDa
     DayDates d;
     // One rule for the expiry posting date wherever it is set: one more
     // working day after the daily bill's posting date.
-    if (billType == kDlyExp && n != 0)
+    if (isExpiryBill(billType) && n != 0)
         d.postingDate = NextWorkingDay(db, NextWorkingDay(db, tradeDate, exchange, n), exchange, 1);
     else
         d.postingDate = NextWorkingDay(db, tradeDate, exchange, n);
     d.previousDay = PrevWorkingDate(db, tradeDate, exchange, company);
     return d;
+}
+
+QString postingMoveText(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &billType,
+                        const DayDates &dates)
+{
+    if (billType != kDlyExp || !dates.postingDate.isValid())
+        return QString();
+    const QDate daily = NextWorkingDay(db, tradeDate, exchange, GetMtmDays(db, exchange));
+    if (daily == dates.postingDate)
+        return QString();
+    return QStringLiteral("Expiry bills post one working day after the daily bills (%1)").arg(billrun_detail::dateText(daily));
 }
 
 QString RangeSummary(const QList<DayOutcome> &outcomes, bool deleteOnly)
@@ -712,8 +793,15 @@ QString RangeSummary(const QList<DayOutcome> &outcomes, bool deleteOnly)
     const bool allDone = std::all_of(outcomes.begin(), outcomes.end(), [](const DayOutcome &o) {
         return o.status == DayOutcome::Status::Posted || o.status == DayOutcome::Status::Deleted;
     });
-    if (allDone)
-        return deleteOnly ? QStringLiteral("Posting Cancelled Successfully") : QStringLiteral("Bills Posted Successfully");
+    if (allDone) {
+        if (deleteOnly)
+            return QStringLiteral("Posting Cancelled Successfully\n%1 cancelled").arg(counted(outcomes.size(), QStringLiteral("day")));
+        int bills = 0;
+        for (const DayOutcome &o : outcomes)
+            bills += o.bills;
+        return QStringLiteral("Bills Posted Successfully\n%1 on %2")
+            .arg(counted(bills, QStringLiteral("bill")), counted(outcomes.size(), QStringLiteral("day")));
+    }
     QStringList lines{QStringLiteral("Not every date was posted:")};
     for (const DayOutcome &o : outcomes) {
         QString what;

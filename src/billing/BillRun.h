@@ -47,8 +47,8 @@ struct BillRunRequest {
 class DayRefusal : public Refusal {
 public:
     DayRefusal(const QString &text, const QString &field = QString(), QStringList codes = {}, bool lockedDate = false,
-               Messages::Icon icon = Messages::Icon::Information)
-        : Refusal(text, field, QStringLiteral("Validate"), icon), m_codes(std::move(codes)), m_locked(lockedDate)
+               Messages::Icon icon = Messages::Icon::Information, const QString &title = QStringLiteral("Validate"))
+        : Refusal(text, field, title, icon), m_codes(std::move(codes)), m_locked(lockedDate)
     {}
     const QStringList &codes() const { return m_codes; }
     bool lockedDate() const { return m_locked; }
@@ -120,6 +120,11 @@ QList<QDate> RangeDates(db::Database &db, const QString &exchange, const QDate &
 struct DayDates {
     QDate postingDate, previousDay;
 };
+// Said beside the posting date of an expiry bill, which posts one working
+// day after the daily bill of its day ("Expiry bills post one working day
+// after the daily bills (17-06-2025)"); empty for a daily bill.
+QString postingMoveText(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &billType,
+                        const DayDates &dates);
 DayDates DatesOf(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &billType,
                  const charges::CompanySettings &company, bool rangeRule);
 

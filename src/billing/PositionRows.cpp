@@ -71,8 +71,8 @@ void InsertPositionRows(db::Database &db, const QDate &tradeDate, const QList<Po
         load.text(r.instrument);
         load.text(r.symbol);
         load.date(r.expiry);
-        LoadNumber(load, Decimal());
-        load.text(QStringLiteral("FX"));
+        LoadNumber(load, r.strike);
+        load.text(r.optionType);
         load.text(r.securityName);
         load.text(QStringLiteral("01"));
         load.text(QStringLiteral("RL"));
@@ -293,12 +293,19 @@ QList<PositionRow> ClosingRows(db::Database &db, const QDate &tradeDate, const Q
     return out;
 }
 
+QString LotOfRowSql(const QString &row)
+{
+    return QStringLiteral("COALESCE((SELECT NULLIF(MAX(c.MKTLOT), 0) FROM {CUCONTRACTS} c WHERE c.CONTNAME = %1.SECURITYNAME "
+                          "AND c.EXCHANGE = %1.EXCHANGE), 1000)")
+        .arg(row);
+}
+
 void CompleteDayUnits(db::Database &db, const QDate &tradeDate, const QString &exchange)
 {
-    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = TRN_QTY / COALESCE((SELECT NULLIF(MAX(c.MKTLOT), 0) FROM {CUCONTRACTS} c "
-                           "WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE), 1000) "
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = TRN_QTY / %1 "
                            "WHERE TRADE_DATE = ? AND EXCHANGE = ? AND UNIT IS NULL AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c "
-                           "WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE)"),
+                           "WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE)")
+                .arg(LotOfRowSql(QStringLiteral("{CUTRNMAST}"))),
             {tradeDate, exchange});
 }
 
@@ -365,7 +372,21 @@ void CompleteDayRates(db::Database &db, const QDate &tradeDate, const QString &e
             binds);
 }
 
-void LotBrokerage(db::Database &db, const QString &client, const QDate &tradeDate, const QString &exchange)
+namespace positionrows_detail {
+// "IN (?, ?)" for the statuses, bound in order.
+QString statusList(const QStringList &statuses, QVariantList &binds)
+{
+    QStringList marks;
+    for (const QString &s : statuses) {
+        marks.append(QStringLiteral("?"));
+        binds.append(s);
+    }
+    return QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+} // namespace positionrows_detail
+
+void LotBrokerage(db::Database &db, const QString &client, const QDate &tradeDate, const QString &exchange,
+                  const QStringList &statuses)
 {
     auto rateOf = [&](const QString &code) -> std::optional<Decimal> {
         db::Query q = db.query(QStringLiteral("SELECT FIXAMT FROM {FIXBROKMAST} WHERE BROKTYPE = 'LOT' AND CLIENTCD = ? "
@@ -380,26 +401,32 @@ void LotBrokerage(db::Database &db, const QString &client, const QDate &tradeDat
         rate = *own;
     else if (const auto common = rateOf(charges::kCommonCode))
         rate = *common;
-    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_BROK = ABS(TRN_QTY) / COALESCE((SELECT MAX(c.MKTLOT) FROM {CUCONTRACTS} c "
-                           "WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE), 1) * %1, "
-                           "BROKRECAL = 'Y' WHERE TRADE_DATE = ? AND CLIENTCODE = ? AND TRADESTATUS = 'CL' AND EXCHANGE = ? "
+    // The lot of a row is the one its lot count is made with.
+    QVariantList binds{rate.toVariant(), tradeDate, client};
+    const QString status = statusList(statuses, binds);
+    binds.append(exchange);
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_BROK = ABS(TRN_QTY) / %1 * %2, "
+                           "BROKRECAL = 'Y' WHERE TRADE_DATE = ? AND CLIENTCODE = ? AND TRADESTATUS%3 AND EXCHANGE = ? "
                            "AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME "
                            "AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE)")
-                .arg(db.dialect().numericParam()),
-            {rate.toVariant(), tradeDate, client, exchange});
+                .arg(LotOfRowSql(QStringLiteral("{CUTRNMAST}")), db.dialect().numericParam(), status),
+            binds);
 }
 
-QStringList LotSchemeClients(db::Database &db, const QDate &tradeDate, const QString &exchange)
+QStringList LotSchemeClients(db::Database &db, const QDate &tradeDate, const QString &exchange, const QStringList &statuses)
 {
     QStringList out;
+    QVariantList binds{tradeDate, tradeDate, tradeDate, tradeDate, exchange};
+    const QString status = statusList(statuses, binds);
     // From the few clients of the scheme to their closing rows of the day.
     db::Query q = db.query(QStringLiteral("SELECT DISTINCT s.CLIENTCD FROM {SCHEMEMST} s "
                                           "JOIN {CUPARTYMST} m ON m.PAR_CODE = s.CLIENTCD AND m.INTERNET_INTRODATE_FO <= ? "
                                           "WHERE s.SCHEME = 'LOT' AND s.DATEFR <= ? AND s.DATETO >= ? "
                                           "AND EXISTS (SELECT 1 FROM {CUTRNMAST} t WHERE t.TRADE_DATE = ? AND t.EXCHANGE = ? "
-                                          "AND t.CLIENTCODE = s.CLIENTCD AND t.TRADESTATUS = 'CL' AND t.TRADEPRICE <> 0) "
-                                          "ORDER BY s.CLIENTCD"),
-                           {tradeDate, tradeDate, tradeDate, tradeDate, exchange});
+                                          "AND t.CLIENTCODE = s.CLIENTCD AND t.TRADESTATUS%1 AND t.TRADEPRICE <> 0) "
+                                          "ORDER BY s.CLIENTCD")
+                               .arg(status),
+                           binds);
     while (q.next())
         out.append(q.text(0));
     return out;
@@ -412,11 +439,12 @@ TradeGroup GroupOf(const PositionRow &row)
     g.instrument = row.instrument;
     g.symbol = row.symbol;
     g.expiry = row.expiry;
-    g.optionType = QStringLiteral("FX");
+    g.optionType = row.optionType;
+    g.strike = row.strike;
     g.securityName = row.securityName;
     g.multiplier = row.multiplier;
     g.multiplierText = row.multiplier.toString();
-    g.strikeText = QStringLiteral("0");
+    g.strikeText = row.strike.toString();
     g.status = row.status;
     g.clientState = row.clientState;
     g.dealingState = row.dealingState;

@@ -11,9 +11,11 @@ namespace kovra::billing {
 // A position row the billing run writes into the trade table.
 struct PositionRow {
     QString client, instrument, symbol, securityName, status, buySell, dealingState, clientState;
+    QString optionType = QStringLiteral("FX");
     QDate expiry, valueDate;
-    Decimal qty, price, multiplier, brokerage;
-    std::optional<Decimal> units;      // none for a contract the contract master lacks
+    Decimal qty, price, multiplier, brokerage, strike;
+    // None for a contract the contract master lacks, or to be completed later from the contract's lot.
+    std::optional<Decimal> units;
     std::optional<Decimal> refPrice;
     QString exchange;
 };
@@ -57,6 +59,12 @@ QList<PositionRow> CarriedForwardRows(db::Database &db, const QDate &tradeDate, 
 QList<PositionRow> ClosingRows(db::Database &db, const QDate &tradeDate, const QString &exchange, const QString &client,
                                const charges::CompanySettings &company);
 
+// The lot size of a row's contract as every lot count and lot charge takes
+// it (an SQL expression over the CUTRNMAST row `row`): the contract's market
+// lot, 1000 when the contract row gives none. Rows whose contract is not in
+// the contract master are left alone by the callers.
+QString LotOfRowSql(const QString &row);
+
 // Fills the lot count of the day's rows where it is missing.
 void CompleteDayUnits(db::Database &db, const QDate &tradeDate, const QString &exchange);
 // Fills the reference rate of the day's cross-currency rows where it is missing.
@@ -71,11 +79,16 @@ void CompleteDay(db::Database &db, const QDate &tradeDate, const QString &exchan
                  const std::function<QMap<QString, charges::ClientGroups>()> &load,
                  QMap<QString, charges::ClientGroups> &groups, bool selective = false);
 
-// The lot brokerage of one client's closing rows of the day: the client's own
-// "LOT" rate of the scheme brokerage master, else the common one, per lot.
-void LotBrokerage(db::Database &db, const QString &client, const QDate &tradeDate, const QString &exchange);
-// The clients whose lot scheme is valid on the date and who have priced closing rows.
-QStringList LotSchemeClients(db::Database &db, const QDate &tradeDate, const QString &exchange);
+// The lot brokerage of one client's generated rows of the day (closing rows
+// of the futures, exercise and assignment rows of the options: `statuses`):
+// the client's own "LOT" rate of the scheme brokerage master, else the common
+// one, per lot.
+void LotBrokerage(db::Database &db, const QString &client, const QDate &tradeDate, const QString &exchange,
+                  const QStringList &statuses = {QStringLiteral("CL")});
+// The clients whose lot scheme is valid on the date and who have priced rows
+// of those statuses.
+QStringList LotSchemeClients(db::Database &db, const QDate &tradeDate, const QString &exchange,
+                             const QStringList &statuses = {QStringLiteral("CL")});
 
 // The groups of generated rows, to add to the day's groups in memory.
 charges::TradeGroup GroupOf(const PositionRow &row);

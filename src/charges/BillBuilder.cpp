@@ -5,6 +5,8 @@
 #include "charges/ScripSummary.h"
 #include "db/Database.h"
 
+#include <algorithm>
+
 namespace kovra::charges {
 
 namespace billbuilder_detail {
@@ -22,7 +24,9 @@ OneClient loadOne(db::Database &db, const QDate &date, const QString &client, co
 {
     OneClient o{ChargeDay::load(db, date, exchange, billType, company), {}, {}, {}};
     const auto clients = LoadClientMasters(db, exchange, {client});
-    if (!clients.contains(client) || !clients.value(client).hasFixes)
+    if (!clients.contains(client))
+        throw db::DbError(db::DbError::Kind::Other, QStringLiteral("Client %1 is not in the Client Master").arg(client));
+    if (!clients.value(client).hasFixes)
         throw db::DbError(db::DbError::Kind::Other,
                           QStringLiteral("Client %1 has no settings for exchange %2").arg(client, exchange));
     o.client = clients.value(client);
@@ -39,13 +43,23 @@ QList<Bill> ComputeBills(const ChargeDay &day, const QMap<QString, ClientGroups>
                          const QHash<QString, ClientMaster> &clients, const QHash<QString, EarlierBills> &earlier,
                          const QDate &postingDate)
 {
+    // The clients with rows of the bill type, and those with only other bills
+    // of the day: they get a bill too (of zeros, but for what the day's caps
+    // give back).
+    QStringList codes = groups.keys();
+    for (auto it = earlier.constBegin(); it != earlier.constEnd(); ++it)
+        if (!groups.contains(it.key()))
+            codes.append(it.key());
+    std::sort(codes.begin(), codes.end());
     QList<Bill> bills;
-    bills.reserve(groups.size());
-    for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
-        const auto c = clients.constFind(it.key());
+    bills.reserve(codes.size());
+    static const ClientGroups none;
+    for (const QString &code : std::as_const(codes)) {
+        const auto c = clients.constFind(code);
         if (c == clients.constEnd() || !c->hasFixes)
             continue;
-        bills.append(BuildBill(day, *c, it.value(), earlier.value(it.key()), postingDate));
+        const auto g = groups.constFind(code);
+        bills.append(BuildSetBill(day, *c, g == groups.constEnd() ? none : g.value(), earlier.value(code), postingDate));
     }
     return bills;
 }
@@ -139,42 +153,42 @@ Decimal CalcStaxOnBrok(db::Database &db, const QDate &billDate, const QString &c
                        const QString &billType)
 {
     const OneClient o = loadOne(db, billDate, client, exchange, billType, CompanySettings::defaults());
-    return CalcStaxOnBrok(o.day, o.client, CalcBrokTurnover(o.client, o.groups, nullptr));
+    return CalcStaxOnBrok(o.day, o.client, o.groups);
 }
 
 Decimal CalcStaxOnTrxnTax(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
                           const QString &billType, const CompanySettings &company)
 {
     const OneClient o = loadOne(db, billDate, client, exchange, billType, company);
-    return serviceTax(CalcTrxnTax(o.day, o.client, o.groups), o.day.staxTrxnPer, o.client.staxTurn);
+    return CalcStaxOnTrxnTax(o.day, o.client, CalcTrxnTax(o.day, o.client, o.groups));
 }
 
 Decimal CalcStaxOnStamp(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
                         const QString &billType, const CompanySettings &company)
 {
     const OneClient o = loadOne(db, billDate, client, exchange, billType, company);
-    return serviceTax(CalcStampDuty(o.day, o.client, o.groups, o.earlier), o.day.staxStampPer, o.client.staxStamp);
+    return CalcStaxOnStamp(o.day, o.client, CalcStampDuty(o.day, o.client, o.groups, o.earlier));
 }
 
 Decimal CalcStaxOnTax1(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
                        const QString &billType, const CompanySettings &company)
 {
     const OneClient o = loadOne(db, billDate, client, exchange, billType, company);
-    return serviceTax(CalcTax1(o.day, o.client, o.groups), o.day.staxTax1Per, o.client.staxTax1);
+    return CalcStaxOnTax1(o.day, o.client, o.groups);
 }
 
 Decimal CalcStaxOnTax2(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
                        const QString &billType, const CompanySettings &company)
 {
     const OneClient o = loadOne(db, billDate, client, exchange, billType, company);
-    return serviceTax(CalcTax2(o.day, o.client, o.groups), o.day.staxTax2Per, o.client.staxTax2);
+    return CalcStaxOnTax2(o.day, o.client, CalcTax2(o.day, o.client, o.groups));
 }
 
 Decimal CalcStaxOnTax3(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
                        const QString &billType, const CompanySettings &company)
 {
     const OneClient o = loadOne(db, billDate, client, exchange, billType, company);
-    return serviceTax(CalcTax3(o.day, o.client, o.groups, o.earlier), o.day.staxTax3Per, o.client.staxTax3);
+    return CalcStaxOnTax3(o.day, o.client, o.groups, o.earlier);
 }
 
 } // namespace kovra::charges

@@ -8,8 +8,9 @@ class Database;
 
 namespace kovra::charges {
 
-// The bills of the clients in `groups` that have a settings row for the
-// exchange (others get none), built by the same calculators client by client.
+// The bills of all clients at once, by the rules of that computation: of the
+// clients in `groups` and of those in `earlier` (other bills of the day), that
+// have a settings row for the exchange (others get none).
 QList<Bill> ComputeBills(const ChargeDay &day, const QMap<QString, ClientGroups> &groups,
                          const QHash<QString, ClientMaster> &clients, const QHash<QString, EarlierBills> &earlier,
                          const QDate &postingDate);
@@ -22,13 +23,14 @@ void CalcBillsAllClients(db::Database &db, const QDate &tradeDate, const QString
                          const QString &billType, const QDate &postingDate, const CompanySettings &company);
 
 // Client by client: one client's bill, with its scrip-wise summary, inserted
-// into CUBILL. A client without a client or settings row for the exchange is
-// an error (DbError naming the client).
+// into CUBILL. A client missing from the client master, or without settings
+// for the exchange, is an error (DbError naming the client and what it lacks).
 void BuildClientBill(db::Database &db, const QDate &tradeDate, const QString &client, const QString &exchange,
                      const QString &billType, const QDate &postingDate, const CompanySettings &company);
 
 // The named calculators, each for one client's bill read from the database
-// (the same functions the builders use).
+// (the same functions the client-by-client builder uses). The service taxes
+// on the charges come unrounded; the bill stores them to the paisa.
 Decimal CalcTrxnTax(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,
                     const QString &billType, const CompanySettings &company = CompanySettings::defaults());
 Decimal CalcTax1(db::Database &db, const QDate &billDate, const QString &client, const QString &exchange,

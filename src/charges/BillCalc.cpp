@@ -42,6 +42,27 @@ bool flagOn(const QString &value, bool empty)
 
 QString stateKey(const QString &s) { return s.trimmed(); }
 
+// A row of the bill amount, brokerage and turnover: every futures row, and
+// of options the currency options only when `currencyOptionsOnly`.
+bool inBillAmount(const TradeGroup &g, bool currencyOptionsOnly)
+{
+    return !currencyOptionsOnly || !g.isOption() || g.instrument == QLatin1String("OPTCUR");
+}
+
+Decimal billAmount(const ClientGroups &groups, bool currencyOptionsOnly)
+{
+    // Summed per contract at the four places the detail rows keep, so that the
+    // bill and its detail rows agree to the last place.
+    QHash<QString, Decimal> contracts;
+    for (const TradeGroup &g : groups)
+        if (inBillAmount(g, currencyOptionsOnly))
+            contracts[g.contractKey()] += g.amount();
+    Decimal sum;
+    for (const Decimal &v : std::as_const(contracts))
+        sum += roundAway(v, 4);
+    return sum;
+}
+
 // The day's trades a bill reads: the bill type's instruments (all futures
 // and options without one), one client if named; `cross` marks the rows of a
 // cross-currency symbol without a reference rate. The binds follow the text:
@@ -825,6 +846,8 @@ QHash<QString, EarlierBills> LoadEarlierBills(db::Database &db, const QDate &dat
         e.stampByType[type] += (q.decimal(3) + q.decimal(4)).abs();
         e.tax3 += q.decimal(5).abs();
         e.tot += q.decimal(6);
+        e.stampSum += q.decimal(3) + q.decimal(4);
+        e.tax3Sum += q.decimal(5);
     }
     return out;
 }
@@ -849,18 +872,16 @@ Decimal serviceTax(const Decimal &charge, const Decimal &percent, const QString 
 
 Decimal CalcBillAmount(const ClientGroups &groups)
 {
-    // Summed per contract at the four places the detail rows keep, so that the
-    // bill and its detail rows agree to the last place.
-    QHash<QString, Decimal> contracts;
-    for (const TradeGroup &g : groups)
-        contracts[g.contractKey()] += g.amount();
-    Decimal sum;
-    for (const Decimal &v : std::as_const(contracts))
-        sum += roundAway(v, 4);
-    return sum;
+    return billAmount(groups, true);
 }
 
 Decimal CalcBrokTurnover(const ClientMaster &c, const ClientGroups &groups, Decimal *turnover)
+{
+    return billBrokerage(c, groups, true, turnover);
+}
+
+Decimal billcalc_detail::billBrokerage(const ClientMaster &c, const ClientGroups &groups, bool currencyOptionsOnly,
+                                       Decimal *turnover)
 {
     if (turnover)
         *turnover = Decimal();
@@ -869,7 +890,7 @@ Decimal CalcBrokTurnover(const ClientMaster &c, const ClientGroups &groups, Deci
     QHash<QString, Decimal> contracts;
     Decimal turn;
     for (const TradeGroup &g : groups) {
-        if (g.isPosition())
+        if (g.isPosition() || !inBillAmount(g, currencyOptionsOnly))
             continue;
         contracts[g.contractKey()] += g.brokerage;
         turn += g.isExercise() ? g.strikeTurnover() : g.turnover;
@@ -882,13 +903,22 @@ Decimal CalcBrokTurnover(const ClientMaster &c, const ClientGroups &groups, Deci
     return sum;
 }
 
-Decimal CalcStaxOnBrok(const ChargeDay &day, const ClientMaster &c, const Decimal &brokerage)
+Decimal CalcStaxOnBrok(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups)
 {
-    const QString method = upper(c.staxMethod);
-    if (method != QLatin1String("CHARGE") && method != QLatin1String("PAY"))
+    // The method is matched as the client master writes it: "charge" or
+    // "PAY" is no method, and no service tax.
+    const bool pay = c.staxMethod == QLatin1String("Pay");
+    if (!pay && c.staxMethod != QLatin1String("Charge"))
         return Decimal();
-    const Decimal stax = paise(brokerage * day.staxPer / hundred());
-    return method == QLatin1String("PAY") ? -stax.abs() : stax;
+    // Kept on purpose: a client whose brokerage is ignored is billed no
+    // brokerage, and so no tax on it.
+    if (c.ignoresBrokerage())
+        return Decimal();
+    Decimal base;
+    for (const TradeGroup &g : groups)
+        if (!g.isPosition() && inBillAmount(g, true))
+            base += pay ? -g.brokerage.abs() : g.brokerage;
+    return paise(base * day.staxPer / hundred());
 }
 
 Decimal CalcTrxnTax(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups)
@@ -899,9 +929,13 @@ Decimal CalcTrxnTax(const ChargeDay &day, const ClientMaster &c, const ClientGro
     const bool onExpiry = !day.expiryBill() || day.ex.turnTaxOnExpiry;
     if (day.billType == kOptExp && !onExpiry)
         return Decimal();
-    const TaxRateRow *row = day.rates.clientOrCommon(day.exchange, QStringLiteral("TRXNTAX"), c.code);
+    const TaxRateRow *own = day.rates.find(day.exchange, QStringLiteral("TRXNTAX"), TaxMasterDay::Level::Client, c.code);
+    const TaxRateRow *row = own ? own : day.rates.find(day.exchange, QStringLiteral("TRXNTAX"), TaxMasterDay::Level::Common, QString());
     if (!row)
         return Decimal();
+    // Options are valued by the basis of the client's own row; a client
+    // charged at the common rate is charged on the premium.
+    const QString basis = own ? own->valueBasis() : QStringLiteral("P");
     Decimal sum;
     for (const TradeGroup &g : groups) {
         if (g.isPosition() || (day.trnxSymbFlag && g.trnxSymbol))
@@ -913,7 +947,7 @@ Decimal CalcTrxnTax(const ChargeDay &day, const ClientMaster &c, const ClientGro
         const bool passive = day.ex.activeFlag && g.passive;
         if (g.isOption()) {
             rate = passive ? row->optPassiveTax.value_or(Decimal()) : row->optionRate();
-            base = valueOn(g, row->valueBasis());
+            base = valueOn(g, basis);
         } else if (passive) {
             rate = g.isInterestFuture() ? Decimal() : row->passiveTax.value_or(Decimal());
         } else {
@@ -925,11 +959,11 @@ Decimal CalcTrxnTax(const ChargeDay &day, const ClientMaster &c, const ClientGro
     return paise(sum) * Decimal(sign);
 }
 
-Decimal CalcTax1(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups)
+namespace billcalc_detail {
+
+// TAX1 as the rates give it, before the client's switch.
+Decimal tax1Amount(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups)
 {
-    const int sign = chargeSign(c.tax1, c);
-    if (sign == 0)
-        return Decimal();
     const TaxRateRow *row = day.rates.clientOrCommon(day.exchange, QStringLiteral("TAX1"), c.code);
     if (!row)
         return Decimal();
@@ -940,6 +974,9 @@ Decimal CalcTax1(const ChargeDay &day, const ClientMaster &c, const ClientGroups
         if (g.isOption()) {
             if (day.billType == kOptExp && day.company.Tax1ExpiryNonZeroPrice && g.priceZero)
                 continue;
+            // TAX1 values options by the basis of the row that gives its rate,
+            // the common row's for a client without its own (unlike the
+            // transaction charge, which takes the client's own row's only).
             const QString basis = (day.billType == kOptExp && day.company.OptExpOnStrikeTurnover) ? QStringLiteral("S")
                                                                                                  : row->valueBasis();
             if (const auto rate = row->optionRate())
@@ -951,7 +988,17 @@ Decimal CalcTax1(const ChargeDay &day, const ClientMaster &c, const ClientGroups
                 sum += g.turnover * *rate / hundred();
         }
     }
-    return paise(sum) * Decimal(sign);
+    return paise(sum);
+}
+
+} // namespace billcalc_detail
+
+Decimal CalcTax1(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups)
+{
+    const int sign = chargeSign(c.tax1, c);
+    if (sign == 0)
+        return Decimal();
+    return tax1Amount(day, c, groups) * Decimal(sign);
 }
 
 Decimal CalcTax2(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups)
@@ -988,11 +1035,11 @@ Decimal CalcTax2(const ChargeDay &day, const ClientMaster &c, const ClientGroups
     return paise(sum) * Decimal(sign);
 }
 
-Decimal CalcTax3(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier)
+namespace billcalc_detail {
+
+// TAX3 as the rates and the day's cap give it, before the client's switch.
+Decimal tax3Amount(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier)
 {
-    const int sign = chargeSign(c.tax3, c);
-    if (sign == 0)
-        return Decimal();
     const TaxRateRow *row = day.rates.fourLevels(day.exchange, QStringLiteral("TAX3"), c.code, c.stateCode, c.branch);
     if (!row)
         return Decimal();
@@ -1019,7 +1066,17 @@ Decimal CalcTax3(const ChargeDay &day, const ClientMaster &c, const ClientGroups
     const Decimal cap = row->cap();
     if (cap > Decimal() && amount + earlier.tax3 > cap)
         amount = std::max(Decimal(), cap - earlier.tax3);
-    return amount * Decimal(sign);
+    return amount;
+}
+
+} // namespace billcalc_detail
+
+Decimal CalcTax3(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier)
+{
+    const int sign = chargeSign(c.tax3, c);
+    if (sign == 0)
+        return Decimal();
+    return tax3Amount(day, c, groups, earlier) * Decimal(sign);
 }
 
 Decimal CalcTax4(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, bool *applied, QString *sepTax4)
@@ -1052,38 +1109,30 @@ Decimal CalcTax4(const ChargeDay &day, const ClientMaster &c, const ClientGroups
     return amount * Decimal(sign);
 }
 
-Decimal FinishStamp(const ChargeDay &day, const ClientMaster &c, const Decimal &unsignedAmount, const EarlierBills &earlier,
-                    bool roundIt, bool capIt)
+Decimal CapStamp(const ChargeDay &day, const ClientMaster &c, const Decimal &amount, const EarlierBills &earlier)
 {
-    const int sign = chargeSign(c.stamp, c);
-    if (sign == 0)
-        return Decimal();
-    Decimal amount = unsignedAmount.abs();
-    if (roundIt)
-        amount = day.ex.stampRound ? rupees(amount) : paise(amount);
     const TaxRateRow *row = day.rates.fourLevels(day.exchange, QStringLiteral("STAMP"), c.code, c.stateCode, c.branch);
-    const Decimal cap = row && capIt ? row->cap() : Decimal();
-    if (cap > Decimal()) {
-        if (!day.ex.maxStampCombBill) {
-            amount = std::min(amount, cap);
-        } else {
-            // One cap for the client's bills of the day, taken in this order.
-            Decimal before;
-            for (const QString &type : {kDlyMtm, kDlyExp, kOptDly, kOptExp}) {
-                if (type == day.billType)
-                    break;
-                before += earlier.stampByType.value(type);
-            }
-            if (amount + before >= cap)
-                amount = std::max(Decimal(), cap - before);
-        }
+    const Decimal cap = row ? row->cap() : Decimal();
+    if (cap <= Decimal())
+        return amount;
+    if (!day.ex.maxStampCombBill)
+        return std::min(amount, cap);
+    // One cap for the client's bills of the day, taken in this order.
+    Decimal before;
+    for (const QString &type : {kDlyMtm, kDlyExp, kOptDly, kOptExp}) {
+        if (type == day.billType)
+            break;
+        before += earlier.stampByType.value(type);
     }
-    return amount * Decimal(sign);
+    if (amount + before >= cap)
+        return std::max(Decimal(), cap - before);
+    return amount;
 }
 
 Decimal CalcStampDuty(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier)
 {
-    if (chargeSign(c.stamp, c) == 0)
+    const int sign = chargeSign(c.stamp, c);
+    if (sign == 0)
         return Decimal();
     if (day.expiryBill() && !day.ex.stampOnExpiry)
         return Decimal();
@@ -1106,7 +1155,50 @@ Decimal CalcStampDuty(const ChargeDay &day, const ClientMaster &c, const ClientG
             sum += g.turnover * *rate / hundred();
         }
     }
-    return FinishStamp(day, c, sum, earlier, true);
+    // To the paisa, then raised to the next whole rupee (10.01 is 11).
+    Decimal amount = paise(sum);
+    if (day.ex.stampRound)
+        amount = rupeesUp(amount);
+    return CapStamp(day, c, amount, earlier) * Decimal(sign);
+}
+
+// --- service tax on the charges ---
+
+Decimal CalcStaxOnTrxnTax(const ChargeDay &day, const ClientMaster &c, const Decimal &trxnTax)
+{
+    if (c.trxn == QLatin1String("N") || c.staxTurn == QLatin1String("N"))
+        return Decimal();
+    return trxnTax * day.staxTrxnPer / hundred();
+}
+
+Decimal CalcStaxOnStamp(const ChargeDay &day, const ClientMaster &c, const Decimal &stamp)
+{
+    if (c.staxStamp == QLatin1String("N"))
+        return Decimal();
+    return stamp * day.staxStampPer / hundred();
+}
+
+Decimal CalcStaxOnTax2(const ChargeDay &day, const ClientMaster &c, const Decimal &tax2)
+{
+    if (c.staxTax2 == QLatin1String("N"))
+        return Decimal();
+    return tax2 * day.staxTax2Per / hundred();
+}
+
+Decimal CalcStaxOnTax1(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups)
+{
+    if (c.staxTax1 == QLatin1String("N") || day.staxTax1Per.isZero())
+        return Decimal();
+    const Decimal stax = tax1Amount(day, c, groups) * day.staxTax1Per / hundred();
+    return c.staxTax1 == QLatin1String("P") ? -stax : stax;
+}
+
+Decimal CalcStaxOnTax3(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier)
+{
+    if (c.staxTax3 == QLatin1String("N") || (day.expiryBill() && !day.ex.tax3OnExp) || day.staxTax3Per.isZero())
+        return Decimal();
+    const Decimal stax = tax3Amount(day, c, groups, earlier) * day.staxTax3Per / hundred();
+    return c.staxTax3 == QLatin1String("P") ? -stax : stax;
 }
 
 // --- the bill ---
@@ -1115,21 +1207,20 @@ void SplitTax4(Bill &b, const Decimal &staxPer)
 {
     if (!b.tax4Applied)
         return;
+    // Only the charges move: the service taxes on them stay on the bill and
+    // are posted to their own accounts.
     const QString sep = b.sepTax4;
     if ((sep.size() > 0 && sep.at(0) == QLatin1Char('1'))) {
         b.controlStamp = b.stamp;
         b.stamp = Decimal();
-        b.staxStamp = Decimal();
     }
     if ((sep.size() > 1 && sep.at(1) == QLatin1Char('1'))) {
         b.controlTrnx = b.nseTax;
         b.nseTax = Decimal();
-        b.staxTurn = Decimal();
     }
     if ((sep.size() > 2 && sep.at(2) == QLatin1Char('1'))) {
         b.controlTax1 = b.tax1;
         b.tax1 = Decimal();
-        b.staxTax1 = Decimal();
     }
     const Decimal moved = b.controlStamp + b.controlTrnx + b.controlTax1;
     if (!sep.isEmpty() && sep != QLatin1String("000") && sep.contains(QLatin1Char('1'))) {
@@ -1138,15 +1229,6 @@ void SplitTax4(Bill &b, const Decimal &staxPer)
     } else {
         b.controlTax4 = b.tax4 - (moved + b.controlStaxTax4);
     }
-}
-
-void RefreshServiceTaxes(const ChargeDay &day, const ClientMaster &c, Bill &b)
-{
-    b.staxStamp = serviceTax(b.stamp, day.staxStampPer, c.staxStamp);
-    b.staxTurn = day.staxOnTurnover ? serviceTax(b.nseTax, day.staxTrxnPer, c.staxTurn) : Decimal();
-    b.staxTax1 = serviceTax(b.tax1, day.staxTax1Per, c.staxTax1);
-    b.staxTax2 = serviceTax(b.tax2, day.staxTax2Per, c.staxTax2);
-    b.staxTax3 = serviceTax(b.tax3, day.staxTax3Per, c.staxTax3);
 }
 
 void ApplyCess(const ChargeDay &day, Bill &b)
@@ -1170,17 +1252,22 @@ Bill BuildBill(const ChargeDay &day, const ClientMaster &c, const ClientGroups &
     b.exchange = day.exchange;
     b.billType = day.billType;
     b.billNo = billNumber(day.billType, c.code, day.date);
-    b.brcode = c.branch;
+    // The branch and state codes are the GST step's: a bill without GST has none.
     b.grossAmt = CalcBillAmount(groups);
     b.brok = CalcBrokTurnover(c, groups, &b.turnover);
-    b.stax = CalcStaxOnBrok(day, c, b.brok);
+    b.stax = CalcStaxOnBrok(day, c, groups);
     b.nseTax = CalcTrxnTax(day, c, groups);
     b.stamp = CalcStampDuty(day, c, groups, earlier);
     b.tax1 = CalcTax1(day, c, groups);
     b.tax2 = CalcTax2(day, c, groups);
     b.tax3 = CalcTax3(day, c, groups, earlier);
     b.tax4 = CalcTax4(day, c, groups, &b.tax4Applied, &b.sepTax4);
-    RefreshServiceTaxes(day, c, b);
+    // The service taxes as the bill stores them: to the paisa.
+    b.staxTurn = day.staxOnTurnover ? paise(CalcStaxOnTrxnTax(day, c, b.nseTax)) : Decimal();
+    b.staxStamp = paise(CalcStaxOnStamp(day, c, b.stamp));
+    b.staxTax1 = paise(CalcStaxOnTax1(day, c, groups));
+    b.staxTax2 = paise(CalcStaxOnTax2(day, c, b.tax2));
+    b.staxTax3 = paise(CalcStaxOnTax3(day, c, groups, earlier));
     SplitTax4(b, day.staxPer);
     return b;
 }

@@ -71,7 +71,13 @@ using ClientGroups = QList<TradeGroup>;
 QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date, const QString &exchange,
                                             const QString &billType, const QString &client, bool markTrnxSymbols,
                                             const QStringList &crossSymbols = {});
+struct ClientMaster;
+
 namespace billcalc_detail {
+// The bill amount (GROSSAMT) and the brokerage with its turnover, of every
+// option instrument or of currency options only.
+Decimal billAmount(const ClientGroups &groups, bool currencyOptionsOnly);
+Decimal billBrokerage(const ClientMaster &c, const ClientGroups &groups, bool currencyOptionsOnly, Decimal *turnover);
 // The same groups summed and ordered by the engine's own GROUP BY.
 QMap<QString, ClientGroups> TradeGroupsSummedBySql(db::Database &db, const QDate &date, const QString &exchange,
                                                    const QString &billType, const QString &client, bool markTrnxSymbols,
@@ -159,24 +165,31 @@ namespace kovra::charges {
 struct EarlierBills {
     QHash<QString, Decimal> stampByType;   // |STAMP + CONTROL_STAMP| per bill type
     Decimal tax3, tot;
+    Decimal stampSum, tax3Sum;             // STAMP + CONTROL_STAMP and TAX3 summed with their signs
 };
 // The client's other bills of the trade date and exchange (of other bill types).
 QHash<QString, EarlierBills> LoadEarlierBills(db::Database &db, const QDate &date, const QString &exchange,
                                               const QString &billType, const QString &client);
 
 // --- the calculators: plain functions over the sums of one client ---
+//
+// These build a client's bill client by client. Amounts are charges to the
+// paisa; the service taxes on the charges are returned unrounded, and the
+// bill stores them to the paisa.
 
 // -1 when the client is paid the charge (switch "P" or the paying brokerage
 // method), 0 when the switch is "N", else +1.
 int chargeSign(const QString &chargeSwitch, const ClientMaster &c);
-// Service tax on a charge at `percent`: 0 when the switch is "N"; it takes the
-// charge's sign.
+// Service tax on a charge at `percent`, to the paisa: 0 when the switch is
+// "N"; it takes the charge's sign (the steps that replace a charge of the
+// stored bills bring its tax up to date so).
 Decimal serviceTax(const Decimal &charge, const Decimal &percent, const QString &staxSwitch);
 
+// Bill amount, brokerage and turnover count the currency options of an
+// option bill only; the charges count every option instrument.
 Decimal CalcBillAmount(const ClientGroups &groups);
 // Brokerage of the bill (the client's method applied per contract) and its turnover.
 Decimal CalcBrokTurnover(const ClientMaster &c, const ClientGroups &groups, Decimal *turnover);
-Decimal CalcStaxOnBrok(const ChargeDay &day, const ClientMaster &c, const Decimal &brokerage);
 Decimal CalcTrxnTax(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups);
 Decimal CalcTax1(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups);
 Decimal CalcTax2(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups);
@@ -184,20 +197,39 @@ Decimal CalcTax3(const ChargeDay &day, const ClientMaster &c, const ClientGroups
 Decimal CalcTax4(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, bool *applied, QString *sepTax4);
 Decimal CalcStampDuty(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier);
 
-// The stamp duty of a bill from an amount worked out elsewhere (slabs, the
-// buying side, the exchange's file): the client's switch, the exchange's
-// rounding and the cap of the client's stamp rate applied.
-Decimal FinishStamp(const ChargeDay &day, const ClientMaster &c, const Decimal &unsignedAmount, const EarlierBills &earlier,
-                    bool roundIt, bool capIt = true);
+// Service tax on brokerage, to the paisa: the method "Charge" or "Pay",
+// written so; the brokerage of the trades with their own sign.
+Decimal CalcStaxOnBrok(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups);
+// Service tax on the transaction charge, on the stamp and on TAX2: on the
+// charge as the bill has it, with its sign.
+Decimal CalcStaxOnTrxnTax(const ChargeDay &day, const ClientMaster &c, const Decimal &trxnTax);
+Decimal CalcStaxOnStamp(const ChargeDay &day, const ClientMaster &c, const Decimal &stamp);
+Decimal CalcStaxOnTax2(const ChargeDay &day, const ClientMaster &c, const Decimal &tax2);
+// Service tax on TAX1 and on TAX3: on the charge the rates give, whatever
+// the charge's own switch; the tax switch "P" pays it back.
+Decimal CalcStaxOnTax1(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups);
+Decimal CalcStaxOnTax3(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier);
+
+// The cap of the client's stamp rate on a stamp of the bill (a positive
+// amount): per bill, or one cap for the client's bills of the day taken in
+// the order of their types.
+Decimal CapStamp(const ChargeDay &day, const ClientMaster &c, const Decimal &amount, const EarlierBills &earlier);
 
 // The whole bill of one client: every calculator, then the split of a TAX4
 // that contains other charges into the control columns.
 Bill BuildBill(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier,
                const QDate &postingDate);
-// Spreads TAX4 over the charges it contains and the company's own part.
+// Moves the charges TAX4 contains into the control columns and spreads TAX4
+// over them and the company's own part.
 void SplitTax4(Bill &b, const Decimal &staxPer);
-// Recomputes the service taxes and the cess that follow the charges.
-void RefreshServiceTaxes(const ChargeDay &day, const ClientMaster &c, Bill &b);
+
+// The bill of one client as the computation of all clients at once works it
+// out from the day's sums: its rates taken level by level, its caps over the
+// day's bills, its signs for the paying method. `groups` may be empty: a
+// client with only other bills of the day gets its bill of zeros.
+Bill BuildSetBill(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier,
+                  const QDate &postingDate);
+
 // SBC and KKC cess on the bill's service taxes, in proportion to their rates.
 void ApplyCess(const ChargeDay &day, Bill &b);
 

@@ -5,31 +5,12 @@
 
 namespace kovra::charges {
 
-Decimal roundAway(const Decimal &v, int places)
+Decimal roundAway(const Decimal &v, int places) { return v.roundHalfAway(places); }
+
+Decimal rupeesUp(const Decimal &v)
 {
-    static constexpr long long kPowers[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL, 100000000LL,
-                                            1000000000LL, 10000000000LL, 100000000000LL, 1000000000000LL};
-    const mpq_class &q = v.raw();
-    mpz_srcptr num = q.get_num_mpz_t();
-    mpz_srcptr den = q.get_den_mpz_t();
-    if (places < 0 || places > 12 || !mpz_fits_slong_p(num) || !mpz_fits_ulong_p(den))
-        return v.roundHalfAway(places);
-    const unsigned long long d = mpz_get_ui(den);
-    const unsigned long long power = static_cast<unsigned long long>(kPowers[places]);
-    // Already within the places: nothing to round.
-    if (power % d == 0)
-        return v;
-    using U = unsigned __int128;
-    const long n = mpz_get_si(num);
-    const U scaled = U(n < 0 ? -static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n)) * power;
-    U quot = scaled / d;
-    const U rem = scaled % d;
-    if (rem * 2 >= d) // half away from zero
-        ++quot;
-    if (quot > U(0x7fffffffffffffffULL))
-        return v.roundHalfAway(places);
-    const long long r = n < 0 ? -static_cast<long long>(quot) : static_cast<long long>(quot);
-    return Decimal(r) / Decimal(kPowers[places]);
+    const Decimal whole = v.truncate(0);
+    return whole < v ? whole + Decimal(1) : whole;
 }
 
 QString billNumber(const QString &billType, const QString &client, const QDate &tradeDate)
@@ -113,6 +94,7 @@ CompanySettings CompanySettings::load(const QString &company)
     s.GstBillNosFromPartyCont = Settings::flag(QStringLiteral("GstBillNosFromPartyCont"), company);
     s.ExpiryBrokerageOff = Settings::flag(QStringLiteral("ExpiryBrokerageOff"), company)
                            || Settings::flag(QStringLiteral("UntickExpiryBrokerage"), company);
+    s.OptionExpiryBrokerageOff = Settings::flag(QStringLiteral("OptionExpiryBrokerageOff"), company);
     s.OfflineChargeOnListedCtcl = Settings::flag(QStringLiteral("OfflineChargeOnListedCtcl"), company);
 
     const QString special = Settings::value(QStringLiteral("SpecialTradingDays"), company);

@@ -15,6 +15,7 @@ inline const QString kOptDly = QStringLiteral("OPTDLY");   // options, but exerc
 inline const QString kOptExp = QStringLiteral("OPTEXP");   // exercise and assignment
 // Bills of the older expiry numbering, cancelled with the expiry bills.
 inline const QString kOldExpiryPrefix = QStringLiteral("MTMEDY");
+inline const QString kOldOptionExpiryPrefix = QStringLiteral("OPTEDY");
 // The client code of the common rate rows and the open end of every period.
 inline const QString kCommonCode = QStringLiteral("ZZZZZZ");
 inline const QDate kOpenEnd = QDate(2050, 12, 31);
@@ -31,11 +32,11 @@ QString billTypeCondition(const QString &billType);
 
 // The two ends of money: amounts to the paisa (half away from zero, as the
 // database rounds) and whole rupees.
-// roundAway(v, places) is v.roundHalfAway(places), worked out in machine
-// integers when the value's terms are small enough (as money nearly always is).
 Decimal roundAway(const Decimal &v, int places);
 inline Decimal paise(const Decimal &v) { return roundAway(v, 2); }
 inline Decimal rupees(const Decimal &v) { return roundAway(v, 0); }
+// The smallest whole number of rupees not below the amount (the database's CEIL).
+Decimal rupeesUp(const Decimal &v);
 
 // A client's switch for one charge: "C" charged, "P" paid back, "N" none.
 // Empty reads as `empty`; anything else charges.
@@ -63,6 +64,8 @@ struct CompanySettings {
     bool GstBillNosFromPartyCont = false;
     // The bill posting form opens with "Brokerage on Expiry" unticked.
     bool ExpiryBrokerageOff = false;
+    // The option bill posting form opens with "Brokerage on Expiry" unticked.
+    bool OptionExpiryBrokerageOff = false;
     // Offline charges only on the terminals listed in the call-and-trade master.
     bool OfflineChargeOnListedCtcl = false;
 

@@ -8,6 +8,7 @@
 #include "charges/SlabWorkTables.h"
 #include "common/DataLocks.h"
 #include "core/DateText.h"
+#include "core/Counted.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
 #include "db/RowReader.h"
@@ -426,6 +427,13 @@ public:
             checks(p);
             out.passes.append(p);
         }
+        m_scope.symbol = m_r.symbol;
+        auto q = query(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(t.TRN_BROK), 0) FROM {CUTRNMAST} t WHERE ")
+                       + m_scope.whereSql(QStringLiteral("t")));
+        if (q.next()) {
+            out.trades = q.value(0).toLongLong();
+            out.brokerage = q.decimal(1);
+        }
         tell(QStringLiteral("Saving"));
         // Back to normal inside the transaction: nothing that can fail comes
         // after the commit.
@@ -471,6 +479,17 @@ RecalcResult BrokerageRecal(db::Database &db, const RecalcRequest &r, const Reca
         }
         throw;
     }
+}
+
+QString recalcDoneText(const RecalcRequest &r, const RecalcResult &result)
+{
+    const QString range = r.from == r.to ? DateText::format(r.from)
+                                         : QStringLiteral("%1 to %2").arg(DateText::format(r.from), DateText::format(r.to));
+    if (result.trades == 0)
+        return QStringLiteral("No trades of %1 on %2: no brokerage calculated").arg(r.exchange, range);
+    return kRecalcDone + QStringLiteral("\n%1 of %2 on %3, brokerage %4")
+                             .arg(counted(result.trades, QStringLiteral("trade")))
+                             .arg(r.exchange, range, result.brokerage.format(u"##,##,##0.00"));
 }
 
 int ConvertFutirtPrices(db::Database &db, const QDate &from, const QDate &to)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charges/BrokerageBasics.h"
+#include "core/Decimal.h"
 
 #include <QDate>
 #include <QList>
@@ -76,7 +77,14 @@ struct PassResult {
 
 struct RecalcResult {
     QList<PassResult> passes;
+    // The run's trades and their brokerage after it: what the operator is told.
+    qint64 trades = 0;
+    Decimal brokerage;
 };
+
+// What the operator reads after a run: the window's text with the run's
+// trades and brokerage, or that the range held no trade.
+QString recalcDoneText(const RecalcRequest &request, const RecalcResult &result);
 
 // Told what the run is doing: a stage, and how far (total -1 when unknown).
 using RecalcProgress = std::function<void(const QString &stage, qint64 done, qint64 total)>;

@@ -75,9 +75,16 @@ void ApplyPerTradeCharges(const ChargeDay &day, const QHash<QString, ClientMaste
             const QString &sw;
             Decimal &amount;
         };
+        struct Tax {
+            const QString &sw;
+            Decimal &stax;
+            const Decimal &percent;
+        };
         Charge list[] = {{"TAX1", c->tax1, b.tax1}, {"TAX2", c->tax2, b.tax2}, {"TAX3", c->tax3, b.tax3}};
-        bool changed = false;
-        for (Charge &ch : list) {
+        Tax taxes[] = {{c->staxTax1, b.staxTax1, day.staxTax1Per}, {c->staxTax2, b.staxTax2, day.staxTax2Per},
+                       {c->staxTax3, b.staxTax3, day.staxTax3Per}};
+        for (int n = 0; n < 3; ++n) {
+            Charge &ch = list[n];
             if (QLatin1String(ch.type) == QLatin1String("TAX1") && !b.controlTax1.isZero())
                 continue; // TAX1 lives inside TAX4 on this bill
             const QString type = QString::fromLatin1(ch.type);
@@ -87,11 +94,12 @@ void ApplyPerTradeCharges(const ChargeDay &day, const QHash<QString, ClientMaste
             if (flag.trimmed().toUpper() != QLatin1String("Y"))
                 continue;
             const auto rate = firstOf({own ? own->futuresRate() : std::nullopt, common ? common->futuresRate() : std::nullopt});
-            ch.amount = rate ? paise(count * *rate) * Decimal(chargeSign(ch.sw, *c)) : Decimal();
-            changed = true;
+            // The sign follows the charge's own switch alone, whatever the
+            // client's brokerage method.
+            const int sign = ch.sw == QLatin1String("N") ? 0 : ch.sw == QLatin1String("P") ? -1 : 1;
+            ch.amount = rate ? paise(count * *rate) * Decimal(sign) : Decimal();
+            taxes[n].stax = serviceTax(ch.amount, taxes[n].percent, taxes[n].sw);
         }
-        if (changed)
-            RefreshServiceTaxes(day, *c, b);
     }
 }
 
@@ -112,7 +120,7 @@ void CalcPerTradeCharges(db::Database &db, const QDate &tradeDate, const QString
 void ApplyFixedTax4(const ChargeDay &day, const QHash<QString, ClientMaster> &clients, const QSet<QString> &alreadyCharged,
                     QList<Bill> &bills)
 {
-    if (day.billType != kDlyMtm)
+    if (day.billType != kDlyMtm && day.billType != kOptDly)
         return;
     for (Bill &b : bills) {
         const auto c = clients.constFind(b.client);
@@ -171,6 +179,7 @@ void ApplyStampSlabs(const ChargeDay &day, const QHash<QString, ClientMaster> &c
                      const QMap<QString, ClientGroups> &groups, const QList<StampSlab> &slabs,
                      const QHash<QString, EarlierBills> &earlier, QList<Bill> &bills)
 {
+    Q_UNUSED(earlier) // the slabs know no cap
     for (Bill &b : bills) {
         const auto c = clients.constFind(b.client);
         if (c == clients.constEnd() || b.stampInTax4())
@@ -184,15 +193,13 @@ void ApplyStampSlabs(const ChargeDay &day, const QHash<QString, ClientMaster> &c
                                     + g.optionType + QLatin1Char('|') + g.strikeText];
             (g.side > 0 ? sides.first : sides.second) += g.turnover;
         }
-        if (contracts.isEmpty()) {
-            b.stamp = Decimal();
-        } else {
-            Decimal stamp;
-            for (const auto &sides : std::as_const(contracts))
-                stamp += SlabStamp(slabs, sides.first) + SlabStamp(slabs, sides.second);
-            b.stamp = FinishStamp(day, *c, stamp, earlier.value(b.client), true, false);
-        }
-        RefreshServiceTaxes(day, *c, b);
+        // The slabs take no switch of the client: a client whose stamp is
+        // switched off or paid back is charged its slab stamp as it stands.
+        Decimal stamp;
+        for (const auto &sides : std::as_const(contracts))
+            stamp += SlabStamp(slabs, sides.first) + SlabStamp(slabs, sides.second);
+        b.stamp = day.ex.stampRound ? rupees(stamp) : paise(stamp);
+        b.staxStamp = serviceTax(b.stamp, day.staxStampPer, c->staxStamp);
     }
 }
 
@@ -226,15 +233,16 @@ void ApplyStampByState(const ChargeDay &day, const QHash<QString, ClientMaster> 
             if (g.status == QLatin1String("11"))
                 (g.side > 0 ? normalBuy : normalSell) += g.turnover;
         }
-        if (!any) {
+        if (!any || c->stamp == QLatin1String("N")) {
             b.stamp = Decimal();
-            RefreshServiceTaxes(day, *c, b);
+            b.staxStamp = Decimal();
             continue;
         }
-        // A paying client bears the stamp on its sales.
+        // A paying client bears the stamp on its sales, as a negative amount;
+        // the client's switch "P" changes no sign here.
         if (c->paying()) {
-            buy = sell;
-            normalBuy = normalSell;
+            buy = -sell;
+            normalBuy = -normalSell;
         }
         const TaxRateRow *row = day.rates.fourLevels(day.exchange, QStringLiteral("STAMP"), c->code, c->stateCode, c->branch);
         Decimal amount;
@@ -246,8 +254,12 @@ void ApplyStampByState(const ChargeDay &day, const QHash<QString, ClientMaster> 
                 amount = buy * row->optionRate().value_or(Decimal()) / hundredD();
             }
         }
-        b.stamp = FinishStamp(day, *c, amount, earlier.value(b.client), true, true);
-        RefreshServiceTaxes(day, *c, b);
+        // To the nearest rupee, then (kept on purpose) the cap of the client's
+        // stamp rate, as on every stamp of the bill.
+        amount = day.ex.stampRound ? rupees(amount) : paise(amount);
+        const Decimal capped = CapStamp(day, *c, amount.abs(), earlier.value(b.client));
+        b.stamp = amount < Decimal() ? -capped : capped;
+        b.staxStamp = serviceTax(b.stamp, day.staxStampPer, c->staxStamp);
     }
 }
 
@@ -362,8 +374,8 @@ void ApplyStampFromFile(const ChargeDay &day, const QHash<QString, ClientMaster>
         if (c == clients.constEnd() || b.stampInTax4())
             continue;
         const auto s = summary.constFind(b.client);
-        b.stamp = s == summary.constEnd() ? Decimal() : FinishStamp(day, *c, s->partFor(day.billType), {}, false, false);
-        RefreshServiceTaxes(day, *c, b);
+        b.stamp = s == summary.constEnd() ? Decimal() : s->partFor(day.billType).abs() * Decimal(chargeSign(c->stamp, *c));
+        b.staxStamp = serviceTax(b.stamp, day.staxStampPer, c->staxStamp);
     }
 }
 
@@ -432,7 +444,7 @@ void ApplyTrxnTaxByExch(const ChargeDay &day, const QHash<QString, ClientMaster>
             }
         }
         b.nseTax = paise(sum) * Decimal(sign == 0 ? 0 : sign);
-        RefreshServiceTaxes(day, *c, b);
+        b.staxTurn = day.staxOnTurnover ? serviceTax(b.nseTax, day.staxTrxnPer, c->staxTurn) : Decimal();
     }
 }
 

@@ -12,8 +12,9 @@ namespace kovra::charges {
 // each as a plain function over the bills in memory, and as the procedure of
 // the same name over the stored bills (read, changed, written back).
 //
-// Every step that changes a charge also brings the service taxes on it up to
-// date, and leaves alone a charge that the bill's TAX4 contains.
+// Every step that changes a charge also brings the service tax on that charge
+// up to date (the others stay as the bill was built), and leaves alone a
+// charge that the bill's TAX4 contains.
 
 // --- fixed TAX1 to TAX3 per trade ---
 // Distinct trade numbers per client of the bill type (position rows aside).
@@ -26,7 +27,8 @@ void CalcPerTradeCharges(db::Database &db, const QDate &tradeDate, const QString
 
 // --- fixed TAX4 per client and day ---
 // The client's own fixed TAX4 amount (FIXAMT "Y"), else the common one; an own
-// row of 0 means none. Charged on the daily MTM bill of clients charged TAX4,
+// row of 0 means none. Charged on the daily MTM bill (and the daily option
+// bill) of clients charged TAX4,
 // once per client and day: `alreadyCharged` lists the clients whose TAX4
 // control account already holds a fixed amount of the day.
 void ApplyFixedTax4(const ChargeDay &day, const QHash<QString, ClientMaster> &clients, const QSet<QString> &alreadyCharged,

@@ -32,7 +32,9 @@ Decimal RoundInDb(const Decimal &value, int digits)
     int exponent = 0;
     Decimal p(1);
     if (magnitude >= p) {
-        while (p * Decimal(10) <= magnitude) {
+        // 10^20 is the highest power of ten a Decimal holds.
+        static const Decimal highest = Decimal::fromString(u"100000000000000000000");
+        while (p < highest && p * Decimal(10) <= magnitude) {
             p *= Decimal(10);
             ++exponent;
         }

@@ -64,7 +64,13 @@ Decimal GetStaxPer(db::Database &db, const QDate &date, const QString &exchange)
     if (!q.next())
         return Decimal();
     const QDate from = q.date(0);
-    if (from.isValid() && date < from)
+    // Without the date from which STAXPER applies, neither rate can be chosen.
+    if (!from.isValid())
+        throw db::DbError(db::DbError::Kind::Other,
+                          QStringLiteral("The service tax of exchange %1 has no date from which its rate applies "
+                                         "(S.Tax New Applied Date, NEWSTAXDATE): set it in the exchange's parameters")
+                              .arg(exchange));
+    if (date < from)
         return q.decimal(2);
     return q.decimal(1);
 }

@@ -18,8 +18,9 @@ namespace kovra::charges {
 
 // --- percentages of a date (plain numbers: 18 means 18 %) ---
 
-// Service tax on brokerage: STAXPER_OLD before NEWSTAXDATE, STAXPER from it
-// (STAXPER when no date is set); 0 when the exchange has no parameter row.
+// Service tax on brokerage: STAXPER_OLD before NEWSTAXDATE, STAXPER from it;
+// 0 when the exchange has no parameter row. A row without NEWSTAXDATE is an
+// error (DbError): neither rate can be chosen.
 Decimal GetStaxPer(db::Database &db, const QDate &date, const QString &exchange);
 
 // The STAXMST percentage of a type (a GST type or a charge's account code)

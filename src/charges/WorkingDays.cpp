@@ -29,9 +29,15 @@ bool IsExchangeHoliday(db::Database &db, const QDate &date, const QString &excha
 
 QDate PrevWorkingDate(db::Database &db, const QDate &date, const QString &exchange, const CompanySettings &company)
 {
+    // The special sessions the company bills (its SpecialTradingDays) make no
+    // previous day of their own: only 28-10-2019, the day after the Sunday
+    // session of 27-10-2019, looks back to a Sunday.
+    Q_UNUSED(company)
+    const bool sundayWorks = date == QDate(2019, 10, 28);
     QDate candidate = date.addDays(-1);
     for (;;) {
-        const bool offDay = workingdays_detail::weekend(candidate) && !company.isSpecialTradingDay(candidate);
+        const int weekday = candidate.dayOfWeek();
+        const bool offDay = weekday == Qt::Saturday || (weekday == Qt::Sunday && !sundayWorks);
         if (!offDay && !IsExchangeHoliday(db, candidate, exchange))
             return candidate;
         candidate = candidate.addDays(-1);

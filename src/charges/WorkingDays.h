@@ -18,8 +18,9 @@ namespace kovra::charges {
 QDate NextWorkingDay(db::Database &db, const QDate &date, const QString &exchange, int offset);
 
 // The last day before `date` that is no weekend day and no holiday of the
-// exchange. A special trading day of the company (a Sunday session) counts as
-// a working day unless it is a holiday of the exchange.
+// exchange. For 28-10-2019 alone a Sunday counts as a working day (the Sunday
+// session of 27-10-2019, unless a holiday of the exchange); the company's
+// other special sessions are billed but are no previous day.
 QDate PrevWorkingDate(db::Database &db, const QDate &date, const QString &exchange, const CompanySettings &company);
 // The same as "dd-mm-yyyy" text.
 QString PrevWorkingDay(db::Database &db, const QDate &date, const QString &exchange, const CompanySettings &company);

@@ -213,10 +213,10 @@ QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &not
     // firm header
     const NoteBranch branch = note.branch.value_or(NoteBranch{});
     out << QStringLiteral("<table width=\"100%\"><tr><td align=\"center\" valign=\"top\"><table border=\"0\" width=\"100%\">");
-    out << QStringLiteral("<tr><td width=\"19%\" rowspan=\"2\" align=\"left\"><img src=\"%1\" width=\"75\" height=\"75\" alt=\"\"/></td>"
+    out << QStringLiteral("<tr><td width=\"19%\" rowspan=\"2\" align=\"left\">%1</td>"
                           "<td width=\"18%\"></td><td colspan=\"2\"><b><font size=\"+1\">%2</font></b></td>"
-                          "<td rowspan=\"2\" align=\"right\"><img src=\"%3\" width=\"75\" height=\"75\" alt=\"\"/></td></tr>")
-               .arg(esc(opt.logoUrl), escOrBlank(firm.company), esc(opt.regulatorLogoUrl));
+                          "<td rowspan=\"2\" align=\"right\">%3</td></tr>")
+               .arg(logoImage(opt.logoUrl), escOrBlank(firm.company), logoImage(opt.regulatorLogoUrl));
     out << QStringLiteral("<tr><td width=\"18%\"></td><td width=\"60%\" colspan=\"2\"><b>ADDRESS : </b>%1,%2,%3<br/>"
                           "<b>TELEPHONE NO : </b>%4<br/><b>FAX NO : </b>%5<br/><b>CIN NO. : </b>%6</td></tr>")
                .arg(escOrBlank(firm.contAdd1), escOrBlank(firm.contAdd2), escOrBlank(firm.contAdd3), escOrBlank(firm.phones),
@@ -303,10 +303,10 @@ QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &not
         out << QStringLiteral("<tr style=\"font-size:11px;color:black\"><td rowspan=\"2\">Scrip Summary</td><td colspan=\"2\">Buy Qty.  %1</td>"
                               "<td colspan=\"2\">  Buy Value  %2</td><td>Net Qty. </td><td colspan=\"3\">%3</td>"
                               "<td rowspan=\"2\"></td><td rowspan=\"2\"></td><td rowspan=\"2\"></td></tr>")
-                   .arg(plain(scripBuyQty), plain(-scripBuyValue), plain(scripBuyQty.abs() - scripSaleQty.abs()));
+                   .arg(plain(scripBuyQty), zero00(-scripBuyValue), plain(scripBuyQty.abs() - scripSaleQty.abs()));
         out << QStringLiteral("<tr style=\"font-size:11px;color:black\"><td colspan=\"2\">Sell Qty.  %1</td>"
                               "<td colspan=\"2\">  Sell Value  %2</td><td>Net Value. </td><td colspan=\"3\">%3</td></tr>")
-                   .arg(plain(scripSaleQty), plain(-scripSaleValue), plain(scripSaleValue.abs() - scripBuyValue.abs()));
+                   .arg(plain(scripSaleQty), zero00(-scripSaleValue), zero00(scripSaleValue.abs() - scripBuyValue.abs()));
     };
     QString previous;
     for (int i = 0; i < note.rows.size(); ++i) {

@@ -51,4 +51,16 @@ QString fixed0000(const Decimal &v) { return dropLeadingZero(v.toFixed(4)); }
 QString zero00(const Decimal &v) { return v.toFixed(2); }
 QString plain(const Decimal &v) { return v.toString(); }
 
+QString logoImage(const QString &url)
+{
+    if (url.trimmed().isEmpty())
+        return QString();
+    return QStringLiteral("<img src=\"%1\" width=\"75\" height=\"75\" alt=\"\"/>").arg(esc(url));
+}
+
+QString logoCell(const QString &align, const QString &url)
+{
+    return QStringLiteral("<td align=\"%1\">%2</td>").arg(align, logoImage(url));
+}
+
 } // namespace kovra::contractnotes

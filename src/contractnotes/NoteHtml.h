@@ -23,6 +23,11 @@ QString fixed0000(const Decimal &v);
 QString zero00(const Decimal &v);
 QString plain(const Decimal &v);
 
+// A logo's image: its cell aligned as given; without an address an empty
+// cell, never an image that cannot load.
+QString logoImage(const QString &url);
+QString logoCell(const QString &align, const QString &url);
+
 // A page being written: lines parted by CR LF.
 class PageText {
 public:

@@ -59,10 +59,8 @@ struct Writer {
                               "<title>Currency Segment</title></head>");
         out << QStringLiteral("<body style=\"border:0\" bgcolor=\"%1\">").arg(colour);
         out << QStringLiteral("<table border=\"0\" width=\"100%\">");
-        const QString company = QStringLiteral("<td align=\"left\"><img src=\"%1\" width=\"75\" height=\"75\" alt=\"\"/></td>")
-                                    .arg(esc(opt.logoUrl));
-        const QString regulator = QStringLiteral("<td align=\"right\"><img src=\"%1\" width=\"75\" height=\"75\" alt=\"\"/></td>")
-                                      .arg(esc(opt.regulatorLogoUrl));
+        const QString company = logoCell(QStringLiteral("left"), opt.logoUrl);
+        const QString regulator = logoCell(QStringLiteral("right"), opt.regulatorLogoUrl);
         if (use()) {
             if (opt.showLogo) {
                 out << QStringLiteral("<tr><td colspan=\"4\" height=\"175\"><table width=\"100%\"><tr>");
@@ -295,10 +293,10 @@ struct Writer {
         out << QStringLiteral("<tr%1><td rowspan=\"2\">Scrip Summary</td><td colspan=\"2\">Buy Qty.  %2</td>"
                               "<td colspan=\"2\">  Buy Value  %3</td><td>Net Qty. </td><td colspan=\"3\">%4</td>"
                               "<td rowspan=\"2\"></td><td rowspan=\"2\"></td><td rowspan=\"2\"></td></tr>")
-                   .arg(style, plain(cBuyQty), plain(-cBuyValue), plain(cBuyQty.abs() - cSellQty.abs()));
+                   .arg(style, plain(cBuyQty), zero00(-cBuyValue), plain(cBuyQty.abs() - cSellQty.abs()));
         out << QStringLiteral("<tr%1><td colspan=\"2\">Sell Qty.  %2</td><td colspan=\"2\">  Sell Value  %3</td>"
                               "<td>Net Value. </td><td colspan=\"3\">%4</td></tr>")
-                   .arg(style, plain(cSellQty), plain(-cSellValue), plain(cSellValue.abs() - cBuyValue.abs()));
+                   .arg(style, plain(cSellQty), zero00(-cSellValue), zero00(cSellValue.abs() - cBuyValue.abs()));
     }
 
     void trades()
@@ -350,7 +348,7 @@ struct Writer {
         } else {
             const Decimal stax = (t.brokerage * firm.staxPercent / Decimal(100)).roundHalfEven(2);
             r += QStringLiteral("<td align=\"right\"> %1</td><td align=\"right\">%2</td>")
-                     .arg(plain(stax), fixed00(t.total - t.brokerage - stax));
+                     .arg(fixed00(stax), fixed00(t.total - t.brokerage - stax));
         }
         out << r + QStringLiteral("</tr>");
     }
@@ -372,7 +370,7 @@ struct Writer {
     {
         if (amount.isZero())
             return;
-        levy(label, plain(amount), 10);
+        levy(label, zero00(amount), 10);
         runningNet -= amount;
     }
 
@@ -386,13 +384,13 @@ struct Writer {
                    .arg(heading);
         if (!use()) {
             out << table50();
-            out << QStringLiteral("<tr><td width=\"35%\">Total Buy Value.</td><td>%1</td><td width=\"25%\">Total Sale Value.</td>"
+            out << QStringLiteral("<tr><td width=\"35%\">Total Buy Value.</td><td align=\"right\">%1</td><td width=\"25%\">Total Sale Value.</td>"
                                   "<td align=\"right\" width=\"15%\"> %2 </td></tr>")
-                       .arg(plain(-pageBuy), plain(-pageSell));
+                       .arg(zero00(-pageBuy), zero00(-pageSell));
             out << QStringLiteral("</table>");
             out << table50();
             out << QStringLiteral("<tr><td width=\"40%\">Total Net Value</td><td>Rs.</td><td align=\"right\" width=\"15%\">%1</td></tr>")
-                       .arg(plain(pageSell.abs() - pageBuy.abs()));
+                       .arg(zero00(pageSell.abs() - pageBuy.abs()));
             out << QStringLiteral("</table>");
             out << QString();
         }
@@ -404,7 +402,7 @@ struct Writer {
             const Decimal v = b->*field;
             if (!brokerage)
                 runningNet -= v;
-            return brokerage ? zero00(v) : plain(v);
+            return zero00(v);
         };
         const QString stampLabel = firm.stampNarration.isEmpty() ? QStringLiteral("OTHER CHARGES ") : esc(firm.stampNarration);
         levy(QStringLiteral("Total Brokerage"), billValue(&NoteBill::brok, true));
@@ -444,7 +442,7 @@ struct Writer {
             net = runningNet;
         out << QStringLiteral("<tr><td width=\"40%\"><b>Net Amount Due to Us/You </b></td><td><b>Rs.</b></td>"
                               "<td align=\"right\" width=\"15%\"><b>%1</b></td></tr>")
-                   .arg(net ? plain(*net) : QString());
+                   .arg(net ? zero00(*net) : QString());
         const QString words = AmountInWords(net.value_or(Decimal()));
         out << QStringLiteral("<tr><td align=\"right\" colspan=\"3\"><b>%1</b></td></tr>").arg(words);
         out << QStringLiteral("</table>");

@@ -1,83 +1,162 @@
 #include "core/Decimal.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace kovra {
 
 namespace {
 
-mpz_class pow10(int n)
+using I128 = __int128;
+using U128 = unsigned __int128;
+
+constexpr U128 kMax = (U128(1) << 127) - 1; // the largest magnitude held
+
+constexpr U128 pow10(int n)
 {
-    mpz_class r;
-    mpz_ui_pow_ui(r.get_mpz_t(), 10, static_cast<unsigned long>(n));
+    U128 r = 1;
+    for (int i = 0; i < n; ++i)
+        r *= 10;
     return r;
+}
+
+constexpr U128 kOne = pow10(Decimal::kPlaces);
+
+[[noreturn]] void overflow() { throw std::overflow_error("Number too large"); }
+
+U128 magnitude(I128 v) { return v < 0 ? U128(0) - U128(v) : U128(v); }
+
+I128 withSign(U128 m, bool negative)
+{
+    if (m > kMax)
+        overflow();
+    return negative ? -I128(m) : I128(m);
 }
 
 enum class Mode { HalfAway, HalfEven, Truncate };
 
-// Rounds q to `places` decimals and returns the scaled integer (q * 10^places rounded).
-mpz_class roundScaled(const mpq_class &q, int places, Mode mode)
+// Whether a quotient q with remainder r of a division by d goes up one.
+bool roundsUp(U128 q, U128 r, U128 d, Mode mode)
 {
-    mpq_class scaled = q;
-    if (places >= 0)
-        scaled *= mpq_class(pow10(places));
-    else
-        scaled /= mpq_class(pow10(-places));
-    const mpz_class &num = scaled.get_num();
-    const mpz_class &den = scaled.get_den();
-    mpz_class quot, rem;
-    mpz_tdiv_qr(quot.get_mpz_t(), rem.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
-    if (mode == Mode::Truncate || rem == 0)
-        return quot;
-    mpz_class twice = abs(rem) * 2;
-    int cmp = ::cmp(twice, den);
-    bool up = cmp > 0 || (cmp == 0 && (mode == Mode::HalfAway || mpz_odd_p(quot.get_mpz_t())));
-    if (up)
-        quot += (sgn(num) < 0 ? -1 : 1);
-    return quot;
+    if (mode == Mode::Truncate || r == 0)
+        return false;
+    const U128 rest = d - r; // r < d, so neither side overflows
+    return r > rest || (r == rest && (mode == Mode::HalfAway || (q & 1)));
 }
 
-mpq_class fromScaled(const mpz_class &scaled, int places)
+// A 256-bit whole number as two halves.
+struct U256 {
+    U128 hi = 0, lo = 0;
+};
+
+U256 multiply(U128 a, U128 b)
 {
-    mpq_class r(scaled);
-    if (places >= 0)
-        r /= mpq_class(pow10(places));
-    else
-        r *= mpq_class(pow10(-places));
-    r.canonicalize();
-    return r;
+    const quint64 a0 = quint64(a), a1 = quint64(a >> 64), b0 = quint64(b), b1 = quint64(b >> 64);
+    const U128 p00 = U128(a0) * b0, p01 = U128(a0) * b1, p10 = U128(a1) * b0, p11 = U128(a1) * b1;
+    const U128 mid = (p00 >> 64) + quint64(p01) + quint64(p10);
+    return {p11 + (p01 >> 64) + (p10 >> 64) + (mid >> 64), (mid << 64) | quint64(p00)};
 }
 
-// Digits of |scaled| with a point `places` from the right.
-QString scaledText(const mpz_class &scaled, int places, bool keepLeadingZero)
+// n / d rounded; false when the quotient does not fit 128 bits.
+bool divide(const U256 &n, U128 d, Mode mode, U128 &quotient)
 {
-    mpz_class a = abs(scaled);
-    std::string digits = a.get_str();
-    if (places > 0) {
-        if (static_cast<int>(digits.size()) <= places)
-            digits.insert(0, places - digits.size() + 1, '0');
-        std::string intPart = digits.substr(0, digits.size() - places);
-        std::string frac = digits.substr(digits.size() - places);
-        if (!keepLeadingZero && intPart == "0")
-            intPart.clear();
-        digits = intPart + "." + frac;
+    U128 q = 0, r = 0;
+    if (n.hi == 0) {
+        q = n.lo / d;
+        r = n.lo % d;
+    } else if (d <= U128(~quint64(0))) {
+        // Limb by limb, as by hand: each step's remainder stays below d.
+        if (n.hi >= d)
+            return false;
+        const quint64 dd = quint64(d);
+        const quint64 limbs[] = {quint64(n.hi >> 64), quint64(n.hi), quint64(n.lo >> 64), quint64(n.lo)};
+        U128 rem = 0, qhi = 0, qlo = 0;
+        for (int i = 0; i < 4; ++i) {
+            const U128 cur = (rem << 64) | limbs[i];
+            const U128 digit = cur / dd;
+            rem = cur % dd;
+            if (i < 2)
+                qhi = (qhi << 64) | digit;
+            else
+                qlo = (qlo << 64) | digit;
+        }
+        if (qhi != 0)
+            return false;
+        q = qlo;
+        r = rem;
+    } else {
+        // Bit by bit: the quotient fits when the high half is below d.
+        if (n.hi >= d)
+            return false;
+        U128 rem = n.hi;
+        for (int i = 127; i >= 0; --i) {
+            const bool carry = (rem >> 127) != 0;
+            rem = (rem << 1) | ((n.lo >> i) & 1);
+            q <<= 1;
+            if (carry || rem >= d) {
+                rem -= d;
+                q |= 1;
+            }
+        }
+        r = rem;
     }
-    QString s = QString::fromStdString(digits);
-    if (sgn(scaled) < 0)
-        s.prepend(QLatin1Char('-'));
-    return s;
+    if (roundsUp(q, r, d, mode)) {
+        if (q == ~U128(0))
+            return false;
+        ++q;
+    }
+    quotient = q;
+    return true;
 }
 
-bool terminates(const mpq_class &q, int &placesNeeded)
+// The units rounded to `places` decimals (still in units).
+I128 roundUnits(I128 units, int places, Mode mode)
 {
-    // A fraction terminates when its denominator has no prime factors but 2 and 5.
-    mpz_class d = q.get_den();
-    int twos = 0, fives = 0;
-    while (mpz_divisible_ui_p(d.get_mpz_t(), 2)) { d /= 2; ++twos; }
-    while (mpz_divisible_ui_p(d.get_mpz_t(), 5)) { d /= 5; ++fives; }
-    placesNeeded = std::max(twos, fives);
-    return d == 1;
+    if (places >= Decimal::kPlaces)
+        return units;
+    const int drop = Decimal::kPlaces - places;
+    const U128 m = magnitude(units);
+    if (drop > 38) // the factor is beyond every magnitude: the value is below half of it
+        return 0;
+    const U128 f = pow10(drop);
+    U128 q = m / f;
+    if (roundsUp(q, m % f, f, mode))
+        ++q;
+    if (q != 0 && q > kMax / f)
+        overflow();
+    return withSign(q * f, units < 0);
+}
+
+// Digits of |units| with the point 18 places from the right, cut to `places`
+// (the value must already be rounded to them).
+QString unitsText(I128 units, int places, bool keepLeadingZero)
+{
+    char buf[64];
+    char *end = buf + sizeof buf;
+    char *p = end;
+    U128 m = magnitude(units);
+    for (int i = 0; i < Decimal::kPlaces; ++i) {
+        *--p = char('0' + int(m % 10));
+        m /= 10;
+    }
+    char *point = p;
+    do {
+        *--p = char('0' + int(m % 10));
+        m /= 10;
+    } while (m != 0);
+    QString s;
+    s.reserve(int(end - p) + 2);
+    if (units < 0)
+        s += QLatin1Char('-');
+    if (keepLeadingZero || !(point - p == 1 && *p == '0') || places <= 0)
+        s += QLatin1String(p, point - p);
+    if (places > 0) {
+        s += QLatin1Char('.');
+        s += QLatin1String(point, places);
+    }
+    return s;
 }
 
 QString groupDigits(const QString &intDigits, bool indian)
@@ -97,17 +176,52 @@ QString groupDigits(const QString &intDigits, bool indian)
     return out;
 }
 
+// v shifted left k bits; false when that passes 256 bits.
+bool shiftLeft(U256 &v, int k)
+{
+    if (k == 0)
+        return true;
+    if (k >= 256)
+        return v.hi == 0 && v.lo == 0;
+    if (k >= 128) {
+        if (v.hi != 0 || (k > 128 && (v.lo >> (256 - k)) != 0))
+            return false;
+        v.hi = v.lo << (k - 128);
+        v.lo = 0;
+        return true;
+    }
+    if ((v.hi >> (128 - k)) != 0)
+        return false;
+    v.hi = (v.hi << k) | (v.lo >> (128 - k));
+    v.lo <<= k;
+    return true;
+}
+
+// The sign of |d| - |units| / 10^18, for a finite double d of the same sign.
+int compareMagnitude(double d, I128 units)
+{
+    int e = 0;
+    const double f = std::frexp(std::fabs(d), &e);
+    const auto mant = static_cast<quint64>(std::ldexp(f, 53));
+    e -= 53; // |d| = mant * 2^e
+    const U128 m = magnitude(units);
+    // Compare mant * 10^18 * 2^e with m.
+    U256 left = multiply(U128(mant), kOne);
+    U256 right{0, m};
+    if (e >= 0) {
+        if (!shiftLeft(left, e))
+            return 1;
+    } else if (!shiftLeft(right, -e)) {
+        return -1;
+    }
+    if (left.hi != right.hi)
+        return left.hi < right.hi ? -1 : 1;
+    return left.lo < right.lo ? -1 : left.lo > right.lo ? 1 : 0;
+}
+
 } // namespace
 
-Decimal::Decimal(long long v)
-{
-    // mpq_class has no long long constructor on every platform: where long
-    // holds it, directly; elsewhere through text.
-    if constexpr (sizeof(long) >= sizeof(long long))
-        m_value = mpq_class(static_cast<long>(v));
-    else
-        m_value = mpq_class(mpz_class(std::to_string(v), 10));
-}
+Decimal::Decimal(long long v) : m_units(I128(v) * I128(kOne)) {}
 
 std::optional<Decimal> Decimal::parse(QStringView text)
 {
@@ -120,27 +234,45 @@ std::optional<Decimal> Decimal::parse(QStringView text)
         negative = t[0] == QLatin1Char('-');
         ++i;
     }
-    std::string intDigits, fracDigits;
-    bool point = false;
+    U128 whole = 0, frac = 0;
+    int fracPlaces = 0, digits = 0;
+    bool point = false, up = false, tooLarge = false;
     for (; i < t.size(); ++i) {
-        QChar c = t[i];
-        if (c == QLatin1Char('.')) {
+        const char16_t c = t[i].unicode();
+        if (c == u'.') {
             if (point)
                 return std::nullopt;
             point = true;
-        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-            (point ? fracDigits : intDigits) += static_cast<char>(c.unicode());
+        } else if (c >= u'0' && c <= u'9') {
+            ++digits;
+            const int d = c - u'0';
+            if (!point) {
+                if (whole > (kMax / kOne) / 10 + 1)
+                    tooLarge = true;
+                else
+                    whole = whole * 10 + U128(d);
+            } else if (fracPlaces < kPlaces) {
+                frac = frac * 10 + U128(d);
+                ++fracPlaces;
+            } else if (fracPlaces == kPlaces) {
+                // Half away from zero: the first dropped digit decides.
+                up = d >= 5;
+                ++fracPlaces;
+            }
         } else {
             return std::nullopt;
         }
     }
-    if (intDigits.empty() && fracDigits.empty())
+    if (digits == 0 || tooLarge)
         return std::nullopt;
-    mpz_class num(intDigits + fracDigits, 10);
-    mpq_class q(num, pow10(static_cast<int>(fracDigits.size())));
-    if (negative)
-        q = -q;
-    return Decimal(q);
+    const int kept = std::min(fracPlaces, int(kPlaces));
+    U128 m = frac * pow10(kPlaces - kept) + (up ? 1 : 0);
+    if (whole > (kMax - m) / kOne)
+        return std::nullopt;
+    m += whole * kOne;
+    Decimal r;
+    r.m_units = negative ? -I128(m) : I128(m);
+    return r;
 }
 
 Decimal Decimal::fromString(QStringView text)
@@ -157,46 +289,28 @@ Decimal Decimal::fromDouble(double v)
     if (v == 0)
         return Decimal();
     // The exact binary value is m * 2^e (m a whole number below 2^53): its
-    // millionths, rounded half away from zero, worked out in 128-bit whole
-    // numbers when they fit, else through GMP.
+    // millionths, rounded half away from zero, in 128-bit whole numbers.
     int e = 0;
     const double f = std::frexp(std::fabs(v), &e);
-    const auto m = static_cast<unsigned long long>(std::ldexp(f, 53));
+    const auto m = static_cast<quint64>(std::ldexp(f, 53));
     e -= 53;
-    using U = unsigned __int128;
-    const U num = U(m) * 1000000u; // below 2^73
-    U scaled = 0;
-    bool fits = true;
+    const U128 num = U128(m) * 1000000u; // below 2^73
+    U128 millionths = 0;
     if (e >= 0) {
-        fits = e <= 40;
-        if (fits)
-            scaled = num << e;
+        if (e > 54)
+            overflow();
+        millionths = num << e;
     } else if (-e < 100) {
         const int shift = -e;
-        const U q = num >> shift;
-        const U rem = num - (q << shift);
-        scaled = q + (rem >= (U(1) << (shift - 1)) ? 1 : 0);
+        const U128 q = num >> shift;
+        const U128 rem = num - (q << shift);
+        millionths = q + (rem >= (U128(1) << (shift - 1)) ? 1 : 0);
     }
-    if (!fits || scaled > U(~0ULL)) {
-        mpq_class q(v); // exact binary value
-        return Decimal(fromScaled(roundScaled(q, 6, Mode::HalfAway), 6));
-    }
-    // scaled / 10^6 in lowest terms: only twos and fives to take out.
-    unsigned long long n = static_cast<unsigned long long>(scaled);
-    unsigned long d = 1000000;
-    while (n != 0 && n % 10 == 0 && d % 10 == 0)
-        n /= 10, d /= 10;
-    while (n != 0 && n % 2 == 0 && d % 2 == 0)
-        n /= 2, d /= 2;
-    while (n != 0 && n % 5 == 0 && d % 5 == 0)
-        n /= 5, d /= 5;
-    if (n == 0)
-        return Decimal();
+    constexpr U128 kScale = pow10(kPlaces - 6);
+    if (millionths > kMax / kScale)
+        overflow();
     Decimal r;
-    mpz_set_ui(r.m_value.get_num_mpz_t(), static_cast<unsigned long>(n));
-    mpz_set_ui(r.m_value.get_den_mpz_t(), d);
-    if (v < 0)
-        mpz_neg(r.m_value.get_num_mpz_t(), r.m_value.get_num_mpz_t());
+    r.m_units = withSign(millionths * kScale, v < 0);
     return r;
 }
 
@@ -213,10 +327,14 @@ Decimal Decimal::fromVariant(const QVariant &v)
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
-    case QMetaType::ULongLong:
     case QMetaType::Long:
     case QMetaType::Short:
         return Decimal(v.toLongLong());
+    case QMetaType::ULongLong: {
+        Decimal r;
+        r.m_units = withSign(U128(v.toULongLong()) * kOne, false);
+        return r;
+    }
     case QMetaType::Bool:
         return Decimal(v.toBool() ? 1 : 0);
     default: {
@@ -235,66 +353,133 @@ Decimal Decimal::fromVariant(const QVariant &v)
     }
 }
 
-Decimal Decimal::operator-() const { return Decimal(mpq_class(-m_value)); }
-Decimal &Decimal::operator+=(const Decimal &o) { m_value += o.m_value; return *this; }
-Decimal &Decimal::operator-=(const Decimal &o) { m_value -= o.m_value; return *this; }
-Decimal &Decimal::operator*=(const Decimal &o) { m_value *= o.m_value; return *this; }
+Decimal Decimal::operator-() const
+{
+    Decimal r;
+    r.m_units = withSign(magnitude(m_units), m_units > 0);
+    return r;
+}
+
+Decimal &Decimal::operator+=(const Decimal &o)
+{
+    I128 sum;
+    if (__builtin_add_overflow(m_units, o.m_units, &sum) || sum < -I128(kMax))
+        overflow();
+    m_units = sum;
+    return *this;
+}
+
+Decimal &Decimal::operator-=(const Decimal &o)
+{
+    I128 diff;
+    if (__builtin_sub_overflow(m_units, o.m_units, &diff) || diff < -I128(kMax))
+        overflow();
+    m_units = diff;
+    return *this;
+}
+
+Decimal &Decimal::operator*=(const Decimal &o)
+{
+    const bool negative = (m_units < 0) != (o.m_units < 0);
+    U128 q = 0;
+    if (!divide(multiply(magnitude(m_units), magnitude(o.m_units)), kOne, Mode::HalfAway, q))
+        overflow();
+    m_units = withSign(q, negative);
+    return *this;
+}
+
 Decimal &Decimal::operator/=(const Decimal &o)
 {
     if (o.isZero())
         throw std::domain_error("Division by zero");
-    m_value /= o.m_value;
+    const bool negative = (m_units < 0) != (o.m_units < 0);
+    U128 q = 0;
+    if (!divide(multiply(magnitude(m_units), kOne), magnitude(o.m_units), Mode::HalfAway, q))
+        overflow();
+    m_units = withSign(q, negative);
     return *this;
 }
 
-std::strong_ordering operator<=>(const Decimal &a, const Decimal &b)
+Decimal Decimal::abs() const
 {
-    int c = cmp(a.m_value, b.m_value);
-    return c < 0 ? std::strong_ordering::less : c > 0 ? std::strong_ordering::greater : std::strong_ordering::equal;
+    Decimal r;
+    r.m_units = I128(magnitude(m_units));
+    return r;
 }
 
-Decimal Decimal::abs() const { return Decimal(mpq_class(::abs(m_value))); }
+Decimal Decimal::roundHalfAway(int places) const
+{
+    Decimal r;
+    r.m_units = roundUnits(m_units, places, Mode::HalfAway);
+    return r;
+}
 
-Decimal Decimal::roundHalfAway(int places) const { return Decimal(fromScaled(roundScaled(m_value, places, Mode::HalfAway), places)); }
-Decimal Decimal::roundHalfEven(int places) const { return Decimal(fromScaled(roundScaled(m_value, places, Mode::HalfEven), places)); }
-Decimal Decimal::truncate(int places) const { return Decimal(fromScaled(roundScaled(m_value, places, Mode::Truncate), places)); }
+Decimal Decimal::roundHalfEven(int places) const
+{
+    Decimal r;
+    r.m_units = roundUnits(m_units, places, Mode::HalfEven);
+    return r;
+}
+
+Decimal Decimal::truncate(int places) const
+{
+    Decimal r;
+    r.m_units = roundUnits(m_units, places, Mode::Truncate);
+    return r;
+}
+
+int Decimal::places() const
+{
+    U128 m = magnitude(m_units);
+    if (m == 0)
+        return 0;
+    int places = kPlaces;
+    while (places > 0 && m % 10 == 0) {
+        m /= 10;
+        --places;
+    }
+    return places;
+}
+
+std::optional<long long> Decimal::scaled(int places) const
+{
+    if (places < 0 || places > kPlaces)
+        return std::nullopt;
+    const U128 f = pow10(kPlaces - places);
+    const U128 m = magnitude(m_units);
+    if (m % f != 0 || m / f > U128(0x7fffffffffffffffULL))
+        return std::nullopt;
+    const auto v = static_cast<long long>(m / f);
+    return m_units < 0 ? -v : v;
+}
 
 QString Decimal::toString() const
 {
-    int places = 0;
-    if (!terminates(m_value, places))
-        places = 12;
-    QString s = scaledText(roundScaled(m_value, places, Mode::HalfAway), places, true);
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return s;
+    const int p = places();
+    return unitsText(m_units, p, true);
 }
 
 QString Decimal::toFixed(int places) const
 {
-    mpz_class scaled = roundScaled(m_value, places, Mode::HalfAway);
-    return scaledText(scaled, places, true);
+    const int shown = std::clamp(places, 0, int(kPlaces));
+    const I128 r = roundUnits(m_units, places, Mode::HalfAway);
+    QString s = unitsText(r, shown, true);
+    if (places > shown)
+        s += QString(places - shown, QLatin1Char('0'));
+    return s;
 }
 
 QString Decimal::format(QStringView pattern) const
 {
     const qsizetype point = pattern.indexOf(QLatin1Char('.'));
-    const int places = point < 0 ? 0 : static_cast<int>(pattern.size() - point - 1);
+    const int places = point < 0 ? 0 : std::min(static_cast<int>(pattern.size() - point - 1), int(kPlaces));
     QStringView intPattern = point < 0 ? pattern : pattern.left(point);
     const bool keepZero = intPattern.contains(QLatin1Char('0'));
     const bool grouping = intPattern.contains(QLatin1Char(','));
     const bool indian = intPattern.count(QLatin1Char(',')) > 1;
 
-    mpz_class scaled = roundScaled(m_value, places, Mode::HalfAway);
-    QString text = scaledText(scaled, places, keepZero);
-    if (sgn(scaled) == 0 && text.startsWith(QLatin1Char('-')))
-        text.remove(0, 1);
+    const I128 r = roundUnits(m_units, places, Mode::HalfAway);
+    QString text = unitsText(r, places, keepZero);
     if (!grouping)
         return text;
     bool negative = text.startsWith(QLatin1Char('-'));
@@ -311,14 +496,25 @@ QString Decimal::inLakhs(int places) const
     return (*this / Decimal(100000)).toFixed(places);
 }
 
-double Decimal::toDouble() const { return m_value.get_d(); }
+double Decimal::toDouble() const
+{
+    if (m_units == 0)
+        return 0.0;
+    // The nearest double, stepped toward zero when it lies beyond the value.
+    const QByteArray text = toString().toLatin1();
+    double d = std::strtod(text.constData(), nullptr);
+    if (compareMagnitude(d, m_units) > 0)
+        d = std::nextafter(d, 0.0);
+    return d;
+}
 
 long long Decimal::toLongLong() const
 {
-    mpz_class i = roundScaled(m_value, 0, Mode::Truncate);
-    if (!i.fits_slong_p())
-        throw std::overflow_error("Number too large");
-    return i.get_si();
+    const U128 whole = magnitude(m_units) / kOne;
+    if (whole > U128(0x7fffffffffffffffULL))
+        overflow();
+    const auto v = static_cast<long long>(whole);
+    return m_units < 0 ? -v : v;
 }
 
 } // namespace kovra

@@ -5,23 +5,30 @@
 #include <QVariant>
 
 #include <compare>
-#include <gmpxx.h>
 #include <optional>
 
 namespace kovra {
 
-// Exact decimal money. Held as a GMP rational so that sums, products and
-// quotients never lose a paisa; rounding happens only through the two named
-// functions below.
+// Exact decimal money and rates: a 128-bit whole number of 10^-18 units, so a
+// value never touches the heap. Sums and differences are exact; a product or
+// quotient is exact whenever its value has 18 places or fewer (every product
+// of prices, quantities and rates the program meets) and otherwise rounds half
+// away from zero at the 18th place. Rounding to fewer places happens only
+// through the named functions below. The range is about ±1.7 × 10^20; a
+// value beyond it throws std::overflow_error rather than wrapping.
 class Decimal {
 public:
+    static constexpr int kPlaces = 18;
+
     Decimal() = default;
-    Decimal(int v) : m_value(v) {}
-    Decimal(long v) : m_value(v) {}
+    Decimal(int v) : Decimal(static_cast<long long>(v)) {}
+    Decimal(long v) : Decimal(static_cast<long long>(v)) {}
     Decimal(long long v);
 
     // Strict text: optional sign, digits, optional point and digits
     // ("12", "-0.125", ".5", "3."); surrounding blanks allowed. Nothing else.
+    // Places beyond the 18th round half away from zero; a value beyond the
+    // range is not taken.
     static std::optional<Decimal> parse(QStringView text);
     // As parse(), but throws std::invalid_argument with a readable message.
     static Decimal fromString(QStringView text);
@@ -41,11 +48,16 @@ public:
     friend Decimal operator-(Decimal a, const Decimal &b) { return a -= b; }
     friend Decimal operator*(Decimal a, const Decimal &b) { return a *= b; }
     friend Decimal operator/(Decimal a, const Decimal &b) { return a /= b; }
-    friend bool operator==(const Decimal &a, const Decimal &b) { return a.m_value == b.m_value; }
-    friend std::strong_ordering operator<=>(const Decimal &a, const Decimal &b);
+    friend bool operator==(const Decimal &a, const Decimal &b) { return a.m_units == b.m_units; }
+    friend std::strong_ordering operator<=>(const Decimal &a, const Decimal &b)
+    {
+        return a.m_units < b.m_units ? std::strong_ordering::less
+               : a.m_units > b.m_units ? std::strong_ordering::greater
+                                       : std::strong_ordering::equal;
+    }
 
-    bool isZero() const { return sgn(m_value) == 0; }
-    int sign() const { return sgn(m_value); }
+    bool isZero() const { return m_units == 0; }
+    int sign() const { return m_units < 0 ? -1 : m_units > 0 ? 1 : 0; }
     Decimal abs() const;
 
     // Half away from zero, as the database's ROUND: 2.675 -> 2.68, -2.675 -> -2.68.
@@ -55,8 +67,12 @@ public:
     // Toward zero, as TRUNC.
     Decimal truncate(int places) const;
 
-    // Plain text: exact when the value has a finite decimal expansion,
-    // otherwise rounded half away to 12 places; no trailing zeros.
+    // The fewest places that hold the value exactly (0 to 18).
+    int places() const;
+    // The value times 10^places when that is a whole number within 64 bits.
+    std::optional<long long> scaled(int places) const;
+
+    // Plain text, exact, no trailing zeros.
     QString toString() const;
     // Fixed places, half away from zero ("%.2f" without binary error).
     QString toFixed(int places) const;
@@ -68,17 +84,15 @@ public:
     // The amount in lakhs (divided by 100000) with the given places.
     QString inLakhs(int places = 2) const;
 
+    // The nearest double toward zero (never larger in magnitude than the value).
     double toDouble() const;
     // Exact integer part (toward zero); throws std::overflow_error beyond 64 bits.
     long long toLongLong() const;
     // What the binding helpers pass to SQL: exact decimal text.
     QVariant toVariant() const { return QVariant(toString()); }
 
-    const mpq_class &raw() const { return m_value; }
-
 private:
-    explicit Decimal(mpq_class v) : m_value(std::move(v)) { m_value.canonicalize(); }
-    mpq_class m_value;
+    __int128 m_units = 0;
 };
 
 } // namespace kovra

@@ -298,21 +298,12 @@ Decimal FixedDecimal::toDecimal() const
 
 std::optional<FixedDecimal> FixedDecimal::fromDecimal(const Decimal &value)
 {
-    const mpq_class &q = value.raw();
-    mpz_srcptr num = q.get_num_mpz_t();
-    mpz_srcptr den = q.get_den_mpz_t();
-    if (!mpz_fits_slong_p(num) || !mpz_fits_ulong_p(den))
+    // The fewest places that hold the value.
+    const int places = value.places();
+    const auto units = value.scaled(places);
+    if (!units || *units >= kPow10[18] || *units <= -kPow10[18])
         return std::nullopt;
-    // The fewest places: the lowest terms' denominator divides 10^places.
-    const unsigned long d = mpz_get_ui(den);
-    int places = 0;
-    while (quint64(kPow10[places]) % d != 0)
-        if (++places > 18)
-            return std::nullopt;
-    const __int128 units = __int128(mpz_get_si(num)) * __int128(quint64(kPow10[places]) / d);
-    if (units >= __int128(kPow10[18]) || units <= -__int128(kPow10[18]))
-        return std::nullopt;
-    return FixedDecimal{qint64(units), places};
+    return FixedDecimal{qint64(*units), places};
 }
 
 int FixedDecimal::write(char *out) const

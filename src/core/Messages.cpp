@@ -13,7 +13,7 @@ public:
     {
         qWarning().noquote() << (title.isEmpty() ? QString() : title + QStringLiteral(": ")) + text;
     }
-    bool ask(const QString &text, const QString &title) override
+    bool ask(const QString &text, const QString &title, Answers) override
     {
         show(text, title, Icon::Question);
         return false;
@@ -36,9 +36,9 @@ void RecordingMessages::show(const QString &text, const QString &title, Icon ico
     shown.append({text, title, icon, false, openTransactions()});
 }
 
-bool RecordingMessages::ask(const QString &text, const QString &title)
+bool RecordingMessages::ask(const QString &text, const QString &title, Answers buttons)
 {
-    shown.append({text, title, Icon::Question, true, openTransactions()});
+    shown.append({text, title, Icon::Question, true, openTransactions(), buttons});
     return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
 }
 

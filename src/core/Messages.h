@@ -10,12 +10,15 @@ namespace kovra {
 class Messages {
 public:
     enum class Icon { None, Information, Warning, Critical, Question };
+    // The buttons of a question: Yes and No, or OK and Cancel (a step about to
+    // be kept or thrown away).
+    enum class Answers { YesNo, OkCancel };
 
     virtual ~Messages() = default;
     // A message with a single OK button. An empty title means the program's own.
     virtual void show(const QString &text, const QString &title, Icon icon) = 0;
-    // A yes/no question; true for yes.
-    virtual bool ask(const QString &text, const QString &title) = 0;
+    // A question; true for Yes (or OK).
+    virtual bool ask(const QString &text, const QString &title, Answers answers = Answers::YesNo) = 0;
 
     void information(const QString &text, const QString &title = QStringLiteral("Message"))
     { show(text, title, Icon::Information); }
@@ -43,10 +46,11 @@ public:
         Icon icon;
         bool question;
         int openTransactions; // transactions open when it was shown: must be 0
+        Answers buttons = Answers::YesNo;
     };
 
     void show(const QString &text, const QString &title, Icon icon) override;
-    bool ask(const QString &text, const QString &title) override;
+    bool ask(const QString &text, const QString &title, Answers buttons = Answers::YesNo) override;
 
     QList<Shown> shown;
     QList<bool> answers;

@@ -519,9 +519,8 @@ public:
     // rounded one in the last bit now and then, so no other will do).
     QVariant bindDecimal(Database &db, const Decimal &v) const override
     {
-        const mpq_class &q = v.raw();
-        if (q.get_den() == 1 && q.get_num().fits_slong_p())
-            return QVariant(qint64(q.get_num().get_si()));
+        if (const auto whole = v.scaled(0))
+            return QVariant(qint64(*whole));
         // Up to four places (and below 2^53 ten-thousandths) SQLite's reading,
         // the digits divided by a power of ten in extended precision and then
         // rounded to a double, is the correctly rounded quotient: rounding
@@ -529,17 +528,8 @@ public:
         // doubles, and with four places or fewer none comes that near (its
         // distance from a tie, counted in 10^-k / 2^n, is a multiple of 2^k
         // and would have to be below 10^k / 2^11). So no statement is needed.
-        static const mpz_class tenThousand(10000), limit(mpz_class(1) << 53);
-        const mpz_class &den = q.get_den();
-        if (den.fits_ulong_p() && 10000 % den.get_ui() == 0) {
-            const mpz_class units = q.get_num() * (tenThousand / den);
-            if (abs(units) < limit)
-                return QVariant(double(units.get_si()) / 10000.0);
-        }
-        // A double that holds the value exactly is what every reading gives.
-        const double d = q.get_d();
-        if (std::isfinite(d) && mpq_class(d) == q)
-            return QVariant(d);
+        if (const auto units = v.scaled(4); units && std::llabs(*units) < (1LL << 53))
+            return QVariant(double(*units) / 10000.0);
         return QVariant(realOfText(db, v.toString().toLatin1()));
     }
     bool nullsSortFirst() const override { return true; }

@@ -31,6 +31,10 @@ QString dateText(const QDate &d, DateForm form)
         return two(d.day()) + QLatin1Char('-') + month.toLower() + QLatin1Char('-') + four(d.year());
     case DateForm::DdSlashMmYyyy:
         return two(d.day()) + QLatin1Char('/') + two(d.month()) + QLatin1Char('/') + four(d.year());
+    case DateForm::DdMonYyyyTight:
+        return two(d.day()) + month + four(d.year());
+    case DateForm::DdMonYyyySpaced:
+        return two(d.day()) + QLatin1Char(' ') + month + QLatin1Char(' ') + four(d.year());
     }
     return {};
 }

@@ -27,7 +27,9 @@ enum class DateForm {
     YyyyMmDd,     // 20110405
     DdMonYyyy,    // 05-APR-2011
     DdMonYyyyLow, // 05-apr-2011
-    DdSlashMmYyyy // 05/04/2011
+    DdSlashMmYyyy, // 05/04/2011
+    DdMonYyyyTight, // 05APR2011
+    DdMonYyyySpaced // 05 APR 2011
 };
 // Empty for an invalid date.
 QString dateText(const QDate &date, DateForm form);

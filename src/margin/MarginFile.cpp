@@ -1,5 +1,9 @@
 #include "margin/MarginFile.h"
 
+#include "core/Counted.h"
+
+#include <stdexcept>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -50,8 +54,12 @@ std::optional<Decimal> readNumber(QByteArrayView t, qsizetype &i)
             exp = exp * 10 + (t[j++] - '0'), ++expDigits;
         if (expDigits > 0) {
             i = j;
-            for (int k = 0; k < exp; ++k)
-                *value = negative ? *value / Decimal(10) : *value * Decimal(10);
+            try {
+                for (int k = 0; k < exp; ++k)
+                    *value = negative ? *value / Decimal(10) : *value * Decimal(10);
+            } catch (const std::overflow_error &) {
+                return std::nullopt; // past every amount a file can hold
+            }
         }
     }
     return value;
@@ -216,9 +224,8 @@ Fields::Fields(const MarginFile &file, qint64 line) : m_file(file), m_line(line)
 void Fields::need(int n, const char *layout) const
 {
     if (count() < n)
-        refuse(QStringLiteral("the line has %1 field%2, the %3 layout needs %4")
-                   .arg(count())
-                   .arg(count() == 1 ? QString() : QStringLiteral("s"))
+        refuse(QStringLiteral("the line has %1, the %2 layout needs %3")
+                   .arg(counted(count(), QStringLiteral("field")))
                    .arg(QLatin1String(layout))
                    .arg(n));
 }

@@ -1,5 +1,6 @@
 #include "margin/MarginImport.h"
 
+#include "core/Counted.h"
 #include "core/LineReader.h"
 #include "margin/CodeResolver.h"
 #include "margin/MarginFile.h"
@@ -174,9 +175,7 @@ Amount fit(const Fields &f, std::optional<Decimal> v, int integerDigits = 12, in
     static const Decimal negativeLimits[] = {-limits[0], -limits[1], -limits[2]};
     const int k = integerDigits >= 16 ? 2 : integerDigits >= 14 ? 1 : 0;
     // A value the file gives with no more places than the column keeps needs no rounding.
-    const mpz_class &den = v->raw().get_den();
-    const unsigned long scale = places == 2 ? 100 : 10000;
-    if (!(den.fits_ulong_p() && scale % den.get_ui() == 0))
+    if (v->places() > places)
         v = v->roundHalfAway(places);
     if (*v >= limits[k] || *v <= negativeLimits[k])
         f.refuse(QStringLiteral("the amount %1 is too large").arg(v->toString()));
@@ -461,11 +460,16 @@ QString importScope(const Plan &p, QVariantList &binds)
     return QStringLiteral("WDATE = ? AND EXCHANGE = ? AND FILETYPE = ?");
 }
 
-void deleteImport(Database &db, const Plan &p)
+int deleteImport(Database &db, const Plan &p)
 {
     QVariantList binds;
     const QString where = importScope(p, binds);
-    db.exec(QStringLiteral("DELETE FROM {%1} WHERE %2").arg(p.table, where), binds);
+    return db.exec(QStringLiteral("DELETE FROM {%1} WHERE %2").arg(p.table, where), binds);
+}
+
+QString rowsText(qint64 n, const char *done)
+{
+    return counted(n, QStringLiteral("margin row")) + QLatin1Char(' ') + QLatin1String(done);
 }
 
 ImportOutcome stopped(const QString &text, const QString &title, Messages::Icon icon = Messages::Icon::Information)
@@ -789,10 +793,14 @@ ImportOutcome importMarginFile(Database &db, MarginReader reader, const ImportRe
     ImportOutcome out;
     if (request.deleteOnly) {
         db::Transaction tx(db);
-        deleteImport(db, p);
+        const int deleted = deleteImport(db, p);
         tx.commit();
         out.kind = ImportOutcome::Kind::Deleted;
-        out.text = DeletedText;
+        out.count = deleted;
+        // An empty day was once "deleted successfully" too.
+        out.text = deleted == 0 ? QStringLiteral("No %1 margin rows of %2 of %3: nothing to delete")
+                                      .arg(QString::fromLatin1(def.fileType), p.exchange, DateText::format(p.date))
+                                : DeletedText + QLatin1Char('\n') + rowsText(deleted, "deleted");
         out.title = QStringLiteral("Message");
         return out;
     }
@@ -818,7 +826,7 @@ ImportOutcome importMarginFile(Database &db, MarginReader reader, const ImportRe
     }
     tx.commit();
 
-    out.text = ImportedText;
+    out.text = ImportedText + QLatin1Char('\n') + rowsText(p.count, "imported");
     out.title = QStringLiteral("Message");
     out.quietable = def.quietable;
     out.count = p.count;

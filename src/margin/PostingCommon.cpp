@@ -6,9 +6,12 @@
 #include "charges/WorkingDays.h"
 #include "common/DataLocks.h"
 #include "core/DateText.h"
+#include "core/Counted.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+
+#include <QSet>
 
 namespace kovra::margin {
 
@@ -62,6 +65,32 @@ void checkWorkingDay(Database &db, const QString &exchange, const QDate &marginD
 QDate previousWorkingDay(Database &db, const QDate &date, const QString &exchange, const QString &company)
 {
     return charges::PrevWorkingDate(db, date, exchange, charges::CompanySettings::load(company));
+}
+
+namespace {
+QString postingCounts(const PostingBasics &b, const QList<LedgerRow> &rows)
+{
+    QSet<QString> clients;
+    for (const LedgerRow &r : rows)
+        if (r.party != b.controlAccount)
+            clients.insert(r.party);
+    return counted(clients.size(), QStringLiteral("client")) + QStringLiteral(", ")
+        + counted(rows.size(), QStringLiteral("ledger row"));
+}
+} // namespace
+
+QString commitPostingQuestion(const PostingBasics &b, const QList<LedgerRow> &rows)
+{
+    QString text = QStringLiteral("Commit the margin posting of %1?\n%2")
+                       .arg(DateText::format(b.marginDate), postingCounts(b, rows));
+    if (b.reverseDate.isValid())
+        text += QStringLiteral(", the margins of %1 reversed").arg(DateText::format(b.reverseDate));
+    return text;
+}
+
+QString postedText(const PostingBasics &b, const QList<LedgerRow> &rows)
+{
+    return CompletedQuestion + QStringLiteral("\n%1 of %2").arg(postingCounts(b, rows), DateText::format(b.marginDate));
 }
 
 std::optional<QDate> proposedReverseDate(Database &db, const QDate &marginDate, const QString &exchange)

@@ -75,6 +75,13 @@ struct LedgerRow {
     QString mtype;      // the posting by components' file type
 };
 
+// The question before a posting is written ("Commit the margin posting of 16-06-2025?",
+// OK and Cancel) with its clients, ledger rows and the date reversed; and
+// what is said once it is written.
+QString commitPostingQuestion(const PostingBasics &basics, const QList<LedgerRow> &rows);
+QString postedText(const PostingBasics &basics, const QList<LedgerRow> &rows);
+
+
 // The audit columns of the posting by components; none for the standard posting.
 struct LedgerAudit {
     QDate changeDate;

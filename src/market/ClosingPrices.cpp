@@ -5,11 +5,14 @@
 
 #include "common/ExchangeParams.h"
 #include "core/DateText.h"
+#include "core/Counted.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "masters/ContractName.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace kovra::market {
@@ -49,6 +52,42 @@ TextFile readNonEmpty(const PriceRequest &r)
     if (t.isEmpty())
         throw fileRefusal(QStringLiteral("The file is empty"), r.fileBox);
     return t;
+}
+
+// The prices of a day outside the company's year would sit where no bill or
+// report of the year reads them.
+void refuseOutsideYear(Database &db, const QString &exchange, const QDate &date)
+{
+    auto q = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange});
+    if (!q.next())
+        return;
+    const QDate from = q.date(0), to = q.date(1);
+    if ((from.isValid() && date < from) || (to.isValid() && date > to))
+        throw Refusal(QStringLiteral("Trade Date should be in Financial Year!\nThe year runs from %1 to %2.")
+                          .arg(DateText::format(from), DateText::format(to)),
+                      QStringLiteral("Text4"), QStringLiteral("Validate"));
+}
+
+// A file whose name carries its day (FUT_SETTLE_16062025.csv, BC20250616.CSV)
+// is the prices of that day only: another day's file would price this day's
+// trades with the wrong prices.
+void refuseFileOfAnotherDay(const PriceRequest &r)
+{
+    static const QRegularExpression eightDigits(QStringLiteral("(?<!\\d)(\\d{8})(?!\\d)"));
+    QList<QDate> named;
+    auto it = eightDigits.globalMatch(QFileInfo(r.path).fileName());
+    while (it.hasNext()) {
+        const QString digits = it.next().captured(1);
+        for (const QString &pattern : {QStringLiteral("ddMMyyyy"), QStringLiteral("yyyyMMdd")}) {
+            const QDate d = QDate::fromString(digits, pattern);
+            if (d.isValid() && d.year() >= 2000 && d.year() < 2100)
+                named << d;
+        }
+    }
+    if (!named.isEmpty() && !named.contains(r.tradeDate))
+        throw Refusal(QStringLiteral("File doesn't Belong to Given Date\nThe file is of %1, the trade date %2.")
+                          .arg(DateText::format(named.first()), DateText::format(r.tradeDate)),
+                      r.fileBox, QStringLiteral("Error"), Messages::Icon::Critical);
 }
 
 bool dayHasPrices(Database &db, const QString &exchange, const QDate &date)
@@ -363,10 +402,17 @@ void planMcx(PricePlan &p, Database &db, const PriceRequest &r)
         const Fields f(l, QLatin1Char(','), r.fileBox);
         const QString d1 = f.raw(1).trimmed();
         const auto date = fileDate(d1.left(2) + QLatin1Char('-') + d1.mid(2, 3) + QLatin1Char('-') + d1.mid(5, 4));
+        const QString type = f.raw(5);
+        const bool mcxKind = type == QLatin1String("FUTCUR") || type == QLatin1String("OPTCUR") || type == QLatin1String("FUTIRF")
+                             || type.startsWith(QLatin1String("FUT")) || type.startsWith(QLatin1String("OPT"));
+        // A first line with neither the MCX date nor an instrument where MCX
+        // puts them is another exchange's file, whatever its day.
+        if (l.number == 1 && !date && !mcxKind)
+            throw Refusal(QStringLiteral("File doesn't Belong to Given Exchange"), r.fileBox, QStringLiteral("Error"),
+                          Messages::Icon::Critical);
         if (l.number == 1 && (!date || *date != r.tradeDate))
             throw otherDate(r);
         f.need(21, "MCX price file");
-        const QString type = f.raw(5);
         if (type != QLatin1String("FUTCUR") && type != QLatin1String("OPTCUR") && type != QLatin1String("FUTIRF"))
             continue;
         if (!date)
@@ -630,6 +676,8 @@ PricePlan planPriceImport(Database &db, PriceFormat format, const PriceRequest &
     p.symbolPriceFromAllExpiring = request.symbolPriceFromAllExpiring;
     if (p.exchange.isEmpty())
         throw Refusal(QStringLiteral("Select the exchange."), QStringLiteral("Combo1"));
+    refuseOutsideYear(db, p.exchange, request.tradeDate);
+    refuseFileOfAnotherDay(request);
     switch (format) {
     case PriceFormat::CnFile: planCn(p, request); break;
     case PriceFormat::Md: planMd(p, request); break;
@@ -745,39 +793,62 @@ int applyPriceImport(Database &db, const PricePlan &p)
     return int(p.rows.size());
 }
 
-void deleteDayPrices(Database &db, PriceFormat format, const QDate &tradeDate)
+int dayPriceCount(Database &db, PriceFormat format, const QDate &tradeDate)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"),
+                     {tradeDate, exchangeOf(format, QString())})
+        .toInt();
+}
+
+QString deleteQuestion(PriceFormat format, const QDate &tradeDate, int prices)
+{
+    return QStringLiteral("Delete the %1 of %2 of %3?")
+        .arg(counted(prices, QStringLiteral("closing price")),
+             exchangeOf(format, QString()), DateText::format(tradeDate));
+}
+
+QString nothingToDeleteText(PriceFormat format, const QDate &tradeDate)
+{
+    return QStringLiteral("No closing prices of %1 of %2: nothing to delete")
+        .arg(exchangeOf(format, QString()), DateText::format(tradeDate));
+}
+
+int deleteDayPrices(Database &db, PriceFormat format, const QDate &tradeDate)
 {
     if (!tradeDate.isValid())
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text4"));
     const QString x = exchangeOf(format, QString());
     const bool commodity = format == PriceFormat::Ncdex || format == PriceFormat::Nmce;
     db::Transaction tx(db);
-    db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {tradeDate, x});
+    const int deleted = db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {tradeDate, x});
     deleteSymbolPrices(db, commodity ? QStringLiteral("COSYMBOLCLOSPRICE") : QStringLiteral("CUSYMBOLCLOSPRICE"), x, tradeDate);
     db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = 'NSE' AND COPIED_FROM = ?"), {tradeDate, x});
     tx.commit();
+    return deleted;
 }
 
-Notice importedNotice(PriceFormat format)
+Notice importedNotice(PriceFormat format, int prices)
 {
+    const QString count = QLatin1Char('\n') + counted(prices, QStringLiteral("price")) + QStringLiteral(" imported");
     switch (format) {
     case PriceFormat::CnFile:
     case PriceFormat::CsvFut:
     case PriceFormat::CsvOpt:
-        return {QStringLiteral("Closing Price Successfully Imported"), QStringLiteral("Message"), Messages::Icon::Information, true};
+        return {QStringLiteral("Closing Price Successfully Imported") + count, QStringLiteral("Message"), Messages::Icon::Information, true};
     case PriceFormat::Md:
-        return {QStringLiteral("Closing Price Successfully Imported"), QStringLiteral("Message"), Messages::Icon::Information, false};
+        return {QStringLiteral("Closing Price Successfully Imported") + count, QStringLiteral("Message"), Messages::Icon::Information, false};
     case PriceFormat::Ps03Nse:
     case PriceFormat::Ps03:
-        return {QStringLiteral("File Imported Successfully!"), QStringLiteral("Message"), Messages::Icon::Information, false};
+        return {QStringLiteral("File Imported Successfully!") + count, QStringLiteral("Message"), Messages::Icon::Information, false};
     default:
-        return {QStringLiteral("File Successfully Imported"), QString(), Messages::Icon::None, false};
+        return {QStringLiteral("File Successfully Imported") + count, QString(), Messages::Icon::None, false};
     }
 }
 
-Notice deletedNotice()
+Notice deletedNotice(int prices)
 {
-    return {QStringLiteral("Closing Rates Successfully Deleted"), QStringLiteral("Information"), Messages::Icon::Information, false};
+    return {QStringLiteral("Closing Rates Successfully Deleted\n%1 deleted").arg(counted(prices, QStringLiteral("price"))),
+            QStringLiteral("Information"), Messages::Icon::Information, false};
 }
 
 } // namespace kovra::market

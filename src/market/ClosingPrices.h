@@ -100,7 +100,12 @@ int applyPriceImport(db::Database &db, const PricePlan &plan);
 
 // "Delete Previous Import": the day's prices of the reader's exchange, its
 // symbol prices and the copies made from it under NSE, in one transaction.
-void deleteDayPrices(db::Database &db, PriceFormat format, const QDate &tradeDate);
+// Returns the day's prices deleted.
+int deleteDayPrices(db::Database &db, PriceFormat format, const QDate &tradeDate);
+// The day's prices "Delete Previous Import" would delete.
+int dayPriceCount(db::Database &db, PriceFormat format, const QDate &tradeDate);
+QString deleteQuestion(PriceFormat format, const QDate &tradeDate, int prices);
+QString nothingToDeleteText(PriceFormat format, const QDate &tradeDate);
 
 // What the window says after an import or a deletion.
 struct Notice {
@@ -109,9 +114,11 @@ struct Notice {
     Messages::Icon icon = Messages::Icon::None;
     bool quietable = false; // left out while the unattended import runs
 };
-Notice importedNotice(PriceFormat format);
-Notice deletedNotice();
-inline const QString ReimportQuestion = QStringLiteral("Rates Already Imported! Want to Reimport?");
+// The reader's words, with the count of prices written or deleted.
+Notice importedNotice(PriceFormat format, int prices);
+Notice deletedNotice(int prices);
+inline const QString ReimportQuestion = QStringLiteral("Rates Already Imported! Want to Reimport?\n"
+                                                       "Yes: the day's prices are replaced by the file's. No: they are kept and nothing is imported.");
 
 // The exchange a reader stores its rows under.
 QString exchangeOf(PriceFormat format, const QString &windowExchange);

@@ -1,5 +1,6 @@
 #include "masters/BranchUpdate.h"
 
+#include "core/Counted.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 
@@ -67,7 +68,7 @@ QStringList report(const BranchUpdateResult &result)
 {
     if (!result.ran)
         return {};
-    QStringList out{QStringLiteral("file Import Successfully.....")};
+    QStringList out{QStringLiteral("file Import Successfully.....\n%1 updated").arg(counted(result.applied, QStringLiteral("client")))};
     if (!result.notApplied.isEmpty())
         out << QStringLiteral("Lines not applied:\n") + result.notApplied.join(QLatin1Char('\n'));
     return out;

@@ -30,6 +30,9 @@ struct Writer {
     KOVRA_XLSX_FN(worksheet_set_column)
     KOVRA_XLSX_FN(worksheet_freeze_panes)
     KOVRA_XLSX_FN(lxw_strerror)
+    KOVRA_XLSX_FN(worksheet_merge_range)
+    KOVRA_XLSX_FN(format_set_font_color)
+    KOVRA_XLSX_FN(format_set_align)
 #undef KOVRA_XLSX_FN
     QString error;
 };
@@ -63,6 +66,9 @@ const Writer &writer()
         KOVRA_XLSX_GET(worksheet_set_column)
         KOVRA_XLSX_GET(worksheet_freeze_panes)
         KOVRA_XLSX_GET(lxw_strerror)
+        KOVRA_XLSX_GET(worksheet_merge_range)
+        KOVRA_XLSX_GET(format_set_font_color)
+        KOVRA_XLSX_GET(format_set_align)
 #undef KOVRA_XLSX_GET
         if (!ok)
             w.error = QStringLiteral("The spreadsheet writer library lacks a function.");
@@ -75,10 +81,11 @@ const Writer &writer()
 
 } // namespace
 
-XlsxBook::XlsxBook(const QString &path, const QString &sheetName) : m_path(path), m_file(std::make_unique<DocumentFile>(path))
+XlsxBook::XlsxBook(const QString &path, const QString &sheetName, bool streamed)
+    : m_path(path), m_file(std::make_unique<DocumentFile>(path))
 {
     lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
+    options.constant_memory = streamed ? LXW_TRUE : LXW_FALSE;
     m_book = writer().workbook_new_opt(QFile::encodeName(m_file->temporaryPath()).constData(), &options);
     if (!m_book)
         throw std::runtime_error(QStringLiteral("Cannot create %1.").arg(path).toStdString());
@@ -219,6 +226,60 @@ void XlsxBook::value(int row, int col, const QVariant &v, const CellFormat &f)
         return;
     check(writer().worksheet_write_string(m_sheet, row, lxw_col_t(col), shown.toUtf8().constData(), f.plain),
           "Cannot write a cell");
+}
+
+lxw_format *XlsxBook::format(const CellStyle &style)
+{
+    if (style.bold == false && style.colour < 0 && !style.align)
+        return format(style.pattern, false);
+    const QString key = QStringLiteral("%1|%2|%3|%4")
+                            .arg(style.pattern)
+                            .arg(style.bold ? 1 : 0)
+                            .arg(style.colour)
+                            .arg(style.align ? int(*style.align) : -1);
+    auto it = m_styles.constFind(key);
+    if (it != m_styles.constEnd())
+        return *it;
+    lxw_format *f = writer().workbook_add_format(m_book);
+    if (style.bold)
+        writer().format_set_bold(f);
+    if (!style.pattern.isEmpty())
+        writer().format_set_num_format(f, sheetFormat(style.pattern).toUtf8().constData());
+    if (style.colour >= 0)
+        writer().format_set_font_color(f, lxw_color_t(style.colour));
+    if (style.align) {
+        switch (*style.align) {
+        case Align::Left: writer().format_set_align(f, LXW_ALIGN_LEFT); break;
+        case Align::Right: writer().format_set_align(f, LXW_ALIGN_RIGHT); break;
+        case Align::Center:
+            writer().format_set_align(f, LXW_ALIGN_CENTER);
+            writer().format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+            break;
+        }
+    }
+    m_styles.insert(key, f);
+    return f;
+}
+
+void XlsxBook::cell(int row, int col, const QVariant &value, const CellStyle &style)
+{
+    lxw_format *f = format(style);
+    if (value.metaType() == QMetaType::fromType<Decimal>()) {
+        check(writer().worksheet_write_number(m_sheet, row, lxw_col_t(col), value.value<Decimal>().toDouble(), f),
+              "Cannot write a cell");
+        return;
+    }
+    const QString text = value.toString();
+    if (text.isEmpty() && !f)
+        return;
+    check(writer().worksheet_write_string(m_sheet, row, lxw_col_t(col), text.toUtf8().constData(), f), "Cannot write a cell");
+}
+
+void XlsxBook::merge(int row, int firstCol, int lastCol, const QString &text, const CellStyle &style)
+{
+    check(writer().worksheet_merge_range(m_sheet, lxw_row_t(row), lxw_col_t(firstCol), lxw_row_t(row), lxw_col_t(lastCol),
+                                         text.toUtf8().constData(), format(style)),
+          "Cannot merge cells");
 }
 
 void XlsxBook::columnWidth(int col, double chars)

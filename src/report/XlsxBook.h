@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -26,7 +27,9 @@ namespace kovra::report {
 // are written as such, with the display pattern as their number format.
 class XlsxBook {
 public:
-    explicit XlsxBook(const QString &path, const QString &sheetName = QStringLiteral("Sheet1"));
+    // A streamed book keeps only the current row in memory; one that is not
+    // streamed may also merge cells (a small sheet laid out as a grid shows it).
+    explicit XlsxBook(const QString &path, const QString &sheetName = QStringLiteral("Sheet1"), bool streamed = true);
     ~XlsxBook();
     XlsxBook(const XlsxBook &) = delete;
     XlsxBook &operator=(const XlsxBook &) = delete;
@@ -49,6 +52,19 @@ public:
     CellFormat cellFormat(const QString &pattern, bool bold);
     void value(int row, int col, const QVariant &value, const CellFormat &f);
     void number(int row, int col, const Decimal &value, const CellFormat &f);
+    // A cell as a grid shows it: a Decimal as a number with the pattern, any
+    // other value as its text; bold, a font colour (0xRRGGBB, negative: none)
+    // and an alignment.
+    struct CellStyle {
+        QString pattern;
+        bool bold = false;
+        int colour = -1;
+        std::optional<Align> align;
+    };
+    void cell(int row, int col, const QVariant &value, const CellStyle &style);
+    // One text over the columns firstCol to lastCol of a row (not streamed books).
+    void merge(int row, int firstCol, int lastCol, const QString &text, const CellStyle &style);
+
     void columnWidth(int col, double chars);
     void freezeRows(int rows);
     // Finishes the file; throws std::runtime_error when it cannot be written.
@@ -59,6 +75,7 @@ public:
 
 private:
     lxw_format *format(const QString &pattern, bool bold);
+    lxw_format *format(const CellStyle &style);
     void check(int error, const char *what);
 
     QString m_path;
@@ -66,6 +83,7 @@ private:
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     QHash<QString, lxw_format *> m_formats[2]; // by pattern: plain, bold
+    QHash<QString, lxw_format *> m_styles;     // by pattern, bold, colour and alignment
 };
 
 } // namespace kovra::report

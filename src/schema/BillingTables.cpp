@@ -69,6 +69,19 @@ db::Catalogue billingCatalogue()
     // themselves, SCHEMEMST, are the brokerage tables').
     c.add(callTradeMaster()).add(schemeBrokerage());
 
+    // Read-only sources of the option MTM posting, filled by the programs of
+    // the equity segment: its F&O trades, and the exchange's risk parameters
+    // of each day (a price per option contract).
+    c.add(btable("FOTRNMAST", {btext("CLIENTCODE", 10), btext("SYMBOL", 50), btext("INSTRUMENT_TYPE", 10),
+                               btext("OPTIONTYPE", 10), bday("EXPIRYDATE"), bnum("STRIKEPRICE", 14, 4), bday("TRADE_DATE"),
+                               btext("TRADESTATUS", 10), bnum("TRN_QTY", 18, 4), btext("EXCHANGE", 10)},
+                  {{QStringLiteral("FOTRNMAST_DAY_IDX"), {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE")}, false}}));
+    c.add(btable("REPCAT$_PARAM_FILE", {bday("PARAMDATE"), btext("EXCHANGE", 10), btext("SYMBOL", 50), btext("INDEXTYPE", 10),
+                                        btext("CALLPUTFLAG", 2), bday("EXPDATE"), bnum("STRIKEPRICE", 14, 4), bnum("PRICE", 18, 6)},
+                  {{QStringLiteral("REPCAT_PARAM_DAY_IDX"), {QStringLiteral("PARAMDATE"), QStringLiteral("EXCHANGE")}, false}}));
+    // The option MTM lines copy the contract bill number when they are reversed.
+    c.extend(QStringLiteral("PARTYTRN"), QStringLiteral("1.3"), {btext("CBILLNO", 25)});
+
     // Bill detail rows and the brokerage transfer lines.
     c.extend(QStringLiteral("CUSTOCKTRN"), QStringLiteral("1.2"),
              {bday("WDATE"), btext("CLIENTCODE", 10), btext("NARR", 250), bnum("CREDIT", 20, 4), bnum("DEBIT", 20, 4),

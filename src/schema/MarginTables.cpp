@@ -69,6 +69,45 @@ db::Catalogue marginCatalogue()
     c.extend(QStringLiteral("PARTYTRN"), QStringLiteral("1.3"), {mText("MARGINFLAG", 10), mText("MTYPE", 4)});
     // CUPARA.EXCL_ELM, the default of the margin edit forms' variance choice,
     // is declared with the exchange parameters.
+
+    // The margin desk's columns: a key of each row (the edit grid saves by it)
+    // and a version that every save moves on, so that one operator never
+    // writes over a row another changed since it was shown; the deposit that
+    // stands against the margin with its parts, and the T+1 funds figure.
+    for (const char *table : {"CUMARGIN", "CUMARGIN_INTFUT"}) {
+        QList<Column> desk = {Column::serial(QStringLiteral("MARGIN_ID")),
+                              Column::integer(QStringLiteral("ROWVERSION"), true, QStringLiteral("0")),
+                              mAmount("DEPOSITMARGIN", 18),
+                              mAmount("SECURITYCR", 18),
+                              mAmount("MARGINCR", 18),
+                              mAmount("CASHCR", 18),
+                              mAmount("MARGINADJUST", 18),
+                              mAmount("DEMVAL"),
+                              mAmount("COMBAL"),
+                              mAmount("MCXNSEBAL"),
+                              mAmount("BSEBAL"),
+                              mAmount("BANKRECP"),
+                              Column::numeric(QStringLiteral("DPPOA"), 14, 4),
+                              Column::numeric(QStringLiteral("FDRVAL"), 14, 4),
+                              mAmount("MTM_T")};
+        // CUMARGIN's delivery margin comes with the ledgers' columns.
+        if (QLatin1String(table) == QLatin1String("CUMARGIN_INTFUT"))
+            desk << Column::numeric(QStringLiteral("DELVMGN"));
+        c.extend(QString::fromLatin1(table), QStringLiteral("1.4"), desk);
+    }
+
+    // The closing rates of scrips held as collateral, per day and exchange
+    // mark ("N", "B"), with the share of the value that counts.
+    TableDecl rates;
+    rates.name = QStringLiteral("RATEFILE");
+    rates.columns = {mText("RATE_CODE", 20), mText("RATE_SETTNO", 20), mDay("WDATE"),
+                     Column::numeric(QStringLiteral("CLOS")), Column::numeric(QStringLiteral("RATE_VAR"), 9, 4),
+                     Column::numeric(QStringLiteral("RATE_VAR_NOELM"), 9, 4), mText("ILIQUID", 1)};
+    rates.indexes = {{QStringLiteral("RATEFILE_DAY_IDX"), {QStringLiteral("WDATE"), QStringLiteral("RATE_CODE")}, false}};
+    c.add(rates);
+    // The valuation percentage without the extreme-loss part, and the illiquid mark.
+    c.extend(QStringLiteral("SHAREMST"), QStringLiteral("1.4"),
+             {Column::numeric(QStringLiteral("VARIANCE_NOELM"), 9, 4), mText("ILIQUID", 1)});
     return c;
 }
 

@@ -12,6 +12,7 @@
 #include "schema/MailTables.h"
 #include "schema/MarginTables.h"
 #include "schema/MarketTables.h"
+#include "schema/PositionTables.h"
 
 #include "db/Database.h"
 #include "db/Dialect.h"
@@ -48,6 +49,8 @@ db::Catalogue fullCatalogue()
     c.merge(accountCatalogue());
     c.merge(tradeCatalogue());
     c.merge(exportCatalogue());
+    // The commodity twins copy their currency tables as declared so far.
+    c.merge(positionCatalogue(c.resolved()));
     // A table declared twice or a column declared twice stops here.
     return c.resolved();
 }

@@ -286,23 +286,31 @@ std::optional<Decimal> Record::number(int i) const
         }
     }
     auto d = parseNumber(v);
-    if (!d)
-        fail(i, QStringLiteral("\"%1\" is not a number").arg(shownValue(trimmed(v))));
+    if (!d) {
+        // Well formed but past every amount a Decimal holds: too many digits.
+        const QByteArrayView t = trimmed(v);
+        const QByteArrayView body = t.startsWith('-') || t.startsWith('+') ? t.sliced(1) : t;
+        const bool wellFormed = !body.isEmpty() && body.count('.') <= 1 && body != "."
+                                && std::all_of(body.begin(), body.end(), [](char c) { return digit(c) || c == '.'; });
+        if (wellFormed && spec)
+            fail(i, QStringLiteral("\"%1\" has more than %2 digits before the point")
+                        .arg(shownValue(t))
+                        .arg(m_layout[i].width - m_layout[i].scale));
+        fail(i, QStringLiteral("\"%1\" %2").arg(shownValue(t), wellFormed ? QStringLiteral("is too large") : QStringLiteral("is not a number")));
+    }
     if (i < m_layout.size() && m_layout[i].kind == FieldSpec::Kind::Number && m_layout[i].width > 0) {
         const FieldSpec &spec = m_layout[i];
         *d = d->roundHalfAway(spec.scale);
-        // 10^k, worked out once for each number of digits.
+        // 10^k, worked out once for each number of digits; past 10^20 no
+        // Decimal reaches the limit.
         static const QList<Decimal> powers = [] {
             QList<Decimal> l{Decimal(1)};
-            for (int k = 1; k <= 40; ++k)
+            for (int k = 1; k <= 20; ++k)
                 l << l.last() * Decimal(10);
             return l;
         }();
         const int digits = spec.width - spec.scale;
-        Decimal limit = digits <= 0 ? Decimal(1) : digits < powers.size() ? powers.at(digits) : powers.last();
-        for (int k = int(powers.size()) - 1; k < digits; ++k)
-            limit *= 10;
-        if (d->abs() >= limit)
+        if (digits < powers.size() && d->abs() >= powers.at(std::max(digits, 0)))
             fail(i, QStringLiteral("\"%1\" has more than %2 digits before the point")
                         .arg(shownValue(trimmed(v)))
                         .arg(spec.width - spec.scale));

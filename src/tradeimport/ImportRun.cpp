@@ -4,6 +4,7 @@
 #include "charges/PerTradeBrokerage.h"
 #include "common/DataLocks.h"
 #include "common/Lookups.h"
+#include "core/Counted.h"
 #include "core/Settings.h"
 #include "db/Clock.h"
 #include "db/Dialect.h"
@@ -24,7 +25,8 @@ CompanySettings CompanySettings::load(const QString &company)
     s.CtclIdMapping = flag("CtclIdMapping");
     s.BseProByCtcl = flag("BseProByCtcl");
     s.BseClientByUserCtcl = flag("BseClientByUserCtcl");
-    s.UseReverseCodeMaster = flag("UseReverseCodeMaster");
+    // The reverse-code master's setting, under either of its names.
+    s.UseReverseCodeMaster = flag("UseReverseCodeMaster") || flag("ReverseCodeLookup");
     s.SplitCustodianByClientFlag = flag("SplitCustodianByClientFlag");
     s.ContraOnTerminalBrokerCode = flag("ContraOnTerminalBrokerCode");
     s.RemarkFromTerminalMaster = flag("RemarkFromTerminalMaster");
@@ -135,6 +137,26 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
     return out;
 }
 
+namespace {
+QString trades(qint64 n) { return counted(n, QStringLiteral("trade")); }
+} // namespace
+
+QString commitQuestion(const ImportOutcome &out, const QDate &tradeDate)
+{
+    QString text = QStringLiteral("Commit %1 of %2?").arg(trades(out.imported), tradeDate.toString(QStringLiteral("dd-MM-yyyy")));
+    if (out.rejected > 0)
+        text += QStringLiteral("\n%1 of the file already imported are left out.").arg(trades(out.rejected));
+    return text;
+}
+
+QString alreadyImportedText(const ImportOutcome &out)
+{
+    QString text = QStringLiteral("%1 already imported: nothing new in the file.").arg(trades(out.rejected));
+    if (!out.rejectFile.isEmpty())
+        text += QStringLiteral("\nThey are listed in %1").arg(out.rejectFile);
+    return text;
+}
+
 ImportOutcome ImportRun::run(const ImportRequest &r, const Confirm &confirm)
 {
     ImportOutcome out;
@@ -162,6 +184,13 @@ ImportOutcome ImportRun::run(const ImportRequest &r, const Confirm &confirm)
     }
 
     ImportOutcome result = pass(r, reader, r.quiet);
+    // A file read again: every trade is there already, and there is nothing to keep.
+    if (result.ok() && result.imported == 0 && result.rejected > 0) {
+        result.kind = ImportOutcome::Kind::Refused;
+        result.message = alreadyImportedText(result);
+        result.title = QStringLiteral("Message");
+        return result;
+    }
     if (!r.quiet && result.ok()) {
         if (!confirm || !confirm(result)) {
             result.kind = ImportOutcome::Kind::Cancelled;

@@ -26,6 +26,12 @@ namespace kovra::tradeimport {
 //
 // Runs of one exchange and day never overlap: each pass first takes the
 // day's row of IMPORTDAY.
+// The question before the import is kept: "Commit 240 trades of 16-06-2025?"
+// (OK and Cancel), with the trades already imported that the file repeats.
+QString commitQuestion(const ImportOutcome &firstPass, const QDate &tradeDate);
+// A file every trade of which is imported already: "240 trades already imported".
+QString alreadyImportedText(const ImportOutcome &outcome);
+
 class ImportRun {
 public:
     ImportRun(db::Database &db, CompanySettings settings);

@@ -221,6 +221,7 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
     ctx.loadKnownLegs();
     ctx.caption(QStringLiteral("Importing From File"));
     RejectFile rejects(ctx.out.reader);
+    RejectFile repeated(ctx.out.reader);
     Fields fields;
     QList<Leg> legs;
     bool first = true;
@@ -263,8 +264,10 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
             legs.clear();
             walk.legs(rec, legs);
             for (Leg &leg : legs) {
-                if (walk.duplicateTest && ctx.duplicate(leg))
+                if (walk.duplicateTest && ctx.duplicate(leg)) {
+                    repeated.add(line, QStringLiteral("already imported"));
                     continue;
+                }
                 ctx.write(leg);
             }
         } catch (const LineError &e) {
@@ -284,6 +287,9 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
                                 .arg(ctx.out.rejectFile),
                             QString(), Messages::Icon::None);
     }
+    // A file read again: its trades are listed, as a run's rejects are.
+    if (ctx.out.imported == 0 && repeated.count() > 0)
+        ctx.out.rejectFile = repeated.write();
     ctx.finishWriting();
     // The planner learns what the day's legs now hold before the set-based
     // steps, and what the masters they join hold (a company's masters may

@@ -425,25 +425,26 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
 
     clearingHouse(db, a, v);
 
+    // The reverse codes are those the master keeps for the import's own exchange.
     if (s.UseReverseCodeMaster) {
         requireSingle(db, v,
-                      QStringLiteral("SELECT R.CODE FROM {CUREVERSE_CODE} R WHERE R.EXCHANGE = 'NSE' AND R.CODE IN "
+                      QStringLiteral("SELECT R.CODE FROM {CUREVERSE_CODE} R WHERE R.EXCHANGE = :sx AND R.CODE IN "
                                      "(SELECT W.ORGCLIENTID FROM {IMPORTLEGS} W WHERE ") + kWaiting
                           + QStringLiteral(") GROUP BY R.CODE HAVING COUNT(*) > 1"),
                       QStringLiteral("two reverse codes of one client code"));
         v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET REVERSECODE = (SELECT R.REVERSE FROM {CUREVERSE_CODE} R "
-                                  "WHERE R.CODE = W.ORGCLIENTID AND R.EXCHANGE = 'NSE') WHERE ")
+                                  "WHERE R.CODE = W.ORGCLIENTID AND R.EXCHANGE = :sx) WHERE ")
                        + kWaiting
-                       + QStringLiteral("AND EXISTS (SELECT 1 FROM {CUREVERSE_CODE} R WHERE R.CODE = W.ORGCLIENTID AND R.EXCHANGE = 'NSE')"));
+                       + QStringLiteral("AND EXISTS (SELECT 1 FROM {CUREVERSE_CODE} R WHERE R.CODE = W.ORGCLIENTID AND R.EXCHANGE = :sx)"));
         requireSingle(db, v,
-                      QStringLiteral("SELECT R.USERID FROM {CUREVERSE_CODE} R WHERE R.EXCHANGE = 'NSE' AND R.USERID IN "
+                      QStringLiteral("SELECT R.USERID FROM {CUREVERSE_CODE} R WHERE R.EXCHANGE = :sx AND R.USERID IN "
                                      "(SELECT W.USERID FROM {IMPORTLEGS} W WHERE ") + kWaiting
                           + QStringLiteral(") GROUP BY R.USERID HAVING COUNT(*) > 1"),
                       QStringLiteral("two reverse codes of one terminal user id"));
         v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET REVERSECODE = (SELECT R.REVERSE FROM {CUREVERSE_CODE} R "
-                                  "WHERE R.USERID = W.USERID AND R.EXCHANGE = 'NSE') WHERE ")
+                                  "WHERE R.USERID = W.USERID AND R.EXCHANGE = :sx) WHERE ")
                        + kWaiting
-                       + QStringLiteral("AND EXISTS (SELECT 1 FROM {CUREVERSE_CODE} R WHERE R.USERID = W.USERID AND R.EXCHANGE = 'NSE')"));
+                       + QStringLiteral("AND EXISTS (SELECT 1 FROM {CUREVERSE_CODE} R WHERE R.USERID = W.USERID AND R.EXCHANGE = :sx)"));
         // The trades of ignored terminal user ids stay in the day's legs, marked
         // apart, and are reported.
         const QVariant n = v.scalar(db, QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} W WHERE ") + kWaiting

@@ -148,7 +148,8 @@ int OpenCont(ImportContext &ctx)
                      QVariant::fromValue(Decimal::fromString(lot.multiplier)), QVariant::fromValue(Decimal(lot.lot))});
     }
     if (!found.isEmpty())
-        ctx.out.notes << QStringLiteral("%1 new contracts were added to the contract master.").arg(found.size());
+        ctx.out.notes << (found.size() == 1 ? QStringLiteral("1 new contract was added to the contract master.")
+                                            : QStringLiteral("%1 new contracts were added to the contract master.").arg(found.size()));
     return int(found.size());
 }
 

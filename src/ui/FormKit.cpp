@@ -4,6 +4,7 @@
 #include "core/DateText.h"
 #include "core/Messages.h"
 #include "db/TableDecl.h"
+#include "ui/EditGrid.h"
 #include "ui/InputHelpers.h"
 
 #include <QAbstractButton>
@@ -415,6 +416,17 @@ void FormKit::widget(QWidget *w, int span)
     ++s.row;
     if (!w->objectName().isEmpty())
         m_controls.insert(w->objectName(), w);
+    // What the operator types into a form's own grid or box is unsaved work too.
+    QList<EditGrid *> grids = w->findChildren<EditGrid *>();
+    if (auto *g = qobject_cast<EditGrid *>(w))
+        grids.append(g);
+    for (auto *g : grids)
+        connect(g, &EditGrid::cellChanged, this, [this] { m_dirty = true; });
+    QList<QLineEdit *> boxes = w->findChildren<QLineEdit *>();
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        boxes.append(e);
+    for (auto *e : boxes)
+        connect(e, &QLineEdit::textEdited, this, [this] { m_dirty = true; });
 }
 
 QPushButton *FormKit::button(const Button &b)
@@ -460,6 +472,8 @@ void FormKit::key(const QKeySequence &key, std::function<void()> handler)
     connect(action, &QAction::triggered, this, [this, h = std::move(handler)] { guarded(h); });
     m_form->addAction(action);
 }
+
+void FormKit::onEnter(const QString &name, std::function<void()> handler) { m_enter.insert(name, std::move(handler)); }
 
 void FormKit::onLeave(const QString &name, std::function<void()> handler, Leave when)
 {
@@ -789,7 +803,7 @@ void FormKit::escape()
 {
     if (anyPopupOpen())
         return;
-    if (m_dirty && m_confirmDiscard
+    if (m_dirty && !m_holdsOnly
         && !Messages::current().ask(QStringLiteral("Discard the changes?"), QStringLiteral("Confirm")))
         return;
     m_form->close();
@@ -822,6 +836,11 @@ bool FormKit::eventFilter(QObject *watched, QEvent *event)
                 if (c->view() && c->view()->isVisible())
                     return false;
                 box = c;
+            }
+            if (const auto enter = m_enter.find(box->objectName()); enter != m_enter.end()) {
+                const auto handler = enter.value(); // the handler may close the form
+                guarded(handler);
+                return true;
             }
             EnterToTab(k->key(), box);
             return true;

@@ -129,6 +129,14 @@ struct Button {
     static Button exit(const QString &name, const QString &caption = QStringLiteral("Exit(Esc)"));
 };
 
+// What a form holds instead of typed work, when Esc may close it without
+// asking: losing it costs the operator nothing worth a question.
+enum class Holds {
+    Criteria,    // a run's or a report's choices (dates, codes, a file), typed again in seconds
+    Display,     // figures or a list shown, nothing typed
+    Credentials, // a login's user id and password, never kept
+};
+
 // The engine of every form: attach one to a form (a QWidget or a QDialog),
 // declare sections, fields and buttons, then build(). No form wires keys,
 // menus, focus or error handling by hand.
@@ -153,7 +161,7 @@ struct Button {
 //
 // Keys: Enter moves to the next box (a button takes Enter as a click), Esc
 // closes the form when no drop-down is open (asking first when there are
-// unsaved changes and confirmOnDiscard is on), each button's key runs it.
+// unsaved changes, unless the form holds no typed work), each button's key runs it.
 class FormKit : public QObject {
     Q_OBJECT
 
@@ -178,8 +186,10 @@ public:
     void build();
 
     // --- behaviour switches ---
-    // Esc with unsaved changes asks "Discard the changes?" first.
-    void setConfirmOnDiscard(bool on) { m_confirmDiscard = on; }
+    // Esc with unsaved changes asks "Discard the changes?" first, unless the
+    // form says what it holds instead of typed work: its one word is the reason.
+    void exitsWithoutAsking(Holds what) { m_holdsOnly = what; }
+    std::optional<Holds> exitsWithoutAsking() const { return m_holdsOnly; }
     // A key that runs a handler without a button (e.g. F3 in a code box).
     void key(const QKeySequence &key, std::function<void()> handler);
     // Called when a box is left with its text changed (the handler is
@@ -194,6 +204,9 @@ public:
     // for its own buttons and keyed pickers; a form calls it for a menu item
     // of its own that stands for a button.
     void mirror(QAction *action, QAbstractButton *button);
+    // Enter in the box runs the handler (guarded) instead of moving on: the
+    // last box of a short form, whose Enter means "go".
+    void onEnter(const QString &name, std::function<void()> handler);
 
     // --- reading and writing the boxes ---
     QWidget *control(const QString &name) const;
@@ -274,6 +287,7 @@ private:
     QStringList m_order;
     QHash<QString, QString> m_keys; // bound key -> control name
     QHash<QString, std::function<void()>> m_leave;
+    QHash<QString, std::function<void()>> m_enter;
     QSet<QString> m_leaveAlways;
     QHash<QObject *, QList<QPointer<QAction>>> m_mirrors; // button -> the actions that stand for it
     QHash<QWidget *, QString> m_textOnEntry;
@@ -284,7 +298,7 @@ private:
     QTabWidget *m_tabs = nullptr;
     bool m_built = false;
     bool m_dirty = false;
-    bool m_confirmDiscard = true;
+    std::optional<Holds> m_holdsOnly;
     bool m_filling = false;
 };
 

@@ -44,12 +44,14 @@ void MessageBoxes::show(const QString &text, const QString &title, Icon icon)
     box.exec();
 }
 
-bool MessageBoxes::ask(const QString &text, const QString &title)
+bool MessageBoxes::ask(const QString &text, const QString &title, Answers answers)
 {
-    QMessageBox box(QMessageBox::Question, titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
-                    QApplication::activeWindow());
+    const bool ok = answers == Answers::OkCancel;
+    QMessageBox box(ok ? QMessageBox::NoIcon : QMessageBox::Question, titleOr(title), text,
+                    ok ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     widenForTitle(box);
-    return box.exec() == QMessageBox::Yes;
+    const int answer = box.exec();
+    return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
 }
 
 } // namespace kovra::ui

@@ -15,7 +15,7 @@ void widenForTitle(QMessageBox &box);
 class MessageBoxes : public Messages {
 public:
     void show(const QString &text, const QString &title, Icon icon) override;
-    bool ask(const QString &text, const QString &title) override;
+    bool ask(const QString &text, const QString &title, Answers answers = Answers::YesNo) override;
 };
 
 } // namespace kovra::ui

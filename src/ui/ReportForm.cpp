@@ -20,7 +20,7 @@ ReportForm::ReportForm(db::Database &db, const QString &caption, QWidget *parent
     m_export = m_kit.button({QStringLiteral("cmdExport"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] { exportReport(); }});
     m_print = m_kit.button({QStringLiteral("cmdPrint"), QStringLiteral("Print"), {}, [this] { printReport(); }});
     m_exit = m_kit.button(Button::exit(QStringLiteral("cmdExit")));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(Holds::Criteria);
 }
 
 bool ReportForm::event(QEvent *event)

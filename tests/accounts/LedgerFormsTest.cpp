@@ -110,7 +110,11 @@ private Q_SLOTS:
         lchild<QPushButton>(f, "Command2")->click();
         QVERIFY(rec.texts().isEmpty());
         QCOMPARE(f.ledger().lines.size(), 3);
-        QCOMPARE(f.kit().text(QStringLiteral("Text10")), QStringLiteral("-165"));
+        // money, and one sign: the closing balance agrees with the net balance
+        // (it was "165" beside "-165")
+        QCOMPARE(f.kit().text(QStringLiteral("Text10")), QStringLiteral("-165.00"));
+        QCOMPARE(f.kit().text(QStringLiteral("Text15")), QStringLiteral("-165.00"));
+        QCOMPARE(f.kit().as<QLineEdit>(QStringLiteral("Text15"))->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
         QCOMPARE(f.findChild<QLabel *>(QStringLiteral("Label21"))->text(), QStringLiteral(" Debit"));
         // typing a search reads nothing again
         const qint64 before = c.s.db().statementCount();

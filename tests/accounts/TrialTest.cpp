@@ -398,6 +398,25 @@ private Q_SLOTS:
         QVERIFY(seen.contains(QStringLiteral("ZB2")));
     }
 
+    // Numbers in names and codes count as numbers: accounts 1, 10, 11 and 2
+    // used to follow each other.
+    void gridCountsNumbersInNamesAndCodes()
+    {
+        TrialBooks b;
+        int n = 0;
+        for (const auto &[code, name] : {std::pair("C0010", "Client 10"), std::pair("C0002", "Client 2"), std::pair("C0001", "Client 1"),
+                                        std::pair("X10", "Same"), std::pair("X9", "Same"), std::pair("X09", "Same")}) {
+            b.db().exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, GROUPCODE, GROUPLEVEL1) VALUES (?, ?, 'Debtors', 'Clients')"),
+                        {QString::fromLatin1(code), QString::fromLatin1(name)});
+            b.pair(code, "CASH01", QDate(2024, 4, 12), "1", "0", "n", QByteArray("N").append(QByteArray::number(++n)).constData(), "J");
+        }
+        QStringList seen;
+        for (const auto &r : trialGridRows(b.db(), asOn(), b.ctx.compPrefix))
+            if (r.kind == TrialGridRow::Account && r.cells.value(0) == QLatin1String("Debtors"))
+                seen << r.cells.value(3);
+        QCOMPARE(seen, (QStringList{"C0001", "C0002", "C0010", "X9", "X09", "X10"}));
+    }
+
     // Each cell rounds half away from zero, and totals add the exact amounts,
     // not the rounded cells.
     void gridRoundsCellsAndTotalsExactAmounts()

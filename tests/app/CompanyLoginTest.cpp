@@ -133,6 +133,7 @@ private Q_SLOTS:
         ScopedRecorder rec;
         int tries = 0;
         QString typedId;
+        bool idShown = false;
         int firstResult = -1;
         ui::ScopedModalRunner runner([&](QDialog &dlg) -> int {
             if (auto *list = qobject_cast<DbList *>(&dlg)) {
@@ -141,16 +142,19 @@ private Q_SLOTS:
                 return list->result();
             }
             auto *form = qobject_cast<login *>(&dlg);
-            // typed in small letters: the box turns them into capitals
+            // typed in small letters: the box turns them into capitals; the
+            // user id is shown as typed (it was masked like the password)
             QTest::keyClicks(form->Text1, QStringLiteral("oper"));
             typedId = form->Text1->text();
+            idShown = form->Text1->echoMode() == QLineEdit::Normal && form->Text2->echoMode() == QLineEdit::Password;
             form->Text2->setText(QStringLiteral("WRONG1A"));
             form->Command2_Click();
             ++tries;
             firstResult = form->result();
             form->Text2->clear();
             QTest::keyClicks(form->Text2, QStringLiteral("oper12a"));
-            form->Command2_Click();
+            // Enter in the password box logs in (it only moved on to LOGIN)
+            QTest::keyClick(form->Text2, Qt::Key_Return);
             ++tries;
             return form->result();
         });
@@ -159,6 +163,8 @@ private Q_SLOTS:
         m.startUp();
         QCOMPARE(tries, 2);
         QCOMPARE(typedId, QStringLiteral("OPER"));
+        QVERIFY(idShown);
+        QCOMPARE(m.session().LoginUser, QStringLiteral("OPER"));
         QCOMPARE(firstResult, 0);
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Invalid User Id or Password!")});
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGIN'")), 1);
@@ -183,10 +189,14 @@ private Q_SLOTS:
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT MACHINEIP FROM {USERFILE} WHERE USERID = 'oper'")).toString(),
                  QStringLiteral("WS12(10.0.0.7)"));
 
+        QCOMPARE(m.findChild<QLabel *>(QStringLiteral("Panel1"))->text(), QStringLiteral("User ID : OPER"));
         d.leaveCompanyList = true;
         m.exit_Click();
         QCOMPARE(d.companyLists, 2);
         QVERIFY(m.programEnded());
+        // the user and the company left the status bar with the log-out (they stayed)
+        for (const char *panel : {"Panel1", "Panel2", "Panel3"})
+            QVERIFY(!m.findChild<QLabel *>(QLatin1String(panel))->text().contains(QLatin1Char(':')));
         QVERIFY(!m.TradeTimer.isActive());
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {SESSION_INFO} WHERE ACTION = 'LOGOUT' AND USERID = 'OPER'")), 1);
         QVERIFY(f.db().scalar(QStringLiteral("SELECT MACHINEIP FROM {USERFILE} WHERE USERID = 'oper'")).isNull());
@@ -201,7 +211,13 @@ private Q_SLOTS:
         Main m;
         m.setMachine(test::testMachine());
         m.startUp();
+        // the login panel stands in the empty window, not behind the work windows
+        QWidget *aboutFrame = m.about()->parentWidget();
+        QVERIFY(!aboutFrame->isHidden());
+        m.openMenuItem(QStringLiteral("mnuSecutity"));
+        QVERIFY(aboutFrame->isHidden());
         m.exit_Click();
+        QVERIFY(!aboutFrame->isHidden());
         QVERIFY(!m.programEnded());
         QVERIFY(m.session().con3);
         QCOMPARE(m.exchangeCombo()->count(), 2);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace kovra;
@@ -187,8 +188,16 @@ private Q_SLOTS:
         rest.removeIf([](const QString &l) { return l.contains(QLatin1String("B002")) || l.contains(QLatin1String("Brokerage for the day"))
                                                     || l.contains(QLatin1String("Trf. To Brokerage")); });
         QStringList after = ledger(d);
+        const QStringList transfer = after.filter(QRegularExpression(QStringLiteral("Brokerage for the day|Trf. To Brokerage")));
         after.removeIf([](const QString &l) { return l.contains(QLatin1String("Brokerage for the day")) || l.contains(QLatin1String("Trf. To Brokerage")); });
         QCOMPARE(after, rest);
+        // The other clients' brokerage stays transferred: A001's 4 and C003's
+        // -4; only B002's 7 leaves. Before, the whole day's transfer went.
+        QCOMPARE(transfer, (QStringList{
+                               QStringLiteral("PARTYTRN BROK 17-06-2025 Brok.Trf Dr 0.00 Cr 4.00 | Brokerage for the day(NSE) |  | FUTBRK"),
+                               QStringLiteral("PARTYTRN BROK2 17-06-2025 Brok.Trf Dr 4.00 Cr 0.00 | Brokerage for the day(NSE) |  | FUTBRK"),
+                               QStringLiteral("CUSTOCKTRN BROK 17-06-2025  Dr 4.00 Cr 0.00 Brok 0.00 | Trf. To Brokerage A/c |  "),
+                               QStringLiteral("CUSTOCKTRN BROK2 17-06-2025  Dr 0.00 Cr 4.00 Brok 0.00 | Trf. To Brokerage A/c |  ")}));
         // The exchange's day flag stays: other clients' bills of the day are still posted.
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT DLYMTM FROM {DAYTASK}")).toString(), QStringLiteral("OK"));
         // B002 alone again: its bill back, the day still balanced, the trial of its own run 0.
@@ -197,6 +206,88 @@ private Q_SLOTS:
         QCOMPARE(out.message, QStringLiteral("BILL POSTED"));
         QCOMPARE(out.bills, 1);
         QCOMPARE(ledger(d), all);
+        QCOMPARE(trial(d), Decimal());
+    }
+
+    void theBranchOfBillsAndLinesWithoutGst_data()
+    {
+        QTest::addColumn<bool>("newSystem");
+        QTest::addColumn<QString>("branch");
+        QTest::newRow("set-based: the client's branch") << true << "B29";
+        // Before, the client-by-client bill and its lines carried the branch without GST.
+        QTest::newRow("client by client: none without GST") << false << "-";
+    }
+    void theBranchOfBillsAndLinesWithoutGst()
+    {
+        QFETCH(bool, newSystem);
+        QFETCH(QString, branch);
+        test::SmallDay d;
+        d.t->exec(QStringLiteral("DELETE FROM {STAXMST}"));
+        BillRunRequest r = d.request();
+        r.newSystem = newSystem;
+        QCOMPARE(PostDay(d.db(), r).message, QStringLiteral("BILL POSTED"));
+        auto text = [&](const QString &sql) {
+            const QVariant v = d.t->scalar(sql);
+            return v.isNull() ? QStringLiteral("-") : v.toString();
+        };
+        QCOMPARE(text(QStringLiteral("SELECT BRCODE FROM {CUBILL} WHERE CLIENTID = 'B002'")), branch);
+        QCOMPARE(text(QStringLiteral("SELECT MAX(BRCODE) FROM {PARTYTRN} WHERE BILLNO = 'DLYMTM/B002-1606'")), branch);
+        QCOMPARE(text(QStringLiteral("SELECT MAX(CLIENT_STATECD) FROM {PARTYTRN} WHERE BILLNO = 'DLYMTM/B002-1606'")), QStringLiteral("-"));
+        QCOMPARE(trial(d), Decimal());
+    }
+
+    void aSplitTax4KeepsTheServiceTaxesOnStampAndTransactionCharge_data()
+    {
+        QTest::addColumn<bool>("newSystem");
+        QTest::newRow("set-based") << true;
+        QTest::newRow("client by client") << false;
+    }
+    void aSplitTax4KeepsTheServiceTaxesOnStampAndTransactionCharge()
+    {
+        QFETCH(bool, newSystem);
+        test::SmallDay d;
+        // B002's TAX4 (0.01 %: 58.44) contains its stamp (2) and transaction
+        // charge (20.45); both carry service tax at 18 %, and the SBC cess of
+        // 0.5 % is charged on the bill's service taxes.
+        d.t->exec(QStringLiteral("UPDATE {CUPARA} SET STAXPER = 18, STAXTURN_ACTIVATE = 'Y', STAXTURN_CONTROL = 'STXTURN', "
+                                 "TAX4CONTROL = 'TAX4AC', SBCCONTROLCODE = 'SBC', SBCAPPDATE = ?"),
+                  {QDate(2015, 11, 15)});
+        d.t->exec(QStringLiteral("INSERT INTO {SBCSTAXMST} (EXCHANGE, SBCTAXTYPE, DATEFROM, DATETO, SBCTAXPER) VALUES ('NSE', 'SBC', ?, ?, 0.5)"),
+                  {QDate(2015, 1, 1), QDate(2050, 12, 31)});
+        d.t->exec(QStringLiteral("INSERT INTO {STAXMST} (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER) VALUES ('NSE', 'STAMPDT', ?, ?, 18), "
+                                 "('NSE', 'TRXN', ?, ?, 18)"),
+                  {QDate(2017, 7, 1), QDate(2050, 12, 31), QDate(2017, 7, 1), QDate(2050, 12, 31)});
+        d.t->exec(QStringLiteral("INSERT INTO {TAXMASTER} (EXCHANGE, TAXTYPE, CLIENTCD, CODETYPE, DATEFROM, DATETO, FUTPER, SEP_TAX4) "
+                                 "VALUES ('NSE', 'TAX4', 'B002', 'CLIENT', ?, ?, 0.01, '110')"),
+                  {QDate(2000, 1, 1), QDate(2050, 12, 31)});
+        d.t->exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET TAX4APPLIED = 'C' WHERE PARTY_CD = 'B002'"));
+        BillRunRequest r = d.request();
+        r.newSystem = newSystem;
+        QCOMPARE(PostDay(d.db(), r).message, QStringLiteral("BILL POSTED"));
+        auto bill = [&](const char *column) {
+            return Decimal::fromVariant(
+                d.t->scalar(QStringLiteral("SELECT %1 FROM {CUBILL} WHERE BILLNO = 'DLYMTM/B002-1606'").arg(QLatin1String(column))));
+        };
+        QCOMPARE(bill("CONTROL_STAMP"), Decimal(2));
+        QCOMPARE(bill("CONTROL_TRNX"), Decimal::fromString(QStringLiteral("20.45")));
+        QCOMPARE(bill("STAMP"), Decimal());
+        QCOMPARE(bill("NSETAX"), Decimal());
+        // Before, the split zeroed both service taxes, and with them their
+        // share of the cess, of the net amount and their ledger lines.
+        QCOMPARE(bill("STAX_STAMP"), Decimal::fromString(QStringLiteral("0.36")));
+        QCOMPARE(bill("STAX_TURN"), Decimal::fromString(QStringLiteral("3.68")));
+        QCOMPARE(bill("STAX"), Decimal::fromString(QStringLiteral("1.26")));
+        QCOMPARE(bill("SBC_STAX"), Decimal::fromString(QStringLiteral("0.15")));      // (1.26 + 3.68 + 0.36) x 0.5 / 18
+        QCOMPARE(bill("NETAMT"),
+                 bill("GROSSAMT") - bill("STAX") - bill("BROK") - bill("STAX_TURN") - bill("STAX_STAMP") - bill("TAX1")
+                     - bill("STAX_TAX1") - bill("TAX4") - bill("SBC_STAX") - bill("CGST") - bill("SGST") - bill("IGST"));
+        auto line = [&](const char *narr) {
+            return Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM {PARTYTRN} "
+                                                                   "WHERE BILLNO = 'DLYMTM/B002-1606' AND NARR LIKE ?"),
+                                                    {QVariant(QString::fromLatin1(narr) + QLatin1Char('%'))}));
+        };
+        QCOMPARE(line("STAX on Oth. Chrg for "), Decimal::fromString(QStringLiteral("0.36")));
+        QCOMPARE(line("STAX on T.TAX for "), Decimal::fromString(QStringLiteral("3.68")));
         QCOMPARE(trial(d), Decimal());
     }
 
@@ -312,7 +403,11 @@ private Q_SLOTS:
         // B002 bought 2 at 83.70; closed at 83.90: 400 less brokerage 2 and charges.
         const Decimal gross = Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT GROSSAMT FROM {CUBILL} WHERE BILLNO = 'DLYEXP/B002-1606'")));
         QCOMPARE(gross, Decimal(400));
+        // The net line of an expiry bill carries the daily bill's script code
+        // (before, its own bill type), its charge lines the bill type.
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT SCRIPCD FROM {PARTYTRN} WHERE BILLNO = 'DLYEXP/B002-1606' AND PARTY_CD = 'B002'")).toString(),
+                 QStringLiteral("DLYMTM"));
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT SCRIPCD FROM {PARTYTRN} WHERE BILLNO = 'DLYEXP/B002-1606' AND PARTY_CD = 'TRXN'")).toString(),
                  QStringLiteral("DLYEXP"));
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADESTATUS = 'CL'")).toInt(), 1);
         QCOMPARE(trial(d), Decimal());
@@ -459,7 +554,8 @@ private Q_SLOTS:
         const QString summary = RangeSummary(outcomes, false);
         QVERIFY(!summary.contains(QLatin1String("Bills Posted Successfully")));
         QVERIFY(summary.contains(QLatin1String("18-06-2025 refused: Closing Rates Not Found For:FUTCURUSDINR29JUL2025")));
-        QCOMPARE(RangeSummary(outcomes.mid(0, 2), false), QStringLiteral("Bills Posted Successfully"));
+        QCOMPARE(RangeSummary(outcomes.mid(0, 2), false),
+                 QStringLiteral("Bills Posted Successfully\n%1 bills on 2 days").arg(outcomes.at(0).bills + outcomes.at(1).bills));
         // The 17th brought the 16th's positions forward.
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADE_DATE = '2025-06-17' AND TRADESTATUS = 'BF'")).toInt(), 3);
         QCOMPARE(trial(d), Decimal());
@@ -474,9 +570,14 @@ private Q_SLOTS:
         QCOMPARE(daily.postingDate, QDate(2025, 6, 16));
         QCOMPARE(expiry.postingDate, QDate(2025, 6, 17));
         QCOMPARE(daily.previousDay, QDate(2025, 6, 12));
+        // A special session is the previous day only of the day the rule names
+        // (before, 12-11-2023 was the previous day of 13-11-2023 too).
         QCOMPARE(DatesOf(d.db(), QStringLiteral("NSE"), QDate(2023, 11, 13), charges::kDlyMtm, charges::CompanySettings::defaults(), false)
                      .previousDay,
-                 QDate(2023, 11, 12));
+                 QDate(2023, 11, 10));
+        QCOMPARE(DatesOf(d.db(), QStringLiteral("NSE"), QDate(2019, 10, 28), charges::kDlyMtm, charges::CompanySettings::defaults(), false)
+                     .previousDay,
+                 QDate(2019, 10, 27));
     }
 };
 

@@ -26,6 +26,47 @@ inline QVariant money(const char *text)
     return text ? QVariant::fromValue(Decimal::fromString(QString::fromLatin1(text))) : QVariant();
 }
 
+// Every row of the tables a bill run writes, in a stable order, as text.
+inline QStringList tableSnapshot(TestDb &t)
+{
+    QStringList out;
+    const QList<QPair<QString, QString>> tables = {
+        {QStringLiteral("CUBILL"), QStringLiteral("BDATE, CLIENTID, BILLNO, BILLDATE, GROSSAMT, BROK, NETAMT, NSETAX, STAMP, TAX1, CGST, SGST, IGST")},
+        {QStringLiteral("CUBILL_LOG"), QStringLiteral("BILLNO, STATUS, NETAMT")},
+        {QStringLiteral("PARTYTRN"), QStringLiteral("PARTY_CD, WDATE, VALUE_DATE, BILLNO, DEBIT, CREDIT, NARR, ETAX_CLIENT, SCRIPCD")},
+        {QStringLiteral("CUSTOCKTRN"), QStringLiteral("CLIENTCODE, WDATE, VALUE_DATE, BILLNO, DEBIT, CREDIT, BROK, NARR")},
+        {QStringLiteral("CUTRNMAST"), QStringLiteral("CLIENTCODE, TRADE_DATE, TRADESTATUS, SECURITYNAME, STRIKEPRICE, OPTIONTYPE, TRN_QTY, TRADEPRICE, TRN_BROK, POSTINGFLAG, UNIT, REF_PRICE")},
+        {QStringLiteral("CUTRNMAST_SUMM"), QStringLiteral("CLIENTCODE, TRADESTATUS, SECURITYNAME, STRIKEPRICE, OPTIONTYPE, TRN_QTY, TRADEPRICE")},
+        {QStringLiteral("SCRIPSUMCUR"), QStringLiteral("CLIENTID, BILLNO, C_TRADESTATUS, GROSSAMT, NETAMT")},
+        {QStringLiteral("DAYTASK"), QStringLiteral("EXCHANGE, DDATE, DLYMTM, OPTDLY")},
+        {QStringLiteral("CURRENT_STATUS"), QStringLiteral("TRADEDATE, STATUS, REMARK, EXCHANGE")},
+    };
+    for (const auto &tbl : tables) {
+        QStringList rows;
+        db::Query q = t->query(QStringLiteral("SELECT %1 FROM {%2}").arg(tbl.second, tbl.first));
+        while (q.next()) {
+            QStringList r;
+            for (int i = 0; i < q.columnCount(); ++i) {
+                const QVariant v = q.value(i);
+                if (v.isNull())
+                    r.append(QStringLiteral("-"));
+                else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                    r.append(Decimal::fromVariant(v).toString());
+                else if (v.typeId() == QMetaType::QDate)
+                    r.append(v.toDate().toString(Qt::ISODate));
+                else {
+                    const auto d = Decimal::parse(v.toString());
+                    r.append(d && v.toString().contains(QLatin1Char('.')) ? d->toString() : v.toString());
+                }
+            }
+            rows.append(tbl.first + QStringLiteral("|") + r.join(QLatin1Char('|')));
+        }
+        rows.sort();
+        out += rows;
+    }
+    return out;
+}
+
 // A small day of one exchange: three clients in two states (one of them paid
 // its brokerage and charges), futures brought forward from the previous
 // working day, the day's futures and an option, closing prices, GST rates and
@@ -78,7 +119,8 @@ struct SmallDay {
         client("A001", "Asha Traders", "B27", "27", "Charge");
         client("B002", "Bhavna Exports", "B29", "27", "Charge");
         client("C003", "Chetan Desai", "B27", "27", "Pay");
-        for (const char *account : {"STAX", "TRXN", "STAMPDT", "SEBIFEE", "BROK", "BROK2", "CLGBANK", "CGST-27", "SGST-27", "IGST-29"})
+        for (const char *account : {"STAX", "TRXN", "STAMPDT", "SEBIFEE", "BROK", "BROK2", "CLGBANK", "CGST-27", "SGST-27", "IGST-29",
+                                    "CGST", "SGST", "IGST", "UTT"})
             db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES (?, ?)"),
                     {QString::fromLatin1(account), QString::fromLatin1(account)});
 
@@ -141,46 +183,7 @@ struct SmallDay {
         return r;
     }
 
-    // Every row of the tables a run writes, in a stable order, as text.
-    QStringList snapshot()
-    {
-        QStringList out;
-        const QList<QPair<QString, QString>> tables = {
-            {QStringLiteral("CUBILL"), QStringLiteral("BDATE, CLIENTID, BILLNO, BILLDATE, GROSSAMT, BROK, NETAMT, NSETAX, STAMP, TAX1, CGST, SGST, IGST")},
-            {QStringLiteral("CUBILL_LOG"), QStringLiteral("BILLNO, STATUS, NETAMT")},
-            {QStringLiteral("PARTYTRN"), QStringLiteral("PARTY_CD, WDATE, VALUE_DATE, BILLNO, DEBIT, CREDIT, NARR, ETAX_CLIENT")},
-            {QStringLiteral("CUSTOCKTRN"), QStringLiteral("CLIENTCODE, WDATE, VALUE_DATE, BILLNO, DEBIT, CREDIT, BROK, NARR")},
-            {QStringLiteral("CUTRNMAST"), QStringLiteral("CLIENTCODE, TRADE_DATE, TRADESTATUS, SECURITYNAME, TRN_QTY, TRADEPRICE, TRN_BROK, POSTINGFLAG, UNIT, REF_PRICE")},
-            {QStringLiteral("CUTRNMAST_SUMM"), QStringLiteral("CLIENTCODE, TRADESTATUS, SECURITYNAME, TRN_QTY, TRADEPRICE")},
-            {QStringLiteral("SCRIPSUMCUR"), QStringLiteral("CLIENTID, BILLNO, C_TRADESTATUS, GROSSAMT, NETAMT")},
-            {QStringLiteral("DAYTASK"), QStringLiteral("EXCHANGE, DDATE, DLYMTM")},
-            {QStringLiteral("CURRENT_STATUS"), QStringLiteral("TRADEDATE, STATUS, REMARK, EXCHANGE")},
-        };
-        for (const auto &tbl : tables) {
-            QStringList rows;
-            db::Query q = t->query(QStringLiteral("SELECT %1 FROM {%2}").arg(tbl.second, tbl.first));
-            while (q.next()) {
-                QStringList r;
-                for (int i = 0; i < q.columnCount(); ++i) {
-                    const QVariant v = q.value(i);
-                    if (v.isNull())
-                        r.append(QStringLiteral("-"));
-                    else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-                        r.append(Decimal::fromVariant(v).toString());
-                    else if (v.typeId() == QMetaType::QDate)
-                        r.append(v.toDate().toString(Qt::ISODate));
-                    else {
-                        const auto d = Decimal::parse(v.toString());
-                        r.append(d && v.toString().contains(QLatin1Char('.')) ? d->toString() : v.toString());
-                    }
-                }
-                rows.append(tbl.first + QStringLiteral("|") + r.join(QLatin1Char('|')));
-            }
-            rows.sort();
-            out += rows;
-        }
-        return out;
-    }
+    QStringList snapshot() { return tableSnapshot(t); }
 };
 
 } // namespace kovra::test

@@ -1,4 +1,5 @@
 #include "BillingFixture.h"
+#include "OptionFixture.h"
 #include "TestMain.h"
 
 #include "billing/forms/BillLists.h"
@@ -39,6 +40,22 @@ struct Company {
     int bills() { return day.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUBILL}")).toInt(); }
 };
 
+struct OptionCompany {
+    test::OptionDay day;
+    Session session;
+    OptionCompany()
+    {
+        session.con3 = day.t.openAnother();
+        session.exchanges = {QStringLiteral("NSE"), QStringLiteral("BSE")};
+        session.exchange = QStringLiteral("NSE");
+        session.LoginUser = QStringLiteral("OP1");
+        session.LoginId = QStringLiteral("op1");
+        session.MachineIp = QStringLiteral("10.0.0.7");
+        session.NewBillSys = QStringLiteral("Y");
+    }
+    int bills() { return day.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUBILL}")).toInt(); }
+};
+
 template <typename T = QWidget>
 T *control(QWidget &form, const char *name)
 {
@@ -67,8 +84,13 @@ private Q_SLOTS:
         QCOMPARE(form.CurrentBillType(), QStringLiteral("DLYEXP"));
         QCOMPARE(control<QLabel>(form, "Label1")->text(), QStringLiteral("Expiry Date"));
         QVERIFY(!control<QLineEdit>(form, "DTP2")->isVisible());
+        // The expiry bill's posting day moved a day on without a word.
+        QCOMPARE(control<QLineEdit>(form, "DTP3")->text(), QStringLiteral("18-06-2025"));
+        QCOMPARE(control<QLabel>(form, "lblPostingMove")->text(),
+                 QStringLiteral("Expiry bills post one working day after the daily bills (17-06-2025)"));
         control<QRadioButton>(form, "Option1")->setChecked(true);
         QCOMPARE(control<QLabel>(form, "Label1")->text(), QStringLiteral("Trade Date From"));
+        QCOMPARE(control<QLabel>(form, "lblPostingMove")->text(), QString());
         QVERIFY(control<QLineEdit>(form, "DTP2")->isVisible());
         form.resize(1366 / 2, 420);
         form.grab().save(QStringLiteral("/tmp/kovra_posting.png"));
@@ -182,6 +204,132 @@ private Q_SLOTS:
         QVERIFY(rec.last().contains(QLatin1String("17-06-2025 posted")));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QCOMPARE(c.day.t->scalar(QStringLiteral("SELECT COUNT(DISTINCT BDATE) FROM {CUBILL}")).toInt(), 2);
+    }
+
+    // The option bills' menu item was disabled although the scenario billed
+    // options: the form is registered and posts through the same run.
+    void theOptionBillFormPostsTheDaysOptionBills()
+    {
+        Company c;
+        QVERIFY(ui::hasForm(QStringLiteral("mnuoptbillpost")));
+        ScopedRecorder rec;
+        std::unique_ptr<QWidget> w(ui::formFor(QStringLiteral("mnuoptbillpost"))(c.session, nullptr));
+        auto &form = *qobject_cast<Option_Posting *>(w.get());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Bill Posting ( Option+Expiry )"));
+        QCOMPARE(control<QRadioButton>(form, "Option1")->text(), QStringLiteral("Option MTM"));
+        QCOMPARE(control<QRadioButton>(form, "Option2")->text(), QStringLiteral("Expiry"));
+        QCOMPARE(form.CurrentBillType(), QStringLiteral("OPTDLY"));
+        control<QPushButton>(form, "Command4")->click();
+        QCOMPARE(c.day.t->scalar(QStringLiteral("SELECT BILLNO FROM {CUBILL}")).toString(), QStringLiteral("OPTDLY/A001-1606"));
+        QVERIFY2(rec.last().startsWith(QLatin1String("BILL POSTED\nTRIAL DIFFERENCE : 0.00")), qPrintable(rec.last()));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+
+    void theOptionFormMovesItsDatesByTheChosenExchangeAndBillType()
+    {
+        OptionCompany c;
+        // BSE settles a day later than NSE.
+        c.day.t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, FINYRFROM, FINYRTO, MTMDAYS) VALUES ('BSE', ?, ?, 2)"),
+                      {QDate(2025, 4, 1), QDate(2026, 3, 31)});
+        Option_Posting form(c.session);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(control<QLabel>(form, "Label1")->text(), QStringLiteral("Trade Date"));
+        QVERIFY(control<QCheckBox>(form, "Check2")->isChecked());
+        auto *tradeDate = control<QLineEdit>(form, "DTP1");
+        tradeDate->setFocus();
+        tradeDate->setText(QStringLiteral("27-06-2025"));   // a Friday
+        control<QLineEdit>(form, "Text1")->setFocus();
+        QCOMPARE(control<QLineEdit>(form, "DTP3")->text(), QStringLiteral("30-06-2025"));
+        QCOMPARE(control<QLineEdit>(form, "DTP9")->text(), QStringLiteral("26-06-2025"));
+        // The expiry bill posts one working day after the daily bill.
+        control<QRadioButton>(form, "Option2")->setChecked(true);
+        QCOMPARE(form.CurrentBillType(), QStringLiteral("OPTEXP"));
+        QCOMPARE(control<QLabel>(form, "Label1")->text(), QStringLiteral("Expiry Date"));
+        QVERIFY(!control<QLineEdit>(form, "DTP2")->isVisible());
+        QCOMPARE(control<QLineEdit>(form, "DTP3")->text(), QStringLiteral("01-07-2025"));
+        // A newly chosen exchange moved the dates by the settlement days of the exchange chosen before.
+        control<QRadioButton>(form, "Option1")->setChecked(true);
+        QCOMPARE(control<QLabel>(form, "Label1")->text(), QStringLiteral("Trade Date From"));
+        tradeDate->setFocus();
+        tradeDate->setText(QStringLiteral("25-06-2025"));   // a Wednesday
+        control<QLineEdit>(form, "Text1")->setFocus();
+        QCOMPARE(control<QLineEdit>(form, "DTP3")->text(), QStringLiteral("26-06-2025"));
+        auto *exchange = control<QComboBox>(form, "Combo1");
+        exchange->setFocus();
+        exchange->setCurrentText(QStringLiteral("BSE"));
+        tradeDate->setFocus();
+        QCOMPARE(control<QLineEdit>(form, "DTP3")->text(), QStringLiteral("27-06-2025"));
+        form.resize(1366 / 2, 440);
+        form.grab().save(QStringLiteral("/tmp/kovra_Option_Posting.png"));
+        // The company variant that opens "Brokerage on Expiry" unticked.
+        qputenv("KOVRA_OPTIONEXPIRYBROKERAGEOFF", "1");
+        Option_Posting variant(c.session);
+        qunsetenv("KOVRA_OPTIONEXPIRYBROKERAGEOFF");
+        QVERIFY(!control<QCheckBox>(variant, "Check2")->isChecked());
+    }
+
+    void theOptionFormPostsAndCancelsAnExpiry()
+    {
+        OptionCompany c;
+        ScopedRecorder rec;
+        Option_Posting form(c.session);
+        form.show();
+        control<QLineEdit>(form, "DTP1")->setText(QStringLiteral("24-06-2025"));
+        control<QLineEdit>(form, "DTP2")->setText(QStringLiteral("24-06-2025"));
+        control<QLineEdit>(form, "DTP3")->setText(QStringLiteral("25-06-2025"));
+        control<QPushButton>(form, "Command4")->click();
+        QCOMPARE(c.bills(), 3);
+        control<QRadioButton>(form, "Option2")->setChecked(true);
+        control<QLineEdit>(form, "DTP1")->setText(QStringLiteral("26-06-2025"));
+        control<QLineEdit>(form, "DTP2")->setText(QStringLiteral("26-06-2025"));
+        control<QLineEdit>(form, "DTP3")->setText(QStringLiteral("30-06-2025"));
+        control<QPushButton>(form, "Command4")->click();
+        QVERIFY2(rec.last().startsWith(QLatin1String("BILL POSTED\nTRIAL DIFFERENCE : 0.00\n2 bills")), qPrintable(rec.last()));
+        QCOMPARE(c.bills(), 5);
+        control<QCheckBox>(form, "Check1")->setChecked(true);
+        control<QPushButton>(form, "Command4")->click();
+        QCOMPARE(rec.last(), QStringLiteral("Posting Cancelled Successfully"));
+        QCOMPARE(rec.shown.last().title, QStringLiteral("Information"));
+        QCOMPARE(c.bills(), 3);
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+
+    // A range without a priced date said "Bills Posted Successfully".
+    void anEmptyRangeSaysNothingWasPosted()
+    {
+        OptionCompany c;
+        ScopedRecorder rec;
+        Option_Posting form(c.session);
+        control<QLineEdit>(form, "DTP1")->setText(QStringLiteral("28-06-2025"));
+        control<QLineEdit>(form, "DTP2")->setText(QStringLiteral("29-06-2025"));
+        control<QPushButton>(form, "Command4")->click();
+        QCOMPARE(rec.last(), QStringLiteral("No date of the range has closing prices: nothing was posted."));
+        QCOMPARE(c.bills(), 0);
+    }
+
+    void proceedIsDisabledWhileARunIsUnderWay()
+    {
+        OptionCompany c;
+        c.day.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKRECAL = NULL WHERE CLIENTCODE = 'B002'"));
+        ScopedRecorder rec;
+        Option_Posting form(c.session);
+        control<QLineEdit>(form, "DTP1")->setText(QStringLiteral("24-06-2025"));
+        control<QLineEdit>(form, "DTP2")->setText(QStringLiteral("24-06-2025"));
+        bool enabledDuringRun = true;
+        {
+            ui::ScopedModalRunner runner([&](QDialog &d) -> int {
+                enabledDuringRun = form.findChild<QPushButton *>(QStringLiteral("Command4"))->isEnabled();
+                // A second Proceed while the first waits does nothing.
+                form.Command4_Click();
+                d.findChild<QPushButton *>(QStringLiteral("Command4"))->click();
+                return 1;
+            });
+            control<QPushButton>(form, "Command4")->click();
+        }
+        QVERIFY(!enabledDuringRun);
+        QVERIFY(control<QPushButton>(form, "Command4")->isEnabled());
+        QCOMPARE(c.bills(), 3);
     }
 
     void missingPostingForm()

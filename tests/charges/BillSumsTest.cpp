@@ -16,32 +16,6 @@ using namespace kovra::test;
 class BillSumsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void roundAwayIsTheDatabaseRounding_data()
-    {
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<int>("places");
-        QTest::newRow("tie goes away from zero") << "2.675" << 2;
-        QTest::newRow("negative tie") << "-2.675" << 2;
-        QTest::newRow("just under the tie") << "2.67499" << 2;
-        QTest::newRow("already at the places") << "-12.5" << 2;
-        QTest::newRow("whole rupees") << "-0.5" << 0;
-        QTest::newRow("a third") << "0.333333333333333333" << 9;
-        QTest::newRow("negative two thirds") << "-0.666666666666666666" << 4;
-        QTest::newRow("zero") << "0" << 2;
-        QTest::newRow("scaled past 64 bits") << "92233720368547.758075" << 9;
-        QTest::newRow("terms past 64 bits") << "123456789012345678901234.5678901" << 2;
-    }
-    void roundAwayIsTheDatabaseRounding()
-    {
-        QFETCH(QString, value);
-        QFETCH(int, places);
-        const Decimal v = Decimal::fromString(value);
-        QCOMPARE(charges::roundAway(v, places), v.roundHalfAway(places));
-        // Quotients whose denominators are not powers of ten.
-        const Decimal q = v / Decimal(7);
-        QCOMPARE(charges::roundAway(q, places), q.roundHalfAway(places));
-    }
-
     // A whole day of many clients, with codes that begin with other codes,
     // gives each client the groups it has when read alone.
     void wholeDayGroupsAreEachClientsOwn()

@@ -211,7 +211,7 @@ private Q_SLOTS:
         choose(form, "Combo2", QStringLiteral("GOLD"));
         type(form, "Text2", QStringLiteral("C1"));
         click(form, "Command3");
-        QCOMPARE(rec.last(), QStringLiteral("Brokerage Successfully Copied"));
+        QCOMPARE(rec.last(), QStringLiteral("Brokerage Successfully Copied\n1 slab row copied to C1"));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUBROKSLAB} WHERE SLB_CLIENTCD = 'C1'")).toInt(), 1);
     }
@@ -242,10 +242,20 @@ private Q_SLOTS:
         ScopedRecorder rec;
         ctl<QCheckBox>(*form, "Check4")->setChecked(true);
         click(*form, "Command4");
-        QCOMPARE(rec.texts().first(), QStringLiteral("Brokerage Calculated Successfully"));
+        QCOMPARE(rec.texts().first(), QStringLiteral("Brokerage Calculated Successfully\n2 trades of NSE on 16-06-2025, brokerage 8.30"));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QVERIFY(listed.contains(QStringList{"C2", "Brokerage Not Defined"}));
         QCOMPARE(c.brokerage(priced), QStringLiteral("0.0083 8.3 83.2583 Y"));
+        // A day without trades used to be "calculated successfully" too.
+        rec.clear();
+        listed.clear();
+        ctl<QLineEdit>(*form, "Text1")->setText(QStringLiteral("17-06-2025"));
+        ctl<QLineEdit>(*form, "Text2")->setText(QStringLiteral("17-06-2025"));
+        click(*form, "Command4");
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("No trades of NSE on 17-06-2025: no brokerage calculated")});
+        QVERIFY(listed.isEmpty());
+        ctl<QLineEdit>(*form, "Text1")->setText(QStringLiteral("16-06-2025"));
+        ctl<QLineEdit>(*form, "Text2")->setText(QStringLiteral("16-06-2025"));
         // A locked date is refused, nothing written.
         c.t->exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ? WHERE EXCHANGE = 'NSE'"), {day(20)});
         rec.clear();

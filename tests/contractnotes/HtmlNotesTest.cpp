@@ -112,14 +112,15 @@ private Q_SLOTS:
             // The compliance officer's term gives the officer, not the grievance address it used to.
             if (mcxNewFormat)
                 QVERIFY(page.contains("Name/contact no./email id K. Rao/022-2200 1150/compliance@kovra.example</td>"));
-            // the charges are the bill's, and the net the bill's posting
+            // the charges are the bill's, and the net the bill's posting; as
+            // money, with two places (they were printed as plain numbers)
             QCOMPARE(chargeCell(page, QStringLiteral("Total Brokerage")),
                      billSum(d.db(), QStringLiteral("BROK"), n.client, d.day).toFixed(2));
             QCOMPARE(chargeCell(page, QStringLiteral("Transaction Tax")),
-                     billSum(d.db(), QStringLiteral("NSETAX"), n.client, d.day).toString());
-            QCOMPARE(chargeCell(page, QStringLiteral("Stamp Duty")), billSum(d.db(), QStringLiteral("STAMP"), n.client, d.day).toString());
+                     billSum(d.db(), QStringLiteral("NSETAX"), n.client, d.day).toFixed(2));
+            QCOMPARE(chargeCell(page, QStringLiteral("Stamp Duty")), billSum(d.db(), QStringLiteral("STAMP"), n.client, d.day).toFixed(2));
             const Decimal cgst = billSum(d.db(), QStringLiteral("CGST"), n.client, d.day);
-            QCOMPARE(chargeCell(page, QStringLiteral("CGST")), cgst.isZero() ? QStringLiteral("(no row)") : cgst.toString());
+            QCOMPARE(chargeCell(page, QStringLiteral("CGST")), cgst.isZero() ? QStringLiteral("(no row)") : cgst.toFixed(2));
             QVERIFY(n.figures.netAmount.has_value());
             QCOMPARE(*n.figures.netAmount, billSum(d.db(), QStringLiteral("NETAMT"), n.client, d.day));
         }
@@ -303,6 +304,24 @@ private Q_SLOTS:
         QCOMPARE(fixed0000(Decimal::fromString(QStringLiteral("0.5"))), QStringLiteral(".5000"));
         QCOMPARE(zero00(Decimal::fromString(QStringLiteral("0.5"))), QStringLiteral("0.50"));
         QCOMPARE(plain(Decimal::fromString(QStringLiteral("1234.50"))), QStringLiteral("1234.5"));
+    }
+
+    // A company without logos used to get notes with images that cannot load.
+    void noLogoNoImage()
+    {
+        NotesDay d(QStringLiteral("NSE"));
+        d.postBills();
+        if (QTest::currentTestFailed())
+            return;
+        number(d, d.day);
+        NoteRunRequest r = runRequest(d, d.t.folder());
+        r.page.logoUrl.clear();
+        r.page.regulatorLogoUrl.clear();
+        const NoteRunResult result = RunHtmlNotes(d.db(), r);
+        QCOMPARE(result.generated, 2);
+        for (const WrittenNote &n : result.notes)
+            QVERIFY2(!readFile(n.path).contains("<img"), qPrintable(n.path));
+        QCOMPARE(logoCell(QStringLiteral("right"), QString()), QStringLiteral("<td align=\"right\"></td>"));
     }
 };
 

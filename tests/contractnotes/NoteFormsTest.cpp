@@ -73,7 +73,7 @@ private Q_SLOTS:
         auto numbering = c.open<contractnotes::contgen>();
         numbering->show();
         control<QPushButton>(*numbering, "Command2")->click();
-        QCOMPARE(rec.last(), QStringLiteral("Contract Note Generated Successfully"));
+        QCOMPARE(rec.last(), QStringLiteral("Contract Note Generated Successfully\n2 contract notes numbered"));
         QCOMPARE(control<QLineEdit>(*numbering, "Text5")->text(), QStringLiteral("16-06-2025"));
         numbering->grab().save(QStringLiteral("/tmp/kovra_contgen.png"));
 

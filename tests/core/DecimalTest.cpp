@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdio>
 
 using kovra::Decimal;
 
@@ -40,16 +41,71 @@ private Q_SLOTS:
         QCOMPARE(d.roundHalfEven(places).toString(), halfEven);
     }
 
-    void exactSums()
+    void exactArithmetic()
     {
         Decimal sum;
         for (int i = 0; i < 1000; ++i)
             sum += Decimal::fromString(u"0.1");
         QCOMPARE(sum, Decimal(100));
         QCOMPARE((Decimal::fromString(u"0.1") + Decimal::fromString(u"0.2")).toString(), QStringLiteral("0.3"));
-        QCOMPARE((Decimal(1) / Decimal(3) * Decimal(3)), Decimal(1));
-        QCOMPARE((Decimal(2) / Decimal(3)).toString(), QStringLiteral("0.666666666667"));
         QCOMPARE(Decimal(123456789012345LL) * Decimal(1000), Decimal::fromString(u"123456789012345000"));
+        // A product of up to eighteen places in all is exact, signs and all.
+        QCOMPARE((Decimal::fromString(u"-1234.5678") * Decimal::fromString(u"0.00000123456789")).toString(),
+                 QStringLiteral("-0.001524157763907942"));
+        QCOMPARE((Decimal::fromString(u"99999999.9999") * Decimal::fromString(u"1000000")).toString(),
+                 QStringLiteral("99999999999900"));
+        // A quotient that does not end is held to eighteen places, half away from zero.
+        QCOMPARE((Decimal(2) / Decimal(3)).toString(), QStringLiteral("0.666666666666666667"));
+        QCOMPARE((Decimal(-2) / Decimal(3)).toString(), QStringLiteral("-0.666666666666666667"));
+        QCOMPARE((Decimal(1) / Decimal(3) * Decimal(3)).roundHalfAway(2), Decimal(1));
+        // A divisor beyond 64 bits of units takes the long way and agrees.
+        QCOMPARE((Decimal::fromString(u"1234567.891") / Decimal::fromString(u"98765.4321")).toString(),
+                 QStringLiteral("12.499999896218750001"));
+        QCOMPARE(Decimal::fromString(u"100000000000000") / Decimal::fromString(u"0.000001"),
+                 Decimal::fromString(u"100000000000000000000"));
+    }
+
+    // Past about 1.7 x 10^20 a value is refused, never wrapped.
+    void valuesBeyondTheRangeAreRefused()
+    {
+        const Decimal big = Decimal::fromString(u"170000000000000000000");
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, big + big);
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, -big - big);
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, big * Decimal(2));
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, big / Decimal::fromString(u"0.5"));
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, Decimal::fromDouble(1e30));
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, big.toLongLong());
+        QVERIFY(!Decimal::parse(u"1000000000000000000000").has_value());
+        QVERIFY(!Decimal::parse(u"-99999999999999999999999999999999999999999").has_value());
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, Decimal::fromString(u"170141183460469231731.6873").roundHalfAway(0));
+    }
+
+    void longFractionsRoundAtTheEighteenthPlace()
+    {
+        QCOMPARE(Decimal::fromString(u"0.1234567890123456785").toString(), QStringLiteral("0.123456789012345679"));
+        QCOMPARE(Decimal::fromString(u"-0.1234567890123456784999").toString(), QStringLiteral("-0.123456789012345678"));
+        QCOMPARE(Decimal::fromString(u"0.0000000000000000004").toString(), QStringLiteral("0"));
+        QCOMPARE(Decimal::fromString(u"0.000000000000000001").places(), 18);
+        QCOMPARE(Decimal::fromString(u"12.50").places(), 1);
+        QCOMPARE(Decimal::fromString(u"-12.5").scaled(2), std::optional<long long>(-1250));
+        QCOMPARE(Decimal::fromString(u"12.505").scaled(2), std::optional<long long>());
+    }
+
+    // The nearest double toward zero, as a rational would convert.
+    void toDoubleNeverPassesTheValue_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("exact") << "0.5" << 0.5;
+        QTest::newRow("whole") << "-123456" << -123456.0;
+        QTest::newRow("0.1 below") << "0.1" << std::nextafter(0.1, 0.0);
+        QTest::newRow("negative") << "-0.1" << -std::nextafter(0.1, 0.0);
+    }
+    void toDoubleNeverPassesTheValue()
+    {
+        QFETCH(QString, value);
+        QFETCH(double, expected);
+        QCOMPARE(Decimal::fromString(value).toDouble(), expected);
     }
 
     void fromDoubleRecoversStoredValues()
@@ -65,7 +121,7 @@ private Q_SLOTS:
         // An exact half of a millionth rounds away from zero.
         QCOMPARE(Decimal::fromDouble(0.0078125).toString(), QStringLiteral("0.007813"));
         QCOMPARE(Decimal::fromDouble(-0.0078125).toString(), QStringLiteral("-0.007813"));
-        QCOMPARE(Decimal::fromDouble(1e30).toString(), QStringLiteral("1000000000000000019884624838656"));
+        QCOMPARE(Decimal::fromDouble(1e20).toString(), QStringLiteral("100000000000000000000"));
     }
 
     // The whole-number reading of a double agrees with exact rational
@@ -77,15 +133,15 @@ private Q_SLOTS:
             seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
             const double scale = std::ldexp(1.0, int(seed % 90) - 40);
             const double v = (double(seed >> 11) / double(1ULL << 53) - 0.5) * scale;
-            mpq_class q(v);
-            q *= 1000000;
-            mpz_class whole, rem;
-            mpz_tdiv_qr(whole.get_mpz_t(), rem.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
-            if (cmp(mpz_class(abs(rem) * 2), q.get_den()) >= 0)
-                whole += sgn(q) < 0 ? -1 : 1;
-            mpq_class want(whole, 1000000);
-            want.canonicalize();
-            QVERIFY2(Decimal::fromDouble(v).raw() == want, qPrintable(QString::number(v, 'g', 17)));
+            // glibc prints a double's exact binary value in full; round that text by hand.
+            char buf[200];
+            std::snprintf(buf, sizeof buf, "%.120f", std::fabs(v));
+            QByteArray text(buf);
+            const qsizetype point = text.indexOf('.');
+            const bool up = text.at(point + 7) >= '5';
+            const Decimal expected = Decimal::fromString(QString::fromLatin1(text.left(point + 7)))
+                                     + (up ? Decimal::fromString(u"0.000001") : Decimal());
+            QVERIFY2(Decimal::fromDouble(v) == (v < 0 ? -expected : expected), qPrintable(QString::number(v, 'g', 17)));
         }
     }
 

@@ -5,12 +5,20 @@
 #include "TestDb.h"
 #include "TestMain.h"
 
+#include "app/CompanySelection.h"
+#include "app/DemoCompany.h"
 #include "contractnotes/ContractNoteRun.h"
 #include "db/DataSource.h"
 #include "db/Database.h"
 #include "schema/Schema.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 #include <QFile>
 #include <QTest>
 
@@ -28,6 +36,25 @@ QByteArray filesOf(const Scenario &s, const QString &folder)
             all += name.toLatin1() + '\n' + f.readAll();
     }
     return all;
+}
+
+// A second operator's login: the company list of the program folder
+// (KOVRA_HOME) read as the program reads it, the company opened with the
+// server account of the environment, and the day run on it from its folder.
+int secondOperatorRunsTheDay(const QStringList &args)
+{
+    const QString home = args.value(0);
+    qputenv("KOVRA_HOME", home.toUtf8());
+    const QList<app::CompanyEntry> list = app::readCompanyList(QDir(home).filePath(QStringLiteral("dblist.dbl")));
+    if (list.isEmpty())
+        return 3;
+    auto source = db::DataSource::parse(list.first().source, home);
+    if (!source)
+        return 4;
+    source->schema = list.first().owner.toLower();
+    auto db = db::Database::open(*source, {qEnvironmentVariable("PGUSER"), QString()}, list.first().owner, false);
+    runDay(*db, Scenario(), QDir(home).filePath(QStringLiteral("day-16062025")), Step::Prices, Step::All);
+    return 0;
 }
 
 // The whole day on one company, compared with the golden files.
@@ -144,7 +171,7 @@ private Q_SLOTS:
         env.insert(QStringLiteral("KOVRA_DEMO_PASSWORD"), QStringLiteral("DEMO12A"));
         tool.setProcessEnvironment(env);
         tool.setProcessChannelMode(QProcess::MergedChannels);
-        tool.start(QStringLiteral(KOVRA_DEMO_DAY), {home});
+        tool.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("kovra_demo_day")), {home});
         QVERIFY(tool.waitForFinished(120000));
         const QString said = QString::fromUtf8(tool.readAll());
         QVERIFY2(tool.exitCode() == 0, qPrintable(said));
@@ -157,6 +184,81 @@ private Q_SLOTS:
         auto demo = db::Database::open(*source, {}, QStringLiteral("KOVRA"), false);
         QVERIFY(demo->exists(QStringLiteral("SELECT 1 FROM {USERFILE} WHERE USERID = 'ADMIN' AND PASSWRD1 IS NOT NULL")));
         runDay(*demo, Scenario(), day, Step::Prices, Step::All);
+        const QString diff = goldenDiff(QStringLiteral("bills.txt"), billLines(*demo))
+                             + goldenDiff(QStringLiteral("contract_notes.txt"), noteLines(*demo))
+                             + goldenDiff(QStringLiteral("ledger.txt"), ledgerLines(*demo));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // The company-creation command makes the demo day on a PostgreSQL server
+    // too (it could not), in a financial year that holds the day; its company
+    // list is readable by the program folder's group (it was the creator's
+    // alone), so that a second operator of the group opens the company and
+    // runs the day to the scenario's figures.
+    void theDemoDayOnTheServerRunsForASecondOperator()
+    {
+        if (!test::TestDb::onPostgres())
+            QSKIP("the demo day on a server needs PostgreSQL (scripts/with-postgres)");
+        test::TestDb t; // the server's database; the company gets a schema of its own
+        QTemporaryDir home(QDir::tempPath() + QStringLiteral("/kovra-home-XXXXXX"));
+        const QByteArray oldHome = qgetenv("KOVRA_HOME");
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        qputenv("KOVRA_DBACCOUNTUSER2", qgetenv("PGUSER"));
+        const QString owner = QStringLiteral("DEMO%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
+        app::CompanySpec spec;
+        spec.folder = home.path();
+        spec.name = QStringLiteral("Kovra Demo Company");
+        spec.source = QStringLiteral("postgres:///") + qEnvironmentVariable("PGDATABASE");
+        spec.owner = owner;
+        spec.adminPassword = QStringLiteral("DEMO12A");
+        spec.demoDay = true;
+        const QString said = app::createCompany(spec);
+        qunsetenv("KOVRA_DBACCOUNTUSER2");
+        qputenv("KOVRA_HOME", oldHome);
+        auto source = db::DataSource::parse(spec.source, home.path());
+        QVERIFY(source);
+        source->schema = owner.toLower();
+        auto demo = db::Database::open(*source, {qEnvironmentVariable("PGUSER"), QString()}, owner, false);
+        struct DropSchema {
+            db::Database &db;
+            QString schema;
+            ~DropSchema() { db.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema)); }
+        } dropLater{t.db(), owner.toLower()};
+        QVERIFY2(said.contains(QStringLiteral("day-16062025")), qPrintable(said));
+        QCOMPARE(demo->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARA} WHERE FINYRFROM <= ? AND FINYRTO >= ?"),
+                              {Scenario::tradeDate(), Scenario::tradeDate()})
+                     .toInt(),
+                 4);
+        QCOMPARE(demo->scalar(QStringLiteral("SELECT COUNT(DISTINCT COMPANY) FROM {CUPARA}")).toInt(), 1);
+        const QString list = QDir(home.path()).filePath(QStringLiteral("dblist.dbl"));
+        const auto mode = QFile::permissions(list);
+        QVERIFY(mode & QFileDevice::ReadGroup);
+        QVERIFY(!(mode & (QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther)));
+
+        if (geteuid() != 0)
+            QSKIP("a second operator's login needs a second OS user: run as root to make one");
+        // The operators' group and a second operator, as the README makes them.
+        auto run = [](const QString &program, const QStringList &args) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(program, args);
+            p.waitForFinished(120000);
+            return qMakePair(p.exitCode(), QString::fromUtf8(p.readAll()));
+        };
+        if (run(QStringLiteral("getent"), {QStringLiteral("group"), QStringLiteral("kovraops")}).first != 0)
+            QCOMPARE(run(QStringLiteral("groupadd"), {QStringLiteral("kovraops")}).first, 0);
+        if (run(QStringLiteral("id"), {QStringLiteral("kovraop2")}).first != 0)
+            QCOMPARE(run(QStringLiteral("useradd"), {QStringLiteral("-M"), QStringLiteral("-G"), QStringLiteral("kovraops"),
+                                                    QStringLiteral("kovraop2")})
+                         .first,
+                     0);
+        QCOMPARE(run(QStringLiteral("chgrp"), {QStringLiteral("-R"), QStringLiteral("kovraops"), home.path()}).first, 0);
+        QCOMPARE(run(QStringLiteral("chmod"), {QStringLiteral("g+rwXs"), home.path()}).first, 0);
+        QCOMPARE(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX"), home.path() + QStringLiteral("/day-16062025")}).first, 0);
+        const auto second = run(QStringLiteral("runuser"), {QStringLiteral("-u"), QStringLiteral("kovraop2"), QStringLiteral("--"),
+                                                            test::selfPath(), QStringLiteral("--child"),
+                                                            QStringLiteral("secondOperatorRunsTheDay"), home.path()});
+        QVERIFY2(second.first == 0, qPrintable(second.second));
         const QString diff = goldenDiff(QStringLiteral("bills.txt"), billLines(*demo))
                              + goldenDiff(QStringLiteral("contract_notes.txt"), noteLines(*demo))
                              + goldenDiff(QStringLiteral("ledger.txt"), ledgerLines(*demo));
@@ -198,6 +300,8 @@ private Q_SLOTS:
 };
 
 } // namespace e2etest
+
+KOVRA_CHILD(secondOperatorRunsTheDay, e2etest::secondOperatorRunsTheDay)
 
 using e2etest::ScenarioTest;
 KOVRA_TEST(ScenarioTest)

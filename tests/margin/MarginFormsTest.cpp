@@ -141,8 +141,8 @@ private Q_SLOTS:
         setText(form, "Text3", marginFixture("X_MG13_M1_15122026.lis"));
         setText(form, "Text5", marginFixture("X_MG18_M1_15122026.lis"));
         click(form, "Command2");
-        QCOMPARE(rec.texts(), QStringList({"Margin File Imported Successfully", "Margin File Imported Successfully",
-                                           "Blank Client Codes Exists!"}));
+        QCOMPARE(rec.texts(), QStringList({"Margin File Imported Successfully\n5 margin rows imported",
+                                           "Margin File Imported Successfully\n3 margin rows imported", "Blank Client Codes Exists!"}));
         QCOMPARE(gridColumn(ctl<ui::Grid>(form, "Grid1"), 1), QStringList({"S002", "NOBODY", "TM001", "M1"}));
         QCOMPARE(text(form, "Text4"), QStringLiteral("3"));
         QCOMPARE(c.count(QStringLiteral("{CUMARGIN} WHERE WDATE = ?"), {Day}), 8);
@@ -161,7 +161,7 @@ private Q_SLOTS:
         setText(form, "Text3", QDir(c.t.folder()).filePath("missing.lis"));
         setText(form, "Text7", test::writeFile(c.t.folder(), "X_MG17.lis", "15-12-2026,C001,5\n"));
         click(form, "Command2");
-        QCOMPARE(rec.texts(), QStringList({"File does not exist", "Margin File Imported Successfully"}));
+        QCOMPARE(rec.texts(), QStringList({"File does not exist", "Margin File Imported Successfully\n1 margin row imported"}));
         QCOMPARE(c.count(QStringLiteral("{CUMARGIN} WHERE FILETYPE = 'MG17'")), 1);
         // A bad line ends the run: the readers after it do not run.
         rec.clear();
@@ -177,8 +177,8 @@ private Q_SLOTS:
         setText(form, "Text7", QString());
         setText(form, "Text9", marginFixture("nse_peak_15122026.csv"));
         click(form, "Command2");
-        QCOMPARE(rec.texts(), QStringList({"Margin File Imported Successfully", "Margin File Imported Successfully",
-                                           "Blank Client Codes Exists!"}));
+        QCOMPARE(rec.texts(), QStringList({"Margin File Imported Successfully\n1 margin row imported",
+                                           "Margin File Imported Successfully\n3 margin rows imported", "Blank Client Codes Exists!"}));
         QCOMPARE(gridColumn(ctl<ui::Grid>(form, "Grid1"), 1), QStringList{"ZZ9"});
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
@@ -230,6 +230,9 @@ private Q_SLOTS:
         choose(form, "Combo1", "NSE");
         QCOMPARE(text(form, "Text4"), QStringLiteral("NSECTL"));
         setText(form, "Text4", "EMARG");
+        // A first margin day used to leave the reverse date empty.
+        typeInto(form, "Text1", "16-06-2025");
+        QCOMPARE(text(form, "Text2"), QStringLiteral("12-06-2025"));
 
         c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, CLIENTCD, MARGIN) VALUES (?, 'NSE', 'MG13', 'C001', 100), "
                                  "(?, 'BSE', 'MG13', 'C001', 100), (?, 'NSE', 'MG13', 'C001', 150)"),
@@ -242,9 +245,12 @@ private Q_SLOTS:
         QCOMPARE(text(form, "Text3"), QStringLiteral("15-12-2026"));
         rec.answers = {false};
         click(form, "Command1");
-        QCOMPARE(rec.last(), QStringLiteral("Margin Posting Completed Successfully"));
+        // The question used to say "Completed Successfully" before anything was written.
+        QCOMPARE(rec.last(), QStringLiteral("Commit the margin posting of 15-12-2026?\n1 client, 2 ledger rows, the margins of 11-12-2026 reversed"));
+        QCOMPARE(rec.shown.last().buttons, Messages::Answers::OkCancel);
         QCOMPARE(c.count(QStringLiteral("{PARTYTRN}")), 0);
         click(form, "Command1");
+        QCOMPARE(rec.last(), QStringLiteral("Margin Posting Completed Successfully\n1 client, 2 ledger rows of 15-12-2026"));
         QCOMPARE(c.count(QStringLiteral("{PARTYTRN}")), 2);
         QCOMPARE(text(form, "Text5"), QStringLiteral("C001"));
 
@@ -295,7 +301,7 @@ private Q_SLOTS:
         QCOMPARE(text(form, "Text2"), QStringLiteral("12-12-2026"));
         rec.answers = {false};
         click(form, "Command1");
-        QCOMPARE(rec.last(), QStringLiteral("Margin Posting Completed Successfully"));
+        QCOMPARE(rec.last(), QStringLiteral("Commit the margin posting of 15-12-2026?\n1 client, 2 ledger rows, the margins of 12-12-2026 reversed"));
         QCOMPARE(c.count(QStringLiteral("{PARTYTRN}")), 0);
         click(form, "Command1");
         QCOMPARE(c.rows(QStringLiteral("SELECT PARTY_CD, CHQNO, DEBIT, CREDIT, USERID, MACHINEIP, CHNGDATE, CHNGTIME FROM {PARTYTRN}")),

@@ -151,7 +151,7 @@ private Q_SLOTS:
         const auto r = MarginReader(reader);
         const ImportOutcome o = importMarginFile(c.db(), r, withOptions(request(exchangeOf(r), marginFixture(fixture)), options));
         QCOMPARE(int(o.kind), int(ImportOutcome::Kind::Imported));
-        QCOMPARE(o.text, QStringLiteral("Margin File Imported Successfully"));
+        QCOMPARE(o.text, QStringLiteral("Margin File Imported Successfully\n%1 margin row%2 imported").arg(count).arg(count == 1 ? "" : "s"));
         QCOMPARE(o.count, qint64(count));
         QCOMPARE(c.rows(MarginRows.arg(table), {Day}), sorted(rows));
         QCOMPARE(c.count(QStringLiteral("{%1} WHERE WDATE <> ? OR SLNO IS NULL").arg(table), {Day}), 0);
@@ -366,8 +366,11 @@ private Q_SLOTS:
         del.deleteOnly = true;
         const ImportOutcome o = importMarginFile(c.db(), MarginReader::NseMg18, del);
         QCOMPARE(int(o.kind), int(ImportOutcome::Kind::Deleted));
-        QCOMPARE(o.text, QStringLiteral("Import Deleted Successfully"));
+        QCOMPARE(o.text, QStringLiteral("Import Deleted Successfully\n%1 margin rows deleted").arg(mg18.size()));
         QCOMPARE(c.count(QStringLiteral("{CUMARGIN} WHERE FILETYPE = 'MG18'")), 0);
+        // Deleting again used to be "deleted successfully" with nothing deleted.
+        QCOMPARE(importMarginFile(c.db(), MarginReader::NseMg18, del).text,
+                 QStringLiteral("No MG18 margin rows of NSE of 15-12-2026: nothing to delete"));
         QCOMPARE(c.count(QStringLiteral("{CUMARGIN} WHERE FILETYPE = 'MG13'")), 1);
         // MG02 deletes its own lines only; MG13 of BSE deletes them with its own.
         importMarginFile(c.db(), MarginReader::BseMg13, request("BSE", marginFixture("BFX_MGTM_B1_15122026.CSV")));

@@ -92,39 +92,53 @@ private Q_SLOTS:
         QTest::addColumn<QString>("exchange");
         QTest::addColumn<QByteArray>("content"); // empty: no file at all
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QDate>("yearTo"); // the exchange's financial year ends then; invalid: not set
         const QByteArray cnLine = "26-02-2010,FUTCUR,USDINR,26-02-2010,,FF,1,1,1,1,1,1,1,1,1,1,1,1,46.1\n";
-        QTest::newRow("CN: no file") << int(PriceFormat::CnFile) << "NSE" << QByteArray() << "File Name is Missing or Invalid!";
+        QTest::newRow("CN: no file") << int(PriceFormat::CnFile) << "NSE" << QByteArray() << "File Name is Missing or Invalid!" << QString() << QDate();
         QTest::newRow("CN: a heading line first") << int(PriceFormat::CnFile) << "NSE"
                                                   << ("Date,Instrument,Symbol\n" + cnLine)
-                                                  << "This is not a Valid NSE Currency Closing Rate File!";
+                                                  << "This is not a Valid NSE Currency Closing Rate File!" << QString() << QDate();
         QTest::newRow("CN: another day") << int(PriceFormat::CnFile) << "NSE"
                                          << QByteArray(cnLine).replace("26-02-2010,F", "25-02-2010,F")
-                                         << "File Dosn't Belongs To Given Date";
+                                         << "File Dosn't Belongs To Given Date" << QString() << QDate();
         QTest::newRow("CN: a later line of another day")
             << int(PriceFormat::CnFile) << "NSE" << (cnLine + QByteArray(cnLine).replace("26-02-2010,F", "27-02-2010,F"))
-            << "Line 2 of the file: the line is dated 27-02-2010, not the trade date 26-02-2010.\nNothing was imported.";
+            << "Line 2 of the file: the line is dated 27-02-2010, not the trade date 26-02-2010.\nNothing was imported." << QString() << QDate();
         QTest::newRow("CN: a short line") << int(PriceFormat::CnFile) << "NSE" << (cnLine + "26-02-2010,FUTCUR,USDINR\n")
                                           << "Line 2 of the file: the line has 3 fields, the CN file layout needs at least "
-                                             "19.\nNothing was imported.";
+                                             "19.\nNothing was imported." << QString() << QDate();
         QTest::newRow("CN: an empty file") << int(PriceFormat::CnFile) << "NSE" << QByteArray("\n")
-                                           << "This is not a Valid NSE Currency Closing Rate File!";
+                                           << "This is not a Valid NSE Currency Closing Rate File!" << QString() << QDate();
         QTest::newRow("BSE: a price that is no number")
             << int(PriceFormat::BseDaily) << "BSE" << QByteArray("26-02-2010,FUTCUR,USDINR,26-02-2010,0,FF,1,1,1,1,1,1,1,1,1,1,1,1,n/a\n")
-            << "Line 1 of the file: field 19 (closing price) is not a number: \"n/a\".\nNothing was imported.";
+            << "Line 1 of the file: field 19 (closing price) is not a number: \"n/a\".\nNothing was imported." << QString() << QDate();
         QTest::newRow("BSE: another day") << int(PriceFormat::BseDaily) << "BSE"
                                           << QByteArray("25-02-2010,FUTCUR,USDINR,26-02-2010,0,FF,1,1,1,1,1,1,1,1,1,1,1,1,4\n")
-                                          << "File doesn't Belong to Given Date";
+                                          << "File doesn't Belong to Given Date" << QString() << QDate();
         QTest::newRow("MCX: only commodities") << int(PriceFormat::Mcx) << "MCX"
                                                << QByteArray(test::readBytes(marketFixture("mcx_commodities.csv")))
-                                               << "The file holds no price to import.\nNothing was imported.";
+                                               << "The file holds no price to import.\nNothing was imported." << QString() << QDate();
         QTest::newRow("CSV(FUT): an option in the futures file")
             << int(PriceFormat::CsvFut) << "NSE" << QByteArray("H\nOPTCURUSDINR26-FEB-2010PE44.2500,1,1,1,1,0.03\n")
-            << "Line 2 of the file: the contract \"OPTCURUSDINR26-FEB-2010PE44.2500\" is not a future.\nNothing was imported.";
+            << "Line 2 of the file: the contract \"OPTCURUSDINR26-FEB-2010PE44.2500\" is not a future.\nNothing was imported." << QString() << QDate();
         QTest::newRow("NCDEX: another exchange") << int(PriceFormat::Ncdex) << "NCDEX"
                                                  << QByteArray("26-02-2010,FUTCUR,X,26-FEB-2010\n")
-                                                 << "File doesn't Belong to Given Exchange";
+                                                 << "File doesn't Belong to Given Exchange" << QString() << QDate();
         QTest::newRow("USE workbook: not a workbook") << int(PriceFormat::UseWorkbook) << "USE"
-                                                      << QByteArray("this is text\n") << "";
+                                                      << QByteArray("this is text\n") << "" << QString() << QDate();
+        const QByteArray futures("H\nFUTCURUSDINR26-FEB-2010,1,1,1,1,44.5\n");
+        // These used to be imported "successfully" under the day chosen.
+        QTest::newRow("CSV(FUT): a file named for another day")
+            << int(PriceFormat::CsvFut) << "NSE" << futures
+            << "File doesn't Belong to Given Date\nThe file is of 25-02-2010, the trade date 26-02-2010." << "FUT_SETTLE_25022010.csv"
+            << QDate();
+        QTest::newRow("CSV(FUT): a day after the financial year")
+            << int(PriceFormat::CsvFut) << "NSE" << futures
+            << "Trade Date should be in Financial Year!\nThe year runs from 01-04-2009 to 31-12-2009." << "FUT_SETTLE_26022010.csv"
+            << QDate(2009, 12, 31);
+        QTest::newRow("MCX: the NSE futures file")
+            << int(PriceFormat::Mcx) << "MCX" << futures << "File doesn't Belong to Given Exchange" << "FUT_SETTLE_26022010.csv" << QDate();
     }
     void badFilesChangeNothing()
     {
@@ -132,12 +146,16 @@ private Q_SLOTS:
         QFETCH(QString, exchange);
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
+        QFETCH(QString, fileName);
+        QFETCH(QDate, yearTo);
         test::MarketCompany c;
         c.t->exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, CONTNAME, CLOSPRICE, EXCHANGE) VALUES (?, 'OLD', 1, ?)"),
                   {Day, exchange});
+        if (yearTo.isValid())
+            c.t->exec(QStringLiteral("UPDATE {CUPARA} SET FINYRFROM = ?, FINYRTO = ? WHERE EXCHANGE = ?"), {QDate(2009, 4, 1), yearTo, exchange});
         PriceRequest r = request(exchange, QString());
         r.path = content.isEmpty() ? c.t.folder() + QStringLiteral("/missing.txt")
-                                   : test::writeMarketFile(c.t.folder(), QStringLiteral("prices.xls"), content);
+                                   : test::writeMarketFile(c.t.folder(), fileName.isEmpty() ? QStringLiteral("prices.xls") : fileName, content);
         try {
             import(c.db(), PriceFormat(format), r);
             QFAIL("the file was taken");

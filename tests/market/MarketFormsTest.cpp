@@ -8,11 +8,13 @@
 
 #include "common/Session.h"
 #include "core/Messages.h"
+#include "core/ProgramFolder.h"
 #include "ui/Grid.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,23 +82,33 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE}")), 0);
         c.t->exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = NULL"));
         click(form, "Command2");
-        QCOMPARE(rec.last(), QStringLiteral("File Imported Successfully!"));
+        QCOMPARE(rec.last(), QStringLiteral("File Imported Successfully!\n3 prices imported"));
         QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'NSE'")), 3);
 
         choose(form, "Combo1", "MCX");
         setText(form, "Text4", "26-02-2010");
         setText(form, "Text2", marketFixture("mcx_bc.csv"));
         click(form, "Command2");
-        QCOMPARE(rec.last(), QStringLiteral("File Successfully Imported"));
+        QCOMPARE(rec.last(), QStringLiteral("File Successfully Imported\n2 prices imported"));
         QCOMPARE(ctl<QLineEdit>(form, "Text3")->text(), QStringLiteral("2"));
         rec.answers = {false};
         click(form, "Command2");
         QCOMPARE(rec.last(), ReimportQuestion);
+        // "Delete Previous Import" used to delete without asking, and to say
+        // "Successfully Deleted" when there was nothing to delete.
         ctl<QCheckBox>(form, "Check1")->setChecked(true);
         setText(form, "Text2", QString());
+        rec.clear();
+        rec.answers = {false};
         click(form, "Command2");
-        QCOMPARE(rec.last(), QStringLiteral("Closing Rates Successfully Deleted"));
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Delete the 2 closing prices of MCX of 26-02-2010?")});
+        QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'MCX'")), 2);
+        click(form, "Command2");
+        QCOMPARE(rec.last(), QStringLiteral("Closing Rates Successfully Deleted\n2 prices deleted"));
         QCOMPARE(c.count(QStringLiteral("{CUDAILYPRICE} WHERE EXCHANGE = 'MCX'")), 0);
+        rec.clear();
+        click(form, "Command2");
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("No closing prices of MCX of 26-02-2010: nothing to delete")});
         // The commodity readers are reachable, though no option runs them.
         ctl<QCheckBox>(form, "Check1")->setChecked(false);
         choose(form, "Combo1", "NSE");
@@ -116,7 +128,8 @@ private Q_SLOTS:
         choose(prices, "Combo1", "MCX");
         QCOMPARE(ctl<QLineEdit>(prices, "Text2")->text(), QStringLiteral("/data/mcx/BC20100226.CSV"));
         choose(prices, "Combo1", "NCDEX");
-        QCOMPARE(ctl<QLineEdit>(prices, "Text2")->text(), QStringLiteral("/NCDEX_CN01_26022010.CSV"));
+        // With no import folder the name used to be proposed at the root of the file system.
+        QCOMPARE(ctl<QLineEdit>(prices, "Text2")->text(), QDir(programFolder()).filePath(QStringLiteral("NCDEX_CN01_26022010.CSV")));
         PS03Imp positions(c.session);
         choose(positions, "Combo1", "MCX");
         auto *date = ctl<QLineEdit>(positions, "DTP1");
@@ -169,7 +182,8 @@ private Q_SLOTS:
         QCOMPARE(ctl<QLineEdit>(form, "Text2")->text(), QStringLiteral("1"));
         rec.answers = {false};
         click(form, "Command2");
-        QCOMPARE(rec.last(), QStringLiteral("Position File Already Imported for this Date!"));
+        QCOMPARE(rec.last(), QStringLiteral("Position File Already Imported for this Date!\n"
+                                            "Yes: the day's positions are replaced by the file's. No: they are kept and nothing is imported."));
         ctl<QCheckBox>(form, "Check1")->setChecked(true);
         click(form, "Command2");
         QCOMPARE(rec.last(), QStringLiteral("Import Cancelled Successfully"));

@@ -63,7 +63,7 @@ private Q_SLOTS:
                                                  QStringLiteral("line 8: Invalid RM Code R99"),
                                                  QStringLiteral("line 9: Branch Code or RM Code missing")}));
         const QStringList told = BranchUpdate::report(result);
-        QCOMPARE(told.first(), QStringLiteral("file Import Successfully....."));
+        QCOMPARE(told.first(), QStringLiteral("file Import Successfully.....\n3 clients updated"));
         QVERIFY(told.last().contains(QStringLiteral("line 7: Invalid Branch Code B99")));
     }
 

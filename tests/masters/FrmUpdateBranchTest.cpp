@@ -40,7 +40,7 @@ private Q_SLOTS:
         form.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(path);
         import->click();
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Text2"))->text(), QStringLiteral("2"));
-        QCOMPARE(rec.shown.first().text, QStringLiteral("file Import Successfully....."));
+        QCOMPARE(rec.shown.first().text, QStringLiteral("file Import Successfully.....\n1 client updated"));
         QCOMPARE(rec.last(), QStringLiteral("Lines not applied:\nline 2: Client Code not found C404"));
         QCOMPARE(t->scalar(QStringLiteral("SELECT BRANCHIND FROM {CUPARTYMST} WHERE PAR_CODE = 'C001'")).toString(),
                  QStringLiteral("B02"));

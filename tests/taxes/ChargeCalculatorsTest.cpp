@@ -111,6 +111,30 @@ private Q_SLOTS:
         QCOMPARE(CalcTrxnTax(c.db(), kDay, C1, NSE, kOptDly), Decimal());
     }
 
+    void transactionChargeOnOptionsTakesTheBasisOfTheClientsOwnRowOnly_data()
+    {
+        QTest::addColumn<QString>("spflag");
+        QTest::addColumn<bool>("ownRow");
+        QTest::addColumn<QString>("charge");
+        // 20 contracts, premium 0.1250, strike 83.50, multiplier 1000, at 0.05 %
+        QTest::newRow("own row, strike") << "S" << true << "835";
+        QTest::newRow("own row, strike and premium") << "SP" << true << "836.25";
+        // Before, the common row's strike basis was taken: 835.
+        QTest::newRow("common row's strike basis is not taken: the premium") << "S" << false << "1.25";
+        QTest::newRow("common row's strike and premium basis is not taken") << "SP" << false << "1.25";
+    }
+    void transactionChargeOnOptionsTakesTheBasisOfTheClientsOwnRowOnly()
+    {
+        QFETCH(QString, spflag);
+        QFETCH(bool, ownRow);
+        QFETCH(QString, charge);
+        test::ChargesCompany c;
+        c.client(C1);
+        c.rate(QStringLiteral("TRXNTAX"), ownRow ? C1 : kCommonCode, {QStringLiteral("OPTPER=0.05"), QStringLiteral("SPFLAG=") + spflag});
+        c.trade(opt("20", "0.1250", "83.50"));
+        QCOMPARE(CalcTrxnTax(c.db(), kDay, C1, NSE, kOptDly), Decimal::fromString(charge));
+    }
+
     void billAmountAndTurnover()
     {
         test::ChargesCompany c;
@@ -160,11 +184,13 @@ private Q_SLOTS:
         QCOMPARE(turn, Decimal::fromString(turnover));
     }
 
-    void everyOptionInstrumentCountsAlike()
+    void interestRateOptionsStayOutOfTheBillAmountAndBrokerage()
     {
-        // An interest-rate option row counts in the bill amount and brokerage
-        // as it does in the charges (they took currency options only).
+        // Before, an interest-rate option row counted in the option bill's
+        // amount, brokerage and turnover; only currency options do. The
+        // charges still take every option instrument.
         test::ChargesCompany c;
+        c.para(QStringLiteral("STAXPER"), test::dec("18"));
         c.client(C1);
         c.rate(QStringLiteral("TRXNTAX"), kCommonCode, {QStringLiteral("OPTPER=1")});
         auto t = opt("2", "0.5", "100");
@@ -172,10 +198,19 @@ private Q_SLOTS:
         t.brok = "7";
         c.trade(t);
         Decimal turnover;
+        QCOMPARE(CalcBillAmount(c.db(), kDay, C1, NSE, kOptDly), Decimal());
+        QCOMPARE(CalcBrokTurnover(c.db(), kDay, C1, NSE, kOptDly, &turnover), Decimal());
+        QCOMPARE(turnover, Decimal());
+        QCOMPARE(CalcStaxOnBrok(c.db(), kDay, C1, NSE, kOptDly), Decimal());
+        QCOMPARE(CalcTrxnTax(c.db(), kDay, C1, NSE, kOptDly), D("10"));
+        // A currency option of the same day counts.
+        t.instrument = QStringLiteral("OPTCUR");
+        c.trade(t);
         QCOMPARE(CalcBillAmount(c.db(), kDay, C1, NSE, kOptDly), D("-1000"));
         QCOMPARE(CalcBrokTurnover(c.db(), kDay, C1, NSE, kOptDly, &turnover), D("7"));
         QCOMPARE(turnover, D("1000"));
-        QCOMPARE(CalcTrxnTax(c.db(), kDay, C1, NSE, kOptDly), D("10"));
+        QCOMPARE(CalcStaxOnBrok(c.db(), kDay, C1, NSE, kOptDly), D("1.26"));
+        QCOMPARE(CalcTrxnTax(c.db(), kDay, C1, NSE, kOptDly), D("20"));
     }
 
     void exerciseTurnoverIsOnTheStrike()
@@ -190,13 +225,19 @@ private Q_SLOTS:
 
     void stampDuty_data()
     {
-        QTest::addColumn<QString>("rate");        // FUTPER of the common stamp row
+        QTest::addColumn<QString>("rate");        // TAXPER of the common stamp row (nine places)
         QTest::addColumn<QString>("cap");
         QTest::addColumn<QString>("round");       // STAMPROUND
         QTest::addColumn<QString>("stamp");
-        // 1 x 100 x 1000 = 100,000 of turnover
-        QTest::newRow("whole rupees, to the nearest") << "0.0102" << "" << "Y" << "10";
-        QTest::newRow("half a rupee goes up") << "0.0105" << "" << "Y" << "11";
+        // 1 x 100 x 1000 = 100,000 of turnover. Before, the stamp was rounded
+        // to the nearest rupee (10.01 gave 10); it is raised to the next.
+        QTest::newRow("10.01 is raised to 11, not rounded to 10") << "0.01001" << "" << "Y" << "11";
+        QTest::newRow("10.2 is raised to 11") << "0.0102" << "" << "Y" << "11";
+        QTest::newRow("15.3 is raised to 16") << "0.0153" << "" << "Y" << "16";
+        QTest::newRow("8.34 is raised to 9") << "0.00834" << "" << "Y" << "9";
+        QTest::newRow("3.14 is raised to 4") << "0.00314" << "" << "Y" << "4";
+        QTest::newRow("a whole rupee stays") << "0.01" << "" << "Y" << "10";
+        QTest::newRow("raised after rounding to the paisa: 10.001 stays 10") << "0.010001" << "" << "Y" << "10";
         QTest::newRow("paise kept when not rounded") << "0.0102" << "" << "N" << "10.2";
         QTest::newRow("cap per bill") << "0.13" << "100" << "Y" << "100";
         QTest::newRow("no cap") << "0.13" << "0" << "Y" << "130";
@@ -210,7 +251,7 @@ private Q_SLOTS:
         test::ChargesCompany c;
         c.client(C1);
         c.para(QStringLiteral("STAMPROUND"), round);
-        QStringList extra{QStringLiteral("FUTPER=") + rate};
+        QStringList extra{QStringLiteral("TAXPER=") + rate};
         if (!cap.isEmpty())
             extra << QStringLiteral("MAX_TAX=") + cap;
         c.rate(QStringLiteral("STAMP"), kCommonCode, extra);
@@ -245,46 +286,120 @@ private Q_SLOTS:
     void serviceTaxOnBrokerage_data()
     {
         QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("brokerageMethod");
+        QTest::addColumn<QString>("rowsBrokerage");
         QTest::addColumn<QString>("stax");
-        QTest::newRow("charge") << "Charge" << "12.36";
-        QTest::newRow("pay") << "Pay" << "-12.36";
-        QTest::newRow("charge written in capitals is still charged") << "CHARGE" << "12.36";
-        QTest::newRow("empty") << "" << "0";
-        QTest::newRow("none") << "N" << "0";
+        QTest::newRow("charge") << "Charge" << "Charge" << "100" << "12.36";
+        QTest::newRow("pay") << "Pay" << "Charge" << "100" << "-12.36";
+        // Before, the method was matched in any case and "CHARGE" or "charge" was charged.
+        QTest::newRow("charge written in capitals is no method: none") << "CHARGE" << "Charge" << "100" << "0";
+        QTest::newRow("charge written in small letters is no method: none") << "charge" << "Charge" << "100" << "0";
+        QTest::newRow("empty") << "" << "Charge" << "100" << "0";
+        QTest::newRow("none") << "N" << "Charge" << "100" << "0";
+        // Before, a client paid its brokerage was paid the tax back too.
+        QTest::newRow("a paid brokerage keeps the rows' sign") << "Charge" << "Pay" << "100" << "12.36";
+        QTest::newRow("a paid brokerage of reversals") << "Charge" << "Pay" << "-100" << "-12.36";
     }
     void serviceTaxOnBrokerage()
     {
         QFETCH(QString, method);
+        QFETCH(QString, brokerageMethod);
+        QFETCH(QString, rowsBrokerage);
         QFETCH(QString, stax);
         test::ChargesCompany c;
         c.para(QStringLiteral("STAXPER"), test::dec("12.36"));
-        c.client(C1, {QStringLiteral("STAXMETHOD=") + method});
-        c.trade(fut("1", "83", "100"));
+        c.client(C1, {QStringLiteral("STAXMETHOD=") + method, QStringLiteral("BROKERAGEMETHOD=") + brokerageMethod});
+        const QByteArray b = rowsBrokerage.toLatin1();
+        c.trade(fut("1", "83", b.constData()));
         QCOMPARE(CalcStaxOnBrok(c.db(), kDay, C1, NSE, kDlyMtm), Decimal::fromString(stax));
     }
 
-    void serviceTaxOnChargesFollowsTheCharge()
+    void serviceTaxOnCharges_data()
     {
+        QTest::addColumn<QString>("fixes");     // the client's switches, COLUMN=VALUE separated by blanks
+        QTest::addColumn<QString>("billType");
+        QTest::addColumn<QString>("stamp");     // the service taxes as the calculators return them
+        QTest::addColumn<QString>("tax1");
+        QTest::addColumn<QString>("tax2");
+        QTest::addColumn<QString>("tax3");
+        // Stamp 11, TAX1 100, TAX2 100, TAX3 100; 12.36 % on stamp, 12 % on the others.
+        QTest::newRow("charged, not rounded") << "" << kDlyMtm << "1.3596" << "12" << "12" << "12";
+        // Before, the service tax took the sign of TAX1 paid back (-12).
+        QTest::newRow("TAX1 paid back: its tax keeps its own switch") << "TAX1APPLIED=P" << kDlyMtm << "1.3596" << "12"
+                                                                       << "12" << "12";
+        // Before, TAX1 switched off took its service tax with it (0).
+        QTest::newRow("TAX1 switched off: its tax still charged") << "TAX1APPLIED=N" << kDlyMtm << "1.3596" << "12" << "12"
+                                                                   << "12";
+        QTest::newRow("TAX3 switched off: its tax still charged") << "TAX3APPLIED=N" << kDlyMtm << "1.3596" << "12" << "12"
+                                                                   << "12";
+        // Before, the switch "P" charged the tax like "C".
+        QTest::newRow("the tax switch P pays TAX1's tax back") << "STAXTAX1APPLIED=P" << kDlyMtm << "1.3596" << "-12" << "12"
+                                                                << "12";
+        QTest::newRow("the tax switch P pays TAX3's tax back") << "STAXTAX3APPLIED=P" << kDlyMtm << "1.3596" << "12" << "12"
+                                                                << "-12";
+        QTest::newRow("the tax switch P on TAX2 does not") << "STAXTAX2APPLIED=P" << kDlyMtm << "1.3596" << "12" << "12" << "12";
+        QTest::newRow("TAX2 paid back: its tax follows it") << "TAX2APPLIED=P" << kDlyMtm << "1.3596" << "12" << "-12" << "12";
+        QTest::newRow("stamp paid back: its tax follows it") << "STAMPDUTYAPPLIED=P" << kDlyMtm << "-1.3596" << "12" << "12"
+                                                              << "12";
+        QTest::newRow("switched off") << "STAXSTAMPFLAG=N STAXTAX1APPLIED=N STAXTAX2APPLIED=N STAXTAX3APPLIED=N" << kDlyMtm
+                                      << "0" << "0" << "0" << "0";
+        QTest::newRow("expiry bill") << "" << kDlyExp << "1.3596" << "12" << "12" << "12";
+    }
+    void serviceTaxOnCharges()
+    {
+        QFETCH(QString, fixes);
+        QFETCH(QString, billType);
+        QFETCH(QString, stamp);
+        QFETCH(QString, tax1);
+        QFETCH(QString, tax2);
+        QFETCH(QString, tax3);
         test::ChargesCompany c;
-        c.client(C1, {QStringLiteral("STAXTAX2APPLIED=N"), QStringLiteral("STAXSTAMPFLAG=C")});
+        c.client(C1, QStringList{QStringLiteral("STAXSTAMPFLAG=C")} + fixes.split(QLatin1Char(' '), Qt::SkipEmptyParts));
         c.staxRate(QStringLiteral("STAMPAC"), "12.36");
-        c.staxRate(QStringLiteral("TAX1AC"), "12");
-        c.staxRate(QStringLiteral("TAX2AC"), "12");
+        for (const char *ac : {"TAX1AC", "TAX2AC", "TAX3AC"})
+            c.staxRate(QString::fromLatin1(ac), "12");
         c.rate(QStringLiteral("STAMP"), kCommonCode, {QStringLiteral("FUTPER=0.011")});
-        c.rate(QStringLiteral("TAX1"), kCommonCode, {QStringLiteral("FUTPER=0.1")});
-        c.rate(QStringLiteral("TAX2"), kCommonCode, {QStringLiteral("FUTPER=0.1")});
-        c.trade(fut("1", "100"));                 // stamp 11, TAX1 100, TAX2 100
-        QCOMPARE(CalcStaxOnStamp(c.db(), kDay, C1, NSE, kDlyMtm), D("1.36"));   // 1.3596 to the paisa
-        QCOMPARE(CalcStaxOnTax1(c.db(), kDay, C1, NSE, kDlyMtm), D("12"));
-        QCOMPARE(CalcStaxOnTax2(c.db(), kDay, C1, NSE, kDlyMtm), Decimal());    // switched off
-        c.t->exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET TAX1APPLIED = 'P'"));
-        QCOMPARE(CalcStaxOnTax1(c.db(), kDay, C1, NSE, kDlyMtm), D("-12"));
+        for (const char *type : {"TAX1", "TAX2", "TAX3"})
+            c.rate(QString::fromLatin1(type), kCommonCode, {QStringLiteral("FUTPER=0.1")});
+        auto t = fut("1", "100");
+        if (billType == kDlyExp)
+            t.expiry = kDay;
+        c.trade(t);
+        QCOMPARE(CalcStaxOnStamp(c.db(), kDay, C1, NSE, billType), Decimal::fromString(stamp));
+        QCOMPARE(CalcStaxOnTax1(c.db(), kDay, C1, NSE, billType), Decimal::fromString(tax1));
+        QCOMPARE(CalcStaxOnTax2(c.db(), kDay, C1, NSE, billType), Decimal::fromString(tax2));
+        QCOMPARE(CalcStaxOnTax3(c.db(), kDay, C1, NSE, billType), Decimal::fromString(tax3));
+        // The bill stores them to the paisa.
+        BuildClientBill(c.db(), kDay, C1, NSE, billType, kDay, CompanySettings::defaults());
+        const Bill b = LoadBills(c.db(), kDay, NSE, billType, C1).value(0);
+        QCOMPARE(b.staxStamp, paise(Decimal::fromString(stamp)));
+        QCOMPARE(b.staxTax1, Decimal::fromString(tax1));
+        QCOMPARE(b.staxTax3, Decimal::fromString(tax3));
     }
 
-    void payingClientsChargesAndTheirTaxesTakeOneSign()
+    void noServiceTaxOnTax3OfAnExpiryBillWhenTheExchangeSaysSo()
     {
-        // Before, a paying client's brokerage and charges were stored negative
-        // while the service taxes on them stayed positive.
+        // Before, TAX3ONEXP "N" only left the closing rows out of the base.
+        test::ChargesCompany c;
+        c.client(C1);
+        c.para(QStringLiteral("TAX3ONEXP"), QStringLiteral("N"));
+        c.staxRate(QStringLiteral("TAX3AC"), "12");
+        c.rate(QStringLiteral("TAX3"), kCommonCode, {QStringLiteral("FUTPER=0.1")});
+        auto t = fut("1", "100");
+        t.expiry = kDay;
+        c.trade(t);
+        QCOMPARE(CalcTax3(c.db(), kDay, C1, NSE, kDlyExp), D("100"));
+        QCOMPARE(CalcStaxOnTax3(c.db(), kDay, C1, NSE, kDlyExp), Decimal());
+        t.expiry = kExpiry;
+        c.trade(t);
+        QCOMPARE(CalcStaxOnTax3(c.db(), kDay, C1, NSE, kDlyMtm), D("12"));
+    }
+
+    void payingClientsChargesAndTheirTaxes()
+    {
+        // A paying client's brokerage and charges are stored negative; the
+        // service tax on a charge follows the charge, the one on brokerage the
+        // sign of the trades' brokerage (before, it was paid back too: -18).
         test::ChargesCompany c;
         c.para(QStringLiteral("STAXPER"), test::dec("18"));
         c.para(QStringLiteral("STAXTURN_ACTIVATE"), QStringLiteral("Y"));
@@ -295,17 +410,20 @@ private Q_SLOTS:
         BuildClientBill(c.db(), kDay, C1, NSE, kDlyMtm, kDay.addDays(1), CompanySettings::defaults());
         const Bill b = LoadBills(c.db(), kDay, NSE, kDlyMtm, C1).value(0);
         QCOMPARE(b.brok, D("-100"));
-        QCOMPARE(b.stax, D("-18"));
+        QCOMPARE(b.stax, D("18"));
         QCOMPARE(b.nseTax, D("-10"));
         QCOMPARE(b.staxTurn, D("-1.8"));
-        QCOMPARE(b.charges(), D("-129.8"));
+        QCOMPARE(b.charges(), D("-93.8"));
     }
 
     void tax4ContainingOtherChargesIsSplit()
     {
         test::ChargesCompany c;
         c.para(QStringLiteral("STAXPER"), test::dec("18"));
-        c.client(C1, {QStringLiteral("TAX4APPLIED=C")});
+        c.para(QStringLiteral("STAXTURN_ACTIVATE"), QStringLiteral("Y"));
+        c.staxRate(QStringLiteral("STAMPAC"), "18");
+        c.staxRate(QStringLiteral("TRXNAC"), "18");
+        c.client(C1, {QStringLiteral("TAX4APPLIED=C"), QStringLiteral("STAXSTAMPFLAG=C")});
         c.rate(QStringLiteral("STAMP"), kCommonCode, {QStringLiteral("FUTPER=0.005")});    // 5
         c.rate(QStringLiteral("TRXNTAX"), kCommonCode, {QStringLiteral("FUTPER=0.003")});  // 3
         c.rate(QStringLiteral("TAX4"), kCommonCode, {QStringLiteral("FUTPER=0.118"), QStringLiteral("SEP_TAX4=110")}); // 118
@@ -324,6 +442,9 @@ private Q_SLOTS:
         QCOMPARE(b.controlTax4, D("93.22"));          // 110 / 1.18
         QCOMPARE(b.controlStaxTax4, D("16.78"));      // 118 - (5 + 3 + 93.22)
         QCOMPARE(b.tax4, D("118"));
+        // The service taxes on the moved charges stay (before, the split zeroed them).
+        QCOMPARE(b.staxStamp, D("0.9"));
+        QCOMPARE(b.staxTurn, D("0.54"));
         QCOMPARE(b.controlStamp + b.controlTrnx + b.controlTax1 + b.controlTax4 + b.controlStaxTax4, b.tax4);
     }
 
@@ -407,11 +528,32 @@ private Q_SLOTS:
         QCOMPARE(CalcTrxnTax(c.db(), kDay, C1, NSE, kDlyMtm), D("15"));
     }
 
+    void aClientWithoutSettingsIsAnError_data()
+    {
+        QTest::addColumn<bool>("inMaster");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no settings for the exchange") << true << "Client C9 has no settings for exchange NSE";
+        // Before, a client missing from the client master was said to lack its settings.
+        QTest::newRow("not in the client master: named as such") << false << "Client C9 is not in the Client Master";
+    }
     void aClientWithoutSettingsIsAnError()
     {
+        QFETCH(bool, inMaster);
+        QFETCH(QString, message);
         test::ChargesCompany c;
-        c.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE) VALUES ('C9')"));
-        QVERIFY_THROWS_EXCEPTION(db::DbError, CalcTrxnTax(c.db(), kDay, QStringLiteral("C9"), NSE, kDlyMtm));
+        if (inMaster)
+            c.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE) VALUES ('C9')"));
+        auto t = fut("1", "100");
+        t.client = QStringLiteral("C9");
+        c.trade(t);
+        try {
+            CalcTrxnTax(c.db(), kDay, QStringLiteral("C9"), NSE, kDlyMtm);
+            QFAIL("a client without its rows must be an error");
+        } catch (const db::DbError &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), message);
+        }
+        QVERIFY_THROWS_EXCEPTION(db::DbError, BuildClientBill(c.db(), kDay, QStringLiteral("C9"), NSE, kDlyMtm, kDay,
+                                                              CompanySettings::defaults()));
     }
 };
 

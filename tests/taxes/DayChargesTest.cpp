@@ -47,23 +47,29 @@ class DayChargesTest : public QObject {
 private Q_SLOTS:
     void perTradeCharges_data()
     {
+        QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("taxSwitch");
         QTest::addColumn<QString>("staxSwitch");
         QTest::addColumn<QString>("tax1");
         QTest::addColumn<QString>("staxTax1");
-        QTest::newRow("charged") << "C" << "C" << "30" << "5.4";
-        QTest::newRow("paid back") << "P" << "C" << "-30" << "-5.4";
-        QTest::newRow("switched off") << "N" << "C" << "0" << "0";
-        QTest::newRow("no service tax") << "C" << "N" << "30" << "0";
+        QTest::newRow("charged") << "Charge" << "C" << "C" << "30" << "5.4";
+        QTest::newRow("paid back") << "Charge" << "P" << "C" << "-30" << "-5.4";
+        QTest::newRow("switched off") << "Charge" << "N" << "C" << "0" << "0";
+        QTest::newRow("no service tax") << "Charge" << "C" << "N" << "30" << "0";
+        // Before, a client paid its brokerage was paid its per-trade charge too (-30).
+        QTest::newRow("a paying client's charge follows its switch alone") << "Pay" << "C" << "C" << "30" << "5.4";
+        QTest::newRow("a paying client's charge paid back by its switch") << "Pay" << "P" << "C" << "-30" << "-5.4";
     }
     void perTradeCharges()
     {
+        QFETCH(QString, method);
         QFETCH(QString, taxSwitch);
         QFETCH(QString, staxSwitch);
         QFETCH(QString, tax1);
         QFETCH(QString, staxTax1);
         test::ChargesCompany c;
-        c.client(QStringLiteral("C1"), {QStringLiteral("TAX1APPLIED=") + taxSwitch, QStringLiteral("STAXTAX1APPLIED=") + staxSwitch});
+        c.client(QStringLiteral("C1"), {QStringLiteral("TAX1APPLIED=") + taxSwitch, QStringLiteral("STAXTAX1APPLIED=") + staxSwitch,
+                                        QStringLiteral("BROKERAGEMETHOD=") + method});
         c.staxRate(QStringLiteral("TAX1AC"), "18");
         c.rate(QStringLiteral("TAX1"), QStringLiteral("C1"), {QStringLiteral("FUTPER=10"), QStringLiteral("FIXAMT=Y")});
         // Five rows of three trades.
@@ -98,22 +104,26 @@ private Q_SLOTS:
         QCOMPARE(billOf(c, QStringLiteral("C2")).tax1, Decimal());
     }
 
-    void stampFromTheSlabsHonoursTheClientsSwitch()
+    void stampFromTheSlabsTakesNoClientSwitch()
     {
         test::ChargesCompany c;
         c.client(QStringLiteral("C1"));
         c.client(QStringLiteral("C2"), {QStringLiteral("STAMPDUTYAPPLIED=N")});
+        c.client(QStringLiteral("C3"), {QStringLiteral("STAMPDUTYAPPLIED=P")});
         c.t->exec(QStringLiteral("INSERT INTO {STAMP_MASTER} (STAMP_TYPE, DATEFR, DATETO, TURNFR, TURNTO, PER) VALUES "
                                  "('F', ?, ?, 0, 100000, 5), ('P', ?, ?, 100000.01, 999999999, 0.00002)"),
                   {QDate(2020, 1, 1), kOpenEnd, QDate(2020, 1, 1), kOpenEnd});
         c.trade(fut(QStringLiteral("C1"), "1"));          // buy 100,000: 5; sell side 0: 5
         c.trade(fut(QStringLiteral("C1"), "-2"));         // sell 200,000 (same contract): 4 instead of 5
-        c.trade(fut(QStringLiteral("C2"), "1"));
+        c.trade(fut(QStringLiteral("C2"), "1"));          // buy 100,000: 5; sell side 0: 5
+        c.trade(fut(QStringLiteral("C3"), "1"));
         build(c);
         CalcStampSlabs(c.db(), kDay, QString(), kDlyMtm, NSE, CompanySettings::defaults());
         QCOMPARE(billOf(c, QStringLiteral("C1")).stamp, D("9"));
-        // Before, the slabs charged a client whose stamp is switched off.
-        QCOMPARE(billOf(c, QStringLiteral("C2")).stamp, Decimal());
+        // Before, the slabs left out a client whose stamp is switched off (0)
+        // and paid a client whose switch is "P" (-10).
+        QCOMPARE(billOf(c, QStringLiteral("C2")).stamp, D("10"));
+        QCOMPARE(billOf(c, QStringLiteral("C3")).stamp, D("10"));
         QCOMPARE(SlabStamp({{QStringLiteral("F"), D("0"), D("100"), D("2")}}, Decimal()), D("2"));
     }
 
@@ -129,7 +139,8 @@ private Q_SLOTS:
         QTest::newRow("a paying client bears it on its sales") << "Pay" << "C" << "0" << "-3" << "-9";
         QTest::newRow("a paying client that only bought") << "Pay" << "C" << "3" << "0" << "0";
         QTest::newRow("the client's switch turns it off") << "Charge" << "N" << "5" << "0" << "0";
-        QTest::newRow("the client's switch pays it back") << "Charge" << "P" << "5" << "0" << "-15";
+        // Before, the switch "P" paid the stamp back (-15).
+        QTest::newRow("the client's switch P does not change its sign") << "Charge" << "P" << "5" << "0" << "15";
         QTest::newRow("capped after the move to the sell side") << "Pay" << "C" << "0" << "-40" << "-100";
     }
     void stampByTheBuyingSide()
@@ -152,14 +163,15 @@ private Q_SLOTS:
         QCOMPARE(billOf(c, QStringLiteral("C1")).stamp, Decimal::fromString(stamp));
     }
 
-    void stampByStateRoundsLikeEveryOtherStamp()
+    void stampByStateRoundsToTheNearestRupee()
     {
         test::ChargesCompany c;
         c.client(QStringLiteral("C1"));
         c.rate(QStringLiteral("STAMP"), kCommonCode, {QStringLiteral("TAXPER=0.01001")});
         c.trade(fut(QStringLiteral("C1"), "1"));         // 10.01
         build(c);
-        QCOMPARE(billOf(c, QStringLiteral("C1")).stamp, D("10"));
+        // The bill's own stamp is raised to the next rupee (before, rounded to 10).
+        QCOMPARE(billOf(c, QStringLiteral("C1")).stamp, D("11"));
         CalcStampByState(c.db(), kDay, QString(), NSE, kDlyMtm, CompanySettings::defaults());
         QCOMPARE(billOf(c, QStringLiteral("C1")).stamp, D("10"));
         c.para(QStringLiteral("STAMPROUND"), QStringLiteral("N"));

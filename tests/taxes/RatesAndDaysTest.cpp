@@ -31,7 +31,11 @@ private Q_SLOTS:
         QTest::newRow("previous of a monday is the thursday before an NSE holiday") << "prev" << "07-07-2025" << 0 << "03-07-2025";
         QTest::newRow("another exchange's holiday does not stop the previous day") << "prev" << "08-07-2025" << 0 << "07-07-2025";
         QTest::newRow("a special Sunday session is the previous day") << "prev" << "28-10-2019" << 0 << "27-10-2019";
-        QTest::newRow("the day after a special session") << "prev" << "13-11-2023" << 0 << "12-11-2023";
+        // Before, a listed special session counted as the previous day of any
+        // later date: 12-11-2023 for 13-11-2023, 27-10-2019 for 29-10-2019.
+        QTest::newRow("the day after another special session: the Friday") << "prev" << "13-11-2023" << 0 << "10-11-2023";
+        QTest::newRow("two days after the Sunday session, the day between a holiday: the Friday")
+            << "prev" << "29-10-2019" << 0 << "25-10-2019";
         QTest::newRow("two-digit day and month") << "prev" << "06-01-2021" << 0 << "05-01-2021";
     }
     void workingDays()
@@ -41,8 +45,9 @@ private Q_SLOTS:
         QFETCH(int, offset);
         QFETCH(QString, expected);
         test::ChargesCompany c;
-        c.t->exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE, REASON) VALUES (?, 'BSE', 'x'), (?, 'NSE', 'y')"),
-                  {QDate(2025, 7, 7), QDate(2025, 7, 4)});
+        c.t->exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE, REASON) VALUES (?, 'BSE', 'x'), (?, 'NSE', 'y'), "
+                                 "(?, 'NSE', 'z')"),
+                  {QDate(2025, 7, 7), QDate(2025, 7, 4), QDate(2019, 10, 28)});
         const QDate d = QDate::fromString(date, QStringLiteral("dd-MM-yyyy"));
         const QString got = function == QLatin1String("next")
                                 ? NextWorkingDay(c.db(), d, QStringLiteral("NSE"), offset).toString(QStringLiteral("dd-MM-yyyy"))
@@ -67,6 +72,14 @@ private Q_SLOTS:
         QCOMPARE(GetStaxPer(c.db(), QDate(2016, 6, 1), QStringLiteral("NSE")), test::D("15"));
         QCOMPARE(GetStaxPer(c.db(), QDate(2016, 5, 31), QStringLiteral("NSE")), test::D("14.5"));
         QCOMPARE(GetStaxPer(c.db(), QDate(2016, 5, 31), QStringLiteral("BSE")), Decimal());
+        // Before, a row without its switch date gave STAXPER; neither rate can be chosen.
+        c.t->exec(QStringLiteral("UPDATE {CUPARA} SET NEWSTAXDATE = NULL"));
+        try {
+            GetStaxPer(c.db(), QDate(2016, 6, 1), QStringLiteral("NSE"));
+            QFAIL("a service-tax row without its switch date must fail");
+        } catch (const db::DbError &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("NEWSTAXDATE")), e.what());
+        }
     }
 
     void gstRatesByDate()

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -129,18 +130,36 @@ private Q_SLOTS:
             ScopedRecorder rec;
             rec.answers = {false};
             child<QPushButton>(f, QStringLiteral("Command3"))->click();
-            QCOMPARE(rec.texts(), QStringList({"Trade Imported Successfully", "Trade Import is Cancelled!"}));
+            // The question used to read "Trade Imported Successfully" with Yes and No,
+            // and the cancelled run's counts stayed in the window.
+            QCOMPARE(rec.texts(), QStringList({"Commit 7 trades of 15-12-2026?", "Trade Import is Cancelled!"}));
+            QCOMPARE(rec.shown.first().buttons, Messages::Answers::OkCancel);
             QVERIFY(rec.shownInsideTransaction().isEmpty());
             QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 0);
+            QCOMPARE(text(f, QStringLiteral("Text4")), QString());
+            QCOMPARE(text(f, QStringLiteral("Text5")), QString());
         }
         {
             ScopedRecorder rec;
             child<QPushButton>(f, QStringLiteral("Command3"))->click();
-            QCOMPARE(rec.texts(), QStringList({"Trade Imported Successfully"}));
+            QCOMPARE(rec.texts(), QStringList({"Commit 7 trades of 15-12-2026?"}));
             QCOMPARE(rec.shown.first().title, QStringLiteral("Confirm"));
             QVERIFY(rec.shownInsideTransaction().isEmpty());
             QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
             QCOMPARE(text(f, QStringLiteral("Text4")), QStringLiteral("7"));
+        }
+        {
+            // The same file again used to be "imported successfully", nothing imported.
+            ScopedRecorder rec;
+            child<QPushButton>(f, QStringLiteral("Command3"))->click();
+            QCOMPARE(rec.texts().size(), 1);
+            const QStringList said = rec.texts().first().split(QLatin1Char('\n'));
+            QCOMPARE(said.first(), QStringLiteral("7 trades already imported: nothing new in the file."));
+            QVERIFY(said.value(1).startsWith(QStringLiteral("They are listed in ")));
+            QFile listed(said.value(1).mid(19));
+            QVERIFY(listed.open(QIODevice::ReadOnly));
+            QCOMPARE(listed.readAll().count("-> already imported"), 7);
+            QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
         }
     }
 
@@ -245,7 +264,7 @@ private Q_SLOTS:
         set(a, QStringLiteral("TxtFileName"), writeText(dir.path(), QStringLiteral("CD_APFLAG_NS20261215.csv"), "H\nFUTCUR,U,E,1,2,P\n"));
         ScopedRecorder rec;
         child<QPushButton>(a, QStringLiteral("CmdImport"))->click();
-        QCOMPARE(rec.texts(), QStringList({"Successfully Imported the File"}));
+        QCOMPARE(rec.texts(), QStringList({"Successfully Imported the File\n1 line read"}));
         QCOMPARE(rec.shown.first().title, QStringLiteral("Import"));
         QCOMPARE(text(a, QStringLiteral("Label4")), QStringLiteral("1"));
         rec.clear();

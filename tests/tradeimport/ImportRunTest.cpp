@@ -397,7 +397,8 @@ private Q_SLOTS:
             outcomes << QString::fromLatin1(p->readAllStandardOutput()).trimmed();
         }
         outcomes.sort();
-        QCOMPARE(outcomes, QStringList({QStringLiteral("0 0 7"), QStringLiteral("0 7 0")}));
+        // The second finds every trade imported already and keeps nothing.
+        QCOMPARE(outcomes, QStringList({QStringLiteral("0 7 0"), QStringLiteral("1 0 7")}));
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
     }
 };

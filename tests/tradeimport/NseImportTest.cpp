@@ -65,9 +65,10 @@ private Q_SLOTS:
         QVERIFY(q.next());
         QCOMPARE(q.decimal(4), Decimal::fromString(u"1.0832"));
 
-        // The same file again adds nothing.
+        // The same file again adds nothing, and says so.
         const ImportOutcome again = c.run(r);
-        QVERIFY2(again.ok(), qPrintable(again.message));
+        QCOMPARE(again.kind, ImportOutcome::Kind::Refused);
+        QVERIFY2(again.message.startsWith(QStringLiteral("7 trades already imported")), qPrintable(again.message));
         QCOMPARE(again.imported, qint64(0));
         QCOMPARE(again.rejected, qint64(7));
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);

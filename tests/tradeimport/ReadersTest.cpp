@@ -142,8 +142,11 @@ private Q_SLOTS:
         c.contract(QStringLiteral("MCX"), QStringLiteral("OPTCUR"), QStringLiteral("AUDINR"), kExpiry, 1000, QStringLiteral("1"));
         const auto r = c.request(QStringLiteral("MCX"), FileType::FtpFile, path, true);
         QVERIFY(c.run(r).ok());
+        // The same file again used to end "imported", with nothing imported.
         const ImportOutcome again = c.run(r);
-        QVERIFY2(again.ok(), qPrintable(again.message));
+        QCOMPARE(again.kind, ImportOutcome::Kind::Refused);
+        QVERIFY2(again.message.startsWith(QStringLiteral("4 trades already imported: nothing new in the file.\nThey are listed in ")),
+                 qPrintable(again.message));
         QCOMPARE(again.imported, qint64(0));
         QCOMPARE(again.rejected, qint64(4));
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 8);
@@ -160,6 +163,17 @@ private Q_SLOTS:
                  QStringList({"3001 BRK01 -5000 -5 2", "3001 C001 5000 5 1", "3002 BRK01 2000 2 1", "3002 C002 -2000 -2 2",
                               "3003 BRK01 -1000 -1 2", "3003 BRK01 1000 1 1", "3003 C001 1000 1 1", "3003 C002 -1000 -1 2"}));
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUCONTRACTS} WHERE EXCHANGE = 'USE'")), 1);
+    }
+
+    // The contract the file trades is added to the master, and the note says
+    // so in the singular (it used to read "1 new contracts").
+    void useFileAddsItsOneNewContract()
+    {
+        TradeCompany c;
+        const ImportOutcome out = c.run(c.request(QStringLiteral("USE"), FileType::FtpFile, tradeFixture(QStringLiteral("use_15122026.txt")), false));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUCONTRACTS} WHERE EXCHANGE = 'USE'")), 1);
+        QVERIFY2(out.notes.contains(QStringLiteral("1 new contract was added to the contract master.")), qPrintable(out.notes.join(QLatin1Char('|'))));
     }
 
     void bseFileSpeedy()
@@ -448,7 +462,7 @@ private Q_SLOTS:
             {Decimal::fromString(u"0.25"), true},   {Decimal::fromString(u"123456789012345678"), true},
             {Decimal::fromString(u"0.000000000000000001"), true},
             {Decimal::fromString(u"1234567890123456789"), false},
-            {Decimal::fromString(u"0.0000000000000000001"), false}, {Decimal(1) / Decimal(3), false},
+            {Decimal(1) / Decimal(3), true}, {Decimal::fromString(u"99999999999999999999"), false},
         };
         for (const auto &[value, isShort] : numbers) {
             char text[24];

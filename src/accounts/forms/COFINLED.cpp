@@ -87,7 +87,7 @@ COFINLED::COFINLED(Session &session, QWidget *parent)
               }});
     k.button({QStringLiteral("CancelButton"), QStringLiteral("&Exit"), {}, [this] { close(); }});
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setDate(QStringLiteral("Text3"), session.FinYrFrom);
     k.setDate(QStringLiteral("Text4"), session.FinYrTo);
     k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
@@ -205,7 +205,7 @@ FinledGrid::FinledGrid(Session &session, QWidget *parent)
                   }});
     m_kit.button({QStringLiteral("Command4"), QStringLiteral("Exit(Esc)"), {}, [this] { reject(); }});
     m_kit.build();
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Display);
     setHeadings(m_grid, {QStringLiteral("Date"), QStringLiteral("Narration"), QStringLiteral("Billno"), QStringLiteral("Chq.No"),
                          QStringLiteral("Debit"), QStringLiteral("Credit"), QStringLiteral("Net. Balance")});
     for (int c : {5, 6, 7})
@@ -278,7 +278,7 @@ Compliance_ledger::Compliance_ledger(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { show_(); }});
     k.button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), session.exchange);
     setHeadings(m_grid, {QStringLiteral("Code"), QStringLiteral("Trade Date"), QStringLiteral("Name"), QStringLiteral("CM Financial"),
                          QStringLiteral("Financial Bal"), QStringLiteral("Margin"), QStringLiteral("Sec Val"),
@@ -345,7 +345,7 @@ FrmBillingCycleCreationQuery::FrmBillingCycleCreationQuery(Session &session, QWi
     m_kit.button({QStringLiteral("CmdDelete"), QStringLiteral("Delete"), {}, [this] { remove(); }});
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("Exit"), {}, [this] { reject(); }});
     m_kit.build();
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     const QDate today = db::Clock::today(session.db());
     m_kit.setDate(QStringLiteral("Text1"), today);
     m_kit.setDate(QStringLiteral("Text2"), today);

@@ -77,8 +77,13 @@ ClFinLed_New::ClFinLed_New(Session &session, QWidget *parent)
                                         std::pair("Text5", "Cash Margin A/c Bal."), std::pair("Text7", "Closing Bal.+ Other A/c Bal"),
                                         std::pair("Text18", "Security Bal"), std::pair("Text16", "UnReleased Voucher Balance"),
                                         std::pair("Text17", "Last Modified By"), std::pair("Text8", "Total Debit"),
-                                        std::pair("Text9", "Total Credit"), std::pair("Text10", "Net Balance")})
-        k.field(Field::text(QString::fromLatin1(name), QString::fromLatin1(caption)).readonly());
+                                        std::pair("Text9", "Total Credit"), std::pair("Text10", "Net Balance")}) {
+        // The figures are money: two places, right-aligned; the user's name is text.
+        if (QLatin1String(name) == QLatin1String("Text17"))
+            k.field(Field::text(QString::fromLatin1(name), QString::fromLatin1(caption)).readonly());
+        else
+            k.field(Field::number(QString::fromLatin1(name), QString::fromLatin1(caption)).readonly());
+    }
     m_label21 = new QLabel;
     m_label21->setObjectName(QStringLiteral("Label21"));
     k.widget(m_label21, 1);
@@ -88,7 +93,7 @@ ClFinLed_New::ClFinLed_New(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command4"), QStringLiteral("&Print(F12)"), Qt::Key_F12, [this] { print(); }});
     k.button({QStringLiteral("Command5"), QStringLiteral("&Exit(Esc)"), {}, [this] { close(); }});
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     QMenu *menu = k.optionsMenu();
     auto *help = menu->addAction(QStringLiteral("Client Help"));
     help->setObjectName(QStringLiteral("m_chelp"));
@@ -194,7 +199,7 @@ void ClFinLed_New::Command2_Click()
     m_shown = a;
     fill();
     if (m_kit.checked(QStringLiteral("Check6")))
-        m_kit.setText(QStringLiteral("Text18"), securityValue(m_session.db(), a.code, a.to).toString());
+        m_kit.setNumber(QStringLiteral("Text18"), securityValue(m_session.db(), a.code, a.to));
 }
 
 void ClFinLed_New::fill()
@@ -212,16 +217,18 @@ void ClFinLed_New::fill()
         if (m_ledger.lines[i].openable)
             cells->setRowColour(i, QColor(236, 244, 255)); // a line that opens its voucher or bill
     filterRows();
-    m_kit.setText(QStringLiteral("Text6"), m_ledger.opening.toString());
-    m_kit.setText(QStringLiteral("Text3"), m_ledger.dailyMargin.toString());
-    m_kit.setText(QStringLiteral("Text4"), m_ledger.mtm.toString());
-    m_kit.setText(QStringLiteral("Text5"), m_ledger.cashMargin.toString());
-    m_kit.setText(QStringLiteral("Text7"), m_ledger.closingPlusOther.toString());
-    m_kit.setText(QStringLiteral("Text15"), m_ledger.closing.abs().toString());
-    m_kit.setText(QStringLiteral("Text9"), m_ledger.totalCredit.toString());
-    m_kit.setText(QStringLiteral("Text8"), m_ledger.totalDebit.toString());
-    m_kit.setText(QStringLiteral("Text10"), m_ledger.closing.toString());
-    m_kit.setText(QStringLiteral("Text16"), m_ledger.unreleased.toFixed(2));
+    // One sign for the window, the grid's: credit above zero, debit below. The
+    // closing balance was shown without its sign beside a signed net balance.
+    m_kit.setNumber(QStringLiteral("Text6"), m_ledger.opening);
+    m_kit.setNumber(QStringLiteral("Text3"), m_ledger.dailyMargin);
+    m_kit.setNumber(QStringLiteral("Text4"), m_ledger.mtm);
+    m_kit.setNumber(QStringLiteral("Text5"), m_ledger.cashMargin);
+    m_kit.setNumber(QStringLiteral("Text7"), m_ledger.closingPlusOther);
+    m_kit.setNumber(QStringLiteral("Text15"), m_ledger.closing);
+    m_kit.setNumber(QStringLiteral("Text9"), m_ledger.totalCredit);
+    m_kit.setNumber(QStringLiteral("Text8"), m_ledger.totalDebit);
+    m_kit.setNumber(QStringLiteral("Text10"), m_ledger.closing);
+    m_kit.setNumber(QStringLiteral("Text16"), m_ledger.unreleased);
     const int sign = m_ledger.closing.sign();
     m_label21->setText(sign > 0 ? QStringLiteral(" Credit") : sign < 0 ? QStringLiteral(" Debit") : QString());
     m_label21->setStyleSheet(sign < 0 ? QStringLiteral("color: rgb(255,0,0)") : QStringLiteral("color: rgb(0,128,0)"));
@@ -347,8 +354,8 @@ clfinled_MTMEXP::clfinled_MTMEXP(Session &session, const QString &v_exch, const 
     const ClientBill b = clientBill(session.db(), v_exch, DateText::parse(v_BillDate).value_or(QDate()), V_billno, v_client);
     k.section(QString(), 3);
     auto amount = [&](const char *name, const QString &caption, const Decimal &v) {
-        k.field(Field::text(QString::fromLatin1(name), caption).readonly());
-        k.setText(QString::fromLatin1(name), v.toFixed(2));
+        k.field(Field::number(QString::fromLatin1(name), caption).readonly());
+        k.setNumber(QString::fromLatin1(name), v);
     };
     amount("Text5", QStringLiteral("Total Sale Value"), b.totalSale);
     amount("Text21", QStringLiteral("Sale Turnover"), b.saleTurnover);
@@ -377,7 +384,7 @@ clfinled_MTMEXP::clfinled_MTMEXP(Session &session, const QString &v_exch, const 
     amount("Text23", QStringLiteral("STAX on ") + b.tax3Name, b.staxTax3);
     k.button({QStringLiteral("Command1"), QStringLiteral("Close"), {}, [this] { accept(); }});
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     setWindowTitle(b.caption);
     k.setText(QStringLiteral("Text1"), v_client);
     k.setText(QStringLiteral("Text2"), GetPartyName(session.db(), v_client));

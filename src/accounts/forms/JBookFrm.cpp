@@ -58,7 +58,7 @@ JBookFrm::JBookFrm(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), Qt::Key_F5, [this] { exportText(); }});
     k.button({QStringLiteral("Command4"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), session.exchange);
     const QDate today = db::Clock::today(session.db());
     k.setDate(QStringLiteral("DTP1"), today);

@@ -23,7 +23,6 @@ NarrMst::NarrMst(Session &session, QWidget *parent)
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Delete"), QKeySequence(Qt::CTRL | Qt::Key_D), [this] { deleteRow(); }});
     m_kit.button({QStringLiteral("Command3"), QStringLiteral("Exit(Esc)"), {}, [this] { reject(); }});
     m_kit.build();
-    m_kit.setConfirmOnDiscard(false);
 
     const QStringList stored = storedNarrations(session.db());
     m_grid->setRowCount(7);

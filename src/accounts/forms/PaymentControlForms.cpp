@@ -88,7 +88,7 @@ Paycont::Paycont(Session &session, bool withGrid, QWidget *parent)
     }
     k.button({QStringLiteral("Command6"), QStringLiteral("&Exit"), {}, [this] { close(); }});
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     if (withGrid && k.optionsMenu()) {
         auto *full = k.optionsMenu()->addAction(QStringLiteral("Full Screen"));
         full->setObjectName(QStringLiteral("m_full"));

@@ -106,7 +106,7 @@ TRIALFRM::TRIALFRM(Session &session, QWidget *parent)
     k.button({QStringLiteral("mnu_new_Trial"), QStringLiteral("New Trial Balance"), {}, [this] { newTrial(); }});
     k.button({QStringLiteral("Command4"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
     k.setChecked(QStringLiteral("Check2"), true);
     k.setChecked(QStringLiteral("Check4"), true);
@@ -220,7 +220,7 @@ FRmTrialNet::FRmTrialNet(Session &session, QWidget *parent)
                   }});
     m_kit.button({QStringLiteral("Command4"), QStringLiteral("Exit(Esc)"), {}, [this] { reject(); }});
     m_kit.build();
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Display);
     trialHeadings(m_grid, {QStringLiteral("Group"), QStringLiteral("Sub Group"), QStringLiteral("Sub sub Group"), QStringLiteral("A/C Code"),
                            QStringLiteral("Account Head Name"), QStringLiteral("Op.Balance"), QStringLiteral("Total Debit"),
                            QStringLiteral("Total Credit"), QStringLiteral("Debit Clos.Bal"), QStringLiteral("Credit Clos.Bal")});
@@ -280,7 +280,7 @@ BalSheet::BalSheet(Session &session, bool profitAndLoss, QWidget *parent)
     k.button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { exportReport(); }});
     k.button({QStringLiteral("Command4"), profitAndLoss ? QStringLiteral("&Exit") : QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     k.setText(QStringLiteral("Combo1"), profitAndLoss ? QStringLiteral("All") : session.exchange);
     k.setDate(QStringLiteral("Text1"), session.FinYrTo);
     resize(420, 160);
@@ -333,11 +333,11 @@ TrialSumm::TrialSumm(Session &session, int level, QWidget *parent)
     m_grid->setMinimumSize(560, 320);
     k.widget(m_grid, 1);
     k.section(QString(), 2);
-    k.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Debit")).readonly());
-    k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Credit")).readonly());
+    k.field(Field::number(QStringLiteral("Text4"), QStringLiteral("Debit")).readonly());
+    k.field(Field::number(QStringLiteral("Text3"), QStringLiteral("Credit")).readonly());
     k.button({QStringLiteral("Command1"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     if (level == 2)
         trialHeadings(m_grid, {QStringLiteral("Group Description"), QStringLiteral("Debit"), QStringLiteral("Credit")});
     else
@@ -471,7 +471,7 @@ BalsheetFrm::BalsheetFrm(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command2"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { ShowTrial(); }});
     k.button({QStringLiteral("Command1"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     trialHeadings(m_grid, {QStringLiteral("LIABILITIES"), QStringLiteral("   Amount(in Rs.)"), QStringLiteral("ASSETS"),
                            QStringLiteral("   Amount(in Rs.)")});
     for (int c : {2, 4}) {
@@ -592,7 +592,7 @@ codrcrlist::codrcrlist(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command3"), QStringLiteral("E&xport"), Qt::Key_F5, [this] { exportReport(); }});
     k.button({QStringLiteral("Command4"), QStringLiteral("&Exit"), {}, [this] { close(); }});
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     ui::FillGroupCombo(k.as<QComboBox>(QStringLiteral("Combo4")), db);
     k.setText(QStringLiteral("Combo4"), QString());
     k.setDate(QStringLiteral("Text1"), session.FinYrTo);

@@ -34,7 +34,7 @@ VouEditNew::VouEditNew(Session &session, Vou_Entry *entry, QWidget *parent)
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("&Show"), {}, [this] { show_(); }});
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("&Exit"), {}, [this] { reject(); }});
     m_kit.build();
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.setText(QStringLiteral("Combo2"), session.exchange);
     m_kit.setDate(QStringLiteral("DTP1"), db::Clock::today(session.db()));
     auto *cells = m_grid->cells();

@@ -70,7 +70,7 @@ VouPrint::VouPrint(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command4"), QStringLiteral("NEFT-I"), {}, [this] { advice(); }, false});
     k.button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     k.build();
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     k.as<QComboBox>(QStringLiteral("Combo1"))->setCurrentIndex(-1);
     const QDate today = db::Clock::today(db);
     k.setDate(QStringLiteral("Text1"), today);

@@ -91,9 +91,9 @@ Vou_Entry::Vou_Entry(Session &session, QWidget *parent)
     m_grid->setMinimumHeight(260);
     k.widget(m_grid, 1);
     k.section(QString(), 4, QStringLiteral("FrameFoot"));
-    k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Balance")).readonly());
-    k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Total Debit")).readonly());
-    k.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Total Credit")).readonly());
+    k.field(Field::number(QStringLiteral("Text1"), QStringLiteral("Balance")).readonly());
+    k.field(Field::number(QStringLiteral("Text3"), QStringLiteral("Total Debit")).readonly());
+    k.field(Field::number(QStringLiteral("Text4"), QStringLiteral("Total Credit")).readonly());
     k.field(Field::text(QStringLiteral("Text9"), QStringLiteral("Vou No")).readonly());
     k.field(Field::text(QStringLiteral("Text7"), QStringLiteral("Bank A/c No")).readonly());
     k.field(Field::text(QStringLiteral("Text8"), QStringLiteral("Bank Name")).readonly());
@@ -111,7 +111,6 @@ Vou_Entry::Vou_Entry(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command2"), QStringLiteral("Delete Row"), {}, [this] { deleteRow(); }, false});
     k.button({QStringLiteral("Command4"), QStringLiteral("&Exit(Esc)"), {}, [this] { close(); }});
     k.build();
-    k.setConfirmOnDiscard(false);
     m_kit.control(QStringLiteral("Text5"))->hide();
 
     // Further items of the Options menu.

@@ -57,7 +57,6 @@ Vou_Rel::Vou_Rel(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command6"), QStringLiteral("Release All"), {}, [this] { releaseAll(); }, false});
     k.button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     k.build();
-    k.setConfirmOnDiscard(false);
     k.setText(QStringLiteral("Combo3"), session.exchange);
     k.as<QComboBox>(QStringLiteral("Combo2"))->setCurrentIndex(-1);
     k.setText(QStringLiteral("Combo4"), QStringLiteral("Voucher No"));

@@ -38,7 +38,7 @@ DbList::DbList(Main &main, Connector connector) : QDialog(&main), m_main(main), 
     m_kit.widget(Grid1, 1);
     Command1 = m_kit.button(ui::Button::exit(QStringLiteral("Command1"), QStringLiteral("&Exit")));
     m_kit.build();
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Display);
     Label1->setText(QStringLiteral("Financial Year Selection"));
     resize(520, 300);
 

@@ -25,14 +25,15 @@ login::login(Main &main, QWidget *parent) : QDialog(parent), m_main(main), m_kit
     prepareUserTables(main.session().db());
     m_kit.section(QString(), 1);
     Label3 = static_cast<QLabel *>(m_kit.field(Field::label(QStringLiteral("Label3"))));
-    // Typed letters arrive as capitals.
-    Text1 = static_cast<QLineEdit *>(m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("User Id"), 10).password().upper()));
+    // Typed letters arrive as capitals; the user id is shown, the password not.
+    Text1 = static_cast<QLineEdit *>(m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("User Id"), 10).upper()));
     Text2 = static_cast<QLineEdit *>(m_kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Password"), 20).password().upper()));
-    // Enter on LOGIN (or in the password box, which moves on to it) logs in.
+    // Enter on LOGIN, or in the password box, logs in.
     Command2 = m_kit.button({QStringLiteral("Command2"), QStringLiteral("LOGIN"), {}, [this] { Command2_Click(); }, false});
+    m_kit.onEnter(QStringLiteral("Text2"), [this] { Command2_Click(); });
     Command1 = m_kit.button({QStringLiteral("Command1"), QStringLiteral("EXIT"), {}, [this] { Command1_Click(); }, false});
     m_kit.build();
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Credentials);
     Label3->setText(QStringLiteral("User Login"));
     Label1 = findChild<QLabel *>(QStringLiteral("lblText1"));
     Label2 = findChild<QLabel *>(QStringLiteral("lblText2"));

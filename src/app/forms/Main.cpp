@@ -29,6 +29,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kovra::app {
 
 KOVRA_REGISTER_FORM("util_sm1", [](Session &s, QWidget *parent) -> QWidget * { return new FrmPasswordChange(s, parent); });
@@ -38,6 +40,8 @@ KOVRA_REGISTER_FORM("mnuSecutity", [](Session &s, QWidget *parent) -> QWidget * 
 namespace main_window {
 
 const QLatin1String kNotAvailable("Not available in this version");
+// The status bar's panels before a company and a user are chosen.
+const QString kPanelTexts[4] = {QStringLiteral("User ID"), QStringLiteral("F Year"), QStringLiteral("Db Name"), QString()};
 const QStringList kVoucherItems = {QStringLiteral("menu_voucher"), QStringLiteral("m_bankreconfrm"),
                                    QStringLiteral("m_balsheet"), QStringLiteral("balsh")};
 
@@ -79,9 +83,8 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     buildMenus();
     buildToolbar();
 
-    const QStringList designTexts = {QStringLiteral("User ID"), QStringLiteral("F Year"), QStringLiteral("Db Name"), QString()};
     for (int i = 0; i < 4; ++i) {
-        auto *l = new QLabel(designTexts[i], this);
+        auto *l = new QLabel(kPanelTexts[i], this);
         l->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
         statusBar()->addWidget(l, i == 3 ? 2 : 1);
         m_panels.append(l);
@@ -345,9 +348,11 @@ void Main::openMenuItem(const QString &name)
         sw->setAttribute(Qt::WA_DeleteOnClose);
         // a form that closes itself (Exit, Esc) takes its frame with it
         connect(w, &QObject::destroyed, sw, &QWidget::close);
+        connect(w, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &Main::placeStartPanels); });
         if (modal)
             sw->setWindowModality(Qt::ApplicationModal);
         sw->show();
+        placeStartPanels();
     } catch (const std::exception &e) {
         ShowError(e);
     }
@@ -369,6 +374,16 @@ void Main::startUpdation()
     Messages::current().information(QStringLiteral("Updations Completed Successfully"), QStringLiteral("Validate"));
 }
 
+// The login panel (company, clock, notices) and the picture stand in the
+// empty window: behind the work windows they were only in the way.
+void Main::placeStartPanels()
+{
+    const bool working = std::any_of(m_open.cbegin(), m_open.cend(), [](const QPointer<QWidget> &w) { return !w.isNull(); });
+    for (QWidget *panel : {static_cast<QWidget *>(m_about), m_picture.data()})
+        if (panel && panel->parentWidget())
+            panel->parentWidget()->setVisible(!working);
+}
+
 void Main::logoutSteps()
 {
     TradeTimer.stop();
@@ -383,6 +398,10 @@ void Main::logoutSteps()
         if (w)
             w->close();
     m_open.clear();
+    placeStartPanels();
+    // Nothing of the user or the company stays on show.
+    for (int i = 0; i < m_panels.size(); ++i)
+        m_panels[i]->setText(kPanelTexts[i]);
     m_session.con3.reset();
 }
 

@@ -87,6 +87,7 @@ private:
     QComboBox *m_combo = nullptr;
     QLabel *m_banner = nullptr;
     QList<QLabel *> m_panels;
+    void placeStartPanels();
     QHash<QString, QAction *> m_actions;
     QList<QAction *> m_buttons;
     QSet<QString> m_rightsDisabled;

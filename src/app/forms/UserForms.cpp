@@ -56,7 +56,6 @@ FrmPasswordChange::FrmPasswordChange(Session &session, QWidget *parent) : QDialo
     Command1 = m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
     Command3 = m_kit.button(Button::exit(QStringLiteral("Command3")));
     m_kit.build();
-    m_kit.setConfirmOnDiscard(false);
 }
 
 void FrmPasswordChange::Command1_Click()
@@ -302,7 +301,6 @@ FrmSecurityNew::FrmSecurityNew(Session &session, QWidget *parent) : QDialog(pare
     Command2 = m_kit.button(Button::save(QStringLiteral("Command2"), [this] { Command2_Click(); }, QStringLiteral("SAVE(F9)")));
     Command1 = m_kit.button(Button::exit(QStringLiteral("Command1"), QStringLiteral("EXIT(ESC)")));
     m_kit.build();
-    m_kit.setConfirmOnDiscard(false);
     Combo1 = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     Combo2 = m_kit.as<QComboBox>(QStringLiteral("Combo2"));
     Combo3 = m_kit.as<QComboBox>(QStringLiteral("Combo3"));
@@ -515,7 +513,6 @@ Clntsec::Clntsec(Session &session, QWidget *parent) : QDialog(parent), m_session
     Command1 = m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }, QStringLiteral("Save")));
     Command2 = m_kit.button(Button::exit(QStringLiteral("Command2")));
     m_kit.build();
-    m_kit.setConfirmOnDiscard(false);
     m_kit.setText(QStringLiteral("Label2"), QStringLiteral("Tick for Enabled(Option) , UnTick for Disabled(Option)"));
     Combo1 = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     Combo3 = m_kit.as<QComboBox>(QStringLiteral("Combo3"));

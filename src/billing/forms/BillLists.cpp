@@ -54,7 +54,7 @@ brokcheck::brokcheck(const QList<QStringList> &rows, QWidget *parent) : QDialog(
                      accept();
                  }});
     kit->button({QStringLiteral("Command1"), QStringLiteral("Exit(Esc)"), {}, [this] { reject(); }});
-    kit->setConfirmOnDiscard(false);
+    kit->exitsWithoutAsking(ui::Holds::Display);
     kit->build();
     setWindowTitle(QStringLiteral("Brokerage Check "));
     FillList(*Grid1, {QStringLiteral("Code"), QStringLiteral("Reason")}, rows);
@@ -70,7 +70,7 @@ GSTStatecode::GSTStatecode(const QString &message, const QList<QStringList> &row
     Grid1 = listGrid(this, "Grid1");
     kit->widget(Grid1);
     kit->button({QStringLiteral("Command1"), QStringLiteral("Exit"), {}, [this] { accept(); }});
-    kit->setConfirmOnDiscard(false);
+    kit->exitsWithoutAsking(ui::Holds::Display);
     kit->build();
     setWindowTitle(QStringLiteral("GST State"));
     const int columns = rows.isEmpty() ? 1 : int(rows.first().size());
@@ -100,7 +100,7 @@ DETAIL::DETAIL(db::Database &db, const QDate &tradeDate, const QString &exchange
                        cont = false;
                        reject();
                    }});
-    m_kit->setConfirmOnDiscard(false);
+    m_kit->exitsWithoutAsking(ui::Holds::Display);
     m_kit->build();
     setWindowTitle(QStringLiteral("Client Taxes Detail "));
     m_kit->setText(QStringLiteral("Text1"), tradeDate.toString(QStringLiteral("dd-MM-yyyy")));
@@ -137,7 +137,7 @@ Postingcheck::Postingcheck(db::Database &db, const QDate &finFrom, const QDate &
     m_kit->button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { Command1_Click(); }});
     m_kit->button({QStringLiteral("Command3"), QStringLiteral("Show"), {}, [this] { Command3_Click(); }});
     m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { reject(); }});
-    m_kit->setConfirmOnDiscard(false);
+    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->build();
     setWindowTitle(QStringLiteral("Missing Posting"));
     m_kit->setDate(QStringLiteral("Text1"), finFrom);

@@ -7,7 +7,9 @@
 #include "db/Clock.h"
 #include "schema/Schema.h"
 #include "ui/FormKit.h"
+#include "masters/ClientPickers.h"
 #include "ui/FormRegistry.h"
+#include "ui/PickerDialog.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -15,25 +17,48 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 namespace kovra::billing {
 
-posting::posting(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+PostingKind PostingKind::futures()
 {
-    setObjectName(QStringLiteral("posting"));
-    setWindowTitle(QStringLiteral("Bill Posting ( MTM+Expiry )"));
+    return {QStringLiteral("posting"),       QStringLiteral("Bill Posting ( MTM+Expiry )"),
+            QStringLiteral("Daily MTM"),     QStringLiteral("Expiry"),
+            charges::kDlyMtm,                charges::kDlyExp,
+            &charges::CompanySettings::ExpiryBrokerageOff, false};
+}
+
+PostingKind PostingKind::options()
+{
+    return {QStringLiteral("Option_Posting"), QStringLiteral("Bill Posting ( Option+Expiry )"),
+            QStringLiteral("Option MTM"),     QStringLiteral("Expiry"),
+            charges::kOptDly,                 charges::kOptExp,
+            &charges::CompanySettings::OptionExpiryBrokerageOff, true};
+}
+
+posting::posting(Session &session, QWidget *parent) : posting(session, PostingKind::futures(), parent) {}
+
+Option_Posting::Option_Posting(Session &session, QWidget *parent) : posting(session, PostingKind::options(), parent) {}
+
+posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
+    : QWidget(parent), m_session(session), m_kind(kind), m_billType(kind.dailyType)
+{
+    setObjectName(kind.objectName);
+    setWindowTitle(kind.title);
     const charges::CompanySettings company = charges::CompanySettings::load(session.CompPrefix);
-    m_kit = new ui::FormKit(this, QStringLiteral("Bill Posting ( MTM+Expiry )"));
+    m_kit = new ui::FormKit(this, kind.title);
     m_kit->section(QStringLiteral("Bill Posting"), 2);
     m_kit->field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
     auto *kinds = new QWidget(this);
     kinds->setObjectName(QStringLiteral("Frame2"));
     auto *kindRow = new QHBoxLayout(kinds);
     kindRow->setContentsMargins(0, 0, 0, 0);
-    m_daily = new QRadioButton(QStringLiteral("Daily MTM"), kinds);
+    m_daily = new QRadioButton(kind.dailyCaption, kinds);
     m_daily->setObjectName(QStringLiteral("Option1"));
-    m_expiry = new QRadioButton(QStringLiteral("Expiry"), kinds);
+    m_expiry = new QRadioButton(kind.expiryCaption, kinds);
     m_expiry->setObjectName(QStringLiteral("Option2"));
     kindRow->addWidget(m_daily);
     kindRow->addWidget(m_expiry);
@@ -44,9 +69,14 @@ posting::posting(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_kit->field(ui::Field::date(QStringLiteral("DTP2"), QStringLiteral("Date To")));
     m_kit->field(ui::Field::date(QStringLiteral("DTP3"), QStringLiteral("Posting Date")));
     m_kit->field(ui::Field::date(QStringLiteral("DTP9"), QStringLiteral("Previous Day")));
+    // Under the posting date: why the expiry bills post a day later than the daily ones.
+    m_postingMove = qobject_cast<QLabel *>(m_kit->field(ui::Field::label(QStringLiteral("lblPostingMove")).onNewRow().spanning(2)));
     m_kit->field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Selective Client"))
                      .column(schema::column(QStringLiteral("CUPARTYMST"), QStringLiteral("PAR_CODE")))
                      .upper());
+    if (kind.clientHelp)
+        m_kit->field(ui::Field::action(QStringLiteral("Command3"), QStringLiteral("..."), [this] { pickClient(); }, Qt::Key_F3)
+                         .tip(QStringLiteral("Client Help (F3)")));
     m_kit->section(QString(), 3);
     m_kit->field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Delete Only")));
     m_kit->field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Brokerage on Expiry")));
@@ -57,9 +87,24 @@ posting::posting(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_status = qobject_cast<QLabel *>(m_kit->field(ui::Field::label(QStringLiteral("Label3"), QStringLiteral("Status"))));
     m_kit->button({QStringLiteral("Command4"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command4_Click(); }});
     m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
-    m_kit->setConfirmOnDiscard(false);
+    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->build();
-    if (auto *menu = m_kit->optionsMenu()) {
+    auto *menu = m_kit->optionsMenu();
+    if (menu && kind.dailyType == charges::kDlyMtm) {
+        // The option bills of the same day, from the futures bills' form.
+        auto *options = menu->addAction(QStringLiteral("Option Bill Posting"));
+        options->setObjectName(QStringLiteral("m_optbilpost"));
+        connect(options, &QAction::triggered, this, [this] {
+            m_kit->guarded([this] {
+                if (const auto factory = ui::formFor(QStringLiteral("mnuoptbillpost"))) {
+                    QWidget *w = factory(m_session, nullptr);
+                    w->setAttribute(Qt::WA_DeleteOnClose);
+                    w->show();
+                }
+            });
+        });
+    }
+    if (menu && kind.dailyType == charges::kDlyMtm) {
         auto *missing = menu->addAction(QStringLiteral("Missing Posting"));
         missing->setObjectName(QStringLiteral("m_misspos"));
         connect(missing, &QAction::triggered, this, [this] {
@@ -80,17 +125,17 @@ posting::posting(Session &session, QWidget *parent) : QWidget(parent), m_session
     const QDate today = db::Clock::today(session.db());
     m_kit->setDate(QStringLiteral("DTP1"), today);
     m_kit->setDate(QStringLiteral("DTP2"), today);
-    m_kit->setChecked(QStringLiteral("Check2"), !company.ExpiryBrokerageOff);
+    m_kit->setChecked(QStringLiteral("Check2"), !(company.*kind.expiryBrokerageOff));
     m_kit->setChecked(QStringLiteral("Check4"), session.NewBillSys == QLatin1String("Y"));
     m_kit->guarded([this] { placeDates(); });
 
     connect(m_daily, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            m_kit->guarded([this] { setBillType(charges::kDlyMtm); });
+            m_kit->guarded([this] { setBillType(m_kind.dailyType); });
     });
     connect(m_expiry, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
-            m_kit->guarded([this] { setBillType(charges::kDlyExp); });
+            m_kit->guarded([this] { setBillType(m_kind.expiryType); });
     });
     m_kit->onLeave(QStringLiteral("DTP1"), [this] {
         m_kit->setDate(QStringLiteral("DTP2"), m_kit->date(QStringLiteral("DTP1")));
@@ -103,7 +148,7 @@ posting::posting(Session &session, QWidget *parent) : QWidget(parent), m_session
 void posting::setBillType(const QString &type)
 {
     m_billType = type;
-    const bool daily = type == charges::kDlyMtm;
+    const bool daily = type == m_kind.dailyType;
     if (auto *l = findChild<QLabel *>(QStringLiteral("Label1")))
         l->setText(daily ? QStringLiteral("Trade Date From") : QStringLiteral("Expiry Date"));
     m_kit->setDate(QStringLiteral("DTP2"), m_kit->date(QStringLiteral("DTP1")));
@@ -122,6 +167,7 @@ void posting::placeDates()
     const DayDates d = DatesOf(m_session.db(), exchange, trade, m_billType, charges::CompanySettings::load(m_session.CompPrefix), false);
     m_kit->setDate(QStringLiteral("DTP3"), d.postingDate);
     m_kit->setDate(QStringLiteral("DTP9"), d.previousDay);
+    m_postingMove->setText(postingMoveText(m_session.db(), exchange, trade, m_billType, d));
 }
 
 BillRunRequest posting::request() const
@@ -246,8 +292,26 @@ void posting::showOutcome(const DayOutcome &o)
     }
 }
 
+void posting::pickClient()
+{
+    const auto row = ui::pick(this, {QStringLiteral("ClientHelp"), QStringLiteral("Client Help"), QStringLiteral("Client Code"),
+                                     {QStringLiteral("Code"), QStringLiteral("Name")}, {1500, 5000},
+                                     [this](const QString &prefix) { return masters::ClientPickers::clients(m_session.db(), prefix); }});
+    m_kit->setText(QStringLiteral("Text1"), row ? row->value(0) : QString());
+}
+
 void posting::Command4_Click()
 {
+    // One run at a time: the window keeps painting its progress meanwhile.
+    auto *proceed = findChild<QPushButton *>(QStringLiteral("Command4"));
+    if (proceed && !proceed->isEnabled())
+        return;
+    if (proceed)
+        proceed->setEnabled(false);
+    const auto enableAgain = qScopeGuard([proceed] {
+        if (proceed)
+            proceed->setEnabled(true);
+    });
     const BillRunRequest base = request();
     if (base.exchange.isEmpty())
         throw Refusal(QStringLiteral("Select Exchange"), QStringLiteral("Combo1"));
@@ -287,3 +351,6 @@ void posting::Command4_Click()
 } // namespace kovra::billing
 
 KOVRA_REGISTER_FORM("poscar", [](kovra::Session &s, QWidget *parent) -> QWidget * { return new kovra::billing::posting(s, parent); });
+KOVRA_REGISTER_FORM("mnuoptbillpost", [](kovra::Session &s, QWidget *parent) -> QWidget * {
+    return new kovra::billing::Option_Posting(s, parent);
+});

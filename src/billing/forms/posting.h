@@ -16,6 +16,16 @@ class FormKit;
 
 namespace kovra::billing {
 
+// What tells the futures bill form from the option bill form: its names,
+// captions and the two bill types of its option buttons.
+struct PostingKind {
+    QString objectName, title, dailyCaption, expiryCaption, dailyType, expiryType;
+    bool charges::CompanySettings::*expiryBrokerageOff;  // the variant that unticks "Brokerage on Expiry"
+    bool clientHelp;                                      // a client picker beside "Selective Client"
+    static PostingKind futures();
+    static PostingKind options();
+};
+
 // "Bill Posting ( MTM+Expiry )": the daily MTM and futures expiry bills of
 // one exchange for a trade date or a range of dates. Every question is asked
 // with no transaction open; a single date is kept only after the operator
@@ -33,8 +43,12 @@ public:
     const QList<DayOutcome> &outcomes() const { return m_outcomes; }
     bool Post_Range = false;
 
+protected:
+    posting(Session &session, const PostingKind &kind, QWidget *parent);
+
 private:
     void setBillType(const QString &type);
+    void pickClient();
     void placeDates();
     BillRunRequest request() const;
     DayOutcome runOne(const BillRunRequest &request, bool range, bool *goOn);
@@ -42,11 +56,22 @@ private:
     static QString postedText(const DayOutcome &outcome);
 
     Session &m_session;
+    PostingKind m_kind;
     ui::FormKit *m_kit;
     QRadioButton *m_daily, *m_expiry;
     QLabel *m_status;
-    QString m_billType = charges::kDlyMtm;
+    QLabel *m_postingMove = nullptr;
+    QString m_billType;
     QList<DayOutcome> m_outcomes;
+};
+
+// "Bill Posting ( Option+Expiry )": the daily option bills ("Option MTM") and
+// the exercise and assignment bills of an expiry, by the same run and range
+// driver as the futures bills.
+class Option_Posting : public posting {
+    Q_OBJECT
+public:
+    explicit Option_Posting(Session &session, QWidget *parent = nullptr);
 };
 
 } // namespace kovra::billing

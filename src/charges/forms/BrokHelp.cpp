@@ -25,7 +25,7 @@ BrokHelp::BrokHelp(Session &session, QWidget *parent) : QDialog(parent), m_sessi
 {
     setObjectName(QStringLiteral("BrokHelp"));
     m_kit = new ui::FormKit(this, QStringLiteral("Brokerage List"));
-    m_kit->setConfirmOnDiscard(false);
+    m_kit->exitsWithoutAsking(ui::Holds::Display);
     m_kit->section(QString(), 3);
     m_kit->field(ui::Field::combo(QStringLiteral("Combo1"), QStringLiteral("Exchange")).upper());
     m_kit->field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Client")));

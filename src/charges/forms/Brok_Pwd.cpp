@@ -16,7 +16,6 @@ Brok_Pwd::Brok_Pwd(Session &session, QWidget *parent) : QDialog(parent), m_sessi
 {
     setObjectName(QStringLiteral("Brok_Pwd"));
     m_kit = new ui::FormKit(this, QStringLiteral("Brokerage Pwd Master"));
-    m_kit->setConfirmOnDiscard(false);
     m_kit->field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Password")));
     m_kit->button({QStringLiteral("Command1"), QStringLiteral("Ok"), {}, [this] { Command1_Click(); }, false});
     m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit"), {}, [this] { reject(); }, false});

@@ -4,6 +4,7 @@
 #include "charges/forms/Pickers.h"
 #include "common/Lookups.h"
 #include "common/Session.h"
+#include "core/Counted.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
 #include "ui/FormKit.h"
@@ -37,7 +38,7 @@ Slab_BrokCopy::Slab_BrokCopy(Session &session, QWidget *parent) : QDialog(parent
 {
     setObjectName(QStringLiteral("Slab_BrokCopy"));
     m_kit = new ui::FormKit(this, QStringLiteral("Slab Brok Copy"));
-    m_kit->setConfirmOnDiscard(false);
+    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->section(QString(), 3);
     const QStringList sets = slabSetNames(m_session.db());
     m_kit->field(ui::Field::combo(QStringLiteral("Combo1"), QStringLiteral("Future Slab"), sets).upper());
@@ -104,11 +105,11 @@ void Slab_BrokCopy::Text2_LostFocus()
 
 void Slab_BrokCopy::Command3_Click()
 {
-    copySlabSets(m_session.db(), m_kit->text(QStringLiteral("Combo1")), m_kit->text(QStringLiteral("Combo2")),
-                 m_kit->text(QStringLiteral("Text2")), {m_session.LoginUser, m_session.MachineIp, m_session.MachineName});
+    const QString client = m_kit->text(QStringLiteral("Text2"));
+    const int copied = copySlabSets(m_session.db(), m_kit->text(QStringLiteral("Combo1")), m_kit->text(QStringLiteral("Combo2")), client, {m_session.LoginUser, m_session.MachineIp, m_session.MachineName});
     m_kit->setText(QStringLiteral("Text2"), QString());
     m_kit->focus(QStringLiteral("Text2"));
-    Messages::current().information(QStringLiteral("Brokerage Successfully Copied"));
+    Messages::current().information(QStringLiteral("Brokerage Successfully Copied\n%1 copied to %2").arg(counted(copied, QStringLiteral("slab row")), client));
 }
 
 } // namespace kovra::charges

@@ -2,6 +2,7 @@
 
 #include "charges/forms/brokcheck.h"
 #include "common/Session.h"
+#include "core/Counted.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "ui/FormKit.h"
@@ -24,7 +25,7 @@ brokcal::brokcal(Session &session, QWidget *parent) : QWidget(parent), m_session
 {
     setObjectName(QStringLiteral("brokcal"));
     m_kit = new ui::FormKit(this, QStringLiteral("Brokerage Recalculation"));
-    m_kit->setConfirmOnDiscard(false);
+    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     using ui::Field;
     m_kit->section(QString(), 2);
     m_kit->field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange")));
@@ -133,8 +134,12 @@ void brokcal::Command4_Click()
         m_kit->setText(QStringLiteral("Combo2"), QStringLiteral("SAME DAY"));
     m_kit->setText(QStringLiteral("Label8"), QStringLiteral("Status"));
     // Told after the run is saved: the message, then the lists, for information.
+    if (result.trades == 0) {
+        Messages::current().show(recalcDoneText(r, result), QStringLiteral("Information"), Messages::Icon::Information);
+        return;
+    }
     for (const PassResult &pass : result.passes) {
-        Messages::current().show(kRecalcDone, QStringLiteral("Information"), Messages::Icon::Information);
+        Messages::current().show(recalcDoneText(r, result), QStringLiteral("Information"), Messages::Icon::Information);
         for (const CheckList *list : {&pass.notDefined, &pass.zeroDays, &pass.wrongSlabs}) {
             if (list->isEmpty())
                 continue;
@@ -148,8 +153,8 @@ void brokcal::Command4_Click()
 
 void brokcal::Command3_Click()
 {
-    ConvertFutirtPrices(m_session.db(), m_kit->date(QStringLiteral("Text1")), m_kit->date(QStringLiteral("Text2")));
-    Messages::current().information(QStringLiteral("Successfully Updated Tradeprice"));
+    const int converted = ConvertFutirtPrices(m_session.db(), m_kit->date(QStringLiteral("Text1")), m_kit->date(QStringLiteral("Text2")));
+    Messages::current().information(QStringLiteral("Successfully Updated Tradeprice\n%1 converted").arg(counted(converted, QStringLiteral("trade"))));
 }
 
 } // namespace kovra::charges

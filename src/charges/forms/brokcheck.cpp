@@ -11,7 +11,7 @@ brokcheck::brokcheck(const CheckList &list, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("brokcheck"));
     m_kit = new ui::FormKit(this, QStringLiteral("Brokerage Check "));
-    m_kit->setConfirmOnDiscard(false);
+    m_kit->exitsWithoutAsking(ui::Holds::Display);
     m_grid = new ui::Grid(this);
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setCols(list.headings.size() + 1);

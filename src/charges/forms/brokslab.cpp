@@ -76,7 +76,6 @@ brokslab::brokslab(Session &session, QWidget *parent) : QDialog(parent), m_sessi
 void brokslab::build()
 {
     m_kit = new ui::FormKit(this, QStringLiteral("Brokerage Master"));
-    m_kit->setConfirmOnDiscard(false);
     using ui::Field;
     const auto col = [](const char *c) { return schema::column(QStringLiteral("CUBROKSLAB"), QString::fromLatin1(c)); };
 

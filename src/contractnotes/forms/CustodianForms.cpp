@@ -75,7 +75,7 @@ Cust_CuContractNoteHtml::Cust_CuContractNoteHtml(Session &session, QWidget *pare
                           o(m_session, this);
                   }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command2"), QStringLiteral("E&xit")));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
     m_kit.setEnabled(QStringLiteral("Command4"), false);
     m_kit.setEnabled(QStringLiteral("Command3"), bool(mailFormOpener()));
@@ -177,7 +177,7 @@ Contfo_Cust::Contfo_Cust(Session &session, QWidget *parent) : QWidget(parent), m
     m_kit.button({QStringLiteral("Command4"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { Command4_Click(); }});
     m_kit.button({QStringLiteral("Command7"), QStringLiteral("Export"), {}, [this] { Command7_Click(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command5")));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
     m_kit.setText(QStringLiteral("Combo1"), session.exchange);
     m_kit.guarded([this] { m_kit.setDate(QStringLiteral("Text2"), db::Clock::today(m_session.db())); });

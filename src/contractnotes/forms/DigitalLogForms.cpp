@@ -83,7 +83,7 @@ FrmDavContLog::FrmDavContLog(Session &session, QWidget *parent) : QDialog(parent
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { Command1_Click(); }});
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Print(F12)"), Qt::Key_F12, [this] { Command2_Click(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
     m_kit.guarded([this] { startLogBoxes(m_kit, m_session.db()); });
 }
@@ -111,7 +111,7 @@ FrmDelDigitalLOg::FrmDelDigitalLOg(Session &session, QWidget *parent) : QDialog(
     declareLogBoxes(m_kit, session.db(), DigitalLogDeleteTypes(), false);
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("Delete"), {}, [this] { Command1_Click(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
     m_kit.guarded([this] { startLogBoxes(m_kit, m_session.db()); });
 }

@@ -89,7 +89,7 @@ FrmCuContractNoteHtml::FrmCuContractNoteHtml(Session &session, QWidget *parent)
                           o(m_session, this);
                   }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command2"), QStringLiteral("E&xit")));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
     m_kit.setEnabled(QStringLiteral("Command4"), false);
     m_kit.setEnabled(QStringLiteral("Command3"), bool(mailFormOpener()));

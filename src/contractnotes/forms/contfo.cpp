@@ -36,7 +36,7 @@ contfo::contfo(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     m_kit.button({QStringLiteral("Command3"), QStringLiteral("Dos Print(F12)"), Qt::Key_F12, [this] { Command3_Click(); }});
     m_kit.button({QStringLiteral("Command4"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { Command4_Click(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command5")));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
     if (auto *bar = m_kit.menuBar()) {
         QAction *view = bar->addAction(QStringLiteral("Contract View"));

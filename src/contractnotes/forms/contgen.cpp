@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "contractnotes/ContractNumbering.h"
 #include "contractnotes/forms/FormBits.h"
+#include "core/Counted.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "schema/Schema.h"
@@ -33,7 +34,7 @@ contgen::contgen(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_kit.field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Custodian Trades")));
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Generate(F9)"), Qt::Key_F9, [this] { Command2_Click(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command5")));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
     m_kit.setEnabled(QStringLiteral("Command1"), ui::hasForm(QStringLiteral("clienthelp")));
     m_kit.setText(QStringLiteral("Combo2"), session.exchange);
@@ -83,9 +84,14 @@ void contgen::Command2_Click()
     r.includeClosed = m_kit.checked(QStringLiteral("Check1"));
     r.book = m_kit.checked(QStringLiteral("Check2")) ? NoteBook::Custodial : NoteBook::Ordinary;
     CheckNumbering(m_session.db(), r);
-    NumberContractNotes(m_session.db(), r);
+    int notes = 0;
+    for (const NumberedDay &d : NumberContractNotes(m_session.db(), r))
+        notes += d.notes;
     showLatest(true);
-    Messages::current().information(QStringLiteral("Contract Note Generated Successfully"));
+    // The count says what the run did; a range without trades numbers nothing.
+    Messages::current().information(notes == 0 ? QStringLiteral("No contract note to number: the dates hold no trades of %1").arg(r.exchange)
+                                               : QStringLiteral("Contract Note Generated Successfully\n%1 numbered")
+                                                     .arg(counted(notes, QStringLiteral("contract note"))));
 }
 
 KOVRA_REGISTER_FORM("m_Cont", [](Session &s, QWidget *parent) -> QWidget * { return new contgen(s, parent); });

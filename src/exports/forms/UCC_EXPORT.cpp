@@ -56,8 +56,7 @@ UCC_EXPORT::UCC_EXPORT(Session &session, bool newLayout, QWidget *parent)
     if (!newLayout)
         k.button({QStringLiteral("Command3"), QStringLiteral("NEW UCC FORMAT (01-JUL-2013)"), {}, [this] { openNewFormat(); }, false});
     k.button(Button::exit(QStringLiteral("Command2")));
-    // What it holds are a run's choices, chosen again in seconds.
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
 
     m_type.second->setChecked(true);

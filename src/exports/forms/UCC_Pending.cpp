@@ -34,8 +34,7 @@ UCC_Pending::UCC_Pending(Session &session, QWidget *parent)
     k.widget(m_grid, 3);
     k.button({QStringLiteral("Command2"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { showList(); }});
     k.button(Button::exit(QStringLiteral("Command1")));
-    // It only shows a list.
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Display);
     k.build();
 
     m_grid->setCols(int(kHeadings.size()) + 1);

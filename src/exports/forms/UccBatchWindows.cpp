@@ -67,8 +67,7 @@ UccBatchWindow::UccBatchWindow(Session &session, UccWindow window, QWidget *pare
     k.field(Field::text(QStringLiteral("Text5"), QStringLiteral("Client Exported")).readonly());
     k.button({QStringLiteral("Command1"), QStringLiteral("Export"), {}, [this] { exportFile(); }});
     k.button(Button::exit(QStringLiteral("Command2"), QStringLiteral("Exit")));
-    // What it holds are a run's choices, chosen again in seconds.
-    k.setConfirmOnDiscard(false);
+    k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
 
     if (window == UccWindow::Mcx)

@@ -24,7 +24,7 @@ FrmBouncmail::FrmBouncmail(Session &session, QWidget *parent)
     : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Check Bounce Mails"))
 {
     setObjectName(QStringLiteral("FrmBouncmail"));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.section(QString(), 3, QStringLiteral("Frame1"));
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("POP3 Mail Host"), 100));
     m_kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("POP3 User"), 100));

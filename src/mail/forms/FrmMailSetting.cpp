@@ -24,7 +24,6 @@ FrmMailSetting::FrmMailSetting(Session &session, QWidget *parent)
     : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Mail Server Setting"))
 {
     setObjectName(QStringLiteral("FrmMailSetting"));
-    m_kit.setConfirmOnDiscard(false);
     auto col = [](const char *c) { return schema::column(QStringLiteral("MSGSETUP"), QString::fromLatin1(c)); };
 
     m_kit.section(QStringLiteral("Out Going Mail SMTP Setting"), 2, QStringLiteral("Frame1"));

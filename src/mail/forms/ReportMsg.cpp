@@ -19,7 +19,6 @@ ReportMsg::ReportMsg(Session &session, QWidget *parent)
 {
     setObjectName(QStringLiteral("ReportMsg"));
     setWindowModality(Qt::ApplicationModal);
-    m_kit.setConfirmOnDiscard(false);
     m_kit.section(QString(), 1);
     m_kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Report Type"), reportTypes()));
     m_kit.field(Field::memo(QStringLiteral("Text1"), QStringLiteral("Report Message"))

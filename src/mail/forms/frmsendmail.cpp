@@ -34,7 +34,7 @@ frmsendmail::frmsendmail(Session &session, QWidget *parent)
     : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Sending Mails"))
 {
     setObjectName(QStringLiteral("frmsendmail"));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
 
     m_kit.section(QString(), 2, QStringLiteral("Frame1"));
     m_kit.field(Field::list(QStringLiteral("Combo4"), QStringLiteral("Exchange"), m_session.exchanges));

@@ -26,7 +26,7 @@ MG13Post::MG13Post(Session &session, QWidget *parent)
       m_kit(this, QStringLiteral("Margin Posting"))
 {
     setObjectName(QStringLiteral("MG13Post"));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.section(QString(), 2);
     m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange")));
     m_kit.field(ui::Field::list(QStringLiteral("Combo2"), QStringLiteral("File Type"),
@@ -111,7 +111,8 @@ void MG13Post::Command1_Click(bool QuietMode)
         if (!r.deleteOnly && !QuietMode) {
             if (plan.askPreviousDate && !Messages::current().ask(PreviousDateQuestion, QStringLiteral("Message")))
                 return;
-            if (!Messages::current().ask(CompletedQuestion, QStringLiteral("Confirm")))
+            if (!Messages::current().ask(commitPostingQuestion(r.basics, plan.rows), QStringLiteral("Confirm"),
+                                         Messages::Answers::OkCancel))
                 return;
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -125,6 +126,8 @@ void MG13Post::Command1_Click(bool QuietMode)
         m_kit.setText(QStringLiteral("Text5"), plan.lastClient);
         if (r.deleteOnly)
             Messages::current().information(CancelledText);
+        else if (!QuietMode)
+            Messages::current().information(postedText(r.basics, plan.rows));
     });
 }
 

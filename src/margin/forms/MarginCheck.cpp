@@ -16,7 +16,7 @@ MarginCheck::MarginCheck(Session &session, QWidget *parent)
     : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Margin Check"))
 {
     setObjectName(QStringLiteral("MarginCheck"));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.section(QString(), 2);
     m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Margin Type"), {QStringLiteral("MG13")}));
     m_kit.field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Trade Date")));

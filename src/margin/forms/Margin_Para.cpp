@@ -14,7 +14,6 @@ Margin_Para::Margin_Para(Session &session, QWidget *parent)
     : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Posting Parameters"))
 {
     setObjectName(QStringLiteral("Margin_Para"));
-    m_kit.setConfirmOnDiscard(false);
     m_kit.section(QString(), 1);
     m_kit.field(ui::Field::list(QStringLiteral("Combo5"), QStringLiteral("Exchange")));
     m_kit.field(ui::Field::list(QStringLiteral("Combo2"), QStringLiteral("Exclude ELM Variance Apply"),

@@ -24,8 +24,11 @@ void proposeDates(ui::FormKit &kit, Session &session)
     const QDate m = leftDate(kit, QStringLiteral("Text1"));
     if (!m.isValid())
         return;
-    const auto r = proposedReverseDate(session.db(), m, kit.text(QStringLiteral("Combo1")));
-    kit.setText(QStringLiteral("Text2"), r ? DateText::format(*r) : QString());
+    // The exchange's latest margin date before it; on its first margin day the
+    // previous working day, never an empty box.
+    const QString exchange = kit.text(QStringLiteral("Combo1"));
+    const auto r = proposedReverseDate(session.db(), m, exchange);
+    kit.setDate(QStringLiteral("Text2"), r ? *r : previousWorkingDay(session.db(), m, exchange, session.CompPrefix));
     kit.setText(QStringLiteral("Text3"), kit.text(QStringLiteral("Text1")));
 }
 

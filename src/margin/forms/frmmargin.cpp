@@ -33,7 +33,7 @@ frmmargin::frmmargin(Session &session, QWidget *parent)
       m_kit(this, QStringLiteral("Margin File Import"))
 {
     setObjectName(QStringLiteral("frmmargin"));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
 
     m_kit.section(QString(), 2);
     m_kit.field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Trade Date")));

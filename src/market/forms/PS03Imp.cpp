@@ -27,7 +27,7 @@ PS03Imp::PS03Imp(Session &session, QWidget *parent)
     : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Position File Import"))
 {
     setObjectName(QStringLiteral("PS03Imp"));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.section(QStringLiteral("Import"), 1, QStringLiteral("Frame1"));
     m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
     m_kit.field(ui::Field::date(QStringLiteral("DTP1"), QStringLiteral("Date")));
@@ -103,8 +103,13 @@ void PS03Imp::run(PositionFormat format)
         r.interestFutures = m_kit.checked(QStringLiteral("Check5"));
         r.mapClients = Settings::flag(QStringLiteral("MapPositionClients"), m_session.CompPrefix);
         const PositionScope scope = positionScope(format, r);
+        const bool deleting = m_kit.checked(QStringLiteral("Check1"));
         if (positionsImported(db, scope)
-            && !Messages::current().ask(QStringLiteral("Position File Already Imported for this Date!"), QString()))
+            && !Messages::current().ask(QStringLiteral("Position File Already Imported for this Date!\n")
+                                            + (deleting ? QStringLiteral("Yes: the day's positions are deleted. No: they are kept.")
+                                                        : QStringLiteral("Yes: the day's positions are replaced by the file's. "
+                                                                         "No: they are kept and nothing is imported.")),
+                                        QString()))
             return;
         if (m_kit.checked(QStringLiteral("Check1"))) {
             deletePositions(db, scope);

@@ -34,7 +34,7 @@ PS03Match::PS03Match(Session &session, PasswordVerifier verifier, QWidget *paren
       m_kit(this, QStringLiteral("Position Matching(Pelmark Vs PS03)"))
 {
     setObjectName(QStringLiteral("PS03Match"));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.section(QString(), 2);
     m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
     m_kit.field(ui::Field::date(QStringLiteral("Text6"), QStringLiteral("Date")));

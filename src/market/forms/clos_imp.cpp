@@ -8,6 +8,7 @@
 #include "common/InputRules.h"
 #include "common/Session.h"
 #include "core/DateText.h"
+#include "core/ProgramFolder.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "core/Settings.h"
@@ -47,7 +48,7 @@ clos_imp::clos_imp(Session &session, QWidget *parent)
     : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Closing Price Import"))
 {
     setObjectName(QStringLiteral("clos_imp"));
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.section(QString(), 1);
     m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
     m_kit.field(ui::Field::date(QStringLiteral("Text4"), QStringLiteral("Trade Date")));
@@ -72,7 +73,8 @@ clos_imp::clos_imp(Session &session, QWidget *parent)
     m_kit.build();
 
     connect(browse, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), m_file->text(), QStringLiteral("Files (*.txt *.log *.csv *.xls);;All Files (*)"));
+        const QString start = m_file->text().trimmed().isEmpty() ? importFolder() : m_file->text();
+        const QString path = QFileDialog::getOpenFileName(this, QString(), start, QStringLiteral("Files (*.txt *.log *.csv *.xls);;All Files (*)"));
         if (!path.isEmpty())
             m_file->setText(path);
     });
@@ -119,6 +121,14 @@ void clos_imp::exchangeChanged()
         option(PriceOption::Ps03)->setChecked(true);
 }
 
+// The exchange's import folder; without one the program folder, never the
+// root of the file system.
+QString clos_imp::importFolder()
+{
+    const QString folder = GetImportFolder(m_session.db(), m_kit.text(QStringLiteral("Combo1")));
+    return folder.isEmpty() ? programFolder() : folder;
+}
+
 void clos_imp::proposeFileName()
 {
     const QString x = m_kit.text(QStringLiteral("Combo1"));
@@ -129,7 +139,7 @@ void clos_imp::proposeFileName()
     const auto d = DateText::parse(RebuildDateText(m_kit.text(QStringLiteral("Text4"))));
     if (!d)
         return;
-    const QString folder = GetImportFolder(m_session.db(), x);
+    const QString folder = importFolder();
     if (x == QLatin1String("NCDEX"))
         m_file->setText(folder + QStringLiteral("/NCDEX_CN01_") + d->toString(QStringLiteral("ddMMyyyy")) + QStringLiteral(".CSV"));
     else
@@ -163,8 +173,14 @@ void clos_imp::run(PriceFormat format)
         r.symbolPriceFromAllExpiring = Settings::flag(QStringLiteral("SymbolPriceFromAllExpiring"), m_session.CompPrefix);
         auto &db = m_session.db();
         if (deletesInsteadOfImport(format, r.deletePrevious)) {
-            deleteDayPrices(db, format, r.tradeDate);
-            const Notice n = deletedNotice();
+            const int existing = dayPriceCount(db, format, r.tradeDate);
+            if (existing == 0) {
+                Messages::current().information(nothingToDeleteText(format, r.tradeDate));
+                return;
+            }
+            if (!Messages::current().ask(deleteQuestion(format, r.tradeDate, existing), QStringLiteral("Confirm")))
+                return;
+            const Notice n = deletedNotice(deleteDayPrices(db, format, r.tradeDate));
             Messages::current().show(n.text, n.title, n.icon);
             return;
         }
@@ -181,7 +197,7 @@ void clos_imp::run(PriceFormat format)
         }
         QApplication::restoreOverrideCursor();
         m_kit.setText(QStringLiteral("Text3"), QString::number(plan.shownCount.value_or(written)));
-        const Notice n = importedNotice(format);
+        const Notice n = importedNotice(format, written);
         if (!(n.quietable && QuietMode))
             Messages::current().show(n.text, n.title, n.icon);
         // The CN and CSV readers empty the count once they have said so.

@@ -49,6 +49,7 @@ private:
     void run(PriceFormat format);
     void exchangeChanged();
     void proposeFileName();
+    QString importFolder();
     PriceOption chosenOption() const;
     QRadioButton *option(PriceOption o) const;
 

@@ -3,6 +3,7 @@
 #include "market/forms/MarketFormParts.h"
 
 #include "common/Session.h"
+#include "core/Counted.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
@@ -63,7 +64,6 @@ rateentry::rateentry(Session &session, QWidget *parent)
     : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Closing Rate Entry"))
 {
     setObjectName(QStringLiteral("rateentry"));
-    m_kit.setConfirmOnDiscard(false);
     m_kit.section(QString(), 2);
     m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
     m_kit.field(ui::Field::date(QStringLiteral("Text2"), QStringLiteral("Trade Date")));
@@ -232,11 +232,15 @@ void rateentry::Command9_Click()
 {
     m_kit.guarded([this] {
         const RefRatePlan plan = planRefRateImport(m_session.db(), m_rateFile->text().trimmed());
-        if (plan.askReplace && !Messages::current().ask(QStringLiteral("RBI Rate  File Already Imported for this Date!"), QString()))
+        if (plan.askReplace
+            && !Messages::current().ask(QStringLiteral("RBI Rate  File Already Imported for this Date!\n"
+                                                       "Yes: the stored rates are replaced by the file's. No: they are kept and nothing is imported."),
+                                        QString()))
             return;
-        applyRefRateImport(m_session.db(), plan);
+        const int written = applyRefRateImport(m_session.db(), plan);
         if (!QuietMode)
-            Messages::current().information(QStringLiteral("File Imported Successfully"));
+            Messages::current().information(QStringLiteral("File Imported Successfully\n%1 imported")
+                                                .arg(counted(written, QStringLiteral("reference rate"))));
     });
 }
 
@@ -246,7 +250,6 @@ rateentryEXP::rateentryEXP(Session &session, QWidget *parent)
     : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Closing Rate Entry(On Expiry)"))
 {
     setObjectName(QStringLiteral("rateentryEXP"));
-    m_kit.setConfirmOnDiscard(false);
     m_kit.section(QString(), 2);
     m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
     m_kit.field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Expiry Date")));

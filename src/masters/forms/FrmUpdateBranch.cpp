@@ -24,7 +24,7 @@ FrmUpdateBranch::FrmUpdateBranch(Session &session, QWidget *parent) : QDialog(pa
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("Import"), QKeySequence(Qt::Key_F9), [this] { Command1_Click(); }});
     m_kit.button(Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     m_kit.build();
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.setText(QStringLiteral("Text3"), BranchUpdate::lineLayout());
     resize(qMax(width(), 560), height());
 }

@@ -45,7 +45,7 @@ contimp::contimp(Session &session, QWidget *parent) : QWidget(parent), m_session
             setDefaultFile();
     });
     m_kit.build();
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
 
     m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
     m_kit.guarded([this] { m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db())); });

@@ -1,6 +1,7 @@
 #include "tradeimport/forms/Active_Passive_Imp.h"
 
 #include "common/Session.h"
+#include "core/Counted.h"
 #include "core/Messages.h"
 #include "tradeimport/ActivePassive.h"
 
@@ -26,7 +27,7 @@ Active_Passive_Imp::Active_Passive_Imp(Session &session, QWidget *parent)
                   }});
     m_kit.button({QStringLiteral("CmdImport"), QStringLiteral("&Import"), {}, [this] { CmdImport_Click(); }});
     m_kit.button({QStringLiteral("CmdExit"), QStringLiteral("E&xit"), {}, [this] { close(); }});
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
     m_kit.setText(QStringLiteral("Label4"), QStringLiteral("0"));
     resize(520, 160);
@@ -49,7 +50,8 @@ void Active_Passive_Imp::CmdImport_Click()
         return;
     }
     count->setText(QString::number(lines));
-    Messages::current().information(QStringLiteral("Successfully Imported the File"), QStringLiteral("Import"));
+    Messages::current().information(QStringLiteral("Successfully Imported the File\n%1 read").arg(counted(lines, QStringLiteral("line"))),
+                                    QStringLiteral("Import"));
 }
 
 } // namespace kovra::tradeimport

@@ -46,7 +46,7 @@ Dup_Check::Dup_Check(Session &session, const QString &exchange, QWidget *parent)
     m_kit.widget(m_grid);
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { Command1_Click(); }});
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
 
     if (auto *c = m_kit.as<QComboBox>(QStringLiteral("Combo1")))

@@ -143,7 +143,7 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
 
     m_kit.button({QStringLiteral("Command3"), QStringLiteral("Import(F9)"), QKeySequence(Qt::Key_F9), [this] { Command3_Click(); }});
     m_kit.button({QStringLiteral("Command5"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
-    m_kit.setConfirmOnDiscard(false);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
 
     // The window's own menus beside Options.
@@ -162,7 +162,17 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
         item(QStringLiteral("mnuDupCheck"), QStringLiteral("Duplicate Checking"), [this] { openDuplicateCheck(); });
         item(QStringLiteral("acimp"), QStringLiteral("Active Passive Imp File"), [this] { openActivePassive(); });
         item(QStringLiteral("m_trdignr"), QStringLiteral("Trade Ignore"), [this] { openTradeIgnore(); });
-        item(QStringLiteral("mnuTmOpenClose"), QStringLiteral("New TM Open Close"), {});
+        // The closing screen belongs to the trade editing; it is found by name.
+        std::function<void()> closing;
+        if (ui::hasForm(QStringLiteral("mnuTmOpenClose")))
+            closing = [this] {
+                QWidget *w = ui::formFor(QStringLiteral("mnuTmOpenClose"))(m_session, this);
+                if (auto *d = qobject_cast<QDialog *>(w)) {
+                    ui::runModal(*d);
+                    delete d;
+                }
+            };
+        item(QStringLiteral("mnuTmOpenClose"), QStringLiteral("New TM Open Close"), closing);
     }
     if (auto *frame = findChild<QGroupBox *>(QStringLiteral("Frame2")))
         frame->setVisible(false);
@@ -337,9 +347,10 @@ void FrmFAndOTradeImport::Command3_Click()
         run.setRecalculation(m_recalculation);
     ImportOutcome out;
     try {
-        out = run.run(r, [](const ImportOutcome &) {
+        out = run.run(r, [&r](const ImportOutcome &first) {
             QApplication::setOverrideCursor(Qt::ArrowCursor);
-            const bool keep = Messages::current().ask(QStringLiteral("Trade Imported Successfully"), QStringLiteral("Confirm"));
+            const bool keep = Messages::current().ask(commitQuestion(first, r.tradeDate), QStringLiteral("Confirm"),
+                                                      Messages::Answers::OkCancel);
             QApplication::restoreOverrideCursor();
             return keep;
         });
@@ -387,6 +398,10 @@ void FrmFAndOTradeImport::showOutcome(const ImportOutcome &out)
         }
         break;
     case ImportOutcome::Kind::Cancelled:
+        // Nothing was kept: no count stays to say otherwise.
+        m_label8->setText(QString());
+        m_kit.setText(QStringLiteral("Text4"), QString());
+        m_kit.setText(QStringLiteral("Text5"), QString());
         m.information(out.message);
         break;
     case ImportOutcome::Kind::NothingToImport:

@@ -31,7 +31,6 @@ trd_ignore::trd_ignore(Session &session, QWidget *parent)
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Save"), {}, [this] { Command2_Click(); }});
     m_kit.button({QStringLiteral("Command3"), QStringLiteral("Remove"), {}, [this] { Command3_Click(); }});
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("Exit"), {}, [this] { close(); }});
-    m_kit.setConfirmOnDiscard(false);
     m_kit.build();
     m_grid->setCols(4);
     m_grid->setCellText(0, 1, QStringLiteral("Tmid"));

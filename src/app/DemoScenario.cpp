@@ -1,4 +1,4 @@
-#include "Scenario.h"
+#include "app/DemoScenario.h"
 
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -11,7 +11,7 @@
 
 #include <stdexcept>
 
-namespace kovra::e2e {
+namespace kovra::demo {
 
 namespace {
 
@@ -85,6 +85,11 @@ const Account kAccounts[] = {
     {"CGST-29", "CGST Karnataka", "Duties & Taxes", "Current Liabilities"},
     {"SGST-29", "SGST Karnataka", "Duties & Taxes", "Current Liabilities"},
     {"IGST-29", "IGST Karnataka", "Duties & Taxes", "Current Liabilities"},
+    // The GST heads the option bills check for before a day is billed.
+    {"CGST", "CGST", "Duties & Taxes", "Current Liabilities"},
+    {"SGST", "SGST", "Duties & Taxes", "Current Liabilities"},
+    {"IGST", "IGST", "Duties & Taxes", "Current Liabilities"},
+    {"UTT", "UTT", "Duties & Taxes", "Current Liabilities"},
 };
 
 const char *const kClientGroup = "Sundry Debtors/Creditors";
@@ -464,4 +469,4 @@ QStringList Scenario::writeDayFiles(const QString &folder) const
             fileName(QStringLiteral("ref-rates"))};
 }
 
-} // namespace kovra::e2e
+} // namespace kovra::demo

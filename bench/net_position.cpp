@@ -1,0 +1,239 @@
+// The client-wise net position of 20,000 clients over 1,000,000 trades, beside
+// one plain grouped select of the same trades in the same run, and the ratio.
+// SQLite by default; KOVRA_TEST_DB=postgres runs on the server named by PG*.
+#include "BenchSupport.h"
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+#include "positions/NetPosition.h"
+#include "schema/Schema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+using namespace kovra;
+
+namespace {
+
+// KOVRA_BENCH_CLIENTS and KOVRA_BENCH_TRADES_PER_CLIENT give a smaller run.
+const int kClients = bench::envInt("KOVRA_BENCH_CLIENTS", 20000);
+const int kTradesPerClient = bench::envInt("KOVRA_BENCH_TRADES_PER_CLIENT", 50);
+const QDate kAsOn(2024, 4, 30);
+
+struct Contract {
+    QString name, type, symbol, option;
+    int strike;
+    int lot;
+    double close;
+};
+
+QList<Contract> contracts()
+{
+    QList<Contract> out;
+    for (const auto &[symbol, close] : {std::pair("USDINR", 83.2), std::pair("EURINR", 90.1), std::pair("GBPINR", 104.6),
+                                        std::pair("JPYINR", 55.3), std::pair("EURUSD", 1.085)})
+        out.append({QString::fromLatin1(symbol) + QStringLiteral("24MAYFUT"), QStringLiteral("FUTCUR"), QString::fromLatin1(symbol),
+                    QStringLiteral("FX"), 0, 1000, close});
+    for (int strike = 80; strike < 88; ++strike)
+        for (const char *opt : {"CE", "PE"})
+            out.append({QStringLiteral("USDINR24MAY%1%2").arg(strike).arg(QLatin1String(opt)), QStringLiteral("OPTCUR"),
+                        QStringLiteral("USDINR"), QString::fromLatin1(opt), strike, 1000, 0.25 + (strike % 5) * 0.1});
+    return out;
+}
+
+struct PositionData {
+    QTemporaryDir dir;
+    std::unique_ptr<db::Database> db;
+    QString owner;
+    bool postgres = false;
+    positions::NetPosArgs args;
+
+    PositionData()
+    {
+        postgres = qEnvironmentVariable("KOVRA_TEST_DB") == QLatin1String("postgres");
+        db = bench::openCompany(dir);
+        owner = db->owner();
+        schema::upgrade(*db);
+        const QList<Contract> cs = contracts();
+        const QDate expiry(2024, 5, 29);
+        db::Transaction tx(*db);
+        db->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY, ADD1, STAXPER, STAXPER_OLD, NEWSTAXDATE, COMCMID) "
+                                "VALUES ('NSE', 'Bench Brokers Ltd', '1 Dalal Street', 18, 12, ?, 'CM01')"),
+                 {QDate(2024, 1, 1)});
+        for (const Contract &c : cs) {
+            db->exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, OPTIONTYPE, "
+                                    "STRIKEPRICE, MKTLOT) VALUES ('NSE', ?, ?, ?, ?, ?, ?, ?)"),
+                     {c.type, c.symbol, expiry, c.name, c.option, c.strike, c.lot});
+            db->exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE, CLOSPRICE) "
+                                    "VALUES (?, 'NSE', ?, ?, ?, ?)"),
+                     {kAsOn, c.name, c.strike, c.option, QVariant::fromValue(Decimal::fromDouble(c.close))});
+        }
+        db->exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'EURUSD', 83.2)"), {kAsOn});
+        {
+            db::BulkLoad clients(*db, QStringLiteral("CUPARTYMST"),
+                                 {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"), QStringLiteral("BRANCHIND"), QStringLiteral("GROUPCLIENT")});
+            db::BulkLoad fixes(*db, QStringLiteral("CUPARTYMST_FIXES"),
+                               {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"), QStringLiteral("STAXMETHOD")});
+            for (int c = 0; c < kClients; ++c) {
+                const QString code = QStringLiteral("C%1").arg(c, 6, 10, QLatin1Char('0'));
+                clients.beginRow(c + 1);
+                clients.text(code);
+                clients.text(QStringLiteral("Client number %1").arg(c));
+                clients.text(QStringLiteral("B%1").arg(c % 12));
+                clients.text(QStringLiteral("G%1").arg(c % 40));
+                fixes.beginRow(c + 1);
+                fixes.text(code);
+                fixes.text(QStringLiteral("NSE"));
+                fixes.text(c % 5 ? QStringLiteral("Charge") : QStringLiteral("Pay"));
+            }
+            clients.finish();
+            fixes.finish();
+        }
+        {
+            db::BulkLoad trades(*db, QStringLiteral("CUTRNMAST"),
+                                {QStringLiteral("TRN_SLNO"), QStringLiteral("TRADE_DATE"), QStringLiteral("TRADESTATUS"),
+                                 QStringLiteral("CLIENTCODE"), QStringLiteral("EXCHANGE"), QStringLiteral("SYMBOL"),
+                                 QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE"),
+                                 QStringLiteral("EXPIRYDATE"), QStringLiteral("SECURITYNAME"), QStringLiteral("MULTIPLIER"),
+                                 QStringLiteral("TRN_QTY"), QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"),
+                                 QStringLiteral("TRN_BROK"), QStringLiteral("USERID")});
+            qint64 line = 0;
+            for (int c = 0; c < kClients; ++c) {
+                const QString code = QStringLiteral("C%1").arg(c, 6, 10, QLatin1Char('0'));
+                for (int t = 0; t < kTradesPerClient; ++t) {
+                    const Contract &k = cs[(c * 7 + t * 3) % cs.size()];
+                    const int qty = ((t % 2) ? -1 : 1) * 1000 * (1 + (c + t) % 5);
+                    const Decimal price = Decimal::fromDouble(k.close) + Decimal(t % 9) / Decimal(400);
+                    trades.beginRow(++line);
+                    trades.integer(line);
+                    trades.date(kAsOn.addDays(-((c + t) % 25)));
+                    trades.text(t % 2 ? QStringLiteral("12") : QStringLiteral("11"));
+                    trades.text(code);
+                    trades.text(QStringLiteral("NSE"));
+                    trades.text(k.symbol);
+                    trades.text(k.type);
+                    trades.number(Decimal(k.strike));
+                    trades.text(k.option);
+                    trades.date(expiry);
+                    trades.text(k.name);
+                    trades.number(Decimal(1));
+                    trades.number(Decimal(qty));
+                    trades.number(price);
+                    trades.number(price + Decimal(1) / Decimal(10000));
+                    trades.number(Decimal(qty > 0 ? qty : -qty) / Decimal(10000));
+                    trades.text(QStringLiteral("U%1").arg(c % 30));
+                }
+            }
+            trades.finish();
+        }
+        tx.commit();
+        for (const char *t : {"CUTRNMAST", "CUPARTYMST", "CUPARTYMST_FIXES", "CUCONTRACTS", "CUDAILYPRICE"})
+            db->refreshStatistics(QString::fromLatin1(t));
+        args.from = args.closeDate = kAsOn;
+        args.exchange = QStringLiteral("NSE");
+    }
+    ~PositionData()
+    {
+        if (postgres && db)
+            db->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(owner.toLower()));
+    }
+};
+
+PositionData &data()
+{
+    static PositionData d;
+    return d;
+}
+
+// KOVRA_BENCH_EXPLAIN: the plan of a statement, values written in (a server
+// cannot explain a prepared statement).
+void explain(db::Database &db, const BuiltQuery &b)
+{
+    if (!qEnvironmentVariableIsSet("KOVRA_BENCH_EXPLAIN"))
+        return;
+    QString text = b.sql;
+    for (const QVariant &v : b.binds) {
+        const bool none = v.isNull() || (v.typeId() == QMetaType::QDate && !v.toDate().isValid()) || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+        const QString literal = none                                 ? QStringLiteral("NULL")
+                                : v.typeId() == QMetaType::QDate ? QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'')
+                                                                 : QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
+        text.replace(text.indexOf(QLatin1Char('?')), 1, literal);
+    }
+    auto q = db.query((db.engine() == db::Engine::Postgres ? QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") : QStringLiteral("EXPLAIN QUERY PLAN "))
+                      + text);
+    while (q.next())
+        std::printf("%s\n", qPrintable(q.value(q.columnCount() - 1).toString()));
+}
+
+// The same trades, grouped per client and contract, nothing joined.
+BuiltQuery plainSelect()
+{
+    return {QStringLiteral("SELECT t.CLIENTCODE, t.SECURITYNAME, SUM(t.TRN_QTY), SUM(t.TRN_QTY * t.TRADEPRICE * t.MULTIPLIER) "
+                           "FROM {CUTRNMAST} t WHERE t.EXPIRYDATE >= ? AND t.TRADE_DATE <= ? GROUP BY t.CLIENTCODE, t.SECURITYNAME"),
+            {kAsOn, kAsOn}};
+}
+
+double g_plain = 0, g_position = 0;
+
+void BM_PlainSelect(benchmark::State &state)
+{
+    PositionData &d = data();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        qint64 n = 0;
+        Decimal sum;
+        auto r = d.db->query(plainSelect().sql, plainSelect().binds);
+        while (r.next()) {
+            sum += r.decimal(3);
+            ++n;
+        }
+        g_plain = double(t.elapsed());
+        state.counters["rows"] = double(n);
+    }
+    explain(*d.db, plainSelect());
+}
+
+// The client-wise net position's statement, built and read through.
+void BM_NetPosition(benchmark::State &state)
+{
+    PositionData &d = data();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const positions::NetPosQuery q = positions::buildNetPosQuery(*d.db, d.args, positions::NetPosCompany());
+        qint64 n = 0;
+        Decimal mtm;
+        auto r = d.db->query(q.sql, q.binds);
+        const int at = r.indexOf(QStringLiteral("MTM"));
+        while (r.next()) {
+            mtm += r.decimal(at);
+            ++n;
+        }
+        g_position = double(t.elapsed());
+        state.counters["rows"] = double(n);
+    }
+    explain(*d.db, positions::buildNetPosQuery(*d.db, d.args, positions::NetPosCompany()));
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainSelect)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NetPosition)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_plain > 0)
+        std::printf("client-wise net position / plain grouped select = %.2f (%.0f ms / %.0f ms, %d clients, %d trades, %s)\n",
+                    g_position / g_plain, g_position, g_plain, kClients, kClients * kTradesPerClient,
+                    data().postgres ? "PostgreSQL" : "SQLite");
+    benchmark::Shutdown();
+    return 0;
+}

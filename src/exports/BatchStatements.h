@@ -1,0 +1,48 @@
+#pragma once
+
+#include "exports/NetOpenPosition.h"
+
+#include <QStringList>
+
+namespace kovra::exports {
+
+// What a client's net position statement shows: his open positions as on a
+// day, of one exchange or all of them.
+struct NetPositionStatementParams {
+    QDate asOn;
+    QString exchange;     // "All" or empty: every exchange
+    QString client;
+    QString companyName;  // the firm's name: its first five characters name the file
+};
+
+// Writes the statement, paginated text of 60 lines a page, as
+// "NetPos_<client>_<first five characters of the company name>.txt" in
+// `folder` (which must exist). Returns the file's path; throws
+// DocumentError when it cannot be written.
+QString writeNetPositionStatement(db::Database &db, const NetPositionStatementParams &params, const QString &folder);
+
+// The batch: one statement per client with an open position on the day,
+// each in "<root>/<client>/<run date dd-MM-yyyy>".
+struct ClientBatchChoice {
+    QString root;
+    QDate asOn;
+    QDate runDate;
+    QString exchange;       // "All" or empty: every exchange
+    QString branch;         // "All" or empty: every branch; a client without one is of "HO"
+    QString clientFrom, clientTo; // a range when "Client From" is filled
+    QString companyName;
+};
+
+struct ClientBatchResult {
+    QStringList written;    // the statements' paths, in client order
+    QStringList failures;   // "client: what went wrong", for clients the run went past
+};
+
+// The clients the batch takes, in code order.
+QStringList batchClients(db::Database &db, const ClientBatchChoice &choice);
+
+// Refuses a root that is not an existing folder. A client whose folder or
+// file cannot be made is listed and the batch goes on with the next one.
+ClientBatchResult runClientBatch(db::Database &db, const ClientBatchChoice &choice);
+
+} // namespace kovra::exports

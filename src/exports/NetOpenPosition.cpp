@@ -1,0 +1,105 @@
+#include "exports/NetOpenPosition.h"
+
+#include "core/Refusal.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace kovra::exports {
+
+namespace netpos_detail {
+
+// One grouped pass over the trades; the client tests and the look-ups of lot
+// and price are made per position, after grouping, so the trade table is read
+// once whatever the number of clients.
+QString positionSql(const PositionSelection &s, QVariantList &binds)
+{
+    QString where = QStringLiteral("TRADE_DATE <= ? AND EXPIRYDATE >= ? "
+                                   "AND (TRADESTATUS IS NULL OR TRADESTATUS NOT IN ('BF', 'CF')) AND CLIENTCODE IS NOT NULL");
+    QVariantList whereBinds{s.asOn, s.asOn};
+    if (!s.exchange.isEmpty()) {
+        where += QStringLiteral(" AND EXCHANGE = ?");
+        whereBinds << s.exchange;
+    }
+    if (!s.client.isEmpty()) {
+        where += QStringLiteral(" AND CLIENTCODE = ?");
+        whereBinds << s.client;
+    }
+    const QString org = s.byOrgClient ? QStringLiteral("ORGCLIENTID") : QStringLiteral("CAST(NULL AS VARCHAR(1)) AS ORGCLIENTID");
+    const QString columns = QStringLiteral("CLIENTCODE, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, "
+                                           "SECURITYNAME, ") + org + QStringLiteral(", TRN_QTY, TRADEPRICE");
+    // The custodian's trades add to the firm's (they are other trades of the same clients).
+    QString trades = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM {CUTRNMAST} WHERE ") + where;
+    binds << s.asOn << whereBinds;
+    if (s.includeCustodian) {
+        trades += QStringLiteral(" UNION ALL SELECT ") + columns + QStringLiteral(" FROM {CUCTRNMAST} WHERE ") + where;
+        binds << whereBinds;
+    }
+    const QString group = QStringLiteral("T.CLIENTCODE, T.EXCHANGE, T.INSTRUMENT_TYPE, T.SYMBOL, T.EXPIRYDATE, T.OPTIONTYPE, "
+                                         "T.STRIKEPRICE, T.SECURITYNAME, T.ORGCLIENTID");
+    return QStringLiteral(
+               "SELECT G.CLIENTCODE, G.EXCHANGE, G.INSTRUMENT_TYPE, G.SYMBOL, G.EXPIRYDATE, G.OPTIONTYPE, G.STRIKEPRICE, "
+               "G.SECURITYNAME, G.NETQTY, G.TRADEVALUE, "
+               "(SELECT MAX(C.MKTLOT) FROM {CUCONTRACTS} C WHERE C.EXCHANGE = G.EXCHANGE AND C.CONTNAME = G.SECURITYNAME) AS MKTLOT, "
+               "(SELECT MAX(P.CLOSPRICE) FROM {CUDAILYPRICE} P WHERE P.WDATE = ? AND P.EXCHANGE = G.EXCHANGE "
+               "AND P.CONTNAME = G.SECURITYNAME AND COALESCE(P.OPTIONTYPE, '') = COALESCE(G.OPTIONTYPE, '') "
+               "AND COALESCE(P.STRIKEPRICE, 0) = COALESCE(G.STRIKEPRICE, 0)) AS CLOSPRICE, G.ORGCLIENTID "
+               "FROM (SELECT ") + group + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY, SUM(T.TRN_QTY * T.TRADEPRICE) AS TRADEVALUE "
+               "FROM (") + trades + QStringLiteral(") T GROUP BY ") + group + QStringLiteral(" HAVING SUM(T.TRN_QTY) <> 0) G "
+               "WHERE EXISTS (SELECT 1 FROM {CUPARTYMST} M WHERE M.PAR_CODE = G.CLIENTCODE) "
+               "AND EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} F WHERE F.PARTY_CD = G.CLIENTCODE AND F.EXCHANGE = G.EXCHANGE) "
+               "AND NOT EXISTS (SELECT 1 FROM {CUPARA} A WHERE A.EXCHANGE = G.EXCHANGE AND A.COMCMID = G.CLIENTCODE)");
+}
+
+} // namespace netpos_detail
+using namespace netpos_detail;
+
+QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &selection)
+{
+    if (!selection.asOn.isValid())
+        throw Refusal(QStringLiteral("Invalid Date"));
+    QVariantList binds;
+    const QString sql = positionSql(selection, binds);
+    QList<NetPosition> out;
+    auto q = db.query(sql, binds);
+    while (q.next()) {
+        NetPosition p;
+        p.client = q.text(0);
+        p.exchange = q.text(1);
+        p.instrumentType = q.text(2);
+        p.symbol = q.text(3);
+        p.expiry = q.date(4);
+        p.optionType = q.text(5);
+        p.strike = q.decimal(6);
+        p.securityName = q.text(7);
+        p.quantity = q.decimal(8);
+        p.tradeValue = q.decimal(9);
+        p.hasLot = !q.isNull(10) && !q.decimal(10).isZero();
+        if (p.hasLot)
+            p.marketLot = q.decimal(10);
+        p.hasClose = !q.isNull(11);
+        p.closePrice = p.hasClose ? q.decimal(11) : Decimal();
+        p.orgClientId = q.text(12);
+        out << p;
+    }
+    // Ordered here, the same on both engines (their text orders differ).
+    std::sort(out.begin(), out.end(), [](const NetPosition &a, const NetPosition &b) {
+        const auto key = [](const NetPosition &p) {
+            return std::make_tuple(p.client, p.exchange, p.securityName, p.expiry, p.optionType, p.strike.toString(),
+                                   p.instrumentType, p.symbol, p.orgClientId);
+        };
+        return key(a) < key(b);
+    });
+    return out;
+}
+
+QStringList clientsWithOpenPositions(db::Database &db, const PositionSelection &selection)
+{
+    QStringList out;
+    for (const NetPosition &p : netOpenPositions(db, selection))
+        if (out.isEmpty() || out.last() != p.client)
+            out << p.client;
+    return out;
+}
+
+} // namespace kovra::exports

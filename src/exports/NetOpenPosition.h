@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/Decimal.h"
+#include "db/Database.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kovra::exports {
+
+// The net open position of a client in a contract on a day, as the terminal
+// exports and the client statements see it: the signed quantities of his
+// trades up to the day, in contracts not expired before it, without the
+// brought- and carried-forward rows billing generates, summed per client and
+// contract; a sum of 0 is no position. Only clients with a master row and a
+// row for the trade's exchange count, and the exchange's own clearing member
+// (COMCMID) never does.
+struct PositionSelection {
+    QDate asOn;
+    QString exchange;          // empty: every exchange
+    bool includeCustodian = false; // the custodian trade table's trades as well
+    bool byOrgClient = false;  // one position per trade-file client id (ORGCLIENTID)
+    QString client;            // empty: every client
+};
+
+struct NetPosition {
+    QString client, exchange, instrumentType, symbol, optionType, securityName, orgClientId;
+    QDate expiry;
+    Decimal strike;
+    Decimal quantity;          // units, buys positive
+    bool hasLot = false;       // the contract has a market lot
+    Decimal marketLot;
+    bool hasClose = false;     // a closing price of the day
+    Decimal closePrice;        // 0 without one
+    Decimal tradeValue;        // sum of quantity x trade price
+
+    // The quantity in market lots (fractions kept); only with hasLot.
+    Decimal lots() const { return quantity / marketLot; }
+};
+
+// Ordered by client, exchange, contract name, expiry, option type and strike.
+QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &selection);
+
+// The clients with at least one open position, in code order.
+QStringList clientsWithOpenPositions(db::Database &db, const PositionSelection &selection);
+
+} // namespace kovra::exports

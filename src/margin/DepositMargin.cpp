@@ -1,0 +1,580 @@
+#include "margin/DepositMargin.h"
+
+#include "charges/WorkingDays.h"
+#include "common/ExchangeParams.h"
+#include "core/DateText.h"
+#include "core/Refusal.h"
+#include "core/Settings.h"
+#include "db/DataSource.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+#include "db/TableDecl.h"
+
+#include <QSet>
+
+namespace kovra::margin {
+
+using db::Database;
+
+DepositSettings DepositSettings::load(const QString &company)
+{
+    DepositSettings s;
+    s.SecurityValueFromRateFile = Settings::flag(QStringLiteral("SecurityValueFromRateFile"), company);
+    s.DematPercentFromRateFileOnly = Settings::flag(QStringLiteral("DematPercentFromRateFileOnly"), company);
+    s.DpPoaWithoutDpIdMatch = Settings::flag(QStringLiteral("DpPoaWithoutDpIdMatch"), company);
+    return s;
+}
+
+QString DepositRunResult::message() const
+{
+    QString m = QStringLiteral("Data Updated Successfully\n%1 client(s) worked out, %2 margin row(s) written, %3 deposit(s) "
+                               "brought down to the margin.")
+                    .arg(clients)
+                    .arg(rows)
+                    .arg(capped);
+    if (!skipped.isEmpty())
+        m += QStringLiteral("\nLeft out:\n") + skipped.join(QLatin1Char('\n'));
+    return m;
+}
+
+QString depositRowsCondition(const QString &alias)
+{
+    const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return QStringLiteral("%1WDATE = ? AND %1EXCHANGE = ? AND %1CLIENTCD IS NOT NULL "
+                          "AND COALESCE(%1FILETYPE, 'MG13') NOT IN ('MG16', 'MG17')")
+        .arg(a);
+}
+
+namespace {
+
+// The components, by the name of their work column and the letter the run's
+// breakdown uses.
+const QStringList &componentNames()
+{
+    static const QStringList names = {QStringLiteral("F"),   QStringLiteral("C"),   QStringLiteral("K"),  QStringLiteral("O"),
+                                      QStringLiteral("COM"), QStringLiteral("MCX"), QStringLiteral("BSE"), QStringLiteral("S"),
+                                      QStringLiteral("SK"),  QStringLiteral("D"),   QStringLiteral("P"),  QStringLiteral("R"),
+                                      QStringLiteral("U"),   QStringLiteral("B")};
+    return names;
+}
+
+const QString Parts = QStringLiteral("DEPOSIT_PARTS");
+
+void createWorkTables(Database &db)
+{
+    db::TableDecl parts;
+    parts.name = Parts;
+    // PARTY_CD, not CLIENTCD: the margin table's update reads this table in
+    // subqueries where an unqualified CLIENTCD must mean the margin row's.
+    parts.columns = {db::Column::text(QStringLiteral("PARTY_CD"), 10), db::Column::text(QStringLiteral("MARGINACCOUNT"), 10),
+                     db::Column::text(QStringLiteral("CASHACCOUNT"), 10)};
+    for (const QString &c : componentNames())
+        parts.columns << db::Column::numeric(QStringLiteral("V_") + c);
+    parts.indexes = {{QStringLiteral("DEPOSIT_PARTS_IDX"), {QStringLiteral("PARTY_CD")}, true}};
+    db.createWorkTable(parts);
+
+}
+
+// One component's amounts: `select` returns (pc, amt) rows, one per client
+// at most; each adds to the client's part, which starts at 0.
+void addAmounts(Database &db, const QString &component, const QString &select, const QVariantList &binds)
+{
+    db.exec(QStringLiteral("UPDATE %1 SET V_%2 = V_%2 + x.amt FROM (%3) x WHERE x.pc = PARTY_CD AND x.amt IS NOT NULL")
+                .arg(Parts, component, select),
+            binds);
+}
+
+// The balance (credit less debit) of ledger rows of `ledger` for the account
+// in column `account` of the work rows, up to the as-on date.
+QString balanceOf(const QString &ledger, const QString &account, const QString &extra)
+{
+    return QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt "
+                          "FROM %1 w JOIN %2 t ON t.PARTY_CD = w.%3 WHERE t.WDATE <= ?%4 GROUP BY w.PARTY_CD")
+        .arg(Parts, ledger, account, extra);
+}
+
+struct Run {
+    Database &db;
+    const DepositRunInput &in;
+    const DepositOptions &o;
+    QStringList skipped;
+    QSet<QString> done; // components worked out
+
+    QString exchangeFilter(const QString &alias, QVariantList &binds) const
+    {
+        if (o.allExchanges)
+            return QString();
+        binds << in.exchange;
+        return QStringLiteral(" AND %1.EXCHANGE = ?").arg(alias);
+    }
+
+    // Is the link there and does it have every table the component reads?
+    // Not configured: the component is skipped and said. Configured but not
+    // answering: the run is refused before anything is written.
+    bool linkReady(const QString &key, const QStringList &tables, const QString &what)
+    {
+        const SegmentLink link = in.links.of(key);
+        if (!link.configured()) {
+            skipped << QStringLiteral("%1: no %2 database is configured.").arg(what, key);
+            return false;
+        }
+        for (const QString &t : tables)
+            if (!linkAnswers(db, link, t))
+                throw Refusal(QStringLiteral("The %1 database (link %2) does not answer, or has no %3: \"%4\" cannot be worked out. "
+                                             "Nothing was updated.")
+                                  .arg(key, link.linkName, t, what),
+                              QString());
+        return true;
+    }
+
+    QString linked(const QString &table, const QString &key) const
+    {
+        return QStringLiteral("{%1@%2}").arg(table, in.links.of(key).linkName);
+    }
+};
+
+} // namespace
+
+DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
+{
+    const DepositOptions &o = in.options;
+    if (!in.asOnDate.isValid())
+        throw Refusal(QStringLiteral("Trade Date is Missing!"), QStringLiteral("Text6"));
+    if (!in.marginDate.isValid())
+        throw Refusal(QStringLiteral("Margin Date is Missing!"), QStringLiteral("Text1"));
+    if (in.exchange.isEmpty())
+        throw Refusal(QStringLiteral("Exchange is Missing!"), QStringLiteral("Combo2"));
+    const MarginScope scope{in.marginDate, in.exchange, QString(), in.interestFutures};
+    const QString table = QStringLiteral("{%1}").arg(scope.table());
+    const QVariantList scopeBinds = {in.marginDate, in.exchange};
+    if (!db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, depositRowsCondition(QString())), scopeBinds))
+        throw Refusal(QStringLiteral("No client margins of %1 on %2 are imported: import the day's margin files first.")
+                          .arg(in.exchange, DateText::format(in.marginDate)),
+                      QStringLiteral("Text1"));
+    {
+        QStringList missing;
+        auto q = db.query(QStringLiteral("SELECT DISTINCT m.CLIENTCD FROM %1 m WHERE %2 AND NOT EXISTS "
+                                         "(SELECT 1 FROM {CUPARTYMST_FIXES} f WHERE f.PARTY_CD = m.CLIENTCD AND f.EXCHANGE = ?) "
+                                         "ORDER BY m.CLIENTCD")
+                              .arg(table, depositRowsCondition(QStringLiteral("m"))),
+                          scopeBinds + QVariantList{in.exchange});
+        while (q.next())
+            missing << q.text(0);
+        if (!missing.isEmpty())
+            throw Refusal(QStringLiteral("These clients have no settings on %1, so their margin accounts are unknown: %2.\n"
+                                         "Nothing was updated.")
+                              .arg(in.exchange, missing.join(QStringLiteral(", "))),
+                          QString());
+    }
+
+    Run run{db, in, o, {}, {}};
+    // Which linked components run: decided (and their links checked) before
+    // anything is written.
+    const bool capital = o.capitalBalance &&
+                         run.linkReady(QStringLiteral("NSE"), {QStringLiteral("PARTYTRN"), QStringLiteral("PARTYMST")},
+                                       QStringLiteral("Include Balance of Capital"));
+    const bool optionSell = capital && o.optionSellValue &&
+                            run.linkReady(QStringLiteral("NSE"), {QStringLiteral("FOTRNMAST"), QStringLiteral("FODAILYPRICE")},
+                                          QStringLiteral("Include Option Sell Value(Cap)"));
+    const bool otherMargin = capital && o.otherExchangeMargin &&
+                             (!o.initMarginFo || run.linkReady(QStringLiteral("NSE"), {QStringLiteral("FOMARGIN")},
+                                                               QStringLiteral("Include Margin- Oth Exch")));
+    const bool commodity = o.commodityBalance &&
+                           run.linkReady(QStringLiteral("COM"), {QStringLiteral("PARTYTRN"), QStringLiteral("PARTYMST_FIXES")},
+                                         QStringLiteral("Fin Bal of Commodity"));
+    const bool bse = o.bseBalance && run.linkReady(QStringLiteral("BSE"), {QStringLiteral("PARTYTRN"), QStringLiteral("PARTYMST")},
+                                                   QStringLiteral("Fin Bal of Bse DataBase"));
+    const QStringList capitalRates = {QStringLiteral("SHAREMST"), QStringLiteral("RATEFILE"), QStringLiteral("CLGRATE")};
+    const bool capitalSecurities = o.capitalSecurityValue &&
+                                   run.linkReady(QStringLiteral("NSE"), capitalRates + QStringList{QStringLiteral("SECURITYDEPOSIT")},
+                                                 QStringLiteral("Include Capital Sec val"));
+    const bool capitalStock = o.capitalStock &&
+                              run.linkReady(QStringLiteral("NSE"), capitalRates + QStringList{QStringLiteral("DEMATLGR")},
+                                            QStringLiteral("Include Capital Stock"));
+    const bool fdr = o.capitalFdr && run.linkReady(QStringLiteral("NSE"), {QStringLiteral("FDR_ENTRY")},
+                                                    QStringLiteral("Include Capital FDR"));
+    QStringList depositories;
+    if (o.dpPoa && run.linkReady(QStringLiteral("NSE"), capitalRates + QStringList{QStringLiteral("PARTYMST")},
+                                 QStringLiteral("DPPOA"))) {
+        for (const QString &key : {QStringLiteral("DP"), QStringLiteral("DPC")}) {
+            if (in.links.of(key).configured()) {
+                if (run.linkReady(key, {QStringLiteral("HOLDINGMST"), QStringLiteral("PARA")}, QStringLiteral("DPPOA")))
+                    depositories << key;
+            }
+        }
+        if (depositories.isEmpty())
+            run.skipped << QStringLiteral("DPPOA: no depository database (DP, DPC) is configured.");
+    }
+    const QDate nextDay = o.bankReceipts ? charges::NextWorkingDay(db, in.asOnDate, in.exchange, GetMtmDays(db, in.exchange))
+                                         : QDate();
+
+    DepositRunResult result;
+    result.skipped = run.skipped;
+    if (o.includeMtmT1)
+        result.skipped << QStringLiteral("Include MTM T1: the T+1 funds pass is not part of this update yet.");
+    result.previousRateDate = previousRateDate(db, in.marginDate);
+
+    createWorkTables(db);
+    db::Transaction tx(db);
+    // Each client once, however many margin rows it has.
+    QStringList zeros, zeroColumns;
+    for (const QString &c : componentNames()) {
+        zeroColumns << QStringLiteral(", V_") + c;
+        zeros << QStringLiteral(", 0");
+    }
+    db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, MARGINACCOUNT, CASHACCOUNT%4) "
+                           "SELECT c.CLIENTCD, COALESCE(f.MARGINACCOUNT, c.CLIENTCD), f.CASHMARGINACCOUNTCODE%5 "
+                           "FROM (SELECT DISTINCT m.CLIENTCD FROM %2 m WHERE %3) c "
+                           "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = c.CLIENTCD AND f.EXCHANGE = ?")
+                .arg(Parts, table, depositRowsCondition(QStringLiteral("m")), zeroColumns.join(QString()), zeros.join(QString())),
+            scopeBinds + QVariantList{in.exchange});
+    result.clients = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Parts)).toInt();
+
+    const QVariant asOn = in.asOnDate;
+    auto latestPostingDate = [&](const QString &billCondition) {
+        auto q = db.query(QStringLiteral("SELECT MAX(VALUE_DATE) FROM {PARTYTRN} WHERE %1 AND EXCHANGE = ? AND VALUE_DATE <= ?")
+                              .arg(billCondition),
+                          {in.exchange, in.marginDate});
+        const QDate d = q.next() ? q.date(0) : QDate();
+        return d.isValid() ? d : in.marginDate;
+    };
+    const QString optMtm = db.dialect().startsWith(QStringLiteral("t.BILLNO"), QStringLiteral("OPTMTM"));
+
+    // S: securities deposited here, under the client's margin account.
+    if (o.securityValue) {
+        QVariantList b{asOn};
+        QString deposits = QStringLiteral("SELECT d.CLIENTCD AS acc, d.SCRIPCD AS sc, "
+                                          "SUM(COALESCE(d.DQTYCREDIT, 0) - COALESCE(d.DQTYDEBIT, 0)) AS q "
+                                          "FROM {SECURITYDEPOSIT} d WHERE d.TRXDATE <= ?");
+        if (in.settings.SecurityValueFromRateFile) {
+            deposits += QStringLiteral(" AND (d.EXCHANGE IS NULL OR d.EXCHANGE = ?)");
+            b << in.exchange;
+        }
+        deposits += QStringLiteral(" GROUP BY d.CLIENTCD, d.SCRIPCD");
+        QString select;
+        if (!in.settings.SecurityValueFromRateFile) {
+            // The price in force on the as-on date: the latest one on or
+            // before it, so an old price never stands beside a newer one.
+            select = QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * p.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100) AS amt "
+                                    "FROM %1 w JOIN (%2) h ON h.acc = w.MARGINACCOUNT JOIN {SHAREMST} s ON s.SH_CODE = h.sc "
+                                    "JOIN {SECURITYVALUEPRICE} p ON p.SCRIPCD = h.sc AND (p.VALUEDATE IS NULL OR p.VALUEDATE <= ?) "
+                                    "WHERE h.q <> 0 AND NOT EXISTS (SELECT 1 FROM {SECURITYVALUEPRICE} n WHERE n.SCRIPCD = p.SCRIPCD "
+                                    "AND n.VALUEDATE <= ? AND (p.VALUEDATE IS NULL OR n.VALUEDATE > p.VALUEDATE)) "
+                                    "GROUP BY w.PARTY_CD")
+                         .arg(Parts, deposits);
+            b << asOn << asOn;
+        } else {
+            const QString percent = o.excludeElm ? QStringLiteral("COALESCE(rn.RATE_VAR_NOELM, s.VARIANCE_NOELM, s.VARIANCE, 100)")
+                                                 : QStringLiteral("COALESCE(rn.RATE_VAR, s.VARIANCE, 100)");
+            select = QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * COALESCE(rn.CLOS, rb.CLOS, 0) * %3 / 100) AS amt "
+                                    "FROM %1 w JOIN (%2) h ON h.acc = w.MARGINACCOUNT JOIN {SHAREMST} s ON s.SH_CODE = h.sc "
+                                    "LEFT JOIN {RATEFILE} rn ON rn.RATE_CODE = h.sc AND rn.RATE_SETTNO = 'N' AND rn.WDATE = ? "
+                                    "LEFT JOIN {RATEFILE} rb ON rb.RATE_CODE = h.sc AND rb.RATE_SETTNO = 'B' AND rb.WDATE = ? "
+                                    "WHERE h.q <> 0%4 GROUP BY w.PARTY_CD")
+                         .arg(Parts, deposits, percent,
+                              o.ignoreIliquidCurrency ? QStringLiteral(" AND COALESCE(s.ILIQUID, 'N') = 'N'") : QString());
+            b << asOn << asOn;
+        }
+        addAmounts(db, QStringLiteral("S"), select, b);
+        run.done << QStringLiteral("S");
+    }
+
+    // The capital-market rates of a scrip: the NSE settlement's closing rate,
+    // else the BSE settlement's clearing rate.
+    const auto capitalRateJoins = [&](const QString &scrip, QVariantList &b) {
+        b << in.nseSettlementNo << in.bseSettlementNo;
+        return QStringLiteral(" LEFT JOIN %1 rf ON rf.RATE_CODE = %3 AND rf.RATE_SETTNO = ? "
+                              "LEFT JOIN %2 cg ON cg.CLG_SCRIPCD = %3 AND cg.CLG_SETTNO = ?")
+            .arg(run.linked(QStringLiteral("RATEFILE"), QStringLiteral("NSE")),
+                 run.linked(QStringLiteral("CLGRATE"), QStringLiteral("NSE")), scrip);
+    };
+
+    if (capitalSecurities) {
+        QVariantList b{asOn};
+        const QString holdings = QStringLiteral("SELECT d.CLIENTCD AS pc, d.SCRIPCD AS sc, "
+                                                "SUM(COALESCE(d.DQTYCREDIT, 0) - COALESCE(d.DQTYDEBIT, 0)) AS q "
+                                                "FROM %1 d WHERE d.TRXDATE <= ? GROUP BY d.CLIENTCD, d.SCRIPCD")
+                                     .arg(run.linked(QStringLiteral("SECURITYDEPOSIT"), QStringLiteral("NSE")));
+        const QString joins = capitalRateJoins(QStringLiteral("h.sc"), b);
+        const QString percent = o.varianceApply ? QStringLiteral("COALESCE(rf.RATE_VAR, s.VARIANCE, 100)") : QStringLiteral("100");
+        addAmounts(db, QStringLiteral("SK"),
+                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * COALESCE(rf.CLOS, cg.CLG_RATE, 0) * %4 / 100) AS amt "
+                                  "FROM %1 w JOIN (%2) h ON h.pc = w.PARTY_CD JOIN %3 s ON s.SH_CODE = h.sc%5 "
+                                  "WHERE h.q <> 0 GROUP BY w.PARTY_CD")
+                       .arg(Parts, holdings, run.linked(QStringLiteral("SHAREMST"), QStringLiteral("NSE")), percent, joins),
+                   b);
+        run.done << QStringLiteral("SK");
+    }
+
+    if (capitalStock) {
+        QVariantList b{asOn};
+        const QString stock = QStringLiteral("SELECT d.CLIENTCD AS pc, d.SCRIPCD AS sc, SUM(COALESCE(d.CREDIT, 0) - COALESCE(d.DEBIT, 0)) AS q "
+                                             "FROM %1 d WHERE d.TRXTYPE = 'C' AND d.DDATE <= ? GROUP BY d.CLIENTCD, d.SCRIPCD")
+                                  .arg(run.linked(QStringLiteral("DEMATLGR"), QStringLiteral("NSE")));
+        const QString joins = capitalRateJoins(QStringLiteral("h.sc"), b);
+        QString percent = QStringLiteral("100");
+        if (o.varianceApply)
+            percent = in.settings.DematPercentFromRateFileOnly ? QStringLiteral("COALESCE(rf.RATE_VAR, 100)")
+                                                               : QStringLiteral("COALESCE(rf.RATE_VAR, cg.RATE_VAR, s.VARIANCE, 100)");
+        addAmounts(db, QStringLiteral("D"),
+                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * COALESCE(rf.CLOS, cg.CLG_RATE, 0) * %4 / 100) AS amt "
+                                  "FROM %1 w JOIN (%2) h ON h.pc = w.PARTY_CD JOIN %3 s ON s.SH_CODE = h.sc%5 "
+                                  "WHERE h.q <> 0%6 GROUP BY w.PARTY_CD")
+                       .arg(Parts, stock, run.linked(QStringLiteral("SHAREMST"), QStringLiteral("NSE")), percent, joins,
+                            o.ignoreIliquidCapital ? QStringLiteral(" AND (rf.RATE_CODE IS NULL OR COALESCE(rf.ILIQUID, 'N') = 'N')")
+                                                   : QString()),
+                   b);
+        run.done << QStringLiteral("D");
+    }
+
+    // F: the ledger here, with the last margin debit added back.
+    if (o.finBalance) {
+        QVariantList b{asOn};
+        const QString ex = run.exchangeFilter(QStringLiteral("t"), b);
+        addAmounts(db, QStringLiteral("F"), balanceOf(QStringLiteral("{PARTYTRN}"), QStringLiteral("PARTY_CD"), ex), b);
+        const QDate postingDate = latestPostingDate(QStringLiteral("BILLNO = 'CDSMarg'"));
+        QVariantList a{postingDate};
+        const QString ex2 = run.exchangeFilter(QStringLiteral("t"), a);
+        addAmounts(db, QStringLiteral("F"),
+                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.DEBIT, 0) - COALESCE(t.CREDIT, 0)) AS amt FROM %1 w "
+                                  "JOIN {PARTYTRN} t ON t.PARTY_CD = w.PARTY_CD WHERE t.VALUE_DATE = ? AND t.BILLNO = 'CDSMarg' "
+                                  "AND t.DEBIT <> 0%2 GROUP BY w.PARTY_CD")
+                       .arg(Parts, ex2),
+                   a);
+        if (o.ignoreOptionMtm) {
+            const QDate mtmDate = latestPostingDate(db.dialect().startsWith(QStringLiteral("BILLNO"), QStringLiteral("OPTMTM")));
+            QVariantList m{mtmDate};
+            const QString ex3 = run.exchangeFilter(QStringLiteral("t"), m);
+            addAmounts(db, QStringLiteral("F"),
+                       QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.DEBIT, 0) - COALESCE(t.CREDIT, 0)) AS amt FROM %1 w "
+                                      "JOIN {PARTYTRN} t ON t.PARTY_CD = w.PARTY_CD WHERE t.VALUE_DATE = ? AND %2 "
+                                      "AND t.DEBIT <> 0%3 GROUP BY w.PARTY_CD")
+                           .arg(Parts, optMtm, ex3),
+                       m);
+        }
+        run.done << QStringLiteral("F");
+    }
+
+    if (o.cashMargin) {
+        QVariantList b{asOn};
+        const QString ex = run.exchangeFilter(QStringLiteral("t"), b);
+        addAmounts(db, QStringLiteral("C"), balanceOf(QStringLiteral("{PARTYTRN}"), QStringLiteral("CASHACCOUNT"), ex), b);
+        run.done << QStringLiteral("C");
+    }
+
+    if (capital) {
+        const QString ledger = run.linked(QStringLiteral("PARTYTRN"), QStringLiteral("NSE"));
+        const QString parties = run.linked(QStringLiteral("PARTYMST"), QStringLiteral("NSE"));
+        QString bills;
+        if (o.initMarginFo)
+            bills += QStringLiteral(" AND (t.BILLNO IS NULL OR t.BILLNO <> 'F&OMarg')");
+        if (o.ignoreOptionMtm)
+            bills += QStringLiteral(" AND (t.BILLNO IS NULL OR NOT %1)").arg(optMtm);
+        // The base counts only when its sign is of the balance kind chosen.
+        const QString gate = o.balanceKind == BalanceKind::Credit  ? QStringLiteral("x.b > 0")
+                             : o.balanceKind == BalanceKind::Debit ? QStringLiteral("x.b < 0")
+                                                                   : QStringLiteral("x.b <> 0");
+        addAmounts(db, QStringLiteral("K"),
+                   QStringLiteral("SELECT x.pc AS pc, x.b AS amt FROM (SELECT w.PARTY_CD AS pc, "
+                                  "SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS b FROM %1 w JOIN %2 t ON t.PARTY_CD = w.PARTY_CD "
+                                  "WHERE t.WDATE <= ?%3 GROUP BY w.PARTY_CD) x WHERE %4")
+                       .arg(Parts, ledger, bills, gate),
+                   {asOn});
+        if (o.capitalMarginAccount)
+            addAmounts(db, QStringLiteral("K"),
+                       QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
+                                      "JOIN %2 p ON p.PAR_CODE = w.PARTY_CD JOIN %3 t ON t.PARTY_CD = p.MARGINACCOUNT "
+                                      "WHERE t.WDATE <= ? GROUP BY w.PARTY_CD")
+                           .arg(Parts, parties, ledger),
+                       {asOn});
+        if (optionSell)
+            addAmounts(db, QStringLiteral("K"),
+                       QStringLiteral("SELECT s.pc AS pc, SUM(s.q * COALESCE(p.CLOSPRICE, 0)) AS amt FROM "
+                                      "(SELECT w.PARTY_CD AS pc, f.SECURITYNAME AS sn, f.OPTIONTYPE AS ot, f.STRIKEPRICE AS sp, "
+                                      "SUM(f.TRN_QTY) AS q FROM %1 w JOIN %2 f ON f.CLIENTCODE = w.PARTY_CD "
+                                      "WHERE f.TRADE_DATE <= ? AND f.EXPIRYDATE >= ? AND %4 "
+                                      "GROUP BY w.PARTY_CD, f.SECURITYNAME, f.OPTIONTYPE, f.STRIKEPRICE) s "
+                                      "JOIN %3 p ON p.WDATE = ? AND p.CONTNAME = s.sn AND COALESCE(p.STRIKEPRICE, 0) = COALESCE(s.sp, 0) "
+                                      "AND COALESCE(p.OPTIONTYPE, 'FX') = COALESCE(s.ot, 'FX') WHERE s.q < 0 GROUP BY s.pc")
+                           .arg(Parts, run.linked(QStringLiteral("FOTRNMAST"), QStringLiteral("NSE")),
+                                run.linked(QStringLiteral("FODAILYPRICE"), QStringLiteral("NSE")),
+                                db.dialect().startsWith(QStringLiteral("f.INSTRUMENT_TYPE"), QStringLiteral("OPT"))),
+                       {asOn, asOn, asOn});
+        run.done << QStringLiteral("K");
+        if (otherMargin) {
+            if (o.initMarginFo)
+                addAmounts(db, QStringLiteral("O"),
+                           QStringLiteral("SELECT w.PARTY_CD AS pc, 0 - SUM(COALESCE(m.INITMARGIN, 0)) AS amt FROM %1 w "
+                                          "JOIN %2 m ON m.CLIENTCD = w.PARTY_CD WHERE m.WDATE = ? GROUP BY w.PARTY_CD")
+                               .arg(Parts, run.linked(QStringLiteral("FOMARGIN"), QStringLiteral("NSE"))),
+                           {asOn});
+            else
+                addAmounts(db, QStringLiteral("O"),
+                           QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
+                                          "JOIN %2 p ON p.PAR_CODE = w.PARTY_CD JOIN %3 t ON t.PARTY_CD = p.FODAILYMARGINCODE "
+                                          "WHERE t.WDATE <= ? GROUP BY w.PARTY_CD")
+                               .arg(Parts, parties, ledger),
+                           {asOn});
+            run.done << QStringLiteral("O");
+        }
+    }
+
+    if (commodity) {
+        const QString ledger = run.linked(QStringLiteral("PARTYTRN"), QStringLiteral("COM"));
+        addAmounts(db, QStringLiteral("COM"), balanceOf(ledger, QStringLiteral("PARTY_CD"), QString()), {asOn});
+        // The first daily-margin account of the client's settings there.
+        addAmounts(db, QStringLiteral("COM"),
+                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
+                                  "JOIN (SELECT PARTY_CD AS pc, MIN(DAILYMARGINACCOUNTCODE) AS acc FROM %2 GROUP BY PARTY_CD) f "
+                                  "ON f.pc = w.PARTY_CD JOIN %3 t ON t.PARTY_CD = f.acc WHERE t.WDATE <= ? GROUP BY w.PARTY_CD")
+                       .arg(Parts, run.linked(QStringLiteral("PARTYMST_FIXES"), QStringLiteral("COM")), ledger),
+                   {asOn});
+        run.done << QStringLiteral("COM");
+    }
+
+    if (o.mcxBalance) {
+        // Always exchange MCX, whatever the run's exchange.
+        addAmounts(db, QStringLiteral("MCX"), balanceOf(QStringLiteral("{PARTYTRN}"), QStringLiteral("PARTY_CD"),
+                                                        QStringLiteral(" AND t.EXCHANGE = 'MCX'")),
+                   {asOn});
+        addAmounts(db, QStringLiteral("MCX"),
+                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
+                                  "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = w.PARTY_CD AND f.EXCHANGE = 'MCX' "
+                                  "JOIN {PARTYTRN} t ON t.PARTY_CD = f.DAILYMARGINACCOUNTCODE "
+                                  "WHERE t.WDATE <= ? AND t.EXCHANGE = 'MCX' GROUP BY w.PARTY_CD")
+                       .arg(Parts),
+                   {asOn});
+        run.done << QStringLiteral("MCX");
+    }
+
+    if (bse) {
+        const QString ledger = run.linked(QStringLiteral("PARTYTRN"), QStringLiteral("BSE"));
+        addAmounts(db, QStringLiteral("BSE"), balanceOf(ledger, QStringLiteral("PARTY_CD"), QString()), {asOn});
+        addAmounts(db, QStringLiteral("BSE"),
+                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
+                                  "JOIN %2 p ON p.PAR_CODE = w.PARTY_CD JOIN %3 t ON t.PARTY_CD = p.FODAILYMARGINCODE "
+                                  "WHERE t.WDATE <= ? GROUP BY w.PARTY_CD")
+                       .arg(Parts, run.linked(QStringLiteral("PARTYMST"), QStringLiteral("BSE")), ledger),
+                   {asOn});
+        run.done << QStringLiteral("BSE");
+    }
+
+    if (o.bankReceipts) {
+        QVariantList b{asOn, nextDay};
+        const QString ex = run.exchangeFilter(QStringLiteral("v"), b);
+        addAmounts(db, QStringLiteral("B"),
+                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)) AS amt FROM %1 w "
+                                  "JOIN {VOUFILE} v ON v.CLIENTCODE = w.PARTY_CD WHERE v.VOUTYPE = 'BRV' AND v.VOUDATE > ? "
+                                  "AND v.VOUDATE <= ?%2 GROUP BY w.PARTY_CD")
+                       .arg(Parts, ex),
+                   b);
+        run.done << QStringLiteral("B");
+    }
+
+    for (const QString &dp : depositories) {
+        QVariantList b{in.bseSettlementNo, in.nseSettlementNo};
+        const QString idMatch = in.settings.DpPoaWithoutDpIdMatch ? QString() : QStringLiteral(" AND hm.MAINDPID = pa.DPCODE");
+        // A holding is valued at the closing rate, else the clearing rate;
+        // one without a clearing rate still counts at its closing rate.
+        addAmounts(db, QStringLiteral("P"),
+                   QStringLiteral("SELECT w.PARTY_CD AS pc, ROUND(SUM(h.hold * rf.RATE_VAR / 100 * COALESCE(rf.CLOS, cg.CLG_RATE, 0)), 2) AS amt "
+                                  "FROM %1 w JOIN (SELECT pm.PAR_CODE AS pc, s.ISINCODE AS isin, s.SH_CODE AS sc, SUM(hm.HOLDING) AS hold "
+                                  "FROM %2 hm JOIN %3 pa ON 1 = 1%8 JOIN %4 pm ON pm.DPACCOUNTNO = hm.CLIENTID "
+                                  "JOIN %5 s ON s.ISINCODE = hm.ISINCODE WHERE pm.POAFLAG = 'Y' AND hm.BFACTYPE = '11' "
+                                  "GROUP BY pm.PAR_CODE, s.ISINCODE, s.SH_CODE) h ON h.pc = w.PARTY_CD "
+                                  "LEFT JOIN %6 cg ON cg.CLG_SCRIPCD = h.sc AND cg.CLG_SETTNO = ? "
+                                  "JOIN %7 rf ON rf.RATE_CODE = h.sc AND rf.RATE_SETTNO = ? "
+                                  "WHERE rf.RATE_VAR IS NOT NULL%9 GROUP BY w.PARTY_CD")
+                       .arg(Parts, run.linked(QStringLiteral("HOLDINGMST"), dp), run.linked(QStringLiteral("PARA"), dp),
+                            run.linked(QStringLiteral("PARTYMST"), QStringLiteral("NSE")),
+                            run.linked(QStringLiteral("SHAREMST"), QStringLiteral("NSE")),
+                            run.linked(QStringLiteral("CLGRATE"), QStringLiteral("NSE")),
+                            run.linked(QStringLiteral("RATEFILE"), QStringLiteral("NSE")), idMatch,
+                            o.ignoreIliquidCapital ? QStringLiteral(" AND COALESCE(rf.ILIQUID, 'N') = 'N'") : QString()),
+                   b);
+        run.done << QStringLiteral("P");
+    }
+
+    if (o.unclearedCheques) {
+        QVariantList b{asOn};
+        const QString ex = run.exchangeFilter(QStringLiteral("v"), b);
+        addAmounts(db, QStringLiteral("U"),
+                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)) AS amt FROM %1 w "
+                                  "JOIN {VOUFILE} v ON v.CLIENTCODE = w.PARTY_CD WHERE v.VOUNO = 'UnPosted' AND v.VOUDATE <= ? "
+                                  "AND v.STATUS IS NULL%2 GROUP BY w.PARTY_CD")
+                       .arg(Parts, ex),
+                   b);
+        run.done << QStringLiteral("U");
+    }
+
+    if (fdr) {
+        addAmounts(db, QStringLiteral("R"),
+                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(f.AMT, 0)) AS amt FROM %1 w JOIN %2 f ON f.CODE = w.PARTY_CD "
+                                  "WHERE f.RELDATE IS NULL AND f.DATETO >= ? GROUP BY w.PARTY_CD")
+                       .arg(Parts, run.linked(QStringLiteral("FDR_ENTRY"), QStringLiteral("NSE"))),
+                   {asOn});
+        run.done << QStringLiteral("R");
+    }
+
+    // The margin rows. A column whose components are all switched off (or
+    // left out) keeps what it held; the deposit is always the sum of those
+    // that ran.
+    const auto anyDone = [&](const QStringList &cs) {
+        for (const QString &c : cs)
+            if (run.done.contains(c))
+                return true;
+        return false;
+    };
+    QStringList columns = {QStringLiteral("DEPOSITMARGIN = w.V_F + w.V_S + w.V_C + w.V_K + w.V_D + w.V_P + w.V_U + w.V_SK + w.V_R + w.V_O"),
+                           QStringLiteral("MARGINCR = 0")};
+    const struct {
+        const char *column;
+        QStringList components;
+    } breakdown[] = {{"SECURITYCR", {QStringLiteral("S"), QStringLiteral("SK")}},
+                     {"CASHCR", {QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("K"), QStringLiteral("O")}},
+                     {"COMBAL", {QStringLiteral("COM")}},
+                     {"MCXNSEBAL", {QStringLiteral("MCX")}},
+                     {"BSEBAL", {QStringLiteral("BSE")}},
+                     {"BANKRECP", {QStringLiteral("B")}},
+                     {"DEMVAL", {QStringLiteral("D")}},
+                     {"DPPOA", {QStringLiteral("P")}},
+                     {"FDRVAL", {QStringLiteral("R")}}};
+    for (const auto &b : breakdown) {
+        if (!anyDone(b.components))
+            continue;
+        QStringList terms;
+        for (const QString &c : b.components)
+            terms << QStringLiteral("w.V_") + c;
+        columns << QString::fromLatin1(b.column) + QStringLiteral(" = ") + terms.join(QStringLiteral(" + "));
+    }
+    // The work table names its client PARTY_CD, so every bare column here is the margin row's.
+    result.rows = db.exec(QStringLiteral("UPDATE %1 SET %2, ROWVERSION = ROWVERSION + 1 FROM %4 w WHERE w.PARTY_CD = CLIENTCD AND %3")
+                              .arg(table, columns.join(QStringLiteral(", ")), depositRowsCondition(QString()), Parts),
+                          scopeBinds);
+    // No deposit stands above its row's margin; a row without a margin keeps its deposit.
+    result.capped = db.exec(QStringLiteral("UPDATE %1 SET DEPOSITMARGIN = MARGIN WHERE %2 AND MARGIN IS NOT NULL "
+                                           "AND DEPOSITMARGIN > MARGIN")
+                                .arg(table, depositRowsCondition(QString())),
+                            scopeBinds);
+    QStringList ran(run.done.begin(), run.done.end());
+    ran.sort();
+    logMarginActivity(db, in.user, in.machine, QStringLiteral("DEPOSIT_MARGIN_UPDATE"),
+                      QStringLiteral("%1 %2 as on %3: %4 client(s), %5 row(s), %6 capped; components %7")
+                          .arg(in.exchange, DateText::format(in.marginDate), DateText::format(in.asOnDate))
+                          .arg(result.clients)
+                          .arg(result.rows)
+                          .arg(result.capped)
+                          .arg(ran.isEmpty() ? QStringLiteral("none") : ran.join(QLatin1Char(','))));
+    tx.commit();
+    return result;
+}
+
+Decimal depositComponent(Database &db, const QString &client, const QString &component)
+{
+    if (!componentNames().contains(component))
+        return Decimal();
+    auto q = db.query(QStringLiteral("SELECT V_%1 FROM %2 WHERE PARTY_CD = ?").arg(component, Parts), {client});
+    return q.next() ? q.decimal(0) : Decimal();
+}
+
+} // namespace kovra::margin

@@ -1,0 +1,191 @@
+#include "positions/NetPosReport.h"
+
+#include "common/CompanyPatterns.h"
+#include "core/DateText.h"
+#include "db/Database.h"
+#include "report/LayoutFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+namespace kovra::positions {
+
+using report::Align;
+using report::ReportColumn;
+using report::ReportLayout;
+
+namespace netposreport {
+
+ReportColumn column(const char *field, const char *caption, int width, Align align = Align::Left, const char *pattern = "",
+                    bool total = false)
+{
+    ReportColumn c;
+    c.field = QString::fromLatin1(field);
+    c.caption = QString::fromLatin1(caption);
+    c.width = width;
+    c.align = align;
+    c.pattern = QString::fromLatin1(pattern);
+    c.total = total;
+    return c;
+}
+
+const QSet<QString> &numberColumns()
+{
+    static const QSet<QString> n = {
+        QStringLiteral("STRIKEPRICE"), QStringLiteral("MULTIPLIER"), QStringLiteral("MKTLOT"), QStringLiteral("PURQTY"),
+        QStringLiteral("PUR_VALUE"), QStringLiteral("SALEQTY"), QStringLiteral("SALE_VALUE"), QStringLiteral("NET_QTY"),
+        QStringLiteral("AVGRATE"), QStringLiteral("NET_VALUE"), QStringLiteral("CLOSE_RATE"), QStringLiteral("MTM"),
+        QStringLiteral("BROK"), QStringLiteral("STAX"), QStringLiteral("TURNOVER"), QStringLiteral("STAMP"),
+        QStringLiteral("TURNPER"), QStringLiteral("EXPO"), QStringLiteral("STAXTURN"), QStringLiteral("NSETAX"),
+        QStringLiteral("TSTAMP"), QStringLiteral("TSTAX1"), QStringLiteral("TSTAX2"), QStringLiteral("TSTAX3"),
+        QStringLiteral("TSTAX"), QStringLiteral("TAX4"), QStringLiteral("SBC_STAX"), QStringLiteral("KKC_STAX"),
+        QStringLiteral("MARGIN"), QStringLiteral("FINBAL"), QStringLiteral("CGST"), QStringLiteral("SGST"),
+        QStringLiteral("IGST"), QStringLiteral("UTT")};
+    return n;
+}
+
+const QSet<QString> &dateColumns()
+{
+    static const QSet<QString> d = {QStringLiteral("FDATE"), QStringLiteral("TDATE"), QStringLiteral("CLOSDATE"),
+                                    QStringLiteral("EXPIRYDATE")};
+    return d;
+}
+
+} // namespace netposreport
+
+bool netPosOtherLayout(const NetPosCompanyInfo &company)
+{
+    return companyInList(QStringLiteral("NetPosLayoutOFirms"), company.name, company.key, QStringLiteral("VAN*;QAR*"));
+}
+
+report::ReportTable netPosTable(db::Database &db, const NetPosQuery &query, const NetPosArgs &args)
+{
+    using namespace netposreport;
+    auto q = db.query(query.sql, query.binds);
+    report::ReportTable t;
+    const int n = q.record().count();
+    QList<int> kind; // 0 as it is, 1 number, 2 date
+    for (int i = 0; i < n; ++i) {
+        const QString f = q.record().fieldName(i).toUpper();
+        t.fields << f;
+        kind << (numberColumns().contains(f) ? 1 : dateColumns().contains(f) ? 2 : 0);
+    }
+    t.fields << QStringLiteral("CLIENT");
+    const int code = t.fields.indexOf(QStringLiteral("CODE")), name = t.fields.indexOf(QStringLiteral("NAME"));
+    const int margin = t.fields.indexOf(QStringLiteral("MARGIN")), finbal = t.fields.indexOf(QStringLiteral("FINBAL"));
+    const int nsetax = t.fields.indexOf(QStringLiteral("NSETAX")), tstamp = t.fields.indexOf(QStringLiteral("TSTAMP"));
+    const int tstax = t.fields.indexOf(QStringLiteral("TSTAX"));
+    const int gst[] = {t.fields.indexOf(QStringLiteral("CGST")), t.fields.indexOf(QStringLiteral("SGST")),
+                       t.fields.indexOf(QStringLiteral("IGST")), t.fields.indexOf(QStringLiteral("UTT"))};
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n + 1);
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = q.value(i);
+            if (v.isNull())
+                row << QVariant();
+            else if (kind[i] == 1)
+                // six places, as the embedded engine hands its numbers back: both engines read alike
+                row << QVariant::fromValue(Decimal::fromVariant(v).roundHalfAway(6));
+            else if (kind[i] == 2)
+                row << QVariant(db::Query::toDate(v));
+            else
+                row << v;
+        }
+        QString head = row.value(code).toString() + QStringLiteral(" - ") + row.value(name).toString();
+        auto amount = [&](int at) { return Decimal::fromVariant(row.value(at)).format(u"0.00"); };
+        if (args.includeMargin)
+            head += QStringLiteral("   Margin: ") + amount(margin);
+        if (args.includeFinbal)
+            head += QStringLiteral("   Ledger Balance: ") + amount(finbal);
+        if (args.includeTaxes) {
+            Decimal g;
+            for (int at : gst)
+                g += Decimal::fromVariant(row.value(at));
+            head += QStringLiteral("   Trxn Chrg: ") + amount(nsetax) + QStringLiteral("   Stamp: ") + amount(tstamp) +
+                    QStringLiteral("   S.Tax: ") + amount(tstax) + QStringLiteral("   GST: ") + g.format(u"0.00");
+        }
+        row << head;
+        t.rows << row;
+    }
+    return t;
+}
+
+ReportLayout comnetposLayout(const NetPosArgs &a, const NetPosQuery &q, bool otherLayout)
+{
+    using namespace netposreport;
+    ReportLayout l;
+    l.name = otherLayout ? QStringLiteral("COMNETPOS_O") : QStringLiteral("COMNETPOS");
+    l.setText(QStringLiteral("Heading"), a.asOn ? QString(QStringLiteral("Net Position As on ") + DateText::format(a.from))
+                                                 : QStringLiteral("Net Position From ") + DateText::format(a.from) +
+                                                       QStringLiteral(" To ") + DateText::format(a.to));
+    l.setText(QStringLiteral("Exchange"), QStringLiteral("Exchange : ") + a.exchange + QStringLiteral("   Closing Price Date : ") +
+                                              DateText::format(a.closeDate));
+    l.setPaper(report::PaperA3, report::Orientation::Landscape);
+    l.linesPerPage = 60;
+    const bool totals = a.clientTotals;
+    const char *avg = a.avgRateFormat ? "0.0000" : "0.00";
+    l.columns = {column("SYMBOL", "Symbol", 10), column("INSTRUMENT_TYPE", "Type", 7),
+                 column("EXPIRYDATE", "Expiry", 10, Align::Left, "dd-MM-yyyy"),
+                 column("STRIKEPRICE", "Strike", 9, Align::Right, "0.00"), column("OPTIONTYPE", "Opt", 3),
+                 column("PURQTY", "Buy Qty", 8, Align::Right), column("PUR_VALUE", "Buy Value", 14, Align::Right, "0.00", totals),
+                 column("SALEQTY", "Sale Qty", 8, Align::Right),
+                 column("SALE_VALUE", "Sale Value", 14, Align::Right, "0.00", totals),
+                 column("NET_QTY", "Net Qty", 8, Align::Right),
+                 column("NET_VALUE", "Net Value", 14, Align::Right, "0.00", totals),
+                 column("AVGRATE", "Avg Rate", 11, Align::Right, avg),
+                 column("CLOSE_RATE", "Clos Rate", 11, Align::Right, "0.0000"),
+                 column("MTM", "MTM", 14, Align::Right, "0.00", totals)};
+    if (a.showBrok)
+        l.columns << column("BROK", "Brokerage", 11, Align::Right, "0.00", totals)
+                  << column("STAX", "S.Tax", 10, Align::Right, "0.00", totals);
+    if (otherLayout)
+        l.columns << column("TURNOVER", "Turnover", 15, Align::Right, "0.00", totals);
+    else
+        l.columns << column("EXPO", "Exposure", 15, Align::Right, "0.00", totals);
+    if (q.userIdWise) {
+        report::ReportGroup user;
+        user.field = QStringLiteral("USERID");
+        user.header = QStringLiteral("User Id : {value}");
+        user.footer = QStringLiteral("User Id Total {value}");
+        l.groups << user;
+    }
+    report::ReportGroup client;
+    client.field = QStringLiteral("CLIENT");
+    client.header = QStringLiteral("Client : {value}");
+    client.footer = QStringLiteral("Client Total");
+    l.groups << client;
+    l.grandTotal = totals;
+    if (!q.footer.isEmpty())
+        l.setText(QStringLiteral("ReportMsg"), q.footer);
+    return l;
+}
+
+PreparedNetPos prepareNetPos(db::Database &db, const NetPosArgs &args, const NetPosCompanyInfo &company)
+{
+    checkNetPosArgs(db, args);
+    checkNetPosData(db, args);
+    PreparedNetPos p;
+    p.query = buildNetPosQuery(db, args, NetPosCompany::of(company.name, company.key));
+    ReportLayout layout;
+    if (!company.folder.isEmpty()) {
+        const QString file = QDir(company.folder).filePath(p.query.userIdWise ? QStringLiteral("comnetpos_id.rpt")
+                                                                                : QStringLiteral("comnetpos.rpt"));
+        if (QFileInfo::exists(file)) {
+            layout = report::loadLayout(file);
+            p.layoutFile = file;
+        }
+    }
+    if (p.layoutFile.isEmpty())
+        layout = comnetposLayout(args, p.query, netPosOtherLayout(company));
+    if (layout.title.isEmpty())
+        layout.title = company.name;
+    // The statement is the program's: whatever the file says, no query of its own runs.
+    layout.sql.clear();
+    layout.binds.clear();
+    p.report = std::make_shared<report::Report>(layout, netPosTable(db, p.query, args));
+    return p;
+}
+
+} // namespace kovra::positions

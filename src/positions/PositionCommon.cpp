@@ -1,0 +1,148 @@
+#include "positions/PositionCommon.h"
+
+#include "common/Session.h"
+#include "core/DateText.h"
+#include "core/DocumentFile.h"
+#include "core/Refusal.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+#include "report/ReportLayout.h"
+
+#include <QFileInfo>
+
+namespace kovra::positions {
+
+UserScope UserScope::of(const Session &session) { return {session.USERFLAG, session.BRANCHNAME, session.SubBranchname}; }
+
+bool UserScope::limits() const
+{
+    const QString f = flag.trimmed().toUpper();
+    return f == QLatin1String("BRANCH") || f == QLatin1String("SUBBRANCH");
+}
+
+Sql UserScope::condition(const QString &clientAlias) const
+{
+    const QString f = flag.trimmed().toUpper();
+    if (f == QLatin1String("BRANCH"))
+        return Sql(QStringLiteral(" AND %1.BRANCHIND = ?").arg(clientAlias), {branch});
+    if (f == QLatin1String("SUBBRANCH"))
+        return Sql(QStringLiteral(" AND %1.GROUPCLIENT = ?").arg(clientAlias), {subBranch});
+    return Sql();
+}
+
+Sql executedOn(const QString &exchange)
+{
+    return Sql(QStringLiteral(" AND (t.EXCH_NEW = ? OR (t.EXCH_NEW IS NULL AND t.EXCHANGE = ?))"), {exchange, exchange});
+}
+
+std::optional<QString> duplicatePrice(db::Database &db, const QDate &date, const QString &exchange)
+{
+    if (!date.isValid())
+        return std::nullopt;
+    Sql s(QStringLiteral("SELECT EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE FROM {CUDAILYPRICE} WHERE WDATE = %1")
+              .arg(db.dialect().dateParam()),
+          {date});
+    if (exchange != QLatin1String("All"))
+        s.add(QStringLiteral(" AND EXCHANGE = ?"), {exchange});
+    s.add(QStringLiteral(" GROUP BY EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE HAVING COUNT(*) > 1 "
+                         "ORDER BY EXCHANGE, CONTNAME LIMIT 1"));
+    auto q = db.query(s.text, s.binds);
+    if (!q.next())
+        return std::nullopt;
+    QString contract = q.text(1);
+    if (!q.isNull(2) && !q.decimal(2).isZero())
+        contract += QLatin1Char(' ') + q.decimal(2).toString();
+    if (!q.text(3).isEmpty())
+        contract += QLatin1Char(' ') + q.text(3);
+    return QStringLiteral("Double Closing Rates Found for this date %1: %2 (%3)")
+        .arg(DateText::format(date), contract, q.text(0));
+}
+
+std::optional<QString> duplicateContract(db::Database &db, const QDate &date)
+{
+    if (!date.isValid())
+        return std::nullopt;
+    auto q = db.query(QStringLiteral("SELECT EXCHANGE, CONTNAME FROM {CUCONTRACTS} WHERE EXPIRYDATE >= %1 "
+                                     "GROUP BY EXCHANGE, CONTNAME HAVING COUNT(*) > 1 ORDER BY EXCHANGE, CONTNAME LIMIT 1")
+                          .arg(db.dialect().dateParam()),
+                      {date});
+    if (!q.next())
+        return std::nullopt;
+    return QStringLiteral("Double Contract Found: %1 (%2)").arg(q.text(1), q.text(0));
+}
+
+Sql startsWith(const QString &expr, const QString &prefix)
+{
+    return Sql(QStringLiteral("SUBSTR(%1, 1, %2) = ?").arg(expr).arg(prefix.size()), {prefix});
+}
+
+void writeComplete(const QString &path, const std::function<void(const QString &)> &write)
+{
+    const QFileInfo info(path);
+    makeDocumentFolder(info.absolutePath());
+    write(path);
+}
+
+QString fileDate(const QDate &date) { return date.toString(QStringLiteral("ddMMyyyy")); }
+
+void checkPathPart(const QString &part, const QString &what)
+{
+    const QString problem = pathPartProblem(part);
+    if (!problem.isEmpty())
+        throw Refusal(QStringLiteral("The %1 \"%2\" cannot be part of a file name: %3").arg(what, part, problem));
+}
+
+report::ReportTable readPositionTable(db::Database &db, const QString &sql, const QVariantList &binds, const QStringList &numbers,
+                                      const QStringList &dates, const RowHeading &heading)
+{
+    auto q = db.query(sql, binds);
+    report::ReportTable t;
+    const int n = q.record().count();
+    QList<int> kind;
+    for (int i = 0; i < n; ++i) {
+        const QString f = q.record().fieldName(i).toUpper();
+        t.fields << f;
+        kind << (numbers.contains(f) ? 1 : dates.contains(f) ? 2 : 0);
+    }
+    if (heading)
+        t.fields << QStringLiteral("CLIENT");
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n + 1);
+        for (int i = 0; i < n; ++i) {
+            const QVariant v = q.value(i);
+            if (v.isNull())
+                row << QVariant();
+            else if (kind[i] == 1)
+                row << QVariant::fromValue(Decimal::fromVariant(v).roundHalfAway(6));
+            else if (kind[i] == 2)
+                row << QVariant(db::Query::toDate(v));
+            else
+                row << v;
+        }
+        if (heading)
+            row << heading(t.fields, row);
+        t.rows << row;
+    }
+    return t;
+}
+
+QStringList clientGroupIds(db::Database &db)
+{
+    QStringList out;
+    auto q = db.query(QStringLiteral("SELECT DISTINCT GROUPID FROM {ACGROUP} WHERE GROUPID IS NOT NULL ORDER BY GROUPID"));
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
+QStringList commaList(const QString &text)
+{
+    QStringList out;
+    for (const QString &p : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!p.trimmed().isEmpty())
+            out << p.trimmed();
+    return out;
+}
+
+} // namespace kovra::positions

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+namespace kovra {
+struct Session;
+}
+namespace kovra::db {
+class Database;
+}
+namespace kovra::report {
+struct ReportTable;
+}
+
+namespace kovra::positions {
+
+// SQL text with its bound values, built piece by piece in order.
+struct Sql {
+    QString text;
+    QVariantList binds;
+    Sql() = default;
+    Sql(QString t, QVariantList b = {}) : text(std::move(t)), binds(std::move(b)) {}
+    Sql &add(const QString &t, const QVariantList &b = {})
+    {
+        text += t;
+        binds += b;
+        return *this;
+    }
+    Sql &add(const Sql &o) { return add(o.text, o.binds); }
+};
+
+// The signed-in user's reach over the clients: "BRANCH" keeps the clients of
+// the user's branch, "SUBBRANCH" those of the user's group; anything else all.
+struct UserScope {
+    QString flag;
+    QString branch;
+    QString subBranch;
+    static UserScope of(const Session &session);
+    // " AND <client>.BRANCHIND = ?" or " AND <client>.GROUPCLIENT = ?", or nothing.
+    Sql condition(const QString &clientAlias) const;
+    bool limits() const;
+};
+
+// " AND" the trade of `t` was executed on the exchange: its EXCH_NEW, else its
+// EXCHANGE. Written as two plain tests so that a planner can count the rows.
+Sql executedOn(const QString &exchange);
+
+// "Double Closing Rates Found for this date " with the first contract priced
+// twice on the date (every exchange when `exchange` is "All"); none when there is none.
+std::optional<QString> duplicatePrice(db::Database &db, const QDate &date, const QString &exchange);
+// "Double Contract Found" with the first contract listed twice among those
+// expiring on or after the date; none when there is none.
+std::optional<QString> duplicateContract(db::Database &db, const QDate &date);
+
+// The first characters of a prefix comparison: SUBSTR(expr, 1, n) = ? with
+// n the prefix's length (a number of the program's, never typed text).
+Sql startsWith(const QString &expr, const QString &prefix);
+
+// A date as the file names write it: ddmmyyyy.
+QString fileDate(const QDate &date);
+
+// Writes a client document at `path` through `write` (the report writers put
+// a document in place whole, owner-only: core/DocumentFile), making its
+// folder first when it is missing.
+void writeComplete(const QString &path, const std::function<void(const QString &)> &write);
+
+// A code, exchange or date text used as a part of a file's path, checked by
+// the documents' one rule (core/DocumentFile): refused with the code named.
+void checkPathPart(const QString &part, const QString &what);
+
+// The rows of a statement as a report reads them: the named number columns
+// as Decimal (to six places, as the embedded engine hands its numbers back,
+// so that both engines read alike), the named date columns as dates, and,
+// when `heading` is given, a last column CLIENT with the heading it makes of a row.
+using RowHeading = std::function<QString(const QStringList &fields, const QVariantList &row)>;
+report::ReportTable readPositionTable(db::Database &db, const QString &sql, const QVariantList &binds,
+                                      const QStringList &numbers, const QStringList &dates, const RowHeading &heading = {});
+
+// The client groups' ids (ACGROUP), in order.
+QStringList clientGroupIds(db::Database &db);
+
+// "a, b" -> {"a", "b"}: the trimmed, non-empty parts of a comma-separated list.
+QStringList commaList(const QString &text);
+
+} // namespace kovra::positions

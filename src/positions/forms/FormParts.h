@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
+
+namespace kovra::positions {
+
+// A titled frame of option buttons, as the net position forms group their choices.
+inline QGroupBox *optionFrame(const char *name, const char *caption)
+{
+    auto *box = new QGroupBox(QString::fromLatin1(caption));
+    box->setObjectName(QString::fromLatin1(name));
+    new QHBoxLayout(box);
+    return box;
+}
+
+inline QRadioButton *optionButton(QGroupBox *box, const char *name, const char *caption)
+{
+    auto *b = new QRadioButton(QString::fromLatin1(caption), box);
+    b->setObjectName(QString::fromLatin1(name));
+    box->layout()->addWidget(b);
+    return b;
+}
+
+} // namespace kovra::positions

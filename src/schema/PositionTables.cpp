@@ -1,0 +1,95 @@
+#include "schema/PositionTables.h"
+
+namespace kovra::schema {
+
+using db::Column;
+using db::Index;
+using db::TableDecl;
+
+// A named namespace: the folder is built as one unity source.
+namespace positiontables {
+
+Column ptxt(const char *name, int length) { return Column::text(QString::fromLatin1(name), length); }
+Column pday(const char *name) { return Column::date(QString::fromLatin1(name)); }
+
+TableDecl ptable(const char *name, QList<Column> columns, QList<Index> indexes = {})
+{
+    TableDecl t;
+    t.name = QString::fromLatin1(name);
+    t.columns = std::move(columns);
+    t.indexes = std::move(indexes);
+    return t;
+}
+
+// The currency table's name at the head of an index name becomes the twin's.
+QString twinIndexName(const QString &index, const QString &currency, const QString &twin)
+{
+    if (index.startsWith(currency))
+        return twin + index.mid(currency.size());
+    return twin + QLatin1Char('_') + index;
+}
+
+} // namespace positiontables
+
+const QList<QPair<QString, QString>> &commodityTwins()
+{
+    static const QList<QPair<QString, QString>> twins = {
+        {QStringLiteral("COTRNMAST"), QStringLiteral("CUTRNMAST")},
+        {QStringLiteral("CODAILYPRICE"), QStringLiteral("CUDAILYPRICE")},
+        {QStringLiteral("COPARTYCONT"), QStringLiteral("CUPARTYCONT")},
+    };
+    return twins;
+}
+
+db::Catalogue positionCatalogue(const db::Catalogue &declared)
+{
+    using namespace positiontables;
+    db::Catalogue c;
+
+    // The date-ranged transaction fee rates: a client's own rows and the
+    // exchange's common rows without a client; the current row runs to 31-12-2050.
+    c.add(ptable("MARGINTABLE",
+                 {ptxt("CLIENTCODE", 10), ptxt("EXCHANGE", 10), pday("DATEFROM"), pday("DATETO"),
+                  Column::numeric(QStringLiteral("TRANSACTION_FEE_PERLAKH"), 18, 6)},
+                 {{QStringLiteral("MARGINTABLE_IDX"), {QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE")}, false}}));
+    // Client groups of the exports: a group id and one client code per row.
+    c.add(ptable("ACGROUP", {ptxt("GROUPID", 20), ptxt("CLIENTCD", 10)},
+                 {{QStringLiteral("ACGROUP_IDX"), {QStringLiteral("GROUPID"), QStringLiteral("CLIENTCD")}, false}}));
+    // "Y" when the client takes statements by mail.
+    c.extend(QStringLiteral("CUPARTYMST"), QStringLiteral("1.4"), {Column::text(QStringLiteral("EMAILENABLED"), 1)});
+
+    for (const auto &[twin, currency] : commodityTwins()) {
+        const TableDecl *source = declared.table(currency);
+        if (!source)
+            throw std::logic_error(QStringLiteral("%1 copies %2, which nobody declares").arg(twin, currency).toStdString());
+        QList<Index> indexes;
+        for (Index i : source->indexes) {
+            i.name = twinIndexName(i.name, currency, twin);
+            indexes << i;
+        }
+        if (const TableDecl *existing = declared.table(twin)) {
+            // Declared elsewhere with some of the columns: add the others.
+            QList<Column> missing;
+            for (const Column &col : source->columns)
+                if (!existing->column(col.name))
+                    missing << col;
+            QList<Index> newIndexes;
+            for (const Index &i : indexes) {
+                bool have = false;
+                for (const Index &e : existing->indexes)
+                    have = have || e.name == i.name;
+                if (!have)
+                    newIndexes << i;
+            }
+            c.extend(twin, QStringLiteral("1.4"), missing, newIndexes);
+        } else {
+            TableDecl t = *source;
+            t.name = twin;
+            t.indexes = indexes;
+            c.add(t);
+        }
+    }
+    return c;
+}
+
+} // namespace kovra::schema

@@ -1,0 +1,98 @@
+#include "trades/TradeDeletion.h"
+
+#include "common/DataLocks.h"
+#include "core/DateText.h"
+#include "core/Refusal.h"
+
+namespace kovra::trades {
+
+namespace tradedeletion_detail {
+
+// The rows a deletion takes, with the user id as the last bound value when
+// one is given. Rows without a status fail the status test and stay.
+QString tradeRows(const DeletionPlan &p)
+{
+    return QStringLiteral("FROM %1 WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRADESTATUS NOT IN ('BF', 'CF', 'CL')%2")
+        .arg(p.custodial ? QStringLiteral("{CUCTRNMAST}") : QStringLiteral("{CUTRNMAST}"),
+             p.userId.isEmpty() ? QString() : QStringLiteral(" AND USERID = ?"));
+}
+QString legRows(const DeletionPlan &p)
+{
+    return QStringLiteral("FROM {IMPORTLEGS} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ?%1")
+        .arg(p.userId.isEmpty() ? QString() : QStringLiteral(" AND USERID = ?"));
+}
+QVariantList tradeBinds(const DeletionPlan &p)
+{
+    QVariantList b{p.date, p.exchange};
+    if (!p.userId.isEmpty())
+        b << p.userId;
+    return b;
+}
+QVariantList legBinds(const DeletionPlan &p)
+{
+    QVariantList b{p.exchange, p.date};
+    if (!p.userId.isEmpty())
+        b << p.userId;
+    return b;
+}
+
+} // namespace tradedeletion_detail
+using namespace tradedeletion_detail;
+
+DeletionPlan planDeletion(db::Database &db, const DeletionRequest &r)
+{
+    if (r.dateText.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Trade Date is Missing!"), QStringLiteral("Text1"));
+    const auto date = DateText::parse(r.dateText.trimmed());
+    if (!date)
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text1"));
+    if (IsTradeLocked(db, *date, r.loginUser.toUpper(), r.exchange))
+        throw Refusal(DataLockedMessage, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Critical);
+    DeletionPlan p;
+    p.date = *date;
+    p.exchange = r.exchange;
+    p.userId = r.userId.trimmed();
+    p.custodial = r.custodial;
+    // Posted trades of the day refuse it, whatever their user id or status,
+    // in the custodial table as in the trade table.
+    if (db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE TRADE_DATE = ? AND EXCHANGE = ? AND POSTINGFLAG IS NOT NULL")
+                      .arg(p.custodial ? QStringLiteral("{CUCTRNMAST}") : QStringLiteral("{CUTRNMAST}")),
+                  {p.date, p.exchange}))
+        throw Refusal(QStringLiteral("Transactions are Posted! Posting must be Cancelled to delete! "), QStringLiteral("Text1"));
+    p.trades = db.scalar(QStringLiteral("SELECT COUNT(*) ") + tradeRows(p), tradeBinds(p)).toLongLong();
+    if (!p.custodial)
+        p.legs = db.scalar(QStringLiteral("SELECT COUNT(*) ") + legRows(p), legBinds(p)).toLongLong();
+    if (p.trades == 0 && p.legs == 0)
+        throw Refusal(QStringLiteral("No Transactions found to delete for : %1 (%2%3)")
+                          .arg(DateText::format(p.date), p.exchange,
+                               p.userId.isEmpty() ? QString() : QStringLiteral(", User Id ") + p.userId),
+                      QStringLiteral("Text1"));
+    return p;
+}
+
+QString deletionQuestion(const DeletionPlan &p)
+{
+    QString q = QStringLiteral("Are You Sure to Delete Transactions for : ") + DateText::format(p.date);
+    q += QStringLiteral(" (%1 %2trades").arg(p.trades).arg(p.custodial ? QStringLiteral("custodial ") : QString());
+    if (!p.custodial)
+        q += QStringLiteral(", %1 imported legs").arg(p.legs);
+    return q + QStringLiteral(")");
+}
+
+DeletionResult applyDeletion(db::Database &db, const DeletionPlan &p)
+{
+    DeletionResult r;
+    db::Transaction t(db);
+    r.trades = db.exec(QStringLiteral("DELETE ") + tradeRows(p), tradeBinds(p));
+    if (!p.custodial)
+        r.legs = db.exec(QStringLiteral("DELETE ") + legRows(p), legBinds(p));
+    t.commit();
+    return r;
+}
+
+QString deletionDone(const DeletionResult &r)
+{
+    return QStringLiteral("Transaction Successfully Deleted: %1 trades, %2 imported legs").arg(r.trades).arg(r.legs);
+}
+
+} // namespace kovra::trades

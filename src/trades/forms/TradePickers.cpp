@@ -1,0 +1,49 @@
+#include "trades/forms/TradePickers.h"
+
+#include "common/Session.h"
+#include "masters/ClientPickers.h"
+#include "masters/forms/conthelp.h"
+#include "ui/FormRegistry.h"
+#include "ui/PickerDialog.h"
+
+#include <QDialog>
+#include <QWidget>
+
+namespace kovra::trades {
+
+std::optional<QPair<QString, QString>> pickClient(db::Database &db, QWidget *parent)
+{
+    const auto row = ui::pick(parent, {QStringLiteral("clienthelp"), QStringLiteral("Client Help"), QStringLiteral("Client Code"),
+                                       {QStringLiteral("Code"), QStringLiteral("Name")}, {1500, 5000},
+                                       [&db](const QString &prefix) { return masters::ClientPickers::clients(db, prefix); }});
+    if (!row)
+        return std::nullopt;
+    return qMakePair(row->value(0), row->value(1));
+}
+
+std::optional<PickedContract> pickContract(db::Database &db, QWidget *parent, const QString &exchange, const QDate &from)
+{
+    const auto c = masters::conthelp::pick(db, {exchange, from, {}}, parent);
+    if (!c || c->v_cont.isEmpty())
+        return std::nullopt;
+    return PickedContract{c->v_cont, c->v_multiplier};
+}
+
+void openClientMaster(Session *session, QWidget *parent, bool modal)
+{
+    const auto factory = ui::formFor(QStringLiteral("master_sm4"));
+    if (!factory || !session)
+        return;
+    QWidget *w = factory(*session, modal ? parent : nullptr);
+    if (auto *d = qobject_cast<QDialog *>(w); d && modal) {
+        ui::runModal(*d);
+        delete d;
+        return;
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (modal)
+        w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+}
+
+} // namespace kovra::trades

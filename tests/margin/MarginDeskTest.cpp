@@ -1,0 +1,563 @@
+#include "MarginTestSupport.h"
+#include "TestMain.h"
+
+#include "margin/DepositMargin.h"
+#include "margin/MarginGrid.h"
+
+#include "core/Refusal.h"
+
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::margin;
+
+namespace margindesktest {
+
+const QDate Day(2026, 11, 16);
+const MarginScope Mg13{Day, QStringLiteral("NSE"), QStringLiteral("MG13"), false};
+
+// A margin row of the day; returns its key.
+qint64 addMargin(test::MarginCompany &c, const QString &client, const QVariant &margin, const QVariant &deposit = QVariant(),
+                 const QString &fileType = QStringLiteral("MG13"), const QString &exchange = QStringLiteral("NSE"))
+{
+    c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, ACTUALCODE, CLIENTCD, MARGIN, DEPOSITMARGIN) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+              {Day, exchange, fileType, client, client, margin, deposit});
+    return c.t->scalar(QStringLiteral("SELECT MAX(MARGIN_ID) FROM {CUMARGIN}")).toLongLong();
+}
+
+MarginEdit editOf(const MarginRow &r, const QString &deposit)
+{
+    MarginEdit e;
+    e.gridRow = 1;
+    e.id = r.id;
+    e.version = r.version;
+    e.fileCode = r.fileCode;
+    e.clientCode = r.clientCode;
+    e.margin = r.margin.toString();
+    e.extremeLoss = r.extremeLoss.toString();
+    e.initMargin = r.initMargin.toString();
+    e.securityAccount = r.securityAccount.toString();
+    e.deposit = deposit;
+    return e;
+}
+
+void grantBulkRight(test::MarginCompany &c, const QString &rights)
+{
+    c.t->exec(QStringLiteral("INSERT INTO {CUMNUFILE} (USERID, MNUNAME, SECTYPE) VALUES ('OPER', ?, ?)"), {BulkDepositRight, rights});
+}
+
+DepositRunInput runOf(const DepositOptions &o)
+{
+    DepositRunInput in;
+    in.marginDate = Day;
+    in.asOnDate = Day;
+    in.exchange = QStringLiteral("NSE");
+    in.options = o;
+    in.user = QStringLiteral("OPER");
+    in.machine = QStringLiteral("TEST");
+    return in;
+}
+
+// Only the components a case names.
+DepositOptions nothing()
+{
+    DepositOptions o;
+    o.finBalance = o.cashMargin = o.otherExchangeMargin = o.securityValue = false;
+    return o;
+}
+
+void ledger(test::MarginCompany &c, const QString &party, const QVariant &debit, const QVariant &credit,
+            const QString &bill = QString(), const QDate &date = Day, const QString &exchange = QStringLiteral("NSE"))
+{
+    c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN} (EXCHANGE, WDATE, VALUE_DATE, BILLNO, PARTY_CD, DEBIT, CREDIT) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+              {exchange, date, date, bill, party, debit, credit});
+}
+
+
+// The capital-market database under the link CAPDB (a schema, or an
+// attached file on SQLite) with its ledger, parties and rates.
+// Another segment's database: a schema of its own on PostgreSQL (made
+// afresh, dropped at the end), an attached file on SQLite.
+struct LinkedDb {
+    test::MarginCompany &c;
+    QString link;
+    LinkedDb(test::MarginCompany &company, const QString &name) : c(company), link(name)
+    {
+        if (test::TestDb::onPostgres()) {
+            c.t->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(c.t->schemaOf(link)));
+            c.t->exec(QStringLiteral("CREATE SCHEMA %1").arg(c.t->schemaOf(link)));
+        } else {
+            c.t->attachOwner(link, QDir(c.t.folder()).filePath(link.toLower() + QStringLiteral(".db")));
+        }
+    }
+    ~LinkedDb()
+    {
+        if (test::TestDb::onPostgres())
+            c.t->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(c.t->schemaOf(link)));
+    }
+};
+
+SegmentLink capitalDatabase(test::MarginCompany &c)
+{
+    const QString link = QStringLiteral("CAPDB");
+    const char *tables[] = {
+        "PARTYTRN@CAPDB} (PARTY_CD VARCHAR(10), WDATE DATE, BILLNO VARCHAR(30), DEBIT NUMERIC(18,4), CREDIT NUMERIC(18,4))",
+        "PARTYMST@CAPDB} (PAR_CODE VARCHAR(10), MARGINACCOUNT VARCHAR(10), FODAILYMARGINCODE VARCHAR(10), "
+        "DPACCOUNTNO VARCHAR(20), POAFLAG VARCHAR(1))",
+        "SHAREMST@CAPDB} (SH_CODE VARCHAR(20), ISINCODE VARCHAR(12), VARIANCE NUMERIC(9,4))",
+        "RATEFILE@CAPDB} (RATE_CODE VARCHAR(20), RATE_SETTNO VARCHAR(20), CLOS NUMERIC(18,4), RATE_VAR NUMERIC(9,4), ILIQUID VARCHAR(1))",
+        "CLGRATE@CAPDB} (CLG_SCRIPCD VARCHAR(20), CLG_SETTNO VARCHAR(20), CLG_RATE NUMERIC(18,4), RATE_VAR NUMERIC(9,4))"};
+    for (const char *t : tables)
+        c.t->exec(QStringLiteral("CREATE TABLE {") + QString::fromLatin1(t));
+    return SegmentLink{link, QStringLiteral("CAPDB")};
+}
+
+class MarginDeskTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The grid's figures of a row: the deposit shown, the short fall against
+    // the stored deposit (a negative one too) and the short fall left after
+    // the other segments' balances (MCX 1000 and BSE 500 in every row).
+    void shortFallOfARow_data()
+    {
+        QTest::addColumn<QString>("margin");
+        QTest::addColumn<QString>("deposit");
+        QTest::addColumn<QString>("com");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("shortFall");
+        QTest::addColumn<QString>("net");
+        QTest::addColumn<bool>("isShort");
+        QTest::newRow("negative deposit shows 0") << "10000" << "-2000" << "0" << "0" << "12000" << "10500" << true;
+        QTest::newRow("nil margin, negative deposit") << "0" << "-500" << "0" << "0" << "500" << "0" << false;
+        QTest::newRow("covered") << "10000" << "12000" << "0" << "12000" << "0" << "0" << false;
+        QTest::newRow("other balances cover part") << "10000" << "5000" << "2000" << "5000" << "5000" << "1500" << true;
+        QTest::newRow("other balances cover all") << "10000" << "5000" << "6000" << "5000" << "5000" << "0" << true;
+    }
+    void shortFallOfARow()
+    {
+        QFETCH(QString, margin);
+        QFETCH(QString, deposit);
+        QFETCH(QString, com);
+        test::MarginCompany c;
+        const qint64 id = addMargin(c, QStringLiteral("C001"), QVariant::fromValue(*Decimal::parse(margin)),
+                                    QVariant::fromValue(*Decimal::parse(deposit)));
+        c.t->exec(QStringLiteral("UPDATE {CUMARGIN} SET COMBAL = ?, MCXNSEBAL = 1000, BSEBAL = 500 WHERE MARGIN_ID = ?"),
+                  {QVariant::fromValue(*Decimal::parse(com)), id});
+        const MarginDay day = showMargins(c.db(), Mg13, false);
+        QCOMPARE(day.rows.size(), 1);
+        const MarginRow &r = day.rows.first();
+        QCOMPARE(r.clientName, QStringLiteral("SAMPLE CLIENT"));
+        QTEST(r.shownDeposit().toString(), "shown");
+        QTEST(r.shortFall().toString(), "shortFall");
+        QTEST(r.netShortFall().toString(), "net");
+        QTEST(r.isShort(), "isShort");
+        QCOMPARE(day.totalDeposit, r.shownDeposit());
+    }
+
+    void initTotalAddsSpecialMarginOnlyWhenSet()
+    {
+        test::MarginCompany c;
+        addMargin(c, QStringLiteral("C001"), 60000);
+        c.t->exec(QStringLiteral("UPDATE {CUMARGIN} SET INITMARGIN = 50000, SPLMGN1 = 5000, MTMVALUE = 7"));
+        addMargin(c, QStringLiteral("C002"), 1, QVariant(), QStringLiteral("RS13")); // another file type: not shown
+        QCOMPARE(showMargins(c.db(), Mg13, true).totalInitMargin.toString(), QStringLiteral("55000"));
+        const MarginDay plain = showMargins(c.db(), Mg13, false);
+        QCOMPARE(plain.totalInitMargin.toString(), QStringLiteral("50000"));
+        QCOMPARE(plain.totalExtremeLoss.toString(), QStringLiteral("7"));
+        QCOMPARE(plain.rows.size(), 1);
+    }
+
+    // Two operators show the same row; the second to save is told and
+    // nothing of the first is lost. Before, the second save wrote over the first.
+    void secondOperatorSavingTheSameRowIsToldNotLost()
+    {
+        test::MarginCompany c;
+        addMargin(c, QStringLiteral("C001"), 10000, 0);
+        auto other = c.t.openAnother();
+        const MarginRow mine = showMargins(c.db(), Mg13, false).rows.first();
+        const MarginRow theirs = showMargins(*other, Mg13, false).rows.first();
+        const MarginSaveResult first = saveMargins(*other, Mg13, {editOf(theirs, QStringLiteral("4000"))}, QStringLiteral("B"),
+                                                   QStringLiteral("M2"));
+        QVERIFY(first.saved());
+        QCOMPARE(first.updated, 1);
+        const MarginSaveResult second = saveMargins(c.db(), Mg13, {editOf(mine, QStringLiteral("9000"))}, QStringLiteral("OPER"),
+                                                    QStringLiteral("M1"));
+        QVERIFY(!second.saved());
+        QVERIFY(second.message().contains(QStringLiteral("another operator changed")));
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN FROM {CUMARGIN}")), QStringList{QStringLiteral("4000")});
+        // Shown again, the row saves.
+        const MarginRow again = showMargins(c.db(), Mg13, false).rows.first();
+        QVERIFY(saveMargins(c.db(), Mg13, {editOf(again, QStringLiteral("9000"))}, QStringLiteral("OPER"), QStringLiteral("M1")).saved());
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN FROM {CUMARGIN}")), QStringList{QStringLiteral("9000")});
+    }
+
+    // Amounts as typed: grouping commas are read whole ("1,500" was saved as 1).
+    void typedAmountsAreReadWhole_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("1,500 was saved as 1") << "1,500" << "1500";
+        QTest::newRow("indian grouping") << "1,50,000.50" << "150000.5";
+        QTest::newRow("plain") << "12.50" << "12.5";
+        QTest::newRow("empty is nil") << "" << "0";
+    }
+    void typedAmountsAreReadWhole()
+    {
+        QFETCH(QString, typed);
+        test::MarginCompany c;
+        addMargin(c, QStringLiteral("C001"), 10000, 0);
+        const MarginRow r = showMargins(c.db(), Mg13, false).rows.first();
+        QVERIFY(saveMargins(c.db(), Mg13, {editOf(r, typed)}, QStringLiteral("OPER"), QStringLiteral("M1")).saved());
+        QTEST(c.rows(QStringLiteral("SELECT DEPOSITMARGIN FROM {CUMARGIN}")).value(0), "stored");
+    }
+
+    // Bad cells and unknown clients are all named, and nothing is written.
+    void badCellsRefuseTheWholeSave_data()
+    {
+        QTest::addColumn<QString>("deposit");
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("not a number") << "12abc" << "C001" << "Deposit Margin \"12abc\" is not a number";
+        QTest::newRow("misplaced comma") << "1,5" << "C001" << "Deposit Margin \"1,5\" is not a number";
+        QTest::newRow("client not in the master") << "5" << "NOBODY" << "Client Id NOBODY is not in the client master";
+    }
+    void badCellsRefuseTheWholeSave()
+    {
+        QFETCH(QString, deposit);
+        QFETCH(QString, client);
+        QFETCH(QString, named);
+        test::MarginCompany c;
+        addMargin(c, QStringLiteral("C001"), 10000, 0);
+        addMargin(c, QStringLiteral("C002"), 10000, 0);
+        const MarginDay day = showMargins(c.db(), Mg13, false);
+        MarginEdit good = editOf(day.rows.at(1), QStringLiteral("700"));
+        MarginEdit bad = editOf(day.rows.at(0), deposit);
+        bad.clientCode = client;
+        const QStringList before = c.snapshot(QStringLiteral("CUMARGIN"));
+        try {
+            saveMargins(c.db(), Mg13, {good, bad}, QStringLiteral("OPER"), QStringLiteral("M1"));
+            QFAIL("not refused");
+        } catch (const Refusal &e) {
+            QVERIFY2(e.text().contains(named), qPrintable(e.text()));
+        }
+        QCOMPARE(c.snapshot(QStringLiteral("CUMARGIN")), before);
+    }
+
+    // A new line takes the date, exchange and file type of the day shown,
+    // whatever the window's boxes say by the time of the save; a shown row
+    // is never written under another date.
+    void rowsSaveUnderTheDayShown()
+    {
+        test::MarginCompany c;
+        addMargin(c, QStringLiteral("C001"), 10000, 0);
+        const MarginRow shown = showMargins(c.db(), Mg13, false).rows.first();
+        MarginEdit added;
+        added.gridRow = 2;
+        added.clientCode = QStringLiteral("c002");
+        added.fileCode = QStringLiteral("x2");
+        added.margin = QStringLiteral("300");
+        const MarginSaveResult r = saveMargins(c.db(), Mg13, {editOf(shown, QStringLiteral("10")), added}, QStringLiteral("OPER"),
+                                               QStringLiteral("M1"));
+        QCOMPARE(r.updated, 1);
+        QCOMPARE(r.inserted, 1);
+        QCOMPARE(c.rows(QStringLiteral("SELECT WDATE, EXCHANGE, FILETYPE, CLIENTCD, ACTUALCODE, MARGIN, DEPOSITMARGIN FROM {CUMARGIN}")),
+                 (QStringList{QStringLiteral("16-11-2026|NSE|MG13|C001|C001|10000|10"),
+                              QStringLiteral("16-11-2026|NSE|MG13|C002|X2|300|0")}));
+        QCOMPARE(c.count(QStringLiteral("{USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'MARGIN_EDIT_SAVE'")), 1);
+    }
+
+    void deleteAsksNothingOfARowAnotherChanged()
+    {
+        test::MarginCompany c;
+        addMargin(c, QStringLiteral("C001"), 10000, 0);
+        const MarginRow r = showMargins(c.db(), Mg13, false).rows.first();
+        c.t->exec(QStringLiteral("UPDATE {CUMARGIN} SET DEPOSITMARGIN = 1, ROWVERSION = ROWVERSION + 1"));
+        QVERIFY(!deleteMarginRow(c.db(), Mg13, r.id, r.version, QStringLiteral("OPER"), QStringLiteral("M1")));
+        QCOMPARE(c.count(QStringLiteral("{CUMARGIN}")), 1);
+        QVERIFY(deleteMarginRow(c.db(), Mg13, r.id, r.version + 1, QStringLiteral("OPER"), QStringLiteral("M1")));
+        QCOMPARE(c.count(QStringLiteral("{CUMARGIN}")), 0);
+        QCOMPARE(c.count(QStringLiteral("{USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'MARGIN_EDIT_DELETE'")), 1);
+    }
+
+    // "+1500": margin plus 1500 to the nearest thousand, halves away from
+    // zero, on every file type of the day; a null margin stays null.
+    void plus1500RoundsToTheThousand()
+    {
+        test::MarginCompany c;
+        grantBulkRight(c, QStringLiteral("01110"));
+        addMargin(c, QStringLiteral("C001"), 1000);
+        addMargin(c, QStringLiteral("C002"), 999, QVariant(), QStringLiteral("RS13"));
+        addMargin(c, QStringLiteral("PRO"), 0);
+        addMargin(c, QStringLiteral("PRO1"), QVariant());
+        addMargin(c, QStringLiteral("C001"), 500, 7, QStringLiteral("MG13"), QStringLiteral("BSE")); // another exchange
+        const BulkDepositPreview p = previewBulkDeposit(c.db(), Mg13, BulkDeposit::MarginPlus1500);
+        QCOMPARE(p.clients, 4);
+        QCOMPARE(p.fileTypes, (QStringList{QStringLiteral("MG13"), QStringLiteral("RS13")}));
+        QVERIFY(p.question(BulkDeposit::MarginPlus1500).contains(QStringLiteral("4 client(s)")));
+        QCOMPARE(applyBulkDeposit(c.db(), Mg13, BulkDeposit::MarginPlus1500, QStringLiteral("OPER"), QStringLiteral("M1")), 4);
+        QCOMPARE(c.rows(QStringLiteral("SELECT CLIENTCD, EXCHANGE, DEPOSITMARGIN FROM {CUMARGIN}")),
+                 (QStringList{QStringLiteral("C001|BSE|7"), QStringLiteral("C001|NSE|3000"), QStringLiteral("C002|NSE|2000"),
+                              QStringLiteral("PRO1|NSE|-"), QStringLiteral("PRO|NSE|2000")}));
+        QCOMPARE(c.count(QStringLiteral("{USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'MARGIN_BULK_DEPOSIT'")), 1);
+    }
+
+    void equalMarginKeepsOtherFileTypes()
+    {
+        test::MarginCompany c;
+        grantBulkRight(c, QStringLiteral("01110"));
+        addMargin(c, QStringLiteral("C001"), 1234.5, 1);
+        addMargin(c, QStringLiteral("C002"), 999, 5, QStringLiteral("RS13"));
+        QCOMPARE(applyBulkDeposit(c.db(), Mg13, BulkDeposit::EqualMargin, QStringLiteral("OPER"), QStringLiteral("M1")), 1);
+        QCOMPARE(c.rows(QStringLiteral("SELECT CLIENTCD, DEPOSITMARGIN FROM {CUMARGIN}")),
+                 (QStringList{QStringLiteral("C001|1234.5"), QStringLiteral("C002|5")}));
+    }
+
+    void bulkDepositsNeedTheirRight_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::newRow("no row") << QString();
+        QTest::newRow("view only") << "01000";
+        QTest::newRow("locked") << "11110";
+    }
+    void bulkDepositsNeedTheirRight()
+    {
+        QFETCH(QString, rights);
+        test::MarginCompany c;
+        if (!rights.isEmpty())
+            grantBulkRight(c, rights);
+        addMargin(c, QStringLiteral("C001"), 1000, 1);
+        QVERIFY_THROWS_EXCEPTION(Refusal, applyBulkDeposit(c.db(), Mg13, BulkDeposit::MarginPlus1500, QStringLiteral("OPER"),
+                                                           QStringLiteral("M1")));
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN FROM {CUMARGIN}")), QStringList{QStringLiteral("1")});
+    }
+
+    // --- the deposit update -------------------------------------------------
+
+    // F = the balance (1000 credit) with the last margin debit (300) added
+    // back; the deposit stands capped at the margin, a row without a margin
+    // keeps it; each client once however many rows it has; MG16 untouched.
+    void financialBalanceAddsBackTheMarginDebit()
+    {
+        test::MarginCompany c;
+        ledger(c, QStringLiteral("C001"), QVariant(), 1300);
+        ledger(c, QStringLiteral("C001"), 300, QVariant(), QStringLiteral("CDSMarg"));
+        ledger(c, QStringLiteral("C001"), 50, QVariant(), QString(), Day, QStringLiteral("BSE")); // another exchange
+        addMargin(c, QStringLiteral("C001"), 5000, 9);
+        addMargin(c, QStringLiteral("C001"), 1000, 9, QStringLiteral("RS13"));
+        addMargin(c, QStringLiteral("C001"), QVariant(), 9, QStringLiteral("MG18"));
+        addMargin(c, QStringLiteral("C001"), 7, 9, QStringLiteral("MG16"));
+        DepositOptions o = nothing();
+        o.finBalance = true;
+        const DepositRunResult r = updateDepositMargin(c.db(), runOf(o));
+        QCOMPARE(r.clients, 1);
+        QCOMPARE(r.rows, 3);
+        QCOMPARE(r.capped, 1);
+        QCOMPARE(depositComponent(c.db(), QStringLiteral("C001"), QStringLiteral("F")).toString(), QStringLiteral("1300"));
+        QCOMPARE(c.rows(QStringLiteral("SELECT FILETYPE, DEPOSITMARGIN, CASHCR, MARGINCR FROM {CUMARGIN}")),
+                 (QStringList{QStringLiteral("MG13|1300|1300|0"), QStringLiteral("MG16|9|-|-"), QStringLiteral("MG18|1300|1300|0"),
+                              QStringLiteral("RS13|1000|1300|0")}));
+        QCOMPARE(c.count(QStringLiteral("{USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'DEPOSIT_MARGIN_UPDATE'")), 1);
+    }
+
+    // S: net quantity x price x percentage: 10 x 250 x 80% = 2000, 2500
+    // with no percentage; the price in force on the as-on date, never an
+    // older one beside it; a scrip deposited and withdrawn adds nothing.
+    void securitiesAtTheirPercentage_data()
+    {
+        QTest::addColumn<QVariant>("variance");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("80 percent") << QVariant(80) << "2000";
+        QTest::newRow("no variance: full value") << QVariant() << "2500";
+    }
+    void securitiesAtTheirPercentage()
+    {
+        QFETCH(QVariant, variance);
+        test::MarginCompany c;
+        c.t->exec(QStringLiteral("INSERT INTO {SHAREMST} (SH_CODE, VARIANCE) VALUES ('INFY', ?), ('TCS', 50)"), {variance});
+        c.t->exec(QStringLiteral("INSERT INTO {SECURITYVALUEPRICE} (SCRIPCD, CLOSPRICE, VALUEDATE) VALUES ('INFY', 250, ?), "
+                                 "('INFY', 100, ?), ('INFY', 999, ?), ('TCS', 10, ?)"),
+                  {Day.addDays(-1), Day.addDays(-30), Day.addDays(1), Day});
+        c.t->exec(QStringLiteral("INSERT INTO {SECURITYDEPOSIT} (CLIENTCD, SCRIPCD, TRXDATE, DQTYCREDIT, DQTYDEBIT) VALUES "
+                                 "('C001', 'INFY', ?, 12, 0), ('C001', 'INFY', ?, 0, 2), ('C001', 'TCS', ?, 100, 0), "
+                                 "('C001', 'TCS', ?, 0, 100), ('C001', 'INFY', ?, 40, 0)"),
+                  {Day.addDays(-5), Day.addDays(-4), Day.addDays(-5), Day.addDays(-3), Day.addDays(2)});
+        addMargin(c, QStringLiteral("C001"), 100000, 0);
+        DepositOptions o = nothing();
+        o.securityValue = true;
+        updateDepositMargin(c.db(), runOf(o));
+        QFETCH(QString, value);
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, SECURITYCR FROM {CUMARGIN}")), QStringList{value + QLatin1Char('|') + value});
+    }
+
+    // A column whose component is off keeps what it held (it was set to 0);
+    // an unconfigured link skips its component and says so.
+    void switchedOffColumnsKeepTheirValue()
+    {
+        test::MarginCompany c;
+        const qint64 id = addMargin(c, QStringLiteral("C001"), 5000, 0);
+        c.t->exec(QStringLiteral("UPDATE {CUMARGIN} SET FDRVAL = 77, COMBAL = 66, SECURITYCR = 55 WHERE MARGIN_ID = ?"), {id});
+        ledger(c, QStringLiteral("C001"), QVariant(), 100);
+        DepositOptions o = nothing();
+        o.finBalance = true;
+        o.commodityBalance = true;
+        const DepositRunResult r = updateDepositMargin(c.db(), runOf(o));
+        QCOMPARE(r.skipped.size(), 1);
+        QVERIFY(r.skipped.first().startsWith(QStringLiteral("Fin Bal of Commodity")));
+        QVERIFY(r.message().contains(QStringLiteral("Fin Bal of Commodity")));
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, FDRVAL, COMBAL, SECURITYCR FROM {CUMARGIN}")),
+                 QStringList{QStringLiteral("100|77|66|55")});
+    }
+
+    // K: the capital-market balance counts only with the sign of the kind
+    // chosen; the margin account's balance is added whatever its sign.
+    void capitalBalanceByItsKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("base");
+        QTest::addColumn<QString>("k");
+        QTest::newRow("credit takes a credit") << int(BalanceKind::Credit) << 500 << "700";
+        QTest::newRow("credit leaves a debit") << int(BalanceKind::Credit) << -500 << "200";
+        QTest::newRow("debit takes a debit") << int(BalanceKind::Debit) << -500 << "-300";
+        QTest::newRow("debit leaves a credit") << int(BalanceKind::Debit) << 500 << "200";
+        QTest::newRow("both takes either") << int(BalanceKind::Both) << -500 << "-300";
+    }
+    void capitalBalanceByItsKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, base);
+        test::MarginCompany c;
+        LinkedDb capdb(c, QStringLiteral("CAPDB"));
+        const SegmentLink capital = capitalDatabase(c);
+        c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN@CAPDB} VALUES ('C001', ?, NULL, ?, ?), ('C001', ?, 'F&OMarg', 999, 0), "
+                                 "('MA1', ?, NULL, 0, 200), ('C001', ?, NULL, 0, 7777)"),
+                  {Day, base < 0 ? -base : 0, base > 0 ? base : 0, Day, Day, Day.addDays(1)});
+        c.t->exec(QStringLiteral("INSERT INTO {PARTYMST@CAPDB} (PAR_CODE, MARGINACCOUNT) VALUES ('C001', 'MA1')"));
+        addMargin(c, QStringLiteral("C001"), 100000, 0);
+        DepositOptions o = nothing();
+        o.capitalBalance = o.capitalMarginAccount = o.initMarginFo = true;
+        o.balanceKind = BalanceKind(kind);
+        DepositRunInput in = runOf(o);
+        in.links.nse = capital;
+        QVERIFY(updateDepositMargin(c.db(), in).skipped.isEmpty());
+        QFETCH(QString, k);
+        QCOMPARE(depositComponent(c.db(), QStringLiteral("C001"), QStringLiteral("K")).toString(), k);
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, CASHCR FROM {CUMARGIN}")), QStringList{k + QLatin1Char('|') + k});
+    }
+
+    // P: a holding under power of attorney at its closing rate's value; one
+    // without a clearing rate was dropped before.
+    void holdingWithoutAClearingRateStillCounts()
+    {
+        test::MarginCompany c;
+        LinkedDb capdb(c, QStringLiteral("CAPDB")), dpdb(c, QStringLiteral("DPDB"));
+        const SegmentLink capital = capitalDatabase(c);
+        const QString dp = QStringLiteral("DPDB");
+        c.t->exec(QStringLiteral("CREATE TABLE {HOLDINGMST@DPDB} (ISINCODE VARCHAR(12), CLIENTID VARCHAR(20), MAINDPID VARCHAR(10), "
+                                 "HOLDING NUMERIC(18,4), BFACTYPE VARCHAR(2))"));
+        c.t->exec(QStringLiteral("CREATE TABLE {PARA@DPDB} (DPCODE VARCHAR(10))"));
+        c.t->exec(QStringLiteral("INSERT INTO {PARA@DPDB} VALUES ('IN300')"));
+        c.t->exec(QStringLiteral("INSERT INTO {HOLDINGMST@DPDB} VALUES ('INE1', 'BO1', 'IN300', 10, '11'), "
+                                 "('INE2', 'BO1', 'IN300', 4, '11'), ('INE1', 'BO1', 'IN999', 1000, '11')"));
+        c.t->exec(QStringLiteral("INSERT INTO {PARTYMST@CAPDB} (PAR_CODE, DPACCOUNTNO, POAFLAG) VALUES ('C001', 'BO1', 'Y')"));
+        c.t->exec(QStringLiteral("INSERT INTO {SHAREMST@CAPDB} VALUES ('S1', 'INE1', 80), ('S2', 'INE2', 80)"));
+        c.t->exec(QStringLiteral("INSERT INTO {RATEFILE@CAPDB} VALUES ('S1', 'NN1', 100, 50, 'N'), ('S2', 'NN1', 20, 25, 'N')"));
+        c.t->exec(QStringLiteral("INSERT INTO {CLGRATE@CAPDB} VALUES ('S2', 'BR1', 19, 30)"));
+        addMargin(c, QStringLiteral("C001"), 100000, 0);
+        DepositOptions o = nothing();
+        o.dpPoa = true;
+        DepositRunInput in = runOf(o);
+        in.links.nse = capital;
+        in.links.dp = SegmentLink{dp, dp};
+        in.nseSettlementNo = QStringLiteral("NN1");
+        in.bseSettlementNo = QStringLiteral("BR1");
+        updateDepositMargin(c.db(), in);
+        // 10 x 100 x 50% + 4 x 20 x 25%
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, DPPOA FROM {CUMARGIN}")), QStringList{QStringLiteral("520|520")});
+    }
+
+    void depositRefusalsChangeNothing_data()
+    {
+        QTest::addColumn<QDate>("asOn");
+        QTest::addColumn<QDate>("marginDate");
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no as-on date") << QDate() << Day << "NSE" << "Trade Date is Missing!";
+        QTest::newRow("no margin date") << Day << QDate() << "NSE" << "Margin Date is Missing!";
+        QTest::newRow("no margins imported") << Day << Day.addDays(1) << "NSE" << "No client margins of NSE on 17-11-2026";
+        QTest::newRow("client without settings") << Day << Day << "USE" << "have no settings on USE";
+    }
+    void depositRefusalsChangeNothing()
+    {
+        QFETCH(QDate, asOn);
+        QFETCH(QDate, marginDate);
+        QFETCH(QString, exchange);
+        QFETCH(QString, message);
+        test::MarginCompany c;
+        addMargin(c, QStringLiteral("C001"), 5000, 1);
+        addMargin(c, QStringLiteral("C001"), 5000, 1, QStringLiteral("MG13"), QStringLiteral("USE"));
+        addMargin(c, QStringLiteral("C002"), 5000, 1, QStringLiteral("MG13"), QStringLiteral("USE"));
+        const QStringList before = c.snapshot(QStringLiteral("CUMARGIN"));
+        DepositRunInput in = runOf(DepositOptions());
+        in.asOnDate = asOn;
+        in.marginDate = marginDate;
+        in.exchange = exchange;
+        try {
+            updateDepositMargin(c.db(), in);
+            QFAIL("not refused");
+        } catch (const Refusal &e) {
+            QVERIFY2(e.text().contains(message), qPrintable(e.text()));
+        }
+        QCOMPARE(c.snapshot(QStringLiteral("CUMARGIN")), before);
+    }
+
+    // A configured link whose database does not answer is refused before
+    // anything is written, never read as nil.
+    void linkThatDoesNotAnswerIsRefused()
+    {
+        test::MarginCompany c;
+        addMargin(c, QStringLiteral("C001"), 5000, 1);
+        const QStringList before = c.snapshot(QStringLiteral("CUMARGIN"));
+        DepositOptions o = nothing();
+        o.capitalBalance = true;
+        DepositRunInput in = runOf(o);
+        in.links.nse = SegmentLink{QStringLiteral("NOWHERE"), QStringLiteral("KOVRA")};
+        QVERIFY_THROWS_EXCEPTION(Refusal, updateDepositMargin(c.db(), in));
+        QCOMPARE(c.snapshot(QStringLiteral("CUMARGIN")), before);
+    }
+
+    // A failure at any statement of the run leaves every row as it was:
+    // before, the clients worked out before the failure stayed written.
+    void failedRunWritesNothing()
+    {
+        test::MarginCompany c;
+        for (const char *client : {"C001", "C002"}) {
+            addMargin(c, QString::fromLatin1(client), 5000, 1);
+            ledger(c, QString::fromLatin1(client), QVariant(), 100);
+        }
+        const QStringList before = c.snapshot(QStringLiteral("CUMARGIN"));
+        DepositOptions o;
+        o.finBalance = o.cashMargin = o.mcxBalance = o.unclearedCheques = o.bankReceipts = true;
+        for (int n = 4; n <= 16; n += 3) {
+            const qint64 start = c.db().statementCount();
+            c.db().failStatement(n);
+            try {
+                updateDepositMargin(c.db(), runOf(o));
+            } catch (const std::exception &) {
+            }
+            c.db().failStatement(0);
+            QVERIFY(c.db().statementCount() > start);
+            QCOMPARE(c.snapshot(QStringLiteral("CUMARGIN")), before);
+        }
+        updateDepositMargin(c.db(), runOf(o));
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN FROM {CUMARGIN}")),
+                 (QStringList{QStringLiteral("100"), QStringLiteral("100")}));
+    }
+};
+
+} // namespace margindesktest
+
+using margindesktest::MarginDeskTest;
+KOVRA_TEST(MarginDeskTest)
+#include "MarginDeskTest.moc"

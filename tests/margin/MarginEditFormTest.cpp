@@ -1,0 +1,121 @@
+#include "MarginTestSupport.h"
+#include "TestMain.h"
+
+#include "margin/forms/MarginEditNew.h"
+
+#include "common/Session.h"
+#include "core/Messages.h"
+#include "ui/FormRegistry.h"
+#include "ui/Grid.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::margin;
+
+namespace margineditformtest {
+
+struct Company : test::MarginCompany {
+    Session session;
+    explicit Company(const QString &exchange = QStringLiteral("NSE"))
+    {
+        session.con3 = t.openAnother();
+        session.exchanges = {QStringLiteral("NSE"), QStringLiteral("BSE"), QStringLiteral("MCX"), QStringLiteral("USE")};
+        session.exchange = exchange;
+        session.LoginUser = QStringLiteral("OPER");
+        session.MachineName = QStringLiteral("DESK1");
+    }
+};
+
+template <class W = QWidget>
+W *ctl(QWidget &form, const char *name)
+{
+    auto *w = form.findChild<W *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+QString text(QWidget &form, const char *name) { return ctl<QLineEdit>(form, name)->text(); }
+
+class MarginEditFormTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The window opened on NSE whatever the main window's exchange.
+    void opensOnTheSessionsExchange_data()
+    {
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("BSE opened on NSE") << "BSE" << "BSE";
+        QTest::newRow("USE") << "USE" << "USE";
+        QTest::newRow("MCX is not the window's") << "MCX" << "NSE";
+    }
+    void opensOnTheSessionsExchange()
+    {
+        QFETCH(QString, session);
+        Company c(session);
+        ScopedRecorder rec;
+        QVERIFY(ui::hasForm(QStringLiteral("m_marginedit")));
+        std::unique_ptr<QWidget> form(ui::formFor(QStringLiteral("m_marginedit"))(c.session, nullptr));
+        QTEST(ctl<QComboBox>(*form, "Combo2")->currentText(), "opened");
+        QCOMPARE(form->windowTitle(), QStringLiteral("Margin Edit"));
+    }
+
+    // The export file's name follows a change of exchange and of date: it
+    // kept the first exchange's name and date before.
+    void exportFileFollowsTheExchangeAndDate()
+    {
+        Company c;
+        c.t->exec(QStringLiteral("UPDATE {CUPARA} SET FOLDERS = '/srv/margin', NSETRDID = '12345'"));
+        ScopedRecorder rec;
+        MarginEditNew form(c.session);
+        QCOMPARE(text(form, "Text5"), QStringLiteral("/srv/margin/X_MRG_TM_16062025_01.csv"));
+        auto *exchange = ctl<QComboBox>(form, "Combo2");
+        exchange->setCurrentIndex(exchange->findText(QStringLiteral("USE")));
+        QCOMPARE(text(form, "Text5"), QStringLiteral("/srv/margin/MGTM_12345_20250616.M01"));
+        ctl<QLineEdit>(form, "Text1")->setText(QStringLiteral("17-06-2025"));
+        form.ApplyMarginDate();
+        QCOMPARE(text(form, "Text5"), QStringLiteral("/srv/margin/MGTM_12345_20250617.M01"));
+        QCOMPARE(text(form, "Text6"), QStringLiteral("17-06-2025"));
+    }
+
+    // Show, an edit typed with a grouping comma, Save: only that row is
+    // written, under the day shown, and the operator reads true counts.
+    void savesTheEditedRowOfTheDayShown()
+    {
+        Company c;
+        const QDate day(2025, 6, 16);
+        c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, ACTUALCODE, CLIENTCD, MARGIN, INITMARGIN, "
+                                 "MTMVALUE, DEPOSITMARGIN) VALUES (?, 'NSE', 'MG13', 'C001', 'C001', 10000, 9000, 1000, -2000), "
+                                 "(?, 'NSE', 'MG13', 'C002', 'C002', 500, 500, 0, 600)"),
+                  {day, day});
+        ScopedRecorder rec;
+        MarginEditNew form(c.session);
+        form.ShowMargins();
+        auto *grid = ctl<ui::Grid>(form, "Grid1");
+        QCOMPARE(grid->rows(), 16); // the heading and 15 rows
+        QCOMPARE(grid->cellText(1, MarginEditNew::ClientName), QStringLiteral("SAMPLE CLIENT"));
+        QCOMPARE(grid->cellText(1, MarginEditNew::DepositMarginCol), QStringLiteral("0.00"));
+        QCOMPARE(grid->cellText(1, MarginEditNew::ShortFall), QStringLiteral("12000.00"));
+        QCOMPARE(text(form, "Text3"), QStringLiteral("9500"));
+        QCOMPARE(text(form, "Text4"), QStringLiteral("600"));
+        grid->setCellText(1, MarginEditNew::DepositMarginCol, QStringLiteral("1,500"));
+        ctl<QLineEdit>(form, "Text1")->setText(QStringLiteral("18-06-2025")); // the boxes moved on since Show
+        rec.answers = {true};
+        ctl<QPushButton>(form, "Command3")->click();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("Margin File Saved Successfully\n1 row(s) updated, 0 row(s) added.")),
+                 qPrintable(rec.last()));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        QCOMPARE(c.rows(QStringLiteral("SELECT WDATE, CLIENTCD, DEPOSITMARGIN, ROWVERSION FROM {CUMARGIN}")),
+                 (QStringList{QStringLiteral("16-06-2025|C001|1500|1"), QStringLiteral("16-06-2025|C002|600|0")}));
+    }
+};
+
+} // namespace margineditformtest
+
+using margineditformtest::MarginEditFormTest;
+KOVRA_TEST(MarginEditFormTest)
+#include "MarginEditFormTest.moc"

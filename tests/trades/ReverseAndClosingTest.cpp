@@ -1,0 +1,262 @@
+#include "TestMain.h"
+#include "TradesFixture.h"
+
+#include "tradeimport/ImportRun.h"
+#include "trades/PositionClosing.h"
+#include "trades/ReverseTrades.h"
+
+using namespace kovra;
+using namespace kovra::test;
+using namespace kovra::trades;
+
+namespace reverseclosingtest {
+
+// Imports a trade file of the fixtures; the legs wait for their transfer.
+void import(TradesDay &d, const QString &exchange, const QString &file)
+{
+    tradeimport::ImportRequest r;
+    r.exchange = exchange;
+    r.tradeDate = TradesDay::kDate;
+    r.fileType = tradeimport::FileType::FtpFile;
+    r.fileName = tradesFixture(file);
+    r.proCode = QStringLiteral("PRO01");
+    r.brokerCode = QStringLiteral("BRK01");
+    r.memberId = QStringLiteral("90871");
+    r.loginUser = QStringLiteral("ADMIN");
+    tradeimport::ImportRun run(d.db(), {});
+    const auto out = run.run(r, [](const tradeimport::ImportOutcome &) { return true; });
+    QVERIFY2(out.ok(), qPrintable(out.message));
+    QVERIFY(!out.transferred);
+}
+
+ReverseRequest reverseRequest(const QString &exchange)
+{
+    ReverseRequest r;
+    r.dateText = DateText::format(TradesDay::kDate);
+    r.brokerCode = QStringLiteral("BRK01");
+    r.memberId = QStringLiteral("90871");
+    r.exchange = exchange;
+    r.loginUser = QStringLiteral("ADMIN");
+    return r;
+}
+
+// The rows of an exchange as "TRADENO CLIENTCODE UNIT", sorted.
+QStringList booked(TradesDay &d, const QString &exchange)
+{
+    QStringList out;
+    auto q = d.db().query(QStringLiteral("SELECT TRADENO, CLIENTCODE, UNIT FROM {CUTRNMAST} WHERE EXCHANGE = ?"), {exchange});
+    while (q.next())
+        out << QStringLiteral("%1 %2 %3").arg(q.decimal(0).toString(), q.text(1), q.decimal(2).toString());
+    out.sort();
+    return out;
+}
+
+} // namespace reverseclosingtest
+using namespace reverseclosingtest;
+
+class ReverseAndClosingTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The legs the readers leave are transferred with their contra trades,
+    // each to the reverse code of the import's own exchange (by the client id
+    // as imported, the terminal user id winning), else to the broker code. The
+    // transfer used to read only the NSE mappings, whatever the exchange.
+    void contraTradesGoToTheExchangesReverseCodes()
+    {
+        TradesDay d;
+        import(d, QStringLiteral("NSE"), QStringLiteral("X_15122026_90871.TXT"));
+        import(d, QStringLiteral("BSE"), QStringLiteral("bse_15122026.csv"));
+        d.db().exec(QStringLiteral("INSERT INTO {CUREVERSE_CODE} (CODE, USERID, REVERSE, EXCHANGE) VALUES "
+                                   "('C001', NULL, 'REV01', 'NSE'), (NULL, '202', 'REV02', 'NSE'), ('C002', NULL, 'REV01', 'NSE'), "
+                                   "('C001', NULL, 'REV02', 'BSE')"));
+        tradeimport::CompanySettings s;
+        s.UseReverseCodeMaster = true;
+        for (const QString &x : {QStringLiteral("NSE"), QStringLiteral("BSE")}) {
+            const ReversePlan p = planReverseTrades(d.db(), reverseRequest(x));
+            QVERIFY(reverseQuestion(p).startsWith(QStringLiteral("Transfer ")));
+            const auto done = applyReverseTrades(d.db(), p, s);
+            QVERIFY(reverseDone(done).startsWith(QStringLiteral("Trade Transferred Successfully")));
+        }
+        QCOMPARE(booked(d, QStringLiteral("NSE")),
+                 QStringList({"1001 C001 5", "1001 REV01 -5", "1002 C002 -3", "1002 REV02 3", "1003 BRK01 -2", "1003 C003 2"}));
+        QCOMPARE(booked(d, QStringLiteral("BSE")), QStringList({"5001 C001 6", "5001 REV02 -6", "5002 BRK01 -2", "5002 C002 2"}));
+        QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE IMP_FLAG IS NULL")), 0);
+        // Nothing waits any more: a second run says so.
+        QCOMPARE(refusalOf([&] { planReverseTrades(d.db(), reverseRequest(QStringLiteral("NSE"))); }),
+                 QStringLiteral("Every trade of this date and exchange is transferred already."));
+    }
+
+    // The checks look at the exchange's waiting legs only: another
+    // exchange's legs, or legs transferred already, used to block the run.
+    void checksOfTheExchangesWaitingLegs_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blank client of another exchange") << "bse-blank" << "";
+        QTest::newRow("blank client transferred already") << "done-blank" << "";
+        QTest::newRow("blank client waiting") << "blank" << "Blank Client Codes Exist!,Transfer is Cancelled";
+        QTest::newRow("GBPUSD of another exchange without rate") << "bse-gbp" << "";
+        QTest::newRow("GBPUSD waiting without rate") << "gbp" << "Ref Rate is not defined in Rate Master";
+        QTest::newRow("EURUSD with a rate") << "eur" << "";
+        QTest::newRow("no broker code") << "nobroker" << "Broker Code is Missing!";
+        QTest::newRow("no import of the day") << "noimport" << "No Trade Imported for this date";
+    }
+    void checksOfTheExchangesWaitingLegs()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, message);
+        TradesDay d;
+        d.contract(QStringLiteral("NSE"), QStringLiteral("FUTCUR"), QStringLiteral("GBPUSD"), 1000, QStringLiteral("1"));
+        TradesDay::Trade t;
+        ReverseRequest r = reverseRequest(QStringLiteral("NSE"));
+        if (other != QLatin1String("noimport"))
+            d.leg(t);
+        if (other == QLatin1String("bse-blank"))
+            t.exchange = QStringLiteral("BSE"), t.client.clear(), d.leg(t);
+        else if (other == QLatin1String("done-blank"))
+            t.client.clear(), t.impFlag = QStringLiteral("Y"), d.leg(t);
+        else if (other == QLatin1String("blank"))
+            t.client.clear(), d.leg(t);
+        else if (other == QLatin1String("bse-gbp"))
+            t.exchange = QStringLiteral("BSE"), t.symbol = QStringLiteral("GBPUSD"), d.leg(t);
+        else if (other == QLatin1String("gbp"))
+            t.symbol = QStringLiteral("GBPUSD"), d.leg(t);
+        else if (other == QLatin1String("eur"))
+            t.symbol = QStringLiteral("EURUSD"), d.leg(t);
+        else if (other == QLatin1String("nobroker"))
+            r.brokerCode.clear();
+        QCOMPARE(refusalOf([&] { planReverseTrades(d.db(), r); }), message);
+    }
+
+    void transferFailureLeavesNothing()
+    {
+        TradesDay d;
+        import(d, QStringLiteral("NSE"), QStringLiteral("X_15122026_90871.TXT"));
+        tradeimport::CompanySettings s;
+        s.UseReverseCodeMaster = true;
+        const ReverseRequest r = reverseRequest(QStringLiteral("NSE"));
+        QVERIFY(failEveryStatement(d.db(), [&] { applyReverseTrades(d.db(), planReverseTrades(d.db(), r), s); },
+                                   [&] { return d.snapshot(); })
+                > 5);
+        QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 6);
+    }
+
+    // The member's open option closes at 0 on the last trade date; its future
+    // through the carried-forward row of the closing rate date; the reverse
+    // code takes the opposite of both, the future at that day's price of its
+    // own exchange. Without the carried-forward rows, or a future's price,
+    // the closing is refused: it used to close the reverse side only, skip
+    // an unpriced position silently, and price every exchange from NSE.
+    void closing_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("futures and options") << "full" << "";
+        QTest::newRow("no carried-forward rows") << "nocf" << "TM01 has no carried-forward rows on 16-12-2026 (post the bills of that "
+                                                           "date first) for: FUTCURUSDINR29DEC2026 (NSE)";
+        QTest::newRow("no price of the future") << "noprice" << "Closing price of 16-12-2026 is not defined for: FUTCURUSDINR29DEC2026 (NSE)";
+        QTest::newRow("price of another exchange only") << "bseprice" << "Closing price of 16-12-2026 is not defined for: FUTCURUSDINR29DEC2026 (NSE)";
+        QTest::newRow("options only, no carried rows needed") << "options" << "";
+    }
+    void closing()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, message);
+        TradesDay d;
+        const QDate rate = TradesDay::kDate.addDays(1);
+        TradesDay::Trade t;
+        t.client = QStringLiteral("TM01");
+        if (what != QLatin1String("options")) {
+            t.lots = 2;
+            d.trade(t); // long future
+            t.tradeNo = 1002, t.lots = -1;
+            d.trade(t); // long 1 contract
+        }
+        t.tradeNo = 1004, t.type = QStringLiteral("OPTCUR"), t.optionType = QStringLiteral("CE"), t.strike = QStringLiteral("84"),
+        t.lots = -3, t.price = QStringLiteral("0.25");
+        d.trade(t); // short option
+        // A contract expiring on the last trade date is not closed.
+        d.db().exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, "
+                                   "SECURITYNAME, TRN_QTY, UNIT, TRADESTATUS) VALUES (9001, ?, 'NSE', 'TM01', 'FUTCUR', 'EURUSD', ?, "
+                                   "'FUTCUREURUSD15DEC2026', 1000, 1, '11')"),
+                    {TradesDay::kDate, TradesDay::kDate});
+        if (what == QLatin1String("full") || what == QLatin1String("noprice") || what == QLatin1String("bseprice")) {
+            TradesDay::Trade cf;
+            cf.client = QStringLiteral("TM01"), cf.date = rate, cf.status = QStringLiteral("CF"), cf.lots = -1, cf.tradeNo = 0;
+            d.trade(cf);
+        }
+        if (what == QLatin1String("full") || what == QLatin1String("nocf"))
+            d.db().exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, CLOSPRICE) VALUES (?, 'NSE', ?, ?, 83.5)"),
+                        {rate, TradesDay::name(QStringLiteral("FUTCUR"), QStringLiteral("USDINR")), TradesDay::kExpiry});
+        if (what == QLatin1String("bseprice"))
+            d.db().exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, CLOSPRICE) VALUES (?, 'BSE', ?, ?, 83.5)"),
+                        {rate, TradesDay::name(QStringLiteral("FUTCUR"), QStringLiteral("USDINR")), TradesDay::kExpiry});
+        const ClosingRequest r{DateText::format(TradesDay::kDate), DateText::format(rate), QStringLiteral("TM01"),
+                               QStringLiteral("REV01"), QStringLiteral("ADMIN")};
+        const QStringList before = d.snapshot();
+        ClosingPlan plan;
+        QCOMPARE(refusalOf([&] { plan = planClosing(d.db(), r); }), message);
+        if (!message.isEmpty()) {
+            QCOMPARE(d.snapshot(), before);
+            return;
+        }
+        const ClosingResult done = applyClosing(d.db(), plan);
+        QStringList rows;
+        auto q = d.db().query(QStringLiteral("SELECT CLIENTCODE, TRADE_DATE, INSTRUMENT_TYPE, UNIT, TRN_QTY, TRADEPRICE, TRADESTATUS, "
+                                             "FILETYPE FROM {CUTRNMAST} WHERE TRADESTATUS = 'CL' ORDER BY CLIENTCODE, INSTRUMENT_TYPE"));
+        while (q.next())
+            rows << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                        .arg(q.text(0), DateText::format(q.date(1)), q.text(2), q.decimal(3).toString(), q.decimal(4).toString(),
+                             q.decimal(5).toString(), q.text(6), q.text(7));
+        if (what == QLatin1String("full")) {
+            QCOMPARE(rows, QStringList({"REV01 15-12-2026 FUTCUR 1 1000 83.5 CL TMCL", "REV01 15-12-2026 OPTCUR -3 -3000 0 CL TMCL",
+                                        "TM01 16-12-2026 FUTCUR -1 -1000 83.1 CL TMCL", "TM01 15-12-2026 OPTCUR 3 3000 0 CL TMCL"}));
+            QCOMPARE(done.memberRows + done.carriedClosed + done.reverseRows, 4);
+        } else {
+            QCOMPARE(rows, QStringList({"REV01 15-12-2026 OPTCUR -3 -3000 0 CL TMCL", "TM01 15-12-2026 OPTCUR 3 3000 0 CL TMCL"}));
+        }
+        QCOMPARE(d.count(QStringLiteral("SELECT COUNT(DISTINCT TRN_SLNO) FROM {CUTRNMAST}")),
+                 d.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")));
+        // A second run books nothing: the options are flat, and the future's
+        // carried-forward row is a closing row now.
+        const QString again = refusalOf([&] { planClosing(d.db(), r); });
+        if (what == QLatin1String("full"))
+            QVERIFY2(again.startsWith(QStringLiteral("TM01 has no carried-forward rows")), qPrintable(again));
+        else
+            QCOMPARE(again, QStringLiteral("TM01 has no open position after 15-12-2026."));
+    }
+
+    void closingRefusesEmptyBoxes()
+    {
+        TradesDay d;
+        QCOMPARE(refusalOf([&] { planClosing(d.db(), ClosingRequest{QString(), QStringLiteral("16-12-2026"), QStringLiteral("TM01"),
+                                                                    QStringLiteral("REV01"), QStringLiteral("ADMIN")}); }),
+                 QStringLiteral(" Please Enter Last Trade Date"));
+        QCOMPARE(refusalOf([&] { planClosing(d.db(), ClosingRequest{QStringLiteral("15-12-2026"), QStringLiteral("16-12-2026"),
+                                                                    QStringLiteral("TM01"), QString(), QStringLiteral("ADMIN")}); }),
+                 QStringLiteral(" Please Enter Valid Reversal Code"));
+    }
+
+    void closingFailureLeavesNothing()
+    {
+        TradesDay d;
+        const QDate rate = TradesDay::kDate.addDays(1);
+        TradesDay::Trade t;
+        t.client = QStringLiteral("TM01");
+        d.trade(t);
+        t.tradeNo = 1004, t.type = QStringLiteral("OPTCUR"), t.optionType = QStringLiteral("PE"), t.lots = 1;
+        d.trade(t);
+        TradesDay::Trade cf;
+        cf.client = QStringLiteral("TM01"), cf.date = rate, cf.status = QStringLiteral("CF"), cf.lots = -2, cf.tradeNo = 0;
+        d.trade(cf);
+        d.db().exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, EXCHANGE, CONTNAME, EXPIRYDATE, CLOSPRICE) VALUES (?, 'NSE', ?, ?, 83.5)"),
+                    {rate, TradesDay::name(QStringLiteral("FUTCUR"), QStringLiteral("USDINR")), TradesDay::kExpiry});
+        const ClosingRequest r{DateText::format(TradesDay::kDate), DateText::format(rate), QStringLiteral("TM01"),
+                               QStringLiteral("REV01"), QStringLiteral("ADMIN")};
+        QVERIFY(failEveryStatement(d.db(), [&] { applyClosing(d.db(), planClosing(d.db(), r)); }, [&] { return d.snapshot(); }) > 4);
+        QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADESTATUS = 'CL'")), 4);
+    }
+};
+
+KOVRA_TEST(ReverseAndClosingTest)
+#include "ReverseAndClosingTest.moc"
