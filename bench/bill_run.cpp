@@ -194,29 +194,37 @@ void BM_BillRun(benchmark::State &state)
                 firstMs / qMax(1.0, aggregateMs), (runMs - firstMs) / qMax(1, runs - 1), (runMs - firstMs) / qMax(1, runs - 1) / qMax(1.0, aggregateMs));
 
     // The least a first run can take: marking the day's trades posted, as the
-    // run marks them, in one committed UPDATE. The flags are cleared first and
-    // PostgreSQL's table is rewritten packed, as it was loaded, before timing.
+    // run marks them, in one committed UPDATE, on the table as the company
+    // holds it after the runs above (no repack first). The earlier figure,
+    // taken after PostgreSQL's table was rewritten packed full (which forces
+    // every update off its page), is kept beside it.
     const QString marked = QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = 'NSE' AND INSTRUMENT_TYPE LIKE 'FUT%'");
-    {
-        db::Transaction tx(*db);
-        db->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL") + marked, {kDay});
-        tx.commit();
-    }
-    if (db->engine() == db::Engine::Postgres)
-        db->exec(QStringLiteral("VACUUM FULL ANALYZE {CUTRNMAST}"));
-    timer.restart();
-    {
+    auto markPosted = [&](bool repack) {
+        {
+            db::Transaction tx(*db);
+            db->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL") + marked, {kDay});
+            tx.commit();
+        }
+        if (repack && db->engine() == db::Engine::Postgres)
+            db->exec(QStringLiteral("VACUUM FULL ANALYZE {CUTRNMAST}"));
+        QElapsedTimer markTimer;
+        markTimer.start();
         db::Transaction tx(*db);
         db->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y'") + marked + QStringLiteral(" AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')"),
                  {kDay});
         tx.commit();
-    }
-    const double markMs = double(timer.elapsed());
+        return double(markTimer.elapsed());
+    };
+    const double markMs = markPosted(false);
+    const double repackedMarkMs = markPosted(true);
     state.counters["first_run_ms"] = firstMs;
     state.counters["mark_ms"] = markMs;
     state.counters["mark_ratio"] = markMs / qMax(1.0, aggregateMs);
-    std::printf("marking the day's trades posted alone (one UPDATE, committed) %.0f ms = %.2fx the aggregate\n", markMs,
-                markMs / qMax(1.0, aggregateMs));
+    state.counters["mark_repacked_ms"] = repackedMarkMs;
+    state.counters["mark_repacked_ratio"] = repackedMarkMs / qMax(1.0, aggregateMs);
+    std::printf("marking the day's trades posted alone (one UPDATE, committed) on the table as held %.0f ms = %.2fx the "
+                "aggregate; after a repack (the earlier figure) %.0f ms = %.2fx\n",
+                markMs, markMs / qMax(1.0, aggregateMs), repackedMarkMs, repackedMarkMs / qMax(1.0, aggregateMs));
     if (db->engine() == db::Engine::Postgres && dir.autoRemove())
         db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
 }
