@@ -194,10 +194,11 @@ void BM_BillRun(benchmark::State &state)
                 firstMs / qMax(1.0, aggregateMs), (runMs - firstMs) / qMax(1, runs - 1), (runMs - firstMs) / qMax(1, runs - 1) / qMax(1.0, aggregateMs));
 
     // The least a first run can take: marking the day's trades posted, as the
-    // run marks them, in one committed UPDATE, on the table as the company
-    // holds it after the runs above (no repack first). The earlier figure,
-    // taken after PostgreSQL's table was rewritten packed full (which forces
-    // every update off its page), is kept beside it.
+    // run marks them, in one committed UPDATE. The flags are cleared first and
+    // PostgreSQL's table is vacuumed as autovacuum would, not repacked: timed
+    // as a company holds it. The earlier figure, taken after the table was
+    // rewritten packed full (which forces every update off its page), is kept
+    // beside it.
     const QString marked = QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = 'NSE' AND INSTRUMENT_TYPE LIKE 'FUT%'");
     auto markPosted = [&](bool repack) {
         {
@@ -205,8 +206,8 @@ void BM_BillRun(benchmark::State &state)
             db->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL") + marked, {kDay});
             tx.commit();
         }
-        if (repack && db->engine() == db::Engine::Postgres)
-            db->exec(QStringLiteral("VACUUM FULL ANALYZE {CUTRNMAST}"));
+        if (db->engine() == db::Engine::Postgres)
+            db->exec(repack ? QStringLiteral("VACUUM FULL ANALYZE {CUTRNMAST}") : QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
         QElapsedTimer markTimer;
         markTimer.start();
         db::Transaction tx(*db);

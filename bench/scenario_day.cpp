@@ -196,17 +196,18 @@ void BM_ScenarioDay(benchmark::State &state, db::Engine engine)
         const double numberingMs = ms(t);
 
         // The least the bills can take: marking the trades they posted, in one
-        // committed UPDATE, on the table as the day left it (the marks set
-        // aside, then put back timed); the earlier figure, after PostgreSQL's
-        // table was rewritten packed, is kept beside it.
+        // committed UPDATE. The marks are first set aside (PostgreSQL's table
+        // then vacuumed as autovacuum would, not repacked) and put back timed;
+        // the earlier figure, after the table was rewritten packed, is kept
+        // beside it.
         auto markPosted = [&](bool repack) {
             {
                 db::Transaction tx(db);
                 db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Z' WHERE TRADE_DATE = ? AND POSTINGFLAG = 'Y'"), {day});
                 tx.commit();
             }
-            if (repack && engine == db::Engine::Postgres)
-                db.exec(QStringLiteral("VACUUM FULL ANALYZE {CUTRNMAST}"));
+            if (engine == db::Engine::Postgres)
+                db.exec(repack ? QStringLiteral("VACUUM FULL ANALYZE {CUTRNMAST}") : QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
             t.restart();
             db::Transaction tx(db);
             db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND POSTINGFLAG = 'Z'"), {day});
