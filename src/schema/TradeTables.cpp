@@ -159,10 +159,13 @@ db::Catalogue tradeCatalogue()
     //   which the bill run, position matching, the expiry change and the
     //   position-file import look up by status without scanning the day's
     //   trades; imported trades never enter it.
-    // No index holds the serial: no read finds a row by it (rows are addressed
-    // by the row id, or by serial within a client's day), and the position
-    // rows may repeat their mirror's serial or carry none. No index holds the
-    // posted flag nor the brokerage columns either: the bill run's marking
+    // - CUTRNMAST_SLNO_IDX: a row by its serial (trade editing's reads,
+    //   updates and deletions of the rows on screen, the same-day brokerage's
+    //   matched rows, closing out the carried rows found by serial, and
+    //   PostgreSQL's keyed brokerage updates, which join their work table by
+    //   serial). Not unique: position rows may repeat their mirror's serial
+    //   or carry none.
+    // No index holds the posted flag nor the brokerage columns: the bill run's marking
     // and the brokerage engine's updates change no indexed column, so
     // PostgreSQL can keep each updated row on its page without touching an
     // index, given room there. A fill factor of 50 leaves that room: a row
@@ -177,8 +180,10 @@ db::Catalogue tradeCatalogue()
          {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE")}, false, QString()},
         {QStringLiteral("CUTRNMAST_POSROWS_IDX"),
          {QStringLiteral("TRADESTATUS"), QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE")}, false, positionRowsSql()},
+        {QStringLiteral("CUTRNMAST_SLNO_IDX"), {QStringLiteral("TRN_SLNO")}, false, QString()},
     };
-    // Earlier releases' indexes: a unique serial, and two wider day indexes.
+    // Earlier releases' indexes: a unique serial (which refused a position
+    // row its mirror's serial), and two wider day indexes.
     storage.retiredIndexes = {QStringLiteral("CUTRNMAST_SLNO"), QStringLiteral("CUTRNMAST_BROK_IDX"),
                               QStringLiteral("CUTRNMAST_STATUS_IDX")};
     c.add(storage);

@@ -226,7 +226,8 @@ private Q_SLOTS:
     // A company whose trade table is stored as the releases before this one
     // stored it (a unique serial index, two wide day indexes, pages packed
     // full) holding trades: the upgrade drops the old indexes, makes the
-    // declared ones, the partial one included, and packs new pages half full
+    // declared ones (the partial one, and the serial index, now not unique),
+    // and packs new pages half full
     // on PostgreSQL; the trades stay, and a position row may now repeat its
     // mirror's serial.
     void olderTradeTableTakesTheDeclaredStorage()
@@ -236,7 +237,7 @@ private Q_SLOTS:
         const QString schema = db.schemaOf(db.owner());
         const QString trades = db.table(QStringLiteral("CUTRNMAST"));
         const db::Dialect &d = db.dialect();
-        for (const char *index : {"CUTRNMAST_DAY_IDX", "CUTRNMAST_POSROWS_IDX"})
+        for (const char *index : {"CUTRNMAST_DAY_IDX", "CUTRNMAST_POSROWS_IDX", "CUTRNMAST_SLNO_IDX"})
             db.exec(d.dropIndex(schema, QString::fromLatin1(index)));
         db.exec(d.createIndex({QStringLiteral("CUTRNMAST_SLNO"), {QStringLiteral("TRN_SLNO")}, true}, schema, trades));
         db.exec(d.createIndex({QStringLiteral("CUTRNMAST_BROK_IDX"),
@@ -257,7 +258,7 @@ private Q_SLOTS:
 
         const QStringList ran = schema::upgrade(db);
         QCOMPARE(ran.filter(QStringLiteral("DROP INDEX")).size(), 3);
-        QCOMPARE(ran.filter(QStringLiteral("CREATE INDEX")).size(), 2);
+        QCOMPARE(ran.filter(QStringLiteral("CREATE INDEX")).size(), 3);
         QCOMPARE(ran.filter(QStringLiteral("fillfactor")).size(), db.dialect().engine() == db::Engine::Postgres ? 1 : 0);
         verifyComplete(db);
         QCOMPARE(schema::upgrade(db), QStringList());
@@ -265,14 +266,20 @@ private Q_SLOTS:
         db.exec(insert, {7, day, QStringLiteral("CF")});
         QCOMPARE(text(db, QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRN_SLNO = 7")), QStringLiteral("2"));
         if (db.dialect().engine() == db::Engine::Sqlite) {
-            // the status look-ups find the position rows through the partial index
-            QString plan;
-            auto q = db.query(QStringLiteral("EXPLAIN QUERY PLAN SELECT 1 FROM {CUTRNMAST} WHERE TRADESTATUS = 'CF' "
-                                             "AND EXCHANGE = ? AND %1").arg(schema::positionRowsSql()),
-                              {QStringLiteral("NSE")});
-            while (q.next())
-                plan += q.text(3);
-            QVERIFY2(plan.contains(QLatin1String("CUTRNMAST_POSROWS_IDX")), qPrintable(plan));
+            // the status look-ups find the position rows through the partial
+            // index, and trade editing its rows by serial through the serial index
+            const QList<QPair<QString, QString>> reads = {
+                {QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADESTATUS = 'CF' AND EXCHANGE = ? AND ") + schema::positionRowsSql(),
+                 QStringLiteral("CUTRNMAST_POSROWS_IDX")},
+                {QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRN_SLNO IN (?, 8)"), QStringLiteral("CUTRNMAST_SLNO_IDX")},
+            };
+            for (const auto &[read, index] : reads) {
+                QString plan;
+                auto q = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + read, {QStringLiteral("NSE")});
+                while (q.next())
+                    plan += q.text(3);
+                QVERIFY2(plan.contains(index), qPrintable(plan));
+            }
         }
     }
 
