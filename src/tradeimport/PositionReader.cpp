@@ -15,7 +15,7 @@ void readPositionFile(ImportContext &ctx)
     // Exercise and assignment rows are booked in the trade table at once,
     // whatever "Direct Transfer to MAIN" says: their legs are a slice of
     // their own, so that no other waiting trade of the day goes with them.
-    ctx.setSlice(req.exchange + QStringLiteral("EXAS"));
+    ctx.setSlice(ImportContext::exerciseSlice(req.exchange));
     if (req.fileName.trimmed().isEmpty())
         throw ImportRefusal(QStringLiteral("Specify the file to import."), QStringLiteral("Information"));
     requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
@@ -27,7 +27,7 @@ void readPositionFile(ImportContext &ctx)
                                   + schema::positionRowsSql()
                                   + QStringLiteral(" AND (EXPIRYDATE IS NULL OR EXPIRYDATE <> TRADE_DATE)"),
                   {req.tradeDate})
-        || db.exists(QStringLiteral("SELECT 1 FROM {IMPORTLEGS} W WHERE ") + ctx.slice(QStringLiteral("W"))
+        || db.exists(QStringLiteral("SELECT 1 FROM {STORED:IMPORTLEGS} W WHERE ") + ctx.slice(QStringLiteral("W"))
                          + QStringLiteral("AND W.TRADESTATUS IN ('EX', 'AS') AND COALESCE(W.IMP_FLAG, 'Y') = 'Y'"),
                      ctx.sliceBinds()))
         throw ImportRefusal(QStringLiteral("Trade File Already Imported!"));
