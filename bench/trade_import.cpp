@@ -9,6 +9,7 @@
 // ticked (every client's trades priced by a lot slab). SQLite by default; KOVRA_TEST_DB=postgres runs on the
 // PostgreSQL server that the PG* variables name (scripts/with-postgres).
 #include "core/Decimal.h"
+#include "db/Dialect.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "db/SchemaRunner.h"
@@ -227,6 +228,67 @@ double bareWrites(db::Database &db)
     return all;
 }
 
+// The day's marking as the bill run marks it (one committed UPDATE of the
+// posted flag), timed on the trade table as the import left it: PostgreSQL's
+// table vacuumed as autovacuum would, never repacked. Beside it, in seconds,
+// its baseline: one aggregate SELECT of the same trades, as a report runs it.
+QPair<double, double> markingAndAggregate(db::Database &db)
+{
+    if (onPostgres())
+        db.exec(QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
+    QElapsedTimer t;
+    t.start();
+    int groups = 0;
+    for (auto q = db.query(QStringLiteral("SELECT CLIENTCODE, SUM(ABS(TRN_QTY) * TRADEPRICE * MULTIPLIER), "
+                                          "SUM(TRN_QTY * TRADEPRICE * MULTIPLIER), SUM(TRN_BROK), COUNT(*) FROM {CUTRNMAST} "
+                                          "WHERE TRADE_DATE = ? AND EXCHANGE = 'NSE' GROUP BY CLIENTCODE"),
+                           {kDay});
+         q.next();)
+        ++groups;
+    const double aggregate = t.elapsed() / 1000.0;
+    if (groups == 0)
+        qFatal("the import booked no trades to mark");
+    t.restart();
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND EXCHANGE = 'NSE' "
+                           "AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')"),
+            {kDay});
+    tx.commit();
+    return {t.elapsed() / 1000.0, aggregate};
+}
+
+// The bare writes again, on the trade table as earlier releases stored it:
+// the day's rows taken out, the legs waiting again, the earlier indexes made
+// and the pages packed full.
+double bareWritesWithEarlierIndexes(db::Database &db)
+{
+    {
+        db::Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM {CUTRNMAST} WHERE TRADE_DATE = ?"), {kDay});
+        db.exec(QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = NULL WHERE IMP_EXCHANGE = 'NSE' AND IMP_DATE = ?"), {kDay});
+        const db::Dialect &d = db.dialect();
+        const QString schema = db.schemaOf(db.owner());
+        const QString trades = db.table(QStringLiteral("CUTRNMAST"));
+        for (const char *index : {"CUTRNMAST_DAY_IDX", "CUTRNMAST_POSROWS_IDX", "CUTRNMAST_SLNO_IDX"})
+            db.exec(d.dropIndex(schema, QString::fromLatin1(index)));
+        db.exec(d.createIndex({QStringLiteral("CUTRNMAST_SLNO"), {QStringLiteral("TRN_SLNO")}, true}, schema, trades));
+        db.exec(d.createIndex({QStringLiteral("CUTRNMAST_BROK_IDX"),
+                               {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE"),
+                                QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"), QStringLiteral("TRADESTATUS")}},
+                              schema, trades));
+        db.exec(d.createIndex({QStringLiteral("CUTRNMAST_STATUS_IDX"),
+                               {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("TRADESTATUS")}},
+                              schema, trades));
+        const QString packFull = d.setFillFactor(trades, 0);
+        if (!packFull.isEmpty())
+            db.exec(packFull);
+        tx.commit();
+    }
+    if (onPostgres())
+        db.exec(QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
+    return bareWrites(db);
+}
+
 // The import's time in seconds; `read`, when given, takes the time its reader
 // spent loading the file into the day's legs (until the validation starts).
 double import(db::Database &db, const QString &file, bool transfer, bool brokerage = false, double *read = nullptr)
@@ -282,7 +344,9 @@ void BM_TradeImport(benchmark::State &state)
         const double validated = import(*validate.db, file, false, false, &read);
         const double imported = import(*full.db, file, true);
         const double withBrokerage = import(*priced.db, file, true, true);
+        const auto [marking, aggregate] = markingAndAggregate(*priced.db);
         const double bare = bareWrites(*validate.db);
+        const double bareOld = bareWritesWithEarlierIndexes(*validate.db);
         state.counters["trades"] = trades;
         state.counters["raw_load_s"] = raw;
         state.counters["validate_s"] = validated;
@@ -294,21 +358,32 @@ void BM_TradeImport(benchmark::State &state)
         state.counters["full_ratio"] = imported / raw;
         state.counters["brokerage_s"] = withBrokerage;
         state.counters["brokerage_ratio"] = withBrokerage / raw;
+        state.counters["marking_s"] = marking;
+        state.counters["aggregate_s"] = aggregate;
+        state.counters["marking_ratio"] = marking / qMax(0.001, aggregate);
         state.counters["reader_s"] = read;
         state.counters["reader_per_s"] = trades / read;
         state.counters["reader_ratio"] = read / raw;
         state.counters["bare_writes_s"] = bare;
         state.counters["floor_ratio"] = (raw + bare) / raw;
+        state.counters["bare_writes_earlier_s"] = bareOld;
+        state.counters["floor_earlier_ratio"] = (raw + bareOld) / raw;
         std::printf("%s, %d lines: the speedy NSE reader loads %.0f lines/s (%.3f s); the engine's raw bulk load of the "
                     "same file %.0f lines/s (%.3f s); ratio %.2fx\n",
                     onPostgres() ? "PostgreSQL" : "SQLite", trades, trades / read, read, trades / raw, raw, read / raw);
         std::printf("import / raw load: validate %.2fx (%.3f s), with transfer %.2fx (%.3f s), with brokerage %.2fx (%.3f s); goal 2x\n",
                     validated / raw, validated, imported / raw, imported, withBrokerage / raw, withBrokerage);
+        std::printf("marking the imported day posted (one UPDATE, committed, on the table as the import left it) %.3f s = "
+                    "%.2fx one aggregate SELECT of it (%.3f s)\n",
+                    marking, marking / qMax(0.001, aggregate), aggregate);
         // The least any full import can take: the raw load itself (its legs
         // staged at no extra cost) and the bare writes after it.
         std::printf("bare writes after staging (each leg and its contra row copied into the trade table, every leg marked): "
                     "%.3f s = %.2fx the raw load; floor of a full import (raw load + bare writes) %.2fx\n",
                     bare, bare / raw, (raw + bare) / raw);
+        std::printf("  with the trade table's declared indexes and storage; with the earlier ones (unique serial, two wide "
+                    "day indexes, pages packed full) %.3f s, floor %.2fx\n",
+                    bareOld, (raw + bareOld) / raw);
         std::fflush(stdout);
     }
 }

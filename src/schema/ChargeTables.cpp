@@ -198,10 +198,7 @@ db::Catalogue chargeCatalogue()
              // TRADENO, USERID, CTCLID, ORDERNO, POSTINGFLAG, BROKTYPE and
              // BROKRECAL come with the brokerage tables.
              {ctext("ORGCLIENTID", 20), ctext("BUYSELLIND", 1), ctext("BRCODE", 10), ctext("CLIENT_STATECD", 10),
-              ctext("DEALING_STATECD", 10), ctext("APFLAG", 1, "'A'"), ctext("REMARK", 6), cday("VALUE_DATE")},
-             // A client's trades of a day: the brokerage index leads with them.
-             {{QStringLiteral("CUTRNMAST_STATUS_IDX"),
-               {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("TRADESTATUS")}, false}});
+              ctext("DEALING_STATECD", 10), ctext("APFLAG", 1, "'A'"), ctext("REMARK", 6), cday("VALUE_DATE")});
     c.extend(QStringLiteral("CUPARTYMST_FIXES"), QStringLiteral("1.2"), {ctext("CSTT", 1)});
     c.extend(QStringLiteral("STATEMST"), QStringLiteral("1.2"), {ctext("UT", 1)});
     return c;

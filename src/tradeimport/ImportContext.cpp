@@ -212,7 +212,15 @@ void ImportContext::loadKnownLegs()
 {
     m_known.clear();
     m_waitingBefore = false;
-    auto q = db.query(QStringLiteral("SELECT TRADENO, ORDERNO, UNIT, IMP_FLAG FROM {IMPORTLEGS} WHERE") + slice(), sliceBinds());
+    // The legs kept by earlier runs, and this run's legs where it stages them.
+    const QString columns = QStringLiteral("SELECT TRADENO, ORDERNO, UNIT, IMP_FLAG FROM %1 WHERE") + slice();
+    QString sql = columns.arg(QStringLiteral("{STORED:IMPORTLEGS}"));
+    QVariantList binds = sliceBinds();
+    if (!db.stagedTable(QStringLiteral("IMPORTLEGS")).isEmpty()) {
+        sql += QStringLiteral(" UNION ALL ") + columns.arg(QStringLiteral("{IMPORTLEGS}"));
+        binds += sliceBinds();
+    }
+    auto q = db.query(sql, binds);
     while (q.next()) {
         // The order number as its digits: it may be wider than 64 bits.
         const QString order = q.text(1);

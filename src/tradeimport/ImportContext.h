@@ -119,6 +119,8 @@ public:
     QString sliceExchange;
     QDate sliceDate;
     void setSlice(const QString &exchange) { sliceExchange = exchange; }
+    // The slice of a day's exercise and assignment legs (see PositionReader).
+    static QString exerciseSlice(const QString &exchange) { return exchange + QStringLiteral("EXAS"); }
     // " IMP_EXCHANGE = ? AND IMP_DATE = ? " with its two values, for a table aliased `alias`.
     QString slice(const QString &alias = QString()) const;
     QVariantList sliceBinds() const { return {sliceExchange, sliceDate}; }
