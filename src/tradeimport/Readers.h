@@ -27,6 +27,7 @@ const FileLayout &useTradeLayout();  // TRUSE: the USE exchange trade file, two-
 const FileLayout &bseTradeLayout();  // TRBSE: the BSE exchange trade file, two-sided
 const FileLayout &mseTradeLayout();  // MSECDSTEMP: the MSE currency trade file
 const FileLayout &ps03Layout();      // the NSE position file
+const FileLayout &adminNotisLayout(); // the NSE terminals' Admin NOTIS trade file
 
 // How a reader walks its file: the shared part of every reader.
 struct FileWalk {
