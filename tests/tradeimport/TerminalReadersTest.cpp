@@ -114,6 +114,27 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 10);
     }
 
+    // "Calculate Brokerage" used to show its caption and price nothing after
+    // this file: the clients of the trades it booked are priced inside the import.
+    void adminNotisPricesWhatItBooks()
+    {
+        TradeCompany c;
+        mapNotisTerminals(c);
+        auto r = c.request(QStringLiteral("NSE"), FileType::AdminNotis, tradeFixture(kNotisFile));
+        r.calculateBrokerage = true;
+        r.quiet = true;
+        QStringList priced;
+        ImportRun run(c.db(), {});
+        run.setRecalculation([](db::Database &, const ImportRequest &) {});
+        run.setBrokerage([&](db::Database &, const QString &table, const QString &client, const QDate &, const QString &x) {
+            priced << QStringLiteral("%1 %2 %3").arg(table, client, x);
+        });
+        const ImportOutcome out = run.run(r, {});
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(priced, QStringList({"CUTRNMAST C001 NSE", "CUTRNMAST C002 NSE"}));
+        QCOMPARE(out.brokerageClients, qint64(2));
+    }
+
     // A contract the day's legs name and the exchange lacks is added with the
     // lot and multiplier of its currency.
     void newContracts_data()
