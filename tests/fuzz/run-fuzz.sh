@@ -15,7 +15,7 @@ shift || true
 readers=("$@")
 if [ ${#readers[@]} -eq 0 ]; then
   readers=(FOimportFTP FOimportFTP_New mcximportCSV mcximportCSV_New USEimportOld USEimportCSV BSEImport BSEimportCSV
-           MSE_CDS_TRD_MCX FOimportPS03 NSENOTISImport)
+           MSE_CDS_TRD_MCX FOimportPS03 NSENOTISImport VANWEBImport)
 fi
 
 if ! command -v clang++ >/dev/null; then
@@ -40,6 +40,7 @@ seed_of() {
     MSE_CDS_TRD_MCX) echo MSE_CDS_TRD_MCX_15122026.csv ;;
     FOimportPS03) echo PS03_15122026.csv ;;
     NSENOTISImport) echo NOTIS_15122026.csv ;;
+    VANWEBImport) echo VANWEB_15122026.csv ;;
   esac
 }
 

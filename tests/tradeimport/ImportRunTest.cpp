@@ -211,6 +211,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("booked");
         QTest::newRow("NSE trade file") << FileType::FtpFile << kNseFile << 14;
         QTest::newRow("Admin NOTIS") << FileType::AdminNotis << QStringLiteral("NOTIS_15122026.csv") << 8;
+        QTest::newRow("web export") << FileType::VantelWeb << QStringLiteral("VANWEB_15122026.csv") << 4;
     }
     void failureAtAnyStatementLeavesTablesAsBefore()
     {

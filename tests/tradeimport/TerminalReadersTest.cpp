@@ -114,6 +114,76 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 10);
     }
 
+    // The web export carries its clients and its quantities in units; a
+    // second import of it, or the terminal file's copy of its trade, adds nothing.
+    void webExportFile()
+    {
+        TradeCompany c;
+        QTemporaryDir dir;
+        qputenv("KOVRA_HOME", dir.path().toLocal8Bit());
+        const auto r = c.request(QStringLiteral("NSE"), FileType::VantelWeb, tradeFixture(QStringLiteral("VANWEB_15122026.csv")));
+        const ImportOutcome out = c.run(r);
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(out.reader, QStringLiteral("VANWEBImport"));
+        // The line of no trading member (4003) is left out; XX and an empty
+        // option type stay as written.
+        QCOMPARE(dayLegs(c),
+                 QStringList({"4001 FUTCURUSDINR29DEC2026 0 XX 83.2525 5 5000 1 C001  NSE 10:30:05 10:30:01",
+                              "4002 OPTCURUSDINR29DEC2026 84.25 CE 0.1275 -3 -3000 2 C002  NSE 10:31:05 10:31:01",
+                              "4004 FUTCUREURUSD29DEC2026 0  1.0855 2 2000 1 C002  NSE 10:33:05 10:33:01"}));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE CPCODE = 'CP01' AND INSTRUMENT_TYPE = 'OPTCUR' "
+                                        "AND TRADESTATUS = '11'")), 1);
+        // The trade of a custodial participant is booked to the custodian's table.
+        QCOMPARE(c.booked(QStringLiteral("CUCTRNMAST")), QStringList({"4002 BRK01 3000 3 1", "4002 C002 -3000 -3 2"}));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 4);
+
+        const QString before = everything(c);
+        const ImportOutcome again = c.run(r);
+        QCOMPARE(again.imported, qint64(0));
+        QCOMPARE(again.rejected, qint64(3));
+        const QByteArray notis = "4001,11,FUTCUR,USDINR,29 DEC 2026,,XX,,,,,101,,1,5,83.2525,,C001,90871,,,15 Dec 2026,"
+                                 "15 Dec 2026 10:30:05,1000000000032345,,15 Dec 2026 10:30:01,\n";
+        const ImportOutcome sister = c.run(c.request(QStringLiteral("NSE"), FileType::AdminNotis,
+                                                     writeText(dir.path(), QStringLiteral("notis.csv"), notis)));
+        qunsetenv("KOVRA_HOME");
+        QCOMPARE(sister.imported, qint64(0));
+        QCOMPARE(sister.rejected, qint64(1));
+        QCOMPARE(everything(c), before);
+    }
+
+    // A web export the reader refuses leaves the day as it was.
+    void webExportBadInput_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        const QByteArray header = "Trade Date,Order Time,Trade Time,Trade No,Order No,Client Code,CP Code,TM Id,Symbol,"
+                                  "Expiry Date,Strike Price,Option Type,Contract,Quantity,Trade Price,Net Price,Lots\n";
+        const QByteArray good = "15-Dec-2026,10:30:01,10:30:05,4101,1000000000042345,C001,,90871,USDINR,29-DEC-2026,,XX,"
+                                "FUTCURUSDINR29DEC2026,5000,83.25,83.25,5\n";
+        QTest::newRow("only the heading") << header << "is empty";
+        QTest::newRow("another date") << header + QByteArray(good).replace("15-Dec-2026", "14-Dec-2026")
+                                      << "File Doesn't belong to given date";
+        QTest::newRow("quantity not a number") << header + good + QByteArray(good).replace(",5000,", ",5k,").replace("4101", "4102")
+                                               << "import Aborted\n1 records were rejected";
+        QTest::newRow("client code too long") << header + QByteArray(good).replace(",C001,", ",C0000000000001,")
+                                              << "import Aborted\n1 records were rejected";
+    }
+    void webExportBadInput()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        TradeCompany c;
+        QTemporaryDir dir;
+        qputenv("KOVRA_HOME", dir.path().toLocal8Bit());
+        const QString before = everything(c);
+        const ImportOutcome out = c.run(c.request(QStringLiteral("NSE"), FileType::VantelWeb,
+                                                  writeText(dir.path(), QStringLiteral("web.csv"), content)));
+        qunsetenv("KOVRA_HOME");
+        QCOMPARE(out.kind, ImportOutcome::Kind::Refused);
+        QVERIFY2(out.message.contains(message), qPrintable(out.message));
+        QCOMPARE(everything(c), before);
+    }
+
     // "Calculate Brokerage" used to show its caption and price nothing after
     // this file: the clients of the trades it booked are priced inside the import.
     void adminNotisPricesWhatItBooks()
