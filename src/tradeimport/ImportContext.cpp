@@ -317,6 +317,8 @@ void ImportContext::write(const Leg &leg)
     fits(leg, leg.strike, QStringLiteral("strike price"), 10);
     // Lots times the largest market lot still fit the quantity column.
     fits(leg, leg.units ? *leg.units : Decimal(leg.lots), QStringLiteral("quantity"), leg.units ? 14 : 9);
+    if (leg.lotsBesideUnits)
+        fits(leg, Decimal(leg.lots), QStringLiteral("quantity in lots"), 9);
     const QString clientCode = clientCodeOf(leg);
     if (clientCode.isEmpty())
         ++m_legsWithoutClient;
@@ -371,7 +373,10 @@ void ImportContext::write(const Leg &leg)
     bool holds = false;
     if (leg.units) {
         number(*leg.units);
-        b.null();
+        if (leg.lotsBesideUnits)
+            b.integer(leg.lots);
+        else
+            b.null();
         holds = contract != nullptr;
     } else if (contract && inLots && contract->wholeLot && std::abs(leg.lots) < 1000000000) {
         b.integer(leg.lots * contract->lotUnits);

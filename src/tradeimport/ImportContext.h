@@ -41,6 +41,7 @@ struct Leg {
     QString orderTime;
     qint64 lots = 0;                 // signed: TRN_QTY and UNIT until the validation gives units
     std::optional<Decimal> units;    // a quantity already in units (no lots): TRN_QTY only
+    bool lotsBesideUnits = false;    // with units: UNIT holds `lots` as the file gave them
     QString userId;
     QString ctclId;
     QString tmid;
