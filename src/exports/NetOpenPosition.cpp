@@ -7,6 +7,26 @@
 
 namespace kovra::exports {
 
+bool ClientScope::limits() const
+{
+    const QString f = flag.trimmed().toUpper();
+    return f == QLatin1String("BRANCH") || f == QLatin1String("SUBBRANCH");
+}
+
+QString ClientScope::condition(const QString &clientAlias, QVariantList &binds) const
+{
+    const QString f = flag.trimmed().toUpper();
+    if (f == QLatin1String("BRANCH")) {
+        binds << branch;
+        return QStringLiteral(" AND %1.BRANCHIND = ?").arg(clientAlias);
+    }
+    if (f == QLatin1String("SUBBRANCH")) {
+        binds << subBranch;
+        return QStringLiteral(" AND %1.GROUPCLIENT = ?").arg(clientAlias);
+    }
+    return QString();
+}
+
 namespace netpos_detail {
 
 // One grouped pass over the trades; the client tests and the look-ups of lot
@@ -37,6 +57,7 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
     }
     const QString group = QStringLiteral("T.CLIENTCODE, T.EXCHANGE, T.INSTRUMENT_TYPE, T.SYMBOL, T.EXPIRYDATE, T.OPTIONTYPE, "
                                          "T.STRIKEPRICE, T.SECURITYNAME, T.ORGCLIENTID");
+    const QString scope = s.scope.condition(QStringLiteral("M"), binds);
     return QStringLiteral(
                "SELECT G.CLIENTCODE, G.EXCHANGE, G.INSTRUMENT_TYPE, G.SYMBOL, G.EXPIRYDATE, G.OPTIONTYPE, G.STRIKEPRICE, "
                "G.SECURITYNAME, G.NETQTY, G.TRADEVALUE, "
@@ -46,7 +67,7 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
                "AND COALESCE(P.STRIKEPRICE, 0) = COALESCE(G.STRIKEPRICE, 0)) AS CLOSPRICE, G.ORGCLIENTID "
                "FROM (SELECT ") + group + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY, SUM(T.TRN_QTY * T.TRADEPRICE) AS TRADEVALUE "
                "FROM (") + trades + QStringLiteral(") T GROUP BY ") + group + QStringLiteral(" HAVING SUM(T.TRN_QTY) <> 0) G "
-               "WHERE EXISTS (SELECT 1 FROM {CUPARTYMST} M WHERE M.PAR_CODE = G.CLIENTCODE) "
+               "WHERE EXISTS (SELECT 1 FROM {CUPARTYMST} M WHERE M.PAR_CODE = G.CLIENTCODE") + scope + QStringLiteral(") "
                "AND EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} F WHERE F.PARTY_CD = G.CLIENTCODE AND F.EXCHANGE = G.EXCHANGE) "
                "AND NOT EXISTS (SELECT 1 FROM {CUPARA} A WHERE A.EXCHANGE = G.EXCHANGE AND A.COMCMID = G.CLIENTCODE)");
 }

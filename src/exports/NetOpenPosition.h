@@ -10,6 +10,16 @@
 
 namespace kovra::exports {
 
+// The clients an operator may export: a branch user only his branch's, a
+// sub-branch user only his group's, everyone else every client.
+struct ClientScope {
+    QString flag;              // the user's flag: "BRANCH", "SUBBRANCH" or anything else
+    QString branch, subBranch;
+    bool limits() const;
+    // " AND <alias>.BRANCHIND = ?" (or GROUPCLIENT), its value added to `binds`; empty without a limit.
+    QString condition(const QString &clientAlias, QVariantList &binds) const;
+};
+
 // The net open position of a client in a contract on a day, as the terminal
 // exports and the client statements see it: the signed quantities of his
 // trades up to the day, in contracts not expired before it, without the
@@ -23,6 +33,7 @@ struct PositionSelection {
     bool includeCustodian = false; // the custodian trade table's trades as well
     bool byOrgClient = false;  // one position per trade-file client id (ORGCLIENTID)
     QString client;            // empty: every client
+    ClientScope scope;         // the operator's reach
 };
 
 struct NetPosition {

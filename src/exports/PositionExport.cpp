@@ -83,6 +83,7 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
     s.exchange = choice.exchange;
     s.includeCustodian = choice.includeCustodian;
     s.byOrgClient = choice.withOrgClient;
+    s.scope = choice.scope;
     const QList<NetPosition> positions = netOpenPositions(db, s);
     const QHash<QString, ClientRow> clients = clientRows(db, choice.exchange);
 

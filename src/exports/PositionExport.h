@@ -17,6 +17,7 @@ struct PositionListChoice {
     bool includeCustodian = false; // "Include Custodian": the custodian's trades as well
     QStringList groups;            // "Only Group Client"; empty: every group
     QStringList ignore;            // "Ignore Client"
+    ClientScope scope;             // the operator's reach
 };
 
 struct PositionFile {

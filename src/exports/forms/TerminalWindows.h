@@ -1,0 +1,65 @@
+#pragma once
+
+#include "exports/NetOpenPosition.h"
+#include "exports/forms/FormBits.h"
+
+#include "ui/FormKit.h"
+
+#include <QDialog>
+
+namespace kovra {
+struct Session;
+}
+
+namespace kovra::exports {
+
+// The operator's reach as the exports see it.
+ClientScope scopeOf(const Session &session);
+
+// "Export/Import CF Trades": the carried-forward rows of a day out to a file,
+// and such a file read back in.
+class expcf : public QDialog {
+    Q_OBJECT
+public:
+    explicit expcf(Session &session, QWidget *parent = nullptr);
+    void exportTrades();
+    // Reads the file of the file box as trades of the date box.
+    void import_vantel();
+
+private:
+    void chooseFile();
+    Session &m_session;
+    ui::FormKit m_kit;
+};
+
+// "Position Export": the open positions of a day as the position list a terminal loads.
+class PositionExp : public QDialog {
+    Q_OBJECT
+public:
+    explicit PositionExp(Session &session, QWidget *parent = nullptr);
+    void exportPositions();
+
+private:
+    void chooseFolder();
+    void dayChanged();
+    Session &m_session;
+    ui::FormKit m_kit;
+    OptionPair m_basis;
+    QString m_folder;
+};
+
+// "Batch Export For Report (Clientwise)": a net position statement per client.
+class BatchExport_Client : public QDialog {
+    Q_OBJECT
+public:
+    explicit BatchExport_Client(Session &session, QWidget *parent = nullptr);
+    void runBatch();
+
+private:
+    void chooseFolder();
+    void checkClient(const QString &box);
+    Session &m_session;
+    ui::FormKit m_kit;
+};
+
+} // namespace kovra::exports
