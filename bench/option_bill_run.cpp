@@ -196,7 +196,8 @@ void BM_OptionBillRun(benchmark::State &state)
 
     // The least a first run can take: marking the day's trades posted, as the
     // run marks them, in one committed UPDATE. The flags are cleared first and
-    // PostgreSQL's table is rewritten packed, as it was loaded, before timing.
+    // PostgreSQL's table is vacuumed as autovacuum
+    // would, not repacked: timed as a company holds it.
     const QString marked = QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = 'NSE' AND INSTRUMENT_TYPE LIKE 'OPT%' AND TRADE_DATE <> EXPIRYDATE");
     {
         db::Transaction tx(*db);
@@ -204,7 +205,7 @@ void BM_OptionBillRun(benchmark::State &state)
         tx.commit();
     }
     if (db->engine() == db::Engine::Postgres)
-        db->exec(QStringLiteral("VACUUM FULL ANALYZE {CUTRNMAST}"));
+        db->exec(QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
     timer.restart();
     {
         db::Transaction tx(*db);

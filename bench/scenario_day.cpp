@@ -197,14 +197,14 @@ void BM_ScenarioDay(benchmark::State &state, db::Engine engine)
 
         // The least the bills can take: marking the trades they posted, in one
         // committed UPDATE. The marks are first set aside (PostgreSQL's table
-        // then rewritten packed, as the import left it) and put back timed.
+        // then vacuumed as autovacuum would, not repacked) and put back timed.
         {
             db::Transaction tx(db);
             db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Z' WHERE TRADE_DATE = ? AND POSTINGFLAG = 'Y'"), {day});
             tx.commit();
         }
         if (engine == db::Engine::Postgres)
-            db.exec(QStringLiteral("VACUUM FULL ANALYZE {CUTRNMAST}"));
+            db.exec(QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
         t.restart();
         {
             db::Transaction tx(db);

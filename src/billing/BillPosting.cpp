@@ -247,9 +247,11 @@ void WriteLedgerLines(db::Database &db, const QList<LedgerLine> &lines, const Li
         LoadNumber(load, l.amount < Decimal() ? l.amount.abs() : Decimal());
         LoadNumber(load, l.amount > Decimal() ? l.amount : Decimal());
         load.text(l.billNo);
-        // The net line of either bill carries the daily bill's script code;
-        // a charge line carries its bill type.
-        load.text(l.netLine ? charges::kDlyMtm : b.billType);
+        // The net line of either bill of a kind (futures, options) carries
+        // that kind's daily bill type as its script code; a charge line
+        // carries its bill type.
+        const bool option = b.billType == charges::kOptDly || b.billType == charges::kOptExp;
+        load.text(l.netLine ? (option ? charges::kOptDly : charges::kDlyMtm) : b.billType);
         load.text(QStringLiteral("F"));
         load.date(b.bdate);
         load.date(b.bdate);

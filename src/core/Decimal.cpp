@@ -441,6 +441,17 @@ int Decimal::places() const
     return places;
 }
 
+int Decimal::wholeDigits() const
+{
+    U128 whole = magnitude(m_units) / kOne;
+    int digits = 0;
+    while (whole != 0) {
+        whole /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
 std::optional<long long> Decimal::scaled(int places) const
 {
     if (places < 0 || places > kPlaces)

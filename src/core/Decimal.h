@@ -69,6 +69,8 @@ public:
 
     // The fewest places that hold the value exactly (0 to 18).
     int places() const;
+    // Digits of the whole part of |value| (0 below 1): |value| >= 10^n exactly when this is above n.
+    int wholeDigits() const;
     // The value times 10^places when that is a whole number within 64 bits.
     std::optional<long long> scaled(int places) const;
 

@@ -301,16 +301,8 @@ std::optional<Decimal> Record::number(int i) const
     if (i < m_layout.size() && m_layout[i].kind == FieldSpec::Kind::Number && m_layout[i].width > 0) {
         const FieldSpec &spec = m_layout[i];
         *d = d->roundHalfAway(spec.scale);
-        // 10^k, worked out once for each number of digits; past 10^20 no
-        // Decimal reaches the limit.
-        static const QList<Decimal> powers = [] {
-            QList<Decimal> l{Decimal(1)};
-            for (int k = 1; k <= 20; ++k)
-                l << l.last() * Decimal(10);
-            return l;
-        }();
         const int digits = spec.width - spec.scale;
-        if (digits < powers.size() && d->abs() >= powers.at(std::max(digits, 0)))
+        if (d->wholeDigits() > std::max(digits, 0))
             fail(i, QStringLiteral("\"%1\" has more than %2 digits before the point")
                         .arg(shownValue(trimmed(v)))
                         .arg(spec.width - spec.scale));

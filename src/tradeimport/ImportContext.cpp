@@ -283,18 +283,7 @@ void fits(const Leg &leg, const QString &value, const QString &column, int lengt
 }
 void fits(const Leg &leg, const Decimal &value, const QString &what, int digits)
 {
-    // 10^digits, worked out once for each number of digits; past 10^20 no
-    // Decimal reaches the limit.
-    static const QList<Decimal> limits = [] {
-        QList<Decimal> l{Decimal(1)};
-        for (int i = 1; i <= 20; ++i)
-            l << l.last() * Decimal(10);
-        return l;
-    }();
-    if (digits >= limits.size())
-        return;
-    const Decimal &limit = limits.at(digits);
-    if (value.abs() >= limit)
+    if (value.wholeDigits() > digits)
         throw LineError(leg.sourceLine, QStringLiteral("the %1 %2 is too large").arg(what, value.toString()));
 }
 

@@ -34,13 +34,8 @@ public:
                                : QStringLiteral("%1 is not a whole number in Line:").arg(columnCaption(col)),
                  col);
         const db::Column &c = schema::column(QStringLiteral("CUTRNMAST"), column);
-        if (c.length > 0) {
-            Decimal limit(1);
-            for (int i = 0; i < c.length - c.scale; ++i)
-                limit = limit * Decimal(10);
-            if (n->abs() >= limit)
-                fail(QStringLiteral("%1 is too large in Line:").arg(columnCaption(col)), col);
-        }
+        if (c.length > 0 && n->wholeDigits() > c.length - c.scale)
+            fail(QStringLiteral("%1 is too large in Line:").arg(columnCaption(col)), col);
         return *n;
     }
 

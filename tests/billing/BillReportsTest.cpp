@@ -117,8 +117,8 @@ private Q_SLOTS:
         e.exchange = QStringLiteral("NSE");
         e.expiry = d.expiry;
         e.options = true;
-        // A001: its assignment, transaction charge, CGST, SGST and net; B002: its exercise, charge, IGST and net.
-        QCOMPARE(BillReport(d.db(), ExpiryBillQuery(e), QStringLiteral("Future Expiry Bills"))->rowCount(), 9);
+        // A001: its assignment, transaction charge, CGST, SGST, stamp and net; B002: its exercise, charge, IGST, stamp and net.
+        QCOMPARE(BillReport(d.db(), ExpiryBillQuery(e), QStringLiteral("Future Expiry Bills"))->rowCount(), 11);
     }
 
     void anInvoiceAsPdf()

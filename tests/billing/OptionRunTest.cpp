@@ -398,7 +398,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         const QString noGst = QStringLiteral("DELETE FROM {STAXMST}");
         QTest::newRow("the net amount of a bill without service tax was left empty")
-            << true << QStringList{} << QStringList{QStringLiteral("STAX=0"), QStringLiteral("NETAMT=1195.76")};
+            << true << QStringList{} << QStringList{QStringLiteral("STAX=0"), QStringLiteral("NETAMT=1194.76")};
         QTest::newRow("service tax with both cesses")
             << true
             << QStringList{noGst, QStringLiteral("UPDATE {CUPARA} SET STAXPER = 15, SBCCONTROLCODE = 'SBC', KKCCONTROLCODE = 'KKC', "
@@ -407,7 +407,7 @@ private Q_SLOTS:
                                           "('NSE', 'SBC', '2015-01-01', '2050-12-31', 0.5), ('NSE', 'KKC', '2015-01-01', '2050-12-31', 0.5)"),
                            QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('SBC', 'SBC'), ('KKC', 'KKC')")}
             << QStringList{QStringLiteral("STAX=0.45"), QStringLiteral("SBC_STAX=0.02"), QStringLiteral("KKC_STAX=0.02"),
-                           QStringLiteral("NETAMT=1195.91")};
+                           QStringLiteral("NETAMT=1194.91")};
         QTest::newRow("a cess before its date is not charged")
             << true
             << QStringList{noGst, QStringLiteral("UPDATE {CUPARA} SET STAXPER = 15, SBCCONTROLCODE = 'SBC', KKCCONTROLCODE = 'KKC', "
@@ -415,7 +415,7 @@ private Q_SLOTS:
                            QStringLiteral("INSERT INTO {SBCSTAXMST} (EXCHANGE, SBCTAXTYPE, DATEFROM, DATETO, SBCTAXPER) VALUES "
                                           "('NSE', 'SBC', '2015-01-01', '2050-12-31', 0.5), ('NSE', 'KKC', '2015-01-01', '2050-12-31', 0.5)"),
                            QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('SBC', 'SBC'), ('KKC', 'KKC')")}
-            << QStringList{QStringLiteral("SBC_STAX=0.02"), QStringLiteral("KKC_STAX=0"), QStringLiteral("NETAMT=1195.93")};
+            << QStringList{QStringLiteral("SBC_STAX=0.02"), QStringLiteral("KKC_STAX=0"), QStringLiteral("NETAMT=1194.93")};
         const QStringList tax4{noGst,
                                QStringLiteral("UPDATE {CUPARA} SET STAXPER = 18, TAX4CONTROL = 'TAX4AC'"),
                                QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET TAX4APPLIED = 'C'"),
@@ -451,7 +451,7 @@ private Q_SLOTS:
                            QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('TAX4AC', 'TAX4AC')"),
                            QStringLiteral("INSERT INTO {TAXMASTER} (EXCHANGE, TAXTYPE, CLIENTCD, CODETYPE, DATEFROM, DATETO, FIXAMT, TAXPER) "
                                           "VALUES ('NSE', 'TAX4', 'ZZZZZZ', 'CLIENT', '2000-01-01', '2050-12-31', 'Y', 10)")}
-            << QStringList{QStringLiteral("TAX4=10"), QStringLiteral("CONTROL_TAX4=10"), QStringLiteral("NETAMT=1185.76")};
+            << QStringList{QStringLiteral("TAX4=10"), QStringLiteral("CONTROL_TAX4=10"), QStringLiteral("NETAMT=1184.76")};
         QTest::newRow("no fixed TAX4 for a client who traded futures that day")
             << true
             << QStringList{QStringLiteral("UPDATE {CUPARA} SET TAX4CONTROL = 'TAX4AC'"),
@@ -463,7 +463,7 @@ private Q_SLOTS:
                                           "SECURITYNAME, TRN_QTY, TRADEPRICE, TRADESTATUS, MULTIPLIER, BROKRECAL) VALUES ('A001', "
                                           "'2025-06-24', 'NSE', 'FUTCUR', 'USDINR', '2025-06-26', 'FUTCURUSDINR26JUN2025', 1, 83.4, '11', "
                                           "1000, 'Y')")}
-            << QStringList{QStringLiteral("TAX4=0"), QStringLiteral("NETAMT=1195.76")};
+            << QStringList{QStringLiteral("TAX4=0"), QStringLiteral("NETAMT=1194.76")};
     }
     void billColumns()
     {
@@ -505,8 +505,8 @@ private Q_SLOTS:
         OptionDay d;
         d.t->exec(QStringLiteral("DELETE FROM {CUTRNMAST} WHERE CLIENTCODE <> 'A001'"));
         d.t->exec(QStringLiteral("DELETE FROM {STAXMST}"));
-        // 1200 of premium less 3 of brokerage and 0.60 of transaction charge: a brokerage of 1196.40 leaves 0.
-        d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_BROK = 1199.4"));
+        // The premium less the transaction charge of 0.60 and the stamp of 1 rupee: this brokerage leaves 0.
+        d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_BROK = 1198.4"));
         QCOMPARE(d.postAll(), QStringList());
         QCOMPARE(Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT NETAMT FROM {CUBILL} WHERE BDATE = ?"), {d.day})), Decimal());
         QCOMPARE(Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT CREDIT FROM {PARTYTRN} WHERE PARTY_CD = 'TRXN' AND TR_DATE = ?"), {d.day})),

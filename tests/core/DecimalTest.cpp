@@ -89,6 +89,9 @@ private Q_SLOTS:
         QCOMPARE(Decimal::fromString(u"12.50").places(), 1);
         QCOMPARE(Decimal::fromString(u"-12.5").scaled(2), std::optional<long long>(-1250));
         QCOMPARE(Decimal::fromString(u"12.505").scaled(2), std::optional<long long>());
+        QCOMPARE(Decimal::fromString(u"-999.99").wholeDigits(), 3);
+        QCOMPARE(Decimal::fromString(u"1000").wholeDigits(), 4);
+        QCOMPARE(Decimal::fromString(u"0.75").wholeDigits(), 0);
     }
 
     // The nearest double toward zero, as a rational would convert.

@@ -342,8 +342,9 @@ private Q_SLOTS:
         QCOMPARE(rows, (QStringList{"3001 123456789012345678901 4000 1", "3002 9007199254740993 -4000 1", "3003 5 -4000 "}));
         QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE ORDERNO = ?"), {QStringLiteral("123456789012345678901")}).toInt(),
                  1);
+        // The second run recognises every order number: nothing new, so refused.
         const ImportOutcome again = c.run(r);
-        QVERIFY2(again.ok(), qPrintable(again.message));
+        QCOMPARE(again.kind, ImportOutcome::Kind::Refused);
         QCOMPARE(again.imported, qint64(0));
         QCOMPARE(again.rejected, qint64(3));
     }

@@ -401,11 +401,9 @@ bool TradeEditForm::discardEdits()
 
 void TradeEditForm::gridEdited()
 {
-    // The kit counts any typing as a change; only the grid's edits count here.
+    // A grid edit is work to keep; what is typed in the boxes counts as the kit counts it.
     if (m_edited)
         m_kit.markDirty();
-    else
-        m_kit.markClean();
 }
 
 void TradeEditForm::Command3_Click()
