@@ -46,6 +46,7 @@ struct NetPosition {
     bool hasClose = false;     // a closing price of the day
     Decimal closePrice;        // 0 without one
     Decimal tradeValue;        // sum of quantity x trade price
+    Decimal multipliedQuantity; // sum of quantity x multiplier: the value at a price
 
     // The quantity in market lots (fractions kept); only with hasLot.
     Decimal lots() const { return quantity / marketLot; }

@@ -3,8 +3,11 @@
 #include "exports/BatchStatements.h"
 #include "exports/CfTrades.h"
 #include "exports/PositionExport.h"
+#include "exports/TerminalUploads.h"
+#include "exports/TradeFileExport.h"
 #include "exports/UccExport.h"
 
+#include "common/CompanyPatterns.h"
 #include "common/Lookups.h"
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -114,6 +117,110 @@ void expcf::import_vantel()
     Messages::current().information(QStringLiteral("%1 trades imported, %2 already present and skipped").arg(in.inserted).arg(in.skipped));
 }
 
+// --- the exchange trade file ---
+
+TradeExp::TradeExp(Session &session, QWidget *parent)
+    : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Trade File Export"))
+{
+    setObjectName(QStringLiteral("TradeExp"));
+    auto &k = m_kit;
+    k.section(QString(), 2);
+    k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
+    k.field(Field::combo(QStringLiteral("Combo2"), QStringLiteral("User ID")));
+    k.field(Field::date(QStringLiteral("DTP1"), QStringLiteral("Date From")));
+    k.field(Field::date(QStringLiteral("DTP2"), QStringLiteral("Date To")));
+    k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Org.ClientID")));
+    k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Client Code"), 10).upper());
+    k.field(Field::action(QStringLiteral("Command4"), QStringLiteral("..."), [this] { pickClient(); }));
+    k.field(Field::text(QStringLiteral("Text6"), QStringLiteral("Group")));
+    k.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Export File")).spanning(2));
+    k.field(Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] { chooseFile(); }));
+    k.field(Field::check(QStringLiteral("Check2"), QStringLiteral("Convert Org.Client to Client Code")));
+    k.field(Field::check(QStringLiteral("Check3"), QStringLiteral("Custodian Trades")));
+    k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Ftp Format")));
+    k.field(Field::text(QStringLiteral("Text5"), QStringLiteral("Records")).readonly());
+    k.button({QStringLiteral("Command2"), QStringLiteral("E&xport"), {}, [this] { exportTrades(); }});
+    k.button(Button::exit(QStringLiteral("Command3"), QStringLiteral("&Exit")));
+    k.exitsWithoutAsking(ui::Holds::Criteria);
+    k.build();
+    k.setText(QStringLiteral("Combo1"), session.exchange);
+    const QDate today = db::Clock::today(session.db());
+    k.setDate(QStringLiteral("DTP1"), today);
+    k.setDate(QStringLiteral("DTP2"), today);
+    proposeFile();
+    refillUsers();
+    connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this, [this] {
+        proposeFile();
+        refillUsers();
+    });
+    k.onLeave(QStringLiteral("DTP1"), [this] {
+        m_kit.setDate(QStringLiteral("DTP2"), m_kit.date(QStringLiteral("DTP1")));
+        refillUsers();
+    }, ui::FormKit::Leave::Always);
+    resize(600, 360);
+}
+
+void TradeExp::proposeFile()
+{
+    m_kit.setText(QStringLiteral("Text4"),
+                  QDir::toNativeSeparators(defaultTradeFilePath(defaultExportFolder(m_session.CompPrefix), m_kit.text(QStringLiteral("Combo1")),
+                                                                m_kit.date(QStringLiteral("DTP1")))));
+}
+
+void TradeExp::refillUsers()
+{
+    m_kit.setItems(QStringLiteral("Combo2"),
+                   QStringList{QString()} + tradeUserIds(m_session.db(), m_kit.text(QStringLiteral("Combo1")), m_kit.date(QStringLiteral("DTP1"))));
+}
+
+void TradeExp::chooseFile()
+{
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Open File To Export"), m_kit.text(QStringLiteral("Text4")),
+                                                      QStringLiteral("Csv Files (*.csv);;All Files (*.*)"));
+    if (!file.isEmpty())
+        m_kit.setText(QStringLiteral("Text4"), QDir::toNativeSeparators(file));
+}
+
+void TradeExp::pickClient()
+{
+    const auto factory = ui::formFor(QStringLiteral("clienthelp"));
+    if (!factory)
+        return;
+    QWidget *w = factory(m_session, this);
+    auto *dialog = qobject_cast<QDialog *>(w);
+    if (!dialog) {
+        delete w;
+        return;
+    }
+    ui::runModal(*dialog);
+    const QString picked = dialog->property("v_client").toString();
+    delete dialog;
+    if (!picked.isEmpty())
+        m_kit.setText(QStringLiteral("Text3"), picked);
+}
+
+void TradeExp::exportTrades()
+{
+    TradeFileChoice c;
+    c.exchange = m_kit.text(QStringLiteral("Combo1"));
+    c.from = m_kit.date(QStringLiteral("DTP1"));
+    c.to = m_kit.date(QStringLiteral("DTP2"));
+    c.userId = m_kit.text(QStringLiteral("Combo2"));
+    c.orgClientId = m_kit.text(QStringLiteral("Text2"));
+    c.client = m_kit.text(QStringLiteral("Text3"));
+    c.group = m_kit.text(QStringLiteral("Text6"));
+    c.clientCodeAsAccount = m_kit.checked(QStringLiteral("Check2"));
+    c.custodian = m_kit.checked(QStringLiteral("Check3"));
+    c.ftpLayout = m_kit.checked(QStringLiteral("Check1"));
+    c.scope = scopeOf(m_session);
+    const QString path = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text4")));
+    const TradeFile out = exportTradeFile(m_session.db(), c, path);
+    m_kit.setText(QStringLiteral("Text5"), QString::number(out.lines));
+    Messages::current().information(QStringLiteral("%1 trades exported to %2").arg(out.lines).arg(QDir::toNativeSeparators(path))
+                                     + listed(QStringLiteral("Not written:"), out.notWritten)
+                                     + listed(QStringLiteral("A comma or line break inside a value was blanked in:"), out.cleaned));
+}
+
 // --- positions ---
 
 PositionExp::PositionExp(Session &session, QWidget *parent)
@@ -125,6 +232,8 @@ PositionExp::PositionExp(Session &session, QWidget *parent)
     k.section(QString(), 2);
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("As On Date")));
+    k.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Clearing Member"), 15).upper());
+    k.field(Field::text(QStringLiteral("Text5"), QStringLiteral("Trading Member")).readonly());
     k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Only Group Client")).upper().spanning(2));
     k.field(Field::text(QStringLiteral("Text6"), QStringLiteral("Ignore Client")).upper().spanning(2));
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Full File Path (Without Ext.)")).spanning(2));
@@ -132,6 +241,8 @@ PositionExp::PositionExp(Session &session, QWidget *parent)
     m_basis = optionPair(k, "Frame1", QStringLiteral("Export Basis"), "Option1", QStringLiteral("Actual"), "Option2",
                          QStringLiteral("Short"));
     frameRow(k, {m_basis.frame});
+    k.field(Field::check(QStringLiteral("Check4"), QStringLiteral("Symphony Format")));
+    k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("PS03 Format")));
     k.field(Field::check(QStringLiteral("Check2"), QStringLiteral("Qty. In Lot")));
     k.field(Field::check(QStringLiteral("Check3"), QStringLiteral("Include Org. ClientId")));
     k.field(Field::check(QStringLiteral("Check5"), QStringLiteral("Include Custodian")));
@@ -141,6 +252,11 @@ PositionExp::PositionExp(Session &session, QWidget *parent)
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
     k.setText(QStringLiteral("Combo1"), session.exchange);
+    const auto memberOfExchange = [this] {
+        m_kit.setText(QStringLiteral("Text5"), tradingMemberOf(m_session.db(), m_kit.text(QStringLiteral("Combo1"))));
+    };
+    connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this, memberOfExchange);
+    memberOfExchange();
     k.setDate(QStringLiteral("Text1"), db::Clock::today(session.db()));
     dayChanged();
     k.onLeave(QStringLiteral("Text1"), [this] { dayChanged(); });
@@ -164,6 +280,14 @@ void PositionExp::chooseFolder()
 void PositionExp::exportPositions()
 {
     PositionListChoice c;
+    // The terminal's layout wins when both are ticked.
+    c.layout = m_kit.checked(QStringLiteral("Check4"))   ? PositionLayout::Terminal
+               : m_kit.checked(QStringLiteral("Check1")) ? PositionLayout::Ps03
+                                                          : PositionLayout::List;
+    c.clearingMember = m_kit.text(QStringLiteral("Text4"));
+    c.tradingMember = m_kit.text(QStringLiteral("Text5"));
+    c.remarksVariant = companyInList(QStringLiteral("PositionTerminalRemarksFirms"), m_session.CompanyName, m_session.CompPrefix,
+                                     QStringLiteral("ZIRK*"));
     c.asOn = m_kit.date(QStringLiteral("Text1"));
     c.exchange = m_kit.text(QStringLiteral("Combo1"));
     c.shortCode = m_basis.second->isChecked();
@@ -179,6 +303,164 @@ void PositionExp::exportPositions()
     Messages::current().information(QStringLiteral("%1 positions exported at %2").arg(out.lines).arg(QDir::toNativeSeparators(out.path))
                                      + listed(QStringLiteral("Left out, their contract has no market lot:"), out.withoutLot)
                                      + listed(QStringLiteral("A separator inside a value was blanked in:"), out.cleaned));
+}
+
+// --- the terminal uploads ---
+
+clupload::clupload(Session &session, QWidget *parent)
+    : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Client Upload"))
+{
+    setObjectName(QStringLiteral("clupload"));
+    auto &k = m_kit;
+    k.section(QStringLiteral("Market"), 2, QStringLiteral("Frame1"));
+    k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("MCX")));
+    k.field(Field::check(QStringLiteral("Check2"), QStringLiteral("NSE")));
+    k.section(QString(), 2);
+    k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date Range")));
+    k.field(Field::date(QStringLiteral("Text2"), QString()));
+    k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("File Name")).spanning(2));
+    k.field(Field::action(QStringLiteral("Command7"), QStringLiteral("..."), [this] { chooseFile(QStringLiteral("Text3")); }));
+    k.field(Field::action(QStringLiteral("Command3"), QStringLiteral("Export"), [this] { exportClients(); }));
+    k.section(QStringLiteral("Position Upload for FT"), 2, QStringLiteral("Label9"));
+    k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exhange"), session.exchanges));
+    k.field(Field::date(QStringLiteral("Text4"), QStringLiteral("As On Date")));
+    k.field(Field::check(QStringLiteral("Check3"), QStringLiteral("AvgRate")));
+    k.field(Field::text(QStringLiteral("Text7"), QStringLiteral("Deposit File")).spanning(2));
+    k.field(Field::action(QStringLiteral("Command6"), QStringLiteral("..."), [this] { chooseFile(QStringLiteral("Text7")); }));
+    k.field(Field::action(QStringLiteral("Command2"), QStringLiteral("Export"), [this] { exportDeposits(); }));
+    k.field(Field::text(QStringLiteral("Text8"), QStringLiteral("No of Records")).readonly());
+    k.button(Button::exit(QStringLiteral("Command4"), QStringLiteral("Exit")));
+    k.exitsWithoutAsking(ui::Holds::Criteria);
+    k.build();
+    k.setChecked(QStringLiteral("Check1"), true);
+    k.setChecked(QStringLiteral("Check2"), true);
+    k.setDate(QStringLiteral("Text1"), QDate(2010, 4, 1));
+    k.setDate(QStringLiteral("Text2"), QDate(2011, 3, 31));
+    k.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(defaultExportFolder(session.CompPrefix))
+                                                                     .filePath(QStringLiteral("Upload_Client.txt"))));
+    k.setText(QStringLiteral("Combo1"), session.exchange);
+    k.setDate(QStringLiteral("Text4"), db::Clock::today(session.db()));
+    nameFiles();
+    connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this, [this] { nameFiles(); });
+    k.onLeave(QStringLiteral("Text4"), [this] { nameFiles(); }, ui::FormKit::Leave::Always);
+    resize(560, 400);
+}
+
+// The files of the exchange and day in the company's export folder; a name
+// typed before is replaced.
+void clupload::nameFiles()
+{
+    const QString day = m_kit.date(QStringLiteral("Text4")).toString(QStringLiteral("dd-MM-yyyy"));
+    const QDir folder(defaultExportFolder(m_session.CompPrefix));
+    m_kit.setText(QStringLiteral("Text7"), QDir::toNativeSeparators(folder.filePath(
+                                               QStringLiteral("Deposit_%1_%2.txt").arg(m_kit.text(QStringLiteral("Combo1")), day))));
+}
+
+void clupload::exportDeposits()
+{
+    const QString path = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text7")));
+    const DepositLayout layout = depositLayoutFor(m_session.CompanyName, m_session.CompPrefix, m_kit.checked(QStringLiteral("Check3")));
+    const DepositFile out = exportDepositUpload(m_session.db(), m_kit.date(QStringLiteral("Text4")), layout, path);
+    Messages::current().information(QStringLiteral("%1 deposits exported to %2").arg(out.lines).arg(QDir::toNativeSeparators(path)));
+}
+
+void clupload::chooseFile(const QString &box)
+{
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Open File To Export"), m_kit.text(box),
+                                                      QStringLiteral("Text Files (*.txt);;All Files (*.*)"));
+    if (!file.isEmpty())
+        m_kit.setText(box, QDir::toNativeSeparators(file));
+}
+
+void clupload::exportClients()
+{
+    const QString path = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text3")));
+    const ClientUploadFile out = exportClientUpload(m_session.db(), m_kit.date(QStringLiteral("Text1")),
+                                                    m_kit.date(QStringLiteral("Text2")), path);
+    m_kit.setText(QStringLiteral("Text8"), QString::number(out.lines));
+    Messages::current().information((out.lines == 0 ? QStringLiteral("No client in the range: the file %2 is empty")
+                                                    : QStringLiteral("%1 clients uploaded to %2"))
+                                        .arg(out.lines)
+                                        .arg(QDir::toNativeSeparators(path))
+                                    + listed(QStringLiteral("A \"|\" or line break inside a value was blanked for:"), out.cleaned));
+}
+
+// --- the enable list and the deposit file ---
+
+frmomniexp::frmomniexp(Session &session, QWidget *parent)
+    : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Omni File Upload "))
+{
+    setObjectName(QStringLiteral("frmomniexp"));
+    auto &k = m_kit;
+    k.section(QString(), 2);
+    k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Client Enable Lists")).spanning(2));
+    k.field(Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] {
+        const QString file = QFileDialog::getSaveFileName(this, QString(), m_kit.text(QStringLiteral("Text1")));
+        if (!file.isEmpty())
+            m_kit.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(file));
+    }));
+    k.button({QStringLiteral("Command10"), QStringLiteral("Export"), {}, [this] { exportList(); }});
+    k.exitsWithoutAsking(ui::Holds::Criteria);
+    k.build();
+    k.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(QDir(defaultExportFolder(session.CompPrefix))
+                                                                     .filePath(QStringLiteral("OMNI_Client_Enable_List.txt"))));
+    resize(560, 140);
+}
+
+void frmomniexp::exportList()
+{
+    const QString path = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text1")));
+    const int clients = exportClientEnableList(m_session.db(), path);
+    Messages::current().information(QStringLiteral("%1 clients listed at %2").arg(clients).arg(QDir::toNativeSeparators(path)));
+}
+
+DepositExp::DepositExp(Session &session, QWidget *parent)
+    : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Deposit File Export"))
+{
+    setObjectName(QStringLiteral("DepositExp"));
+    auto &k = m_kit;
+    k.section(QString(), 2);
+    m_basis = optionPair(k, "Frame1", QStringLiteral("Export Basis"), "Option1", QStringLiteral("Actual"), "Option2",
+                         QStringLiteral("Short"));
+    m_layout = optionPair(k, "Frame2", QStringLiteral("Export For"), "Option4", QStringLiteral("Tessaro"), "Option3",
+                          QStringLiteral("ODIN"));
+    frameRow(k, {m_basis.frame, m_layout.frame});
+    k.field(Field::text(QStringLiteral("Text4"), QString(), 10));
+    k.field(Field::text(QStringLiteral("Text5"), QString(), 10));
+    k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("As On Date")));
+    k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Prev. Date")));
+    k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Full File Path (Without Extension)")).upper().spanning(2));
+    k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Exclude Margin")));
+    k.field(Field::text(QStringLiteral("status"), QStringLiteral("Status")).readonly());
+    k.button({QStringLiteral("Command2"), QStringLiteral("E&xport (F9)"), Qt::Key_F9, [this] { exportDeposits(); }});
+    k.button(Button::exit(QStringLiteral("Command3"), QStringLiteral("&Exit (Esc)")));
+    k.exitsWithoutAsking(ui::Holds::Criteria);
+    k.build();
+    const QDate today = db::Clock::today(session.db());
+    k.setDate(QStringLiteral("Text1"), today);
+    k.setDate(QStringLiteral("Text2"), today.addDays(-1));
+    k.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(defaultExportFolder(session.CompPrefix))
+                                                                     .filePath(QStringLiteral("Fin_Exp") + today.toString(QStringLiteral("ddMMyyyy")))));
+    const QStringList segments = odinSegmentCodes(session.CompPrefix);
+    k.setText(QStringLiteral("Text4"), segments.value(0));
+    k.setText(QStringLiteral("Text5"), segments.value(1));
+    resize(600, 340);
+}
+
+void DepositExp::exportDeposits()
+{
+    DepositExportChoice c;
+    c.asOn = m_kit.date(QStringLiteral("Text1"));
+    c.shortCode = m_basis.second->isChecked();
+    c.odin = m_layout.second->isChecked();
+    c.excludeMargin = m_kit.checked(QStringLiteral("Check1"));
+    c.segment1 = m_kit.text(QStringLiteral("Text4"));
+    c.segment2 = m_kit.text(QStringLiteral("Text5"));
+    m_kit.setText(QStringLiteral("status"), QString());
+    const DepositExportFile out = exportDepositFile(m_session.db(), c, QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text3"))));
+    m_kit.setText(QStringLiteral("status"), QString::number(out.balances));
+    Messages::current().information(QStringLiteral("%1 balances exported at %2").arg(out.balances).arg(QDir::toNativeSeparators(out.path))
+                                     + listed(QStringLiteral("Left out, no short code on the exchange:"), out.withoutShortCode));
 }
 
 // --- the batch of statements ---
@@ -254,7 +536,11 @@ void BatchExport_Client::runBatch()
 }
 
 KOVRA_REGISTER_FORM("expimp", [](Session &s, QWidget *parent) -> QWidget * { return new expcf(s, parent); });
+KOVRA_REGISTER_FORM("m_TradeExp", [](Session &s, QWidget *parent) -> QWidget * { return new TradeExp(s, parent); });
 KOVRA_REGISTER_FORM("m_positionexp", [](Session &s, QWidget *parent) -> QWidget * { return new PositionExp(s, parent); });
+KOVRA_REGISTER_FORM("ftupl", [](Session &s, QWidget *parent) -> QWidget * { return new clupload(s, parent); });
+KOVRA_REGISTER_FORM("m_omni", [](Session &s, QWidget *parent) -> QWidget * { return new frmomniexp(s, parent); });
+KOVRA_REGISTER_FORM("m_depositexp", [](Session &s, QWidget *parent) -> QWidget * { return new DepositExp(s, parent); });
 KOVRA_REGISTER_FORM("m_batexp", [](Session &s, QWidget *parent) -> QWidget * { return new BatchExport_Client(s, parent); });
 
 } // namespace kovra::exports

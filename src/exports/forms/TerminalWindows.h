@@ -32,6 +32,23 @@ private:
     ui::FormKit m_kit;
 };
 
+// "Trade File Export": an exchange's trades over a range of days in the
+// exchange's own trade file layout.
+class TradeExp : public QDialog {
+    Q_OBJECT
+public:
+    explicit TradeExp(Session &session, QWidget *parent = nullptr);
+    void exportTrades();
+
+private:
+    void chooseFile();
+    void pickClient();
+    void proposeFile();
+    void refillUsers();
+    Session &m_session;
+    ui::FormKit m_kit;
+};
+
 // "Position Export": the open positions of a day as the position list a terminal loads.
 class PositionExp : public QDialog {
     Q_OBJECT
@@ -46,6 +63,46 @@ private:
     ui::FormKit m_kit;
     OptionPair m_basis;
     QString m_folder;
+};
+
+// "Client Upload": the files the trading terminals load.
+class clupload : public QDialog {
+    Q_OBJECT
+public:
+    explicit clupload(Session &session, QWidget *parent = nullptr);
+    void exportClients();
+    void exportDeposits();
+
+private:
+    void chooseFile(const QString &box);
+    void nameFiles();
+    Session &m_session;
+    ui::FormKit m_kit;
+};
+
+// "Omni File Upload ": the client enable list of the MCX/NCDEX terminal.
+class frmomniexp : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmomniexp(Session &session, QWidget *parent = nullptr);
+    void exportList();
+
+private:
+    Session &m_session;
+    ui::FormKit m_kit;
+};
+
+// "Deposit File Export": the clients' ledger balances as their terminal deposits.
+class DepositExp : public QDialog {
+    Q_OBJECT
+public:
+    explicit DepositExp(Session &session, QWidget *parent = nullptr);
+    void exportDeposits();
+
+private:
+    Session &m_session;
+    ui::FormKit m_kit;
+    OptionPair m_basis, m_layout;
 };
 
 // "Batch Export For Report (Clientwise)": a net position statement per client.
