@@ -50,7 +50,7 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
                                            "SECURITYNAME, ") + org + QStringLiteral(", TRN_QTY, TRADEPRICE, MULTIPLIER");
     // The custodian's trades add to the firm's (they are other trades of the same clients).
     QString trades = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM {CUTRNMAST} WHERE ") + where;
-    binds << s.asOn << whereBinds;
+    binds << (s.rateDate.isValid() ? s.rateDate : s.asOn) << whereBinds;
     if (s.includeCustodian) {
         trades += QStringLiteral(" UNION ALL SELECT ") + columns + QStringLiteral(" FROM {CUCTRNMAST} WHERE ") + where;
         binds << whereBinds;
@@ -64,9 +64,9 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
                "(SELECT MAX(C.MKTLOT) FROM {CUCONTRACTS} C WHERE C.EXCHANGE = G.EXCHANGE AND C.CONTNAME = G.SECURITYNAME) AS MKTLOT, "
                "(SELECT MAX(P.CLOSPRICE) FROM {CUDAILYPRICE} P WHERE P.WDATE = ? AND P.EXCHANGE = G.EXCHANGE "
                "AND P.CONTNAME = G.SECURITYNAME AND COALESCE(P.OPTIONTYPE, '') = COALESCE(G.OPTIONTYPE, '') "
-               "AND COALESCE(P.STRIKEPRICE, 0) = COALESCE(G.STRIKEPRICE, 0)) AS CLOSPRICE, G.ORGCLIENTID, G.MULTQTY "
+               "AND COALESCE(P.STRIKEPRICE, 0) = COALESCE(G.STRIKEPRICE, 0)) AS CLOSPRICE, G.ORGCLIENTID, G.MULTQTY, G.MULTVALUE "
                "FROM (SELECT ") + group + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY, SUM(T.TRN_QTY * T.TRADEPRICE) AS TRADEVALUE, "
-               "SUM(T.TRN_QTY * T.MULTIPLIER) AS MULTQTY "
+               "SUM(T.TRN_QTY * T.MULTIPLIER) AS MULTQTY, SUM(T.TRN_QTY * T.TRADEPRICE * T.MULTIPLIER) AS MULTVALUE "
                "FROM (") + trades + QStringLiteral(") T GROUP BY ") + group + QStringLiteral(" HAVING SUM(T.TRN_QTY) <> 0) G "
                "WHERE EXISTS (SELECT 1 FROM {CUPARTYMST} M WHERE M.PAR_CODE = G.CLIENTCODE") + scope + QStringLiteral(") "
                "AND EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} F WHERE F.PARTY_CD = G.CLIENTCODE AND F.EXCHANGE = G.EXCHANGE) "
@@ -103,6 +103,7 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
         p.closePrice = p.hasClose ? q.decimal(11) : Decimal();
         p.orgClientId = q.text(12);
         p.multipliedQuantity = q.decimal(13);
+        p.multipliedValue = q.decimal(14);
         out << p;
     }
     // Ordered here, the same on both engines (their text orders differ).

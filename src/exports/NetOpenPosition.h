@@ -29,6 +29,7 @@ struct ClientScope {
 // (COMCMID) never does.
 struct PositionSelection {
     QDate asOn;
+    QDate rateDate;            // the day of the closing prices; invalid: the as-on day
     QString exchange;          // empty: every exchange
     bool includeCustodian = false; // the custodian trade table's trades as well
     bool byOrgClient = false;  // one position per trade-file client id (ORGCLIENTID)
@@ -47,6 +48,7 @@ struct NetPosition {
     Decimal closePrice;        // 0 without one
     Decimal tradeValue;        // sum of quantity x trade price
     Decimal multipliedQuantity; // sum of quantity x multiplier: the value at a price
+    Decimal multipliedValue;   // sum of quantity x trade price x multiplier
 
     // The quantity in market lots (fractions kept); only with hasLot.
     Decimal lots() const { return quantity / marketLot; }

@@ -1,6 +1,7 @@
 #include "exports/TerminalUploads.h"
 
 #include "exports/ExportFiles.h"
+#include "exports/NetOpenPosition.h"
 #include "exports/RecordLayout.h"
 
 #include "common/CompanyPatterns.h"
@@ -9,6 +10,7 @@
 #include "core/Refusal.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <tuple>
@@ -91,6 +93,159 @@ ClientUploadFile exportClientUpload(db::Database &db, const QDate &from, const Q
     }
     writeExportFile(target.filePath(), text.bytes());
     out.lines = text.lineCount();
+    return out;
+}
+
+PositionUploadLayout positionUploadLayoutFor(const QString &exchange, bool dealer, bool zvq, bool muva, bool kodven,
+                                             const QString &companyName, const QString &companyKey)
+{
+    if (dealer)
+        return PositionUploadLayout::Dealer;
+    if (zvq)
+        return PositionUploadLayout::Zvq;
+    if (companyInList(QStringLiteral("PositionUploadBrenmoorFirms"), companyName, companyKey, QStringLiteral("BREN*")))
+        return PositionUploadLayout::Brenmoor;
+    if (exchange == QLatin1String("BSE") && kodven)
+        return PositionUploadLayout::Kodven;
+    return muva ? PositionUploadLayout::Muva : PositionUploadLayout::Standard;
+}
+
+namespace upload_detail {
+
+struct UploadClient {
+    QString group, admin, dealer, shortCode, ownAdmin;
+};
+
+// Each client's terminal group and administrator, his own or his branch's.
+QHash<QString, UploadClient> uploadClients(db::Database &db, const QString &exchange, const QString &defaultAdmin)
+{
+    QHash<QString, UploadClient> out;
+    auto q = db.query(QStringLiteral("SELECT P.PAR_CODE, COALESCE(NULLIF(P.GROUPCD, ''), NULLIF(B.BRGROUPCD, ''), 'HO'), "
+                                     "COALESCE(NULLIF(P.GROUPADMIN, ''), NULLIF(B.BRGROUPADMIN, ''), ?), F.DEALER, F.SHORTCODE, P.GROUPADMIN "
+                                     "FROM {CUPARTYMST} P LEFT JOIN {BRANCHMST} B ON B.CODE = P.BRANCHIND "
+                                     "LEFT JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE AND F.EXCHANGE = ?"),
+                      {defaultAdmin, exchange});
+    while (q.next())
+        out.insert(q.text(0), {q.text(1), q.text(2), q.text(3), q.text(4), q.text(5)});
+    return out;
+}
+
+QString twoPlaces(const Decimal &d) { return d.roundHalfAway(2).toFixed(2); }
+
+} // namespace upload_detail
+
+PositionUploadFile exportPositionUpload(db::Database &db, const PositionUploadChoice &c, const QString &path)
+{
+    const QFileInfo target(path.trimmed());
+    if (path.trimmed().isEmpty() || !pathPartProblem(target.fileName()).isEmpty())
+        throw Refusal(QStringLiteral("Not A Valid File Name"), QStringLiteral("Text6"), QStringLiteral("Validate"),
+                      Messages::Icon::Warning);
+    requireWritableFolder(target.absolutePath(), QStringLiteral("Text6"));
+    // Without an exchange the dealer file had every exchange's positions under one segment.
+    if (c.exchange.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Choose the exchange of the position file."), QStringLiteral("Combo1"));
+    if (!c.asOn.isValid() || !c.rateDate.isValid())
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text4"));
+
+    using L = PositionUploadLayout;
+    const bool text = c.layout == L::Zvq || c.layout == L::Dealer;
+    PositionSelection s;
+    s.asOn = c.asOn;
+    s.rateDate = c.rateDate;
+    s.exchange = c.exchange;
+    const QList<NetPosition> positions = netOpenPositions(db, s);
+    const QHash<QString, UploadClient> clients =
+        uploadClients(db, c.exchange, c.layout == L::Zvq ? QStringLiteral("ZVQ") : QStringLiteral("HO"));
+    QStringList excluded{QStringLiteral("NCDEX"), QStringLiteral("MCOMM")};
+    if (c.layout == L::Kodven)
+        excluded << QStringLiteral("MBSE");
+    if (c.layout == L::Zvq)
+        excluded << QStringLiteral("NQUILD");
+    const QString segment = c.exchange == QLatin1String("NSE")   ? QStringLiteral("2048")
+                            : c.exchange == QLatin1String("MCX") ? QStringLiteral("1024")
+                                                                 : QString();
+    // Row-written numbers keep their leading zero, text layouts drop it.
+    const auto num = [text](const Decimal &d) { return text ? numberText(d) : d.toString(); };
+
+    PositionUploadFile out;
+    QList<std::pair<QString, QString>> lines; // key, line
+    for (const NetPosition &p : positions) {
+        if (c.layout != L::Dealer && c.layout != L::Brenmoor && excluded.contains(p.client))
+            continue;
+        const UploadClient client = clients.value(p.client);
+        if (c.layout == L::Kodven && client.ownAdmin.trimmed().isEmpty())
+            continue;
+        if (!p.hasLot) {
+            out.withoutLot << p.client + QLatin1Char(' ') + p.securityName;
+            continue;
+        }
+        const Decimal lots = p.lots();
+        const bool isLong = p.quantity.sign() > 0;
+        const QString zero = QStringLiteral("0");
+        const QString value = p.hasClose ? num((p.multipliedQuantity * p.closePrice).abs()) : QString();
+        const QString longLots = lots.sign() > 0 ? num(lots) : zero, shortLots = lots.sign() < 0 ? num(lots.abs()) : zero;
+        const QString longValue = isLong ? value : zero, shortValue = isLong ? zero : value;
+        const QString option = p.optionType.isEmpty() ? QStringLiteral("FX") : p.optionType;
+        const bool future = p.instrumentType.startsWith(QLatin1String("FUT"));
+        QStringList f;
+        QString key = p.client;
+        switch (c.layout) {
+        case L::Standard:
+        case L::Kodven:
+        case L::Muva:
+        case L::Brenmoor: {
+            const bool muva = c.layout == L::Muva, bren = c.layout == L::Brenmoor;
+            if (bren)
+                key = c.shortCode ? client.shortCode : p.client;
+            f << QStringLiteral(" ") << segment << QStringLiteral("A")
+              << (muva ? QStringLiteral("*****") : key)
+              << (bren ? QStringLiteral("HO") : client.group)
+              << (muva ? p.client : client.admin)
+              << p.instrumentType << p.symbol << (bren ? QStringLiteral("XX") : QString())
+              << (c.layout == L::Standard || c.layout == L::Kodven ? dateText(p.expiry, DateForm::DdMonYyyy).remove(7, 2)
+                                                                    : dateText(p.expiry, DateForm::DdMonYyyy));
+            // The strike in two places: 10000 and more came out as a row of "#" before.
+            f << (muva ? twoPlaces(p.strike) : num(p.strike));
+            f << (muva ? (future ? QString() : p.optionType) : bren ? (option == QLatin1String("FX") ? QString() : option) : option);
+            f << longLots << longValue << shortLots << shortValue << QString();
+            if (c.averageRate)
+                f << twoPlaces(p.multipliedValue.abs() / p.quantity.abs()) << QString();
+            else
+                f << QString();
+            break;
+        }
+        case L::Zvq:
+            f << QString() << segment << QStringLiteral("A") << p.client << client.group << client.admin << p.instrumentType
+              << p.symbol << QString() << dateText(p.expiry, DateForm::DdMonYyyy).remove(7, 2) << num(p.strike) << option
+              << longLots << longValue << shortLots << shortValue << QString() << QString();
+            break;
+        case L::Dealer:
+            f << (client.dealer.isEmpty() ? QStringLiteral("TEST") : client.dealer) << c.memberCode << QStringLiteral("cde_fo")
+              << p.instrumentType << p.symbol << dateText(p.expiry, DateForm::DdMonYyyy)
+              << (future ? QStringLiteral("-0.01") : num(p.strike))
+              << (option == QLatin1String("FX") ? QStringLiteral("XX") : p.optionType)
+              << longLots << longValue << shortLots << shortValue << QStringLiteral("NRML");
+            break;
+        }
+        for (QString &v : f)
+            v = cleanValue(v, QLatin1Char(','));
+        QString line = f.join(QLatin1Char(','));
+        if (!text)
+            line += QLatin1Char(' ');
+        lines.append({key, line});
+    }
+    if (lines.isEmpty())
+        throw Refusal(text ? QStringLiteral("No Position to Export") : QStringLiteral("No Position Found"), QString(),
+                      text ? QStringLiteral("Validate") : QStringLiteral("Message"));
+    if (c.layout == L::Brenmoor)
+        std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    ExportText file;
+    if (c.layout == L::Dealer)
+        file.addLine(QStringLiteral("Dealer-Client Position Information - CDS"));
+    for (const auto &l : lines)
+        file.addLine(l.second);
+    writeExportFile(target.filePath(), file.bytes());
+    out.lines = int(lines.size());
     return out;
 }
 

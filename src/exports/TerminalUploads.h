@@ -23,6 +23,40 @@ struct ClientUploadFile {
 // and says so (lines 0).
 ClientUploadFile exportClientUpload(db::Database &db, const QDate &from, const QDate &to, const QString &path);
 
+// The position upload of the trading terminals: every client's open
+// position of one exchange on the as-on day (the net open position every
+// terminal file uses), valued at the closing prices of the rate day.
+enum class PositionUploadLayout {
+    Standard, // row-written, each line led by a blank field and ended by a blank
+    Muva,     // row-written, the client code in the administrator's place
+    Kodven,   // row-written, BSE: only clients with a group administrator
+    Brenmoor, // row-written, by client key, the company's own variant
+    Zvq,      // text, 18 fields
+    Dealer    // text, a heading and 13 fields per dealer's client
+};
+
+struct PositionUploadChoice {
+    PositionUploadLayout layout = PositionUploadLayout::Standard;
+    QString exchange;
+    QDate asOn, rateDate;
+    bool shortCode = false;   // Brenmoor: the client's short code as his key
+    bool averageRate = false; // "AvgRate": add the average trade rate (row-written layouts)
+    QString memberCode;       // Dealer: the firm's member code (setting DealerPositionMemberCode)
+};
+
+struct PositionUploadFile {
+    int lines = 0;
+    QStringList withoutLot;   // "client contract" positions left out: their contract has no market lot
+};
+
+// Refuses a missing folder or name, an empty exchange and a day without
+// positions (no file then).
+PositionUploadFile exportPositionUpload(db::Database &db, const PositionUploadChoice &choice, const QString &path);
+
+// The layout the window's boxes and the company's variant choose.
+PositionUploadLayout positionUploadLayoutFor(const QString &exchange, bool dealer, bool zvq, bool muva, bool kodven,
+                                             const QString &companyName, const QString &companyKey);
+
 // The deposit (collateral) upload: each client's ledger balance up to the
 // day, which the terminal takes as his deposit. Accounts that are no
 // clients (the firm's own ledgers) are not deposits and are left out.

@@ -3,6 +3,7 @@
 
 #include "exports/BatchStatements.h"
 #include "exports/CfTrades.h"
+#include "exports/MasterExports.h"
 #include "exports/PositionExport.h"
 #include "exports/TerminalUploads.h"
 #include "exports/TradeFileExport.h"
@@ -398,6 +399,74 @@ private Q_SLOTS:
     }
 
 
+
+    // ---- the position upload ----
+    void positionUploadMatchesItsLayouts_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<bool>("averageRate");
+        QTest::addColumn<QString>("golden");
+        using L = PositionUploadLayout;
+        QTest::newRow("standard with average rate") << int(L::Standard) << true << "position_upload_standard.txt";
+        // A strike of 10000 came out as "#######" before.
+        QTest::newRow("MUVA") << int(L::Muva) << false << "position_upload_muva.txt";
+        QTest::newRow("KODVEN: clients with an administrator") << int(L::Kodven) << false << "position_upload_kodven.txt";
+        QTest::newRow("Brenmoor by short code") << int(L::Brenmoor) << true << "position_upload_brenmoor.txt";
+        QTest::newRow("ZVQ") << int(L::Zvq) << false << "position_upload_zvq.txt";
+        QTest::newRow("dealer") << int(L::Dealer) << false << "position_upload_dealer.txt";
+    }
+    void positionUploadMatchesItsLayouts()
+    {
+        QFETCH(int, layout);
+        QFETCH(bool, averageRate);
+        QFETCH(QString, golden);
+        Company c;
+        db::Database &db = c.db();
+        db.exec(QStringLiteral("UPDATE {CUPARTYMST} SET GROUPADMIN = 'ADM1', GROUPCD = 'G1' WHERE PAR_CODE = 'C0001'"));
+        db.exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET DEALER = 'D1' WHERE PARTY_CD = 'C0001'"));
+        insertRow(db, QStringLiteral("BRANCHMST"), {{"CODE", "HO"}, {"BRGROUPCD", "BG"}, {"BRGROUPADMIN", QVariant()}});
+        // The closing prices of the rate day value the positions, not those of the as-on day.
+        for (const auto &[day, price] : QList<std::pair<QDate, const char *>>{{kTradeDay, "99"}, {kTradeDay.addDays(-1), "83.6125"}})
+            insertRow(db, QStringLiteral("CUDAILYPRICE"), {{"WDATE", day}, {"EXCHANGE", "NSE"}, {"CONTNAME", "FUTCURUSDINR28JAN2026"},
+                                                           {"STRIKEPRICE", QVariant::fromValue(Decimal())},
+                                                           {"CLOSPRICE", QVariant::fromValue(Decimal::fromString(QString::fromLatin1(price)))}});
+        PositionUploadChoice choice;
+        choice.layout = PositionUploadLayout(layout);
+        choice.exchange = QStringLiteral("NSE");
+        choice.asOn = kTradeDay;
+        choice.rateDate = kTradeDay.addDays(-1);
+        choice.averageRate = averageRate;
+        choice.shortCode = true;
+        choice.memberCode = QStringLiteral("12345");
+        const QString path = c.path(QStringLiteral("Position_NSE.txt"));
+        exportPositionUpload(db, choice, path);
+        compareGoldenBytes(path, golden);
+    }
+
+    void positionUploadRefusesWritingNothing()
+    {
+        Company c;
+        PositionUploadChoice choice;
+        choice.layout = PositionUploadLayout::Dealer;
+        choice.asOn = choice.rateDate = kTradeDay;
+        const QString path = c.path(QStringLiteral("Position_.txt"));
+        // Every exchange's positions went into the dealer file without one.
+        QVERIFY_THROWS_EXCEPTION(Refusal, exportPositionUpload(c.db(), choice, path));
+        choice.exchange = QStringLiteral("USE");
+        try {
+            exportPositionUpload(c.db(), choice, path);
+            QFAIL("no refusal");
+        } catch (const Refusal &r) {
+            QCOMPARE(r.text(), QStringLiteral("No Position to Export"));
+        }
+        QVERIFY(!QFile::exists(path));
+        using L = PositionUploadLayout;
+        QCOMPARE(positionUploadLayoutFor("BSE", false, false, true, true, "ACME", "ACM"), L::Kodven);
+        QCOMPARE(positionUploadLayoutFor("NSE", false, false, true, true, "ACME", "ACM"), L::Muva);
+        QCOMPARE(positionUploadLayoutFor("NSE", true, true, false, false, "BRENMOOR", "BRE"), L::Dealer);
+        QCOMPARE(positionUploadLayoutFor("NSE", false, false, true, false, "BRENMOOR", "BRE"), L::Brenmoor);
+    }
+
     // ---- the deposit upload ----
     void depositUploadMatchesItsLayouts_data()
     {
@@ -519,6 +588,35 @@ private Q_SLOTS:
         QVERIFY(bytes.startsWith("\xff\xfe"));
         QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
         QCOMPARE(text, expected);
+    }
+
+
+    // ---- the master dumps ----
+    void masterFilesHoldTheirRecords()
+    {
+        Company c(false);
+        db::Database &db = c.db();
+        addClient(db, QStringLiteral("D0001"), {{"PAR_NAME", "SM-SUB BROKER"}});     // the firm's own account
+        addClient(db, QStringLiteral("D0002"), {{"GROUPCODE", "sundry debtors"}}, {}); // group written otherwise
+        addClient(db, QStringLiteral("C0003"), {{"BRANCHIND", QVariant()}, {"GROUPCLIENT", "G,9"}}, {});
+        insertRow(db, QStringLiteral("CUBRANCHFILE"), {{"EXCHANGE", "NSE"}, {"BRANCHCODE", "DLR01"}, {"CLIENTID", "C0001"},
+                                                       {"RECORDTYPE", "C"}, {"STATION", "MUMBAI"}, {"PROCLIENT", "CLI"}});
+        const auto utf16 = [](const QByteArray &b) {
+            return b.startsWith("\xff\xfe") ? QString::fromUtf16(reinterpret_cast<const char16_t *>(b.constData() + 2), (b.size() - 2) / 2)
+                                             : QStringLiteral("no byte-order mark");
+        };
+        const MasterFile users = exportUserIds(db, c.path(QStringLiteral("UserID_15012026")));
+        QCOMPARE(utf16(fileBytes(users.path)), QStringLiteral("NSE,DLR01,C0001,C,MUMBAI,CLI\r\n"));
+        const MasterFile clients = exportClientMaster(db, c.path(QStringLiteral("Client_15012026")));
+        const QString exchanges = QStringLiteral("2,C0001,BSE,BSC0001\r\n2,C0001,MCX,MSC0001\r\n2,C0001,NCDEX,NSC0001\r\n2,C0001,NSE,NSC0001\r\n2,C0001,USE,USC0001\r\n");
+        QString expected = QStringLiteral("1,C0001,CLIENT C0001,HO,\r\n1,C0002,CLIENT C0002,HO,\r\n1,C0003,CLIENT C0003,HO,G 9\r\n"
+                                          "1,CM001,CLIENT CM001,HO,\r\n");
+        for (const QString &code : {QStringLiteral("C0001"), QStringLiteral("C0002"), QStringLiteral("CM001")})
+            expected += QString(exchanges).replace(QStringLiteral("C0001"), code);
+        QCOMPARE(utf16(fileBytes(clients.path)), expected);
+        QCOMPARE(clients.cleaned, QStringList{"1 C0003 CLIENT C0003"});
+        for (const QString &bad : {QString(), QStringLiteral("Client_15012026"), c.path(QStringLiteral("missing/Client"))})
+            QVERIFY_THROWS_EXCEPTION(Refusal, exportClientMaster(db, bad));
     }
 
     // ---- the position list ----

@@ -2,6 +2,7 @@
 
 #include "exports/BatchStatements.h"
 #include "exports/CfTrades.h"
+#include "exports/MasterExports.h"
 #include "exports/PositionExport.h"
 #include "exports/TerminalUploads.h"
 #include "exports/TradeFileExport.h"
@@ -12,6 +13,7 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
+#include "core/Settings.h"
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
 
@@ -324,7 +326,18 @@ clupload::clupload(Session &session, QWidget *parent)
     k.section(QStringLiteral("Position Upload for FT"), 2, QStringLiteral("Label9"));
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exhange"), session.exchanges));
     k.field(Field::date(QStringLiteral("Text4"), QStringLiteral("As On Date")));
+    k.field(Field::date(QStringLiteral("Text5"), QStringLiteral("Cos Rate Date")));
+    m_basis = optionPair(k, "Frame2", QStringLiteral("Export Basis"), "Option1", QStringLiteral("Actual"), "Option2",
+                         QStringLiteral("Short"));
+    frameRow(k, {m_basis.frame});
+    k.field(Field::text(QStringLiteral("Text6"), QStringLiteral("Position File")).spanning(2));
+    k.field(Field::action(QStringLiteral("Command5"), QStringLiteral("..."), [this] { chooseFile(QStringLiteral("Text6")); }));
+    k.field(Field::action(QStringLiteral("Command1"), QStringLiteral("Export"), [this] { exportPositions(); }));
     k.field(Field::check(QStringLiteral("Check3"), QStringLiteral("AvgRate")));
+    k.field(Field::check(QStringLiteral("Check6"), QStringLiteral("Gesp Dealer ID")));
+    k.field(Field::check(QStringLiteral("Check4"), QStringLiteral("MUVA")));
+    k.field(Field::check(QStringLiteral("Check7"), QStringLiteral("ZVQ")));
+    k.field(Field::check(QStringLiteral("Check5"), QStringLiteral("KODVEN")));
     k.field(Field::text(QStringLiteral("Text7"), QStringLiteral("Deposit File")).spanning(2));
     k.field(Field::action(QStringLiteral("Command6"), QStringLiteral("..."), [this] { chooseFile(QStringLiteral("Text7")); }));
     k.field(Field::action(QStringLiteral("Command2"), QStringLiteral("Export"), [this] { exportDeposits(); }));
@@ -340,6 +353,7 @@ clupload::clupload(Session &session, QWidget *parent)
                                                                      .filePath(QStringLiteral("Upload_Client.txt"))));
     k.setText(QStringLiteral("Combo1"), session.exchange);
     k.setDate(QStringLiteral("Text4"), db::Clock::today(session.db()));
+    k.setDate(QStringLiteral("Text5"), db::Clock::today(session.db()));
     nameFiles();
     connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this, [this] { nameFiles(); });
     k.onLeave(QStringLiteral("Text4"), [this] { nameFiles(); }, ui::FormKit::Leave::Always);
@@ -352,8 +366,29 @@ void clupload::nameFiles()
 {
     const QString day = m_kit.date(QStringLiteral("Text4")).toString(QStringLiteral("dd-MM-yyyy"));
     const QDir folder(defaultExportFolder(m_session.CompPrefix));
+    m_kit.setText(QStringLiteral("Text6"), QDir::toNativeSeparators(folder.filePath(
+                                               QStringLiteral("Position_%1_%2.txt").arg(m_kit.text(QStringLiteral("Combo1")), day))));
     m_kit.setText(QStringLiteral("Text7"), QDir::toNativeSeparators(folder.filePath(
                                                QStringLiteral("Deposit_%1_%2.txt").arg(m_kit.text(QStringLiteral("Combo1")), day))));
+}
+
+void clupload::exportPositions()
+{
+    PositionUploadChoice c;
+    c.exchange = m_kit.text(QStringLiteral("Combo1"));
+    c.layout = positionUploadLayoutFor(c.exchange, m_kit.checked(QStringLiteral("Check6")), m_kit.checked(QStringLiteral("Check7")),
+                                       m_kit.checked(QStringLiteral("Check4")), m_kit.checked(QStringLiteral("Check5")),
+                                       m_session.CompanyName, m_session.CompPrefix);
+    c.asOn = m_kit.date(QStringLiteral("Text4"));
+    c.rateDate = m_kit.date(QStringLiteral("Text5"));
+    c.shortCode = m_basis.second->isChecked();
+    c.averageRate = m_kit.checked(QStringLiteral("Check3"));
+    c.memberCode = Settings::value(QStringLiteral("DealerPositionMemberCode"), m_session.CompPrefix);
+    const QString path = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text6")));
+    const PositionUploadFile out = exportPositionUpload(m_session.db(), c, path);
+    m_kit.setText(QStringLiteral("Text8"), QString::number(out.lines));
+    Messages::current().information(QStringLiteral("%1 positions exported to %2").arg(out.lines).arg(QDir::toNativeSeparators(path))
+                                     + listed(QStringLiteral("Left out, their contract has no market lot:"), out.withoutLot));
 }
 
 void clupload::exportDeposits()
@@ -463,6 +498,36 @@ void DepositExp::exportDeposits()
                                      + listed(QStringLiteral("Left out, no short code on the exchange:"), out.withoutShortCode));
 }
 
+// --- master dumps ---
+
+MasterExportWindow::MasterExportWindow(Kind kind, Session &session, QWidget *parent)
+    : QDialog(parent), m_kind(kind), m_session(session),
+      m_kit(this, kind == Kind::UserIds ? QStringLiteral("Userid Detail Export") : QStringLiteral("Client Master Export"))
+{
+    const bool users = kind == Kind::UserIds;
+    setObjectName(users ? QStringLiteral("UseridExp") : QStringLiteral("ClientExport"));
+    auto &k = m_kit;
+    k.section(QString(), 2);
+    k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Full File Path (Without Extension)")).upper().spanning(2));
+    k.button({QStringLiteral("Command2"), users ? QStringLiteral("E&xport (F9)") : QStringLiteral("E&xport (F7)"),
+              users ? Qt::Key_F9 : Qt::Key_F7, [this] { exportFile(); }});
+    k.button(Button::exit(QStringLiteral("Command3"), QStringLiteral("&Exit (Esc)")));
+    k.exitsWithoutAsking(ui::Holds::Criteria);
+    k.build();
+    k.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(defaultExportFolder(session.CompPrefix))
+                                                                     .filePath((users ? QStringLiteral("UserID_") : QStringLiteral("Client_"))
+                                                                               + db::Clock::today(session.db()).toString(QStringLiteral("ddMMyyyy")))));
+    resize(560, 140);
+}
+
+void MasterExportWindow::exportFile()
+{
+    const QString path = QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text3")));
+    const MasterFile out = m_kind == Kind::UserIds ? exportUserIds(m_session.db(), path) : exportClientMaster(m_session.db(), path);
+    Messages::current().information(QStringLiteral("%1 records exported at %2").arg(out.lines).arg(QDir::toNativeSeparators(out.path))
+                                     + listed(QStringLiteral("A comma or line break inside a value was blanked in:"), out.cleaned));
+}
+
 // --- the batch of statements ---
 
 BatchExport_Client::BatchExport_Client(Session &session, QWidget *parent)
@@ -541,6 +606,12 @@ KOVRA_REGISTER_FORM("m_positionexp", [](Session &s, QWidget *parent) -> QWidget 
 KOVRA_REGISTER_FORM("ftupl", [](Session &s, QWidget *parent) -> QWidget * { return new clupload(s, parent); });
 KOVRA_REGISTER_FORM("m_omni", [](Session &s, QWidget *parent) -> QWidget * { return new frmomniexp(s, parent); });
 KOVRA_REGISTER_FORM("m_depositexp", [](Session &s, QWidget *parent) -> QWidget * { return new DepositExp(s, parent); });
+KOVRA_REGISTER_FORM("m_useridexp", [](Session &s, QWidget *parent) -> QWidget * {
+    return new MasterExportWindow(MasterExportWindow::Kind::UserIds, s, parent);
+});
+KOVRA_REGISTER_FORM("m_clientexport", [](Session &s, QWidget *parent) -> QWidget * {
+    return new MasterExportWindow(MasterExportWindow::Kind::Clients, s, parent);
+});
 KOVRA_REGISTER_FORM("m_batexp", [](Session &s, QWidget *parent) -> QWidget * { return new BatchExport_Client(s, parent); });
 
 } // namespace kovra::exports

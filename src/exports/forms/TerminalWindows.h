@@ -71,6 +71,7 @@ class clupload : public QDialog {
 public:
     explicit clupload(Session &session, QWidget *parent = nullptr);
     void exportClients();
+    void exportPositions();
     void exportDeposits();
 
 private:
@@ -78,6 +79,7 @@ private:
     void nameFiles();
     Session &m_session;
     ui::FormKit m_kit;
+    OptionPair m_basis;
 };
 
 // "Omni File Upload ": the client enable list of the MCX/NCDEX terminal.
@@ -103,6 +105,21 @@ private:
     Session &m_session;
     ui::FormKit m_kit;
     OptionPair m_basis, m_layout;
+};
+
+// "Userid Detail Export" and "Client Master Export": a master table dumped
+// for other systems, to the path typed without its extension.
+class MasterExportWindow : public QDialog {
+    Q_OBJECT
+public:
+    enum class Kind { UserIds, Clients };
+    MasterExportWindow(Kind kind, Session &session, QWidget *parent = nullptr);
+    void exportFile();
+
+private:
+    Kind m_kind;
+    Session &m_session;
+    ui::FormKit m_kit;
 };
 
 // "Batch Export For Report (Clientwise)": a net position statement per client.
