@@ -4,6 +4,7 @@
 #include "exports/RecordLayout.h"
 
 #include "core/DocumentFile.h"
+#include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 
 #include <QFileInfo>
@@ -76,6 +77,98 @@ MasterFile exportClientMaster(db::Database &db, const QString &pathWithoutExtens
                                      "ON P.PAR_CODE = F.PARTY_CD WHERE ")
                       + clients + QStringLiteral(" ORDER BY F.PARTY_CD, F.EXCHANGE"));
     addRows(e, 3, text, out, QStringLiteral("2"));
+    writeExportFile(out.path, text.bytes());
+    out.lines = text.lineCount();
+    return out;
+}
+
+QStringList linkedCompanies(db::Database &db)
+{
+    QStringList out;
+    try {
+        if (db.engine() == db::Engine::Sqlite && QFileInfo::exists(programFile(QStringLiteral("system.db"))))
+            db.attachOwner(QStringLiteral("SYSTEM"), programFile(QStringLiteral("system.db")));
+        auto q = db.query(QStringLiteral("SELECT DISTINCT LINKNAME FROM {DBMAST@SYSTEM} WHERE LINKNAME IS NOT NULL ORDER BY LINKNAME"));
+        while (q.next())
+            out << q.text(0);
+    } catch (const std::exception &) {
+        // No list of databases on this installation: nothing to pick.
+    }
+    return out;
+}
+
+MasterFile exportLinkedPartyMaster(db::Database &db, const QString &link, const QString &path)
+{
+    if (link.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Choose the database to export from."), QStringLiteral("Text1"));
+    if (path.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Export File is Missing!"), QStringLiteral("Text2"), QStringLiteral("Validate"));
+    MasterFile out;
+    out.path = path.trimmed().endsWith(QLatin1String(".txt")) ? path.trimmed() : path.trimmed() + QStringLiteral(".txt");
+    const QFileInfo target(out.path);
+    if (!pathPartProblem(target.fileName()).isEmpty())
+        throw Refusal(QStringLiteral("Not A Valid File Name"), QStringLiteral("Text2"), QStringLiteral("Validate"),
+                      Messages::Icon::Warning);
+    requireWritableFolder(target.absolutePath(), QStringLiteral("Text2"));
+    if (db.engine() == db::Engine::Sqlite && db.transactionDepth() == 0 && QFileInfo::exists(programFile(link.toLower() + QStringLiteral(".db"))))
+        db.attachOwner(link, programFile(link.toLower() + QStringLiteral(".db")));
+    const QStringList columns{QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"), QStringLiteral("PAR_ADD1"),
+                              QStringLiteral("PAR_ADD2"), QStringLiteral("PAR_ADD3"), QStringLiteral("PAR_ADD4"),
+                              QStringLiteral("PHNOS"), QStringLiteral("GROUPCLIENT"), QStringLiteral("BRANCHIND"),
+                              QStringLiteral("GROUPLEVEL1"), QStringLiteral("GROUPCODE")};
+    // The link is a name the database service checks; it never reaches the SQL as typed text.
+    auto q = db.query(QStringLiteral("SELECT %1 FROM {CUPARTYMST@%2} ORDER BY PAR_CODE").arg(columns.join(QStringLiteral(", ")), link));
+    ExportText text;
+    while (q.next()) {
+        QStringList values;
+        bool cleaned = false;
+        for (int i = 0; i < columns.size(); ++i) {
+            QString v = q.text(i);
+            v.remove(QLatin1Char('\'')).remove(QLatin1Char(','));
+            bool changed = false;
+            values << cleanValue(v, QLatin1Char(','), &changed);
+            cleaned = cleaned || changed;
+        }
+        if (cleaned)
+            out.cleaned << values.first();
+        text.addLine(values.join(QLatin1Char(',')));
+    }
+    writeExportFile(out.path, text.bytes());
+    out.lines = text.lineCount();
+    return out;
+}
+
+MasterFile exportEsignProfiles(db::Database &db, const QDate &from, const QDate &to, const QString &path)
+{
+    if (!from.isValid())
+        throw Refusal(QStringLiteral("A/c Open Date is Missing!"), QStringLiteral("Text1"), QStringLiteral("Validate"));
+    const QFileInfo target(path.trimmed());
+    if (path.trimmed().isEmpty() || !pathPartProblem(target.fileName()).isEmpty())
+        throw Refusal(QStringLiteral("Not A Valid File Name"), QStringLiteral("Text2"), QStringLiteral("Validate"),
+                      Messages::Icon::Warning);
+    requireWritableFolder(target.absolutePath(), QStringLiteral("Text2"));
+    MasterFile out;
+    out.path = target.filePath();
+    ExportText text;
+    // An empty "To" date finds no account, as an empty range does.
+    if (to.isValid()) {
+        auto q = db.query(QStringLiteral("SELECT PAR_CODE, PAR_NAME, EMAILNO FROM {CUPARTYMST} WHERE INTRODATE BETWEEN ? AND ? "
+                                         "ORDER BY PAR_CODE"),
+                          {from, to});
+        while (q.next()) {
+            bool a = false, b = false, c = false;
+            const QString code = cleanValue(q.text(0), QLatin1Char('\t'), &a);
+            const QString name = cleanValue(q.text(1), QLatin1Char('\t'), &b);
+            const QString mail = cleanValue(q.text(2), QLatin1Char('\t'), &c);
+            if (a || b || c)
+                out.cleaned << code;
+            QStringList f{code, name, code};
+            for (int i = 4; i <= 13; ++i)
+                f << QString();
+            f << mail << QString();
+            text.addLine(f.join(QLatin1Char('\t')));
+        }
+    }
     writeExportFile(out.path, text.bytes());
     out.lines = text.lineCount();
     return out;

@@ -2,6 +2,7 @@
 
 #include "db/Database.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -21,5 +22,19 @@ MasterFile exportUserIds(db::Database &db, const QString &pathWithoutExtension);
 // The clients ("Sundry" groups, not the firm's "SM-"/"DM-" accounts): a
 // record "1" per client, then a record "2" per exchange row of each.
 MasterFile exportClientMaster(db::Database &db, const QString &pathWithoutExtension);
+
+// The party master of a linked company of the firm, picked by its link name
+// (its connection and credentials are the link's, never typed here): 11
+// comma-separated fields, apostrophes and commas taken out of the values.
+// The file gets ".txt" unless its name ends so.
+MasterFile exportLinkedPartyMaster(db::Database &db, const QString &link, const QString &path);
+
+// The linked companies the operator may pick from: the links of the system
+// schema's database list, when it can be read.
+QStringList linkedCompanies(db::Database &db);
+
+// The e-sign profile of the parties whose accounts opened in the range: 15
+// tab-separated fields, the path as typed.
+MasterFile exportEsignProfiles(db::Database &db, const QDate &from, const QDate &to, const QString &path);
 
 } // namespace kovra::exports

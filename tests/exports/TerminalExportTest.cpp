@@ -619,6 +619,46 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(Refusal, exportClientMaster(db, bad));
     }
 
+
+    void partyMasterOfALinkedCompany()
+    {
+        Company c(false);
+        const QString link = QStringLiteral("FN") + c.t.owner().right(6);
+        if (TestDb::onPostgres())
+            c.db().exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(c.db().schemaOf(link)));
+        else
+            c.db().attachOwner(link, QDir(c.t.folder()).filePath(QStringLiteral("fin.db")));
+        QStringList columns{"PAR_CODE", "PAR_NAME", "PAR_ADD1", "PAR_ADD2", "PAR_ADD3", "PAR_ADD4", "PHNOS", "GROUPCLIENT",
+                            "BRANCHIND", "GROUPLEVEL1", "GROUPCODE"};
+        c.db().exec(QStringLiteral("CREATE TABLE %1 (%2 VARCHAR(100))").arg(c.db().linkedTable("CUPARTYMST", link), columns.join(" VARCHAR(100), ")));
+        c.db().exec(QStringLiteral("INSERT INTO %1 (PAR_CODE, PAR_NAME, PAR_ADD1, GROUPCODE) VALUES ('F001', 'O''NEIL, SONS', 'LINE\nTWO', 'Sundry')")
+                        .arg(c.db().linkedTable("CUPARTYMST", link)));
+        const MasterFile done = exportLinkedPartyMaster(c.db(), link, c.path(QStringLiteral("PARTY.TXT")));
+        // Only a lower-case ".txt" counts as the extension.
+        QCOMPARE(done.path, c.path(QStringLiteral("PARTY.TXT.txt")));
+        QCOMPARE(fileBytes(done.path), QByteArray("F001,ONEIL SONS,LINE TWO,,,,,,,,Sundry\r\n"));
+        QCOMPARE(done.cleaned, QStringList{"F001"});
+        QCOMPARE(exportLinkedPartyMaster(c.db(), link, c.path(QStringLiteral("party.txt"))).path, c.path(QStringLiteral("party.txt")));
+        QVERIFY_THROWS_EXCEPTION(Refusal, exportLinkedPartyMaster(c.db(), link, QString()));
+        QVERIFY_THROWS_EXCEPTION(std::exception, exportLinkedPartyMaster(c.db(), QStringLiteral("X; DROP"), c.path(QStringLiteral("p"))));
+        if (TestDb::onPostgres())
+            c.db().exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(c.db().schemaOf(link)));
+    }
+
+    void esignProfilesOfTheAccountsOpenedInTheRange()
+    {
+        Company c(false);
+        c.db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET EMAILNO = 'a@b.in', INTRODATE = ? WHERE PAR_CODE = 'C0001'"), {kTradeDay});
+        c.db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET PAR_NAME = 'TAB\tNAME', INTRODATE = ? WHERE PAR_CODE = 'C0002'"), {kTradeDay.addDays(1)});
+        const QString path = c.path(QStringLiteral("esign.txt"));
+        const MasterFile done = exportEsignProfiles(c.db(), kTradeDay, kTradeDay.addDays(1), path);
+        QCOMPARE(fileBytes(path), QByteArray("C0001\tCLIENT C0001\tC0001\t\t\t\t\t\t\t\t\t\t\ta@b.in\t\r\n"
+                                             "C0002\tTAB NAME\tC0002\t\t\t\t\t\t\t\t\t\t\t\t\r\n"));
+        QCOMPARE(done.cleaned, QStringList{"C0002"});
+        QCOMPARE(exportEsignProfiles(c.db(), kTradeDay, QDate(), path).lines, 0);
+        QVERIFY_THROWS_EXCEPTION(Refusal, exportEsignProfiles(c.db(), QDate(), kTradeDay, path));
+    }
+
     // ---- the position list ----
     void positionListMatchesItsLayout_data()
     {

@@ -528,6 +528,60 @@ void MasterExportWindow::exportFile()
                                      + listed(QStringLiteral("A comma or line break inside a value was blanked in:"), out.cleaned));
 }
 
+clnt_export::clnt_export(Session &session, QWidget *parent)
+    : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Party Master Export"))
+{
+    setObjectName(QStringLiteral("clnt_export"));
+    auto &k = m_kit;
+    k.section(QString(), 2);
+    // A linked company picked from the list: no server or password is typed here.
+    k.field(Field::list(QStringLiteral("Text1"), QStringLiteral("Database"), linkedCompanies(session.db())));
+    k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Export File")).spanning(2));
+    k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Records")).readonly());
+    k.button({QStringLiteral("Command1"), QStringLiteral("E&xport"), {}, [this] { exportParties(); }});
+    k.button(Button::exit(QStringLiteral("Command2"), QStringLiteral("&Exit")));
+    k.exitsWithoutAsking(ui::Holds::Criteria);
+    k.build();
+    k.setText(QStringLiteral("Text2"), QDir::toNativeSeparators(QDir(defaultExportFolder(session.CompPrefix)).filePath(QStringLiteral("PartyMaster.txt"))));
+    resize(520, 180);
+}
+
+void clnt_export::exportParties()
+{
+    const MasterFile out = exportLinkedPartyMaster(m_session.db(), m_kit.text(QStringLiteral("Text1")),
+                                                   QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text2"))));
+    m_kit.setText(QStringLiteral("Text3"), QString::number(out.lines));
+    Messages::current().information(QStringLiteral("%1 parties exported to %2").arg(out.lines).arg(QDir::toNativeSeparators(out.path))
+                                     + listed(QStringLiteral("A line break inside a value was blanked in:"), out.cleaned));
+}
+
+CLNTEXP_EHAS::CLNTEXP_EHAS(Session &session, QWidget *parent)
+    : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Client Profile Export for eHastakshar"))
+{
+    setObjectName(QStringLiteral("CLNTEXP_EHAS"));
+    auto &k = m_kit;
+    k.section(QString(), 2);
+    k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("A/c Open Date From ")));
+    k.field(Field::date(QStringLiteral("Text3"), QStringLiteral("To")));
+    k.field(Field::text(QStringLiteral("Text2"), QString()).spanning(2));
+    k.button({QStringLiteral("Command1"), QStringLiteral("Export(F12)"), Qt::Key_F12, [this] { exportProfiles(); }});
+    k.button(Button::exit(QStringLiteral("Command2"), QStringLiteral("Exit(Esc)")));
+    k.exitsWithoutAsking(ui::Holds::Criteria);
+    k.build();
+    const QDate today = db::Clock::today(session.db());
+    k.setDate(QStringLiteral("Text1"), today);
+    k.setDate(QStringLiteral("Text3"), today);
+    resize(520, 160);
+}
+
+void CLNTEXP_EHAS::exportProfiles()
+{
+    const MasterFile out = exportEsignProfiles(m_session.db(), m_kit.date(QStringLiteral("Text1")), m_kit.date(QStringLiteral("Text3")),
+                                               QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text2"))));
+    Messages::current().information(QStringLiteral("%1 client profiles exported to %2").arg(out.lines).arg(QDir::toNativeSeparators(out.path))
+                                     + listed(QStringLiteral("A tab or line break inside a value was blanked in:"), out.cleaned));
+}
+
 // --- the batch of statements ---
 
 BatchExport_Client::BatchExport_Client(Session &session, QWidget *parent)
@@ -612,6 +666,8 @@ KOVRA_REGISTER_FORM("m_useridexp", [](Session &s, QWidget *parent) -> QWidget * 
 KOVRA_REGISTER_FORM("m_clientexport", [](Session &s, QWidget *parent) -> QWidget * {
     return new MasterExportWindow(MasterExportWindow::Kind::Clients, s, parent);
 });
+KOVRA_REGISTER_FORM("clnt_export", [](Session &s, QWidget *parent) -> QWidget * { return new clnt_export(s, parent); });
+KOVRA_REGISTER_FORM("m_clntexp", [](Session &s, QWidget *parent) -> QWidget * { return new CLNTEXP_EHAS(s, parent); });
 KOVRA_REGISTER_FORM("m_batexp", [](Session &s, QWidget *parent) -> QWidget * { return new BatchExport_Client(s, parent); });
 
 } // namespace kovra::exports

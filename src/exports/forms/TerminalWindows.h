@@ -122,6 +122,30 @@ private:
     ui::FormKit m_kit;
 };
 
+// "Party Master Export": the party master of a linked company of the firm.
+class clnt_export : public QDialog {
+    Q_OBJECT
+public:
+    explicit clnt_export(Session &session, QWidget *parent = nullptr);
+    void exportParties();
+
+private:
+    Session &m_session;
+    ui::FormKit m_kit;
+};
+
+// "Client Profile Export for eHastakshar": the e-sign profiles of the accounts opened in a range.
+class CLNTEXP_EHAS : public QDialog {
+    Q_OBJECT
+public:
+    explicit CLNTEXP_EHAS(Session &session, QWidget *parent = nullptr);
+    void exportProfiles();
+
+private:
+    Session &m_session;
+    ui::FormKit m_kit;
+};
+
 // "Batch Export For Report (Clientwise)": a net position statement per client.
 class BatchExport_Client : public QDialog {
     Q_OBJECT
