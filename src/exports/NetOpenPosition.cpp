@@ -65,8 +65,10 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
                "(SELECT MAX(P.CLOSPRICE) FROM {CUDAILYPRICE} P WHERE P.WDATE = ? AND P.EXCHANGE = G.EXCHANGE "
                "AND P.CONTNAME = G.SECURITYNAME AND COALESCE(P.OPTIONTYPE, '') = COALESCE(G.OPTIONTYPE, '') "
                "AND COALESCE(P.STRIKEPRICE, 0) = COALESCE(G.STRIKEPRICE, 0)) AS CLOSPRICE, G.ORGCLIENTID, G.MULTQTY, G.MULTVALUE "
-               "FROM (SELECT ") + group + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY, SUM(T.TRN_QTY * T.TRADEPRICE) AS TRADEVALUE, "
-               "SUM(T.TRN_QTY * T.MULTIPLIER) AS MULTQTY, SUM(T.TRN_QTY * T.TRADEPRICE * T.MULTIPLIER) AS MULTVALUE "
+               "FROM (SELECT ") + group + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY, SUM(T.TRN_QTY * T.TRADEPRICE) AS TRADEVALUE, ")
+           + (s.withValues ? QStringLiteral("SUM(T.TRN_QTY * T.MULTIPLIER) AS MULTQTY, SUM(T.TRN_QTY * T.TRADEPRICE * T.MULTIPLIER) AS MULTVALUE ")
+                           : QStringLiteral("0 AS MULTQTY, 0 AS MULTVALUE "))
+           + QStringLiteral(
                "FROM (") + trades + QStringLiteral(") T GROUP BY ") + group + QStringLiteral(" HAVING SUM(T.TRN_QTY) <> 0) G "
                "WHERE EXISTS (SELECT 1 FROM {CUPARTYMST} M WHERE M.PAR_CODE = G.CLIENTCODE") + scope + QStringLiteral(") "
                "AND EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} F WHERE F.PARTY_CD = G.CLIENTCODE AND F.EXCHANGE = G.EXCHANGE) "

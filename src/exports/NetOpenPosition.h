@@ -33,6 +33,7 @@ struct PositionSelection {
     QString exchange;          // empty: every exchange
     bool includeCustodian = false; // the custodian trade table's trades as well
     bool byOrgClient = false;  // one position per trade-file client id (ORGCLIENTID)
+    bool withValues = false;   // the multiplied sums (values at a price): two more sums per position
     QString client;            // empty: every client
     ClientScope scope;         // the operator's reach
 };

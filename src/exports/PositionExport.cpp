@@ -152,6 +152,7 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
     // The PS03 and terminal files hold the firm's own trades, one line per client and contract.
     s.includeCustodian = choice.layout == PositionLayout::List && choice.includeCustodian;
     s.byOrgClient = choice.layout == PositionLayout::List && choice.withOrgClient;
+    s.withValues = choice.layout == PositionLayout::Terminal;
     s.scope = choice.scope;
     const QList<NetPosition> positions = netOpenPositions(db, s);
     const QHash<QString, ClientRow> clients = clientRows(db, choice.exchange);

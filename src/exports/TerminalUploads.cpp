@@ -153,6 +153,7 @@ PositionUploadFile exportPositionUpload(db::Database &db, const PositionUploadCh
     s.asOn = c.asOn;
     s.rateDate = c.rateDate;
     s.exchange = c.exchange;
+    s.withValues = true;
     const QList<NetPosition> positions = netOpenPositions(db, s);
     const QHash<QString, UploadClient> clients =
         uploadClients(db, c.exchange, c.layout == L::Zvq ? QStringLiteral("ZVQ") : QStringLiteral("HO"));
