@@ -3,8 +3,9 @@
 #include "exports/ExportFiles.h"
 #include "exports/RecordLayout.h"
 
+#include "common/LinkedDatabase.h"
+
 #include "core/DocumentFile.h"
-#include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 
 #include <QFileInfo>
@@ -86,8 +87,7 @@ QStringList linkedCompanies(db::Database &db)
 {
     QStringList out;
     try {
-        if (db.engine() == db::Engine::Sqlite && QFileInfo::exists(programFile(QStringLiteral("system.db"))))
-            db.attachOwner(QStringLiteral("SYSTEM"), programFile(QStringLiteral("system.db")));
+        attachLinkFile(db, QStringLiteral("SYSTEM"));
         auto q = db.query(QStringLiteral("SELECT DISTINCT LINKNAME FROM {DBMAST@SYSTEM} WHERE LINKNAME IS NOT NULL ORDER BY LINKNAME"));
         while (q.next())
             out << q.text(0);
@@ -110,8 +110,7 @@ MasterFile exportLinkedPartyMaster(db::Database &db, const QString &link, const 
         throw Refusal(QStringLiteral("Not A Valid File Name"), QStringLiteral("Text2"), QStringLiteral("Validate"),
                       Messages::Icon::Warning);
     requireWritableFolder(target.absolutePath(), QStringLiteral("Text2"));
-    if (db.engine() == db::Engine::Sqlite && db.transactionDepth() == 0 && QFileInfo::exists(programFile(link.toLower() + QStringLiteral(".db"))))
-        db.attachOwner(link, programFile(link.toLower() + QStringLiteral(".db")));
+    attachLinkFile(db, link);
     const QStringList columns{QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"), QStringLiteral("PAR_ADD1"),
                               QStringLiteral("PAR_ADD2"), QStringLiteral("PAR_ADD3"), QStringLiteral("PAR_ADD4"),
                               QStringLiteral("PHNOS"), QStringLiteral("GROUPCLIENT"), QStringLiteral("BRANCHIND"),
