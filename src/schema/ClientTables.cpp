@@ -133,6 +133,10 @@ db::Catalogue clientCatalogue()
               t("RMCODE", 10)});
     c.extend(QStringLiteral("STATEMST"), QStringLiteral("1.0"), {t("NAME", 50), t("STATEID", 10)});
     c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.0"), {t("CLIENTCODE", 10), d("TRADE_DATE")});
+    // The GST states whose codes split the tax of every bill, and the GSTIN
+    // kept for each state.
+    c.add(TableDecl{QStringLiteral("GSTSTATEMST"), {t("CODE", 10), t("NAME", 25), t("UT", 1), t("STATE_GSTIN", 50)}, {}, {}});
+    c.extend(QStringLiteral("STATEMST"), QStringLiteral("1.5"), {t("STATE_GSTIN", 50)});
     c.add(TableDecl{QStringLiteral("BRANCHMST_SUB"), {t("SUBCODE", 10), t("RMCODE", 10)}, {}, {}});
     c.add(TableDecl{QStringLiteral("RMMASTER"), {t("RMCODE", 10), t("RMNAME", 60)}, {}, {}});
     c.add(TableDecl{QStringLiteral("BANKMASTER"),
