@@ -137,6 +137,10 @@ db::Catalogue clientCatalogue()
     // kept for each state.
     c.add(TableDecl{QStringLiteral("GSTSTATEMST"), {t("CODE", 10), t("NAME", 25), t("UT", 1), t("STATE_GSTIN", 50)}, {}, {}});
     c.extend(QStringLiteral("STATEMST"), QStringLiteral("1.5"), {t("STATE_GSTIN", 50)});
+    // The exchange's city and state codes for client registration; SEQNO
+    // keeps the order of the file they came from.
+    c.add(TableDecl{QStringLiteral("CITYSTATE"),
+                    {t("CODE", 6), t("CITY", 150), t("STATE", 180), Column::integer(QStringLiteral("SEQNO"))}, {}, {}});
     c.add(TableDecl{QStringLiteral("BRANCHMST_SUB"), {t("SUBCODE", 10), t("RMCODE", 10)}, {}, {}});
     c.add(TableDecl{QStringLiteral("RMMASTER"), {t("RMCODE", 10), t("RMNAME", 60)}, {}, {}});
     c.add(TableDecl{QStringLiteral("BANKMASTER"),

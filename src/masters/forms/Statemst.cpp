@@ -1,12 +1,16 @@
 #include "masters/forms/Statemst.h"
 
 #include "masters/States.h"
+#include "masters/forms/StateImport.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "schema/Schema.h"
 #include "ui/FormRegistry.h"
 #include "ui/PickerDialog.h"
+
+#include <QAction>
+#include <QMenu>
 
 namespace kovra::masters {
 
@@ -41,6 +45,14 @@ Statemst::Statemst(Session &session, QWidget *parent) : QWidget(parent), m_sessi
     m_kit.guarded([this] { m_kit.fillLists(); });
     m_kit.as<QComboBox>(QStringLiteral("Combo1"))->setCurrentIndex(-1);
     m_kit.as<QComboBox>(QStringLiteral("CmbStateCode"))->setCurrentIndex(-1);
+    if (auto *menu = m_kit.optionsMenu()) {
+        auto *import = menu->addAction(QStringLiteral("UCC City/State Import"));
+        import->setObjectName(QStringLiteral("m_citystateimp"));
+        connect(import, &QAction::triggered, this, [this] {
+            StateImport dialog(m_session, this);
+            ui::runModal(dialog);
+        });
+    }
 }
 
 void Statemst::clearState()
