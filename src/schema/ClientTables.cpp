@@ -137,6 +137,14 @@ db::Catalogue clientCatalogue()
     // kept for each state.
     c.add(TableDecl{QStringLiteral("GSTSTATEMST"), {t("CODE", 10), t("NAME", 25), t("UT", 1), t("STATE_GSTIN", 50)}, {}, {}});
     c.extend(QStringLiteral("STATEMST"), QStringLiteral("1.5"), {t("STATE_GSTIN", 50)});
+    // The branch master's own columns. PASSWORD is kept as the table has
+    // always had it (plain text); nothing reads, shows or writes it.
+    c.extend(QStringLiteral("BRANCHMST"), QStringLiteral("1.5"),
+             {t("MANAGER", 30), t("EMAIL", 40), t("REGIONCODE", 10), t("BRGROUPCD", 10), t("BRGROUPADMIN", 10), t("BRGSTIN", 70),
+              t("ACTIVE", 1), t("PASSWORD", 6)});
+    c.extend(QStringLiteral("BRANCHMST_SUB"), QStringLiteral("1.5"),
+             {t("MAINCODE", 6), t("SUBNAME", 30), t("MANAGER", 30), t("ADD1", 30), t("ADD2", 30), t("ADD3", 30), t("ADD4", 30),
+              t("PHNOS", 30), t("PASSWORD", 6), t("MAIL", 40), t("ACTIVE", 1)});
     // The exchange's city and state codes for client registration; SEQNO
     // keeps the order of the file they came from.
     c.add(TableDecl{QStringLiteral("CITYSTATE"),
