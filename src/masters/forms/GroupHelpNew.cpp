@@ -25,6 +25,8 @@ GroupHelpNew::GroupHelpNew(Session &session, GroupRight right, QWidget *parent)
     : QDialog(parent), m_session(session), m_right(right), m_kit(this, captionOf(right))
 {
     setObjectName(right == GroupRight::VoucherEntry ? QStringLiteral("GroupHelpNew") : QStringLiteral("GroupHelp_Opbal"));
+    // Ticks, set again in seconds: Esc closes without saving them.
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.section(QString(), 1);
     m_kit.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Select All")));
     m_grid = new QTableWidget(0, 3);

@@ -21,6 +21,9 @@ constexpr int kSeries = 1, kMonthly = 2, kRows = 19;
 Series_Mst::Series_Mst(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("Series_Mst"));
+    // The window closes on Esc as its cancel button does; a type's series
+    // are short lists read again from the table.
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.section(QString(), 1);
     m_kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Voucher type "), seriesVoucherTypes()));
     m_grid = new ui::EditGrid;
