@@ -197,21 +197,25 @@ void BM_ScenarioDay(benchmark::State &state, db::Engine engine)
 
         // The least the bills can take: marking the trades they posted, in one
         // committed UPDATE. The marks are first set aside (PostgreSQL's table
-        // then vacuumed as autovacuum would, not repacked) and put back timed.
-        {
-            db::Transaction tx(db);
-            db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Z' WHERE TRADE_DATE = ? AND POSTINGFLAG = 'Y'"), {day});
-            tx.commit();
-        }
-        if (engine == db::Engine::Postgres)
-            db.exec(QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
-        t.restart();
-        {
+        // then vacuumed as autovacuum would, not repacked) and put back timed;
+        // the earlier figure, after the table was rewritten packed, is kept
+        // beside it.
+        auto markPosted = [&](bool repack) {
+            {
+                db::Transaction tx(db);
+                db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Z' WHERE TRADE_DATE = ? AND POSTINGFLAG = 'Y'"), {day});
+                tx.commit();
+            }
+            if (engine == db::Engine::Postgres)
+                db.exec(repack ? QStringLiteral("VACUUM FULL ANALYZE {CUTRNMAST}") : QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
+            t.restart();
             db::Transaction tx(db);
             db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND POSTINGFLAG = 'Z'"), {day});
             tx.commit();
-        }
-        const double markMs = ms(t);
+            return ms(t);
+        };
+        const double markMs = markPosted(false);
+        const double repackedMarkMs = markPosted(true);
 
         std::printf("\n%s: %d clients, %d trades; %lld trade rows booked (%lld by the raw load), %lld bills, "
                     "%d contract notes of %d client-days\n"
@@ -223,6 +227,7 @@ void BM_ScenarioDay(benchmark::State &state, db::Engine engine)
         line("bills (4 runs)", billsMs, "one aggregate SELECT", aggregateMs);
         line("contract numbering", numberingMs, "one aggregate SELECT", clientDaysMs);
         line("  floor: marking posted", markMs, "one aggregate SELECT", aggregateMs);
+        line("  floor: marking posted after a repack (earlier figure)", repackedMarkMs, "one aggregate SELECT", aggregateMs);
         if (booked != rawRows || notes != clientDays || groups == 0) {
             std::printf("  the steps did not write what the baselines did\n");
             state.SkipWithError("the steps did not write what the baselines did");

@@ -8,7 +8,11 @@
 // speedy reader beside the raw load); then once more in full with "Calculate Brokerage"
 // ticked (every client's trades priced by a lot slab). SQLite by default; KOVRA_TEST_DB=postgres runs on the
 // PostgreSQL server that the PG* variables name (scripts/with-postgres).
+// KOVRA_BENCH_FORMAT=notis generates the same trades as the NSE terminals'
+// Admin NOTIS file and imports it through its reader (the day's brokerage
+// recalculation that follows that import is left out of the timing).
 #include "core/Decimal.h"
+#include "db/Dialect.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "db/SchemaRunner.h"
@@ -39,6 +43,8 @@ constexpr int kTerminals = 500;
 
 int tradeCount() { return qEnvironmentVariableIsSet("KOVRA_BENCH_TRADES") ? qEnvironmentVariableIntValue("KOVRA_BENCH_TRADES") : 1000000; }
 bool onPostgres() { return qEnvironmentVariable("KOVRA_TEST_DB") == QLatin1String("postgres"); }
+bool adminNotis() { return qEnvironmentVariable("KOVRA_BENCH_FORMAT") == QLatin1String("notis"); }
+int fieldCount() { return adminNotis() ? 27 : 25; }
 
 const QStringList kSymbols = {QStringLiteral("USDINR"), QStringLiteral("EURINR"), QStringLiteral("GBPINR"), QStringLiteral("JPYINR")};
 const QList<QDate> kExpiries = {QDate(2026, 12, 29), QDate(2027, 1, 27), QDate(2027, 2, 24)};
@@ -55,7 +61,10 @@ QString generate(const QString &folder, int trades)
         // Ten in a thousand are the firm's own trades; the rest carry a client code.
         const QString client = i % 100 == 7 ? QStringLiteral("90871") : QStringLiteral("C%1").arg(i % kClients, 5, 10, QLatin1Char('0'));
         const QString time = QTime(9, 0).addSecs(i % 25000).toString(QStringLiteral("HH:mm:ss"));
-        buf += QStringLiteral("%1,11,%2,FUTCUR,%3,0,XX,,,,%4,1,%5,%6,%7,2,%8,90871,OPEN,15 Dec 2026 %9,15 Dec 2026 %9,%10,,15 Dec 2026 %9,%11\n")
+        const QString layout = adminNotis()
+            ? QStringLiteral("%1,11,FUTCUR,%2,%3,,XX,,,,,%4,,%5,%6,%7,,%8,90871,,,15 Dec 2026,15 Dec 2026 %9,%10,,15 Dec 2026 %9,%11\n")
+            : QStringLiteral("%1,11,%2,FUTCUR,%3,0,XX,,,,%4,1,%5,%6,%7,2,%8,90871,OPEN,15 Dec 2026 %9,15 Dec 2026 %9,%10,,15 Dec 2026 %9,%11\n");
+        buf += layout
                    .arg(i + 1)
                    .arg(symbol, QLocale::c().toString(expiry, QStringLiteral("dd MMM yyyy")))
                    .arg(1 + i % kTerminals)
@@ -147,7 +156,7 @@ struct Company {
         tx.commit();
         db::TableDecl raw;
         raw.name = QStringLiteral("RAWTRADES");
-        for (int i = 1; i <= 25; ++i)
+        for (int i = 1; i <= fieldCount(); ++i)
             raw.columns << db::Column::text(QStringLiteral("F%1").arg(i), 50);
         db::ensureTable(*db, raw);
     }
@@ -171,7 +180,7 @@ double rawLoad(db::Database &db, const QString &file)
     reader.open();
     tradeimport::Fields fields;
     QStringList columns;
-    for (int i = 1; i <= 25; ++i)
+    for (int i = 1; i <= fieldCount(); ++i)
         columns << QStringLiteral("F%1").arg(i);
     db::Transaction tx(db);
     db::BulkLoad load(db, QStringLiteral("RAWTRADES"), columns);
@@ -179,7 +188,7 @@ double rawLoad(db::Database &db, const QString &file)
     while (reader.next(line)) {
         fields.split(line, reader.lineNumber());
         load.beginRow(reader.lineNumber());
-        for (int i = 0; i < 25; ++i)
+        for (int i = 0; i < fieldCount(); ++i)
             load.text(fields[i]);
     }
     load.finish();
@@ -227,6 +236,67 @@ double bareWrites(db::Database &db)
     return all;
 }
 
+// The day's marking as the bill run marks it (one committed UPDATE of the
+// posted flag), timed on the trade table as the import left it: PostgreSQL's
+// table vacuumed as autovacuum would, never repacked. Beside it, in seconds,
+// its baseline: one aggregate SELECT of the same trades, as a report runs it.
+QPair<double, double> markingAndAggregate(db::Database &db)
+{
+    if (onPostgres())
+        db.exec(QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
+    QElapsedTimer t;
+    t.start();
+    int groups = 0;
+    for (auto q = db.query(QStringLiteral("SELECT CLIENTCODE, SUM(ABS(TRN_QTY) * TRADEPRICE * MULTIPLIER), "
+                                          "SUM(TRN_QTY * TRADEPRICE * MULTIPLIER), SUM(TRN_BROK), COUNT(*) FROM {CUTRNMAST} "
+                                          "WHERE TRADE_DATE = ? AND EXCHANGE = 'NSE' GROUP BY CLIENTCODE"),
+                           {kDay});
+         q.next();)
+        ++groups;
+    const double aggregate = t.elapsed() / 1000.0;
+    if (groups == 0)
+        qFatal("the import booked no trades to mark");
+    t.restart();
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND EXCHANGE = 'NSE' "
+                           "AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')"),
+            {kDay});
+    tx.commit();
+    return {t.elapsed() / 1000.0, aggregate};
+}
+
+// The bare writes again, on the trade table as earlier releases stored it:
+// the day's rows taken out, the legs waiting again, the earlier indexes made
+// and the pages packed full.
+double bareWritesWithEarlierIndexes(db::Database &db)
+{
+    {
+        db::Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM {CUTRNMAST} WHERE TRADE_DATE = ?"), {kDay});
+        db.exec(QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = NULL WHERE IMP_EXCHANGE = 'NSE' AND IMP_DATE = ?"), {kDay});
+        const db::Dialect &d = db.dialect();
+        const QString schema = db.schemaOf(db.owner());
+        const QString trades = db.table(QStringLiteral("CUTRNMAST"));
+        for (const char *index : {"CUTRNMAST_DAY_IDX", "CUTRNMAST_POSROWS_IDX", "CUTRNMAST_SLNO_IDX"})
+            db.exec(d.dropIndex(schema, QString::fromLatin1(index)));
+        db.exec(d.createIndex({QStringLiteral("CUTRNMAST_SLNO"), {QStringLiteral("TRN_SLNO")}, true}, schema, trades));
+        db.exec(d.createIndex({QStringLiteral("CUTRNMAST_BROK_IDX"),
+                               {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE"),
+                                QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"), QStringLiteral("TRADESTATUS")}},
+                              schema, trades));
+        db.exec(d.createIndex({QStringLiteral("CUTRNMAST_STATUS_IDX"),
+                               {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("TRADESTATUS")}},
+                              schema, trades));
+        const QString packFull = d.setFillFactor(trades, 0);
+        if (!packFull.isEmpty())
+            db.exec(packFull);
+        tx.commit();
+    }
+    if (onPostgres())
+        db.exec(QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
+    return bareWrites(db);
+}
+
 // The import's time in seconds; `read`, when given, takes the time its reader
 // spent loading the file into the day's legs (until the validation starts).
 double import(db::Database &db, const QString &file, bool transfer, bool brokerage = false, double *read = nullptr)
@@ -235,7 +305,7 @@ double import(db::Database &db, const QString &file, bool transfer, bool brokera
     tradeimport::ImportRequest r;
     r.exchange = QStringLiteral("NSE");
     r.tradeDate = kDay;
-    r.fileType = tradeimport::FileType::FtpFile;
+    r.fileType = adminNotis() ? tradeimport::FileType::AdminNotis : tradeimport::FileType::FtpFile;
     r.fileName = file;
     r.speedy = true;
     r.proCode = QStringLiteral("PRO01");
@@ -247,6 +317,7 @@ double import(db::Database &db, const QString &file, bool transfer, bool brokera
     QElapsedTimer t;
     t.start();
     tradeimport::ImportRun run(db, {});
+    run.setRecalculation([](db::Database &, const tradeimport::ImportRequest &) {});
     const bool trace = qEnvironmentVariableIsSet("KOVRA_BENCH_TRACE");
     run.setProgress([&t, trace, read, last = QString()](const QString &caption, qint64, qint64) mutable {
         if (caption == last)
@@ -282,7 +353,9 @@ void BM_TradeImport(benchmark::State &state)
         const double validated = import(*validate.db, file, false, false, &read);
         const double imported = import(*full.db, file, true);
         const double withBrokerage = import(*priced.db, file, true, true);
+        const auto [marking, aggregate] = markingAndAggregate(*priced.db);
         const double bare = bareWrites(*validate.db);
+        const double bareOld = bareWritesWithEarlierIndexes(*validate.db);
         state.counters["trades"] = trades;
         state.counters["raw_load_s"] = raw;
         state.counters["validate_s"] = validated;
@@ -294,21 +367,32 @@ void BM_TradeImport(benchmark::State &state)
         state.counters["full_ratio"] = imported / raw;
         state.counters["brokerage_s"] = withBrokerage;
         state.counters["brokerage_ratio"] = withBrokerage / raw;
+        state.counters["marking_s"] = marking;
+        state.counters["aggregate_s"] = aggregate;
+        state.counters["marking_ratio"] = marking / qMax(0.001, aggregate);
         state.counters["reader_s"] = read;
         state.counters["reader_per_s"] = trades / read;
         state.counters["reader_ratio"] = read / raw;
         state.counters["bare_writes_s"] = bare;
         state.counters["floor_ratio"] = (raw + bare) / raw;
-        std::printf("%s, %d lines: the speedy NSE reader loads %.0f lines/s (%.3f s); the engine's raw bulk load of the "
+        state.counters["bare_writes_earlier_s"] = bareOld;
+        state.counters["floor_earlier_ratio"] = (raw + bareOld) / raw;
+        std::printf("%s, %d lines: the %s reader loads %.0f lines/s (%.3f s); the engine's raw bulk load of the "
                     "same file %.0f lines/s (%.3f s); ratio %.2fx\n",
-                    onPostgres() ? "PostgreSQL" : "SQLite", trades, trades / read, read, trades / raw, raw, read / raw);
+                    onPostgres() ? "PostgreSQL" : "SQLite", trades, adminNotis() ? "Admin NOTIS" : "speedy NSE", trades / read, read, trades / raw, raw, read / raw);
         std::printf("import / raw load: validate %.2fx (%.3f s), with transfer %.2fx (%.3f s), with brokerage %.2fx (%.3f s); goal 2x\n",
                     validated / raw, validated, imported / raw, imported, withBrokerage / raw, withBrokerage);
+        std::printf("marking the imported day posted (one UPDATE, committed, on the table as the import left it) %.3f s = "
+                    "%.2fx one aggregate SELECT of it (%.3f s)\n",
+                    marking, marking / qMax(0.001, aggregate), aggregate);
         // The least any full import can take: the raw load itself (its legs
         // staged at no extra cost) and the bare writes after it.
         std::printf("bare writes after staging (each leg and its contra row copied into the trade table, every leg marked): "
                     "%.3f s = %.2fx the raw load; floor of a full import (raw load + bare writes) %.2fx\n",
                     bare, bare / raw, (raw + bare) / raw);
+        std::printf("  with the trade table's declared indexes and storage; with the earlier ones (unique serial, two wide "
+                    "day indexes, pages packed full) %.3f s, floor %.2fx\n",
+                    bareOld, (raw + bareOld) / raw);
         std::fflush(stdout);
     }
 }

@@ -348,13 +348,21 @@ std::shared_ptr<report::Report> trialReport(Database &db, const TrialArgs &a, co
 
 namespace {
 
-// The grid's amounts held as whole millionths (what the engines hand back
-// for sums of four-place amounts), added without a general decimal; a value
-// that is not such a number (more places, beyond 64 bits) is carried exactly
-// beside them.
+// The grid's amounts added as whole millionths (what the engines hand back
+// for sums of four-place amounts) while they fit 64 bits, without a general
+// decimal; what overflows them, and a value that is no such number (more
+// places, beyond 64 bits), is carried exactly beside them.
 class GridSum {
 public:
-    void add(qint64 millionths) { m_units += millionths; }
+    void add(qint64 millionths)
+    {
+        qint64 sum;
+        if (__builtin_add_overflow(m_units, millionths, &sum)) {
+            add(FixedDecimal{m_units, 6}.toDecimal());
+            sum = millionths;
+        }
+        m_units = sum;
+    }
     void add(const Decimal &other)
     {
         m_other += other;
@@ -362,48 +370,19 @@ public:
     }
     void add(const GridSum &o)
     {
-        m_units += o.m_units;
+        add(o.m_units);
         if (o.m_hasOther)
             add(o.m_other);
     }
     Decimal value() const
     {
-        Decimal v;
-        if (m_units >= LLONG_MIN && m_units <= LLONG_MAX) {
-            v = Decimal(static_cast<long long>(m_units)) / Decimal(1000000);
-        } else {
-            char buf[48];
-            v = Decimal::fromString(QString::fromLatin1(buf, writeMillionths(buf, m_units)));
-        }
+        const Decimal v = FixedDecimal{m_units, 6}.toDecimal();
         return m_hasOther ? v + m_other : v;
     }
     void clear() { *this = GridSum(); }
 
-    // "-12.345678" for a count of millionths; returns the length (buf holds 48).
-    static int writeMillionths(char *buf, __int128 units)
-    {
-        unsigned __int128 a = units < 0 ? -static_cast<unsigned __int128>(units) : static_cast<unsigned __int128>(units);
-        char digits[48];
-        int n = 0;
-        do {
-            digits[n++] = char('0' + int(a % 10));
-            a /= 10;
-        } while (a != 0);
-        while (n <= 6)
-            digits[n++] = '0';
-        int len = 0;
-        if (units < 0)
-            buf[len++] = '-';
-        for (int i = n - 1; i >= 0; --i) {
-            buf[len++] = digits[i];
-            if (i == 6)
-                buf[len++] = '.';
-        }
-        return len;
-    }
-
 private:
-    __int128 m_units = 0;
+    qint64 m_units = 0;
     Decimal m_other;
     bool m_hasOther = false;
 };

@@ -1,6 +1,7 @@
 #include "app/CompanySelection.h"
 
 #include "app/ShellRules.h"
+#include "common/LinkedDatabase.h"
 #include "core/DateText.h"
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
@@ -138,12 +139,16 @@ QString readNewBillSys(db::Database &db)
     if (!systemTableExists(db, QStringLiteral("DBMAST")))
         return QStringLiteral("N");
     auto q = db.query(QStringLiteral("SELECT LINKNAME, DBUSER FROM {DBMAST@SYSTEM} WHERE EXCHANGE = 'NSE' AND SEP_DB = 'Y'"));
-    const QString link = q.next() ? q.text(0) : QString();
-    // The bill-system flag of a separate equity database is read through its
-    // link by the shared helpers; without a link the flag is "N".
+    if (!q.next())
+        return QStringLiteral("N");
+    const QString link = q.text(0).trimmed();
+    const QString owner = q.text(1).trimmed();
     if (link.isEmpty())
         return QStringLiteral("N");
-    return QStringLiteral("N");
+    // A link that cannot be read stops the selection with the database's own
+    // error: the operator must not bill under the wrong system unknowingly.
+    attachLinkFile(db, link);
+    return GetNewBillSys(db, link, owner);
 }
 
 void copyParametersToSystem(db::Database &db)

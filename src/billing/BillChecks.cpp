@@ -1,4 +1,5 @@
 #include "billing/BillChecks.h"
+#include "schema/TradeTables.h"
 
 #include "core/Decimal.h"
 #include "db/Database.h"
@@ -147,9 +148,9 @@ QList<QStringList> PositionVsBroughtForward(db::Database &db, const QDate &asOn)
                                "FROM {CUTRNMAST} WHERE TRADE_DATE < ? AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF') "
                                "GROUP BY EXCHANGE, CLIENTCODE, SECURITYNAME HAVING SUM(TRN_QTY) <> 0 "
                                "UNION ALL SELECT EXCHANGE, CLIENTCODE, SECURITYNAME, SUM(TRN_QTY), 0 FROM {CUTRNMAST} "
-                               "WHERE TRADE_DATE = ? AND TRADESTATUS = 'BF' GROUP BY EXCHANGE, CLIENTCODE, SECURITYNAME "
+                               "WHERE TRADE_DATE = ? AND TRADESTATUS = 'BF' AND %1 GROUP BY EXCHANGE, CLIENTCODE, SECURITYNAME "
                                "HAVING SUM(TRN_QTY) <> 0) x GROUP BY EXCH, CODE, SEC HAVING SUM(QTY) - SUM(BFQTY) <> 0 "
-                               "ORDER BY EXCH, CODE, SEC"),
+                               "ORDER BY EXCH, CODE, SEC").arg(schema::positionRowsSql()),
                            {asOn, asOn});
     while (q.next()) {
         const Decimal bf = q.decimal(3), qty = q.decimal(4);

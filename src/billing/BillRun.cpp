@@ -1,4 +1,5 @@
 #include "billing/BillRun.h"
+#include "schema/TradeTables.h"
 
 #include "charges/ExpiryBrokerage.h"
 
@@ -163,12 +164,14 @@ void cancelPrevious(db::Database &db, RunContext &run)
         QVariantList binds{r.tradeDate, r.exchange};
         const QString client = clientCondition(QStringLiteral("CLIENTCODE"), r.client, binds);
         if (r.billType == kDlyExp)
-            db.exec(QStringLiteral("DELETE FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRADESTATUS = 'CL' "
-                                   "AND COALESCE(BROKTYPE, 'NN') <> 'DL' AND EXPIRYDATE = TRADE_DATE")
+            db.exec(QStringLiteral("DELETE FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRADESTATUS = 'CL' AND ")
+                        + schema::positionRowsSql()
+                        + QStringLiteral(" AND COALESCE(BROKTYPE, 'NN') <> 'DL' AND EXPIRYDATE = TRADE_DATE")
                         + client,
                     binds);
         else
-            db.exec(QStringLiteral("DELETE FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRADESTATUS IN ('BF', 'CF')")
+            db.exec(QStringLiteral("DELETE FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRADESTATUS IN ('BF', 'CF') AND ")
+                        + schema::positionRowsSql()
                         + client,
                     binds);
     }

@@ -1,4 +1,5 @@
 #include "billing/PositionRows.h"
+#include "schema/TradeTables.h"
 
 #include "billing/BillRun.h"
 #include "charges/BillRecord.h"
@@ -127,8 +128,8 @@ QList<PositionRow> BroughtForwardRows(db::Database &db, const QDate &tradeDate, 
                                       const charges::CompanySettings &company)
 {
     QString sql = QStringLiteral("SELECT CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, TRN_QTY, TRADEPRICE, MULTIPLIER, "
-                                 "REF_PRICE, EXCHANGE FROM {CUTRNMAST} WHERE EXCHANGE = ? AND TRADESTATUS = 'CF' "
-                                 "AND TRADE_DATE = ? AND EXPIRYDATE >= ?");
+                                 "REF_PRICE, EXCHANGE FROM {CUTRNMAST} WHERE EXCHANGE = ? AND TRADESTATUS = 'CF' AND ")
+        + schema::positionRowsSql() + QStringLiteral(" AND TRADE_DATE = ? AND EXPIRYDATE >= ?");
     QVariantList binds{exchange, previousDay, tradeDate};
     if (!client.isEmpty()) {
         sql += QStringLiteral(" AND CLIENTCODE = ?");

@@ -1,5 +1,6 @@
 #include "charges/BillCalc.h"
 
+#include "charges/BrokerageBasics.h"
 #include "charges/SlabKeys.h"
 
 #include "db/Database.h"
@@ -10,7 +11,9 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -199,167 +202,41 @@ namespace {
 
 // ---- the day's rows summed in one pass ----
 
-// An exact decimal v / 10^s in 128 bits. What it cannot hold (too many
-// digits, a result past its range) makes the quick read give up.
+// What the quick read cannot take exactly (a number of too many places, a sum
+// beyond Decimal's range) makes it give up: the engine's own sums are read
+// instead.
 struct GiveUp {};
 
-using Wide = __int128;
+// The places a number read may have. A quantity, a multiplier and a price of
+// up to seven places, a rupee price of up to four: every product the read
+// forms then stays within Decimal's 18 places, so it is exact.
+constexpr int kReadPlaces = 7;
+constexpr int kRupeePlaces = 4;
 
-Wide tenTo(int n)
+Decimal fromUnits(qint64 units, int places, int most)
 {
-    static const auto table = [] {
-        std::array<Wide, 39> t{};
-        t[0] = 1;
-        for (size_t i = 1; i < t.size(); ++i)
-            t[i] = t[i - 1] * 10;
-        return t;
-    }();
-    if (n < 0 || n >= int(table.size()))
+    if (places > most)
         throw GiveUp{};
-    return table[size_t(n)];
+    return FixedDecimal{units, places}.toDecimal();
 }
 
-struct Exact {
-    Wide v = 0;
-    int s = 0;
-
-    Exact at(int scale) const
-    {
-        if (scale == s)
-            return *this;
-        Wide r;
-        if (__builtin_mul_overflow(v, tenTo(scale - s), &r))
-            throw GiveUp{};
-        return {r, scale};
-    }
-    Exact &operator+=(const Exact &o)
-    {
-        const int scale = std::max(s, o.s);
-        const Exact a = at(scale), b = o.at(scale);
-        if (__builtin_add_overflow(a.v, b.v, &v))
-            throw GiveUp{};
-        s = scale;
-        return *this;
-    }
-    friend Exact operator*(const Exact &a, const Exact &b)
-    {
-        Exact r;
-        if (a.s + b.s > 36 || __builtin_mul_overflow(a.v, b.v, &r.v))
-            throw GiveUp{};
-        r.s = a.s + b.s;
-        return r;
-    }
-    Exact abs() const { return {v < 0 ? -v : v, s}; }
-    // Half away from zero, as the engines' ROUND.
-    Exact roundHalfAway(int places) const
-    {
-        if (s <= places)
-            return *this;
-        const Wide p = tenTo(s - places);
-        Wide q = v / p;
-        const Wide rest = v % p;
-        if ((rest < 0 ? -rest : rest) * 2 >= p)
-            q += v < 0 ? -1 : 1;
-        return {q, places};
-    }
-    // Without trailing zeros: one form for one value.
-    Exact normal() const
-    {
-        Exact r = *this;
-        while (r.s > 0 && r.v % 10 == 0) {
-            r.v /= 10;
-            --r.s;
-        }
-        return r;
-    }
-    friend int compare(const Exact &a, const Exact &b)
-    {
-        const int scale = std::max(a.s, b.s);
-        const Wide x = a.at(scale).v, y = b.at(scale).v;
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
-    // The value as a Decimal. A value of more than six places is given up:
-    // the engines read such sums back differently, and only the engine's own
-    // sum says which.
-    Decimal decimal() const
-    {
-        const Exact n = normal();
-        if (n.s > 6)
-            throw GiveUp{};
-        static const auto powers = [] {
-            std::array<Decimal, 7> p;
-            for (int i = 0; i < 7; ++i)
-                p[size_t(i)] = Decimal(static_cast<long long>(tenTo(i)));
-            return p;
-        }();
-        if (n.v < std::numeric_limits<qint64>::min() || n.v > std::numeric_limits<qint64>::max())
-            throw GiveUp{};
-        const Decimal whole(static_cast<long long>(n.v));
-        return n.s == 0 ? whole : whole / powers[size_t(n.s)];
-    }
-};
-
 // A number as the reader hands it out: "-12.5", "1000", "1e-05", "83.512300".
-Exact parseExact(QByteArrayView t)
+Decimal parseNumber(QByteArrayView t, int most)
 {
-    Exact r;
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
-        negative = t[i++] == '-';
-    bool digits = false, point = false;
-    int places = 0, count = 0;
-    for (; i < t.size(); ++i) {
-        const char c = t[i];
-        if (c >= '0' && c <= '9') {
-            digits = true;
-            if (r.v == 0 && c == '0') {
-                if (point)
-                    ++places;
-                continue;
-            }
-            if (++count > 36)
-                throw GiveUp{};
-            r.v = r.v * 10 + (c - '0');
-            if (point)
-                ++places;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits)
+    const auto f = fixedOfText(t);
+    if (!f)
         throw GiveUp{};
-    int exponent = 0;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        bool expNegative = false;
-        if (i < t.size() && (t[i] == '-' || t[i] == '+'))
-            expNegative = t[i++] == '-';
-        if (i >= t.size())
-            throw GiveUp{};
-        for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
-            exponent = exponent * 10 + (t[i] - '0');
-            if (exponent > 60)
-                throw GiveUp{};
-        }
-        if (expNegative)
-            exponent = -exponent;
-    }
-    if (i != t.size())
+    return fromUnits(f->units, f->scale, most);
+}
+
+// A sum or key as a group holds it. A value of more than six places is given
+// up: the engines read such sums back differently, and only the engine's own
+// sum says which.
+const Decimal &held(const Decimal &value)
+{
+    if (value.places() > 6)
         throw GiveUp{};
-    r.s = places - exponent;
-    if (r.s < 0) {
-        if (__builtin_mul_overflow(r.v, tenTo(-r.s), &r.v))
-            throw GiveUp{};
-        r.s = 0;
-    }
-    if (r.s > 36)
-        throw GiveUp{};
-    if (negative)
-        r.v = -r.v;
-    return r;
+    return value;
 }
 
 // The keys of a group written one after the other: a kind, then a number's
@@ -381,28 +258,30 @@ void appendKey(std::string &key, KeyKind kind, QByteArrayView bytes)
     key.append(bytes.data(), size_t(bytes.size()));
 }
 
-void appendKey(std::string &key, const Exact &number)
+// A Decimal has one form for one value: its bytes are its key.
+static_assert(std::is_trivially_copyable_v<Decimal>);
+
+void appendKey(std::string &key, const Decimal &number)
 {
-    const Exact n = number.normal();
     key.push_back(char(Number));
-    key.push_back(char(n.s));
-    key.append(reinterpret_cast<const char *>(&n.v), sizeof n.v);
+    key.append(reinterpret_cast<const char *>(&number), sizeof number);
 }
 
 // Reads the keys back one at a time.
 struct KeyCursor {
+    explicit KeyCursor(const char *at) : p(at) {}
+
     const char *p;
     KeyKind kind = Null;
-    Exact number;
+    Decimal number;
     QByteArrayView text;
 
     void next()
     {
         kind = KeyKind(*p++);
         if (kind == Number) {
-            number.s = *p++;
-            std::memcpy(&number.v, p, sizeof number.v);
-            p += sizeof number.v;
+            std::memcpy(&number, p, sizeof number);
+            p += sizeof number;
             return;
         }
         quint32 n = quint8(*p++);
@@ -426,7 +305,7 @@ int compareKeys(const KeyCursor &a, const KeyCursor &b, bool nullsFirst)
         return a.kind < b.kind ? -1 : 1;
     }
     if (a.kind == Number)
-        return compare(a.number, b.number);
+        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
     if (a.kind == Text) {
         const int c = std::memcmp(a.text.data(), b.text.data(), size_t(std::min(a.text.size(), b.text.size())));
         if (c != 0)
@@ -468,7 +347,7 @@ constexpr int kKeys = kSide + 1;
 
 struct Sums {
     std::string key;
-    Exact absQty, turnover, netTurnover, qty, units, brokerage, priceQty, netPriceQty, qtyWithoutUnit;
+    Decimal absQty, turnover, netTurnover, qty, units, brokerage, priceQty, netPriceQty, qtyWithoutUnit;
     qint64 rows = 0, rowsWithoutUnit = 0, rowsWithoutRate = 0;
 };
 
@@ -511,20 +390,20 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
     // last one read and its value.
     struct Last {
         QByteArray text;
-        Exact value;
+        Decimal value;
         bool null = true;
     };
     std::array<Last, 2> last;
     // A number straight from the engine's value where it gives one exactly,
     // else from its text.
-    auto exact = [&](int i) {
+    auto exact = [&](int i, int most = kReadPlaces) {
         qint64 units = 0;
         int places = 0;
         if (r.fixedPoint(i, units, places))
-            return Exact{units, places};
-        return parseExact(r.number(i));
+            return fromUnits(units, places, most);
+        return parseNumber(r.number(i), most);
     };
-    auto number = [&](int i, const Exact &ifNull) {
+    auto number = [&](int i, const Decimal &ifNull) {
         Last &l = last[i == cStrike ? 0 : 1];
         if (r.isNull(i)) {
             l.null = true;
@@ -533,20 +412,20 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         qint64 units = 0;
         int places = 0;
         if (r.fixedPoint(i, units, places))
-            return Exact{units, places};
+            return fromUnits(units, places, kReadPlaces);
         const QByteArrayView t = r.number(i);
         if (!l.null && t == l.text)
             return l.value;
-        l.value = parseExact(t);
+        l.value = parseNumber(t, kReadPlaces);
         l.text = t.toByteArray();
         l.null = false;
         return l.value;
     };
-    const Exact zero{0, 0}, one{1, 0};
+    const Decimal zero, one(1);
     while (r.next()) {
         if (r.isNull(cClient))
             continue;
-        const Exact strike = number(cStrike, zero), multiplier = number(cMultiplier, one);
+        const Decimal strike = number(cStrike, zero), multiplier = number(cMultiplier, one);
         // A row of no quantity is neither a buy nor a sell: it sums on its own.
         const int side = r.isNull(cQty) ? 1 : r.sign(cQty);
         const bool passive = !r.isNull(cApFlag) && r.text(cApFlag) == QByteArrayView("P");
@@ -561,9 +440,9 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             case cExchNew:
                 appendKey(key, Text, r.isNull(i) ? QByteArrayView(" ") : r.text(i));
                 break;
-            case cApFlag: appendKey(key, Exact{passive ? 1 : 0, 0}); break;
-            case cPrice: appendKey(key, Exact{priceZero ? 1 : 0, 0}); break;
-            case cTrnx: appendKey(key, Exact{trnxFlag, 0}); break;
+            case cApFlag: appendKey(key, passive ? one : zero); break;
+            case cPrice: appendKey(key, priceZero ? one : zero); break;
+            case cTrnx: appendKey(key, Decimal(trnxFlag)); break;
             default: {
                 // A null has no bytes; an empty text may have none either.
                 const QByteArrayView t = r.text(i);
@@ -574,23 +453,23 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             }
             }
         }
-        appendKey(key, Exact{side, 0});
+        appendKey(key, Decimal(side));
         Sums &s = groupOf(key);
         ++s.rows;
         const bool hasQty = !r.isNull(cQty);
-        const Exact qty = hasQty ? exact(cQty) : zero;
+        const Decimal qty = hasQty ? exact(cQty) : zero;
         if (hasQty) {
-            const Exact absQty = qty.abs();
+            const Decimal absQty = qty.abs();
             s.absQty += absQty;
             s.qty += qty;
             // A price without a reference rate at four places: a stored price
             // is read back at six places first, as the engine's ROUND reads it.
-            auto sumPrice = [&](int priceColumn, int rupeeColumn, Exact &turnover, Exact &priceQty) {
+            auto sumPrice = [&](int priceColumn, int rupeeColumn, Decimal &turnover, Decimal &priceQty) {
                 if (!r.isNull(rupeeColumn))
-                    turnover += absQty * exact(rupeeColumn) * multiplier;
+                    turnover += absQty * exact(rupeeColumn, kRupeePlaces) * multiplier;
                 if (r.isNull(priceColumn))
                     return;
-                const Exact price = exact(priceColumn);
+                const Decimal price = exact(priceColumn);
                 if (r.isNull(rupeeColumn))
                     turnover += absQty * price.roundHalfAway(6).roundHalfAway(4) * multiplier;
                 priceQty += price * qty;
@@ -654,15 +533,15 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         g.symbol = text();
         k.next();
         g.expiry = keyDate(k);
-        g.strike = number().decimal();
+        g.strike = held(number());
         g.optionType = text();
         g.securityName = text();
-        g.multiplier = number().decimal();
+        g.multiplier = held(number());
         g.status = text().trimmed();
         g.exchNew = text().trimmed();
-        g.passive = number().v == 1;
-        g.priceZero = number().v == 1;
-        g.trnxSymbol = number().v == 1;
+        g.passive = number() == one;
+        g.priceZero = number() == one;
+        g.trnxSymbol = number() == one;
         g.brcode = text();
         g.clientState = text();
         g.dealingState = text();
@@ -672,18 +551,18 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         g.bookTypeName = text();
         g.ctclId = text();
         g.remark = text();
-        g.side = int(number().v);
-        g.absQty = s.absQty.decimal();
-        g.turnover = s.turnover.decimal();
-        g.netTurnover = s.netTurnover.decimal();
-        g.qty = s.qty.decimal();
-        g.units = s.units.decimal();
-        g.brokerage = s.brokerage.decimal();
-        g.priceQty = s.priceQty.decimal();
-        g.netPriceQty = s.netPriceQty.decimal();
+        g.side = int(number().toLongLong());
+        g.absQty = held(s.absQty);
+        g.turnover = held(s.turnover);
+        g.netTurnover = held(s.netTurnover);
+        g.qty = held(s.qty);
+        g.units = held(s.units);
+        g.brokerage = held(s.brokerage);
+        g.priceQty = held(s.priceQty);
+        g.netPriceQty = held(s.netPriceQty);
         g.rows = s.rows;
         g.rowsWithoutUnit = s.rowsWithoutUnit;
-        g.qtyWithoutUnit = s.qtyWithoutUnit.decimal();
+        g.qtyWithoutUnit = held(s.qtyWithoutUnit);
         g.rowsWithoutRate = s.rowsWithoutRate;
         g.strikeText = g.strike.toString();
         g.multiplierText = g.multiplier.toString();
@@ -700,8 +579,9 @@ QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date,
     try {
         return groupsSummedInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
     } catch (const GiveUp &) {
-        return billcalc_detail::TradeGroupsSummedBySql(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
+    } catch (const std::overflow_error &) {
     }
+    return billcalc_detail::TradeGroupsSummedBySql(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
 }
 
 QHash<QString, ClientMaster> LoadClientMasters(db::Database &db, const QString &exchange, const QStringList &clients)

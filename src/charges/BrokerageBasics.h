@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "core/LineReader.h"
 #include "db/Database.h"
 
 #include <QDate>
@@ -35,6 +36,10 @@ inline constexpr int kRatePlaces = 9;
 // column holds on both engines.
 std::optional<Decimal> exactNumber(const QVariant &v);
 Decimal exactDecimal(const QVariant &v); // null reads as 0
+// The same from a row's number text, without building a string: units /
+// 10^places with trailing zeros dropped; nothing for empty text and for what
+// needs more than 18 digits (read that through exactNumber).
+std::optional<FixedDecimal> fixedOfText(QByteArrayView text);
 // SQL that reads a numeric column as exact text.
 QString exactSql(const QString &column);
 

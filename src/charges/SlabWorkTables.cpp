@@ -54,126 +54,28 @@ namespace {
 
 // ---------------------------------------------------------------- numbers
 
-// An exact decimal of bounded size, v / 10^s, for the arithmetic of every
-// trade: the same results as Decimal at a fraction of its cost. A value or
-// result it cannot hold throws TooLarge, and the trade is worked out again
-// with Decimal.
-struct TooLarge {};
-
-using Wide = __int128;
-
-Wide powerOfTen(int n)
-{
-    static const auto table = [] {
-        std::array<Wide, 39> t{};
-        t[0] = 1;
-        for (size_t i = 1; i < t.size(); ++i)
-            t[i] = t[i - 1] * 10;
-        return t;
-    }();
-    if (n < 0 || n >= int(table.size()))
-        throw TooLarge{};
-    return table[size_t(n)];
-}
-
-Wide times(Wide a, Wide b)
-{
-    Wide r;
-    if (__builtin_mul_overflow(a, b, &r))
-        throw TooLarge{};
-    return r;
-}
-
-Wide plus(Wide a, Wide b)
-{
-    Wide r;
-    if (__builtin_add_overflow(a, b, &r))
-        throw TooLarge{};
-    return r;
-}
-
-constexpr int kMaxScale = 30;
-
-struct Fixed {
-    Wide v = 0;
-    int s = 0;
-
-    Fixed() = default;
-    Fixed(int i) : v(i) {}
-    Fixed(Wide value, int scale) : v(value), s(scale) {}
-
-    Fixed at(int scale) const { return scale == s ? *this : Fixed(times(v, powerOfTen(scale - s)), scale); }
-    friend Fixed operator+(const Fixed &a, const Fixed &b)
-    {
-        const int s = std::max(a.s, b.s);
-        return {plus(a.at(s).v, b.at(s).v), s};
-    }
-    friend Fixed operator-(const Fixed &a, const Fixed &b) { return a + Fixed(-b.v, b.s); }
-    Fixed operator-() const { return {-v, s}; }
-    friend Fixed operator*(const Fixed &a, const Fixed &b)
-    {
-        if (a.s + b.s > kMaxScale)
-            throw TooLarge{};
-        return {times(a.v, b.v), a.s + b.s};
-    }
-    friend int compare(const Fixed &a, const Fixed &b)
-    {
-        const int s = std::max(a.s, b.s);
-        const Wide x = a.at(s).v, y = b.at(s).v;
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
-    friend bool operator>(const Fixed &a, const Fixed &b) { return compare(a, b) > 0; }
-    friend bool operator<(const Fixed &a, const Fixed &b) { return compare(a, b) < 0; }
-    bool isZero() const { return v == 0; }
-    int sign() const { return v < 0 ? -1 : v > 0 ? 1 : 0; }
-    Fixed abs() const { return {v < 0 ? -v : v, s}; }
-    Fixed roundHalfAway(int places) const
-    {
-        if (s <= places)
-            return *this;
-        const Wide p = powerOfTen(s - places);
-        Wide q, r;
-        if (v >= std::numeric_limits<qint64>::min() && v <= std::numeric_limits<qint64>::max() && p <= std::numeric_limits<qint64>::max()) {
-            q = qint64(v) / qint64(p);
-            r = qint64(v) % qint64(p);
-        } else {
-            q = v / p;
-            r = v % p;
-        }
-        if ((r < 0 ? -r : r) * 2 >= p)
-            q += v < 0 ? -1 : 1;
-        return {q, places};
-    }
-};
-
-Fixed hundredth(const Fixed &x)
-{
-    if (x.s + 2 > kMaxScale)
-        throw TooLarge{};
-    return {x.v, x.s + 2};
-}
 Decimal hundredth(const Decimal &x) { return x / Decimal(100); }
 
-// num / den > a, den not zero.
-bool quotientBelow(const Fixed &a, const Fixed &num, const Fixed &den)
+// a > num / den, den not zero, without rounding the quotient.
+bool quotientBelow(const Decimal &a, const Decimal &num, const Decimal &den)
 {
-    const int c = compare(a * den, num);
-    return den.v > 0 ? c > 0 : c < 0;
+    const Decimal product = a * den;
+    return den.sign() > 0 ? product > num : product < num;
 }
-bool quotientBelow(const Decimal &a, const Decimal &num, const Decimal &den) { return a > num / den; }
 
-// num / den rounded half away from zero to some places, den not zero.
-Fixed roundQuotient(const Fixed &num, const Fixed &den, int places)
+// num / den rounded half away from zero to some places, den not zero. The
+// quotient is first rounded at Decimal's last place: where that lands it on
+// the half-way point, the exact quotient may lie just short of it, and the
+// product of the half-way point and den says which.
+Decimal roundQuotient(const Decimal &num, const Decimal &den, int places)
 {
-    const int s = std::max(num.s, den.s);
-    const Wide n = times(num.at(s).v, powerOfTen(places)), d = den.at(s).v;
-    Wide q = n / d;
-    const Wide r = n % d;
-    if ((r < 0 ? -r : r) * 2 >= (d < 0 ? -d : d))
-        q += (n < 0) == (d < 0) ? 1 : -1;
-    return {q, places};
+    const Decimal q = num / den;
+    const Decimal rounded = q.roundHalfAway(places);
+    const Decimal toward = q.truncate(places);
+    if (rounded != toward && (q - toward).abs() * Decimal(2) == (rounded - toward).abs() && (q * den).abs() > num.abs())
+        return toward;
+    return rounded;
 }
-Decimal roundQuotient(const Decimal &num, const Decimal &den, int places) { return (num / den).roundHalfAway(places); }
 
 // A number's exact text ("-12.5", "0") or null, as written.
 struct Num {
@@ -188,140 +90,24 @@ struct Num {
         std::memcpy(b, text.data(), size_t(text.size()));
         n = int(text.size());
     }
-    void set(QStringView text)
-    {
-        if (text.isEmpty()) {
-            n = -1;
-            return;
-        }
-        if (text.size() > qsizetype(sizeof b))
-            throw std::length_error("number too long");
-        for (qsizetype i = 0; i < text.size(); ++i)
-            b[i] = char(text[i].unicode());
-        n = int(text.size());
-    }
 };
 
-void numberText(const Fixed &x, Num &out)
+// The value's exact text, as Decimal::toString writes it; a value of few
+// places and digits (every amount and rate the run writes) without a string.
+void numberText(const Decimal &x, Num &out)
 {
-    Wide v = x.v;
-    int s = x.s;
-    if (v >= std::numeric_limits<qint64>::min() && v <= std::numeric_limits<qint64>::max()) {
-        qint64 small = qint64(v);
-        while (s > 0 && small % 10 == 0) {
-            small /= 10;
-            --s;
-        }
-        v = small;
-    }
-    while (s > 0 && v % 10 == 0) {
-        v /= 10;
-        --s;
-    }
-    const bool negative = v < 0;
-    if (negative)
-        v = -v;
-    char buf[64];
-    int n = 0;
-    if (v <= Wide(std::numeric_limits<quint64>::max())) {
-        quint64 u = quint64(v);
-        do {
-            buf[n++] = char('0' + int(u % 10));
+    constexpr int kPlaces = 9;
+    if (const auto units = x.scaled(kPlaces)) {
+        qint64 u = *units;
+        int places = kPlaces;
+        while (places > 0 && u % 10 == 0) {
             u /= 10;
-        } while (u != 0 || n <= s);
-    } else {
-        do {
-            buf[n++] = char('0' + int(v % 10));
-            v /= 10;
-        } while (v != 0 || n <= s);
-    }
-    int o = 0;
-    if (negative)
-        out.b[o++] = '-';
-    for (int i = n - 1; i >= 0; --i) {
-        out.b[o++] = buf[i];
-        if (i == s && s > 0)
-            out.b[o++] = '.';
-    }
-    out.n = o;
-}
-void numberText(const Decimal &x, Num &out) { out.set(QByteArrayView(x.toString().toLatin1())); }
-
-// Numbers as the database hands them back: plain decimal text or exponent
-// text ("1e-05"), blanks around it ignored; empty is nullopt.
-std::optional<Fixed> readFixed(QByteArrayView text)
-{
-    const char *c = text.data(), *end = c + text.size();
-    auto space = [](char x) { return x == ' ' || x == '\t' || x == '\n' || x == '\r' || x == '\v' || x == '\f'; };
-    while (c < end && space(*c))
-        ++c;
-    while (end > c && space(*(end - 1)))
-        --end;
-    if (c == end)
-        return std::nullopt;
-    bool negative = false;
-    if (*c == '-' || *c == '+')
-        negative = *c++ == '-';
-    Wide v = 0;
-    int s = 0, digits = 0;
-    bool point = false;
-    for (; c < end; ++c) {
-        if (*c == '.' && !point) {
-            point = true;
-        } else if (*c >= '0' && *c <= '9') {
-            v = plus(times(v, 10), *c - '0');
-            ++digits;
-            if (point)
-                ++s;
-        } else {
-            break;
+            --places;
         }
+        out.n = FixedDecimal{u, places}.write(out.b);
+        return;
     }
-    if (digits == 0)
-        throw TooLarge{};
-    if (c < end) {
-        if (*c != 'e' && *c != 'E')
-            throw TooLarge{};
-        ++c;
-        bool negativeExp = false;
-        if (c < end && (*c == '-' || *c == '+'))
-            negativeExp = *c++ == '-';
-        int e = 0;
-        if (c == end)
-            throw TooLarge{};
-        for (; c < end; ++c) {
-            if (*c < '0' || *c > '9' || e > 100)
-                throw TooLarge{};
-            e = e * 10 + (*c - '0');
-        }
-        if (negativeExp)
-            s += e;
-        else if (e <= s)
-            s -= e;
-        else {
-            v = times(v, powerOfTen(e - s));
-            s = 0;
-        }
-    }
-    if (s > kMaxScale)
-        throw TooLarge{};
-    return Fixed(negative ? -v : v, s);
-}
-
-// The same from text of the program (a Decimal's text); anything beyond
-// plain ASCII is no number Fixed reads.
-std::optional<Fixed> readFixed(QStringView text)
-{
-    char b[96];
-    if (text.size() > qsizetype(sizeof b))
-        throw TooLarge{};
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (u >= 128 && !text[i].isSpace())
-            throw TooLarge{};
-        b[i] = u >= 128 ? ' ' : char(u);
-    }
-    return readFixed(QByteArrayView(b, text.size()));
+    out.set(QByteArrayView(x.toString().toLatin1()));
 }
 
 // A number value's text, when it comes as a QVariant: exact text, a whole
@@ -365,12 +151,12 @@ bool numberLatin1(const QVariant &v, Latin1Text &out)
 }
 
 // A trade's numbers as read: each its text as above (db::RowReader::number),
-// empty for null, or its value as Fixed where the reader gave it without
-// text (then the text is made only where it is needed).
+// empty for null, or its value where the reader gave it without text (then
+// the text is made only where it is needed).
 enum { cPrice, cRef, cStrike, cQty, cLots, cMult, cNet, kInputs };
 struct Inputs {
     std::array<QByteArrayView, kInputs> text;
-    std::array<Fixed, kInputs> value;
+    std::array<Decimal, kInputs> value;
     std::array<bool, kInputs> known{}; // value holds the number; text may be empty
     std::array<Num, kInputs> made;     // texts made from values
 
@@ -379,26 +165,24 @@ struct Inputs {
         known[size_t(i)] = false;
         text[size_t(i)] = t;
     }
-    void setValue(int i, const Fixed &v)
+    void setValue(int i, const Decimal &v)
     {
         known[size_t(i)] = true;
         value[size_t(i)] = v;
         text[size_t(i)] = QByteArrayView();
     }
-    // Whether the value's plain text is the text the reader would give: a
-    // binary double's text of 15 digits takes an exponent below 0.0001.
-    static bool plainAsRead(const Fixed &v)
+    // Whether the plain text of units / 10^places is the text the reader
+    // would give: a binary double's text of 15 digits takes an exponent
+    // below 0.0001.
+    static bool plainAsRead(qint64 units, int places)
     {
-        return v.v == 0 || v.s <= 4 || (v.v < 0 ? -v.v : v.v) >= powerOfTen(v.s - 4);
-    }
-    // The text of every number (for Decimal, which reads only its value).
-    void makeTexts()
-    {
-        for (size_t i = 0; i < kInputs; ++i)
-            if (known[i] && text[i].isEmpty()) {
-                numberText(value[i], made[i]);
-                text[i] = made[i].view();
-            }
+        if (units == 0 || places <= 4)
+            return true;
+        qint64 limit = 1; // 10^(places - 4); a 64-bit count never reaches 10^19
+        for (int i = 4; i < places; ++i)
+            if (__builtin_mul_overflow(limit, qint64(10), &limit))
+                return false;
+        return (units < 0 ? -units : units) >= limit;
     }
 };
 
@@ -414,30 +198,16 @@ void keepNumber(QByteArrayView v, Num &out)
     out.set(v);
 }
 
-template <typename N>
-std::optional<N> readNumber(const Inputs &in, int i);
-template <>
-std::optional<Fixed> readNumber<Fixed>(const Inputs &in, int i)
+std::optional<Decimal> readNumber(const Inputs &in, int i)
 {
     if (in.known[size_t(i)])
         return in.value[size_t(i)];
-    return readFixed(in.text[size_t(i)]);
-}
-// The same numbers through Decimal, for whatever Fixed cannot hold (every
-// text made first).
-template <>
-std::optional<Decimal> readNumber<Decimal>(const Inputs &in, int i)
-{
     const QByteArrayView v = in.text[size_t(i)];
     if (v.isEmpty())
         return std::nullopt;
+    if (const auto f = fixedOfText(v))
+        return f->toDecimal();
     return exactNumber(QVariant(QString::fromLatin1(v)));
-}
-
-// A slab's number as Fixed.
-std::optional<Fixed> fixedOf(const std::optional<Decimal> &d)
-{
-    return d ? readFixed(d->toString()) : std::nullopt;
 }
 
 // ---------------------------------------------------------------- slabs
@@ -452,8 +222,6 @@ struct KeyTerms {
     // FIXEDBROK, FIXMIN, FIXBROK_NEW, FIXMIN_NEW, SHARERATE: the slab's own
     // values (the slabs outlive the terms), or zero
     std::array<const std::optional<Decimal> *, 5> exact{};
-    std::array<std::optional<Fixed>, 5> fixed;
-    bool fixedOk = true;
 };
 
 enum { kRate, kMin, kRateNew, kMinNew, kShareRate };
@@ -487,18 +255,6 @@ public:
                                           "AND DATEFR IS NOT NULL AND DATETO IS NOT NULL"));
         while (sm.next())
             m_schemes[sm.text(0)].append({sm.date(1), sm.date(2)});
-        for (const QList<Slab> &list : std::as_const(m_slabs))
-            for (const Slab &slab : list) {
-                SlabNumbers &n = m_numbers[slab.id];
-                const std::optional<Decimal> Slab::*members[] = {&Slab::fixedBrok, &Slab::fixMin, &Slab::fixBrokNew,
-                                                                 &Slab::fixMinNew, &Slab::shareRate};
-                try {
-                    for (size_t i = 0; i < n.fixed.size(); ++i)
-                        n.fixed[i] = fixedOf(slab.*members[i]);
-                } catch (const TooLarge &) {
-                    n.ok = false;
-                }
-            }
         m_common = m_slabs.value(kCommonOwner);
     }
 
@@ -652,13 +408,9 @@ private:
                 from = column(found, 5, 6, members[i]);
             if (from) {
                 k.exact[i] = &(from->*members[i]);
-                const SlabNumbers &n = m_numbers[from->id];
-                k.fixed[i] = n.fixed[i];
-                k.fixedOk = k.fixedOk && n.ok;
             } else {
                 static const std::optional<Decimal> zero = Decimal();
                 k.exact[i] = &zero;
-                k.fixed[i] = Fixed();
             }
         }
         auto b = basis(found, 1, 4);
@@ -680,12 +432,6 @@ private:
 
     QString m_broker;
     QHash<QString, QList<Slab>> m_slabs;
-    // Each slab's numbers as Fixed, by SLB_ID.
-    struct SlabNumbers {
-        std::array<std::optional<Fixed>, 5> fixed;
-        bool ok = true;
-    };
-    QHash<qint64, SlabNumbers> m_numbers;
     QList<Slab> m_common, m_none;
     QHash<QString, Settings> m_settings;
     QHash<QString, Party> m_parties;
@@ -715,10 +461,9 @@ enum { wBrokRound, wTrnBrok, wNetPrice, wUnit };
 
 // One trade priced by its key: priced 0 -> computed with zero brokerage; a key
 // of a client with its settings (with or without a slab) -> priced; otherwise reset.
-template <typename N>
 void priceTrade(const KeyTerms &k, const Inputs &in, Written &w)
 {
-    const std::optional<N> price = readNumber<N>(in, cPrice), qty = readNumber<N>(in, cQty), lots = readNumber<N>(in, cLots);
+    const std::optional<Decimal> price = readNumber(in, cPrice), qty = readNumber(in, cQty), lots = readNumber(in, cLots);
     w = Written();
     keepNumber(in.text[cLots], w.nums[wUnit]);
     const bool zeroPrice = price && price->isZero();
@@ -730,35 +475,30 @@ void priceTrade(const KeyTerms &k, const Inputs &in, Written &w)
         keepNumber(in.text[cNet], w.nums[wNetPrice]);
         return;
     }
-    auto term = [&](int i) -> std::optional<N> {
-        if constexpr (std::is_same_v<N, Fixed>)
-            return k.fixed[size_t(i)];
-        else
-            return *k.exact[size_t(i)];
-    };
-    const std::optional<N> ref = readNumber<N>(in, cRef), strike = readNumber<N>(in, cStrike), mult = readNumber<N>(in, cMult);
-    const std::optional<N> share = term(kShareRate);
+    auto term = [&](int i) { return *k.exact[size_t(i)]; };
+    const std::optional<Decimal> ref = readNumber(in, cRef), strike = readNumber(in, cStrike), mult = readNumber(in, cMult);
+    const std::optional<Decimal> share = term(kShareRate);
     const bool upper = price && share && *price > *share;
-    const std::optional<N> rate = term(upper ? kRate : kRateNew), minimum = term(upper ? kMin : kMinNew);
-    std::optional<N> v;
+    const std::optional<Decimal> rate = term(upper ? kRate : kRateNew), minimum = term(upper ? kMin : kMinNew);
+    std::optional<Decimal> v;
     if (price && rate) {
-        N base = (*price * (ref ? *ref : N(1))).roundHalfAway(4);
+        Decimal base = (*price * (ref ? *ref : Decimal(1))).roundHalfAway(4);
         if (k.strikePremium && strike)
             base = base + *strike;
         v = hundredth(base * *rate);
     }
-    const N multiplier = mult && !mult->isZero() ? *mult : N(1);
-    std::optional<N> rounded;
+    const Decimal multiplier = mult && !mult->isZero() ? *mult : Decimal(1);
+    std::optional<Decimal> rounded;
     if (v)
         rounded = v->roundHalfAway(k.places);
-    std::optional<N> e;
+    std::optional<Decimal> e;
     if (k.valueBasis) {
         e = v && minimum && *v > *minimum ? rounded : minimum;
     } else if (qty && qty->isZero()) {
         e = rounded;
     } else if (minimum && lots && qty) {
         // Off the "Value" basis the minimum is per lot, spread over the lot's units.
-        const N perLot = *minimum * *lots;
+        const Decimal perLot = *minimum * *lots;
         e = v && quotientBelow(*v * multiplier, perLot, *qty) ? rounded : roundQuotient(perLot, *qty * multiplier, kRatePlaces);
     }
     if (e)
@@ -766,7 +506,7 @@ void priceTrade(const KeyTerms &k, const Inputs &in, Written &w)
     if (k.method == u'I') {
         w.nums[wTrnBrok].set(QByteArrayView("0"));
     } else if (qty && e) {
-        const N amount = (*qty * *e * multiplier).abs().roundHalfAway(2);
+        const Decimal amount = (*qty * *e * multiplier).abs().roundHalfAway(2);
         numberText(k.method == u'P' ? -amount : amount, w.nums[wTrnBrok]);
     }
     if (price && k.method == u'I') {
@@ -775,18 +515,6 @@ void priceTrade(const KeyTerms &k, const Inputs &in, Written &w)
         const bool add = qty && ((qty->sign() >= 0) == (k.method != u'P'));
         numberText((add ? *price + *e : *price - *e).roundHalfAway(4), w.nums[wNetPrice]);
     }
-}
-
-void priceTrade(const KeyTerms &k, Inputs &in, Written &w)
-{
-    if (k.fixedOk) {
-        try {
-            return priceTrade<Fixed>(k, in, w);
-        } catch (const TooLarge &) {
-        }
-    }
-    in.makeTexts();
-    priceTrade<Decimal>(k, in, w);
 }
 
 // The numbers of a trade that its price depends on.
@@ -941,12 +669,12 @@ qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
                     in.setText(i, q.number(5 + i));
                     continue;
                 }
-                const Fixed v(units, places);
-                in.setValue(i, v);
+                in.setValue(i, FixedDecimal{units, places}.toDecimal());
                 if (i == cLots || i == cNet) {
                     // written back as read
-                    if (Inputs::plainAsRead(v)) {
-                        numberText(v, in.made[size_t(i)]);
+                    if (Inputs::plainAsRead(units, places)) {
+                        Num &made = in.made[size_t(i)];
+                        made.n = FixedDecimal{units, places}.write(made.b);
                         in.text[size_t(i)] = in.made[size_t(i)].view();
                     } else {
                         in.text[size_t(i)] = q.number(5 + i);

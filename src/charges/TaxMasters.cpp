@@ -44,9 +44,11 @@ Decimal cessPer(db::Database &db, const QDate &date, const QString &exchange, co
     const QString code = p.text(1);
     if (!from.isValid() || date < from)
         return Decimal();
-    const QVariant v = db.scalar(QStringLiteral("SELECT SBCTAXPER FROM {SBCSTAXMST} WHERE SBCTAXTYPE = ? "
+    // The cess master keeps each exchange's rates apart: another exchange's
+    // row of the same code is not this exchange's rate.
+    const QVariant v = db.scalar(QStringLiteral("SELECT SBCTAXPER FROM {SBCSTAXMST} WHERE SBCTAXTYPE = ? AND EXCHANGE = ? "
                                                 "AND DATEFROM <= ? AND DATETO >= ? ORDER BY DATEFROM DESC"),
-                                 {code, date, date});
+                                 {code, exchange, date, date});
     return Decimal::fromVariant(v);
 }
 

@@ -42,8 +42,7 @@ struct GstRates {
 };
 
 // KKC and SBC cess: the SBCSTAXMST percentage of the exchange's cess code on
-// the date, 0 before the cess applies or without a rate row. The exchange
-// column of the rate rows plays no part: the code selects them.
+// the date, 0 before the cess applies or without a rate row of that exchange.
 Decimal GetKkcPer(db::Database &db, const QDate &date, const QString &exchange);
 Decimal GetSbcPer(db::Database &db, const QDate &date, const QString &exchange);
 

@@ -1,8 +1,20 @@
 #include "common/LinkedDatabase.h"
 
+#include "core/ProgramFolder.h"
 #include "db/Dialect.h"
 
+#include <QFileInfo>
+
 namespace kovra {
+
+void attachLinkFile(db::Database &db, const QString &link)
+{
+    if (db.engine() != db::Engine::Sqlite || db.transactionDepth() > 0)
+        return;
+    const QString file = programFile(link.toLower() + QStringLiteral(".db"));
+    if (QFileInfo::exists(file))
+        db.attachOwner(link, file);
+}
 
 bool ColumnExistsAtLink(db::Database &db, const QString &table, const QString &column, const QString &link,
                         const QString &owner)

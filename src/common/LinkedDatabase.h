@@ -6,6 +6,12 @@
 
 namespace kovra {
 
+// On SQLite a link name is a database file of the program folder
+// (<link>.db); attach it under that name when it exists. A server reaches the
+// linked schema directly, so this does nothing there, nor inside a
+// transaction, where SQLite cannot attach.
+void attachLinkFile(db::Database &db, const QString &link);
+
 // Does the linked database (the schema, or attached file, that the link name
 // maps to) have this column? Table and column are matched whatever their case;
 // the owner as given, so an owner in lower case finds nothing.

@@ -102,7 +102,23 @@ QString Database::schemaOf(const QString &owner) const
 QString Database::table(const QString &name) const
 {
     requireIdentifier(name);
+    if (!m_staged.isEmpty()) {
+        const auto staged = m_staged.constFind(name.toUpper());
+        if (staged != m_staged.cend())
+            return *staged;
+    }
     return m_dialect->qualifiedTable(schemaOf(m_owner), name);
+}
+
+void Database::stageTable(const QString &name, const QString &workTable)
+{
+    requireIdentifier(name);
+    if (workTable.isEmpty()) {
+        m_staged.remove(name.toUpper());
+        return;
+    }
+    requireIdentifier(workTable);
+    m_staged.insert(name.toUpper(), workTable);
 }
 
 QString Database::linkedTable(const QString &name, const QString &link) const
@@ -153,6 +169,10 @@ QString Database::sql(const QString &text) const
             out += m_dialect->serverDate();
         } else if (token == QLatin1String("NOW")) {
             out += m_dialect->serverTimestamp();
+        } else if (token.startsWith(QLatin1String("STORED:"))) {
+            const QString name = token.mid(7);
+            requireIdentifier(name);
+            out += m_dialect->qualifiedTable(schemaOf(m_owner), name);
         } else if (token.startsWith(QLatin1String("SETTING:"))) {
             const QString key = token.mid(8);
             requireIdentifier(key);

@@ -20,7 +20,8 @@ struct TableDecl;
 // SQL is written once. Tables are written as {NAME} and expanded to the
 // company's qualified name; {NAME@LINK} names a table of a linked schema;
 // {NEXTVAL} (or {NEXTVAL:SEQ}) draws the common sequence inline; {TODAY} is
-// the server's date and {NOW} its date and time. Values are always bound ("?"): empty text binds as NULL,
+// the server's date and {NOW} its date and time; {STORED:NAME} is the
+// company's table itself while its rows are staged (see stageTable). Values are always bound ("?"): empty text binds as NULL,
 // as Oracle stores it; a Decimal binds as a number on both engines (see bindable()); a QDate as a date.
 class Database {
 public:
@@ -108,6 +109,13 @@ public:
     // Created before a run's transaction begins: throws inside a transaction.
     void createWorkTable(const TableDecl &decl);
 
+    // While a run stages the rows it writes to a table in a work table of
+    // this session, {NAME} and table(NAME) name the work table, so that the
+    // run's statements read and write the staged rows alone; {STORED:NAME}
+    // still names the table. An empty work table name ends the staging.
+    void stageTable(const QString &name, const QString &workTable);
+    QString stagedTable(const QString &name) const { return m_staged.value(name.toUpper()); }
+
     // Makes another owner's schema reachable: a PostgreSQL schema (nothing to
     // do) or, on SQLite, a file attached under the owner's name.
     void attachOwner(const QString &owner, const QString &sqliteFile);
@@ -156,6 +164,7 @@ private:
     std::unique_ptr<Dialect> m_dialect;
     QHash<QString, QString> m_sessionValues;
     QHash<QString, QString> m_attached; // owner (upper) -> alias
+    QHash<QString, QString> m_staged;   // table (upper) -> work table
     int m_depth = 0;
     quint64 m_clockEpoch = 0;
     int m_failAt = 0;

@@ -47,7 +47,7 @@ QStringList Dialect::createTable(const TableDecl &t, const QString &qualified, b
         parts << QStringLiteral("PRIMARY KEY (") + t.primaryKey.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
     return {QStringLiteral("CREATE ") + (temporary ? QStringLiteral("TEMPORARY ") : QString()) + QStringLiteral("TABLE ")
-            + qualified + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')')};
+            + qualified + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')') + tableOptions(t)};
 }
 
 QString Dialect::addColumn(const QString &qualified, const Column &c) const

@@ -36,6 +36,7 @@ struct StoredColumn {
 struct StoredSchema {
     QHash<QString, QList<StoredColumn>> tables;
     QSet<QString> indexes, triggers, views, sequences;
+    QHash<QString, int> fillFactors; // tables packed other than the engine's default
 
     bool hasTable(const QString &name) const { return tables.contains(name.toUpper()); }
     const StoredColumn *column(const QString &table, const QString &name) const;
@@ -90,6 +91,14 @@ public:
     virtual QStringList createTable(const TableDecl &t, const QString &qualified, bool temporary) const;
     virtual QString addColumn(const QString &qualified, const Column &c) const;
     virtual QString createIndex(const Index &i, const QString &schema, const QString &qualifiedTable) const = 0;
+    // Drops an index of the schema that may not be there.
+    virtual QString dropIndex(const QString &schema, const QString &name) const = 0;
+    // What packs a stored table's pages `fillFactor` per cent full from now
+    // on (0: the engine's default); empty where the engine has no such setting.
+    virtual QString setFillFactor(const QString &qualified, int fillFactor) const = 0;
+    // What the CREATE TABLE statement adds after its columns for the table's
+    // storage options.
+    virtual QString tableOptions(const TableDecl &) const { return QString(); }
     virtual QStringList createSequence(const QString &schema, const SequenceDecl &s) const = 0;
     // Body statements arrive already expanded ({NAME} and {SETTING:key} replaced).
     virtual QStringList createTrigger(const QString &schema, const TriggerDecl &t, const QString &qualifiedTable,

@@ -119,10 +119,18 @@ public:
             "UNION ALL SELECT 'v', viewname FROM pg_catalog.pg_views WHERE schemaname = ? "
             "UNION ALL SELECT 's', sequencename FROM pg_catalog.pg_sequences WHERE schemaname = ? "
             "UNION ALL SELECT 't', t.tgname FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_class c ON c.oid = t.tgrelid "
-            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ? AND NOT t.tgisinternal"),
-            {schema, schema, schema, schema});
+            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = ? AND NOT t.tgisinternal "
+            "UNION ALL SELECT 'f', c.relname || '=' || f.option_value FROM pg_catalog.pg_class c "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace, pg_catalog.pg_options_to_table(c.reloptions) f "
+            "WHERE n.nspname = ? AND c.relkind IN ('r', 'p') AND f.option_name = 'fillfactor'"),
+            {schema, schema, schema, schema, schema});
         while (o.next()) {
             const QString kind = o.text(0), name = o.text(1).toUpper();
+            if (kind == QLatin1String("f")) {
+                const qsizetype at = name.lastIndexOf(QLatin1Char('='));
+                out.fillFactors.insert(name.left(at), name.mid(at + 1).toInt());
+                continue;
+            }
             (kind == QLatin1String("i") ? out.indexes : kind == QLatin1String("v") ? out.views
                                          : kind == QLatin1String("s") ? out.sequences : out.triggers).insert(name);
         }
@@ -213,7 +221,24 @@ public:
             requireIdentifier(c);
         return QStringLiteral("CREATE ") + (i.unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ")
             + i.name + QStringLiteral(" ON ") + qualifiedTable + QStringLiteral(" (") + i.columns.join(QStringLiteral(", "))
-            + QLatin1Char(')');
+            + QLatin1Char(')') + (i.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + i.where);
+    }
+
+    QString dropIndex(const QString &schema, const QString &name) const override
+    {
+        requireIdentifier(name);
+        return QStringLiteral("DROP INDEX IF EXISTS ") + schema + QLatin1Char('.') + name;
+    }
+
+    QString setFillFactor(const QString &qualified, int fillFactor) const override
+    {
+        return fillFactor == 0 ? QStringLiteral("ALTER TABLE %1 RESET (fillfactor)").arg(qualified)
+                               : QStringLiteral("ALTER TABLE %1 SET (fillfactor = %2)").arg(qualified).arg(fillFactor);
+    }
+
+    QString tableOptions(const TableDecl &t) const override
+    {
+        return t.fillFactor == 0 ? QString() : QStringLiteral(" WITH (fillfactor = %1)").arg(t.fillFactor);
     }
 
     QStringList createSequence(const QString &schema, const SequenceDecl &s) const override

@@ -23,6 +23,8 @@ void checkNames(const Catalogue &c)
         requireStoredName(t.name);
         for (const auto &i : t.indexes)
             requireStoredName(i.name);
+        for (const auto &i : t.retiredIndexes)
+            requireStoredName(i);
     }
     for (const auto &v : c.views)
         requireStoredName(v.name);
@@ -89,6 +91,17 @@ QStringList planFor(Database &db, const Catalogue &catalogue, const StoredSchema
             widens = widens || p.widens;
             if (!p.added.isEmpty() || !p.changes.isEmpty())
                 tables += d.changeTable(db, schema, t.name, stored.tables.value(t.name.toUpper()), p.added, p.changes);
+            // Rows written from now on are packed as declared; the pages
+            // already full stay so until their rows move.
+            if (stored.fillFactors.value(t.name.toUpper()) != t.fillFactor) {
+                const QString set = d.setFillFactor(qualified, t.fillFactor);
+                if (!set.isEmpty())
+                    tables << set;
+            }
+            // After the table's change, which makes its stored indexes again.
+            for (const auto &r : t.retiredIndexes)
+                if (stored.indexes.contains(r.toUpper()))
+                    tables << d.dropIndex(schema, r);
         }
         for (const auto &i : t.indexes)
             if (!stored.indexes.contains(i.name.toUpper()))

@@ -424,8 +424,19 @@ public:
         QString bareTable = qualifiedTable.mid(qualifiedTable.lastIndexOf(QLatin1Char('.')) + 1);
         return QStringLiteral("CREATE ") + (i.unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ")
             + schema + QLatin1Char('.') + i.name + QStringLiteral(" ON ") + bareTable + QStringLiteral(" (")
-            + i.columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+            + i.columns.join(QStringLiteral(", ")) + QLatin1Char(')')
+            + (i.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + i.where);
     }
+
+    QString dropIndex(const QString &schema, const QString &name) const override
+    {
+        requireIdentifier(schema);
+        requireIdentifier(name);
+        return QStringLiteral("DROP INDEX IF EXISTS ") + schema + QLatin1Char('.') + name;
+    }
+
+    // Pages are always packed full; an update rewrites its row where it stands.
+    QString setFillFactor(const QString &, int) const override { return QString(); }
 
     QStringList createSequence(const QString &schema, const SequenceDecl &s) const override
     {

@@ -87,6 +87,30 @@ QStringList Catalogue::problems() const
         }
         for (const auto &i : a.indexes)
             seeIndex(a.table, i);
+        if (a.fillFactor != 0 && t->fillFactor != 0 && a.fillFactor != t->fillFactor)
+            out << QStringLiteral("the fill factor of %1 is declared twice").arg(a.table);
+    }
+    QHash<QString, int> fill;
+    for (const auto &a : additions) {
+        if (a.fillFactor == 0)
+            continue;
+        if (fill.contains(a.table) && fill.value(a.table) != a.fillFactor)
+            out << QStringLiteral("the fill factor of %1 is declared twice").arg(a.table);
+        fill.insert(a.table, a.fillFactor);
+    }
+    for (const auto &t : tables) {
+        if (t.fillFactor != 0 && (t.fillFactor < 10 || t.fillFactor > 100))
+            out << QStringLiteral("the fill factor of %1 is outside 10 to 100").arg(t.name);
+        for (const auto &r : t.retiredIndexes)
+            if (indexNames.contains(r))
+                out << QStringLiteral("index %1 (table %2) is both declared and retired").arg(r, t.name);
+    }
+    for (const auto &a : additions) {
+        if (a.fillFactor != 0 && (a.fillFactor < 10 || a.fillFactor > 100))
+            out << QStringLiteral("the fill factor of %1 is outside 10 to 100").arg(a.table);
+        for (const auto &r : a.retiredIndexes)
+            if (indexNames.contains(r))
+                out << QStringLiteral("index %1 (table %2) is both declared and retired").arg(r, a.table);
     }
     return out;
 }
@@ -104,6 +128,9 @@ Catalogue Catalogue::resolved() const
                 continue;
             t.columns += a.columns;
             t.indexes += a.indexes;
+            t.retiredIndexes += a.retiredIndexes;
+            if (a.fillFactor != 0)
+                t.fillFactor = a.fillFactor;
         }
     }
     return out;

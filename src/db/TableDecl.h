@@ -42,6 +42,11 @@ struct Index {
     QString name;
     QStringList columns;
     bool unique = false;
+    // A partial index: the rows it holds, as a portable condition on the
+    // table's columns (a constant of the program, never outside input).
+    // SQLite uses such an index only where a query states the same
+    // condition word for word.
+    QString where = QString();
 };
 
 struct TableDecl {
@@ -49,6 +54,14 @@ struct TableDecl {
     QList<Column> columns;
     QStringList primaryKey;  // empty: none (or the Serial column)
     QList<Index> indexes;
+    // PostgreSQL: how full a page is packed when rows are written (10-100;
+    // 0: the engine's own). The room left lets an update of columns that no
+    // index holds stay on its page, touching no index.
+    int fillFactor = 0;
+    // Indexes that earlier releases made on the table and that the upgrade
+    // drops where it finds them (an index whose form changes takes a new name
+    // and retires the old one).
+    QStringList retiredIndexes = {};
 
     const Column *column(const QString &name) const;
 };
@@ -86,6 +99,8 @@ struct TableAddition {
     QString version;   // e.g. "1.1": the release that brought the columns
     QList<Column> columns;
     QList<Index> indexes;
+    int fillFactor = 0;         // 0: as the table's declaration says
+    QStringList retiredIndexes = {};
 };
 
 // Everything a part of the program needs in the company schema.
@@ -102,7 +117,7 @@ struct Catalogue {
     Catalogue &add(const TableAddition &a) { additions.append(a); return *this; }
     Catalogue &extend(const QString &table, const QString &version, const QList<Column> &columns,
                       const QList<Index> &indexes = {})
-    { return add(TableAddition{table, version, columns, indexes}); }
+    { return add(TableAddition{table, version, columns, indexes, 0, {}}); }
     Catalogue &merge(const Catalogue &other);
     const TableDecl *table(const QString &name) const;
 

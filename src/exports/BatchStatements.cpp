@@ -84,6 +84,7 @@ QStringList batchClients(db::Database &db, const ClientBatchChoice &choice)
     PositionSelection s;
     s.asOn = choice.asOn;
     s.exchange = allOf(choice.exchange) ? QString() : choice.exchange;
+    s.scope = choice.scope;
     QStringList clients = clientsWithOpenPositions(db, s);
     if (!choice.clientFrom.isEmpty()) {
         QStringList inRange;

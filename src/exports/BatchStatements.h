@@ -31,6 +31,7 @@ struct ClientBatchChoice {
     QString branch;         // "All" or empty: every branch; a client without one is of "HO"
     QString clientFrom, clientTo; // a range when "Client From" is filled
     QString companyName;
+    ClientScope scope;      // the operator's reach
 };
 
 struct ClientBatchResult {

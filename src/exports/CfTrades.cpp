@@ -287,7 +287,8 @@ const Layout &cfTradeLayout()
     return layout;
 }
 
-CfExported exportCfTrades(Database &db, const QDate &day, const QString &exchange, const QString &path)
+CfExported exportCfTrades(Database &db, const QDate &day, const QString &exchange, const QString &path,
+                          const ClientScope &scope)
 {
     if (!day.isValid())
         throw Refusal(QStringLiteral("Specify the Trade date"), QStringLiteral("Text1"));
@@ -303,6 +304,7 @@ CfExported exportCfTrades(Database &db, const QDate &day, const QString &exchang
         sql += QStringLiteral(" AND T.EXCHANGE = ?");
         binds << exchange;
     }
+    sql += scope.condition(QStringLiteral("P"), binds);
     QList<Record> rows;
     auto q = db.query(sql, binds);
     while (q.next()) {

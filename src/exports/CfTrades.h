@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exports/NetOpenPosition.h"
 #include "exports/RecordLayout.h"
 
 #include "db/Database.h"
@@ -30,7 +31,9 @@ struct CfExported {
 // The CF rows of `day` (of `exchange`, or every exchange for "All" or empty)
 // whose client has a master row, in exchange, client, contract and serial
 // order. Without a row no file is written (a Refusal "No Trades Found").
-CfExported exportCfTrades(db::Database &db, const QDate &day, const QString &exchange, const QString &path);
+// Only clients within `scope` (the operator's reach) are written.
+CfExported exportCfTrades(db::Database &db, const QDate &day, const QString &exchange, const QString &path,
+                          const ClientScope &scope = {});
 
 struct CfImported {
     int inserted = 0;

@@ -7,6 +7,26 @@
 
 namespace kovra::exports {
 
+bool ClientScope::limits() const
+{
+    const QString f = flag.trimmed().toUpper();
+    return f == QLatin1String("BRANCH") || f == QLatin1String("SUBBRANCH");
+}
+
+QString ClientScope::condition(const QString &clientAlias, QVariantList &binds) const
+{
+    const QString f = flag.trimmed().toUpper();
+    if (f == QLatin1String("BRANCH")) {
+        binds << branch;
+        return QStringLiteral(" AND %1.BRANCHIND = ?").arg(clientAlias);
+    }
+    if (f == QLatin1String("SUBBRANCH")) {
+        binds << subBranch;
+        return QStringLiteral(" AND %1.GROUPCLIENT = ?").arg(clientAlias);
+    }
+    return QString();
+}
+
 namespace netpos_detail {
 
 // One grouped pass over the trades; the client tests and the look-ups of lot
@@ -27,26 +47,30 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
     }
     const QString org = s.byOrgClient ? QStringLiteral("ORGCLIENTID") : QStringLiteral("CAST(NULL AS VARCHAR(1)) AS ORGCLIENTID");
     const QString columns = QStringLiteral("CLIENTCODE, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, "
-                                           "SECURITYNAME, ") + org + QStringLiteral(", TRN_QTY, TRADEPRICE");
+                                           "SECURITYNAME, ") + org + QStringLiteral(", TRN_QTY, TRADEPRICE, MULTIPLIER");
     // The custodian's trades add to the firm's (they are other trades of the same clients).
     QString trades = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM {CUTRNMAST} WHERE ") + where;
-    binds << s.asOn << whereBinds;
+    binds << (s.rateDate.isValid() ? s.rateDate : s.asOn) << whereBinds;
     if (s.includeCustodian) {
         trades += QStringLiteral(" UNION ALL SELECT ") + columns + QStringLiteral(" FROM {CUCTRNMAST} WHERE ") + where;
         binds << whereBinds;
     }
     const QString group = QStringLiteral("T.CLIENTCODE, T.EXCHANGE, T.INSTRUMENT_TYPE, T.SYMBOL, T.EXPIRYDATE, T.OPTIONTYPE, "
                                          "T.STRIKEPRICE, T.SECURITYNAME, T.ORGCLIENTID");
+    const QString scope = s.scope.condition(QStringLiteral("M"), binds);
     return QStringLiteral(
                "SELECT G.CLIENTCODE, G.EXCHANGE, G.INSTRUMENT_TYPE, G.SYMBOL, G.EXPIRYDATE, G.OPTIONTYPE, G.STRIKEPRICE, "
                "G.SECURITYNAME, G.NETQTY, G.TRADEVALUE, "
                "(SELECT MAX(C.MKTLOT) FROM {CUCONTRACTS} C WHERE C.EXCHANGE = G.EXCHANGE AND C.CONTNAME = G.SECURITYNAME) AS MKTLOT, "
                "(SELECT MAX(P.CLOSPRICE) FROM {CUDAILYPRICE} P WHERE P.WDATE = ? AND P.EXCHANGE = G.EXCHANGE "
                "AND P.CONTNAME = G.SECURITYNAME AND COALESCE(P.OPTIONTYPE, '') = COALESCE(G.OPTIONTYPE, '') "
-               "AND COALESCE(P.STRIKEPRICE, 0) = COALESCE(G.STRIKEPRICE, 0)) AS CLOSPRICE, G.ORGCLIENTID "
-               "FROM (SELECT ") + group + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY, SUM(T.TRN_QTY * T.TRADEPRICE) AS TRADEVALUE "
+               "AND COALESCE(P.STRIKEPRICE, 0) = COALESCE(G.STRIKEPRICE, 0)) AS CLOSPRICE, G.ORGCLIENTID, G.MULTQTY, G.MULTVALUE "
+               "FROM (SELECT ") + group + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY, SUM(T.TRN_QTY * T.TRADEPRICE) AS TRADEVALUE, ")
+           + (s.withValues ? QStringLiteral("SUM(T.TRN_QTY * T.MULTIPLIER) AS MULTQTY, SUM(T.TRN_QTY * T.TRADEPRICE * T.MULTIPLIER) AS MULTVALUE ")
+                           : QStringLiteral("0 AS MULTQTY, 0 AS MULTVALUE "))
+           + QStringLiteral(
                "FROM (") + trades + QStringLiteral(") T GROUP BY ") + group + QStringLiteral(" HAVING SUM(T.TRN_QTY) <> 0) G "
-               "WHERE EXISTS (SELECT 1 FROM {CUPARTYMST} M WHERE M.PAR_CODE = G.CLIENTCODE) "
+               "WHERE EXISTS (SELECT 1 FROM {CUPARTYMST} M WHERE M.PAR_CODE = G.CLIENTCODE") + scope + QStringLiteral(") "
                "AND EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} F WHERE F.PARTY_CD = G.CLIENTCODE AND F.EXCHANGE = G.EXCHANGE) "
                "AND NOT EXISTS (SELECT 1 FROM {CUPARA} A WHERE A.EXCHANGE = G.EXCHANGE AND A.COMCMID = G.CLIENTCODE)");
 }
@@ -80,6 +104,8 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
         p.hasClose = !q.isNull(11);
         p.closePrice = p.hasClose ? q.decimal(11) : Decimal();
         p.orgClientId = q.text(12);
+        p.multipliedQuantity = q.decimal(13);
+        p.multipliedValue = q.decimal(14);
         out << p;
     }
     // Ordered here, the same on both engines (their text orders differ).

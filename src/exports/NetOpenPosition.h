@@ -10,6 +10,16 @@
 
 namespace kovra::exports {
 
+// The clients an operator may export: a branch user only his branch's, a
+// sub-branch user only his group's, everyone else every client.
+struct ClientScope {
+    QString flag;              // the user's flag: "BRANCH", "SUBBRANCH" or anything else
+    QString branch, subBranch;
+    bool limits() const;
+    // " AND <alias>.BRANCHIND = ?" (or GROUPCLIENT), its value added to `binds`; empty without a limit.
+    QString condition(const QString &clientAlias, QVariantList &binds) const;
+};
+
 // The net open position of a client in a contract on a day, as the terminal
 // exports and the client statements see it: the signed quantities of his
 // trades up to the day, in contracts not expired before it, without the
@@ -19,10 +29,13 @@ namespace kovra::exports {
 // (COMCMID) never does.
 struct PositionSelection {
     QDate asOn;
+    QDate rateDate;            // the day of the closing prices; invalid: the as-on day
     QString exchange;          // empty: every exchange
     bool includeCustodian = false; // the custodian trade table's trades as well
     bool byOrgClient = false;  // one position per trade-file client id (ORGCLIENTID)
+    bool withValues = false;   // the multiplied sums (values at a price): two more sums per position
     QString client;            // empty: every client
+    ClientScope scope;         // the operator's reach
 };
 
 struct NetPosition {
@@ -35,6 +48,8 @@ struct NetPosition {
     bool hasClose = false;     // a closing price of the day
     Decimal closePrice;        // 0 without one
     Decimal tradeValue;        // sum of quantity x trade price
+    Decimal multipliedQuantity; // sum of quantity x multiplier: the value at a price
+    Decimal multipliedValue;   // sum of quantity x trade price x multiplier
 
     // The quantity in market lots (fractions kept); only with hasLot.
     Decimal lots() const { return quantity / marketLot; }

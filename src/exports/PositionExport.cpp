@@ -42,23 +42,91 @@ Layout listLayout(bool withOrgClient)
     return l;
 }
 
+// The exchange's PS03 position file: units, the position after exercise
+// and assignment, every other quantity and value 0.
+Layout ps03Layout()
+{
+    Layout l(QStringLiteral("PS03 position file"), QLatin1Char(','), 37);
+    l.at(1, FieldDef::date(QStringLiteral("PDATE"), DateForm::DdMonYyyy))
+        .constant(2, QStringLiteral("X"))
+        .at(3, FieldDef::derived([](const Record &r) {
+            const QString type = r.text(QStringLiteral("INSTRUMENT_TYPE"));
+            if (type == QLatin1String("FUTCUR") || type == QLatin1String("FUTIRD"))
+                return QStringLiteral("E");
+            return type == QLatin1String("OPTCUR") ? QStringLiteral("C") : QString();
+        }))
+        .column(4, QStringLiteral("CMCODE"))
+        .constant(5, QStringLiteral("M"))
+        .column(6, QStringLiteral("TMCODE"))
+        .constant(7, QStringLiteral("P"))
+        .column(8, QStringLiteral("CLIENTKEY"))
+        .column(9, QStringLiteral("INSTRUMENT_TYPE"))
+        .column(10, QStringLiteral("SYMBOL"))
+        .at(11, FieldDef::date(QStringLiteral("EXPIRYDATE"), DateForm::DdMonYyyy))
+        .column(12, QStringLiteral("STRIKEPRICE"))
+        .column(13, QStringLiteral("OPTIONTYPE"))
+        .column(29, QStringLiteral("LONGQTY"))
+        .column(31, QStringLiteral("SHORTQTY"))
+        .column(33, QStringLiteral("AVGPRICE"));
+    for (int f : {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 30, 32, 34, 35, 36, 37})
+        l.constant(f, QStringLiteral("0"));
+    return l;
+}
+
+// The terminal's layout: lots and values at the day's closing price per
+// side, each line led by a blank; the company variant adds the closing
+// price of each side.
+Layout terminalLayout(bool remarksVariant)
+{
+    Layout l(QStringLiteral("terminal positions"), QLatin1Char('|'), remarksVariant ? 16 : 14);
+    l.constant(1, QStringLiteral(" HO"))
+        .column(2, QStringLiteral("DEALER"))
+        .column(3, QStringLiteral("CLIENTKEY"))
+        .constant(4, QStringLiteral("CDE_FO"))
+        .column(5, QStringLiteral("INSTRUMENT_TYPE"))
+        .column(6, QStringLiteral("SYMBOL"))
+        .at(7, FieldDef::date(QStringLiteral("EXPIRYDATE"), DateForm::DdMonYyyyTight))
+        .at(8, FieldDef::derived([](const Record &r) {
+            return r.text(QStringLiteral("INSTRUMENT_TYPE")).startsWith(QLatin1String("FUT")) ? QStringLiteral(" ")
+                                                                                             : r.text(QStringLiteral("STRIKEPRICE"));
+        }))
+        .at(9, FieldDef::derived([](const Record &r) {
+            const QString option = r.text(QStringLiteral("OPTIONTYPE"));
+            return option == QLatin1String("FX") ? QStringLiteral(" ") : option;
+        }))
+        .column(10, QStringLiteral("LONGLOTS"))
+        .column(11, QStringLiteral("LONGVALUE"))
+        .column(12, QStringLiteral("SHORTLOTS"))
+        .column(13, QStringLiteral("SHORTVALUE"))
+        .constant(14, QStringLiteral("NRML"));
+    if (remarksVariant)
+        l.column(15, QStringLiteral("LONGCLOSE")).column(16, QStringLiteral("SHORTCLOSE"));
+    return l;
+}
+
 struct ClientRow {
-    QString shortCode, group;
+    QString shortCode, group, dealer, remarks;
 };
 
 QHash<QString, ClientRow> clientRows(db::Database &db, const QString &exchange)
 {
     QHash<QString, ClientRow> out;
-    auto q = db.query(QStringLiteral("SELECT P.PAR_CODE, F.SHORTCODE, P.GROUPCLIENT FROM {CUPARTYMST} P "
+    auto q = db.query(QStringLiteral("SELECT P.PAR_CODE, F.SHORTCODE, P.GROUPCLIENT, F.DEALER, P.REMARKS FROM {CUPARTYMST} P "
                                      "JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE WHERE F.EXCHANGE = ?"),
                       {exchange});
     while (q.next())
-        out.insert(q.text(0), {q.text(1), q.text(2)});
+        out.insert(q.text(0), {q.text(1), q.text(2), q.text(3), q.text(4)});
     return out;
 }
 
 } // namespace position_detail
 using namespace position_detail;
+
+QString tradingMemberOf(db::Database &db, const QString &exchange)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT NSETRDID FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange});
+    return v.isNull() ? QString() : v.toString();
+}
 
 QString defaultPositionPath(const QString &folder, const QDate &asOn)
 {
@@ -81,38 +149,70 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
     PositionSelection s;
     s.asOn = choice.asOn;
     s.exchange = choice.exchange;
-    s.includeCustodian = choice.includeCustodian;
-    s.byOrgClient = choice.withOrgClient;
+    // The PS03 and terminal files hold the firm's own trades, one line per client and contract.
+    s.includeCustodian = choice.layout == PositionLayout::List && choice.includeCustodian;
+    s.byOrgClient = choice.layout == PositionLayout::List && choice.withOrgClient;
+    s.withValues = choice.layout == PositionLayout::Terminal;
+    s.scope = choice.scope;
     const QList<NetPosition> positions = netOpenPositions(db, s);
     const QHash<QString, ClientRow> clients = clientRows(db, choice.exchange);
 
     PositionFile out;
     out.path = target.filePath() + QStringLiteral(".txt");
-    const Layout layout = listLayout(choice.withOrgClient);
+    const bool list = choice.layout == PositionLayout::List;
+    const Layout layout = choice.layout == PositionLayout::Ps03       ? ps03Layout()
+                          : choice.layout == PositionLayout::Terminal ? terminalLayout(choice.remarksVariant)
+                                                                      : listLayout(choice.withOrgClient);
     QStringList lines;
     for (const NetPosition &p : positions) {
         const ClientRow client = clients.value(p.client);
-        if (!choice.groups.isEmpty() && !choice.groups.contains(client.group))
+        if (list && !choice.groups.isEmpty() && !choice.groups.contains(client.group))
             continue;
-        if (choice.ignore.contains(p.client))
+        if (list && choice.ignore.contains(p.client))
             continue;
-        if (choice.inLots && !p.hasLot) {
+        const bool needsLot = choice.layout == PositionLayout::Terminal || (list && choice.inLots);
+        if (needsLot && !p.hasLot) {
             out.withoutLot << p.client + QLatin1Char(' ') + p.securityName;
             continue;
         }
         Record r;
-        r.set(QStringLiteral("CLIENTKEY"), choice.shortCode && !client.shortCode.isEmpty() ? client.shortCode : p.client);
         r.set(QStringLiteral("INSTRUMENT_TYPE"), p.instrumentType);
         r.set(QStringLiteral("SYMBOL"), p.symbol);
         r.set(QStringLiteral("EXPIRYDATE"), p.expiry);
         r.set(QStringLiteral("OPTIONTYPE"), p.optionType);
-        r.set(QStringLiteral("SECURITYNAME"), p.securityName);
-        r.set(QStringLiteral("NETQTY"), numberText(choice.inLots ? p.lots() : p.quantity));
         r.set(QStringLiteral("STRIKEPRICE"), numberText(p.strike));
-        r.set(QStringLiteral("CLOSPRICE"), numberText(p.closePrice));
-        r.set(QStringLiteral("EXCHANGE"), p.exchange);
-        r.set(QStringLiteral("ORGCLIENTID"), p.orgClientId);
-        r.set(QStringLiteral("AVGPRICE"), numberText((p.tradeValue / p.quantity).roundHalfAway(4)));
+        const bool isLong = p.quantity.sign() > 0;
+        const QString zero = QStringLiteral("0");
+        if (choice.layout == PositionLayout::Ps03) {
+            r.set(QStringLiteral("PDATE"), choice.asOn);
+            r.set(QStringLiteral("CMCODE"), choice.clearingMember);
+            r.set(QStringLiteral("TMCODE"), choice.tradingMember);
+            r.set(QStringLiteral("CLIENTKEY"), client.shortCode.isEmpty() ? p.client : client.shortCode);
+            r.set(QStringLiteral("LONGQTY"), isLong ? numberText(p.quantity) : zero);
+            r.set(QStringLiteral("SHORTQTY"), isLong ? zero : numberText(p.quantity.abs()));
+            r.set(QStringLiteral("AVGPRICE"), numberText((p.tradeValue / p.quantity).roundHalfAway(2)));
+        } else if (choice.layout == PositionLayout::Terminal) {
+            r.set(QStringLiteral("DEALER"), client.dealer.isEmpty() ? QStringLiteral("TEST") : client.dealer);
+            r.set(QStringLiteral("CLIENTKEY"), choice.remarksVariant ? client.remarks : p.client);
+            const QString lots = numberText(p.lots().abs());
+            // Without a closing price of the day the position's value is unknown: left empty.
+            const QString value = p.hasClose ? numberText((p.multipliedQuantity * p.closePrice).abs()) : QString();
+            const QString close = p.hasClose ? numberText(p.closePrice.abs()) : QString();
+            r.set(QStringLiteral("LONGLOTS"), isLong ? lots : zero);
+            r.set(QStringLiteral("LONGVALUE"), isLong ? value : zero);
+            r.set(QStringLiteral("SHORTLOTS"), isLong ? zero : lots);
+            r.set(QStringLiteral("SHORTVALUE"), isLong ? zero : value);
+            r.set(QStringLiteral("LONGCLOSE"), isLong ? close : zero);
+            r.set(QStringLiteral("SHORTCLOSE"), isLong ? zero : close);
+        } else {
+            r.set(QStringLiteral("CLIENTKEY"), choice.shortCode && !client.shortCode.isEmpty() ? client.shortCode : p.client);
+            r.set(QStringLiteral("SECURITYNAME"), p.securityName);
+            r.set(QStringLiteral("NETQTY"), numberText(choice.inLots ? p.lots() : p.quantity));
+            r.set(QStringLiteral("CLOSPRICE"), numberText(p.closePrice));
+            r.set(QStringLiteral("EXCHANGE"), p.exchange);
+            r.set(QStringLiteral("ORGCLIENTID"), p.orgClientId);
+            r.set(QStringLiteral("AVGPRICE"), numberText((p.tradeValue / p.quantity).roundHalfAway(4)));
+        }
         const Layout::Line line = layout.compose(r);
         if (line.cleaned)
             out.cleaned << p.client + QLatin1Char(' ') + p.securityName;
@@ -124,7 +224,8 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
                           : QStringLiteral("No position could be written: these contracts have no market lot:\n")
                                 + out.withoutLot.join(QLatin1Char('\n')),
                       QString(), QStringLiteral("Message"));
-    std::sort(lines.begin(), lines.end());
+    if (list)
+        std::sort(lines.begin(), lines.end());
     ExportText text;
     for (const QString &l : lines)
         text.addLine(l);

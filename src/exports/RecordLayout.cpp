@@ -35,6 +35,8 @@ QString dateText(const QDate &d, DateForm form)
         return two(d.day()) + month + four(d.year());
     case DateForm::DdMonYyyySpaced:
         return two(d.day()) + QLatin1Char(' ') + month + QLatin1Char(' ') + four(d.year());
+    case DateForm::DdMonYyyySpacedMixed:
+        return two(d.day()) + QLatin1Char(' ') + month.left(1) + month.mid(1).toLower() + QLatin1Char(' ') + four(d.year());
     }
     return {};
 }

@@ -29,7 +29,8 @@ enum class DateForm {
     DdMonYyyyLow, // 05-apr-2011
     DdSlashMmYyyy, // 05/04/2011
     DdMonYyyyTight, // 05APR2011
-    DdMonYyyySpaced // 05 APR 2011
+    DdMonYyyySpaced, // 05 APR 2011
+    DdMonYyyySpacedMixed // 05 Apr 2011
 };
 // Empty for an invalid date.
 QString dateText(const QDate &date, DateForm form);

@@ -1,4 +1,5 @@
 #include "margin/DepositMargin.h"
+#include "margin/FundsT1.h"
 
 #include "charges/WorkingDays.h"
 #include "common/ExchangeParams.h"
@@ -32,6 +33,8 @@ QString DepositRunResult::message() const
                     .arg(clients)
                     .arg(rows)
                     .arg(capped);
+    if (mtmRan)
+        m += QStringLiteral("\nT+1 funds of %1 client(s) written, MTM loss credited on %2 row(s).").arg(mtmClients).arg(mtmCredited);
     if (!skipped.isEmpty())
         m += QStringLiteral("\nLeft out:\n") + skipped.join(QLatin1Char('\n'));
     return m;
@@ -59,6 +62,11 @@ const QStringList &componentNames()
 }
 
 const QString Parts = QStringLiteral("DEPOSIT_PARTS");
+// On PostgreSQL each component's amounts are appended here as they are
+// worked out and folded into the parts once at the end: an update there
+// writes a new version of every client's row, once per component, where
+// appending costs far less. SQLite updates in place and adds directly.
+const QString Amounts = QStringLiteral("DEPOSIT_AMOUNTS");
 
 void createWorkTables(Database &db)
 {
@@ -73,15 +81,41 @@ void createWorkTables(Database &db)
     parts.indexes = {{QStringLiteral("DEPOSIT_PARTS_IDX"), {QStringLiteral("PARTY_CD")}, true}};
     db.createWorkTable(parts);
 
+    db::TableDecl amounts;
+    amounts.name = Amounts;
+    amounts.columns = {db::Column::text(QStringLiteral("PARTY_CD"), 10), db::Column::text(QStringLiteral("COMPONENT"), 3),
+                       db::Column::numeric(QStringLiteral("AMT"))};
+    db.createWorkTable(amounts);
 }
 
 // One component's amounts: `select` returns (pc, amt) rows, one per client
 // at most; each adds to the client's part, which starts at 0.
 void addAmounts(Database &db, const QString &component, const QString &select, const QVariantList &binds)
 {
-    db.exec(QStringLiteral("UPDATE %1 SET V_%2 = V_%2 + x.amt FROM (%3) x WHERE x.pc = PARTY_CD AND x.amt IS NOT NULL")
-                .arg(Parts, component, select),
+    Q_ASSERT(componentNames().contains(component));
+    if (db.engine() != db::Engine::Postgres) {
+        db.exec(QStringLiteral("UPDATE %1 SET V_%2 = V_%2 + x.amt FROM (%3) x WHERE x.pc = PARTY_CD AND x.amt IS NOT NULL")
+                    .arg(Parts, component, select),
+                binds);
+        return;
+    }
+    db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, COMPONENT, AMT) SELECT x.pc, '%2', x.amt FROM (%3) x WHERE x.amt IS NOT NULL")
+                .arg(Amounts, component, select),
             binds);
+}
+
+// Adds the collected amounts to the clients' parts, in one pass.
+void foldAmounts(Database &db)
+{
+    if (db.engine() != db::Engine::Postgres)
+        return;
+    QStringList sets, sums;
+    for (const QString &c : componentNames()) {
+        sets << QStringLiteral("V_%1 = V_%1 + a.S_%1").arg(c);
+        sums << QStringLiteral("SUM(CASE WHEN COMPONENT = '%1' THEN AMT ELSE 0 END) AS S_%1").arg(c);
+    }
+    db.exec(QStringLiteral("UPDATE %1 SET %2 FROM (SELECT PARTY_CD AS pc, %3 FROM %4 GROUP BY PARTY_CD) a WHERE a.pc = PARTY_CD")
+                .arg(Parts, sets.join(QStringLiteral(", ")), sums.join(QStringLiteral(", ")), Amounts));
 }
 
 // The balance (credit less debit) of ledger rows of `ledger` for the account
@@ -208,10 +242,36 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     const QDate nextDay = o.bankReceipts ? charges::NextWorkingDay(db, in.asOnDate, in.exchange, GetMtmDays(db, in.exchange))
                                          : QDate();
 
+    // The T+1 funds pass closes the update, in its transaction: refused
+    // here, before anything is written, when it cannot run.
+    FundsT1Request t1;
+    if (o.includeMtmT1) {
+        t1.marginDate = in.marginDate;
+        t1.t1Date = in.nextWorkingDay;
+        t1.exchange = in.exchange;
+        t1.ledger = o.finBalance;
+        t1.securities = o.securityValue;
+        t1.cashMargin = o.cashMargin;
+        t1.allExchanges = o.allExchanges;
+        t1.capital = in.links.nse;
+        t1.nseSettlementNo = in.nseSettlementNo;
+        t1.bseSettlementNo = in.bseSettlementNo;
+        t1.capitalBalance = o.capitalBalance;
+        t1.balanceKind = o.balanceKind;
+        t1.capitalMarginAccount = o.capitalMarginAccount;
+        t1.optionSellValue = o.optionSellValue;
+        t1.capitalSecurities = o.capitalSecurityValue;
+        t1.capitalStock = o.capitalStock;
+        t1.ignoreIliquidCapital = o.ignoreIliquidCapital;
+        t1.varianceApply = o.varianceApply;
+        t1.dematPercentFromRateFileOnly = in.settings.DematPercentFromRateFileOnly;
+        t1.user = in.user;
+        t1.machine = in.machine;
+        checkFundsT1(db, t1);
+    }
+
     DepositRunResult result;
     result.skipped = run.skipped;
-    if (o.includeMtmT1)
-        result.skipped << QStringLiteral("Include MTM T1: the T+1 funds pass is not part of this update yet.");
     result.previousRateDate = previousRateDate(db, in.marginDate);
 
     createWorkTables(db);
@@ -516,6 +576,8 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         run.done << QStringLiteral("R");
     }
 
+    foldAmounts(db);
+
     // The margin rows. A column whose components are all switched off (or
     // left out) keeps what it held; the deposit is always the sum of those
     // that ran.
@@ -556,6 +618,16 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                                            "AND DEPOSITMARGIN > MARGIN")
                                 .arg(table, depositRowsCondition(QString())),
                             scopeBinds);
+    if (o.includeMtmT1) {
+        const FundsT1Result t = runFundsT1(db, t1);
+        result.mtmRan = true;
+        result.mtmClients = t.clients;
+        result.mtmCredited = t.credited;
+        result.capped += t.capped;
+        result.skipped << t.skipped;
+        // The report prices securities at the rate date before the T+1 date.
+        result.previousRateDate = previousRateDate(db, t1.t1Date);
+    }
     QStringList ran(run.done.begin(), run.done.end());
     ran.sort();
     logMarginActivity(db, in.user, in.machine, QStringLiteral("DEPOSIT_MARGIN_UPDATE"),

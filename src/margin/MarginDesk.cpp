@@ -1,5 +1,6 @@
 #include "margin/MarginDesk.h"
 
+#include "common/LinkedDatabase.h"
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
 #include "db/DataSource.h"
@@ -72,15 +73,6 @@ bool schemaHasTable(db::Database &db, const QString &owner, const QString &table
     } catch (const std::exception &) {
         return false; // a schema the connection cannot reach
     }
-}
-
-void attachLinkFile(db::Database &db, const QString &link)
-{
-    if (db.engine() != db::Engine::Sqlite || db.transactionDepth() > 0)
-        return;
-    const QString file = programFile(link.toLower() + QStringLiteral(".db"));
-    if (QFileInfo::exists(file))
-        db.attachOwner(link, file);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "market/PositionMatch.h"
+#include "schema/TradeTables.h"
 
 #include "common/ExchangeParams.h"
 #include "core/DateText.h"
@@ -174,8 +175,8 @@ MergeResult mergePositions(Database &db, const MergeRequest &r, const PasswordVe
         }
         binds << r.from << r.date;
         return db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRN_SLNO, %1) SELECT {NEXTVAL}, %2 FROM {CUTRNMAST} "
-                                      "WHERE TRADESTATUS = 'CF' AND EXCHANGE = ? AND TRADE_DATE = ?")
-                           .arg(copied.join(QStringLiteral(", ")), list.join(QStringLiteral(", "))),
+                                      "WHERE TRADESTATUS = 'CF' AND EXCHANGE = ? AND TRADE_DATE = ? AND %3")
+                           .arg(copied.join(QStringLiteral(", ")), list.join(QStringLiteral(", ")), schema::positionRowsSql()),
                        binds);
     };
 
@@ -194,7 +195,8 @@ MergeResult mergePositions(Database &db, const MergeRequest &r, const PasswordVe
     cl.insert(QStringLiteral("TRN_QTY"), {QStringLiteral("-TRN_QTY"), {}});
     cl.insert(QStringLiteral("UNIT"), {QStringLiteral("-UNIT"), {}});
     copyRows(cl);
-    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRADESTATUS = 'CL' WHERE TRADESTATUS = 'CF' AND EXCHANGE = ? AND TRADE_DATE = ?"),
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRADESTATUS = 'CL' WHERE TRADESTATUS = 'CF' AND EXCHANGE = ? AND TRADE_DATE = ? AND ")
+                + schema::positionRowsSql(),
             {r.from, r.date});
 
     // Options: each open position is closed on its exchange and opened on the other.

@@ -1,4 +1,5 @@
 #include "masters/ExpiryChange.h"
+#include "schema/TradeTables.h"
 
 #include "masters/ContractName.h"
 
@@ -26,7 +27,8 @@ void checkExpiryChange(Database &db, const ExpiryChange &c)
 {
     if (c.instrumentType.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Index is Missing!"), QStringLiteral("INSTRUMENT_TYPE"));
-    if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE EXPIRYDATE = ? AND TRADESTATUS = 'CL' AND EXCHANGE = ?"),
+    if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE EXPIRYDATE = ? AND TRADESTATUS = 'CL' AND EXCHANGE = ? AND ")
+                      + schema::positionRowsSql(),
                   {c.oldExpiry, c.exchange}))
         throw Refusal(QStringLiteral("Trades already Posted for this Expiry!"), QString(), QStringLiteral("Validate"),
                       Messages::Icon::Critical);

@@ -103,14 +103,7 @@ db::Catalogue brokerageCatalogue()
     c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.1"),
              {btNum("TRADENO", 8, 0), btNum("ORDERNO", 21, 0), btText("USERID", 12), btText("CTCLID", 16),
               btText("POSTINGFLAG", 1), btNum("BROKROUND", 23, 9), btText("BROKTYPE", 10), btText("BROKFLAG", 2),
-              btText("BROKRECAL", 1), btText("FUTFLAG", 1)},
-             // The trades of a client and day. The posted flag is left out: the
-             // bill run marks every trade of the day, and an index holding the
-             // flag would move an entry for each of them.
-             {Index{QStringLiteral("CUTRNMAST_BROK_IDX"),
-                    {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE"),
-                     QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"), QStringLiteral("TRADESTATUS")},
-                    false}});
+              btText("BROKRECAL", 1), btText("FUTFLAG", 1)});
     return c;
 }
 

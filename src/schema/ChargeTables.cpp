@@ -60,6 +60,25 @@ TableDecl stampMaster()
                                    cnum("TURNTO", 20, 2), cnum("PER", 18, 9)});
 }
 
+// The firm's expense heads "EXP-01" to "EXP-20", charged to clients by schedule.
+TableDecl expenseHeads()
+{
+    return ctable("EXPMST",
+                  {ctext("EXPNO", 15), ctext("EXPNAME", 40), ctext("EXPDURATION", 20), ctext("EXPCONTROLNO", 10),
+                   ctext("EXPNARRATION", 40), ctext("EXPSTAX", 1), cnum("EXPAMT", 15, 2), ctext("EXP_TYPE", 100)},
+                  {{QStringLiteral("EXPMST_IDX"), {QStringLiteral("EXPNO")}, true}});
+}
+
+// Which heads a client is charged, at what amount and with or without tax,
+// per period; a row has its own key, a client several rows in one period.
+TableDecl expenseSchedule()
+{
+    return ctable("EXPENSES_SCHEDULE",
+                  {Column::serial(QStringLiteral("EXPSCH_ID")), ctext("CLIENTCD", 10), cnum("EXPNO", 3, 0),
+                   ctext("EXPTYPE", 15), cday("DATEFROM"), cday("DATETO"), cnum("CHARGES", 15, 3), ctext("STAXFLAG", 1)},
+                  {{QStringLiteral("EXPENSES_SCHEDULE_IDX"), {QStringLiteral("CLIENTCD")}, false}});
+}
+
 // STT of the commodity sell trades: contract ("30"), client ("20") and day ("10") records.
 TableDecl sttRecords()
 {
@@ -161,7 +180,7 @@ db::Catalogue chargeCatalogue()
 {
     using namespace chargetables;
     db::Catalogue c;
-    c.add(taxMaster()).add(staxMaster()).add(taxDetail()).add(stampMaster()).add(sttRecords());
+    c.add(taxMaster()).add(expenseHeads()).add(expenseSchedule()).add(staxMaster()).add(taxDetail()).add(stampMaster()).add(sttRecords());
     c.add(billLog()).add(scripSummary());
 
     // Declared here until their own subsystems declare them.
@@ -179,10 +198,7 @@ db::Catalogue chargeCatalogue()
              // TRADENO, USERID, CTCLID, ORDERNO, POSTINGFLAG, BROKTYPE and
              // BROKRECAL come with the brokerage tables.
              {ctext("ORGCLIENTID", 20), ctext("BUYSELLIND", 1), ctext("BRCODE", 10), ctext("CLIENT_STATECD", 10),
-              ctext("DEALING_STATECD", 10), ctext("APFLAG", 1, "'A'"), ctext("REMARK", 6), cday("VALUE_DATE")},
-             // A client's trades of a day: the brokerage index leads with them.
-             {{QStringLiteral("CUTRNMAST_STATUS_IDX"),
-               {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("TRADESTATUS")}, false}});
+              ctext("DEALING_STATECD", 10), ctext("APFLAG", 1, "'A'"), ctext("REMARK", 6), cday("VALUE_DATE")});
     c.extend(QStringLiteral("CUPARTYMST_FIXES"), QStringLiteral("1.2"), {ctext("CSTT", 1)});
     c.extend(QStringLiteral("STATEMST"), QStringLiteral("1.2"), {ctext("UT", 1)});
     return c;

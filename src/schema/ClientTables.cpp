@@ -133,6 +133,22 @@ db::Catalogue clientCatalogue()
               t("RMCODE", 10)});
     c.extend(QStringLiteral("STATEMST"), QStringLiteral("1.0"), {t("NAME", 50), t("STATEID", 10)});
     c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.0"), {t("CLIENTCODE", 10), d("TRADE_DATE")});
+    // The GST states whose codes split the tax of every bill, and the GSTIN
+    // kept for each state.
+    c.add(TableDecl{QStringLiteral("GSTSTATEMST"), {t("CODE", 10), t("NAME", 25), t("UT", 1), t("STATE_GSTIN", 50)}, {}, {}});
+    c.extend(QStringLiteral("STATEMST"), QStringLiteral("1.5"), {t("STATE_GSTIN", 50)});
+    // The branch master's own columns. PASSWORD is kept as the table has
+    // always had it (plain text); nothing reads, shows or writes it.
+    c.extend(QStringLiteral("BRANCHMST"), QStringLiteral("1.5"),
+             {t("MANAGER", 30), t("EMAIL", 40), t("REGIONCODE", 10), t("BRGROUPCD", 10), t("BRGROUPADMIN", 10), t("BRGSTIN", 70),
+              t("ACTIVE", 1), t("PASSWORD", 6)});
+    c.extend(QStringLiteral("BRANCHMST_SUB"), QStringLiteral("1.5"),
+             {t("MAINCODE", 6), t("SUBNAME", 30), t("MANAGER", 30), t("ADD1", 30), t("ADD2", 30), t("ADD3", 30), t("ADD4", 30),
+              t("PHNOS", 30), t("PASSWORD", 6), t("MAIL", 40), t("ACTIVE", 1)});
+    // The exchange's city and state codes for client registration; SEQNO
+    // keeps the order of the file they came from.
+    c.add(TableDecl{QStringLiteral("CITYSTATE"),
+                    {t("CODE", 6), t("CITY", 150), t("STATE", 180), Column::integer(QStringLiteral("SEQNO"))}, {}, {}});
     c.add(TableDecl{QStringLiteral("BRANCHMST_SUB"), {t("SUBCODE", 10), t("RMCODE", 10)}, {}, {}});
     c.add(TableDecl{QStringLiteral("RMMASTER"), {t("RMCODE", 10), t("RMNAME", 60)}, {}, {}});
     c.add(TableDecl{QStringLiteral("BANKMASTER"),

@@ -50,6 +50,12 @@ db::Catalogue exportCatalogue()
     c.extend(QStringLiteral("CUPARTYMST"), QStringLiteral("1.3"),
              {txt("MEMBER", 1), txt("MARGINACCOUNT", 10), txt("MARGINACCOUNTCODE", 10), txt("FODAILYDIFFCODE", 10),
               txt("DPID", 16), txt("DPCLIENTID", 16)});
+    // A client taken off the terminals keeps his row of the list: "Y" or empty is active.
+    c.extend(QStringLiteral("CLIENT_LIST"), QStringLiteral("1.1"), {txt("ACTIVE", 1)});
+    // The station of a terminal user id, for the user id file.
+    c.extend(QStringLiteral("CUBRANCHFILE"), QStringLiteral("1.1"), {txt("STATION", 20)});
+    // A branch's terminal group and group administrator, for its clients without their own.
+    c.extend(QStringLiteral("BRANCHMST"), QStringLiteral("1.1"), {txt("BRGROUPCD", 10), txt("BRGROUPADMIN", 10)});
     return c;
 }
 

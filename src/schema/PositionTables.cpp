@@ -52,6 +52,13 @@ db::Catalogue positionCatalogue(const db::Catalogue &declared)
                  {ptxt("CLIENTCODE", 10), ptxt("EXCHANGE", 10), pday("DATEFROM"), pday("DATETO"),
                   Column::numeric(QStringLiteral("TRANSACTION_FEE_PERLAKH"), 18, 6)},
                  {{QStringLiteral("MARGINTABLE_IDX"), {QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE")}, false}}));
+    // The margin master keeps, per client or common and per symbol or all
+    // symbols, the three margins and the fee per unit beside the turnover fee.
+    c.extend(QStringLiteral("MARGINTABLE"), QStringLiteral("1.4"),
+             {ptxt("INSTRUMENT_TYPE", 10), ptxt("SYMBOL", 20), Column::numeric(QStringLiteral("REGULAR_MARGIN"), 18, 6),
+              Column::numeric(QStringLiteral("SPECIAL_MARGIN"), 18, 6),
+              Column::numeric(QStringLiteral("DELIVERYPERIOD_MARGIN"), 18, 6),
+              Column::numeric(QStringLiteral("TRANSACTION_FEE_PERUNIT"), 18, 6)});
     // Client groups of the exports: a group id and one client code per row.
     c.add(ptable("ACGROUP", {ptxt("GROUPID", 20), ptxt("CLIENTCD", 10)},
                  {{QStringLiteral("ACGROUP_IDX"), {QStringLiteral("GROUPID"), QStringLiteral("CLIENTCD")}, false}}));

@@ -144,10 +144,49 @@ db::Catalogue tradeCatalogue()
     for (const Column &col : tradeColumns())
         if (!kDeclaredElsewhere.contains(col.name))
             added << col;
-    // A day's trades of an exchange are found through the brokerage index,
-    // which leads with the date and exchange.
-    c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.1"), added,
-             {{QStringLiteral("CUTRNMAST_SLNO"), {QStringLiteral("TRN_SLNO")}, true}});
+    c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.1"), added);
+
+    // How the trade table is stored. Each index costs every trade row written
+    // (a day's import writes a million), so the table holds only those its
+    // reads need:
+    // - CUTRNMAST_DAY_IDX: the trades of a day and exchange (the import's
+    //   pricing and completion, the bill run and its marking, the brokerage
+    //   runs, contract notes, the day's charges and checks), and a client's
+    //   trades of a day (the per-client brokerage, the bill of one client,
+    //   position matching).
+    // - CUTRNMAST_POSROWS_IDX, partial: the position rows alone (brought and
+    //   carried forward, closed out, exercised, assigned), a few per client,
+    //   which the bill run, position matching, the expiry change and the
+    //   position-file import look up by status without scanning the day's
+    //   trades; imported trades never enter it.
+    // - CUTRNMAST_SLNO_IDX: a row by its serial (trade editing's reads,
+    //   updates and deletions of the rows on screen, the same-day brokerage's
+    //   matched rows, closing out the carried rows found by serial, and
+    //   PostgreSQL's keyed brokerage updates, which join their work table by
+    //   serial). Not unique: position rows may repeat their mirror's serial
+    //   or carry none.
+    // No index holds the posted flag nor the brokerage columns: the bill run's marking
+    // and the brokerage engine's updates change no indexed column, so
+    // PostgreSQL can keep each updated row on its page without touching an
+    // index, given room there. A fill factor of 50 leaves that room: a row
+    // booked and priced in one import leaves two versions until it commits,
+    // and the marking's third finds the first one's space free again.
+    db::TableAddition storage;
+    storage.table = QStringLiteral("CUTRNMAST");
+    storage.version = QStringLiteral("1.4");
+    storage.fillFactor = 50;
+    storage.indexes = {
+        {QStringLiteral("CUTRNMAST_DAY_IDX"),
+         {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE")}, false, QString()},
+        {QStringLiteral("CUTRNMAST_POSROWS_IDX"),
+         {QStringLiteral("TRADESTATUS"), QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE")}, false, positionRowsSql()},
+        {QStringLiteral("CUTRNMAST_SLNO_IDX"), {QStringLiteral("TRN_SLNO")}, false, QString()},
+    };
+    // Earlier releases' indexes: a unique serial (which refused a position
+    // row its mirror's serial), and two wider day indexes.
+    storage.retiredIndexes = {QStringLiteral("CUTRNMAST_SLNO"), QStringLiteral("CUTRNMAST_BROK_IDX"),
+                              QStringLiteral("CUTRNMAST_STATUS_IDX")};
+    c.add(storage);
 
     // The custodian twin: the layout of the trade table.
     TableDecl custodian = table("CUCTRNMAST", tradeColumns());

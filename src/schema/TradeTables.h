@@ -18,4 +18,14 @@ QList<db::Column> tradeColumns();
 // with a surrogate key (IMP_ID) and the columns of a trade row.
 db::TableDecl importLegsTable();
 
+// The trade table's position rows (brought forward, carried forward, closed
+// out, exercised and assigned), which its partial index holds. A look-up of
+// such rows states this condition as it stands here (`alias` qualifies the
+// column): SQLite uses the index only where a query says it word for word.
+inline QString positionRowsSql(const QString &alias = QString())
+{
+    return (alias.isEmpty() ? QString() : alias + QLatin1Char('.'))
+        + QStringLiteral("TRADESTATUS IN ('BF', 'CF', 'CL', 'EX', 'AS')");
+}
+
 } // namespace kovra::schema

@@ -205,7 +205,15 @@ void ImportContext::loadKnownLegs()
 {
     m_known.clear();
     m_waitingBefore = false;
-    auto q = db.query(QStringLiteral("SELECT TRADENO, ORDERNO, UNIT, IMP_FLAG FROM {IMPORTLEGS} WHERE") + slice(), sliceBinds());
+    // The legs kept by earlier runs, and this run's legs where it stages them.
+    const QString columns = QStringLiteral("SELECT TRADENO, ORDERNO, UNIT, IMP_FLAG FROM %1 WHERE") + slice();
+    QString sql = columns.arg(QStringLiteral("{STORED:IMPORTLEGS}"));
+    QVariantList binds = sliceBinds();
+    if (!db.stagedTable(QStringLiteral("IMPORTLEGS")).isEmpty()) {
+        sql += QStringLiteral(" UNION ALL ") + columns.arg(QStringLiteral("{IMPORTLEGS}"));
+        binds += sliceBinds();
+    }
+    auto q = db.query(sql, binds);
     while (q.next()) {
         // The order number as its digits: it may be wider than 64 bits.
         const QString order = q.text(1);
@@ -302,6 +310,8 @@ void ImportContext::write(const Leg &leg)
     fits(leg, leg.strike, QStringLiteral("strike price"), 10);
     // Lots times the largest market lot still fit the quantity column.
     fits(leg, leg.units ? *leg.units : Decimal(leg.lots), QStringLiteral("quantity"), leg.units ? 14 : 9);
+    if (leg.lotsBesideUnits)
+        fits(leg, Decimal(leg.lots), QStringLiteral("quantity in lots"), 9);
     const QString clientCode = clientCodeOf(leg);
     if (clientCode.isEmpty())
         ++m_legsWithoutClient;
@@ -356,7 +366,10 @@ void ImportContext::write(const Leg &leg)
     bool holds = false;
     if (leg.units) {
         number(*leg.units);
-        b.null();
+        if (leg.lotsBesideUnits)
+            b.integer(leg.lots);
+        else
+            b.null();
         holds = contract != nullptr;
     } else if (contract && inLots && contract->wholeLot && std::abs(leg.lots) < 1000000000) {
         b.integer(leg.lots * contract->lotUnits);

@@ -42,6 +42,7 @@ struct Leg {
     QString orderTime;
     qint64 lots = 0;                 // signed: TRN_QTY and UNIT until the validation gives units
     std::optional<Decimal> units;    // a quantity already in units (no lots): TRN_QTY only
+    bool lotsBesideUnits = false;    // with units: UNIT holds `lots` as the file gave them
     QString userId;
     QString ctclId;
     QString tmid;
@@ -120,6 +121,8 @@ public:
     QString sliceExchange;
     QDate sliceDate;
     void setSlice(const QString &exchange) { sliceExchange = exchange; }
+    // The slice of a day's exercise and assignment legs (see PositionReader).
+    static QString exerciseSlice(const QString &exchange) { return exchange + QStringLiteral("EXAS"); }
     // " IMP_EXCHANGE = ? AND IMP_DATE = ? " with its two values, for a table aliased `alias`.
     QString slice(const QString &alias = QString()) const;
     QVariantList sliceBinds() const { return {sliceExchange, sliceDate}; }

@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "db/Clock.h"
 #include "db/Dialect.h"
+#include "schema/TradeTables.h"
 #include "tradeimport/Dispatch.h"
 #include "tradeimport/Readers.h"
 #include "tradeimport/Validation.h"
@@ -97,6 +98,83 @@ bool sameOutcome(const ImportOutcome &a, const ImportOutcome &b)
         && a.transferred == b.transferred;
 }
 
+// The run's legs are staged in a work table of the session: the reader loads
+// them there, the validation and the transfer change and mark them there, and
+// the run's end writes them to the day's legs once, as they then stand (the
+// booked ones already marked as transferred), where other sessions see them
+// once the run commits. Else every leg would be written twice at least:
+// loaded, then marked. A day whose legs wait for transfer from an earlier run
+// (they go with this run's) is run on the day's legs themselves.
+class LegStage {
+public:
+    static constexpr const char *kTable = "IMPORTLEGS_RUN";
+
+    // Before the run's transaction: the work table is made then.
+    explicit LegStage(db::Database &db) : m_db(db)
+    {
+        if (m_db.transactionDepth() > 0)
+            return;
+        m_db.createWorkTable(decl());
+        m_made = true;
+    }
+    ~LegStage()
+    {
+        m_db.stageTable(QStringLiteral("IMPORTLEGS"), QString());
+        if (!m_made || m_db.transactionDepth() > 0)
+            return;
+        try {
+            m_db.exec(QStringLiteral("DROP TABLE ") + QString::fromLatin1(kTable));
+        } catch (const std::exception &) {
+            // emptied when the next run makes it again
+        }
+    }
+    LegStage(const LegStage &) = delete;
+    LegStage &operator=(const LegStage &) = delete;
+
+    // Inside the transaction, with the day's row taken (no other run of the
+    // day can then add waiting legs).
+    void begin(const ImportRequest &r)
+    {
+        if (!m_made
+            || m_db.exists(QStringLiteral("SELECT 1 FROM {IMPORTLEGS} W WHERE W.IMP_EXCHANGE IN (?, ?) AND W.IMP_DATE = ? "
+                                          "AND W.IMP_FLAG IS NULL"),
+                           {r.exchange, ImportContext::exerciseSlice(r.exchange), r.tradeDate}))
+            return;
+        m_db.stageTable(QStringLiteral("IMPORTLEGS"), QString::fromLatin1(kTable));
+        m_staged = true;
+    }
+
+    // Writes the staged legs to the day's legs, in the order they were read.
+    void finish()
+    {
+        if (!m_staged)
+            return;
+        m_db.stageTable(QStringLiteral("IMPORTLEGS"), QString());
+        m_staged = false;
+        QStringList columns;
+        for (const db::Column &c : schema::importLegsTable().columns)
+            if (c.type != db::ColumnType::Serial)
+                columns << c.name;
+        const QString list = columns.join(QStringLiteral(", "));
+        m_db.exec(QStringLiteral("INSERT INTO {IMPORTLEGS} (%1) SELECT %1 FROM %2 ORDER BY IMP_ID").arg(list, QString::fromLatin1(kTable)));
+    }
+
+private:
+    static db::TableDecl decl()
+    {
+        db::TableDecl t = schema::importLegsTable();
+        t.name = QString::fromLatin1(kTable);
+        // Every staged leg is of the run's slices: an index of the slice
+        // would find them all, and cost each leg loaded.
+        t.indexes.clear();
+        return t;
+    }
+
+    db::Database &m_db;
+    bool m_made = false;
+    bool m_staged = false;
+};
+
 } // namespace importrun_detail
 using namespace importrun_detail;
 
@@ -108,6 +186,7 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
     ctx.progress = m_progress;
     ctx.brokerage = m_brokerage;
     try {
+        LegStage stage(m_db);
         db::Transaction tx(m_db);
         // The day's row: a second import of the same exchange and day waits here.
         m_db.exec(m_db.dialect().upsert(m_db.table(QStringLiteral("IMPORTDAY")),
@@ -115,6 +194,7 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
                                          QStringLiteral("LASTUSER")},
                                         {QStringLiteral("EXCHANGE"), QStringLiteral("TDATE")}),
                   {r.exchange, r.tradeDate, db::Clock::now(m_db), r.loginUser});
+        stage.begin(r);
         (*findReader(reader))(ctx);
         out.kind = ImportOutcome::Kind::Imported;
         if (expected && !sameOutcome(*expected, out)) {
@@ -124,8 +204,10 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
             out.title = QStringLiteral("Message");
             return out; // rolled back as the transaction ends
         }
-        if (keep)
+        if (keep) {
+            stage.finish();
             tx.commit();
+        }
     } catch (const Refusal &e) {
         refused(out, e);
     } catch (const std::exception &e) {

@@ -1,4 +1,5 @@
 #include "tradeimport/ReaderSteps.h"
+#include "schema/TradeTables.h"
 
 #include "common/ExchangeParams.h"
 #include "db/DbError.h"
@@ -14,7 +15,7 @@ void readPositionFile(ImportContext &ctx)
     // Exercise and assignment rows are booked in the trade table at once,
     // whatever "Direct Transfer to MAIN" says: their legs are a slice of
     // their own, so that no other waiting trade of the day goes with them.
-    ctx.setSlice(req.exchange + QStringLiteral("EXAS"));
+    ctx.setSlice(ImportContext::exerciseSlice(req.exchange));
     if (req.fileName.trimmed().isEmpty())
         throw ImportRefusal(QStringLiteral("Specify the file to import."), QStringLiteral("Information"));
     requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
@@ -22,10 +23,11 @@ void readPositionFile(ImportContext &ctx)
     // Exercise and assignment trades of the day are booked once: in the trade
     // table, or waiting among the day's legs.
     ctx.caption(QStringLiteral("Checking Duplicate Trades"));
-    if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND TRADESTATUS IN ('EX', 'AS') "
-                                 "AND (EXPIRYDATE IS NULL OR EXPIRYDATE <> TRADE_DATE)"),
+    if (db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND TRADESTATUS IN ('EX', 'AS') AND ")
+                                  + schema::positionRowsSql()
+                                  + QStringLiteral(" AND (EXPIRYDATE IS NULL OR EXPIRYDATE <> TRADE_DATE)"),
                   {req.tradeDate})
-        || db.exists(QStringLiteral("SELECT 1 FROM {IMPORTLEGS} W WHERE ") + ctx.slice(QStringLiteral("W"))
+        || db.exists(QStringLiteral("SELECT 1 FROM {STORED:IMPORTLEGS} W WHERE ") + ctx.slice(QStringLiteral("W"))
                          + QStringLiteral("AND W.TRADESTATUS IN ('EX', 'AS') AND COALESCE(W.IMP_FLAG, 'Y') = 'Y'"),
                      ctx.sliceBinds()))
         throw ImportRefusal(QStringLiteral("Trade File Already Imported!"));

@@ -337,6 +337,8 @@ const ReaderFn *findReader(const QString &name)
         {QStringLiteral("BSEimportCSV"), [](ImportContext &c) { readTwoSidedFile(c, TwoSided::Bse, true); }},
         {QStringLiteral("MSE_CDS_TRD_MCX"), [](ImportContext &c) { readMseFile(c); }},
         {QStringLiteral("FOimportPS03"), [](ImportContext &c) { readPositionFile(c); }},
+        {QStringLiteral("NSENOTISImport"), [](ImportContext &c) { readAdminNotisFile(c); }},
+        {QStringLiteral("VANWEBImport"), [](ImportContext &c) { readWebExportFile(c); }},
     };
     const auto it = readers.constFind(name);
     return it == readers.constEnd() ? nullptr : &*it;
@@ -347,7 +349,8 @@ QStringList builtReaders()
     return {QStringLiteral("FOimportFTP"),  QStringLiteral("FOimportFTP_New"), QStringLiteral("mcximportCSV"),
             QStringLiteral("mcximportCSV_New"), QStringLiteral("USEimportOld"), QStringLiteral("USEimportCSV"),
             QStringLiteral("BSEImport"),    QStringLiteral("BSEimportCSV"),    QStringLiteral("MSE_CDS_TRD_MCX"),
-            QStringLiteral("FOimportPS03")};
+            QStringLiteral("FOimportPS03"), QStringLiteral("NSENOTISImport"),
+            QStringLiteral("VANWEBImport")};
 }
 
 } // namespace kovra::tradeimport

@@ -14,6 +14,10 @@ enum class TwoSided { Use, Bse };
 void readTwoSidedFile(ImportContext &ctx, TwoSided family, bool speedy);
 void readMseFile(ImportContext &ctx);
 void readPositionFile(ImportContext &ctx);
+// The NSE terminals' trade file of the day, read again and again as it grows.
+void readAdminNotisFile(ImportContext &ctx);
+// The web front end's export of the day's NSE trades, with their clients.
+void readWebExportFile(ImportContext &ctx);
 
 // Shared pieces of the readers.
 // "1" buys and "2" sells; anything else is no side.

@@ -27,6 +27,8 @@ const FileLayout &useTradeLayout();  // TRUSE: the USE exchange trade file, two-
 const FileLayout &bseTradeLayout();  // TRBSE: the BSE exchange trade file, two-sided
 const FileLayout &mseTradeLayout();  // MSECDSTEMP: the MSE currency trade file
 const FileLayout &ps03Layout();      // the NSE position file
+const FileLayout &adminNotisLayout(); // the NSE terminals' Admin NOTIS trade file
+const FileLayout &webExportLayout();  // the web front end's NSE trade export
 
 // How a reader walks its file: the shared part of every reader.
 struct FileWalk {

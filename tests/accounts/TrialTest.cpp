@@ -435,6 +435,21 @@ private Q_SLOTS:
         QCOMPARE(cells.value(QStringLiteral("* Trial Difference ")).value(4), QStringLiteral("0.00"));
     }
 
+    // A group's totals past what 64 bits of millionths hold (each line within them) stay exact.
+    void gridTotalsPastSixtyFourBitsStayExact()
+    {
+        TrialBooks b;
+        b.account(QStringLiteral("FEE1"), QStringLiteral("Fees One"), QStringLiteral("Expenditure"), QStringLiteral("Fees"));
+        b.account(QStringLiteral("FEE2"), QStringLiteral("Fees Two"), QStringLiteral("Expenditure"), QStringLiteral("Fees"));
+        b.pair("FEE1", "CASH01", QDate(2024, 4, 11), "9000000000000.25", "0", "fees", "J8", "J");
+        b.pair("FEE2", "CASH01", QDate(2024, 4, 11), "9000000000000.5", "0", "fees", "J9", "J");
+        QMap<QString, QStringList> cells;
+        for (const auto &r : trialGridRows(b.db(), asOn(), b.ctx.compPrefix))
+            cells[r.kind == TrialGridRow::Account ? r.cells.value(3) : r.cells.value(4)] = r.cells.mid(5);
+        const QString total = QStringLiteral("18000000000000.75");
+        QCOMPARE(cells.value(QStringLiteral("* Group Totals-Fees")), (QStringList{"0.00", total, "0.00", total, "0.00"}));
+    }
+
     // TRIALRP as text and TrialDetail as a workbook, against golden files.
     void trialOutputsMatchGolden()
     {

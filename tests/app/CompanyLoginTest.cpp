@@ -411,6 +411,26 @@ private Q_SLOTS:
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUPARA}")), 2);
     }
 
+    void newBillSystemFlagIsReadOverTheEquityLink()
+    {
+        // Was "N" whatever the linked back office said.
+        if (test::TestDb::onPostgres())
+            QSKIP("the SYSTEM schema is shared by every company on the server; the link read is the same on both engines");
+        ShellFixture f;
+        auto &db = f.db();
+        db.attachOwner(QStringLiteral("SYSTEM"), QDir(f.home()).filePath(QStringLiteral("system.db")));
+        db.attachOwner(QStringLiteral("EQLINK"), QDir(f.home()).filePath(QStringLiteral("eqlink.db")));
+        QCOMPARE(readNewBillSys(db), QStringLiteral("N")); // no list of segment databases
+        db.exec(QStringLiteral("CREATE TABLE {DBMAST@SYSTEM} (EXCHANGE VARCHAR(10), SEP_DB VARCHAR(1), "
+                               "LINKNAME VARCHAR(30), DBUSER VARCHAR(30))"));
+        db.exec(QStringLiteral("INSERT INTO {DBMAST@SYSTEM} VALUES ('NSE', 'Y', 'EQLINK', 'EQUITY')"));
+        db.exec(QStringLiteral("CREATE TABLE {PARA@EQLINK} (NEWBILLSYS VARCHAR(1))"));
+        db.exec(QStringLiteral("INSERT INTO {PARA@EQLINK} VALUES ('Y')"));
+        QCOMPARE(readNewBillSys(db), QStringLiteral("Y"));
+        db.exec(QStringLiteral("UPDATE {DBMAST@SYSTEM} SET SEP_DB = 'N'"));
+        QCOMPARE(readNewBillSys(db), QStringLiteral("N"));
+    }
+
     void demoCompanyReachesTheMainWindow()
     {
         QTemporaryDir home;

@@ -571,6 +571,26 @@ private Q_SLOTS:
         Transaction tx(t.db());
         QVERIFY_THROWS_EXCEPTION(DbError, t->createWorkTable(work));
     }
+
+    // While a table is staged its name reaches the work table, and the
+    // stored form the table itself; ended, the name is the table's again.
+    void stagedTableIsReachedByNameUntilTheStagingEnds()
+    {
+        test::TestDb t;
+        const QList<Column> columns = {Column::text(QStringLiteral("CODE"), 10)};
+        ensureTable(t.db(), TableDecl{QStringLiteral("KEPT_ROWS"), columns, {}, {}});
+        t->createWorkTable(TableDecl{QStringLiteral("KEPT_ROWS_RUN"), columns, {}, {}});
+        auto count = [&](const char *table) { return t->scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt(); };
+        t->stageTable(QStringLiteral("kept_rows"), QStringLiteral("KEPT_ROWS_RUN"));
+        t->exec(QStringLiteral("INSERT INTO {KEPT_ROWS} (CODE) VALUES ('a')"));
+        QCOMPARE(count("{KEPT_ROWS}"), 1);
+        QCOMPARE(count("{STORED:KEPT_ROWS}"), 0);
+        t->exec(QStringLiteral("INSERT INTO {STORED:KEPT_ROWS} (CODE) SELECT CODE FROM {KEPT_ROWS}"));
+        t->stageTable(QStringLiteral("KEPT_ROWS"), QString());
+        QCOMPARE(count("{KEPT_ROWS}"), 1);
+        QCOMPARE(count("KEPT_ROWS_RUN"), 1);
+        QVERIFY_THROWS_EXCEPTION(DbError, t->stageTable(QStringLiteral("KEPT_ROWS"), QStringLiteral("X; DROP TABLE Y")));
+    }
 };
 
 KOVRA_TEST(DatabaseTest)

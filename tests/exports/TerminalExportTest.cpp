@@ -3,7 +3,10 @@
 
 #include "exports/BatchStatements.h"
 #include "exports/CfTrades.h"
+#include "exports/MasterExports.h"
 #include "exports/PositionExport.h"
+#include "exports/TerminalUploads.h"
+#include "exports/TradeFileExport.h"
 #include "exports/NetOpenPosition.h"
 
 #include "core/Refusal.h"
@@ -35,6 +38,20 @@ void writeText(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// The day's trades as the exchange sent them: numbers, times, the terminal
+// and member ids, and the lots the trade import keeps.
+void giveTradesTheirFileFields(db::Database &db)
+{
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRADENO = TRN_SLNO + 5000, ORDERNO = TRN_SLNO + 1100000000000000, "
+                           "USERID = 'OPER', TMID = 'TM01', ORGCLIENTID = CLIENTCODE, TRADE_TIME = '10:15:00', "
+                           "ORDER_TIME = '10:14:59', CTCLID = '400012345678' WHERE TRADESTATUS = '11'"));
+    const QList<std::pair<int, int>> units{{101, 2}, {102, 1}, {103, 1}, {104, -1}, {105, -2}, {107, 5}, {108, 1}, {109, 7}, {110, 1}};
+    for (const auto &[serial, lots] : units)
+        db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = ? WHERE TRN_SLNO = ?"), {QVariant::fromValue(Decimal(lots)), serial});
+    // A trade the client placed under the member's own id.
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET ORGCLIENTID = 'TM01' WHERE TRN_SLNO = 105"));
 }
 
 class TerminalExportTest : public QObject {
@@ -198,6 +215,450 @@ private Q_SLOTS:
         QCOMPARE(tradeRows(to.db()), tradeRows(from.db()));
     }
 
+
+    // ---- the exchange trade file ----
+    void tradeFileMatchesItsLayout_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<bool>("ftp");
+        QTest::addColumn<QString>("golden");
+        QTest::addColumn<QStringList>("notWritten");
+        QTest::newRow("NSE") << "NSE" << false << "trade_nse.csv" << QStringList();
+        // 2500 units of lot 1000 were 2 lots (halves to even), a buy of 0 lots
+        // was a sell, and a contract without a market lot ended the export.
+        const QStringList noLot{"trade 6200 of C0002 in FUTCURGBPINR28JAN2026: the contract has no market lot"};
+        QTest::newRow("MCX") << "MCX" << false << "trade_mcx.csv" << noLot;
+        QTest::newRow("MCX FTP") << "MCX" << true << "trade_mcx_ftp.csv" << noLot;
+    }
+    void tradeFileMatchesItsLayout()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(bool, ftp);
+        QFETCH(QString, golden);
+        QFETCH(QStringList, notWritten);
+        Company c;
+        c.db().exec(QStringLiteral("UPDATE {CUCONTRACTS} SET MKTLOT = 1000 WHERE EXCHANGE = 'MCX'"));
+        const QDate jan(2026, 1, 28);
+        for (const auto &[symbol, qty] : QList<std::pair<QString, int>>{{"EURINR", 3500}, {"EURINR", 400}, {"GBPINR", 1000}}) {
+            QVariantMap t = trade(QStringLiteral("C0002"), QStringLiteral("MCX"), QStringLiteral("FUTCUR"), symbol, jan, QString(),
+                                  QStringLiteral("0"), qty, QStringLiteral("90.5"));
+            t.insert(QStringLiteral("TRN_SLNO"), 200 + qty);
+            insertRow(c.db(), QStringLiteral("CUTRNMAST"), t);
+        }
+        giveTradesTheirFileFields(c.db());
+        TradeFileChoice choice;
+        choice.exchange = exchange;
+        choice.from = kTradeDay.addDays(-1);
+        choice.to = kTradeDay;
+        choice.ftpLayout = ftp;
+        const QString path = c.path(QStringLiteral("trades.csv"));
+        const TradeFile done = exportTradeFile(c.db(), choice, path);
+        QCOMPARE(done.notWritten, notWritten);
+        compareGoldenBytes(path, golden);
+        QCOMPARE(int(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther)), 0);
+    }
+
+    void tradeFileSelectsByItsFilters_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<QString>("client");
+        QTest::addColumn<QString>("org");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("clientAsAccount");
+        QTest::addColumn<QStringList>("expected"); // trade number and account of each line
+        // 5102 went to the BSE file (below).
+        QTest::newRow("every trade of the day") << "NSE" << "" << "" << "" << "" << false
+                                                << QStringList{"5103 C0001", "5104 C0001", "5105 TM01", "5108 C0002"};
+        QTest::newRow("client typed with blanks") << "NSE" << " C0002 " << "" << "" << "" << true << QStringList{"5105 C0002", "5108 C0002"};
+        QTest::newRow("trade-file client id") << "NSE" << "" << " TM01" << "" << "" << false << QStringList{"5105 TM01"};
+        QTest::newRow("another terminal user") << "NSE" << "" << "" << "DEALER2" << "" << false << QStringList();
+        QTest::newRow("group") << "NSE" << "" << "" << "" << "G2" << false << QStringList{"5105 TM01", "5108 C0002"};
+        // Imported for BSE, moved to NSE at transfer: the BSE file has it, USE reads EXCHANGE only.
+        QTest::newRow("BSE by the exchange it was imported for") << "BSE" << "" << "" << "" << "" << false << QStringList{"5102 C0001"};
+        QTest::newRow("USE") << "USE" << "" << "" << "" << "" << false << QStringList();
+    }
+    void tradeFileSelectsByItsFilters()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(QString, client);
+        QFETCH(QString, org);
+        QFETCH(QString, user);
+        QFETCH(QString, group);
+        QFETCH(bool, clientAsAccount);
+        QFETCH(QStringList, expected);
+        Company c;
+        giveTradesTheirFileFields(c.db());
+        c.db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET GROUPCLIENT = 'G2' WHERE PAR_CODE = 'C0002'"));
+        c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET EXCH_NEW = 'BSE' WHERE TRN_SLNO = 102"));
+        TradeFileChoice choice;
+        choice.exchange = exchange;
+        choice.from = choice.to = kTradeDay;
+        choice.client = client;
+        choice.orgClientId = org;
+        choice.userId = user;
+        choice.group = group;
+        choice.clientCodeAsAccount = clientAsAccount;
+        const QString path = c.path(QStringLiteral("trades.csv"));
+        QStringList got;
+        try {
+            exportTradeFile(c.db(), choice, path);
+            for (const QByteArray &line : fileBytes(path).split('\n'))
+                if (!line.isEmpty()) {
+                    const QList<QByteArray> f = line.split(',');
+                    got << QString::fromLatin1(f.at(0) + ' ' + f.at(18));
+                }
+        } catch (const Refusal &r) {
+            QCOMPARE(r.text(), QStringLiteral("No Trades Found"));
+        }
+        QCOMPARE(got, expected);
+    }
+
+    void tradeFileRefusesBadChoices_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<int>("days");     // Date To after Date From
+        QTest::addColumn<QString>("file"); // under the output folder
+        QTest::addColumn<QString>("message");
+        QTest::newRow("exchange without a layout") << "NCDEX" << 0 << "t.csv" << "There is no trade file layout for the exchange \"NCDEX\".";
+        QTest::newRow("inverted range") << "NSE" << -1 << "t.csv" << "Invalid date range";
+        QTest::newRow("missing folder") << "NSE" << 0 << "nowhere/t.csv" << "Given Path Doesn't Exist";
+        QTest::newRow("no trades") << "NSE" << 0 << "t.csv" << "No Trades Found";
+    }
+    void tradeFileRefusesBadChoices()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(int, days);
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        Company c(QTest::currentDataTag() != QByteArray("no trades"));
+        const QString path = c.path(file);
+        if (QFileInfo(path).dir().exists())
+            writeText(path, "earlier\r\n");
+        TradeFileChoice choice;
+        choice.exchange = exchange;
+        choice.from = kTradeDay;
+        choice.to = kTradeDay.addDays(days);
+        try {
+            exportTradeFile(c.db(), choice, path);
+            QFAIL("no refusal");
+        } catch (const Refusal &r) {
+            QVERIFY2(r.text().startsWith(message), qPrintable(r.text()));
+        }
+        if (QFileInfo(path).dir().exists())
+            QCOMPARE(fileBytes(path), QByteArray("earlier\r\n"));
+    }
+
+
+    // ---- the terminal client upload ----
+    void clientUploadWritesActiveTerminalClientsWithoutPassword()
+    {
+        db::ScopedClock clock{QDateTime(kTradeDay, QTime(18, 0))};
+        TestDb t;
+        db::Database &db = t.db();
+        addFirm(db);
+        const QDate from(2026, 3, 1), to(2026, 3, 31);
+        struct Client {
+            QString code;
+            QVariantMap master;
+            QStringList exchanges;
+            bool listed;
+            QString active;
+        };
+        const QList<Client> clients{
+            {"C0001", {{"PAR_NAME", "A K TRADERS"}, {"PINCODE", QVariant()}, {"INTRODATE", from}}, {"MCX"}, true, ""},
+            {"C0002", {{"PAR_NAME", "B|C EXPORTS"}, {"INTRODATE", to}}, {"MCX", "NSE"}, true, "Y"},
+            {"C0003", {}, {"MCX"}, false, ""},                            // not on the terminal list
+            {"C0004", {}, {"NSE"}, true, ""},                              // no MCX settings
+            {"C0005", {{"GROUPCODE", "Sundry Creditors"}}, {"MCX"}, true, ""}, // another account group
+            {"C0006", {}, {"MCX"}, true, "N"},                            // inactive
+            {"C0007", {{"INTRODATE", to.addDays(1)}}, {"MCX"}, true, ""},  // introduced after the range
+        };
+        for (const Client &c : clients) {
+            addClient(db, c.code, c.master, c.exchanges);
+            if (c.listed)
+                insertRow(db, QStringLiteral("CLIENT_LIST"),
+                          {{"CODE", c.code}, {"BRANCH", c.code == "C0001" ? QVariant("DEL") : QVariant()},
+                           {"GROUPADMIN", c.code == "C0001" ? QVariant("ADM1") : QVariant()}, {"GROUPCD", c.code == "C0002" ? QVariant("G7") : QVariant()},
+                           {"ACTIVE", c.active}});
+        }
+        const QString path = QDir(t.folder()).filePath(QStringLiteral("Upload_Client.txt"));
+        const ClientUploadFile done = exportClientUpload(db, from, to, path);
+        QCOMPARE(done.lines, 2);
+        // The terminal sets the initial password itself: field 5 stays empty.
+        QCOMPARE(fileBytes(path),
+                 QByteArray("1|C0001|HO|A K TRADERS||2||||110001||||A|0|1|0|0||||||16|1|1|||||C0001||0|0|0|0|0|0|||DEL|||ADM1|||16||1|1|1|0|||||Margin|\r\n"
+                            "1|C0002|G7|B C EXPORTS||2||||400001||||A|0|1|0|0||||||16|1|1|||||C0002||0|0|0|0|0|0|||HO||||||16||1|1|1|0|||||Margin|\r\n"));
+        // A "|" in the name would have shifted the fields after it.
+        QCOMPARE(done.cleaned, QStringList{"C0002"});
+        // A range without clients gives an empty file and says so.
+        QCOMPARE(exportClientUpload(db, to.addDays(2), to.addDays(3), path).lines, 0);
+        QCOMPARE(fileBytes(path), QByteArray());
+        QVERIFY_THROWS_EXCEPTION(Refusal, exportClientUpload(db, to, from, path));
+        QVERIFY_THROWS_EXCEPTION(Refusal, exportClientUpload(db, from, to, QDir(t.folder()).filePath(QStringLiteral("no/x.txt"))));
+    }
+
+
+
+    // ---- the position upload ----
+    void positionUploadMatchesItsLayouts_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<bool>("averageRate");
+        QTest::addColumn<QString>("golden");
+        using L = PositionUploadLayout;
+        QTest::newRow("standard with average rate") << int(L::Standard) << true << "position_upload_standard.txt";
+        // A strike of 10000 came out as "#######" before.
+        QTest::newRow("MUVA") << int(L::Muva) << false << "position_upload_muva.txt";
+        QTest::newRow("KODVEN: clients with an administrator") << int(L::Kodven) << false << "position_upload_kodven.txt";
+        QTest::newRow("Brenmoor by short code") << int(L::Brenmoor) << true << "position_upload_brenmoor.txt";
+        QTest::newRow("ZVQ") << int(L::Zvq) << false << "position_upload_zvq.txt";
+        QTest::newRow("dealer") << int(L::Dealer) << false << "position_upload_dealer.txt";
+    }
+    void positionUploadMatchesItsLayouts()
+    {
+        QFETCH(int, layout);
+        QFETCH(bool, averageRate);
+        QFETCH(QString, golden);
+        Company c;
+        db::Database &db = c.db();
+        db.exec(QStringLiteral("UPDATE {CUPARTYMST} SET GROUPADMIN = 'ADM1', GROUPCD = 'G1' WHERE PAR_CODE = 'C0001'"));
+        db.exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET DEALER = 'D1' WHERE PARTY_CD = 'C0001'"));
+        insertRow(db, QStringLiteral("BRANCHMST"), {{"CODE", "HO"}, {"BRGROUPCD", "BG"}, {"BRGROUPADMIN", QVariant()}});
+        // The closing prices of the rate day value the positions, not those of the as-on day.
+        for (const auto &[day, price] : QList<std::pair<QDate, const char *>>{{kTradeDay, "99"}, {kTradeDay.addDays(-1), "83.6125"}})
+            insertRow(db, QStringLiteral("CUDAILYPRICE"), {{"WDATE", day}, {"EXCHANGE", "NSE"}, {"CONTNAME", "FUTCURUSDINR28JAN2026"},
+                                                           {"STRIKEPRICE", QVariant::fromValue(Decimal())},
+                                                           {"CLOSPRICE", QVariant::fromValue(Decimal::fromString(QString::fromLatin1(price)))}});
+        PositionUploadChoice choice;
+        choice.layout = PositionUploadLayout(layout);
+        choice.exchange = QStringLiteral("NSE");
+        choice.asOn = kTradeDay;
+        choice.rateDate = kTradeDay.addDays(-1);
+        choice.averageRate = averageRate;
+        choice.shortCode = true;
+        choice.memberCode = QStringLiteral("12345");
+        const QString path = c.path(QStringLiteral("Position_NSE.txt"));
+        exportPositionUpload(db, choice, path);
+        compareGoldenBytes(path, golden);
+    }
+
+    void positionUploadRefusesWritingNothing()
+    {
+        Company c;
+        PositionUploadChoice choice;
+        choice.layout = PositionUploadLayout::Dealer;
+        choice.asOn = choice.rateDate = kTradeDay;
+        const QString path = c.path(QStringLiteral("Position_.txt"));
+        // Every exchange's positions went into the dealer file without one.
+        QVERIFY_THROWS_EXCEPTION(Refusal, exportPositionUpload(c.db(), choice, path));
+        choice.exchange = QStringLiteral("USE");
+        try {
+            exportPositionUpload(c.db(), choice, path);
+            QFAIL("no refusal");
+        } catch (const Refusal &r) {
+            QCOMPARE(r.text(), QStringLiteral("No Position to Export"));
+        }
+        QVERIFY(!QFile::exists(path));
+        using L = PositionUploadLayout;
+        QCOMPARE(positionUploadLayoutFor("BSE", false, false, true, true, "ACME", "ACM"), L::Kodven);
+        QCOMPARE(positionUploadLayoutFor("NSE", false, false, true, true, "ACME", "ACM"), L::Muva);
+        QCOMPARE(positionUploadLayoutFor("NSE", true, true, false, false, "BRENMOOR", "BRE"), L::Dealer);
+        QCOMPARE(positionUploadLayoutFor("NSE", false, false, true, false, "BRENMOOR", "BRE"), L::Brenmoor);
+    }
+
+    // ---- the deposit upload ----
+    void depositUploadMatchesItsLayouts_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("plain") << int(DepositLayout::Plain) << QByteArray("C0001,,,,2500,0,0,0\r\nC0002,,,,-300.5,0,0,0\r\n");
+        // Every debit balance was written as "10" before.
+        QTest::newRow("branch 129") << int(DepositLayout::Branch129) << QByteArray("C0001|HO|129|2500\r\nC0002|HO|129|-300.5\r\n");
+        QTest::newRow("branch 16") << int(DepositLayout::Branch16) << QByteArray("C0001|HO|16|2500\r\nC0002|HO|16|-300.5\r\n");
+        QTest::newRow("MCX collateral") << int(DepositLayout::McxCollateral)
+                                        << QByteArray("Exchange Name,Entity Type,Entity Code,Collateral IO Type,Transaction Date,Collateral Type,"
+                                                      "Security Exchange Name,Collateral Code,Quantity Units,Price,Hair Cut,Expiry Date,Remarks,,,,"
+                                                      "Security Exchange Name,Collateral Code,Quantity Units,Price,Hair Cut,Expiry Date,Remarks \r\n"
+                                                      "MCX Derivatives,Client,C0001,Inword,15-01-2026,4,,,1,2500,,,,,,,,,,2500,,,,\r\n"
+                                                      "MCX Derivatives,Client,C0002,Inword,15-01-2026,4,,,1,-300.5,,,,,,,,,,-300.5,,,,\r\n");
+    }
+    void depositUploadMatchesItsLayouts()
+    {
+        QFETCH(int, layout);
+        QFETCH(QByteArray, expected);
+        Company c(false);
+        addClient(c.db(), QStringLiteral("C0003"));
+        const auto post = [&](const QString &account, const QDate &day, const char *debit, const char *credit) {
+            insertRow(c.db(), QStringLiteral("PARTYTRN"), {{"PARTY_CD", account}, {"WDATE", day},
+                                                           {"DEBIT", debit ? QVariant::fromValue(Decimal::fromString(QString::fromLatin1(debit))) : QVariant()},
+                                                           {"CREDIT", credit ? QVariant::fromValue(Decimal::fromString(QString::fromLatin1(credit))) : QVariant()}});
+        };
+        post("C0001", kTradeDay.addDays(-3), nullptr, "2000");
+        post("C0001", kTradeDay, "0", "500");
+        post("C0002", kTradeDay, "300.5", nullptr);
+        post("C0003", kTradeDay, "100", "100");            // nets to nothing
+        post("C0003", kTradeDay.addDays(1), nullptr, "50"); // after the day
+        post("SUSPENSE", kTradeDay, nullptr, "999");        // the firm's own ledger: no client's deposit (it was written before)
+        const QString path = c.path(QStringLiteral("Deposit_NSE.txt"));
+        QCOMPARE(exportDepositUpload(c.db(), kTradeDay, DepositLayout(layout), path).lines, 2);
+        QCOMPARE(fileBytes(path), expected);
+        // A day before any balance writes nothing.
+        QFile::remove(path);
+        QVERIFY_THROWS_EXCEPTION(Refusal, exportDepositUpload(c.db(), kTradeDay.addDays(-5), DepositLayout(layout), path));
+        QVERIFY(!QFile::exists(path));
+    }
+
+
+    // ---- the client enable list ----
+    void clientEnableListFlagsEachSegment()
+    {
+        Company c(false);
+        db::Database &db = c.db();
+        const auto enable = [&](const QString &code, const QString &exchange, const char *flag) {
+            db.exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET CL_ENABLED = ? WHERE PARTY_CD = ? AND EXCHANGE = ?"),
+                    {QString::fromLatin1(flag), code, exchange});
+        };
+        enable("C0001", "MCX", "Y");
+        enable("C0001", "NCDEX", "Y");
+        enable("C0002", "MCX", "Y");
+        enable("C0002", "NCDEX", "N");
+        addClient(db, QStringLiteral("C0003"));                                         // rows on both, enabled on neither
+        addClient(db, QStringLiteral("D0001"), {{"PAR_NAME", "MTM-DIFF"}});              // the firm's own account
+        addClient(db, QStringLiteral("D0002"), {{"GROUPCODE", "Sundry Creditors"}});     // no client
+        addClient(db, QStringLiteral("D0003"), {}, {QStringLiteral("NSE")});              // no MCX or NCDEX rows
+        const QString path = c.path(QStringLiteral("OMNI_Client_Enable_List.txt"));
+        QCOMPARE(exportClientEnableList(db, path), 4);
+        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(fileBytes(path).constData() + 2), (fileBytes(path).size() - 2) / 2),
+                 QStringLiteral("Client Segment Enabled\r\nC0001|MCX|NCDEX\r\nC0002|MCX|\r\nC0003||\r\nCM001||\r\n"));
+        QVERIFY(fileBytes(path).startsWith("\xff\xfe"));
+        QVERIFY_THROWS_EXCEPTION(Refusal, exportClientEnableList(db, c.path(QStringLiteral("missing/list.txt"))));
+    }
+
+    // ---- the deposit file ----
+    void depositFileMatchesItsLayouts_data()
+    {
+        QTest::addColumn<bool>("odin");
+        QTest::addColumn<bool>("shortCode");
+        QTest::addColumn<bool>("excludeMargin");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("withoutShortCode");
+        QTest::newRow("one line per exchange") << false << false << false << "MCX,C0001,500\r\nNSE,C0001,2000\r\nNSE,C0002,-300.5\r\nNSE,CM001,700\r\n" << QStringList();
+        QTest::newRow("without margin") << false << false << true << "MCX,C0001,500\r\nNSE,C0001,1500\r\nNSE,C0002,-300.5\r\nNSE,CM001,700\r\n" << QStringList();
+        // A client without a short code was dropped without a word.
+        QTest::newRow("short codes") << false << true << false << "MCX,MSC0001,500\r\nNSE,NSC0001,2000\r\nNSE,NSCM001,700\r\n" << QStringList{"C0002 NSE"};
+        // Over all exchanges; the clearing member's own account only in the other layout.
+        QTest::newRow("two lines per client") << true << false << false
+                                              << "C0001|HO|1024|2500\r\nC0001|HO|1025|2500\r\nC0002|G7|1024|-300.5\r\nC0002|G7|1025|-300.5\r\n"
+                                              << QStringList();
+    }
+    void depositFileMatchesItsLayouts()
+    {
+        QFETCH(bool, odin);
+        QFETCH(bool, shortCode);
+        QFETCH(bool, excludeMargin);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, withoutShortCode);
+        Company c(false);
+        db::Database &db = c.db();
+        db.exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET SHORTCODE = NULL WHERE PARTY_CD = 'C0002'"));
+        db.exec(QStringLiteral("UPDATE {CUPARTYMST} SET GROUPCD = 'G7' WHERE PAR_CODE = 'C0002'"));
+        const auto post = [&](const QString &account, const QString &exchange, const char *debit, const char *credit, const QVariant &bill = {}) {
+            insertRow(db, QStringLiteral("PARTYTRN"), {{"PARTY_CD", account}, {"EXCHANGE", exchange}, {"WDATE", kTradeDay}, {"BILLNO", bill},
+                                                       {"DEBIT", QVariant::fromValue(Decimal::fromString(QString::fromLatin1(debit)))},
+                                                       {"CREDIT", QVariant::fromValue(Decimal::fromString(QString::fromLatin1(credit)))}});
+        };
+        post("C0001", "NSE", "0", "1500");
+        post("C0001", "NSE", "0", "500", QStringLiteral("CDSMarg"));
+        post("C0001", "MCX", "0", "500");
+        post("C0002", "NSE", "300.5", "0");
+        post("CM001", "NSE", "0", "700");
+        insertRow(db, QStringLiteral("PARTYTRN"), {{"PARTY_CD", "C0001"}, {"EXCHANGE", "NSE"}, {"WDATE", kTradeDay.addDays(1)},
+                                                   {"CREDIT", QVariant::fromValue(Decimal(9))}});
+        DepositExportChoice choice;
+        choice.asOn = kTradeDay;
+        choice.odin = odin;
+        choice.shortCode = shortCode;
+        choice.excludeMargin = excludeMargin;
+        choice.segment1 = QStringLiteral("1024");
+        choice.segment2 = QStringLiteral("1025");
+        const DepositExportFile done = exportDepositFile(db, choice, c.path(QStringLiteral("Fin_Exp15012026")));
+        QCOMPARE(done.withoutShortCode, withoutShortCode);
+        const QByteArray bytes = fileBytes(done.path);
+        QVERIFY(bytes.startsWith("\xff\xfe"));
+        QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+        QCOMPARE(text, expected);
+    }
+
+
+    // ---- the master dumps ----
+    void masterFilesHoldTheirRecords()
+    {
+        Company c(false);
+        db::Database &db = c.db();
+        addClient(db, QStringLiteral("D0001"), {{"PAR_NAME", "SM-SUB BROKER"}});     // the firm's own account
+        addClient(db, QStringLiteral("D0002"), {{"GROUPCODE", "sundry debtors"}}, {}); // group written otherwise
+        addClient(db, QStringLiteral("C0003"), {{"BRANCHIND", QVariant()}, {"GROUPCLIENT", "G,9"}}, {});
+        insertRow(db, QStringLiteral("CUBRANCHFILE"), {{"EXCHANGE", "NSE"}, {"BRANCHCODE", "DLR01"}, {"CLIENTID", "C0001"},
+                                                       {"RECORDTYPE", "C"}, {"STATION", "MUMBAI"}, {"PROCLIENT", "CLI"}});
+        const auto utf16 = [](const QByteArray &b) {
+            return b.startsWith("\xff\xfe") ? QString::fromUtf16(reinterpret_cast<const char16_t *>(b.constData() + 2), (b.size() - 2) / 2)
+                                             : QStringLiteral("no byte-order mark");
+        };
+        const MasterFile users = exportUserIds(db, c.path(QStringLiteral("UserID_15012026")));
+        QCOMPARE(utf16(fileBytes(users.path)), QStringLiteral("NSE,DLR01,C0001,C,MUMBAI,CLI\r\n"));
+        const MasterFile clients = exportClientMaster(db, c.path(QStringLiteral("Client_15012026")));
+        const QString exchanges = QStringLiteral("2,C0001,BSE,BSC0001\r\n2,C0001,MCX,MSC0001\r\n2,C0001,NCDEX,NSC0001\r\n2,C0001,NSE,NSC0001\r\n2,C0001,USE,USC0001\r\n");
+        QString expected = QStringLiteral("1,C0001,CLIENT C0001,HO,\r\n1,C0002,CLIENT C0002,HO,\r\n1,C0003,CLIENT C0003,HO,G 9\r\n"
+                                          "1,CM001,CLIENT CM001,HO,\r\n");
+        for (const QString &code : {QStringLiteral("C0001"), QStringLiteral("C0002"), QStringLiteral("CM001")})
+            expected += QString(exchanges).replace(QStringLiteral("C0001"), code);
+        QCOMPARE(utf16(fileBytes(clients.path)), expected);
+        QCOMPARE(clients.cleaned, QStringList{"1 C0003 CLIENT C0003"});
+        for (const QString &bad : {QString(), QStringLiteral("Client_15012026"), c.path(QStringLiteral("missing/Client"))})
+            QVERIFY_THROWS_EXCEPTION(Refusal, exportClientMaster(db, bad));
+    }
+
+
+    void partyMasterOfALinkedCompany()
+    {
+        Company c(false);
+        const QString link = QStringLiteral("FN") + c.t.owner().right(6);
+        if (TestDb::onPostgres())
+            c.db().exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(c.db().schemaOf(link)));
+        else
+            c.db().attachOwner(link, QDir(c.t.folder()).filePath(QStringLiteral("fin.db")));
+        QStringList columns{"PAR_CODE", "PAR_NAME", "PAR_ADD1", "PAR_ADD2", "PAR_ADD3", "PAR_ADD4", "PHNOS", "GROUPCLIENT",
+                            "BRANCHIND", "GROUPLEVEL1", "GROUPCODE"};
+        c.db().exec(QStringLiteral("CREATE TABLE %1 (%2 VARCHAR(100))").arg(c.db().linkedTable("CUPARTYMST", link), columns.join(" VARCHAR(100), ")));
+        c.db().exec(QStringLiteral("INSERT INTO %1 (PAR_CODE, PAR_NAME, PAR_ADD1, GROUPCODE) VALUES ('F001', 'O''NEIL, SONS', 'LINE\nTWO', 'Sundry')")
+                        .arg(c.db().linkedTable("CUPARTYMST", link)));
+        const MasterFile done = exportLinkedPartyMaster(c.db(), link, c.path(QStringLiteral("PARTY.TXT")));
+        // Only a lower-case ".txt" counts as the extension.
+        QCOMPARE(done.path, c.path(QStringLiteral("PARTY.TXT.txt")));
+        QCOMPARE(fileBytes(done.path), QByteArray("F001,ONEIL SONS,LINE TWO,,,,,,,,Sundry\r\n"));
+        QCOMPARE(done.cleaned, QStringList{"F001"});
+        QCOMPARE(exportLinkedPartyMaster(c.db(), link, c.path(QStringLiteral("party.txt"))).path, c.path(QStringLiteral("party.txt")));
+        QVERIFY_THROWS_EXCEPTION(Refusal, exportLinkedPartyMaster(c.db(), link, QString()));
+        QVERIFY_THROWS_EXCEPTION(std::exception, exportLinkedPartyMaster(c.db(), QStringLiteral("X; DROP"), c.path(QStringLiteral("p"))));
+        if (TestDb::onPostgres())
+            c.db().exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(c.db().schemaOf(link)));
+    }
+
+    void esignProfilesOfTheAccountsOpenedInTheRange()
+    {
+        Company c(false);
+        c.db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET EMAILNO = 'a@b.in', INTRODATE = ? WHERE PAR_CODE = 'C0001'"), {kTradeDay});
+        c.db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET PAR_NAME = 'TAB\tNAME', INTRODATE = ? WHERE PAR_CODE = 'C0002'"), {kTradeDay.addDays(1)});
+        const QString path = c.path(QStringLiteral("esign.txt"));
+        const MasterFile done = exportEsignProfiles(c.db(), kTradeDay, kTradeDay.addDays(1), path);
+        QCOMPARE(fileBytes(path), QByteArray("C0001\tCLIENT C0001\tC0001\t\t\t\t\t\t\t\t\t\t\ta@b.in\t\r\n"
+                                             "C0002\tTAB NAME\tC0002\t\t\t\t\t\t\t\t\t\t\t\t\r\n"));
+        QCOMPARE(done.cleaned, QStringList{"C0002"});
+        QCOMPARE(exportEsignProfiles(c.db(), kTradeDay, QDate(), path).lines, 0);
+        QVERIFY_THROWS_EXCEPTION(Refusal, exportEsignProfiles(c.db(), QDate(), kTradeDay, path));
+    }
+
     // ---- the position list ----
     void positionListMatchesItsLayout_data()
     {
@@ -207,12 +668,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("custodian");
         QTest::addColumn<QString>("golden");
         QTest::addColumn<QStringList>("withoutLot");
-        QTest::newRow("NSE units") << "NSE" << false << false << false << "position_nse.txt" << QStringList();
-        QTest::newRow("NSE lots, trade-file ids") << "NSE" << true << true << false << "position_nse_lots_org.txt" << QStringList();
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<bool>("remarks");
+        const int list = int(PositionLayout::List), ps03 = int(PositionLayout::Ps03), terminal = int(PositionLayout::Terminal);
+        QTest::newRow("NSE units") << "NSE" << false << false << false << "position_nse.txt" << QStringList() << list << false;
+        QTest::newRow("NSE lots, trade-file ids") << "NSE" << true << true << false << "position_nse_lots_org.txt" << QStringList() << list << false;
         // The custodian's trades replaced the firm's before; they add to them.
-        QTest::newRow("NSE with custodian") << "NSE" << false << false << true << "position_nse_custodian.txt" << QStringList();
+        QTest::newRow("NSE with custodian") << "NSE" << false << false << true << "position_nse_custodian.txt" << QStringList() << list << false;
         // A contract without a market lot was dropped without a word before.
-        QTest::newRow("MCX lots, contract without lot") << "MCX" << true << false << false << "" << QStringList{"C0002 FUTCUREURINR28JAN2026"};
+        QTest::newRow("MCX lots, contract without lot") << "MCX" << true << false << false << "" << QStringList{"C0002 FUTCUREURINR28JAN2026"} << list << false;
+        // The options of the list do not reach the other layouts.
+        QTest::newRow("PS03") << "NSE" << true << true << true << "position_ps03.txt" << QStringList() << ps03 << false;
+        QTest::newRow("terminal") << "NSE" << false << false << false << "position_terminal.txt" << QStringList() << terminal << false;
+        QTest::newRow("terminal, remarks variant") << "NSE" << false << false << false << "position_terminal_remarks.txt" << QStringList() << terminal << true;
+        QTest::newRow("terminal, contract without lot") << "MCX" << false << false << false << "" << QStringList{"C0002 FUTCUREURINR28JAN2026"} << terminal << false;
     }
     void positionListMatchesItsLayout()
     {
@@ -222,8 +691,13 @@ private Q_SLOTS:
         QFETCH(bool, custodian);
         QFETCH(QString, golden);
         QFETCH(QStringList, withoutLot);
+        QFETCH(int, layout);
+        QFETCH(bool, remarks);
         Company c;
         c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET ORGCLIENTID = 'ORG2' WHERE CLIENTCODE = 'C0001' AND TRADE_DATE < ?"), {kTradeDay});
+        c.db().exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET SHORTCODE = 'S2' WHERE PARTY_CD = 'C0002'"));
+        c.db().exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET DEALER = 'D1' WHERE PARTY_CD = 'C0001'"));
+        c.db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET REMARKS = 'R-ONE' WHERE PAR_CODE = 'C0001'"));
         insertRow(c.db(), QStringLiteral("CUDAILYPRICE"), {{QStringLiteral("WDATE"), kTradeDay}, {QStringLiteral("EXCHANGE"), QStringLiteral("NSE")},
                                                            {QStringLiteral("CONTNAME"), QStringLiteral("FUTCURUSDINR28JAN2026")},
                                                            {QStringLiteral("STRIKEPRICE"), QVariant::fromValue(Decimal())},
@@ -237,6 +711,10 @@ private Q_SLOTS:
         choice.inLots = inLots;
         choice.withOrgClient = withOrgClient;
         choice.includeCustodian = custodian;
+        choice.layout = PositionLayout(layout);
+        choice.remarksVariant = remarks;
+        choice.clearingMember = QStringLiteral("CM001");
+        choice.tradingMember = tradingMemberOf(c.db(), exchange);
         const QString base = c.path(QStringLiteral("POS"));
         if (golden.isEmpty()) {
             try {

@@ -3,7 +3,7 @@
 // transfer) on an SQLite company, then the operator's Cancel rolls it back.
 // FUZZ_READER names the reader (FOimportFTP, FOimportFTP_New, mcximportCSV,
 // mcximportCSV_New, USEimportOld, USEimportCSV, BSEImport, BSEimportCSV,
-// MSE_CDS_TRD_MCX, FOimportPS03). A crash, a hang, a sanitizer report, an
+// MSE_CDS_TRD_MCX, FOimportPS03, NSENOTISImport, VANWEBImport). A crash, a hang, a sanitizer report, an
 // error the run did not turn into a plain refusal, or a transaction left open
 // is a finding. Built and run by tests/fuzz/run-fuzz.sh.
 #include "core/Decimal.h"
@@ -74,6 +74,8 @@ ImportRequest requestFor(const QString &reader, const QString &folder)
         {QStringLiteral("BSEimportCSV"), {"BSE", FileType::FtpFile, true, "trades.txt"}},
         {QStringLiteral("MSE_CDS_TRD_MCX"), {"MCX", FileType::MseCdsTrd, true, "MSE_CDS_TRD_MCX_15122026.csv"}},
         {QStringLiteral("FOimportPS03"), {"NSE", FileType::PositionFile, true, "trades.txt"}},
+        {QStringLiteral("NSENOTISImport"), {"NSE", FileType::AdminNotis, true, "trades.txt"}},
+        {QStringLiteral("VANWEBImport"), {"NSE", FileType::VantelWeb, true, "trades.txt"}},
     };
     const auto it = choices.constFind(reader);
     if (it == choices.constEnd()) {

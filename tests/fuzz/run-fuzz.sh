@@ -15,7 +15,7 @@ shift || true
 readers=("$@")
 if [ ${#readers[@]} -eq 0 ]; then
   readers=(FOimportFTP FOimportFTP_New mcximportCSV mcximportCSV_New USEimportOld USEimportCSV BSEImport BSEimportCSV
-           MSE_CDS_TRD_MCX FOimportPS03)
+           MSE_CDS_TRD_MCX FOimportPS03 NSENOTISImport VANWEBImport)
 fi
 
 if ! command -v clang++ >/dev/null; then
@@ -39,6 +39,8 @@ seed_of() {
     BSE*) echo bse_15122026.csv ;;
     MSE_CDS_TRD_MCX) echo MSE_CDS_TRD_MCX_15122026.csv ;;
     FOimportPS03) echo PS03_15122026.csv ;;
+    NSENOTISImport) echo NOTIS_15122026.csv ;;
+    VANWEBImport) echo VANWEB_15122026.csv ;;
   esac
 }
 

@@ -76,43 +76,8 @@ void ledger(test::MarginCompany &c, const QString &party, const QVariant &debit,
 }
 
 
-// The capital-market database under the link CAPDB (a schema, or an
-// attached file on SQLite) with its ledger, parties and rates.
-// Another segment's database: a schema of its own on PostgreSQL (made
-// afresh, dropped at the end), an attached file on SQLite.
-struct LinkedDb {
-    test::MarginCompany &c;
-    QString link;
-    LinkedDb(test::MarginCompany &company, const QString &name) : c(company), link(name)
-    {
-        if (test::TestDb::onPostgres()) {
-            c.t->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(c.t->schemaOf(link)));
-            c.t->exec(QStringLiteral("CREATE SCHEMA %1").arg(c.t->schemaOf(link)));
-        } else {
-            c.t->attachOwner(link, QDir(c.t.folder()).filePath(link.toLower() + QStringLiteral(".db")));
-        }
-    }
-    ~LinkedDb()
-    {
-        if (test::TestDb::onPostgres())
-            c.t->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(c.t->schemaOf(link)));
-    }
-};
-
-SegmentLink capitalDatabase(test::MarginCompany &c)
-{
-    const QString link = QStringLiteral("CAPDB");
-    const char *tables[] = {
-        "PARTYTRN@CAPDB} (PARTY_CD VARCHAR(10), WDATE DATE, BILLNO VARCHAR(30), DEBIT NUMERIC(18,4), CREDIT NUMERIC(18,4))",
-        "PARTYMST@CAPDB} (PAR_CODE VARCHAR(10), MARGINACCOUNT VARCHAR(10), FODAILYMARGINCODE VARCHAR(10), "
-        "DPACCOUNTNO VARCHAR(20), POAFLAG VARCHAR(1))",
-        "SHAREMST@CAPDB} (SH_CODE VARCHAR(20), ISINCODE VARCHAR(12), VARIANCE NUMERIC(9,4))",
-        "RATEFILE@CAPDB} (RATE_CODE VARCHAR(20), RATE_SETTNO VARCHAR(20), CLOS NUMERIC(18,4), RATE_VAR NUMERIC(9,4), ILIQUID VARCHAR(1))",
-        "CLGRATE@CAPDB} (CLG_SCRIPCD VARCHAR(20), CLG_SETTNO VARCHAR(20), CLG_RATE NUMERIC(18,4), RATE_VAR NUMERIC(9,4))"};
-    for (const char *t : tables)
-        c.t->exec(QStringLiteral("CREATE TABLE {") + QString::fromLatin1(t));
-    return SegmentLink{link, QStringLiteral("CAPDB")};
-}
+using test::capitalDatabase;
+using test::LinkedDb;
 
 class MarginDeskTest : public QObject {
     Q_OBJECT
@@ -408,6 +373,40 @@ private Q_SLOTS:
         QVERIFY(r.message().contains(QStringLiteral("Fin Bal of Commodity")));
         QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, FDRVAL, COMBAL, SECURITYCR FROM {CUMARGIN}")),
                  QStringList{QStringLiteral("100|77|66|55")});
+    }
+
+    // "Include MTM T1" ends the update with the T+1 funds pass in the same
+    // run: the fresh deposit takes the MTM loss. Without a T+1 date the whole
+    // update is refused before anything is written.
+    void updateEndsWithTheFundsT1Pass_data()
+    {
+        QTest::addColumn<QDate>("t1");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("with a T+1 date") << Day.addDays(1) << "500|300";
+        QTest::newRow("without a T+1 date") << QDate() << "7|-";
+    }
+    void updateEndsWithTheFundsT1Pass()
+    {
+        QFETCH(QDate, t1);
+        QFETCH(QString, row);
+        test::MarginCompany c;
+        const qint64 id = addMargin(c, QStringLiteral("C001"), 1000, 7);
+        c.t->exec(QStringLiteral("UPDATE {CUMARGIN} SET MTMLOSS = 200 WHERE MARGIN_ID = ?"), {id});
+        ledger(c, QStringLiteral("C001"), QVariant(), 300);
+        DepositOptions o = nothing();
+        o.finBalance = o.includeMtmT1 = true;
+        DepositRunInput in = runOf(o);
+        in.nextWorkingDay = t1;
+        try {
+            const DepositRunResult r = updateDepositMargin(c.db(), in);
+            QVERIFY(t1.isValid() && r.mtmRan);
+            QVERIFY2(r.message().contains(QStringLiteral("T+1 funds of 1 client(s) written, MTM loss credited on 1 row(s).")),
+                     qPrintable(r.message()));
+        } catch (const Refusal &e) {
+            QVERIFY(!t1.isValid());
+            QCOMPARE(c.count(QStringLiteral("{USER_ACTIVITY_LOG}")), 0);
+        }
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, MTM_T FROM {CUMARGIN}")), QStringList{row});
     }
 
     // K: the capital-market balance counts only with the sign of the kind

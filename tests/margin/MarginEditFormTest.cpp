@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kovra;
@@ -111,6 +112,83 @@ private Q_SLOTS:
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QCOMPARE(c.rows(QStringLiteral("SELECT WDATE, CLIENTCD, DEPOSITMARGIN, ROWVERSION FROM {CUMARGIN}")),
                  (QStringList{QStringLiteral("16-06-2025|C001|1500|1"), QStringLiteral("16-06-2025|C002|600|0")}));
+    }
+
+    // The T+1 box proposes the day after the margin date that is neither a
+    // weekend nor a holiday of any exchange.
+    void t1DateSkipsWeekendsAndEveryExchangesHolidays_data()
+    {
+        QTest::addColumn<QString>("marginDate");
+        QTest::addColumn<QString>("holidayOn");
+        QTest::addColumn<QString>("t1");
+        QTest::newRow("weekday") << "16-06-2025" << QString() << "17-06-2025";
+        QTest::newRow("friday") << "20-06-2025" << QString() << "23-06-2025";
+        QTest::newRow("another exchange's holiday") << "20-06-2025" << "23-06-2025" << "24-06-2025";
+    }
+    void t1DateSkipsWeekendsAndEveryExchangesHolidays()
+    {
+        QFETCH(QString, marginDate);
+        QFETCH(QString, holidayOn);
+        Company c;
+        if (!holidayOn.isEmpty())
+            c.t->exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE) VALUES (?, 'MCX')"),
+                      {QDate::fromString(holidayOn, QStringLiteral("dd-MM-yyyy"))});
+        ScopedRecorder rec;
+        MarginEditNew form(c.session);
+        ctl<QLineEdit>(form, "Text1")->setText(marginDate);
+        form.ApplyMarginDate();
+        QTEST(text(form, "Text8"), "t1");
+    }
+
+    // Export(F7) with "Daily Margin" writes each client's statement into the
+    // folder of the date in the box and says how many; the list reports need
+    // no client of their own.
+    void exportWritesTheDaysStatements()
+    {
+        Company c;
+        const QDate day(2025, 6, 13);
+        c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, ACTUALCODE, CLIENTCD, MARGIN, INITMARGIN, "
+                                 "DEPOSITMARGIN) VALUES (?, 'NSE', 'MG13', 'C001', 'C001', 100, 100, 0), "
+                                 "(?, 'NSE', 'MG13', 'C002', 'C002', 500, 500, 600)"),
+                  {day, day});
+        QTemporaryDir out;
+        ScopedRecorder rec;
+        MarginEditNew form(c.session);
+        ctl<QLineEdit>(form, "Text1")->setText(QStringLiteral("13-06-2025"));
+        form.ApplyMarginDate();
+        ctl<QLineEdit>(form, "Text7")->setText(out.path());
+        auto *kind = ctl<QComboBox>(form, "Option1");
+        kind->setCurrentIndex(kind->findText(QStringLiteral("Daily Margin")));
+        ctl<QPushButton>(form, "Command7")->click();
+        QCOMPARE(rec.last(), QStringLiteral("2 margin statement(s) written."));
+        QCOMPARE(QDir(QDir(out.path()).filePath(QStringLiteral("13062025"))).entryList(QDir::Files),
+                 (QStringList{"MGN_C001_13062025_NSE.Pdf", "MGN_C002_13062025_NSE.Pdf"}));
+    }
+
+    // The client-wise report window: its second date is the working day
+    // before the report date, and View and Export refuse before they run.
+    void clientwiseWindowRefusesBeforeItRuns_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("exportPath");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("view without a client") << "Command1" << QString() << "Client Code is Missing!";
+        QTest::newRow("export without a path") << "Command2" << QString() << "Export Path is Missing!";
+        QTest::newRow("export to no folder") << "Command2" << "/no/such/folder" << "Specified Path Does not Exist!";
+    }
+    void clientwiseWindowRefusesBeforeItRuns()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, exportPath);
+        QFETCH(QString, message);
+        Company c;
+        ScopedRecorder rec;
+        std::unique_ptr<QWidget> form(ui::formFor(QStringLiteral("m_mg02frm"))(c.session, nullptr));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Clientwise Margin Report"));
+        QCOMPARE(text(*form, "Text4"), QStringLiteral("13-06-2025")); // the Friday before Monday the 16th
+        ctl<QLineEdit>(*form, "Text7")->setText(exportPath);
+        form->findChild<QPushButton *>(button)->click();
+        QCOMPARE(rec.last(), message);
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/Decimal.h"
 #include "db/Database.h"
+#include "margin/MarginDesk.h"
 #include "schema/Schema.h"
 
 #include <QDir>
@@ -102,5 +103,43 @@ struct MarginCompany {
         return rows(QStringLiteral("SELECT * FROM {%1}").arg(table));
     }
 };
+
+// Another segment's database: a schema of its own on PostgreSQL (made
+// afresh, dropped at the end), an attached file on SQLite.
+struct LinkedDb {
+    MarginCompany &c;
+    QString link;
+    LinkedDb(MarginCompany &company, const QString &name) : c(company), link(name)
+    {
+        if (TestDb::onPostgres()) {
+            c.t->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(c.t->schemaOf(link)));
+            c.t->exec(QStringLiteral("CREATE SCHEMA %1").arg(c.t->schemaOf(link)));
+        } else {
+            c.t->attachOwner(link, QDir(c.t.folder()).filePath(link.toLower() + QStringLiteral(".db")));
+        }
+    }
+    ~LinkedDb()
+    {
+        if (TestDb::onPostgres())
+            c.t->exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(c.t->schemaOf(link)));
+    }
+};
+
+// The capital-market database under the link CAPDB (a schema, or an
+// attached file on SQLite) with its ledger, parties and rates.
+inline margin::SegmentLink capitalDatabase(MarginCompany &c)
+{
+    const QString link = QStringLiteral("CAPDB");
+    const char *tables[] = {
+        "PARTYTRN@CAPDB} (PARTY_CD VARCHAR(10), WDATE DATE, BILLNO VARCHAR(30), DEBIT NUMERIC(18,4), CREDIT NUMERIC(18,4))",
+        "PARTYMST@CAPDB} (PAR_CODE VARCHAR(10), MARGINACCOUNT VARCHAR(10), FODAILYMARGINCODE VARCHAR(10), "
+        "DPACCOUNTNO VARCHAR(20), POAFLAG VARCHAR(1))",
+        "SHAREMST@CAPDB} (SH_CODE VARCHAR(20), ISINCODE VARCHAR(12), VARIANCE NUMERIC(9,4))",
+        "RATEFILE@CAPDB} (RATE_CODE VARCHAR(20), RATE_SETTNO VARCHAR(20), CLOS NUMERIC(18,4), RATE_VAR NUMERIC(9,4), ILIQUID VARCHAR(1))",
+        "CLGRATE@CAPDB} (CLG_SCRIPCD VARCHAR(20), CLG_SETTNO VARCHAR(20), CLG_RATE NUMERIC(18,4), RATE_VAR NUMERIC(9,4))"};
+    for (const char *t : tables)
+        c.t->exec(QStringLiteral("CREATE TABLE {") + QString::fromLatin1(t));
+    return margin::SegmentLink{link, QStringLiteral("CAPDB")};
+}
 
 } // namespace kovra::test

@@ -6,6 +6,7 @@
 #include "db/SchemaRunner.h"
 #include "schema/Schema.h"
 #include "schema/SeedRows.h"
+#include "schema/TradeTables.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +44,10 @@ void verifyComplete(db::Database &db)
         }
         for (const auto &i : t.indexes)
             QVERIFY2(stored.indexes.contains(i.name), qPrintable(i.name));
+        for (const auto &r : t.retiredIndexes)
+            QVERIFY2(!stored.indexes.contains(r), qPrintable(r + QStringLiteral(" is still there")));
+        if (db.dialect().engine() == db::Engine::Postgres)
+            QCOMPARE(stored.fillFactors.value(t.name), t.fillFactor);
     }
     for (const auto &v : c.views)
         QVERIFY2(stored.views.contains(v.name), qPrintable(v.name));
@@ -216,6 +221,66 @@ private Q_SLOTS:
                  QStringLiteral("NYI1"));
         db->exec(QStringLiteral("INSERT INTO {VOU_SERIES} (SERIES, VOUTYPE) VALUES ('S1', 'JV')"));
         QCOMPARE(text(*db, QStringLiteral("SELECT MONTHLY FROM {VOU_SERIES}")), QStringLiteral("Y"));
+    }
+
+    // A company whose trade table is stored as the releases before this one
+    // stored it (a unique serial index, two wide day indexes, pages packed
+    // full) holding trades: the upgrade drops the old indexes, makes the
+    // declared ones (the partial one, and the serial index, now not unique),
+    // and packs new pages half full
+    // on PostgreSQL; the trades stay, and a position row may now repeat its
+    // mirror's serial.
+    void olderTradeTableTakesTheDeclaredStorage()
+    {
+        test::TestDb t;
+        db::Database &db = t.db();
+        const QString schema = db.schemaOf(db.owner());
+        const QString trades = db.table(QStringLiteral("CUTRNMAST"));
+        const db::Dialect &d = db.dialect();
+        for (const char *index : {"CUTRNMAST_DAY_IDX", "CUTRNMAST_POSROWS_IDX", "CUTRNMAST_SLNO_IDX"})
+            db.exec(d.dropIndex(schema, QString::fromLatin1(index)));
+        db.exec(d.createIndex({QStringLiteral("CUTRNMAST_SLNO"), {QStringLiteral("TRN_SLNO")}, true}, schema, trades));
+        db.exec(d.createIndex({QStringLiteral("CUTRNMAST_BROK_IDX"),
+                               {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE"),
+                                QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"), QStringLiteral("TRADESTATUS")}},
+                              schema, trades));
+        db.exec(d.createIndex({QStringLiteral("CUTRNMAST_STATUS_IDX"),
+                               {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("TRADESTATUS")}},
+                              schema, trades));
+        const QString packFull = d.setFillFactor(trades, 0);
+        if (!packFull.isEmpty())
+            db.exec(packFull);
+        const QString insert = QStringLiteral("INSERT INTO {CUTRNMAST} (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, TRADESTATUS) "
+                                              "VALUES (?, ?, 'NSE', 'C001', ?)");
+        const QDate day(2026, 3, 2);
+        db.exec(insert, {7, day, QStringLiteral("11")});
+        QVERIFY_THROWS_EXCEPTION(db::DbError, db.exec(insert, {7, day, QStringLiteral("CF")}));
+
+        const QStringList ran = schema::upgrade(db);
+        QCOMPARE(ran.filter(QStringLiteral("DROP INDEX")).size(), 3);
+        QCOMPARE(ran.filter(QStringLiteral("CREATE INDEX")).size(), 3);
+        QCOMPARE(ran.filter(QStringLiteral("fillfactor")).size(), db.dialect().engine() == db::Engine::Postgres ? 1 : 0);
+        verifyComplete(db);
+        QCOMPARE(schema::upgrade(db), QStringList());
+
+        db.exec(insert, {7, day, QStringLiteral("CF")});
+        QCOMPARE(text(db, QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRN_SLNO = 7")), QStringLiteral("2"));
+        if (db.dialect().engine() == db::Engine::Sqlite) {
+            // the status look-ups find the position rows through the partial
+            // index, and trade editing its rows by serial through the serial index
+            const QList<QPair<QString, QString>> reads = {
+                {QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADESTATUS = 'CF' AND EXCHANGE = ? AND ") + schema::positionRowsSql(),
+                 QStringLiteral("CUTRNMAST_POSROWS_IDX")},
+                {QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRN_SLNO IN (?, 8)"), QStringLiteral("CUTRNMAST_SLNO_IDX")},
+            };
+            for (const auto &[read, index] : reads) {
+                QString plan;
+                auto q = db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + read, {QStringLiteral("NSE")});
+                while (q.next())
+                    plan += q.text(3);
+                QVERIFY2(plan.contains(index), qPrintable(plan));
+            }
+        }
     }
 
     // An older party master and bank account table get the columns the client

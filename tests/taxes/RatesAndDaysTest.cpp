@@ -124,8 +124,13 @@ private Q_SLOTS:
                   {QDate(2016, 1, 1), charges::kOpenEnd, QDate(2015, 1, 1), charges::kOpenEnd});
         QCOMPARE(GetKkcPer(c.db(), QDate(2016, 6, 1), QStringLiteral("NSE")), test::D("0.5"));
         QCOMPARE(GetKkcPer(c.db(), QDate(2016, 5, 31), QStringLiteral("NSE")), Decimal());
-        // The type code selects the rows; their exchange column does not.
-        QCOMPARE(GetSbcPer(c.db(), QDate(2016, 1, 1), QStringLiteral("NSE")), test::D("0.5"));
+        // Before, the code alone selected the rows: another exchange's SBC
+        // rate was charged on this exchange's bills.
+        QCOMPARE(GetSbcPer(c.db(), QDate(2016, 1, 1), QStringLiteral("NSE")), Decimal());
+        c.t->exec(QStringLiteral("INSERT INTO {SBCSTAXMST} (EXCHANGE, SBCTAXTYPE, DATEFROM, DATETO, SBCTAXPER) VALUES "
+                                 "('NSE', 'SBC', ?, ?, 0.25)"),
+                  {QDate(2015, 1, 1), charges::kOpenEnd});
+        QCOMPARE(GetSbcPer(c.db(), QDate(2016, 1, 1), QStringLiteral("NSE")), test::D("0.25"));
     }
 
     void symbolExclusionEndsOnTheConfiguredDate()

@@ -192,29 +192,115 @@ private Q_SLOTS:
         QCOMPARE(rec.texts(), QStringList({"Not available in this version"}));
     }
 
-    // A minutes value of 0 stops the unattended import, visibly.
+    // The unattended import starts only with a countdown: minutes of 0, or
+    // no number, used to start a timer that never imported.
+    void unattendedTimer_data()
+    {
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("0 refused") << "0" << 0;
+        QTest::newRow("not a number refused") << "abc" << 0;
+        QTest::newRow("negative refused") << "-1" << 0;
+        QTest::newRow("half a minute") << "0.5" << 30;
+        QTest::newRow("4.5 seconds round half to even") << "0.075" << 4;
+        QTest::newRow("two minutes") << "2" << 120;
+    }
     void unattendedTimer()
     {
+        QFETCH(QString, minutes);
+        QFETCH(int, seconds);
         Window w;
         FrmFAndOTradeImport f(w.session);
         f.chooseFileType(FileType::AdminNotis);
-        set(f, QStringLiteral("Text8"), QStringLiteral("0"));
-        f.Command7_Click();
-        QVERIFY(f.quietMode());
-        QVERIFY(child<QTimer>(f, QStringLiteral("TradeTimer"))->isActive());
-        f.Command6_Click();
-        QVERIFY(!child<QTimer>(f, QStringLiteral("TradeTimer"))->isActive());
-        QCOMPARE(child<QPushButton>(f, QStringLiteral("Command6"))->text(), QStringLiteral("Resume"));
-        f.Command6_Click();
-        QVERIFY(child<QTimer>(f, QStringLiteral("TradeTimer"))->isActive());
+        set(f, QStringLiteral("Text8"), minutes);
+        // Changed minutes take effect at the next reload of the countdown.
+        QCOMPARE(f.secondsToNextImport(), 60);
         ScopedRecorder rec;
-        for (int i = 0; i < 60; ++i)
+        child<QPushButton>(f, QStringLiteral("Command7"))->click();
+        auto *timer = child<QTimer>(f, QStringLiteral("TradeTimer"));
+        if (seconds == 0) {
+            QCOMPARE(rec.texts(), QStringList({"Set the minutes between imports: a number above 0."}));
+            QVERIFY(!timer->isActive());
+            QVERIFY(!f.quietMode());
+            return;
+        }
+        QVERIFY(rec.texts().isEmpty());
+        QVERIFY(f.quietMode());
+        QVERIFY(timer->isActive());
+        // Pause hands the window back to the operator: quiet mode ends.
+        child<QPushButton>(f, QStringLiteral("Command6"))->click();
+        QVERIFY(!timer->isActive());
+        QVERIFY(!f.quietMode());
+        QCOMPARE(child<QPushButton>(f, QStringLiteral("Command6"))->text(), QStringLiteral("Resume"));
+        child<QPushButton>(f, QStringLiteral("Command6"))->click();
+        QVERIFY(timer->isActive());
+        QVERIFY(f.quietMode());
+        for (int i = 0; i < 59; ++i)
             f.TradeTimer_Timer();
-        QCOMPARE(f.secondsToNextImport(), 0);
-        // the import ran (its reader is not in this version), then the timer stopped
-        QCOMPARE(rec.texts(), QStringList({"Not available in this version"}));
-        QVERIFY(!child<QTimer>(f, QStringLiteral("TradeTimer"))->isActive());
+        QCOMPARE(text(f, QStringLiteral("Label13")), QStringLiteral("Next Import will start in: 1"));
+        f.TradeTimer_Timer(); // the import runs (no file: refused), then the countdown reloads
+        QCOMPARE(f.secondsToNextImport(), seconds);
+        QCOMPARE(text(f, QStringLiteral("Label13")), QStringLiteral("Next Import will start in: %1").arg(seconds));
+        // Minutes cleared meanwhile stop the timer at the reload, visibly.
+        set(f, QStringLiteral("Text8"), QStringLiteral("0"));
+        for (int i = 0; i < seconds; ++i)
+            f.TradeTimer_Timer();
+        QVERIFY(!timer->isActive());
+        QVERIFY(!f.quietMode());
         QVERIFY(text(f, QStringLiteral("Label13")).contains(QStringLiteral("off")));
+    }
+
+    // Start imports at once and restarts the countdown; each timed import
+    // commits what it imported, and a refused one keeps nothing.
+    void timedImportsCommitOnlyWhatTheyImport()
+    {
+        Window w;
+        mapFormTerminals(w.c);
+        QTemporaryDir dir;
+        qputenv("KOVRA_HOME", dir.path().toLocal8Bit());
+        FrmFAndOTradeImport f(w.session);
+        int recalculations = 0;
+        f.setRecalculation([&recalculations](db::Database &, const ImportRequest &) { ++recalculations; });
+        set(f, QStringLiteral("Text1"), QStringLiteral("15-12-2026"));
+        f.Combo1_Click();
+        f.chooseFileType(FileType::AdminNotis);
+        QFile file(QDir(dir.path()).filePath(QStringLiteral("notis.csv")));
+        QVERIFY(QFile::copy(tradeFixture(QStringLiteral("NOTIS_15122026.csv")), file.fileName()));
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        set(f, QStringLiteral("TxtFileName"), file.fileName());
+        set(f, QStringLiteral("Text8"), QStringLiteral("0.0167")); // one second
+        ScopedRecorder rec;
+        child<QPushButton>(f, QStringLiteral("Command4"))->click();
+        QVERIFY(rec.texts().isEmpty()); // committed without a question
+        QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 8);
+        QCOMPARE(f.secondsToNextImport(), 1);
+        QVERIFY(child<QTimer>(f, QStringLiteral("TradeTimer"))->isActive());
+
+        // The file grew: the first tick imports its new trade.
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("3007,11,FUTCUR,USDINR,29 DEC 2026,,XX,,,,,202,,1,2,83.30,,C002,90871,,,15 Dec 2026,"
+                   "15 Dec 2026 10:25:00,1000000000022351,,15 Dec 2026 10:24:30,\n");
+        file.close();
+        f.TradeTimer_Timer();
+        QVERIFY2(f.lastOutcome().ok(), qPrintable(f.lastOutcome().message));
+        QVERIFY(rec.texts().isEmpty());
+        QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 10);
+
+        // Another day's file: the second tick is refused and keeps nothing.
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("3008,11,FUTCUR,USDINR,29 DEC 2026,,XX,,,,,202,,1,2,83.30,,C002,90871,,,16 Dec 2026,"
+                   "16 Dec 2026 10:25:00,1000000000022352,,16 Dec 2026 10:24:30,\n");
+        file.close();
+        const QString legs = QString::number(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS}")));
+        f.TradeTimer_Timer();
+        qunsetenv("KOVRA_HOME");
+        QCOMPARE(f.lastOutcome().kind, ImportOutcome::Kind::Refused);
+        QCOMPARE(rec.texts(), QStringList({"File Doesn't belong to given date"}));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 10);
+        QCOMPARE(QString::number(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS}"))), legs);
+        QCOMPARE(recalculations, 3);
+        QVERIFY(child<QTimer>(f, QStringLiteral("TradeTimer"))->isActive());
     }
 
     void tradeIgnoreWindow()

@@ -204,12 +204,24 @@ private Q_SLOTS:
     }
 
     // A failure at any statement of the run leaves every table as it was.
+    void failureAtAnyStatementLeavesTablesAsBefore_data()
+    {
+        QTest::addColumn<FileType>("type");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("booked");
+        QTest::newRow("NSE trade file") << FileType::FtpFile << kNseFile << 14;
+        QTest::newRow("Admin NOTIS") << FileType::AdminNotis << QStringLiteral("NOTIS_15122026.csv") << 8;
+        QTest::newRow("web export") << FileType::VantelWeb << QStringLiteral("VANWEB_15122026.csv") << 4;
+    }
     void failureAtAnyStatementLeavesTablesAsBefore()
     {
+        QFETCH(FileType, type);
+        QFETCH(QString, file);
+        QFETCH(int, booked);
         TradeCompany c;
         mapAll(c);
         const QString before = tables(c.db());
-        auto r = c.request(QStringLiteral("NSE"), FileType::FtpFile, tradeFixture(kNseFile));
+        auto r = c.request(QStringLiteral("NSE"), type, tradeFixture(file));
         r.quiet = true;
         int n = 1;
         for (;; ++n) {
@@ -224,7 +236,7 @@ private Q_SLOTS:
             QVERIFY(n < 500);
         }
         QVERIFY(n > 20);
-        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), booked);
     }
 
     // "Calculating Brokerage" prices the trades just booked, inside the import:

@@ -1,6 +1,7 @@
 #include "margin/forms/MarginEditNew.h"
 
 #include "margin/DepositMargin.h"
+#include "margin/FundsT1.h"
 #include "margin/MarginReportFile.h"
 #include "margin/forms/MarginFormParts.h"
 
@@ -13,13 +14,24 @@
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "db/Clock.h"
+#include "mail/forms/frmsendmail.h"
+#include "report/Report.h"
+#include "report/TextReport.h"
+#include "ui/FrmMG13.h"
 #include "ui/Grid.h"
+#include "ui/ReportPrinting.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QComboBox>
 
 namespace kovra::margin {
 
 namespace {
+
+const QStringList ReportKinds = {QStringLiteral("Report1"), QStringLiteral("Report2"), QStringLiteral("Report3"),
+                                 QStringLiteral("Daily Margin")};
 
 const QColor ShortColour(187, 204, 187), CoveredColour(187, 210, 221);
 
@@ -98,10 +110,21 @@ MarginEditNew::MarginEditNew(Session &session, QWidget *parent)
                                {"Check14", "Variance Apply"},
                                {"Check13", "Ignore Iliquid Scrip(Cap)"},
                                {"Check12", "Include Capital Stock"}};
-    for (const auto &c : checks)
+    for (const auto &c : checks) {
         m_kit.field(ui::Field::check(QString::fromLatin1(c[0]), QString::fromLatin1(c[1])));
+        if (qstrcmp(c[0], "Check31") == 0)
+            m_kit.field(ui::Field::date(QStringLiteral("Text8"), QStringLiteral("T+1 Date")));
+    }
     m_kit.field(ui::Field::list(QStringLiteral("Option3"), QStringLiteral("Balance"),
                                 {QStringLiteral("Credit"), QStringLiteral("Debit"), QStringLiteral("Both")}));
+
+    // The reports of the day and the clients' daily statements.
+    m_kit.section(QString(), 4, QStringLiteral("Frame2"));
+    m_kit.field(ui::Field::text(QStringLiteral("Text7"), QStringLiteral("Export File")));
+    m_kit.field(ui::Field::list(QStringLiteral("Option1"), QStringLiteral("Report"), ReportKinds));
+    m_kit.field(ui::Field::check(QStringLiteral("Check4"), QStringLiteral("Short Only")));
+    m_kit.field(ui::Field::check(QStringLiteral("Check18"), QStringLiteral("New")));
+    m_kit.field(ui::Field::check(QStringLiteral("Check19"), QStringLiteral("ClientWise Folder For Daily Margin Report")));
 
     m_kit.button(ui::Button::save(QStringLiteral("Command3"), [this] { SaveMargins(); }));
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { ShowMargins(); }});
@@ -109,6 +132,11 @@ MarginEditNew::MarginEditNew(Session &session, QWidget *parent)
     m_kit.button({QStringLiteral("Command10"), QStringLiteral("Export "), {}, [this] { ExportReportFile(); }});
     m_kit.button({QStringLiteral("Command5"), QStringLiteral("Delete(Ctr+D)"), {}, [this] { RemoveGridRow(); }});
     m_kit.button({QStringLiteral("Command11"), QStringLiteral("Update Deposit Margin"), {}, [this] { UpdateDepositMargin(); }});
+    m_kit.button({QStringLiteral("Command9"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { ViewMarginReport(); }});
+    m_kit.button({QStringLiteral("Command8"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12),
+                  [this] { DosPrintMarginReport(); }});
+    m_kit.button({QStringLiteral("Command7"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] { ExportMarginReport(); }});
+    m_kit.button({QStringLiteral("Command4"), QStringLiteral("Email With Log"), {}, [this] { EmailWithLog(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command2")));
     m_kit.onLeave(QStringLiteral("Text1"), [this] { ApplyMarginDate(); }, ui::FormKit::Leave::Always);
     m_kit.build();
@@ -160,6 +188,8 @@ void MarginEditNew::ApplyMarginDate()
     auto &db = m_session.db();
     const QString exchange = m_kit.text(QStringLiteral("Combo2"));
     m_kit.setDate(QStringLiteral("Text6"), date);
+    m_kit.setDate(QStringLiteral("Text8"), fundsT1Date(db, date));
+    m_kit.setText(QStringLiteral("Text7"), marginFolder(db, exchange));
     m_kit.setText(QStringLiteral("Text5"), exportFileName(exchange, marginFolder(db, exchange), GetTradingMemberId(db, exchange), date));
     const Settlements s = settlementsBefore(db, m_links.nse, date);
     m_kit.setText(QStringLiteral("Combo3"), s.nse);
@@ -359,6 +389,7 @@ void MarginEditNew::UpdateDepositMargin()
         in.nseSettlementNo = m_kit.text(QStringLiteral("Combo3"));
         in.bseSettlementNo = m_kit.text(QStringLiteral("Combo4"));
         in.interestFutures = m_kit.checked(QStringLiteral("Check22"));
+        in.nextWorkingDay = m_kit.date(QStringLiteral("Text8"));
         DepositOptions &o = in.options;
         const auto on = [this](const char *name) { return m_kit.checked(QString::fromLatin1(name)); };
         o.finBalance = on("Check3");
@@ -398,6 +429,84 @@ void MarginEditNew::UpdateDepositMargin()
         if (!m_linkNotes.isEmpty())
             text += QLatin1Char('\n') + m_linkNotes.join(QLatin1Char('\n'));
         Messages::current().information(text);
+    });
+}
+
+StatementRequest MarginEditNew::reportRequest() const
+{
+    StatementRequest r;
+    r.scope = MarginScope{m_kit.date(QStringLiteral("Text1")), m_kit.text(QStringLiteral("Combo2")), QStringLiteral("MG13"),
+                          m_kit.checked(QStringLiteral("Check22"))};
+    if (!r.scope.date.isValid())
+        throw Refusal(QStringLiteral("Margin Date is Missing!"), QStringLiteral("Text1"));
+    r.exportFolder = m_kit.text(QStringLiteral("Text7")).trimmed();
+    r.shortOnly = m_kit.checked(QStringLiteral("Check4"));
+    r.clientFolders = m_kit.checked(QStringLiteral("Check19"));
+    r.kind = MarginReportKind(std::max<qsizetype>(0, ReportKinds.indexOf(m_kit.text(QStringLiteral("Option1")))));
+    r.withSecurities = m_kit.checked(QStringLiteral("Check18"));
+    r.asOnDate = m_kit.date(QStringLiteral("Text6"));
+    r.ignoreIliquid = m_kit.checked(QStringLiteral("Check21"));
+    return r;
+}
+
+void MarginEditNew::ViewMarginReport()
+{
+    m_kit.guarded([this] {
+        const StatementRequest r = reportRequest();
+        report::ReportLayout layout = statementLayout(r, QString());
+        if (r.kind != MarginReportKind::DailyMargin)
+            ui::selectDotMatrixPrinter(layout);
+        ui::FrmMG13::showReport(report::Report::run(m_session.db(), layout), QStringLiteral("Margin Report"));
+    });
+}
+
+void MarginEditNew::DosPrintMarginReport()
+{
+    m_kit.guarded([this] {
+        const StatementRequest r = reportRequest();
+        if (r.kind != MarginReportKind::DailyMargin) {
+            writeMarginListReport(m_session.db(), r);
+        } else {
+            // Every client's statement in one file, named without a client.
+            const QString day = statementDayFolder(r);
+            if (!QDir().mkpath(day))
+                throw Refusal(QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(day)), QStringLiteral("Text7"));
+            report::Report::run(m_session.db(), statementLayout(r, QString()))
+                ->exportPdf(QDir(day).filePath(statementFileName(QString(), r.scope.date, r.scope.exchange)));
+        }
+        report::startPrintBatch(QStringLiteral("print"));
+    });
+}
+
+void MarginEditNew::ExportMarginReport()
+{
+    m_kit.guarded([this] {
+        const StatementRequest r = reportRequest();
+        if (r.kind == MarginReportKind::DailyMargin) {
+            Messages::current().information(exportStatements(m_session.db(), r).message());
+            return;
+        }
+        const QString path = writeMarginListReport(m_session.db(), r);
+        Messages::current().information(QStringLiteral("Margin Report Exported Successfully\n%1").arg(QDir::toNativeSeparators(path)));
+    });
+}
+
+void MarginEditNew::EmailWithLog()
+{
+    m_kit.guarded([this] {
+        const StatementRequest r = reportRequest();
+        if (r.kind == MarginReportKind::DailyMargin)
+            exportStatements(m_session.db(), r);
+        const QString day = statementDayFolder(r);
+        if (!QFileInfo(day).isDir())
+            throw Refusal(QStringLiteral("No margin statements of %1 have been exported: the folder %2 is not there.")
+                              .arg(DateText::format(r.scope.date), QDir::toNativeSeparators(day)),
+                          QStringLiteral("Option1"));
+        auto *mailing = new mail::frmsendmail(m_session, this);
+        mailing->setAttribute(Qt::WA_DeleteOnClose);
+        mailing->preset(DateText::format(r.scope.date), QDir::toNativeSeparators(day), r.scope.exchange, QStringLiteral("MARGIN_FILE"));
+        mailing->Command3_Click();
+        mailing->show();
     });
 }
 

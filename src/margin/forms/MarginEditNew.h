@@ -1,6 +1,7 @@
 #pragma once
 
 #include "margin/MarginGrid.h"
+#include "margin/MarginStatements.h"
 
 #include "ui/FormKit.h"
 
@@ -31,6 +32,10 @@ public:
     void ExportReportFile();   // "Export "
     void UpdateDepositMargin(); // "Update Deposit Margin"
     void ApplyMarginDate();    // leaving "Date"
+    void ViewMarginReport();   // "View(F11)"
+    void DosPrintMarginReport(); // "Dos Print(F12)"
+    void ExportMarginReport(); // "Export(F7)"
+    void EmailWithLog();       // "Email With Log"
 
     enum Column { FileCode = 1, ClientName, ClientId, TotalMargin, ExtremeLoss, InitialMargin, DepositMarginCol, MarginAc,
                   SecurityAc, DemVal, FinBal, RowId, SpecMargin, ShortFall, CommBal, McxCurrency, BseBal, NetShortFall,
@@ -38,6 +43,7 @@ public:
 
 private:
     MarginScope scopeOfBoxes() const;
+    StatementRequest reportRequest() const;
     QList<MarginEdit> changedRows() const;
     void fillGrid(const MarginDay &day);
     void fillClientName(int row, int col);

@@ -8,6 +8,7 @@
 #include "common/Session.h"
 #include "common/ShowError.h"
 #include "core/DateText.h"
+#include "core/Decimal.h"
 #include "core/Messages.h"
 #include "schema/Schema.h"
 #include "tradeimport/Dispatch.h"
@@ -189,7 +190,7 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
     m_kit.setChecked(QStringLiteral("Check5"), true);
     m_kit.setChecked(QStringLiteral("Check3"), true);
     m_kit.setText(QStringLiteral("Text8"), QStringLiteral("1"));
-    m_seconds = minutes() * 60;
+    m_seconds = countdownSeconds();
     m_kit.markClean();
 
     // The trade date box first; leaving it works the exchange's defaults out.
@@ -228,7 +229,7 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
             m_kit.setText(QStringLiteral("TxtFileName"), path);
     });
     connect(start, &QPushButton::clicked, this, [this] { m_kit.guarded([this] { Command4_Click(); }); });
-    connect(startTimer, &QPushButton::clicked, this, [this] { Command7_Click(); });
+    connect(startTimer, &QPushButton::clicked, this, [this] { m_kit.guarded([this] { Command7_Click(); }); });
     connect(m_pause, &QPushButton::clicked, this, [this] { Command6_Click(); });
 
     // The duplicate checker opened after "Duplicate Entry Exist in Data!".
@@ -263,11 +264,20 @@ void FrmFAndOTradeImport::chooseFileType(FileType type)
         b->click();
 }
 
-int FrmFAndOTradeImport::minutes() const
+int FrmFAndOTradeImport::countdownSeconds() const
 {
-    bool ok = false;
-    const double m = m_kit.text(QStringLiteral("Text8")).toDouble(&ok);
-    return ok && m > 0 ? int(m) : 0;
+    // Minutes times sixty, rounded half to even (0.5 gives 30 seconds); a
+    // text that is no number, or a negative one, sets no countdown.
+    const auto m = Decimal::parse(m_kit.text(QStringLiteral("Text8")));
+    if (!m || *m <= Decimal(0) || *m > Decimal(100000))
+        return 0;
+    return int((*m * Decimal(60)).roundHalfEven(0).toLongLong());
+}
+
+void FrmFAndOTradeImport::requireCountdown()
+{
+    if (countdownSeconds() <= 0)
+        throw Refusal(QStringLiteral("Set the minutes between imports: a number above 0."), QStringLiteral("Text8"));
 }
 
 void FrmFAndOTradeImport::Combo1_Click()
@@ -411,55 +421,82 @@ void FrmFAndOTradeImport::showOutcome(const ImportOutcome &out)
 
 void FrmFAndOTradeImport::Command4_Click()
 {
+    requireCountdown();
     m_timer->stop();
+    m_quiet = true;
     chooseFileType(FileType::AdminNotis);
     Command3_Click();
+    // The next timed import comes a whole interval after this one.
+    m_seconds = countdownSeconds();
+    showCountdown();
     m_timer->start();
-    m_quiet = true;
+    m_pause->setText(QStringLiteral("Pause"));
 }
 
 void FrmFAndOTradeImport::Command7_Click()
 {
+    requireCountdown();
+    if (m_seconds <= 0)
+        m_seconds = countdownSeconds();
+    showCountdown();
     m_timer->start();
     m_quiet = true;
+    m_pause->setText(QStringLiteral("Pause"));
 }
 
 void FrmFAndOTradeImport::Command6_Click()
 {
     if (m_pause->text() == QLatin1String("Pause")) {
+        // Paused, the operator is back: imports by hand ask again.
         m_timer->stop();
+        m_quiet = false;
         m_pause->setText(QStringLiteral("Resume"));
     } else {
+        requireCountdown();
+        if (m_seconds <= 0)
+            m_seconds = countdownSeconds();
         m_timer->start();
+        m_quiet = true;
         m_pause->setText(QStringLiteral("Pause"));
     }
+}
+
+void FrmFAndOTradeImport::showCountdown()
+{
+    m_label13->setText(QStringLiteral("Next Import will start in: %1").arg(m_seconds));
+    m_label13->repaint();
+}
+
+void FrmFAndOTradeImport::stopCountdown()
+{
+    m_timer->stop();
+    m_quiet = false;
+    m_pause->setText(QStringLiteral("Resume"));
+    m_label13->setText(QStringLiteral("Next Import will start in: off (no minutes set)"));
 }
 
 void FrmFAndOTradeImport::TradeTimer_Timer()
 {
     if (m_running)
         return;
-    if (m_seconds <= 0 && minutes() <= 0) {
-        // No minutes set: the unattended import stops, and says so.
-        m_timer->stop();
-        m_label13->setText(QStringLiteral("Next Import will start in: off (no minutes set)"));
+    if (m_seconds <= 0) {
+        stopCountdown();
         return;
     }
     --m_seconds;
-    m_label13->setText(QStringLiteral("Next Import will start in: %1").arg(m_seconds));
-    m_label13->repaint();
+    showCountdown();
     if (m_seconds != 0)
         return;
     chooseFileType(FileType::AdminNotis);
     Command3_Click();
-    m_seconds = minutes() * 60;
+    // Minutes changed since take effect now; none set stops the unattended
+    // import, and says so.
+    m_seconds = countdownSeconds();
     if (m_seconds <= 0) {
-        // No minutes set: the unattended import stops, and says so.
-        m_timer->stop();
-        m_label13->setText(QStringLiteral("Next Import will start in: off (no minutes set)"));
+        stopCountdown();
         return;
     }
-    m_label13->setText(QStringLiteral("Next Import will start in: %1").arg(m_seconds));
+    showCountdown();
 }
 
 void FrmFAndOTradeImport::openDuplicateCheck()

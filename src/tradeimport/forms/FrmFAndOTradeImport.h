@@ -60,7 +60,11 @@ private:
     void openDuplicateCheck();
     void openActivePassive();
     void openTradeIgnore();
-    int minutes() const;
+    // The countdown Text8 sets, in seconds (0: none).
+    int countdownSeconds() const;
+    void requireCountdown();
+    void showCountdown();
+    void stopCountdown();
 
     Session &m_session;
     ui::FormKit m_kit;

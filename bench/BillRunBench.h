@@ -1,0 +1,190 @@
+#pragma once
+
+// What the two bill run benchmarks share: the company a generated day is
+// billed in, and the timed runs beside one aggregate over the same trades,
+// with the marking floor after them. Each benchmark brings its own trades.
+#include "BenchSupport.h"
+#include "billing/BillRun.h"
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+#include "schema/Schema.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace kovra::bench {
+
+inline const QDate kBillPrevious(2025, 6, 13);
+inline const QDate kBillDay(2025, 6, 16);
+inline const QDate kBillPosting(2025, 6, 17);
+
+// The exchange's parameters, GST, branches and states, the charge rates in
+// `rateColumn` of TAXMASTER (transaction, stamp, SEBI fee), the day's
+// reference rate and `clients` clients K000000... with their fixes. Inside
+// the caller's transaction.
+inline void setUpBillingCompany(db::Database &db, int clients, const char *rateColumn, const char *trxnRate, const char *stampRate)
+{
+    db.exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, NCDEXUNLOCKDAYS) VALUES ('OP1', 0)"));
+    db.exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, FINYRFROM, FINYRTO, MTMDAYS, STAXPER, NEWSTAXDATE, STAXCD, NSETAXCD, "
+                           "STAMPDUTYCONTROL, TAX1CONTROL, STAXSTAMP_CONTROL, STAX_TAX1, BROKACCOUNT, COMBROKCODE, DEF_STCODE, "
+                           "COMCMID, COMCLGBANK, STAMPDUTYNARR, TAX1NARR) VALUES ('NSE', ?, ?, 1, 0, ?, 'STAX', 'TRXN', 'STAMPDT', "
+                           "'SEBIFEE', 'STXSTAMP', 'STXSEBI', 'BROK', 'BROK2', '27', 'CM01', 'CLGBANK', 'Stamp Duty', 'SEBI Fee')"),
+            {QDate(2025, 4, 1), QDate(2026, 3, 31), QDate(2017, 7, 1)});
+    for (const char *type : {"CGST", "SGST", "UTT"})
+        db.exec(QStringLiteral("INSERT INTO {STAXMST} (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER) VALUES ('NSE', ?, ?, ?, 9)"),
+                {QString::fromLatin1(type), QDate(2017, 7, 1), QDate(2050, 12, 31)});
+    db.exec(QStringLiteral("INSERT INTO {STAXMST} (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER) VALUES ('NSE', 'IGST', ?, ?, 18)"),
+            {QDate(2017, 7, 1), QDate(2050, 12, 31)});
+    db.exec(QStringLiteral("INSERT INTO {TAX_DETAIL} (EXCHANGE, TAXTYPE, GST) VALUES ('NSE', 'TRXNTAX', 'Y'), ('NSE', 'STAMP', 'N'), "
+                           "('NSE', 'TAX1', 'Y')"));
+    db.exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, STCODE) VALUES ('B27', '27'), ('B29', '29')"));
+    db.exec(QStringLiteral("INSERT INTO {STATEMST} (CODE, STATEID, UT) VALUES ('MH', '27', 'N'), ('KA', '29', 'N')"));
+    for (const auto &r : {std::pair{"TRXNTAX", trxnRate}, std::pair{"STAMP", stampRate}, std::pair{"TAX1", "0.0001"}})
+        db.exec(QStringLiteral("INSERT INTO {TAXMASTER} (EXCHANGE, TAXTYPE, CLIENTCD, CODETYPE, DATEFROM, DATETO, %1) "
+                               "VALUES ('NSE', ?, 'ZZZZZZ', 'CLIENT', ?, ?, ?)")
+                    .arg(QLatin1String(rateColumn)),
+                {QString::fromLatin1(r.first), QDate(2000, 1, 1), QDate(2050, 12, 31), QString::fromLatin1(r.second)});
+    db.exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'USDINR', 83.45)"), {kBillDay});
+    db::BulkLoad parties(db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"),
+                                                            QStringLiteral("BRANCHIND"), QStringLiteral("GSTSTATECODE")});
+    db::BulkLoad fixes(db, QStringLiteral("CUPARTYMST_FIXES"), {QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"),
+                                                                 QStringLiteral("BROKERAGEMETHOD"), QStringLiteral("STAXMETHOD")});
+    for (int c = 0; c < clients; ++c) {
+        const QString code = QStringLiteral("K%1").arg(c, 6, 10, QLatin1Char('0'));
+        parties.beginRow(c);
+        parties.text(code);
+        parties.text(QString(QStringLiteral("Client ") + code));
+        parties.text(c % 3 ? QStringLiteral("B27") : QStringLiteral("B29"));
+        parties.text(QStringLiteral("27"));
+        fixes.beginRow(c);
+        fixes.text(code);
+        fixes.text(QStringLiteral("NSE"));
+        fixes.text(c % 10 == 0 ? QStringLiteral("Pay") : QStringLiteral("Charge"));
+        fixes.text(QStringLiteral("Charge"));
+    }
+    parties.finish();
+    fixes.finish();
+}
+
+// The trade columns the benchmarks load, in this order.
+inline QStringList billTradeColumns()
+{
+    return {QStringLiteral("CLIENTCODE"), QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("INSTRUMENT_TYPE"),
+            QStringLiteral("SYMBOL"), QStringLiteral("EXPIRYDATE"), QStringLiteral("SECURITYNAME"), QStringLiteral("TRN_QTY"),
+            QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"), QStringLiteral("TRN_BROK"), QStringLiteral("TRADESTATUS"),
+            QStringLiteral("MULTIPLIER"), QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE"), QStringLiteral("TRADENO"),
+            QStringLiteral("BROKRECAL"), QStringLiteral("UNIT"), QStringLiteral("BOOKTYPE"), QStringLiteral("USERID")};
+}
+
+// Generates the day with `generate`, times one aggregate over the day's
+// trades of `tradeFilter` (" AND ..." or empty), bills the day with
+// `billType` once per iteration, and times marking
+// the trades of `markFilter` posted alone.
+inline void measureBillRun(benchmark::State &state, const std::function<void(db::Database &, int clients, int trades)> &generate,
+                           const QString &tradeFilter, const QString &billType, const QString &markFilter)
+{
+    const int clients = envInt("KOVRA_BENCH_CLIENTS", 10000);
+    const int trades = envInt("KOVRA_BENCH_TRADES", 1000000);
+    QTemporaryDir dir;
+    dir.setAutoRemove(!qEnvironmentVariableIsSet("KOVRA_BENCH_KEEP"));
+    auto db = openCompany(dir);
+    if (!dir.autoRemove())
+        std::printf("company kept in %s\n", qPrintable(dir.path()));
+    QElapsedTimer timer;
+    timer.start();
+    generate(*db, clients, trades);
+    const double generateMs = double(timer.elapsed());
+
+    // The baseline: one aggregate over the same trades, as a report would run it.
+    timer.restart();
+    db::Query q = db->query(QStringLiteral("SELECT CLIENTCODE, SUM(ABS(TRN_QTY) * TRADEPRICE * MULTIPLIER), SUM(TRN_QTY * TRADEPRICE * MULTIPLIER), "
+                                           "SUM(TRN_BROK), COUNT(*) FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ?%1 "
+                                           "GROUP BY CLIENTCODE")
+                                .arg(tradeFilter),
+                            {kBillDay, QStringLiteral("NSE")});
+    int groups = 0;
+    while (q.next())
+        ++groups;
+    const double aggregateMs = double(timer.elapsed());
+
+    billing::BillRunRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.tradeDate = kBillDay;
+    r.postingDate = kBillPosting;
+    r.previousDay = kBillPrevious;
+    r.billType = billType;
+    r.user = QStringLiteral("OP1");
+    r.machine = QStringLiteral("bench");
+    double runMs = 0, firstMs = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        timer.restart();
+        QElapsedTimer step;
+        step.start();
+        const bool steps = qEnvironmentVariableIsSet("KOVRA_BENCH_STEPS");
+        const billing::DayOutcome out = billing::PostDay(*db, r, [&](const QString &status) {
+            if (steps)
+                std::printf("%8lld ms  %s\n", step.elapsed(), qPrintable(status));
+        });
+        runMs += double(timer.elapsed());
+        if (++runs == 1)
+            firstMs = runMs;
+        if (out.status != billing::DayOutcome::Status::Posted)
+            state.SkipWithError(out.message.toUtf8().constData());
+        state.counters["bills"] = out.bills;
+    }
+    const double perRun = runMs / qMax(1, runs);
+    state.counters["trades"] = trades;
+    state.counters["generate_ms"] = generateMs;
+    state.counters["aggregate_ms"] = aggregateMs;
+    state.counters["run_ms"] = perRun;
+    state.counters["ratio"] = perRun / qMax(1.0, aggregateMs);
+    std::printf("%s: %d clients, %d trades: aggregate %.0f ms, bill run %.0f ms, ratio %.2f\n",
+                db->engine() == db::Engine::Postgres ? "PostgreSQL" : "SQLite", groups, trades, aggregateMs, perRun,
+                perRun / qMax(1.0, aggregateMs));
+    std::printf("first run (the day posted) %.0f ms, ratio %.2f; a run of a posted day %.0f ms, ratio %.2f\n", firstMs,
+                firstMs / qMax(1.0, aggregateMs), (runMs - firstMs) / qMax(1, runs - 1), (runMs - firstMs) / qMax(1, runs - 1) / qMax(1.0, aggregateMs));
+
+    // The least a first run can take: marking the day's trades posted, as the
+    // run marks them, in one committed UPDATE. The flags are cleared first and
+    // PostgreSQL's table is vacuumed as autovacuum would, not repacked: timed
+    // as a company holds it. The earlier figure, taken after the table was
+    // rewritten packed full (which forces every update off its page), is kept
+    // beside it.
+    const QString marked = QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = 'NSE'") + markFilter;
+    auto markPosted = [&](bool repack) {
+        {
+            db::Transaction tx(*db);
+            db->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL") + marked, {kBillDay});
+            tx.commit();
+        }
+        if (db->engine() == db::Engine::Postgres)
+            db->exec(repack ? QStringLiteral("VACUUM FULL ANALYZE {CUTRNMAST}") : QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
+        QElapsedTimer markTimer;
+        markTimer.start();
+        db::Transaction tx(*db);
+        db->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y'") + marked + QStringLiteral(" AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')"),
+                 {kBillDay});
+        tx.commit();
+        return double(markTimer.elapsed());
+    };
+    const double markMs = markPosted(false);
+    const double repackedMarkMs = markPosted(true);
+    state.counters["first_run_ms"] = firstMs;
+    state.counters["mark_ms"] = markMs;
+    state.counters["mark_ratio"] = markMs / qMax(1.0, aggregateMs);
+    state.counters["mark_repacked_ms"] = repackedMarkMs;
+    state.counters["mark_repacked_ratio"] = repackedMarkMs / qMax(1.0, aggregateMs);
+    std::printf("marking the day's trades posted alone (one UPDATE, committed) on the table as held %.0f ms = %.2fx the "
+                "aggregate; after a repack (the earlier figure) %.0f ms = %.2fx\n",
+                markMs, markMs / qMax(1.0, aggregateMs), repackedMarkMs, repackedMarkMs / qMax(1.0, aggregateMs));
+    if (db->engine() == db::Engine::Postgres && dir.autoRemove())
+        db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
+}
+
+} // namespace kovra::bench

@@ -1,0 +1,314 @@
+#include "charges/Expenses.h"
+
+#include "charges/BillTypes.h"
+#include "charges/TaxMasters.h"
+#include "core/Refusal.h"
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+
+#include <QSet>
+
+namespace kovra::charges {
+
+namespace expenses_detail {
+
+const QString kDayFormat = QStringLiteral("dd-MM-yyyy");
+
+void require(const QString &value, const char *message, const char *field)
+{
+    if (value.isEmpty())
+        throw Refusal(QString::fromLatin1(message), QString::fromLatin1(field), QStringLiteral("Validate"),
+                      Messages::Icon::Critical);
+}
+
+struct Charge {
+    QString client, head, account, narration, duration, taxable, branch, clientState, dealingState, ut;
+    Decimal amount;
+};
+
+struct Line {
+    int charge; // index of its charge: the lines of one charge share a control number
+    QString party, etaxClient;
+    Decimal debit, credit;
+    std::optional<Decimal> brok;
+};
+
+QDate monthStart(const QDate &d) { return QDate(d.year(), d.month(), 1); }
+QDate monthEnd(const QDate &d) { return monthStart(d).addMonths(1).addDays(-1); }
+
+} // namespace expenses_detail
+
+QStringList expenseHeadCodes()
+{
+    QStringList codes;
+    for (int i = 1; i <= 20; ++i)
+        codes << QStringLiteral("EXP-%1").arg(i, 2, 10, QLatin1Char('0'));
+    return codes;
+}
+
+QStringList expenseDurations() { return {QStringLiteral("Monthly"), QStringLiteral("Quaterly"), QStringLiteral("Yearly")}; }
+
+QString saveExpenseHead(db::Database &db, const ExpenseHead &h)
+{
+    using expenses_detail::require;
+    require(h.code, "Exp Type is Mising", "Combo1");
+    require(h.duration, "Exp Duration is Mising", "Combo2");
+    require(h.name, "Exp Name is Mising", "Text1");
+    require(h.controlAccount, "Exp ControlAc is Mising", "Text2");
+    require(h.narration, "Exp Narration is Mising", "Text3");
+    require(h.taxable, "Exp Stax is Mising", "Combo3");
+    require(h.amount, "Exp Amount is Mising", "Text4");
+    if (!expenseHeadCodes().contains(h.code) || !expenseDurations().contains(h.duration) ||
+        (h.taxable != QLatin1String("Y") && h.taxable != QLatin1String("N")))
+        throw Refusal(QStringLiteral("Invalid value!"));
+    const std::optional<Decimal> amount = Decimal::parse(h.amount);
+    if (!amount || *amount < Decimal())
+        throw Refusal(QStringLiteral("Invalid value!"), QStringLiteral("Text4"));
+    const QStringList columns{QStringLiteral("EXPNO"),        QStringLiteral("EXPNAME"),      QStringLiteral("EXPDURATION"),
+                              QStringLiteral("EXPCONTROLNO"), QStringLiteral("EXPNARRATION"), QStringLiteral("EXPSTAX"),
+                              QStringLiteral("EXPAMT")};
+    db.exec(db.dialect().upsert(db.table(QStringLiteral("EXPMST")), columns, {QStringLiteral("EXPNO")}),
+            {h.code, h.name, h.duration, h.controlAccount, h.narration, h.taxable, QVariant::fromValue(*amount)});
+    return QStringLiteral("Successfully Updated");
+}
+
+QString deleteExpenseHead(db::Database &db, const QString &code)
+{
+    if (code.isEmpty())
+        throw Refusal(QStringLiteral("Exp Type is Mising"), QStringLiteral("Combo1"), QStringLiteral("Validate"),
+                      Messages::Icon::Critical);
+    const int scheduled =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM {EXPENSES_SCHEDULE} WHERE EXPTYPE = ?"), {code}).toInt();
+    if (scheduled > 0)
+        throw Refusal(QStringLiteral("%1 is charged by %2 schedule rows! Remove them from the schedule first.")
+                          .arg(code)
+                          .arg(scheduled));
+    if (db.exec(QStringLiteral("DELETE FROM {EXPMST} WHERE EXPNO = ?"), {code}) == 0)
+        throw Refusal(QStringLiteral("No expense head %1 is stored!").arg(code));
+    return QStringLiteral("Successfully Deleted");
+}
+
+bool expenseDue(const QString &duration, const QDate &date, const QDate &yearStart)
+{
+    const QDate start = yearStart.isValid() ? yearStart : QDate(date.year(), 4, 1);
+    const int months = ((date.year() - start.year()) * 12 + date.month() - start.month()) % 12;
+    const int inYear = months < 0 ? months + 12 : months;
+    if (duration == QLatin1String("Quaterly"))
+        return inYear % 3 == 0;
+    if (duration == QLatin1String("Yearly"))
+        return inYear == 0;
+    return true;
+}
+
+QString openSchedulePeriod(db::Database &db, const QString &client, const QDate &chosenFrom, const QDate &chosenTo,
+                           const QDate &newStart)
+{
+    if (client.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Client Code is Missing!"), QStringLiteral("Text1"));
+    if (!chosenFrom.isValid() || !chosenTo.isValid())
+        throw Refusal(QStringLiteral("Date Range is Missing!"), QStringLiteral("Combo5"));
+    if (!newStart.isValid())
+        throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text9"));
+    if (newStart <= chosenFrom || newStart > kOpenEnd)
+        throw Refusal(QStringLiteral("Invalid Date Entered!"), QStringLiteral("Text9"));
+    const QVariant latest = db.scalar(QStringLiteral("SELECT MAX(DATEFROM) FROM {EXPENSES_SCHEDULE} WHERE CLIENTCD = ?"), {client});
+    if (latest.isNull())
+        throw Refusal(QStringLiteral("No schedule of %1 to carry into a new period!").arg(client));
+    if (db::Query::toDate(latest) != chosenFrom)
+        throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"));
+    const QVariantList chosen{client, chosenFrom, chosenTo};
+    db::Transaction tx(db);
+    const int copied = db.exec(QStringLiteral("INSERT INTO {EXPENSES_SCHEDULE} (CLIENTCD, EXPNO, EXPTYPE, DATEFROM, DATETO, CHARGES, STAXFLAG) "
+                                              "SELECT CLIENTCD, EXPNO, EXPTYPE, ?, ?, CHARGES, STAXFLAG FROM {EXPENSES_SCHEDULE} "
+                                              "WHERE CLIENTCD = ? AND DATEFROM = ? AND DATETO = ?"),
+                               QVariantList{newStart, kOpenEnd} << chosen);
+    if (copied == 0)
+        throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"));
+    db.exec(QStringLiteral("UPDATE {EXPENSES_SCHEDULE} SET DATETO = ? WHERE CLIENTCD = ? AND DATEFROM = ? AND DATETO = ?"),
+            QVariantList{newStart.addDays(-1)} << chosen);
+    tx.commit();
+    return QStringLiteral("Successfully update");
+}
+
+ExpensePostingCount postExpenses(db::Database &db, const QString &exchange, const QDate &date, const QString &user)
+{
+    using namespace expenses_detail;
+    if (exchange.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Exchange is Missing!"), QStringLiteral("Combo8"));
+    if (!date.isValid())
+        throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text1"));
+
+    // Everything the run needs is read and checked before it writes.
+    db::Query para = db.query(QStringLiteral("SELECT STAXCD, SBCCONTROLCODE, KKCCONTROLCODE, DEF_STCODE, FINYRFROM "
+                                             "FROM {CUPARA} WHERE EXCHANGE = ?"),
+                              {exchange});
+    if (!para.next())
+        throw Refusal(QStringLiteral("No parameters of exchange %1!").arg(exchange), QStringLiteral("Combo8"));
+    const QString staxAccount = para.text(0).trimmed(), sbcAccount = para.text(1).trimmed(),
+                  kkcAccount = para.text(2).trimmed(), defaultState = para.text(3).trimmed();
+    const QDate yearStart = para.date(4);
+
+    const QVariant posted = db.scalar(QStringLiteral("SELECT MIN(VALUE_DATE) FROM {PARTYTRN} WHERE EXCHANGE = ? AND TRN_TYPE = 'G' "
+                                                     "AND BILLNO LIKE 'EXP%' AND VALUE_DATE BETWEEN ? AND ?"),
+                                      {exchange, monthStart(date), monthEnd(date)});
+    if (!posted.isNull())
+        throw Refusal(QStringLiteral("Expense Charge Already Posted in this Month: ") +
+                      db::Query::toDate(posted).toString(kDayFormat));
+
+    const Decimal stax = GetStaxPer(db, date, exchange);
+    const Decimal sbc = GetSbcPer(db, date, exchange);
+    const Decimal kkc = GetKkcPer(db, date, exchange);
+    const GstRates gst = GstRates::load(db, date, exchange);
+
+    QList<Charge> charges;
+    QSet<QString> seen;
+    db::Query q = db.query(
+        QStringLiteral("SELECT S.CLIENTCD, S.EXPTYPE, S.CHARGES, S.STAXFLAG, H.EXPCONTROLNO, H.EXPNARRATION, H.EXPDURATION, "
+                       "P.BRANCHIND, P.GSTSTATECODE, B.STCODE, ST.UT FROM {EXPENSES_SCHEDULE} S "
+                       "JOIN {EXPMST} H ON H.EXPNO = S.EXPTYPE JOIN {CUPARTYMST} P ON P.PAR_CODE = S.CLIENTCD "
+                       "LEFT JOIN {BRANCHMST} B ON B.CODE = P.BRANCHIND LEFT JOIN {STATEMST} ST ON ST.STATEID = P.GSTSTATECODE "
+                       "WHERE S.DATEFROM <= ? AND S.DATETO >= ? ORDER BY S.CLIENTCD, S.EXPTYPE, S.EXPSCH_ID"),
+        {date, date});
+    while (q.next()) {
+        Charge c;
+        c.client = q.text(0);
+        c.head = q.text(1);
+        c.amount = q.decimal(2).roundHalfAway(2);
+        c.taxable = q.text(3);
+        c.account = q.text(4).trimmed();
+        c.narration = q.text(5);
+        c.duration = q.text(6);
+        c.branch = q.text(7);
+        c.clientState = q.isNull(8) ? defaultState : q.text(8);
+        c.dealingState = q.isNull(9) || q.text(9).isEmpty() ? defaultState : q.text(9);
+        c.ut = q.isNull(10) ? QStringLiteral("N") : q.text(10);
+        if (!(c.amount > Decimal()) || !expenseDue(c.duration, date, yearStart))
+            continue;
+        // One bill number per client, head and date: two rows valid together
+        // would post the head twice under one number.
+        if (seen.contains(c.client + QLatin1Char('\x1f') + c.head))
+            throw Refusal(QStringLiteral("%1 has two schedule rows of %2 valid on %3! Correct the schedule first.")
+                              .arg(c.client, c.head, date.toString(kDayFormat)));
+        seen.insert(c.client + QLatin1Char('\x1f') + c.head);
+        if (c.account.isEmpty())
+            throw Refusal(QStringLiteral("The control account of %1 is empty!").arg(c.head));
+        charges.append(c);
+    }
+
+    QList<Line> lines;
+    QSet<QString> clients;
+    for (int i = 0; i < charges.size(); ++i) {
+        const Charge &c = charges.at(i);
+        clients.insert(c.client);
+        QList<Line> taxes;
+        const auto tax = [&](const QString &account, const Decimal &rate, const char *what, bool gstLine) {
+            if (rate.isZero())
+                return;
+            if (account.isEmpty())
+                throw Refusal(QStringLiteral("The %1 account of %2 is empty: %3 cannot be posted!")
+                                  .arg(QString::fromLatin1(what), exchange, c.head));
+            taxes.append({i, account, c.client, Decimal(), (c.amount * rate / Decimal(100)).roundHalfAway(2),
+                          gstLine ? std::optional<Decimal>(c.amount) : std::nullopt});
+        };
+        if (c.taxable == QLatin1String("Y")) {
+            tax(staxAccount, stax, "service tax", false);
+            tax(sbcAccount, sbc, "SBC", false);
+            tax(kkcAccount, kkc, "KKC", false);
+            const QString state = c.dealingState;
+            const auto gstAccount = [&](const char *prefix) {
+                return state.isEmpty() ? QString() : QString::fromLatin1(prefix) + state;
+            };
+            if (!c.clientState.isEmpty() && c.clientState == state && c.ut == QLatin1String("N")) {
+                tax(gstAccount("CGST-"), gst.cgst, "CGST", true);
+                tax(gstAccount("SGST-"), gst.sgst, "SGST", true);
+            } else if (!c.clientState.isEmpty() && c.clientState == state && c.ut == QLatin1String("Y")) {
+                tax(gstAccount("CGST-"), gst.cgst, "CGST", true);
+                tax(gstAccount("UTT-"), gst.utt, "UTT", true);
+            } else {
+                tax(gstAccount("IGST-"), gst.igst, "IGST", true);
+            }
+        }
+        Decimal debit = c.amount;
+        for (const Line &t : taxes)
+            debit = debit + t.credit;
+        lines.append({i, c.client, QString(), debit, Decimal(), std::nullopt});
+        lines.append({i, c.account, c.client, Decimal(), c.amount, std::nullopt});
+        lines.append(taxes);
+    }
+
+    ExpensePostingCount count;
+    if (charges.isEmpty()) {
+        count.message = QStringLiteral("No expense charge of %1 is due on %2: nothing posted.").arg(exchange, date.toString(kDayFormat));
+        return count;
+    }
+
+    db::Transaction tx(db);
+    // Numbers drawn inside the posting's transaction: one per charge.
+    const QList<qint64> controlNumbers = db.nextSequences(charges.size());
+    const QString billDate = date.toString(QStringLiteral("ddMMyyyy"));
+    db::BulkLoad load(db, QStringLiteral("PARTYTRN"),
+                      {QStringLiteral("EXCHANGE"), QStringLiteral("WDATE"), QStringLiteral("VALUE_DATE"), QStringLiteral("NARR"),
+                       QStringLiteral("BILLNO"), QStringLiteral("USERID"), QStringLiteral("CONTROLNO"), QStringLiteral("TRN_TYPE"),
+                       QStringLiteral("BRCODE"), QStringLiteral("CLIENT_STATECD"), QStringLiteral("DEALING_STATECD"),
+                       QStringLiteral("PARTY_CD"), QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("ETAX_CLIENT"),
+                       QStringLiteral("BROK")});
+    qint64 n = 0;
+    for (const Line &l : lines) {
+        const Charge &c = charges.at(l.charge);
+        load.beginRow(++n);
+        load.text(exchange);
+        load.date(date);
+        load.date(date);
+        load.text(c.narration);
+        load.text(QString(c.head + QLatin1Char('-') + billDate));
+        load.text(user.toUpper());
+        load.integer(controlNumbers.at(l.charge));
+        load.text(QStringLiteral("G"));
+        load.text(c.branch);
+        load.text(c.clientState);
+        load.text(c.dealingState);
+        load.text(l.party);
+        load.number(l.debit);
+        load.number(l.credit);
+        if (l.etaxClient.isEmpty())
+            load.null();
+        else
+            load.text(l.etaxClient);
+        if (l.brok)
+            load.number(*l.brok);
+        else
+            load.null();
+    }
+    count.lines = int(load.finish());
+    tx.commit();
+    count.charges = charges.size();
+    count.clients = clients.size();
+    count.message = QStringLiteral("Expense charges of %1 posted for %2: %3 charges of %4 clients, %5 ledger lines.")
+                        .arg(exchange, date.toString(kDayFormat))
+                        .arg(count.charges)
+                        .arg(count.clients)
+                        .arg(count.lines);
+    return count;
+}
+
+ExpensePostingCount deleteExpensePosting(db::Database &db, const QString &exchange, const QDate &date)
+{
+    using namespace expenses_detail;
+    if (exchange.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Exchange is Missing!"), QStringLiteral("Combo8"));
+    if (!date.isValid())
+        throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text1"));
+    ExpensePostingCount count;
+    db::Transaction tx(db);
+    count.lines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE EXCHANGE = ? AND TRN_TYPE = 'G' AND BILLNO LIKE 'EXP%' "
+                                         "AND VALUE_DATE BETWEEN ? AND ?"),
+                          {exchange, monthStart(date), monthEnd(date)});
+    tx.commit();
+    const QString month = date.toString(QStringLiteral("MM-yyyy"));
+    count.message = count.lines == 0
+                        ? QStringLiteral("No expense posting of %1 in %2: nothing deleted.").arg(exchange, month)
+                        : QStringLiteral("Expense postings of %1 in %2 deleted: %3 ledger lines.").arg(exchange, month).arg(count.lines);
+    return count;
+}
+
+} // namespace kovra::charges

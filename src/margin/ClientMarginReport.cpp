@@ -1,0 +1,343 @@
+#include "margin/ClientMarginReport.h"
+
+#include "margin/PostingCommon.h"
+
+#include "common/Mail.h"
+#include "core/ProgramFolder.h"
+#include "core/Refusal.h"
+#include "db/Clock.h"
+#include "db/Database.h"
+#include "report/Report.h"
+#include "report/ReportLayout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTextStream>
+
+#include <map>
+#include <tuple>
+
+namespace kovra::margin {
+
+namespace {
+
+using Key = std::tuple<QDate, QString, QString>;
+
+struct Collector {
+    std::map<Key, ClientMarginRow> rows;
+    ClientMarginRow &at(const QDate &d, const QString &code, const QString &name)
+    {
+        const QString shortName = name.left(25);
+        auto [it, added] = rows.try_emplace(Key{d, code, shortName});
+        if (added) {
+            it->second.date = d;
+            it->second.code = code;
+            it->second.name = shortName;
+        }
+        return it->second;
+    }
+};
+
+const QString Sundry = QStringLiteral("p.GROUPCODE LIKE 'Sundry%'");
+
+void collectDay(db::Database &db, const ClientMarginRequest &r, const QDate &day, Collector &out)
+{
+    const QString clientOnly = r.client.isEmpty() ? QString() : QStringLiteral(" AND p.PAR_CODE = ?");
+    auto withClient = [&](QVariantList binds) {
+        if (!r.client.isEmpty())
+            binds << r.client;
+        return binds;
+    };
+    // Margins: MCX and USE report the whole margin; the other exchanges
+    // report its initial and MTM parts.
+    {
+        auto q = db.query(QStringLiteral("SELECT p.PAR_CODE, p.PAR_NAME, m.EXCHANGE, m.MARGIN, m.INITMARGIN, m.MTMVALUE "
+                                         "FROM {CUMARGIN} m JOIN {CUPARTYMST} p ON p.PAR_CODE = m.CLIENTCD "
+                                         "WHERE m.WDATE = ? AND m.FILETYPE IN ('MG13', 'SH13') AND m.EXCHANGE = ? AND ") +
+                              Sundry + clientOnly,
+                          withClient({day, r.exchange}));
+        while (q.next()) {
+            const bool whole = q.text(2) == QLatin1String("MCX") || q.text(2) == QLatin1String("USE");
+            out.at(day, q.text(0), q.text(1)).margin += whole ? q.decimal(3) : q.decimal(4) + q.decimal(5);
+        }
+    }
+    // Ledger balances and cash-margin balances: summed here, a zero sum gives no row.
+    auto balances = [&](const QString &sql, QVariantList binds, Decimal ClientMarginRow::*field) {
+        std::map<std::pair<QString, QString>, Decimal> sums;
+        auto q = db.query(sql, withClient(std::move(binds)));
+        while (q.next())
+            sums[{q.text(0), q.text(1)}] += q.decimal(2) - q.decimal(3);
+        for (const auto &[who, sum] : sums)
+            if (!sum.isZero())
+                out.at(day, who.first, who.second).*field += sum;
+    };
+    const QString exchangeOnly = r.allExchanges ? QString() : QStringLiteral(" AND t.EXCHANGE = ?");
+    QVariantList ledgerBinds{day};
+    if (!r.allExchanges)
+        ledgerBinds << r.exchange;
+    balances(QStringLiteral("SELECT p.PAR_CODE, p.PAR_NAME, t.CREDIT, t.DEBIT FROM {PARTYTRN} t "
+                            "JOIN {CUPARTYMST} p ON p.PAR_CODE = t.PARTY_CD WHERE t.WDATE <= ? "
+                            "AND (t.BILLNO IS NULL OR t.BILLNO <> 'CDSMarg')") +
+                 exchangeOnly + QStringLiteral(" AND ") + Sundry + clientOnly,
+             ledgerBinds, &ClientMarginRow::financial);
+    balances(QStringLiteral("SELECT p.PAR_CODE, p.PAR_NAME, t.CREDIT, t.DEBIT FROM {PARTYTRN} t "
+                            "JOIN {CUPARTYMST_FIXES} f ON f.CASHMARGINACCOUNTCODE = t.PARTY_CD AND f.EXCHANGE = t.EXCHANGE "
+                            "JOIN {CUPARTYMST} p ON p.PAR_CODE = f.PARTY_CD WHERE t.WDATE <= ?") +
+                 exchangeOnly + QStringLiteral(" AND ") + Sundry + clientOnly,
+             ledgerBinds, &ClientMarginRow::cash);
+    // Deposited securities: quantity netted per client, price and percentage.
+    {
+        auto q = db.query(QStringLiteral("SELECT p.PAR_CODE, p.PAR_NAME, v.CLOSPRICE, s.VARIANCE, d.DQTYCREDIT, d.DQTYDEBIT "
+                                         "FROM {SECURITYDEPOSIT} d JOIN {SECURITYVALUEPRICE} v ON v.SCRIPCD = d.SCRIPCD "
+                                         "JOIN {SHAREMST} s ON s.SH_CODE = d.SCRIPCD JOIN {CUPARTYMST} p ON p.PAR_CODE = d.CLIENTCD "
+                                         "WHERE d.TRXDATE <= ? AND ") +
+                              Sundry + clientOnly,
+                          withClient({day}));
+        struct Group {
+            QString code, name;
+            Decimal price, percent, quantity;
+        };
+        std::map<std::tuple<QString, QString, QString, QString>, Group> groups;
+        while (q.next()) {
+            const Decimal price = q.decimal(2);
+            const Decimal percent = q.value(3).isNull() ? Decimal(100) : q.decimal(3);
+            Group &g = groups[{q.text(0), q.text(1), price.toString(), percent.toString()}];
+            g.code = q.text(0);
+            g.name = q.text(1);
+            g.price = price;
+            g.percent = percent;
+            g.quantity += q.decimal(4) - q.decimal(5);
+        }
+        for (const auto &[key, g] : groups)
+            if (!g.quantity.isZero())
+                out.at(day, g.code, g.name).securities += g.quantity * g.price * g.percent / Decimal(100);
+    }
+}
+
+} // namespace
+
+QDate clientMarginPreviousDay(db::Database &db, const QDate &date, const QString &exchange, const QString &company)
+{
+    return previousWorkingDay(db, date, exchange, company);
+}
+
+QList<ClientMarginRow> clientMarginRows(db::Database &db, const ClientMarginRequest &r)
+{
+    if (!r.date.isValid() || !r.previous.isValid())
+        throw Refusal(QStringLiteral("Invalid Date"), r.date.isValid() ? QStringLiteral("Text4") : QStringLiteral("DTP1"));
+    if (r.exchange.isEmpty())
+        throw Refusal(QStringLiteral("Select the exchange of the report."), QStringLiteral("Combo1"));
+    Collector c;
+    collectDay(db, r, r.date, c);
+    if (r.previous != r.date)
+        collectDay(db, r, r.previous, c);
+    QList<ClientMarginRow> out;
+    for (const auto &[key, row] : c.rows)
+        out << row;
+    std::stable_sort(out.begin(), out.end(), [](const ClientMarginRow &a, const ClientMarginRow &b) {
+        return std::tie(a.code, a.date) < std::tie(b.code, b.date);
+    });
+    return out;
+}
+
+std::shared_ptr<report::Report> clientMarginReport(db::Database &db, const ClientMarginRequest &r, bool mg2)
+{
+    const QList<ClientMarginRow> rows = clientMarginRows(db, r);
+    const QString footer = db.scalar(QStringLiteral("SELECT REPORTFOOTER FROM {REPORTMSG} WHERE REPORTTYPE = 'Margin'"))
+                               .toString();
+    report::ReportTable table;
+    table.fields = {QStringLiteral("TDATE"),     QStringLiteral("CODE"),      QStringLiteral("NAME"),
+                    QStringLiteral("MARGIN"),    QStringLiteral("financial"), QStringLiteral("SEC_VALUE"),
+                    QStringLiteral("MARGINAMT"), QStringLiteral("TOTAL")};
+    const auto money = [](const Decimal &d) { return QVariant::fromValue(d); };
+    for (const ClientMarginRow &row : rows)
+        table.rows << QVariantList{row.date,           row.code,          row.name,
+                                   money(row.margin),  money(row.financial), money(row.securities),
+                                   money(row.marginAmount(r.cashMargin)), money(row.total(r.cashMargin))};
+    report::ReportLayout l;
+    const QString dateText = QLocale::c().toString(r.date, QStringLiteral("dd-MM-yyyy"));
+    const QString previousText = QLocale::c().toString(r.previous, QStringLiteral("dd-MM-yyyy"));
+    l.name = mg2 ? QStringLiteral("MG02new") : QStringLiteral("MG02RP");
+    l.title = QStringLiteral("Client Margin Report");
+    l.setText(QStringLiteral("Exchange"), r.exchange);
+    if (mg2) {
+        l.setText(QStringLiteral("Trade Date"), QStringLiteral("Trade Date T (%1)").arg(dateText));
+        l.setText(QStringLiteral("Prev. Date"), QStringLiteral("Prev. Date : T -1 (%1)").arg(previousText));
+    } else {
+        l.setText(QStringLiteral("Date"), dateText);
+        l.setText(QStringLiteral("Previous Day"), previousText);
+    }
+    if (!footer.isEmpty())
+        l.setText(QStringLiteral("Note"), footer);
+    const auto col = [](const char *field, const char *caption, int width, bool money) {
+        return report::ReportColumn{QString::fromLatin1(field), QString::fromLatin1(caption), width,
+                                    money ? report::Align::Right : report::Align::Left,
+                                    money ? QStringLiteral("0.00") : QString(), false};
+    };
+    l.columns = {col("TDATE", "Date", 10, false), col("CODE", "Code", 10, false), col("NAME", "Name", 25, false),
+                 col("MARGIN", "Margin", 14, true), col("financial", "Fin Balance", 14, true),
+                 col("SEC_VALUE", "Securities", 14, true)};
+    l.columns[0].pattern = QStringLiteral("dd-MM-yyyy");
+    if (r.cashMargin)
+        l.columns << col("MARGINAMT", "Cash Margin", 14, true);
+    l.columns << col("TOTAL", "Total", 14, true);
+    l.grandTotal = false;
+    return std::make_shared<report::Report>(l, table);
+}
+
+QString clientMarginDayFolder(const QString &exportPath, const QDate &reportDate)
+{
+    return QDir(exportPath).filePath(QLocale::c().toString(reportDate, QStringLiteral("ddMMyyyy")));
+}
+
+QString clientMarginFileName(const ClientMarginFiles &f, const QString &client, const QDate &date, const QString &exchange)
+{
+    const QString d8 = QLocale::c().toString(date, QStringLiteral("ddMMyyyy"));
+    const QString prefix = f.naming == ClientFileNaming::Reversed ? QStringLiteral("RevMGN_") : QStringLiteral("MGN_");
+    if (f.naming == ClientFileNaming::DateFirst && !f.pdf)
+        return QStringLiteral("MGN_%1_%2_%3.txt").arg(d8, client, exchange);
+    return QStringLiteral("%1%2_%3_%4.%5").arg(prefix, client, d8, exchange, f.pdf ? QStringLiteral("pdf") : QStringLiteral("txt"));
+}
+
+QString ClientFilesRun::message() const
+{
+    if (sent + failed == 0)
+        return QStringLiteral("Files Successfully Exported\n%1 client file(s) written.").arg(files.size());
+    if (failed == 0)
+        return QStringLiteral("File Successfully E-Mailed to Clients\n%1 client file(s) mailed.").arg(sent);
+    return QStringLiteral("%1 client file(s) mailed, %2 not sent: see the log %3.").arg(sent).arg(failed).arg(QDir::toNativeSeparators(log));
+}
+
+namespace {
+
+struct ListedClient {
+    QString code, email;
+};
+
+// Clients with margin rows of either date on the exchange (any file type).
+QList<ListedClient> listedClients(db::Database &db, const ClientMarginRequest &r, bool withMail)
+{
+    QVariantList binds{r.date, r.previous, r.exchange};
+    QString sql = QStringLiteral("SELECT DISTINCT m.CLIENTCD, p.EMAILNO FROM {CUMARGIN} m JOIN {CUPARTYMST} p ON p.PAR_CODE = m.CLIENTCD "
+                                 "WHERE m.WDATE IN (?, ?) AND m.EXCHANGE = ?");
+    if (withMail)
+        sql += QStringLiteral(" AND p.EMAILNO IS NOT NULL AND p.EMAILNO <> ''");
+    if (!r.client.isEmpty()) {
+        sql += QStringLiteral(" AND p.PAR_CODE = ?");
+        binds << r.client;
+    }
+    auto q = db.query(sql + QStringLiteral(" ORDER BY m.CLIENTCD"), binds);
+    QList<ListedClient> out;
+    while (q.next())
+        out << ListedClient{q.text(0), q.text(1)};
+    return out;
+}
+
+void refusePath(const ClientMarginFiles &f)
+{
+    if (f.exportPath.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Export Path is Missing!"), QStringLiteral("Text7"));
+    if (!QFileInfo(f.exportPath).isDir())
+        throw Refusal(QStringLiteral("Specified Path Does not Exist!"), QStringLiteral("Text7"));
+}
+
+QString writeClientFile(db::Database &db, const ClientMarginRequest &r, const ClientMarginFiles &f, const QString &client)
+{
+    ClientMarginRequest one = r;
+    one.client = client;
+    QString folder = clientMarginDayFolder(f.exportPath, r.date);
+    if (f.clientFolders)
+        folder = QDir(folder).filePath(client);
+    if (!QDir().mkpath(folder))
+        throw Refusal(QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(folder)), QStringLiteral("Text7"));
+    const QString path = QDir(folder).filePath(clientMarginFileName(f, client, r.date, r.exchange));
+    const auto report = clientMarginReport(db, one, f.mg2);
+    if (f.pdf)
+        report->exportPdf(path);
+    else
+        report->writeText(path);
+    // A client's balances are for the client and the firm only.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return path;
+}
+
+QString partyName(db::Database &db, const QString &code)
+{
+    return db.scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code}).toString();
+}
+
+QString logTime(db::Database &db)
+{
+    return QLocale::c().toString(db::Clock::now(db), QStringLiteral("dd MMM yyyy HH:mm:ss"));
+}
+
+} // namespace
+
+ClientFilesRun exportClientMarginFiles(db::Database &db, const ClientMarginRequest &r, const ClientMarginFiles &f)
+{
+    refusePath(f);
+    const QList<ListedClient> clients = listedClients(db, r, false);
+    if (clients.isEmpty())
+        throw Refusal(QStringLiteral("No client has margins of %1 on %2 or %3: no file was written.")
+                          .arg(r.exchange, QLocale::c().toString(r.date, QStringLiteral("dd-MM-yyyy")),
+                               QLocale::c().toString(r.previous, QStringLiteral("dd-MM-yyyy"))),
+                      QStringLiteral("DTP1"));
+    ClientFilesRun run;
+    const QString day = clientMarginDayFolder(f.exportPath, r.date);
+    QDir().mkpath(day);
+    run.log = QDir(day).filePath(QStringLiteral("mgn_%1_%2.csv").arg(r.exchange, QLocale::c().toString(r.date, QStringLiteral("ddMMyyyy"))));
+    QFile log(run.log);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Refusal(QStringLiteral("The log %1 cannot be written.").arg(QDir::toNativeSeparators(run.log)), QStringLiteral("Text7"));
+    QTextStream out(&log);
+    for (const ListedClient &c : clients) {
+        run.files << writeClientFile(db, r, f, c.code);
+        out << c.code << ',' << c.email << ',' << partyName(db, c.code) << ',' << logTime(db) << ",exported\r\n";
+    }
+    return run;
+}
+
+ClientFilesRun mailClientMarginFiles(db::Database &db, const ClientMarginRequest &r, const ClientMarginFiles &f,
+                                     const ClientMailSender &send)
+{
+    refusePath(f);
+    const QList<ListedClient> clients = listedClients(db, r, true);
+    if (clients.isEmpty())
+        throw Refusal(QStringLiteral("No client with a mail address has margins of %1 on %2 or %3: nothing was mailed.")
+                          .arg(r.exchange, QLocale::c().toString(r.date, QStringLiteral("dd-MM-yyyy")),
+                               QLocale::c().toString(r.previous, QStringLiteral("dd-MM-yyyy"))),
+                      QStringLiteral("DTP1"));
+    ClientFilesRun run;
+    run.log = QDir(f.exportPath).filePath(QStringLiteral("mgn_%1_%2.csv").arg(r.exchange, QLocale::c().toString(r.date, QStringLiteral("ddMMyyyy"))));
+    QFile log(run.log);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Refusal(QStringLiteral("The log %1 cannot be written.").arg(QDir::toNativeSeparators(run.log)), QStringLiteral("Text7"));
+    QTextStream out(&log);
+    out << "Code,Email ID,Name,Date & Time,Status\r\n";
+    const QString dateText = QLocale::c().toString(r.date, QStringLiteral("dd-MM-yyyy"));
+    for (const ListedClient &c : clients) {
+        const QString address = c.email.section(QLatin1Char(';'), 0, 0).trimmed();
+        const QString file = writeClientFile(db, r, f, c.code);
+        run.files << file;
+        QString status = QStringLiteral("mail sent successfully");
+        try {
+            MailMessage m;
+            m.to = {address};
+            m.subject = QStringLiteral("Client Margin Report of Currency Segment %1-%2").arg(dateText, c.code);
+            m.attachmentPath = file;
+            send(m);
+            ++run.sent;
+        } catch (const MailError &e) {
+            // The reason without commas, so the log keeps its five fields.
+            status = QStringLiteral("not sent: ") + QString::fromUtf8(e.what()).replace(QLatin1Char(','), QLatin1Char(';'));
+            ++run.failed;
+        }
+        out << c.code << ',' << address << ',' << partyName(db, c.code) << ',' << logTime(db) << ',' << status << "\r\n";
+        out.flush();
+    }
+    return run;
+}
+
+} // namespace kovra::margin

@@ -1,0 +1,236 @@
+#include "margin/MarginStatements.h"
+
+#include "core/ProgramFolder.h"
+#include "core/Refusal.h"
+#include "db/Database.h"
+#include "report/Report.h"
+#include "report/ReportLayout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+namespace kovra::margin {
+
+namespace {
+
+QString dayText(const QDate &d) { return QLocale::c().toString(d, QStringLiteral("ddMMyyyy")); }
+
+void refuseBadRequest(db::Database &db, const StatementRequest &r)
+{
+    if (!r.scope.date.isValid())
+        throw Refusal(QStringLiteral("Margin Date is Missing!"), QStringLiteral("Text1"));
+    if (r.scope.exchange.isEmpty())
+        throw Refusal(QStringLiteral("Select the exchange of the margins."), QStringLiteral("Combo2"));
+    if (r.exportFolder.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Enter the folder the statements are written to."), QStringLiteral("Text7"));
+    const int rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {%1} WHERE WDATE = ? AND EXCHANGE = ?").arg(r.scope.table()),
+                               {r.scope.date, r.scope.exchange})
+                         .toInt();
+    if (rows == 0)
+        throw Refusal(QStringLiteral("No margins of %1 are imported for %2: no statement was written.")
+                          .arg(r.scope.exchange, QLocale::c().toString(r.scope.date, QStringLiteral("dd-MM-yyyy"))),
+                      QStringLiteral("Text1"));
+}
+
+} // namespace
+
+QString statementDayFolder(const StatementRequest &r)
+{
+    return QDir(r.exportFolder).filePath(dayText(r.scope.date));
+}
+
+QString statementFileName(const QString &client, const QDate &date, const QString &exchange)
+{
+    return QStringLiteral("MGN_%1_%2_%3.Pdf").arg(client, dayText(date), exchange);
+}
+
+QStringList statementClients(db::Database &db, const MarginScope &scope)
+{
+    auto q = db.query(QStringLiteral("SELECT DISTINCT m.CLIENTCD FROM {%1} m WHERE m.WDATE = ? AND m.EXCHANGE = ? "
+                                     "AND COALESCE(NULLIF(m.FILETYPE, ''), 'MG13') NOT IN ('MG17', 'MG16') "
+                                     "AND EXISTS (SELECT 1 FROM {CUPARTYMST} p WHERE p.PAR_CODE = m.CLIENTCD) "
+                                     "ORDER BY m.CLIENTCD")
+                          .arg(scope.table()),
+                      {scope.date, scope.exchange});
+    QStringList out;
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
+namespace {
+
+// The margin rows of the day with the client's master details. The older
+// form: the margin is the initial margin, the premium is part of the
+// special margin and the FDRs part of the margin credit.
+QString marginRowsSql(const StatementRequest &r)
+{
+    if (!r.withSecurities)
+        return QStringLiteral("SELECT m.WDATE, m.CLIENTCD, p.PAR_NAME, m.ACTUALCODE, COALESCE(m.INITMARGIN, 0) AS MARGIN, "
+                              "COALESCE(m.MTMVALUE, 0) AS MTMVALUE, COALESCE(m.DEPOSITMARGIN, 0) AS DEPOSITMARGIN, "
+                              "COALESCE(m.INITMARGIN, 0) AS INITMARGIN, "
+                              "COALESCE(m.SPLMGN1, 0) + COALESCE(m.NET_BUY_PREMIUM, 0) AS SPLMGN1, "
+                              "COALESCE(m.SECURITYCR, 0) AS SECURITYCR, COALESCE(m.MARGINCR, 0) + COALESCE(m.FDRVAL, 0) AS MARGINCR, "
+                              "COALESCE(m.MARGINADJUST, 0) AS MARGINADJUST, COALESCE(m.DEMVAL, 0) AS DEMVAL, "
+                              "COALESCE(m.CASHCR, 0) AS CASHCR, p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PHNOS, p.EMAILNO, "
+                              "0 AS ADDMAR, m.EXCHANGE ");
+    return QStringLiteral("SELECT m.WDATE, m.CLIENTCD, p.PAR_NAME, m.ACTUALCODE, COALESCE(m.INITMARGIN, 0) AS MARGIN, "
+                          "COALESCE(m.SPLMGN1, 0) AS SPLMGN1, COALESCE(m.MTMVALUE, 0) AS MTMVALUE, "
+                          "COALESCE(m.DEPOSITMARGIN, 0) AS DEPOSITMARGIN, COALESCE(m.INITMARGIN, 0) AS INITMARGIN, "
+                          "COALESCE(m.SECURITYCR, 0) AS SECURITYCR, COALESCE(m.MARGINCR, 0) AS MARGINCR, "
+                          "COALESCE(m.MARGINADJUST, 0) AS MARGINADJUST, COALESCE(m.DEMVAL, 0) AS DEMVAL, "
+                          "COALESCE(m.CASHCR, 0) AS CASHCR, p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PHNOS, p.EMAILNO, "
+                          "0 AS ADDMAR, m.EXCHANGE, b.SCRIPCD, b.QTY, b.SEC_VALUE, b.CLOSPRICE, b.VARIANCE ");
+}
+
+// Each client's deposited scrips up to the as-on date: net quantity, the
+// price in force on that date (the latest on or before it) and the value
+// that counts. A scrip netted to nothing or unknown to the scrip master
+// gives no line; one without a price gives a line without price and value.
+QString depositedScripsSql(const StatementRequest &r, QVariantList &binds)
+{
+    if (!r.asOnDate.isValid())
+        return QStringLiteral("SELECT CAST(NULL AS VARCHAR(10)) AS CLIENTCD, CAST(NULL AS VARCHAR(60)) AS SCRIPCD, "
+                              "CAST(NULL AS NUMERIC) AS QTY, CAST(NULL AS NUMERIC) AS SEC_VALUE, "
+                              "CAST(NULL AS NUMERIC) AS CLOSPRICE, CAST(NULL AS NUMERIC) AS VARIANCE WHERE 1 = 0");
+    binds << r.asOnDate << r.asOnDate << r.asOnDate;
+    return QStringLiteral("SELECT h.CLIENTCD, s.SH_NAME AS SCRIPCD, SUM(h.q) AS QTY, "
+                          "SUM(h.q) * v.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100 AS SEC_VALUE, v.CLOSPRICE, s.VARIANCE "
+                          "FROM (SELECT d.CLIENTCD, d.SCRIPCD, SUM(COALESCE(d.DQTYCREDIT, 0) - COALESCE(d.DQTYDEBIT, 0)) AS q "
+                          "FROM {SECURITYDEPOSIT} d WHERE d.TRXDATE <= ? GROUP BY d.CLIENTCD, d.SCRIPCD) h "
+                          "JOIN {SHAREMST} s ON s.SH_CODE = h.SCRIPCD "
+                          "LEFT JOIN {SECURITYVALUEPRICE} v ON v.SCRIPCD = h.SCRIPCD AND (v.VALUEDATE IS NULL OR v.VALUEDATE <= ?) "
+                          "AND NOT EXISTS (SELECT 1 FROM {SECURITYVALUEPRICE} n WHERE n.SCRIPCD = v.SCRIPCD AND n.VALUEDATE <= ? "
+                          "AND (v.VALUEDATE IS NULL OR n.VALUEDATE > v.VALUEDATE))%1 "
+                          "GROUP BY h.CLIENTCD, s.SH_NAME, v.CLOSPRICE, s.VARIANCE HAVING SUM(h.q) <> 0")
+        .arg(r.ignoreIliquid ? QStringLiteral(" WHERE COALESCE(s.ILIQUID, 'N') = 'N'") : QString());
+}
+
+report::ReportColumn column(const char *field, const char *caption, int width, bool money = false, bool total = true)
+{
+    return report::ReportColumn{QString::fromLatin1(field), QString::fromLatin1(caption), width,
+                                money ? report::Align::Right : report::Align::Left,
+                                money ? QStringLiteral("0.00") : QString(), money && total};
+}
+
+} // namespace
+
+report::ReportLayout statementLayout(const StatementRequest &r, const QString &client)
+{
+    report::ReportLayout l;
+    l.setText(QStringLiteral("Date"), QLocale::c().toString(r.scope.date, QStringLiteral("dd-MM-yyyy")));
+    l.setText(QStringLiteral("Exchange"), r.scope.exchange);
+    // With the securities a client's margin amounts stand on each of its
+    // scrip lines: only the securities' value adds up.
+    const bool marginTotals = !r.withSecurities;
+    const auto money = [&](const char *field, const char *caption) { return column(field, caption, 12, true, marginTotals); };
+    switch (r.kind) {
+    case MarginReportKind::Report1:
+        l.name = QStringLiteral("MG13Rep");
+        l.title = QStringLiteral("Client Margin Report");
+        l.columns = {column("CLIENTCD", "Client", 10), column("PAR_NAME", "Name", 25), money("MARGIN", "Margin"),
+                     money("SPLMGN1", "Spl Margin"), money("MTMVALUE", "MTM"), money("DEPOSITMARGIN", "Deposit"),
+                     money("SECURITYCR", "Securities"), money("MARGINCR", "Margin Cr"), money("CASHCR", "Cash")};
+        break;
+    case MarginReportKind::Report2:
+        l.name = QStringLiteral("MG13Rep1");
+        l.title = QStringLiteral("Client Margin Report");
+        l.columns = {column("CLIENTCD", "Client", 10), column("ACTUALCODE", "Exch Code", 10), column("PAR_NAME", "Name", 25),
+                     money("INITMARGIN", "Init Margin"), money("DEPOSITMARGIN", "Deposit"), money("DEMVAL", "Dem Val"),
+                     money("MARGINADJUST", "Adjust")};
+        break;
+    case MarginReportKind::Report3:
+        l.name = QStringLiteral("MG13Rep_3");
+        l.title = QStringLiteral("Client Margin Report");
+        l.columns = {column("CLIENTCD", "Client", 10), column("PAR_NAME", "Name", 25), column("PHNOS", "Phone", 15),
+                     money("MARGIN", "Margin"), money("DEPOSITMARGIN", "Deposit"), money("CASHCR", "Cash")};
+        break;
+    case MarginReportKind::DailyMargin:
+        l.name = r.withSecurities ? QStringLiteral("Mg13_New_Nse") : QStringLiteral("mg13");
+        l.title = QStringLiteral("Daily Margin Statement");
+        l.columns = {column("CLIENTCD", "Client", 10),        column("PAR_NAME", "Name", 20),
+                     money("MARGIN", "Margin"),               money("INITMARGIN", "Init Margin"),
+                     money("SPLMGN1", "Spl Margin"),          money("MTMVALUE", "MTM"),
+                     money("DEPOSITMARGIN", "Deposit"),       money("SECURITYCR", "Securities"),
+                     money("MARGINCR", "Margin Cr"),          money("MARGINADJUST", "Adjust"),
+                     money("CASHCR", "Cash")};
+        break;
+    }
+    if (r.withSecurities)
+        l.columns << column("SCRIPCD", "Scrip", 20) << column("QTY", "Qty", 10, true, false)
+                  << column("CLOSPRICE", "Price", 10, true, false) << column("VARIANCE", "Haircut %", 8, true, false)
+                  << column("SEC_VALUE", "Value", 12, true);
+    if (l.columns.size() > 10)
+        l.orientation = report::Orientation::Landscape;
+    l.grandTotal = client.isEmpty();
+
+    QVariantList binds;
+    QString sql = marginRowsSql(r) + QStringLiteral("FROM {%1} m JOIN {CUPARTYMST} p ON p.PAR_CODE = m.CLIENTCD").arg(r.scope.table());
+    if (r.withSecurities)
+        sql += QStringLiteral(" LEFT JOIN (%1) b ON b.CLIENTCD = m.CLIENTCD").arg(depositedScripsSql(r, binds));
+    sql += QStringLiteral(" WHERE m.WDATE = ? AND m.FILETYPE = 'MG13' AND m.EXCHANGE = ?");
+    binds << r.scope.date << r.scope.exchange;
+    if (r.shortOnly)
+        sql += QStringLiteral(" AND COALESCE(m.DEPOSITMARGIN, 0) < COALESCE(m.MARGIN, 0)");
+    if (!client.isEmpty()) {
+        sql += QStringLiteral(" AND m.CLIENTCD = ?");
+        binds << client;
+    }
+    l.sql = sql + (r.withSecurities ? QStringLiteral(" ORDER BY m.CLIENTCD, m.MARGIN_ID, b.SCRIPCD")
+                                    : QStringLiteral(" ORDER BY m.CLIENTCD, m.MARGIN_ID"));
+    l.binds = binds;
+    return l;
+}
+
+QString writeMarginListReport(db::Database &db, const StatementRequest &r)
+{
+    if (r.kind == MarginReportKind::DailyMargin)
+        throw Refusal(QStringLiteral("The daily margin statements are written one file per client."), QStringLiteral("Option1"));
+    refuseBadRequest(db, r);
+    const QString day = statementDayFolder(r);
+    if (!QDir().mkpath(day))
+        throw Refusal(QStringLiteral("The folder %1 cannot be made: nothing was written.").arg(QDir::toNativeSeparators(day)),
+                      QStringLiteral("Text7"));
+    const QString path = programFile(QStringLiteral("report.txt"));
+    report::Report::run(db, statementLayout(r, QString()))->writeText(path);
+    return path;
+}
+
+QString StatementRun::message() const
+{
+    QString m = QStringLiteral("%1 margin statement(s) written.").arg(files.size());
+    if (skipped > 0)
+        m += QStringLiteral(" %1 client(s) not short: no statement.").arg(skipped);
+    return m;
+}
+
+StatementRun exportStatements(db::Database &db, const StatementRequest &r)
+{
+    refuseBadRequest(db, r);
+    const QString day = statementDayFolder(r);
+    StatementRun run;
+    for (const QString &client : statementClients(db, r.scope)) {
+        const auto report = report::Report::run(db, statementLayout(r, client));
+        // "Short Only" asks for the short clients' statements: a client who
+        // is not short gets no file, not an empty one.
+        if (report->isEmpty()) {
+            ++run.skipped;
+            continue;
+        }
+        const QString folder = r.clientFolders ? QDir(day).filePath(client) : day;
+        if (!QDir().mkpath(folder))
+            throw Refusal(QStringLiteral("The folder %1 cannot be made: %2 statement(s) were written before it.")
+                              .arg(QDir::toNativeSeparators(folder))
+                              .arg(run.files.size()),
+                          QStringLiteral("Text7"));
+        const QString path = QDir(folder).filePath(statementFileName(client, r.scope.date, r.scope.exchange));
+        report->exportPdf(path);
+        // A client's margins are for the client and the firm only.
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        run.files << path;
+    }
+    return run;
+}
+
+} // namespace kovra::margin

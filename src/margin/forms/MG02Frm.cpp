@@ -1,0 +1,135 @@
+#include "margin/forms/MG02Frm.h"
+
+#include "common/Mail.h"
+#include "common/Session.h"
+#include "core/Messages.h"
+#include "core/ProgramFolder.h"
+#include "core/Refusal.h"
+#include "db/Clock.h"
+#include "db/Database.h"
+#include "report/Report.h"
+#include "report/TextReport.h"
+#include "ui/FormRegistry.h"
+#include "ui/FrmMG13.h"
+
+#include <QComboBox>
+
+namespace kovra::margin {
+
+namespace {
+
+const QStringList Namings = {QStringLiteral("MGN_ddMMyyyy_Code_Exchange.txt"), QStringLiteral("MGN_Code_ddMMyyyy_Exchange.txt"),
+                             QStringLiteral("RevMGN_Code_ddMMyyyy_Exchange.txt")};
+
+} // namespace
+
+MG02Frm::MG02Frm(Session &session, QWidget *parent)
+    : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Clientwise Margin Report"))
+{
+    setObjectName(QStringLiteral("MG02Frm"));
+    m_kit.section(QString(), 2);
+    m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
+    m_kit.field(ui::Field::date(QStringLiteral("DTP1"), QStringLiteral("Date")));
+    m_kit.field(ui::Field::date(QStringLiteral("Text4"), QStringLiteral("Previous Day")));
+    m_kit.field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Client"), 10).upper());
+    m_kit.field(ui::Field::text(QStringLiteral("Text7"), QStringLiteral("Export Path")));
+    m_kit.field(ui::Field::list(QStringLiteral("Option1"), QStringLiteral("File Name Convention"), Namings));
+    const char *checks[][2] = {{"chkallclient", "All Clients"},        {"Check1", "Fin from All Exchanges"},
+                               {"Check8", "Fin from NSE DataBase"},    {"Check7", "Cash Margin Amount"},
+                               {"Check3", "MG2 Format"},               {"Check5", "Export in PDF Format"},
+                               {"Check2", "Make Client Folders"}};
+    for (const auto &c : checks)
+        m_kit.field(ui::Field::check(QString::fromLatin1(c[0]), QString::fromLatin1(c[1])));
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { ViewReport(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] { ExportFiles(); }});
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12), [this] { DosPrint(); }});
+    m_kit.button({QStringLiteral("Command6"), QStringLiteral("EMail"), {}, [this] { EmailClients(); }});
+    m_kit.button(ui::Button::exit(QStringLiteral("Command4")));
+    m_kit.onLeave(QStringLiteral("DTP1"), [this] { ApplyReportDate(); }, ui::FormKit::Leave::Always);
+    m_kit.build();
+
+    auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
+    exchange->setCurrentIndex(std::max(0, int(exchange->findText(session.exchange))));
+    m_kit.setChecked(QStringLiteral("Check2"), true);
+    m_kit.guarded([this] {
+        auto &db = m_session.db();
+        m_kit.setDate(QStringLiteral("DTP1"), db::Clock::today(db));
+        ApplyReportDate();
+        m_kit.setText(QStringLiteral("Text7"), db.scalar(QStringLiteral("SELECT MIN(FOLDERS) FROM {CUPARA}")).toString());
+    });
+    m_kit.markClean();
+}
+
+void MG02Frm::ApplyReportDate()
+{
+    const QDate date = m_kit.date(QStringLiteral("DTP1"));
+    if (date.isValid())
+        m_kit.setDate(QStringLiteral("Text4"), clientMarginPreviousDay(m_session.db(), date, m_kit.text(QStringLiteral("Combo1")),
+                                                                       m_session.CompPrefix));
+}
+
+ClientMarginRequest MG02Frm::request() const
+{
+    ClientMarginRequest r;
+    r.exchange = m_kit.text(QStringLiteral("Combo1"));
+    r.date = m_kit.date(QStringLiteral("DTP1"));
+    r.previous = m_kit.date(QStringLiteral("Text4"));
+    r.client = m_kit.text(QStringLiteral("Text1")).trimmed();
+    r.allExchanges = m_kit.checked(QStringLiteral("Check1"));
+    r.cashMargin = m_kit.checked(QStringLiteral("Check7"));
+    return r;
+}
+
+ClientMarginFiles MG02Frm::files() const
+{
+    ClientMarginFiles f;
+    f.exportPath = m_kit.text(QStringLiteral("Text7")).trimmed();
+    f.pdf = m_kit.checked(QStringLiteral("Check5"));
+    f.clientFolders = m_kit.checked(QStringLiteral("Check2"));
+    f.mg2 = m_kit.checked(QStringLiteral("Check3"));
+    f.naming = ClientFileNaming(std::max<qsizetype>(0, Namings.indexOf(m_kit.text(QStringLiteral("Option1")))));
+    return f;
+}
+
+void MG02Frm::ViewReport()
+{
+    m_kit.guarded([this] {
+        const ClientMarginRequest r = request();
+        if (r.client.isEmpty() && !m_kit.checked(QStringLiteral("chkallclient")))
+            throw Refusal(QStringLiteral("Client Code is Missing!"), QStringLiteral("Text1"));
+        ui::FrmMG13::showReport(clientMarginReport(m_session.db(), r, m_kit.checked(QStringLiteral("Check3"))),
+                                QStringLiteral("Holding Valuation Report "));
+    });
+}
+
+void MG02Frm::ExportFiles()
+{
+    m_kit.guarded([this] { Messages::current().information(exportClientMarginFiles(m_session.db(), request(), files()).message()); });
+}
+
+void MG02Frm::DosPrint()
+{
+    m_kit.guarded([this] {
+        const ClientMarginFiles f = files();
+        const auto report = clientMarginReport(m_session.db(), request(), f.mg2);
+        if (f.pdf)
+            report->exportPdf(programFile(QStringLiteral("report.txt")));
+        else
+            report->writeText(programFile(QStringLiteral("report.txt")));
+        report::startPrintBatch(QStringLiteral("print"));
+    });
+}
+
+void MG02Frm::EmailClients()
+{
+    m_kit.guarded([this] {
+        auto &db = m_session.db();
+        const MailSettings smtp = ReadMailSettings(db, m_session.CompPrefix);
+        const ClientFilesRun run = mailClientMarginFiles(db, request(), files(), [&](const MailMessage &m) { SendMail(smtp, m); });
+        Messages::current().information(run.message());
+    });
+}
+
+KOVRA_REGISTER_FORM("m_mg02frm", [](Session &s, QWidget *parent) -> QWidget * { return new MG02Frm(s, parent); });
+
+} // namespace kovra::margin

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "margin/ClientMarginReport.h"
+
+#include "ui/FormKit.h"
+
+#include <QWidget>
+
+namespace kovra {
+struct Session;
+}
+
+namespace kovra::margin {
+
+// "Clientwise Margin Report": each client's margin beside what the firm holds
+// for it, on the report date and the working day before, viewed, printed,
+// written one file per client and mailed to the clients.
+class MG02Frm : public QWidget {
+    Q_OBJECT
+public:
+    explicit MG02Frm(Session &session, QWidget *parent = nullptr);
+
+    void ViewReport();   // "View(F11)"
+    void ExportFiles();  // "Export(F7)"
+    void DosPrint();     // "Dos Print(F12)"
+    void EmailClients(); // "EMail"
+    void ApplyReportDate(); // leaving "Date"
+
+private:
+    ClientMarginRequest request() const;
+    ClientMarginFiles files() const;
+
+    Session &m_session;
+    ui::FormKit m_kit;
+};
+
+} // namespace kovra::margin

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ui/FormKit.h"
+
+#include <QDialog>
+
+namespace kovra {
+struct Session;
+}
+
+namespace kovra::masters {
+
+// "State Import": replaces the city/state code list from a file.
+class StateImport : public QDialog {
+    Q_OBJECT
+public:
+    explicit StateImport(Session &session, QWidget *parent = nullptr);
+
+    void Command3_Click(); // "Import"
+    void Command4_Click(); // "...": choose the file
+
+private:
+    Session &m_session;
+    ui::FormKit m_kit{this, QStringLiteral("State Import")};
+};
+
+} // namespace kovra::masters

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/FormKit.h"
+
+#include <QWidget>
+
+class QRadioButton;
+
+namespace kovra {
+struct Session;
+}
+
+namespace kovra::masters {
+
+// "Account Head Detail": the firm's own ledger accounts and their opening
+// balances per exchange.
+class acheadmst : public QWidget {
+    Q_OBJECT
+public:
+    explicit acheadmst(Session &session, QWidget *parent = nullptr);
+
+    void showdata();       // loads the head of "A/c Code"
+    void codeLeft();
+    void Command1_Click(); // "F3": the account picker
+    void Command2_Click(); // "F8": the group picker
+    void Command3_Click(); // "F6": the branch picker
+    void Command5_Click(); // "&Save(F9)"
+    void Command6_Click(); // "&Delete(Ctrl+D)"
+    void ref();            // "&Refresh(F2)"
+
+private:
+    void lockBalance(bool open);
+    Session &m_session;
+    QRadioButton *m_debit;
+    QRadioButton *m_credit;
+    QWidget *m_sides;
+    ui::FormKit m_kit{this, QStringLiteral("Account Head Detail")};
+};
+
+} // namespace kovra::masters
