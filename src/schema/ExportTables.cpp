@@ -54,8 +54,6 @@ db::Catalogue exportCatalogue()
     c.extend(QStringLiteral("CLIENT_LIST"), QStringLiteral("1.1"), {txt("ACTIVE", 1)});
     // The station of a terminal user id, for the user id file.
     c.extend(QStringLiteral("CUBRANCHFILE"), QStringLiteral("1.1"), {txt("STATION", 20)});
-    // A branch's terminal group and group administrator, for its clients without their own.
-    c.extend(QStringLiteral("BRANCHMST"), QStringLiteral("1.1"), {txt("BRGROUPCD", 10), txt("BRGROUPADMIN", 10)});
     return c;
 }
 
