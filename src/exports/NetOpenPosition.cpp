@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace kovra::exports {
 
@@ -29,9 +31,10 @@ QString ClientScope::condition(const QString &clientAlias, QVariantList &binds) 
 
 namespace netpos_detail {
 
-// One grouped pass over the trades; the client tests and the look-ups of lot
-// and price are made per position, after grouping, so the trade table is read
-// once whatever the number of clients.
+// One grouped pass over the trades; the client tests and the lot and price
+// of each position are joined to the grouped rows as whole sets (the
+// contracts and the day's prices read once), so neither the trade table nor
+// the small tables are read once per position.
 QString positionSql(const PositionSelection &s, QVariantList &binds)
 {
     QString where = QStringLiteral("TRADE_DATE <= ? AND EXPIRYDATE >= ? "
@@ -50,26 +53,30 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
                                            "SECURITYNAME, ") + org + QStringLiteral(", TRN_QTY, TRADEPRICE, MULTIPLIER");
     // The custodian's trades add to the firm's (they are other trades of the same clients).
     QString trades = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM {CUTRNMAST} WHERE ") + where;
-    binds << (s.rateDate.isValid() ? s.rateDate : s.asOn) << whereBinds;
+    binds << whereBinds;
     if (s.includeCustodian) {
         trades += QStringLiteral(" UNION ALL SELECT ") + columns + QStringLiteral(" FROM {CUCTRNMAST} WHERE ") + where;
         binds << whereBinds;
     }
+    binds << (s.rateDate.isValid() ? s.rateDate : s.asOn);
     const QString group = QStringLiteral("T.CLIENTCODE, T.EXCHANGE, T.INSTRUMENT_TYPE, T.SYMBOL, T.EXPIRYDATE, T.OPTIONTYPE, "
                                          "T.STRIKEPRICE, T.SECURITYNAME, T.ORGCLIENTID");
     const QString scope = s.scope.condition(QStringLiteral("M"), binds);
     return QStringLiteral(
                "SELECT G.CLIENTCODE, G.EXCHANGE, G.INSTRUMENT_TYPE, G.SYMBOL, G.EXPIRYDATE, G.OPTIONTYPE, G.STRIKEPRICE, "
-               "G.SECURITYNAME, G.NETQTY, G.TRADEVALUE, "
-               "(SELECT MAX(C.MKTLOT) FROM {CUCONTRACTS} C WHERE C.EXCHANGE = G.EXCHANGE AND C.CONTNAME = G.SECURITYNAME) AS MKTLOT, "
-               "(SELECT MAX(P.CLOSPRICE) FROM {CUDAILYPRICE} P WHERE P.WDATE = ? AND P.EXCHANGE = G.EXCHANGE "
-               "AND P.CONTNAME = G.SECURITYNAME AND COALESCE(P.OPTIONTYPE, '') = COALESCE(G.OPTIONTYPE, '') "
-               "AND COALESCE(P.STRIKEPRICE, 0) = COALESCE(G.STRIKEPRICE, 0)) AS CLOSPRICE, G.ORGCLIENTID, G.MULTQTY, G.MULTVALUE "
+               "G.SECURITYNAME, G.NETQTY, G.TRADEVALUE, C.MKTLOT, P.CLOSPRICE, G.ORGCLIENTID, G.MULTQTY, G.MULTVALUE "
                "FROM (SELECT ") + group + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY, SUM(T.TRN_QTY * T.TRADEPRICE) AS TRADEVALUE, ")
            + (s.withValues ? QStringLiteral("SUM(T.TRN_QTY * T.MULTIPLIER) AS MULTQTY, SUM(T.TRN_QTY * T.TRADEPRICE * T.MULTIPLIER) AS MULTVALUE ")
                            : QStringLiteral("0 AS MULTQTY, 0 AS MULTVALUE "))
            + QStringLiteral(
                "FROM (") + trades + QStringLiteral(") T GROUP BY ") + group + QStringLiteral(" HAVING SUM(T.TRN_QTY) <> 0) G "
+               "LEFT JOIN (SELECT EXCHANGE, CONTNAME, MAX(MKTLOT) AS MKTLOT FROM {CUCONTRACTS} GROUP BY EXCHANGE, CONTNAME) C "
+               "ON C.EXCHANGE = G.EXCHANGE AND C.CONTNAME = G.SECURITYNAME "
+               "LEFT JOIN (SELECT EXCHANGE, CONTNAME, COALESCE(OPTIONTYPE, '') AS OPTIONKEY, COALESCE(STRIKEPRICE, 0) AS STRIKEKEY, "
+               "MAX(CLOSPRICE) AS CLOSPRICE FROM {CUDAILYPRICE} WHERE WDATE = ? "
+               "GROUP BY EXCHANGE, CONTNAME, COALESCE(OPTIONTYPE, ''), COALESCE(STRIKEPRICE, 0)) P "
+               "ON P.EXCHANGE = G.EXCHANGE AND P.CONTNAME = G.SECURITYNAME AND P.OPTIONKEY = COALESCE(G.OPTIONTYPE, '') "
+               "AND P.STRIKEKEY = COALESCE(G.STRIKEPRICE, 0) "
                "WHERE EXISTS (SELECT 1 FROM {CUPARTYMST} M WHERE M.PAR_CODE = G.CLIENTCODE") + scope + QStringLiteral(") "
                "AND EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} F WHERE F.PARTY_CD = G.CLIENTCODE AND F.EXCHANGE = G.EXCHANGE) "
                "AND NOT EXISTS (SELECT 1 FROM {CUPARA} A WHERE A.EXCHANGE = G.EXCHANGE AND A.COMCMID = G.CLIENTCODE)");
@@ -108,14 +115,23 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
         p.multipliedValue = q.decimal(14);
         out << p;
     }
-    // Ordered here, the same on both engines (their text orders differ).
-    std::sort(out.begin(), out.end(), [](const NetPosition &a, const NetPosition &b) {
-        const auto key = [](const NetPosition &p) {
-            return std::make_tuple(p.client, p.exchange, p.securityName, p.expiry, p.optionType, p.strike.toString(),
-                                   p.instrumentType, p.symbol, p.orgClientId);
-        };
-        return key(a) < key(b);
-    });
+    // Ordered here, the same on both engines (their text orders differ); each
+    // key built once, not at every comparison.
+    using Key = std::tuple<QString, QString, QString, QDate, QString, QString, QString, QString, QString>;
+    std::vector<std::pair<Key, qsizetype>> keyed;
+    keyed.reserve(size_t(out.size()));
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const NetPosition &p = out.at(i);
+        keyed.emplace_back(Key(p.client, p.exchange, p.securityName, p.expiry, p.optionType, p.strike.toString(),
+                               p.instrumentType, p.symbol, p.orgClientId),
+                           i);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    QList<NetPosition> sorted;
+    sorted.reserve(out.size());
+    for (const auto &k : keyed)
+        sorted << std::move(out[k.second]);
+    out = std::move(sorted);
     return out;
 }
 
