@@ -139,6 +139,7 @@ MarginEditNew::MarginEditNew(Session &session, QWidget *parent)
     m_kit.button({QStringLiteral("Command4"), QStringLiteral("Email With Log"), {}, [this] { EmailWithLog(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command2")));
     m_kit.onLeave(QStringLiteral("Text1"), [this] { ApplyMarginDate(); }, ui::FormKit::Leave::Always);
+    m_kit.onLeave(QStringLiteral("Text6"), [this] { ApplyAsOnDate(); }, ui::FormKit::Leave::Always);
     m_kit.build();
 
     // The window's own list has BSE: a BSE session opens on BSE.
@@ -169,6 +170,20 @@ MarginEditNew::MarginEditNew(Session &session, QWidget *parent)
     });
     m_kit.markClean();
     resize(1000, 640);
+}
+
+// The deposit update and the T+1 pass take the settlements as the boxes show
+// them: a changed as-on date brings the ones in force before it. Without a
+// capital-market database, or with a date that is no date, the boxes keep
+// what the operator has.
+void MarginEditNew::ApplyAsOnDate()
+{
+    const QDate asOn = leftDate(m_kit, QStringLiteral("Text6"));
+    if (!asOn.isValid() || !m_links.nse.configured())
+        return;
+    const Settlements s = settlementsBefore(m_session.db(), m_links.nse, asOn);
+    m_kit.setText(QStringLiteral("Combo3"), s.nse);
+    m_kit.setText(QStringLiteral("Combo4"), s.bse);
 }
 
 MarginScope MarginEditNew::scopeOfBoxes() const

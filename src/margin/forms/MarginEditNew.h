@@ -32,6 +32,7 @@ public:
     void ExportReportFile();   // "Export "
     void UpdateDepositMargin(); // "Update Deposit Margin"
     void ApplyMarginDate();    // leaving "Date"
+    void ApplyAsOnDate();      // leaving "As on Date"
     void ViewMarginReport();   // "View(F11)"
     void DosPrintMarginReport(); // "Dos Print(F12)"
     void ExportMarginReport(); // "Export(F7)"
