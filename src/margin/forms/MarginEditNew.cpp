@@ -206,6 +206,7 @@ void MarginEditNew::ApplyMarginDate()
     m_kit.setDate(QStringLiteral("Text8"), fundsT1Date(db, date));
     m_kit.setText(QStringLiteral("Text7"), marginFolder(db, exchange));
     m_kit.setText(QStringLiteral("Text5"), exportFileName(exchange, marginFolder(db, exchange), GetTradingMemberId(db, exchange), date));
+    m_rateDate = previousRateDate(db, date);
     const Settlements s = settlementsBefore(db, m_links.nse, date);
     m_kit.setText(QStringLiteral("Combo3"), s.nse);
     m_kit.setText(QStringLiteral("Combo4"), s.bse);
@@ -440,6 +441,8 @@ void MarginEditNew::UpdateDepositMargin()
         in.user = m_session.LoginUser;
         in.machine = m_session.MachineName;
         const DepositRunResult r = updateDepositMargin(m_session.db(), in);
+        if (r.previousRateDate.isValid())
+            m_rateDate = r.previousRateDate;
         QString text = r.message();
         if (!m_linkNotes.isEmpty())
             text += QLatin1Char('\n') + m_linkNotes.join(QLatin1Char('\n'));
@@ -461,6 +464,9 @@ StatementRequest MarginEditNew::reportRequest() const
     r.withSecurities = m_kit.checked(QStringLiteral("Check18"));
     r.asOnDate = m_kit.date(QStringLiteral("Text6"));
     r.ignoreIliquid = m_kit.checked(QStringLiteral("Check21"));
+    r.company = m_session.CompPrefix;
+    r.rateDate = m_rateDate;
+    r.excludeElm = m_kit.checked(QStringLiteral("Check28"));
     return r;
 }
 
