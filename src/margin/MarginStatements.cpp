@@ -75,6 +75,14 @@ QString marginRowsSql(const StatementRequest &r)
                               "COALESCE(m.MARGINADJUST, 0) AS MARGINADJUST, COALESCE(m.DEMVAL, 0) AS DEMVAL, "
                               "COALESCE(m.CASHCR, 0) AS CASHCR, p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PHNOS, p.EMAILNO, "
                               "0 AS ADDMAR, m.EXCHANGE ");
+    if (r.ratesFromRateFile())
+        return QStringLiteral("SELECT m.WDATE, m.CLIENTCD, p.PAR_NAME, m.ACTUALCODE, COALESCE(m.MARGIN, 0) AS MARGIN, "
+                              "COALESCE(m.MTMVALUE, 0) AS MTMVALUE, "
+                              "COALESCE(m.DEPOSITMARGIN, 0) AS DEPOSITMARGIN, COALESCE(m.INITMARGIN, 0) AS INITMARGIN, "
+                              "COALESCE(m.SECURITYCR, 0) AS SECURITYCR, COALESCE(m.MARGINCR, 0) AS MARGINCR, "
+                              "COALESCE(m.MARGINADJUST, 0) AS MARGINADJUST, COALESCE(m.DEMVAL, 0) AS DEMVAL, "
+                              "COALESCE(m.CASHCR, 0) AS CASHCR, p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PHNOS, p.EMAILNO, "
+                              "0 AS ADDMAR, m.EXCHANGE, b.SCRIPCD, b.QTY, b.SEC_VALUE, b.CLOSPRICE, b.VARIANCE ");
     return QStringLiteral("SELECT m.WDATE, m.CLIENTCD, p.PAR_NAME, m.ACTUALCODE, COALESCE(m.INITMARGIN, 0) AS MARGIN, "
                           "COALESCE(m.SPLMGN1, 0) AS SPLMGN1, COALESCE(m.MTMVALUE, 0) AS MTMVALUE, "
                           "COALESCE(m.DEPOSITMARGIN, 0) AS DEPOSITMARGIN, COALESCE(m.INITMARGIN, 0) AS INITMARGIN, "
@@ -94,6 +102,24 @@ QString depositedScripsSql(const StatementRequest &r, QVariantList &binds)
         return QStringLiteral("SELECT CAST(NULL AS VARCHAR(10)) AS CLIENTCD, CAST(NULL AS VARCHAR(60)) AS SCRIPCD, "
                               "CAST(NULL AS NUMERIC) AS QTY, CAST(NULL AS NUMERIC) AS SEC_VALUE, "
                               "CAST(NULL AS NUMERIC) AS CLOSPRICE, CAST(NULL AS NUMERIC) AS VARIANCE WHERE 1 = 0");
+    if (r.ratesFromRateFile()) {
+        // Deposits of this exchange only (one without an exchange counts for
+        // it), priced at the rate date; a scrip without a rate counts nothing.
+        binds << r.asOnDate << r.scope.exchange << r.scope.exchange << r.rateDate << r.rateDate;
+        const QString price = QStringLiteral("COALESCE(rn.CLOS, rb.CLOS)");
+        const QString percent = r.excludeElm ? QStringLiteral("COALESCE(rn.RATE_VAR_NOELM, s.VARIANCE_NOELM, s.VARIANCE)")
+                                             : QStringLiteral("COALESCE(rn.RATE_VAR, s.VARIANCE)");
+        return QStringLiteral("SELECT h.CLIENTCD, s.SH_NAME AS SCRIPCD, SUM(h.q) AS QTY, "
+                              "COALESCE(SUM(h.q) * %1 * COALESCE(%2, 100) / 100, 0) AS SEC_VALUE, %1 AS CLOSPRICE, %2 AS VARIANCE "
+                              "FROM (SELECT d.CLIENTCD, d.SCRIPCD, SUM(COALESCE(d.DQTYCREDIT, 0) - COALESCE(d.DQTYDEBIT, 0)) AS q "
+                              "FROM {SECURITYDEPOSIT} d WHERE d.TRXDATE <= ? AND COALESCE(d.EXCHANGE, ?) = ? "
+                              "GROUP BY d.CLIENTCD, d.SCRIPCD) h "
+                              "JOIN {SHAREMST} s ON s.SH_CODE = h.SCRIPCD "
+                              "LEFT JOIN {RATEFILE} rn ON rn.RATE_CODE = h.SCRIPCD AND rn.WDATE = ? AND rn.RATE_SETTNO = 'N' "
+                              "LEFT JOIN {RATEFILE} rb ON rb.RATE_CODE = h.SCRIPCD AND rb.WDATE = ? AND rb.RATE_SETTNO = 'B'%3 "
+                              "GROUP BY h.CLIENTCD, s.SH_NAME, %1, %2, COALESCE(s.ILIQUID, 'N') HAVING SUM(h.q) <> 0")
+            .arg(price, percent, r.ignoreIliquid ? QStringLiteral(" WHERE COALESCE(s.ILIQUID, 'N') = 'N'") : QString());
+    }
     binds << r.asOnDate << r.asOnDate << r.asOnDate;
     return QStringLiteral("SELECT h.CLIENTCD, s.SH_NAME AS SCRIPCD, SUM(h.q) AS QTY, "
                           "SUM(h.q) * v.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100 AS SEC_VALUE, v.CLOSPRICE, s.VARIANCE "
@@ -157,6 +183,8 @@ report::ReportLayout statementLayout(const StatementRequest &r, const QString &c
                      money("CASHCR", "Cash")};
         break;
     }
+    if (r.withSecurities && r.ratesFromRateFile()) // that form carries no special margin
+        l.columns.removeIf([](const report::ReportColumn &c) { return c.field == QLatin1String("SPLMGN1"); });
     if (r.withSecurities)
         l.columns << column("SCRIPCD", "Scrip", 20) << column("QTY", "Qty", 10, true, false)
                   << column("CLOSPRICE", "Price", 10, true, false) << column("VARIANCE", "Haircut %", 8, true, false)

@@ -29,6 +29,13 @@ struct StatementRequest {
     bool withSecurities = false; // "New": each deposited scrip beside the margins
     QDate asOnDate;              // securities deposited up to this date; none without it
     bool ignoreIliquid = false;  // leaves out scrips flagged illiquid
+    // The QEL company values its deposits of the exchange at this schema's
+    // closing rates of the rate date (NSE's, else BSE's) and shows the full
+    // margin; every other company at the valuation prices.
+    QString company;             // company code
+    QDate rateDate;
+    bool excludeElm = false;     // the percentage without ELM
+    bool ratesFromRateFile() const { return company == QLatin1String("QEL"); }
 };
 
 // The day folder: the export folder and the margin date as ddmmyyyy. Named

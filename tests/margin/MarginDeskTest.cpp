@@ -553,6 +553,33 @@ private Q_SLOTS:
         QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN FROM {CUMARGIN}")),
                  (QStringList{QStringLiteral("100"), QStringLiteral("100")}));
     }
+
+    // The settlements in force before the as-on date: the latest period that
+    // starts strictly before it, NSE ("NN") and BSE ("BR") apart.
+    void settlementsInForceBeforeTheAsOnDate_data()
+    {
+        QTest::addColumn<QDate>("asOn");
+        QTest::addColumn<QString>("nse");
+        QTest::addColumn<QString>("bse");
+        QTest::newRow("a period starting that day is not yet in force") << QDate(2026, 4, 1) << "NN2026063" << "BR2026063";
+        QTest::newRow("the next day takes it") << QDate(2026, 4, 2) << "NN2026064" << "BR2026063";
+        QTest::newRow("before every period") << QDate(2026, 3, 30) << "" << "";
+    }
+    void settlementsInForceBeforeTheAsOnDate()
+    {
+        QFETCH(QDate, asOn);
+        test::MarginCompany c;
+        LinkedDb capdb(c, QStringLiteral("CAPDB"));
+        const SegmentLink capital = capitalDatabase(c);
+        c.t->exec(QStringLiteral("CREATE TABLE {SETTFILE@CAPDB} (SETTNO VARCHAR(20), PERIODFROM DATE)"));
+        c.t->exec(QStringLiteral("INSERT INTO {SETTFILE@CAPDB} VALUES ('NN2026063', ?), ('NN2026064', ?), ('BR2026063', ?), "
+                                 "('XX2026099', ?)"),
+                  {QDate(2026, 3, 31), QDate(2026, 4, 1), QDate(2026, 3, 31), QDate(2026, 3, 31)});
+        const Settlements s = settlementsBefore(c.db(), capital, asOn);
+        QTEST(s.nse, "nse");
+        QTEST(s.bse, "bse");
+    }
+
 };
 
 } // namespace margindesktest

@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
+#include "ui/PickerDialog.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -189,6 +190,35 @@ private Q_SLOTS:
         ctl<QLineEdit>(*form, "Text7")->setText(exportPath);
         form->findChild<QPushButton *>(button)->click();
         QCOMPARE(rec.last(), message);
+    }
+
+    // The picker beside the client box lists the client master; the code
+    // chosen goes into the box, closing the picker leaves the box alone.
+    void clientwisePickerFillsTheClientBox()
+    {
+        Company c;
+        std::unique_ptr<QWidget> form(ui::formFor(QStringLiteral("m_mg02frm"))(c.session, nullptr));
+        QStringList listed;
+        bool choose = true;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            auto *picker = qobject_cast<ui::PickerDialog *>(&d);
+            if (!picker)
+                qFatal("not a picker: %s", qPrintable(d.objectName()));
+            QTest::keyClicks(ctl<QLineEdit>(d, "Text1"), "C00");
+            listed = {d.objectName()};
+            auto *grid = ctl<ui::Grid>(d, "Grid1");
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                listed << grid->model()->index(row, 1).data().toString(); // after the selector column
+            if (choose)
+                picker->choose(1, false);
+            return d.result();
+        });
+        ctl<QPushButton>(*form, "Command5")->click();
+        QCOMPARE(listed, QStringList({"clienthelp", "C001", "C002"}));
+        QCOMPARE(text(*form, "Text1"), QStringLiteral("C002"));
+        choose = false;
+        ctl<QPushButton>(*form, "Command5")->click();
+        QCOMPARE(text(*form, "Text1"), QStringLiteral("C002"));
     }
 };
 

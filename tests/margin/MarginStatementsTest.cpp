@@ -136,6 +136,51 @@ private Q_SLOTS:
                  lines);
     }
 
+    // The QEL company: the full margin, and deposits of the exchange priced
+    // at the rate date's closing rate (NSE's, else BSE's); no rate, no value.
+    void qelCompanyPricesDepositsAtTheRateDate_data()
+    {
+        QTest::addColumn<bool>("excludeElm");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("with ELM") << false
+                                  << QStringList{"C001|900|ALPHA LTD|10|250|60|1500", "C001|900|BETA LTD|10|10|50|50",
+                                                 "C001|900|DELTA LTD|4|-|50|0", "C002|500|-|-|-|-|-"};
+        QTest::newRow("without ELM") << true
+                                     << QStringList{"C001|900|ALPHA LTD|10|250|70|1750", "C001|900|BETA LTD|10|10|50|50",
+                                                    "C001|900|DELTA LTD|4|-|50|0", "C002|500|-|-|-|-|-"};
+    }
+    void qelCompanyPricesDepositsAtTheRateDate()
+    {
+        QFETCH(bool, excludeElm);
+        QFETCH(QStringList, lines);
+        test::MarginCompany c;
+        smallDay(c);
+        const QDate rateDay = Day.addDays(-1);
+        c.t->exec(QStringLiteral("INSERT INTO {SHAREMST} (SH_CODE, SH_NAME, VARIANCE, VARIANCE_NOELM) VALUES "
+                                 "('S1', 'ALPHA LTD', 80, 70), ('S2', 'BETA LTD', 50, NULL), ('S4', 'DELTA LTD', 50, NULL), "
+                                 "('S5', 'OTHER LTD', 100, NULL)"));
+        c.t->exec(QStringLiteral("INSERT INTO {SECURITYDEPOSIT} (CLIENTCD, SCRIPCD, TRXDATE, DQTYCREDIT, DQTYDEBIT, EXCHANGE) VALUES "
+                                 "('C001', 'S1', ?, 6, 0, 'NSE'), ('C001', 'S1', ?, 4, 0, NULL), ('C001', 'S2', ?, 10, 0, 'NSE'), "
+                                 "('C001', 'S4', ?, 4, 0, 'NSE'), ('C001', 'S5', ?, 7, 0, 'BSE')"),
+                  {Day.addDays(-9), Day, Day, Day, Day});
+        c.t->exec(QStringLiteral("INSERT INTO {RATEFILE} (RATE_CODE, RATE_SETTNO, WDATE, CLOS, RATE_VAR, RATE_VAR_NOELM) VALUES "
+                                 "('S1', 'N', ?, 250, 60, NULL), ('S1', 'B', ?, 240, 90, NULL), ('S1', 'N', ?, 999, 10, 10), "
+                                 "('S2', 'B', ?, 10, 20, 20), ('S5', 'N', ?, 1, 100, 100)"),
+                  {rateDay, rateDay, Day, rateDay, rateDay});
+        StatementRequest r = requestOf(QString());
+        r.withSecurities = true;
+        r.asOnDate = Day;
+        r.company = QStringLiteral("QEL");
+        r.rateDate = rateDay;
+        r.excludeElm = excludeElm;
+        const report::ReportLayout l = statementLayout(r, QString());
+        QCOMPARE(c.rows(QStringLiteral("SELECT CLIENTCD, MARGIN, SCRIPCD, QTY, CLOSPRICE, VARIANCE, SEC_VALUE FROM (%1) x").arg(l.sql),
+                        l.binds),
+                 lines);
+        for (const auto &col : l.columns)
+            QVERIFY(col.field != QLatin1String("SPLMGN1"));
+    }
+
     // The list reports go to the text print in the program folder, every
     // client of the day on it, and the day folder is made all the same.
     void listReportsPrintEveryClientToTheProgramFolder_data()

@@ -7,10 +7,12 @@
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "masters/ClientPickers.h"
 #include "report/Report.h"
 #include "report/TextReport.h"
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
+#include "ui/PickerDialog.h"
 
 #include <QComboBox>
 
@@ -32,6 +34,7 @@ MG02Frm::MG02Frm(Session &session, QWidget *parent)
     m_kit.field(ui::Field::date(QStringLiteral("DTP1"), QStringLiteral("Date")));
     m_kit.field(ui::Field::date(QStringLiteral("Text4"), QStringLiteral("Previous Day")));
     m_kit.field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Client"), 10).upper());
+    m_kit.field(ui::Field::action(QStringLiteral("Command5"), QStringLiteral("?"), [this] { PickClient(); }));
     m_kit.field(ui::Field::text(QStringLiteral("Text7"), QStringLiteral("Export Path")));
     m_kit.field(ui::Field::list(QStringLiteral("Option1"), QStringLiteral("File Name Convention"), Namings));
     const char *checks[][2] = {{"chkallclient", "All Clients"},        {"Check1", "Fin from All Exchanges"},
@@ -66,6 +69,16 @@ void MG02Frm::ApplyReportDate()
     if (date.isValid())
         m_kit.setDate(QStringLiteral("Text4"), clientMarginPreviousDay(m_session.db(), date, m_kit.text(QStringLiteral("Combo1")),
                                                                        m_session.CompPrefix));
+}
+
+void MG02Frm::PickClient()
+{
+    auto &db = m_session.db();
+    const auto row = ui::pick(this, {QStringLiteral("clienthelp"), QStringLiteral("Client Help"), QStringLiteral("Client Code"),
+                                     {QStringLiteral("Code"), QStringLiteral("Name")}, {1500, 5000},
+                                     [&db](const QString &prefix) { return masters::ClientPickers::clients(db, prefix); }});
+    if (row)
+        m_kit.setText(QStringLiteral("Text1"), row->value(0));
 }
 
 ClientMarginRequest MG02Frm::request() const

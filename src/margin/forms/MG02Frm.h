@@ -25,6 +25,7 @@ public:
     void DosPrint();     // "Dos Print(F12)"
     void EmailClients(); // "EMail"
     void ApplyReportDate(); // leaving "Date"
+    void PickClient();
 
 private:
     ClientMarginRequest request() const;

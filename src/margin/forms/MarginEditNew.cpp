@@ -139,6 +139,7 @@ MarginEditNew::MarginEditNew(Session &session, QWidget *parent)
     m_kit.button({QStringLiteral("Command4"), QStringLiteral("Email With Log"), {}, [this] { EmailWithLog(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command2")));
     m_kit.onLeave(QStringLiteral("Text1"), [this] { ApplyMarginDate(); }, ui::FormKit::Leave::Always);
+    m_kit.onLeave(QStringLiteral("Text6"), [this] { ApplyAsOnDate(); }, ui::FormKit::Leave::Always);
     m_kit.build();
 
     // The window's own list has BSE: a BSE session opens on BSE.
@@ -171,6 +172,20 @@ MarginEditNew::MarginEditNew(Session &session, QWidget *parent)
     resize(1000, 640);
 }
 
+// The deposit update and the T+1 pass take the settlements as the boxes show
+// them: a changed as-on date brings the ones in force before it. Without a
+// capital-market database, or with a date that is no date, the boxes keep
+// what the operator has.
+void MarginEditNew::ApplyAsOnDate()
+{
+    const QDate asOn = leftDate(m_kit, QStringLiteral("Text6"));
+    if (!asOn.isValid() || !m_links.nse.configured())
+        return;
+    const Settlements s = settlementsBefore(m_session.db(), m_links.nse, asOn);
+    m_kit.setText(QStringLiteral("Combo3"), s.nse);
+    m_kit.setText(QStringLiteral("Combo4"), s.bse);
+}
+
 MarginScope MarginEditNew::scopeOfBoxes() const
 {
     return MarginScope{m_kit.date(QStringLiteral("Text1")), m_kit.text(QStringLiteral("Combo2")), m_kit.text(QStringLiteral("Combo1")),
@@ -191,6 +206,7 @@ void MarginEditNew::ApplyMarginDate()
     m_kit.setDate(QStringLiteral("Text8"), fundsT1Date(db, date));
     m_kit.setText(QStringLiteral("Text7"), marginFolder(db, exchange));
     m_kit.setText(QStringLiteral("Text5"), exportFileName(exchange, marginFolder(db, exchange), GetTradingMemberId(db, exchange), date));
+    m_rateDate = previousRateDate(db, date);
     const Settlements s = settlementsBefore(db, m_links.nse, date);
     m_kit.setText(QStringLiteral("Combo3"), s.nse);
     m_kit.setText(QStringLiteral("Combo4"), s.bse);
@@ -425,6 +441,8 @@ void MarginEditNew::UpdateDepositMargin()
         in.user = m_session.LoginUser;
         in.machine = m_session.MachineName;
         const DepositRunResult r = updateDepositMargin(m_session.db(), in);
+        if (r.previousRateDate.isValid())
+            m_rateDate = r.previousRateDate;
         QString text = r.message();
         if (!m_linkNotes.isEmpty())
             text += QLatin1Char('\n') + m_linkNotes.join(QLatin1Char('\n'));
@@ -446,6 +464,9 @@ StatementRequest MarginEditNew::reportRequest() const
     r.withSecurities = m_kit.checked(QStringLiteral("Check18"));
     r.asOnDate = m_kit.date(QStringLiteral("Text6"));
     r.ignoreIliquid = m_kit.checked(QStringLiteral("Check21"));
+    r.company = m_session.CompPrefix;
+    r.rateDate = m_rateDate;
+    r.excludeElm = m_kit.checked(QStringLiteral("Check28"));
     return r;
 }
 

@@ -32,6 +32,7 @@ public:
     void ExportReportFile();   // "Export "
     void UpdateDepositMargin(); // "Update Deposit Margin"
     void ApplyMarginDate();    // leaving "Date"
+    void ApplyAsOnDate();      // leaving "As on Date"
     void ViewMarginReport();   // "View(F11)"
     void DosPrintMarginReport(); // "Dos Print(F12)"
     void ExportMarginReport(); // "Export(F7)"
@@ -54,6 +55,7 @@ private:
     MarginScope m_shown;          // the day the grid shows
     QList<QStringList> m_shownCells; // the saved cells of each shown row, as shown
     SegmentLinks m_links;
+    QDate m_rateDate; // the closing rates the QEL company's statements are priced at
     QStringList m_linkNotes;
 };
 
