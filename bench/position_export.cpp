@@ -1,5 +1,5 @@
 // The position list of 20,000 clients over 1,000,000 trades (five contracts,
-// some expired, some closed), written as the terminal file; against a plain
+// some expired, some closed), written as the default comma-separated list; against a plain
 // grouped select of the same trades, on each engine.
 #include "BenchSupport.h"
 
