@@ -316,8 +316,16 @@ SaveResult applySave(db::Database &db, const SavePlan &plan)
         }
     }
 
+    // A serial may repeat (position rows carry their trade's), so each write
+    // names the rows checked above: the key within the scope, unposted and
+    // untransferred, never a namesake of another day or state.
+    const QString checked = (s.table == TradeTable::DayLegs ? QStringLiteral(" AND IMP_EXCHANGE = ? AND IMP_DATE = ?")
+                                                            : QStringLiteral(" AND TRADE_DATE = ? AND EXCHANGE = ?"))
+                            + QStringLiteral(" AND POSTINGFLAG IS NULL AND IMP_FLAG IS NULL");
+    const QVariantList checkedBinds = scopeBinds(s);
     for (qint64 k : plan.deletions)
-        result.deleted += db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, key), {k});
+        result.deleted += db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, key) + checked,
+                                  QVariantList{k} + checkedBinds);
 
     for (const TradeRow &r : plan.updates) {
         const auto values = setValues(r, after);
@@ -327,8 +335,8 @@ SaveResult applySave(db::Database &db, const SavePlan &plan)
             sets << v.first + QStringLiteral(" = ?");
             binds << v.second;
         }
-        binds << r.key;
-        result.updated += db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QStringLiteral(", ")), key),
+        binds << r.key << checkedBinds;
+        result.updated += db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QStringLiteral(", ")), key) + checked,
                                   binds);
     }
 

@@ -213,6 +213,12 @@ private Q_SLOTS:
         const qint64 deleted = d.trade(t);
         // The lot changed since the trades were booked.
         d.db().exec(QStringLiteral("UPDATE {CUCONTRACTS} SET MKTLOT = 5000 WHERE SYMBOL = 'USDINR'"));
+        // Posted position rows of the same day carrying the edited and the
+        // deleted trade's serials: a write by serial alone used to reach them.
+        for (qint64 serial : {edited, deleted})
+            d.db().exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRN_SLNO, TRADE_DATE, EXCHANGE, CLIENTCODE, TRADESTATUS, POSTINGFLAG) "
+                                       "VALUES (?, ?, 'NSE', 'C001', 'BF', 'Y')"),
+                        {serial, TradesDay::kDate});
         SaveRequest r = requestOf(d.db(), dayFilter(), [&](QList<TradeLine> &lines) {
             for (TradeLine &l : lines)
                 if (l.key() == edited) {
@@ -232,6 +238,10 @@ private Q_SLOTS:
         const qint64 next = d.db().nextSequence();
         const SaveResult done = applySave(d.db(), plan);
         QCOMPARE(done.updated + done.inserted + done.deleted, 3);
+        const QString namesakes = QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRN_SLNO IN (?, ?) AND TRADESTATUS = 'BF' "
+                                                 "AND CLIENTCODE = 'C001'");
+        QCOMPARE(d.db().scalar(namesakes, {edited, deleted}).toInt(), 2);
+        d.db().exec(QStringLiteral("DELETE FROM {CUTRNMAST} WHERE TRADESTATUS = 'BF'"));
         QCOMPARE(row(d.db(), kept, QStringLiteral("CLIENTCODE, OPENCLOSFLAG, TRN_QTY, UNIT")), QStringLiteral("C001 CLOSE 2000 2"));
         QCOMPARE(row(d.db(), edited, QStringLiteral("CLIENTCODE, TRN_QTY, UNIT, BUYSELLIND, BRCODE, TRADEPRICE")),
                  QStringLiteral("C002 -15000 -3 2 BR1 83.1"));
