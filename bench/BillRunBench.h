@@ -152,19 +152,17 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
 
     // The least a first run can take: marking the day's trades posted, as the
     // run marks them, in one committed UPDATE. The flags are cleared first and
-    // PostgreSQL's table is vacuumed as autovacuum would, not repacked: timed
-    // as a company holds it. The earlier figure, taken after the table was
-    // rewritten packed full (which forces every update off its page), is kept
-    // beside it.
+    // PostgreSQL's table is vacuumed as autovacuum would, never repacked:
+    // timed as a company holds it.
     const QString marked = QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = 'NSE'") + markFilter;
-    auto markPosted = [&](bool repack) {
+    auto markPosted = [&]() {
         {
             db::Transaction tx(*db);
             db->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL") + marked, {kBillDay});
             tx.commit();
         }
         if (db->engine() == db::Engine::Postgres)
-            db->exec(repack ? QStringLiteral("VACUUM FULL ANALYZE {CUTRNMAST}") : QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
+            db->exec(QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
         QElapsedTimer markTimer;
         markTimer.start();
         db::Transaction tx(*db);
@@ -173,16 +171,13 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
         tx.commit();
         return double(markTimer.elapsed());
     };
-    const double markMs = markPosted(false);
-    const double repackedMarkMs = markPosted(true);
+    const double markMs = markPosted();
     state.counters["first_run_ms"] = firstMs;
     state.counters["mark_ms"] = markMs;
     state.counters["mark_ratio"] = markMs / qMax(1.0, aggregateMs);
-    state.counters["mark_repacked_ms"] = repackedMarkMs;
-    state.counters["mark_repacked_ratio"] = repackedMarkMs / qMax(1.0, aggregateMs);
     std::printf("marking the day's trades posted alone (one UPDATE, committed) on the table as held %.0f ms = %.2fx the "
-                "aggregate; after a repack (the earlier figure) %.0f ms = %.2fx\n",
-                markMs, markMs / qMax(1.0, aggregateMs), repackedMarkMs, repackedMarkMs / qMax(1.0, aggregateMs));
+                "aggregate\n",
+                markMs, markMs / qMax(1.0, aggregateMs));
     if (db->engine() == db::Engine::Postgres && dir.autoRemove())
         db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
 }

@@ -197,25 +197,23 @@ void BM_ScenarioDay(benchmark::State &state, db::Engine engine)
 
         // The least the bills can take: marking the trades they posted, in one
         // committed UPDATE. The marks are first set aside (PostgreSQL's table
-        // then vacuumed as autovacuum would, not repacked) and put back timed;
-        // the earlier figure, after the table was rewritten packed, is kept
-        // beside it.
-        auto markPosted = [&](bool repack) {
+        // then vacuumed as autovacuum would, never repacked: a company's table
+        // is not) and put back timed.
+        auto markPosted = [&]() {
             {
                 db::Transaction tx(db);
                 db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Z' WHERE TRADE_DATE = ? AND POSTINGFLAG = 'Y'"), {day});
                 tx.commit();
             }
             if (engine == db::Engine::Postgres)
-                db.exec(repack ? QStringLiteral("VACUUM FULL ANALYZE {CUTRNMAST}") : QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
+                db.exec(QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
             t.restart();
             db::Transaction tx(db);
             db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND POSTINGFLAG = 'Z'"), {day});
             tx.commit();
             return ms(t);
         };
-        const double markMs = markPosted(false);
-        const double repackedMarkMs = markPosted(true);
+        const double markMs = markPosted();
 
         std::printf("\n%s: %d clients, %d trades; %lld trade rows booked (%lld by the raw load), %lld bills, "
                     "%d contract notes of %d client-days\n"
@@ -227,7 +225,6 @@ void BM_ScenarioDay(benchmark::State &state, db::Engine engine)
         line("bills (4 runs)", billsMs, "one aggregate SELECT", aggregateMs);
         line("contract numbering", numberingMs, "one aggregate SELECT", clientDaysMs);
         line("  floor: marking posted", markMs, "one aggregate SELECT", aggregateMs);
-        line("  floor: marking posted after a repack (earlier figure)", repackedMarkMs, "one aggregate SELECT", aggregateMs);
         if (booked != rawRows || notes != clientDays || groups == 0) {
             std::printf("  the steps did not write what the baselines did\n");
             state.SkipWithError("the steps did not write what the baselines did");
