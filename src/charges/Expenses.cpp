@@ -2,6 +2,8 @@
 
 #include "charges/BillTypes.h"
 #include "charges/TaxMasters.h"
+#include "charges/RateMasters.h"
+#include "common/Lookups.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -88,6 +90,189 @@ QString deleteExpenseHead(db::Database &db, const QString &code)
     return QStringLiteral("Successfully Deleted");
 }
 
+namespace expenses_detail {
+
+ExpenseHead headOf(const db::Query &q)
+{
+    ExpenseHead h;
+    h.code = q.text(0);
+    h.name = q.text(1);
+    h.duration = q.text(2);
+    h.controlAccount = q.text(3);
+    h.narration = q.text(4);
+    h.taxable = q.text(5);
+    h.amount = q.isNull(6) ? QString() : q.decimal(6).toFixed(2);
+    return h;
+}
+
+const QString kHeadColumns = QStringLiteral("EXPNO, EXPNAME, EXPDURATION, EXPCONTROLNO, EXPNARRATION, EXPSTAX, EXPAMT");
+
+// The head number a schedule row keeps beside the code: "EXP-07" gives 7.
+QVariant headNumber(const QString &code)
+{
+    bool ok = false;
+    const int n = code.section(QLatin1Char('-'), 1).left(4).toInt(&ok);
+    return ok ? QVariant(n) : QVariant();
+}
+
+} // namespace expenses_detail
+
+QList<ExpenseHead> expenseHeads(db::Database &db)
+{
+    QList<ExpenseHead> heads;
+    db::Query q = db.query(QStringLiteral("SELECT %1 FROM {EXPMST} WHERE EXPNO IS NOT NULL ORDER BY EXPNO").arg(expenses_detail::kHeadColumns));
+    while (q.next())
+        heads.append(expenses_detail::headOf(q));
+    return heads;
+}
+
+std::optional<ExpenseHead> expenseHead(db::Database &db, const QString &code)
+{
+    QString sql = QStringLiteral("SELECT %1 FROM {EXPMST} WHERE EXPNO IS NOT NULL").arg(expenses_detail::kHeadColumns);
+    QVariantList binds;
+    if (!code.isEmpty()) {
+        sql += QStringLiteral(" AND EXPNO = ?");
+        binds << code;
+    }
+    db::Query q = db.query(sql + QStringLiteral(" ORDER BY EXPNO LIMIT 1"), binds);
+    if (!q.next())
+        return std::nullopt;
+    return expenses_detail::headOf(q);
+}
+
+QList<ScheduleRow> scheduleRows(db::Database &db, const QString &client)
+{
+    using expenses_detail::kDayFormat;
+    QString sql = QStringLiteral("SELECT EXPSCH_ID, CLIENTCD, EXPTYPE, DATEFROM, DATETO, CHARGES, STAXFLAG FROM {EXPENSES_SCHEDULE} "
+                                 "WHERE CLIENTCD IS NOT NULL");
+    QVariantList binds;
+    if (!client.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND CLIENTCD = ?");
+        binds << client.trimmed();
+    }
+    db::Query q = db.query(sql + QStringLiteral(" ORDER BY CLIENTCD, DATEFROM, EXPTYPE, EXPSCH_ID"), binds);
+    QList<ScheduleRow> rows;
+    while (q.next()) {
+        ScheduleRow r;
+        r.id = q.value(0).toLongLong();
+        r.client = q.text(1);
+        r.head = q.text(2);
+        r.from = q.date(3).toString(kDayFormat);
+        r.to = q.date(4).toString(kDayFormat);
+        r.charges = q.isNull(5) ? QString() : q.decimal(5).toFixed(2);
+        r.taxable = q.text(6);
+        rows.append(r);
+    }
+    return rows;
+}
+
+QList<Period> schedulePeriods(db::Database &db, const QString &client)
+{
+    QString sql = QStringLiteral("SELECT DISTINCT DATEFROM, DATETO FROM {EXPENSES_SCHEDULE} WHERE CLIENTCD IS NOT NULL");
+    QVariantList binds;
+    if (!client.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND CLIENTCD = ?");
+        binds << client.trimmed();
+    }
+    db::Query q = db.query(sql + QStringLiteral(" ORDER BY DATEFROM, DATETO"), binds);
+    QList<Period> periods;
+    while (q.next())
+        periods.append({q.date(0), q.date(1)});
+    return periods;
+}
+
+ScheduleRow scheduleRowFor(db::Database &db, const QString &client, const QString &head)
+{
+    ScheduleRow r;
+    r.client = client;
+    r.head = head;
+    const Period whole = Period::defaultPeriod();
+    r.from = whole.from.toString(expenses_detail::kDayFormat);
+    r.to = whole.to.toString(expenses_detail::kDayFormat);
+    if (const std::optional<ExpenseHead> h = expenseHead(db, head); h && !head.isEmpty()) {
+        r.charges = h->amount;
+        r.taxable = h->taxable;
+    }
+    return r;
+}
+
+QString saveSchedule(db::Database &db, const QList<ScheduleRow> &rows)
+{
+    using expenses_detail::kDayFormat;
+    struct Checked {
+        const ScheduleRow *row;
+        QDate from, to;
+        QVariant charges;
+    };
+    // What the schedule will hold, to check overlaps against: the stored rows
+    // the grid neither changes nor removes, and the grid's own.
+    QList<Checked> kept;
+    QSet<qint64> touched;
+    QSet<QString> clients;
+    for (const ScheduleRow &r : rows) {
+        if (r.id != 0)
+            touched.insert(r.id);
+        if (r.remove || r.client.trimmed().isEmpty())
+            continue;
+        const QString client = r.client.trimmed();
+        if (!ClientExists(db, client))
+            throw Refusal(QStringLiteral("Invalid Client Code! %1").arg(client), QStringLiteral("Grid1"));
+        if (!expenseHead(db, r.head) || r.head.isEmpty())
+            throw Refusal(QStringLiteral("Invalid Expense Type for %1: %2").arg(client, r.head), QStringLiteral("Grid1"));
+        const QDate from = QDate::fromString(r.from.trimmed(), kDayFormat), to = QDate::fromString(r.to.trimmed(), kDayFormat);
+        if (!from.isValid() || !to.isValid())
+            throw Refusal(QStringLiteral("Invalid Date! %1 %2").arg(client, r.head), QStringLiteral("Grid1"));
+        if (to < from)
+            throw Refusal(QStringLiteral("Invalid Date Entered! %1 %2: %3 is before %4").arg(client, r.head, r.to, r.from),
+                          QStringLiteral("Grid1"));
+        const QVariant charges = rateBox(r.charges, QStringLiteral("Grid1"));
+        if (r.taxable != QLatin1String("Y") && r.taxable != QLatin1String("N"))
+            throw Refusal(QStringLiteral("Exp S.Tax of %1 %2 must be Y or N!").arg(client, r.head), QStringLiteral("Grid1"));
+        kept.append({&r, from, to, charges});
+        clients.insert(client);
+    }
+    QList<QPair<QString, Period>> others; // client|head and period of stored rows left as they are
+    for (const QString &client : clients)
+        for (const ScheduleRow &s : scheduleRows(db, client))
+            if (!touched.contains(s.id))
+                others.append({s.client + QLatin1Char('|') + s.head,
+                               {QDate::fromString(s.from, kDayFormat), QDate::fromString(s.to, kDayFormat)}});
+    for (const Checked &c : kept)
+        others.append({c.row->client.trimmed() + QLatin1Char('|') + c.row->head, {c.from, c.to}});
+    for (int i = 0; i < others.size(); ++i)
+        for (int j = i + 1; j < others.size(); ++j)
+            if (others[i].first == others[j].first && others[i].second.from <= others[j].second.to
+                && others[j].second.from <= others[i].second.to)
+                throw Refusal(QStringLiteral("%1 is scheduled twice over %2 and %3: the periods of one head may not overlap!")
+                                  .arg(QString(others[i].first).replace(QLatin1Char('|'), QLatin1Char(' ')),
+                                       others[i].second.text(), others[j].second.text()),
+                              QStringLiteral("Grid1"));
+
+    int added = 0, changed = 0, deleted = 0;
+    db::Transaction tx(db);
+    for (const ScheduleRow &r : rows)
+        if (r.remove && r.id != 0)
+            deleted += db.exec(QStringLiteral("DELETE FROM {EXPENSES_SCHEDULE} WHERE EXPSCH_ID = ?"), {r.id});
+    for (const Checked &c : kept) {
+        const ScheduleRow &r = *c.row;
+        const QVariantList values{r.client.trimmed(), expenses_detail::headNumber(r.head), r.head, c.from, c.to, c.charges, r.taxable};
+        if (r.id != 0) {
+            changed += db.exec(QStringLiteral("UPDATE {EXPENSES_SCHEDULE} SET CLIENTCD = ?, EXPNO = ?, EXPTYPE = ?, DATEFROM = ?, "
+                                              "DATETO = ?, CHARGES = ?, STAXFLAG = ? WHERE EXPSCH_ID = ?"),
+                               QVariantList(values) << r.id);
+        } else {
+            db.exec(QStringLiteral("INSERT INTO {EXPENSES_SCHEDULE} (CLIENTCD, EXPNO, EXPTYPE, DATEFROM, DATETO, CHARGES, STAXFLAG) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    values);
+            ++added;
+        }
+    }
+    tx.commit();
+    if (added + changed + deleted == 0)
+        return QStringLiteral("Nothing to save: the grid holds no schedule row.");
+    return QStringLiteral("Successfully Inserted: %1 rows added, %2 saved again, %3 deleted.").arg(added).arg(changed).arg(deleted);
+}
+
 bool expenseDue(const QString &duration, const QDate &date, const QDate &yearStart)
 {
     const QDate start = yearStart.isValid() ? yearStart : QDate(date.year(), 4, 1);
@@ -101,7 +286,7 @@ bool expenseDue(const QString &duration, const QDate &date, const QDate &yearSta
 }
 
 QString openSchedulePeriod(db::Database &db, const QString &client, const QDate &chosenFrom, const QDate &chosenTo,
-                           const QDate &newStart)
+                           const QDate &newStart, const QString &zeroCharges)
 {
     if (client.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Client Code is Missing!"), QStringLiteral("Text1"));
@@ -118,9 +303,13 @@ QString openSchedulePeriod(db::Database &db, const QString &client, const QDate 
         throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"));
     const QVariantList chosen{client, chosenFrom, chosenTo};
     db::Transaction tx(db);
+    const bool zero = zeroCharges == QLatin1String("Y"), keep = zeroCharges == QLatin1String("N");
+    const QString charges = zero ? QStringLiteral("0") : QStringLiteral("CHARGES");
+    const QString flag = zero ? QStringLiteral("'Y'") : keep ? QStringLiteral("'N'") : QStringLiteral("STAXFLAG");
     const int copied = db.exec(QStringLiteral("INSERT INTO {EXPENSES_SCHEDULE} (CLIENTCD, EXPNO, EXPTYPE, DATEFROM, DATETO, CHARGES, STAXFLAG) "
-                                              "SELECT CLIENTCD, EXPNO, EXPTYPE, ?, ?, CHARGES, STAXFLAG FROM {EXPENSES_SCHEDULE} "
-                                              "WHERE CLIENTCD = ? AND DATEFROM = ? AND DATETO = ?"),
+                                              "SELECT CLIENTCD, EXPNO, EXPTYPE, ?, ?, %1, %2 FROM {EXPENSES_SCHEDULE} "
+                                              "WHERE CLIENTCD = ? AND DATEFROM = ? AND DATETO = ?")
+                                   .arg(charges, flag),
                                QVariantList{newStart, kOpenEnd} << chosen);
     if (copied == 0)
         throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"));

@@ -323,7 +323,7 @@ QString saveMargin(db::Database &db, const MarginKey &key, const Period &chosen,
     requirePeriod(chosen);
     const QStringList typed{v.regular, v.special, v.deliveryPeriod, v.feePerUnit, v.feePerLakh};
     const QStringList fields{QStringLiteral("Text7"), QStringLiteral("Text8"), QStringLiteral("Text9"),
-                             QStringLiteral("Text4"), QStringLiteral("Text6")};
+                             QStringLiteral("Text12"), QStringLiteral("Text11")};
     const bool opening = newStartOf(newStart).has_value();
     if (std::all_of(typed.begin(), typed.end(), [](const QString &t) { return t.trimmed().isEmpty(); }))
         throw Refusal(QStringLiteral("Margin or Transaction Fee is Missing!"), QStringLiteral("Text7"));

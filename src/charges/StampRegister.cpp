@@ -1,6 +1,7 @@
 #include "charges/StampRegister.h"
 
 #include "db/Database.h"
+#include "report/Report.h"
 
 #include <QMap>
 
@@ -188,6 +189,37 @@ StampRegister stampRegister(db::Database &db, const StampRegisterCriteria &c)
     if (!reg.rows.isEmpty())
         reg.lines.append({StampRegister::Kind::GrandTotal, reg.grandTotal()});
     return reg;
+}
+
+std::shared_ptr<report::Report> stampRegisterReport(const StampRegister &reg, const StampRegisterCriteria &c,
+                                                    const QString &companyName)
+{
+    using report::Align;
+    report::ReportLayout layout;
+    layout.name = QStringLiteral("Currstamp");
+    layout.title = QStringLiteral("Stampduty Register");
+    const QString day = QStringLiteral("dd-MM-yyyy");
+    layout.setText(QStringLiteral("Company"), companyName);
+    layout.setText(QStringLiteral("Heading"), QStringLiteral("From:") + c.from.toString(day) + QStringLiteral(" To:") + c.to.toString(day));
+    const QString group = c.statewise ? QStringLiteral("State") : QStringLiteral("Branch");
+    layout.columns = {{QStringLiteral("clientcode"), QStringLiteral("Client"), 10},
+                      {QStringLiteral("Name"), QStringLiteral("Client Name"), 35},
+                      {QStringLiteral("turnover"), QStringLiteral("Turnover"), 18, Align::Right, QStringLiteral("0.00"), true},
+                      {QStringLiteral("stampduty"), QStringLiteral("StampDuty"), 14, Align::Right, QStringLiteral("0.00"), true},
+                      {QStringLiteral("stax_stamp"), QStringLiteral("Stax StampDuty"), 14, Align::Right, QStringLiteral("0.00"), true}};
+    report::ReportGroup g;
+    g.field = QStringLiteral("Branch");
+    g.header = group + QStringLiteral(": {value}");
+    g.footer = (c.statewise ? QStringLiteral("StateNet:- ") : QStringLiteral("BranchNet:- ")) + QStringLiteral("{value}");
+    layout.groups = {g};
+    layout.grandTotalCaption = QStringLiteral("Grand Total:-");
+    report::ReportTable table;
+    table.fields = {QStringLiteral("RepType"), QStringLiteral("Branch"), QStringLiteral("clientcode"), QStringLiteral("Name"),
+                    QStringLiteral("turnover"), QStringLiteral("stampduty"), QStringLiteral("stax_stamp")};
+    for (const StampRegisterRow &r : reg.rows)
+        table.rows.append({group, r.group, r.client, r.name, QVariant::fromValue(r.turnover), QVariant::fromValue(r.stampDuty),
+                           QVariant::fromValue(r.staxStamp)});
+    return std::make_shared<report::Report>(std::move(layout), std::move(table));
 }
 
 } // namespace kovra::charges

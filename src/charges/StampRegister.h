@@ -6,8 +6,13 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace kovra::db {
 class Database;
+}
+namespace kovra::report {
+class Report;
 }
 
 namespace kovra::charges {
@@ -48,5 +53,11 @@ struct StampRegister {
 };
 
 StampRegister stampRegister(db::Database &db, const StampRegisterCriteria &c);
+
+// The register as a report ("Currstamp"): its clients by branch or state,
+// each group's sub-total and the grand total, headed with the range. The one
+// report behind the viewer, the text print and the exports.
+std::shared_ptr<report::Report> stampRegisterReport(const StampRegister &reg, const StampRegisterCriteria &c,
+                                                    const QString &companyName);
 
 } // namespace kovra::charges

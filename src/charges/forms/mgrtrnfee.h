@@ -1,0 +1,43 @@
+#pragma once
+
+#include "charges/RateMasters.h"
+
+#include <QWidget>
+
+namespace kovra {
+struct Session;
+}
+namespace kovra::ui {
+class FormKit;
+}
+
+namespace kovra::charges {
+
+class RatePeriodBox;
+
+// "Margin & Transaction Fee": margins and transaction fees per exchange, all
+// clients or one, all symbols or one, and period.
+class mgrtrnfee : public QWidget {
+    Q_OBJECT
+public:
+    explicit mgrtrnfee(Session &session, QWidget *parent = nullptr);
+
+    void clientType();       // "Specific" or "Common" chosen
+    void Text1_LostFocus();  // the client looked up
+    void Command6_Click();   // "Save"
+    void Command4_Click();   // "Delete"
+    void Command5_Click();   // "Refresh"
+    void ref();              // empties the symbol, the new period and the rates
+    RatePeriodBox &periods() { return *m_periods; }
+
+private:
+    MarginKey key() const;
+    void load(const Period &p);
+    void resetExchange();
+
+    Session &m_session;
+    ui::FormKit *m_kit;
+    RatePeriodBox *m_periods;
+};
+
+} // namespace kovra::charges
