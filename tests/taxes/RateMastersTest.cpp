@@ -246,6 +246,13 @@ private Q_SLOTS:
         QCOMPARE(refusalOf([&] { saveMargin(c.db(), client, Period::defaultPeriod(), QString(),
                                             MarginValues{QStringLiteral("5%"), {}, {}, {}, {}}); }),
                  QStringLiteral("Invalid value!"));
+        // Before, a fee that is no number named a box the margin form does not have.
+        try {
+            saveMargin(c.db(), client, Period::defaultPeriod(), QString(), MarginValues{{}, {}, {}, QStringLiteral("0.5X"), {}});
+            QFAIL("a per-unit fee that is no number was stored");
+        } catch (const Refusal &r) {
+            QCOMPARE(r.field(), QStringLiteral("Text12"));
+        }
         QCOMPARE(refusalOf([&] { saveMargin(c.db(), client, Period::defaultPeriod(), QString(), MarginValues{}); }),
                  QStringLiteral("Margin or Transaction Fee is Missing!"));
         QCOMPARE(deleteMargin(c.db(), client, Period::defaultPeriod()), QStringLiteral("Margin Details Successfully Deleted"));

@@ -2,6 +2,10 @@
 #include "TestMain.h"
 
 #include "charges/StampRegister.h"
+#include "report/Report.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -70,6 +74,30 @@ private Q_SLOTS:
         const StampRegister states = stampRegister(c.db(), k);
         QCOMPARE(lines(states).mid(1, 2), (QStringList{"MH C3 1.10 3.00 0.54 ", "MH net 166247.90 5.00 0.77 "}));
         QCOMPARE(lines(states).last(), lines(branches).last());
+    }
+
+    // The report behind the viewer, the text print and the exports: the
+    // register's rows under their groups with the sub-totals and the grand
+    // total of the grid, compared with the checked-in text print.
+    void theReportPrintsTheRegister()
+    {
+        Company c;
+        StampRegisterCriteria k;
+        k.from = k.to = QDate(2025, 6, 16);
+        k.exchange = QStringLiteral("NSE");
+        const StampRegister reg = stampRegister(c.db(), k);
+        const auto report = stampRegisterReport(reg, k, QStringLiteral("Kovra Test Company"));
+        QTemporaryDir dir;
+        const QString text = dir.filePath(QStringLiteral("report.txt")), sheet = dir.filePath(QStringLiteral("register.xlsx"));
+        report->writeText(text);
+        report->exportXlsx(sheet);
+        QFile written(text), golden(qEnvironmentVariable("KOVRA_FIXTURES") + QStringLiteral("/taxes/stamp_register.txt"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
+        QCOMPARE(QString::fromLatin1(written.readAll()), QString::fromLatin1(golden.readAll()));
+        QFile book(sheet);
+        QVERIFY(book.open(QIODevice::ReadOnly));
+        QCOMPARE(book.read(2), QByteArray("PK"));
     }
 
     void filters_data()
