@@ -83,4 +83,12 @@ QString goldenDiff(const QString &name, const QStringList &lines)
     return unifiedDiff(expected, lines, name);
 }
 
+QStringList goldenLines(const QString &name)
+{
+    QFile f(goldenPath(name));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 } // namespace kovra::e2e

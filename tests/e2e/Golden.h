@@ -12,5 +12,7 @@ QString unifiedDiff(const QStringList &expected, const QStringList &actual, cons
 // Compares `lines` with the golden file `name` under the e2e fixtures; with
 // KOVRA_UPDATE_GOLDEN=1 rewrites the file instead and reports no difference.
 QString goldenDiff(const QString &name, const QStringList &lines);
+// The lines of the golden file `name` under the e2e fixtures.
+QStringList goldenLines(const QString &name);
 
 } // namespace kovra::e2e

@@ -7,6 +7,7 @@
 
 #include "app/CompanySelection.h"
 #include "app/DemoCompany.h"
+#include "charges/RateMasters.h"
 #include "contractnotes/ContractNoteRun.h"
 #include "db/DataSource.h"
 #include "db/Database.h"
@@ -283,6 +284,34 @@ private Q_SLOTS:
         QVERIFY(diff.startsWith(QLatin1String("--- bills.txt (golden)\n+++ bills.txt (this run)\n@@ -")));
         QVERIFY2(diff.contains(QLatin1String("\n-NSE ")) && diff.contains(QLatin1String("\n+NSE ")), qPrintable(diff));
         QVERIFY2(!diff.contains(QLatin1String("\n-MCX ")), qPrintable(diff));
+    }
+
+    // A new period opened in the tax master applies from its first day on:
+    // opened on the trade day, it moves the day's NSE bills as the checked-in
+    // diff shows; opened the day after, it leaves the day's bills as they are.
+    void aNewRatePeriodAppliesFromItsFirstDay()
+    {
+        const auto billsWithNewRateFrom = [](const QDate &start) {
+            test::TestDb t;
+            schema::upgrade(t.db());
+            runDay(t.db(), Scenario(), t.folder(), Step::Masters, Step::Masters);
+            const charges::TaxMasterKey key{QStringLiteral("NSE"), QStringLiteral("TRXNTAX"), QStringLiteral("ZZZZZZ")};
+            const charges::Period open = charges::taxMasterPeriods(t.db(), key).latest();
+            charges::TaxMasterValues v = *charges::loadTaxMaster(t.db(), key, open);
+            v.taxPer = v.futPer = QStringLiteral("0.0036");
+            charges::saveTaxMaster(t.db(), key, open, start.toString(QStringLiteral("dd-MM-yyyy")), v,
+                                   {QStringLiteral("ADMIN"), QStringLiteral("127.0.0.1")});
+            runDay(t.db(), Scenario(), t.folder(), Step::Prices, Step::Bills);
+            return billLines(t.db());
+        };
+        const QString moved = unifiedDiff(goldenLines(QStringLiteral("bills.txt")), billsWithNewRateFrom(Scenario::tradeDate()),
+                                          QStringLiteral("bills.txt"));
+        QVERIFY2(moved.contains(QLatin1String("\n+NSE ")) && !moved.contains(QLatin1String("\n+MCX ")), qPrintable(moved));
+        const QString diff = goldenDiff(QStringLiteral("rate_change.diff"), moved.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        QCOMPARE(unifiedDiff(goldenLines(QStringLiteral("bills.txt")), billsWithNewRateFrom(Scenario::tradeDate().addDays(1)),
+                             QStringLiteral("bills.txt")),
+                 QString());
     }
 
     void theDiffShowsContextAndBothSides()
