@@ -400,6 +400,27 @@ private Q_SLOTS:
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 
+    // Esc asks before throwing typed work away, also on the windows that
+    // other windows open (the menu's own are checked with every form).
+    void escAsksBeforeDiscardingTypedWork()
+    {
+        Company c;
+        ScopedRecorder rec;
+        rec.defaultAnswer = false;
+        charges::StaxMst rates(c.session);
+        charges::Exp_Sch schedule(c.session);
+        for (const auto &[form, box] : {std::pair<QWidget *, const char *>{&rates, "Text4"}, {&schedule, "Text3"}}) {
+            form->show();
+            auto *edit = ctl<QLineEdit>(*form, box);
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("5"));
+            QTest::keyClick(edit, Qt::Key_Escape);
+            QCOMPARE(rec.last(), QStringLiteral("Discard the changes?"));
+            QVERIFY(form->isVisible());
+            rec.clear();
+        }
+    }
+
     // The register on the grid with its sub-totals and grand total, the
     // spreadsheet of the grid, and the date the report needs.
     void stampRegisterOnScreenAndInFiles()

@@ -220,6 +220,11 @@ private Q_SLOTS:
                   {QDate(2025, 5, 1)});
         postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 15), QStringLiteral("op"));
         QCOMPARE(Decimal::fromVariant(c.db().scalar(QStringLiteral("SELECT DEBIT FROM {PARTYTRN} WHERE PARTY_CD = 'C1'"))), test::D("236"));
+        // With "Y" the copies charge nothing yet and are taxed.
+        openSchedulePeriod(c.db(), QStringLiteral("C1"), QDate(2025, 5, 1), kOpenEnd, QDate(2025, 6, 1), QStringLiteral("Y"));
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {EXPENSES_SCHEDULE} WHERE CLIENTCD = 'C1' AND DATEFROM = ? "
+                                              "AND CHARGES = 0 AND STAXFLAG = 'Y'"),
+                               {QDate(2025, 6, 1)}).toInt(), 3);
     }
 
     void aFailureAtAnyStatementLeavesNoLine()
