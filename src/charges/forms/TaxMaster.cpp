@@ -130,8 +130,8 @@ TaxMaster::TaxMaster(Session &session, QWidget *parent) : QWidget(parent), m_ses
             a->setObjectName(QString::fromLatin1(name));
             connect(a, &QAction::triggered, this, [this, form] { m_kit->guarded([this, form] { openBeside(form); }); });
         };
-        add("m_staxmst", "Service Tax Master", QStringLiteral("StaxMst"));
-        add("m_gstmaster", "GST Master", QStringLiteral("Tax_Detail"));
+        add("mnuServiceTax", "Service Tax Master", QStringLiteral("StaxMst"));
+        add("mnuGstMaster", "GST Master", QStringLiteral("Tax_Detail"));
     }
     if (auto *label = findChild<QLabel *>(QStringLiteral("lblText1")))
         label->setObjectName(QStringLiteral("Label3"));
