@@ -29,9 +29,11 @@ const int kMainGroups = 20, kSubGroups = 50;
 
 QString code(const char *prefix, int i) { return QString::fromLatin1(prefix) + QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')); }
 
+// Made once per engine, dropped before the program's end.
+std::map<db::Engine, std::unique_ptr<bench::Company>> companies;
+
 std::unique_ptr<bench::Company> &company(db::Engine e)
 {
-    static std::map<db::Engine, std::unique_ptr<bench::Company>> companies;
     auto &c = companies[e];
     if (c)
         return c;
@@ -152,7 +154,7 @@ const std::vector<Case> &cases()
                                                  "JOIN {CUPARTYMST} p ON p.PAR_CODE = b.CLIENTCODE"));
          }},
         {"BranchPicker", [](db::Database &db) { return int(masters::branchPickRows(db, QString()).size()); },
-         [](db::Database &db) { return plainRows(db, QStringLiteral("SELECT CODE, NAME FROM {BRANCHMST}")); }},
+         [](db::Database &db) { return plainRows(db, QStringLiteral("SELECT CODE, NAME FROM {BRANCHMST} WHERE COALESCE(ACTIVE, 'Y') <> 'N'")); }},
         {"RmPicker", [](db::Database &db) { return int(masters::rmPickRows(db, QString()).size()); },
          [](db::Database &db) { return plainRows(db, QStringLiteral("SELECT RMCODE, RMDESC, MOBILENO FROM {RMMASTER}")); }},
     };
@@ -187,5 +189,7 @@ int main(int argc, char **argv)
             bench::ratio(std::string(c.name) + " / plain select", list, plain, 2.0);
         }
     }
-    return bench::run(argc, argv);
+    const int result = bench::run(argc, argv);
+    companies.clear();
+    return result;
 }

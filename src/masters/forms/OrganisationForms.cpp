@@ -395,6 +395,7 @@ BranchMaping::BranchMaping(Session &session, bool subBranches, const QString &co
     m_kit.onLeave(QStringLiteral("Text1"), [this] { showgroup(); }, ui::FormKit::Leave::Always);
     m_kit.build();
     m_grid->lockColumn(kName, true);
+    m_grid->setColumnWidth(kTick, 40);
     if (!subBranches) {
         auto *region = m_kit.as<QCheckBox>(QStringLiteral("optRegion"));
         auto *rm = m_kit.as<QCheckBox>(QStringLiteral("optRm"));
