@@ -8,6 +8,7 @@
 #include "schema/Schema.h"
 #include "ui/EditGrid.h"
 #include "ui/FormRegistry.h"
+#include "ui/PickerDialog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -393,6 +394,37 @@ private Q_SLOTS:
                                            "Successfully Updated (1 row(s), 1 client(s))"}));
         QCOMPARE(mappedState(db).mid(0, 3), (QStringList{"B2:-:-", "B3:-:R1", "HO:WEST:-"}));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+
+    // A picker closed without a choice leaves the caller's box as it was (the
+    // region and RM pickers used to empty it); a choice fills and loads it.
+    void pickerClosedWithoutAChoiceLeavesTheBox()
+    {
+        test::MastersCompany c;
+        seed(c.t.db());
+        ScopedRecorder rec;
+        bool choose = false;
+        QStringList shown;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            shown << d.objectName() + QLatin1Char(' ') + d.windowTitle();
+            if (choose)
+                static_cast<ui::PickerDialog &>(d).choose(0, true);
+            return choose ? 1 : 0;
+        });
+        Regionmst region(c.session);
+        test::setBox(region, "txtREGIONCODE", "NORTH");
+        test::control<QPushButton>(region, "cmdRegionHelp")->click();
+        QCOMPARE(test::boxText(region, "txtREGIONCODE"), QStringLiteral("NORTH"));
+        choose = true;
+        test::control<QPushButton>(region, "cmdRegionHelp")->click();
+        QCOMPARE((QStringList{test::boxText(region, "txtREGIONCODE"), test::boxText(region, "txtREGIONDESC")}),
+                 (QStringList{"WEST", "WESTERN"}));
+        RMmst rm(c.session);
+        test::setBox(rm, "txtRMCODE", "R2");
+        choose = false;
+        test::control<QPushButton>(rm, "cmdRmHelp")->click();
+        QCOMPARE(test::boxText(rm, "txtRMCODE"), QStringLiteral("R2"));
+        QCOMPARE(shown, (QStringList{"Rhelp Region Help", "Rhelp Region Help", "RMTLhelp RM/TL Help"}));
     }
 
     // The branch master opens the other organisation masters from its menu.
