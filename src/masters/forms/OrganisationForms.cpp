@@ -389,7 +389,7 @@ BranchMaping::BranchMaping(Session &session, bool subBranches, const QString &co
     m_grid->setMinimumHeight(200);
     m_kit.widget(m_grid, 1);
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("Add"), {}, [this] { add(); }, false});
-    m_kit.button({QStringLiteral("Command3"), QStringLiteral("&Save"), Qt::Key_F9, [this] { save(); }});
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("&Save"), {}, [this] { save(); }});
     m_kit.button({QStringLiteral("Command4"), QStringLiteral("Delete"), {}, [this] { remove(); }});
     m_kit.button(Button::exit(QStringLiteral("Command2"), QStringLiteral("&Exit")));
     m_kit.onLeave(QStringLiteral("Text1"), [this] { showgroup(); }, ui::FormKit::Leave::Always);
