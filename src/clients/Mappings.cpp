@@ -193,6 +193,47 @@ int saveCustodianMapping(db::Database &db, const CustodianMapping &in, const QSt
     return written;
 }
 
+namespace {
+
+struct CombinedColumns {
+    QString first, second, flag;
+};
+CombinedColumns columnsOf(CombinedKind kind)
+{
+    switch (kind) {
+    case CombinedKind::TmUcc:
+        return {QStringLiteral("TMID"), QStringLiteral("UCC"), QStringLiteral("TMUCC")};
+    case CombinedKind::CpTm:
+        return {QStringLiteral("CP_CODE"), QStringLiteral("TMID"), QStringLiteral("CPTM")};
+    case CombinedKind::CpUcc:
+        break;
+    }
+    return {QStringLiteral("CP_CODE"), QStringLiteral("UCC"), QStringLiteral("CPUCC")};
+}
+
+int deleteWhere(db::Database &db, const QString &table, const QString &where, const QVariantList &values)
+{
+    db::Transaction tx(db);
+    const int deleted = db.exec(QStringLiteral("DELETE FROM {%1} WHERE ").arg(table) + where, values);
+    tx.commit();
+    return deleted;
+}
+
+QList<QStringList> rowsOf(db::Database &db, const QString &sql, const QVariantList &values = {})
+{
+    QList<QStringList> rows;
+    auto q = db.query(sql, values);
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.text(i);
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
 int saveCombinedMapping(db::Database &db, const CombinedMapping &in, const QString &field)
 {
     CombinedMapping r = in;
@@ -200,18 +241,7 @@ int saveCombinedMapping(db::Database &db, const CombinedMapping &in, const QStri
         *s = s->trimmed();
     if (r.exchange.isEmpty())
         throw Refusal(QStringLiteral("Exchange is Mandatory."), field);
-    QString firstColumn, secondColumn, flag;
-    switch (r.kind) {
-    case CombinedKind::TmUcc:
-        firstColumn = QStringLiteral("TMID"), secondColumn = QStringLiteral("UCC"), flag = QStringLiteral("TMUCC");
-        break;
-    case CombinedKind::CpTm:
-        firstColumn = QStringLiteral("CP_CODE"), secondColumn = QStringLiteral("TMID"), flag = QStringLiteral("CPTM");
-        break;
-    case CombinedKind::CpUcc:
-        firstColumn = QStringLiteral("CP_CODE"), secondColumn = QStringLiteral("UCC"), flag = QStringLiteral("CPUCC");
-        break;
-    }
+    const auto [firstColumn, secondColumn, flag] = columnsOf(r.kind);
     NamedSql v;
     v.set(QStringLiteral("x"), r.exchange)
         .set(QStringLiteral("a"), r.first)
@@ -230,6 +260,49 @@ int saveCombinedMapping(db::Database &db, const CombinedMapping &in, const QStri
                          .arg(firstColumn, secondColumn));
     tx.commit();
     return written;
+}
+
+int deleteMemberMapping(db::Database &db, const MemberMapping &r)
+{
+    return deleteWhere(db, QStringLiteral("TMMASTER"), QStringLiteral("TMID = ? AND CLIENTID = ? AND EXCHANGE = ?"),
+                       {r.tmid.trimmed(), r.client.trimmed(), r.exchange.trimmed()});
+}
+
+int deleteCustodianMapping(db::Database &db, const CustodianMapping &r)
+{
+    return deleteWhere(db, QStringLiteral("TM_CUST"), QStringLiteral("CPCODE = ? AND CLIENTID = ? AND EXCHANGE = ?"),
+                       {r.cpCode.trimmed(), r.client.trimmed(), r.exchange.trimmed()});
+}
+
+int deleteCombinedMapping(db::Database &db, const CombinedMapping &r)
+{
+    const auto [first, second, flag] = columnsOf(r.kind);
+    QString where = QStringLiteral("%1 = ? AND %2 = ? AND EXCHANGE = ? AND RECORDFLAG = ?").arg(first, second);
+    QVariantList values{r.first.trimmed(), r.second.trimmed(), r.exchange.trimmed(), flag};
+    if (!r.client.trimmed().isEmpty()) {
+        where += QStringLiteral(" AND CLIENTCD = ?");
+        values << r.client.trimmed();
+    }
+    return deleteWhere(db, QStringLiteral("CP_TMMST"), where, values);
+}
+
+QList<QStringList> memberMappings(db::Database &db)
+{
+    return rowsOf(db, QStringLiteral("SELECT TMID, CLIENTID, EXCHANGE, UCC FROM {TMMASTER} ORDER BY COALESCE(EXCHANGE, ''), TMID, "
+                                     "COALESCE(UCC, ''), COALESCE(CLIENTID, '')"));
+}
+
+QList<QStringList> custodianMappings(db::Database &db)
+{
+    return rowsOf(db, QStringLiteral("SELECT CPCODE, CLIENTID, EXCHANGE FROM {TM_CUST} ORDER BY COALESCE(EXCHANGE, ''), CPCODE, "
+                                     "COALESCE(CLIENTID, '')"));
+}
+
+QList<QStringList> combinedMappings(db::Database &db, const QString &exchange)
+{
+    return rowsOf(db, QStringLiteral("SELECT EXCHANGE, CP_CODE, TMID, UCC, CLIENTCD FROM {CP_TMMST} WHERE EXCHANGE = ? "
+                                     "ORDER BY COALESCE(CP_CODE, ''), COALESCE(TMID, ''), COALESCE(UCC, ''), COALESCE(CLIENTCD, '')"),
+                  {exchange});
 }
 
 QList<TerminalMapping> terminalMappings(db::Database &db, const QString &exchange, TerminalKind kind, const QString &search,

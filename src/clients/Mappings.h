@@ -82,4 +82,18 @@ std::optional<TerminalMapping> terminalMappingOf(db::Database &db, const QString
 // kinds: every row of the code). Returns the rows deleted.
 int deleteTerminalMapping(db::Database &db, const TerminalMapping &row);
 
+// Deleting: every row of the member, client and exchange whatever its UCC;
+// of the CP code, client and exchange; of the pair of codes and kind on the
+// exchange (and its client when given). Each returns the rows deleted.
+int deleteMemberMapping(db::Database &db, const MemberMapping &row);
+int deleteCustodianMapping(db::Database &db, const CustodianMapping &row);
+int deleteCombinedMapping(db::Database &db, const CombinedMapping &row);
+
+// The rows the TM master shows: every TMMASTER row (TM id, client, exchange,
+// UCC), every TM_CUST row (CP code, client, exchange), and the CP_TMMST rows
+// of one exchange (exchange, CP code, TM id, UCC, client); each in key order.
+QList<QStringList> memberMappings(db::Database &db);
+QList<QStringList> custodianMappings(db::Database &db);
+QList<QStringList> combinedMappings(db::Database &db, const QString &exchange);
+
 } // namespace kovra::clients

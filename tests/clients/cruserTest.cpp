@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "clients/forms/cruser.h"
+#include "clients/forms/tmmaster.h"
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
@@ -33,13 +34,13 @@ struct UserIds {
     int rows() { return t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {CUBRANCHFILE}")).toInt(); }
 };
 
-void type(cruser &form, std::initializer_list<std::pair<const char *, const char *>> boxes)
+void type(QWidget &form, std::initializer_list<std::pair<const char *, const char *>> boxes)
 {
     for (const auto &[name, text] : boxes)
         form.findChild<QLineEdit *>(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
 }
 
-void click(cruser &form, const char *name) { form.findChild<QAbstractButton *>(QString::fromLatin1(name))->click(); }
+void click(QWidget &form, const char *name) { form.findChild<QAbstractButton *>(QString::fromLatin1(name))->click(); }
 
 } // namespace
 
@@ -109,6 +110,37 @@ private Q_SLOTS:
             QCOMPARE(r.text(), QStringLiteral("Invalid Client Code"));
         }
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Text2"))->text(), QString());
+    }
+
+    // Each area of the TM master saves, refuses a clash and deletes on its
+    // own table, saying what it changed.
+    void tmmasterAreas()
+    {
+        UserIds c;
+        ScopedRecorder rec;
+        tmmaster form(c.session);
+        type(form, {{"txtTMID", "500"}, {"txtClientCode", "C001"}});
+        click(form, "Command1");
+        type(form, {{"txtTMID", "500"}, {"txtClientCode", "C002"}});
+        click(form, "Command1");
+        type(form, {{"Text2", "CP1"}, {"Text4", "C001"}});
+        click(form, "Command7");
+        form.findChild<QRadioButton *>(QStringLiteral("Option2"))->click();
+        type(form, {{"Text10", "CP1"}, {"Text11", "500"}, {"Text9", "C002"}});
+        click(form, "Command12");
+        type(form, {{"Text2", "CP9"}, {"Text4", "C001"}});
+        click(form, "Command6");
+        QCOMPARE(rec.texts(), (QStringList{"Updated Successfully",
+                                           "This mapping clashes with the TM master row (TM id 500 client C001): one trade would match "
+                                           "both. Change or delete that row first.",
+                                           "Updated Successfully", "Updated Successfully", "Are you sure to delete?",
+                                           "No such mapping: nothing was deleted."}));
+        QCOMPARE(form.findChild<ui::Grid *>(QStringLiteral("Grid3"))->cellText(1, 5), QStringLiteral("C002"));
+        QCOMPARE(c.t.db().scalar(QStringLiteral("SELECT RECORDFLAG FROM {CP_TMMST}")).toString(), QStringLiteral("CPTM"));
+        type(form, {{"txtTMID", "500"}, {"txtClientCode", "C001"}});
+        click(form, "Command3");
+        QCOMPARE(rec.last(), QStringLiteral("Record Deleted Successfully."));
+        QCOMPARE(c.t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {TMMASTER}")).toInt(), 0);
     }
 };
 
