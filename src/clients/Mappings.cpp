@@ -33,10 +33,32 @@ QString firstRow(db::Database &db, const NamedSql &v, const QString &table, cons
 
 // Rows of `where` beyond the one a save would change: two rows of one key
 // already clash with each other.
-void refuseSecondRow(db::Database &db, const NamedSql &v, const QString &table, const QString &where, const QString &field)
+void refuseSecondRow(db::Database &db, const NamedSql &v, const QString &table, const QString &alias, const QString &where,
+                     const QString &field)
 {
-    if (v.scalar(db, QStringLiteral("SELECT COUNT(*) FROM {%1} T WHERE ").arg(table) + where).toLongLong() > 1)
-        refuseClash(table, firstRow(db, v, table, QStringLiteral("T"), where), field);
+    if (v.scalar(db, QStringLiteral("SELECT COUNT(*) FROM {%1} %2 WHERE ").arg(table, alias) + where).toLongLong() > 1)
+        refuseClash(table, firstRow(db, v, table, alias, where), field);
+}
+
+// Logs the rows of `table` (as `alias`) that `where` finds: after a save,
+// the rows written; before a delete, the rows deleted.
+void logRows(db::Database &db, NamedSql v, const QString &table, const QString &alias, const QString &where, const QString &action,
+             const QString &user)
+{
+    v.set(QStringLiteral("logtable"), table).set(QStringLiteral("logaction"), action).set(QStringLiteral("loguser"), user);
+    v.exec(db, QStringLiteral("INSERT INTO {CUMAPPING_LOG} (TABLENAME, ACTION, MAPPING, LOGIN_USERID, CHNGDATE) SELECT :logtable, "
+                              ":logaction, ") + mappingRowText(table) + QStringLiteral(", :loguser, {NOW} FROM {%1} %2 WHERE ").arg(table, alias)
+                   + where);
+}
+
+// Deletes the rows `where` finds, logging each first.
+int deleteRows(db::Database &db, const NamedSql &v, const QString &table, const QString &alias, const QString &where, const QString &user)
+{
+    db::Transaction tx(db);
+    logRows(db, v, table, alias, where, QStringLiteral("DELETE"), user);
+    const int deleted = v.exec(db, QStringLiteral("DELETE FROM {%1} AS %2 WHERE ").arg(table, alias) + where);
+    tx.commit();
+    return deleted;
 }
 
 QString equalOrNull(const QString &column, const QString &name, const QString &value)
@@ -121,10 +143,8 @@ int saveTerminalMapping(db::Database &db, const TerminalMapping &in, const QStri
         if (!clash.isEmpty())
             refuseClash(table, clash, field);
     }
-    QString keyT = key;
-    keyT.replace(QStringLiteral("B."), QStringLiteral("T."));
     if (r.kind == TerminalKind::Plain || r.kind == TerminalKind::Prefix)
-        refuseSecondRow(db, v, table, keyT, field);
+        refuseSecondRow(db, v, table, QStringLiteral("B"), key, field);
 
     const bool exists = v.exists(db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + key);
     db::Transaction tx(db);
@@ -140,6 +160,8 @@ int saveTerminalMapping(db::Database &db, const TerminalMapping &in, const QStri
         written = v.exec(db, QStringLiteral("UPDATE {CUBRANCHFILE} AS B SET CLIENTID = :client, PROCLIENT = :pro, CTCLID = :ctcl "
                                             "WHERE ") + key);
     }
+    if (written > 0)
+        logRows(db, v, table, QStringLiteral("B"), key, QStringLiteral("SAVE"), r.user);
     tx.commit();
     return written;
 }
@@ -161,11 +183,12 @@ int saveMemberMapping(db::Database &db, const MemberMapping &in, const QString &
                                    key + QStringLiteral(" AND COALESCE(T.CLIENTID, '') <> :client"));
     if (!clash.isEmpty())
         refuseClash(QStringLiteral("TMMASTER"), clash, field);
-    refuseSecondRow(db, v, QStringLiteral("TMMASTER"), key, field);
+    refuseSecondRow(db, v, QStringLiteral("TMMASTER"), QStringLiteral("T"), key, field);
     if (v.exists(db, QStringLiteral("SELECT 1 FROM {TMMASTER} T WHERE ") + key))
         return 0;
     db::Transaction tx(db);
     const int written = v.exec(db, QStringLiteral("INSERT INTO {TMMASTER} (TMID, CLIENTID, EXCHANGE, UCC) VALUES (:tm, :client, :x, :ucc)"));
+    logRows(db, v, QStringLiteral("TMMASTER"), QStringLiteral("T"), key, QStringLiteral("SAVE"), r.user);
     tx.commit();
     return written;
 }
@@ -184,11 +207,12 @@ int saveCustodianMapping(db::Database &db, const CustodianMapping &in, const QSt
                                    key + QStringLiteral(" AND COALESCE(T.CLIENTID, '') <> :client"));
     if (!clash.isEmpty())
         refuseClash(QStringLiteral("TM_CUST"), clash, field);
-    refuseSecondRow(db, v, QStringLiteral("TM_CUST"), key, field);
+    refuseSecondRow(db, v, QStringLiteral("TM_CUST"), QStringLiteral("T"), key, field);
     if (v.exists(db, QStringLiteral("SELECT 1 FROM {TM_CUST} T WHERE ") + key))
         return 0;
     db::Transaction tx(db);
     const int written = v.exec(db, QStringLiteral("INSERT INTO {TM_CUST} (CPCODE, CLIENTID, EXCHANGE) VALUES (:cp, :client, :x)"));
+    logRows(db, v, QStringLiteral("TM_CUST"), QStringLiteral("T"), key, QStringLiteral("SAVE"), r.user);
     tx.commit();
     return written;
 }
@@ -209,14 +233,6 @@ CombinedColumns columnsOf(CombinedKind kind)
         break;
     }
     return {QStringLiteral("CP_CODE"), QStringLiteral("UCC"), QStringLiteral("CPUCC")};
-}
-
-int deleteWhere(db::Database &db, const QString &table, const QString &where, const QVariantList &values)
-{
-    db::Transaction tx(db);
-    const int deleted = db.exec(QStringLiteral("DELETE FROM {%1} WHERE ").arg(table) + where, values);
-    tx.commit();
-    return deleted;
 }
 
 QList<QStringList> rowsOf(db::Database &db, const QString &sql, const QVariantList &values = {})
@@ -251,39 +267,47 @@ int saveCombinedMapping(db::Database &db, const CombinedMapping &in, const QStri
     // The resolution looks each pair of codes up over every row of the
     // exchange, whatever its kind: the pair is the key.
     const QString key = QStringLiteral(" T.EXCHANGE = :x AND T.%1 = :a AND T.%2 = :b ").arg(firstColumn, secondColumn);
-    refuseSecondRow(db, v, QStringLiteral("CP_TMMST"), key, field);
+    refuseSecondRow(db, v, QStringLiteral("CP_TMMST"), QStringLiteral("T"), key, field);
     const bool exists = v.exists(db, QStringLiteral("SELECT 1 FROM {CP_TMMST} T WHERE ") + key);
     db::Transaction tx(db);
     const int written = exists
         ? v.exec(db, QStringLiteral("UPDATE {CP_TMMST} AS T SET CLIENTCD = :client, RECORDFLAG = :flag WHERE ") + key)
         : v.exec(db, QStringLiteral("INSERT INTO {CP_TMMST} (EXCHANGE, %1, %2, CLIENTCD, RECORDFLAG) VALUES (:x, :a, :b, :client, :flag)")
                          .arg(firstColumn, secondColumn));
+    logRows(db, v, QStringLiteral("CP_TMMST"), QStringLiteral("T"), key, QStringLiteral("SAVE"), r.user);
     tx.commit();
     return written;
 }
 
 int deleteMemberMapping(db::Database &db, const MemberMapping &r)
 {
-    return deleteWhere(db, QStringLiteral("TMMASTER"), QStringLiteral("TMID = ? AND CLIENTID = ? AND EXCHANGE = ?"),
-                       {r.tmid.trimmed(), r.client.trimmed(), r.exchange.trimmed()});
+    NamedSql v;
+    v.set(QStringLiteral("tm"), r.tmid.trimmed()).set(QStringLiteral("client"), r.client.trimmed()).set(QStringLiteral("x"), r.exchange.trimmed());
+    return deleteRows(db, v, QStringLiteral("TMMASTER"), QStringLiteral("T"),
+                      QStringLiteral("T.TMID = :tm AND T.CLIENTID = :client AND T.EXCHANGE = :x"), r.user);
 }
 
 int deleteCustodianMapping(db::Database &db, const CustodianMapping &r)
 {
-    return deleteWhere(db, QStringLiteral("TM_CUST"), QStringLiteral("CPCODE = ? AND CLIENTID = ? AND EXCHANGE = ?"),
-                       {r.cpCode.trimmed(), r.client.trimmed(), r.exchange.trimmed()});
+    NamedSql v;
+    v.set(QStringLiteral("cp"), r.cpCode.trimmed()).set(QStringLiteral("client"), r.client.trimmed()).set(QStringLiteral("x"), r.exchange.trimmed());
+    return deleteRows(db, v, QStringLiteral("TM_CUST"), QStringLiteral("T"),
+                      QStringLiteral("T.CPCODE = :cp AND T.CLIENTID = :client AND T.EXCHANGE = :x"), r.user);
 }
 
 int deleteCombinedMapping(db::Database &db, const CombinedMapping &r)
 {
     const auto [first, second, flag] = columnsOf(r.kind);
-    QString where = QStringLiteral("%1 = ? AND %2 = ? AND EXCHANGE = ? AND RECORDFLAG = ?").arg(first, second);
-    QVariantList values{r.first.trimmed(), r.second.trimmed(), r.exchange.trimmed(), flag};
-    if (!r.client.trimmed().isEmpty()) {
-        where += QStringLiteral(" AND CLIENTCD = ?");
-        values << r.client.trimmed();
-    }
-    return deleteWhere(db, QStringLiteral("CP_TMMST"), where, values);
+    NamedSql v;
+    v.set(QStringLiteral("a"), r.first.trimmed())
+        .set(QStringLiteral("b"), r.second.trimmed())
+        .set(QStringLiteral("x"), r.exchange.trimmed())
+        .set(QStringLiteral("flag"), flag)
+        .set(QStringLiteral("client"), r.client.trimmed());
+    QString where = QStringLiteral("T.%1 = :a AND T.%2 = :b AND T.EXCHANGE = :x AND T.RECORDFLAG = :flag").arg(first, second);
+    if (!r.client.trimmed().isEmpty())
+        where += QStringLiteral(" AND T.CLIENTCD = :client");
+    return deleteRows(db, v, QStringLiteral("CP_TMMST"), QStringLiteral("T"), where, r.user);
 }
 
 QList<QStringList> memberMappings(db::Database &db)
@@ -351,10 +375,7 @@ int deleteTerminalMapping(db::Database &db, const TerminalMapping &in)
         if (!r.proClient.isEmpty())
             key += QStringLiteral(" AND TRIM(B.PROCLIENT) = :pro ");
     }
-    db::Transaction tx(db);
-    const int deleted = v.exec(db, QStringLiteral("DELETE FROM {CUBRANCHFILE} AS B WHERE ") + key);
-    tx.commit();
-    return deleted;
+    return deleteRows(db, v, QStringLiteral("CUBRANCHFILE"), QStringLiteral("B"), key, r.user);
 }
 
 } // namespace kovra::clients

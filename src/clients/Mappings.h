@@ -32,6 +32,7 @@ struct TerminalMapping {
     QString ctclId;
     QString prefix;
     QString remarks;
+    QString user; // who changes it, for the change log
 };
 
 // A trading member (or one of its UCCs) mapped to a client (TMMASTER).
@@ -40,6 +41,7 @@ struct MemberMapping {
     QString client;
     QString exchange;
     QString ucc; // empty: every UCC of the member without a row of its own
+    QString user;
 };
 
 // A custodial participant mapped to a client (TM_CUST).
@@ -47,6 +49,7 @@ struct CustodianMapping {
     QString cpCode;
     QString client;
     QString exchange;
+    QString user;
 };
 
 // Two codes together mapped to a client (CP_TMMST, RECORDFLAG).
@@ -57,12 +60,15 @@ struct CombinedMapping {
     QString first;  // TM id (TM+UCC) or CP code (CP+TM, CP+UCC)
     QString second; // UCC (TM+UCC, CP+UCC) or TM id (CP+TM)
     QString client;
+    QString user;
 };
 
 // Saving a mapping: each refuses (Refusal, focusing `field`) before it writes
 // when the row would make one trade match it and another row at one step of
 // the resolution, naming that row; the import would otherwise stop on it.
-// Each returns how many rows it inserted or changed (0: the row was there).
+// Each returns how many rows it inserted or changed (0: the row was there),
+// and a save or delete that changes rows logs each (CUMAPPING_LOG) with its
+// user, in its transaction.
 int saveTerminalMapping(db::Database &db, const TerminalMapping &row, const QString &field = {});
 int saveMemberMapping(db::Database &db, const MemberMapping &row, const QString &field = {});
 int saveCustodianMapping(db::Database &db, const CustodianMapping &row, const QString &field = {});

@@ -93,6 +93,8 @@ private Q_SLOTS:
         QTest::newRow("CTCL ids alike in their first 12 characters clash")
             << "NSE" << QStringList{"U 300 C001 - 123456789012A -"} << "U 300 C002 - 123456789012B"
             << "!user id 300 CTCL id 123456789012A client C001";
+        QTest::newRow("a row held twice already is refused, not updated twice")
+            << "NSE" << QStringList{"U 300 C001 - - -", "U 300 C002 - - -"} << "U 300 C003" << "!user id 300 client C001";
         QTest::newRow("BSE tells them apart by the 13th")
             << "BSE" << QStringList{"U 300 C001 - 123456789012A -"} << "U 300 C002 - 123456789012B" << "1/2";
         QTest::newRow("user ids equal but for leading zeros clash")

@@ -117,6 +117,7 @@ private Q_SLOTS:
     void tmmasterAreas()
     {
         UserIds c;
+        c.session.LoginUser = QStringLiteral("OPER1");
         ScopedRecorder rec;
         tmmaster form(c.session);
         type(form, {{"txtTMID", "500"}, {"txtClientCode", "C001"}});
@@ -141,6 +142,16 @@ private Q_SLOTS:
         click(form, "Command3");
         QCOMPARE(rec.last(), QStringLiteral("Record Deleted Successfully."));
         QCOMPARE(c.t.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {TMMASTER}")).toInt(), 0);
+
+        // Every change is logged with its user; the refused save and the
+        // delete that found nothing are not.
+        QStringList log;
+        auto q = c.t.db().query(QStringLiteral("SELECT ACTION, TABLENAME, MAPPING, LOGIN_USERID FROM {CUMAPPING_LOG}"));
+        while (q.next())
+            log << QStringLiteral("%1 %2 (%3) %4").arg(q.text(0), q.text(1), q.text(2).trimmed(), q.text(3));
+        log.sort();
+        QCOMPARE(log, (QStringList{"DELETE TMMASTER (TM id 500 client C001) OPER1", "SAVE CP_TMMST (CP code CP1 TM id 500 client C002) OPER1",
+                                   "SAVE TMMASTER (TM id 500 client C001) OPER1", "SAVE TM_CUST (CP code CP1 client C001) OPER1"}));
     }
 };
 

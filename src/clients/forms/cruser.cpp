@@ -144,6 +144,7 @@ TerminalMapping cruser::typed() const
     r.ctclId = m_kit.text(QStringLiteral("Text6"));
     r.prefix = m_kit.text(QStringLiteral("Text10"));
     r.remarks = m_kit.text(QStringLiteral("Text11"));
+    r.user = m_session.LoginUser;
     // Only the columns a kind holds are written.
     switch (r.kind) {
     case TerminalKind::Plain:

@@ -219,7 +219,7 @@ void tmmaster::Command1_Click()
     require(m_kit, QStringLiteral("txtTMID"), QStringLiteral("TMID is Mandatory."));
     require(m_kit, QStringLiteral("txtClientCode"), QStringLiteral("Client Code is Mandatory."));
     const int written = saveMemberMapping(m_session.db(), {m_kit.text(QStringLiteral("txtTMID")), m_kit.text(QStringLiteral("txtClientCode")),
-                                                           m_kit.text(QStringLiteral("Combo1")), m_kit.text(QStringLiteral("Text1"))},
+                                                           m_kit.text(QStringLiteral("Combo1")), m_kit.text(QStringLiteral("Text1")), m_session.LoginUser},
                                           QStringLiteral("txtTMID"));
     fillGrids();
     saved(written);
@@ -236,7 +236,7 @@ void tmmaster::Command3_Click()
     if (!Messages::current().ask(kDelete, QStringLiteral("Confirmation")))
         return;
     const int rows = deleteMemberMapping(m_session.db(), {m_kit.text(QStringLiteral("txtTMID")), m_kit.text(QStringLiteral("txtClientCode")),
-                                                          m_kit.text(QStringLiteral("Combo1")), QString()});
+                                                          m_kit.text(QStringLiteral("Combo1")), QString(), m_session.LoginUser});
     fillGrids();
     deleted(rows);
     m_kit.setText(QStringLiteral("txtTMID"), QString());
@@ -249,7 +249,7 @@ void tmmaster::Command7_Click()
     require(m_kit, QStringLiteral("Text2"), QStringLiteral("CP Code is Mandatory."));
     require(m_kit, QStringLiteral("Text4"), QStringLiteral("Client Code is Mandatory."));
     const int written = saveCustodianMapping(
-        m_session.db(), {m_kit.text(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Text4")), m_kit.text(QStringLiteral("Combo2"))},
+        m_session.db(), {m_kit.text(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Text4")), m_kit.text(QStringLiteral("Combo2")), m_session.LoginUser},
         QStringLiteral("Text2"));
     fillGrids();
     saved(written);
@@ -266,7 +266,7 @@ void tmmaster::Command6_Click()
     if (!Messages::current().ask(kDelete, QStringLiteral("Confirmation")))
         return;
     const int rows = deleteCustodianMapping(
-        m_session.db(), {m_kit.text(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Text4")), m_kit.text(QStringLiteral("Combo2"))});
+        m_session.db(), {m_kit.text(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Text4")), m_kit.text(QStringLiteral("Combo2")), m_session.LoginUser});
     fillGrids();
     deleted(rows);
     m_kit.setText(QStringLiteral("Text2"), QString());
@@ -282,7 +282,7 @@ void tmmaster::Command12_Click()
     require(m_kit, QStringLiteral("Text9"), QStringLiteral("Client Code is Mandatory."));
     const int written = saveCombinedMapping(m_session.db(),
                                             {combinedKind(), m_kit.text(QStringLiteral("Combo3")), m_kit.text(QStringLiteral("Text10")),
-                                             m_kit.text(QStringLiteral("Text11")), m_kit.text(QStringLiteral("Text9"))},
+                                             m_kit.text(QStringLiteral("Text11")), m_kit.text(QStringLiteral("Text9")), m_session.LoginUser},
                                             QStringLiteral("Text10"));
     fillGrids();
     saved(written);
@@ -300,7 +300,7 @@ void tmmaster::Command11_Click()
     if (!Messages::current().ask(kDelete, QStringLiteral("Confirmation")))
         return;
     const int rows = deleteCombinedMapping(m_session.db(), {k, m_kit.text(QStringLiteral("Combo3")), m_kit.text(QStringLiteral("Text10")),
-                                                            m_kit.text(QStringLiteral("Text11")), m_kit.text(QStringLiteral("Text9"))});
+                                                            m_kit.text(QStringLiteral("Text11")), m_kit.text(QStringLiteral("Text9")), m_session.LoginUser});
     fillGrids();
     deleted(rows);
     for (const char *name : {"Text10", "Text11", "Text12", "Text9"})
