@@ -3,6 +3,9 @@
 
 #include "clients/forms/cruser.h"
 #include "clients/forms/tmmaster.h"
+#include "clients/forms/clntgroup.h"
+#include "clients/ClientGroups.h"
+#include "ui/EditGrid.h"
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
@@ -152,6 +155,33 @@ private Q_SLOTS:
         log.sort();
         QCOMPARE(log, (QStringList{"DELETE TMMASTER (TM id 500 client C001) OPER1", "SAVE CP_TMMST (CP code CP1 TM id 500 client C002) OPER1",
                                    "SAVE TMMASTER (TM id 500 client C001) OPER1", "SAVE TM_CUST (CP code CP1 client C001) OPER1"}));
+    }
+
+    // A group shown, an unknown code refused as its cell is left, the rest saved.
+    void clientGroupForm()
+    {
+        UserIds c;
+        ScopedRecorder rec;
+        saveGroup(c.t.db(), QStringLiteral("CONTRA"), {QStringLiteral("C001")});
+        clntgroup form(c.session);
+        type(form, {{"Text1", "CONTRA"}});
+        ui::EditGrid *grid = form.grid();
+        QCOMPARE(grid->text(1, 2), QStringLiteral("CLIENT C001"));
+        click(form, "Command3");
+        QCOMPARE(grid->rowCount(), 2);
+        QVERIFY(!grid->locked(2, 1));
+        QVERIFY(grid->locked(2, 2));
+        grid->enterText(2, 1, QStringLiteral("zz9"));
+        grid->moveTo(2, 2);
+        QCOMPARE(rec.last(), QStringLiteral("Invalid Client Code!"));
+        QCOMPARE(grid->text(2, 1), QString());
+        grid->enterText(2, 1, QStringLiteral("c002"));
+        grid->moveTo(2, 2);
+        QCOMPARE(grid->text(2, 2), QStringLiteral("CLIENT C002"));
+        click(form, "Command2");
+        QCOMPARE(rec.last(), QStringLiteral("Client Group Successfully Updated"));
+        QCOMPARE(groupMembers(c.t.db(), QStringLiteral("CONTRA")).size(), 2);
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Text1"))->text(), QString());
     }
 };
 
