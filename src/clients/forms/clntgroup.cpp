@@ -89,7 +89,6 @@ void clntgroup::showgroup()
         m_grid->setText(1, 2, QString());
     }
     m_grid->lockColumn(2, true);
-    m_kit.markClean();
 }
 
 void clntgroup::Command1_Click()
