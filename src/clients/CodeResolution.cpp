@@ -24,6 +24,25 @@ MappingClash::MappingClash(const QString &detail)
     : db::DbError(db::DbError::Kind::TooManyRows, heading() + QLatin1Char('\n') + detail)
 {}
 
+// A row of each master named by its key columns, labelled.
+QString mappingRowText(const QString &table)
+{
+    const auto labelled = [](std::initializer_list<std::pair<const char *, const char *>> cols) {
+        QStringList parts;
+        for (const auto &[label, col] : cols)
+            parts << QStringLiteral("CASE WHEN %1 IS NULL THEN '' ELSE '%2 ' || %1 || ' ' END").arg(QLatin1String(col), QLatin1String(label));
+        return parts.join(QStringLiteral(" || "));
+    };
+    if (table == QLatin1String("CUBRANCHFILE"))
+        return labelled({{"type", "B.RECORDTYPE"}, {"user id", "B.BRANCHCODE"}, {"CTCL id", "B.CTCLID"}, {"prefix", "B.PREFIX"},
+                         {"client", "B.CLIENTID"}, {"pro client", "B.PROCLIENT"}, {"reverse code", "B.BROKERCODE"}});
+    if (table == QLatin1String("TMMASTER"))
+        return labelled({{"TM id", "T.TMID"}, {"UCC", "T.UCC"}, {"client", "T.CLIENTID"}});
+    if (table == QLatin1String("TM_CUST"))
+        return labelled({{"CP code", "T.CPCODE"}, {"TM id", "T.TMID"}, {"client", "T.CLIENTID"}});
+    return labelled({{"CP code", "T.CP_CODE"}, {"TM id", "T.TMID"}, {"UCC", "T.UCC"}, {"client", "T.CLIENTCD"}});
+}
+
 namespace {
 
 // The legs of the run still without a client code.
@@ -59,25 +78,6 @@ QString all(std::initializer_list<QString> parts)
     return list.join(QStringLiteral(" AND "));
 }
 
-// How a clash names a row of each master: its key columns, labelled.
-QString rowText(const QString &table)
-{
-    const auto labelled = [](std::initializer_list<std::pair<const char *, const char *>> cols) {
-        QStringList parts;
-        for (const auto &[label, col] : cols)
-            parts << QStringLiteral("CASE WHEN %1 IS NULL THEN '' ELSE '%2 ' || %1 || ' ' END").arg(QLatin1String(col), QLatin1String(label));
-        return parts.join(QStringLiteral(" || "));
-    };
-    if (table == QLatin1String("CUBRANCHFILE"))
-        return labelled({{"type", "B.RECORDTYPE"}, {"user id", "B.BRANCHCODE"}, {"CTCL id", "B.CTCLID"}, {"prefix", "B.PREFIX"},
-                         {"client", "B.CLIENTID"}, {"pro client", "B.PROCLIENT"}, {"reverse code", "B.BROKERCODE"}});
-    if (table == QLatin1String("TMMASTER"))
-        return labelled({{"TM id", "T.TMID"}, {"UCC", "T.UCC"}, {"client", "T.CLIENTID"}});
-    if (table == QLatin1String("TM_CUST"))
-        return labelled({{"CP code", "T.CPCODE"}, {"TM id", "T.TMID"}, {"client", "T.CLIENTID"}});
-    return labelled({{"CP code", "T.CP_CODE"}, {"TM id", "T.TMID"}, {"UCC", "T.UCC"}, {"client", "T.CLIENTCD"}});
-}
-
 } // namespace
 
 LegResolver::LegResolver(db::Database &db, const LegSlice &slice, std::function<void(const QString &)> caption)
@@ -108,7 +108,7 @@ void LegResolver::requireOne(const QString &table, const QString &join, const QS
         return;
     NamedSql v = m_v;
     v.set(QStringLiteral("leg"), q.value(0));
-    auto rows = v.query(m_db, QStringLiteral("SELECT DISTINCT ") + rowText(table) + from
+    auto rows = v.query(m_db, QStringLiteral("SELECT DISTINCT ") + mappingRowText(table) + from
                                   + QStringLiteral(" WHERE W.IMP_ID = :leg ORDER BY 1"));
     QStringList names;
     while (rows.next())
@@ -385,6 +385,76 @@ void LegResolver::reverseCodes()
                       QStringLiteral("two terminal records of one client code"));
     m_v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET REVERSECODE = (SELECT B.BROKERCODE FROM {CUBRANCHFILE} B "
                                   "WHERE B.BRANCHCODE = W.ORGCLIENTID AND B.EXCHANGE = :exchange) WHERE ") + kRunWaiting);
+}
+
+TerminalClientCache::TerminalClientCache(db::Database &db, const QString &exchange, const TerminalRules &rules,
+                                         const QString &proCode)
+    : m_proCode(proCode)
+{
+    // Mapping by CTCL id, by short code or by a client-code prefix can reach
+    // any leg, and BSE puts the pro account before the clients: then the
+    // steps alone map the legs.
+    if (rules.bse || rules.proByCtclOnly || rules.clientByCtclOnly || rules.shortNameBasis)
+        return;
+    if (db.exists(QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE B.RECORDTYPE = 'P' AND B.EXCHANGE = ? "
+                                 "AND B.CLIENTID IS NOT NULL AND B.BRANCHCODE IS NOT NULL"),
+                  {exchange}))
+        return;
+    auto q = db.query(QStringLiteral("SELECT BRANCHCODE, CLIENTID, CTCLID, PREFIX, PROCLIENT FROM {CUBRANCHFILE} "
+                                     "WHERE RECORDTYPE IS NULL AND EXCHANGE = ?"),
+                      {exchange});
+    while (q.next()) {
+        const QString code = q.text(0);
+        const QString trimmedCode = withoutLeadingZeros(code);
+        // A row of no user id matches by CTCL id alone.
+        if (q.isNull(0))
+            return;
+        // A row with a CTCL id or prefix, or a second row of one user, makes
+        // the answer for legs of a mapped user depend on more than the user id.
+        if (!q.isNull(2) || !q.isNull(3) || m_terminalUsers.contains(code) || m_terminalUsers.contains(trimmedCode))
+            m_plainTerminals = false;
+        if (!q.isNull(1))
+            m_terminalClients.insert(code, q.text(1));
+        if (!q.isNull(4))
+            m_proClients.insert(trimmedCode, q.text(4));
+        m_terminalUsers.insert(code);
+        m_terminalUsers.insert(trimmedCode);
+    }
+    auto clients = db.query(QStringLiteral("SELECT PAR_CODE FROM {CUPARTYMST}"));
+    while (clients.next())
+        m_clients.insert(clients.text(0));
+    m_usable = true;
+}
+
+QString TerminalClientCache::clientOf(const QString &userId, const QString &orgClientId, const QString &tmid) const
+{
+    if (!m_usable || orgClientId.isEmpty())
+        return {};
+    // The steps in their order: the pro client of the terminal (the firm's
+    // own legs), the client of the terminal, the client master, the pro
+    // account (the firm's own legs). A code too long for a leg's client
+    // column is left to the steps, which refuse it.
+    const bool own = orgClientId == tmid || orgClientId == QLatin1String("OWN");
+    auto fitting = [](const QString &code) { return code.size() <= 10 ? code : QString(); };
+    if (m_terminalUsers.contains(userId)) {
+        if (!m_plainTerminals)
+            return {};
+        if (own) {
+            const auto pro = m_proClients.constFind(userId);
+            if (pro != m_proClients.constEnd())
+                return fitting(*pro);
+        }
+        const auto client = m_terminalClients.constFind(userId);
+        if (client != m_terminalClients.constEnd())
+            return fitting(*client);
+        if (!own)
+            return {};
+    }
+    if (m_clients.contains(orgClientId))
+        return orgClientId;
+    if (own && !m_proCode.isEmpty())
+        return fitting(m_proCode);
+    return {};
 }
 
 QStringList LegResolver::unresolved(bool withMember) const

@@ -4,6 +4,8 @@
 #include "db/NamedSql.h"
 
 #include <QDate>
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,11 @@ QString withoutLeadingZeros(const QString &code);
 // Two mapping rows that both answer one look-up. The text names both rows so
 // the operator can mend the masters; it is a database duplicate to the error
 // handler ("Duplicate Entry Exist in Data!"), never an arbitrary pick.
+// The SQL expression that names a row of a mapping table by its key columns,
+// labelled ("user id 300 client C001"): the terminal master's row as B, the
+// others' as T. A clash and a refused save name rows alike.
+QString mappingRowText(const QString &table);
+
 class MappingClash : public db::DbError {
 public:
     explicit MappingClash(const QString &detail);
@@ -55,6 +62,29 @@ enum class CustodialVariant {
     None,
     CpThenCustodian, // CP_TMMST by CP code and UCC, TM id and CP code, TM id and UCC; then TM_CUST over all
     CustodianOfMember, // TM_CUST of the CP code and the trade's TM id, over all
+};
+
+// The terminal steps of LegResolver answered in memory while a file's legs are
+// read. Without prefix rows, a leg of a user with no row takes the client
+// master's code or the pro account; when every user row is plain (one per
+// user id, leading zeros aside, without CTCL id or prefix) a leg of a mapped
+// user takes its terminal's client too. Where the answer could depend on
+// anything else it gives none ("") and the leg waits for LegResolver.
+class TerminalClientCache {
+public:
+    TerminalClientCache(db::Database &db, const QString &exchange, const TerminalRules &rules, const QString &proCode);
+
+    // The client LegResolver::terminalClients would give the leg, or "".
+    QString clientOf(const QString &userId, const QString &orgClientId, const QString &tmid) const;
+
+private:
+    bool m_usable = false;
+    bool m_plainTerminals = true;
+    QString m_proCode;
+    QSet<QString> m_terminalUsers;            // user-row ids, also without their leading zeros
+    QHash<QString, QString> m_terminalClients; // user id as stored -> its client
+    QHash<QString, QString> m_proClients;      // user id without leading zeros -> its pro client
+    QSet<QString> m_clients;
 };
 
 class LegResolver {

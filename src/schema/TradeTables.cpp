@@ -255,6 +255,11 @@ db::Catalogue tradeCatalogue()
 
     // Neighbours' tables as the import reads them; their owners declare the rest.
     c.add(table("CP_TMMST", {txt("CP_CODE", 20), txt("UCC", 20), txt("TMID", 10), txt("EXCHANGE", 10), txt("CLIENTCD", 10)}));
+    // The kind of a combined mapping, as the TM master writes it.
+    c.extend(QStringLiteral("CP_TMMST"), QStringLiteral("1.5"), {txt("RECORDFLAG", 10)});
+    // Who saved or deleted which client-code mapping, and when.
+    c.add(table("CUMAPPING_LOG", {txt("TABLENAME", 20), txt("ACTION", 10), txt("MAPPING", 300), txt("LOGIN_USERID", 20),
+                                  Column::timestamp(QStringLiteral("CHNGDATE"))}));
     c.add(table("CUREVERSE_CODE", {txt("CODE", 10), txt("USERID", 10), txt("REVERSE", 10), txt("EXCHANGE", 10)}));
     c.add(table("IGNORE_USER", {txt("USERID", 8)}));
     c.extend(QStringLiteral("CUPARTYMST"), QStringLiteral("1.1"), {txt("SHORTNM", 20)});

@@ -100,79 +100,25 @@ const ImportContext::ContractValues *ImportContext::contractOf(const QString &se
     return it == m_contracts->constEnd() ? nullptr : &*it;
 }
 
+clients::TerminalRules terminalRules(const CompanySettings &s, const ImportRequest &r, bool bse)
+{
+    clients::TerminalRules rules;
+    rules.bse = bse;
+    rules.proByCtclOnly = bse ? s.BseProByCtcl : s.CtclIdMapping;
+    rules.clientByCtclOnly = bse ? s.BseClientByUserCtcl : s.CtclIdMapping;
+    rules.shortNameBasis = r.shortNameBasis;
+    return rules;
+}
+
 QString ImportContext::clientCodeOf(const Leg &leg)
 {
-    if (!leg.clientCode.isEmpty() || !clientCodes || leg.orgClientId.isEmpty() || leg.exchange != req.exchange
-        || leg.tradeDate != req.tradeDate)
+    if (!leg.clientCode.isEmpty() || !clientCodes || leg.exchange != req.exchange || leg.tradeDate != req.tradeDate)
         return leg.clientCode;
-    if (!m_clientMap) {
-        m_clientMap.emplace();
-        ClientMap &m = *m_clientMap;
-        // Mapping by CTCL id, by short code or by a client-code prefix can
-        // reach any leg: then the validation alone maps them.
-        m.usable = !settings.CtclIdMapping && !req.shortNameBasis
-            && !db.exists(QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE B.RECORDTYPE = 'P' AND B.EXCHANGE = ? "
-                                         "AND B.CLIENTID IS NOT NULL AND B.BRANCHCODE IS NOT NULL"),
-                          {req.exchange});
-        if (m.usable) {
-            // When every user row is of its own user id (also without leading
-            // zeros), without CTCL id or prefix, a leg of a terminal takes the
-            // terminal's client, and the firm's own legs its pro client first.
-            bool plainRows = true;
-            auto q = db.query(QStringLiteral("SELECT BRANCHCODE, CLIENTID, CTCLID, PREFIX, PROCLIENT FROM {CUBRANCHFILE} "
-                                             "WHERE RECORDTYPE IS NULL AND EXCHANGE = ?"),
-                              {req.exchange});
-            while (q.next()) {
-                if (q.isNull(0)) {
-                    m.usable = false; // a user row of no user id matches by CTCL id alone
-                    break;
-                }
-                const QString code = q.text(0);
-                const QString trimmedCode = withoutLeadingZeros(code);
-                if (!q.isNull(2) || !q.isNull(3) || m.terminalUsers.contains(code) || m.terminalUsers.contains(trimmedCode))
-                    plainRows = false;
-                if (!q.isNull(1))
-                    m.terminalClients.insert(code, q.text(1));
-                if (!q.isNull(4))
-                    m.proClients.insert(trimmedCode, q.text(4));
-                m.terminalUsers.insert(code);
-                m.terminalUsers.insert(trimmedCode);
-            }
-            m.plainTerminals = plainRows;
-        }
-        if (m.usable) {
-            auto q = db.query(QStringLiteral("SELECT PAR_CODE FROM {CUPARTYMST}"));
-            while (q.next())
-                m.clients.insert(q.text(0));
-        }
-    }
-    const ClientMap &m = *m_clientMap;
-    if (!m.usable)
-        return leg.clientCode;
-    // What the validation's steps give, in their order: the pro client of
-    // the terminal (the firm's own legs), the client of the terminal, the
-    // client master, the pro account (the firm's own legs).
-    const bool own = leg.orgClientId == leg.tmid || leg.orgClientId == QLatin1String("OWN");
-    auto fitting = [&leg](const QString &code) { return code.size() <= 10 ? code : leg.clientCode; };
-    if (m.terminalUsers.contains(leg.userId)) {
-        if (!m.plainTerminals)
-            return leg.clientCode;
-        if (own) {
-            const auto pro = m.proClients.constFind(leg.userId);
-            if (pro != m.proClients.constEnd())
-                return fitting(*pro);
-        }
-        const auto client = m.terminalClients.constFind(leg.userId);
-        if (client != m.terminalClients.constEnd())
-            return fitting(*client);
-        if (!own)
-            return leg.clientCode;
-    }
-    if (m.clients.contains(leg.orgClientId))
-        return leg.orgClientId;
-    if (own && !req.proCode.isEmpty())
-        return fitting(req.proCode);
-    return leg.clientCode;
+    // The readers that fill client codes as they read are validated as
+    // outside BSE.
+    if (!m_clientCache)
+        m_clientCache.emplace(db, req.exchange, terminalRules(settings, req, false), req.proCode);
+    return m_clientCache->clientOf(leg.userId, leg.orgClientId, leg.tmid);
 }
 
 ImportContext::ImportContext(db::Database &database, const ImportRequest &request, const CompanySettings &s,

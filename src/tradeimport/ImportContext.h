@@ -187,15 +187,7 @@ private:
     };
     const ContractValues *contractOf(const QString &securityName);
     QString clientCodeOf(const Leg &leg);
-    struct ClientMap {
-        bool usable = false;
-        QSet<QString> terminalUsers; // user-row branch codes, also without their leading zeros
-        bool plainTerminals = false;              // every user row plain (see clientCodeOf)
-        QHash<QString, QString> terminalClients;  // branch code -> its client
-        QHash<QString, QString> proClients;       // branch code without leading zeros -> its pro client
-        QSet<QString> clients;
-    };
-    std::optional<ClientMap> m_clientMap;
+    std::optional<clients::TerminalClientCache> m_clientCache;
     std::optional<QHash<QString, ContractValues>> m_contracts;
     std::unordered_set<LegKey, LegKeyHash> m_known;
     std::optional<QPair<QString, QDate>> m_loadedSlice; // the slice loadKnownLegs read
@@ -217,6 +209,9 @@ private:
 
 // The columns a reader writes for a leg, in the order of write().
 const QStringList &legColumns();
+
+// The company's choices of the terminal resolution for an import.
+clients::TerminalRules terminalRules(const CompanySettings &settings, const ImportRequest &request, bool bse);
 
 // Whether the validation turns a leg's lots into units (TRN_QTY = lots times
 // the contract's market lot).

@@ -129,12 +129,7 @@ ValidationResult DoValidate(ImportContext &ctx, bool bse, bool alwaysTransfer)
 
     // 4 to 17. The client of each trade from the masters, and the terminal
     // user id of its CTCL id.
-    clients::TerminalRules rules;
-    rules.bse = bse;
-    rules.proByCtclOnly = bse ? s.BseProByCtcl : s.CtclIdMapping;
-    rules.clientByCtclOnly = bse ? s.BseClientByUserCtcl : s.CtclIdMapping;
-    rules.shortNameBasis = r.shortNameBasis;
-    resolver.terminalClients(rules, open);
+    resolver.terminalClients(terminalRules(s, r, bse), open);
     if (s.CtclIdMapping)
         resolver.terminalOfCtcl(bse);
 
