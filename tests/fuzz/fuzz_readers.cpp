@@ -3,7 +3,8 @@
 // transfer) on an SQLite company, then the operator's Cancel rolls it back.
 // FUZZ_READER names the reader (FOimportFTP, FOimportFTP_New, mcximportCSV,
 // mcximportCSV_New, USEimportOld, USEimportCSV, BSEImport, BSEimportCSV,
-// MSE_CDS_TRD_MCX, FOimportPS03, NSENOTISImport, VANWEBImport). A crash, a hang, a sanitizer report, an
+// MSE_CDS_TRD_MCX, FOimportPS03, NSENOTISImport, VANWEBImport, NSEImportTR01,
+// NSEIMPORTTR01_New, NSEIMPORTTR01_New_MCX, NSEIMPORTTR01_New_BSE). A crash, a hang, a sanitizer report, an
 // error the run did not turn into a plain refusal, or a transaction left open
 // is a finding. Built and run by tests/fuzz/run-fuzz.sh.
 #include "core/Decimal.h"
@@ -76,6 +77,10 @@ ImportRequest requestFor(const QString &reader, const QString &folder)
         {QStringLiteral("FOimportPS03"), {"NSE", FileType::PositionFile, true, "trades.txt"}},
         {QStringLiteral("NSENOTISImport"), {"NSE", FileType::AdminNotis, true, "trades.txt"}},
         {QStringLiteral("VANWEBImport"), {"NSE", FileType::VantelWeb, true, "trades.txt"}},
+        {QStringLiteral("NSEImportTR01"), {"NSE", FileType::Tr01, false, "NSE_TR01_15122026.csv"}},
+        {QStringLiteral("NSEIMPORTTR01_New"), {"NSE", FileType::Tr01, true, "NSE_TR01_15122026.csv"}},
+        {QStringLiteral("NSEIMPORTTR01_New_MCX"), {"MCX", FileType::Tr02, true, "MSEI_TR02_15122026.csv"}},
+        {QStringLiteral("NSEIMPORTTR01_New_BSE"), {"BSE", FileType::Tr01, true, "BSE_TR01_15122026.csv"}},
     };
     const auto it = choices.constFind(reader);
     if (it == choices.constEnd()) {

@@ -15,7 +15,8 @@ shift || true
 readers=("$@")
 if [ ${#readers[@]} -eq 0 ]; then
   readers=(FOimportFTP FOimportFTP_New mcximportCSV mcximportCSV_New USEimportOld USEimportCSV BSEImport BSEimportCSV
-           MSE_CDS_TRD_MCX FOimportPS03 NSENOTISImport VANWEBImport)
+           MSE_CDS_TRD_MCX FOimportPS03 NSENOTISImport VANWEBImport NSEImportTR01 NSEIMPORTTR01_New
+           NSEIMPORTTR01_New_MCX NSEIMPORTTR01_New_BSE)
 fi
 
 if ! command -v clang++ >/dev/null; then
@@ -41,6 +42,7 @@ seed_of() {
     FOimportPS03) echo PS03_15122026.csv ;;
     NSENOTISImport) echo NOTIS_15122026.csv ;;
     VANWEBImport) echo VANWEB_15122026.csv ;;
+    NSEImportTR01 | NSEIMPORTTR01_New*) echo NSE_TR01_15122026.csv ;;
   esac
 }
 
