@@ -8,6 +8,12 @@
 
 namespace kovra::tradeimport {
 
+namespace twosidedreader_detail {
+// The trade ignore list over the run's waiting legs (the exchange trade
+// files' own step): marked, kept and reported.
+void applyIgnoreList(ImportContext &ctx);
+} // namespace twosidedreader_detail
+
 namespace clearingreaders_detail {
 
 FieldSpec clearingText(const char *name, int width) { return {QString::fromLatin1(name), FieldSpec::Kind::Text, width, 0, true}; }
@@ -46,6 +52,7 @@ struct FormatFields {
     int orderTime; // -1: the trade time stands for it
     ClearingSide buy, sell;
     int fieldsNeeded;
+    int recordTmid = -1; // the trading member of both sides, when the record names one
 };
 
 FormatFields fieldsOf(ClearingFormat format)
@@ -57,6 +64,14 @@ FormatFields fieldsOf(ClearingFormat format)
                 ClearingSide{L.at("BUYTMID"), L.at("BUY_USERID"), L.at("BUY_ORDERNO"), L.at("BUY_CLIENTCODE"), L.at("TEMP9"), 1},
                 ClearingSide{L.at("SELLTMID"), L.at("SELL_USERID"), L.at("SELL_ORDERNO"), L.at("SELL_CLIENTCODE"), L.at("TEMP11"), -1},
                 kClearingFieldsNeeded};
+    }
+    if (format == ClearingFormat::Trcm) {
+        const FileLayout &L = trcmTradeLayout();
+        return {L.at("TRADENO"), L.at("TRADEDATE"), L.at("INSTRUMENT_TYPE"), L.at("SYMBOL"), L.at("EXPIRYDATE"), L.at("STRIKEPRICE"),
+                L.at("OPTIONTYPE"), L.at("TRADEPRICE"), L.at("TRADE_TIME"), L.at("TRADEQTY"), L.at("ORDTIME"),
+                ClearingSide{L.at("BUYTMID"), L.at("BUY_USERID"), L.at("BUY_ORDERNO"), L.at("BUY_CLIENTCODE"), L.at("TEMP9"), 1},
+                ClearingSide{L.at("SELLTMID"), L.at("SELL_USERID"), L.at("SELL_ORDERNO"), L.at("SELL_CLIENTCODE"), L.at("TEMP11"), -1},
+                kClearingFieldsNeeded, L.at("TMCODE")};
     }
     const FileLayout &L = nclTradeLayout();
     return {L.at("TRADENO"), L.at("TRADEDATE"), L.at("INSTRUMENT_TYPE"), L.at("SYMBOL"), L.at("EXPIRYDATE"), L.at("STRIKEPRICE"),
@@ -73,7 +88,9 @@ bool currencyInstrument(const QString &type)
 
 FileWalk clearingWalk(ImportContext &ctx, const LegRules &rules, const MemberLists &lists)
 {
-    const FileLayout &L = rules.format == ClearingFormat::Tr01 ? clearingTradeLayout() : nclTradeLayout();
+    const FileLayout &L = rules.format == ClearingFormat::Tr01 ? clearingTradeLayout()
+        : rules.format == ClearingFormat::Ncl                  ? nclTradeLayout()
+                                                               : trcmTradeLayout();
     const FormatFields F = fieldsOf(rules.format);
 
     FileWalk w;
@@ -120,12 +137,15 @@ FileWalk clearingWalk(ImportContext &ctx, const LegRules &rules, const MemberLis
         if (rules.rowByRow)
             t.brokFlag = QStringLiteral("NN");
         t.sourceLine = r.line();
+        const QString recordTmid = F.recordTmid >= 0 && r.count() > F.recordTmid ? r.text(F.recordTmid) : QString();
         for (const ClearingSide &s : {F.buy, F.sell}) {
             Leg l = t;
             l.tmid = r.text(s.tmid);
             l.userId = r.text(s.user);
             if (l.tmid.isEmpty() || (rules.rowByRow && l.userId.isEmpty()))
                 continue;
+            if (F.recordTmid >= 0)
+                l.tmid = recordTmid;
             l.lots = qty * s.sign;
             l.buySell = s.sign > 0 ? QStringLiteral("1") : QStringLiteral("2");
             l.orderNo = r.longWhole(s.order, 20).value_or(0);
@@ -143,7 +163,12 @@ FileWalk clearingWalk(ImportContext &ctx, const LegRules &rules, const MemberLis
 bool isTr02(FileType type) { return type == FileType::Tr02 || type == FileType::NclTr02; }
 bool isTr01(FileType type) { return type == FileType::Tr01 || type == FileType::NclTr01; }
 
-QString fileTypeText(const ImportRequest &r) { return isTr02(r.fileType) ? QStringLiteral("TR02") : QStringLiteral("TR01"); }
+QString fileTypeText(const ImportRequest &r)
+{
+    if (r.fileType == FileType::Trcm)
+        return QStringLiteral("TRCM");
+    return isTr02(r.fileType) ? QStringLiteral("TR02") : QStringLiteral("TR01");
+}
 
 // The waiting legs of the slice still without a client code.
 bool blankClientCodes(ImportContext &ctx)
@@ -151,6 +176,26 @@ bool blankClientCodes(ImportContext &ctx)
     return ctx.db.exists(QStringLiteral("SELECT 1 FROM {IMPORTLEGS} W WHERE W.IMP_EXCHANGE = ? AND W.IMP_DATE = ? "
                                         "AND W.IMP_FLAG IS NULL AND W.CLIENTCODE IS NULL"),
                          ctx.sliceBinds());
+}
+
+// A date the NCL file writes as "yyyy-mm-dd" (a time may follow).
+QDate isoDate(const Record &r, int field)
+{
+    const QString text = r.text(field).left(10);
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        r.fail(field, QStringLiteral("\"%1\" is not a date (yyyy-mm-dd)").arg(text));
+    return d;
+}
+
+// The NCL file's instrument codes; empty for a code it does not use.
+QString nclInstrument(const QString &code)
+{
+    static const QHash<QString, QString> types = {{QStringLiteral("CDF"), QStringLiteral("FUTCUR")},
+                                                  {QStringLiteral("CDO"), QStringLiteral("OPTCUR")},
+                                                  {QStringLiteral("IRO"), QStringLiteral("OPTIRC")},
+                                                  {QStringLiteral("IRF"), QStringLiteral("FUTIRC")}};
+    return types.value(code);
 }
 
 } // namespace clearingreaders_detail
@@ -188,6 +233,64 @@ const FileLayout &nclTradeLayout()
             clearingText("BUY_POSITION", 1), clearingText("SELL_POSITION", 1), clearingText("BUY_PROP_CLIENT", 1), clearingText("SELL_PROP_CLIENT", 1), clearingText("TEMP5", 50),
             clearingText("TEMP6", 50), clearingText("CONTROLFLAG", 1), clearingText("TRADEEXCTIME", 20), clearingText("TEMP8", 10), clearingText("TEMP9", 50), clearingText("TEMP10", 50),
             clearingText("TEMP11", 20)};
+    }());
+    return l;
+}
+
+const FileLayout &trcmTradeLayout()
+{
+    static const FileLayout l(QStringLiteral("TRCM clearing file"), [] {
+        const FileLayout &tr01 = clearingTradeLayout();
+        QList<FieldSpec> f;
+        for (int i = 0; i < tr01.at("TEMP19"); ++i)
+            f << tr01[i];
+        f << clearingText("TEMP19", 24) << clearingText("TEMP20", 24) << clearingText("TEMP21", 10) << clearingText("TEMP22", 15)
+          << clearingText("TEMP23", 10) << clearingText("TEMP24", 10) << clearingText("TEMP25", 10) << clearingText("TEMP26", 30)
+          << clearingText("ORDTIME", 30) << clearingText("EXCHFLAG", 3) << clearingText("TMCODE", 10);
+        return f;
+    }());
+    return l;
+}
+
+const FileLayout &icclTradeLayout()
+{
+    // User ids, CTCL ids and order numbers are text: their leading zeros
+    // are part of the code.
+    static const FileLayout l(QStringLiteral("ICCL BFX TR02 file"), [] {
+        return QList<FieldSpec>{
+            clearingNumber("TRDNO", 20), clearingText("TRADEDATE", 15), clearingText("TRDSTATUS", 2), clearingText("SEGIND", 1),
+            clearingText("TEMP1", 10), clearingText("INSTTYPE", 6), clearingText("SYMBOL", 12), clearingText("TEMP2", 20),
+            clearingText("EXPDATE", 15), clearingNumber("STKPRICE", 15, 2), clearingText("OPTTYPE", 2), clearingText("TEMP3", 10),
+            clearingText("TEMP4", 10), clearingText("TEMP5", 10), clearingText("B_TM", 6), clearingText("S_TM", 6),
+            clearingNumber("TRDPRICE", 15, 2), clearingText("TRDTIME", 25), clearingNumber("TRDQTY", 15), clearingText("TEMP6", 10),
+            clearingText("TRD_B_BRANCH", 16), clearingText("B_CMCODE", 6), clearingText("S_CMCODE", 6), clearingText("TRD_S_BRANCH", 16),
+            clearingText("B_CUSTODIAN", 12), clearingText("B_SIDE_CONF", 1), clearingText("S_CUSTODIAN", 12),
+            clearingText("S_SIDE_CONF", 1), clearingText("B_COVER_UNCOVER_FLAG", 1), clearingText("S_COVER_UNCOVER_FLAG", 1),
+            clearingText("B_OLD_CUSTODIAN", 12), clearingText("B_OLD_CMCODE", 6), clearingText("S_OLD_CUSTODIAN", 12),
+            clearingText("S_OLD_CMCODE", 6), clearingText("TRDBUYER", 6), clearingText("TRDSELLER", 6), clearingText("B_ORDID", 20),
+            clearingText("S_ORDID", 20), clearingText("B_ACCOUNTNO", 12), clearingText("S_ACCOUNTNO", 12), clearingText("B_REMARK", 24),
+            clearingText("S_REMARK", 24), clearingText("B_POSITION", 1), clearingText("S_POSITION", 1), clearingText("B_PROP_CL_FLAG", 1),
+            clearingText("S_PROP_CL_FLAG", 1), clearingText("B_ORD_ACTIVE_FLAG", 1), clearingText("S_ORD_ACTIVE_FLAG", 1),
+            clearingText("TEMP7", 10), clearingText("TRDEXECTIME", 20), clearingText("ORDTIME", 20), clearingText("TEMP8", 10),
+            clearingText("EXCHFLAG", 4), clearingText("TMID_RESP_EXCH", 10)};
+    }());
+    return l;
+}
+
+const FileLayout &nclSideLayout()
+{
+    static const FileLayout l(QStringLiteral("NCL trade file"), [] {
+        return QList<FieldSpec>{
+            clearingText("TRADEDATE", 25), clearingText("TEMP1", 50), clearingText("TEMP2", 50), clearingText("TEMP3", 35),
+            clearingText("TEMP4", 30), clearingText("TEMP5", 50), clearingText("TEMP6", 50), clearingText("INSTRUMENT_TYPE", 25),
+            clearingText("TEMP18", 50), clearingText("TEMP7", 20), clearingText("SYMBOL", 50), clearingText("TEMP8", 50),
+            clearingText("EXPIRYDATE", 50), clearingText("TEMP9", 50), clearingNumber("STRIKEPRICE", 14, 4),
+            clearingText("OPTIONTYPE", 50), clearingText("TEMP10", 50), clearingText("TEMP11", 50), clearingText("CLIENTCODE", 50),
+            clearingText("TEMP12", 50), clearingText("TEMP13", 50), clearingText("TEMP14", 50), clearingText("TEMP15", 50),
+            clearingText("TEMP16", 50), clearingText("BUYSELLIND", 20), clearingNumber("QTY", 12), clearingText("TEMP17", 50),
+            clearingNumber("TRADEPRICE", 20, 4), clearingText("TRADENO", 50), clearingText("TEMP19", 50), clearingText("TEMP20", 50),
+            clearingText("TEMP21", 50), clearingText("ORDERNO", 50), clearingText("ORDERDATE", 25), clearingText("TEMP22", 50),
+            clearingText("CTCLID", 50)};
     }());
     return l;
 }
@@ -296,6 +399,152 @@ void readClearingFile(ImportContext &ctx, ClearingSegment segment, ClearingForma
         refuseMissingContracts(missing);
     OpenCont(ctx);
     const ValidationResult v = DoValidate(ctx, false);
+    ctx.caption(QStringLiteral("Opening New Contracts"));
+    importBrokerage(ctx, v, ClientCountBox::Clients);
+}
+
+void readNclSideFile(ImportContext &ctx)
+{
+    const ImportRequest &req = ctx.req;
+    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    const FileLayout &L = nclSideLayout();
+    const int fDate = L.at("TRADEDATE"), fNamedDate = L.at("TEMP1"), fTmid = L.at("TEMP6"), fType = L.at("INSTRUMENT_TYPE"),
+              fSymbol = L.at("SYMBOL"), fExpiry = L.at("EXPIRYDATE"), fStrike = L.at("STRIKEPRICE"), fOption = L.at("OPTIONTYPE"),
+              fClient = L.at("CLIENTCODE"), fSide = L.at("BUYSELLIND"), fQty = L.at("QTY"), fPrice = L.at("TRADEPRICE"),
+              fTradeNo = L.at("TRADENO"), fTime = L.at("TEMP21"), fOrder = L.at("ORDERNO"), fOrderTime = L.at("ORDERDATE"),
+              fUser = L.at("TEMP22"), fCtcl = L.at("CTCLID");
+    const MemberLists lists = MemberLists::load(ctx.db, req.exchange, false);
+    ctx.contractValues = true; // DoValidate follows
+    ctx.clientCodes = true;
+    ctx.caption(QStringLiteral("Loading from File.."));
+    FileWalk w;
+    w.layout = &L;
+    w.fieldsNeeded = L.size();
+    w.quotes = true;
+    w.countRejects = true;
+    w.mayHaveHeader = true;
+    w.isHeader = [=](const Record &r) { return r.count() > fTradeNo && r.text(fTradeNo) == QLatin1String("UnqTradIdr"); };
+    // The file names its day in the first trade's second field (empty: any day).
+    w.firstRecordDate = [&, fNamedDate](const Record &r) { return r.text(fNamedDate).isEmpty() ? req.tradeDate : isoDate(r, fNamedDate); };
+    w.recordDate = [=](const Record &r) { return isoDate(r, fDate); };
+    w.legs = [&](const Record &r, QList<Leg> &out) {
+        Leg l;
+        l.tradeNo = r.requiredWhole(fTradeNo);
+        l.tradeDate = isoDate(r, fDate);
+        l.instrumentType = nclInstrument(r.text(fType));
+        if (l.instrumentType.isEmpty())
+            r.fail(fType, QStringLiteral("\"%1\" is none of the instrument codes CDF, CDO, IRO and IRF").arg(r.text(fType)));
+        l.symbol = r.text(fSymbol);
+        l.expiry = isoDate(r, fExpiry);
+        l.strike = r.numberOr(fStrike, 0);
+        l.optionType = optionTypeOf(r.text(fOption), true);
+        l.price = r.requiredNumber(fPrice);
+        const qint64 qty = r.requiredWhole(fQty);
+        if (qty <= 0)
+            r.fail(fQty, QStringLiteral("\"%1\" is no quantity above 0").arg(qty));
+        const bool sell = r.text(fSide) == QLatin1String("S");
+        l.lots = sell ? -qty : qty;
+        l.buySell = sell ? QStringLiteral("2") : QStringLiteral("1");
+        l.tradeTime = r.from(fTime, 13);
+        l.orderTime = r.from(fOrderTime, 13);
+        l.userId = r.text(fUser);
+        l.orderNo = r.longWhole(fOrder, 20).value_or(0);
+        l.orgClientId = r.text(fClient);
+        l.ctclId = r.text(fCtcl);
+        l.tmid = r.text(fTmid);
+        l.tradeStatus = QStringLiteral("11");
+        l.securityName = ctx.contractName(l.instrumentType, l.symbol, l.expiry);
+        // The trades of the exchange chosen, under its own code.
+        l.exchange = req.exchange;
+        l.reverseCode = req.brokerCode;
+        l.sourceLine = r.line();
+        if (!lists.passes(l.userId, l.orgClientId, withoutLeadingZeros(l.ctclId), true))
+            return;
+        out << std::move(l);
+    };
+    walkFile(ctx, w);
+    if (ctx.settings.ReverseCodeFromBranchFile)
+        reverseCodesFromBranchFile(ctx);
+    ctx.caption(QStringLiteral("Opening New Contracts"));
+    OpenCont(ctx);
+    const ValidationResult v = DoValidate(ctx, false);
+    ctx.caption(QStringLiteral("Opening New Contracts"));
+    importBrokerage(ctx, v, ClientCountBox::Clients);
+}
+
+void readIcclFile(ImportContext &ctx)
+{
+    const ImportRequest &req = ctx.req;
+    requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));
+    const FileLayout &L = icclTradeLayout();
+    struct Side {
+        int tm, user, order, client, ctcl, cp, sign;
+    };
+    const int fTradeNo = L.at("TRDNO"), fDate = L.at("TRADEDATE"), fStatus = L.at("TRDSTATUS"), fType = L.at("INSTTYPE"),
+              fSymbol = L.at("SYMBOL"), fExpiry = L.at("EXPDATE"), fStrike = L.at("STKPRICE"), fOption = L.at("OPTTYPE"),
+              fPrice = L.at("TRDPRICE"), fTime = L.at("TRDTIME"), fQty = L.at("TRDQTY"), fOrderTime = L.at("ORDTIME");
+    const Side buy{L.at("B_TM"), L.at("TRDBUYER"), L.at("B_ORDID"), L.at("B_ACCOUNTNO"), L.at("TRD_B_BRANCH"), L.at("B_CUSTODIAN"), 1};
+    const Side sell{L.at("S_TM"), L.at("TRDSELLER"), L.at("S_ORDID"), L.at("S_ACCOUNTNO"), L.at("TRD_S_BRANCH"), L.at("S_CUSTODIAN"), -1};
+    const MemberLists lists = MemberLists::load(ctx.db, QStringLiteral("BSE"), false);
+    ctx.caption(QStringLiteral("Loading from File.."));
+    FileWalk w;
+    w.layout = &L;
+    w.fieldsNeeded = L.at("S_ACCOUNTNO") + 1;
+    w.quotes = true;
+    w.countRejects = true;
+    // The first line is the header, whatever it holds.
+    w.mayHaveHeader = true;
+    w.isHeader = [](const Record &) { return true; };
+    w.recordDate = [=](const Record &r) { return r.date(fDate, 11); };
+    w.legs = [&](const Record &r, QList<Leg> &out) {
+        if (r.count() > L.size())
+            r.fail(QStringLiteral("the line has %1 fields where the %2 layout has %3").arg(r.count()).arg(L.name()).arg(L.size()));
+        Leg t;
+        t.tradeNo = r.requiredWhole(fTradeNo);
+        t.tradeDate = r.date(fDate, 11);
+        t.instrumentType = r.text(fType);
+        t.symbol = r.text(fSymbol);
+        t.expiry = r.date(fExpiry);
+        t.strike = r.numberOr(fStrike, 0);
+        t.optionType = optionTypeOf(r.text(fOption), false);
+        t.price = r.requiredNumber(fPrice);
+        const qint64 qty = r.requiredWhole(fQty);
+        if (qty <= 0)
+            r.fail(fQty, QStringLiteral("\"%1\" is no quantity above 0").arg(qty));
+        t.tradeTime = r.from(fTime, 13);
+        t.orderTime = r.count() > fOrderTime ? r.from(fOrderTime, 13) : QString();
+        t.tradeStatus = statusAsNumber(r.text(fStatus), QStringLiteral("11"));
+        t.securityName = ctx.contractName(t.instrumentType, t.symbol, t.expiry);
+        t.exchange = QStringLiteral("BSE");
+        t.sourceLine = r.line();
+        for (const Side &s : {buy, sell}) {
+            Leg l = t;
+            l.tmid = r.text(s.tm);
+            l.userId = r.text(s.user);
+            if (l.tmid.isEmpty() || l.userId.isEmpty())
+                continue;
+            l.lots = qty * s.sign;
+            l.buySell = s.sign > 0 ? QStringLiteral("1") : QStringLiteral("2");
+            l.orderNo = r.longWhole(s.order, 20).value_or(0);
+            l.orgClientId = r.upper(s.client);
+            l.ctclId = r.text(s.ctcl);
+            l.cpCode = r.text(s.cp);
+            if (!lists.passes(withoutLeadingZeros(l.userId), l.orgClientId, withoutLeadingZeros(l.ctclId), true))
+                continue;
+            out << l;
+        }
+    };
+    walkFile(ctx, w);
+
+    legResolver(ctx).tradingMembers(QStringLiteral("BSE"));
+    twosidedreader_detail::applyIgnoreList(ctx);
+    if (ctx.settings.ReverseCodeFromBranchFile)
+        reverseCodesFromBranchFile(ctx);
+    const QStringList missing = missingContracts(ctx, QStringLiteral("BSE"));
+    if (!missing.isEmpty())
+        refuseMissingContracts(missing);
+    OpenCont(ctx);
+    const ValidationResult v = DoValidate(ctx, req.exchange == QLatin1String("BSE"));
     ctx.caption(QStringLiteral("Opening New Contracts"));
     importBrokerage(ctx, v, ClientCountBox::Clients);
 }

@@ -14,11 +14,24 @@ const FileLayout &nclTradeLayout();
 
 // Which segment's clearing file a bulk reader takes.
 enum class ClearingSegment { Nse, Mcx, Bse };
-// Which of the two layouts.
-enum class ClearingFormat { Tr01, Ncl };
+// The BSE clearing corporation's TRCM file: the TR01 fields, then the order
+// time, and the record's trading member in field 47; no header.
+const FileLayout &trcmTradeLayout();
+
+// Which of the layouts.
+enum class ClearingFormat { Tr01, Ncl, Trcm };
 
 // The bulk readers of the TR01/TR02 files, one per segment and layout.
 void readClearingFile(ImportContext &ctx, ClearingSegment segment, ClearingFormat format = ClearingFormat::Tr01);
+// The NCL trade file: one member side of a trade a line, 36 fields, a header
+// whose 29th field reads "UnqTradIdr".
+const FileLayout &nclSideLayout();
+void readNclSideFile(ImportContext &ctx);
+
+// ICCL's BFX TR02 file: 54 fields, both sides in each record, a header.
+const FileLayout &icclTradeLayout();
+void readIcclFile(ImportContext &ctx);
+
 // The NSE TR01 file line by line: its own client mapping and a direct transfer.
 void readClearingFileRowByRow(ImportContext &ctx);
 

@@ -344,6 +344,9 @@ const ReaderFn *findReader(const QString &name)
         {QStringLiteral("NSEIMPORTTR01_New"), [](ImportContext &c) { readClearingFile(c, ClearingSegment::Nse); }},
         {QStringLiteral("NSEIMPORTTR01_New_MCX"), [](ImportContext &c) { readClearingFile(c, ClearingSegment::Mcx); }},
         {QStringLiteral("NSEIMPORTTR01_New_BSE"), [](ImportContext &c) { readClearingFile(c, ClearingSegment::Bse); }},
+        {QStringLiteral("NCLIMPORT"), [](ImportContext &c) { readNclSideFile(c); }},
+        {QStringLiteral("ICCL_BFX_TR02"), [](ImportContext &c) { readIcclFile(c); }},
+        {QStringLiteral("BSEIMPORTTRCM_BSE"), [](ImportContext &c) { readClearingFile(c, ClearingSegment::Bse, ClearingFormat::Trcm); }},
         {QStringLiteral("NCLIMPORTTR01_2_New"), [](ImportContext &c) { readClearingFile(c, ClearingSegment::Nse, ClearingFormat::Ncl); }},
         {QStringLiteral("NCLIMPORTTR01_2_New_BSE"), [](ImportContext &c) { readClearingFile(c, ClearingSegment::Bse, ClearingFormat::Ncl); }},
         {QStringLiteral("NCLIMPORTTR01_2_New_MCX"), [](ImportContext &c) { readClearingFile(c, ClearingSegment::Mcx, ClearingFormat::Ncl); }},
@@ -360,7 +363,8 @@ QStringList builtReaders()
             QStringLiteral("FOimportPS03"), QStringLiteral("NSENOTISImport"),
             QStringLiteral("VANWEBImport"), QStringLiteral("NSEImportTR01"), QStringLiteral("NSEIMPORTTR01_New"),
             QStringLiteral("NSEIMPORTTR01_New_MCX"), QStringLiteral("NSEIMPORTTR01_New_BSE"), QStringLiteral("NCLIMPORTTR01_2_New"),
-            QStringLiteral("NCLIMPORTTR01_2_New_BSE"), QStringLiteral("NCLIMPORTTR01_2_New_MCX")};
+            QStringLiteral("NCLIMPORTTR01_2_New_BSE"), QStringLiteral("NCLIMPORTTR01_2_New_MCX"), QStringLiteral("NCLIMPORT"),
+            QStringLiteral("BSEIMPORTTRCM_BSE"), QStringLiteral("ICCL_BFX_TR02")};
 }
 
 } // namespace kovra::tradeimport

@@ -141,6 +141,14 @@ private Q_SLOTS:
         QTest::newRow("NCL NSE") << "NSE" << true << ncl01 << nclNse << nclNse << "10:15:30" << bulk("NSE");
         QTest::newRow("NCL BSE, dates with hyphens") << "BSE" << true << ncl01 << nclOther << nclOther << "10:15:30" << bulk("BSE");
         QTest::newRow("NCL MCX") << "MCX" << true << ncl01 << nclOther << "NCL_TR01_15122026_MCX.csv" << "10:15:30" << bulk("MCX");
+        // TRCM: the record's trading member on both sides.
+        QTest::newRow("BSE TRCM") << "BSE" << true << int(FileType::Trcm) << "TRCM_15122026.csv" << "TRCM_15122026.csv" << "10:15:01"
+                                  << QStringList{"101 1 2 2000 FX C001 - TRCM - BSE 90871 C001",
+                                                 "101 2 -2 -2000 FX C002 - TRCM - BSE 90871 C002",
+                                                 "102 2 -1 -1000 FX 90871 - TRCM - BSE 90871 PRO01",
+                                                 "103 1 3 3000 FX UCCA - TRCM CPA BSE 90871 C003",
+                                                 "103 2 -3 -3000 FX UCCX - TRCM - BSE 90871 -",
+                                                 "104 1 1 1000 CE C001 - TRCM - BSE 90871 C001"};
         QTest::newRow("NSE row by row") << "NSE" << false << tr01 << kClearingFile << kClearingFile << "10:15:01"
                                         << QStringList{"101 1 2 2000 FX C001 NN TR01 - NSE 90871 C001",
                                                        "101 2 -2 -2000 FX C002 NN TR01 - NSE 90871 C002",
@@ -388,6 +396,56 @@ private Q_SLOTS:
                  booked);
     }
 
+    // The NCL file of one side a line, under the exchange chosen (BSE's
+    // trades were filed under NSE); read again, it adds nothing.
+    void nclSideFile_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::newRow("NSE") << "NSE";
+        QTest::newRow("BSE trades filed under BSE, not NSE") << "BSE";
+    }
+    void nclSideFile()
+    {
+        QFETCH(QString, exchange);
+        TradeCompany c;
+        clearingCompany(c);
+        const auto r = c.request(exchange, FileType::Ncl, tradeFixture(QStringLiteral("NCL_15122026.csv")));
+        const ImportOutcome out = c.run(r);
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        const QString x = exchange;
+        QCOMPARE(clearingLegs(c), QStringList({"5101 1 2 2000 FX C001 - - - " + x + " 90871 C001", "5101 2 -2 -2000 FX C002 - - - " + x + " 90871 C002",
+                                              "5102 2 -1 -1000 CE 90871 - - - " + x + " 90871 PRO01", "5103 1 3 3000 FX X1 - - - " + x + " 55555 -"}));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE REVERSECODE = 'BRK01' AND INSTRUMENT_TYPE IN ('FUTCUR', 'OPTCUR') "
+                                        "AND TRADE_TIME = '10:15:30' AND ORDER_TIME = '10:15:01' AND CTCLID IS NULL")),
+                 3);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUCONTRACTS} WHERE EXCHANGE = ? AND CONTNAME = 'OPTCURUSDINR29DEC2026'"), {x}), 1);
+        const ImportOutcome again = c.run(r);
+        QCOMPARE(again.kind, ImportOutcome::Kind::Refused);
+        QCOMPARE(clearingLegCount(c), 4);
+    }
+
+    // ICCL's file: user and CTCL ids keep their leading zeros (they lost
+    // them as numbers), the ignore list sets its trades aside and says so,
+    // other members' trades take their trading member's client.
+    void icclFile()
+    {
+        TradeCompany c;
+        clearingCompany(c);
+        clearingMaster(c, QStringLiteral("TM 66666 - C100 BSE"));
+        c.db().exec(QStringLiteral("INSERT INTO {TRADEIGNORE} (TMID, CODE, EXCHANGE) VALUES ('90871', 'IGN1', 'BSE')"));
+        const auto r = c.request(QStringLiteral("BSE"), FileType::IcclBfxTr02, tradeFixture(QStringLiteral("ICCL_BFX_TR02_15122026.csv")));
+        const ImportOutcome out = c.run(r);
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(clearingLegs(c), QStringList({"7001 1 2 2000 FX C001 - - - BSE 90871 C001", "7001 2 -2 -2000 FX C002 - - - BSE 90871 C002",
+                                              "7002 2 -1 -1 FX IGN1 - - - BSE 90871 -", "7003 1 3 3000 FX CUST9 - - CPX BSE 66666 C100"}));
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT USERID || '/' || CTCLID FROM {IMPORTLEGS} WHERE TRADENO = 7001 AND BUYSELLIND = '1'")).toString(),
+                 QStringLiteral("0101/0001112223334"));
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT IMP_FLAG FROM {IMPORTLEGS} WHERE TRADENO = 7002")).toString(), QStringLiteral("I"));
+        QVERIFY(out.notes.join(QString()).contains(QStringLiteral("trade ignore list")));
+        QCOMPARE(c.run(r).kind, ImportOutcome::Kind::Refused);
+        QCOMPARE(clearingLegCount(c), 4);
+    }
+
     // A BSE contract is taken when BSE's own list holds it, whether or not
     // NSE's does.
     void bseContractOfItsOwnList_data()
@@ -467,6 +525,16 @@ private Q_SLOTS:
             << "Line 1: field 1 (TRADENO) \"20261215\" holds no trade number";
         QTest::newRow("bulk: records that do not fit are counted and listed")
             << "NSE" << tr01 << true << "NSE_TR01.csv" << good + with("abc", "83.25") + with("2", "x") << "import Aborted\n2 records";
+        QTest::newRow("NCL: an instrument code it does not use")
+            << "NSE" << int(FileType::Ncl) << true << "NCL.csv"
+            << QByteArray("2026-12-15,2026-12-15,,,,,90871,XYZ,,,USDINR,,2026-12-29,,,XX,,,C001,,,,,,B,2,,83.25,5101,,,"
+                          "15 Dec 2026 10:15:30,1,15 Dec 2026 10:15:01,101,\n")
+            << "import Aborted\n1 records";
+        QTest::newRow("NCL: a trade of another day")
+            << "NSE" << int(FileType::Ncl) << true << "NCL.csv"
+            << QByteArray("2026-12-14,2026-12-14,,,,,90871,CDF,,,USDINR,,2026-12-29,,,XX,,,C001,,,,,,B,2,,83.25,5101,,,"
+                          "15 Dec 2026 10:15:30,1,15 Dec 2026 10:15:01,101,\n")
+            << "File Doesn't belong to given date";
         QTest::newRow("an unknown contract on BSE") << "BSE" << tr01 << true << "BSE_TR01.csv"
                                                     << QByteArray(good).replace("USDINR", "GBPINR")
                                                     << "Trade Import is Cancelled,Some Contracts are Missing. ";
