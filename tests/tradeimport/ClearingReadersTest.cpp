@@ -347,6 +347,29 @@ private Q_SLOTS:
         }
     }
 
+    // The operator's Cancel keeps nothing: not the first import's legs of
+    // the day, nor a contract the import added.
+    void cancelKeepsNothing_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("NSE TR01") << "NSE" << int(FileType::Tr01) << kClearingFile;
+        QTest::newRow("BSE TRCM, adding a contract") << "BSE" << int(FileType::Trcm) << "TRCM_15122026.csv";
+    }
+    void cancelKeepsNothing()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(int, type);
+        QFETCH(QString, fixture);
+        TradeCompany c;
+        clearingCompany(c);
+        const QString before = clearingTables(c);
+        const ImportOutcome out = c.run(c.request(exchange, FileType(type), tradeFixture(fixture)), {}, false);
+        QCOMPARE(out.kind, ImportOutcome::Kind::Cancelled);
+        QCOMPARE(clearingTables(c), before);
+    }
+
     // A failure at any statement of an import leaves every table as it was.
     void failureAtAnyStatementLeavesTablesAsBefore_data()
     {
