@@ -11,6 +11,9 @@
 // KOVRA_BENCH_FORMAT=notis generates the same trades as the NSE terminals'
 // Admin NOTIS file and imports it through its reader (the day's brokerage
 // recalculation that follows that import is left out of the timing).
+// KOVRA_BENCH_FORMAT=tr01 generates the trades as a clearing TR01 file, both
+// member sides of each record the firm's clients (two legs a record), and
+// imports it through the bulk TR01 reader.
 #include "core/Decimal.h"
 #include "db/Dialect.h"
 #include "db/BulkLoad.h"
@@ -44,18 +47,56 @@ constexpr int kTerminals = 500;
 int tradeCount() { return qEnvironmentVariableIsSet("KOVRA_BENCH_TRADES") ? qEnvironmentVariableIntValue("KOVRA_BENCH_TRADES") : 1000000; }
 bool onPostgres() { return qEnvironmentVariable("KOVRA_TEST_DB") == QLatin1String("postgres"); }
 bool adminNotis() { return qEnvironmentVariable("KOVRA_BENCH_FORMAT") == QLatin1String("notis"); }
-int fieldCount() { return adminNotis() ? 27 : 25; }
+bool clearingFile() { return qEnvironmentVariable("KOVRA_BENCH_FORMAT") == QLatin1String("tr01"); }
+int fieldCount() { return clearingFile() ? 44 : adminNotis() ? 27 : 25; }
 
 const QStringList kSymbols = {QStringLiteral("USDINR"), QStringLiteral("EURINR"), QStringLiteral("GBPINR"), QStringLiteral("JPYINR")};
 const QList<QDate> kExpiries = {QDate(2026, 12, 29), QDate(2027, 1, 27), QDate(2027, 2, 24)};
 
+// A TR01 record: both sides the firm's, each with its own client, terminal
+// and order.
+QByteArray clearingRecord(int i)
+{
+    const QString symbol = kSymbols[i % kSymbols.size()];
+    const QDate expiry = kExpiries[(i / 7) % kExpiries.size()];
+    const QString time = QTime(9, 0).addSecs(i % 25000).toString(QStringLiteral("HH:mm:ss"));
+    auto client = [](int n) { return QStringLiteral("C%1").arg(n % kClients, 5, 10, QLatin1Char('0')); };
+    QStringList f(44);
+    f[0] = QStringLiteral("20261215%1").arg(i + 1, 8, 10, QLatin1Char('0'));
+    f[1] = QStringLiteral("15 Dec 2026 ") + time;
+    f[4] = QStringLiteral("FUTCUR");
+    f[5] = symbol;
+    f[6] = QLocale::c().toString(expiry, QStringLiteral("dd-MMM-yyyy"));
+    f[8] = QStringLiteral("FF");
+    f[10] = f[11] = QStringLiteral("90871");
+    f[12] = QStringLiteral("83.%1").arg(1000 + i % 8999);
+    f[13] = QStringLiteral("15 Dec 2026 ") + time;
+    f[14] = QString::number(1 + i % 20);
+    f[30] = QString::number(1 + i % kTerminals);
+    f[31] = QString::number(1 + (i + 7) % kTerminals);
+    f[32] = QString::number(Q_INT64_C(1000000000000000) + 2 * qint64(i));
+    f[33] = QString::number(Q_INT64_C(1000000000000001) + 2 * qint64(i));
+    f[34] = i % 100 == 7 ? QStringLiteral("90871") : client(i);
+    f[35] = client(i + 1);
+    f[43] = QStringLiteral("15 Dec 2026 ") + time;
+    return f.join(QLatin1Char(',')).toLatin1() + '\n';
+}
+
 QString generate(const QString &folder, int trades)
 {
-    const QString path = folder + QStringLiteral("/X_15122026_90871.TXT");
+    const QString path = folder + (clearingFile() ? QStringLiteral("/NSE_TR01_15122026.csv") : QStringLiteral("/X_15122026_90871.TXT"));
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     QByteArray buf;
     for (int i = 0; i < trades; ++i) {
+        if (clearingFile()) {
+            buf += clearingRecord(i);
+            if (buf.size() > (1 << 20)) {
+                f.write(buf);
+                buf.clear();
+            }
+            continue;
+        }
         const QString symbol = kSymbols[i % kSymbols.size()];
         const QDate expiry = kExpiries[(i / 7) % kExpiries.size()];
         // Ten in a thousand are the firm's own trades; the rest carry a client code.
@@ -305,7 +346,9 @@ double import(db::Database &db, const QString &file, bool transfer, bool brokera
     tradeimport::ImportRequest r;
     r.exchange = QStringLiteral("NSE");
     r.tradeDate = kDay;
-    r.fileType = adminNotis() ? tradeimport::FileType::AdminNotis : tradeimport::FileType::FtpFile;
+    r.fileType = clearingFile() ? tradeimport::FileType::Tr01
+        : adminNotis()          ? tradeimport::FileType::AdminNotis
+                                : tradeimport::FileType::FtpFile;
     r.fileName = file;
     r.speedy = true;
     r.proCode = QStringLiteral("PRO01");
@@ -379,7 +422,8 @@ void BM_TradeImport(benchmark::State &state)
         state.counters["floor_earlier_ratio"] = (raw + bareOld) / raw;
         std::printf("%s, %d lines: the %s reader loads %.0f lines/s (%.3f s); the engine's raw bulk load of the "
                     "same file %.0f lines/s (%.3f s); ratio %.2fx\n",
-                    onPostgres() ? "PostgreSQL" : "SQLite", trades, adminNotis() ? "Admin NOTIS" : "speedy NSE", trades / read, read, trades / raw, raw, read / raw);
+                    onPostgres() ? "PostgreSQL" : "SQLite", trades,
+                    clearingFile() ? "bulk TR01" : adminNotis() ? "Admin NOTIS" : "speedy NSE", trades / read, read, trades / raw, raw, read / raw);
         std::printf("import / raw load: validate %.2fx (%.3f s), with transfer %.2fx (%.3f s), with brokerage %.2fx (%.3f s); goal 2x\n",
                     validated / raw, validated, imported / raw, imported, withBrokerage / raw, withBrokerage);
         std::printf("marking the imported day posted (one UPDATE, committed, on the table as the import left it) %.3f s = "

@@ -49,7 +49,8 @@ namespace {
 const QString kOpen = QStringLiteral(
     " W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.TRADE_DATE = :date AND W.EXCHANGE = :exchange "
     "AND W.IMP_FLAG IS NULL AND W.CLIENTCODE IS NULL ");
-const QString kOwn = QStringLiteral(" (W.ORGCLIENTID = W.TMID OR W.ORGCLIENTID = 'OWN') ");
+const QString kOwn = QStringLiteral(
+    " (W.ORGCLIENTID = W.TMID OR W.ORGCLIENTID = 'OWN' OR (W.TMID = :owntm AND W.ORGCLIENTID = :owncl)) ");
 // The legs of the run waiting for transfer.
 const QString kRunWaiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
 
@@ -88,7 +89,9 @@ LegResolver::LegResolver(db::Database &db, const LegSlice &slice, std::function<
         .set(QStringLiteral("date"), slice.tradeDate)
         .set(QStringLiteral("exchange"), slice.exchange)
         .set(QStringLiteral("member"), slice.memberId)
-        .set(QStringLiteral("pro"), slice.proCode);
+        .set(QStringLiteral("pro"), slice.proCode)
+        .set(QStringLiteral("owntm"), slice.ownAliasTmid)
+        .set(QStringLiteral("owncl"), slice.ownAliasClient);
 }
 
 void LegResolver::say(const QString &caption) const
@@ -360,9 +363,17 @@ void LegResolver::custodial(CustodialVariant variant)
                                            : QString()));
     };
     const QString cpOfTmCust = kRunWaiting + QStringLiteral(" AND W.CPCODE IN (SELECT CPCODE FROM {TM_CUST} WHERE CPCODE IS NOT NULL)");
+    // A CP code listed only for another member or exchange leaves the leg's
+    // code as it was (an earlier import's mapping, say): it is no reason to
+    // take a client away.
     if (variant == CustodialVariant::CustodianOfMember) {
         lookUp(QStringLiteral("TM_CUST"), QStringLiteral("CLIENTID"),
-               QStringLiteral("T.CPCODE = W.CPCODE AND T.EXCHANGE = W.EXCHANGE AND T.TMID = W.TMID"), cpOfTmCust, false);
+               QStringLiteral("T.CPCODE = W.CPCODE AND T.EXCHANGE = W.EXCHANGE AND T.TMID = W.TMID"), cpOfTmCust, true);
+        return;
+    }
+    if (variant == CustodialVariant::CustodianOfExchange) {
+        lookUp(QStringLiteral("TM_CUST"), QStringLiteral("CLIENTID"), QStringLiteral("T.CPCODE = W.CPCODE AND T.EXCHANGE = W.EXCHANGE"),
+               cpOfTmCust, false);
         return;
     }
     const QString blank = kRunWaiting + QStringLiteral(" AND W.CLIENTCODE IS NULL");
@@ -374,6 +385,18 @@ void LegResolver::custodial(CustodialVariant variant)
            QStringLiteral("T.TMID = W.TMID AND T.UCC = W.ORGCLIENTID AND T.EXCHANGE = W.EXCHANGE"), blank, true);
     lookUp(QStringLiteral("TM_CUST"), QStringLiteral("CLIENTID"), QStringLiteral("T.CPCODE = W.CPCODE AND T.EXCHANGE = W.EXCHANGE"),
            cpOfTmCust, false);
+}
+
+void LegResolver::fixedCorrections(const QList<FixedCorrection> &corrections)
+{
+    for (const FixedCorrection &c : corrections) {
+        NamedSql v = m_v;
+        v.set(QStringLiteral("forg"), c.orgClientId).set(QStringLiteral("fcp"), c.cpCode).set(QStringLiteral("ftm"), c.tmid)
+            .set(QStringLiteral("fcode"), c.clientCode);
+        v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = :fcode WHERE ") + kRunWaiting
+                         + QStringLiteral(" AND W.ORGCLIENTID = :forg AND W.CPCODE = :fcp")
+                         + (c.tmid.isEmpty() ? QString() : QStringLiteral(" AND W.TMID = :ftm")));
+    }
 }
 
 void LegResolver::reverseCodes()

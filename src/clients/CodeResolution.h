@@ -47,6 +47,19 @@ struct LegSlice {
     QString exchange; // the import's exchange
     QString memberId; // the firm's own trading-member id
     QString proCode;  // the pro account of the import
+    // A further trading-member id and file client code whose trades are the
+    // firm's own, beside those whose client code is their member id (empty: none).
+    QString ownAliasTmid;
+    QString ownAliasClient;
+};
+
+// A fixed correction of the company: legs of this file client code and CP
+// code (and member, when given) take `clientCode`, whatever they had.
+struct FixedCorrection {
+    QString orgClientId;
+    QString cpCode;
+    QString tmid; // empty: any member
+    QString clientCode;
 };
 
 // Company choices of the terminal resolution.
@@ -61,7 +74,8 @@ struct TerminalRules {
 enum class CustodialVariant {
     None,
     CpThenCustodian, // CP_TMMST by CP code and UCC, TM id and CP code, TM id and UCC; then TM_CUST over all
-    CustodianOfMember, // TM_CUST of the CP code and the trade's TM id, over all
+    CustodianOfMember, // TM_CUST of the CP code and the trade's TM id; a code is never replaced by none
+    CustodianOfExchange, // TM_CUST of the CP code on the trade's exchange alone, over all
 };
 
 // The terminal steps of LegResolver answered in memory while a file's legs are
@@ -108,6 +122,8 @@ public:
     // member-wide row, on `exchange`.
     void tradingMembers(const QString &exchange);
     void custodial(CustodialVariant variant);
+    // The company's fixed corrections, in their order, over every waiting leg.
+    void fixedCorrections(const QList<FixedCorrection> &corrections);
     // The reverse code of each waiting leg: BROKERCODE of the terminal row of
     // its file client code.
     void reverseCodes();

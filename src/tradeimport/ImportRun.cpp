@@ -15,6 +15,25 @@
 
 namespace kovra::tradeimport {
 
+void parseClearingSettings(CompanySettings &s, const QString &proAlias, const QString &corrections)
+{
+    const QStringList alias = proAlias.split(QLatin1Char('/'));
+    if (alias.size() == 2 && !alias[0].trimmed().isEmpty() && !alias[1].trimmed().isEmpty()) {
+        s.ProAccountAliasTmId = alias[0].trimmed();
+        s.ProAccountAliasClient = alias[1].trimmed();
+    }
+    s.FixedClientCorrections.clear();
+    s.BadFixedClientCorrections.clear();
+    for (const QString &entry : corrections.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList f = entry.split(QLatin1Char('/'));
+        if (f.size() != 4 || f[0].trimmed().isEmpty() || f[1].trimmed().isEmpty() || f[3].trimmed().isEmpty()) {
+            s.BadFixedClientCorrections << entry.trimmed();
+            continue;
+        }
+        s.FixedClientCorrections.append({f[0].trimmed(), f[1].trimmed(), f[2].trimmed(), f[3].trimmed()});
+    }
+}
+
 CompanySettings CompanySettings::load(const QString &company)
 {
     CompanySettings s;
@@ -33,8 +52,10 @@ CompanySettings CompanySettings::load(const QString &company)
     s.RemarkFromTerminalMaster = flag("RemarkFromTerminalMaster");
     s.ReverseCodeFromBranchFile = flag("ReverseCodeFromBranchFile");
     s.DeleteUnlistedCtclOwnTrades = flag("DeleteUnlistedCtclOwnTrades");
-    s.ClientCodeFromTmCust = flag("ClientCodeFromTmCust");
-    s.ClientCodeFromCpTmMst = flag("ClientCodeFromCpTmMst");
+    s.ClientCodeFromTmCust = flag("ClientCodeFromTmCust") || flag("TmCustClientMapping");
+    s.ClientCodeFromCpTmMst = flag("ClientCodeFromCpTmMst") || flag("CpTmMstClientMapping");
+    parseClearingSettings(s, Settings::value(QStringLiteral("ProAccountAlias"), company),
+                          Settings::value(QStringLiteral("FixedClientCorrections"), company));
     s.ExtraProTmId = Settings::value(QStringLiteral("ExtraProTmId"), company);
     s.ExtraProClientId = Settings::value(QStringLiteral("ExtraProClientId"), company);
     return s;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clients/CodeResolution.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
 
@@ -72,6 +73,14 @@ struct CompanySettings {
     bool ClientCodeFromCpTmMst = false;
     QString ExtraProTmId;
     QString ExtraProClientId;
+    // The clearing files' readers: a member id and file client code that
+    // count as the firm's own account ("TMID/CODE"; row by row), and the
+    // fixed corrections of the NSE clearing file's legs ("CODE/CP/TMID/CLIENT"
+    // entries parted by ";", TMID may be empty).
+    QString ProAccountAliasTmId;
+    QString ProAccountAliasClient;
+    QList<clients::FixedCorrection> FixedClientCorrections;
+    QStringList BadFixedClientCorrections; // entries of another form: the reader refuses to run on them
 
     // The settings of a company (its code, the first three letters of its name).
     static CompanySettings load(const QString &company);

@@ -3,6 +3,7 @@
 #include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
+#include "tradeimport/ClearingReaders.h"
 #include "tradeimport/ReaderSteps.h"
 #include "tradeimport/Validation.h"
 
@@ -339,6 +340,16 @@ const ReaderFn *findReader(const QString &name)
         {QStringLiteral("FOimportPS03"), [](ImportContext &c) { readPositionFile(c); }},
         {QStringLiteral("NSENOTISImport"), [](ImportContext &c) { readAdminNotisFile(c); }},
         {QStringLiteral("VANWEBImport"), [](ImportContext &c) { readWebExportFile(c); }},
+        {QStringLiteral("NSEImportTR01"), [](ImportContext &c) { readClearingFileRowByRow(c); }},
+        {QStringLiteral("NSEIMPORTTR01_New"), [](ImportContext &c) { readClearingFile(c, ClearingSegment::Nse); }},
+        {QStringLiteral("NSEIMPORTTR01_New_MCX"), [](ImportContext &c) { readClearingFile(c, ClearingSegment::Mcx); }},
+        {QStringLiteral("NSEIMPORTTR01_New_BSE"), [](ImportContext &c) { readClearingFile(c, ClearingSegment::Bse); }},
+        {QStringLiteral("NCLIMPORT"), [](ImportContext &c) { readNclSideFile(c); }},
+        {QStringLiteral("ICCL_BFX_TR02"), [](ImportContext &c) { readIcclFile(c); }},
+        {QStringLiteral("BSEIMPORTTRCM_BSE"), [](ImportContext &c) { readClearingFile(c, ClearingSegment::Bse, ClearingFormat::Trcm); }},
+        {QStringLiteral("NCLIMPORTTR01_2_New"), [](ImportContext &c) { readClearingFile(c, ClearingSegment::Nse, ClearingFormat::Ncl); }},
+        {QStringLiteral("NCLIMPORTTR01_2_New_BSE"), [](ImportContext &c) { readClearingFile(c, ClearingSegment::Bse, ClearingFormat::Ncl); }},
+        {QStringLiteral("NCLIMPORTTR01_2_New_MCX"), [](ImportContext &c) { readClearingFile(c, ClearingSegment::Mcx, ClearingFormat::Ncl); }},
     };
     const auto it = readers.constFind(name);
     return it == readers.constEnd() ? nullptr : &*it;
@@ -350,7 +361,10 @@ QStringList builtReaders()
             QStringLiteral("mcximportCSV_New"), QStringLiteral("USEimportOld"), QStringLiteral("USEimportCSV"),
             QStringLiteral("BSEImport"),    QStringLiteral("BSEimportCSV"),    QStringLiteral("MSE_CDS_TRD_MCX"),
             QStringLiteral("FOimportPS03"), QStringLiteral("NSENOTISImport"),
-            QStringLiteral("VANWEBImport")};
+            QStringLiteral("VANWEBImport"), QStringLiteral("NSEImportTR01"), QStringLiteral("NSEIMPORTTR01_New"),
+            QStringLiteral("NSEIMPORTTR01_New_MCX"), QStringLiteral("NSEIMPORTTR01_New_BSE"), QStringLiteral("NCLIMPORTTR01_2_New"),
+            QStringLiteral("NCLIMPORTTR01_2_New_BSE"), QStringLiteral("NCLIMPORTTR01_2_New_MCX"), QStringLiteral("NCLIMPORT"),
+            QStringLiteral("BSEIMPORTTRCM_BSE"), QStringLiteral("ICCL_BFX_TR02")};
 }
 
 } // namespace kovra::tradeimport

@@ -3,7 +3,9 @@
 // transfer) on an SQLite company, then the operator's Cancel rolls it back.
 // FUZZ_READER names the reader (FOimportFTP, FOimportFTP_New, mcximportCSV,
 // mcximportCSV_New, USEimportOld, USEimportCSV, BSEImport, BSEimportCSV,
-// MSE_CDS_TRD_MCX, FOimportPS03, NSENOTISImport, VANWEBImport). A crash, a hang, a sanitizer report, an
+// MSE_CDS_TRD_MCX, FOimportPS03, NSENOTISImport, VANWEBImport, NSEImportTR01,
+// NSEIMPORTTR01_New, NSEIMPORTTR01_New_MCX, NSEIMPORTTR01_New_BSE, NCLIMPORTTR01_2_New,
+// NCLIMPORTTR01_2_New_BSE, NCLIMPORTTR01_2_New_MCX, NCLIMPORT, BSEIMPORTTRCM_BSE, ICCL_BFX_TR02). A crash, a hang, a sanitizer report, an
 // error the run did not turn into a plain refusal, or a transaction left open
 // is a finding. Built and run by tests/fuzz/run-fuzz.sh.
 #include "core/Decimal.h"
@@ -76,6 +78,16 @@ ImportRequest requestFor(const QString &reader, const QString &folder)
         {QStringLiteral("FOimportPS03"), {"NSE", FileType::PositionFile, true, "trades.txt"}},
         {QStringLiteral("NSENOTISImport"), {"NSE", FileType::AdminNotis, true, "trades.txt"}},
         {QStringLiteral("VANWEBImport"), {"NSE", FileType::VantelWeb, true, "trades.txt"}},
+        {QStringLiteral("NSEImportTR01"), {"NSE", FileType::Tr01, false, "NSE_TR01_15122026.csv"}},
+        {QStringLiteral("NSEIMPORTTR01_New"), {"NSE", FileType::Tr01, true, "NSE_TR01_15122026.csv"}},
+        {QStringLiteral("NSEIMPORTTR01_New_MCX"), {"MCX", FileType::Tr02, true, "MSEI_TR02_15122026.csv"}},
+        {QStringLiteral("NSEIMPORTTR01_New_BSE"), {"BSE", FileType::Tr01, true, "BSE_TR01_15122026.csv"}},
+        {QStringLiteral("NCLIMPORTTR01_2_New"), {"NSE", FileType::NclTr02, true, "NCL_TR02_15122026.csv"}},
+        {QStringLiteral("NCLIMPORTTR01_2_New_BSE"), {"BSE", FileType::NclTr01, true, "NCL_TR01_BSE_15122026.csv"}},
+        {QStringLiteral("NCLIMPORTTR01_2_New_MCX"), {"MCX", FileType::NclTr01, true, "NCL_TR01_15122026.csv"}},
+        {QStringLiteral("NCLIMPORT"), {"NSE", FileType::Ncl, true, "NCL_15122026.csv"}},
+        {QStringLiteral("BSEIMPORTTRCM_BSE"), {"BSE", FileType::Trcm, true, "TRCM_15122026.csv"}},
+        {QStringLiteral("ICCL_BFX_TR02"), {"BSE", FileType::IcclBfxTr02, true, "ICCL_BFX_TR02_15122026.csv"}},
     };
     const auto it = choices.constFind(reader);
     if (it == choices.constEnd()) {

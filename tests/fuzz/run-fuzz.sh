@@ -15,7 +15,9 @@ shift || true
 readers=("$@")
 if [ ${#readers[@]} -eq 0 ]; then
   readers=(FOimportFTP FOimportFTP_New mcximportCSV mcximportCSV_New USEimportOld USEimportCSV BSEImport BSEimportCSV
-           MSE_CDS_TRD_MCX FOimportPS03 NSENOTISImport VANWEBImport)
+           MSE_CDS_TRD_MCX FOimportPS03 NSENOTISImport VANWEBImport NSEImportTR01 NSEIMPORTTR01_New
+           NSEIMPORTTR01_New_MCX NSEIMPORTTR01_New_BSE NCLIMPORTTR01_2_New NCLIMPORTTR01_2_New_BSE NCLIMPORTTR01_2_New_MCX
+           NCLIMPORT BSEIMPORTTRCM_BSE ICCL_BFX_TR02)
 fi
 
 if ! command -v clang++ >/dev/null; then
@@ -36,11 +38,17 @@ seed_of() {
     FOimportFTP*) echo X_15122026_90871.TXT ;;
     mcximportCSV*) echo Trd20261215.Csv ;;
     USEimport*) echo use_15122026.txt ;;
-    BSE*) echo bse_15122026.csv ;;
+    BSEImport | BSEimportCSV) echo bse_15122026.csv ;;
     MSE_CDS_TRD_MCX) echo MSE_CDS_TRD_MCX_15122026.csv ;;
     FOimportPS03) echo PS03_15122026.csv ;;
     NSENOTISImport) echo NOTIS_15122026.csv ;;
     VANWEBImport) echo VANWEB_15122026.csv ;;
+    NSEImportTR01 | NSEIMPORTTR01_New*) echo NSE_TR01_15122026.csv ;;
+    NCLIMPORTTR01_2_New) echo NCL_TR01_15122026.csv ;;
+    NCLIMPORTTR01_2_New_*) echo NCL_TR01_BSE_15122026.csv ;;
+    NCLIMPORT) echo NCL_15122026.csv ;;
+    BSEIMPORTTRCM_BSE) echo TRCM_15122026.csv ;;
+    ICCL_BFX_TR02) echo ICCL_BFX_TR02_15122026.csv ;;
   esac
 }
 
