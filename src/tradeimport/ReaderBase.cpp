@@ -339,6 +339,15 @@ const ReaderFn *findReader(const QString &name)
         {QStringLiteral("FOimportPS03"), [](ImportContext &c) { readPositionFile(c); }},
         {QStringLiteral("NSENOTISImport"), [](ImportContext &c) { readAdminNotisFile(c); }},
         {QStringLiteral("VANWEBImport"), [](ImportContext &c) { readWebExportFile(c); }},
+        {QStringLiteral("mcximportTXT"), [](ImportContext &c) { readMcxTerminalText(c, McxTerminalLayout::SingleTerminal); }},
+        {QStringLiteral("ODIN_mcximportTXT"), [](ImportContext &c) { readMcxTerminalText(c, McxTerminalLayout::Odin); }},
+        {QStringLiteral("TWS_mcximportTXT"), [](ImportContext &c) { readMcxTerminalText(c, McxTerminalLayout::Tws); }},
+        {QStringLiteral("MCXIMPORTTXT_GREEK"), [](ImportContext &c) { readMcxGreekFile(c, false); }},
+        {QStringLiteral("mcximportCSV_NewGreek"), [](ImportContext &c) { readMcxGreekFile(c, true); }},
+        {QStringLiteral("USEimportTXT"), [](ImportContext &c) { readUseSingleTerminalFile(c); }},
+        {QStringLiteral("USEimportOMNI"), [](ImportContext &c) { readUseTerminalText(c, UseTextLayout::OmniSys); }},
+        {QStringLiteral("USEimport_Manual"), [](ImportContext &c) { readUseTerminalText(c, UseTextLayout::Manual); }},
+        {QStringLiteral("USE_NOW"), [](ImportContext &c) { readUseTerminalText(c, UseTextLayout::Now); }},
     };
     const auto it = readers.constFind(name);
     return it == readers.constEnd() ? nullptr : &*it;
@@ -350,7 +359,10 @@ QStringList builtReaders()
             QStringLiteral("mcximportCSV_New"), QStringLiteral("USEimportOld"), QStringLiteral("USEimportCSV"),
             QStringLiteral("BSEImport"),    QStringLiteral("BSEimportCSV"),    QStringLiteral("MSE_CDS_TRD_MCX"),
             QStringLiteral("FOimportPS03"), QStringLiteral("NSENOTISImport"),
-            QStringLiteral("VANWEBImport")};
+            QStringLiteral("VANWEBImport"), QStringLiteral("mcximportTXT"), QStringLiteral("ODIN_mcximportTXT"),
+            QStringLiteral("TWS_mcximportTXT"), QStringLiteral("MCXIMPORTTXT_GREEK"), QStringLiteral("mcximportCSV_NewGreek"),
+            QStringLiteral("USEimportTXT"), QStringLiteral("USEimportOMNI"), QStringLiteral("USEimport_Manual"),
+            QStringLiteral("USE_NOW")};
 }
 
 } // namespace kovra::tradeimport
