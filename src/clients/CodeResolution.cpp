@@ -388,6 +388,24 @@ void LegResolver::terminalTextClients(bool shortNameBasis, bool byPrefix)
     v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = :pro WHERE ") + own + QStringLiteral(" AND NOT ") + hasUserRow);
 }
 
+void LegResolver::terminalOrAccountClients()
+{
+    const QString rows = QStringLiteral(" B.RECORDTYPE IS NULL AND B.EXCHANGE = :exchange AND B.BRANCHCODE = W.USERID AND B.CLIENTID IS NOT NULL ");
+    const QString legs = kRunWaiting + QStringLiteral(" AND W.CLIENTCODE IS NULL ");
+    say(QStringLiteral("Updating Clients"));
+    requireOne(QStringLiteral("CUBRANCHFILE"), rows, legs, QStringLiteral("B"));
+    m_v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = B.CLIENTID FROM {CUBRANCHFILE} B WHERE ") + rows
+                       + QStringLiteral(" AND ") + legs);
+    accountClients();
+}
+
+void LegResolver::accountClients()
+{
+    m_v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = (SELECT P.PAR_CODE FROM {CUPARTYMST} P "
+                                  "WHERE P.PAR_CODE = TRIM(W.ORGCLIENTID)) WHERE ")
+                       + kRunWaiting + QStringLiteral(" AND W.CLIENTCODE IS NULL"));
+}
+
 void LegResolver::tradingMembers(const QString &exchange)
 {
     m_v.set(QStringLiteral("tmx"), exchange);

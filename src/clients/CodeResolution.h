@@ -79,6 +79,11 @@ public:
     // their user id's row, whatever client they had, or the pro account when
     // the user id has no row.
     void terminalTextClients(bool shortNameBasis, bool byPrefix);
+    // The order-fill reports: the client of the leg's terminal user id, else
+    // accountClients().
+    void terminalOrAccountClients();
+    // The leg's account code (ORGCLIENTID) when the client master holds it.
+    void accountClients();
     // The terminal user id of each waiting leg from its CTCL id.
     void terminalOfCtcl(bool bse);
     // TMMASTER: the member's row of the file client code (UCC) first, then its

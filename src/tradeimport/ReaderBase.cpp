@@ -348,6 +348,12 @@ const ReaderFn *findReader(const QString &name)
         {QStringLiteral("USEimportOMNI"), [](ImportContext &c) { readUseTerminalText(c, UseTextLayout::OmniSys); }},
         {QStringLiteral("USEimport_Manual"), [](ImportContext &c) { readUseTerminalText(c, UseTextLayout::Manual); }},
         {QStringLiteral("USE_NOW"), [](ImportContext &c) { readUseTerminalText(c, UseTextLayout::Now); }},
+        {QStringLiteral("torvin"), [](ImportContext &c) { readKexReport(c, KexReport::Nse); }},
+        {QStringLiteral("torvin_BSE"), [](ImportContext &c) { readKexReport(c, KexReport::Bse); }},
+        {QStringLiteral("torvin_USE"), [](ImportContext &c) { readKexReport(c, KexReport::Sgx); }},
+        {QStringLiteral("TAQIMP_BSE"), [](ImportContext &c) { readUsTradeFile(c); }},
+        // The dispatch table's name of the US trade file's reader.
+        {QStringLiteral("BONIMP_BSE"), [](ImportContext &c) { readUsTradeFile(c); }},
     };
     const auto it = readers.constFind(name);
     return it == readers.constEnd() ? nullptr : &*it;
@@ -362,7 +368,8 @@ QStringList builtReaders()
             QStringLiteral("VANWEBImport"), QStringLiteral("mcximportTXT"), QStringLiteral("ODIN_mcximportTXT"),
             QStringLiteral("TWS_mcximportTXT"), QStringLiteral("MCXIMPORTTXT_GREEK"), QStringLiteral("mcximportCSV_NewGreek"),
             QStringLiteral("USEimportTXT"), QStringLiteral("USEimportOMNI"), QStringLiteral("USEimport_Manual"),
-            QStringLiteral("USE_NOW")};
+            QStringLiteral("USE_NOW"), QStringLiteral("torvin"), QStringLiteral("torvin_BSE"), QStringLiteral("torvin_USE"),
+            QStringLiteral("TAQIMP_BSE"), QStringLiteral("BONIMP_BSE")};
 }
 
 } // namespace kovra::tradeimport

@@ -50,6 +50,11 @@ void readMcxGreekFile(ImportContext &ctx, bool speedy);
 void readUseSingleTerminalFile(ImportContext &ctx);
 enum class UseTextLayout { OmniSys, Manual, Now };
 void readUseTerminalText(ImportContext &ctx, UseTextLayout layout);
+// The order-fill reports of NSE, BSE and the SGX selection, and the US trade
+// file: their trades wait in the day's legs for the transfer screen.
+enum class KexReport { Nse, Bse, Sgx };
+void readKexReport(ImportContext &ctx, KexReport report);
+void readUsTradeFile(ImportContext &ctx);
 // The reverse code of the waiting legs from the terminal master's broker code.
 void reverseCodesFromBranchFile(ImportContext &ctx);
 
