@@ -76,6 +76,19 @@ ImportRequest requestFor(const QString &reader, const QString &folder)
         {QStringLiteral("FOimportPS03"), {"NSE", FileType::PositionFile, true, "trades.txt"}},
         {QStringLiteral("NSENOTISImport"), {"NSE", FileType::AdminNotis, true, "trades.txt"}},
         {QStringLiteral("VANWEBImport"), {"NSE", FileType::VantelWeb, true, "trades.txt"}},
+        {QStringLiteral("mcximportTXT"), {"MCX", FileType::TradeTxt, false, "trades.txt"}},
+        {QStringLiteral("ODIN_mcximportTXT"), {"MCX", FileType::TradeTxtOdion, false, "trades.txt"}},
+        {QStringLiteral("TWS_mcximportTXT"), {"MCX", FileType::TradeTxtTws, false, "trades.txt"}},
+        {QStringLiteral("MCXIMPORTTXT_GREEK"), {"MCX", FileType::Greek, false, "trades.txt"}},
+        {QStringLiteral("mcximportCSV_NewGreek"), {"MCX", FileType::Greek, true, "trades.txt"}},
+        {QStringLiteral("USEimportTXT"), {"USE", FileType::TradeTxt, true, "trades.txt"}},
+        {QStringLiteral("USEimportOMNI"), {"USE", FileType::OmniSys, false, "trades.txt"}},
+        {QStringLiteral("USEimport_Manual"), {"USE", FileType::Manual, false, "trades.txt"}},
+        {QStringLiteral("USE_NOW"), {"USE", FileType::NowFile, false, "trades.txt"}},
+        {QStringLiteral("torvin"), {"NSE", FileType::Kex, false, "trades.txt"}},
+        {QStringLiteral("torvin_BSE"), {"BSE", FileType::Kex, false, "trades.txt"}},
+        {QStringLiteral("torvin_USE"), {"SGX", FileType::Kex, false, "trades.txt"}},
+        {QStringLiteral("BONIMP_BSE"), {"BSE", FileType::Us, false, "trades.txt"}},
     };
     const auto it = choices.constFind(reader);
     if (it == choices.constEnd()) {

@@ -226,6 +226,27 @@ private Q_SLOTS:
         QCOMPARE(c.db().scalar(QStringLiteral("SELECT CLIENTCODE FROM {IMPORTLEGS}")).toString(), client);
     }
 
+    // A company's setting leaves out the own trades of CTCL ids the terminal
+    // master does not list; the trades left out are listed for review.
+    void unlistedOwnTradesAreListed()
+    {
+        TradeCompany c;
+        c.contract(QStringLiteral("MCX"), QStringLiteral("FUTCUR"), QStringLiteral("USDINR"), QDate(2026, 12, 29), 1000,
+                   QStringLiteral("1"));
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'N' WHERE EXCHANGE = 'MCX'"));
+        c.terminal(QStringLiteral("MCX"), {}, QStringLiteral("303"), {}, QStringLiteral("C005"), QStringLiteral("111122223333"));
+        QTemporaryDir dir;
+        const QByteArray file = greekLine("9001", "303", "90871", "90871", "1111222233334444")
+            + greekLine("9002", "303", "90871", "90871", "9999888877776666");
+        CompanySettings s;
+        s.DeleteUnlistedCtclOwnTrades = true;
+        const ImportOutcome out = c.run(c.request(QStringLiteral("MCX"), FileType::Greek, writeText(dir.path(), QStringLiteral("g.txt"), file)), s);
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT TRADENO || ' ' || CLIENTCODE FROM {IMPORTLEGS}")).toString(), QStringLiteral("9001 C005"));
+        QVERIFY2(out.notes.join(QLatin1Char('\n')).contains(QStringLiteral("trade 9002, order 89002, user id 303, CTCL id 9999888877776666")),
+                 qPrintable(out.notes.join(QLatin1Char('\n'))));
+    }
+
     // The terminal lists: user ids ('A') and client accounts ('V').
     void terminalLists_data()
     {
