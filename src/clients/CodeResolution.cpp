@@ -335,6 +335,80 @@ void LegResolver::mcxTerminalClients(bool shortNameBasis, bool speedy, const QSt
                      + hasMapping);
 }
 
+void LegResolver::terminalTextClients(bool shortNameBasis, bool byPrefix)
+{
+    NamedSql &v = m_v;
+    const QString waiting = kRunWaiting + QStringLiteral(" AND W.EXCHANGE = :exchange ");
+    const QString userRow = QStringLiteral(" B.RECORDTYPE IS NULL AND B.EXCHANGE = :exchange AND B.BRANCHCODE = W.USERID ");
+    const QString ofPrefix = QStringLiteral(" AND B.PREFIX = W.ORGCLIENTID ");
+    const QString noPrefix = byPrefix ? QStringLiteral(" AND B.PREFIX IS NULL ") : QString();
+    auto mapFrom = [&](const QString &value, const QString &rows, const QString &legs) {
+        requireOne(QStringLiteral("CUBRANCHFILE"), rows, legs, QStringLiteral("B"));
+        v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = B.%1 FROM {CUBRANCHFILE} B WHERE ").arg(value) + rows
+                         + QStringLiteral(" AND ") + legs);
+    };
+    const QString open = waiting + QStringLiteral(" AND W.CLIENTCODE IS NULL ");
+    const QString clientRow = userRow + QStringLiteral(" AND B.CLIENTID IS NOT NULL ");
+    if (byPrefix) {
+        say(QStringLiteral("Updating Clients 1"));
+        mapFrom(QStringLiteral("CLIENTID"), clientRow + ofPrefix, open);
+    }
+    say(QStringLiteral("Updating Clients 2"));
+    mapFrom(QStringLiteral("CLIENTID"), clientRow + noPrefix, open);
+    // User ids without a client row: the client master, by code or short code.
+    const QString noClientRow = QStringLiteral(" NOT EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + clientRow + QStringLiteral(") ");
+    if (shortNameBasis) {
+        db::requireSingle(m_db, v,
+                          QStringLiteral("SELECT F.SHORTCODE FROM {CUPARTYMST_FIXES} F WHERE F.EXCHANGE = :exchange "
+                                         "AND F.SHORTCODE IS NOT NULL GROUP BY F.SHORTCODE HAVING COUNT(*) > 1"),
+                          QStringLiteral("one short code of two clients"));
+        v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = (SELECT F.PARTY_CD FROM {CUPARTYMST_FIXES} F "
+                                    "WHERE F.EXCHANGE = :exchange AND F.SHORTCODE = W.ORGCLIENTID) WHERE ")
+                         + open + QStringLiteral(" AND ") + noClientRow);
+    } else {
+        v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = (SELECT P.PAR_CODE FROM {CUPARTYMST} P "
+                                    "WHERE P.PAR_CODE = W.ORGCLIENTID) WHERE ")
+                         + open + QStringLiteral(" AND ") + noClientRow);
+    }
+
+    // Own trades: a leg whose file carries no TM id is never one.
+    const QString own = waiting + QStringLiteral(" AND W.ORGCLIENTID = W.TMID ");
+    const QString hasUserRow = QStringLiteral(" EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + userRow + QStringLiteral(") ");
+    auto proOf = [&](const QString &rows, const QString &legs) {
+        requireOne(QStringLiteral("CUBRANCHFILE"), rows, legs, QStringLiteral("B"));
+        v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = (SELECT B.PROCLIENT FROM {CUBRANCHFILE} B WHERE ")
+                         + rows + QStringLiteral(") WHERE ") + legs);
+    };
+    say(QStringLiteral("Updating Pro Client 1"));
+    proOf(userRow + (byPrefix ? ofPrefix : QString()), own + QStringLiteral(" AND ") + hasUserRow);
+    if (byPrefix) {
+        say(QStringLiteral("Updating Pro Client 2"));
+        proOf(userRow + noPrefix,
+              own + QStringLiteral(" AND W.CLIENTCODE IS NULL AND EXISTS (SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + userRow + noPrefix
+                  + QStringLiteral(")"));
+    }
+    say(QStringLiteral("Updating Pro Client 3"));
+    v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = :pro WHERE ") + own + QStringLiteral(" AND NOT ") + hasUserRow);
+}
+
+void LegResolver::terminalOrAccountClients()
+{
+    const QString rows = QStringLiteral(" B.RECORDTYPE IS NULL AND B.EXCHANGE = :exchange AND B.BRANCHCODE = W.USERID AND B.CLIENTID IS NOT NULL ");
+    const QString legs = kRunWaiting + QStringLiteral(" AND W.CLIENTCODE IS NULL ");
+    say(QStringLiteral("Updating Clients"));
+    requireOne(QStringLiteral("CUBRANCHFILE"), rows, legs, QStringLiteral("B"));
+    m_v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = B.CLIENTID FROM {CUBRANCHFILE} B WHERE ") + rows
+                       + QStringLiteral(" AND ") + legs);
+    accountClients();
+}
+
+void LegResolver::accountClients()
+{
+    m_v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = (SELECT P.PAR_CODE FROM {CUPARTYMST} P "
+                                  "WHERE P.PAR_CODE = TRIM(W.ORGCLIENTID)) WHERE ")
+                       + kRunWaiting + QStringLiteral(" AND W.CLIENTCODE IS NULL"));
+}
+
 void LegResolver::tradingMembers(const QString &exchange)
 {
     m_v.set(QStringLiteral("tmx"), exchange);

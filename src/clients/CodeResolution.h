@@ -116,6 +116,18 @@ public:
     // client master, then pro clients and the pro account. `extraOwn`: a
     // further member id and client code that mark own trades (empty: none).
     void mcxTerminalClients(bool shortNameBasis, bool speedy, const QString &extraOwnTm, const QString &extraOwnClient);
+    // The MCX terminals' own trade files: clients by user id (the row of the
+    // leg's client account first when `byPrefix`, then the row without a
+    // prefix), the client master for user ids without a client row; then the
+    // own trades (client account equal to the TM id) take the pro client of
+    // their user id's row, whatever client they had, or the pro account when
+    // the user id has no row.
+    void terminalTextClients(bool shortNameBasis, bool byPrefix);
+    // The order-fill reports: the client of the leg's terminal user id, else
+    // accountClients().
+    void terminalOrAccountClients();
+    // The leg's account code (ORGCLIENTID) when the client master holds it.
+    void accountClients();
     // The terminal user id of each waiting leg from its CTCL id.
     void terminalOfCtcl(bool bse);
     // TMMASTER: the member's row of the file client code (UCC) first, then its

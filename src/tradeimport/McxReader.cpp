@@ -15,10 +15,41 @@ clients::LegResolver legResolver(ImportContext &ctx)
 
 void clientsFromTradingMembers(ImportContext &ctx, const QString &exchange) { legResolver(ctx).tradingMembers(exchange); }
 
-namespace mcxreader_detail {
+
+// The own trades of CTCL ids that the terminal master does not list are left
+// out (a company's setting); the trades left out are listed for review.
+void dropUnlistedOwnTrades(ImportContext &ctx)
+{
+    if (!ctx.settings.DeleteUnlistedCtclOwnTrades)
+        return;
+    NamedSql v;
+    v.set(QStringLiteral("sx"), ctx.sliceExchange).set(QStringLiteral("sd"), ctx.sliceDate).set(QStringLiteral("exchange"), ctx.req.exchange);
+    const QString unlisted = QStringLiteral(
+        " W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL AND W.CLIENTCODE IS NULL AND W.ORGCLIENTID = W.TMID "
+        "AND W.CTCLID IS NOT NULL AND SUBSTR(W.CTCLID, 1, 12) NOT IN (SELECT SUBSTR(B.CTCLID, 1, 12) FROM {CUBRANCHFILE} B "
+        "WHERE B.EXCHANGE = :exchange AND B.CTCLID IS NOT NULL) ");
+    QStringList dropped;
+    auto q = v.query(ctx.db, QStringLiteral("SELECT W.TRADENO, W.ORDERNO, W.USERID, W.CTCLID FROM {IMPORTLEGS} W WHERE ") + unlisted
+                                 + QStringLiteral(" ORDER BY W.TRADENO, W.ORDERNO, W.IMP_ID"));
+    while (q.next())
+        dropped << QStringLiteral("  trade %1, order %2, user id %3, CTCL id %4").arg(q.text(0), q.text(1), q.text(2), q.text(3));
+    if (dropped.isEmpty())
+        return;
+    v.exec(ctx.db, QStringLiteral("DELETE FROM {IMPORTLEGS} WHERE IMP_ID IN (SELECT W.IMP_ID FROM {IMPORTLEGS} W WHERE ") + unlisted
+                       + QStringLiteral(")"));
+    ctx.out.notes << QStringLiteral("%1 own trades of CTCL ids the terminal master does not list were left out:").arg(dropped.size());
+    ctx.out.notes += dropped;
+}
 
 // The MCX readers map the clients themselves and transfer at once.
 ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy)
+{
+    dropUnlistedOwnTrades(ctx);
+    legResolver(ctx).mcxTerminalClients(ctx.req.shortNameBasis, speedy, ctx.settings.ExtraProTmId, ctx.settings.ExtraProClientId);
+    return contractValuesAndTransfer(ctx);
+}
+
+ValidationResult contractValuesAndTransfer(ImportContext &ctx)
 {
     const ImportRequest &r = ctx.req;
     const CompanySettings &s = ctx.settings;
@@ -27,22 +58,8 @@ ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy)
     v.set(QStringLiteral("sx"), ctx.sliceExchange)
         .set(QStringLiteral("sd"), ctx.sliceDate)
         .set(QStringLiteral("date"), r.tradeDate)
-        .set(QStringLiteral("exchange"), r.exchange)
-        .set(QStringLiteral("pro"), r.proCode)
-        .set(QStringLiteral("xtm"), s.ExtraProTmId)
-        .set(QStringLiteral("xcl"), s.ExtraProClientId);
+        .set(QStringLiteral("exchange"), r.exchange);
     const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
-    if (s.DeleteUnlistedCtclOwnTrades) {
-        const int n = v.exec(db, QStringLiteral("DELETE FROM {IMPORTLEGS} WHERE IMP_ID IN (SELECT W.IMP_ID FROM {IMPORTLEGS} W WHERE ")
-                                     + waiting
-                                     + QStringLiteral(" AND W.CLIENTCODE IS NULL AND W.ORGCLIENTID = W.TMID AND W.CTCLID IS NOT NULL "
-                                                      "AND SUBSTR(W.CTCLID, 1, 12) NOT IN (SELECT SUBSTR(B.CTCLID, 1, 12) FROM {CUBRANCHFILE} B "
-                                                      "WHERE B.EXCHANGE = :exchange AND B.CTCLID IS NOT NULL))"));
-        if (n > 0)
-            ctx.out.notes << QStringLiteral("%1 own trades of CTCL ids the terminal master does not list were left out.").arg(n);
-    }
-
-    legResolver(ctx).mcxTerminalClients(r.shortNameBasis, speedy, s.ExtraProTmId, s.ExtraProClientId);
 
     // Contract values.
     ctx.caption(QStringLiteral("Updating Multiplier"));
@@ -89,8 +106,6 @@ ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy)
     return result;
 }
 
-} // namespace mcxreader_detail
-using namespace mcxreader_detail;
 
 void readMcxFile(ImportContext &ctx, bool speedy)
 {

@@ -350,6 +350,21 @@ const ReaderFn *findReader(const QString &name)
         {QStringLiteral("NCLIMPORTTR01_2_New"), [](ImportContext &c) { readClearingFile(c, ClearingSegment::Nse, ClearingFormat::Ncl); }},
         {QStringLiteral("NCLIMPORTTR01_2_New_BSE"), [](ImportContext &c) { readClearingFile(c, ClearingSegment::Bse, ClearingFormat::Ncl); }},
         {QStringLiteral("NCLIMPORTTR01_2_New_MCX"), [](ImportContext &c) { readClearingFile(c, ClearingSegment::Mcx, ClearingFormat::Ncl); }},
+        {QStringLiteral("mcximportTXT"), [](ImportContext &c) { readMcxTerminalText(c, McxTerminalLayout::SingleTerminal); }},
+        {QStringLiteral("ODIN_mcximportTXT"), [](ImportContext &c) { readMcxTerminalText(c, McxTerminalLayout::Odin); }},
+        {QStringLiteral("TWS_mcximportTXT"), [](ImportContext &c) { readMcxTerminalText(c, McxTerminalLayout::Tws); }},
+        {QStringLiteral("MCXIMPORTTXT_GREEK"), [](ImportContext &c) { readMcxGreekFile(c, false); }},
+        {QStringLiteral("mcximportCSV_NewGreek"), [](ImportContext &c) { readMcxGreekFile(c, true); }},
+        {QStringLiteral("USEimportTXT"), [](ImportContext &c) { readUseSingleTerminalFile(c); }},
+        {QStringLiteral("USEimportOMNI"), [](ImportContext &c) { readUseTerminalText(c, UseTextLayout::OmniSys); }},
+        {QStringLiteral("USEimport_Manual"), [](ImportContext &c) { readUseTerminalText(c, UseTextLayout::Manual); }},
+        {QStringLiteral("USE_NOW"), [](ImportContext &c) { readUseTerminalText(c, UseTextLayout::Now); }},
+        {QStringLiteral("torvin"), [](ImportContext &c) { readKexReport(c, KexReport::Nse); }},
+        {QStringLiteral("torvin_BSE"), [](ImportContext &c) { readKexReport(c, KexReport::Bse); }},
+        {QStringLiteral("torvin_USE"), [](ImportContext &c) { readKexReport(c, KexReport::Sgx); }},
+        {QStringLiteral("TAQIMP_BSE"), [](ImportContext &c) { readUsTradeFile(c); }},
+        // The dispatch table's name of the US trade file's reader.
+        {QStringLiteral("BONIMP_BSE"), [](ImportContext &c) { readUsTradeFile(c); }},
     };
     const auto it = readers.constFind(name);
     return it == readers.constEnd() ? nullptr : &*it;
@@ -364,7 +379,12 @@ QStringList builtReaders()
             QStringLiteral("VANWEBImport"), QStringLiteral("NSEImportTR01"), QStringLiteral("NSEIMPORTTR01_New"),
             QStringLiteral("NSEIMPORTTR01_New_MCX"), QStringLiteral("NSEIMPORTTR01_New_BSE"), QStringLiteral("NCLIMPORTTR01_2_New"),
             QStringLiteral("NCLIMPORTTR01_2_New_BSE"), QStringLiteral("NCLIMPORTTR01_2_New_MCX"), QStringLiteral("NCLIMPORT"),
-            QStringLiteral("BSEIMPORTTRCM_BSE"), QStringLiteral("ICCL_BFX_TR02")};
+            QStringLiteral("BSEIMPORTTRCM_BSE"), QStringLiteral("ICCL_BFX_TR02"),
+            QStringLiteral("mcximportTXT"), QStringLiteral("ODIN_mcximportTXT"),
+            QStringLiteral("TWS_mcximportTXT"), QStringLiteral("MCXIMPORTTXT_GREEK"), QStringLiteral("mcximportCSV_NewGreek"),
+            QStringLiteral("USEimportTXT"), QStringLiteral("USEimportOMNI"), QStringLiteral("USEimport_Manual"),
+            QStringLiteral("USE_NOW"), QStringLiteral("torvin"), QStringLiteral("torvin_BSE"), QStringLiteral("torvin_USE"),
+            QStringLiteral("TAQIMP_BSE"), QStringLiteral("BONIMP_BSE")};
 }
 
 } // namespace kovra::tradeimport

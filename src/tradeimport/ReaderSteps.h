@@ -32,6 +32,29 @@ clients::LegResolver legResolver(ImportContext &ctx);
 // TMMASTER on `exchange`: the member's row of the leg's client code, then its
 // row without a UCC.
 void clientsFromTradingMembers(ImportContext &ctx, const QString &exchange);
+// The MCX readers' own ending: the company's drop of unlisted own trades,
+// the client mapping of the exchange file, then contractValuesAndTransfer.
+struct ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy);
+void dropUnlistedOwnTrades(ImportContext &ctx);
+// The contract's multiplier and the quantity in units of the waiting legs,
+// then, when the exchange transfers at once, the blank-code refusal and the
+// transfer.
+struct ValidationResult contractValuesAndTransfer(ImportContext &ctx);
+// The MCX terminal files: the single-terminal, ODIN and TWS layouts of one
+// trade text file, and the Greek terminal's file row by row or speedy.
+enum class McxTerminalLayout { SingleTerminal, Odin, Tws };
+void readMcxTerminalText(ImportContext &ctx, McxTerminalLayout layout);
+void readMcxGreekFile(ImportContext &ctx, bool speedy);
+// The USE terminal files: the single terminal's (speedy) and the OmniSys,
+// manual and NOW layouts read row by row.
+void readUseSingleTerminalFile(ImportContext &ctx);
+enum class UseTextLayout { OmniSys, Manual, Now };
+void readUseTerminalText(ImportContext &ctx, UseTextLayout layout);
+// The order-fill reports of NSE, BSE and the SGX selection, and the US trade
+// file: their trades wait in the day's legs for the transfer screen.
+enum class KexReport { Nse, Bse, Sgx };
+void readKexReport(ImportContext &ctx, KexReport report);
+void readUsTradeFile(ImportContext &ctx);
 // The reverse code of the waiting legs from the terminal master's broker code.
 void reverseCodesFromBranchFile(ImportContext &ctx);
 

@@ -88,6 +88,19 @@ ImportRequest requestFor(const QString &reader, const QString &folder)
         {QStringLiteral("NCLIMPORT"), {"NSE", FileType::Ncl, true, "NCL_15122026.csv"}},
         {QStringLiteral("BSEIMPORTTRCM_BSE"), {"BSE", FileType::Trcm, true, "TRCM_15122026.csv"}},
         {QStringLiteral("ICCL_BFX_TR02"), {"BSE", FileType::IcclBfxTr02, true, "ICCL_BFX_TR02_15122026.csv"}},
+        {QStringLiteral("mcximportTXT"), {"MCX", FileType::TradeTxt, false, "trades.txt"}},
+        {QStringLiteral("ODIN_mcximportTXT"), {"MCX", FileType::TradeTxtOdion, false, "trades.txt"}},
+        {QStringLiteral("TWS_mcximportTXT"), {"MCX", FileType::TradeTxtTws, false, "trades.txt"}},
+        {QStringLiteral("MCXIMPORTTXT_GREEK"), {"MCX", FileType::Greek, false, "trades.txt"}},
+        {QStringLiteral("mcximportCSV_NewGreek"), {"MCX", FileType::Greek, true, "trades.txt"}},
+        {QStringLiteral("USEimportTXT"), {"USE", FileType::TradeTxt, true, "trades.txt"}},
+        {QStringLiteral("USEimportOMNI"), {"USE", FileType::OmniSys, false, "trades.txt"}},
+        {QStringLiteral("USEimport_Manual"), {"USE", FileType::Manual, false, "trades.txt"}},
+        {QStringLiteral("USE_NOW"), {"USE", FileType::NowFile, false, "trades.txt"}},
+        {QStringLiteral("torvin"), {"NSE", FileType::Kex, false, "trades.txt"}},
+        {QStringLiteral("torvin_BSE"), {"BSE", FileType::Kex, false, "trades.txt"}},
+        {QStringLiteral("torvin_USE"), {"SGX", FileType::Kex, false, "trades.txt"}},
+        {QStringLiteral("BONIMP_BSE"), {"BSE", FileType::Us, false, "trades.txt"}},
     };
     const auto it = choices.constFind(reader);
     if (it == choices.constEnd()) {

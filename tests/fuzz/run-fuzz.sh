@@ -17,7 +17,10 @@ if [ ${#readers[@]} -eq 0 ]; then
   readers=(FOimportFTP FOimportFTP_New mcximportCSV mcximportCSV_New USEimportOld USEimportCSV BSEImport BSEimportCSV
            MSE_CDS_TRD_MCX FOimportPS03 NSENOTISImport VANWEBImport NSEImportTR01 NSEIMPORTTR01_New
            NSEIMPORTTR01_New_MCX NSEIMPORTTR01_New_BSE NCLIMPORTTR01_2_New NCLIMPORTTR01_2_New_BSE NCLIMPORTTR01_2_New_MCX
-           NCLIMPORT BSEIMPORTTRCM_BSE ICCL_BFX_TR02)
+           NCLIMPORT BSEIMPORTTRCM_BSE ICCL_BFX_TR02
+           mcximportTXT ODIN_mcximportTXT TWS_mcximportTXT
+           MCXIMPORTTXT_GREEK mcximportCSV_NewGreek USEimportTXT USEimportOMNI USEimport_Manual USE_NOW torvin torvin_BSE
+           torvin_USE BONIMP_BSE)
 fi
 
 if ! command -v clang++ >/dev/null; then
@@ -36,9 +39,20 @@ fixtures=$root/tests/fixtures/tradeimport
 seed_of() {
   case "$1" in
     FOimportFTP*) echo X_15122026_90871.TXT ;;
+    mcximportCSV_NewGreek | MCXIMPORTTXT_GREEK) echo Greek_MCX_15122026.txt ;;
     mcximportCSV*) echo Trd20261215.Csv ;;
+    *mcximportTXT) echo Trade_MCX_15122026.txt ;;
+    USEimportTXT) echo USE_TRADE_15122026.txt ;;
+    USEimportOMNI) echo OMNI_15122026.txt ;;
+    USEimport_Manual) echo MANUAL_15122026.csv ;;
+    USE_NOW) echo NOW_15122026.txt ;;
     USEimport*) echo use_15122026.txt ;;
     BSEImport | BSEimportCSV) echo bse_15122026.csv ;;
+    torvin) echo KEX_NSE_15122026.csv ;;
+    torvin_BSE) echo KEX_BSE_15122026.csv ;;
+    torvin_USE) echo KEX_SGX_15122026.csv ;;
+    BONIMP_BSE) echo US_15122026.csv ;;
+    BSE*) echo bse_15122026.csv ;;
     MSE_CDS_TRD_MCX) echo MSE_CDS_TRD_MCX_15122026.csv ;;
     FOimportPS03) echo PS03_15122026.csv ;;
     NSENOTISImport) echo NOTIS_15122026.csv ;;
