@@ -117,9 +117,27 @@ public:
                                   true);
         db::ensureSchema(*m_db, catalogue);
     }
+    // Another process's company, named by its location(): opened as it stands
+    // and left in place at the end.
+    Company(db::Engine engine, const QString &location) : m_owned(false)
+    {
+        db::DataSource source;
+        source.engine = engine;
+        QString owner = QStringLiteral("KOVRA");
+        if (engine == db::Engine::Postgres) {
+            source.host = qEnvironmentVariable("PGHOST");
+            source.port = qEnvironmentVariableIntValue("PGPORT");
+            source.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("kovra_test"));
+            owner = location;
+        } else {
+            source.path = location;
+        }
+        m_owner = owner;
+        m_db = db::Database::open(source, {qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGPASSWORD")}, owner);
+    }
     ~Company()
     {
-        if (m_db && m_db->engine() == db::Engine::Postgres) {
+        if (m_owned && m_db && m_db->engine() == db::Engine::Postgres) {
             try {
                 while (m_db->transactionDepth() > 0)
                     m_db->rollback();
@@ -131,8 +149,12 @@ public:
     }
     db::Database &db() { return *m_db; }
     QString folder() const { return m_dir.path(); }
+    // What another process opens the company by: the SQLite file, or the
+    // schema owner on the server.
+    QString location() const { return m_db->engine() == db::Engine::Postgres ? m_owner : m_db->source().path; }
 
 private:
+    bool m_owned = true;
     QTemporaryDir m_dir;
     QString m_owner;
     std::unique_ptr<db::Database> m_db;

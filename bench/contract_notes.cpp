@@ -1,7 +1,9 @@
 // Writes the HTML contract notes of a generated day of 10,000 clients (ten
 // futures trades each, billed and numbered beforehand), beside one aggregate
 // query over the same trades in the same process, and prints the notes per
-// second (the run uses one core) and the ratio to the aggregate. SQLite by
+// second (the run uses one core) and the ratio to the aggregate; then the
+// day's read alone, and the least work: the same notes' bytes written to files
+// of their own. SQLite by
 // default; PostgreSQL when KOVRA_TEST_DB=postgres (with the PG* variables,
 // e.g. under scripts/with-postgres). KOVRA_BENCH_CLIENTS and
 // KOVRA_BENCH_TRADES_PER_CLIENT scale the day.
@@ -9,6 +11,7 @@
 #include "billing/BillRun.h"
 #include "contractnotes/ContractNoteRun.h"
 #include "contractnotes/ContractNumbering.h"
+#include "core/DocumentFile.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "schema/Schema.h"
@@ -16,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -202,17 +206,41 @@ void BM_ContractNotes(benchmark::State &state)
     r.page.logoUrl = QStringLiteral("https://bench.example/logo.png");
     double runMs = 0;
     int runs = 0, notes = 0;
+    QList<contractnotes::WrittenNote> written;
     for (auto _ : state) {
         timer.restart();
         const contractnotes::NoteRunResult out = contractnotes::RunHtmlNotes(*db, r);
         runMs += double(timer.elapsed());
         ++runs;
         notes = out.generated;
+        written = out.notes;
         if (out.generated != clients)
             state.SkipWithError("not every client got a note");
     }
     const double perRun = runMs / qMax(1, runs);
     const double perSecond = notes * 1000.0 / qMax(1.0, perRun);
+
+    // Where the run's time goes: the day read alone (its few set queries).
+    contractnotes::DayNotesQuery day;
+    day.exchange = r.exchange;
+    day.date = kDay;
+    timer.restart();
+    const int loaded = int(contractnotes::LoadDayNotes(*db, day).size());
+    const double loadMs = double(timer.elapsed());
+    // The least a run can take: the same notes' bytes, made beforehand,
+    // written to as many files of their own.
+    QList<QByteArray> pages;
+    for (const contractnotes::WrittenNote &w : written) {
+        QFile f(w.path);
+        f.open(QIODevice::ReadOnly);
+        pages.append(f.readAll());
+    }
+    const QString copies = dir.filePath(QStringLiteral("copies"));
+    QDir().mkpath(copies);
+    timer.restart();
+    for (int i = 0; i < pages.size(); ++i)
+        writeDocument(copies + QStringLiteral("/%1.html").arg(i), pages.at(i));
+    const double filesMs = double(timer.elapsed());
     state.counters["notes"] = notes;
     state.counters["setup_ms"] = setupMs;
     state.counters["number_ms"] = numberMs;
@@ -220,11 +248,16 @@ void BM_ContractNotes(benchmark::State &state)
     state.counters["run_ms"] = perRun;
     state.counters["notes_per_s"] = perSecond;
     state.counters["ratio"] = perRun / qMax(1.0, aggregateMs);
+    state.counters["load_ms"] = loadMs;
+    state.counters["files_ms"] = filesMs;
     std::printf("%s: %d clients, %d trades, numbered %d in %.0f ms; aggregate %.0f ms, notes run %.0f ms: "
-                "%.0f notes per second on one core, ratio %.2f\n",
+                "%.0f notes per second on one core (goal 500), ratio %.2f\n",
                 db->engine() == db::Engine::Postgres ? "PostgreSQL" : "SQLite", groups, clients * perClient,
                 numbered.isEmpty() ? 0 : numbered.first().notes, numberMs, aggregateMs, perRun, perSecond,
                 perRun / qMax(1.0, aggregateMs));
+    std::printf("of the run: the day's %d notes read %.0f ms; the least work, the same %d notes' bytes written to "
+                "files of their own, %.0f ms = %.0f notes per second\n",
+                loaded, loadMs, int(pages.size()), filesMs, pages.size() * 1000.0 / qMax(1.0, filesMs));
     if (db->engine() == db::Engine::Postgres)
         db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
 }

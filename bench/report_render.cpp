@@ -2,8 +2,9 @@
 // client subtotals and a grand total) read from the company's database and
 // rendered to PDF and to .xlsx; against a plain loop over the same query that
 // draws each page with QPainter, and one that writes the cells with
-// libxlsxwriter. Peak memory of the whole run for 500,000 rows against 50,000,
-// each measured in a process of its own.
+// libxlsxwriter. Peak memory of the report for 500,000 rows (KOVRA_BENCH_ROWS
+// sets another number) against 50,000: each company filled beforehand, the
+// report run in a process of its own that only opens the company.
 #include "BenchSupport.h"
 
 #include "db/BulkLoad.h"
@@ -21,7 +22,6 @@
 #include <xlsxwriter.h>
 
 #include <dlfcn.h>
-#include <sys/resource.h>
 
 using namespace kovra;
 using namespace kovra::report;
@@ -29,7 +29,7 @@ using namespace kovra::report;
 namespace {
 
 constexpr int kRows = 50000;
-constexpr int kBigRows = 500000;
+const int kBigRows = bench::envInt("KOVRA_BENCH_ROWS", 500000);
 
 db::Catalogue catalogue()
 {
@@ -285,30 +285,44 @@ void BM_PlainXlsx(benchmark::State &state, db::Engine e)
 
 // ------------------------------------------------------------------ memory
 
+// The process's own peak (VmHWM): the kernel's maximum resident size of a
+// started process also counts what its parent held when it was started.
 long peakKb()
 {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
 }
 
-// In a process of its own: a company of `rows` rows, the report rendered once;
-// prints the peak resident memory in kB.
-int peakChild(db::Engine e, int rows, const QString &suffix)
+// In a process of its own: the filled company at `location` opened, the
+// report rendered once; prints the peak resident memory in kB.
+int peakChild(db::Engine e, const QString &location, const QString &suffix)
 {
-    bench::Company c(e, catalogue());
-    fill(c.db(), rows);
-    Report::run(c.db(), layout())->exportTo(c.folder() + QStringLiteral("/trades.") + suffix);
+    bench::Company c(e, location);
+    QTemporaryDir dir;
+    Report::run(c.db(), layout())->exportTo(dir.filePath(QStringLiteral("trades.") + suffix));
     std::printf("%ld\n", peakKb());
     return 0;
 }
 
+// The companies the memory is measured on, by engine and rows, filled once.
+std::map<std::pair<db::Engine, int>, std::unique_ptr<bench::Company>> g_filled;
+
 double peakOf(db::Engine e, int rows, const char *suffix)
 {
+    auto &c = g_filled[{e, rows}];
+    if (!c) {
+        c = std::make_unique<bench::Company>(e, catalogue());
+        fill(c->db(), rows);
+    }
     QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak-child"), QLatin1String(bench::engineName(e)),
-                                                      QString::number(rows), QLatin1String(suffix)});
-    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--peak-child"), QLatin1String(bench::engineName(e)), c->location(), QLatin1String(suffix)});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         throw std::runtime_error("the measuring process failed: " + p.readAllStandardError().toStdString());
     return p.readAllStandardOutput().trimmed().toDouble() / 1024.0;
 }
@@ -330,8 +344,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // fonts for the PDF
     if (argc == 5 && qstrcmp(argv[1], "--peak-child") == 0)
-        return peakChild(qstrcmp(argv[2], "postgres") == 0 ? db::Engine::Postgres : db::Engine::Sqlite, atoi(argv[3]),
-                         QString::fromLatin1(argv[4]));
+        return peakChild(qstrcmp(argv[2], "postgres") == 0 ? db::Engine::Postgres : db::Engine::Sqlite,
+                         QString::fromLocal8Bit(argv[3]), QString::fromLatin1(argv[4]));
 
     for (db::Engine e : bench::engines()) {
         const std::string at = std::string(" (") + bench::engineName(e) + ")";
@@ -353,11 +367,12 @@ int main(int argc, char **argv)
                     ->Iterations(1)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
-            bench::ratio(std::string("peak memory, 500,000 / 50,000 rows, ") + suffix + ", MB" + at, peakName(kBigRows),
-                         peakName(kRows), 1.5, "peak_MB");
+            bench::ratio("peak memory, " + std::to_string(kBigRows) + " / 50000 rows, " + suffix + ", MB" + at,
+                         peakName(kBigRows), peakName(kRows), 1.2, "peak_MB");
         }
     }
     const int rc = bench::run(argc, argv);
     g_companies.clear();
+    g_filled.clear();
     return rc;
 }

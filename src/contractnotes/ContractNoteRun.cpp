@@ -45,21 +45,16 @@ struct Scope {
     QVariantList binds;
 };
 
-// The clients of a query: the listed ones, or those with a contract number
-// of the day (of the branch).
-Scope scopeOf(const DayNotesQuery &q, const QString &clientColumn, const QString &exchangeColumn, const QString &dateColumn)
+// The rows of a query's clients when it lists them; else nothing: every row
+// of the day is read and the rows of clients without a note are passed over
+// as they come. A condition on the day's contract numbers would have the
+// server match each trade against them, which it does row by row while the
+// day's fresh writes are missing from its statistics.
+Scope scopeOf(const DayNotesQuery &q, const QString &clientColumn)
 {
     Scope s;
-    if (!q.clients.isEmpty()) {
+    if (!q.clients.isEmpty())
         s.sql = clientCondition(clientColumn, q.clients, s.binds);
-        return s;
-    }
-    s.sql = QStringLiteral(" AND %1 IN (SELECT c.PARTY_CD FROM {CUPARTYCONT} c").arg(clientColumn);
-    if (!q.branch.isEmpty())
-        s.sql += QStringLiteral(" JOIN {CUPARTYMST} cp ON cp.PAR_CODE = c.PARTY_CD AND cp.BRANCHIND = ?");
-    s.sql += QStringLiteral(" WHERE c.PDATE = %1 AND c.EXCHANGE = %2)").arg(dateColumn, exchangeColumn);
-    if (!q.branch.isEmpty())
-        s.binds << q.branch;
     return s;
 }
 
@@ -124,7 +119,11 @@ QList<ClientNote> LoadDayNotes(Database &db, const DayNotesQuery &query)
     // the clients with their contract number, master rows and dealing office
     {
         QVariantList binds{query.date, query.exchange};
-        const Scope s = scopeOf(query, QStringLiteral("fp.PARTY_CD"), QStringLiteral("fp.EXCHANGE"), QStringLiteral("fp.PDATE"));
+        Scope s = scopeOf(query, QStringLiteral("fp.PARTY_CD"));
+        if (query.clients.isEmpty() && !query.branch.isEmpty()) {
+            s.sql = QStringLiteral(" AND p.BRANCHIND = ?");
+            s.binds = {query.branch};
+        }
         binds << s.binds;
         auto q = db.query(QStringLiteral("SELECT fp.PARTY_CD, fp.CONTNO, p.PAR_NAME, p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PAR_ADD4, "
                                          "p.CITY, p.STATE, p.PINCODE, p.ITAXNO, x.SHORTCODE, b.CODE, b.ADD1, b.ADD2, b.ADD3, "
@@ -163,7 +162,7 @@ QList<ClientNote> LoadDayNotes(Database &db, const DayNotesQuery &query)
     // the trades
     {
         QVariantList binds{query.date, query.exchange};
-        const Scope s = scopeOf(query, QStringLiteral("f.CLIENTCODE"), QStringLiteral("f.EXCHANGE"), QStringLiteral("f.TRADE_DATE"));
+        const Scope s = scopeOf(query, QStringLiteral("f.CLIENTCODE"));
         binds << s.binds;
         QString sql = QStringLiteral("SELECT f.CLIENTCODE, f.ORDERNO, f.ORDER_TIME, f.TRADENO, f.TRADE_TIME, f.TRADESTATUS, "
                                      "f.INSTRUMENT_TYPE, f.SECURITYNAME, f.STRIKEPRICE, f.OPTIONTYPE, f.TRN_QTY, f.TRADEPRICE, "
@@ -210,7 +209,7 @@ QList<ClientNote> LoadDayNotes(Database &db, const DayNotesQuery &query)
     // the day's bills
     {
         QVariantList binds{query.date, query.exchange};
-        const Scope s = scopeOf(query, QStringLiteral("CLIENTID"), QStringLiteral("EXCHANGE"), QStringLiteral("BDATE"));
+        const Scope s = scopeOf(query, QStringLiteral("CLIENTID"));
         binds << s.binds;
         static const char *const columns[] = {"BROK", "STAX", "NSETAX", "STAX_TURN", "STAMP", "STAX_STAMP", "TAX1",
                                               "STAX_TAX1", "TAX2", "STAX_TAX2", "TAX3", "STAX_TAX3", "TAX4", "SBC_STAX", "KKC_STAX",
@@ -238,7 +237,7 @@ QList<ClientNote> LoadDayNotes(Database &db, const DayNotesQuery &query)
     // the day's bill lines in the ledger (USE counts its option MTM bills too)
     {
         QVariantList binds{query.date, query.exchange};
-        const Scope s = scopeOf(query, QStringLiteral("PARTY_CD"), QStringLiteral("EXCHANGE"), QStringLiteral("TR_DATE"));
+        const Scope s = scopeOf(query, QStringLiteral("PARTY_CD"));
         binds << s.binds;
         QString sql = QStringLiteral("SELECT PARTY_CD, SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM {PARTYTRN} "
                                      "WHERE TR_DATE = ? AND EXCHANGE = ? AND TRN_TYPE = 'F' AND TRN_FLAG = 'S'");

@@ -334,6 +334,25 @@ int Database::Prepared::exec(const QVariantList &binds)
 
 Database::Prepared Database::prepare(const QString &sql) { return Prepared(*this, sql); }
 
+LeanRead::LeanRead(Database &db) : m_db(db)
+{
+    if (m_db.transactionDepth() > 0)
+        return;
+    m_db.dialect().leanRead(m_db, true);
+    m_on = true;
+}
+
+LeanRead::~LeanRead()
+{
+    if (!m_on)
+        return;
+    try {
+        m_db.dialect().leanRead(m_db, false);
+    } catch (...) {
+        // a lost connection is told by the next statement
+    }
+}
+
 int Database::openTransactions() { return g_openTransactions.load(); }
 
 void Database::begin()

@@ -186,4 +186,21 @@ private:
     bool m_done = false;
 };
 
+// While it lives, a long read of many rows outside a transaction (a
+// report's) keeps little of the table in the program's memory: on SQLite a
+// small page cache, so that a sort past it goes to a temporary file, and no
+// mapped file. Where the server sorts and the rows come one at a time it
+// changes nothing.
+class LeanRead {
+public:
+    explicit LeanRead(Database &db);
+    ~LeanRead();
+    LeanRead(const LeanRead &) = delete;
+    LeanRead &operator=(const LeanRead &) = delete;
+
+private:
+    Database &m_db;
+    bool m_on = false;
+};
+
 } // namespace kovra::db

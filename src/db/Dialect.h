@@ -165,6 +165,9 @@ public:
     virtual void onOpen(Database &db) const = 0;
     // Work done right before the connection closes.
     virtual void onClose(Database &) const {}
+    // Settings for a long read of many rows outside a transaction (`lean`),
+    // and back to the connection's own after it.
+    virtual void leanRead(Database &, bool /*lean*/) const {}
     // Makes the server's date and time expressions answer the fixed clock
     // ("yyyy-MM-dd HH:mm:ss"), or the real one for an empty value. Runs no
     // statement of the caller's (it is neither counted nor failed by tests).

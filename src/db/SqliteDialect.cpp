@@ -192,6 +192,11 @@ bool longWholeNumber(const Column &c) { return c.type == ColumnType::Numeric && 
 
 QString sqliteQuoted(const QString &text) { return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
 
+// The page cache (kB, as SQLite takes a negative size) and the most of the
+// file mapped, for a day's runs.
+constexpr int kCacheSize = -65536;
+constexpr qint64 kMapSize = 1073741824;
+
 class SqliteDialect : public Dialect {
 public:
     Engine engine() const override { return Engine::Sqlite; }
@@ -597,14 +602,31 @@ public:
 
         db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
         db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-        // A day's run reads and sorts far more than the 2 MB SQLite keeps by default.
-        // Statement journals (a serial drawn inside an INSERT ... SELECT writes
-        // one per row) and sorts stay in memory rather than in temporary files.
-        db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
-        db.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
-        db.exec(QStringLiteral("PRAGMA mmap_size = 1073741824"));
+        // Temporary tables and sorts in temporary files once past their cache:
+        // held in memory, a sort keeps every row it sorts, however many. Set
+        // before anything makes the temporary store, which the setting empties.
+        db.exec(QStringLiteral("PRAGMA temp_store = FILE"));
+        // A day's run reads, sorts and stages far more than the 2 MB SQLite
+        // keeps by default; the work tables get as much.
+        leanRead(db, false);
+        db.exec(QStringLiteral("PRAGMA temp.cache_size = %1").arg(kCacheSize));
         // LIKE is case-sensitive on the server engines.
         db.exec(QStringLiteral("PRAGMA case_sensitive_like = ON"));
+    }
+
+    // A report's read: a sort past 2 MB goes to a temporary file, and pages
+    // read are not kept mapped, so its memory stays the same however many
+    // rows it reads.
+    // Not statements of the caller's: neither counted nor failed by tests.
+    void leanRead(Database &db, bool lean) const override
+    {
+        const QByteArray sql = QStringLiteral("PRAGMA cache_size = %1; PRAGMA mmap_size = %2")
+                                   .arg(lean ? -2048 : kCacheSize)
+                                   .arg(lean ? 0 : kMapSize)
+                                   .toLatin1();
+        sqlite3 *handle = sqliteHandle(db);
+        if (sqlite3_exec(handle, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw DbError(DbError::Kind::Other, QString::fromUtf8(sqlite3_errmsg(handle)), QString(), QString::fromLatin1(sql));
     }
 
     void onClose(Database &) const override

@@ -23,6 +23,9 @@ std::shared_ptr<Report> Report::run(db::Database &db, const ReportLayout &layout
 {
     if (layout.sql.trimmed().isEmpty())
         throw std::invalid_argument("The report " + layout.name.toStdString() + " has no query.");
+    // The rows go to a file as they come: the read keeps no more of them in
+    // memory for a large report than for a small one.
+    const db::LeanRead lean(db);
     db::Query q = db.query(layout.sql, layout.binds);
     return std::make_shared<Report>(layout, spoolRows(q, progress));
 }

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <sqlite3.h>
 
 using namespace kovra;
 using namespace kovra::report;
@@ -361,6 +362,41 @@ private Q_SLOTS:
         QTRY_VERIFY(QFile::exists(home.filePath(QStringLiteral("printed.txt"))));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, startPrintBatch(QStringLiteral("../print")));
         qunsetenv("KOVRA_HOME");
+    }
+
+    // A sorted read of many rows on SQLite used to sort every row in memory
+    // (temporary store in memory) and keep the pages it read in a 64 MB
+    // cache: a report's memory grew with its rows. The engine's own heap
+    // must now stay well below the size of the rows sorted.
+    void largeSortedReportKeepsFewRowsInMemory()
+    {
+        test::TestDb t;
+        if (t->engine() != db::Engine::Sqlite)
+            QSKIP("the server sorts and holds the rows");
+        db::TableDecl decl;
+        decl.name = QStringLiteral("RPTWIDE");
+        decl.columns = {db::Column::text(QStringLiteral("CODE"), 20), db::Column::text(QStringLiteral("NOTE"), 200)};
+        db::ensureTable(t.db(), decl);
+        const int n = 60000;
+        {
+            db::BulkLoad load(t.db(), decl.name, {QStringLiteral("CODE"), QStringLiteral("NOTE")});
+            for (int i = 0; i < n; ++i) {
+                load.beginRow(i);
+                load.text(QStringLiteral("R%1").arg((i * 7919) % n, 6, 10, QLatin1Char('0')));
+                load.text(QStringLiteral("%1 ").arg(i).repeated(20).left(180));
+            }
+            load.finish();
+        }
+        sqlite3_int64 now = 0, peak = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &now, &peak, 1);
+        ReportLayout l;
+        l.sql = QStringLiteral("SELECT CODE, NOTE FROM {RPTWIDE} ORDER BY CODE");
+        auto report = Report::run(t.db(), l);
+        QCOMPARE(report->rowCount(), qint64(n));
+        sqlite3_int64 after = 0;
+        sqlite3_status64(SQLITE_STATUS_MEMORY_USED, &after, &peak, 0);
+        // about 11 MB of rows sorted
+        QVERIFY2(peak - now < 6 * 1024 * 1024, qPrintable(QStringLiteral("the read took %1 kB").arg((peak - now) / 1024)));
     }
 
     // A query's rows come back from the spool as the query gave them, every
