@@ -37,7 +37,10 @@ namespace netpos_detail {
 // the small tables are read once per position.
 QString positionSql(const PositionSelection &s, QVariantList &binds)
 {
-    QString where = QStringLiteral("TRADE_DATE <= ? AND EXPIRYDATE >= ? "
+    // The day range holds nearly every trade a company keeps, so the trades
+    // are read through in table order: the date test is written so that no
+    // engine walks the day index for it, row by row in date order.
+    QString where = QStringLiteral("COALESCE(TRADE_DATE, TRADE_DATE) <= ? AND EXPIRYDATE >= ? "
                                    "AND (TRADESTATUS IS NULL OR TRADESTATUS NOT IN ('BF', 'CF')) AND CLIENTCODE IS NOT NULL");
     QVariantList whereBinds{s.asOn, s.asOn};
     if (!s.exchange.isEmpty()) {
@@ -49,8 +52,13 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
         whereBinds << s.client;
     }
     const QString org = s.byOrgClient ? QStringLiteral("ORGCLIENTID") : QStringLiteral("CAST(NULL AS VARCHAR(1)) AS ORGCLIENTID");
-    const QString columns = QStringLiteral("CLIENTCODE, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, "
-                                           "SECURITYNAME, ") + org + QStringLiteral(", TRN_QTY, TRADEPRICE, MULTIPLIER");
+    // Only the columns the sums asked for need: each column read is carried through the grouping.
+    QString columns = QStringLiteral("CLIENTCODE, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, "
+                                     "SECURITYNAME, ") + org + QStringLiteral(", TRN_QTY");
+    if (s.withTradeValue || s.withValues)
+        columns += QStringLiteral(", TRADEPRICE");
+    if (s.withValues)
+        columns += QStringLiteral(", MULTIPLIER");
     // The custodian's trades add to the firm's (they are other trades of the same clients).
     QString trades = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM {CUTRNMAST} WHERE ") + where;
     binds << whereBinds;
@@ -65,7 +73,8 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
     return QStringLiteral(
                "SELECT G.CLIENTCODE, G.EXCHANGE, G.INSTRUMENT_TYPE, G.SYMBOL, G.EXPIRYDATE, G.OPTIONTYPE, G.STRIKEPRICE, "
                "G.SECURITYNAME, G.NETQTY, G.TRADEVALUE, C.MKTLOT, P.CLOSPRICE, G.ORGCLIENTID, G.MULTQTY, G.MULTVALUE "
-               "FROM (SELECT ") + group + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY, SUM(T.TRN_QTY * T.TRADEPRICE) AS TRADEVALUE, ")
+               "FROM (SELECT ") + group + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY, ")
+           + (s.withTradeValue ? QStringLiteral("SUM(T.TRN_QTY * T.TRADEPRICE) AS TRADEVALUE, ") : QStringLiteral("0 AS TRADEVALUE, "))
            + (s.withValues ? QStringLiteral("SUM(T.TRN_QTY * T.MULTIPLIER) AS MULTQTY, SUM(T.TRN_QTY * T.TRADEPRICE * T.MULTIPLIER) AS MULTVALUE ")
                            : QStringLiteral("0 AS MULTQTY, 0 AS MULTVALUE "))
            + QStringLiteral(
@@ -91,7 +100,7 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
         throw Refusal(QStringLiteral("Invalid Date"));
     QVariantList binds;
     const QString sql = positionSql(selection, binds);
-    QList<NetPosition> out;
+    std::vector<NetPosition> out;
     auto q = db.query(sql, binds);
     while (q.next()) {
         NetPosition p;
@@ -104,35 +113,45 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
         p.strike = q.decimal(6);
         p.securityName = q.text(7);
         p.quantity = q.decimal(8);
-        p.tradeValue = q.decimal(9);
-        p.hasLot = !q.isNull(10) && !q.decimal(10).isZero();
-        if (p.hasLot)
-            p.marketLot = q.decimal(10);
-        p.hasClose = !q.isNull(11);
-        p.closePrice = p.hasClose ? q.decimal(11) : Decimal();
-        p.orgClientId = q.text(12);
-        p.multipliedQuantity = q.decimal(13);
-        p.multipliedValue = q.decimal(14);
-        out << p;
+        // The sums not asked for are constant zeros: not read.
+        if (selection.withTradeValue)
+            p.tradeValue = q.decimal(9);
+        const QVariant lot = q.value(10);
+        if (!lot.isNull()) {
+            p.marketLot = Decimal::fromVariant(lot);
+            p.hasLot = !p.marketLot.isZero();
+            if (!p.hasLot)
+                p.marketLot = Decimal();
+        }
+        const QVariant close = q.value(11);
+        p.hasClose = !close.isNull();
+        if (p.hasClose)
+            p.closePrice = Decimal::fromVariant(close);
+        if (selection.byOrgClient)
+            p.orgClientId = q.text(12);
+        if (selection.withValues) {
+            p.multipliedQuantity = q.decimal(13);
+            p.multipliedValue = q.decimal(14);
+        }
+        out.push_back(std::move(p));
     }
     // Ordered here, the same on both engines (their text orders differ); each
     // key built once, not at every comparison.
     using Key = std::tuple<QString, QString, QString, QDate, QString, QString, QString, QString, QString>;
-    std::vector<std::pair<Key, qsizetype>> keyed;
-    keyed.reserve(size_t(out.size()));
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const NetPosition &p = out.at(i);
+    std::vector<std::pair<Key, size_t>> keyed;
+    keyed.reserve(out.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+        const NetPosition &p = out[i];
         keyed.emplace_back(Key(p.client, p.exchange, p.securityName, p.expiry, p.optionType, p.strike.toString(),
                                p.instrumentType, p.symbol, p.orgClientId),
                            i);
     }
     std::sort(keyed.begin(), keyed.end());
     QList<NetPosition> sorted;
-    sorted.reserve(out.size());
+    sorted.reserve(qsizetype(out.size()));
     for (const auto &k : keyed)
-        sorted << std::move(out[k.second]);
-    out = std::move(sorted);
-    return out;
+        sorted.push_back(std::move(out[k.second]));
+    return sorted;
 }
 
 QStringList clientsWithOpenPositions(db::Database &db, const PositionSelection &selection)

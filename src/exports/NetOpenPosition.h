@@ -34,6 +34,7 @@ struct PositionSelection {
     bool includeCustodian = false; // the custodian trade table's trades as well
     bool byOrgClient = false;  // one position per trade-file client id (ORGCLIENTID)
     bool withValues = false;   // the multiplied sums (values at a price): two more sums per position
+    bool withTradeValue = false; // the sum of quantity x trade price (the average price)
     QString client;            // empty: every client
     ClientScope scope;         // the operator's reach
 };
@@ -47,7 +48,7 @@ struct NetPosition {
     Decimal marketLot;
     bool hasClose = false;     // a closing price of the day
     Decimal closePrice;        // 0 without one
-    Decimal tradeValue;        // sum of quantity x trade price
+    Decimal tradeValue;        // sum of quantity x trade price; only with withTradeValue
     Decimal multipliedQuantity; // sum of quantity x multiplier: the value at a price
     Decimal multipliedValue;   // sum of quantity x trade price x multiplier
 

@@ -153,6 +153,9 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
     s.includeCustodian = choice.layout == PositionLayout::List && choice.includeCustodian;
     s.byOrgClient = choice.layout == PositionLayout::List && choice.withOrgClient;
     s.withValues = choice.layout == PositionLayout::Terminal;
+    // The average price is written by the PS03 file and by the list with trade-file client ids.
+    const bool withAverage = choice.layout == PositionLayout::Ps03 || s.byOrgClient;
+    s.withTradeValue = withAverage;
     s.scope = choice.scope;
     const QList<NetPosition> positions = netOpenPositions(db, s);
     const QHash<QString, ClientRow> clients = clientRows(db, choice.exchange);
@@ -164,6 +167,10 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
                           : choice.layout == PositionLayout::Terminal ? terminalLayout(choice.remarksVariant)
                                                                       : listLayout(choice.withOrgClient);
     QStringList lines;
+    lines.reserve(positions.size());
+    // One record for every line: each line sets the same fields, so the
+    // record's storage is reused rather than built again per position.
+    Record r;
     for (const NetPosition &p : positions) {
         const ClientRow client = clients.value(p.client);
         if (list && !choice.groups.isEmpty() && !choice.groups.contains(client.group))
@@ -175,7 +182,6 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
             out.withoutLot << p.client + QLatin1Char(' ') + p.securityName;
             continue;
         }
-        Record r;
         r.set(QStringLiteral("INSTRUMENT_TYPE"), p.instrumentType);
         r.set(QStringLiteral("SYMBOL"), p.symbol);
         r.set(QStringLiteral("EXPIRYDATE"), p.expiry);
@@ -209,9 +215,12 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
             r.set(QStringLiteral("SECURITYNAME"), p.securityName);
             r.set(QStringLiteral("NETQTY"), numberText(choice.inLots ? p.lots() : p.quantity));
             r.set(QStringLiteral("CLOSPRICE"), numberText(p.closePrice));
-            r.set(QStringLiteral("EXCHANGE"), p.exchange);
-            r.set(QStringLiteral("ORGCLIENTID"), p.orgClientId);
-            r.set(QStringLiteral("AVGPRICE"), numberText((p.tradeValue / p.quantity).roundHalfAway(4)));
+            if (withAverage) {
+                r.set(QStringLiteral("ORGCLIENTID"), p.orgClientId);
+                r.set(QStringLiteral("AVGPRICE"), numberText((p.tradeValue / p.quantity).roundHalfAway(4)));
+            } else {
+                r.set(QStringLiteral("EXCHANGE"), p.exchange);
+            }
         }
         const Layout::Line line = layout.compose(r);
         if (line.cleaned)

@@ -2,6 +2,7 @@
 
 #include "db/Query.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kovra::exports {
@@ -114,6 +115,10 @@ Layout::Line Layout::compose(const Record &r) const
 {
     Line line;
     const QStringList v = values(r);
+    qsizetype length = v.size();
+    for (const QString &s : v)
+        length += s.size();
+    line.text.reserve(length);
     for (int i = 0; i < v.size(); ++i) {
         if (i > 0)
             line.text += m_separator;
@@ -126,16 +131,17 @@ Layout::Line Layout::compose(const Record &r) const
 
 QString cleanValue(const QString &value, QChar separator, bool *changed)
 {
-    QString out = value;
-    bool any = false;
-    for (QChar &c : out) {
-        if (c == separator || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            c = QLatin1Char(' ');
-            any = true;
-        }
-    }
+    const auto unsafe = [separator](QChar c) { return c == separator || c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+    // Nearly every value is clean: it is handed back shared, never copied.
+    const bool any = std::any_of(value.cbegin(), value.cend(), unsafe);
     if (changed)
         *changed = any;
+    if (!any)
+        return value;
+    QString out = value;
+    for (QChar &c : out)
+        if (unsafe(c))
+            c = QLatin1Char(' ');
     return out;
 }
 

@@ -61,62 +61,75 @@ const QStringList &componentNames()
     return names;
 }
 
+// The clients of the run, each once, with the accounts the components read.
+// PARTY_CD, not CLIENTCD: the margin table's update reads these tables in
+// subqueries where an unqualified CLIENTCD must mean the margin row's.
+const QString Clients = QStringLiteral("DEPOSIT_CLIENTS");
+// Every client's amount of each component, written once when all are known.
 const QString Parts = QStringLiteral("DEPOSIT_PARTS");
-// On PostgreSQL each component's amounts are appended here as they are
-// worked out and folded into the parts once at the end: an update there
-// writes a new version of every client's row, once per component, where
-// appending costs far less. SQLite updates in place and adds directly.
-const QString Amounts = QStringLiteral("DEPOSIT_AMOUNTS");
 
 void createWorkTables(Database &db)
 {
+    db::TableDecl clients;
+    clients.name = Clients;
+    clients.columns = {db::Column::text(QStringLiteral("PARTY_CD"), 10), db::Column::text(QStringLiteral("MARGINACCOUNT"), 10),
+                       db::Column::text(QStringLiteral("CASHACCOUNT"), 10)};
+    clients.indexes = {{QStringLiteral("DEPOSIT_CLIENTS_IDX"), {QStringLiteral("PARTY_CD")}, true}};
+    db.createWorkTable(clients);
+
     db::TableDecl parts;
     parts.name = Parts;
-    // PARTY_CD, not CLIENTCD: the margin table's update reads this table in
-    // subqueries where an unqualified CLIENTCD must mean the margin row's.
-    parts.columns = {db::Column::text(QStringLiteral("PARTY_CD"), 10), db::Column::text(QStringLiteral("MARGINACCOUNT"), 10),
-                     db::Column::text(QStringLiteral("CASHACCOUNT"), 10)};
+    parts.columns = {db::Column::text(QStringLiteral("PARTY_CD"), 10)};
     for (const QString &c : componentNames())
         parts.columns << db::Column::numeric(QStringLiteral("V_") + c);
     parts.indexes = {{QStringLiteral("DEPOSIT_PARTS_IDX"), {QStringLiteral("PARTY_CD")}, true}};
     db.createWorkTable(parts);
-
-    db::TableDecl amounts;
-    amounts.name = Amounts;
-    amounts.columns = {db::Column::text(QStringLiteral("PARTY_CD"), 10), db::Column::text(QStringLiteral("COMPONENT"), 3),
-                       db::Column::numeric(QStringLiteral("AMT"))};
-    db.createWorkTable(amounts);
 }
 
-// One component's amounts: `select` returns (pc, amt) rows, one per client
-// at most; each adds to the client's part, which starts at 0.
-void addAmounts(Database &db, const QString &component, const QString &select, const QVariantList &binds)
-{
-    Q_ASSERT(componentNames().contains(component));
-    if (db.engine() != db::Engine::Postgres) {
-        db.exec(QStringLiteral("UPDATE %1 SET V_%2 = V_%2 + x.amt FROM (%3) x WHERE x.pc = PARTY_CD AND x.amt IS NOT NULL")
-                    .arg(Parts, component, select),
+// The components' amounts, gathered as statements and written in one pass:
+// each is a select of (pc, amt) rows, one per client at most, and a
+// client's part is the sum of its component's amounts (0 without any).
+// Adding each component to a row of the client as it came would write every
+// client's row once per component.
+class ComponentSums {
+public:
+    void add(const QString &component, const QString &select, const QVariantList &binds)
+    {
+        Q_ASSERT(componentNames().contains(component));
+        m_sums.push_back({component, select, binds});
+    }
+
+    // Every client's parts: the component selects joined to the clients as
+    // whole sets, in the order they were added.
+    void write(Database &db) const
+    {
+        QString joins;
+        QVariantList binds;
+        QHash<QString, QStringList> terms;
+        for (qsizetype i = 0; i < m_sums.size(); ++i) {
+            const Sum &sum = m_sums.at(i);
+            const QString alias = QStringLiteral("a%1").arg(i);
+            joins += QStringLiteral(" LEFT JOIN (%1) %2 ON %2.pc = dc.PARTY_CD").arg(sum.select, alias);
+            binds << sum.binds;
+            terms[sum.component] << QStringLiteral("COALESCE(%1.amt, 0)").arg(alias);
+        }
+        QStringList columns, values;
+        for (const QString &c : componentNames()) {
+            columns << QStringLiteral("V_") + c;
+            values << (terms.contains(c) ? terms.value(c).join(QStringLiteral(" + ")) : QStringLiteral("0"));
+        }
+        db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, %2) SELECT dc.PARTY_CD, %3 FROM %4 dc%5")
+                    .arg(Parts, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), Clients, joins),
                 binds);
-        return;
     }
-    db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, COMPONENT, AMT) SELECT x.pc, '%2', x.amt FROM (%3) x WHERE x.amt IS NOT NULL")
-                .arg(Amounts, component, select),
-            binds);
-}
 
-// Adds the collected amounts to the clients' parts, in one pass.
-void foldAmounts(Database &db)
-{
-    if (db.engine() != db::Engine::Postgres)
-        return;
-    QStringList sets, sums;
-    for (const QString &c : componentNames()) {
-        sets << QStringLiteral("V_%1 = V_%1 + a.S_%1").arg(c);
-        sums << QStringLiteral("SUM(CASE WHEN COMPONENT = '%1' THEN AMT ELSE 0 END) AS S_%1").arg(c);
-    }
-    db.exec(QStringLiteral("UPDATE %1 SET %2 FROM (SELECT PARTY_CD AS pc, %3 FROM %4 GROUP BY PARTY_CD) a WHERE a.pc = PARTY_CD")
-                .arg(Parts, sets.join(QStringLiteral(", ")), sums.join(QStringLiteral(", ")), Amounts));
-}
+private:
+    struct Sum {
+        QString component, select;
+        QVariantList binds;
+    };
+    QList<Sum> m_sums;
+};
 
 // The balance (credit less debit) of ledger rows of `ledger` for the account
 // in column `account` of the work rows, up to the as-on date.
@@ -124,7 +137,7 @@ QString balanceOf(const QString &ledger, const QString &account, const QString &
 {
     return QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt "
                           "FROM %1 w JOIN %2 t ON t.PARTY_CD = w.%3 WHERE t.WDATE <= ?%4 GROUP BY w.PARTY_CD")
-        .arg(Parts, ledger, account, extra);
+        .arg(Clients, ledger, account, extra);
 }
 
 struct Run {
@@ -277,18 +290,14 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     createWorkTables(db);
     db::Transaction tx(db);
     // Each client once, however many margin rows it has.
-    QStringList zeros, zeroColumns;
-    for (const QString &c : componentNames()) {
-        zeroColumns << QStringLiteral(", V_") + c;
-        zeros << QStringLiteral(", 0");
-    }
-    db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, MARGINACCOUNT, CASHACCOUNT%4) "
-                           "SELECT c.CLIENTCD, COALESCE(f.MARGINACCOUNT, c.CLIENTCD), f.CASHMARGINACCOUNTCODE%5 "
+    db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, MARGINACCOUNT, CASHACCOUNT) "
+                           "SELECT c.CLIENTCD, COALESCE(f.MARGINACCOUNT, c.CLIENTCD), f.CASHMARGINACCOUNTCODE "
                            "FROM (SELECT DISTINCT m.CLIENTCD FROM %2 m WHERE %3) c "
                            "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = c.CLIENTCD AND f.EXCHANGE = ?")
-                .arg(Parts, table, depositRowsCondition(QStringLiteral("m")), zeroColumns.join(QString()), zeros.join(QString())),
+                .arg(Clients, table, depositRowsCondition(QStringLiteral("m"))),
             scopeBinds + QVariantList{in.exchange});
-    result.clients = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Parts)).toInt();
+    ComponentSums sums;
+    result.clients = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Clients)).toInt();
 
     const QVariant asOn = in.asOnDate;
     auto latestPostingDate = [&](const QString &billCondition) {
@@ -321,7 +330,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                                     "WHERE h.q <> 0 AND NOT EXISTS (SELECT 1 FROM {SECURITYVALUEPRICE} n WHERE n.SCRIPCD = p.SCRIPCD "
                                     "AND n.VALUEDATE <= ? AND (p.VALUEDATE IS NULL OR n.VALUEDATE > p.VALUEDATE)) "
                                     "GROUP BY w.PARTY_CD")
-                         .arg(Parts, deposits);
+                         .arg(Clients, deposits);
             b << asOn << asOn;
         } else {
             const QString percent = o.excludeElm ? QStringLiteral("COALESCE(rn.RATE_VAR_NOELM, s.VARIANCE_NOELM, s.VARIANCE, 100)")
@@ -331,11 +340,11 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                                     "LEFT JOIN {RATEFILE} rn ON rn.RATE_CODE = h.sc AND rn.RATE_SETTNO = 'N' AND rn.WDATE = ? "
                                     "LEFT JOIN {RATEFILE} rb ON rb.RATE_CODE = h.sc AND rb.RATE_SETTNO = 'B' AND rb.WDATE = ? "
                                     "WHERE h.q <> 0%4 GROUP BY w.PARTY_CD")
-                         .arg(Parts, deposits, percent,
+                         .arg(Clients, deposits, percent,
                               o.ignoreIliquidCurrency ? QStringLiteral(" AND COALESCE(s.ILIQUID, 'N') = 'N'") : QString());
             b << asOn << asOn;
         }
-        addAmounts(db, QStringLiteral("S"), select, b);
+        sums.add(QStringLiteral("S"), select, b);
         run.done << QStringLiteral("S");
     }
 
@@ -357,12 +366,12 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                                      .arg(run.linked(QStringLiteral("SECURITYDEPOSIT"), QStringLiteral("NSE")));
         const QString joins = capitalRateJoins(QStringLiteral("h.sc"), b);
         const QString percent = o.varianceApply ? QStringLiteral("COALESCE(rf.RATE_VAR, s.VARIANCE, 100)") : QStringLiteral("100");
-        addAmounts(db, QStringLiteral("SK"),
-                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * COALESCE(rf.CLOS, cg.CLG_RATE, 0) * %4 / 100) AS amt "
-                                  "FROM %1 w JOIN (%2) h ON h.pc = w.PARTY_CD JOIN %3 s ON s.SH_CODE = h.sc%5 "
-                                  "WHERE h.q <> 0 GROUP BY w.PARTY_CD")
-                       .arg(Parts, holdings, run.linked(QStringLiteral("SHAREMST"), QStringLiteral("NSE")), percent, joins),
-                   b);
+        sums.add(QStringLiteral("SK"),
+                 QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * COALESCE(rf.CLOS, cg.CLG_RATE, 0) * %4 / 100) AS amt "
+                                "FROM %1 w JOIN (%2) h ON h.pc = w.PARTY_CD JOIN %3 s ON s.SH_CODE = h.sc%5 "
+                                "WHERE h.q <> 0 GROUP BY w.PARTY_CD")
+                     .arg(Clients, holdings, run.linked(QStringLiteral("SHAREMST"), QStringLiteral("NSE")), percent, joins),
+                 b);
         run.done << QStringLiteral("SK");
     }
 
@@ -376,14 +385,14 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         if (o.varianceApply)
             percent = in.settings.DematPercentFromRateFileOnly ? QStringLiteral("COALESCE(rf.RATE_VAR, 100)")
                                                                : QStringLiteral("COALESCE(rf.RATE_VAR, cg.RATE_VAR, s.VARIANCE, 100)");
-        addAmounts(db, QStringLiteral("D"),
-                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * COALESCE(rf.CLOS, cg.CLG_RATE, 0) * %4 / 100) AS amt "
-                                  "FROM %1 w JOIN (%2) h ON h.pc = w.PARTY_CD JOIN %3 s ON s.SH_CODE = h.sc%5 "
-                                  "WHERE h.q <> 0%6 GROUP BY w.PARTY_CD")
-                       .arg(Parts, stock, run.linked(QStringLiteral("SHAREMST"), QStringLiteral("NSE")), percent, joins,
-                            o.ignoreIliquidCapital ? QStringLiteral(" AND (rf.RATE_CODE IS NULL OR COALESCE(rf.ILIQUID, 'N') = 'N')")
-                                                   : QString()),
-                   b);
+        sums.add(QStringLiteral("D"),
+                 QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * COALESCE(rf.CLOS, cg.CLG_RATE, 0) * %4 / 100) AS amt "
+                                "FROM %1 w JOIN (%2) h ON h.pc = w.PARTY_CD JOIN %3 s ON s.SH_CODE = h.sc%5 "
+                                "WHERE h.q <> 0%6 GROUP BY w.PARTY_CD")
+                     .arg(Clients, stock, run.linked(QStringLiteral("SHAREMST"), QStringLiteral("NSE")), percent, joins,
+                          o.ignoreIliquidCapital ? QStringLiteral(" AND (rf.RATE_CODE IS NULL OR COALESCE(rf.ILIQUID, 'N') = 'N')")
+                                                 : QString()),
+                 b);
         run.done << QStringLiteral("D");
     }
 
@@ -391,26 +400,26 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     if (o.finBalance) {
         QVariantList b{asOn};
         const QString ex = run.exchangeFilter(QStringLiteral("t"), b);
-        addAmounts(db, QStringLiteral("F"), balanceOf(QStringLiteral("{PARTYTRN}"), QStringLiteral("PARTY_CD"), ex), b);
+        sums.add(QStringLiteral("F"), balanceOf(QStringLiteral("{PARTYTRN}"), QStringLiteral("PARTY_CD"), ex), b);
         const QDate postingDate = latestPostingDate(QStringLiteral("BILLNO = 'CDSMarg'"));
         QVariantList a{postingDate};
         const QString ex2 = run.exchangeFilter(QStringLiteral("t"), a);
-        addAmounts(db, QStringLiteral("F"),
-                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.DEBIT, 0) - COALESCE(t.CREDIT, 0)) AS amt FROM %1 w "
-                                  "JOIN {PARTYTRN} t ON t.PARTY_CD = w.PARTY_CD WHERE t.VALUE_DATE = ? AND t.BILLNO = 'CDSMarg' "
-                                  "AND t.DEBIT <> 0%2 GROUP BY w.PARTY_CD")
-                       .arg(Parts, ex2),
-                   a);
+        sums.add(QStringLiteral("F"),
+                 QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.DEBIT, 0) - COALESCE(t.CREDIT, 0)) AS amt FROM %1 w "
+                                "JOIN {PARTYTRN} t ON t.PARTY_CD = w.PARTY_CD WHERE t.VALUE_DATE = ? AND t.BILLNO = 'CDSMarg' "
+                                "AND t.DEBIT <> 0%2 GROUP BY w.PARTY_CD")
+                     .arg(Clients, ex2),
+                 a);
         if (o.ignoreOptionMtm) {
             const QDate mtmDate = latestPostingDate(db.dialect().startsWith(QStringLiteral("BILLNO"), QStringLiteral("OPTMTM")));
             QVariantList m{mtmDate};
             const QString ex3 = run.exchangeFilter(QStringLiteral("t"), m);
-            addAmounts(db, QStringLiteral("F"),
-                       QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.DEBIT, 0) - COALESCE(t.CREDIT, 0)) AS amt FROM %1 w "
-                                      "JOIN {PARTYTRN} t ON t.PARTY_CD = w.PARTY_CD WHERE t.VALUE_DATE = ? AND %2 "
-                                      "AND t.DEBIT <> 0%3 GROUP BY w.PARTY_CD")
-                           .arg(Parts, optMtm, ex3),
-                       m);
+            sums.add(QStringLiteral("F"),
+                     QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.DEBIT, 0) - COALESCE(t.CREDIT, 0)) AS amt FROM %1 w "
+                                    "JOIN {PARTYTRN} t ON t.PARTY_CD = w.PARTY_CD WHERE t.VALUE_DATE = ? AND %2 "
+                                    "AND t.DEBIT <> 0%3 GROUP BY w.PARTY_CD")
+                         .arg(Clients, optMtm, ex3),
+                     m);
         }
         run.done << QStringLiteral("F");
     }
@@ -418,7 +427,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     if (o.cashMargin) {
         QVariantList b{asOn};
         const QString ex = run.exchangeFilter(QStringLiteral("t"), b);
-        addAmounts(db, QStringLiteral("C"), balanceOf(QStringLiteral("{PARTYTRN}"), QStringLiteral("CASHACCOUNT"), ex), b);
+        sums.add(QStringLiteral("C"), balanceOf(QStringLiteral("{PARTYTRN}"), QStringLiteral("CASHACCOUNT"), ex), b);
         run.done << QStringLiteral("C");
     }
 
@@ -434,100 +443,100 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         const QString gate = o.balanceKind == BalanceKind::Credit  ? QStringLiteral("x.b > 0")
                              : o.balanceKind == BalanceKind::Debit ? QStringLiteral("x.b < 0")
                                                                    : QStringLiteral("x.b <> 0");
-        addAmounts(db, QStringLiteral("K"),
-                   QStringLiteral("SELECT x.pc AS pc, x.b AS amt FROM (SELECT w.PARTY_CD AS pc, "
-                                  "SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS b FROM %1 w JOIN %2 t ON t.PARTY_CD = w.PARTY_CD "
-                                  "WHERE t.WDATE <= ?%3 GROUP BY w.PARTY_CD) x WHERE %4")
-                       .arg(Parts, ledger, bills, gate),
-                   {asOn});
+        sums.add(QStringLiteral("K"),
+                 QStringLiteral("SELECT x.pc AS pc, x.b AS amt FROM (SELECT w.PARTY_CD AS pc, "
+                                "SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS b FROM %1 w JOIN %2 t ON t.PARTY_CD = w.PARTY_CD "
+                                "WHERE t.WDATE <= ?%3 GROUP BY w.PARTY_CD) x WHERE %4")
+                     .arg(Clients, ledger, bills, gate),
+                 {asOn});
         if (o.capitalMarginAccount)
-            addAmounts(db, QStringLiteral("K"),
-                       QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
-                                      "JOIN %2 p ON p.PAR_CODE = w.PARTY_CD JOIN %3 t ON t.PARTY_CD = p.MARGINACCOUNT "
-                                      "WHERE t.WDATE <= ? GROUP BY w.PARTY_CD")
-                           .arg(Parts, parties, ledger),
-                       {asOn});
+            sums.add(QStringLiteral("K"),
+                     QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
+                                    "JOIN %2 p ON p.PAR_CODE = w.PARTY_CD JOIN %3 t ON t.PARTY_CD = p.MARGINACCOUNT "
+                                    "WHERE t.WDATE <= ? GROUP BY w.PARTY_CD")
+                         .arg(Clients, parties, ledger),
+                     {asOn});
         if (optionSell)
-            addAmounts(db, QStringLiteral("K"),
-                       QStringLiteral("SELECT s.pc AS pc, SUM(s.q * COALESCE(p.CLOSPRICE, 0)) AS amt FROM "
-                                      "(SELECT w.PARTY_CD AS pc, f.SECURITYNAME AS sn, f.OPTIONTYPE AS ot, f.STRIKEPRICE AS sp, "
-                                      "SUM(f.TRN_QTY) AS q FROM %1 w JOIN %2 f ON f.CLIENTCODE = w.PARTY_CD "
-                                      "WHERE f.TRADE_DATE <= ? AND f.EXPIRYDATE >= ? AND %4 "
-                                      "GROUP BY w.PARTY_CD, f.SECURITYNAME, f.OPTIONTYPE, f.STRIKEPRICE) s "
-                                      "JOIN %3 p ON p.WDATE = ? AND p.CONTNAME = s.sn AND COALESCE(p.STRIKEPRICE, 0) = COALESCE(s.sp, 0) "
-                                      "AND COALESCE(p.OPTIONTYPE, 'FX') = COALESCE(s.ot, 'FX') WHERE s.q < 0 GROUP BY s.pc")
-                           .arg(Parts, run.linked(QStringLiteral("FOTRNMAST"), QStringLiteral("NSE")),
-                                run.linked(QStringLiteral("FODAILYPRICE"), QStringLiteral("NSE")),
-                                db.dialect().startsWith(QStringLiteral("f.INSTRUMENT_TYPE"), QStringLiteral("OPT"))),
-                       {asOn, asOn, asOn});
+            sums.add(QStringLiteral("K"),
+                     QStringLiteral("SELECT s.pc AS pc, SUM(s.q * COALESCE(p.CLOSPRICE, 0)) AS amt FROM "
+                                    "(SELECT w.PARTY_CD AS pc, f.SECURITYNAME AS sn, f.OPTIONTYPE AS ot, f.STRIKEPRICE AS sp, "
+                                    "SUM(f.TRN_QTY) AS q FROM %1 w JOIN %2 f ON f.CLIENTCODE = w.PARTY_CD "
+                                    "WHERE f.TRADE_DATE <= ? AND f.EXPIRYDATE >= ? AND %4 "
+                                    "GROUP BY w.PARTY_CD, f.SECURITYNAME, f.OPTIONTYPE, f.STRIKEPRICE) s "
+                                    "JOIN %3 p ON p.WDATE = ? AND p.CONTNAME = s.sn AND COALESCE(p.STRIKEPRICE, 0) = COALESCE(s.sp, 0) "
+                                    "AND COALESCE(p.OPTIONTYPE, 'FX') = COALESCE(s.ot, 'FX') WHERE s.q < 0 GROUP BY s.pc")
+                         .arg(Clients, run.linked(QStringLiteral("FOTRNMAST"), QStringLiteral("NSE")),
+                              run.linked(QStringLiteral("FODAILYPRICE"), QStringLiteral("NSE")),
+                              db.dialect().startsWith(QStringLiteral("f.INSTRUMENT_TYPE"), QStringLiteral("OPT"))),
+                     {asOn, asOn, asOn});
         run.done << QStringLiteral("K");
         if (otherMargin) {
             if (o.initMarginFo)
-                addAmounts(db, QStringLiteral("O"),
-                           QStringLiteral("SELECT w.PARTY_CD AS pc, 0 - SUM(COALESCE(m.INITMARGIN, 0)) AS amt FROM %1 w "
-                                          "JOIN %2 m ON m.CLIENTCD = w.PARTY_CD WHERE m.WDATE = ? GROUP BY w.PARTY_CD")
-                               .arg(Parts, run.linked(QStringLiteral("FOMARGIN"), QStringLiteral("NSE"))),
-                           {asOn});
+                sums.add(QStringLiteral("O"),
+                         QStringLiteral("SELECT w.PARTY_CD AS pc, 0 - SUM(COALESCE(m.INITMARGIN, 0)) AS amt FROM %1 w "
+                                        "JOIN %2 m ON m.CLIENTCD = w.PARTY_CD WHERE m.WDATE = ? GROUP BY w.PARTY_CD")
+                             .arg(Clients, run.linked(QStringLiteral("FOMARGIN"), QStringLiteral("NSE"))),
+                         {asOn});
             else
-                addAmounts(db, QStringLiteral("O"),
-                           QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
-                                          "JOIN %2 p ON p.PAR_CODE = w.PARTY_CD JOIN %3 t ON t.PARTY_CD = p.FODAILYMARGINCODE "
-                                          "WHERE t.WDATE <= ? GROUP BY w.PARTY_CD")
-                               .arg(Parts, parties, ledger),
-                           {asOn});
+                sums.add(QStringLiteral("O"),
+                         QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
+                                        "JOIN %2 p ON p.PAR_CODE = w.PARTY_CD JOIN %3 t ON t.PARTY_CD = p.FODAILYMARGINCODE "
+                                        "WHERE t.WDATE <= ? GROUP BY w.PARTY_CD")
+                             .arg(Clients, parties, ledger),
+                         {asOn});
             run.done << QStringLiteral("O");
         }
     }
 
     if (commodity) {
         const QString ledger = run.linked(QStringLiteral("PARTYTRN"), QStringLiteral("COM"));
-        addAmounts(db, QStringLiteral("COM"), balanceOf(ledger, QStringLiteral("PARTY_CD"), QString()), {asOn});
+        sums.add(QStringLiteral("COM"), balanceOf(ledger, QStringLiteral("PARTY_CD"), QString()), {asOn});
         // The first daily-margin account of the client's settings there.
-        addAmounts(db, QStringLiteral("COM"),
-                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
-                                  "JOIN (SELECT PARTY_CD AS pc, MIN(DAILYMARGINACCOUNTCODE) AS acc FROM %2 GROUP BY PARTY_CD) f "
-                                  "ON f.pc = w.PARTY_CD JOIN %3 t ON t.PARTY_CD = f.acc WHERE t.WDATE <= ? GROUP BY w.PARTY_CD")
-                       .arg(Parts, run.linked(QStringLiteral("PARTYMST_FIXES"), QStringLiteral("COM")), ledger),
-                   {asOn});
+        sums.add(QStringLiteral("COM"),
+                 QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
+                                "JOIN (SELECT PARTY_CD AS pc, MIN(DAILYMARGINACCOUNTCODE) AS acc FROM %2 GROUP BY PARTY_CD) f "
+                                "ON f.pc = w.PARTY_CD JOIN %3 t ON t.PARTY_CD = f.acc WHERE t.WDATE <= ? GROUP BY w.PARTY_CD")
+                     .arg(Clients, run.linked(QStringLiteral("PARTYMST_FIXES"), QStringLiteral("COM")), ledger),
+                 {asOn});
         run.done << QStringLiteral("COM");
     }
 
     if (o.mcxBalance) {
         // Always exchange MCX, whatever the run's exchange.
-        addAmounts(db, QStringLiteral("MCX"), balanceOf(QStringLiteral("{PARTYTRN}"), QStringLiteral("PARTY_CD"),
-                                                        QStringLiteral(" AND t.EXCHANGE = 'MCX'")),
-                   {asOn});
-        addAmounts(db, QStringLiteral("MCX"),
-                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
-                                  "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = w.PARTY_CD AND f.EXCHANGE = 'MCX' "
-                                  "JOIN {PARTYTRN} t ON t.PARTY_CD = f.DAILYMARGINACCOUNTCODE "
-                                  "WHERE t.WDATE <= ? AND t.EXCHANGE = 'MCX' GROUP BY w.PARTY_CD")
-                       .arg(Parts),
-                   {asOn});
+        sums.add(QStringLiteral("MCX"), balanceOf(QStringLiteral("{PARTYTRN}"), QStringLiteral("PARTY_CD"),
+                                                      QStringLiteral(" AND t.EXCHANGE = 'MCX'")),
+                 {asOn});
+        sums.add(QStringLiteral("MCX"),
+                 QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
+                                "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = w.PARTY_CD AND f.EXCHANGE = 'MCX' "
+                                "JOIN {PARTYTRN} t ON t.PARTY_CD = f.DAILYMARGINACCOUNTCODE "
+                                "WHERE t.WDATE <= ? AND t.EXCHANGE = 'MCX' GROUP BY w.PARTY_CD")
+                     .arg(Clients),
+                 {asOn});
         run.done << QStringLiteral("MCX");
     }
 
     if (bse) {
         const QString ledger = run.linked(QStringLiteral("PARTYTRN"), QStringLiteral("BSE"));
-        addAmounts(db, QStringLiteral("BSE"), balanceOf(ledger, QStringLiteral("PARTY_CD"), QString()), {asOn});
-        addAmounts(db, QStringLiteral("BSE"),
-                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
-                                  "JOIN %2 p ON p.PAR_CODE = w.PARTY_CD JOIN %3 t ON t.PARTY_CD = p.FODAILYMARGINCODE "
-                                  "WHERE t.WDATE <= ? GROUP BY w.PARTY_CD")
-                       .arg(Parts, run.linked(QStringLiteral("PARTYMST"), QStringLiteral("BSE")), ledger),
-                   {asOn});
+        sums.add(QStringLiteral("BSE"), balanceOf(ledger, QStringLiteral("PARTY_CD"), QString()), {asOn});
+        sums.add(QStringLiteral("BSE"),
+                 QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
+                                "JOIN %2 p ON p.PAR_CODE = w.PARTY_CD JOIN %3 t ON t.PARTY_CD = p.FODAILYMARGINCODE "
+                                "WHERE t.WDATE <= ? GROUP BY w.PARTY_CD")
+                     .arg(Clients, run.linked(QStringLiteral("PARTYMST"), QStringLiteral("BSE")), ledger),
+                 {asOn});
         run.done << QStringLiteral("BSE");
     }
 
     if (o.bankReceipts) {
         QVariantList b{asOn, nextDay};
         const QString ex = run.exchangeFilter(QStringLiteral("v"), b);
-        addAmounts(db, QStringLiteral("B"),
-                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)) AS amt FROM %1 w "
-                                  "JOIN {VOUFILE} v ON v.CLIENTCODE = w.PARTY_CD WHERE v.VOUTYPE = 'BRV' AND v.VOUDATE > ? "
-                                  "AND v.VOUDATE <= ?%2 GROUP BY w.PARTY_CD")
-                       .arg(Parts, ex),
-                   b);
+        sums.add(QStringLiteral("B"),
+                 QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)) AS amt FROM %1 w "
+                                "JOIN {VOUFILE} v ON v.CLIENTCODE = w.PARTY_CD WHERE v.VOUTYPE = 'BRV' AND v.VOUDATE > ? "
+                                "AND v.VOUDATE <= ?%2 GROUP BY w.PARTY_CD")
+                     .arg(Clients, ex),
+                 b);
         run.done << QStringLiteral("B");
     }
 
@@ -536,47 +545,47 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         const QString idMatch = in.settings.DpPoaWithoutDpIdMatch ? QString() : QStringLiteral(" AND hm.MAINDPID = pa.DPCODE");
         // A holding is valued at the closing rate, else the clearing rate;
         // one without a clearing rate still counts at its closing rate.
-        addAmounts(db, QStringLiteral("P"),
-                   QStringLiteral("SELECT w.PARTY_CD AS pc, ROUND(SUM(h.hold * rf.RATE_VAR / 100 * COALESCE(rf.CLOS, cg.CLG_RATE, 0)), 2) AS amt "
-                                  "FROM %1 w JOIN (SELECT pm.PAR_CODE AS pc, s.ISINCODE AS isin, s.SH_CODE AS sc, SUM(hm.HOLDING) AS hold "
-                                  "FROM %2 hm JOIN %3 pa ON 1 = 1%8 JOIN %4 pm ON pm.DPACCOUNTNO = hm.CLIENTID "
-                                  "JOIN %5 s ON s.ISINCODE = hm.ISINCODE WHERE pm.POAFLAG = 'Y' AND hm.BFACTYPE = '11' "
-                                  "GROUP BY pm.PAR_CODE, s.ISINCODE, s.SH_CODE) h ON h.pc = w.PARTY_CD "
-                                  "LEFT JOIN %6 cg ON cg.CLG_SCRIPCD = h.sc AND cg.CLG_SETTNO = ? "
-                                  "JOIN %7 rf ON rf.RATE_CODE = h.sc AND rf.RATE_SETTNO = ? "
-                                  "WHERE rf.RATE_VAR IS NOT NULL%9 GROUP BY w.PARTY_CD")
-                       .arg(Parts, run.linked(QStringLiteral("HOLDINGMST"), dp), run.linked(QStringLiteral("PARA"), dp),
-                            run.linked(QStringLiteral("PARTYMST"), QStringLiteral("NSE")),
-                            run.linked(QStringLiteral("SHAREMST"), QStringLiteral("NSE")),
-                            run.linked(QStringLiteral("CLGRATE"), QStringLiteral("NSE")),
-                            run.linked(QStringLiteral("RATEFILE"), QStringLiteral("NSE")), idMatch,
-                            o.ignoreIliquidCapital ? QStringLiteral(" AND COALESCE(rf.ILIQUID, 'N') = 'N'") : QString()),
-                   b);
+        sums.add(QStringLiteral("P"),
+                 QStringLiteral("SELECT w.PARTY_CD AS pc, ROUND(SUM(h.hold * rf.RATE_VAR / 100 * COALESCE(rf.CLOS, cg.CLG_RATE, 0)), 2) AS amt "
+                                "FROM %1 w JOIN (SELECT pm.PAR_CODE AS pc, s.ISINCODE AS isin, s.SH_CODE AS sc, SUM(hm.HOLDING) AS hold "
+                                "FROM %2 hm JOIN %3 pa ON 1 = 1%8 JOIN %4 pm ON pm.DPACCOUNTNO = hm.CLIENTID "
+                                "JOIN %5 s ON s.ISINCODE = hm.ISINCODE WHERE pm.POAFLAG = 'Y' AND hm.BFACTYPE = '11' "
+                                "GROUP BY pm.PAR_CODE, s.ISINCODE, s.SH_CODE) h ON h.pc = w.PARTY_CD "
+                                "LEFT JOIN %6 cg ON cg.CLG_SCRIPCD = h.sc AND cg.CLG_SETTNO = ? "
+                                "JOIN %7 rf ON rf.RATE_CODE = h.sc AND rf.RATE_SETTNO = ? "
+                                "WHERE rf.RATE_VAR IS NOT NULL%9 GROUP BY w.PARTY_CD")
+                     .arg(Clients, run.linked(QStringLiteral("HOLDINGMST"), dp), run.linked(QStringLiteral("PARA"), dp),
+                          run.linked(QStringLiteral("PARTYMST"), QStringLiteral("NSE")),
+                          run.linked(QStringLiteral("SHAREMST"), QStringLiteral("NSE")),
+                          run.linked(QStringLiteral("CLGRATE"), QStringLiteral("NSE")),
+                          run.linked(QStringLiteral("RATEFILE"), QStringLiteral("NSE")), idMatch,
+                          o.ignoreIliquidCapital ? QStringLiteral(" AND COALESCE(rf.ILIQUID, 'N') = 'N'") : QString()),
+                 b);
         run.done << QStringLiteral("P");
     }
 
     if (o.unclearedCheques) {
         QVariantList b{asOn};
         const QString ex = run.exchangeFilter(QStringLiteral("v"), b);
-        addAmounts(db, QStringLiteral("U"),
-                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)) AS amt FROM %1 w "
-                                  "JOIN {VOUFILE} v ON v.CLIENTCODE = w.PARTY_CD WHERE v.VOUNO = 'UnPosted' AND v.VOUDATE <= ? "
-                                  "AND v.STATUS IS NULL%2 GROUP BY w.PARTY_CD")
-                       .arg(Parts, ex),
-                   b);
+        sums.add(QStringLiteral("U"),
+                 QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)) AS amt FROM %1 w "
+                                "JOIN {VOUFILE} v ON v.CLIENTCODE = w.PARTY_CD WHERE v.VOUNO = 'UnPosted' AND v.VOUDATE <= ? "
+                                "AND v.STATUS IS NULL%2 GROUP BY w.PARTY_CD")
+                     .arg(Clients, ex),
+                 b);
         run.done << QStringLiteral("U");
     }
 
     if (fdr) {
-        addAmounts(db, QStringLiteral("R"),
-                   QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(f.AMT, 0)) AS amt FROM %1 w JOIN %2 f ON f.CODE = w.PARTY_CD "
-                                  "WHERE f.RELDATE IS NULL AND f.DATETO >= ? GROUP BY w.PARTY_CD")
-                       .arg(Parts, run.linked(QStringLiteral("FDR_ENTRY"), QStringLiteral("NSE"))),
-                   {asOn});
+        sums.add(QStringLiteral("R"),
+                 QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(f.AMT, 0)) AS amt FROM %1 w JOIN %2 f ON f.CODE = w.PARTY_CD "
+                                "WHERE f.RELDATE IS NULL AND f.DATETO >= ? GROUP BY w.PARTY_CD")
+                     .arg(Clients, run.linked(QStringLiteral("FDR_ENTRY"), QStringLiteral("NSE"))),
+                 {asOn});
         run.done << QStringLiteral("R");
     }
 
-    foldAmounts(db);
+    sums.write(db);
 
     // The margin rows. A column whose components are all switched off (or
     // left out) keeps what it held; the deposit is always the sum of those
