@@ -4,6 +4,7 @@
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
 #include "tradeimport/ReaderSteps.h"
+#include "tradeimport/TextTradeFiles.h"
 #include "tradeimport/Validation.h"
 
 #include <QDir>
@@ -339,6 +340,15 @@ const ReaderFn *findReader(const QString &name)
         {QStringLiteral("FOimportPS03"), [](ImportContext &c) { readPositionFile(c); }},
         {QStringLiteral("NSENOTISImport"), [](ImportContext &c) { readAdminNotisFile(c); }},
         {QStringLiteral("VANWEBImport"), [](ImportContext &c) { readWebExportFile(c); }},
+        {QStringLiteral("QTImport"), [](ImportContext &c) { readFillReport(c); }},
+        {QStringLiteral("FOimportTXT"), [](ImportContext &c) { readTextTradeFile(c, TextTradeFile::TradeTxt); }},
+        {QStringLiteral("FOimportTXT_Now"), [](ImportContext &c) { readTextTradeFile(c, TextTradeFile::Now); }},
+        {QStringLiteral("FOimportTXT_Notis"), [](ImportContext &c) { readTextTradeFile(c, TextTradeFile::Notis); }},
+        {QStringLiteral("FOimport_FastTrd"), [](ImportContext &c) { readTextTradeFile(c, TextTradeFile::FastTrade); }},
+        {QStringLiteral("FOimport_Greek"), [](ImportContext &c) { readTextTradeFile(c, TextTradeFile::Greek); }},
+        {QStringLiteral("FOimport_vantel"), [](ImportContext &c) { readTextTradeFile(c, TextTradeFile::BackOffice); }},
+        {QStringLiteral("MCXIMPORT_VANTEL"), [](ImportContext &c) { readMcxBackOfficeFile(c); }},
+        {QStringLiteral("fynmnul"), [](ImportContext &c) { readManualTradeFile(c); }},
     };
     const auto it = readers.constFind(name);
     return it == readers.constEnd() ? nullptr : &*it;
@@ -350,7 +360,10 @@ QStringList builtReaders()
             QStringLiteral("mcximportCSV_New"), QStringLiteral("USEimportOld"), QStringLiteral("USEimportCSV"),
             QStringLiteral("BSEImport"),    QStringLiteral("BSEimportCSV"),    QStringLiteral("MSE_CDS_TRD_MCX"),
             QStringLiteral("FOimportPS03"), QStringLiteral("NSENOTISImport"),
-            QStringLiteral("VANWEBImport")};
+            QStringLiteral("VANWEBImport"), QStringLiteral("QTImport"), QStringLiteral("FOimportTXT"),
+            QStringLiteral("FOimportTXT_Now"), QStringLiteral("FOimportTXT_Notis"), QStringLiteral("FOimport_FastTrd"),
+            QStringLiteral("FOimport_Greek"), QStringLiteral("FOimport_vantel"), QStringLiteral("MCXIMPORT_VANTEL"),
+            QStringLiteral("fynmnul")};
 }
 
 } // namespace kovra::tradeimport

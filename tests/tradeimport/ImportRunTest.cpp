@@ -155,7 +155,7 @@ private Q_SLOTS:
         for (const DispatchRow &row : tradeimport::dispatchTable())
             for (const QString &name : {row.speedyReader, row.reader})
                 QVERIFY2(name.isEmpty() || findReader(name) || !builtReaders().contains(name), qPrintable(name));
-        const ImportOutcome notBuilt = c.run(c.request(QStringLiteral("NSE"), FileType::FastTrade, tradeFixture(kNseFile)));
+        const ImportOutcome notBuilt = c.run(c.request(QStringLiteral("NSE"), FileType::Kex, tradeFixture(kNseFile)));
         QCOMPARE(notBuilt.kind, ImportOutcome::Kind::Refused);
         QCOMPARE(notBuilt.message, notAvailableText());
         const ImportOutcome none = c.run(c.request(QStringLiteral("MCX"), FileType::AdminNotis, tradeFixture(kNseFile)));
