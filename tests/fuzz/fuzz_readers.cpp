@@ -3,7 +3,8 @@
 // transfer) on an SQLite company, then the operator's Cancel rolls it back.
 // FUZZ_READER names the reader (FOimportFTP, FOimportFTP_New, mcximportCSV,
 // mcximportCSV_New, USEimportOld, USEimportCSV, BSEImport, BSEimportCSV,
-// MSE_CDS_TRD_MCX, FOimportPS03, NSENOTISImport, VANWEBImport). A crash, a hang, a sanitizer report, an
+// MSE_CDS_TRD_MCX, FOimportPS03, NSENOTISImport, VANWEBImport, QTImport, FOimportTXT, FOimportTXT_Now,
+// FOimportTXT_Notis, FOimport_FastTrd, FOimport_Greek, FOimport_vantel, MCXIMPORT_VANTEL, fynmnul). A crash, a hang, a sanitizer report, an
 // error the run did not turn into a plain refusal, or a transaction left open
 // is a finding. Built and run by tests/fuzz/run-fuzz.sh.
 #include "core/Decimal.h"
@@ -76,6 +77,15 @@ ImportRequest requestFor(const QString &reader, const QString &folder)
         {QStringLiteral("FOimportPS03"), {"NSE", FileType::PositionFile, true, "trades.txt"}},
         {QStringLiteral("NSENOTISImport"), {"NSE", FileType::AdminNotis, true, "trades.txt"}},
         {QStringLiteral("VANWEBImport"), {"NSE", FileType::VantelWeb, true, "trades.txt"}},
+        {QStringLiteral("QTImport"), {"NSE", FileType::QtImport, true, "trades.txt"}},
+        {QStringLiteral("FOimportTXT"), {"NSE", FileType::TradeTxt, true, "trades.txt"}},
+        {QStringLiteral("FOimportTXT_Now"), {"NSE", FileType::NowFile, true, "trades.txt"}},
+        {QStringLiteral("FOimportTXT_Notis"), {"NSE", FileType::NotisFile, true, "trades.txt"}},
+        {QStringLiteral("FOimport_FastTrd"), {"NSE", FileType::FastTrade, true, "trades.txt"}},
+        {QStringLiteral("FOimport_Greek"), {"NSE", FileType::Greek, true, "trades.txt"}},
+        {QStringLiteral("FOimport_vantel"), {"NSE", FileType::VantelBackoffice, true, "trades.txt"}},
+        {QStringLiteral("MCXIMPORT_VANTEL"), {"MCX", FileType::VantelBackoffice, true, "trades.txt"}},
+        {QStringLiteral("fynmnul"), {"NSE", FileType::FynMnul, true, "trades.txt"}},
     };
     const auto it = choices.constFind(reader);
     if (it == choices.constEnd()) {

@@ -15,7 +15,8 @@ shift || true
 readers=("$@")
 if [ ${#readers[@]} -eq 0 ]; then
   readers=(FOimportFTP FOimportFTP_New mcximportCSV mcximportCSV_New USEimportOld USEimportCSV BSEImport BSEimportCSV
-           MSE_CDS_TRD_MCX FOimportPS03 NSENOTISImport VANWEBImport)
+           MSE_CDS_TRD_MCX FOimportPS03 NSENOTISImport VANWEBImport QTImport FOimportTXT FOimportTXT_Now
+           FOimportTXT_Notis FOimport_FastTrd FOimport_Greek FOimport_vantel MCXIMPORT_VANTEL fynmnul)
 fi
 
 if ! command -v clang++ >/dev/null; then
@@ -41,6 +42,15 @@ seed_of() {
     FOimportPS03) echo PS03_15122026.csv ;;
     NSENOTISImport) echo NOTIS_15122026.csv ;;
     VANWEBImport) echo VANWEB_15122026.csv ;;
+    QTImport) echo QT_15122026.csv ;;
+    FOimportTXT) echo Trade_15122026.txt ;;
+    FOimportTXT_Now) echo NOW_15122026.txt ;;
+    FOimportTXT_Notis) echo NOTISTXT_15122026.txt ;;
+    FOimport_FastTrd) echo FASTTRD_15122026.txt ;;
+    FOimport_Greek) echo GREEK_15122026.txt ;;
+    FOimport_vantel) echo VANTEL_15122026.txt ;;
+    MCXIMPORT_VANTEL) echo MCXVANTEL_15122026.txt ;;
+    fynmnul) echo FYNMNUL_15122026.csv ;;
   esac
 }
 

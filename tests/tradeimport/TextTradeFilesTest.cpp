@@ -17,6 +17,8 @@ void mapTextTerminals(TradeCompany &c)
     c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
     c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("202"), QStringLiteral("C002"));
     c.terminal(QStringLiteral("MCX"), {}, QStringLiteral("201"), QStringLiteral("C003"));
+    c.terminal(QStringLiteral("USE"), {}, QStringLiteral("101"), QStringLiteral("C001"));
+    c.terminal(QStringLiteral("USE"), {}, QStringLiteral("202"), QStringLiteral("C002"));
     c.contract(QStringLiteral("MCX"), QStringLiteral("FUTCUR"), QStringLiteral("USDINR"), QDate(2026, 12, 29), 1000,
                QStringLiteral("1"));
     c.db().exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'USDJPY', 155.2)"), {TradeCompany::kDate});
@@ -95,6 +97,11 @@ private Q_SLOTS:
         // The back office's name kept the file's lower case ("futcurUSDINR...").
         QTest::newRow("back office: contract named in upper case")
             << FileType::VantelBackoffice << "NSE" << "VANTEL_15122026.txt" << "FOimport_vantel" << kTerminalLegs << 0
+            << QByteArray("15 Dec 2026") << QByteArray("14 Dec 2026");
+        QStringList useLegs = kTerminalLegs;
+        useLegs.replaceInStrings(QStringLiteral("NSE/NSE"), QStringLiteral("USE/USE"));
+        QTest::newRow("back office for USE: a day of its own")
+            << FileType::VantelBackoffice << "USE" << "VANTEL_15122026.txt" << "FOimport_vantel" << useLegs << 3
             << QByteArray("15 Dec 2026") << QByteArray("14 Dec 2026");
         // The fill report wrote the instrument type as FUTZEV, and its USDJPY
         // trades, compared through a lot of 100000 where the contract has
@@ -324,6 +331,77 @@ private Q_SLOTS:
         QCOMPARE(out.kind, ImportOutcome::Kind::Refused);
         QVERIFY2(out.message.contains(message), qPrintable(out.message));
         QCOMPARE(daySizes(c), before);
+    }
+
+    // The reverse code of a client's trades: from the terminal master's
+    // broker code (Trade.txt) or from the reverse-code master (NOTIS), each
+    // when the company asks for it.
+    void reverseCodes_data()
+    {
+        QTest::addColumn<FileType>("type");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("branchFile");
+        QTest::addColumn<bool>("reverseTable");
+        QTest::addColumn<QStringList>("codes");
+        const QStringList none = {"5001 ", "5002 ", "5003 "};
+        QTest::newRow("Trade.txt, terminal master") << FileType::TradeTxt << "Trade_15122026.txt" << true << false
+                                                    << QStringList({"5001 RV1", "5002 ", "5003 RV1"});
+        QTest::newRow("Trade.txt, not asked") << FileType::TradeTxt << "Trade_15122026.txt" << false << true << none;
+        QTest::newRow("NOTIS, reverse-code master") << FileType::NotisFile << "NOTISTXT_15122026.txt" << false << true
+                                                    << QStringList({"5001 RV2", "5002 ", "5003 RV2"});
+        QTest::newRow("NOTIS, not asked") << FileType::NotisFile << "NOTISTXT_15122026.txt" << true << false << none;
+    }
+    void reverseCodes()
+    {
+        QFETCH(FileType, type);
+        QFETCH(QString, file);
+        QFETCH(bool, branchFile);
+        QFETCH(bool, reverseTable);
+        QFETCH(QStringList, codes);
+        TradeCompany c;
+        mapTextTerminals(c);
+        c.terminal(QStringLiteral("NSE"), {}, QStringLiteral("X1"), {}, {}, {}, {}, QStringLiteral("RV1"));
+        c.db().exec(QStringLiteral("INSERT INTO {CUREVERSE_CODE} (CODE, EXCHANGE, REVERSE) VALUES ('X1', 'NSE', 'RV2'), ('X1', 'BSE', 'RV3')"));
+        CompanySettings s;
+        s.ReverseCodeFromBranchFile = branchFile;
+        s.ReverseCodeFromReverseTable = reverseTable;
+        const ImportOutcome out = c.run(c.request(QStringLiteral("NSE"), type, tradeFixture(file)), s);
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QStringList got;
+        auto q = c.db().query(QStringLiteral("SELECT TRADENO, REVERSECODE FROM {IMPORTLEGS} ORDER BY TRADENO"));
+        while (q.next())
+            got << q.text(0) + QLatin1Char(' ') + q.text(1);
+        QCOMPARE(got, codes);
+    }
+
+    // "Calculate Brokerage" showed its caption and priced nothing after these
+    // files: the clients of the trades they book are priced inside the import.
+    void brokerageOfWhatIsBooked_data()
+    {
+        QTest::addColumn<FileType>("type");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("Trade.txt") << FileType::TradeTxt << "Trade_15122026.txt";
+        QTest::newRow("Fast Trade") << FileType::FastTrade << "FASTTRD_15122026.txt";
+        QTest::newRow("fill report") << FileType::QtImport << "QT_15122026.csv";
+    }
+    void brokerageOfWhatIsBooked()
+    {
+        QFETCH(FileType, type);
+        QFETCH(QString, file);
+        TradeCompany c;
+        mapTextTerminals(c);
+        auto r = c.request(QStringLiteral("NSE"), type, tradeFixture(file));
+        r.calculateBrokerage = true;
+        r.quiet = true;
+        QStringList priced;
+        ImportRun run(c.db(), {});
+        run.setRecalculation([](db::Database &, const ImportRequest &) {});
+        run.setBrokerage([&](db::Database &, const QString &table, const QString &client, const QDate &, const QString &x) {
+            priced << QStringLiteral("%1 %2 %3").arg(table, client, x);
+        });
+        const ImportOutcome out = run.run(r, {});
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(priced, QStringList({"CUTRNMAST C001 NSE", "CUTRNMAST C002 NSE"}));
     }
 
     void lotsOfText_data()
