@@ -29,19 +29,7 @@ void readMcxBackOfficeFile(ImportContext &ctx)
               fUser = L.at("USERID"), fSide = L.at("BUYSELLIND"), fQty = L.at("QTY"), fPrice = L.at("TRADEPRICE"),
               fClient = L.at("ORGCLIENTID"), fTmid = L.at("TMID"), fDate = L.at("TRADEDATE"), fOrder = L.at("ORDERNO");
     // The lists of MCX, user ids compared with the codes as stored.
-    bool hasUsers = false, hasClients = false;
-    QSet<QString> users, clients;
-    auto q = ctx.db.query(QStringLiteral("SELECT RECORDTYPE, BRANCHCODE FROM {CUBRANCHFILE} WHERE EXCHANGE = 'MCX' "
-                                         "AND RECORDTYPE IN ('A', 'V')"));
-    while (q.next()) {
-        if (q.text(0) == QLatin1String("A")) {
-            hasUsers = true;
-            users.insert(q.text(1).trimmed());
-        } else {
-            hasClients = true;
-            clients.insert(q.text(1));
-        }
-    }
+    const TerminalFilter filter = TerminalFilter::load(ctx.db, QStringLiteral("MCX"), false);
 
     ctx.caption(QStringLiteral("Importing From File"));
     FileWalk w;
@@ -52,7 +40,7 @@ void readMcxBackOfficeFile(ImportContext &ctx)
         Leg l;
         l.userId = r.text(fUser);
         l.orgClientId = r.text(fClient);
-        if (l.userId.isEmpty() || (hasUsers && !users.contains(l.userId)) || (hasClients && !clients.contains(l.orgClientId)))
+        if (l.userId.isEmpty() || !filter.passes(l.userId, l.orgClientId))
             return;
         l.tradeNo = r.requiredWhole(fTradeNo);
         l.instrumentType = r.text(fType);

@@ -41,13 +41,19 @@ struct TextLayout {
 const TextLayout &layoutOf(TextTradeFile file)
 {
     using B = ClientCountBox;
-    //                                      no st ty sy ex sk op req user  -    sd qty pr cl  -    tm lcl dt tm or ot ct  lists  zeros  caption box
-    static const TextLayout tradeTxt{"Trade.txt", 1, 2, 3, 4, 5, 6, 7, 12, 12, false, 14, 15, 16, 18, false, 19, 18, 23, 23, 24, 26, 0, false, false, false, B::Priced};
-    static const TextLayout now{"NOW file", 1, 2, 4, 3, 5, 6, 7, 1, 11, false, 13, 14, 15, 17, true, 18, 17, 20, 20, 22, 24, 0, false, false, false, B::Priced};
-    static const TextLayout notis{"NOTIS file", 1, 2, 3, 4, 5, 6, 7, 1, 12, false, 14, 15, 16, 18, false, 19, 18, 22, 22, 24, 26, 27, false, false, false, B::Priced};
-    static const TextLayout fastTrade{"Fast Trade file", 1, 2, 4, 3, 5, 6, 7, 11, 17, true, 13, 14, 15, 18, false, 18, 18, 24, 21, 22, 24, 0, true, true, true, B::Imported};
-    static const TextLayout greek{"Greek file", 1, 2, 3, 4, 5, 6, 7, 1, 11, true, 13, 14, 15, 17, false, 18, 11, 21, 21, 23, 22, 0, true, true, true, B::Imported};
-    static const TextLayout backOffice{"back-office export", 1, 2, 3, 4, 5, 6, 7, 13, 13, false, 15, 16, 17, 19, false, 20, 19, 23, 23, 25, 27, 28, true, true, true, B::Imported};
+    // no: trade number, st: status, ty: instrument type, sy: symbol, ex: expiry, sk: strike, op: option
+    // type, req: the field that must not be empty, usr: user id, udash: the user id cut before a dash,
+    // sd: side, pr: price, cl: client code, cdash: the client code cut before a dash, tm: member id,
+    // lcl: the 'V' list's value, dt: trade date, ti: trade time, or: order number, ot: order time,
+    // ct: CTCL id, own: the lists of the import's exchange, zeros: 'A' codes without leading zeros,
+    // first: the new contracts' caption first.
+    //                                                       no  st  ty  sy  ex  sk  op  req  usr  udash  sd  qty  pr  cl  cdash  tm  lcl  dt  ti  or  ot  ct    own  zeros  first          box
+    static const TextLayout tradeTxt{"Trade.txt",             1,  2,  3,  4,  5,  6,  7,  12,  12, false, 14,  15, 16, 18, false, 19,  18, 23, 23, 24, 26,  0, false, false, false,   B::Priced};
+    static const TextLayout now{"NOW file",                   1,  2,  4,  3,  5,  6,  7,   1,  11, false, 13,  14, 15, 17,  true, 18,  17, 20, 20, 22, 24,  0, false, false, false,   B::Priced};
+    static const TextLayout notis{"NOTIS file",               1,  2,  3,  4,  5,  6,  7,   1,  12, false, 14,  15, 16, 18, false, 19,  18, 22, 22, 24, 26, 27, false, false, false,   B::Priced};
+    static const TextLayout fastTrade{"Fast Trade file",      1,  2,  4,  3,  5,  6,  7,  11,  17,  true, 13,  14, 15, 18, false, 18,  18, 24, 21, 22, 24,  0,  true,  true,  true, B::Imported};
+    static const TextLayout greek{"Greek file",               1,  2,  3,  4,  5,  6,  7,   1,  11,  true, 13,  14, 15, 17, false, 18,  11, 21, 21, 23, 22,  0,  true,  true,  true, B::Imported};
+    static const TextLayout backOffice{"back-office export",  1,  2,  3,  4,  5,  6,  7,  13,  13, false, 15,  16, 17, 19, false, 20,  19, 23, 23, 25, 27, 28,  true,  true,  true, B::Imported};
     switch (file) {
     case TextTradeFile::TradeTxt: return tradeTxt;
     case TextTradeFile::Now: return now;
@@ -158,38 +164,31 @@ std::optional<QDate> monthFirstDate(QByteArrayView text)
     return d;
 }
 
-namespace texttradefiles_detail {
-
-// The terminal users and the file client codes whose trades are imported,
-// from the terminal master's 'A' and 'V' rows of `exchange`. A list without
-// rows lets everything pass.
-struct TerminalFilter {
-    bool hasUsers = false, hasClients = false;
-    QSet<QString> users, clients;
-
-    static TerminalFilter load(db::Database &db, const QString &exchange, bool usersWithoutZeros)
-    {
-        TerminalFilter f;
-        auto q = db.query(QStringLiteral("SELECT RECORDTYPE, BRANCHCODE FROM {CUBRANCHFILE} WHERE EXCHANGE = ? "
-                                         "AND RECORDTYPE IN ('A', 'V')"),
-                          {exchange});
-        while (q.next()) {
-            const QString code = q.text(1);
-            if (q.text(0) == QLatin1String("A")) {
-                f.hasUsers = true;
-                f.users.insert(usersWithoutZeros ? withoutLeadingZeros(code.trimmed()) : code.trimmed());
-            } else {
-                f.hasClients = true;
-                f.clients.insert(code);
-            }
+TerminalFilter TerminalFilter::load(db::Database &db, const QString &exchange, bool usersWithoutZeros)
+{
+    TerminalFilter f;
+    auto q = db.query(QStringLiteral("SELECT RECORDTYPE, BRANCHCODE FROM {CUBRANCHFILE} WHERE EXCHANGE = ? "
+                                     "AND RECORDTYPE IN ('A', 'V')"),
+                      {exchange});
+    while (q.next()) {
+        const QString code = q.text(1);
+        if (q.text(0) == QLatin1String("A")) {
+            f.hasUsers = true;
+            f.users.insert(usersWithoutZeros ? withoutLeadingZeros(code.trimmed()) : code.trimmed());
+        } else {
+            f.hasClients = true;
+            f.clients.insert(code);
         }
-        return f;
     }
-    bool passes(const QString &user, const QString &client) const
-    {
-        return (!hasUsers || users.contains(user)) && (!hasClients || clients.contains(client));
-    }
-};
+    return f;
+}
+
+bool TerminalFilter::passes(const QString &user, const QString &client) const
+{
+    return (!hasUsers || users.contains(user)) && (!hasClients || clients.contains(client));
+}
+
+namespace texttradefiles_detail {
 
 // The reverse code of the slice's waiting legs from the reverse-code master:
 // the row of the leg's file client code on the leg's exchange.
@@ -274,7 +273,6 @@ void readTextTradeFile(ImportContext &ctx, TextTradeFile file)
         l.sourceLine = r.line();
         out << std::move(l);
     };
-    ctx.caption(QStringLiteral("Importing From File"));
     walkFile(ctx, w);
 
     if (file == TextTradeFile::TradeTxt && ctx.settings.ReverseCodeFromBranchFile)

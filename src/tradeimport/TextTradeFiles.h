@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 #include <QDate>
+#include <QSet>
 
 #include <optional>
 
@@ -28,6 +29,19 @@ void readFillReport(ImportContext &ctx);
 void readMcxBackOfficeFile(ImportContext &ctx);
 // A small file of currency futures trades written by hand.
 void readManualTradeFile(ImportContext &ctx);
+
+// The terminal users ('A' rows) and the file client codes ('V' rows) of the
+// terminal master whose trades a line-by-line reader imports, on `exchange`.
+// A list without rows lets everything pass. Client codes are compared as
+// stored; user ids with the stored codes trimmed, and without their leading
+// zeros when `usersWithoutZeros`.
+struct TerminalFilter {
+    bool hasUsers = false, hasClients = false;
+    QSet<QString> users, clients;
+
+    static TerminalFilter load(db::Database &db, const QString &exchange, bool usersWithoutZeros);
+    bool passes(const QString &user, const QString &client) const;
+};
 
 // The lots of a quantity text: the number it begins with, rounded to a whole
 // number half to even (2.5 -> 2, 3.5 -> 4). None when the text begins with
