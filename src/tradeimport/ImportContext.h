@@ -188,6 +188,8 @@ private:
     const ContractValues *contractOf(const QString &securityName);
     QString clientCodeOf(const Leg &leg);
     struct ClientMap {
+        // Declared, so that the optional below may make one before this class is complete.
+        ClientMap() {}
         bool usable = false;
         QSet<QString> terminalUsers; // user-row branch codes, also without their leading zeros
         bool plainTerminals = false;              // every user row plain (see clientCodeOf)
