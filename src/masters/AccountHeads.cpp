@@ -1,4 +1,5 @@
 #include "masters/AccountHeads.h"
+#include "masters/MasterRows.h"
 
 #include "common/OpeningBalance.h"
 #include "core/Refusal.h"
@@ -74,11 +75,7 @@ Decimal openingAmount(const QString &typed, bool debit, const QString &field)
     const QString text = typed.trimmed();
     if (text.isEmpty())
         return Decimal(0);
-    // Grouping commas are taken in the Indian and the western manner alike.
-    static const QRegularExpression shape(QStringLiteral("^\\d{1,3}(,\\d{2,3})*(\\.\\d*)?$|^\\d*(\\.\\d*)?$"));
-    std::optional<Decimal> value;
-    if (shape.match(text).hasMatch())
-        value = Decimal::parse(QString(text).remove(QLatin1Char(',')));
+    const auto value = groupedNumber(text);
     if (!value)
         throw headRefusal(QStringLiteral("The opening balance \"%1\" is not an amount").arg(text), field);
     return debit ? -*value : *value;

@@ -1,4 +1,5 @@
 #include "masters/Branches.h"
+#include "masters/MasterRows.h"
 
 #include "core/Decimal.h"
 #include "core/Refusal.h"
@@ -108,14 +109,10 @@ void deleteBranch(Database &db, const QString &code)
     const QString c = code.trimmed();
     if (!db.exists(QStringLiteral("SELECT 1 FROM {BRANCHMST} WHERE TRIM(CODE) = ?"), {c}))
         throw Refusal(QStringLiteral("The Branch Code \"%1\" is not on file; nothing is deleted").arg(c), QStringLiteral("CODE"));
-    const qint64 clients = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST} WHERE TRIM(BRANCHIND) = ?"), {c}).toLongLong();
-    const qint64 subs = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {BRANCHMST_SUB} WHERE TRIM(MAINCODE) = ?"), {c}).toLongLong();
-    if (clients + subs > 0)
-        throw Refusal(QStringLiteral("The branch \"%1\" is used by %2 client(s) and %3 sub-branch(es); it cannot be deleted")
-                          .arg(c)
-                          .arg(clients)
-                          .arg(subs),
-                      QStringLiteral("CODE"));
+    refuseWhileUsed(db, QStringLiteral("branch"), c,
+                    {{QStringLiteral("client(s)"), QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST} WHERE TRIM(BRANCHIND) = ?")},
+                     {QStringLiteral("sub-branch(es)"), QStringLiteral("SELECT COUNT(*) FROM {BRANCHMST_SUB} WHERE TRIM(MAINCODE) = ?")}},
+                    {c}, QStringLiteral("CODE"));
     db.exec(QStringLiteral("DELETE FROM {BRANCHMST} WHERE TRIM(CODE) = ?"), {c});
 }
 

@@ -36,7 +36,7 @@ QList<QStringList> branches(db::Database &db, const QString &prefix)
 
 QList<QStringList> rms(db::Database &db, const QString &prefix)
 {
-    return rowsOf(db, QStringLiteral("SELECT RMCODE, RMNAME FROM {RMMASTER} WHERE RMCODE LIKE ? ORDER BY RMCODE"), prefix);
+    return rowsOf(db, QStringLiteral("SELECT RMCODE, RMDESC FROM {RMMASTER} WHERE RMCODE LIKE ? ORDER BY RMCODE"), prefix);
 }
 
 QList<QStringList> states(db::Database &db, const QString &prefix)

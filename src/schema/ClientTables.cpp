@@ -144,15 +144,12 @@ db::Catalogue clientCatalogue()
               t("ACTIVE", 1), t("PASSWORD", 6)});
     c.extend(QStringLiteral("BRANCHMST_SUB"), QStringLiteral("1.5"),
              {t("MAINCODE", 6), t("SUBNAME", 30), t("MANAGER", 30), t("ADD1", 30), t("ADD2", 30), t("ADD3", 30), t("ADD4", 30),
-              t("PHNOS", 30), t("PASSWORD", 6), t("MAIL", 40), t("ACTIVE", 1)});
+              t("PHNOS", 30), t("PASSWORD", 6), t("MAIL", 50), t("ACTIVE", 1)});
     // The exchange's city and state codes for client registration; SEQNO
     // keeps the order of the file they came from.
     c.add(TableDecl{QStringLiteral("CITYSTATE"),
                     {t("CODE", 6), t("CITY", 150), t("STATE", 180), Column::integer(QStringLiteral("SEQNO"))}, {}, {}});
     c.add(TableDecl{QStringLiteral("BRANCHMST_SUB"), {t("SUBCODE", 10), t("RMCODE", 10)}, {}, {}});
-    c.add(TableDecl{QStringLiteral("RMMASTER"), {t("RMCODE", 10), t("RMNAME", 60)}, {}, {}});
-    c.add(TableDecl{QStringLiteral("BANKMASTER"),
-                    {t("BANKNAME", 35), t("ADD1", 35), t("ADD2", 35), t("MICR", 16), t("IFSCCODE", 16)}, {}, {}});
     c.add(TableDecl{QStringLiteral("ACFIXES"),
                     {t("BROKMETHOD", 6), t("BROKDEC", 1), t("STAXMETHOD", 6), flag("TRNFEE"), flag("STAMPDTAPP"),
                      flag("CONTNOTE"), flag("MARGPOSTAPP"), flag("INT_CAL", "N"), flag("STAX_STAMP", "N"),

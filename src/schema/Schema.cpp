@@ -12,6 +12,7 @@
 #include "schema/MailTables.h"
 #include "schema/MarginTables.h"
 #include "schema/MarketTables.h"
+#include "schema/OrganisationTables.h"
 #include "schema/PositionTables.h"
 
 #include "db/Database.h"
@@ -37,6 +38,7 @@ db::Catalogue fullCatalogue()
     c.merge(contractCatalogue());
     c.merge(shellCatalogue());
     c.merge(clientCatalogue());
+    c.merge(organisationCatalogue());
     c.merge(commonCatalogue());
     c.merge(commonAdditions());
     c.merge(brokerageCatalogue());
@@ -68,6 +70,11 @@ const db::Column &column(const QString &table, const QString &name)
 QStringList upgrade(db::Database &db)
 {
     const QStringList run = db::ensureSchema(db, fullCatalogue());
+    {
+        db::Transaction tx(db);
+        carryRenamedColumns(db);
+        tx.commit();
+    }
     seed(db);
     return run;
 }

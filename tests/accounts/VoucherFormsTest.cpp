@@ -13,7 +13,10 @@
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -374,6 +377,27 @@ private Q_SLOTS:
         QCOMPARE(f.grid()->text(1, ColCode), QString());
         QCOMPARE(f.grid()->text(2, ColCode), QString());
         QCOMPARE(f.mode(), QStringLiteral("SAVE"));
+    }
+
+    // The menu item "Vou Series MAster" opens the series window registered
+    // by the masters (a stand-in here), modeless.
+    void seriesWindowFromTheMenu()
+    {
+        AccountsSession c;
+        QPointer<QWidget> opened;
+        if (!ui::hasForm(QStringLiteral("Series_Mst")))
+            ui::registerForm(QStringLiteral("Series_Mst"), [](Session &, QWidget *parent) -> QWidget * {
+                auto *w = new QWidget(parent);
+                w->setObjectName(QStringLiteral("Series_Mst"));
+                return w;
+            });
+        Vou_Entry f(c.s);
+        child<QAction>(f, "m_vouseries")->trigger();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("Series_Mst") && w->isVisible())
+                opened = w;
+        QVERIFY(opened);
+        delete opened.data();
     }
 
     // The narration master writes the list whole, or not at all.

@@ -130,6 +130,15 @@ Vou_Entry::Vou_Entry(Session &session, QWidget *parent)
         VouEditNew list(m_session, this, this);
         ui::runModal(list);
     });
+    // The series window belongs to the masters: it is opened through the
+    // registry, modeless, as the main menu would.
+    item("m_vouseries", QStringLiteral("Vou Series MAster"), {}, [this] {
+        if (const auto make = ui::formFor(QStringLiteral("Series_Mst"))) {
+            QWidget *series = make(m_session, nullptr);
+            series->setAttribute(Qt::WA_DeleteOnClose);
+            series->show();
+        }
+    });
     item("m_narr", QStringLiteral("Narration"), {}, [this] {
         NarrMst narrations(m_session, this);
         ui::runModal(narrations);

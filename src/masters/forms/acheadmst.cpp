@@ -1,8 +1,8 @@
 #include "masters/forms/acheadmst.h"
+#include "masters/forms/OrgPickers.h"
 
 #include "masters/AccountGroups.h"
 #include "masters/AccountHeads.h"
-#include "masters/ClientPickers.h"
 #include "masters/forms/groupmst.h"
 
 #include "common/CompanyPatterns.h"
@@ -145,10 +145,7 @@ void acheadmst::Command2_Click()
 
 void acheadmst::Command3_Click()
 {
-    const auto row = ui::pick(this, {QStringLiteral("BRHELP"), QStringLiteral("Branch Help"), QStringLiteral("Code"),
-                                     {QStringLiteral("Code"), QStringLiteral("Name")}, {1200, 4000},
-                                     [this](const QString &prefix) { return ClientPickers::branches(m_session.db(), prefix); }});
-    if (row) {
+    if (const auto row = pickBranch(this, m_session.db())) {
         m_kit.setText(QStringLiteral("Text6"), row->value(0));
         m_kit.markDirty();
     }

@@ -1,14 +1,21 @@
 #include "masters/forms/brmaint.h"
 
 #include "masters/Branches.h"
-#include "masters/ClientPickers.h"
 #include "masters/States.h"
+#include "masters/forms/FrmUpdateBranch.h"
+#include "masters/forms/OrgPickers.h"
+#include "masters/forms/OrganisationForms.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "schema/Schema.h"
 #include "ui/FormRegistry.h"
 #include "ui/PickerDialog.h"
+
+#include <QAction>
+#include <QMenuBar>
+
+#include <memory>
 
 namespace kovra::masters {
 
@@ -43,9 +50,10 @@ brmaint::brmaint(Session &session, QWidget *parent) : QWidget(parent), m_session
                     .upper()
                     .bind(QStringLiteral("CODE")));
     m_kit.field(Field::action(QStringLiteral("cmdBranchHelp"), QStringLiteral("F6"), [this] {
-        pickInto(box("CODE"), QStringLiteral("BRHELP"), QStringLiteral("Branch Help"), {QStringLiteral("Code"), QStringLiteral("Name")},
-                 [this](const QString &p) { return ClientPickers::branches(m_session.db(), p); }, 0);
-        showbrdata(m_kit.text(box("CODE")));
+        if (const auto row = pickBranch(this, m_session.db())) {
+            m_kit.setText(box("CODE"), row->value(0));
+            showbrdata(row->value(0));
+        }
     }, Qt::Key_F6));
     for (const auto &b : kBoxes) {
         Field f = Field::text(box(b.column), QString::fromLatin1(b.caption))
@@ -63,10 +71,18 @@ brmaint::brmaint(Session &session, QWidget *parent) : QWidget(parent), m_session
                     .bind(QStringLiteral("ACOPENCHARGE"))
                     .onNewRow());
     m_kit.field(Field::text(box("REGIONCODE"), QStringLiteral("Region Code")).readonly().bind(QStringLiteral("REGIONCODE")).onNewRow());
+    m_kit.field(Field::action(QStringLiteral("cmdRegionHelp"), QStringLiteral("..."), [this] {
+        if (const auto row = pickRegion(this, m_session.db())) {
+            m_kit.setText(box("REGIONCODE"), row->value(0));
+            m_kit.markDirty();
+        }
+    }));
     m_kit.field(Field::text(box("RMCODE"), QStringLiteral("RM Code")).readonly().bind(QStringLiteral("RMCODE")).onNewRow());
     m_kit.field(Field::action(QStringLiteral("cmdRmHelp"), QStringLiteral("..."), [this] {
-        pickInto(box("RMCODE"), QStringLiteral("RMTLhelp"), QStringLiteral("RM Help"), {QStringLiteral("RM Code"), QStringLiteral("Name")},
-                 [this](const QString &p) { return ClientPickers::rms(m_session.db(), p); }, 0);
+        if (const auto row = pickRm(this, m_session.db())) {
+            m_kit.setText(box("RMCODE"), row->value(0));
+            m_kit.markDirty();
+        }
     }));
     m_kit.field(Field::text(box("STCODE"), QStringLiteral("State Code"))
                     .column(schema::column(table, QStringLiteral("STCODE")))
@@ -87,6 +103,27 @@ brmaint::brmaint(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_kit.button(Button::exit(QStringLiteral("cmdExit")));
     m_kit.onLeave(box("CODE"), [this] { showbrdata(m_kit.text(box("CODE"))); });
     m_kit.build();
+    // The other organisation masters open from here, each modally.
+    const struct {
+        const char *name, *caption;
+        std::function<QDialog *()> make;
+    } others[] = {
+        {"mnuSubBranch", "Sub Branch Master", [this] { return new subbrmaint(m_session, this); }},
+        {"mnuRegion", "Region Master", [this] { return new Regionmst(m_session, this); }},
+        {"mnuRm", "RM Master", [this] { return new RMmst(m_session, this); }},
+        {"mnuMapping", "Mapping", [this] { return new BranchMaping(m_session, false, QString(), this); }},
+        {"mnuBulkUpdate", "Bulk Update", [this] { return new FrmUpdateBranch(m_session, this); }},
+    };
+    for (const auto &o : others) {
+        auto *item = m_kit.menuBar()->addAction(QString::fromLatin1(o.caption));
+        item->setObjectName(QString::fromLatin1(o.name));
+        connect(item, &QAction::triggered, this, [this, make = o.make] {
+            m_kit.guarded([&] {
+                std::unique_ptr<QDialog> dialog(make());
+                ui::runModal(*dialog);
+            });
+        });
+    }
     ref();
 }
 
