@@ -51,6 +51,7 @@ CompanySettings CompanySettings::load(const QString &company)
     s.ContraOnTerminalBrokerCode = flag("ContraOnTerminalBrokerCode");
     s.RemarkFromTerminalMaster = flag("RemarkFromTerminalMaster");
     s.ReverseCodeFromBranchFile = flag("ReverseCodeFromBranchFile");
+    s.ReverseCodeFromReverseTable = flag("ReverseCodeFromReverseTable");
     s.DeleteUnlistedCtclOwnTrades = flag("DeleteUnlistedCtclOwnTrades");
     s.ClientCodeFromTmCust = flag("ClientCodeFromTmCust") || flag("TmCustClientMapping");
     s.ClientCodeFromCpTmMst = flag("ClientCodeFromCpTmMst") || flag("CpTmMstClientMapping");

@@ -68,6 +68,7 @@ struct CompanySettings {
     bool ContraOnTerminalBrokerCode = false;
     bool RemarkFromTerminalMaster = false;
     bool ReverseCodeFromBranchFile = false;
+    bool ReverseCodeFromReverseTable = false;
     bool DeleteUnlistedCtclOwnTrades = false;
     bool ClientCodeFromTmCust = false;
     bool ClientCodeFromCpTmMst = false;

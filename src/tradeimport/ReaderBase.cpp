@@ -5,6 +5,7 @@
 #include "db/Clock.h"
 #include "tradeimport/ClearingReaders.h"
 #include "tradeimport/ReaderSteps.h"
+#include "tradeimport/TextTradeFiles.h"
 #include "tradeimport/Validation.h"
 
 #include <QDir>
@@ -365,6 +366,15 @@ const ReaderFn *findReader(const QString &name)
         {QStringLiteral("TAQIMP_BSE"), [](ImportContext &c) { readUsTradeFile(c); }},
         // The dispatch table's name of the US trade file's reader.
         {QStringLiteral("BONIMP_BSE"), [](ImportContext &c) { readUsTradeFile(c); }},
+        {QStringLiteral("QTImport"), [](ImportContext &c) { readFillReport(c); }},
+        {QStringLiteral("FOimportTXT"), [](ImportContext &c) { readTextTradeFile(c, TextTradeFile::TradeTxt); }},
+        {QStringLiteral("FOimportTXT_Now"), [](ImportContext &c) { readTextTradeFile(c, TextTradeFile::Now); }},
+        {QStringLiteral("FOimportTXT_Notis"), [](ImportContext &c) { readTextTradeFile(c, TextTradeFile::Notis); }},
+        {QStringLiteral("FOimport_FastTrd"), [](ImportContext &c) { readTextTradeFile(c, TextTradeFile::FastTrade); }},
+        {QStringLiteral("FOimport_Greek"), [](ImportContext &c) { readTextTradeFile(c, TextTradeFile::Greek); }},
+        {QStringLiteral("FOimport_vantel"), [](ImportContext &c) { readTextTradeFile(c, TextTradeFile::BackOffice); }},
+        {QStringLiteral("MCXIMPORT_VANTEL"), [](ImportContext &c) { readMcxBackOfficeFile(c); }},
+        {QStringLiteral("fynmnul"), [](ImportContext &c) { readManualTradeFile(c); }},
     };
     const auto it = readers.constFind(name);
     return it == readers.constEnd() ? nullptr : &*it;
@@ -384,7 +394,11 @@ QStringList builtReaders()
             QStringLiteral("TWS_mcximportTXT"), QStringLiteral("MCXIMPORTTXT_GREEK"), QStringLiteral("mcximportCSV_NewGreek"),
             QStringLiteral("USEimportTXT"), QStringLiteral("USEimportOMNI"), QStringLiteral("USEimport_Manual"),
             QStringLiteral("USE_NOW"), QStringLiteral("torvin"), QStringLiteral("torvin_BSE"), QStringLiteral("torvin_USE"),
-            QStringLiteral("TAQIMP_BSE"), QStringLiteral("BONIMP_BSE")};
+            QStringLiteral("TAQIMP_BSE"), QStringLiteral("BONIMP_BSE"),
+            QStringLiteral("QTImport"), QStringLiteral("FOimportTXT"),
+            QStringLiteral("FOimportTXT_Now"), QStringLiteral("FOimportTXT_Notis"), QStringLiteral("FOimport_FastTrd"),
+            QStringLiteral("FOimport_Greek"), QStringLiteral("FOimport_vantel"), QStringLiteral("MCXIMPORT_VANTEL"),
+            QStringLiteral("fynmnul")};
 }
 
 } // namespace kovra::tradeimport

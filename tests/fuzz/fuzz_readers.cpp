@@ -5,7 +5,11 @@
 // mcximportCSV_New, USEimportOld, USEimportCSV, BSEImport, BSEimportCSV,
 // MSE_CDS_TRD_MCX, FOimportPS03, NSENOTISImport, VANWEBImport, NSEImportTR01,
 // NSEIMPORTTR01_New, NSEIMPORTTR01_New_MCX, NSEIMPORTTR01_New_BSE, NCLIMPORTTR01_2_New,
-// NCLIMPORTTR01_2_New_BSE, NCLIMPORTTR01_2_New_MCX, NCLIMPORT, BSEIMPORTTRCM_BSE, ICCL_BFX_TR02). A crash, a hang, a sanitizer report, an
+// NCLIMPORTTR01_2_New_BSE, NCLIMPORTTR01_2_New_MCX, NCLIMPORT, BSEIMPORTTRCM_BSE, ICCL_BFX_TR02,
+// mcximportTXT, ODIN_mcximportTXT, TWS_mcximportTXT, MCXIMPORTTXT_GREEK, mcximportCSV_NewGreek, USEimportTXT,
+// USEimportOMNI, USEimport_Manual, USE_NOW, torvin, torvin_BSE, torvin_USE, BONIMP_BSE, QTImport, FOimportTXT,
+// FOimportTXT_Now, FOimportTXT_Notis, FOimport_FastTrd, FOimport_Greek, FOimport_vantel, MCXIMPORT_VANTEL, fynmnul).
+// A crash, a hang, a sanitizer report, an
 // error the run did not turn into a plain refusal, or a transaction left open
 // is a finding. Built and run by tests/fuzz/run-fuzz.sh.
 #include "core/Decimal.h"
@@ -101,6 +105,15 @@ ImportRequest requestFor(const QString &reader, const QString &folder)
         {QStringLiteral("torvin_BSE"), {"BSE", FileType::Kex, false, "trades.txt"}},
         {QStringLiteral("torvin_USE"), {"SGX", FileType::Kex, false, "trades.txt"}},
         {QStringLiteral("BONIMP_BSE"), {"BSE", FileType::Us, false, "trades.txt"}},
+        {QStringLiteral("QTImport"), {"NSE", FileType::QtImport, true, "trades.txt"}},
+        {QStringLiteral("FOimportTXT"), {"NSE", FileType::TradeTxt, true, "trades.txt"}},
+        {QStringLiteral("FOimportTXT_Now"), {"NSE", FileType::NowFile, true, "trades.txt"}},
+        {QStringLiteral("FOimportTXT_Notis"), {"NSE", FileType::NotisFile, true, "trades.txt"}},
+        {QStringLiteral("FOimport_FastTrd"), {"NSE", FileType::FastTrade, true, "trades.txt"}},
+        {QStringLiteral("FOimport_Greek"), {"NSE", FileType::Greek, true, "trades.txt"}},
+        {QStringLiteral("FOimport_vantel"), {"NSE", FileType::VantelBackoffice, true, "trades.txt"}},
+        {QStringLiteral("MCXIMPORT_VANTEL"), {"MCX", FileType::VantelBackoffice, true, "trades.txt"}},
+        {QStringLiteral("fynmnul"), {"NSE", FileType::FynMnul, true, "trades.txt"}},
     };
     const auto it = choices.constFind(reader);
     if (it == choices.constEnd()) {

@@ -20,7 +20,9 @@ if [ ${#readers[@]} -eq 0 ]; then
            NCLIMPORT BSEIMPORTTRCM_BSE ICCL_BFX_TR02
            mcximportTXT ODIN_mcximportTXT TWS_mcximportTXT
            MCXIMPORTTXT_GREEK mcximportCSV_NewGreek USEimportTXT USEimportOMNI USEimport_Manual USE_NOW torvin torvin_BSE
-           torvin_USE BONIMP_BSE)
+           torvin_USE BONIMP_BSE
+           QTImport FOimportTXT FOimportTXT_Now
+           FOimportTXT_Notis FOimport_FastTrd FOimport_Greek FOimport_vantel MCXIMPORT_VANTEL fynmnul)
 fi
 
 if ! command -v clang++ >/dev/null; then
@@ -63,6 +65,15 @@ seed_of() {
     NCLIMPORT) echo NCL_15122026.csv ;;
     BSEIMPORTTRCM_BSE) echo TRCM_15122026.csv ;;
     ICCL_BFX_TR02) echo ICCL_BFX_TR02_15122026.csv ;;
+    QTImport) echo QT_15122026.csv ;;
+    FOimportTXT) echo Trade_15122026.txt ;;
+    FOimportTXT_Now) echo NSENOW_15122026.txt ;;
+    FOimportTXT_Notis) echo NOTISTXT_15122026.txt ;;
+    FOimport_FastTrd) echo FASTTRD_15122026.txt ;;
+    FOimport_Greek) echo GREEK_15122026.txt ;;
+    FOimport_vantel) echo VANTEL_15122026.txt ;;
+    MCXIMPORT_VANTEL) echo MCXVANTEL_15122026.txt ;;
+    fynmnul) echo FYNMNUL_15122026.csv ;;
   esac
 }
 

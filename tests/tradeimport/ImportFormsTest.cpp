@@ -187,7 +187,7 @@ private Q_SLOTS:
         // A reader this version does not have.
         rec.clear();
         set(f, QStringLiteral("Text2"), QStringLiteral("PRO01"));
-        f.chooseFileType(FileType::FastTrade);
+        f.chooseFileType(FileType::Kex);
         child<QPushButton>(f, QStringLiteral("Command3"))->click();
         QCOMPARE(rec.texts(), QStringList({"Not available in this version"}));
     }

@@ -155,7 +155,7 @@ private Q_SLOTS:
         for (const DispatchRow &row : tradeimport::dispatchTable())
             for (const QString &name : {row.speedyReader, row.reader})
                 QVERIFY2(name.isEmpty() || findReader(name) || !builtReaders().contains(name), qPrintable(name));
-        const ImportOutcome notBuilt = c.run(c.request(QStringLiteral("NSE"), FileType::FastTrade, tradeFixture(kNseFile)));
+        const ImportOutcome notBuilt = c.run(c.request(QStringLiteral("NSE"), FileType::Kex, tradeFixture(kNseFile)));
         QCOMPARE(notBuilt.kind, ImportOutcome::Kind::Refused);
         QCOMPARE(notBuilt.message, notAvailableText());
         const ImportOutcome none = c.run(c.request(QStringLiteral("MCX"), FileType::AdminNotis, tradeFixture(kNseFile)));
@@ -209,15 +209,20 @@ private Q_SLOTS:
         QTest::addColumn<FileType>("type");
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("booked");
-        QTest::newRow("NSE trade file") << FileType::FtpFile << kNseFile << 14;
-        QTest::newRow("Admin NOTIS") << FileType::AdminNotis << QStringLiteral("NOTIS_15122026.csv") << 8;
-        QTest::newRow("web export") << FileType::VantelWeb << QStringLiteral("VANWEB_15122026.csv") << 4;
+        QTest::addColumn<int>("statements"); // the run has more than these
+        QTest::newRow("NSE trade file") << FileType::FtpFile << kNseFile << 14 << 20;
+        QTest::newRow("Admin NOTIS") << FileType::AdminNotis << QStringLiteral("NOTIS_15122026.csv") << 8 << 20;
+        QTest::newRow("web export") << FileType::VantelWeb << QStringLiteral("VANWEB_15122026.csv") << 4 << 20;
+        QTest::newRow("Trade.txt") << FileType::TradeTxt << QStringLiteral("Trade_15122026.txt") << 6 << 20;
+        QTest::newRow("Greek") << FileType::Greek << QStringLiteral("GREEK_15122026.txt") << 6 << 20;
+        QTest::newRow("manual file") << FileType::FynMnul << QStringLiteral("FYNMNUL_15122026.csv") << 0 << 8;
     }
     void failureAtAnyStatementLeavesTablesAsBefore()
     {
         QFETCH(FileType, type);
         QFETCH(QString, file);
         QFETCH(int, booked);
+        QFETCH(int, statements);
         TradeCompany c;
         mapAll(c);
         const QString before = tables(c.db());
@@ -235,7 +240,7 @@ private Q_SLOTS:
             QCOMPARE(tables(c.db()), before);
             QVERIFY(n < 500);
         }
-        QVERIFY(n > 20);
+        QVERIFY2(n > statements, qPrintable(QString::number(n)));
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), booked);
     }
 
