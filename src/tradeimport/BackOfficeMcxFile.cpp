@@ -75,7 +75,7 @@ void readMcxBackOfficeFile(ImportContext &ctx)
         refuseMissingContracts(missing);
     // A blank client code with a transfer asked for refuses the whole import:
     // nothing of it is kept.
-    const ValidationResult v = mcxreader_detail::mapAndTransfer(ctx, false);
+    const ValidationResult v = mapAndTransfer(ctx, false);
     importBrokerage(ctx, v, ClientCountBox::Priced);
 }
 

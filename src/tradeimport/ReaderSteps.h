@@ -58,10 +58,4 @@ void readUsTradeFile(ImportContext &ctx);
 // The reverse code of the waiting legs from the terminal master's broker code.
 void reverseCodesFromBranchFile(ImportContext &ctx);
 
-namespace mcxreader_detail {
-// The MCX readers' own client mapping (row by row or speedy), contract values
-// and transfer.
-ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy);
-} // namespace mcxreader_detail
-
 } // namespace kovra::tradeimport
