@@ -184,12 +184,6 @@ private Q_SLOTS:
         set(f, QStringLiteral("Text2"), QString());
         child<QPushButton>(f, QStringLiteral("Command3"))->click();
         QCOMPARE(rec.texts(), QStringList({"Pro A/c Code is Missing!"}));
-        // A reader this version does not have.
-        rec.clear();
-        set(f, QStringLiteral("Text2"), QStringLiteral("PRO01"));
-        f.chooseFileType(FileType::Kex);
-        child<QPushButton>(f, QStringLiteral("Command3"))->click();
-        QCOMPARE(rec.texts(), QStringList({"Not available in this version"}));
     }
 
     // The unattended import starts only with a countdown: minutes of 0, or

@@ -147,17 +147,14 @@ private Q_SLOTS:
         QCOMPARE(readerFor(r), reader);
     }
 
-    // Every row of the table names a reader that is built or refuses plainly;
-    // a choice no row takes imports nothing and says nothing.
-    void readersNotBuiltRefuse()
+    // Every row of the table names a reader that is built; a choice no row
+    // takes imports nothing and says nothing.
+    void everyReaderOfTheTableIsBuilt()
     {
         TradeCompany c;
         for (const DispatchRow &row : tradeimport::dispatchTable())
             for (const QString &name : {row.speedyReader, row.reader})
-                QVERIFY2(name.isEmpty() || findReader(name) || !builtReaders().contains(name), qPrintable(name));
-        const ImportOutcome notBuilt = c.run(c.request(QStringLiteral("NSE"), FileType::Kex, tradeFixture(kNseFile)));
-        QCOMPARE(notBuilt.kind, ImportOutcome::Kind::Refused);
-        QCOMPARE(notBuilt.message, notAvailableText());
+                QVERIFY2(name.isEmpty() || (findReader(name) && builtReaders().contains(name)), qPrintable(name));
         const ImportOutcome none = c.run(c.request(QStringLiteral("MCX"), FileType::AdminNotis, tradeFixture(kNseFile)));
         QCOMPARE(none.kind, ImportOutcome::Kind::NothingToImport);
         QVERIFY(none.message.isEmpty());
