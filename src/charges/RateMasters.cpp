@@ -289,6 +289,18 @@ RatePeriods marginPeriods(db::Database &db, const MarginKey &key)
                                 symbol.isEmpty() ? QStringLiteral("all symbols") : symbol));
 }
 
+QList<QStringList> marginFeeRows(db::Database &db, const QString &exchange)
+{
+    db::Query q = db.query(QStringLiteral("SELECT CLIENTCODE, DATEFROM, DATETO, TRANSACTION_FEE_PERLAKH FROM {MARGINTABLE} "
+                                          "WHERE EXCHANGE = ? ORDER BY DATEFROM, DATETO, COALESCE(CLIENTCODE, ' '), COALESCE(SYMBOL, ' ')"),
+                           {exchange});
+    QList<QStringList> rows;
+    while (q.next())
+        rows.append({q.text(0).trimmed(), q.date(1).toString(QStringLiteral("dd-MM-yyyy")),
+                     q.date(2).toString(QStringLiteral("dd-MM-yyyy")), ratemasters_detail::text(q.value(3))});
+    return rows;
+}
+
 namespace ratemasters_detail {
 
 const QStringList kMarginColumns{QStringLiteral("REGULAR_MARGIN"), QStringLiteral("SPECIAL_MARGIN"),

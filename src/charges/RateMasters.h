@@ -82,6 +82,10 @@ struct MarginValues {
 };
 
 RatePeriods marginPeriods(db::Database &db, const MarginKey &key);
+// The fee rows of an exchange for the margin and fee picker: client code
+// (empty for a common row), first and last day as "dd-mm-yyyy", fee per lakh.
+// Every row is its own line, a symbol's rows too.
+QList<QStringList> marginFeeRows(db::Database &db, const QString &exchange);
 std::optional<MarginValues> loadMargin(db::Database &db, const MarginKey &key, const Period &period);
 QString saveMargin(db::Database &db, const MarginKey &key, const Period &chosen, const QString &newStart,
                    const MarginValues &values);

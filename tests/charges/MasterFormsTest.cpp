@@ -16,7 +16,9 @@
 #include "schema/Schema.h"
 #include "ui/EditGrid.h"
 #include "ui/FormKit.h"
+#include "ui/FormRegistry.h"
 #include "ui/Grid.h"
+#include "ui/PickerDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,6 +89,7 @@ template <class W = QWidget>
     return w;
 }
     static QString text(QWidget &form, const char *name) { return ctl<QLineEdit>(form, name)->text(); }
+    static QString combo(QWidget &form, const char *name) { return ctl<QComboBox>(form, name)->currentText(); }
     static void type(QWidget &form, const char *name, const QString &t) { ctl<QLineEdit>(form, name)->setText(t); }
     static void choose(QWidget &form, const char *name, const QString &item)
 {
@@ -331,6 +334,31 @@ private Q_SLOTS:
         type(form, "Text1", QString());
         click(form, "Command4");
         QCOMPARE(rec.last(), QStringLiteral("Client Code is Missing!"));
+
+        // The fee picker lists both rows; a pick fills the client type, code
+        // and period, closing it leaves the boxes as they were.
+        int pickRow = 1;
+        QStringList listed;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            auto &picker = static_cast<ui::PickerDialog &>(d);
+            listed = QStringList{d.objectName()};
+            if (pickRow >= 0)
+                picker.choose(pickRow, true);
+            return pickRow >= 0 ? 1 : 0;
+        });
+        click(form, "Command8");
+        QCOMPARE(listed, QStringList{"MgrTrnFeeHelp"});
+        QCOMPARE(combo(form, "Combo1") + QLatin1Char(' ') + text(form, "Text1") + QLatin1Char(' ') + combo(form, "Combo3") + QLatin1Char(' ')
+                     + text(form, "Text11"),
+                 QStringLiteral("Specific C1 01-01-2000-31-12-2050 0.05"));
+        pickRow = 0; // the common row: no code
+        click(form, "Command8");
+        QCOMPARE(combo(form, "Combo1") + QLatin1Char('/') + text(form, "Text1") + QLatin1Char('/') + text(form, "Text8"),
+                 QStringLiteral("Common//2"));
+        QVERIFY(!ctl(form, "Text1")->isEnabled());
+        pickRow = -1;
+        click(form, "Command8");
+        QCOMPARE(combo(form, "Combo1") + QLatin1Char('/') + text(form, "Text8"), QStringLiteral("Common/2"));
     }
 
     // Heads, the schedule grid saved and read back (no row added twice), a

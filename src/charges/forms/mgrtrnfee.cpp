@@ -11,6 +11,7 @@
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
 #include "ui/InputHelpers.h"
+#include "ui/PickerDialog.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -74,11 +75,7 @@ mgrtrnfee::mgrtrnfee(Session &session, QWidget *parent) : QWidget(parent), m_ses
     k.button({QStringLiteral("Command4"), QStringLiteral("Delete"), {}, [this] { Command4_Click(); }});
     k.button({QStringLiteral("Command5"), QStringLiteral("Refresh"), Qt::Key_F2, [this] { Command5_Click(); }});
     k.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
-    QPushButton *rows = k.button({QStringLiteral("Command8"), QStringLiteral("Margin && Trxn Fee Help"), {}, [this] {
-        m_kit->setText(QStringLiteral("Text1"), pickFrom(m_session, this, QStringLiteral("MgrTrnFeeHelp"), "v_client"));
-        m_periods->list();
-    }});
-    rows->setEnabled(pickerAvailable(QStringLiteral("MgrTrnFeeHelp")));
+    k.button({QStringLiteral("Command8"), QStringLiteral("Margin && Trxn Fee Help"), {}, [this] { pickFeeRow(); }});
     k.build();
     m_periods->attach();
     k.key(Qt::Key_F3, [this] {
@@ -113,6 +110,38 @@ mgrtrnfee::mgrtrnfee(Session &session, QWidget *parent) : QWidget(parent), m_ses
     });
     k.markClean();
     resize(760, 460);
+}
+
+// The fee rows of the exchange shown; a pick fills the client type, the
+// client code and the period (a common row: "Common" and no code). Closing the
+// picker leaves the boxes as they were.
+void mgrtrnfee::pickFeeRow()
+{
+    const QString exchange = m_kit->text(QStringLiteral("Combo2"));
+    const std::optional<QStringList> row =
+        ui::pick(this, {QStringLiteral("MgrTrnFeeHelp"), QStringLiteral("Margin & Transaction Fee"), QStringLiteral("Code"),
+                        {QStringLiteral("Code"), QStringLiteral("Date From"), QStringLiteral("Date To"), QStringLiteral("Trxn Fee %")},
+                        {1000, 1500, 1500, 1800},
+                        [this, exchange](const QString &prefix) {
+                            QList<QStringList> rows = marginFeeRows(m_session.db(), exchange);
+                            // A common row has no code: only an empty filter lists it.
+                            if (!prefix.isEmpty())
+                                rows.removeIf([&](const QStringList &r) { return !r[0].startsWith(prefix, Qt::CaseInsensitive); });
+                            return rows;
+                        }});
+    if (!row)
+        return;
+    const bool common = row->at(0).isEmpty();
+    m_kit->setText(QStringLiteral("Combo1"), common ? QStringLiteral("Common") : QStringLiteral("Specific"));
+    clientType();
+    if (!common) {
+        m_kit->setText(QStringLiteral("Text1"), row->at(0));
+        m_kit->setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), row->at(0)));
+    }
+    m_periods->list();
+    const Period chosen = Period::fromText(row->at(1) + QLatin1Char('-') + row->at(2));
+    if (!chosen.isNull())
+        m_periods->choose(chosen);
 }
 
 MarginKey mgrtrnfee::key() const

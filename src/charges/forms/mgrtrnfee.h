@@ -22,6 +22,7 @@ class mgrtrnfee : public QWidget {
 public:
     explicit mgrtrnfee(Session &session, QWidget *parent = nullptr);
 
+    void pickFeeRow();
     void clientType();       // "Specific" or "Common" chosen
     void Text1_LostFocus();  // the client looked up
     void Command6_Click();   // "Save"
