@@ -475,6 +475,19 @@ void FormKit::key(const QKeySequence &key, std::function<void()> handler)
 
 void FormKit::onEnter(const QString &name, std::function<void()> handler) { m_enter.insert(name, std::move(handler)); }
 
+void FormKit::tabOrder(const QStringList &names)
+{
+    QWidget *previous = nullptr;
+    for (const QString &name : names) {
+        QWidget *w = control(name);
+        if (!w)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 void FormKit::onLeave(const QString &name, std::function<void()> handler, Leave when)
 {
     m_leave.insert(name, std::move(handler));

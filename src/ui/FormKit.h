@@ -207,6 +207,9 @@ public:
     // Enter in the box runs the handler (guarded) instead of moving on: the
     // last box of a short form, whose Enter means "go".
     void onEnter(const QString &name, std::function<void()> handler);
+    // The focus walk through the named controls in this order (after
+    // build()); a name the form does not have is passed over.
+    void tabOrder(const QStringList &names);
 
     // --- reading and writing the boxes ---
     QWidget *control(const QString &name) const;

@@ -401,19 +401,7 @@ private Q_SLOTS:
         QVERIFY(source.open(QIODevice::ReadOnly));
         auto r = c.request(exchange, FileType::Tr01, writeText(dir.path(), exchange + QStringLiteral("_TR01.csv"), source.readAll()), speedy);
         r.quiet = true;
-        const QString before = clearingTables(c);
-        int n = 1;
-        for (;; ++n) {
-            c.db().failStatement(n);
-            const ImportOutcome out = c.run(r);
-            c.db().failStatement(0);
-            if (out.ok())
-                break;
-            QVERIFY2(out.kind == ImportOutcome::Kind::Failed, qPrintable(QString::number(n) + out.message));
-            QCOMPARE(db::Database::openTransactions(), 0);
-            QCOMPARE(clearingTables(c), before);
-            QVERIFY(n < 500);
-        }
+        const int n = c.runFailingEachStatement(r, [&] { return clearingTables(c); });
         QVERIFY(n > 10);
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")) + c.count(QStringLiteral("SELECT COUNT(*) FROM {CUCTRNMAST}")),
                  booked);

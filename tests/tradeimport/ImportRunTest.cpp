@@ -222,21 +222,9 @@ private Q_SLOTS:
         QFETCH(int, statements);
         TradeCompany c;
         mapAll(c);
-        const QString before = tables(c.db());
         auto r = c.request(QStringLiteral("NSE"), type, tradeFixture(file));
         r.quiet = true;
-        int n = 1;
-        for (;; ++n) {
-            c.db().failStatement(n);
-            const ImportOutcome out = c.run(r);
-            c.db().failStatement(0);
-            if (out.ok())
-                break;
-            QVERIFY2(out.kind == ImportOutcome::Kind::Failed, qPrintable(QString::number(n) + out.message));
-            QCOMPARE(db::Database::openTransactions(), 0);
-            QCOMPARE(tables(c.db()), before);
-            QVERIFY(n < 500);
-        }
+        const int n = c.runFailingEachStatement(r, [&] { return tables(c.db()); });
         QVERIFY2(n > statements, qPrintable(QString::number(n)));
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), booked);
     }

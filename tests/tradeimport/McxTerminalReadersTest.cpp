@@ -349,22 +349,10 @@ private Q_SLOTS:
         QFETCH(bool, speedy);
         TradeCompany c;
         mcxTerminalCompany(c);
-        const QString before = mcxTables(c);
         auto r = c.request(QStringLiteral("MCX"), type, tradeFixture(file), speedy);
         r.quiet = true;
         r.calculateBrokerage = true;
-        int n = 1;
-        for (;; ++n) {
-            c.db().failStatement(n);
-            const ImportOutcome out = c.run(r);
-            c.db().failStatement(0);
-            if (out.ok())
-                break;
-            QVERIFY2(out.kind == ImportOutcome::Kind::Failed, qPrintable(QString::number(n) + out.message));
-            QCOMPARE(db::Database::openTransactions(), 0);
-            QCOMPARE(mcxTables(c), before);
-            QVERIFY(n < 500);
-        }
+        const int n = c.runFailingEachStatement(r, [&] { return mcxTables(c); });
         QVERIFY(n > 10);
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 8);
     }

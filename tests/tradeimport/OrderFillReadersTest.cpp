@@ -177,21 +177,9 @@ private Q_SLOTS:
         QFETCH(FileType, type);
         QFETCH(QString, file);
         TradeCompany c;
-        const QString before = fillTables(c);
         auto r = c.request(exchange, type, tradeFixture(file), false);
         r.quiet = true;
-        int n = 1;
-        for (;; ++n) {
-            c.db().failStatement(n);
-            const ImportOutcome out = c.run(r);
-            c.db().failStatement(0);
-            if (out.ok())
-                break;
-            QVERIFY2(out.kind == ImportOutcome::Kind::Failed, qPrintable(QString::number(n) + out.message));
-            QCOMPARE(db::Database::openTransactions(), 0);
-            QCOMPARE(fillTables(c), before);
-            QVERIFY(n < 500);
-        }
+        const int n = c.runFailingEachStatement(r, [&] { return fillTables(c); });
         QVERIFY(n > 5);
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS}")), 3);
     }

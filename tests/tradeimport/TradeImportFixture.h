@@ -103,6 +103,34 @@ public:
         return run.run(r, [answer](const tradeimport::ImportOutcome &) { return answer; });
     }
 
+    // Runs the import with its n-th statement failing, n = 1, 2, ..., until it
+    // completes: every failed run must say it failed, leave no transaction
+    // open and leave `tables()` as it was. Returns the n that completed; -1
+    // after a failed check.
+    template <class Tables>
+    int runFailingEachStatement(const tradeimport::ImportRequest &r, Tables tables)
+    {
+        const auto before = tables();
+        for (int n = 1; n < 500; ++n) {
+            db().failStatement(n);
+            const tradeimport::ImportOutcome out = run(r);
+            db().failStatement(0);
+            if (out.ok())
+                return n;
+            const char *fault = out.kind != tradeimport::ImportOutcome::Kind::Failed ? "was not reported as a failure"
+                                : db::Database::openTransactions() != 0               ? "left a transaction open"
+                                : tables() != before                                  ? "left the tables changed"
+                                                                                      : nullptr;
+            if (fault) {
+                QTest::qFail(qPrintable(QStringLiteral("statement %1 %2: %3").arg(n).arg(QLatin1String(fault), out.message)),
+                             __FILE__, __LINE__);
+                return -1;
+            }
+        }
+        QTest::qFail("the import never completed", __FILE__, __LINE__);
+        return -1;
+    }
+
     int count(const QString &sql, const QVariantList &binds = {}) { return db().scalar(sql, binds).toInt(); }
 
     // Rows of a table as "CLIENTCODE TRN_QTY BUYSELLIND", sorted.

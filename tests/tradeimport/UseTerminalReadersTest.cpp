@@ -191,22 +191,10 @@ private Q_SLOTS:
         TradeCompany c;
         QTemporaryDir dir;
         qputenv("KOVRA_HOME", dir.path().toLocal8Bit());
-        const QString before = useTables(c);
         auto r = requestOf(c, file);
         r.quiet = true;
         r.calculateBrokerage = true;
-        int n = 1;
-        for (;; ++n) {
-            c.db().failStatement(n);
-            const ImportOutcome out = c.run(r);
-            c.db().failStatement(0);
-            if (out.ok())
-                break;
-            QVERIFY2(out.kind == ImportOutcome::Kind::Failed, qPrintable(QString::number(n) + out.message));
-            QCOMPARE(db::Database::openTransactions(), 0);
-            QCOMPARE(useTables(c), before);
-            QVERIFY(n < 500);
-        }
+        const int n = c.runFailingEachStatement(r, [&] { return useTables(c); });
         qunsetenv("KOVRA_HOME");
         QVERIFY(n > 10);
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 6);

@@ -42,14 +42,7 @@ ServiceTaxRateForm::ServiceTaxRateForm(Session &session, Kind kind, QWidget *par
             [this] { m_kit->guarded([this] { exchangeChosen(); }); });
 
     const QStringList order{"Combo4", "Combo6", "Combo5", "Text9", "Text4", "Command6", "Command5", "Command4", "Command3"};
-    QWidget *previous = nullptr;
-    for (const QString &name : order) {
-        QWidget *w = findChild<QWidget *>(name);
-        if (previous && w)
-            setTabOrder(previous, w);
-        if (w)
-            previous = w;
-    }
+    m_kit->tabOrder(order);
 
     k.guarded([this] {
         ui::FillExchangeCombo(m_kit->as<QComboBox>(QStringLiteral("Combo4")), m_session.exchanges);

@@ -145,14 +145,7 @@ TaxMaster::TaxMaster(Session &session, QWidget *parent) : QWidget(parent), m_ses
     const QStringList order{"Combo2", "Text1", "Combo3", "Text4", "Command2", "Command3", "Combo1", "Option2", "Option3",
                             "Option4", "Option1", "Text2", "Option5", "Option6", "Option7", "Text7", "Text8", "Text9",
                             "Text6", "Text10", "Text11", "Check1", "Check2", "Check3", "Check4", "Command5", "Command6"};
-    QWidget *previous = nullptr;
-    for (const QString &name : order) {
-        QWidget *w = findChild<QWidget *>(name);
-        if (previous && w)
-            setTabOrder(previous, w);
-        if (w)
-            previous = w;
-    }
+    m_kit->tabOrder(order);
 
     k.guarded([this] {
         ui::FillExchangeCombo(m_kit->as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);

@@ -198,16 +198,7 @@ void brokslab::build()
                             "Command6", "Command5", "Command4", "Command1", "Option1", "Option3", "Command2", "Text2",
                             "Text3", "Command9", "Combo1", "Command7", "Text9", "Text13", "Text11", "Text12",
                             "Command8", "Text8", "Combo2", "Option2"};
-    QWidget *previous = nullptr;
-    for (const QString &name : order) {
-        QWidget *w = m_kit->control(name);
-        if (!w)
-            w = findChild<QWidget *>(name);
-        if (previous && w)
-            setTabOrder(previous, w);
-        if (w)
-            previous = w;
-    }
+    m_kit->tabOrder(order);
     resize(900, 640);
 }
 

@@ -93,14 +93,7 @@ mgrtrnfee::mgrtrnfee(Session &session, QWidget *parent) : QWidget(parent), m_ses
 
     const QStringList order{"Combo2", "Combo1", "Text1", "Text3", "Combo3", "Text5", "Text7", "Text8", "Text9",
                             "Text11", "Text12", "Command6", "Command4", "Command5", "Command3", "Command8"};
-    QWidget *previous = nullptr;
-    for (const QString &name : order) {
-        QWidget *w = findChild<QWidget *>(name);
-        if (previous && w)
-            setTabOrder(previous, w);
-        if (w)
-            previous = w;
-    }
+    m_kit->tabOrder(order);
 
     k.guarded([this] {
         ui::FillExchangeCombo(m_kit->as<QComboBox>(QStringLiteral("Combo2")), m_session.exchanges);
