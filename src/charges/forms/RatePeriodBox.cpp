@@ -31,6 +31,9 @@ void RatePeriodBox::attach()
 {
     auto *box = m_kit.as<QComboBox>(m_names.list);
     box->installEventFilter(this);
+    // Wide enough for a whole period, "dd-mm-yyyy-dd-mm-yyyy".
+    box->setMinimumContentsLength(int(Period::defaultPeriod().text().size()));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(box, &QComboBox::activated, this, [this] { m_kit.guarded([this] { loadChosen(); }); });
     m_kit.setEnabled(m_names.start, false);
     m_kit.setEnabled(m_names.end, false);
