@@ -4,6 +4,7 @@
 #include "schema/BrokerageTables.h"
 #include "schema/BillingTables.h"
 #include "schema/ChargeTables.h"
+#include "schema/ClientDetailTables.h"
 #include "schema/ClientTables.h"
 #include "schema/CommonTables.h"
 #include "schema/ContractNoteTables.h"
@@ -38,6 +39,7 @@ db::Catalogue fullCatalogue()
     c.merge(contractCatalogue());
     c.merge(shellCatalogue());
     c.merge(clientCatalogue());
+    c.merge(clientDetailCatalogue());
     c.merge(organisationCatalogue());
     c.merge(commonCatalogue());
     c.merge(commonAdditions());
