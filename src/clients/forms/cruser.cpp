@@ -1,5 +1,8 @@
 #include "clients/forms/cruser.h"
 
+#include "clients/forms/clienthelp.h"
+#include "clients/forms/useridhelp.h"
+
 #include "common/Lookups.h"
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -14,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 
 namespace kovra::clients {
@@ -97,6 +101,7 @@ cruser::cruser(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     for (const SearchOption &s : kSearch)
         searchOn.append({QString::fromLatin1(s.name), QString::fromLatin1(s.caption)});
     m_kit.widget(radioGroup(QStringLiteral("Search On"), m_searchOn, searchOn), 1);
+    m_kit.field(Field::action(QStringLiteral("Command6"), QStringLiteral("List"), [this] { Command6_Click(); }).tip(QStringLiteral("List")));
     m_grid = new ui::Grid(this);
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setCols(8);
@@ -113,6 +118,10 @@ cruser::cruser(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     m_kit.onLeave(QStringLiteral("Text2"), [this] { clientLeft(); });
     m_kit.onLeave(QStringLiteral("Text4"), [this] { proClientLeft(); });
     m_kit.build();
+    QAction *reverse = m_kit.optionsMenu()->addAction(QStringLiteral("REVERSE CODE"));
+    reverse->setObjectName(QStringLiteral("M_REVERSE"));
+    reverse->setEnabled(ui::hasForm(QStringLiteral("M_REVERSE")));
+    connect(reverse, &QAction::triggered, this, [this] { m_kit.guarded([this] { reverseCodes(); }); });
 
     m_kit.setText(QStringLiteral("Combo1"), session.exchange);
     connect(m_kinds, &QButtonGroup::idClicked, this, [this] { m_kit.guarded([this] { kindChosen(); }); });
@@ -236,14 +245,34 @@ void cruser::proClientLeft()
 
 void cruser::Command1_Click()
 {
-    db::Database &db = m_session.db();
-    const auto row = ui::pick(this, {QStringLiteral("clienthelp"), QStringLiteral("Client List"), QStringLiteral("Search"),
-                                     {QStringLiteral("Code"), QStringLiteral("Name")}, {1200, 4000},
-                                     [&db](const QString &prefix) { return masters::ClientPickers::clients(db, prefix); }});
-    if (!row)
+    const auto picked = pickClient(m_session, this);
+    if (!picked)
         return; // no choice: the boxes stay as they were
-    m_kit.setText(QStringLiteral("Text2"), row->value(0));
-    m_kit.setText(QStringLiteral("Text3"), row->value(1));
+    m_kit.setText(QStringLiteral("Text2"), picked->code);
+    m_kit.setText(QStringLiteral("Text3"), picked->name);
+}
+
+void cruser::Command6_Click()
+{
+    useridhelp list(m_session, m_kit.text(QStringLiteral("Combo1")), kind(), this);
+    ui::runModal(list);
+}
+
+void cruser::reverseCodes()
+{
+    const auto factory = ui::formFor(QStringLiteral("M_REVERSE"));
+    QWidget *w = factory ? factory(m_session, this) : nullptr;
+    if (!w)
+        return;
+    if (auto *dialog = qobject_cast<QDialog *>(w)) {
+        ui::runModal(*dialog);
+        delete dialog;
+        return;
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowFlag(Qt::Window);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
 }
 
 void cruser::Command2_Click()

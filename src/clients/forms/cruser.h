@@ -31,6 +31,8 @@ public:
     void Command1_Click(); // the client picker
     void Command2_Click(); // "Save(F9)"
     void Command3_Click(); // "Delete(Ctrl+D)"
+    void Command6_Click(); // the list of the kind's rows
+    void reverseCodes();   // "REVERSE CODE"
     void pickRow(int row); // a grid row (1 = the first) into the boxes
     void fillGrid();       // the rows of the kind and exchange, narrowed by the search text
 

@@ -1,5 +1,7 @@
 #include "clients/forms/tmmaster.h"
 
+#include "clients/forms/clienthelp.h"
+
 #include "common/Lookups.h"
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -178,14 +180,11 @@ void tmmaster::clientLeft(const QString &code, const QString &name)
 
 void tmmaster::pickClient(const QString &code, const QString &name)
 {
-    db::Database &db = m_session.db();
-    const auto row = ui::pick(this, {QStringLiteral("clienthelp"), QStringLiteral("Client List"), QStringLiteral("Search"),
-                                     {QStringLiteral("Code"), QStringLiteral("Name")}, {1200, 4000},
-                                     [&db](const QString &prefix) { return masters::ClientPickers::clients(db, prefix); }});
-    if (!row)
+    const auto picked = clients::pickClient(m_session, this);
+    if (!picked)
         return; // no choice: the boxes stay as they were
-    m_kit.setText(code, row->value(0));
-    m_kit.setText(name, row->value(1));
+    m_kit.setText(code, picked->code);
+    m_kit.setText(name, picked->name);
 }
 
 namespace {
