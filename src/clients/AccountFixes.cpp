@@ -71,11 +71,12 @@ void saveAccountFixes(db::Database &db, const Session &session, const AccountFix
     for (const QString &column : accountFixColumns()) {
         if (!fixes.values.contains(column))
             continue;
+        // A default never set stays empty; anything else is one of the offered values.
         const QString v = fixes.values.value(column).trimmed();
-        if (!accountFixChoices(column).contains(v))
+        if (!v.isEmpty() && !accountFixChoices(column).contains(v))
             throw Refusal(QStringLiteral("Choose one of %1.").arg(accountFixChoices(column).join(QStringLiteral(", "))), column);
         sets << column + QStringLiteral(" = ?");
-        binds << v;
+        binds << (v.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(v));
     }
     db::Transaction tx(db);
     int written = 0;

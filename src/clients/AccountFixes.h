@@ -32,8 +32,8 @@ AccountFixes accountFixes(db::Database &db);
 bool mayChangeAccountFixes(db::Database &db, const Session &session);
 
 // Writes the values (only the known columns) when the row still has the
-// version it was read with. Refuses a user without the right, a value not
-// offered for its column, and a row changed by someone else since it was
+// version it was read with (an empty value is stored as null). Refuses a
+// user without the right, a value not offered for its column, and a row changed by someone else since it was
 // read (nothing written; read it again).
 void saveAccountFixes(db::Database &db, const Session &session, const AccountFixes &fixes);
 
