@@ -2,7 +2,9 @@
 #include "TestMain.h"
 
 #include "clients/forms/clienthelp.h"
+#include "clients/Mappings.h"
 #include "clients/forms/cruser.h"
+#include "clients/forms/useridhelp.h"
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "db/Database.h"
@@ -15,6 +17,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 using namespace kovra;
@@ -166,6 +169,26 @@ private Q_SLOTS:
         QCOMPARE(code->text(), QStringLiteral("C001"));
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Text3"))->text(), QStringLiteral("Abel Shah"));
         QVERIFY(ui::hasForm(QStringLiteral("clienthelp")));
+    }
+
+    // The user-id list shows the kind's rows of one exchange, by code,
+    // narrowed as the filter is typed.
+    void userIdList()
+    {
+        Parties p;
+        for (const auto &[exchange, code] : {std::pair{"NSE", "K2"}, std::pair{"NSE", "K1"}, std::pair{"BSE", "K3"}, std::pair{"NSE", "X1"}})
+            saveTerminalMapping(p.t.db(), {QString::fromLatin1(exchange), TerminalKind::ValidCode, QString::fromLatin1(code), {}, {}, {}, {}, {}, {}, {}});
+        useridhelp list(p.session, QStringLiteral("NSE"), TerminalKind::ValidCode);
+        auto *grid = list.findChild<ui::Grid *>(QStringLiteral("DataGrid1"));
+        QCOMPARE((QStringList{grid->cellText(1, 1), grid->cellText(2, 1), grid->cellText(3, 1), grid->cellText(1, 3)}),
+                 (QStringList{"K1", "K2", "X1", "V"}));
+        list.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("K"));
+        QCOMPARE(grid->rows(), 3);
+        // The reverse-code item is live only where its form is linked in.
+        cruser form(p.session);
+        auto *reverse = form.findChild<QAction *>(QStringLiteral("M_REVERSE"));
+        QVERIFY(reverse);
+        QCOMPARE(reverse->isEnabled(), ui::hasForm(QStringLiteral("M_REVERSE")));
     }
 };
 
