@@ -97,13 +97,12 @@ void ClientPersonalDetail::saveRow(const QString &code, const QVariantMap &value
 
 void ClientPersonalDetail::clearExtra() { m_kit.setText(QStringLiteral("Combo2"), QString()); }
 
-// Opened from the client master, on the client it shows; nothing without one.
+// Opened from the client master on the client it shows; without one the
+// window stays empty and Save does nothing.
 KOVRA_REGISTER_FORM("mnu_personal_detail", [](Session &s, QWidget *parent) -> QWidget * {
-    const QString code = clientMasterCode(parent);
-    if (code.isEmpty())
-        return nullptr;
     auto *form = new ClientPersonalDetail(s, parent);
-    form->setClient(code);
+    if (const QString code = clientMasterCode(parent); !code.isEmpty())
+        form->setClient(code);
     return form;
 });
 

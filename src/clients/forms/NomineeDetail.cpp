@@ -61,13 +61,12 @@ NomineeDetail::NomineeDetail(Session &session, QWidget *parent)
     m_kit.focus(QStringLiteral("Text1"));
 }
 
-// Opened from the client master, on the client it shows; nothing without one.
+// Opened from the client master on the client it shows; without one the
+// window stays empty and Save does nothing.
 KOVRA_REGISTER_FORM("m_nomineeD", [](Session &s, QWidget *parent) -> QWidget * {
-    const QString code = clientMasterCode(parent);
-    if (code.isEmpty())
-        return nullptr;
     auto *form = new NomineeDetail(s, parent);
-    form->setClient(code);
+    if (const QString code = clientMasterCode(parent); !code.isEmpty())
+        form->setClient(code);
     return form;
 });
 

@@ -51,6 +51,8 @@ acfixes::acfixes(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("&Save"), Qt::Key_F9, [this] { save(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command2"), QStringLiteral("&Exit")));
     m_kit.build();
+    // Sixteen pick lists, chosen again in seconds: Esc closes without a question.
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     QStringList order;
     for (const FixBox &b : kFixBoxes)
         order << QString::fromLatin1(b.control);

@@ -18,6 +18,8 @@ clienthelp::clienthelp(Session &session, QWidget *parent)
     : ui::PickerDialog(QStringLiteral("Client List"), QStringLiteral("Search"), parent), m_session(session)
 {
     setObjectName(QStringLiteral("clienthelp"));
+    // A search typed again in seconds: Esc closes without a question.
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_grid->setObjectName(QStringLiteral("DataGrid1"));
 
     auto *outer = qobject_cast<QVBoxLayout *>(layout());

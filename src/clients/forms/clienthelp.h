@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "ui/PickerDialog.h"
 
 #include <QString>
@@ -42,6 +43,7 @@ private:
     QComboBox *m_field = nullptr;
     QComboBox *m_group = nullptr;
     QComboBox *m_branch = nullptr;
+    ui::FormKit m_kit{this, QStringLiteral("Client List")};
 };
 
 // A client chosen in the picker.
