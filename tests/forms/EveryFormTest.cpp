@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -112,6 +113,49 @@ private Q_SLOTS:
         // A form of buttons has at least one item standing for one of them.
         if (form->findChild<ui::FormKit *>() && form->findChild<QMenu *>(QStringLiteral("mnuOptions")))
             QVERIFY2(pairs > 0, qPrintable(menuItem));
+        form->close();
+    }
+
+    // A client picker closed without a choice used to empty the box that
+    // opened it; the box now keeps what the operator had typed.
+    void pickerClosedWithoutChoiceKeepsTheBox_data()
+    {
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("pickerButton");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("expense head") << "exp12" << "Command1" << "Text2";
+        QTest::newRow("margin fee") << "mgrtrnfee" << "Command1" << "Text1";
+        QTest::newRow("brokerage query") << "brkquery" << "Command2" << "Text1";
+        QTest::newRow("bounce log") << "m_frmbounceLog" << "Command4" << "Text3";
+    }
+
+    void pickerClosedWithoutChoiceKeepsTheBox()
+    {
+        QFETCH(QString, menuItem);
+        QFETCH(QString, pickerButton);
+        QFETCH(QString, box);
+        QVERIFY(ui::hasForm(QStringLiteral("clienthelp")));
+        Company c;
+        ScopedRecorder rec;
+        rec.defaultAnswer = false;
+        int pickersShown = 0;
+        ui::ScopedModalRunner runner([&pickersShown](QDialog &d) {
+            if (d.objectName() == QStringLiteral("clienthelp"))
+                ++pickersShown;
+            d.reject();
+            return int(QDialog::Rejected);
+        });
+        std::unique_ptr<QWidget> form(ui::formFor(menuItem)(c.session, nullptr));
+        QVERIFY(form);
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        form->show();
+        auto *edit = form->findChild<QLineEdit *>(box);
+        auto *button = form->findChild<QPushButton *>(pickerButton);
+        QVERIFY(edit && button);
+        edit->setText(QStringLiteral("C042"));
+        button->click();
+        QCOMPARE(pickersShown, 1);
+        QCOMPARE(edit->text(), QStringLiteral("C042"));
         form->close();
     }
 };

@@ -47,8 +47,7 @@ BrokHelp::BrokHelp(Session &session, QWidget *parent) : QDialog(parent), m_sessi
     m_grid->setMinimumHeight(320);
     m_kit->widget(m_grid, 3);
     QPushButton *picker = m_kit->button({QStringLiteral("Command1"), QStringLiteral("Client Help"), {}, [this] {
-                                             m_kit->setText(QStringLiteral("Text1"),
-                                                            pickFrom(m_session, this, QStringLiteral("clienthelp"), "v_client"));
+                                             pickInto(*m_kit, QStringLiteral("Text1"), m_session, this, QStringLiteral("clienthelp"), "v_client");
                                          }, false});
     picker->setToolTip(QStringLiteral("Client Help"));
     picker->setEnabled(pickerAvailable(QStringLiteral("clienthelp")));

@@ -40,7 +40,7 @@ Exp_Mst::Exp_Mst(Session &session, QWidget *parent) : QWidget(parent), m_session
     k.field(headField(Field::text(QStringLiteral("Text1"), QStringLiteral("Expense Name")), "EXPNAME").upper().onNewRow().spanning(3));
     k.field(headField(Field::text(QStringLiteral("Text2"), QStringLiteral("Control A/C")), "EXPCONTROLNO").upper().onNewRow());
     k.field(Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] {
-                m_kit->setText(QStringLiteral("Text2"), pickFrom(m_session, this, QStringLiteral("clienthelp"), "v_client"));
+                pickInto(*m_kit, QStringLiteral("Text2"), m_session, this, QStringLiteral("clienthelp"), "v_client");
             }).tip(QStringLiteral("Account Help")));
     k.field(headField(Field::text(QStringLiteral("Text3"), QStringLiteral("Financial Narr")), "EXPNARRATION").upper().onNewRow().spanning(3));
     k.field(Field::list(QStringLiteral("Combo3"), QStringLiteral("Service Tax"), {QString(), QStringLiteral("Y"), QStringLiteral("N")}).onNewRow());

@@ -33,7 +33,7 @@ Exp_Sch::Exp_Sch(Session &session, QWidget *parent) : QWidget(parent), m_session
     k.section(QString(), 4, QStringLiteral("fraClient"));
     k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Client Code"), 10).upper());
     k.field(Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] {
-                m_kit->setText(QStringLiteral("Text1"), pickFrom(m_session, this, QStringLiteral("clienthelp"), "v_client"));
+                pickInto(*m_kit, QStringLiteral("Text1"), m_session, this, QStringLiteral("clienthelp"), "v_client");
                 m_kit->setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), m_kit->text(QStringLiteral("Text1"))));
             }).tip(QStringLiteral("Client Help")));
     k.field(Field::text(QStringLiteral("Text2"), QString(), 60).readonly());
@@ -71,8 +71,11 @@ Exp_Sch::Exp_Sch(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_kit->setEnabled(QStringLiteral("Text9"), false);
     m_kit->setEnabled(QStringLiteral("Text8"), false);
     m_grid->setKeyHandler(Qt::Key_F3, [this] {
-        if (m_grid->activeCol() == kClient && m_grid->activeRow() >= 1)
-            m_grid->enterText(m_grid->activeRow(), kClient, pickFrom(m_session, this, QStringLiteral("clienthelp"), "v_client"));
+        if (m_grid->activeCol() != kClient || m_grid->activeRow() < 1)
+            return;
+        const QString code = pickFrom(m_session, this, QStringLiteral("clienthelp"), "v_client");
+        if (!code.isEmpty())
+            m_grid->enterText(m_grid->activeRow(), kClient, code);
     });
     connect(m_grid, &ui::EditGrid::cellChanged, this, [this](int row, int col) {
         m_kit->guarded([this, row, col] {

@@ -1,5 +1,6 @@
 #include "charges/forms/Pickers.h"
 
+#include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
 
 #include <QDialog>
@@ -23,6 +24,15 @@ QString pickFrom(Session &session, QWidget *parent, const QString &picker, const
     ui::runModal(*dialog);
     const QString picked = dialog->property(property).toString();
     delete dialog;
+    return picked;
+}
+
+QString pickInto(ui::FormKit &kit, const QString &box, Session &session, QWidget *parent, const QString &picker,
+                 const char *property)
+{
+    const QString picked = pickFrom(session, parent, picker, property);
+    if (!picked.isEmpty())
+        kit.setText(box, picked);
     return picked;
 }
 

@@ -49,7 +49,7 @@ Slab_BrokCopy::Slab_BrokCopy(Session &session, QWidget *parent) : QDialog(parent
     m_kit->widget(m_sets, 3);
     m_kit->widget(m_client, 3);
     m_kit->button({QStringLiteral("Command2"), QStringLiteral("Client Help"), {}, [this] {
-                       m_kit->setText(QStringLiteral("Text2"), pickFrom(m_session, this, QStringLiteral("clienthelp"), "v_client"));
+                       pickInto(*m_kit, QStringLiteral("Text2"), m_session, this, QStringLiteral("clienthelp"), "v_client");
                        Text2_LostFocus();
                    }, false})
         ->setEnabled(pickerAvailable(QStringLiteral("clienthelp")));

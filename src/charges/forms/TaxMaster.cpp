@@ -240,7 +240,6 @@ void TaxMaster::Text1_LostFocus()
 
 void TaxMaster::pickCode()
 {
-    m_kit->setText(QStringLiteral("Text1"), QString());
     QString code;
     if (m_kinds[0]->isChecked())
         code = pickFrom(m_session, this, QStringLiteral("clienthelp"), "v_client");
@@ -250,7 +249,8 @@ void TaxMaster::pickCode()
         code = pickFrom(m_session, this, QStringLiteral("BRHELP"), "v_brcode");
     else
         return;
-    m_kit->setText(QStringLiteral("Text1"), code);
+    if (!code.isEmpty())
+        m_kit->setText(QStringLiteral("Text1"), code);
     m_kit->focus(QStringLiteral("Text1"));
 }
 

@@ -143,13 +143,14 @@ void brokslab::build()
     m_kit->button({QStringLiteral("Command8"), QStringLiteral("&Help"), {}, [this] { Command8_Click(); }, false});
     QPushButton *clientPick = m_kit->button({QStringLiteral("Command2"), QStringLiteral("Client Help"), {}, [this] {
                                                  const QString code = pickFrom(m_session, this, QStringLiteral("clienthelp"), "v_client");
+                                                 if (code.isEmpty())
+                                                     return;
                                                  m_kit->setText(QStringLiteral("Text1"), code);
                                                  m_kit->setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), code.trimmed()));
                                                  Combo5_GotFocus();
                                              }, false});
     QPushButton *symbolPick = m_kit->button({QStringLiteral("Command9"), QStringLiteral("Symbol Help"), {}, [this] {
-                                                 m_kit->setText(QStringLiteral("Text3"),
-                                                                pickFrom(m_session, this, QStringLiteral("symbolhelp"), "V_symbol"));
+                                                 pickInto(*m_kit, QStringLiteral("Text3"), m_session, this, QStringLiteral("symbolhelp"), "V_symbol");
                                              }, false});
     clientPick->setEnabled(pickerAvailable(QStringLiteral("clienthelp")));
     symbolPick->setEnabled(pickerAvailable(QStringLiteral("symbolhelp")));

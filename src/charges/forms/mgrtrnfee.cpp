@@ -45,7 +45,7 @@ mgrtrnfee::mgrtrnfee(Session &session, QWidget *parent) : QWidget(parent), m_ses
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Client Type"), {QStringLiteral("Specific"), QStringLiteral("Common")}));
     k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Client Code"), 6).upper().onNewRow());
     k.field(Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] {
-                m_kit->setText(QStringLiteral("Text1"), pickFrom(m_session, this, QStringLiteral("clienthelp"), "v_client"));
+                pickInto(*m_kit, QStringLiteral("Text1"), m_session, this, QStringLiteral("clienthelp"), "v_client");
                 m_kit->setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), m_kit->text(QStringLiteral("Text1"))));
                 m_periods->list();
             }).tip(QStringLiteral("Client Help(F3)")));
@@ -55,7 +55,7 @@ mgrtrnfee::mgrtrnfee(Session &session, QWidget *parent) : QWidget(parent), m_ses
                 .upper()
                 .onNewRow());
     k.field(Field::action(QStringLiteral("Command2"), QStringLiteral("..."), [this] {
-                m_kit->setText(QStringLiteral("Text3"), pickFrom(m_session, this, QStringLiteral("symbolhelp"), "V_symbol"));
+                pickInto(*m_kit, QStringLiteral("Text3"), m_session, this, QStringLiteral("symbolhelp"), "V_symbol");
             }).tip(QStringLiteral("Symbol Help(F3)")));
     m_periods = new RatePeriodBox(k, {QStringLiteral("Combo3"), QStringLiteral("Command7"), QStringLiteral("Text5"), QStringLiteral("Text10")},
                                   [this] { return marginPeriods(m_session.db(), key()); },
@@ -81,9 +81,9 @@ mgrtrnfee::mgrtrnfee(Session &session, QWidget *parent) : QWidget(parent), m_ses
     k.key(Qt::Key_F3, [this] {
         QWidget *focus = focusWidget();
         if (focus == m_kit->control(QStringLiteral("Text3")))
-            m_kit->setText(QStringLiteral("Text3"), pickFrom(m_session, this, QStringLiteral("symbolhelp"), "V_symbol"));
+            pickInto(*m_kit, QStringLiteral("Text3"), m_session, this, QStringLiteral("symbolhelp"), "V_symbol");
         else if (focus == m_kit->control(QStringLiteral("Text1"))) {
-            m_kit->setText(QStringLiteral("Text1"), pickFrom(m_session, this, QStringLiteral("clienthelp"), "v_client"));
+            pickInto(*m_kit, QStringLiteral("Text1"), m_session, this, QStringLiteral("clienthelp"), "v_client");
             m_kit->setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), m_kit->text(QStringLiteral("Text1"))));
         }
     });

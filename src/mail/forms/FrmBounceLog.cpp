@@ -55,8 +55,11 @@ void FrmBounceLog::pickClient()
     if (!dialog)
         return;
     ui::runModal(*dialog);
-    kit().setText(QStringLiteral("Text3"), dialog->property("v_client").toString());
-    kit().setText(QStringLiteral("Label3"), dialog->property("v_clname").toString());
+    const QString code = dialog->property("v_client").toString();
+    if (!code.isEmpty()) {
+        kit().setText(QStringLiteral("Text3"), code);
+        kit().setText(QStringLiteral("Label3"), dialog->property("v_clname").toString());
+    }
     delete dialog;
 }
 
