@@ -2,12 +2,17 @@
 #include "TestMain.h"
 
 #include "clients/ClientMerge.h"
+#include "clients/forms/clntmerg.h"
+#include "common/Session.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Database.h"
 #include "db/DbError.h"
 #include "schema/Schema.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -248,6 +253,37 @@ private Q_SLOTS:
         }
         QVERIFY(n > 15);
         QVERIFY(c.snapshot() != before);
+    }
+
+    // The form: codes required before the question, No changes nothing, Yes merges and says how much moved.
+    void theFormAsksThenSaysWhatMoved()
+    {
+        MergeCompany c;
+        Session session;
+        session.con3 = c.t.openAnother();
+        session.exchanges = {QStringLiteral("NSE"), QStringLiteral("MCX")};
+        session.exchange = QStringLiteral("MCX");
+        session.LoginUser = QStringLiteral("OPER");
+        session.FinYrFrom = kFrom;
+        session.FinYrTo = kTo;
+        ScopedRecorder rec;
+        clntmerg form(session);
+        const auto box = [&](const char *name) { return form.findChild<QLineEdit *>(QString::fromLatin1(name)); };
+        const auto start = [&] { form.findChild<QAbstractButton *>(QStringLiteral("Command1"))->click(); };
+        QCOMPARE(form.findChild<QComboBox *>(QStringLiteral("Combo1"))->currentText(), QStringLiteral("MCX"));
+        start();
+        QCOMPARE(rec.last(), QStringLiteral("Client Codes are Mandatory!"));
+        box("Text5")->setText(QStringLiteral("c001"));
+        box("Text6")->setText(QStringLiteral("C002"));
+        const QStringList before = c.snapshot();
+        rec.answers = {false};
+        start();
+        QCOMPARE(rec.shown.last().text, QStringLiteral("Are You Sure to do Client Account Merging!"));
+        QCOMPARE(c.snapshot(), before);
+        start();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("Client Merging Completed:")), qPrintable(rec.last()));
+        QCOMPARE(rec.shown.last().openTransactions, 0);
+        QCOMPARE(c.rows(QStringLiteral("CUTRNMAST"), QStringLiteral("CLIENTCODE"), QStringLiteral("C002")), 2);
     }
 };
 
