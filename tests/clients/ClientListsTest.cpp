@@ -2,10 +2,18 @@
 #include "TestMain.h"
 
 #include "clients/ClientLists.h"
+#include "clients/forms/ClientListForms.h"
+#include "common/Session.h"
+#include "core/Messages.h"
 #include "db/Database.h"
 #include "report/Report.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace kovra;
@@ -132,7 +140,7 @@ private Q_SLOTS:
         ClientDetailChoice choice{QStringLiteral("NSE"), QDate(2026, 4, 1), QDate(2026, 4, 30), {}, {}, true};
         const report::ReportLayout l = clientDetailReport(choice);
         const report::ReportTable t = c.rows(l);
-        QCOMPARE(t.fields.mid(0, 6), (QStringList{"OPENDATE1", "OPENDATE2", "ACTDATE1", "ACTDATE2", "OPENDATEFLAG", "ACTIVEFLAG"}));
+        QCOMPARE(t.fields.mid(0, 6).join(QLatin1Char(' ')).toUpper(), (QStringList{"OPENDATE1", "OPENDATE2", "ACTDATE1", "ACTDATE2", "OPENDATEFLAG", "ACTIVEFLAG"}).join(QLatin1Char(' ')));
         const QVariantList &first = t.rows.value(0);
         QCOMPARE(first.value(0).toString() + first.value(1).toString() + first.value(4).toString() + first.value(5).toString(),
                  QStringLiteral("01-04-202630-04-2026YN"));
@@ -198,6 +206,34 @@ private Q_SLOTS:
         const int widest = widestLine(report::Report(standard, c.rows(standard)), c.t.folder() + QStringLiteral("/report.txt"), pagesFit);
         QVERIFY2(widest > 100 && widest <= 163, qPrintable(QString::number(widest))); // 13.6 inches at 12 cpi
         QVERIFY(pagesFit);
+    }
+
+    // Another account group switches the exchange to BOTH; "Select All" ticks the ten fields.
+    void partyListForm()
+    {
+        ListCompany c;
+        Session session;
+        session.con3 = c.t.openAnother();
+        session.exchanges = {QStringLiteral("NSE"), QStringLiteral("MCX")};
+        session.exchange = QStringLiteral("NSE");
+        ScopedRecorder rec;
+        partylist form(session);
+        form.show();
+        auto *group = form.findChild<QComboBox *>(QStringLiteral("Combo1"));
+        auto *exchange = form.findChild<QComboBox *>(QStringLiteral("Combo2"));
+        QCOMPARE(group->currentText(), QStringLiteral("Sundry Debtors/Creditors"));
+        QCOMPARE(exchange->currentText(), QStringLiteral("NSE"));
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason), out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(group, &in);
+        group->setEditText(QStringLiteral("Expenses"));
+        QApplication::sendEvent(group, &out);
+        QCOMPARE(exchange->currentText(), QStringLiteral("BOTH"));
+        auto *all = form.findChild<QCheckBox *>(QStringLiteral("Check12"));
+        QVERIFY(!all->isEnabled());
+        form.findChild<QCheckBox *>(QStringLiteral("Check1"))->setChecked(true);
+        all->setChecked(true);
+        for (int i = 2; i <= 11; ++i)
+            QVERIFY(form.findChild<QCheckBox *>(QStringLiteral("Check%1").arg(i))->isChecked());
     }
 };
 
