@@ -2,10 +2,15 @@
 #include "TestMain.h"
 
 #include "clients/WelcomeLetter.h"
+#include "clients/forms/FrmClientProfile.h"
+#include "core/Messages.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "report/Report.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 
 using namespace kovra;
@@ -177,6 +182,36 @@ private Q_SLOTS:
         QVERIFY(c.startSmtp(false));
         r = sendWelcomeLetters(c.db(), one, c.settings());
         QCOMPARE(r.message(), QStringLiteral("1 mailed, 0 failed, 0 without address"));
+    }
+
+    // The form: the exchange and year from the parameters, the run's counts as its message.
+    void theFormMailsAndSaysHowMany()
+    {
+        WelcomeCompany c;
+        if (!c.startSmtp(false))
+            QSKIP("python3 with aiosmtpd is not installed: the local SMTP server cannot run");
+        c.db().exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, FINYRFROM, FINYRTO) VALUES ('MCX', ?, ?), ('NSE', NULL, NULL)"),
+                    {QDate(2026, 4, 1), QDate(2027, 3, 31)});
+        c.db().exec(QStringLiteral("INSERT INTO {MSGSETUP} (SMTPHOST, SMTPUSER, SMTPPORT) VALUES ('127.0.0.1', ?, ?)"), {SmtpUser, c.port});
+        ScopedEnv env{{"KOVRA_HOME", c.home.path()},
+                      {"KOVRA_SETTINGS", QDir(c.home.path()).filePath(QStringLiteral("kovra.conf"))},
+                      {"KOVRA_SMTPPASSWORD", SmtpPassword},
+                      {"KOVRA_MAILCAFILE", testPki().caCert}};
+        Session session;
+        session.con3 = c.t.openAnother();
+        session.CompanyName = QStringLiteral("BROKER FIRM");
+        session.LoginUser = QStringLiteral("OPER");
+        ScopedRecorder rec;
+        FrmClientProfile form(session);
+        form.show();
+        QCOMPARE(form.findChild<QComboBox *>(QStringLiteral("Combo1"))->currentText(), QStringLiteral("MCX"));
+        QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Text1"))->text(), QStringLiteral("01-04-2026"));
+        form.findChild<QLineEdit *>(QStringLiteral("Text1"))->setText(QStringLiteral("01-12-2026"));
+        form.findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QStringLiteral("31-12-2026"));
+        form.findChild<QPushButton *>(QStringLiteral("Command7"))->click();
+        QCOMPARE(rec.last(), QStringLiteral("3 mailed, 0 failed, 1 without address"));
+        QCOMPARE(rec.shown.last().openTransactions, 0);
+        QCOMPARE(c.received().size(), 3);
     }
 
     void halfARangeIsRefused()
