@@ -46,7 +46,7 @@ std::unique_ptr<bench::Company> company(db::Engine e)
             load.date(kFrom.addDays(i % 360));
             load.text(u"MCX");
             load.text(owner(i));
-            load.text(QString::number(100000000 + i));
+            load.integer(1 + i);
             load.text(u"FUTCURUSDINR29DEC2026");
             load.integer(1 + i % 10);
             load.number(Decimal::fromString(u"83.2575"));

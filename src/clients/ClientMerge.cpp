@@ -128,6 +128,8 @@ QString MergeResult::message(const MergeRequest &r) const
     QStringList lines;
     lines << QStringLiteral("Client Merging Completed: %1 rows of %2 moved to %3").arg(moved()).arg(r.oldCode, r.newCode);
     for (const MergeStep &s : steps) {
+        if (s.moved == 0 && s.kept == 0)
+            continue; // the tables that held nothing of the old client
         QString line = QStringLiteral("%1: %2").arg(s.table).arg(s.moved);
         if (s.kept)
             line += QStringLiteral(" (%1 kept: %2 already has them)").arg(s.kept).arg(r.newCode);

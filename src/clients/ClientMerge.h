@@ -61,7 +61,8 @@ struct MergeStep {
 struct MergeResult {
     QList<MergeStep> steps;
     int moved() const;
-    // "Client Merging Completed: n rows of OLD moved to NEW" and a line per step.
+    // "Client Merging Completed: n rows of OLD moved to NEW" and a line per
+    // table that had rows of the old client.
     QString message(const MergeRequest &r) const;
 };
 

@@ -7,7 +7,11 @@
 #include "db/Clock.h"
 #include "db/Database.h"
 #include "mail/ReportMessages.h"
+#include "report/LayoutFile.h"
 #include "report/Report.h"
+#include "core/ProgramFolder.h"
+
+#include <QFile>
 
 #include <QRegularExpression>
 #include <QSet>
@@ -108,6 +112,14 @@ report::ReportLayout clientProfileReport(const ProfileChoice &c)
     l.binds = {c.exchange, c.exchange, kStandardSlabEnd};
     addRanges(c, l.sql, l.binds);
     l.sql += QStringLiteral(" ORDER BY p.PAR_CODE");
+    // An installation's own layout of the listing, fed the same rows.
+    const QString file = programFile(QStringLiteral("DavClientProfile.rpt"));
+    if (QFile::exists(file)) {
+        report::ReportLayout own = report::loadLayout(file);
+        own.sql = l.sql;
+        own.binds = l.binds;
+        return own;
+    }
     return l;
 }
 

@@ -24,7 +24,9 @@ struct ProfileChoice {
 
 // The profile listing of View, Dos Print and Export: one row per client with
 // settings on the exchange and the standard open brokerage slab ("NN",
-// "AllTyp", ending 31-12-2050), whatever other slabs it has.
+// "AllTyp", ending 31-12-2050), whatever other slabs it has. The layout file
+// "DavClientProfile.rpt" of the program folder replaces the built-in layout
+// when it is there.
 report::ReportLayout clientProfileReport(const ProfileChoice &c);
 
 // One client's profile as the welcome letter carries it: (particular, value)
