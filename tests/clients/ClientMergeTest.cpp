@@ -127,9 +127,12 @@ private Q_SLOTS:
                 if (codeColumn.match(c.name).hasMatch() && !decided.contains(t.name + QLatin1Char('.') + c.name))
                     undecided << t.name + QLatin1Char('.') + c.name;
         QVERIFY2(undecided.isEmpty(), qPrintable(undecided.join(QLatin1Char(' '))));
+        // A moved table must be declared (the merge writes it); a kept one may
+        // be one the catalogue does not declare yet.
         for (const ClientCodeTable &t : clientCodeTables()) {
             const db::TableDecl *decl = catalogue.table(t.table);
-            QVERIFY2(decl && decl->column(t.codeColumn), qPrintable(t.table));
+            if (decl || t.action == ClientCodeTable::Action::Move)
+                QVERIFY2(decl && decl->column(t.codeColumn), qPrintable(t.table + QLatin1Char('.') + t.codeColumn));
         }
     }
 
