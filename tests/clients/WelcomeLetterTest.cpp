@@ -234,6 +234,14 @@ private Q_SLOTS:
                         + QLatin1Char(' ') + row.value(t.indexOf(QStringLiteral("AC_NSE"))).toString()
                         + row.value(t.indexOf(QStringLiteral("AC_MCX"))).toString() + row.value(t.indexOf(QStringLiteral("AC_BSE"))).toString();
         QCOMPARE(rows, (QStringList{"W1 0.0002 NYN", "W3 0.0003 NYN"}));
+
+        // An installation's layout file replaces the built-in look, fed the same rows.
+        ScopedEnv env{{"KOVRA_HOME", c.home.path()}};
+        writeBytes(QDir(c.home.path()).filePath(QStringLiteral("DavClientProfile.rpt")),
+                   R"({"name": "OWN", "title": "Our Clients", "columns": [{"field": "PAR_CODE", "caption": "Code", "width": 10}]})");
+        const report::ReportLayout own = clientProfileReport({QStringLiteral("MCX")});
+        QCOMPARE(own.title, QStringLiteral("Our Clients"));
+        QCOMPARE(report::fetch(c.db(), own).rows.size(), 2);
     }
 };
 
