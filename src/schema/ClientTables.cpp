@@ -160,6 +160,19 @@ db::Catalogue clientCatalogue()
                     {Column::integer(QStringLiteral("LOG_ID")), t("LOG_USER", 30), t("LOG_IP", 100), t("LOG_APP", 100),
                      t("LOG_TOPIC", 200), Column::timestamp(QStringLiteral("LOG_DATE")), t("LOG_DESC", 500)},
                     {}, {}});
+    // Who merged which client into which, over which days, and what moved.
+    c.add(TableDecl{QStringLiteral("CLIENTMERGE_LOG"),
+                    {Column::timestamp(QStringLiteral("MERGEDATE")), t("LOGIN_USERID", 20), t("EXCHANGE", 10), t("OLDCODE", 10),
+                     t("NEWCODE", 10), d("DATEFROM"), d("DATETO"), t("CONTNAME", 80), Column::integer(QStringLiteral("ROWSMOVED")),
+                     t("DETAIL", 1000)},
+                    {}, {}});
+    // One row per client a welcome-letter run handled: its outcome, so that
+    // a second run mails only those not mailed before.
+    c.add(TableDecl{QStringLiteral("WELCOMELETTER_LOG"),
+                    {t("PAR_CODE", 10), t("EMAILNO", 100), t("FILENAME", 300), t("STATUS", 20), t("PROBLEM", 300),
+                     t("LOGIN_USERID", 20), Column::timestamp(QStringLiteral("SENDDATE"))},
+                    {},
+                    {Index{QStringLiteral("WELCOMELETTER_LOG_CODE"), {QStringLiteral("PAR_CODE"), QStringLiteral("STATUS")}, false}}});
     return c;
 }
 

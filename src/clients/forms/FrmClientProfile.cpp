@@ -1,0 +1,92 @@
+#include "clients/forms/FrmClientProfile.h"
+
+#include "clients/WelcomeLetter.h"
+#include "common/CompanyPatterns.h"
+#include "common/Session.h"
+#include "core/Messages.h"
+#include "core/ProgramFolder.h"
+#include "ui/FormRegistry.h"
+
+#include <QApplication>
+#include <QDialog>
+
+namespace kovra::clients {
+
+using ui::Field;
+
+FrmClientProfile::FrmClientProfile(Session &session, QWidget *parent)
+    : ui::ReportForm(session.db(), QStringLiteral("Client Profile "), parent), m_session(session)
+{
+    setObjectName(QStringLiteral("FrmClientProfile"));
+    db::Database &db = m_session.db();
+    QStringList exchanges;
+    {
+        auto q = db.query(QStringLiteral("SELECT DISTINCT EXCHANGE FROM {CUPARA} WHERE EXCHANGE IS NOT NULL ORDER BY EXCHANGE"));
+        while (q.next())
+            exchanges << q.text(0);
+    }
+    kit().field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), exchanges).spanning(3));
+    kit().field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")).onNewRow());
+    kit().field(Field::date(QStringLiteral("Text2"), QStringLiteral("Date To")));
+    kit().field(Field::text(QStringLiteral("Text3"), QStringLiteral("Client"), 10).upper().onNewRow());
+    kit().field(Field::action(QStringLiteral("Command5"), QStringLiteral("..."), [this] { pickClient(); }, Qt::Key_F3));
+    kit().field(Field::text(QStringLiteral("Text4"), QString(), 10).upper());
+    kit().button({QStringLiteral("Command7"), QStringLiteral("Email (WL)"), {}, [this] { Command7_Click(); }});
+    kit().build();
+    kit().setEnabled(QStringLiteral("Command5"), ui::hasForm(QStringLiteral("clienthelp")));
+    // A typed code selects that one client; the operator may widen the range.
+    kit().onLeave(QStringLiteral("Text3"), [this] { kit().setText(QStringLiteral("Text4"), kit().text(QStringLiteral("Text3"))); });
+    // The financial year of the first parameter row that has one.
+    auto q = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO FROM {CUPARA} WHERE FINYRFROM IS NOT NULL ORDER BY EXCHANGE LIMIT 1"));
+    if (q.next()) {
+        kit().setDate(QStringLiteral("Text1"), q.date(0));
+        if (!q.isNull(1))
+            kit().setDate(QStringLiteral("Text2"), q.date(1));
+    }
+    const bool nseFirst = companyInList(QStringLiteral("ProfileNseFirstFirms"), m_session.CompanyName, m_session.user, QStringLiteral("KODVEN*"));
+    kit().setText(QStringLiteral("Combo1"), nseFirst ? QStringLiteral("NSE") : QStringLiteral("MCX"));
+}
+
+void FrmClientProfile::pickClient()
+{
+    const auto factory = ui::formFor(QStringLiteral("clienthelp"));
+    auto *dialog = factory ? qobject_cast<QDialog *>(factory(m_session, this)) : nullptr;
+    if (!dialog)
+        return;
+    ui::runModal(*dialog);
+    const QString code = dialog->property("v_client").toString();
+    if (!code.isEmpty()) { // no choice leaves the boxes as they were
+        kit().setText(QStringLiteral("Text3"), code);
+        kit().setText(QStringLiteral("Text4"), code);
+    }
+    delete dialog;
+}
+
+std::optional<report::ReportLayout> FrmClientProfile::prepare()
+{
+    return clientProfileReport({kit().text(QStringLiteral("Combo1")), kit().date(QStringLiteral("Text1")), kit().date(QStringLiteral("Text2")),
+                                kit().text(QStringLiteral("Text3")), kit().text(QStringLiteral("Text4"))});
+}
+
+void FrmClientProfile::Command7_Click()
+{
+    WelcomeRequest r{{kit().text(QStringLiteral("Combo1")), kit().date(QStringLiteral("Text1")), kit().date(QStringLiteral("Text2")),
+                      kit().text(QStringLiteral("Text3")), kit().text(QStringLiteral("Text4"))},
+                     programFolder(),
+                     m_session.LoginUser};
+    const MailSettings smtp = ReadMailSettings(m_session.db(), m_session.user);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WelcomeResult result;
+    try {
+        result = sendWelcomeLetters(m_session.db(), r, smtp);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    Messages::current().information(result.message());
+}
+
+KOVRA_REGISTER_FORM("m_frmclientprofile", [](Session &s, QWidget *parent) -> QWidget * { return new FrmClientProfile(s, parent); });
+
+} // namespace kovra::clients
