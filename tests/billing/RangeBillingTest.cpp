@@ -2,6 +2,12 @@
 #include "TestMain.h"
 
 #include "billing/RangeBilling.h"
+#include "billing/forms/RangeBillingForm.h"
+#include "common/Session.h"
+#include "ui/FormKit.h"
+#include "ui/Grid.h"
+
+#include <QPushButton>
 #include "charges/BillTypes.h"
 #include "common/DataLocks.h"
 
@@ -216,6 +222,36 @@ private Q_SLOTS:
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUBILL}")).toInt(), 0);
         const QString report = RangeReport(lines);
         QVERIFY2(report.startsWith(QLatin1String("Nothing was billed. 2 refused, 1 not run.")), qPrintable(report));
+    }
+
+    void theFormShowsTheGridAndBillsIt()
+    {
+        ThreeDays d;
+        Session session;
+        session.con3 = d.t.openAnother();
+        session.exchanges = {QStringLiteral("NSE")};
+        session.exchange = QStringLiteral("NSE");
+        session.LoginUser = QStringLiteral("OP1");
+        session.LoginId = QStringLiteral("op1");
+        ScopedRecorder rec;
+        Posting_Range form(session);
+        auto *start = form.findChild<QPushButton *>(QStringLiteral("Command5"));
+        QVERIFY(start && !start->isEnabled());
+        auto *kit = form.findChild<ui::FormKit *>();
+        QVERIFY(kit);
+        kit->setDate(QStringLiteral("DTP1"), QDate(2025, 6, 15));
+        kit->setDate(QStringLiteral("DTP2"), d.wed);
+        QVERIFY(kit->guarded([&] { form.Command4_Click(); }));
+        QVERIFY(start->isEnabled());
+        QCOMPARE(form.grid()->rows(), 5);
+        QCOMPARE(form.grid()->cellText(0, 6), QStringLiteral("Billing"));
+        QCOMPARE(form.grid()->cellText(1, 1), QStringLiteral("15-06-2025"));
+        if (qEnvironmentVariableIsSet("KOVRA_GRAB"))
+            form.grab().save(QStringLiteral("/tmp/i53a/posting_range.png"));
+        QVERIFY(kit->guarded([&] { form.Command5_Click(); }));
+        QCOMPARE(kinds(form.lines()), QStringLiteral("15 skipped, 16 DLYMTM billed, 17 DLYMTM billed, 18 DLYMTM billed"));
+        QVERIFY2(rec.last().startsWith(QLatin1String("Posting Done: 7 bills on 3 dates. 1 skipped.")), qPrintable(rec.last()));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 };
 
