@@ -623,6 +623,8 @@ ChargePostingOutcome PostCharges(db::Database &db, const ChargePosting &p)
             if (!ClientExists(db, account))
                 missingAccounts << account;
         };
+        // Every row read before the accounts are looked up: one statement at a time on the connection.
+        QList<QPair<ChargeBill, bool>> read;
         while (q.next()) {
             ChargeBill b;
             b.client = q.text(0);
@@ -634,8 +636,10 @@ ChargePostingOutcome PostCharges(db::Database &db, const ChargePosting &p)
             b.branch = q.text(6);
             b.clientState = q.text(7).trimmed().isEmpty() ? defaultState : q.text(7).trimmed();
             b.dealingState = q.text(8).trimmed().isEmpty() ? defaultState : q.text(8).trimmed();
-            const bool ut = q.text(9) == QLatin1String("Y");
             b.gstReg = q.text(10);
+            read.append({b, q.text(9) == QLatin1String("Y")});
+        }
+        for (auto [b, ut] : read) {
             if (!b.clientState.isEmpty() && b.clientState == b.dealingState && !ut) {
                 b.account1 = QStringLiteral("CGST-") + b.dealingState;
                 b.account2 = QStringLiteral("SGST-") + b.dealingState;
