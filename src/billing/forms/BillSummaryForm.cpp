@@ -166,7 +166,7 @@ void fosumm::Command5_Click()
     for (const QString &f : gridFields)
         at << table.indexOf(f);
     for (const QVariantList &row : table.rows) {
-        QStringList cells{QString()};
+        QStringList cells;
         for (int c = 0; c < gridFields.size(); ++c) {
             const QVariant v = row.value(at[c]);
             const QString &field = gridFields[c];
@@ -174,7 +174,7 @@ void fosumm::Command5_Click()
                 cells << Decimal::fromVariant(v).format(u"0.00");
             else if (v.typeId() == QMetaType::QDate)
                 cells << v.toDate().toString(QStringLiteral("dd-MM-yyyy"));
-            else if (v.isNull() && (c >= 2 && c <= 4))
+            else if (v.toString().isEmpty() && c >= 2 && c <= 4)
                 cells << QStringLiteral("**Not Def**");
             else
                 cells << v.toString();
@@ -192,7 +192,7 @@ void fosumm::ShowGridTotal(const report::ReportTable &table)
     // Three empty rows, then the totals of the exact amounts.
     for (int i = 0; i < 3; ++i)
         m_grid->AddItem(QString(), false);
-    QStringList cells{QString(), QStringLiteral("TOTAL : -"), QString(), QString(), QString(), QString()};
+    QStringList cells{QStringLiteral("TOTAL : -"), QString(), QString(), QString(), QString()};
     for (const Decimal &d : BillSummaryTotals(table))
         cells << d.format(u"0.00");
     cells << QString();
