@@ -2,6 +2,11 @@
 #include "TestMain.h"
 
 #include "billing/PledgeCharges.h"
+#include "billing/forms/PledgeChargesForm.h"
+#include "common/Session.h"
+#include "core/Messages.h"
+#include "ui/FormKit.h"
+#include "ui/Grid.h"
 #include "core/Refusal.h"
 
 #include <QDir>
@@ -331,6 +336,44 @@ private Q_SLOTS:
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT DISTINCT GSTBILLNO FROM {PARTYTRN} WHERE TRN_TYPE = 'C'")).toString(),
                  QStringLiteral("PRPLG29JUN25/1"));   // B002 is dealt with from state 29
         QVERIFY(d.ledger().first().contains(QLatin1String("Being Pledge/ Re-pledge  Charge(16-06-2025 to 16-06-2025)-B002")));
+    }
+
+    void theScreenShowsCorrectsAndPosts()
+    {
+        ChargeDay d;
+        d.rates("C003", "FIXPMONTH = 12.50");
+        Session session;
+        session.con3 = d.t.openAnother();
+        session.exchanges = {QStringLiteral("NSE")};
+        session.exchange = QStringLiteral("NSE");
+        session.LoginUser = QStringLiteral("OP1");
+        ScopedRecorder rec;
+        PLEDGE_TXN_COM form(session);
+        auto *kit = form.findChild<ui::FormKit *>();
+        kit->setText(QStringLiteral("Text4"), QStringLiteral("CLGCHG"));
+        // Nothing to post before a Show.
+        QVERIFY(!kit->guarded([&] { form.Command4_Click(); }));
+        QCOMPARE(rec.last(), QStringLiteral("Press Show first: there are no charges to post."));
+        QVERIFY(kit->guarded([&] { form.Command1_Click(); }));
+        QCOMPARE(kit->text(QStringLiteral("Text6")), QStringLiteral("1"));
+        ui::Grid *g = form.grid();
+        QCOMPARE(g->rows(), 4);
+        QCOMPARE(g->cellText(2, 2), QStringLiteral("B002"));
+        if (qEnvironmentVariableIsSet("KOVRA_GRAB"))
+            form.grab().save(QStringLiteral("/tmp/i53a/pledge_txn.png"));
+        // A correction that is no amount is refused and nothing is stored.
+        g->cells()->setData(g->cells()->index(1, 2), QStringLiteral("12,5x"), Qt::EditRole);
+        QVERIFY(!kit->guarded([&] { form.Command4_Click(); }));
+        QCOMPARE(rec.last(), QStringLiteral("The grid has changes not stored: press UPDATE first."));
+        QVERIFY(!kit->guarded([&] { form.Command2_Click(); }));
+        QCOMPARE(rec.last(), QStringLiteral("Amount of B002 is not an amount: \"12,5x\""));
+        g->cells()->setData(g->cells()->index(1, 2), QStringLiteral("20"), Qt::EditRole);
+        QVERIFY(kit->guarded([&] { form.Command2_Click(); }));
+        QVERIFY(kit->guarded([&] { form.Command4_Click(); }));
+        QCOMPARE(rec.last(), QStringLiteral("Posted Successfully\n3 charge bills posted"));
+        QCOMPARE(Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT DEBIT FROM {PARTYTRN} WHERE PARTY_CD = 'B002' AND NARR LIKE 'CLEARING%'"))),
+                 Decimal(20));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 };
 
