@@ -139,7 +139,8 @@ RangeLine lineOf(const DayOutcome &o, const QString &billType)
 } // namespace
 
 QList<RangeLine> RunRange(db::Database &db, const BillRunRequest &base, const QList<RangeDay> &days,
-                          const AskHoliday &askHoliday, const AskDay &askDay, const Progress &progress)
+                          const AskHoliday &askHoliday, const AskDay &askDay, const Progress &progress,
+                          const LineSettled &settled)
 {
     // Every day left out must be a weekend day or a holiday the operator
     // accepts; the first that is not stops the run before anything is billed.
@@ -216,6 +217,8 @@ QList<RangeLine> RunRange(db::Database &db, const BillRunRequest &base, const QL
             }
             RangeLine line = lineOf(out, type);
             lines.append(line);
+            if (settled)
+                settled(line);
             const bool done = line.kind == RangeLine::Kind::Billed || line.kind == RangeLine::Kind::Cancelled;
             // The later days rest on this one: a locked day stays as it was
             // billed before, anything else leaves them nothing sound to rest on.

@@ -63,9 +63,12 @@ using AskDay = std::function<bool(const QDate &day, const DayQuestions &question
 // gets its expiry bill after its daily bill), so that a later day's brought-
 // forward rows rest on the day before as just billed. A locked date is refused
 // and the run goes on; any other refusal or failure stops the run, since the
-// later days rest on it. Every date of the range gets a line.
+// later days rest on it. Every date of the range gets a line; `settled` is
+// told each line of a date worked as soon as its transaction has ended.
+using LineSettled = std::function<void(const RangeLine &line)>;
 QList<RangeLine> RunRange(db::Database &db, const BillRunRequest &base, const QList<RangeDay> &days,
-                          const AskHoliday &askHoliday = {}, const AskDay &askDay = {}, const Progress &progress = {});
+                          const AskHoliday &askHoliday = {}, const AskDay &askDay = {}, const Progress &progress = {},
+                          const LineSettled &settled = {});
 
 // The text the operator reads after a run: counts and one line per date.
 QString RangeReport(const QList<RangeLine> &lines);
