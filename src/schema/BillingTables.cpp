@@ -57,6 +57,68 @@ TableDecl schemeBrokerage()
                                   bnum("FIXAMT", 14, 6)});
 }
 
+// Client-wise transaction and clearing charge slabs, filled outside the
+// program: several rows per client over time.
+TableDecl txnCharges()
+{
+    QList<Column> cols{btext("OOWNCODE", 20), btext("EXCD", 10), bday("DTOFTRAN")};
+    for (const char *rate : {"FUT", "OPT", "FUT_IRF"})
+        cols << bnum(rate, 18, 6);
+    for (const char *side : {"FUT", "OPT"}) {
+        for (int i = 1; i <= 3; ++i)
+            cols << Column::numeric(QStringLiteral("%1_DAILY_TOE%2").arg(QLatin1String(side)).arg(i), 18, 2);
+        for (int i = 1; i <= 4; ++i)
+            cols << Column::numeric(QStringLiteral("%1_DAILY_TOP%2").arg(QLatin1String(side)).arg(i), 18, 6);
+        cols << Column::numeric(QStringLiteral("%1_MONTHLY_TOE1").arg(QLatin1String(side)), 18, 2)
+             << Column::numeric(QStringLiteral("%1_MONTHLY_TOP1").arg(QLatin1String(side)), 18, 6)
+             << Column::numeric(QStringLiteral("%1_MONTHLY_TOP2").arg(QLatin1String(side)), 18, 6);
+    }
+    cols << bnum("MINPMONTH", 14, 2) << bnum("MAXPMONTH", 14, 2) << bnum("FIXPMONTH", 14, 2) << bnum("DLYCHRG", 18, 6)
+         << bnum("DLYCHRG_MINMONTH", 14, 2);
+    return btable("TXNCHARGES", cols, {{QStringLiteral("TXNCHARGES_CLIENT_IDX"), {QStringLiteral("OOWNCODE"), QStringLiteral("EXCD")}, false}});
+}
+
+// The charges of one Show of the pledge and transaction charge screen, kept
+// under the run's number until it is shown again or posted; several operators
+// each work on their own run.
+TableDecl chargeWork()
+{
+    QList<Column> cols{Column::integer(QStringLiteral("RUNID"), true), btext("CLIENTCODE", 20), btext("EXCH", 10)};
+    for (const char *amount : {"FUT_TURN", "FUT_DAILY_AVG", "OPT_TURN", "OPT_DAILY_AVG", "FUT_IR", "FUT_CHRG", "OPT_CHRG",
+                               "FUT_CHRG_DAILY", "FUT_CHRG_DAILY1", "FUT_CHRG_DAILY2", "FUT_CHRG_DAILY3", "FUT_CHRG_MONTHLY",
+                               "OPT_CHRG_DAILY", "OPT_CHRG_DAILY1", "OPT_CHRG_DAILY2", "OPT_CHRG_DAILY3", "OPT_CHRG_MONTHLY",
+                               "TOT_CHRG", "DL_CHRG", "JOBB_CHRG", "DL_TURN", "FUT_BUY", "FUT_SELL", "OPT_BUY", "OPT_SELL"})
+        cols << bnum(amount, 20, 4);
+    for (const char *rate : {"FUT_IRF", "FUT", "OPT", "MINPMONTH", "MAXPMONTH", "FIXPMONTH"})
+        cols << bnum(rate, 18, 6);
+    return btable("PLEDGE_TXN", cols, {{QStringLiteral("PLEDGE_TXN_RUN_IDX"), {QStringLiteral("RUNID"), QStringLiteral("CLIENTCODE")}, true}});
+}
+
+// A posted charge bill with its GST split: clearing charges carry their
+// turnovers, pledge charges not.
+TableDecl chargeRecord(const char *name, bool turnovers)
+{
+    QList<Column> cols{btext("EXCH", 10), bday("WDATE"), bday("DATEFR"), bday("DATETO"), btext("CLIENTCODE", 20)};
+    if (turnovers)
+        cols << bnum("FUT_TURN", 14, 2) << bnum("OPT_TURN", 14, 2) << bnum("FUT_CHRG", 14, 2) << bnum("OPT_CHRG", 14, 2);
+    cols << bnum("GROSS", 14, 2) << bnum("CGST", 14, 2) << bnum("SGST", 14, 2) << bnum("IGST", 14, 2) << bnum("UTT", 14, 2)
+         << bnum("NET", 14, 2) << btext("CLIENT_STATECD", 20) << btext("DEALING_STATECD", 20) << bnum("GSTNO", 9, 0)
+         << btext("GSTBILLNO", 20);
+    return btable(name, cols, {{QString::fromLatin1(name) + QStringLiteral("_DAY_IDX"), {QStringLiteral("WDATE"), QStringLiteral("CLIENTCODE")}, false}});
+}
+
+// One day's pledge charge per client and security. The rate keeps every
+// place it was given with.
+TableDecl pledgeDaywise()
+{
+    return btable("PLEDGE_DATEWISE",
+                  {btext("CLIENTTO", 20), bday("DDATE"), btext("SCRIPCD", 50), bnum("CREDIT", 18, 4), bnum("DEBIT", 18, 4),
+                   bnum("MARKET", 18, 4), bnum("VALUE", 20, 2), bnum("CHRG", 14, 2), bnum("PER", 18, 6), bnum("FLAT_C", 14, 2),
+                   bnum("MIN_C", 14, 2), bnum("MAX_C", 14, 2), bnum("CHRG_LIMIT", 14, 2), bnum("CHRG_NEW", 14, 2),
+                   bnum("FIXPERMONTH", 14, 2), btext("EXCH", 10)},
+                  {{QStringLiteral("PLEDGE_DATEWISE_DAY_IDX"), {QStringLiteral("DDATE"), QStringLiteral("CLIENTTO")}, false}});
+}
+
 } // namespace billingtables
 
 db::Catalogue billingCatalogue()
@@ -95,6 +157,15 @@ db::Catalogue billingCatalogue()
               bnum("STAXTURN", 18, 4), btext("BRCODE", 10), btext("CLIENT_STATECD", 10), btext("DEALING_BRCODE", 10),
               bday("CHNGDATE"), btext("CHNGTIME", 10), btext("MACHINEIP", 50)},
              {{QStringLiteral("PARTYTRN_VALUE_IDX"), {QStringLiteral("VALUE_DATE"), QStringLiteral("EXCHANGE")}, false}});
+
+    // The pledge and transaction charges: their slabs, the screen's work
+    // table, the posted bills and the daily pledge valuation; the ledger's
+    // GST columns of a charge bill's client line.
+    c.add(txnCharges()).add(chargeWork());
+    c.add(chargeRecord("CLEARING_DATEWISE", true)).add(chargeRecord("PLEDGE_DATEWISE_NEW", false)).add(pledgeDaywise());
+    c.extend(QStringLiteral("PARTYTRN"), QStringLiteral("1.4"),
+             {bnum("GST_TAXABLE_AMT", 18, 2), bnum("P_CGST", 14, 2), bnum("P_SGST", 14, 2), bnum("P_IGST", 14, 2),
+              bnum("P_UTT", 14, 2), btext("GSTREG_NO", 25)});
     return c;
 }
 

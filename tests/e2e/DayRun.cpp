@@ -4,6 +4,7 @@
 #include "accounts/TrialBalance.h"
 #include "accounts/VoucherLists.h"
 #include "billing/BillRun.h"
+#include "billing/RangeBilling.h"
 #include "charges/BrokerageRecal.h"
 #include "contractnotes/ContractNoteRun.h"
 #include "contractnotes/ContractNumbering.h"
@@ -218,6 +219,39 @@ QStringList mailNotes(db::Database &db, const QString &folder, const QString &co
                    .arg(res.rejected);
     }
     return out;
+}
+
+void runBillsByRange(db::Database &db, const std::function<void()> &afterEachRun)
+{
+    billing::BillRunRequest base;
+    base.user = QStringLiteral("OP1");
+    base.loginId = QStringLiteral("op1");
+    base.machine = QStringLiteral("10.0.0.7");
+    base.appVersion = QStringLiteral("1.0.0");
+    const QDate day = Scenario::tradeDate();
+    for (const QString &exchange : {QStringLiteral("NSE"), QStringLiteral("MCX")}) {
+        base.exchange = exchange;
+        const QList<billing::RangeDay> days = billing::BillingStat(db, exchange, day, day, {}, charges::CompanySettings::defaults());
+        const QList<billing::RangeLine> lines = billing::RunRange(db, base, days, {}, {}, {}, [&](const billing::RangeLine &l) {
+            if (l.kind == billing::RangeLine::Kind::Billed && afterEachRun)
+                afterEachRun();
+        });
+        for (const billing::RangeLine &l : lines)
+            if (l.kind != billing::RangeLine::Kind::Billed)
+                fail(QStringLiteral("range bills ") + exchange, billing::RangeReport(lines));
+        if (exchange == QLatin1String("NSE")) {
+            billing::BillRunRequest options = base;
+            options.billType = charges::kOptDly;
+            options.tradeDate = day;
+            options.postingDate = Scenario::postingDate();
+            options.previousDay = Scenario::previousDay();
+            const billing::DayOutcome out = billing::PostDay(db, options);
+            if (out.status != billing::DayOutcome::Status::Posted)
+                fail(QStringLiteral("bills NSE OPTDLY"), out.message);
+            if (afterEachRun)
+                afterEachRun();
+        }
+    }
 }
 
 void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from, Step upTo,

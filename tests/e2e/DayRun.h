@@ -25,6 +25,12 @@ enum class Step { Masters, Prices, Trades, Brokerage, Bills, Notes, Margins, Vou
 void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from = Step::Masters, Step upTo = Step::All,
             const std::function<void()> &afterEachRun = {});
 
+// The day's bills as the date-range run makes them: each exchange's futures
+// bills through the range run over the trade date, the options' bill of NSE
+// by the daily run, in the order of runDay's bills. Throws when a date is not
+// billed. `afterEachRun` as runDay's, after each bill run that committed.
+void runBillsByRange(db::Database &db, const std::function<void()> &afterEachRun = {});
+
 // One exchange's trade file of the day through the trade import, without brokerage.
 void importTrades(db::Database &db, const QString &exchange, const QString &path);
 

@@ -29,7 +29,10 @@ int runStep(const QStringList &args)
 {
     auto db = test::TestDb::openFromArgs(args);
     const auto step = Step(args.value(3).toInt());
-    runDay(*db, Scenario(), args.value(2), step, step);
+    if (args.value(4) == QLatin1String("range"))
+        runBillsByRange(*db);
+    else
+        runDay(*db, Scenario(), args.value(2), step, step);
     return 0;
 }
 
@@ -139,11 +142,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("runs");
         QTest::addColumn<bool>("rerunnable");
+        QTest::addColumn<bool>("byRange");   // the futures' bills by the date-range run
         // a second import of a file already booked is refused, so only the
         // recalculation and the bills are run again over a killed step
-        QTest::newRow("trade import") << int(Step::Trades) << 2 << false;
-        QTest::newRow("brokerage recalculation") << int(Step::Brokerage) << 2 << true;
-        QTest::newRow("bills") << int(Step::Bills) << 4 << true;
+        QTest::newRow("trade import") << int(Step::Trades) << 2 << false << false;
+        QTest::newRow("brokerage recalculation") << int(Step::Brokerage) << 2 << true << false;
+        QTest::newRow("bills") << int(Step::Bills) << 4 << true << false;
+        // the same four runs, the futures' ones made by the date-range run
+        QTest::newRow("bills by the date range") << int(Step::Bills) << 4 << true << true;
     }
 
     void aKilledStepLeavesEachRunBeforeOrAfter()
@@ -151,6 +157,7 @@ private Q_SLOTS:
         QFETCH(int, step);
         QFETCH(int, runs);
         QFETCH(bool, rerunnable);
+        QFETCH(bool, byRange);
         const auto under = Step(step);
         const auto before = Step(step - 1);
         const bool longMode = qEnvironmentVariableIntValue("KOVRA_LONG_TESTS") == 1;
@@ -166,7 +173,11 @@ private Q_SLOTS:
             QElapsedTimer clock;
             clock.start();
             states.append(state(ref.db()));
-            runDay(ref.db(), Scenario(), ref.folder(), under, under, [&] { states.append(state(ref.db())); });
+            const auto after = [&] { states.append(state(ref.db())); };
+            if (byRange)
+                runBillsByRange(ref.db(), after);
+            else
+                runDay(ref.db(), Scenario(), ref.folder(), under, under, after);
             runMs = clock.elapsed();
         }
         QCOMPARE(states.size(), runs + 1);
@@ -188,7 +199,8 @@ private Q_SLOTS:
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             const QStringList args = QStringList{QStringLiteral("--child"), QStringLiteral("e2eStep")} + t.childArgs()
-                                     + QStringList{t.folder(), QString::number(step)};
+                                     + QStringList{t.folder(), QString::number(step)}
+                                     + (byRange ? QStringList{QStringLiteral("range")} : QStringList{});
             child.start(test::selfPath(), args);
             QVERIFY(child.waitForStarted());
             // a child opens its connection before it runs: aim over its whole run

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -264,6 +265,32 @@ private Q_SLOTS:
                              + goldenDiff(QStringLiteral("contract_notes.txt"), noteLines(*demo))
                              + goldenDiff(QStringLiteral("ledger.txt"), ledgerLines(*demo));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // The day billed by the date-range run (futures through it, the options'
+    // bill as every day) leaves the bills and ledger of the day's own runs.
+    // The range places each bill on the posting date of the bill posting
+    // form: an expiry bill one working day after the daily bill, where the
+    // day's own runs post all on one date; so the ledger's accounts compare
+    // by their sums.
+    void theRangeRunBillsAsTheDay()
+    {
+        test::TestDb u;
+        schema::upgrade(u.db());
+        runDay(u.db(), Scenario(), u.folder(), Step::Masters, Step::Bills);
+        test::TestDb v;
+        schema::upgrade(v.db());
+        runDay(v.db(), Scenario(), v.folder(), Step::Masters, Step::Brokerage);
+        runBillsByRange(v.db());
+        QCOMPARE(billLines(v.db()), billLines(u.db()));
+        const auto sums = [](QStringList lines) {
+            static const QRegularExpression count(QStringLiteral(" lines \\d+"));
+            for (QString &l : lines)
+                l.remove(count);
+            return lines;
+        };
+        QCOMPARE(sums(ledgerLines(v.db())), sums(ledgerLines(u.db())));
+        QCOMPARE(trialBalance(v.db()), trialBalance(u.db()));
     }
 
     // One tax rate changed in the masters shows in the bills as a diff that
