@@ -133,21 +133,6 @@ QStringList TrnxSymbols(db::Database &db)
     return out;
 }
 
-bool IsValidPan(const QVariant &pan)
-{
-    const QString raw = pan.toString();
-    if (pan.isNull() || raw.trimmed().isEmpty() || raw.size() != 10)
-        return false;
-    for (int i = 0; i < 5; ++i)
-        if (raw.at(i).isDigit())
-            return false;
-    if (raw.at(9).isDigit())
-        return false;
-    bool ok = false;
-    raw.mid(5, 4).trimmed().toDouble(&ok);
-    return ok;
-}
-
 void SaveStaxRate(db::Database &db, const QString &exchange, const QString &taxType, const QDate &from,
                   const QDate &to, const Decimal &percent)
 {

@@ -52,9 +52,6 @@ bool SetTrnxSymbFlag(const QDate &billDate, const CompanySettings &company);
 // The non-empty symbols of TRNX_SYMB.
 QStringList TrnxSymbols(db::Database &db);
 
-// Ten characters: a non-digit in positions 1 to 5 and 10, a number in 6 to 9.
-bool IsValidPan(const QVariant &pan);
-
 // Adds a GST or service-tax rate row. Refuses a period that overlaps another
 // row of the same exchange and type, an end before the start, and a
 // percentage outside 0 to 100. Runs in its own transaction.

@@ -1,6 +1,6 @@
 #include "clients/ClientDetails.h"
 
-#include "charges/TaxMasters.h"
+#include "common/InputRules.h"
 
 #include "core/Refusal.h"
 #include "db/Database.h"
@@ -99,7 +99,7 @@ int saveDetails(db::Database &db, const DetailTable &table, const QString &code,
         throw Refusal(QStringLiteral("Client Code is Missing!"), QStringLiteral("CODE"), QStringLiteral("Message"));
     for (const QString &pan : table.panColumns) {
         const QString v = values.value(pan).toString().trimmed();
-        if (!v.isEmpty() && !charges::IsValidPan(v))
+        if (!v.isEmpty() && !IsValidPan(v))
             throw Refusal(QStringLiteral("Invalid PAN No!"), pan);
     }
     const db::TableDecl &decl = declared(table.name);

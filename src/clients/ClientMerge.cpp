@@ -37,6 +37,12 @@ ClientCodeTable keep(const char *table, const char *code, const char *reason)
     return t;
 }
 
+ClientCodeTable withExchangeColumn(ClientCodeTable t, const char *column)
+{
+    t.exchangeColumn = QString::fromLatin1(column);
+    return t;
+}
+
 const QStringList dayKey = {QStringLiteral("PDATE"), QStringLiteral("EXCHANGE")};
 
 } // namespace
@@ -75,10 +81,13 @@ const QList<ClientCodeTable> &clientCodeTables()
         move("ADDMARGIN", "CLIENTCD", "WDATE", "Merging Margins"),
         move("SECURITYDEPOSIT", "CLIENTCD", "TRXDATE", "Merging Margins"),
         move("PCRTABLE", "CODE", "TRADE_DATE", "Merging Compliance Figures"),
+        withExchangeColumn(move("CLEARING_DATEWISE", "CLIENTCODE", "WDATE", "Merging Transaction Charges"), "EXCH"),
+        withExchangeColumn(move("PLEDGE_DATEWISE_NEW", "CLIENTCODE", "WDATE", "Merging Pledge Charges"), "EXCH"),
         keep("CUPARTYMST", "PAR_CODE", "the old client keeps its master row and can still be picked"),
         keep("CUPARTYMST_FIXES", "PARTY_CD", "each client keeps its settings; the new client must have its own on the exchange"),
         keep("CUBROKSLAB", "SLB_CLIENTCD", "the new client's own rates apply to what moves to it"),
         keep("CUPOSITION", "CLIENTCD", "worked out again from the trades by the position run"),
+        keep("PLEDGE_TXN", "CLIENTCODE", "the charge screen's work rows of one run, dropped when the screen closes"),
         keep("IMPORTLEGS", "CLIENTCODE", "the staged legs of a trade import, replaced by the next import"),
         keep("CUPARTYMST_STATUS", "CODE", "the client master's own history"),
         keep("BANKDETAILS", "CLIENTCODE", "the client master's own data"),
@@ -194,7 +203,7 @@ MergeStep runMove(db::Database &db, const ClientCodeTable &t, const MergeRequest
     QString where = QStringLiteral("%1 = ? AND %2 >= ? AND %2 <= ?").arg(t.codeColumn, t.dateColumn);
     QVariantList binds{r.oldCode, r.from, r.to};
     if (t.byExchange) {
-        where += QStringLiteral(" AND EXCHANGE = ?");
+        where += QStringLiteral(" AND %1 = ?").arg(t.exchangeColumn);
         binds << r.exchange;
     }
     if (!contract.name.isEmpty() && t.contractMatch == QLatin1String("trade")) {

@@ -31,6 +31,7 @@ struct ClientCodeTable {
     QString caption;         // the progress caption of a step
     QString dateColumn;      // Move: the date the range applies to
     bool byExchange = true;  // Move: the table has an EXCHANGE column
+    QString exchangeColumn = QStringLiteral("EXCHANGE");  // its name, where the table names it otherwise
     // Move with a contract given: "trade" matches SECURITYNAME, "stock" the
     // contract's symbol and expiry; empty: the contract plays no part.
     QString contractMatch;

@@ -4,6 +4,7 @@
 #include "core/Decimal.h"
 
 #include <QRegularExpression>
+#include <QVariant>
 
 namespace kovra {
 
@@ -65,6 +66,21 @@ QString PadText(QString &text, int width)
 {
     text += QString(qMax(0, width - static_cast<int>(text.size()) + 1), QLatin1Char(' '));
     return text;
+}
+
+bool IsValidPan(const QVariant &pan)
+{
+    const QString raw = pan.toString();
+    if (pan.isNull() || raw.trimmed().isEmpty() || raw.size() != 10)
+        return false;
+    for (int i = 0; i < 5; ++i)
+        if (raw.at(i).isDigit())
+            return false;
+    if (raw.at(9).isDigit())
+        return false;
+    bool ok = false;
+    raw.mid(5, 4).trimmed().toDouble(&ok);
+    return ok;
 }
 
 } // namespace kovra

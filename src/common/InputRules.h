@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QVariant;
+
 namespace kovra {
 
 // Rebuilds what an operator typed into a date box as "dd-mm-yyyy":
@@ -23,5 +25,8 @@ bool IsNumericText(const QString &text);
 QString PadLong(qint64 value, int width);
 QString PadDouble(double value, int width);
 QString PadText(QString &text, int width);
+
+// Ten characters: a non-digit in positions 1 to 5 and 10, a number in 6 to 9.
+bool IsValidPan(const QVariant &pan);
 
 } // namespace kovra

@@ -65,7 +65,7 @@ struct MergeCompany {
             QStringList columns{t.codeColumn, t.dateColumn};
             QVariantList values{code, day};
             if (t.byExchange)
-                columns << QStringLiteral("EXCHANGE"), values << exchange;
+                columns << t.exchangeColumn, values << exchange;
             if (t.contractMatch == QLatin1String("trade"))
                 columns << QStringLiteral("SECURITYNAME"),
                     values << (ours ? QStringLiteral("FUTCURUSDINR29DEC2026") : QStringLiteral("FUTCUREURINR29DEC2026"));

@@ -3,6 +3,7 @@
 
 #include "charges/TaxMasters.h"
 #include "charges/WorkingDays.h"
+#include "common/InputRules.h"
 #include "core/Refusal.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "clients/forms/DetailForm.h"
 
-#include "charges/TaxMasters.h"
+#include "common/InputRules.h"
 #include "common/Session.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
@@ -85,7 +85,7 @@ void DetailForm::finishBoxes()
 void DetailForm::checkPan(const QString &control)
 {
     const QString pan = m_kit.text(control);
-    if (!pan.isEmpty() && !charges::IsValidPan(pan))
+    if (!pan.isEmpty() && !IsValidPan(pan))
         throw Refusal(QStringLiteral("Invalid PAN No!"), control);
 }
 
