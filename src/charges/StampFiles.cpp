@@ -115,10 +115,10 @@ StampRow nseContract(const LineFields &f)
     return r;
 }
 
-// The rows of one line in a layout (none for a record type it does not name).
-QList<StampRow> rowsOf(StampLayout layout, const QString &fileType, const QByteArrayView type, const LineFields &f)
+// The rows of one line in a layout, into `out` (none for a record type it does not name).
+int rowsOf(StampLayout layout, const QString &fileType, const QByteArrayView type, const LineFields &f, StampRow (&out)[2])
 {
-    QList<StampRow> out;
+    int n = 0;
     StampRow r;
     switch (layout) {
     case StampLayout::Nse01:
@@ -137,7 +137,7 @@ QList<StampRow> rowsOf(StampLayout layout, const QString &fileType, const QByteA
         } else if (type == "30") {
             r = nseContract(f);
         } else {
-            return out;
+            return 0;
         }
         break;
     case StampLayout::Nse02:
@@ -162,7 +162,7 @@ QList<StampRow> rowsOf(StampLayout layout, const QString &fileType, const QByteA
         } else if (type == "40") {
             r = nseContract(f);
         } else {
-            return out;
+            return 0;
         }
         break;
     case StampLayout::Bse01:
@@ -192,7 +192,7 @@ QList<StampRow> rowsOf(StampLayout layout, const QString &fileType, const QByteA
             r.buyValue = f.number(14);
             r.total = f.number(19, -1);
         } else {
-            return out;
+            return 0;
         }
         break;
     case StampLayout::Standard: {
@@ -211,7 +211,7 @@ QList<StampRow> rowsOf(StampLayout layout, const QString &fileType, const QByteA
             client.total = f.amount(33);
             client.state = f.text(11, 35).toUpper();
             client.line = f.line();
-            out.append(client);
+            out[n++] = client;
             r.recordType = QStringLiteral("30");
             r.stampDate = client.stampDate;
             r.tm = client.tm;
@@ -226,14 +226,14 @@ QList<StampRow> rowsOf(StampLayout layout, const QString &fileType, const QByteA
             r.buyValue = f.number(21);
             r.total = client.total;
         } else {
-            return out;
+            return 0;
         }
         break;
     }
     }
     r.line = f.line();
-    out.append(r);
-    return out;
+    out[n++] = std::move(r);
+    return n;
 }
 
 int headerLines(StampLayout layout)
@@ -248,20 +248,19 @@ int headerLines(StampLayout layout)
 
 int dateField(StampLayout layout) { return layout == StampLayout::Standard ? 8 : 2; }
 
-struct ReadFile {
-    QList<StampRow> rows;
-    qint64 lines = 0;
-};
-
-// Reads the whole file; refuses a file of another date and any bad line.
-ReadFile readStampFile(const StampImportRequest &rq, StampLayout layout, bool firstLineOnly)
+// Reads the file line by line, handing each row to `sink`; refuses a file
+// of another date and any bad line. With `firstLineOnly`, only the file's
+// date is checked. Returns the record lines read.
+qint64 readStampFile(const StampImportRequest &rq, StampLayout layout, bool firstLineOnly,
+                     const std::function<void(StampRow &)> &sink)
 {
     LineReader in(rq.path);
     if (!in.isOpen())
         throw Refusal(QStringLiteral("The stamp file %1 cannot be opened: %2").arg(rq.path, in.errorString()),
                       QStringLiteral("Text1"));
-    ReadFile out;
+    qint64 lines = 0;
     Fields f;
+    StampRow rows[2];
     const int headers = headerLines(layout);
     bool first = true;
     while (in.next()) {
@@ -269,7 +268,7 @@ ReadFile readStampFile(const StampImportRequest &rq, StampLayout layout, bool fi
             continue;
         if (isBlank(in.line()))
             continue; // a blank line (often the last) holds no record
-        ++out.lines;
+        ++lines;
         f.split(in.line(), ',');
         const LineFields fields(f, in.lineNumber());
         if (first) {
@@ -281,41 +280,22 @@ ReadFile readStampFile(const StampImportRequest &rq, StampLayout layout, bool fi
                     throw Refusal(WrongDateText, QStringLiteral("Text3"));
             }
             if (firstLineOnly)
-                return out;
+                return lines;
         }
-        for (StampRow &r : rowsOf(layout, rq.fileType, f[0], fields)) {
+        const int n = rowsOf(layout, rq.fileType, f[0], fields, rows);
+        for (int i = 0; i < n; ++i) {
+            StampRow &r = rows[i];
             if (r.stampDate != rq.tradeDate)
                 throw Refusal(QStringLiteral("Line %1 of the stamp file is of %2, not of the trade date %3. Nothing was imported.")
                                   .arg(r.line)
                                   .arg(DateText::format(r.stampDate), DateText::format(rq.tradeDate)),
                               QStringLiteral("Text3"));
-            out.rows.append(std::move(r));
+            sink(r);
         }
     }
     if (first && !firstLineOnly)
         throw Refusal(QStringLiteral("The stamp file %1 holds no record.").arg(rq.path), QStringLiteral("Text1"));
-    return out;
-}
-
-// STATEID by the state's name; a name of two states refuses the import.
-void fillStateCodes(Database &db, QList<StampRow> &rows)
-{
-    QHash<QString, QString> ids;
-    QSet<QString> twice;
-    auto q = db.query(QStringLiteral("SELECT NAME, STATEID FROM {STATEMST} WHERE NAME IS NOT NULL"));
-    while (q.next()) {
-        const QString name = q.text(0);
-        if (ids.contains(name) && ids.value(name) != q.text(1))
-            twice.insert(name);
-        ids.insert(name, q.text(1));
-    }
-    for (StampRow &r : rows) {
-        if (r.state.isEmpty())
-            continue;
-        if (twice.contains(r.state))
-            throw clients::MappingClash(QStringLiteral("The state %1 is named by more than one row of the state master").arg(r.state));
-        r.stateCode = ids.value(r.state);
-    }
+    return lines;
 }
 
 bool isMemberLayout(StampLayout layout) { return layout == StampLayout::Nse02 || layout == StampLayout::Bse02; }
@@ -325,38 +305,65 @@ QString nseOwnMember(Database &db, StampLayout layout)
     return layout == StampLayout::Nse02 ? GetTradingMemberId(db, QStringLiteral("NSE")).trimmed() : QString();
 }
 
-// The client account of every row: through the trading members first for a
-// clearing member's file, then the client codes (actual or short), then the
-// firm's own rows (member code equal to client code) to the pro account.
-void resolveClients(Database &db, const StampImportRequest &rq, StampLayout layout, QList<StampRow> &rows)
+QList<clients::ResolveStep> resolveSteps(const StampImportRequest &rq, StampLayout layout)
 {
     using namespace clients;
-    QList<ResolveStep> steps;
     const CodeRule byClient = rq.basis == ImportBasis::ShortCode ? CodeRule::ShortCode : CodeRule::ClientCode;
-    if (isMemberLayout(layout)) {
-        steps.append({CodeRule::TradingMember, Reach::AllRows, CodeKey::Tmid});
-        steps.append({byClient, Reach::Unresolved, CodeKey::ActualCode});
-    } else {
-        steps.append({byClient, Reach::AllRows, CodeKey::ActualCode});
+    if (isMemberLayout(layout))
+        return {{CodeRule::TradingMember, Reach::AllRows, CodeKey::Tmid}, {byClient, Reach::Unresolved, CodeKey::ActualCode}};
+    return {{byClient, Reach::AllRows, CodeKey::ActualCode}};
+}
+
+// The state code and client account of each row, with the masters read once
+// before the import's transaction: through the trading members first for a
+// clearing member's file, then the client codes (actual or short), then the
+// firm's own rows (member code equal to client code) to the pro account. A
+// state name of two states, or a code of two clients, refuses the import.
+class StampCoder {
+public:
+    StampCoder(Database &db, const StampImportRequest &rq, StampLayout layout)
+        : m_rq(rq), m_layout(layout), m_resolver(db, rq.exchange, resolveSteps(rq, layout)), m_own(nseOwnMember(db, layout))
+    {
+        auto q = db.query(QStringLiteral("SELECT NAME, STATEID FROM {STATEMST} WHERE NAME IS NOT NULL"));
+        while (q.next()) {
+            const QString name = q.text(0);
+            if (m_states.contains(name) && m_states.value(name) != q.text(1))
+                m_twice.insert(name);
+            m_states.insert(name, q.text(1));
+        }
     }
-    const CodeResolver resolver(db, rq.exchange, steps);
-    const QString own = nseOwnMember(db, layout);
-    for (StampRow &r : rows) {
-        CodedRow c;
+
+    void code(StampRow &r) const
+    {
+        if (!r.state.isEmpty()) {
+            if (m_twice.contains(r.state))
+                throw clients::MappingClash(QStringLiteral("The state %1 is named by more than one row of the state master").arg(r.state));
+            r.stateCode = m_states.value(r.state);
+        }
+        clients::CodedRow c;
         c.line = r.line;
         c.actualCode = r.org;
         c.tmid = r.tm.trimmed();
-        resolver.resolve(c);
+        m_resolver.resolve(c);
         r.client = c.clientCd;
         const bool ownRow = !r.org.isEmpty() && r.tm == r.org;
-        if (rq.proCode.isEmpty() || !ownRow)
-            continue;
-        if (layout == StampLayout::Nse02 && !own.isEmpty() && r.org == own)
-            r.client = rq.proCode;
-        else if (!isMemberLayout(layout) || r.client.isEmpty())
-            r.client = rq.proCode;
+        if (m_rq.proCode.isEmpty() || !ownRow)
+            return;
+        if (m_layout == StampLayout::Nse02 && !m_own.isEmpty() && r.org == m_own)
+            r.client = m_rq.proCode;
+        else if (!isMemberLayout(m_layout) || r.client.isEmpty())
+            r.client = m_rq.proCode;
     }
-}
+    const QString &ownMember() const { return m_own; }
+
+private:
+    const StampImportRequest &m_rq;
+    StampLayout m_layout;
+    clients::CodeResolver m_resolver;
+    QString m_own;
+    QHash<QString, QString> m_states;
+    QSet<QString> m_twice;
+};
 
 void bindText(db::BulkLoad &load, const QString &v) { load.text(v); }
 void bindDate(db::BulkLoad &load, const QDate &d)
@@ -374,41 +381,38 @@ void bindNumber(db::BulkLoad &load, const std::optional<Decimal> &v)
         load.null();
 }
 
-qint64 writeRows(Database &db, const StampImportRequest &rq, const QList<StampRow> &rows)
+const QStringList StampColumns{QStringLiteral("RECORDTYPE"),      QStringLiteral("STAMPDATE"),     QStringLiteral("STAMPDUEDATE"),
+                               QStringLiteral("CLGMEMBER_CODE"),  QStringLiteral("TRADINGMEM_CODE"), QStringLiteral("ORGCLIENTCODE"),
+                               QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"),        QStringLiteral("EXPIRYDATE"),
+                               QStringLiteral("STRIKEPRICE"),     QStringLiteral("OPTION_TYPE"),   QStringLiteral("CALEVEL"),
+                               QStringLiteral("BUY_QTY"),         QStringLiteral("BUY_VALUE"),     QStringLiteral("TOTALSTAMP"),
+                               QStringLiteral("CLIENTCODE"),      QStringLiteral("TYPE"),          QStringLiteral("EXCHANGE"),
+                               QStringLiteral("STATECODE"),       QStringLiteral("STATE"),         QStringLiteral("FILE_FLAG")};
+
+void writeRow(db::BulkLoad &load, const StampImportRequest &rq, const StampRow &r)
 {
-    db::BulkLoad load(db, QStringLiteral("CUSTAMPFILE"),
-                      {QStringLiteral("RECORDTYPE"), QStringLiteral("STAMPDATE"), QStringLiteral("STAMPDUEDATE"),
-                       QStringLiteral("CLGMEMBER_CODE"), QStringLiteral("TRADINGMEM_CODE"), QStringLiteral("ORGCLIENTCODE"),
-                       QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"), QStringLiteral("EXPIRYDATE"),
-                       QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTION_TYPE"), QStringLiteral("CALEVEL"),
-                       QStringLiteral("BUY_QTY"), QStringLiteral("BUY_VALUE"), QStringLiteral("TOTALSTAMP"),
-                       QStringLiteral("CLIENTCODE"), QStringLiteral("TYPE"), QStringLiteral("EXCHANGE"),
-                       QStringLiteral("STATECODE"), QStringLiteral("STATE"), QStringLiteral("FILE_FLAG")});
-    for (const StampRow &r : rows) {
-        load.beginRow(r.line);
-        bindText(load, r.recordType);
-        bindDate(load, r.stampDate);
-        bindDate(load, r.dueDate);
-        bindText(load, r.clg);
-        bindText(load, r.tm);
-        bindText(load, r.org);
-        bindText(load, r.instrument);
-        bindText(load, r.symbol);
-        bindDate(load, r.expiry);
-        bindNumber(load, r.strike);
-        bindText(load, r.optionType);
-        bindText(load, r.caLevel);
-        bindNumber(load, r.buyQty);
-        bindNumber(load, r.buyValue);
-        bindNumber(load, r.total);
-        bindText(load, r.client);
-        bindText(load, QStringLiteral("E"));
-        bindText(load, rq.exchange);
-        bindText(load, r.stateCode);
-        bindText(load, r.state);
-        bindText(load, rq.fileType);
-    }
-    return load.finish();
+    load.beginRow(r.line);
+    bindText(load, r.recordType);
+    bindDate(load, r.stampDate);
+    bindDate(load, r.dueDate);
+    bindText(load, r.clg);
+    bindText(load, r.tm);
+    bindText(load, r.org);
+    bindText(load, r.instrument);
+    bindText(load, r.symbol);
+    bindDate(load, r.expiry);
+    bindNumber(load, r.strike);
+    bindText(load, r.optionType);
+    bindText(load, r.caLevel);
+    bindNumber(load, r.buyQty);
+    bindNumber(load, r.buyValue);
+    bindNumber(load, r.total);
+    bindText(load, r.client);
+    bindText(load, QStringLiteral("E"));
+    bindText(load, rq.exchange);
+    bindText(load, r.stateCode);
+    bindText(load, r.state);
+    bindText(load, rq.fileType);
 }
 
 const QString ThisImport = QStringLiteral("STAMPDATE = ? AND EXCHANGE = ? AND TYPE = 'E' AND COALESCE(FILE_FLAG, '01') = ?");
@@ -441,18 +445,16 @@ QList<QPair<QString, QString>> unmappedCodes(Database &db, const StampImportRequ
 
 // A clearing member's NSE file: the trading members of the file (the firm's
 // own aside) that the trading-member master does not know.
-QList<QPair<QString, QString>> unknownMembers(Database &db, const QList<StampRow> &rows, const QString &own)
+QList<QPair<QString, QString>> unknownMembers(Database &db, const QSet<QString> &members, const QString &own)
 {
     QSet<QString> known;
     auto q = db.query(QStringLiteral("SELECT TMID FROM {TMMASTER} WHERE EXCHANGE = 'NSE' AND UCC IS NULL AND TMID IS NOT NULL"));
     while (q.next())
         known.insert(q.text(0).trimmed());
     std::map<QString, bool> missing;
-    for (const StampRow &r : rows) {
-        const QString tm = r.tm.trimmed();
+    for (const QString &tm : members)
         if (!tm.isEmpty() && tm != own && !known.contains(tm))
             missing[tm] = true;
-    }
     QList<QPair<QString, QString>> out;
     for (const auto &m : missing)
         out.append({m.first, MemberMissing});
@@ -503,31 +505,38 @@ StampImportResult importStampFile(Database &db, const StampImportRequest &rq)
     if (!rq.tradeDate.isValid())
         throw Refusal(QStringLiteral("Trade Date is Missing!"), QStringLiteral("Text3"));
 
-    ReadFile file = readStampFile(rq, layout, rq.deleteOnly);
     if (clientStampPosted(db, rq.tradeDate, rq.exchange, rq.fileType))
         throw Refusal(QStringLiteral("STAMP Posted for this Date!,Changes Not Allowed"));
 
     StampImportResult result;
-    result.lines = file.lines;
-    if (!rq.deleteOnly) {
-        fillStateCodes(db, file.rows);
-        resolveClients(db, rq, layout, file.rows);
-    }
-
-    db::Transaction tx(db);
-    result.replaced = db.exec(QStringLiteral("DELETE FROM {CUSTAMPFILE} WHERE ") + ThisImport,
-                              {rq.tradeDate, rq.exchange, rq.fileType});
-    if (!rq.deleteOnly) {
-        result.rows = writeRows(db, rq, file.rows);
-        // Read before the commit, so that the run ends whole or not at all.
+    const QVariantList thisImport{rq.tradeDate, rq.exchange, rq.fileType};
+    if (rq.deleteOnly) {
+        result.lines = readStampFile(rq, layout, true, {});
+        db::Transaction tx(db);
+        result.replaced = db.exec(QStringLiteral("DELETE FROM {CUSTAMPFILE} WHERE ") + ThisImport, thisImport);
+        tx.commit();
+    } else {
+        const StampCoder coder(db, rq, layout);
+        QSet<QString> members;
+        // The earlier rows go only with the commit, once the whole file has been read.
+        db::Transaction tx(db);
+        result.replaced = db.exec(QStringLiteral("DELETE FROM {CUSTAMPFILE} WHERE ") + ThisImport, thisImport);
+        db::BulkLoad load(db, QStringLiteral("CUSTAMPFILE"), StampColumns);
+        result.lines = readStampFile(rq, layout, false, [&](StampRow &r) {
+            coder.code(r);
+            if (layout == StampLayout::Nse02)
+                members.insert(r.tm.trimmed());
+            writeRow(load, rq, r);
+        });
+        result.rows = load.finish();
         if (layout == StampLayout::Nse02) {
-            result.missing = unknownMembers(db, file.rows, nseOwnMember(db, layout));
+            result.missing = unknownMembers(db, members, coder.ownMember());
             result.memberCheck = !result.missing.isEmpty();
         }
         if (result.missing.isEmpty())
             result.missing = unmappedCodes(db, rq, layout);
+        tx.commit();
     }
-    tx.commit();
 
     if (rq.deleteOnly) {
         result.title = QStringLiteral("Message");
