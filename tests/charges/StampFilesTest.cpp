@@ -66,6 +66,15 @@ private Q_SLOTS:
         const auto summary = LoadStampSummary(c.db(), "NSE", stampDay());
         QCOMPARE(summary.value("C1").total, Decimal(201));
         QCOMPARE(summary.value("PRO").total, Decimal(40));
+
+        // The clearing member's file of the same day names C1 too: the bill takes one file's stamp, not both.
+        c.t->exec("INSERT INTO {CUSTAMPFILE} (RECORDTYPE, STAMPDATE, TYPE, EXCHANGE, CLIENTCODE, INSTRUMENT_TYPE, TOTALSTAMP, FILE_FLAG) "
+                  "VALUES ('30', ?, 'E', 'NSE', 'C1', 'FUTCUR', 200.5, '02'), ('30', ?, 'E', 'NSE', 'TMACLI', 'FUTCUR', 7, '02')",
+                  {stampDay(), stampDay()});
+        BuildStampSummary(c.db(), "NSE", stampDay(), QString());
+        const auto both = LoadStampSummary(c.db(), "NSE", stampDay());
+        QCOMPARE(both.value("C1").total, Decimal(201));
+        QCOMPARE(both.value("TMACLI").total, Decimal(7));
     }
 
     void clearingMemberFileChargesTheMembers()
