@@ -56,19 +56,24 @@ public:
     }
     QDate optionalDate(int i) const { return trimmedView(raw(i)).isEmpty() ? QDate() : date(i); }
     // A number kept to the column's places, rounded as the database rounds.
-    std::optional<Decimal> number(int i, int places = 2) const
+    // A number kept to the column's places, rounded as the database rounds;
+    // one too large for the column's digits is refused.
+    std::optional<Decimal> number(int i, int places = 2, int digits = 14) const
     {
         if (trimmedView(raw(i)).isEmpty())
             return std::nullopt;
         const auto v = parseDecimal(raw(i));
         if (!v)
             throw refuse(i, QStringLiteral("\"%1\" is no number").arg(latin1(raw(i))));
-        return places < 0 ? *v : v->roundHalfAway(places);
+        const Decimal kept = v->roundHalfAway(places);
+        if (kept.wholeDigits() > digits - places)
+            throw refuse(i, QStringLiteral("\"%1\" is too large").arg(latin1(raw(i))));
+        return kept;
     }
     // An amount the line must give.
     Decimal amount(int i) const
     {
-        const auto v = number(i, -1);
+        const auto v = number(i, 4, 18);
         if (!v)
             throw refuse(i, QStringLiteral("the stamp amount is empty"));
         return *v;
@@ -106,12 +111,12 @@ StampRow nseContract(const LineFields &f)
     r.instrument = f.text(5, 6);
     r.symbol = f.text(6, 10);
     r.expiry = f.optionalDate(7);
-    r.strike = f.number(8);
+    r.strike = f.number(8, 2, 9);
     r.optionType = f.text(9, 2);
     r.caLevel = f.text(10, 6);
     r.buyQty = f.number(11);
     r.buyValue = f.number(12);
-    r.total = f.number(13, -1);
+    r.total = f.number(13, 4, 18);
     return r;
 }
 
@@ -146,18 +151,18 @@ int rowsOf(StampLayout layout, const QString &fileType, const QByteArrayView typ
             r.stampDate = f.date(2);
             r.dueDate = f.optionalDate(3);
             r.clg = f.text(4, 10);
-            r.total = f.number(5, -1);
+            r.total = f.number(5, 4, 18);
         } else if (type == "20") {
             r.recordType = QStringLiteral("10");
             r.stampDate = f.date(2);
             r.tm = f.text(3, 20);
-            r.total = f.number(4, -1);
+            r.total = f.number(4, 4, 18);
         } else if (type == "30") {
             r.recordType = QStringLiteral("20");
             r.stampDate = f.date(2);
             r.tm = f.text(3, 20);
             r.org = f.text(4, 18);
-            r.total = f.number(5, -1);
+            r.total = f.number(5, 4, 18);
             r.state = f.text(6, 35).toUpper();
         } else if (type == "40") {
             r = nseContract(f);
@@ -184,13 +189,13 @@ int rowsOf(StampLayout layout, const QString &fileType, const QByteArrayView typ
                 throw f.refuse(8, QStringLiteral("\"%1\" holds no symbol and expiry").arg(symbolField));
             r.symbol = symbolField.left(symbolField.size() - 6);
             r.expiry = f.date(9);
-            r.strike = f.number(10);
+            r.strike = f.number(10, 2, 9);
             r.optionType = f.text(11, 2);
             if (r.optionType.isEmpty())
                 r.optionType = QStringLiteral("FX");
             r.buyQty = f.number(13);
             r.buyValue = f.number(14);
-            r.total = f.number(19, -1);
+            r.total = f.number(19, 4, 18);
         } else {
             return 0;
         }
@@ -219,7 +224,7 @@ int rowsOf(StampLayout layout, const QString &fileType, const QByteArrayView typ
             r.instrument = f.text(12, 6);
             r.symbol = f.text(15, 10);
             r.expiry = f.optionalDate(17);
-            r.strike = f.number(18);
+            r.strike = f.number(18, 2, 9);
             r.optionType = f.text(19, 2);
             r.caLevel = f.text(13, 6);
             r.buyQty = f.number(20);

@@ -145,6 +145,8 @@ private Q_SLOTS:
         QTest::newRow("empty member total") << "10,14-MAR-2024,12345,\n" << "field 4: the stamp amount is empty";
         QTest::newRow("client code longer than its column")
             << "20,14-MAR-2024,12345,ABCDEFGHIJKLMNOPQRS,1,X\n" << "longer than 18 characters";
+        QTest::newRow("strike beyond its column, refused on one engine and kept on the other")
+            << "30,14-MAR-2024,12345,C1,OPTCUR,USDINR,27-MAR-2024,12345678.5,CE,,1,1,1\n" << "field 8: \"12345678.5\" is too large";
         QTest::newRow("no record at all") << "\n\n" << "holds no record";
     }
     void badFileChangesNothing()
