@@ -310,15 +310,18 @@ QStringList BuildStampSummary(db::Database &db, const QString &exchange, const Q
     }
     db.exec(del, delBinds);
 
-    QString sql = QStringLiteral("SELECT CLIENTCODE, TRADINGMEM_CODE, ORGCLIENTCODE, INSTRUMENT_TYPE, EXPIRYDATE, TOTALSTAMP "
-                                 "FROM {CUSTAMPFILE} WHERE STAMPDATE = ? AND RECORDTYPE IN ('30', '40') AND TYPE = 'E' "
-                                 "AND COALESCE(EXCHANGE, 'NFO') = ?");
+    QString sql = QStringLiteral("SELECT CLIENTCODE, TRADINGMEM_CODE, ORGCLIENTCODE, INSTRUMENT_TYPE, EXPIRYDATE, TOTALSTAMP, "
+                                 "COALESCE(FILE_FLAG, '01') FROM {CUSTAMPFILE} WHERE STAMPDATE = ? AND RECORDTYPE IN ('30', '40') "
+                                 "AND TYPE = 'E' AND COALESCE(EXCHANGE, 'NFO') = ?");
     QVariantList binds{stampDate, exchange};
     if (!client.isEmpty()) {
         sql += QStringLiteral(" AND CLIENTCODE = ?");
         binds.append(client);
     }
-    QMap<QString, StampSummary> sums;
+    // A client named by the day's files of two types (a member's own file
+    // and its clearing member's) takes the stamp of one of them, the first
+    // type, never both.
+    QMap<QString, QMap<QString, StampSummary>> byFileType;
     QStringList unmapped;
     db::Query q = db.query(sql, binds);
     while (q.next()) {
@@ -330,7 +333,7 @@ QStringList BuildStampSummary(db::Database &db, const QString &exchange, const Q
                 unmapped.append(fileCode);
             continue;
         }
-        StampSummary &s = sums[code];
+        StampSummary &s = byFileType[code][q.text(6)];
         s.total += stamp;
         const QString instrument = q.text(3);
         if (instrument.startsWith(QLatin1String("FUT"))) {
@@ -342,6 +345,9 @@ QStringList BuildStampSummary(db::Database &db, const QString &exchange, const Q
             s.option += stamp;
         }
     }
+    QMap<QString, StampSummary> sums;
+    for (auto it = byFileType.constBegin(); it != byFileType.constEnd(); ++it)
+        sums.insert(it.key(), it->first());
     if (!sums.isEmpty()) {
         db::Database::Prepared insert = db.prepare(QStringLiteral(
             "INSERT INTO {CUSTAMPFILE} (STAMPDATE, TOTALSTAMP, STAMP_FUTURES, STAMP_OPTION, STAMP_FUTEXP, STAMP_OPEXP, "

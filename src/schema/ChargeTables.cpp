@@ -201,6 +201,15 @@ db::Catalogue chargeCatalogue()
               ctext("DEALING_STATECD", 10), ctext("APFLAG", 1, "'A'"), ctext("REMARK", 6), cday("VALUE_DATE")});
     c.extend(QStringLiteral("CUPARTYMST_FIXES"), QStringLiteral("1.2"), {ctext("CSTT", 1)});
     c.extend(QStringLiteral("STATEMST"), QStringLiteral("1.2"), {ctext("UT", 1)});
+
+    // What the stamp-file import keeps of each record beside the stamp: the
+    // clearing member and due date, the contract, the bought quantity and
+    // value, the client's state, and the file type the row came from (empty
+    // on the bill run's summary rows, and read as "01").
+    c.extend(QStringLiteral("CUSTAMPFILE"), QStringLiteral("1.7"),
+             {cday("STAMPDUEDATE"), ctext("CLGMEMBER_CODE", 10), ctext("SYMBOL", 10), cnum("STRIKEPRICE", 9, 2),
+              ctext("OPTION_TYPE", 2), ctext("CALEVEL", 6), cnum("BUY_QTY", 14, 2), cnum("BUY_VALUE", 14, 2),
+              ctext("STATECODE", 10), ctext("STATE", 35), ctext("FILE_FLAG", 2)});
     return c;
 }
 
