@@ -52,10 +52,14 @@ struct SchemeCompany : BrokerageCompany {
     // Every trade's brokerage, recalculated flag and remark, by serial.
     QStringList state()
     {
+        QList<qint64> serials;
+        {
+            auto q = t->query(QStringLiteral("SELECT TRN_SLNO FROM {CUTRNMAST} ORDER BY TRN_SLNO"));
+            while (q.next())
+                serials.append(q.value(0).toLongLong());
+        }
         QStringList out;
-        auto q = t->query(QStringLiteral("SELECT TRN_SLNO FROM {CUTRNMAST} ORDER BY TRN_SLNO"));
-        while (q.next()) {
-            const qint64 s = q.value(0).toLongLong();
+        for (const qint64 s : serials) {
             out << QStringLiteral("%1 %2 %3").arg(col(s, QStringLiteral("TRN_BROK")), text(s, QStringLiteral("BROKRECAL")),
                                                   text(s, QStringLiteral("REMARK")))
                        .trimmed();
