@@ -61,7 +61,7 @@ void saveAdvance(db::Database &db, const AdvanceEntry &e, const QString &user)
                                               "ORDER BY FROM_DT"),
                                {e.code, e.to, e.from});
         if (q.next())
-            throw Refusal(QStringLiteral("The period overlaps the advance from %1 to %2").arg(dayText(q.date(0)), dayText(q.date(1))),
+            throw Refusal(QStringLiteral("The period overlaps the advance from %1 to %2").arg(advancebrokerage::dayText(q.date(0)), advancebrokerage::dayText(q.date(1))),
                           QStringLiteral("Text2"), QString());
     }
     const bool anySegment = e.nse || e.mcx || e.use;
@@ -93,7 +93,7 @@ void saveAdvance(db::Database &db, const AdvanceEntry &e, const QString &user)
                 db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (EXCHANGE, PARTY_CD, OPBAL) VALUES (?, ?, 0)"),
                         {segment, account(e.code)});
         }
-        const QString period = QStringLiteral("From %1 to %2").arg(dayText(e.from), dayText(e.to));
+        const QString period = QStringLiteral("From %1 to %2").arg(advancebrokerage::dayText(e.from), advancebrokerage::dayText(e.to));
         const QString insert = QStringLiteral("INSERT INTO {PARTYTRN} (PARTY_CD, WDATE, VALUE_DATE, NARR, DEBIT, CREDIT, BILLNO, USERID, "
                                               "CONTROLNO, TRN_TYPE, EXCHANGE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'V', ?)");
         const QString billNo = QStringLiteral("ADV-") + e.code;
