@@ -1,0 +1,113 @@
+#include "SchemeFixture.h"
+#include "TestMain.h"
+
+#include "brokerage/forms/AdvBrokMaster.h"
+#include "brokerage/forms/Lotbrokcal.h"
+#include "common/Session.h"
+#include "core/Messages.h"
+#include "ui/FormRegistry.h"
+#include "ui/Grid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace kovra;
+using namespace kovra::test;
+
+namespace schemeformstest {
+
+struct Company : SchemeCompany {
+    Session session;
+    Company()
+    {
+        session.con3 = t.openAnother();
+        session.LoginUser = QStringLiteral("ADMIN");
+        session.exchanges = {QStringLiteral("NSE"), QStringLiteral("BSE")};
+        session.exchange = QStringLiteral("NSE");
+    }
+};
+
+template <class W = QWidget>
+W *ctl(QWidget &form, const char *name)
+{
+    auto *w = form.findChild<W *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+void type(QWidget &form, const char *name, const QString &text) { ctl<QLineEdit>(form, name)->setText(text); }
+void click(QWidget &form, const char *name) { ctl<QPushButton>(form, name)->click(); }
+
+} // namespace schemeformstest
+
+using namespace schemeformstest;
+
+// The scheme run's window and the advance master, driven through their controls.
+class SchemeFormsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Proceed computes, says what it did after the commit, and lists the
+    // clients still without brokerage.
+    void proceedThenCheckList()
+    {
+        Company c;
+        c.schemeClient(QStringLiteral("C1"), QStringLiteral("LOT"));
+        c.rate({QStringLiteral("ZZZZZZ"), QStringLiteral("LOT"), "25"});
+        c.client(QStringLiteral("C2"));
+        BrokerageCompany::Trade t;
+        t.qty = "2000";
+        c.trade(t);
+        t.client = QStringLiteral("C2");
+        c.trade(t);
+        c.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKRECAL = NULL"));
+        ScopedRecorder rec;
+        QList<QList<QStringList>> lists;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            lists.append(ctl<ui::Grid>(d, "Grid1")->shownRows());
+            return int(QDialog::Rejected);
+        });
+        brokerage::Lotbrokcal form(c.session);
+        type(form, "Text1", QStringLiteral("16-06-2025"));
+        type(form, "Text2", QStringLiteral("16-06-2025"));
+        click(form, "Command1");
+        QCOMPARE(rec.shown.size(), 1);
+        QVERIFY(rec.last().startsWith(QLatin1String("Successfully Calculated Brokerage\nLot-wise: 1 trade")));
+        QCOMPARE(rec.shownInsideTransaction(), QStringList());
+        QCOMPARE(lists.size(), 1);
+        QCOMPARE(lists[0].value(1), (QStringList{"C2", "Brokerage Not Defined"}));
+        QCOMPARE(c.state().first(), QStringLiteral("50 Y"));
+    }
+
+    void advanceSaveChooseDelete()
+    {
+        Company c;
+        c.client(QStringLiteral("C1"));
+        c.t->exec(QStringLiteral("UPDATE {CUPARA} SET ADV_BROK_CONTRA = 'ADVCON'"));
+        ScopedRecorder rec;
+        brokerage::AdvBrokMaster form(c.session);
+        type(form, "Text1", QStringLiteral("C1"));
+        form.showClient();
+        type(form, "Text2", QStringLiteral("01-06-2025"));
+        type(form, "Text3", QStringLiteral("30-06-2025"));
+        type(form, "Text4", QStringLiteral("1500.50"));
+        ctl<QCheckBox>(form, "Check1")->setChecked(true);
+        click(form, "Command1");
+        QCOMPARE(rec.last(), QStringLiteral(" RECORD INSERTED."));
+        auto *grid = ctl<ui::Grid>(form, "Grid1");
+        QCOMPARE(grid->rows(), 2);
+        QCOMPARE(grid->cellText(1, 4), QStringLiteral("1500.50"));
+        type(form, "Text2", QString());
+        form.chooseRow(0);
+        QCOMPARE(ctl<QLineEdit>(form, "Text2")->text(), QStringLiteral("01-06-2025"));
+        if (qEnvironmentVariableIsSet("KOVRA_GRAB"))
+            form.grab().save(QStringLiteral("/tmp/i52a/AdvBrokMaster.png"));
+        click(form, "Command2");
+        QCOMPARE(rec.last(), QStringLiteral("1 Row Deleted."));
+        QCOMPARE(grid->rows(), 1);
+    }
+};
+
+KOVRA_TEST(SchemeFormsTest)
+#include "SchemeFormsTest.moc"
