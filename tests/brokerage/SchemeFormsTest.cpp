@@ -3,6 +3,8 @@
 
 #include "brokerage/forms/AdvBrokMaster.h"
 #include "brokerage/forms/Lotbrokcal.h"
+#include "brokerage/forms/Schememst.h"
+#include "ui/EditGrid.h"
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "ui/FormRegistry.h"
@@ -106,6 +108,33 @@ private Q_SLOTS:
         click(form, "Command2");
         QCOMPARE(rec.last(), QStringLiteral("1 Row Deleted."));
         QCOMPARE(grid->rows(), 1);
+    }
+
+    // Ticked schemes are saved into the chosen set; a new set from a typed day.
+    void schemeSets()
+    {
+        Company c;
+        c.client(QStringLiteral("C1"));
+        ScopedRecorder rec;
+        brokerage::Schememst form(c.session);
+        form.setClient(QStringLiteral("C1"));
+        QCOMPARE(ctl<QComboBox>(form, "Combo5")->currentText(), QStringLiteral("01-01-2000-31-12-2050"));
+        auto *grid = ctl<ui::EditGrid>(form, "fp");
+        grid->enterText(1, 3, QStringLiteral("1"));
+        grid->enterText(2, 3, QStringLiteral("1"));
+        grid->enterText(2, 4, QStringLiteral("QUARTERLY"));
+        click(form, "Command5");
+        QCOMPARE(rec.last(), QStringLiteral("Successfully Updated"));
+        form.Command7_Click();
+        type(form, "Text9", QStringLiteral("01-04-2021"));
+        grid->enterText(1, 3, QStringLiteral("0"));
+        click(form, "Command5");
+        QCOMPARE(ctl<QComboBox>(form, "Combo5")->currentText(), QStringLiteral("01-04-2021-31-12-2050"));
+        QCOMPARE(grid->text(1, 3), QStringLiteral("0"));
+        QCOMPARE(grid->text(2, 4), QStringLiteral("QUARTERLY"));
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SCHEMEMST}")).toInt(), 3);
+        if (qEnvironmentVariableIsSet("KOVRA_GRAB"))
+            form.grab().save(QStringLiteral("/tmp/i52a/Schememst.png"));
     }
 };
 
