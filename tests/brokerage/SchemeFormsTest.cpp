@@ -2,6 +2,9 @@
 #include "TestMain.h"
 
 #include "brokerage/forms/AdvBrokMaster.h"
+#include "brokerage/forms/Adhocmst.h"
+#include "brokerage/forms/Cal_trdmst.h"
+#include "brokerage/forms/IntroMaster.h"
 #include "brokerage/forms/Lotbrokcal.h"
 #include "brokerage/forms/Schememst.h"
 #include "ui/EditGrid.h"
@@ -135,6 +138,69 @@ private Q_SLOTS:
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SCHEMEMST}")).toInt(), 3);
         if (qEnvironmentVariableIsSet("KOVRA_GRAB"))
             form.grab().save(QStringLiteral("/tmp/i52a/Schememst.png"));
+    }
+
+    void terminalCharge()
+    {
+        Company c;
+        ScopedRecorder rec;
+        brokerage::Cal_trdmst form(c.session);
+        type(form, "Text1", QStringLiteral("T1"));
+        form.listRanges();
+        QCOMPARE(ctl<QComboBox>(form, "Combo5")->currentText(), QStringLiteral("01-01-2000-31-12-2050"));
+        type(form, "Text2", QStringLiteral("15"));
+        click(form, "Command5");
+        QCOMPARE(rec.last(), QStringLiteral("Brokerage Successfully Added"));
+        QCOMPARE(ctl<QLineEdit>(form, "Text1")->text(), QString());
+        click(form, "Command5");
+        QCOMPARE(rec.last(), QStringLiteral("Ctcl Id is Missing!"));
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CALL_TRADE_MST}")).toInt(), 1);
+    }
+
+    // Rows added with "+" are saved; a row without its amount is refused.
+    void schemeRatesGrid()
+    {
+        Company c;
+        ScopedRecorder rec;
+        brokerage::Adhocmst form(c.session);
+        QCOMPARE(ctl<QLineEdit>(form, "Text1")->text(), QStringLiteral("ZZZZZZ"));
+        auto *grid = ctl<ui::EditGrid>(form, "fp1");
+        QCOMPARE(grid->text(1, 2), QStringLiteral("99999999999.99"));
+        grid->enterText(1, 3, QStringLiteral("25"));
+        click(form, "Command6");
+        click(form, "Command5");
+        QCOMPARE(rec.last(), QStringLiteral("Fixed Amt / Percentage is Missing in row 2!"));
+        grid->enterText(2, 3, QStringLiteral("30"));
+        click(form, "Command5");
+        QCOMPARE(rec.last(), QStringLiteral("Brokerage Successfully Added"));
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {FIXBROKMAST} WHERE CLIENTCD = 'ZZZZZZ' AND BROKTYPE = 'TC'")).toInt(), 2);
+        QCOMPARE(grid->rowCount(), 2);
+        if (qEnvironmentVariableIsSet("KOVRA_GRAB"))
+            form.grab().save(QStringLiteral("/tmp/i52a/Adhocmst.png"));
+    }
+
+    void introducerGrid()
+    {
+        Company c;
+        ScopedRecorder rec;
+        brokerage::IntroMaster form(c.session);
+        type(form, "Text1", QStringLiteral("C1"));
+        form.showdata();
+        auto *grid = ctl<ui::EditGrid>(form, "Grid1");
+        QCOMPARE(grid->rowCount(), 1);
+        click(form, "Command1");
+        QCOMPARE(rec.last(), QStringLiteral("All Fields are Mandatory!"));
+        grid->enterText(1, 3, QStringLiteral("5"));
+        grid->setActiveCell(1, 2);
+        grid->enterText(1, 2, QStringLiteral("310321"));
+        grid->moveTo(1, 3);
+        QCOMPARE(grid->text(1, 2), QStringLiteral("31-03-2021"));
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->text(2, 1), QStringLiteral("01-04-2021"));
+        grid->enterText(2, 3, QStringLiteral("7.5"));
+        click(form, "Command1");
+        QCOMPARE(rec.last(), QStringLiteral("Intro Tax Master Saved Successfully"));
+        QCOMPARE(brokerage::loadIntro(c.db(), QStringLiteral("C1"), QStringLiteral("NSE")).size(), 2);
     }
 };
 
