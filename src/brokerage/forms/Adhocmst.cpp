@@ -125,8 +125,11 @@ void Adhocmst::setCommon(bool common)
 void Adhocmst::schemeChosen()
 {
     const bool ob = scheme() == QLatin1String("OB");
+    // The view counts the grid's columns from 0.
     for (int c = 4; c <= 6; ++c)
-        m_grid->setColumnHidden(c, !ob);
+        m_grid->setColumnHidden(c - 1, !ob);
+    for (int c = 1; c <= 6; ++c)
+        m_grid->setColumnWidth(c - 1, 140);
     m_kit->as<QComboBox>(QStringLiteral("Combo2"))->setVisible(ob);
     m_kit->setText(QStringLiteral("Combo2"), QStringLiteral("Value"));
     listRanges();
@@ -159,7 +162,7 @@ void Adhocmst::loadRange()
     }
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < 5; ++c)
-            m_grid->setText(r + 1, c + 1, text(rows[r][c]));
+            m_grid->setText(r + 1, c + 1, c < 2 && !rows[r][c].isNull() ? Decimal::fromVariant(rows[r][c]).toFixed(2) : text(rows[r][c]));
         m_grid->setText(r + 1, 6, rows[r][5].toString().isEmpty() ? QStringLiteral("Lower") : rows[r][5].toString());
     }
     m_kit->markClean();
