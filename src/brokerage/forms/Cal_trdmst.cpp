@@ -53,7 +53,6 @@ void PeriodControls::clear()
 {
     m_kit.setText(QStringLiteral("Text9"), QString());
     m_kit.setText(QStringLiteral("Text8"), QString());
-    m_kit.setEnabled(QStringLiteral("Text9"), false);
 }
 
 Cal_trdmst::Cal_trdmst(Session &session, QWidget *parent)
@@ -77,7 +76,6 @@ Cal_trdmst::Cal_trdmst(Session &session, QWidget *parent)
     k.button(ui::Button::remove(QStringLiteral("Command4"), [this] { Command4_Click(); }, QStringLiteral("Delete")));
     k.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     k.build();
-    k.setEnabled(QStringLiteral("Text9"), false);
     k.onLeave(QStringLiteral("Text1"), [this] {
         if (!m_kit->text(QStringLiteral("Text1")).isEmpty())
             listRanges();

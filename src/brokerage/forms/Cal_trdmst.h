@@ -24,7 +24,9 @@ public:
     void fill(const QList<Period> &periods); // the latest chosen
     Period chosen() const;
     void propose(const Period &offered);
-    std::optional<QDate> newStart() const;   // when a new period is pending
+    // A first day typed (or proposed by "New Slab") makes the save a new
+    // period, checked as one: after the chosen start, the latest period only.
+    std::optional<QDate> newStart() const;
     void clear();
 
 private:
