@@ -181,8 +181,8 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
 
     db::Transaction tx(db);
     // Back to the brokerage without the charge an earlier run added.
-    db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET TRN_BROK = COALESCE(t.TRN_BROK, 0) - t.CTCL_CHARGE, CTCL_CHARGE = NULL, "
-                           "REMARK = NULL WHERE ") +
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET TRN_BROK = CASE WHEN t.TRN_BROK = t.CTCL_BROK THEN t.TRN_BROK - t.CTCL_CHARGE "
+                           "ELSE t.TRN_BROK END, CTCL_CHARGE = NULL, CTCL_BROK = NULL, REMARK = NULL WHERE ") +
                 scope + QStringLiteral("AND t.POSTINGFLAG IS NULL AND t.CTCL_CHARGE IS NOT NULL"),
             binds);
 
@@ -279,10 +279,11 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
             }
         }
         db::Database::Prepared charge = db.prepare(QStringLiteral(
-            "UPDATE {CUTRNMAST} SET TRN_BROK = COALESCE(TRN_BROK, 0) + ?, CTCL_CHARGE = ?, BROKRECAL = 'Y', REMARK = 'C' "
+            "UPDATE {CUTRNMAST} SET TRN_BROK = COALESCE(TRN_BROK, 0) + ?, CTCL_BROK = COALESCE(TRN_BROK, 0) + ?, CTCL_CHARGE = ?, "
+            "BROKRECAL = 'Y', REMARK = 'C' "
             "WHERE TRN_SLNO = ? AND EXCHANGE = ? AND POSTINGFLAG IS NULL AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')"));
         for (const Charge &c : charges)
-            charge.exec({QVariant::fromValue(c.amount), QVariant::fromValue(c.amount), c.serial, r.exchange});
+            charge.exec({QVariant::fromValue(c.amount), QVariant::fromValue(c.amount), QVariant::fromValue(c.amount), c.serial, r.exchange});
         result.chargedOrders = charges.size();
     }
 

@@ -130,9 +130,11 @@ db::Catalogue brokerageCatalogue()
              {btNum("TRADENO", 8, 0), btNum("ORDERNO", 21, 0), btText("USERID", 12), btText("CTCLID", 16),
               btText("POSTINGFLAG", 1), btNum("BROKROUND", 23, 9), btText("BROKTYPE", 10), btText("BROKFLAG", 2),
               btText("BROKRECAL", 1), btText("FUTFLAG", 1)});
-    // The call-and-trade charge a scheme run added to the row's brokerage, so
-    // that the next run starts again from the brokerage without it.
-    c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.7"), {btNum("CTCL_CHARGE", 14, 4)});
+    // The call-and-trade charge a scheme run added to the row's brokerage,
+    // and the brokerage it left, so that the next run starts again from the
+    // brokerage without the charge (unless the brokerage was worked out anew
+    // since, which leaves it without the charge already).
+    c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.7"), {btNum("CTCL_CHARGE", 14, 4), btNum("CTCL_BROK", 18, 4)});
     return c;
 }
 

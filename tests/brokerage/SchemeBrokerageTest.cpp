@@ -141,6 +141,12 @@ private Q_SLOTS:
         r = c.run();
         QCOMPARE(c.state(), expected);
         QCOMPARE(r.chargedOrders, 2);
+
+        // The slab brokerage worked out anew between runs: the charge goes
+        // on top of the new brokerage, not on top of it less the old charge.
+        c.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_BROK = 10 WHERE POSTINGFLAG IS NULL"));
+        c.run();
+        QCOMPARE(c.state(), (QStringList{"25 Y C", "10", "25 Y C", "10", "0", "10"}));
     }
 
     void chargesBookedToTheControlAccount()
