@@ -83,6 +83,8 @@ private Q_SLOTS:
         QCOMPARE(lists.size(), 1);
         QCOMPARE(lists[0].value(1), (QStringList{"C2", "Brokerage Not Defined"}));
         QCOMPARE(c.state().first(), QStringLiteral("50 Y"));
+        if (qEnvironmentVariableIsSet("KOVRA_GRAB"))
+            form.grab().save(QStringLiteral("/tmp/i52a/Lotbrokcal.png"));
     }
 
     void advanceSaveChooseDelete()
