@@ -9,6 +9,7 @@
 #include "billing/BillPosting.h"
 #include "billing/OfflineCharges.h"
 #include "billing/PositionRows.h"
+#include "brokerage/AdvanceBrokerage.h"
 #include "charges/BillBuilder.h"
 #include "charges/BillGst.h"
 #include "charges/BillRecord.h"
@@ -494,7 +495,7 @@ void closeDay(db::Database &db, RunContext &run, const QMap<QString, charges::Cl
     run.step = 37;
     if (paraText(db, r.exchange, "ADV_BROK_ENABLE") == QLatin1String("Y")) {
         QString error;
-        if (!PostAdvanceBrok(db, r.exchange, r.tradeDate, r.postingDate, r.client, r.user.toUpper(), &error))
+        if (!brokerage::PostAdvanceBrok(db, r.exchange, r.tradeDate, r.postingDate, r.client, r.user.toUpper(), &error))
             throw DayFailure(error + QStringLiteral("\n at Advance Brok Posting "));
     }
     if (!paraText(db, r.exchange, "CLTR_CONTROLAC").isEmpty())

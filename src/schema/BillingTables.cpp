@@ -45,18 +45,6 @@ TableDecl dayTasks()
                   {{QStringLiteral("DAYTASK_KEY"), {QStringLiteral("EXCHANGE"), QStringLiteral("DDATE")}, true}});
 }
 
-// Offline-order charges per terminal, and the lot brokerage schemes.
-TableDecl callTradeMaster()
-{
-    return btable("CALL_TRADE_MST", {btext("EXCHANGE", 10), btext("CTCLID", 20), bday("SLBFROM"), bday("SLBTO"),
-                                     bnum("AMT", 14, 4), btext("NARR", 50)});
-}
-TableDecl schemeBrokerage()
-{
-    return btable("FIXBROKMAST", {btext("BROKTYPE", 10), btext("CLIENTCD", 10), bday("DATEFR"), bday("DATETO"),
-                                  bnum("FIXAMT", 14, 6)});
-}
-
 // Client-wise transaction and clearing charge slabs, filled outside the
 // program: several rows per client over time.
 TableDecl txnCharges()
@@ -126,10 +114,6 @@ db::Catalogue billingCatalogue()
     using namespace billingtables;
     db::Catalogue c;
     c.add(tradeSummary()).add(dayTasks());
-
-    // Declared here until the brokerage schemes declare them (the schemes
-    // themselves, SCHEMEMST, are the brokerage tables').
-    c.add(callTradeMaster()).add(schemeBrokerage());
 
     // Read-only sources of the option MTM posting, filled by the programs of
     // the equity segment: its F&O trades, and the exchange's risk parameters

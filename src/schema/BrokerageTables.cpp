@@ -74,12 +74,38 @@ db::Catalogue brokerageCatalogue()
     db::Catalogue c;
     c.add(slabTable()).add(slabLogTable());
 
-    // Brokerage schemes of clients, as far as the recalculation reads them;
-    // their master declares the rest.
+    // Brokerage schemes of clients: one row per scheme of a set, the rows of
+    // a set sharing their dates; and every save of a set, row by row.
     c.add(TableDecl{QStringLiteral("SCHEMEMST"),
-                    {btText("CLIENTCD", 10), btText("SCHEME", 10), btDay("DATEFR"), btDay("DATETO")},
+                    {btText("CLIENTCD", 10), btText("SCHEME", 10), btDay("DATEFR"), btDay("DATETO"), btText("OLDCLIENTCD", 10),
+                     btText("NARRATION", 50), btText("SCHEDULE", 1)},
                     {},
                     {Index{QStringLiteral("SCHEMEMST_CLIENT"), {QStringLiteral("CLIENTCD")}, false}}});
+    c.add(TableDecl{QStringLiteral("SCHEMEMST_LOG"),
+                    {btText("CLIENTCD", 10), btText("SCHEME", 10), btDay("DATEFR"), btDay("DATETO"), btText("OLDCLIENTCD", 10),
+                     btText("NARRATION", 50), btText("USERID", 10), btText("STATUS", 10), btDay("CHNGDATE"), btText("CHNGTIME", 10),
+                     btText("MACHINEIP", 20), btText("SCHEDULE", 1)},
+                    {},
+                    {}});
+    // The rates of the schemes, per client or for all clients ("ZZZZZZ").
+    c.add(TableDecl{QStringLiteral("FIXBROKMAST"),
+                    {btText("BROKTYPE", 10), btText("CLIENTCD", 10), btDay("DATEFR"), btDay("DATETO"), btNum("TURNOVERFROM", 14, 2),
+                     btNum("TURNOVERTO", 14, 2), btText("UNLIMITFLAG", 1), btNum("FIXAMT", 14, 6), btNum("FIXPER", 14, 9),
+                     btNum("FIXPEROPT", 14, 9), btText("CATG", 10),
+                     Column::text(QStringLiteral("CALC_TYPE"), 5, false, QStringLiteral("'Value'"))},
+                    {},
+                    {}});
+    // The charge per order of a terminal (CTCL id) of an exchange.
+    c.add(TableDecl{QStringLiteral("CALL_TRADE_MST"),
+                    {btText("EXCHANGE", 10), btText("CTCLID", 20), btDay("SLBFROM"), btDay("SLBTO"), btNum("AMT", 14, 4),
+                     btText("NARR", 50)},
+                    {},
+                    {}});
+    // The introducer's share of a client's brokerage per exchange and period.
+    c.add(TableDecl{QStringLiteral("INTROBROK"),
+                    {btText("CLIENTCD", 10), btDay("DATEFR"), btDay("DATETO"), btNum("INTROPER", 5, 2), btText("EXCHANGE", 6)},
+                    {},
+                    {}});
 
     // The brokerage of the recalculated trades, row by row, before one
     // statement writes it to them (emptied again within the run).
@@ -104,6 +130,11 @@ db::Catalogue brokerageCatalogue()
              {btNum("TRADENO", 8, 0), btNum("ORDERNO", 21, 0), btText("USERID", 12), btText("CTCLID", 16),
               btText("POSTINGFLAG", 1), btNum("BROKROUND", 23, 9), btText("BROKTYPE", 10), btText("BROKFLAG", 2),
               btText("BROKRECAL", 1), btText("FUTFLAG", 1)});
+    // The call-and-trade charge a scheme run added to the row's brokerage,
+    // and the brokerage it left, so that the next run starts again from the
+    // brokerage without the charge (unless the brokerage was worked out anew
+    // since, which leaves it without the charge already).
+    c.extend(QStringLiteral("CUTRNMAST"), QStringLiteral("1.7"), {btNum("CTCL_CHARGE", 14, 4), btNum("CTCL_BROK", 18, 4)});
     return c;
 }
 

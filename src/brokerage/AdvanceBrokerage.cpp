@@ -1,0 +1,199 @@
+#include "brokerage/AdvanceBrokerage.h"
+
+#include "common/Lookups.h"
+#include "core/Refusal.h"
+#include "db/Database.h"
+
+#include <QMap>
+
+namespace kovra::brokerage {
+
+namespace advancebrokerage {
+
+QString account(const QString &code) { return QLatin1Char('X') + code; }
+QString dayText(const QDate &d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
+QString yn(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); }
+
+// The bill numbers of the draw-down lines of a client.
+QStringList drawDownBills(const QString &code)
+{
+    QStringList out;
+    for (const QString &segment : kAdvanceSegments)
+        out << QStringLiteral("ADV-%1-%2").arg(segment, code);
+    return out;
+}
+
+} // namespace advancebrokerage
+
+using namespace advancebrokerage;
+
+QList<AdvanceEntry> listAdvances(db::Database &db, const QString &code)
+{
+    QList<AdvanceEntry> out;
+    db::Query q = db.query(QStringLiteral("SELECT CODE, FROM_DT, TO_DT, AMOUNT, NSE, MCX, USE FROM {ADV_BROK_MST} WHERE CODE = ? "
+                                          "ORDER BY FROM_DT, TO_DT"),
+                           {code});
+    while (q.next())
+        out.append({q.text(0), q.date(1), q.date(2), q.decimal(3), q.text(4) != QLatin1String("N") && !q.isNull(4),
+                    q.text(5) != QLatin1String("N") && !q.isNull(5), q.text(6) != QLatin1String("N") && !q.isNull(6)});
+    return out;
+}
+
+void saveAdvance(db::Database &db, const AdvanceEntry &e, const QString &user)
+{
+    if (e.code.isEmpty())
+        throw Refusal(QStringLiteral("Code Should Not Blank"), QStringLiteral("Text1"), QString());
+    if (!e.from.isValid())
+        throw Refusal(QStringLiteral("Invalid or blank from date"), QStringLiteral("Text2"), QString());
+    if (!e.to.isValid())
+        throw Refusal(QStringLiteral("Invalid or blank to date"), QStringLiteral("Text3"), QString());
+    if (!(e.amount > Decimal()))
+        throw Refusal(QStringLiteral("Amount Must be greater then 0"), QStringLiteral("Text4"), QString());
+    if (e.from > e.to)
+        throw Refusal(QStringLiteral("The Date From is after the Date To"), QStringLiteral("Text3"), QString());
+    const QVariant name = db.scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {e.code});
+    if (!name.isValid())
+        throw Refusal(QStringLiteral("Invalid Client Code!"), QStringLiteral("Text1"), QString());
+    if (db.exists(QStringLiteral("SELECT 1 FROM {ADV_BROK_MST} WHERE CODE = ? AND FROM_DT = ? AND TO_DT = ?"), {e.code, e.from, e.to}))
+        throw Refusal(QStringLiteral("This record already in database. Please Delete it then Insert"), QStringLiteral("Text2"), QString());
+    {
+        db::Query q = db.query(QStringLiteral("SELECT FROM_DT, TO_DT FROM {ADV_BROK_MST} WHERE CODE = ? AND FROM_DT <= ? AND TO_DT >= ? "
+                                              "ORDER BY FROM_DT"),
+                               {e.code, e.to, e.from});
+        if (q.next())
+            throw Refusal(QStringLiteral("The period overlaps the advance from %1 to %2").arg(advancebrokerage::dayText(q.date(0)), advancebrokerage::dayText(q.date(1))),
+                          QStringLiteral("Text2"), QString());
+    }
+    const bool anySegment = e.nse || e.mcx || e.use;
+    QString contra;
+    if (anySegment) {
+        contra = db.scalar(QStringLiteral("SELECT TRIM(ADV_BROK_CONTRA) FROM {CUPARA} WHERE TRIM(ADV_BROK_CONTRA) <> '' "
+                                          "ORDER BY EXCHANGE LIMIT 1"))
+                     .toString();
+        if (contra.isEmpty())
+            throw Refusal(QStringLiteral("Advance Brok. Contra Code Not Found. Please Update Parameters"), QString(), QString());
+        if (account(e.code).size() > 10)
+            throw Refusal(QStringLiteral("The advance account %1 would be longer than 10 characters: a client code of at most 9 "
+                                         "characters can take an advance")
+                              .arg(account(e.code)),
+                          QStringLiteral("Text1"), QString());
+    }
+
+    db::Transaction tx(db);
+    const qint64 controlNo = db.nextSequence();
+    db.exec(QStringLiteral("INSERT INTO {ADV_BROK_MST} (CODE, FROM_DT, TO_DT, AMOUNT, USERID, NSE, MCX, USE, CONTROLNO) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {e.code, e.from, e.to, QVariant::fromValue(e.amount), user, yn(e.nse), yn(e.mcx), yn(e.use), controlNo});
+    if (anySegment) {
+        if (!ClientExists(db, account(e.code))) {
+            db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, CONTRACT, GROUPCODE, GROUPLEVEL1) "
+                                   "VALUES (?, ?, 'N', 'Sundry Debtors/Creditors', 'Sundry Debtors/Creditors')"),
+                    {account(e.code), QString(QStringLiteral("ADV-") + name.toString())});
+            for (const QString &segment : kAdvanceSegments)
+                db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (EXCHANGE, PARTY_CD, OPBAL) VALUES (?, ?, 0)"),
+                        {segment, account(e.code)});
+        }
+        const QString period = QStringLiteral("From %1 to %2").arg(advancebrokerage::dayText(e.from), advancebrokerage::dayText(e.to));
+        const QString insert = QStringLiteral("INSERT INTO {PARTYTRN} (PARTY_CD, WDATE, VALUE_DATE, NARR, DEBIT, CREDIT, BILLNO, USERID, "
+                                              "CONTROLNO, TRN_TYPE, EXCHANGE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'V', ?)");
+        const QString billNo = QStringLiteral("ADV-") + e.code;
+        for (const QString &segment : kAdvanceSegments) {
+            if (!e.segment(segment))
+                continue;
+            db.exec(insert, {account(e.code), e.from, e.from, QString(QStringLiteral("Advance Brok. Chrg. ") + period),
+                             QVariant::fromValue(Decimal()), QVariant::fromValue(e.amount), billNo, user, controlNo, segment});
+            db.exec(insert, {contra, e.from, e.from, QStringLiteral("Advance Brok. Chrg. (%1) %2").arg(e.code, period),
+                             QVariant::fromValue(e.amount), QVariant::fromValue(Decimal()), billNo, user, controlNo, segment});
+        }
+    }
+    tx.commit();
+}
+
+int deleteAdvance(db::Database &db, const QString &code, const QDate &from, const QDate &to)
+{
+    if (code.isEmpty())
+        throw Refusal(QStringLiteral("Code Should Not Blank"), QStringLiteral("Text1"), QString());
+    if (!from.isValid())
+        throw Refusal(QStringLiteral("Invalid or blank from date"), QStringLiteral("Text2"), QString());
+    if (!to.isValid())
+        throw Refusal(QStringLiteral("Invalid or blank to date"), QStringLiteral("Text3"), QString());
+    const QStringList bills = drawDownBills(code);
+    const QVariant drawn = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = ? AND BILLNO IN (?, ?, ?) "
+                                                    "AND VALUE_DATE >= ? AND VALUE_DATE <= ? AND EXISTS (SELECT 1 FROM {ADV_BROK_MST} a "
+                                                    "WHERE a.CODE = ? AND a.FROM_DT = ? AND a.TO_DT = ?)"),
+                                     {account(code), bills[0], bills[1], bills[2], from, to, code, from, to});
+    if (drawn.toLongLong() > 0)
+        throw Refusal(QStringLiteral("Bills have drawn on this advance (%1 ledger lines): cancel those bills before deleting it")
+                          .arg(drawn.toLongLong()),
+                      QStringLiteral("Text2"), QString());
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE BILLNO = ? AND CONTROLNO IN (SELECT a.CONTROLNO FROM {ADV_BROK_MST} a "
+                           "WHERE a.CODE = ? AND a.FROM_DT = ? AND a.TO_DT = ?)"),
+            {QString(QStringLiteral("ADV-") + code), code, from, to});
+    const int deleted = db.exec(QStringLiteral("DELETE FROM {ADV_BROK_MST} WHERE CODE = ? AND FROM_DT = ? AND TO_DT = ?"), {code, from, to});
+    tx.commit();
+    return deleted;
+}
+
+bool PostAdvanceBrok(db::Database &db, const QString &exchange, const QDate &billDate, const QDate &postingDate,
+                     const QString &client, const QString &user, QString *error)
+{
+    if (!kAdvanceSegments.contains(exchange))
+        return true; // advances are given for these segments only
+    try {
+        // The flag column is one of the three names above, never outside text.
+        const QString applies = QStringLiteral("a.FROM_DT <= ? AND a.TO_DT >= ? AND a.%1 = 'Y'").arg(exchange);
+        QVariantList binds{billDate, exchange};
+        if (!client.isEmpty())
+            binds.append(client);
+        binds << billDate << billDate;
+        QMap<QString, Decimal> dayBrokerage;
+        {
+            db::Query q = db.query(QStringLiteral("SELECT t.CLIENTCODE, SUM(COALESCE(t.TRN_BROK, 0)) FROM {CUTRNMAST} t "
+                                                  "WHERE t.TRADE_DATE = ? AND t.EXCHANGE = ? %1 AND EXISTS (SELECT 1 FROM {ADV_BROK_MST} a "
+                                                  "WHERE a.CODE = t.CLIENTCODE AND %2) GROUP BY t.CLIENTCODE ORDER BY t.CLIENTCODE")
+                                       .arg(client.isEmpty() ? QString() : QStringLiteral("AND t.CLIENTCODE = ?"), applies),
+                                   binds);
+            while (q.next())
+                dayBrokerage.insert(q.text(0), q.decimal(1));
+        }
+        for (auto it = dayBrokerage.constBegin(); it != dayBrokerage.constEnd(); ++it) {
+            const QString code = it.key();
+            if (!(it.value() > Decimal()))
+                continue;
+            // The advance of the period that holds the bill date, for this segment.
+            QDate from, to;
+            {
+                db::Query period = db.query(QStringLiteral("SELECT a.FROM_DT, a.TO_DT FROM {ADV_BROK_MST} a WHERE a.CODE = ? AND ") + applies +
+                                                QStringLiteral(" ORDER BY a.FROM_DT DESC, a.TO_DT LIMIT 1"),
+                                            {code, billDate, billDate});
+                if (!period.next())
+                    continue;
+                from = period.date(0);
+                to = period.date(1);
+            }
+            const Decimal remaining = Decimal::fromVariant(
+                db.scalar(QStringLiteral("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM {PARTYTRN} WHERE PARTY_CD = ? "
+                                         "AND WDATE >= ? AND WDATE <= ? AND EXCHANGE = ?"),
+                          {account(code), from, to, exchange}));
+            if (!(remaining > Decimal()))
+                continue;
+            const Decimal settled = std::min(it.value(), remaining);
+            const qint64 controlNo = db.nextSequence();
+            const QString billNo = QStringLiteral("ADV-%1-%2").arg(exchange, code);
+            const QString insert = QStringLiteral("INSERT INTO {PARTYTRN} (PARTY_CD, WDATE, VALUE_DATE, NARR, DEBIT, CREDIT, BILLNO, "
+                                                  "USERID, CONTROLNO, TRN_TYPE, EXCHANGE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'V', ?)");
+            db.exec(insert, {account(code), postingDate, billDate, QStringLiteral("Advance Brok. Chrg."), QVariant::fromValue(settled),
+                             QVariant::fromValue(Decimal()), billNo, user, controlNo, exchange});
+            db.exec(insert, {code, postingDate, billDate, QStringLiteral("Advance Brok. Chrg. (%1)").arg(code),
+                             QVariant::fromValue(Decimal()), QVariant::fromValue(settled), billNo, user, controlNo, exchange});
+        }
+        return true;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+}
+
+} // namespace kovra::brokerage

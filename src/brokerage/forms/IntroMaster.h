@@ -1,0 +1,38 @@
+#pragma once
+
+#include "brokerage/SchemeRates.h"
+
+#include <QDialog>
+
+namespace kovra {
+struct Session;
+}
+namespace kovra::ui {
+class FormKit;
+class EditGrid;
+} // namespace kovra::ui
+
+namespace kovra::brokerage {
+
+// "Intro Brok Master": a client's introducer percentages on an exchange,
+// edited as one list.
+class IntroMaster : public QDialog {
+    Q_OBJECT
+public:
+    explicit IntroMaster(Session &session, QWidget *parent = nullptr);
+
+    void showdata();
+    void Command4_Click(); // "Add Row"
+    void Command1_Click(); // "Save(F9)"
+    void Command2_Click(); // "Refresh(F2)"
+    void Command5_Click(); // "Delete"
+
+private:
+    void addRow(const QString &from, const QString &to, const QString &percent);
+
+    Session &m_session;
+    ui::FormKit *m_kit;
+    ui::EditGrid *m_grid;
+};
+
+} // namespace kovra::brokerage

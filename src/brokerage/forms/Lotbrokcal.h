@@ -1,0 +1,32 @@
+#pragma once
+
+#include "brokerage/SchemeBrokerage.h"
+
+#include <QDialog>
+
+namespace kovra {
+struct Session;
+}
+namespace kovra::ui {
+class FormKit;
+}
+
+namespace kovra::brokerage {
+
+// "Brok Calc": the scheme brokerage of an exchange and range of trade dates
+// (see SchemeBrokerageRun), then the lists of what it left alone and of the
+// clients whose trades still carry no brokerage.
+class Lotbrokcal : public QDialog {
+    Q_OBJECT
+public:
+    explicit Lotbrokcal(Session &session, QWidget *parent = nullptr);
+
+    void Command1_Click(); // "Proceed(F9)"
+    SchemeRequest request() const;
+
+private:
+    Session &m_session;
+    ui::FormKit *m_kit;
+};
+
+} // namespace kovra::brokerage

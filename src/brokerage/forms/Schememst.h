@@ -1,0 +1,38 @@
+#pragma once
+
+#include "brokerage/SchemeMaster.h"
+
+#include <QDialog>
+
+namespace kovra {
+struct Session;
+}
+namespace kovra::ui {
+class FormKit;
+class EditGrid;
+} // namespace kovra::ui
+
+namespace kovra::brokerage {
+
+// "Scheme Master": the sets of schemes of one client.
+class Schememst : public QDialog {
+    Q_OBJECT
+public:
+    explicit Schememst(Session &session, QWidget *parent = nullptr);
+
+    void setClient(const QString &code); // as the client master opens it
+    void listSets();                     // the client's sets, the latest chosen
+    void showdata();                     // the chosen set into the grid
+    void Command7_Click();               // "New Slab"
+    void Command5_Click();               // save
+    void Command4_Click();               // "Delete"
+
+private:
+    Period chosen() const;
+
+    Session &m_session;
+    ui::FormKit *m_kit;
+    ui::EditGrid *m_grid;
+};
+
+} // namespace kovra::brokerage
