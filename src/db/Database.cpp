@@ -353,6 +353,17 @@ LeanRead::~LeanRead()
     }
 }
 
+RoomyRead::RoomyRead(Database &db, int megabytes) : m_db(db) { m_db.dialect().readMemory(m_db, megabytes); }
+
+RoomyRead::~RoomyRead()
+{
+    try {
+        m_db.dialect().readMemory(m_db, 0);
+    } catch (...) {
+        // a lost connection is told by the next statement
+    }
+}
+
 int Database::openTransactions() { return g_openTransactions.load(); }
 
 void Database::begin()

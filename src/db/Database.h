@@ -203,4 +203,18 @@ private:
     bool m_on = false;
 };
 
+// While it lives, the sorts and groupings of a large read get `megabytes`
+// of working memory where the server would otherwise spill them to disk.
+// Inside a transaction the setting ends with it at the latest.
+class RoomyRead {
+public:
+    RoomyRead(Database &db, int megabytes);
+    ~RoomyRead();
+    RoomyRead(const RoomyRead &) = delete;
+    RoomyRead &operator=(const RoomyRead &) = delete;
+
+private:
+    Database &m_db;
+};
+
 } // namespace kovra::db

@@ -168,6 +168,11 @@ public:
     // Settings for a long read of many rows outside a transaction (`lean`),
     // and back to the connection's own after it.
     virtual void leanRead(Database &, bool /*lean*/) const {}
+    // Working memory for the sorts and groupings of one large read:
+    // `megabytes` from now on (to the end of the open transaction, if there
+    // is one), or the connection's own again for 0. Nothing where the engine
+    // sizes its own. Not a statement of the caller's.
+    virtual void readMemory(Database &, int /*megabytes*/) const {}
     // Makes the server's date and time expressions answer the fixed clock
     // ("yyyy-MM-dd HH:mm:ss"), or the real one for an empty value. Runs no
     // statement of the caller's (it is neither counted nor failed by tests).

@@ -363,6 +363,24 @@ public:
         db.exec(QStringLiteral("SET jit = off"));
     }
 
+    // A sort or grouping past work_mem goes to disk; a read that groups a
+    // whole day's trades is given room enough to stay in memory.
+    void readMemory(Database &db, int megabytes) const override
+    {
+        QSqlQuery q(db.handle());
+        const bool local = db.transactionDepth() > 0;
+        if (megabytes <= 0 && local)
+            return; // it ends with the transaction
+        // Back to the connection's own: the value it started with.
+        const QString sql = megabytes > 0 ? QStringLiteral("SELECT set_config('work_mem', '%1MB', %2)")
+                                                .arg(megabytes)
+                                                .arg(local ? QStringLiteral("true") : QStringLiteral("false"))
+                                          : QStringLiteral("SELECT set_config('work_mem', reset_val, false) FROM pg_settings "
+                                                           "WHERE name = 'work_mem'");
+        if (!q.exec(sql))
+            throw DbError::fromSql(q.lastError(), sql);
+    }
+
     void applyClock(Database &db, const QString &fixed) const override
     {
         QSqlQuery q(db.handle());

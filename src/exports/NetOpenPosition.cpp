@@ -3,7 +3,7 @@
 #include "core/Refusal.h"
 
 #include <algorithm>
-#include <tuple>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -100,10 +100,14 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
         throw Refusal(QStringLiteral("Invalid Date"));
     QVariantList binds;
     const QString sql = positionSql(selection, binds);
-    std::vector<NetPosition> out;
+    // A deque: the positions are never moved while the rows come in.
+    std::deque<NetPosition> out;
+    // The grouping of the whole day's trades stays in memory on a server
+    // that would spill it to disk.
+    db::RoomyRead room(db, 64);
     auto q = db.query(sql, binds);
     while (q.next()) {
-        NetPosition p;
+        NetPosition &p = out.emplace_back();
         p.client = q.text(0);
         p.exchange = q.text(1);
         p.instrumentType = q.text(2);
@@ -133,18 +137,31 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
             p.multipliedQuantity = q.decimal(13);
             p.multipliedValue = q.decimal(14);
         }
-        out.push_back(std::move(p));
     }
-    // Ordered here, the same on both engines (their text orders differ); each
-    // key built once, not at every comparison.
-    using Key = std::tuple<QString, QString, QString, QDate, QString, QString, QString, QString, QString>;
-    std::vector<std::pair<Key, size_t>> keyed;
+    // Ordered here, the same on both engines (their text orders differ), by
+    // client, exchange, contract name, expiry, option type, strike (as text),
+    // instrument type, symbol and trade-file client id. Each position's keys
+    // are joined into one text, each ended by a character below any a code
+    // holds, so that one comparison of the joined texts orders as the keys
+    // compared one by one.
+    std::vector<std::pair<QString, size_t>> keyed;
     keyed.reserve(out.size());
+    const QChar end(u'\0');
     for (size_t i = 0; i < out.size(); ++i) {
         const NetPosition &p = out[i];
-        keyed.emplace_back(Key(p.client, p.exchange, p.securityName, p.expiry, p.optionType, p.strike.toString(),
-                               p.instrumentType, p.symbol, p.orgClientId),
-                           i);
+        const QString expiry = p.expiry.isValid()
+                                   ? QString::number(p.expiry.year() * 10000 + p.expiry.month() * 100 + p.expiry.day())
+                                   : QString();
+        const QString strike = p.strike.toString();
+        QString key;
+        key.reserve(p.client.size() + p.exchange.size() + p.securityName.size() + expiry.size() + p.optionType.size()
+                    + strike.size() + p.instrumentType.size() + p.symbol.size() + p.orgClientId.size() + 9);
+        for (const QString *part : {&p.client, &p.exchange, &p.securityName, &expiry, &p.optionType, &strike,
+                                    &p.instrumentType, &p.symbol, &p.orgClientId}) {
+            key += *part;
+            key += end;
+        }
+        keyed.emplace_back(std::move(key), i);
     }
     std::sort(keyed.begin(), keyed.end());
     QList<NetPosition> sorted;

@@ -171,8 +171,17 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
     // One record for every line: each line sets the same fields, so the
     // record's storage is reused rather than built again per position.
     Record r;
+    // The positions come client by client: each client's row is looked up once.
+    const ClientRow none;
+    const ClientRow *clientRow = &none;
+    QString rowOf;
     for (const NetPosition &p : positions) {
-        const ClientRow client = clients.value(p.client);
+        if (p.client != rowOf || clientRow == &none) {
+            const auto found = clients.constFind(p.client);
+            clientRow = found == clients.cend() ? &none : &found.value();
+            rowOf = p.client;
+        }
+        const ClientRow &client = *clientRow;
         if (list && !choice.groups.isEmpty() && !choice.groups.contains(client.group))
             continue;
         if (list && choice.ignore.contains(p.client))

@@ -133,7 +133,7 @@ QString cleanValue(const QString &value, QChar separator, bool *changed)
 {
     const auto unsafe = [separator](QChar c) { return c == separator || c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
     // Nearly every value is clean: it is handed back shared, never copied.
-    const bool any = std::any_of(value.cbegin(), value.cend(), unsafe);
+    const bool any = value.contains(separator) || value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'));
     if (changed)
         *changed = any;
     if (!any)

@@ -132,11 +132,14 @@ private:
 };
 
 // The balance (credit less debit) of ledger rows of `ledger` for the account
-// in column `account` of the work rows, up to the as-on date.
+// in column `account` of the work rows, up to the as-on date. The clients
+// lead (CROSS JOIN keeps SQLite from turning the join round): each client's
+// lines are found through the ledger's account index, in client order, so
+// neither the whole ledger is read nor its rows sorted for the grouping.
 QString balanceOf(const QString &ledger, const QString &account, const QString &extra)
 {
     return QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt "
-                          "FROM %1 w JOIN %2 t ON t.PARTY_CD = w.%3 WHERE t.WDATE <= ?%4 GROUP BY w.PARTY_CD")
+                          "FROM %1 w CROSS JOIN %2 t WHERE t.PARTY_CD = w.%3 AND t.WDATE <= ?%4 GROUP BY w.PARTY_CD")
         .arg(Clients, ledger, account, extra);
 }
 
@@ -289,6 +292,9 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
 
     createWorkTables(db);
     db::Transaction tx(db);
+    // Each component groups a ledger by client: room for the groupings of
+    // the whole run to stay in memory, to the transaction's end.
+    db::RoomyRead room(db, 64);
     // Each client once, however many margin rows it has.
     db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, MARGINACCOUNT, CASHACCOUNT) "
                            "SELECT c.CLIENTCD, COALESCE(f.MARGINACCOUNT, c.CLIENTCD), f.CASHMARGINACCOUNTCODE "

@@ -513,6 +513,33 @@ private Q_SLOTS:
         QVERIFY2(!QFile::exists(s.path + QStringLiteral("-wal")), "the connection was left open");
     }
 
+    // A large read's working memory lasts while it is asked for, and never
+    // past the transaction it was asked in.
+    void roomyReadEndsWithItsScope()
+    {
+        test::TestDb t;
+        if (t->engine() != Engine::Postgres)
+            QSKIP("SQLite sizes its own working memory");
+        const auto workMem = [&] { return t->scalar(QStringLiteral("SELECT current_setting('work_mem')")).toString(); };
+        const QString own = workMem();
+        QVERIFY(own != QLatin1String("64MB"));
+        {
+            RoomyRead room(t.db(), 64);
+            QCOMPARE(workMem(), QStringLiteral("64MB"));
+        }
+        QCOMPARE(workMem(), own);
+        for (bool commit : {true, false}) {
+            {
+                Transaction tx(t.db());
+                RoomyRead room(t.db(), 64);
+                QCOMPARE(workMem(), QStringLiteral("64MB"));
+                if (commit)
+                    tx.commit();
+            }
+            QCOMPARE(workMem(), own);
+        }
+    }
+
     void datesFromTheDatabase()
     {
         test::TestDb t;
