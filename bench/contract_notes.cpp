@@ -269,7 +269,7 @@ void BM_ContractNotes(benchmark::State &state)
                 db->engine() == db::Engine::Postgres ? "PostgreSQL" : "SQLite", groups, clients * perClient,
                 numbered.isEmpty() ? 0 : numbered.first().notes, numberMs, aggregateMs, perRun, perSecond,
                 perRun / qMax(1.0, aggregateMs));
-    std::printf("the program's own processor time: %.0f notes per second of one core (the server's time not counted)\n",
+    std::printf("the program's own processor time: %.0f notes per second of one core (on PostgreSQL, without the server's own time)\n",
                 perCpuSecond);
     std::printf("of the run: the day's %d notes read %.0f ms; the least work, the same %d notes' bytes written to "
                 "files of their own, %.0f ms = %.0f notes per second\n",
