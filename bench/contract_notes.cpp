@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace kovra;
 
@@ -37,6 +38,15 @@ const QDate kPosting(2025, 6, 17);
 
 using bench::envInt;
 using bench::openCompany;
+
+// The processor time the process has used, in milliseconds: on a shared
+// machine the run's wall time also counts the time it waited for a core.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
 
 QString code(int c)
 {
@@ -204,13 +214,15 @@ void BM_ContractNotes(benchmark::State &state)
     r.baseFolder = dir.filePath(QStringLiteral("notes"));
     r.logPath = dir.filePath(QStringLiteral("currency.log"));
     r.page.logoUrl = QStringLiteral("https://bench.example/logo.png");
-    double runMs = 0;
+    double runMs = 0, runCpuMs = 0;
     int runs = 0, notes = 0;
     QList<contractnotes::WrittenNote> written;
     for (auto _ : state) {
         timer.restart();
+        const double cpuBefore = cpuMs();
         const contractnotes::NoteRunResult out = contractnotes::RunHtmlNotes(*db, r);
         runMs += double(timer.elapsed());
+        runCpuMs += cpuMs() - cpuBefore;
         ++runs;
         notes = out.generated;
         written = out.notes;
@@ -219,6 +231,7 @@ void BM_ContractNotes(benchmark::State &state)
     }
     const double perRun = runMs / qMax(1, runs);
     const double perSecond = notes * 1000.0 / qMax(1.0, perRun);
+    const double perCpuSecond = notes * 1000.0 / qMax(1.0, runCpuMs / qMax(1, runs));
 
     // Where the run's time goes: the day read alone (its few set queries).
     contractnotes::DayNotesQuery day;
@@ -247,6 +260,7 @@ void BM_ContractNotes(benchmark::State &state)
     state.counters["aggregate_ms"] = aggregateMs;
     state.counters["run_ms"] = perRun;
     state.counters["notes_per_s"] = perSecond;
+    state.counters["notes_per_cpu_s"] = perCpuSecond;
     state.counters["ratio"] = perRun / qMax(1.0, aggregateMs);
     state.counters["load_ms"] = loadMs;
     state.counters["files_ms"] = filesMs;
@@ -255,6 +269,8 @@ void BM_ContractNotes(benchmark::State &state)
                 db->engine() == db::Engine::Postgres ? "PostgreSQL" : "SQLite", groups, clients * perClient,
                 numbered.isEmpty() ? 0 : numbered.first().notes, numberMs, aggregateMs, perRun, perSecond,
                 perRun / qMax(1.0, aggregateMs));
+    std::printf("the program's own processor time: %.0f notes per second of one core (on PostgreSQL, without the server's own time)\n",
+                perCpuSecond);
     std::printf("of the run: the day's %d notes read %.0f ms; the least work, the same %d notes' bytes written to "
                 "files of their own, %.0f ms = %.0f notes per second\n",
                 loaded, loadMs, int(pages.size()), filesMs, pages.size() * 1000.0 / qMax(1.0, filesMs));

@@ -213,20 +213,75 @@ struct GiveUp {};
 constexpr int kReadPlaces = 7;
 constexpr int kRupeePlaces = 4;
 
-Decimal fromUnits(qint64 units, int places, int most)
+// A number read: a whole number of 10^-places. The sums of a group are kept
+// as whole numbers of 10^-18, Decimal's own units, so that a row costs
+// multiplications and additions only; a Decimal is made once per group.
+struct Read {
+    qint64 units = 0;
+    int places = 0;
+};
+using Units = __int128;
+
+Read checkedRead(qint64 units, int places, int most)
 {
-    if (places > most)
+    if (places > most || places < 0 || units == std::numeric_limits<qint64>::min())
         throw GiveUp{};
-    return FixedDecimal{units, places}.toDecimal();
+    return {units, places};
 }
 
 // A number as the reader hands it out: "-12.5", "1000", "1e-05", "83.512300".
-Decimal parseNumber(QByteArrayView t, int most)
+Read parseNumber(QByteArrayView t, int most)
 {
     const auto f = fixedOfText(t);
     if (!f)
         throw GiveUp{};
-    return fromUnits(f->units, f->scale, most);
+    return checkedRead(f->units, f->scale, most);
+}
+
+constexpr Units pow10Units(int n)
+{
+    Units r = 1;
+    for (int i = 0; i < n; ++i)
+        r *= 10;
+    return r;
+}
+
+Units times(Units a, Units b)
+{
+    Units r;
+    if (__builtin_mul_overflow(a, b, &r))
+        throw GiveUp{};
+    return r;
+}
+
+void addTo(Units &sum, Units v)
+{
+    if (__builtin_add_overflow(sum, v, &sum))
+        throw GiveUp{};
+}
+
+// A whole number of 10^-places (places 0 to 18) in 10^-18 units.
+Units toUnits(Units v, int places)
+{
+    return times(v, pow10Units(Decimal::kPlaces - places));
+}
+
+Decimal toDecimal(const Read &r)
+{
+    return Decimal::fromUnits(toUnits(r.units, r.places));
+}
+
+// Half away from zero to `places` (fewer places only).
+Read roundedHalfAway(Read r, int places)
+{
+    if (r.places <= places)
+        return r;
+    const qint64 f = qint64(pow10Units(r.places - places));
+    const qint64 m = r.units < 0 ? -r.units : r.units;
+    qint64 q = m / f;
+    if (m % f >= f - m % f)
+        ++q;
+    return {r.units < 0 ? -q : q, places};
 }
 
 // A sum or key as a group holds it. A value of more than six places is given
@@ -347,7 +402,8 @@ constexpr int kKeys = kSide + 1;
 
 struct Sums {
     std::string key;
-    Decimal absQty, turnover, netTurnover, qty, units, brokerage, priceQty, netPriceQty, qtyWithoutUnit;
+    Units absQty = 0, turnover = 0, netTurnover = 0, qty = 0, units = 0, brokerage = 0, priceQty = 0, netPriceQty = 0,
+          qtyWithoutUnit = 0;
     qint64 rows = 0, rowsWithoutUnit = 0, rowsWithoutRate = 0;
 };
 
@@ -390,7 +446,7 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
     // last one read and its value.
     struct Last {
         QByteArray text;
-        Decimal value;
+        Read value;
         bool null = true;
     };
     std::array<Last, 2> last;
@@ -400,10 +456,10 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         qint64 units = 0;
         int places = 0;
         if (r.fixedPoint(i, units, places))
-            return fromUnits(units, places, most);
+            return checkedRead(units, places, most);
         return parseNumber(r.number(i), most);
     };
-    auto number = [&](int i, const Decimal &ifNull) {
+    auto number = [&](int i, const Read &ifNull) {
         Last &l = last[i == cStrike ? 0 : 1];
         if (r.isNull(i)) {
             l.null = true;
@@ -412,7 +468,7 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         qint64 units = 0;
         int places = 0;
         if (r.fixedPoint(i, units, places))
-            return fromUnits(units, places, kReadPlaces);
+            return checkedRead(units, places, kReadPlaces);
         const QByteArrayView t = r.number(i);
         if (!l.null && t == l.text)
             return l.value;
@@ -425,7 +481,8 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
     while (r.next()) {
         if (r.isNull(cClient))
             continue;
-        const Decimal strike = number(cStrike, zero), multiplier = number(cMultiplier, one);
+        const Read strikeRead = number(cStrike, Read{0, 0}), multiplier = number(cMultiplier, Read{1, 0});
+        const Decimal strike = toDecimal(strikeRead);
         // A row of no quantity is neither a buy nor a sell: it sums on its own.
         const int side = r.isNull(cQty) ? 1 : r.sign(cQty);
         const bool passive = !r.isNull(cApFlag) && r.text(cApFlag) == QByteArrayView("P");
@@ -435,7 +492,7 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         for (int i = 0; i < kSide; ++i) {
             switch (i) {
             case cStrike: appendKey(key, strike); break;
-            case cMultiplier: appendKey(key, multiplier); break;
+            case cMultiplier: appendKey(key, toDecimal(multiplier)); break;
             case cStatus:
             case cExchNew:
                 appendKey(key, Text, r.isNull(i) ? QByteArrayView(" ") : r.text(i));
@@ -457,22 +514,28 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         Sums &s = groupOf(key);
         ++s.rows;
         const bool hasQty = !r.isNull(cQty);
-        const Decimal qty = hasQty ? exact(cQty) : zero;
+        const Read qty = hasQty ? exact(cQty) : Read{};
+        const Units qtyUnits = toUnits(qty.units, qty.places);
         if (hasQty) {
-            const Decimal absQty = qty.abs();
-            s.absQty += absQty;
-            s.qty += qty;
+            const Read absQty{qty.units < 0 ? -qty.units : qty.units, qty.places};
+            addTo(s.absQty, qtyUnits < 0 ? -qtyUnits : qtyUnits);
+            addTo(s.qty, qtyUnits);
+            // |quantity| x price x multiplier: at most 18 places, so exact.
+            auto turnoverOf = [&](const Read &price) {
+                const Units product = times(times(absQty.units, price.units), multiplier.units);
+                return toUnits(product, absQty.places + price.places + multiplier.places);
+            };
             // A price without a reference rate at four places: a stored price
             // is read back at six places first, as the engine's ROUND reads it.
-            auto sumPrice = [&](int priceColumn, int rupeeColumn, Decimal &turnover, Decimal &priceQty) {
+            auto sumPrice = [&](int priceColumn, int rupeeColumn, Units &turnover, Units &priceQty) {
                 if (!r.isNull(rupeeColumn))
-                    turnover += absQty * exact(rupeeColumn, kRupeePlaces) * multiplier;
+                    addTo(turnover, turnoverOf(exact(rupeeColumn, kRupeePlaces)));
                 if (r.isNull(priceColumn))
                     return;
-                const Decimal price = exact(priceColumn);
+                const Read price = exact(priceColumn);
                 if (r.isNull(rupeeColumn))
-                    turnover += absQty * price.roundHalfAway(6).roundHalfAway(4) * multiplier;
-                priceQty += price * qty;
+                    addTo(turnover, turnoverOf(roundedHalfAway(roundedHalfAway(price, 6), 4)));
+                addTo(priceQty, toUnits(times(price.units, qty.units), price.places + qty.places));
             };
             sumPrice(cPrice, cRupee, s.turnover, s.priceQty);
             sumPrice(cNetPrice, cNetRupee, s.netTurnover, s.netPriceQty);
@@ -480,12 +543,15 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         if (r.isNull(cUnit)) {
             ++s.rowsWithoutUnit;
             if (hasQty)
-                s.qtyWithoutUnit += qty;
+                addTo(s.qtyWithoutUnit, qtyUnits);
         } else {
-            s.units += exact(cUnit);
+            const Read unit = exact(cUnit);
+            addTo(s.units, toUnits(unit.units, unit.places));
         }
-        if (!r.isNull(cBrok))
-            s.brokerage += exact(cBrok);
+        if (!r.isNull(cBrok)) {
+            const Read brok = exact(cBrok);
+            addTo(s.brokerage, toUnits(brok.units, brok.places));
+        }
         s.rowsWithoutRate += r.integer(cCross);
     }
 
@@ -552,17 +618,17 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         g.ctclId = text();
         g.remark = text();
         g.side = int(number().toLongLong());
-        g.absQty = held(s.absQty);
-        g.turnover = held(s.turnover);
-        g.netTurnover = held(s.netTurnover);
-        g.qty = held(s.qty);
-        g.units = held(s.units);
-        g.brokerage = held(s.brokerage);
-        g.priceQty = held(s.priceQty);
-        g.netPriceQty = held(s.netPriceQty);
+        g.absQty = held(Decimal::fromUnits(s.absQty));
+        g.turnover = held(Decimal::fromUnits(s.turnover));
+        g.netTurnover = held(Decimal::fromUnits(s.netTurnover));
+        g.qty = held(Decimal::fromUnits(s.qty));
+        g.units = held(Decimal::fromUnits(s.units));
+        g.brokerage = held(Decimal::fromUnits(s.brokerage));
+        g.priceQty = held(Decimal::fromUnits(s.priceQty));
+        g.netPriceQty = held(Decimal::fromUnits(s.netPriceQty));
         g.rows = s.rows;
         g.rowsWithoutUnit = s.rowsWithoutUnit;
-        g.qtyWithoutUnit = held(s.qtyWithoutUnit);
+        g.qtyWithoutUnit = held(Decimal::fromUnits(s.qtyWithoutUnit));
         g.rowsWithoutRate = s.rowsWithoutRate;
         g.strikeText = g.strike.toString();
         g.multiplierText = g.multiplier.toString();

@@ -184,6 +184,18 @@ NumberedDay numberDay(Database &db, NoteBook book, const QString &exchange, cons
 const QString kClientColumns = QStringLiteral("p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PAR_ADD4, p.CITY, p.PINCODE, p.STATE, "
                                               "p.PHNOS, p.MOBILENOS, p.EMAILNO");
 
+// A numbering sums the day's trades by client and joins the client masters
+// and the day's numbers to the sums. Trades written since the server last
+// took statistics (the day's import, minutes before) are missing from them:
+// it then takes the day for a row or two and walks a whole master once per
+// client. The tables' statistics are taken afresh before the day is read
+// (nothing on an engine without them).
+void refreshNumberingStatistics(Database &db, const QString &trades, const QString &numbers)
+{
+    for (const QString &table : {trades, numbers, QStringLiteral("CUPARTYMST"), QStringLiteral("CUPARTYMST_FIXES")})
+        db.refreshStatistics(table);
+}
+
 QDate seriesStartOrYear(Database &db, const QString &exchange)
 {
     auto q = db.query(QStringLiteral("SELECT COCONTINITDATE, FINYRFROM FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange});
@@ -273,6 +285,8 @@ QList<NumberedDay> NumberContractNotes(Database &db, const NumberingRequest &r)
             if (db.exists(probe, {d, r.exchange}))
                 dates << d;
     }
+    if (!dates.isEmpty())
+        refreshNumberingStatistics(db, trades, table);
     QList<NumberedDay> out;
     for (const QDate &date : dates) {
         auto select = [&]() {
@@ -326,6 +340,8 @@ int NumberReportNotes(Database &db, const ReportNumberingRequest &r)
         while (q.next())
             dates << q.date(0);
     }
+    if (!dates.isEmpty())
+        refreshNumberingStatistics(db, QStringLiteral("CUTRNMAST"), QStringLiteral("CUPARTYCONT"));
     int numbered = 0;
     for (const QDate &date : dates) {
         auto select = [&]() {

@@ -223,6 +223,13 @@ int compareMagnitude(double d, I128 units)
 
 Decimal::Decimal(long long v) : m_units(I128(v) * I128(kOne)) {}
 
+Decimal Decimal::fromUnits(I128 units)
+{
+    Decimal d;
+    d.m_units = withSign(magnitude(units), units < 0);
+    return d;
+}
+
 std::optional<Decimal> Decimal::parse(QStringView text)
 {
     QStringView t = text.trimmed();

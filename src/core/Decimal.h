@@ -38,6 +38,11 @@ public:
     // Whatever a query hands back: null is zero; text parses exactly;
     // integers are exact; doubles go through fromDouble.
     static Decimal fromVariant(const QVariant &v);
+    // The value of a whole number of 10^-18 units, the form a Decimal holds,
+    // and that number back: for sums kept as plain integers in a tight loop.
+    // The one 128-bit number beyond the range throws std::overflow_error.
+    static Decimal fromUnits(__int128 units);
+    __int128 units() const { return m_units; }
 
     Decimal operator-() const;
     Decimal &operator+=(const Decimal &o);

@@ -214,7 +214,7 @@ private Q_SLOTS:
             return BillReport(d.db(), DailyBillQuery(one), QStringLiteral("Daily MTM Bills"));
         };
         m.fileFor = [](const QString &client) { return DailyBillTextFile(QStringLiteral("24-06-2025"), client); };
-        m.subjectFor = [](const QString &client) { return QStringLiteral("Daily MTM Bill ( 24-06-2025 ) of Currency Segment -") + client; };
+        m.subjectFor = [](const QString &client) -> QString { return QStringLiteral("Daily MTM Bill ( 24-06-2025 ) of Currency Segment -") + client; };
         const BillMailResult result = MailBills(d.db(), to, m);
         QCOMPARE(result.message(QStringLiteral("MTM Bills Emailed to Clients Successfully")),
                  QStringLiteral("MTM Bills Emailed to Clients Successfully\nMailed: 2"));

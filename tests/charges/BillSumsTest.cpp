@@ -126,6 +126,8 @@ private Q_SLOTS:
             }
             // Empty texts as written by SQL itself (a bound empty text is null).
             db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET OPTIONTYPE = '', BRCODE = '' WHERE TRN_SLNO = 3"));
+            // A multiplier with places of its own, beside quantities and prices with theirs.
+            db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET MULTIPLIER = 2.5 WHERE CLIENTCODE = 'A10'"));
             if (longFraction)
                 db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = TRN_QTY / 3 WHERE CLIENTCODE = 'A2'"));
             tx.commit();

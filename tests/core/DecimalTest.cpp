@@ -74,6 +74,10 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(std::overflow_error, big * Decimal(2));
         QVERIFY_THROWS_EXCEPTION(std::overflow_error, big / Decimal::fromString(u"0.5"));
         QVERIFY_THROWS_EXCEPTION(std::overflow_error, Decimal::fromDouble(1e30));
+        const __int128 lowest = -((__int128(1) << 126) - 1) * 2 - 2; // -2^127, whose magnitude no Decimal holds
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, Decimal::fromUnits(lowest));
+        QVERIFY(Decimal::fromUnits(lowest + 1).units() == lowest + 1);
+        QCOMPARE(Decimal::fromUnits((-big).units()), -big);
         QVERIFY_THROWS_EXCEPTION(std::overflow_error, big.toLongLong());
         QVERIFY(!Decimal::parse(u"1000000000000000000000").has_value());
         QVERIFY(!Decimal::parse(u"-99999999999999999999999999999999999999999").has_value());
