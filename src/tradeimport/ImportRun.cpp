@@ -212,6 +212,9 @@ public:
             return;
         db::TableDecl t = schema::importPricingTable();
         t.name = QString::fromLatin1(kTable);
+        // The trades are joined to their outcomes by row: without an index
+        // SQLite builds one for every statement that joins them.
+        t.indexes = {{QStringLiteral("IMPORTPRICING_RUN_ROW"), {QStringLiteral("ROW_ID")}}};
         m_db.createWorkTable(t);
         m_db.stageTable(QStringLiteral("IMPORTPRICING"), QString::fromLatin1(kTable));
         m_made = true;
