@@ -118,6 +118,12 @@ QList<Column> tradeColumns()
     };
 }
 
+TableDecl importPricingTable()
+{
+    return table("IMPORTPRICING", {txt("IMP_EXCHANGE", 10), day("IMP_DATE"), whole("ROW_ID"), num("BROKROUND", 30, 9),
+                                   txt("BROKTYPE", 10), txt("BROKRECAL", 1), num("TRN_BROK", 30, 9), num("NETPRICE", 30, 9)});
+}
+
 TableDecl importLegsTable()
 {
     TableDecl t;
@@ -204,8 +210,7 @@ db::Catalogue tradeCatalogue()
 
     // The brokerage worked out for a day's imported trades, row by row, before
     // one statement writes it to them (emptied again within the import).
-    c.add(table("IMPORTPRICING", {txt("IMP_EXCHANGE", 10), day("IMP_DATE"), whole("ROW_ID"), num("BROKROUND", 30, 9),
-                                  txt("BROKTYPE", 10), txt("BROKRECAL", 1), num("TRN_BROK", 30, 9), num("NETPRICE", 30, 9)}));
+    c.add(importPricingTable());
 
     // One row per exchange and day imported: a run of that day takes its row
     // first, so two imports of one day never overlap.

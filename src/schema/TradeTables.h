@@ -18,6 +18,11 @@ QList<db::Column> tradeColumns();
 // with a surrogate key (IMP_ID) and the columns of a trade row.
 db::TableDecl importLegsTable();
 
+// The brokerage worked out for a day's imported trades, row by row (ROW_ID:
+// the leg's IMP_ID or the trade's TRN_SLNO), before one statement writes it
+// to them.
+db::TableDecl importPricingTable();
+
 // The trade table's position rows (brought forward, carried forward, closed
 // out, exercised and assigned), which its partial index holds. A look-up of
 // such rows states this condition as it stands here (`alias` qualifies the

@@ -158,44 +158,51 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
     static const charges::ClientBrokerage none;
 
     // The whole read comes before the load (a statement's rows and the load
-    // cannot stream on one connection at once). Trades of the same inputs
-    // under the same slab and settings share one outcome, kept in a few
-    // bytes: its numbers as fixed points, else whole.
+    // cannot stream on one connection at once). Each row's outcome is kept in
+    // a few bytes: its numbers as fixed points, else whole. Pricing a trade
+    // again costs less than looking up an earlier one of the same inputs.
     struct Outcome {
         FixedDecimal brokRound, trnBrok, netPrice;
         qint32 whole = -1;  // index into `wholes`
         char brokType = 0;  // 'V' / 'U' when recalculated
         bool hasTrnBrok = false, hasNetPrice = false;
     };
-    std::vector<Outcome> outcomes;
     std::vector<charges::TradeOutcome> wholes;
-    std::unordered_map<std::string, qint32> known;
-    std::vector<std::pair<qint64, qint32>> rows;
+    std::vector<std::pair<qint64, Outcome>> rows;
     {
         db::RowReader r(db, select, binds);
-        QString client, exchange;
-        QByteArray clientBytes, exchangeBytes, symbolBytes, instrumentBytes;
+        QString client;
+        QByteArray symbolBytes, instrumentBytes;
         const charges::ClientBrokerage *clientSettings = nullptr;
         const charges::SlabResolver *resolver = nullptr;
-        charges::TradeInputs t;
-        std::string key;
-        auto addKey = [&key](const void *data, size_t size) {
-            const quint32 n = quint32(size);
-            key.append(reinterpret_cast<const char *>(&n), sizeof n);
-            key.append(static_cast<const char *>(data), size);
+        // The day's rows come in the file's order, a client's trades among
+        // everyone's: each client's settings and slabs are found once.
+        struct ClientState {
+            QString client;
+            const charges::ClientBrokerage *settings;
+            const charges::SlabResolver *resolver;
         };
+        std::unordered_map<std::string, ClientState> states;
+        std::string stateKey, lastStateKey;
+        charges::TradeInputs t;
         while (r.next()) {
             const QByteArrayView c = r.text(1);
             const QByteArrayView x = r.text(2);
-            if (!resolver || c != clientBytes || x != exchangeBytes) {
-                clientBytes = c.toByteArray();
-                exchangeBytes = x.toByteArray();
-                client = QString::fromUtf8(c);
-                exchange = QString::fromUtf8(x);
-                Exchange &e = exchangeOf(exchange);
-                const auto s = e.settings.constFind(client);
-                clientSettings = s == e.settings.constEnd() ? &none : &*s;
-                resolver = &e.slabs->of(client);
+            stateKey.assign(c.data(), size_t(c.size()));
+            stateKey += '\0';
+            stateKey.append(x.data(), size_t(x.size()));
+            if (!resolver || stateKey != lastStateKey) {
+                lastStateKey = stateKey;
+                auto known = states.find(stateKey);
+                if (known == states.end()) {
+                    const QString code = QString::fromUtf8(c);
+                    Exchange &e = exchangeOf(QString::fromUtf8(x));
+                    const auto s = e.settings.constFind(code);
+                    known = states.emplace(stateKey, ClientState{code, s == e.settings.constEnd() ? &none : &*s, &e.slabs->of(code)}).first;
+                }
+                client = known->second.client;
+                clientSettings = known->second.settings;
+                resolver = known->second.resolver;
             }
             if (r.text(3) != symbolBytes) {
                 symbolBytes = r.text(3).toByteArray();
@@ -206,27 +213,6 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
                 t.instrument = QString::fromUtf8(instrumentBytes);
             }
             const charges::Slab *slab = resolver->resolve(charges::SlabResolver::importSteps(), client, date, t.symbol, t.instrument);
-            // The outcome's inputs: the slab, the settings, the trade's values.
-            key.clear();
-            addKey(&slab, sizeof slab);
-            const int decimals = clientSettings->decimals.value_or(-1);
-            const char found = clientSettings->found ? 1 : 0;
-            addKey(&found, 1);
-            addKey(&decimals, sizeof decimals);
-            addKey(clientSettings->method.constData(), size_t(clientSettings->method.size()) * sizeof(QChar));
-            addKey(symbolBytes.constData(), size_t(symbolBytes.size()));
-            addKey(instrumentBytes.constData(), size_t(instrumentBytes.size()));
-            for (int i = 5; i <= 9; ++i) {
-                const char null = r.isNull(i) ? 1 : 0;
-                addKey(&null, 1);
-                const QByteArrayView v = r.number(i);
-                addKey(v.data(), size_t(v.size()));
-            }
-            auto hit = known.find(key);
-            if (hit != known.end()) {
-                rows.emplace_back(r.integer(0), hit->second);
-                continue;
-            }
             t.price = numberOf(r, 5).value_or(Decimal());
             t.strike = numberOf(r, 6);
             t.quantity = numberOf(r, 7);
@@ -261,20 +247,13 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
                 p.whole = qint32(wholes.size());
                 wholes.push_back(std::move(o));
             }
-            const qint32 index = qint32(outcomes.size());
-            outcomes.push_back(p);
-            // A day of all different trades keeps the memory of a bounded set.
-            if (known.size() >= 200000)
-                known.clear();
-            known.emplace(key, index);
-            rows.emplace_back(r.integer(0), index);
+            rows.emplace_back(r.integer(0), p);
         }
     }
 
     db.exec(QStringLiteral("DELETE FROM {IMPORTPRICING} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ?"), {sliceExchange, sliceDate});
     db::BulkLoad load(db, QStringLiteral("IMPORTPRICING"), pricingColumns());
-    for (const auto &[row, index] : rows) {
-        const Outcome &p = outcomes[size_t(index)];
+    for (const auto &[row, p] : rows) {
         if (p.whole >= 0) {
             const charges::TradeOutcome &o = wholes[size_t(p.whole)];
             loadPriced(load, sliceExchange, sliceDate, row, o.brokRound, o.recalculated, o.brokType,

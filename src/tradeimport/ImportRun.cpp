@@ -197,6 +197,49 @@ private:
     bool m_staged = false;
 };
 
+// The brokerage worked out for the run's trades is written, joined to them
+// and emptied again within the run: with the brokerage asked for, it is kept
+// in a work table of the session, which no other session reads, and so is
+// neither logged nor written back to the company's tables at commit.
+class PricingStage {
+public:
+    static constexpr const char *kTable = "IMPORTPRICING_RUN";
+
+    // Before the run's transaction, as the work table must be.
+    PricingStage(db::Database &db, bool wanted) : m_db(db)
+    {
+        if (!wanted || m_db.transactionDepth() > 0)
+            return;
+        db::TableDecl t = schema::importPricingTable();
+        t.name = QString::fromLatin1(kTable);
+        // The trades are joined to their outcomes by row: without an index
+        // SQLite builds one for every statement that joins them.
+        t.indexes = {{QStringLiteral("IMPORTPRICING_RUN_ROW"), {QStringLiteral("ROW_ID")}}};
+        m_db.createWorkTable(t);
+        m_db.stageTable(QStringLiteral("IMPORTPRICING"), QString::fromLatin1(kTable));
+        m_made = true;
+    }
+    ~PricingStage()
+    {
+        if (!m_made)
+            return;
+        m_db.stageTable(QStringLiteral("IMPORTPRICING"), QString());
+        if (m_db.transactionDepth() > 0)
+            return;
+        try {
+            m_db.exec(QStringLiteral("DROP TABLE ") + QString::fromLatin1(kTable));
+        } catch (const std::exception &) {
+            // emptied when the next run makes it again
+        }
+    }
+    PricingStage(const PricingStage &) = delete;
+    PricingStage &operator=(const PricingStage &) = delete;
+
+private:
+    db::Database &m_db;
+    bool m_made = false;
+};
+
 } // namespace importrun_detail
 using namespace importrun_detail;
 
@@ -209,6 +252,7 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
     ctx.brokerage = m_brokerage;
     try {
         LegStage stage(m_db);
+        PricingStage pricing(m_db, r.calculateBrokerage);
         db::Transaction tx(m_db);
         // The day's row: a second import of the same exchange and day waits here.
         m_db.exec(m_db.dialect().upsert(m_db.table(QStringLiteral("IMPORTDAY")),
