@@ -169,11 +169,12 @@ void BM_SchemeBrokerage(benchmark::State &state)
     // The least the run has to do: each trade's |quantity| / market lot x
     // the client's own lot rate, else the common one, in one statement.
     const QString plainSql = QStringLiteral(
-        "UPDATE {CUTRNMAST} AS t SET BROKRECAL = 'Y', TRN_BROK = ABS(t.TRN_QTY) / "
-        "(SELECT c.MKTLOT FROM {CUCONTRACTS} c WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE) * "
-        "COALESCE((SELECT f.FIXAMT FROM {FIXBROKMAST} f WHERE f.BROKTYPE = 'LOT' AND f.CLIENTCD = t.CLIENTCODE), "
-        "(SELECT f.FIXAMT FROM {FIXBROKMAST} f WHERE f.BROKTYPE = 'LOT' AND f.CLIENTCD = 'ZZZZZZ')) "
-        "WHERE t.EXCHANGE = ? AND t.TRADE_DATE >= ? AND t.TRADE_DATE <= ?");
+        "UPDATE {CUTRNMAST} AS t SET BROKRECAL = 'Y', TRN_BROK = ABS(t.TRN_QTY) / c.MKTLOT * r.RATE "
+        "FROM {CUCONTRACTS} c, (SELECT p.PAR_CODE, COALESCE(o.FIXAMT, z.FIXAMT) AS RATE FROM {CUPARTYMST} p "
+        "LEFT JOIN {FIXBROKMAST} o ON o.BROKTYPE = 'LOT' AND o.CLIENTCD = p.PAR_CODE "
+        "JOIN {FIXBROKMAST} z ON z.BROKTYPE = 'LOT' AND z.CLIENTCD = 'ZZZZZZ') r "
+        "WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE AND r.PAR_CODE = t.CLIENTCODE "
+        "AND t.EXCHANGE = ? AND t.TRADE_DATE >= ? AND t.TRADE_DATE <= ?");
     double plainSeconds = 0, schemeSeconds = 0;
     qint64 written = 0, priced = 0;
     for (auto _ : state) {
@@ -192,7 +193,7 @@ void BM_SchemeBrokerage(benchmark::State &state)
         schemeSeconds += scheme;
         priced = result.lotTrades;
         state.SetIterationTime(scheme);
-        if (result.lotTrades != kTrades || !result.noRate.rows.isEmpty())
+        if (written != kTrades || result.lotTrades != kTrades || !result.noRate.rows.isEmpty())
             state.SkipWithError("trades left without scheme brokerage");
     }
     if (engine == db::Engine::Postgres)
