@@ -6,18 +6,6 @@ namespace kovra::clients {
 
 namespace {
 
-report::ReportColumn column(const char *field, const char *caption, int width, const QString &pattern = {},
-                            report::Align align = report::Align::Left)
-{
-    report::ReportColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = QString::fromLatin1(caption);
-    c.width = width;
-    c.pattern = pattern;
-    c.align = align;
-    return c;
-}
-
 const QString kDate = QStringLiteral("dd-MM-yyyy");
 
 QString dateText(const QDate &d) { return d.isValid() ? DateText::format(d) : QString(); }
@@ -51,17 +39,17 @@ report::ReportLayout clientDetailReport(const ClientDetailChoice &c)
     l.setUserPaper(3500, 2400);
     l.grandTotal = false;
     // At most 204 characters with the gaps: a 13.6-inch line at 15 characters an inch.
-    l.columns = {column("SHORTCODE", "Short Code", 12),
-                 column("PAR_CODE", "Code", 10),
-                 column("NAME", "Name", 30),
-                 column("ADDRESS", "Address", 35),
-                 column("BANKNAME1", "Bank", 20),
-                 column("BANKACNO1", "Bank A/c No.", 18),
-                 column("ITAXNO", "PAN", 10),
-                 column("EMAILNO", "E-Mail", 25),
-                 column("MOBILENOS", "Mobile", 15),
-                 column("INTRODATE", "Open Date", 10, kDate),
-                 column("CL_ENABLED", "Enabled", 7)};
+    l.columns = {report::textColumn("SHORTCODE", "Short Code", 12),
+                 report::textColumn("PAR_CODE", "Code", 10),
+                 report::textColumn("NAME", "Name", 30),
+                 report::textColumn("ADDRESS", "Address", 35),
+                 report::textColumn("BANKNAME1", "Bank", 20),
+                 report::textColumn("BANKACNO1", "Bank A/c No.", 18),
+                 report::textColumn("ITAXNO", "PAN", 10),
+                 report::textColumn("EMAILNO", "E-Mail", 25),
+                 report::textColumn("MOBILENOS", "Mobile", 15),
+                 report::textColumn("INTRODATE", "Open Date", 10, kDate),
+                 report::textColumn("CL_ENABLED", "Enabled", 7)};
     // The window's choices travel on every row, for a heading that prints them.
     l.sql = QStringLiteral(
                 "SELECT CAST(? AS VARCHAR(10)) AS OPENDATE1, CAST(? AS VARCHAR(10)) AS OPENDATE2, "
@@ -136,16 +124,16 @@ report::ReportLayout partyListReport(const PartyListChoice &c)
 
     if (!c.detail) {
         // At most 163 characters with the gaps: a 13.6-inch line at 12 characters an inch.
-        l.columns = {column("PAR_CODE", "Code", 10),
-                     column("PAR_NAME", "Name", 30),
-                     column("Address", "Address", 36),
-                     column("PHNOS", "Phone", 15),
-                     column("Btype", "Brok Type", 9),
-                     column("Btype1", "Slab Type", 9),
-                     column("Fixbrok", "Brokerage", 12, QStringLiteral("0.0000"), report::Align::Right),
-                     column("fmin", "Minimum", 10, QStringLiteral("0.0000"), report::Align::Right),
-                     column("ITAXNO", "PAN", 10),
-                     column("INTRODATE", "Open Date", 10, kDate)};
+        l.columns = {report::textColumn("PAR_CODE", "Code", 10),
+                     report::textColumn("PAR_NAME", "Name", 30),
+                     report::textColumn("Address", "Address", 36),
+                     report::textColumn("PHNOS", "Phone", 15),
+                     report::textColumn("Btype", "Brok Type", 9),
+                     report::textColumn("Btype1", "Slab Type", 9),
+                     report::textColumn("Fixbrok", "Brokerage", 12, QStringLiteral("0.0000"), report::Align::Right),
+                     report::textColumn("fmin", "Minimum", 10, QStringLiteral("0.0000"), report::Align::Right),
+                     report::textColumn("ITAXNO", "PAN", 10),
+                     report::textColumn("INTRODATE", "Open Date", 10, kDate)};
         l.sql = QStringLiteral("SELECT p.PAR_CODE, p.PAR_NAME, %1 AS Address, p.PHNOS, %2, p.ITAXNO, p.INTRODATE")
                     .arg(address(QStringLiteral("p"), QString()), brokerage);
     } else {
@@ -172,15 +160,15 @@ report::ReportLayout partyListReport(const PartyListChoice &c)
         else
             select << QStringLiteral("NULL AS Btype, NULL AS Btype1, NULL AS Fixbrok, NULL AS fmin");
         l.sql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", "));
-        l.columns = {column("PAR_CODE", "Code", 10), column("PAR_NAME", "Name", 30)};
+        l.columns = {report::textColumn("PAR_CODE", "Code", 10), report::textColumn("PAR_NAME", "Name", 30)};
         const QList<report::ReportColumn> optional = {
-            column("Address", "Address", 40), column("PHNOS", "Phone", 15), column("EMAILNO", "E-Mail", 25),
-            column("BRANCHIND", "Branch", 8), column("GROUPCLIENT", "Group", 12), column("INTRODATE", "Open Date", 10, kDate),
-            column("SHORTCODE", "UCI Code", 12), column("ITAXNO", "PAN", 10),
-            column("OpBal", "Opening Bal.", 14, QStringLiteral("0.00"), report::Align::Right),
-            column("Btype", "Brok Type", 9), column("Btype1", "Slab Type", 9),
-            column("Fixbrok", "Brokerage", 12, QStringLiteral("0.0000"), report::Align::Right),
-            column("fmin", "Minimum", 10, QStringLiteral("0.0000"), report::Align::Right)};
+            report::textColumn("Address", "Address", 40), report::textColumn("PHNOS", "Phone", 15), report::textColumn("EMAILNO", "E-Mail", 25),
+            report::textColumn("BRANCHIND", "Branch", 8), report::textColumn("GROUPCLIENT", "Group", 12), report::textColumn("INTRODATE", "Open Date", 10, kDate),
+            report::textColumn("SHORTCODE", "UCI Code", 12), report::textColumn("ITAXNO", "PAN", 10),
+            report::textColumn("OpBal", "Opening Bal.", 14, QStringLiteral("0.00"), report::Align::Right),
+            report::textColumn("Btype", "Brok Type", 9), report::textColumn("Btype1", "Slab Type", 9),
+            report::textColumn("Fixbrok", "Brokerage", 12, QStringLiteral("0.0000"), report::Align::Right),
+            report::textColumn("fmin", "Minimum", 10, QStringLiteral("0.0000"), report::Align::Right)};
         const QStringList fields = partyListFields();
         // Each caption's columns, in the listing's order.
         const QList<QStringList> columnsOf = {

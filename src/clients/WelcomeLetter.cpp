@@ -22,18 +22,6 @@ namespace {
 
 const QDate kStandardSlabEnd(2050, 12, 31);
 
-report::ReportColumn profileColumn(const char *field, const char *caption, int width, const QString &pattern = {},
-                            report::Align align = report::Align::Left)
-{
-    report::ReportColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = QString::fromLatin1(caption);
-    c.width = width;
-    c.pattern = pattern;
-    c.align = align;
-    return c;
-}
-
 // "Y" when the client's activation flag has "1" at `position` (1: NSE, 2: MCX, 3: USE, 4: BSE).
 QString active(int position)
 {
@@ -83,23 +71,23 @@ report::ReportLayout clientProfileReport(const ProfileChoice &c)
         l.setText(QStringLiteral("Period"), QStringLiteral("Introduced From %1 To %2").arg(DateText::format(c.from), DateText::format(c.to)));
     l.grandTotal = false;
     // At most 204 characters with the gaps: a 13.6-inch line at 15 characters an inch.
-    l.columns = {profileColumn("PAR_CODE", "Code", 10),
-                 profileColumn("NAME", "Name", 30),
-                 profileColumn("INTRODATE", "Introduced", 10, QStringLiteral("dd-MM-yyyy")),
-                 profileColumn("ITAXNO", "PAN", 10),
-                 profileColumn("MOBILENOS", "Mobile", 15),
-                 profileColumn("EMAILNO", "E-Mail", 25),
-                 profileColumn("BRANCHIND", "Branch", 8),
-                 profileColumn("UCICATG", "Category", 8),
-                 profileColumn("SHORTCODE", "Short Code", 12),
-                 profileColumn("STAMPDUTYAPPLIED", "Stamp", 5),
-                 profileColumn("TRANSACTIONFEEAPPLIED", "Fee", 3),
-                 profileColumn("FIXEDBROK", "Brokerage", 12, QStringLiteral("0.0000"), report::Align::Right),
-                 profileColumn("FIXMIN", "Minimum", 10, QStringLiteral("0.0000"), report::Align::Right),
-                 profileColumn("AC_NSE", "NSE", 3),
-                 profileColumn("AC_MCX", "MCX", 3),
-                 profileColumn("AC_USE", "USE", 3),
-                 profileColumn("AC_BSE", "BSE", 3)};
+    l.columns = {report::textColumn("PAR_CODE", "Code", 10),
+                 report::textColumn("NAME", "Name", 30),
+                 report::textColumn("INTRODATE", "Introduced", 10, QStringLiteral("dd-MM-yyyy")),
+                 report::textColumn("ITAXNO", "PAN", 10),
+                 report::textColumn("MOBILENOS", "Mobile", 15),
+                 report::textColumn("EMAILNO", "E-Mail", 25),
+                 report::textColumn("BRANCHIND", "Branch", 8),
+                 report::textColumn("UCICATG", "Category", 8),
+                 report::textColumn("SHORTCODE", "Short Code", 12),
+                 report::textColumn("STAMPDUTYAPPLIED", "Stamp", 5),
+                 report::textColumn("TRANSACTIONFEEAPPLIED", "Fee", 3),
+                 report::textColumn("FIXEDBROK", "Brokerage", 12, QStringLiteral("0.0000"), report::Align::Right),
+                 report::textColumn("FIXMIN", "Minimum", 10, QStringLiteral("0.0000"), report::Align::Right),
+                 report::textColumn("AC_NSE", "NSE", 3),
+                 report::textColumn("AC_MCX", "MCX", 3),
+                 report::textColumn("AC_USE", "USE", 3),
+                 report::textColumn("AC_BSE", "BSE", 3)};
     l.sql = QStringLiteral("SELECT p.PAR_CODE, SUBSTR(p.PAR_NAME, 1, 70) AS NAME, p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PAR_ADD4, "
                            "p.INTRODATE, p.ITAXNO, p.DOB, p.PHNOS, p.MOBILENOS, p.EMAILNO, p.PINCODE, p.BANKACNO1, p.STATE, "
                            "p.CITY, p.BANKNAME1, COALESCE(p.BANKADD11, '') || '  ' || COALESCE(p.BANKADD12, '') AS BANKADD, "
@@ -130,7 +118,7 @@ report::ReportLayout clientProfileLayout(const QString &exchange)
     l.title = QStringLiteral("Client Profile");
     l.setText(QStringLiteral("Exchange"), exchange);
     l.grandTotal = false;
-    l.columns = {profileColumn("PARTICULAR", "Particulars", 28), profileColumn("DETAIL", "Details", 70)};
+    l.columns = {report::textColumn("PARTICULAR", "Particulars", 28), report::textColumn("DETAIL", "Details", 70)};
     return l;
 }
 

@@ -7,6 +7,17 @@
 
 namespace kovra::report {
 
+ReportColumn textColumn(const char *field, const char *caption, int width, const QString &pattern, Align align)
+{
+    ReportColumn c;
+    c.field = QString::fromLatin1(field);
+    c.caption = QString::fromLatin1(caption);
+    c.width = width;
+    c.pattern = pattern;
+    c.align = align;
+    return c;
+}
+
 void ReportLayout::setText(const QString &name, const QString &value)
 {
     for (auto &t : texts) {
