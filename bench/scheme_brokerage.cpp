@@ -4,6 +4,8 @@
 // same process; prints both and their ratio. SQLite always; PostgreSQL too
 // when KOVRA_TEST_DB=postgres and the PG* variables name a server
 // (scripts/with-postgres). The table is timed as loaded, never repacked.
+#include "BenchSupport.h"
+
 #include "brokerage/SchemeBrokerage.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -126,29 +128,10 @@ void generate(db::Database &db)
         db.exec(QStringLiteral("ANALYZE {%1}").arg(QLatin1String(table)));
 }
 
-struct Company {
-    QTemporaryDir dir;
-    std::unique_ptr<db::Database> db;
-};
-
-std::unique_ptr<Company> open(db::Engine engine)
+std::unique_ptr<bench::Company> open(db::Engine engine)
 {
-    auto c = std::make_unique<Company>();
-    db::DataSource source;
-    source.engine = engine;
-    db::Database::Login login;
-    QString owner = QStringLiteral("KOVRA");
-    if (engine == db::Engine::Sqlite) {
-        source.path = c->dir.filePath(QStringLiteral("company.db"));
-    } else {
-        source.host = qEnvironmentVariable("PGHOST");
-        source.port = qEnvironmentVariableIntValue("PGPORT");
-        source.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("kovra_test"));
-        login = {qEnvironmentVariable("PGUSER"), qEnvironmentVariable("PGPASSWORD")};
-        owner = QStringLiteral("SCHEMEBENCH%1").arg(QCoreApplication::applicationPid());
-    }
-    c->db = db::Database::open(source, login, owner, true);
-    generate(*c->db);
+    auto c = std::make_unique<bench::Company>(engine, schema::fullCatalogue());
+    generate(c->db());
     return c;
 }
 
@@ -160,7 +143,7 @@ void BM_SchemeBrokerage(benchmark::State &state)
         return;
     }
     auto company = open(engine);
-    db::Database &db = *company->db;
+    db::Database &db = company->db();
     brokerage::SchemeRequest r;
     r.exchange = QStringLiteral("NSE");
     r.from = kFirstDay;
