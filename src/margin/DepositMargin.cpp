@@ -33,6 +33,8 @@ QString DepositRunResult::message() const
                     .arg(clients)
                     .arg(rows)
                     .arg(capped);
+    if (proRows > 0)
+        m += QStringLiteral("\nDeposit set to the margin on %1 own-account (PRO) row(s).").arg(proRows);
     if (mtmRan)
         m += QStringLiteral("\nT+1 funds of %1 client(s) written, MTM loss credited on %2 row(s).").arg(mtmClients).arg(mtmCredited);
     if (!skipped.isEmpty())
@@ -306,6 +308,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     result.clients = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Clients)).toInt();
 
     const QVariant asOn = in.asOnDate;
+    const bool mcxDesk = in.desk == DepositDesk::Mcx;
     auto latestPostingDate = [&](const QString &billCondition) {
         auto q = db.query(QStringLiteral("SELECT MAX(VALUE_DATE) FROM {PARTYTRN} WHERE %1 AND EXCHANGE = ? AND VALUE_DATE <= ?")
                               .arg(billCondition),
@@ -321,7 +324,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         QString deposits = QStringLiteral("SELECT d.CLIENTCD AS acc, d.SCRIPCD AS sc, "
                                           "SUM(COALESCE(d.DQTYCREDIT, 0) - COALESCE(d.DQTYDEBIT, 0)) AS q "
                                           "FROM {SECURITYDEPOSIT} d WHERE d.TRXDATE <= ?");
-        if (in.settings.SecurityValueFromRateFile) {
+        if (in.settings.SecurityValueFromRateFile || mcxDesk) {
             deposits += QStringLiteral(" AND (d.EXCHANGE IS NULL OR d.EXCHANGE = ?)");
             b << in.exchange;
         }
@@ -334,9 +337,10 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                                     "FROM %1 w JOIN (%2) h ON h.acc = w.MARGINACCOUNT JOIN {SHAREMST} s ON s.SH_CODE = h.sc "
                                     "JOIN {SECURITYVALUEPRICE} p ON p.SCRIPCD = h.sc AND (p.VALUEDATE IS NULL OR p.VALUEDATE <= ?) "
                                     "WHERE h.q <> 0 AND NOT EXISTS (SELECT 1 FROM {SECURITYVALUEPRICE} n WHERE n.SCRIPCD = p.SCRIPCD "
-                                    "AND n.VALUEDATE <= ? AND (p.VALUEDATE IS NULL OR n.VALUEDATE > p.VALUEDATE)) "
+                                    "AND n.VALUEDATE <= ? AND (p.VALUEDATE IS NULL OR n.VALUEDATE > p.VALUEDATE))%3 "
                                     "GROUP BY w.PARTY_CD")
-                         .arg(Clients, deposits);
+                         .arg(Clients, deposits,
+                              mcxDesk && o.ignoreIliquidCurrency ? QStringLiteral(" AND COALESCE(s.ILIQUID, 'N') = 'N'") : QString());
             b << asOn << asOn;
         } else {
             const QString percent = o.excludeElm ? QStringLiteral("COALESCE(rn.RATE_VAR_NOELM, s.VARIANCE_NOELM, s.VARIANCE, 100)")
@@ -390,6 +394,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         QString percent = QStringLiteral("100");
         if (o.varianceApply)
             percent = in.settings.DematPercentFromRateFileOnly ? QStringLiteral("COALESCE(rf.RATE_VAR, 100)")
+                      : mcxDesk                                ? QStringLiteral("COALESCE(s.VARIANCE, 100)")
                                                                : QStringLiteral("COALESCE(rf.RATE_VAR, cg.RATE_VAR, s.VARIANCE, 100)");
         sums.add(QStringLiteral("D"),
                  QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * COALESCE(rf.CLOS, cg.CLG_RATE, 0) * %4 / 100) AS amt "
@@ -508,17 +513,19 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     }
 
     if (o.mcxBalance) {
-        // Always exchange MCX, whatever the run's exchange.
+        // Always the other currency segment, whatever the run's exchange:
+        // MCX for this desk, NSE for the MCX desk.
+        const QString other = mcxDesk ? QStringLiteral("NSE") : QStringLiteral("MCX");
         sums.add(QStringLiteral("MCX"), balanceOf(QStringLiteral("{PARTYTRN}"), QStringLiteral("PARTY_CD"),
-                                                      QStringLiteral(" AND t.EXCHANGE = 'MCX'")),
-                 {asOn});
+                                                      QStringLiteral(" AND t.EXCHANGE = ?")),
+                 {asOn, other});
         sums.add(QStringLiteral("MCX"),
                  QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
-                                "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = w.PARTY_CD AND f.EXCHANGE = 'MCX' "
+                                "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = w.PARTY_CD AND f.EXCHANGE = ? "
                                 "JOIN {PARTYTRN} t ON t.PARTY_CD = f.DAILYMARGINACCOUNTCODE "
-                                "WHERE t.WDATE <= ? AND t.EXCHANGE = 'MCX' GROUP BY w.PARTY_CD")
+                                "WHERE t.WDATE <= ? AND t.EXCHANGE = ? GROUP BY w.PARTY_CD")
                      .arg(Clients),
-                 {asOn});
+                 {other, asOn, other});
         run.done << QStringLiteral("MCX");
     }
 
@@ -633,6 +640,12 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                                            "AND DEPOSITMARGIN > MARGIN")
                                 .arg(table, depositRowsCondition(QString())),
                             scopeBinds);
+    // The firm's own rows (file codes "PRO" and more) stand covered by their margin.
+    if (o.ignorePro)
+        result.proRows = db.exec(QStringLiteral("UPDATE %1 SET DEPOSITMARGIN = MARGIN, ROWVERSION = ROWVERSION + 1 "
+                                                "WHERE WDATE = ? AND FILETYPE = 'MG13' AND EXCHANGE = ? AND ACTUALCODE LIKE 'PRO_%'")
+                                     .arg(table),
+                                 scopeBinds);
     if (o.includeMtmT1) {
         const FundsT1Result t = runFundsT1(db, t1);
         result.mtmRan = true;

@@ -27,7 +27,7 @@ struct DepositOptions {
     bool capitalMarginAccount = false; // "Include Margin A/c of Capital"
     bool optionSellValue = false;      // "Include Option Sell Value(Cap)"
     bool commodityBalance = false;     // "Fin Bal of Commodity": COM
-    bool mcxBalance = false;           // "Fin Bal of MCX Currency": MCX
+    bool mcxBalance = false;           // "Fin Bal of MCX Currency" (the MCX desk's "Fin Bal of NSE Currency"): MCX
     bool bseBalance = false;           // "Fin Bal of Bse DataBase": BSE
     bool securityValue = true;         // "Security Value": S
     bool capitalSecurityValue = false; // "Include Capital Sec val": SK
@@ -41,6 +41,7 @@ struct DepositOptions {
     bool ignoreIliquidCurrency = false; // "Ignore Iliquid Scrip (Curr)"
     bool ignoreIliquidCapital = false;  // "Ignore Iliquid Scrip(Cap)"
     bool includeMtmT1 = false;         // "Include MTM T1": the T+1 funds pass afterwards
+    bool ignorePro = false;            // "Ignore PRO" (MCX desk): the firm's own MG13 rows get deposit = margin
     BalanceKind balanceKind = BalanceKind::Credit;
 };
 
@@ -52,8 +53,16 @@ struct DepositSettings {
     static DepositSettings load(const QString &company);
 };
 
+// Which margin desk runs the update. The MCX desk records the NSE currency
+// segment's balances beside the deposit (the other desk MCX's), counts only
+// the securities deposited for its exchange, leaves illiquid ones out at the
+// valuation prices too, and values capital stock at the scrip master's
+// percentage.
+enum class DepositDesk { NseBseUse, Mcx };
+
 // What "Update Deposit Margin" is given: the window's values.
 struct DepositRunInput {
+    DepositDesk desk = DepositDesk::NseBseUse;
     QDate marginDate;
     QDate asOnDate;
     QString exchange;
@@ -70,6 +79,7 @@ struct DepositRunResult {
     int clients = 0;      // clients worked out, each once
     int rows = 0;         // margin rows written
     int capped = 0;       // rows whose deposit was brought down to the margin
+    int proRows = 0;      // own-account rows set to their margin ("Ignore PRO")
     QStringList skipped;  // components left out, and why (a link not configured)
     QDate previousRateDate;
     // The T+1 funds pass, when it ran.

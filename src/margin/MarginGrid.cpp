@@ -54,7 +54,8 @@ MarginDay showMargins(Database &db, const MarginScope &scope, bool initTotalAdds
                                      "COALESCE(m.DEPOSITMARGIN, 0), COALESCE(m.MARGINCR, 0), COALESCE(m.SECURITYCR, 0), "
                                      "COALESCE(m.DEMVAL, 0), COALESCE(m.CASHCR, 0), COALESCE(m.SPLMGN1, 0), "
                                      "COALESCE(m.COMBAL, 0), COALESCE(m.MCXNSEBAL, 0), COALESCE(m.BSEBAL, 0), "
-                                     "COALESCE(m.BANKRECP, 0), COALESCE(m.DPPOA, 0), COALESCE(m.FDRVAL, 0), COALESCE(m.MTM_T, 0) "
+                                     "COALESCE(m.BANKRECP, 0), COALESCE(m.DPPOA, 0), COALESCE(m.FDRVAL, 0), COALESCE(m.MTM_T, 0), "
+                                     "COALESCE(m.REGMGN, 0), COALESCE(m.SPLMGN, 0) "
                                      "FROM {%1} m LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = m.CLIENTCD "
                                      "WHERE m.WDATE = ? AND m.EXCHANGE = ? AND m.FILETYPE = ? ORDER BY m.MARGIN_ID")
                           .arg(scope.table()),
@@ -70,8 +71,8 @@ MarginDay showMargins(Database &db, const MarginScope &scope, bool initTotalAdds
         Decimal *amounts[] = {&r.margin,     &r.extremeLoss, &r.initMargin,    &r.deposit,  &r.marginAccount,
                               &r.securityAccount, &r.demat,  &r.finBalance,    &r.specialMargin, &r.commodity,
                               &r.mcxCurrency, &r.bse,        &r.bankReceipt,   &r.dpPoa,    &r.fdr,
-                              &r.mtmT1};
-        for (int i = 0; i < 16; ++i)
+                              &r.mtmT1,  &r.regularMargin, &r.splMargin};
+        for (int i = 0; i < 18; ++i)
             *amounts[i] = q.decimal(5 + i);
         day.totalExtremeLoss += r.extremeLoss;
         day.totalInitMargin += r.initMargin;
@@ -95,8 +96,18 @@ QString MarginSaveResult::message() const
     return QStringLiteral("Margin File Saved Successfully\n%1 row(s) updated, %2 row(s) added.").arg(updated).arg(inserted);
 }
 
+MarginGridColumns MarginGridColumns::extremeAndInitial()
+{
+    return {QStringLiteral("MTMVALUE"), QStringLiteral("INITMARGIN"), QStringLiteral("Extreme Loss"), QStringLiteral("Initial Margin")};
+}
+
+MarginGridColumns MarginGridColumns::regularAndSpecial()
+{
+    return {QStringLiteral("REGMGN"), QStringLiteral("SPLMGN"), QStringLiteral("Regular Margin"), QStringLiteral("Special Margin")};
+}
+
 MarginSaveResult saveMargins(Database &db, const MarginScope &shown, const QList<MarginEdit> &changed, const QString &user,
-                             const QString &machine)
+                             const QString &machine, const MarginGridColumns &columns)
 {
     if (!shown.isValid())
         throw Refusal(QStringLiteral("Show(F8) the day's margins first: the grid shows no day to save into."),
@@ -118,11 +129,12 @@ MarginSaveResult saveMargins(Database &db, const MarginScope &shown, const QList
         const std::pair<const QString *, Decimal *> cells[] = {
             {&e.margin, &c.margin},   {&e.extremeLoss, &c.extremeLoss}, {&e.initMargin, &c.initMargin},
             {&e.deposit, &c.deposit}, {&e.securityAccount, &c.securityAccount}};
-        const char *captions[] = {"Total Margin", "Extreme Loss", "Initial Margin", "Deposit Margin", "Security A/c"};
+        const QString captions[] = {QStringLiteral("Total Margin"), columns.firstCaption, columns.secondCaption,
+                                    QStringLiteral("Deposit Margin"), QStringLiteral("Security A/c")};
         for (int i = 0; i < 5; ++i) {
             const auto v = parseMarginAmount(*cells[i].first);
             if (!v)
-                problems << QStringLiteral("%1: %2 \"%3\" is not a number.").arg(rowName(e), QLatin1String(captions[i]), *cells[i].first);
+                problems << QStringLiteral("%1: %2 \"%3\" is not a number.").arg(rowName(e), captions[i], *cells[i].first);
             else
                 *cells[i].second = *v;
         }
@@ -140,13 +152,14 @@ MarginSaveResult saveMargins(Database &db, const MarginScope &shown, const QList
 
     MarginSaveResult result;
     db::Transaction tx(db);
-    const QString update = QStringLiteral("UPDATE {%1} SET DEPOSITMARGIN = ?, CLIENTCD = ?, ACTUALCODE = ?, MARGIN = ?, MTMVALUE = ?, "
-                                          "INITMARGIN = ?, SECURITYCR = ?, ROWVERSION = ROWVERSION + 1 "
+    // The column names are the two pairs above, never the operator's text.
+    const QString update = QStringLiteral("UPDATE {%1} SET DEPOSITMARGIN = ?, CLIENTCD = ?, ACTUALCODE = ?, MARGIN = ?, %2 = ?, "
+                                          "%3 = ?, SECURITYCR = ?, ROWVERSION = ROWVERSION + 1 "
                                           "WHERE MARGIN_ID = ? AND ROWVERSION = ? AND WDATE = ? AND EXCHANGE = ?")
-                               .arg(shown.table());
-    const QString insert = QStringLiteral("INSERT INTO {%1} (CLIENTCD, ACTUALCODE, WDATE, MARGIN, MTMVALUE, DEPOSITMARGIN, INITMARGIN, "
+                               .arg(shown.table(), columns.first, columns.second);
+    const QString insert = QStringLiteral("INSERT INTO {%1} (CLIENTCD, ACTUALCODE, WDATE, MARGIN, %2, DEPOSITMARGIN, %3, "
                                           "SECURITYCR, FILETYPE, EXCHANGE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                               .arg(shown.table());
+                               .arg(shown.table(), columns.first, columns.second);
     for (const Checked &c : rows) {
         const MarginEdit &e = *c.edit;
         if (e.id != 0) {
@@ -210,6 +223,8 @@ QString bulkWhere(const MarginScope &scope, BulkDeposit kind, QVariantList &bind
         binds << scope.fileType;
         return QStringLiteral("WDATE = ? AND EXCHANGE = ? AND FILETYPE = ?");
     }
+    if (kind == BulkDeposit::MarginPlus1500DepositRows)
+        return QStringLiteral("WDATE = ? AND EXCHANGE = ? AND COALESCE(FILETYPE, 'MG13') NOT IN ('MG16', 'MG17')");
     return QStringLiteral("WDATE = ? AND EXCHANGE = ?");
 }
 

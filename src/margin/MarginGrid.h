@@ -23,6 +23,7 @@ struct MarginRow {
     QString clientCode; // CLIENTCD; empty while the import found no client
     Decimal margin, extremeLoss, initMargin, deposit, marginAccount, securityAccount, demat, finBalance, specialMargin,
         commodity, mcxCurrency, bse, bankReceipt, dpPoa, fdr, mtmT1;
+    Decimal regularMargin, splMargin; // REGMGN, SPLMGN: the MCX files' margins
 
     // The deposit shown: a negative stored deposit shows as 0.
     Decimal shownDeposit() const;
@@ -65,6 +66,16 @@ struct MarginSaveResult {
     QString message() const;
 };
 
+// The two margins beside the total that a desk's grid saves (MarginEdit's
+// extremeLoss and initMargin cells): the NSE, BSE and USE desk keeps the
+// extreme-loss and initial margins, the MCX desk the regular and special ones.
+struct MarginGridColumns {
+    QString first, second;               // the columns written
+    QString firstCaption, secondCaption; // the grid's headings, for messages
+    static MarginGridColumns extremeAndInitial();
+    static MarginGridColumns regularAndSpecial();
+};
+
 // "Save(F9)": writes the changed rows of the day that the grid shows
 // (`shown`, the scope of the last Show), in one transaction. Every amount must
 // be a number and every client id a client of the master (a Refusal naming
@@ -73,7 +84,8 @@ struct MarginSaveResult {
 // another's; when any row has moved on, nothing is saved and the rows are
 // named. New rows take the scope's date, exchange and file type.
 MarginSaveResult saveMargins(db::Database &db, const MarginScope &shown, const QList<MarginEdit> &changed,
-                             const QString &user, const QString &machine);
+                             const QString &user, const QString &machine,
+                             const MarginGridColumns &columns = MarginGridColumns::extremeAndInitial());
 
 // "Delete(Ctr+D)": deletes a saved row unless another operator changed it
 // since it was shown (false then; nothing is deleted).
@@ -83,8 +95,10 @@ bool deleteMarginRow(db::Database &db, const MarginScope &shown, qint64 id, qint
 // The bulk deposit settings of Save.
 enum class BulkDeposit {
     EqualMargin,   // "Make Deposit Margin=Total Margin": rows of the date, exchange and file type
-    MarginPlus1500 // "Make Deposit Margin=Total Margin +1500": rows of the date and exchange, every file type,
-                   // margin + 1500 rounded to the nearest 1000, halves away from zero
+    MarginPlus1500, // "Make Deposit Margin=Total Margin +1500": rows of the date and exchange, every file type,
+                    // margin + 1500 rounded to the nearest 1000, halves away from zero
+    MarginPlus1500DepositRows // the same on the rows that carry deposits: every file type but MG16 and MG17
+                              // (none counts as MG13), as the MCX desk sets them
 };
 
 // The menu right that runs the bulk deposit settings (CUMNUFILE, edit right).

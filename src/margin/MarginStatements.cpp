@@ -66,6 +66,20 @@ namespace {
 // special margin and the FDRs part of the margin credit.
 QString marginRowsSql(const StatementRequest &r)
 {
+    if (r.mcxDesk) {
+        QString sql = QStringLiteral("SELECT m.WDATE, m.CLIENTCD, p.PAR_NAME, m.ACTUALCODE, COALESCE(m.MARGIN, 0) AS MARGIN, "
+                                     "COALESCE(m.MTMVALUE, 0) AS MTMVALUE, COALESCE(m.DEPOSITMARGIN, 0) AS DEPOSITMARGIN, "
+                                     "COALESCE(m.INITMARGIN, 0) AS INITMARGIN, COALESCE(m.SECURITYCR, 0) AS SECURITYCR, "
+                                     "COALESCE(m.MARGINCR, 0)%1 AS MARGINCR, COALESCE(m.MARGINADJUST, 0) AS MARGINADJUST, "
+                                     "COALESCE(m.DEMVAL, 0) AS DEMVAL, COALESCE(m.CASHCR, 0) AS CASHCR, "
+                                     "COALESCE(m.REGMGN, 0) AS REGMGN, COALESCE(m.SPLMGN, 0) AS SPLMGN, "
+                                     "p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PHNOS, p.EMAILNO, 0 AS ADDMAR, m.EXCHANGE ")
+                          .arg(r.withSecurities ? QString() : QStringLiteral(" + COALESCE(m.FDRVAL, 0)"));
+        if (r.withSecurities)
+            sql += QStringLiteral(", b.SCRIPCD, b.QTY, CASE WHEN b.ILIQUID = 'Y' THEN 0 ELSE b.SEC_VALUE END AS SEC_VALUE, "
+                                  "b.CLOSPRICE, CASE WHEN b.ILIQUID = 'Y' THEN 0 ELSE b.VARIANCE END AS VARIANCE, b.ILIQUID ");
+        return sql;
+    }
     if (!r.withSecurities)
         return QStringLiteral("SELECT m.WDATE, m.CLIENTCD, p.PAR_NAME, m.ACTUALCODE, COALESCE(m.INITMARGIN, 0) AS MARGIN, "
                               "COALESCE(m.MTMVALUE, 0) AS MTMVALUE, COALESCE(m.DEPOSITMARGIN, 0) AS DEPOSITMARGIN, "
@@ -110,7 +124,8 @@ QString depositedScripsSql(const StatementRequest &r, QVariantList &binds)
         const QString percent = r.excludeElm ? QStringLiteral("COALESCE(rn.RATE_VAR_NOELM, s.VARIANCE_NOELM, s.VARIANCE)")
                                              : QStringLiteral("COALESCE(rn.RATE_VAR, s.VARIANCE)");
         return QStringLiteral("SELECT h.CLIENTCD, s.SH_NAME AS SCRIPCD, SUM(h.q) AS QTY, "
-                              "COALESCE(SUM(h.q) * %1 * COALESCE(%2, 100) / 100, 0) AS SEC_VALUE, %1 AS CLOSPRICE, %2 AS VARIANCE "
+                              "COALESCE(SUM(h.q) * %1 * COALESCE(%2, 100) / 100, 0) AS SEC_VALUE, %1 AS CLOSPRICE, %2 AS VARIANCE, "
+                              "COALESCE(s.ILIQUID, 'N') AS ILIQUID "
                               "FROM (SELECT d.CLIENTCD, d.SCRIPCD, SUM(COALESCE(d.DQTYCREDIT, 0) - COALESCE(d.DQTYDEBIT, 0)) AS q "
                               "FROM {SECURITYDEPOSIT} d WHERE d.TRXDATE <= ? AND COALESCE(d.EXCHANGE, ?) = ? "
                               "GROUP BY d.CLIENTCD, d.SCRIPCD) h "
@@ -120,17 +135,26 @@ QString depositedScripsSql(const StatementRequest &r, QVariantList &binds)
                               "GROUP BY h.CLIENTCD, s.SH_NAME, %1, %2, COALESCE(s.ILIQUID, 'N') HAVING SUM(h.q) <> 0")
             .arg(price, percent, r.ignoreIliquid ? QStringLiteral(" WHERE COALESCE(s.ILIQUID, 'N') = 'N'") : QString());
     }
-    binds << r.asOnDate << r.asOnDate << r.asOnDate;
+    // The MCX desk counts the deposits of its exchange only (one without an
+    // exchange counts for it) and lists illiquid scrips, at value 0.
+    binds << r.asOnDate;
+    QString ofExchange;
+    if (r.mcxDesk) {
+        ofExchange = QStringLiteral(" AND COALESCE(d.EXCHANGE, ?) = ?");
+        binds << r.scope.exchange << r.scope.exchange;
+    }
+    binds << r.asOnDate << r.asOnDate;
     return QStringLiteral("SELECT h.CLIENTCD, s.SH_NAME AS SCRIPCD, SUM(h.q) AS QTY, "
-                          "SUM(h.q) * v.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100 AS SEC_VALUE, v.CLOSPRICE, s.VARIANCE "
+                          "SUM(h.q) * v.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100 AS SEC_VALUE, v.CLOSPRICE, s.VARIANCE, "
+                          "COALESCE(s.ILIQUID, 'N') AS ILIQUID "
                           "FROM (SELECT d.CLIENTCD, d.SCRIPCD, SUM(COALESCE(d.DQTYCREDIT, 0) - COALESCE(d.DQTYDEBIT, 0)) AS q "
-                          "FROM {SECURITYDEPOSIT} d WHERE d.TRXDATE <= ? GROUP BY d.CLIENTCD, d.SCRIPCD) h "
+                          "FROM {SECURITYDEPOSIT} d WHERE d.TRXDATE <= ?%2 GROUP BY d.CLIENTCD, d.SCRIPCD) h "
                           "JOIN {SHAREMST} s ON s.SH_CODE = h.SCRIPCD "
                           "LEFT JOIN {SECURITYVALUEPRICE} v ON v.SCRIPCD = h.SCRIPCD AND (v.VALUEDATE IS NULL OR v.VALUEDATE <= ?) "
                           "AND NOT EXISTS (SELECT 1 FROM {SECURITYVALUEPRICE} n WHERE n.SCRIPCD = v.SCRIPCD AND n.VALUEDATE <= ? "
                           "AND (v.VALUEDATE IS NULL OR n.VALUEDATE > v.VALUEDATE))%1 "
-                          "GROUP BY h.CLIENTCD, s.SH_NAME, v.CLOSPRICE, s.VARIANCE HAVING SUM(h.q) <> 0")
-        .arg(r.ignoreIliquid ? QStringLiteral(" WHERE COALESCE(s.ILIQUID, 'N') = 'N'") : QString());
+                          "GROUP BY h.CLIENTCD, s.SH_NAME, v.CLOSPRICE, s.VARIANCE, COALESCE(s.ILIQUID, 'N') HAVING SUM(h.q) <> 0")
+        .arg(r.ignoreIliquid && !r.mcxDesk ? QStringLiteral(" WHERE COALESCE(s.ILIQUID, 'N') = 'N'") : QString(), ofExchange);
 }
 
 report::ReportColumn column(const char *field, const char *caption, int width, bool money = false, bool total = true)
@@ -183,12 +207,27 @@ report::ReportLayout statementLayout(const StatementRequest &r, const QString &c
                      money("CASHCR", "Cash")};
         break;
     }
-    if (r.withSecurities && r.ratesFromRateFile()) // that form carries no special margin
+    if (r.mcxDesk) {
+        // The MCX files' margins: the total with its regular and special parts.
+        if (r.kind == MarginReportKind::DailyMargin) {
+            l.name = r.withSecurities ? QStringLiteral("mg13_new") : QStringLiteral("mg13_MCX");
+            l.columns = {column("CLIENTCD", "Client", 10),   column("PAR_NAME", "Name", 20),    money("MARGIN", "Margin"),
+                         money("REGMGN", "Reg Margin"),      money("SPLMGN", "Spl Margin"),     money("DEPOSITMARGIN", "Deposit"),
+                         money("SECURITYCR", "Securities"),  money("MARGINCR", "Margin Cr"),    money("CASHCR", "Cash")};
+        } else {
+            for (report::ReportColumn &c : l.columns)
+                if (c.field == QLatin1String("SPLMGN1"))
+                    c = money("SPLMGN", "Spl Margin");
+        }
+    } else if (r.withSecurities && r.ratesFromRateFile()) { // that form carries no special margin
         l.columns.removeIf([](const report::ReportColumn &c) { return c.field == QLatin1String("SPLMGN1"); });
+    }
     if (r.withSecurities)
         l.columns << column("SCRIPCD", "Scrip", 20) << column("QTY", "Qty", 10, true, false)
                   << column("CLOSPRICE", "Price", 10, true, false) << column("VARIANCE", "Haircut %", 8, true, false)
                   << column("SEC_VALUE", "Value", 12, true);
+    if (r.withSecurities && r.mcxDesk)
+        l.columns << column("ILIQUID", "Illiquid", 8);
     if (l.columns.size() > 10)
         l.orientation = report::Orientation::Landscape;
     l.grandTotal = client.isEmpty();

@@ -35,6 +35,11 @@ struct StatementRequest {
     QString company;             // company code
     QDate rateDate;
     bool excludeElm = false;     // the percentage without ELM
+    // The MCX desk's forms: the row's total margin with its regular and
+    // special margins (no SPLMGN1); with the securities, only those deposited
+    // for the exchange, each with its illiquid mark, an illiquid one at value
+    // and percentage 0 (left out only by the QEL company's "Ignore Iliquid").
+    bool mcxDesk = false;
     bool ratesFromRateFile() const { return company == QLatin1String("QEL"); }
 };
 

@@ -30,11 +30,6 @@ namespace kovra::margin {
 
 namespace {
 
-const QStringList ReportKinds = {QStringLiteral("Report1"), QStringLiteral("Report2"), QStringLiteral("Report3"),
-                                 QStringLiteral("Daily Margin")};
-
-const QColor ShortColour(187, 204, 187), CoveredColour(187, 210, 221);
-
 // The cells Save takes, in the order a row's "as shown" copy keeps them.
 const int SavedCells[] = {MarginEditNew::FileCode,      MarginEditNew::ClientId,         MarginEditNew::TotalMargin,
                           MarginEditNew::ExtremeLoss,   MarginEditNew::InitialMargin,    MarginEditNew::DepositMarginCol,
@@ -121,7 +116,7 @@ MarginEditNew::MarginEditNew(Session &session, QWidget *parent)
     // The reports of the day and the clients' daily statements.
     m_kit.section(QString(), 4, QStringLiteral("Frame2"));
     m_kit.field(ui::Field::text(QStringLiteral("Text7"), QStringLiteral("Export File")));
-    m_kit.field(ui::Field::list(QStringLiteral("Option1"), QStringLiteral("Report"), ReportKinds));
+    m_kit.field(ui::Field::list(QStringLiteral("Option1"), QStringLiteral("Report"), MarginReportKinds));
     m_kit.field(ui::Field::check(QStringLiteral("Check4"), QStringLiteral("Short Only")));
     m_kit.field(ui::Field::check(QStringLiteral("Check18"), QStringLiteral("New")));
     m_kit.field(ui::Field::check(QStringLiteral("Check19"), QStringLiteral("ClientWise Folder For Daily Margin Report")));
@@ -235,7 +230,7 @@ void MarginEditNew::fillGrid(const MarginDay &day)
                                    QString::number(r.version)};
         for (int c = 0; c < cells.size(); ++c)
             m_grid->setCellText(row, c + 1, cells.at(c));
-        m_grid->setRowColour(row, r.isShort() ? ShortColour : CoveredColour);
+        m_grid->setRowColour(row, r.isShort() ? ShortMarginColour : CoveredMarginColour);
         QStringList saved;
         for (int c : SavedCells)
             saved << m_grid->cellText(row, c);
@@ -460,7 +455,7 @@ StatementRequest MarginEditNew::reportRequest() const
     r.exportFolder = m_kit.text(QStringLiteral("Text7")).trimmed();
     r.shortOnly = m_kit.checked(QStringLiteral("Check4"));
     r.clientFolders = m_kit.checked(QStringLiteral("Check19"));
-    r.kind = MarginReportKind(std::max<qsizetype>(0, ReportKinds.indexOf(m_kit.text(QStringLiteral("Option1")))));
+    r.kind = MarginReportKind(std::max<qsizetype>(0, MarginReportKinds.indexOf(m_kit.text(QStringLiteral("Option1")))));
     r.withSecurities = m_kit.checked(QStringLiteral("Check18"));
     r.asOnDate = m_kit.date(QStringLiteral("Text6"));
     r.ignoreIliquid = m_kit.checked(QStringLiteral("Check21"));

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
 class QLineEdit;
@@ -27,6 +29,15 @@ QLineEdit *pathBox(ui::FormKit &kit, const QString &caption, const QString &boxN
 // form first (the box itself says "Invalid Date" when they are none); an
 // invalid date when the box is empty or holds no date.
 QDate leftDate(ui::FormKit &kit, const QString &name);
+
+// The margin edit windows' report choices, in the order of their list
+// (MarginReportKind's order).
+inline const QStringList MarginReportKinds = {QStringLiteral("Report1"), QStringLiteral("Report2"), QStringLiteral("Report3"),
+                                              QStringLiteral("Daily Margin")};
+
+// A margin edit grid's row whose deposit is short of its margin, and one covered.
+inline const QColor ShortMarginColour{187, 204, 187};
+inline const QColor CoveredMarginColour{187, 210, 221};
 
 // Fills an exchange list from the main window's and selects its current exchange.
 void fillExchanges(QComboBox *list, const Session &session);
