@@ -640,10 +640,12 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                                            "AND DEPOSITMARGIN > MARGIN")
                                 .arg(table, depositRowsCondition(QString())),
                             scopeBinds);
-    // The firm's own rows (file codes "PRO" and more) stand covered by their margin.
+    // The firm's own rows (file codes "PRO" and at least one more character,
+    // letter case kept on both engines) stand covered by their margin.
     if (o.ignorePro)
         result.proRows = db.exec(QStringLiteral("UPDATE %1 SET DEPOSITMARGIN = MARGIN, ROWVERSION = ROWVERSION + 1 "
-                                                "WHERE WDATE = ? AND FILETYPE = 'MG13' AND EXCHANGE = ? AND ACTUALCODE LIKE 'PRO_%'")
+                                                "WHERE WDATE = ? AND FILETYPE = 'MG13' AND EXCHANGE = ? "
+                                                "AND SUBSTR(ACTUALCODE, 1, 3) = 'PRO' AND LENGTH(ACTUALCODE) > 3")
                                      .arg(table),
                                  scopeBinds);
     if (o.includeMtmT1) {
