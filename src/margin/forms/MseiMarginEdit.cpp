@@ -72,9 +72,8 @@ MarginEditMCX::MarginEditMCX(Session &session, QWidget *parent)
                   int(CommBal), int(NseCurrency), int(BseBal), int(NetShortFall), int(BankReceipt), int(DpPoa), int(Fdr),
                   int(Version)})
         m_grid->setColumnLocked(c, true);
-    m_grid->setColumnHidden(RowId, true);
-    m_grid->setColumnHidden(Version, true);
-    m_grid->setMinimumHeight(260);
+    hideKeys();
+    m_grid->setMinimumHeight(330);
     m_kit.widget(m_grid, 4);
     connect(m_grid, &ui::Grid::cellEdited, this, [this](int row, int col) { cellLeft(row, col); });
 
@@ -204,6 +203,14 @@ void MarginEditMCX::Text6_LostFocus()
     m_kit.setText(QStringLiteral("Combo4"), s.bse);
 }
 
+// The row's key and version are the grid's, not the operator's (the view's
+// columns start after the grid's fixed one).
+void MarginEditMCX::hideKeys()
+{
+    m_grid->setColumnHidden(RowId - 1, true);
+    m_grid->setColumnHidden(Version - 1, true);
+}
+
 void MarginEditMCX::fillGrid(const MarginDay &day)
 {
     m_shown = day.scope;
@@ -234,6 +241,9 @@ void MarginEditMCX::fillGrid(const MarginDay &day)
     m_kit.setText(QStringLiteral("Text3"), day.totalInitMargin.toFixed(2));
     m_kit.setText(QStringLiteral("Text4"), day.totalDeposit.toFixed(2));
     m_grid->redraw();
+    for (int c : {int(NetShortFall), int(BankReceipt)})
+        m_grid->autoFit(c); // headings longer than their figures
+    hideKeys();
 }
 
 void MarginEditMCX::showDay(const MarginScope &scope)
@@ -345,6 +355,7 @@ void MarginEditMCX::Command6_Click()
     m_shownCells.clear();
     m_grid->setRows(1);
     m_grid->setRows(11);
+    hideKeys();
     m_kit.setText(QStringLiteral("Text1"), QString());
     m_kit.setChecked(QStringLiteral("Check1"), false);
     for (const char *box : {"Text2", "Text3", "Text4"})

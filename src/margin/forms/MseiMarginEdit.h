@@ -50,6 +50,7 @@ private:
     StatementRequest reportRequest() const;
     QList<MarginEdit> changedRows() const;
     void fillGrid(const MarginDay &day);
+    void hideKeys();
     void cellLeft(int row, int col);
     void showDay(const MarginScope &scope);
 
