@@ -8,6 +8,7 @@
 #include "margin/MseiMarginFile.h"
 
 #include "core/Refusal.h"
+#include "db/Dictionary.h"
 #include "report/ReportLayout.h"
 
 #include <QFile>
@@ -285,6 +286,66 @@ private Q_SLOTS:
         QVERIFY(r.message().startsWith(QStringLiteral("Data Updated Successfully")));
         QCOMPARE(c.rows(QStringLiteral("SELECT ACTUALCODE, DEPOSITMARGIN FROM {CUMARGIN}")),
                  (QStringList{"MS01|0", "PRO1|500", "PRO2|0", "PRO|0", "pro1|0"}));
+    }
+
+    // "Include Capital Stock": the MCX desk values the demat stock at the
+    // scrip master's percentage (80%: 10 x 100 x 80% = 800), the other desk
+    // at the rate row's (50%: 500).
+    void capitalStockAtTheScripMastersPercentage_data()
+    {
+        QTest::addColumn<int>("desk");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("MCX desk") << int(DepositDesk::Mcx) << "800";
+        QTest::newRow("other desk") << int(DepositDesk::NseBseUse) << "500";
+    }
+    void capitalStockAtTheScripMastersPercentage()
+    {
+        QFETCH(int, desk);
+        test::MarginCompany c;
+        test::LinkedDb capdb(c, QStringLiteral("CAPDB"));
+        const SegmentLink capital = test::capitalDatabase(c);
+        c.t->exec(QStringLiteral("CREATE TABLE {DEMATLGR@CAPDB} (CLIENTCD VARCHAR(10), SCRIPCD VARCHAR(20), TRXTYPE VARCHAR(1), "
+                                 "DDATE DATE, CREDIT NUMERIC(18,4), DEBIT NUMERIC(18,4))"));
+        c.t->exec(QStringLiteral("INSERT INTO {SHAREMST@CAPDB} VALUES ('S1', 'INE1', 80)"));
+        c.t->exec(QStringLiteral("INSERT INTO {RATEFILE@CAPDB} VALUES ('S1', 'NN1', 100, 50, 'N')"));
+        c.t->exec(QStringLiteral("INSERT INTO {DEMATLGR@CAPDB} VALUES ('C001', 'S1', 'C', ?, 12, 2), ('C001', 'S1', 'D', ?, 99, 0)"),
+                  {Day, Day});
+        addRow(c, {{"ACTUALCODE", "MS01"}, {"CLIENTCD", "C001"}, {"MARGIN", 100000}});
+        DepositOptions o = nothing();
+        o.capitalStock = true;
+        DepositRunInput in = mcxRun(o);
+        in.desk = DepositDesk(desk);
+        in.links.nse = capital;
+        in.nseSettlementNo = QStringLiteral("NN1");
+        updateDepositMargin(c.db(), in);
+        QFETCH(QString, value);
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, DEMVAL FROM {CUMARGIN}")), QStringList{value + QLatin1Char('|') + value});
+    }
+
+    // --- the linked segment databases ---------------------------------------
+
+    // SYSTEM.DBMAST gives each segment its link when it has a database of
+    // its own ("Y"), the default owner when the row names none; a link name
+    // that is no plain name never reaches a statement.
+    void linkedSegmentDatabases()
+    {
+        test::MarginCompany c;
+        const QString owner = db::defaultSchemaOwner();
+        SegmentLinks none = readSegmentLinks(c.db()); // no DBMAST: nothing linked
+        QVERIFY(!none.nse.configured() && none.dp.owner == owner);
+        test::LinkedDb system(c, QStringLiteral("SYSTEM"));
+        c.t->exec(QStringLiteral("CREATE TABLE {DBMAST@SYSTEM} (EXCHANGE VARCHAR(5), SEP_DB VARCHAR(1), LINKNAME VARCHAR(30), "
+                                 "DBUSER VARCHAR(30))"));
+        c.t->exec(QStringLiteral("INSERT INTO {DBMAST@SYSTEM} VALUES ('NSE', 'Y', 'CAPLINK', 'capuser'), ('COM', 'N', 'COMLINK', 'X'), "
+                                 "('DP', 'Y', 'DPLINK', NULL), ('BSE', 'Y', 'BSE;DROP', 'B')"));
+        QStringList notes;
+        const SegmentLinks l = readSegmentLinks(c.db(), &notes);
+        QStringList got;
+        for (const QString &key : SegmentLinks::keys())
+            got << key + QLatin1Char('=') + l.of(key).linkName + QLatin1Char('/') + (l.of(key).owner == owner ? QStringLiteral("default") : l.of(key).owner);
+        QCOMPARE(got, (QStringList{"NSE=CAPLINK/CAPUSER", "COM=/default", "BSE=/default", "DP=DPLINK/default", "DPC=/default"}));
+        QCOMPARE(notes.size(), 1);
+        QVERIFY(notes.first().contains(QStringLiteral("BSE;DROP")));
     }
 
     // --- the margin report and statements -----------------------------------
