@@ -23,6 +23,7 @@ DepositSettings DepositSettings::load(const QString &company)
     s.SecurityValueFromRateFile = Settings::flag(QStringLiteral("SecurityValueFromRateFile"), company);
     s.DematPercentFromRateFileOnly = Settings::flag(QStringLiteral("DematPercentFromRateFileOnly"), company);
     s.DpPoaWithoutDpIdMatch = Settings::flag(QStringLiteral("DpPoaWithoutDpIdMatch"), company);
+    s.SecurityPricesOfOneDate = Settings::flag(QStringLiteral("SecurityPricesOfOneDate"), company);
     return s;
 }
 
@@ -291,6 +292,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     DepositRunResult result;
     result.skipped = run.skipped;
     result.previousRateDate = previousRateDate(db, in.marginDate);
+    result.securityPriceDate = securityPriceDate(db, in.marginDate);
 
     createWorkTables(db);
     db::Transaction tx(db);
@@ -330,7 +332,16 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         }
         deposits += QStringLiteral(" GROUP BY d.CLIENTCD, d.SCRIPCD");
         QString select;
-        if (!in.settings.SecurityValueFromRateFile) {
+        if (!in.settings.SecurityValueFromRateFile && mcxDesk && in.settings.SecurityPricesOfOneDate) {
+            // Only the prices of the one date: a scrip without one drops out.
+            select = QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * p.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100) AS amt "
+                                    "FROM %1 w JOIN (%2) h ON h.acc = w.MARGINACCOUNT JOIN {SHAREMST} s ON s.SH_CODE = h.sc "
+                                    "JOIN {SECURITYVALUEPRICE} p ON p.SCRIPCD = h.sc AND p.VALUEDATE = ? WHERE h.q <> 0%3 "
+                                    "GROUP BY w.PARTY_CD")
+                         .arg(Clients, deposits,
+                              o.ignoreIliquidCurrency ? QStringLiteral(" AND COALESCE(s.ILIQUID, 'N') = 'N'") : QString());
+            b << result.securityPriceDate;
+        } else if (!in.settings.SecurityValueFromRateFile) {
             // The price in force on the as-on date: the latest one on or
             // before it, so an old price never stands beside a newer one.
             select = QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * p.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100) AS amt "

@@ -50,6 +50,10 @@ struct DepositSettings {
     bool SecurityValueFromRateFile = false;
     bool DematPercentFromRateFileOnly = false;
     bool DpPoaWithoutDpIdMatch = false;
+    // The MCX desk prices deposited securities at the one security price
+    // date (the latest price date on or before the margin date), not at each
+    // scrip's latest price.
+    bool SecurityPricesOfOneDate = false;
     static DepositSettings load(const QString &company);
 };
 
@@ -82,6 +86,7 @@ struct DepositRunResult {
     int proRows = 0;      // own-account rows set to their margin ("Ignore PRO")
     QStringList skipped;  // components left out, and why (a link not configured)
     QDate previousRateDate;
+    QDate securityPriceDate; // the latest price date on or before the margin date (the margin date without one)
     // The T+1 funds pass, when it ran.
     bool mtmRan = false;
     int mtmClients = 0, mtmCredited = 0;

@@ -157,6 +157,13 @@ QDate previousRateDate(db::Database &db, const QDate &date)
     return d.isValid() ? d : date;
 }
 
+QDate securityPriceDate(db::Database &db, const QDate &date)
+{
+    auto q = db.query(QStringLiteral("SELECT MAX(VALUEDATE) FROM {SECURITYVALUEPRICE} WHERE VALUEDATE <= ?"), {date});
+    const QDate d = q.next() ? q.date(0) : QDate();
+    return d.isValid() ? d : date;
+}
+
 std::optional<Decimal> parseMarginAmount(const QString &text)
 {
     QString t = text.trimmed();

@@ -78,6 +78,9 @@ struct Settlements {
 Settlements settlementsBefore(db::Database &db, const SegmentLink &nse, const QDate &asOn);
 // The latest rate date (RATEFILE.WDATE) before `date`; `date` itself when there is none.
 QDate previousRateDate(db::Database &db, const QDate &date);
+// The latest security price date (SECURITYVALUEPRICE.VALUEDATE) on or before
+// `date`; `date` itself when there is none.
+QDate securityPriceDate(db::Database &db, const QDate &date);
 
 // A margin amount as typed into the grid or a box: a plain decimal number,
 // with or without thousands separators ("1,500" is 1500); empty is 0.

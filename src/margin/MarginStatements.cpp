@@ -143,18 +143,24 @@ QString depositedScripsSql(const StatementRequest &r, QVariantList &binds)
         ofExchange = QStringLiteral(" AND COALESCE(d.EXCHANGE, ?) = ?");
         binds << r.scope.exchange << r.scope.exchange;
     }
-    binds << r.asOnDate << r.asOnDate;
+    QString price = QStringLiteral("(v.VALUEDATE IS NULL OR v.VALUEDATE <= ?) "
+                                   "AND NOT EXISTS (SELECT 1 FROM {SECURITYVALUEPRICE} n WHERE n.SCRIPCD = v.SCRIPCD AND n.VALUEDATE <= ? "
+                                   "AND (v.VALUEDATE IS NULL OR n.VALUEDATE > v.VALUEDATE))");
+    if (r.mcxDesk && r.securityPriceDate.isValid()) {
+        price = QStringLiteral("v.VALUEDATE = ?");
+        binds << r.securityPriceDate;
+    } else {
+        binds << r.asOnDate << r.asOnDate;
+    }
     return QStringLiteral("SELECT h.CLIENTCD, s.SH_NAME AS SCRIPCD, SUM(h.q) AS QTY, "
                           "SUM(h.q) * v.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100 AS SEC_VALUE, v.CLOSPRICE, s.VARIANCE, "
                           "COALESCE(s.ILIQUID, 'N') AS ILIQUID "
                           "FROM (SELECT d.CLIENTCD, d.SCRIPCD, SUM(COALESCE(d.DQTYCREDIT, 0) - COALESCE(d.DQTYDEBIT, 0)) AS q "
                           "FROM {SECURITYDEPOSIT} d WHERE d.TRXDATE <= ?%2 GROUP BY d.CLIENTCD, d.SCRIPCD) h "
                           "JOIN {SHAREMST} s ON s.SH_CODE = h.SCRIPCD "
-                          "LEFT JOIN {SECURITYVALUEPRICE} v ON v.SCRIPCD = h.SCRIPCD AND (v.VALUEDATE IS NULL OR v.VALUEDATE <= ?) "
-                          "AND NOT EXISTS (SELECT 1 FROM {SECURITYVALUEPRICE} n WHERE n.SCRIPCD = v.SCRIPCD AND n.VALUEDATE <= ? "
-                          "AND (v.VALUEDATE IS NULL OR n.VALUEDATE > v.VALUEDATE))%1 "
+                          "LEFT JOIN {SECURITYVALUEPRICE} v ON v.SCRIPCD = h.SCRIPCD AND %3%1 "
                           "GROUP BY h.CLIENTCD, s.SH_NAME, v.CLOSPRICE, s.VARIANCE, COALESCE(s.ILIQUID, 'N') HAVING SUM(h.q) <> 0")
-        .arg(r.ignoreIliquid && !r.mcxDesk ? QStringLiteral(" WHERE COALESCE(s.ILIQUID, 'N') = 'N'") : QString(), ofExchange);
+        .arg(r.ignoreIliquid && !r.mcxDesk ? QStringLiteral(" WHERE COALESCE(s.ILIQUID, 'N') = 'N'") : QString(), ofExchange, price);
 }
 
 report::ReportColumn column(const char *field, const char *caption, int width, bool money = false, bool total = true)

@@ -40,6 +40,10 @@ struct StatementRequest {
     // for the exchange, each with its illiquid mark, an illiquid one at value
     // and percentage 0 (left out only by the QEL company's "Ignore Iliquid").
     bool mcxDesk = false;
+    // With it (the MCX desk, setting SecurityPricesOfOneDate) deposited
+    // scrips are priced only at this date's prices: one without is listed
+    // without price and value.
+    QDate securityPriceDate;
     bool ratesFromRateFile() const { return company == QLatin1String("QEL"); }
 };
 

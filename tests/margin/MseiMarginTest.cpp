@@ -268,6 +268,47 @@ private Q_SLOTS:
         QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, SECURITYCR FROM {CUMARGIN}")), QStringList{value + QLatin1Char('|') + value});
     }
 
+    // The company that prices deposits at one security price date (the
+    // latest on or before the margin date): a scrip without a price of that
+    // date drops out of the deposit and shows without price on the statement.
+    void securitiesAtTheOnePriceDate_data()
+    {
+        QTest::addColumn<bool>("oneDate");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("each scrip's latest price") << false << "3000" << QStringList{"INFOSYS|10|250|2500", "TCS LTD|5|100|500"};
+        QTest::newRow("the one price date") << true << "2500" << QStringList{"INFOSYS|10|250|2500", "TCS LTD|5|-|-"};
+    }
+    void securitiesAtTheOnePriceDate()
+    {
+        QFETCH(bool, oneDate);
+        test::MarginCompany c;
+        c.t->exec(QStringLiteral("INSERT INTO {SHAREMST} (SH_CODE, SH_NAME) VALUES ('INFY', 'INFOSYS'), ('TCS', 'TCS LTD')"));
+        c.t->exec(QStringLiteral("INSERT INTO {SECURITYVALUEPRICE} (SCRIPCD, CLOSPRICE, VALUEDATE) VALUES ('INFY', 250, ?), "
+                                 "('INFY', 300, ?), ('TCS', 100, ?), ('TCS', 999, ?)"),
+                  {Day.addDays(-1), Day.addDays(-3), Day.addDays(-3), Day.addDays(1)});
+        c.t->exec(QStringLiteral("INSERT INTO {SECURITYDEPOSIT} (CLIENTCD, SCRIPCD, TRXDATE, DQTYCREDIT, DQTYDEBIT, EXCHANGE) VALUES "
+                                 "('C001', 'INFY', ?, 10, 0, 'MCX'), ('C001', 'TCS', ?, 5, 0, 'MCX')"),
+                  {Day, Day});
+        addRow(c, {{"ACTUALCODE", "MS01"}, {"CLIENTCD", "C001"}, {"MARGIN", 100000}});
+        DepositOptions o = nothing();
+        o.securityValue = true;
+        DepositRunInput in = mcxRun(o);
+        in.settings.SecurityPricesOfOneDate = oneDate;
+        const DepositRunResult run = updateDepositMargin(c.db(), in);
+        QCOMPARE(run.securityPriceDate, Day.addDays(-1));
+        QFETCH(QString, value);
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN FROM {CUMARGIN}")), QStringList{value});
+        StatementRequest r;
+        r.scope = mseiScope(Day);
+        r.mcxDesk = r.withSecurities = true;
+        r.asOnDate = Day;
+        if (oneDate)
+            r.securityPriceDate = run.securityPriceDate;
+        const report::ReportLayout l = statementLayout(r, QString());
+        QTEST(c.rows(QStringLiteral("SELECT SCRIPCD, QTY, CLOSPRICE, SEC_VALUE FROM (%1) x").arg(l.sql), l.binds), "lines");
+    }
+
     // "Ignore PRO": after the clients, the firm's own MG13 rows (file codes
     // "PRO" and more, letter case kept) get their margin as deposit, in the
     // same run; "PRO" alone, a row without a file type and "pro1" are left.

@@ -164,6 +164,7 @@ MarginEditMCX::MarginEditMCX(Session &session, QWidget *parent)
     const QDate today = db::Clock::today(session.db());
     m_kit.setDate(QStringLiteral("Text1"), today);
     m_kit.setDate(QStringLiteral("Text6"), today);
+    m_securityPriceDate = today; // until a deposit update finds the price date
     m_kit.guarded([this] {
         auto &db = m_session.db();
         m_links = readSegmentLinks(db, &m_linkNotes);
@@ -442,6 +443,7 @@ void MarginEditMCX::Command11_Click()
         const DepositRunResult r = updateDepositMargin(m_session.db(), in);
         if (r.previousRateDate.isValid())
             m_rateDate = r.previousRateDate;
+        m_securityPriceDate = r.securityPriceDate;
         QString text = r.message();
         if (!m_linkNotes.isEmpty())
             text += QLatin1Char('\n') + m_linkNotes.join(QLatin1Char('\n'));
@@ -464,6 +466,8 @@ StatementRequest MarginEditMCX::reportRequest() const
     r.ignoreIliquid = m_kit.checked(QStringLiteral("Check19"));
     r.company = m_session.CompPrefix;
     r.rateDate = m_rateDate;
+    if (Settings::flag(QStringLiteral("SecurityPricesOfOneDate"), m_session.CompPrefix))
+        r.securityPriceDate = m_securityPriceDate;
     r.excludeElm = m_kit.checked(QStringLiteral("Check28"));
     return r;
 }

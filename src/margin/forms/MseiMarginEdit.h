@@ -62,6 +62,7 @@ private:
     SegmentLinks m_links;
     QStringList m_linkNotes;
     QDate m_rateDate;
+    QDate m_securityPriceDate; // the prices the statements take with SecurityPricesOfOneDate
 };
 
 } // namespace kovra::margin
