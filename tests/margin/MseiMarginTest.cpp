@@ -389,6 +389,33 @@ private Q_SLOTS:
         QVERIFY(notes.first().contains(QStringLiteral("BSE;DROP")));
     }
 
+    // A failure at any statement of the MCX run, the own-account pass
+    // included, leaves every row as it was.
+    void failedRunWritesNothing()
+    {
+        test::MarginCompany c;
+        addRow(c, {{"ACTUALCODE", "MS01"}, {"CLIENTCD", "C001"}, {"MARGIN", 1000}, {"DEPOSITMARGIN", 9}});
+        addRow(c, {{"ACTUALCODE", "PRO1"}, {"MARGIN", 500}, {"DEPOSITMARGIN", 0}});
+        ledger(c, QStringLiteral("C001"), 100, QStringLiteral("MCX"));
+        const QStringList before = c.snapshot(QStringLiteral("CUMARGIN"));
+        DepositOptions o = nothing();
+        o.finBalance = o.mcxBalance = o.ignorePro = true;
+        bool failedLast = false;
+        for (int n = 1; n < 60 && !failedLast; ++n) {
+            c.db().failStatement(n);
+            try {
+                updateDepositMargin(c.db(), mcxRun(o));
+                failedLast = true; // past the run's last statement
+            } catch (const std::exception &) {
+            }
+            c.db().failStatement(0);
+            if (!failedLast)
+                QCOMPARE(c.snapshot(QStringLiteral("CUMARGIN")), before);
+        }
+        QVERIFY(failedLast);
+        QCOMPARE(c.rows(QStringLiteral("SELECT ACTUALCODE, DEPOSITMARGIN FROM {CUMARGIN}")), (QStringList{"MS01|100", "PRO1|500"}));
+    }
+
     // --- the margin report and statements -----------------------------------
 
     // The MCX statement: the row's total margin with its regular and special
