@@ -166,6 +166,30 @@ private Q_SLOTS:
         QCOMPARE(c.rows(QStringLiteral("SELECT EXCHANGE, FILETYPE, REGMGN, SPLMGN FROM {CUMARGIN}")), QStringList{"MCX|MG13|600|450"});
     }
 
+    // "Update Deposit Margin" runs the MCX desk's update with the boxes as
+    // ticked: the NSE currency balance beside the deposit, the firm's own
+    // rows covered by their margin.
+    void updateDepositMarginWithTheTickedBoxes()
+    {
+        Company c;
+        c.addRows(1);
+        c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, ACTUALCODE, MARGIN, DEPOSITMARGIN) "
+                                 "VALUES (?, 'MCX', 'MG13', 'PRO9', 700, 0)"),
+                  {Today});
+        c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN} (EXCHANGE, WDATE, VALUE_DATE, PARTY_CD, DEBIT, CREDIT) VALUES "
+                                 "('NSE', ?, ?, 'C001', 0, 40), ('MCX', ?, ?, 'C001', 0, 300)"),
+                  {Today, Today, Today, Today});
+        ScopedRecorder rec;
+        MarginEditMCX form(c.session);
+        for (const char *box : {"Check11", "Check18"})
+            ctl<QCheckBox>(form, box)->setChecked(true);
+        ctl<QPushButton>(form, "Command11")->click();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("Data Updated Successfully\n1 client(s) worked out")), qPrintable(rec.last()));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+        QCOMPARE(c.rows(QStringLiteral("SELECT ACTUALCODE, DEPOSITMARGIN, CASHCR, MCXNSEBAL FROM {CUMARGIN}")),
+                 (QStringList{"MS0|300|300|40", "PRO9|700|-|-"}));
+    }
+
     // "Export " asks first when a row is short; No writes nothing, Yes the file.
     void exportAsksAboutShortCases()
     {
