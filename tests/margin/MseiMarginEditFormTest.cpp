@@ -144,7 +144,8 @@ private Q_SLOTS:
     }
 
     // Save writes the typed special margin of the row shown; a typed file
-    // code goes in upper case and brings the client's name.
+    // code goes in upper case and brings the client's name; Esc asks before
+    // typed cells are lost.
     void saveWritesTheEditedRow()
     {
         Company c;
@@ -158,6 +159,9 @@ private Q_SLOTS:
         Q_EMIT grid->cellEdited(2, MarginEditMCX::FileCode);
         QCOMPARE(grid->cellText(2, MarginEditMCX::FileCode), QStringLiteral("C002"));
         QCOMPARE(grid->cellText(2, MarginEditMCX::ClientName), QStringLiteral("SECOND CLIENT"));
+        rec.answers = {false};
+        QTest::keyClick(grid, Qt::Key_Escape); // typed cells are not dropped unasked
+        QCOMPARE(rec.last(), QStringLiteral("Discard the changes?"));
         ctl<QPushButton>(form, "Command3")->click();
         // Row 2 has no client id: it is not saved.
         QVERIFY2(rec.last().startsWith(QStringLiteral("Margin File Saved Successfully\n1 row(s) updated, 0 row(s) added.")),

@@ -368,6 +368,7 @@ void MarginEditMCX::Command6_Click()
 // client's name.
 void MarginEditMCX::cellLeft(int row, int col)
 {
+    m_kit.markDirty(); // typed work Esc asks about before it is lost
     const QString text = m_grid->cellText(row, col);
     if (text != text.toUpper())
         m_grid->setCellText(row, col, text.toUpper());
