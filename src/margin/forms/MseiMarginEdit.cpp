@@ -478,7 +478,10 @@ void MarginEditMCX::Command9_Click()
     m_kit.guarded([this] {
         const StatementRequest r = reportRequest();
         report::ReportLayout layout = statementLayout(r, QString());
-        if (r.kind != MarginReportKind::DailyMargin)
+        // The statements go to the dot-matrix printer only for the companies
+        // whose setting asks for it; the lists always.
+        if (r.kind != MarginReportKind::DailyMargin ||
+            Settings::flag(QStringLiteral("MarginStatementDotMatrix"), m_session.CompPrefix))
             ui::selectDotMatrixPrinter(layout);
         ui::FrmMG13::showReport(report::Report::run(m_session.db(), layout), QStringLiteral("Margin Report"));
     });
