@@ -4,6 +4,7 @@
 #include "penalties/ProvisionalPenalty.h"
 #include "penalties/ProvisionalReversal.h"
 #include "penalties/forms/ProvisionalPenaltyForm.h"
+#include "margin/forms/MarginEditNew.h"
 
 #include "common/DataLocks.h"
 #include "common/Session.h"
@@ -13,6 +14,7 @@
 #include "db/DbError.h"
 #include "ui/FormRegistry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -511,6 +513,19 @@ private Q_SLOTS:
         QCOMPARE(c.lines().size(), 2);
         if (qEnvironmentVariableIsSet("KOVRA_GRAB"))
             w->grab().save(QStringLiteral("/tmp/i56a-prov.png"));
+
+        // the margin edit window's menu item opens it, not modal
+        margin::MarginEditNew edit(session);
+        auto *item = edit.findChild<QAction *>(QStringLiteral("prvp"));
+        QVERIFY(item && item->isEnabled());
+        QCOMPARE(item->text(), QStringLiteral("Prov Penality Posting"));
+        item->trigger();
+        QWidget *opened = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != w.get() && qobject_cast<Prov_Penality *>(top))
+                opened = top;
+        QVERIFY(opened && opened->isVisible() && !opened->isModal());
+        opened->close();
     }
 };
 

@@ -44,7 +44,7 @@ Prov_Penality::Prov_Penality(Session &session, QWidget *parent)
     connect(m_kit.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this,
             [this] { m_kit.guarded([this] { loadControlAccount(); }); });
     m_kit.onLeave(QStringLiteral("Text1"), [this] { proposePostingDate(); });
-    resize(480, 260);
+    resize(480, 200);
 }
 
 void Prov_Penality::loadControlAccount()
