@@ -24,7 +24,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 
 namespace kovra::margin {
 
@@ -136,6 +138,17 @@ MarginEditNew::MarginEditNew(Session &session, QWidget *parent)
     m_kit.onLeave(QStringLiteral("Text1"), [this] { ApplyMarginDate(); }, ui::FormKit::Leave::Always);
     m_kit.onLeave(QStringLiteral("Text6"), [this] { ApplyAsOnDate(); }, ui::FormKit::Leave::Always);
     m_kit.build();
+    // The penalty windows live with the penalties and are found by name.
+    for (const auto &[name, caption] : {std::pair{"prvp", "Prov Penality Posting"}}) {
+        auto *item = m_kit.optionsMenu()->addAction(QString::fromLatin1(caption));
+        item->setObjectName(QString::fromLatin1(name));
+        item->setEnabled(ui::hasForm(QString::fromLatin1(name)));
+        connect(item, &QAction::triggered, this, [this, name] {
+            QWidget *w = ui::formFor(QString::fromLatin1(name))(m_session, nullptr);
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->show();
+        });
+    }
 
     // The window's own list has BSE: a BSE session opens on BSE.
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo2"));

@@ -1,0 +1,45 @@
+#include "penalties/ProvisionalChecks.h"
+
+#include "common/DataLocks.h"
+#include "core/DateText.h"
+#include "core/Refusal.h"
+#include "db/Database.h"
+
+namespace kovra::penalties {
+
+namespace {
+
+Refusal locked(const QString &field)
+{
+    return Refusal(DataLockedMessage, field, QStringLiteral("Validate"), Messages::Icon::Critical);
+}
+
+} // namespace
+
+void checkPostingDate(db::Database &db, const QString &exchange, const QDate &date, const QString &user, const QString &field)
+{
+    if (IsTradeLocked(db, date, user, exchange))
+        throw locked(field);
+    auto q = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange});
+    const bool hasYear = q.next() && q.date(0).isValid() && q.date(1).isValid();
+    if (!hasYear || date < q.date(0) || date > q.date(1))
+        throw Refusal(QStringLiteral("Posting Date should be in Financial Year!"), field);
+}
+
+void checkLinesOpen(db::Database &db, const QString &exchange, const QDate &tradeDate, const QString &user, bool reversals,
+                    const QString &field)
+{
+    auto q = db.query(QStringLiteral("SELECT DISTINCT WDATE FROM {PARTYTRN} WHERE SCRIPCD = 'CURPNL' AND VALUE_DATE = ? "
+                                     "AND EXCHANGE = ? AND WDATE IS NOT NULL%1 ORDER BY WDATE")
+                          .arg(reversals ? QStringLiteral(" AND NARR LIKE 'Rev-%'") : QString()),
+                      {tradeDate, exchange});
+    while (q.next()) {
+        const QDate d = q.date(0);
+        if (IsTradeLocked(db, d, user, exchange))
+            throw Refusal(DataLockedMessage + QStringLiteral("\n(the provisional penalty lines of %1 are dated %2)")
+                              .arg(DateText::format(tradeDate), DateText::format(d)),
+                          field, QStringLiteral("Validate"), Messages::Icon::Critical);
+    }
+}
+
+} // namespace kovra::penalties
