@@ -34,7 +34,7 @@ struct PenaltyCompany {
         d.exec(QStringLiteral("INSERT INTO {USERFILE} (USERID) VALUES ('OP1')"));
         d.exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, NAME, STCODE) VALUES ('HO', 'Head office', '27')"));
         d.exec(QStringLiteral("INSERT INTO {BRANCHMST} (CODE, NAME, STCODE) VALUES ('CH', 'Chandigarh', '04')"));
-        d.exec(QStringLiteral("INSERT INTO {STATEMST} (STATEID, NAME, UT) VALUES ('04', 'Chandigarh', 'Y')"));
+        d.exec(QStringLiteral("INSERT INTO {STATEMST} (CODE, STATEID, NAME, UT) VALUES ('04', '04', 'Chandigarh', 'Y')"));
         client("A1", "27", "HO", "SA1");
         client("B2", "09", "HO", "SB2");
         client("U3", "04", "CH", "SU3");
