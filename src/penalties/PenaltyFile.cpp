@@ -100,6 +100,17 @@ QString listed(QStringList items)
 
 } // namespace
 
+namespace {
+ProvisionalReversal &reversalSlot()
+{
+    static ProvisionalReversal slot;
+    return slot;
+}
+} // namespace
+
+void SetProvisionalReversal(ProvisionalReversal reversal) { reversalSlot() = std::move(reversal); }
+const ProvisionalReversal &InstalledProvisionalReversal() { return reversalSlot(); }
+
 int PenaltyLayout::width() const { return std::max({code, cpCode, shortfall, penalty}) + 1; }
 
 PenaltyLayout fieldsOf(const QString &exchange, int fileType, bool withGst)

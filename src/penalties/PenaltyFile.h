@@ -90,6 +90,15 @@ QString PenaltyInvoiceNo(const QString &dealingState, const QDate &postingDate, 
 // enough for its layout, with readable amounts. Throws Refusal naming the line.
 QList<PenaltyRecord> ReadPenaltyFile(const QString &path, const PenaltyLayout &layout, const QDate &tradeDate);
 
+// The reversal of the provisional penalties of an exchange and trade date,
+// dated on the provisional posting date, run inside the caller's transaction;
+// returns the lines it wrote. The provisional penalties install it; until
+// then a posting reverses nothing and says so.
+using ProvisionalReversal =
+    std::function<qint64(db::Database &, const QString &exchange, const QDate &tradeDate, const QDate &provPostingDate, const QString &user)>;
+void SetProvisionalReversal(ProvisionalReversal reversal);
+const ProvisionalReversal &InstalledProvisionalReversal();
+
 // The posting run: every check first (refusals leave the ledger as it was),
 // then in one transaction the earlier run of the exchange, trade date and
 // file type removed, the new lines posted and the provisional penalties reversed.
