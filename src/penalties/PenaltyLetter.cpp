@@ -151,6 +151,7 @@ LetterMailResult mailPenaltyLetters(db::Database &db, const LetterMailRequest &r
             log(to, QString(), QString(), QStringLiteral("NOT SENT: LETTER NOT WRITTEN"));
             continue;
         }
+        result.lastFile = path;
         if (to.email.isEmpty()) {
             ++result.noAddress;
             log(to, path, QString(), QStringLiteral("EMAIL ADD. NOT DEFINED"));

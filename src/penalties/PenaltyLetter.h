@@ -60,6 +60,7 @@ struct LetterMailResult {
     int noAddress = 0; // clients without an e-mail address
     int notBuilt = 0;  // letters that could not be written
     QStringList problems;
+    QString lastFile; // the letter written last
     QString message() const;
 };
 

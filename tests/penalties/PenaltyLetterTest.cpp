@@ -2,8 +2,13 @@
 #include "PenaltyFixture.h"
 #include "TestMain.h"
 
+#include "core/Messages.h"
+#include "db/Clock.h"
 #include "mail/Signing.h"
 #include "penalties/PenaltyLetter.h"
+#include "penalties/forms/PenaltyLetterForm.h"
+#include "ui/FormKit.h"
+#include "ui/FrmMG13.h"
 
 #include <QTest>
 
@@ -143,6 +148,47 @@ private Q_SLOTS:
         QCOMPARE(mailPenaltyLetters(c.t.db(), r, store, c.server).message(),
                  QStringLiteral("No penalty letter to mail: no client has a penalty row of this date and exchange."));
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {DIGITAL_LOGFILE}")).toInt(), 0);
+    }
+
+    // The form as the operator finds it: today's date, the subject of the
+    // exchange, no digital id in an empty store (and Email refusing then);
+    // View refuses a code that is no client and shows the letters otherwise.
+    void formChecksBeforeItShows()
+    {
+        LetterCompany c;
+        QTemporaryDir noCerts;
+        test::ScopedEnv env{{"KOVRA_SIGNCERTFOLDER", noCerts.path()}, {"KOVRA_HOME", c.home.path()}};
+        db::Clock::setFixed(QDateTime(c.tradeDate, QTime(18, 0)));
+        Session session;
+        session.con3 = c.t.openAnother();
+        session.exchanges = {QStringLiteral("NSE"), QStringLiteral("MCX")};
+        session.exchange = QStringLiteral("NSE");
+        session.LoginUser = QStringLiteral("OP1");
+        session.CompanyName = QStringLiteral("Broker Firm Ltd");
+        ScopedRecorder rec;
+        Penality_Log form(session);
+        ui::FormKit *kit = form.kit();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("No Digital Certificate Found!")});
+        QCOMPARE(kit->text(QStringLiteral("Text1")), QStringLiteral("03-01-2025"));
+        QCOMPARE(kit->text(QStringLiteral("Text4")), QStringLiteral("Currency Margin Shortage-NSE"));
+        kit->setText(QStringLiteral("Combo1"), QStringLiteral("MCX"));
+        QCOMPARE(kit->text(QStringLiteral("Text4")), QStringLiteral("Currency Margin Shortage-MCX"));
+        kit->setText(QStringLiteral("Combo1"), QStringLiteral("NSE"));
+        QVERIFY(!kit->guarded([&] { form.Command1_Click(); }));
+        QCOMPARE(rec.last(), QStringLiteral("Please Specify The Digital ID"));
+        kit->setText(QStringLiteral("Text3"), QStringLiteral("NOSUCH"));
+        QVERIFY(!kit->guarded([&] { form.Command3_Click(); }));
+        QCOMPARE(rec.last(), QStringLiteral("Invalid Client Code!"));
+        kit->setText(QStringLiteral("Text3"), QString());
+        QVERIFY(kit->guarded([&] { form.Command3_Click(); }));
+        QVERIFY(form.lastViewer());
+        QCOMPARE(form.lastViewer()->report().rowCount(), 4);
+        if (qEnvironmentVariableIsSet("KOVRA_GRAB")) {
+            form.grab().save(QStringLiteral("/tmp/i56b_penalitylog.png"));
+            form.lastViewer()->grab().save(QStringLiteral("/tmp/i56b_letter.png"));
+        }
+        form.lastViewer()->close();
+        db::Clock::setFixed(QDateTime());
     }
 };
 
