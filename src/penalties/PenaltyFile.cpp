@@ -386,10 +386,21 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     // Numbers are drawn before the rows stream out, inside the transaction:
     // a rollback gives none of them to anyone.
     const QList<qint64> controls = db.nextSequences(records.size());
+    // Invoice serials: each dealing state's records take consecutive
+    // numbers, in file order, drawn for the state in one statement.
     QList<qint64> invoices;
-    if (withGst)
+    if (withGst) {
+        QList<QString> states;
+        QHash<QString, qint64> perState;
         for (const Charge &ch : charges)
-            invoices << NextGstBillNo(db, kInvoicePrefix, ch.dealingState, r.postingDate);
+            if (perState[ch.dealingState]++ == 0)
+                states << ch.dealingState;
+        QHash<QString, qint64> next;
+        for (const QString &state : states)
+            next.insert(state, NextGstBillNos(db, kInvoicePrefix, state, r.postingDate, perState.value(state)));
+        for (const Charge &ch : charges)
+            invoices << next[ch.dealingState]++;
+    }
 
     if (layout.penaltyRows) {
         db::BulkLoad rows(db, QStringLiteral("PENALTY_TB"),

@@ -137,6 +137,8 @@ private Q_SLOTS:
         const QString path = exportPenaltyLetter(c.t.db(), all, QStringLiteral("B2"), c.home.path(), QStringLiteral("Broker Firm Ltd"));
         QCOMPARE(path, QDir(c.home.path()).filePath(QStringLiteral("CURPENALTY/DavPenalty_B2_03012025_NSE.pdf")));
         QVERIFY(test::readBytes(path).startsWith("%PDF"));
+        if (qEnvironmentVariableIsSet("KOVRA_GRAB"))
+            QFile::copy(path, QStringLiteral("/tmp/i56b_letter_b2.pdf"));
         QCOMPARE(QFile(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 
         const mail::CertificateStore store = mail::CertificateStore::openFiles(
