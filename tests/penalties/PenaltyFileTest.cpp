@@ -106,6 +106,50 @@ private Q_SLOTS:
         QVERIFY(!nothing.message.contains(QStringLiteral("Successfully")));
     }
 
+    // MCX files keep the client in field 6 and the amounts further on: the
+    // penalty of field 14 without GST (and no penalty row), of field 19 with
+    // GST beside the shortfall of field 14.
+    void mcxFileTakesItsOwnFields_data()
+    {
+        QTest::addColumn<bool>("gst");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("without GST") << false << "A1 Dr 75.25 Cr 0.00|SHORTPEN Dr 0.00 Cr 75.25|rows 0";
+        QTest::newRow("with GST") << true << "A1 Dr 40.00 Cr 0.00|A1 Dr 7.20 Cr 0.00|SHORTPEN Dr 0.00 Cr 40.00|"
+                                             "CGST-27 Dr 0.00 Cr 3.60|SGST-27 Dr 0.00 Cr 3.60|rows 1 75.25 40.00";
+    }
+    void mcxFileTakesItsOwnFields()
+    {
+        QFETCH(bool, gst);
+        QFETCH(QString, expected);
+        PenaltyCompany c;
+        c.t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, FINYRFROM, FINYRTO, SHORTCONTROLCD, STAXCD, DEF_STCODE) "
+                                 "VALUES ('MCX', ?, ?, 'SHORTPEN', 'STAX', '27')"),
+                  {QDate(2024, 4, 1), QDate(2025, 3, 31)});
+        c.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE) VALUES ('A1', 'MCX')"));
+        for (const char *type : {"CGST", "SGST"})
+            c.t->exec(QStringLiteral("INSERT INTO {STAXMST} (EXCHANGE, TAXTYPE, DATEFROM, DATETO, TAXPER) VALUES ('MCX', ?, ?, ?, 9)"),
+                      {QString::fromLatin1(type), QDate(2024, 4, 1), QDate(2025, 3, 31)});
+        QStringList fields(20, QStringLiteral("x"));
+        fields[0] = QStringLiteral("03-01-2025");
+        fields[5] = QStringLiteral("A1");
+        fields[13] = QStringLiteral("75.25");
+        fields[18] = QStringLiteral("40");
+        PenaltyFileRequest r = c.request(c.file(QStringLiteral("mcx.csv"), QStringLiteral("hdr\n") + fields.join(QLatin1Char(',')) + "\n"));
+        r.exchange = QStringLiteral("MCX");
+        r.includeGst = gst;
+        PostPenaltyFile(c.t.db(), r);
+        QStringList got;
+        db::Query q = c.t->query(QStringLiteral("SELECT PARTY_CD, DEBIT, CREDIT FROM {PARTYTRN} ORDER BY PARTYTRN_ID"));
+        while (q.next())
+            got << QStringLiteral("%1 Dr %2 Cr %3").arg(q.text(0), q.decimal(1).toFixed(2), q.decimal(2).toFixed(2));
+        db::Query p = c.t->query(QStringLiteral("SELECT SHORTFAL_AMT, PENALTY_AMT FROM {PENALTY_TB}"));
+        QString rows = QStringLiteral("rows 0");
+        if (p.next())
+            rows = QStringLiteral("rows 1 %1 %2").arg(p.decimal(0).toFixed(2), p.decimal(1).toFixed(2));
+        got << rows;
+        QCOMPARE(got.join(QLatin1Char('|')), expected);
+    }
+
     // Member files name the trading member: "123" finds the row kept as
     // "00123"; a participant code is tried under the company setting; short
     // codes resolve through the client settings; a code of two clients is refused.
