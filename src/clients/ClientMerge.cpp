@@ -81,6 +81,7 @@ const QList<ClientCodeTable> &clientCodeTables()
         move("ADDMARGIN", "CLIENTCD", "WDATE", "Merging Margins"),
         move("SECURITYDEPOSIT", "CLIENTCD", "TRXDATE", "Merging Margins"),
         move("PCRTABLE", "CODE", "TRADE_DATE", "Merging Compliance Figures"),
+        move("PENALTY_TB", "CODE", "TR_DATE", "Merging Penalties"),
         withExchangeColumn(move("CLEARING_DATEWISE", "CLIENTCODE", "WDATE", "Merging Transaction Charges"), "EXCH"),
         withExchangeColumn(move("PLEDGE_DATEWISE_NEW", "CLIENTCODE", "WDATE", "Merging Pledge Charges"), "EXCH"),
         keep("CUPARTYMST", "PAR_CODE", "the old client keeps its master row and can still be picked"),

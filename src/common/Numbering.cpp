@@ -76,7 +76,14 @@ QString NextVoucherNo(Database &db, const QString &seriesKey, const QDate &date)
 
 qint64 NextGstBillNo(Database &db, const QString &prefix, const QString &stateCode, const QDate &date)
 {
+    return NextGstBillNos(db, prefix, stateCode, date, 1);
+}
+
+qint64 NextGstBillNos(Database &db, const QString &prefix, const QString &stateCode, const QDate &date, qint64 count)
+{
     requireValidDate(date);
+    if (count < 1)
+        throw std::invalid_argument("NextGstBillNos: the count must be at least 1");
     // Without a prefix or state the ledger look-up matches nothing and every
     // invoice would get serial 1.
     if (prefix.isEmpty() || stateCode.isEmpty())
@@ -91,17 +98,18 @@ qint64 NextGstBillNo(Database &db, const QString &prefix, const QString &stateCo
                                .arg(dp)
                                .arg(prefix.size());
     const QString sql = QStringLiteral("INSERT INTO {GSTBILLNOFILE} AS g (BILLMONTH, STATECD, PREFIX, LASTNO) "
-                                       "VALUES (%1, ?, ?, %2 + 1) "
+                                       "VALUES (%1, ?, ?, %2 + %3) "
                                        "ON CONFLICT (BILLMONTH, STATECD, PREFIX) DO UPDATE SET "
-                                       "LASTNO = greatest(COALESCE(g.LASTNO, 0), %2) + 1 RETURNING LASTNO")
-                            .arg(dp, posted);
+                                       "LASTNO = greatest(COALESCE(g.LASTNO, 0), %2) + %3 RETURNING LASTNO")
+                            .arg(dp, posted)
+                            .arg(count);
     const QVariantList ledger{first, last, stateCode, prefix};
     QVariantList binds{first, stateCode, prefix};
     binds << ledger << ledger;
     const QVariant v = db.scalar(sql, binds);
     if (v.isNull())
         throw DbError(DbError::Kind::Other, QStringLiteral("No GST bill number was issued"));
-    return db::Query::toInteger(v);
+    return db::Query::toInteger(v) - count + 1;
 }
 
 qint64 NextUccFileNo(Database &db, const QDate &day)

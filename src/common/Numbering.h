@@ -28,6 +28,9 @@ QString IsMonthlySeries(db::Database &db, const QString &seriesKey);
 // invoice prefix: one above both the last serial issued here and the highest
 // GSTNO of such invoices already in the ledger.
 qint64 NextGstBillNo(db::Database &db, const QString &prefix, const QString &stateCode, const QDate &date);
+// The same for `count` invoices at once, in one statement: the first of
+// `count` consecutive serials, all of them taken.
+qint64 NextGstBillNos(db::Database &db, const QString &prefix, const QString &stateCode, const QDate &date, qint64 count);
 
 // The NSE client registration files of a day, whichever of the two NSE
 // windows writes them, share one counter (UCCHISTORY). The next file number

@@ -14,6 +14,7 @@
 #include "schema/MarginTables.h"
 #include "schema/MarketTables.h"
 #include "schema/OrganisationTables.h"
+#include "schema/PenaltyTables.h"
 #include "schema/PositionTables.h"
 
 #include "db/Database.h"
@@ -53,6 +54,7 @@ db::Catalogue fullCatalogue()
     c.merge(accountCatalogue());
     c.merge(tradeCatalogue());
     c.merge(exportCatalogue());
+    c.merge(penaltyCatalogue());
     // The commodity twins copy their currency tables as declared so far.
     c.merge(positionCatalogue(c.resolved()));
     // A table declared twice or a column declared twice stops here.

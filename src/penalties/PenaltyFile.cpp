@@ -1,0 +1,517 @@
+#include "penalties/PenaltyFile.h"
+
+#include "clients/CodeResolution.h"
+#include "clients/CodeResolver.h"
+#include "common/DataLocks.h"
+#include "common/Lookups.h"
+#include "common/Numbering.h"
+#include "core/Counted.h"
+#include "core/LineReader.h"
+#include "core/Refusal.h"
+#include "db/BulkLoad.h"
+#include "db/Clock.h"
+#include "db/Database.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+
+namespace kovra::penalties {
+
+namespace {
+
+const QString kPen = QStringLiteral("PEN");
+const QString kInvoicePrefix = QStringLiteral("PND");
+const Decimal kHundred(100);
+
+// The number of a field: blank is 0, a sign is dropped, the paisa kept
+// (half to even); anything else is refused with its line.
+Decimal amountOf(const Fields &f, int index, qint64 line, const char *what)
+{
+    const QByteArrayView text = f.trimmed(index);
+    if (text.isEmpty())
+        return Decimal();
+    const std::optional<Decimal> v = parseDecimal(text);
+    if (!v)
+        throw Refusal(QStringLiteral("Line %1 of the penalty file: the %2 \"%3\" (field %4) is not an amount.")
+                          .arg(line)
+                          .arg(QLatin1String(what), latin1(text))
+                          .arg(index + 1),
+                      QStringLiteral("Text2"));
+    return v->abs().roundHalfEven(2);
+}
+
+QString withoutApostrophes(QByteArrayView v) { return latin1(trimmedView(v)).remove(QLatin1Char('\'')); }
+
+struct ClientInfo {
+    QString name, clientState, dealingState, gstReg;
+    bool unionTerritory = false;
+};
+
+// The clients opened on the exchange, with the state codes a penalty invoice carries.
+QHash<QString, ClientInfo> clientsOf(db::Database &db, const QString &exchange, const QString &defaultState)
+{
+    QHash<QString, ClientInfo> out;
+    db::Query q = db.query(QStringLiteral("SELECT P.PAR_CODE, P.PAR_NAME, P.GSTSTATECODE, P.GSTREGNO, B.STCODE, S.UT "
+                                          "FROM {CUPARTYMST} P JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE AND F.EXCHANGE = ? "
+                                          "LEFT JOIN {BRANCHMST} B ON B.CODE = COALESCE(P.BRANCHIND, 'HO') "
+                                          "LEFT JOIN {STATEMST} S ON S.STATEID = P.GSTSTATECODE"),
+                           {exchange});
+    while (q.next()) {
+        ClientInfo c;
+        c.name = q.text(1);
+        const QString own = q.text(2).trimmed();
+        c.clientState = own.isEmpty() ? defaultState : own;
+        const QString branch = q.text(4).trimmed();
+        c.dealingState = branch.isEmpty() ? defaultState : branch;
+        c.gstReg = q.text(3);
+        c.unionTerritory = q.text(5) == QLatin1String("Y");
+        out.insert(q.text(0), c);
+    }
+    return out;
+}
+
+// The forms of a member id that a TMMASTER row may hold it in: as written,
+// as five digits with leading zeros, and without the zeros.
+QStringList memberIdForms(const QString &code)
+{
+    QStringList forms{code};
+    bool number = !code.isEmpty();
+    for (QChar ch : code)
+        number = number && ch.isDigit();
+    if (number && code.size() <= 5) {
+        forms << code.rightJustified(5, QLatin1Char('0'));
+        forms << clients::withoutLeadingZeros(code);
+    }
+    forms.removeDuplicates();
+    return forms;
+}
+
+QString listed(QStringList items)
+{
+    items.removeDuplicates();
+    if (items.size() > 20) {
+        const qsizetype more = items.size() - 20;
+        items = items.mid(0, 20);
+        items << QStringLiteral("and %1 more").arg(more);
+    }
+    return items.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+int PenaltyLayout::width() const { return std::max({code, cpCode, shortfall, penalty}) + 1; }
+
+PenaltyLayout fieldsOf(const QString &exchange, int fileType, bool withGst)
+{
+    const bool mcx = exchange == QLatin1String("MCX");
+    PenaltyLayout l;
+    if (!withGst) {
+        if (mcx) {
+            l.code = 5;
+            l.penalty = 13;
+            l.penaltyRows = false;
+        } else {
+            l.shortfall = 2;
+        }
+        return l;
+    }
+    if (fileType == 1) {
+        if (mcx) {
+            l.code = 5;
+            l.shortfall = 13;
+            l.penalty = 18;
+        } else {
+            l.shortfall = exchange == QLatin1String("NSE") ? 2 : 13;
+        }
+        return l;
+    }
+    l.byMember = true;
+    l.cpCode = 1;
+    l.code = mcx ? 5 : 1;
+    l.shortfall = fileType == 2 ? 2 : -1;
+    l.penalty = mcx ? 13 : fileType == 3 ? 2 : 3;
+    return l;
+}
+
+PenaltyGst SplitPenaltyGst(const Decimal &penalty, const charges::GstRates &rates, const QString &clientState,
+                           const QString &dealingState, bool unionTerritory)
+{
+    const auto tax = [&](const Decimal &rate) { return (penalty * rate / kHundred).roundHalfEven(2); };
+    PenaltyGst g;
+    if (!clientState.isEmpty() && clientState == dealingState) {
+        g.cgst = tax(rates.cgst);
+        if (unionTerritory)
+            g.utt = tax(rates.utt);
+        else
+            g.sgst = tax(rates.sgst);
+    } else {
+        g.igst = tax(rates.igst);
+    }
+    return g;
+}
+
+QString PenaltyInvoiceNo(const QString &dealingState, const QDate &postingDate, qint64 serial)
+{
+    return kInvoicePrefix + dealingState + QLocale::c().toString(postingDate, QStringLiteral("MMMyy")).toUpper() + QLatin1Char('/') +
+           QString::number(serial);
+}
+
+QList<PenaltyRecord> ReadPenaltyFile(const QString &path, const PenaltyLayout &layout, const QDate &tradeDate)
+{
+    LineReader in(path);
+    if (!in.isOpen())
+        throw Refusal(QStringLiteral("The penalty file cannot be opened: %1").arg(in.errorString()), QStringLiteral("Text2"));
+    const QString day = tradeDate.toString(QStringLiteral("dd-MM-yyyy"));
+    QList<PenaltyRecord> out;
+    if (!in.next())
+        throw Refusal(QStringLiteral("The penalty file is empty."), QStringLiteral("Text2"));
+    Fields f;
+    while (in.next()) {
+        if (isBlank(in.line()))
+            continue;
+        f.split(in.line(), ',');
+        if (f[0].startsWith("Penal"))
+            break;
+        const qint64 line = in.lineNumber();
+        const std::optional<QDate> date = parseDate(f[0]);
+        if (out.isEmpty() && (!date || *date != tradeDate))
+            throw Refusal(QStringLiteral("File Does not Belong to Give Date!"), QStringLiteral("Text1"));
+        if (!date || *date != tradeDate)
+            throw Refusal(QStringLiteral("Line %1 of the penalty file is dated \"%2\", not %3: the file mixes dates and is not posted.")
+                              .arg(line)
+                              .arg(latin1(f.trimmed(0)), day),
+                          QStringLiteral("Text2"));
+        if (f.size() < layout.width())
+            throw Refusal(QStringLiteral("Line %1 of the penalty file has %2 fields; this exchange and file type need %3.")
+                              .arg(line)
+                              .arg(f.size())
+                              .arg(layout.width()),
+                          QStringLiteral("Text2"));
+        PenaltyRecord r;
+        r.line = line;
+        r.date = *date;
+        r.code = withoutApostrophes(f[layout.code]);
+        if (layout.cpCode >= 0)
+            r.cpCode = latin1(trimmedView(f[layout.cpCode]));
+        if (layout.shortfall >= 0) {
+            r.shortfall = amountOf(f, layout.shortfall, line, "shortfall");
+            r.hasShortfall = true;
+        }
+        r.penalty = amountOf(f, layout.penalty, line, "penalty");
+        if (r.code.isEmpty())
+            throw Refusal(QStringLiteral("Line %1 of the penalty file names no client (field %2 is empty).").arg(line).arg(layout.code + 1),
+                          QStringLiteral("Text2"));
+        out.append(r);
+    }
+    if (out.isEmpty())
+        throw Refusal(QStringLiteral("The penalty file holds no record after its header."), QStringLiteral("Text2"));
+    return out;
+}
+
+PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r)
+{
+    using Icon = Messages::Icon;
+    if (!r.tradeDate.isValid())
+        throw Refusal(QStringLiteral("Enter the Margin Date"), QStringLiteral("Text1"), QStringLiteral("Validate"), Icon::Warning);
+    if (!r.postingDate.isValid())
+        throw Refusal(QStringLiteral("Enter the Posting Date"), QStringLiteral("Text3"), QStringLiteral("Validate"), Icon::Warning);
+    if (r.fileType < 1 || r.fileType > 3)
+        throw Refusal(QStringLiteral("The File Type is 1, 2 or 3."), QStringLiteral("Combo2"));
+    const QString user = r.user.toUpper();
+    if (IsTradeLocked(db, r.postingDate, user, r.exchange))
+        throw Refusal(DataLockedMessage, QStringLiteral("Text3"), QStringLiteral("Validate"), Icon::Critical);
+    db::Query para = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO, SHORTCONTROLCD, STAXCD, NSETRDID, DEF_STCODE FROM {CUPARA} "
+                                             "WHERE EXCHANGE = ?"),
+                              {r.exchange});
+    if (!para.next() || !para.date(0).isValid() || !para.date(1).isValid() || r.postingDate < para.date(0) ||
+        r.postingDate > para.date(1))
+        throw Refusal(QStringLiteral("Posting Date should be in Financial Year!"), QStringLiteral("Text3"));
+    const QString control = para.text(2).trimmed();
+    const QString staxCd = para.text(3).trimmed();
+    const QString memberId = para.text(4).trimmed();
+    const QString defaultState = para.text(5).trimmed();
+    if (!QFileInfo(r.fileName).isFile())
+        throw Refusal(QStringLiteral("File doesn't exist"), QStringLiteral("Text2"), QStringLiteral("Information"));
+
+    const charges::GstRates rates = r.includeGst ? charges::GstRates::load(db, r.postingDate, r.exchange) : charges::GstRates{};
+    const bool withGst = rates.any();
+    const PenaltyLayout layout = fieldsOf(r.exchange, r.fileType, withGst);
+    QList<PenaltyRecord> records = ReadPenaltyFile(r.fileName, layout, r.tradeDate);
+
+    // Every check before the transaction: the accounts, every record's
+    // client and its states, so that a refusal leaves the ledger as it was.
+    QHash<QString, ClientInfo> clients;
+    struct Charge {
+        PenaltyGst gst;
+        QString clientState, dealingState;
+        bool unionTerritory = false;
+    };
+    QList<Charge> charges;
+    if (!r.deleteOnly) {
+        if (control.isEmpty())
+            throw Refusal(QStringLiteral("Penalty Control Code Not defined"), QStringLiteral("Combo1"), QStringLiteral("Validate"),
+                          Icon::Warning);
+        if (staxCd.isEmpty())
+            throw Refusal(QStringLiteral("Service Tax Control Code Not defined"), QStringLiteral("Combo1"), QStringLiteral("Validate"),
+                          Icon::Warning);
+        if (!ClientExists(db, control))
+            throw Refusal(QStringLiteral("The penalty control account %1 of %2 is not opened.").arg(control, r.exchange),
+                          QStringLiteral("Combo1"));
+        clients = clientsOf(db, r.exchange, defaultState);
+
+        using clients::CodeResolver;
+        using clients::CodeRule;
+        QStringList unresolved, shared, ownMember;
+        const auto clientOf = [](const CodeResolver &resolver, const QString &code) {
+            clients::CodedRow row;
+            row.actualCode = code;
+            resolver.resolve(row);
+            return row.clientCd;
+        };
+        if (layout.byMember) {
+            const CodeResolver members(db, r.exchange, {{CodeRule::TradingMember}});
+            const CodeResolver custodial(db, r.exchange, {{CodeRule::Custodial}});
+            for (PenaltyRecord &p : records) {
+                try {
+                    const QStringList forms = r.exchange == QLatin1String("MCX") ? QStringList{p.code} : memberIdForms(p.code);
+                    for (const QString &form : forms) {
+                        p.client = clientOf(members, form);
+                        if (!p.client.isEmpty())
+                            break;
+                    }
+                    if (p.client.isEmpty() && r.matchCpCodes && !p.cpCode.isEmpty())
+                        p.client = clientOf(custodial, p.cpCode);
+                } catch (const clients::MappingClash &) {
+                    shared << p.code;
+                    continue;
+                }
+                if (p.client.isEmpty())
+                    p.client = p.code;
+            }
+        } else {
+            const CodeResolver resolver(db, r.exchange, {{r.shortCodes ? CodeRule::ShortCode : CodeRule::ClientCode}});
+            for (PenaltyRecord &p : records) {
+                try {
+                    p.client = clientOf(resolver, p.code);
+                } catch (const clients::MappingClash &) {
+                    shared << p.code;
+                }
+            }
+        }
+        for (const PenaltyRecord &p : records) {
+            if (p.client.isEmpty() && !shared.contains(p.code))
+                unresolved << p.code;
+            else if (!p.client.isEmpty() && !clients.contains(p.client))
+                unresolved << p.code;
+            else if (!p.client.isEmpty() && withGst && !memberId.isEmpty() && p.client == memberId)
+                ownMember << p.code;
+        }
+        if (!shared.isEmpty())
+            throw Refusal(QStringLiteral("These codes of the penalty file belong to more than one client of %1; nothing is posted: %2")
+                              .arg(r.exchange, listed(shared)),
+                          QStringLiteral("Text2"));
+        if (!unresolved.isEmpty())
+            throw Refusal(QStringLiteral("These codes of the penalty file are no client of %1; map them and post again: %2")
+                              .arg(r.exchange, listed(unresolved)),
+                          QStringLiteral("Text2"));
+        if (!ownMember.isEmpty())
+            throw Refusal(QStringLiteral("These codes of the penalty file are the firm's own trading-member id %1: %2")
+                              .arg(memberId, listed(ownMember)),
+                          QStringLiteral("Text2"));
+
+        if (withGst) {
+            QStringList noState, missing;
+            QSet<QString> checked;
+            for (const PenaltyRecord &p : records) {
+                const ClientInfo &c = clients[p.client];
+                Charge ch;
+                ch.clientState = c.clientState;
+                ch.dealingState = c.dealingState;
+                ch.unionTerritory = c.unionTerritory;
+                ch.gst = SplitPenaltyGst(p.penalty, rates, c.clientState, c.dealingState, c.unionTerritory);
+                if (c.dealingState.isEmpty())
+                    noState << p.client;
+                const std::pair<const char *, Decimal> heads[] = {{"CGST-", ch.gst.cgst}, {"SGST-", ch.gst.sgst},
+                                                                  {"IGST-", ch.gst.igst}, {"UTT-", ch.gst.utt}};
+                for (const auto &[head, amount] : heads) {
+                    const QString account = QLatin1String(head) + c.dealingState;
+                    if (amount.isZero() || c.dealingState.isEmpty() || checked.contains(account))
+                        continue;
+                    checked.insert(account);
+                    if (!ClientExists(db, account))
+                        missing << account;
+                }
+                charges.append(ch);
+            }
+            if (!noState.isEmpty())
+                throw Refusal(QStringLiteral("No dealing state for %1: set the branch's state or the exchange's default state code.")
+                                  .arg(listed(noState)));
+            if (!missing.isEmpty())
+                throw Refusal(QStringLiteral("Open these GST accounts first: %1").arg(listed(missing)));
+        }
+    }
+
+    PenaltyFileOutcome out;
+    out.withGst = withGst;
+    const QString fileType = QString::number(r.fileType);
+    db::Transaction tx(db);
+    out.removedRows = db.exec(QStringLiteral("DELETE FROM {PENALTY_TB} WHERE TR_DATE = ? AND EXCHANGE = ? AND COALESCE(FILETYPE, 1) = ?"),
+                              {r.tradeDate, r.exchange, r.fileType});
+    out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE SCRIPCD = 'PEN' AND TRN_TYPE = 'P' AND VALUE_DATE = ? "
+                                              "AND EXCHANGE = ? AND COALESCE(CBILLNO, '1') = ?"),
+                               {r.tradeDate, r.exchange, fileType});
+    if (r.deleteOnly) {
+        tx.commit();
+        out.message = out.removedLines || out.removedRows
+                          ? QStringLiteral("Successfully  Deleted Posting\n%1 and %2 removed.")
+                                .arg(counted(out.removedLines, QStringLiteral("ledger line")),
+                                     counted(out.removedRows, QStringLiteral("penalty row")))
+                          : QStringLiteral("No penalty posting of %1, %2, file type %3 to delete.")
+                                .arg(r.exchange, r.tradeDate.toString(QStringLiteral("dd-MM-yyyy")), fileType);
+        return out;
+    }
+
+    // Numbers are drawn before the rows stream out, inside the transaction:
+    // a rollback gives none of them to anyone.
+    const QList<qint64> controls = db.nextSequences(records.size());
+    // Invoice serials: each dealing state's records take consecutive
+    // numbers, in file order, drawn for the state in one statement.
+    QList<qint64> invoices;
+    if (withGst) {
+        QList<QString> states;
+        QHash<QString, qint64> perState;
+        for (const Charge &ch : charges)
+            if (perState[ch.dealingState]++ == 0)
+                states << ch.dealingState;
+        QHash<QString, qint64> next;
+        for (const QString &state : states)
+            next.insert(state, NextGstBillNos(db, kInvoicePrefix, state, r.postingDate, perState.value(state)));
+        for (const Charge &ch : charges)
+            invoices << next[ch.dealingState]++;
+    }
+
+    if (layout.penaltyRows) {
+        db::BulkLoad rows(db, QStringLiteral("PENALTY_TB"),
+                          {QStringLiteral("EXCHANGE"), QStringLiteral("WDATE"), QStringLiteral("TR_DATE"), QStringLiteral("CODE"),
+                           QStringLiteral("SHORTFAL_AMT"), QStringLiteral("PENALTY_AMT"), QStringLiteral("FILETYPE")});
+        for (const PenaltyRecord &p : records) {
+            rows.beginRow(p.line);
+            rows.text(r.exchange);
+            rows.date(r.postingDate);
+            rows.date(r.tradeDate);
+            rows.text(p.client);
+            if (p.hasShortfall)
+                rows.number(p.shortfall);
+            else
+                rows.null();
+            rows.number(p.penalty);
+            rows.integer(r.fileType);
+        }
+        out.penaltyRows = rows.finish();
+    }
+
+    const QString dayText = r.tradeDate.toString(QStringLiteral("dd-MM-yyyy"));
+    const QString exchangeTag = QLatin1Char('(') + r.exchange + QLatin1Char(')');
+    const QDate today = db::Clock::today(db);
+    const QString time = db::Clock::now(db).time().toString(QStringLiteral("HH:mm:ss"));
+    db::BulkLoad load(db, QStringLiteral("PARTYTRN"),
+                      {QStringLiteral("PARTY_CD"),       QStringLiteral("NARR"),          QStringLiteral("DEBIT"),
+                       QStringLiteral("CREDIT"),         QStringLiteral("ETAX_CLIENT"),   QStringLiteral("WDATE"),
+                       QStringLiteral("VALUE_DATE"),     QStringLiteral("BILLNO"),        QStringLiteral("SCRIPCD"),
+                       QStringLiteral("TRN_TYPE"),       QStringLiteral("SETTNO"),        QStringLiteral("USERID"),
+                       QStringLiteral("CONTROLNO"),      QStringLiteral("EXCHANGE"),      QStringLiteral("CBILLNO"),
+                       QStringLiteral("CHNGDATE"),       QStringLiteral("CHNGTIME"),      QStringLiteral("MACHINEIP"),
+                       QStringLiteral("SEGMENT"),        QStringLiteral("DEALING_STATECD"), QStringLiteral("CLIENT_STATECD"),
+                       QStringLiteral("GSTNO"),          QStringLiteral("GSTBILLNO"),     QStringLiteral("GST_TAXABLE_AMT"),
+                       QStringLiteral("P_CGST"),         QStringLiteral("P_SGST"),        QStringLiteral("P_IGST"),
+                       QStringLiteral("P_UTT"),          QStringLiteral("GSTREG_NO")});
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const PenaltyRecord &p = records[i];
+        const ClientInfo &c = clients[p.client];
+        const QString billNo = QStringLiteral("PEN/") + p.client + QLatin1Char('-') + p.date.toString(QStringLiteral("ddMM"));
+        const QString clientNarr = withGst ? QStringLiteral("PENALTY FOR SHORTFALL(") + dayText + QLatin1Char(')') + exchangeTag
+                                           : QStringLiteral("PENALTY FOR F&O SHORTFALL(") + dayText + QLatin1Char(')') + exchangeTag;
+        const QString contraNarr = QStringLiteral("CLNT: ") + p.client + QLatin1Char('-') + c.name + QLatin1Char('-') + exchangeTag;
+        const QString taxNarr = QStringLiteral("CLNT: ") + p.client;
+        enum class Kind { Client, ClientGst, Other };
+        struct Line {
+            QString party, narr;
+            Decimal debit, credit;
+            bool etax;
+            Kind kind;
+        };
+        QList<Line> lines{{p.client, clientNarr, p.penalty, Decimal(), false, Kind::Client}};
+        if (withGst) {
+            const PenaltyGst &g = charges[i].gst;
+            const QString &state = charges[i].dealingState;
+            lines.append({p.client, clientNarr + QStringLiteral("-GST"), g.total(), Decimal(), false, Kind::ClientGst});
+            lines.append({control, contraNarr, Decimal(), p.penalty, true, Kind::Other});
+            const std::pair<const char *, Decimal> taxes[] = {{"CGST-", g.cgst}, {"SGST-", g.sgst}, {"IGST-", g.igst}, {"UTT-", g.utt}};
+            for (const auto &[head, amount] : taxes)
+                if (!amount.isZero())
+                    lines.append({QLatin1String(head) + state, taxNarr, Decimal(), amount, true, Kind::Other});
+        } else {
+            lines.append({control, contraNarr, Decimal(), p.penalty, true, Kind::Other});
+        }
+        for (const Line &l : lines) {
+            load.beginRow(p.line);
+            load.text(l.party);
+            load.text(l.narr);
+            load.number(l.debit);
+            load.number(l.credit);
+            load.text(l.etax ? p.client : QString());
+            load.date(r.postingDate);
+            load.date(r.tradeDate);
+            load.text(billNo);
+            load.text(kPen);
+            load.text(QStringLiteral("P"));
+            load.text(QStringLiteral("F"));
+            load.text(user);
+            load.integer(controls[i]);
+            load.text(r.exchange);
+            load.text(fileType);
+            if (withGst) {
+                const Charge &ch = charges[i];
+                load.date(today);
+                load.text(time);
+                load.text(r.machine);
+                load.text(QString(r.exchange + QStringLiteral("-SX")));
+                load.text(ch.dealingState);
+                load.text(ch.clientState);
+                load.integer(invoices[i]);
+                load.text(PenaltyInvoiceNo(ch.dealingState, r.postingDate, invoices[i]));
+            } else {
+                for (int k = 0; k < 8; ++k)
+                    load.null();
+            }
+            if (l.kind == Kind::Client && withGst) {
+                load.number(p.penalty);
+                load.number(charges[i].gst.cgst);
+                load.number(charges[i].gst.sgst);
+                load.number(charges[i].gst.igst);
+                load.number(charges[i].gst.utt);
+                load.text(c.gstReg);
+            } else {
+                for (int k = 0; k < 6; ++k)
+                    load.null();
+            }
+        }
+    }
+    out.ledgerLines = load.finish();
+    out.records = records.size();
+    if (r.reverseProvisional)
+        out.reversalLines = r.reverseProvisional(db);
+    tx.commit();
+
+    out.message = QStringLiteral("SuccessFully Posted Penalty On ShortFall Margin\n%1 posted: %2%3.")
+                      .arg(counted(out.records, QStringLiteral("record")), counted(out.ledgerLines, QStringLiteral("ledger line")),
+                           withGst ? QStringLiteral(" with GST") : QStringLiteral(" without GST"));
+    if (out.removedLines || out.removedRows)
+        out.message += QStringLiteral("\nThe earlier posting's %1 replaced.").arg(counted(out.removedLines, QStringLiteral("line")));
+    if (r.reverseProvisional)
+        out.message += QStringLiteral("\nProvisional penalties reversed: %1.").arg(counted(out.reversalLines, QStringLiteral("line")));
+    return out;
+}
+
+} // namespace kovra::penalties

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "penalties/PenaltyReview.h"
+
+#include <QWidget>
+
+class QRadioButton;
+
+namespace kovra {
+struct Session;
+}
+namespace kovra::ui {
+class FormKit;
+class Grid;
+}
+
+namespace kovra::penalties {
+
+// "ShortFall Penality": posts the exchange's shortfall penalty file to the
+// clients' ledgers, and in the frame "Edit" lists the penalty bills of a
+// date posted with GST so that a wrong client code can be corrected.
+class ShortPenal : public QWidget {
+    Q_OBJECT
+public:
+    explicit ShortPenal(Session &session, QWidget *parent = nullptr);
+
+    void Command13_Click(); // Posting
+    void Command3_Click();  // Browse the file
+    void Command4_Click();  // Show
+    void Command1_Click();  // Save
+    ui::FormKit *kit() const { return m_kit; }
+    ui::Grid *grid() const { return m_grid; }
+
+private:
+    void exchangePicked();
+    void tradeDateLeft();
+    PenaltyScope scope() const;
+
+    Session &m_session;
+    ui::FormKit *m_kit;
+    ui::Grid *m_grid;
+    QRadioButton *m_actual;
+    QRadioButton *m_short;
+    int m_penaltyDays = 1;
+    QList<ReviewLine> m_shown;
+};
+
+} // namespace kovra::penalties

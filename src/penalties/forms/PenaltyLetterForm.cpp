@@ -1,0 +1,127 @@
+#include "penalties/forms/PenaltyLetterForm.h"
+
+#include "common/Lookups.h"
+#include "common/Session.h"
+#include "core/Messages.h"
+#include "core/ProgramFolder.h"
+#include "core/Refusal.h"
+#include "db/Clock.h"
+#include "mail/MailRun.h"
+#include "mail/Signing.h"
+#include "penalties/PenaltyLetter.h"
+#include "report/Report.h"
+#include "ui/FormKit.h"
+#include "ui/FormRegistry.h"
+#include "ui/FrmMG13.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
+
+namespace kovra::penalties {
+
+namespace {
+QString subjectFor(const QString &exchange) { return QStringLiteral("Currency Margin Shortage-") + exchange; }
+} // namespace
+
+Penality_Log::Penality_Log(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+{
+    setObjectName(QStringLiteral("Penality_Log"));
+    setWindowTitle(QStringLiteral("Penality Log"));
+    m_kit = new ui::FormKit(this, QStringLiteral("Penality Log"));
+    m_kit->section(QString(), 2);
+    m_kit->field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), {QStringLiteral("NSE"), QStringLiteral("MCX")}));
+    m_kit->field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("Date")));
+    m_kit->field(ui::Field::text(QStringLiteral("Text3"), QStringLiteral("Client"), 10).upper().onNewRow());
+    m_kit->field(ui::Field::text(QStringLiteral("TxtFileName"), QStringLiteral("File Name")).readonly().onNewRow().spanning(3));
+    m_kit->field(ui::Field::list(QStringLiteral("Combo2"), QStringLiteral("Digital Id")).onNewRow().spanning(3));
+    m_kit->field(ui::Field::text(QStringLiteral("Text4"), QStringLiteral("Subject Line"), 200).onNewRow().spanning(3));
+    // Both choices go out through the company's mail server.
+    auto *mailClient = new QGroupBox(QStringLiteral("Mail Client"));
+    mailClient->setObjectName(QStringLiteral("Frame3"));
+    auto *row = new QHBoxLayout(mailClient);
+    auto *outlook = new QRadioButton(QStringLiteral("MS Outlook"));
+    outlook->setObjectName(QStringLiteral("Option4"));
+    auto *express = new QRadioButton(QStringLiteral("Outlook Express"));
+    express->setObjectName(QStringLiteral("Option3"));
+    row->addWidget(outlook);
+    row->addWidget(express);
+    outlook->setChecked(true);
+    m_kit->widget(mailClient, 4);
+    m_kit->button({QStringLiteral("Command3"), QStringLiteral("View"), {}, [this] { Command3_Click(); }});
+    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Email"), {}, [this] { Command1_Click(); }});
+    m_kit->button(ui::Button::exit(QStringLiteral("Command4")));
+    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
+    m_kit->build();
+
+    m_kit->setDate(QStringLiteral("Text1"), db::Clock::today(session.db()));
+    Get_Digital();
+    m_kit->setText(QStringLiteral("Combo1"), session.exchange);
+    m_kit->setText(QStringLiteral("Text4"), subjectFor(m_kit->text(QStringLiteral("Combo1"))));
+    connect(m_kit->as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this,
+            [this](const QString &exchange) { m_kit->setText(QStringLiteral("Text4"), subjectFor(exchange)); });
+    m_kit->markClean();
+    resize(640, 320);
+}
+
+void Penality_Log::Get_Digital()
+{
+    QStringList entries;
+    try {
+        const mail::CertificateStore store = mail::CertificateStore::open(m_session.CompPrefix);
+        for (const mail::CertificateEntry &c : store.certificates())
+            entries << c.entry();
+    } catch (const mail::SigningError &e) {
+        Messages::current().show(e.text(), QString(), Messages::Icon::None);
+    }
+    m_kit->setItems(QStringLiteral("Combo2"), entries);
+    if (entries.isEmpty())
+        Messages::current().validation(QStringLiteral("No Digital Certificate Found!"));
+}
+
+void Penality_Log::Command3_Click()
+{
+    const QString client = m_kit->text(QStringLiteral("Text3"));
+    if (!client.isEmpty() && !ClientExists(m_session.db(), client))
+        throw Refusal(QStringLiteral("Invalid Client Code!"), QStringLiteral("Text3"));
+    const QDate day = m_kit->date(QStringLiteral("Text1"));
+    if (!day.isValid())
+        throw Refusal(QStringLiteral("Please Specify The Date"), QStringLiteral("Text1"));
+    const LetterChoice choice{m_kit->text(QStringLiteral("Combo1")), day, client};
+    auto report = std::make_shared<report::Report>(penaltyLetterLayout(programFolder(), m_session.CompanyName),
+                                                   penaltyLetterRows(m_session.db(), choice));
+    m_viewer = ui::FrmMG13::showReport(report, QStringLiteral("Letter"));
+}
+
+void Penality_Log::Command1_Click()
+{
+    LetterMailRequest r;
+    r.choice = {m_kit->text(QStringLiteral("Combo1")), m_kit->date(QStringLiteral("Text1")), m_kit->text(QStringLiteral("Text3"))};
+    r.subject = m_kit->text(QStringLiteral("Text4"));
+    r.companyName = m_session.CompanyName;
+    r.certificateEntry = m_kit->text(QStringLiteral("Combo2"));
+    r.sender = m_session.LoginUser;
+    r.programFolder = programFolder();
+    if (r.certificateEntry.isEmpty())
+        throw Refusal(QStringLiteral("Please Specify The Digital ID"), QStringLiteral("Combo2"), QStringLiteral("Validate"),
+                      Messages::Icon::Warning);
+    if (!r.choice.tradeDate.isValid())
+        throw Refusal(QStringLiteral("Please Specify The Date"), QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Warning);
+    const MailSettings smtp = mail::smtpForRun(m_session.db(), m_session.CompPrefix);
+    mail::CertificateStore store;
+    try {
+        store = mail::CertificateStore::open(m_session.CompPrefix);
+    } catch (const mail::SigningError &e) {
+        throw Refusal(e.text(), QStringLiteral("Combo2"));
+    }
+    const LetterMailResult out = mailPenaltyLetters(m_session.db(), r, store, smtp);
+    m_kit->setText(QStringLiteral("TxtFileName"), out.lastFile);
+    Messages::current().information(out.message(), QStringLiteral("Alert"));
+}
+
+} // namespace kovra::penalties
+
+KOVRA_REGISTER_FORM("m_penalitylog", [](kovra::Session &s, QWidget *parent) -> QWidget * {
+    return new kovra::penalties::Penality_Log(s, parent);
+});

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+class QRadioButton;
+
+namespace kovra {
+struct Session;
+}
+namespace kovra::ui {
+class FormKit;
+class FrmMG13;
+}
+
+namespace kovra::penalties {
+
+// "Penality Log": the penalty letters of an exchange and trade date, shown
+// in the report viewer or mailed to each client as a signed PDF.
+class Penality_Log : public QWidget {
+    Q_OBJECT
+public:
+    explicit Penality_Log(Session &session, QWidget *parent = nullptr);
+
+    void Command3_Click(); // View
+    void Command1_Click(); // Email
+    void Get_Digital();
+    ui::FormKit *kit() const { return m_kit; }
+    ui::FrmMG13 *lastViewer() const { return m_viewer; }
+
+private:
+    Session &m_session;
+    ui::FormKit *m_kit;
+    ui::FrmMG13 *m_viewer = nullptr;
+};
+
+} // namespace kovra::penalties

@@ -1,0 +1,127 @@
+#include "PenaltyFixture.h"
+#include "TestMain.h"
+
+#include "common/Session.h"
+#include "core/Messages.h"
+#include "db/Clock.h"
+#include "penalties/PenaltyReview.h"
+#include "penalties/forms/PenaltyFileForm.h"
+#include "ui/FormKit.h"
+#include "ui/Grid.h"
+
+#include <QTest>
+
+using namespace penaltytest;
+
+class PenaltyReviewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { db::Clock::setFixed(QDateTime()); }
+
+    void datesOfTradeDate_data()
+    {
+        QTest::addColumn<QDate>("trade");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QDate>("posting");
+        QTest::addColumn<QDate>("provisional");
+        QTest::addColumn<bool>("holiday"); // Wednesday 08-01-2025 a holiday
+        // Thursday 02-01-2025, two days on lands on Saturday: Monday; the
+        // sixth working day after is the Friday of the next week.
+        QTest::newRow("two days from a Thursday") << QDate(2025, 1, 2) << 2 << QDate(2025, 1, 6) << QDate(2025, 1, 10) << false;
+        QTest::newRow("one day from a Friday") << QDate(2025, 1, 3) << 1 << QDate(2025, 1, 6) << QDate(2025, 1, 13) << false;
+        // The holiday moves both dates past it.
+        QTest::newRow("across a holiday") << QDate(2025, 1, 7) << 1 << QDate(2025, 1, 9) << QDate(2025, 1, 16) << true;
+    }
+    void datesOfTradeDate()
+    {
+        QFETCH(QDate, trade);
+        QFETCH(int, days);
+        QFETCH(QDate, posting);
+        QFETCH(QDate, provisional);
+        QFETCH(bool, holiday);
+        PenaltyCompany c;
+        if (holiday)
+            c.t->exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE) VALUES (?, 'NSE')"), {QDate(2025, 1, 8)});
+        const penalties::PenaltyDates d = penalties::PenaltyDatesOf(c.t.db(), QStringLiteral("NSE"), trade, days);
+        QCOMPARE(d.posting, posting);
+        QCOMPARE(d.provisional, provisional);
+    }
+
+    // Save moves the whole bill: the client's two lines and the client named
+    // on its control and GST lines, with the penalty row and an audit row;
+    // a code that is no client of the exchange moves nothing.
+    void saveMovesTheWholeBill()
+    {
+        PenaltyCompany c;
+        PostPenaltyFile(c.t.db(), c.request());
+        const penalties::PenaltyScope scope{QStringLiteral("NSE"), 1, c.tradeDate};
+        QList<penalties::ReviewLine> lines = penalties::ShowPenaltyLines(c.t.db(), scope, false);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[1].code, QStringLiteral("B2"));
+        QCOMPARE(penalties::ShowPenaltyLines(c.t.db(), scope, true).at(1).code, QStringLiteral("EXB2"));
+        const QStringList before = c.ledger();
+
+        lines[1].code = QStringLiteral("ZZ9");
+        QCOMPARE(refusalOf([&] { penalties::SavePenaltyCodes(c.t.db(), scope, lines, QStringLiteral("op1")); }),
+                 QStringLiteral("These codes are no client of NSE; nothing was moved: ZZ9"));
+        QCOMPARE(c.ledger(), before);
+
+        lines[1].code = QStringLiteral("u3");
+        const penalties::ReviewOutcome out = penalties::SavePenaltyCodes(c.t.db(), scope, lines, QStringLiteral("op1"));
+        QCOMPARE(out.bills, 1);
+        QCOMPARE(out.lines, 4);
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE CONTROLNO = ? AND (PARTY_CD = 'B2' OR ETAX_CLIENT = 'B2')"),
+                             {lines[1].controlNo})
+                     .toInt(),
+                 0);
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE CONTROLNO = ? AND (PARTY_CD = 'U3' OR ETAX_CLIENT = 'U3')"),
+                             {lines[1].controlNo})
+                     .toInt(),
+                 4);
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PENALTY_TB} WHERE CODE = 'U3'")).toInt(), 2);
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT OLD_CODE || '>' || NEW_CODE FROM {PENALTY_CODE_LOG}")).toString(), QStringLiteral("B2>U3"));
+        QVERIFY(c.unbalanced().isEmpty());
+    }
+
+    // The form as an operator drives it: the dates it proposes, a posting,
+    // Show without any prefix, a corrected code saved.
+    void formPostsShowsAndSaves()
+    {
+        PenaltyCompany c;
+        db::Clock::setFixed(QDateTime(QDate(2025, 1, 3), QTime(10, 0)));
+        Session session;
+        session.con3 = c.t.openAnother();
+        session.exchanges = {QStringLiteral("NSE"), QStringLiteral("MCX")};
+        session.exchange = QStringLiteral("NSE");
+        session.LoginUser = QStringLiteral("OP1");
+        ScopedRecorder rec;
+        penalties::ShortPenal form(session);
+        ui::FormKit *kit = form.kit();
+        QCOMPARE(kit->text(QStringLiteral("Text1")), QStringLiteral("03-01-2025"));
+        QCOMPARE(kit->text(QStringLiteral("Text3")), QStringLiteral("06-01-2025"));
+        QCOMPARE(kit->text(QStringLiteral("Text4")), QStringLiteral("13-01-2025"));
+        QVERIFY(kit->checked(QStringLiteral("Check1")));
+        QVERIFY(!kit->checked(QStringLiteral("Check3")));
+        kit->setDate(QStringLiteral("Text3"), c.postingDate);
+        kit->setText(QStringLiteral("Text2"), PenaltyCompany::fixture());
+        QVERIFY(kit->guarded([&] { form.Command13_Click(); }));
+        QVERIFY(rec.last().startsWith(QStringLiteral("SuccessFully Posted Penalty On ShortFall Margin\n3 records posted: 14 ledger lines with GST.")));
+        QVERIFY(kit->guarded([&] { form.Command4_Click(); }));
+        ui::Grid *g = form.grid();
+        QCOMPARE(g->rows(), 15);
+        QCOMPARE(g->cellText(1, 1), QStringLiteral("A1"));
+        QCOMPARE(g->cellText(1, 4), QStringLiteral("1000.05"));
+        if (qEnvironmentVariableIsSet("KOVRA_GRAB"))
+            form.grab().save(QStringLiteral("/tmp/i56b_shortpenal.png"));
+        QVERIFY(kit->guarded([&] { form.Command1_Click(); }));
+        QCOMPARE(rec.last(), QStringLiteral("No client code was changed: nothing to update."));
+        g->cells()->setData(g->cells()->index(0, 0), QStringLiteral("B2"), Qt::EditRole);
+        QVERIFY(kit->guarded([&] { form.Command1_Click(); }));
+        QCOMPARE(rec.texts().at(rec.texts().size() - 1), QStringLiteral("Updated Successfully\n1 bill moved: 5 ledger lines changed."));
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = 'A1' OR ETAX_CLIENT = 'A1'")).toInt(), 0);
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+};
+
+KOVRA_TEST(PenaltyReviewTest)
+#include "PenaltyReviewTest.moc"
