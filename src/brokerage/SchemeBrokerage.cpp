@@ -12,6 +12,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -103,6 +104,49 @@ const Rate *pickRate(const QList<Rate> *own, const QList<Rate> *common, const QD
 const Rate *findRate(const QHash<QString, QList<Rate>> &rates, const QString &client, const QString &scheme, const QDate &day)
 {
     return pickRate(ratesOf(rates, client, scheme), ratesOf(rates, kCommonClient, scheme), day);
+}
+
+// A client on a scheme somewhere in the range, introduced by its end: the
+// periods of each scheme and the day it was introduced.
+struct SchemeClient {
+    QDate introduced;
+    QList<QPair<QDate, QDate>> lot, ob;
+
+    // The scheme of a trade of the day: "OB" stands over "LOT"; empty when
+    // the client is on neither that day or not yet introduced.
+    QString schemeOn(const QDate &day) const
+    {
+        if (day < introduced)
+            return QString();
+        auto holds = [&day](const QList<QPair<QDate, QDate>> &periods) {
+            return std::any_of(periods.begin(), periods.end(), [&day](const auto &p) { return p.first <= day && day <= p.second; });
+        };
+        return holds(ob) ? QStringLiteral("OB") : holds(lot) ? QStringLiteral("LOT") : QString();
+    }
+};
+
+// The scheme clients of the request, and the condition that picks out their
+// trades (with its bound values).
+const QString kSchemeClientTrades = QStringLiteral(
+    "AND t.CLIENTCODE IN (SELECT s.CLIENTCD FROM {SCHEMEMST} s WHERE s.SCHEME IN ('LOT', 'OB') AND s.DATEFR <= ? AND s.DATETO >= ?) ");
+QHash<QString, SchemeClient> loadSchemeClients(db::Database &db, const SchemeRequest &r)
+{
+    QHash<QString, SchemeClient> clients;
+    QVariantList binds{r.to, r.from, r.to};
+    if (!r.client.isEmpty())
+        binds.append(r.client);
+    db::Query q = db.query(QStringLiteral("SELECT s.CLIENTCD, s.SCHEME, s.DATEFR, s.DATETO, (SELECT MIN(p.INTERNET_INTRODATE_FO) FROM "
+                                          "{CUPARTYMST} p WHERE p.PAR_CODE = s.CLIENTCD) FROM {SCHEMEMST} s WHERE s.SCHEME IN ('LOT', 'OB') "
+                                          "AND s.DATEFR <= ? AND s.DATETO >= ? AND EXISTS (SELECT 1 FROM {CUPARTYMST} p "
+                                          "WHERE p.PAR_CODE = s.CLIENTCD AND p.INTERNET_INTRODATE_FO <= ?)%1")
+                               .arg(r.client.isEmpty() ? QString() : QStringLiteral(" AND s.CLIENTCD = ?")),
+                           binds);
+    while (q.next()) {
+        SchemeClient &c = clients[q.text(0)];
+        c.introduced = q.date(4);
+        (q.text(1) == QLatin1String("OB") ? c.ob : c.lot).append({q.date(2), q.date(3)});
+    }
+    return clients;
 }
 
 // The market lot of each contract of the exchange: 0 when a row of the
@@ -261,7 +305,6 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
 
     const QString scope = scopeSql(r);
     const QVariantList binds = scopeBinds(r);
-    const QString schemeTrades = QStringLiteral("FROM {CUTRNMAST} t WHERE ") + scope + QStringLiteral("AND t.POSTINGFLAG IS NULL AND ") + kOnScheme;
     const QString controlAccount =
         db.scalar(QStringLiteral("SELECT CLTR_CONTROLAC FROM {CUPARA} WHERE EXCHANGE = ?"), {r.exchange}).toString().trimmed();
 
@@ -274,23 +317,25 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
 
     const auto rates = loadRates(db, r);
     const auto lots = loadLots(db, r.exchange);
+    const auto schemeClients = loadSchemeClients(db, r);
     std::set<std::tuple<QDate, QString, QString>> unrated;
     std::set<QString> missing, noLot; // traded contracts the contract master lacks, or holds without a lot
     std::vector<Priced> priced;
     // The orders of the order-wise clients, by day, client and order number.
     std::map<std::tuple<qint64, std::string, std::string>, Order> orders;
     {
+        QVariantList readBinds = binds;
+        readBinds << r.to << r.from;
         db::RowReader q(db,
                         QStringLiteral("SELECT t.TRN_SLNO, t.TRADE_DATE, t.CLIENTCODE, t.ORDERNO, t.INSTRUMENT_TYPE, t.TRN_QTY, "
-                                       "t.TRADEPRICE, t.STRIKEPRICE, t.MULTIPLIER, t.SECURITYNAME, CASE WHEN EXISTS (SELECT 1 FROM "
-                                       "{SCHEMEMST} o WHERE o.CLIENTCD = t.CLIENTCODE AND o.SCHEME = 'OB' AND o.DATEFR <= t.TRADE_DATE "
-                                       "AND o.DATETO >= t.TRADE_DATE) THEN 1 ELSE 0 END ") +
-                            schemeTrades,
-                        binds);
+                                       "t.TRADEPRICE, t.STRIKEPRICE, t.MULTIPLIER, t.SECURITYNAME FROM {CUTRNMAST} t WHERE ") +
+                            scope + QStringLiteral("AND t.POSTINGFLAG IS NULL ") + kSchemeClientTrades,
+                        readBinds);
         std::string client, contract;
         QString clientText;
         const Decimal *lot = nullptr;
         const QList<Rate> *ownLot = nullptr, *commonLot = ratesOf(rates, kCommonClient, QStringLiteral("LOT"));
+        const SchemeClient *onScheme = nullptr;
         while (q.next()) {
             const qint64 serial = q.integer(0);
             const QDate day = q.date(1);
@@ -298,7 +343,12 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
                 client.assign(q.text(2).data(), size_t(q.text(2).size()));
                 clientText = q.string(2);
                 ownLot = ratesOf(rates, clientText, QStringLiteral("LOT"));
+                const auto found = schemeClients.constFind(clientText);
+                onScheme = found == schemeClients.constEnd() ? nullptr : &*found;
             }
+            const QString scheme = onScheme ? onScheme->schemeOn(day) : QString();
+            if (scheme.isEmpty())
+                continue;
             if (!lot || contract != std::string_view(q.text(9).data(), size_t(q.text(9).size()))) {
                 contract.assign(q.text(9).data(), size_t(q.text(9).size()));
                 const auto found = lots.find(contract);
@@ -311,7 +361,7 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
                 continue;
             }
             const Decimal qty = numberOf(q, 5).value_or(Decimal());
-            if (q.integer(10) == 0) {
+            if (scheme == QLatin1String("LOT")) {
                 const Rate *rate = pickRate(ownLot, commonLot, day);
                 if (!rate) {
                     // Left uncomputed, so that the check list names the client.
