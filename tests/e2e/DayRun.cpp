@@ -4,6 +4,7 @@
 #include "accounts/TrialBalance.h"
 #include "accounts/VoucherLists.h"
 #include "billing/BillRun.h"
+#include "brokerage/AdvanceBrokerage.h"
 #include "billing/RangeBilling.h"
 #include "charges/BrokerageRecal.h"
 #include "charges/StampFiles.h"
@@ -171,6 +172,21 @@ void keyVouchers(db::Database &db)
     }
 }
 
+// A client's advance brokerage for the year, paid into the bank and keyed in
+// the advance master with NSE ticked: NSE's bills draw the day's brokerage
+// from it.
+void keyAdvance(db::Database &db)
+{
+    db.exec(QStringLiteral("UPDATE {CUPARA} SET ADV_BROK_ENABLE = 'Y', ADV_BROK_CONTRA = 'HDFC01' WHERE EXCHANGE = 'NSE'"));
+    brokerage::AdvanceEntry e;
+    e.code = QStringLiteral("C0001");
+    e.from = QDate(2025, 4, 1);
+    e.to = QDate(2026, 3, 31);
+    e.amount = Decimal(1000);
+    e.nse = true;
+    brokerage::saveAdvance(db, e, QStringLiteral("OP1"));
+}
+
 // NSE's stamp file of the day (type "01"), as the stamp window imports it;
 // its client stamp agrees with the bills'.
 void importStamp(db::Database &db)
@@ -311,6 +327,8 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
         importPrices(db, market::PriceFormat::CsvOpt, QStringLiteral("NSE"), dir.filePath(Scenario::fileName(QStringLiteral("nse-opt-prices"))));
         importPrices(db, market::PriceFormat::Mcx, QStringLiteral("MCX"), dir.filePath(Scenario::fileName(QStringLiteral("mcx-prices"))));
             importRefRates(db, dir.filePath(Scenario::fileName(QStringLiteral("ref-rates"))));
+            // the demo company's masters come from the program: the day's own entries start here
+            keyAdvance(db);
         }
         if (runs(Step::Trades)) {
             importTrades(db, QStringLiteral("NSE"), dir.filePath(Scenario::fileName(QStringLiteral("nse-trades"))));
