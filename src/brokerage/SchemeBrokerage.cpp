@@ -213,9 +213,10 @@ public:
     WorkStage(const WorkStage &) = delete;
     WorkStage &operator=(const WorkStage &) = delete;
 
-    // Writes the rows on the exchange's unbilled counting trades of their
-    // serials: the brokerage alone, or a charge with its brokerage.
-    void write(const std::vector<Priced> &rows, const QString &exchange)
+    // Writes the rows on the request's unbilled counting trades of their
+    // serials (the dates keep the join to the range's trades): the brokerage
+    // alone, or a charge with its brokerage.
+    void write(const std::vector<Priced> &rows, const SchemeRequest &r)
     {
         if (rows.empty())
             return;
@@ -241,11 +242,11 @@ public:
         m_db.refreshStatistics(QString::fromLatin1(kTable));
         const bool charges = rows.front().charge.has_value();
         m_db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET TRN_BROK = w.TRN_BROK, BROKRECAL = w.BROKRECAL%1 FROM {%2} w "
-                                 "WHERE t.TRN_SLNO = w.ROW_ID AND t.EXCHANGE = ? AND t.POSTINGFLAG IS NULL "
+                                 "WHERE t.TRN_SLNO = w.ROW_ID AND t.EXCHANGE = ? AND t.TRADE_DATE >= ? AND t.TRADE_DATE <= ? AND t.POSTINGFLAG IS NULL "
                                  "AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')")
                       .arg(charges ? QStringLiteral(", CTCL_BROK = w.TRN_BROK, CTCL_CHARGE = w.CTCL_CHARGE, REMARK = 'C'") : QString(),
                            QString::fromLatin1(kTable)),
-                  {exchange});
+                  {r.exchange, r.from, r.to});
         m_db.exec(QStringLiteral("DELETE FROM {%1}").arg(QString::fromLatin1(kTable)));
     }
 
@@ -426,7 +427,7 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
                 scope + QStringLiteral("AND t.POSTINGFLAG IS NULL AND t.CTCL_CHARGE IS NOT NULL"),
             binds);
 
-    work.write(priced, r.exchange);
+    work.write(priced, r);
 
     if (!result.chargesBooked) {
         // The first priced trade of each order and terminal with a charge
@@ -454,7 +455,7 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
                     charged.push_back({q.integer(0), numberOf(q, 6).value_or(Decimal()) + *amount, true, *amount});
             }
         }
-        work.write(charged, r.exchange);
+        work.write(charged, r);
         result.chargedOrders = qint64(charged.size());
     }
 
