@@ -18,7 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace kovra;
 
@@ -159,6 +161,7 @@ void BM_SchemeBrokerage(benchmark::State &state)
         "WHERE c.CONTNAME = t.SECURITYNAME AND c.EXCHANGE = t.EXCHANGE AND r.PAR_CODE = t.CLIENTCODE "
         "AND t.EXCHANGE = ? AND t.TRADE_DATE >= ? AND t.TRADE_DATE <= ?");
     double plainSeconds = 0, schemeSeconds = 0;
+    std::vector<double> plainRuns, schemeRuns;
     qint64 written = 0, priced = 0;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -174,6 +177,8 @@ void BM_SchemeBrokerage(benchmark::State &state)
         const double scheme = t.nsecsElapsed() / 1e9;
         plainSeconds += plain;
         schemeSeconds += scheme;
+        plainRuns.push_back(plain);
+        schemeRuns.push_back(scheme);
         priced = result.lotTrades;
         state.SetIterationTime(scheme);
         if (written != kTrades || result.lotTrades != kTrades || !result.noRate.rows.isEmpty())
@@ -186,6 +191,21 @@ void BM_SchemeBrokerage(benchmark::State &state)
     state.counters["plain_update_s"] = plainSeconds / state.iterations();
     state.counters["scheme_s"] = schemeSeconds / state.iterations();
     state.counters["ratio"] = schemeSeconds / plainSeconds;
+    if (!schemeRuns.empty()) {
+        // the quickest and the middle run of each
+        auto sorted = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v;
+        };
+        const auto plainSorted = sorted(plainRuns), schemeSorted = sorted(schemeRuns);
+        const size_t mid = schemeSorted.size() / 2;
+        state.counters["plain_min_s"] = plainSorted.front();
+        state.counters["plain_median_s"] = plainSorted[mid];
+        state.counters["scheme_min_s"] = schemeSorted.front();
+        state.counters["scheme_median_s"] = schemeSorted[mid];
+        state.counters["ratio_min"] = schemeSorted.front() / plainSorted.front();
+        state.counters["ratio_median"] = schemeSorted[mid] / plainSorted[mid];
+    }
 }
 
 } // namespace

@@ -189,7 +189,7 @@ void cancelPrevious(db::Database &db, RunContext &run)
     if (r.client.isEmpty())
         db.exec(QStringLiteral("UPDATE {DAYTASK} SET DLYMTM = NULL WHERE EXCHANGE = ? AND DDATE = ?"), {r.exchange, r.tradeDate});
     if (paraText(db, r.exchange, "ADV_BROK_ENABLE") == QLatin1String("Y"))
-        DeleteAdvanceBrok(db, r.exchange, r.tradeDate, r.postingDate, r.client);
+        brokerage::DeleteAdvanceBrok(db, r.exchange, r.tradeDate, r.postingDate, r.client);
     if (!paraText(db, r.exchange, "CLTR_CONTROLAC").isEmpty())
         DEL_CallTR(db, r.exchange, r.tradeDate, r.client);
 }

@@ -196,4 +196,17 @@ bool PostAdvanceBrok(db::Database &db, const QString &exchange, const QDate &bil
     }
 }
 
+void DeleteAdvanceBrok(db::Database &db, const QString &exchange, const QDate &billDate, const QDate &postingDate,
+                       const QString &client)
+{
+    if (exchange.isEmpty())
+        return;
+    if (client.isEmpty())
+        db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE BILLNO LIKE ? AND EXCHANGE = ? AND VALUE_DATE = ? AND WDATE = ?"),
+                {QStringLiteral("ADV-%1-%").arg(exchange), exchange, billDate, postingDate});
+    else
+        db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE BILLNO = ? AND EXCHANGE = ? AND VALUE_DATE = ? AND WDATE = ?"),
+                {QStringLiteral("ADV-%1-%2").arg(exchange, client), exchange, billDate, postingDate});
+}
+
 } // namespace kovra::brokerage

@@ -58,4 +58,11 @@ int deleteAdvance(db::Database &db, const QString &code, const QDate &from, cons
 bool PostAdvanceBrok(db::Database &db, const QString &exchange, const QDate &billDate, const QDate &postingDate,
                      const QString &client, const QString &user, QString *error = nullptr);
 
+// Removes the draw-down lines PostAdvanceBrok wrote for the exchange, bill
+// date, posting date and client (every client when empty), inside the
+// caller's transaction (a failed statement throws, so that the caller's run
+// rolls back rather than post the day's draw-down twice).
+void DeleteAdvanceBrok(db::Database &db, const QString &exchange, const QDate &billDate, const QDate &postingDate,
+                       const QString &client);
+
 } // namespace kovra::brokerage

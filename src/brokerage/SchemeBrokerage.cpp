@@ -4,11 +4,22 @@
 #include "common/Lookups.h"
 #include "core/Counted.h"
 #include "core/Refusal.h"
+#include "core/LineReader.h"
+#include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/RowReader.h"
+#include "db/TableDecl.h"
 
 #include <QHash>
-#include <QMap>
-#include <QSet>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
 
 namespace kovra::brokerage {
 
@@ -41,17 +52,9 @@ const QString kCharged = QStringLiteral(
     "t.TRADEPRICE <> 0 AND EXISTS (SELECT 1 FROM {CALL_TRADE_MST} m WHERE m.EXCHANGE = t.EXCHANGE AND m.CTCLID = t.CTCLID "
     "AND m.SLBFROM <= t.TRADE_DATE AND m.SLBTO >= t.TRADE_DATE) ");
 
-QStringList names(db::Database &db, const QString &sql, const QVariantList &binds)
+QString listed(const std::set<QString> &names)
 {
-    QStringList out;
-    db::Query q = db.query(sql, binds);
-    while (q.next())
-        out.append(q.text(0));
-    return out;
-}
-
-QString listed(const QStringList &items)
-{
+    const QStringList items(names.begin(), names.end());
     const int shown = 10;
     QString text = items.mid(0, shown).join(QStringLiteral(", "));
     if (items.size() > shown)
@@ -81,25 +84,174 @@ QHash<QString, QList<Rate>> loadRates(db::Database &db, const SchemeRequest &r)
     return rates;
 }
 
-const Rate *findRate(const QHash<QString, QList<Rate>> &rates, const QString &client, const QString &scheme, const QDate &day)
+const QList<Rate> *ratesOf(const QHash<QString, QList<Rate>> &rates, const QString &owner, const QString &scheme)
 {
-    for (const QString &owner : {client, kCommonClient}) {
-        const auto it = rates.constFind(owner + QLatin1Char('|') + scheme);
-        if (it == rates.constEnd())
-            continue;
-        for (const Rate &rate : *it)
-            if (rate.from <= day && day <= rate.to)
-                return &rate;
-    }
+    const auto it = rates.constFind(owner + QLatin1Char('|') + scheme);
+    return it == rates.constEnd() ? nullptr : &*it;
+}
+
+// The client's own rate valid on the day, else the common one.
+const Rate *pickRate(const QList<Rate> *own, const QList<Rate> *common, const QDate &day)
+{
+    for (const QList<Rate> *list : {own, common})
+        if (list)
+            for (const Rate &rate : *list)
+                if (rate.from <= day && day <= rate.to)
+                    return &rate;
     return nullptr;
 }
 
-struct SchemeTrade {
-    qint64 serial = 0;
+const Rate *findRate(const QHash<QString, QList<Rate>> &rates, const QString &client, const QString &scheme, const QDate &day)
+{
+    return pickRate(ratesOf(rates, client, scheme), ratesOf(rates, kCommonClient, scheme), day);
+}
+
+// A client on a scheme somewhere in the range, introduced by its end: the
+// periods of each scheme and the day it was introduced.
+struct SchemeClient {
+    QDate introduced;
+    QList<QPair<QDate, QDate>> lot, ob;
+
+    // The scheme of a trade of the day: "OB" stands over "LOT"; empty when
+    // the client is on neither that day or not yet introduced.
+    QString schemeOn(const QDate &day) const
+    {
+        if (day < introduced)
+            return QString();
+        auto holds = [&day](const QList<QPair<QDate, QDate>> &periods) {
+            return std::any_of(periods.begin(), periods.end(), [&day](const auto &p) { return p.first <= day && day <= p.second; });
+        };
+        return holds(ob) ? QStringLiteral("OB") : holds(lot) ? QStringLiteral("LOT") : QString();
+    }
+};
+
+// The scheme clients of the request, and the condition that picks out their
+// trades (with its bound values).
+const QString kSchemeClientTrades = QStringLiteral(
+    "AND t.CLIENTCODE IN (SELECT s.CLIENTCD FROM {SCHEMEMST} s WHERE s.SCHEME IN ('LOT', 'OB') AND s.DATEFR <= ? AND s.DATETO >= ?) ");
+QHash<QString, SchemeClient> loadSchemeClients(db::Database &db, const SchemeRequest &r)
+{
+    QHash<QString, SchemeClient> clients;
+    QVariantList binds{r.to, r.from, r.to};
+    if (!r.client.isEmpty())
+        binds.append(r.client);
+    db::Query q = db.query(QStringLiteral("SELECT s.CLIENTCD, s.SCHEME, s.DATEFR, s.DATETO, (SELECT MIN(p.INTERNET_INTRODATE_FO) FROM "
+                                          "{CUPARTYMST} p WHERE p.PAR_CODE = s.CLIENTCD) FROM {SCHEMEMST} s WHERE s.SCHEME IN ('LOT', 'OB') "
+                                          "AND s.DATEFR <= ? AND s.DATETO >= ? AND EXISTS (SELECT 1 FROM {CUPARTYMST} p "
+                                          "WHERE p.PAR_CODE = s.CLIENTCD AND p.INTERNET_INTRODATE_FO <= ?)%1")
+                               .arg(r.client.isEmpty() ? QString() : QStringLiteral(" AND s.CLIENTCD = ?")),
+                           binds);
+    while (q.next()) {
+        SchemeClient &c = clients[q.text(0)];
+        c.introduced = q.date(4);
+        (q.text(1) == QLatin1String("OB") ? c.ob : c.lot).append({q.date(2), q.date(3)});
+    }
+    return clients;
+}
+
+// The market lot of each contract of the exchange: 0 when a row of the
+// contract holds none.
+std::unordered_map<std::string, Decimal> loadLots(db::Database &db, const QString &exchange)
+{
+    std::unordered_map<std::string, Decimal> lots;
+    db::Query q = db.query(QStringLiteral("SELECT CONTNAME, MAX(MKTLOT), MIN(COALESCE(MKTLOT, 0)) FROM {CUCONTRACTS} WHERE EXCHANGE = ? "
+                                          "GROUP BY CONTNAME"),
+                           {exchange});
+    while (q.next())
+        lots.emplace(q.text(0).toStdString(), q.decimal(2).isZero() ? Decimal() : q.decimal(1));
+    return lots;
+}
+
+// A number of the row exactly as the engine holds it (null is nothing).
+std::optional<Decimal> numberOf(const db::RowReader &r, int i)
+{
+    if (r.isNull(i))
+        return std::nullopt;
+    qint64 units = 0;
+    int places = 0;
+    if (r.fixedPoint(i, units, places))
+        return FixedDecimal{units, places}.toDecimal();
+    return Decimal::fromString(QString::fromLatin1(r.number(i)));
+}
+
+// An order of an order-wise client: its trades and its figures so far.
+struct Order {
+    qint64 first = 0; // the serial of its first trade, which carries the brokerage
+    bool futures = false;
+    QString client;
     QDate day;
-    QString client, order, instrument, scheme;
-    Decimal qty, lot;
-    std::optional<Decimal> price, strike, multiplier;
+    Decimal turnover, units;
+    std::vector<qint64> serials;
+};
+
+// What the run writes on one trade: its brokerage and whether it was
+// computed; for a call-and-trade charge, the charge it holds.
+struct Priced {
+    qint64 serial = 0;
+    Decimal brokerage;
+    bool computed = true;
+    std::optional<Decimal> charge;
+};
+
+// The run's results go into a work table of the session and reach the
+// trades in one joined UPDATE, rather than a statement per trade.
+class WorkStage {
+public:
+    static constexpr const char *kTable = "SCHEMEBROK_RUN";
+
+    // Before the run's transaction, as a work table must be.
+    explicit WorkStage(db::Database &db) : m_db(db)
+    {
+        db.createWorkTable({QString::fromLatin1(kTable),
+                            {db::Column::integer(QStringLiteral("ROW_ID")), db::Column::numeric(QStringLiteral("TRN_BROK"), 18, 4),
+                             db::Column::text(QStringLiteral("BROKRECAL"), 1), db::Column::numeric(QStringLiteral("CTCL_CHARGE"), 14, 4)},
+                            {},
+                            {}});
+        db.stageTable(QString::fromLatin1(kTable), QString::fromLatin1(kTable));
+    }
+    ~WorkStage() { m_db.stageTable(QString::fromLatin1(kTable), QString()); }
+    WorkStage(const WorkStage &) = delete;
+    WorkStage &operator=(const WorkStage &) = delete;
+
+    // Writes the rows on the request's unbilled counting trades of their
+    // serials (the dates keep the join to the range's trades): the brokerage
+    // alone, or a charge with its brokerage.
+    void write(const std::vector<Priced> &rows, const SchemeRequest &r)
+    {
+        if (rows.empty())
+            return;
+        {
+            db::BulkLoad load(m_db, QString::fromLatin1(kTable),
+                              {QStringLiteral("ROW_ID"), QStringLiteral("TRN_BROK"), QStringLiteral("BROKRECAL"), QStringLiteral("CTCL_CHARGE")});
+            qint64 line = 0;
+            for (const Priced &p : rows) {
+                load.beginRow(++line);
+                load.integer(p.serial);
+                load.number(p.brokerage);
+                if (p.computed)
+                    load.text(QStringView(u"Y"));
+                else
+                    load.null();
+                if (p.charge)
+                    load.number(*p.charge);
+                else
+                    load.null();
+            }
+            load.finish();
+        }
+        m_db.refreshStatistics(QString::fromLatin1(kTable));
+        const bool charges = rows.front().charge.has_value();
+        m_db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET TRN_BROK = w.TRN_BROK, BROKRECAL = w.BROKRECAL%1 FROM {%2} w "
+                                 "WHERE t.TRN_SLNO = w.ROW_ID AND t.EXCHANGE = ? AND t.TRADE_DATE >= ? AND t.TRADE_DATE <= ? AND t.POSTINGFLAG IS NULL "
+                                 "AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')")
+                      .arg(charges ? QStringLiteral(", CTCL_BROK = w.TRN_BROK, CTCL_CHARGE = w.CTCL_CHARGE, REMARK = 'C'") : QString(),
+                           QString::fromLatin1(kTable)),
+                  {r.exchange, r.from, r.to});
+        m_db.exec(QStringLiteral("DELETE FROM {%1}").arg(QString::fromLatin1(kTable)));
+    }
+
+private:
+    db::Database &m_db;
 };
 
 } // namespace schemebrokerage
@@ -154,21 +306,6 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
 
     const QString scope = scopeSql(r);
     const QVariantList binds = scopeBinds(r);
-    const QString schemeTrades = QStringLiteral("FROM {CUTRNMAST} t WHERE ") + scope + QStringLiteral("AND t.POSTINGFLAG IS NULL AND ") + kOnScheme;
-    const QStringList missing = names(db, QStringLiteral("SELECT DISTINCT t.SECURITYNAME ") + schemeTrades +
-                                              QStringLiteral("AND NOT EXISTS (SELECT 1 FROM {CUCONTRACTS} c WHERE c.CONTNAME = t.SECURITYNAME "
-                                                             "AND c.EXCHANGE = t.EXCHANGE) ORDER BY 1"),
-                                      binds);
-    if (!missing.isEmpty())
-        throw Refusal(QStringLiteral("Contracts Missing in Contracts Master! Import Contract Master\n") + listed(missing),
-                      QStringLiteral("Text1"));
-    const QStringList noLot = names(db, QStringLiteral("SELECT DISTINCT t.SECURITYNAME ") + schemeTrades +
-                                            QStringLiteral("AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c WHERE c.CONTNAME = t.SECURITYNAME "
-                                                           "AND c.EXCHANGE = t.EXCHANGE AND COALESCE(c.MKTLOT, 0) = 0) ORDER BY 1"),
-                                    binds);
-    if (!noLot.isEmpty())
-        throw Refusal(QStringLiteral("Lot Size not Defined for Some Contracts!\n") + listed(noLot), QStringLiteral("Text1"),
-                      QStringLiteral("Confirm"));
     const QString controlAccount =
         db.scalar(QStringLiteral("SELECT CLTR_CONTROLAC FROM {CUPARA} WHERE EXCHANGE = ?"), {r.exchange}).toString().trimmed();
 
@@ -179,6 +316,110 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
     result.noRate.title = QStringLiteral("Scheme Rate Not Defined");
     result.noRate.headings = {QStringLiteral("Code"), QStringLiteral("Trade Date"), QStringLiteral("Scheme")};
 
+    const auto rates = loadRates(db, r);
+    const auto lots = loadLots(db, r.exchange);
+    const auto schemeClients = loadSchemeClients(db, r);
+    std::set<std::tuple<QDate, QString, QString>> unrated;
+    std::set<QString> missing, noLot; // traded contracts the contract master lacks, or holds without a lot
+    std::vector<Priced> priced;
+    // The orders of the order-wise clients, by day, client and order number.
+    std::map<std::tuple<qint64, std::string, std::string>, Order> orders;
+    {
+        QVariantList readBinds = binds;
+        readBinds << r.to << r.from;
+        db::RowReader q(db,
+                        QStringLiteral("SELECT t.TRN_SLNO, t.TRADE_DATE, t.CLIENTCODE, t.ORDERNO, t.INSTRUMENT_TYPE, t.TRN_QTY, "
+                                       "t.TRADEPRICE, t.STRIKEPRICE, t.MULTIPLIER, t.SECURITYNAME FROM {CUTRNMAST} t WHERE ") +
+                            scope + QStringLiteral("AND t.POSTINGFLAG IS NULL ") + kSchemeClientTrades,
+                        readBinds);
+        std::string client, contract;
+        QString clientText;
+        const Decimal *lot = nullptr;
+        const QList<Rate> *ownLot = nullptr, *commonLot = ratesOf(rates, kCommonClient, QStringLiteral("LOT"));
+        const SchemeClient *onScheme = nullptr;
+        while (q.next()) {
+            const qint64 serial = q.integer(0);
+            const QDate day = q.date(1);
+            if (client != std::string_view(q.text(2).data(), size_t(q.text(2).size()))) {
+                client.assign(q.text(2).data(), size_t(q.text(2).size()));
+                clientText = q.string(2);
+                ownLot = ratesOf(rates, clientText, QStringLiteral("LOT"));
+                const auto found = schemeClients.constFind(clientText);
+                onScheme = found == schemeClients.constEnd() ? nullptr : &*found;
+            }
+            const QString scheme = onScheme ? onScheme->schemeOn(day) : QString();
+            if (scheme.isEmpty())
+                continue;
+            if (!lot || contract != std::string_view(q.text(9).data(), size_t(q.text(9).size()))) {
+                contract.assign(q.text(9).data(), size_t(q.text(9).size()));
+                const auto found = lots.find(contract);
+                lot = found == lots.end() ? nullptr : &found->second;
+                if (!lot || lot->isZero())
+                    (lot ? noLot : missing).insert(q.string(9));
+            }
+            if (!lot || lot->isZero()) {
+                lot = nullptr;
+                continue;
+            }
+            const Decimal qty = numberOf(q, 5).value_or(Decimal());
+            if (scheme == QLatin1String("LOT")) {
+                const Rate *rate = pickRate(ownLot, commonLot, day);
+                if (!rate) {
+                    // Left uncomputed, so that the check list names the client.
+                    priced.push_back({serial, Decimal(), false, std::nullopt});
+                    unrated.insert({day, clientText, QStringLiteral("LOT")});
+                    continue;
+                }
+                priced.push_back({serial, (qty.abs() / *lot * rate->fixedAmount.value_or(Decimal())).roundHalfAway(4), true, std::nullopt});
+                ++result.lotTrades;
+                continue;
+            }
+            Order &o = orders[{day.toJulianDay(), client, std::string(q.number(3).data(), size_t(q.number(3).size()))}];
+            if (o.serials.empty() || serial < o.first) {
+                o.first = serial;
+                o.futures = q.text(4).startsWith("FUT");
+            }
+            o.serials.push_back(serial);
+            o.client = clientText;
+            o.day = day;
+            const auto price = numberOf(q, 6), strike = numberOf(q, 7), multiplier = numberOf(q, 8);
+            if (price && multiplier)
+                o.turnover += qty.abs() * (*price + strike.value_or(Decimal())) * *multiplier;
+            o.units += qty / *lot;
+        }
+    }
+    for (const auto &[key, o] : orders) {
+        const Rate *rate = findRate(rates, o.client, QStringLiteral("OB"), o.day);
+        if (!rate) {
+            for (const qint64 serial : o.serials)
+                priced.push_back({serial, Decimal(), false, std::nullopt});
+            unrated.insert({o.day, o.client, QStringLiteral("OB")});
+            continue;
+        }
+        OrderFigures f;
+        f.turnover = o.turnover;
+        f.units = o.units.abs();
+        f.fixedAmount = rate->fixedAmount;
+        f.rate = o.futures ? rate->futRate : rate->optRate;
+        f.calcType = rate->calcType;
+        f.category = rate->category;
+        const Decimal brok = orderBrokerage(f);
+        for (const qint64 serial : o.serials)
+            priced.push_back({serial, serial == o.first ? brok : Decimal(), true, std::nullopt});
+        ++result.orders;
+        result.orderTrades += qint64(o.serials.size());
+    }
+    orders.clear();
+    for (const auto &[day, client, scheme] : unrated)
+        result.noRate.rows.append({client, day.toString(QStringLiteral("dd-MM-yyyy")), scheme});
+    if (!missing.empty())
+        throw Refusal(QStringLiteral("Contracts Missing in Contracts Master! Import Contract Master\n") + listed(missing),
+                      QStringLiteral("Text1"));
+    if (!noLot.empty())
+        throw Refusal(QStringLiteral("Lot Size not Defined for Some Contracts!\n") + listed(noLot), QStringLiteral("Text1"),
+                      QStringLiteral("Confirm"));
+
+    WorkStage work(db);
     db::Transaction tx(db);
     // Back to the brokerage without the charge an earlier run added.
     db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET TRN_BROK = CASE WHEN t.TRN_BROK = t.CTCL_BROK THEN t.TRN_BROK - t.CTCL_CHARGE "
@@ -186,105 +427,36 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
                 scope + QStringLiteral("AND t.POSTINGFLAG IS NULL AND t.CTCL_CHARGE IS NOT NULL"),
             binds);
 
-    const auto rates = loadRates(db, r);
-    QList<SchemeTrade> trades;
-    {
-        db::Query q = db.query(
-            QStringLiteral("SELECT t.TRN_SLNO, t.TRADE_DATE, t.CLIENTCODE, t.ORDERNO, t.INSTRUMENT_TYPE, t.TRN_QTY, t.TRADEPRICE, "
-                           "t.STRIKEPRICE, t.MULTIPLIER, (SELECT MAX(c.MKTLOT) FROM {CUCONTRACTS} c WHERE c.CONTNAME = t.SECURITYNAME "
-                           "AND c.EXCHANGE = t.EXCHANGE), CASE WHEN EXISTS (SELECT 1 FROM {SCHEMEMST} o WHERE o.CLIENTCD = t.CLIENTCODE "
-                           "AND o.SCHEME = 'OB' AND o.DATEFR <= t.TRADE_DATE AND o.DATETO >= t.TRADE_DATE) THEN 'OB' ELSE 'LOT' END ") +
-                schemeTrades + QStringLiteral("ORDER BY t.TRADE_DATE, t.CLIENTCODE, t.ORDERNO, t.TRN_SLNO"),
-            binds);
-        auto opt = [&](int i) { return q.isNull(i) ? std::optional<Decimal>() : std::optional<Decimal>(q.decimal(i)); };
-        while (q.next())
-            trades.append({q.value(0).toLongLong(), q.date(1), q.text(2), q.text(3), q.text(4), q.text(10), q.decimal(5),
-                           q.decimal(9), opt(6), opt(7), opt(8)});
-    }
-
-    db::Database::Prepared write = db.prepare(QStringLiteral(
-        "UPDATE {CUTRNMAST} SET TRN_BROK = ?, BROKRECAL = ? WHERE TRN_SLNO = ? AND EXCHANGE = ? AND POSTINGFLAG IS NULL "
-        "AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')"));
-    QSet<QString> reported;
-    auto noRate = [&](const SchemeTrade &t) {
-        const QString key = t.client + t.day.toString(Qt::ISODate) + t.scheme;
-        if (!reported.contains(key)) {
-            reported.insert(key);
-            result.noRate.rows.append({t.client, t.day.toString(QStringLiteral("dd-MM-yyyy")), t.scheme});
-        }
-    };
-    for (qsizetype i = 0; i < trades.size();) {
-        const SchemeTrade &first = trades[i];
-        qsizetype end = i + 1;
-        if (first.scheme == QLatin1String("OB"))
-            while (end < trades.size() && trades[end].scheme == first.scheme && trades[end].day == first.day &&
-                   trades[end].client == first.client && trades[end].order == first.order)
-                ++end;
-        const Rate *rate = findRate(rates, first.client, first.scheme, first.day);
-        if (!rate) {
-            // Left uncomputed, so that the check list names the client.
-            for (qsizetype k = i; k < end; ++k) {
-                write.exec({QVariant::fromValue(Decimal()), QString(), trades[k].serial, r.exchange});
-                noRate(trades[k]);
-            }
-        } else if (first.scheme == QLatin1String("LOT")) {
-            const Decimal brok = (first.qty.abs() / first.lot * rate->fixedAmount.value_or(Decimal())).roundHalfAway(4);
-            write.exec({QVariant::fromValue(brok), QStringLiteral("Y"), first.serial, r.exchange});
-            ++result.lotTrades;
-        } else {
-            OrderFigures f;
-            Decimal units;
-            for (qsizetype k = i; k < end; ++k) {
-                const SchemeTrade &t = trades[k];
-                if (t.price && t.multiplier)
-                    f.turnover += t.qty.abs() * (*t.price + t.strike.value_or(Decimal())) * *t.multiplier;
-                units += t.qty / t.lot;
-            }
-            f.units = units.abs();
-            f.fixedAmount = rate->fixedAmount;
-            f.rate = first.instrument.left(3) == QLatin1String("FUT") ? rate->futRate : rate->optRate;
-            f.calcType = rate->calcType;
-            f.category = rate->category;
-            const Decimal brok = orderBrokerage(f);
-            for (qsizetype k = i; k < end; ++k)
-                write.exec({QVariant::fromValue(k == i ? brok : Decimal()), QStringLiteral("Y"), trades[k].serial, r.exchange});
-            ++result.orders;
-            result.orderTrades += end - i;
-        }
-        i = end;
-    }
+    work.write(priced, r);
 
     if (!result.chargesBooked) {
-        struct Charge {
-            qint64 serial;
-            Decimal amount;
-        };
-        QList<Charge> charges;
+        // The first priced trade of each order and terminal with a charge
+        // that day takes it, on top of the brokerage it now holds.
+        std::vector<Priced> charged;
         {
-            db::Query q = db.query(
-                QStringLiteral("SELECT t.TRN_SLNO, t.TRADE_DATE, t.CLIENTCODE, t.ORDERNO, t.CTCLID, (SELECT m.AMT FROM {CALL_TRADE_MST} m "
-                               "WHERE m.EXCHANGE = t.EXCHANGE AND m.CTCLID = t.CTCLID AND m.SLBFROM <= t.TRADE_DATE "
-                               "AND m.SLBTO >= t.TRADE_DATE ORDER BY m.SLBFROM DESC, m.SLBTO DESC LIMIT 1) FROM {CUTRNMAST} t WHERE ") +
-                    scope + QStringLiteral("AND t.POSTINGFLAG IS NULL AND ") + kCharged +
-                    QStringLiteral("ORDER BY t.TRADE_DATE, t.CLIENTCODE, t.ORDERNO, t.CTCLID, t.TRN_SLNO"),
-                binds);
-            QString last;
+            db::RowReader q(db,
+                            QStringLiteral("SELECT t.TRN_SLNO, t.TRADE_DATE, t.CLIENTCODE, t.ORDERNO, t.CTCLID, (SELECT m.AMT FROM "
+                                           "{CALL_TRADE_MST} m WHERE m.EXCHANGE = t.EXCHANGE AND m.CTCLID = t.CTCLID AND m.SLBFROM <= "
+                                           "t.TRADE_DATE AND m.SLBTO >= t.TRADE_DATE ORDER BY m.SLBFROM DESC, m.SLBTO DESC LIMIT 1), "
+                                           "t.TRN_BROK FROM {CUTRNMAST} t WHERE ") +
+                                scope + QStringLiteral("AND t.POSTINGFLAG IS NULL AND ") + kCharged +
+                                QStringLiteral("ORDER BY t.TRADE_DATE, t.CLIENTCODE, t.ORDERNO, t.CTCLID, t.TRN_SLNO"),
+                            binds);
+            QByteArray last, key;
             while (q.next()) {
-                const QString key = QStringList{q.date(1).toString(Qt::ISODate), q.text(2), q.text(3), q.text(4)}.join(QLatin1Char('|'));
+                key = q.text(1).toByteArray();
+                for (int i : {2, 3, 4})
+                    key.append('|').append(i == 3 ? q.number(i) : q.text(i));
                 if (key == last)
                     continue;
                 last = key;
-                if (!q.isNull(5) && !q.decimal(5).isZero())
-                    charges.append({q.value(0).toLongLong(), q.decimal(5)});
+                const auto amount = numberOf(q, 5);
+                if (amount && !amount->isZero())
+                    charged.push_back({q.integer(0), numberOf(q, 6).value_or(Decimal()) + *amount, true, *amount});
             }
         }
-        db::Database::Prepared charge = db.prepare(QStringLiteral(
-            "UPDATE {CUTRNMAST} SET TRN_BROK = COALESCE(TRN_BROK, 0) + ?, CTCL_BROK = COALESCE(TRN_BROK, 0) + ?, CTCL_CHARGE = ?, "
-            "BROKRECAL = 'Y', REMARK = 'C' "
-            "WHERE TRN_SLNO = ? AND EXCHANGE = ? AND POSTINGFLAG IS NULL AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')"));
-        for (const Charge &c : charges)
-            charge.exec({QVariant::fromValue(c.amount), QVariant::fromValue(c.amount), QVariant::fromValue(c.amount), c.serial, r.exchange});
-        result.chargedOrders = charges.size();
+        work.write(charged, r);
+        result.chargedOrders = qint64(charged.size());
     }
 
     {

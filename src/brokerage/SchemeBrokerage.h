@@ -32,7 +32,9 @@ using charges::CheckList;
 // The whole run is one transaction, and every check comes before it: an
 // empty exchange, a backwards range, a locked date, a traded contract that
 // the contract master lacks or holds without a market lot. Trades already
-// billed are never changed: they are listed. A run starts from each trade's
+// billed are never changed: they are listed. The trades are read and priced
+// before the transaction; it then writes them all from a work table of the
+// session in one joined UPDATE (and the charges in another). A run starts from each trade's
 // brokerage without the charge an earlier run added (kept in CTCL_CHARGE),
 // so running it twice gives the same brokerage. No trigger is involved: the
 // schema has none on the trade's brokerage.

@@ -20,15 +20,6 @@ namespace kovra::charges {
 void PostBrokTransfer(db::Database &db, const QDate &billDate, const QString &exchange, const QString &brokAccount,
                       const QString &secondAccount, bool deleteOnly);
 
-// Settles the day's brokerage of clients with an advance valid on the bill
-// date against what remains of the advance (account "X" + client). Returns
-// false with the error's text in `error` when a statement failed.
-bool PostAdvanceBrok(db::Database &db, const QString &exchange, const QDate &billDate, const QDate &postingDate,
-                     const QString &client, const QString &user, QString *error = nullptr);
-// Removes what PostAdvanceBrok wrote for the exchange, dates and client (all when empty).
-bool DeleteAdvanceBrok(db::Database &db, const QString &exchange, const QDate &billDate, const QDate &postingDate,
-                       const QString &client);
-
 // STT of the commodity sell trades of a date and exchange into STTFILECO:
 // per client and contract ("30"), per client ("20"), and the day ("10").
 // Clients equal to either broker code are left out.

@@ -149,6 +149,28 @@ private Q_SLOTS:
         QCOMPARE(c.state(), (QStringList{"25 Y C", "10", "25 Y C", "10", "0", "10"}));
     }
 
+    // A carried-forward row keeps the serial of the trade it mirrors: the
+    // trade's brokerage, written by serial, leaves that row as it was.
+    void positionRowOfTheSameSerialLeftAlone()
+    {
+        SchemeCompany c;
+        c.schemeClient(QStringLiteral("C1"), QStringLiteral("LOT"));
+        c.rate({QStringLiteral("ZZZZZZ"), QStringLiteral("LOT"), "10"});
+        Trade t;
+        const qint64 serial = c.trade(t);
+        t.status = QStringLiteral("CF");
+        c.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_SLNO = ? WHERE TRN_SLNO = ?"), {serial, c.trade(t)});
+        c.run();
+        auto rows = [&](const char *status) {
+            return c.t->scalar(QStringLiteral("SELECT CAST(TRN_BROK AS TEXT) || ' ' || COALESCE(BROKRECAL, '-') FROM {CUTRNMAST} "
+                                              "WHERE TRN_SLNO = ? AND TRADESTATUS = ?"),
+                               {serial, QString::fromLatin1(status)})
+                .toString();
+        };
+        QVERIFY2(rows("11").startsWith(QLatin1String("10")) && rows("11").endsWith(QLatin1String(" Y")), qPrintable(rows("11")));
+        QVERIFY2(rows("CF").startsWith(QLatin1String("0")) && rows("CF").endsWith(QLatin1String(" -")), qPrintable(rows("CF")));
+    }
+
     void chargesBookedToTheControlAccount()
     {
         SchemeCompany c;

@@ -4,8 +4,11 @@
 #include "accounts/TrialBalance.h"
 #include "accounts/VoucherLists.h"
 #include "billing/BillRun.h"
+#include "brokerage/AdvanceBrokerage.h"
 #include "billing/RangeBilling.h"
 #include "charges/BrokerageRecal.h"
+#include "charges/StampFiles.h"
+#include "charges/StampPosting.h"
 #include "contractnotes/ContractNoteRun.h"
 #include "contractnotes/ContractNumbering.h"
 #include "core/Refusal.h"
@@ -169,6 +172,57 @@ void keyVouchers(db::Database &db)
     }
 }
 
+// A client's advance brokerage for the year, paid into the bank and keyed in
+// the advance master with NSE ticked: NSE's bills draw the day's brokerage
+// from it.
+void keyAdvance(db::Database &db)
+{
+    db.exec(QStringLiteral("UPDATE {CUPARA} SET ADV_BROK_ENABLE = 'Y', ADV_BROK_CONTRA = 'HDFC01' WHERE EXCHANGE = 'NSE'"));
+    brokerage::AdvanceEntry e;
+    e.code = QStringLiteral("C0001");
+    e.from = QDate(2025, 4, 1);
+    e.to = QDate(2026, 3, 31);
+    e.amount = Decimal(1000);
+    e.nse = true;
+    brokerage::saveAdvance(db, e, QStringLiteral("OP1"));
+}
+
+// NSE's stamp file of the day (type "01"), as the stamp window imports it;
+// its client stamp agrees with the bills'.
+void importStamp(db::Database &db)
+{
+    charges::StampImportRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.fileType = QStringLiteral("01");
+    r.tradeDate = Scenario::tradeDate();
+    r.path = qEnvironmentVariable("KOVRA_FIXTURES") + QStringLiteral("/e2e/stamp_nse_01.csv");
+    r.proCode = QStringLiteral("PRO01");
+    const charges::StampImportResult out = charges::importStampFile(db, r);
+    if (out.rows == 0 || !out.missing.isEmpty())
+        fail(QStringLiteral("stamp import"), out.message);
+    // The file carries the clients' stamp alone: only the bills of the
+    // clearing member and of the firm's own account stand apart.
+    QStringList differ;
+    for (const charges::StampMatchRow &row : charges::matchStamp(db, r.tradeDate, r.exchange, r.fileType))
+        differ << QStringLiteral("%1 %2/%3").arg(row.code, row.fileStamp.toFixed(2), row.billStamp.toFixed(2));
+    if (differ != QStringList{QStringLiteral("CLG01 0.00/130.00"), QStringLiteral("PRO01 0.00/-5.00")})
+        fail(QStringLiteral("stamp matching"), differ.join(QStringLiteral(", ")));
+}
+
+// The file's client stamp posted to the exchange's stamp control account.
+void postStamp(db::Database &db)
+{
+    charges::ClientStampRequest r;
+    r.tradeDate = Scenario::tradeDate();
+    r.exchange = QStringLiteral("NSE");
+    r.fileType = QStringLiteral("01");
+    r.controlAccount = QStringLiteral("STAMPDT");
+    r.user = QStringLiteral("OP1");
+    charges::checkClientStamp(db, r);
+    if (charges::postClientStamp(db, r).lines == 0)
+        fail(QStringLiteral("stamp posting"), QStringLiteral("nothing posted"));
+}
+
 } // namespace
 
 QString notesFolder(const QString &folder, const QString &exchange)
@@ -273,6 +327,8 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
         importPrices(db, market::PriceFormat::CsvOpt, QStringLiteral("NSE"), dir.filePath(Scenario::fileName(QStringLiteral("nse-opt-prices"))));
         importPrices(db, market::PriceFormat::Mcx, QStringLiteral("MCX"), dir.filePath(Scenario::fileName(QStringLiteral("mcx-prices"))));
             importRefRates(db, dir.filePath(Scenario::fileName(QStringLiteral("ref-rates"))));
+            // the demo company's masters come from the program: the day's own entries start here
+            keyAdvance(db);
         }
         if (runs(Step::Trades)) {
             importTrades(db, QStringLiteral("NSE"), dir.filePath(Scenario::fileName(QStringLiteral("nse-trades"))));
@@ -340,6 +396,12 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
         }
         if (runs(Step::Vouchers))
             keyVouchers(db);
+        if (runs(Step::Stamp)) {
+            importStamp(db);
+            committed();
+            postStamp(db);
+            committed();
+        }
     } catch (const Refusal &e) {
         fail(QStringLiteral("refused"), e.text());
     }

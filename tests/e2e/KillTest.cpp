@@ -36,7 +36,8 @@ int runStep(const QStringList &args)
     return 0;
 }
 
-// What the import, the recalculation and the bill runs may change, as text.
+// What the import, the recalculation, the bill runs and the stamp runs may
+// change, as text.
 QStringList state(db::Database &db)
 {
     QStringList out = billLines(db) + ledgerLines(db) + trialBalance(db);
@@ -54,6 +55,10 @@ QStringList state(db::Database &db)
                                           "GROUP BY IMP_EXCHANGE, COALESCE(IMP_FLAG, 'N') ORDER BY IMP_EXCHANGE, COALESCE(IMP_FLAG, 'N')"));
     while (l.next())
         out << QStringLiteral("legs %1 %2 %3").arg(l.text(0), l.text(1), l.text(2));
+    db::Query s = db.query(QStringLiteral("SELECT EXCHANGE, RECORDTYPE, COUNT(*), SUM(TOTALSTAMP) FROM {CUSTAMPFILE} "
+                                          "GROUP BY EXCHANGE, RECORDTYPE ORDER BY EXCHANGE, RECORDTYPE"));
+    while (s.next())
+        out << QStringLiteral("stamp file %1 %2 %3 %4").arg(s.text(0), s.text(1), s.text(2), s.decimal(3).toString());
     db::Query d = db.query(QStringLiteral("SELECT EXCHANGE, DDATE, DLYMTM FROM {DAYTASK} ORDER BY EXCHANGE, DDATE"));
     while (d.next())
         out << QStringLiteral("day %1 %2 %3").arg(d.text(0), d.date(1).toString(Qt::ISODate), d.text(2));
@@ -150,6 +155,9 @@ private Q_SLOTS:
         QTest::newRow("bills") << int(Step::Bills) << 4 << true << false;
         // the same four runs, the futures' ones made by the date-range run
         QTest::newRow("bills by the date range") << int(Step::Bills) << 4 << true << true;
+        // the stamp import, then its posting; a file is not imported again
+        // over its posting
+        QTest::newRow("stamp import and posting") << int(Step::Stamp) << 2 << false << false;
     }
 
     void aKilledStepLeavesEachRunBeforeOrAfter()

@@ -337,11 +337,13 @@ private Q_SLOTS:
         QCOMPARE(released.size(), vouchers);
         QCOMPARE(QSet<QString>(released.begin(), released.end()).size(), vouchers);
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM {VOUFILE} WHERE VOUNO = 'UnPosted'")).toInt(), 0);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT CONTROLNO) FROM {PARTYTRN} WHERE TRN_TYPE = 'V'")).toInt(), vouchers);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT BILLNO) FROM {PARTYTRN} WHERE TRN_TYPE = 'V'")).toInt(), vouchers);
+        // (the day's advance brokerage, keyed before the operators start, is no voucher of theirs)
+        const QString voucherLines = QStringLiteral("FROM {PARTYTRN} WHERE TRN_TYPE = 'V' AND BILLNO NOT LIKE 'ADV-%'");
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT CONTROLNO) ") + voucherLines).toInt(), vouchers);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT BILLNO) ") + voucherLines).toInt(), vouchers);
         {
             db::Query q = db.query(QStringLiteral("SELECT CONTROLNO, COUNT(DISTINCT BILLNO), SUM(COALESCE(DEBIT, 0)) - SUM(COALESCE(CREDIT, 0)), "
-                                                  "COUNT(*) FROM {PARTYTRN} WHERE TRN_TYPE = 'V' GROUP BY CONTROLNO"));
+                                                  "COUNT(*) ") + voucherLines + QStringLiteral(" GROUP BY CONTROLNO"));
             while (q.next()) {
                 QVERIFY2(q.integer(1) == 1 && q.decimal(2).isZero() && q.integer(3) == 2,
                          qPrintable(QStringLiteral("voucher %1: %2 numbers, off by %3, %4 lines")

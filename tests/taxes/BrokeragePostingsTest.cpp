@@ -1,6 +1,7 @@
 #include "ChargesFixture.h"
 #include "TestMain.h"
 
+#include "brokerage/AdvanceBrokerage.h"
 #include "charges/BrokeragePostings.h"
 
 #include <QTest>
@@ -96,8 +97,8 @@ private Q_SLOTS:
         trade(QStringLiteral("C1"), kNext, "900");
         trade(QStringLiteral("C2"), kDay, "100");
         QString error;
-        QVERIFY(PostAdvanceBrok(c.db(), QStringLiteral("NSE"), kDay, kNext, QString(), QStringLiteral("OP"), &error));
-        QVERIFY(PostAdvanceBrok(c.db(), QStringLiteral("NSE"), kNext, kNext.addDays(1), QString(), QStringLiteral("OP"), &error));
+        QVERIFY(brokerage::PostAdvanceBrok(c.db(), QStringLiteral("NSE"), kDay, kNext, QString(), QStringLiteral("OP"), &error));
+        QVERIFY(brokerage::PostAdvanceBrok(c.db(), QStringLiteral("NSE"), kNext, kNext.addDays(1), QString(), QStringLiteral("OP"), &error));
         auto settled = [&](const QDate &d) {
             return Decimal::fromVariant(c.t->scalar(QStringLiteral("SELECT SUM(CREDIT) FROM {PARTYTRN} WHERE PARTY_CD = 'C1' "
                                                                     "AND BILLNO = 'ADV-NSE-C1' AND VALUE_DATE = ?"), {d}));
@@ -106,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(settled(kNext), D("750"));     // what is left of the advance
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = 'C2'")).toInt(), 0);
         // Removing one day's settlement leaves the other day and the receipt.
-        QVERIFY(DeleteAdvanceBrok(c.db(), QStringLiteral("NSE"), kNext, kNext.addDays(1), QStringLiteral("C1")));
+        brokerage::DeleteAdvanceBrok(c.db(), QStringLiteral("NSE"), kNext, kNext.addDays(1), QStringLiteral("C1"));
         QCOMPARE(settled(kNext), Decimal());
         QCOMPARE(settled(kDay), D("250"));
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE BILLNO = 'ADV-C1'")).toInt(), 1);
