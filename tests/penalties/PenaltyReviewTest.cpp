@@ -104,7 +104,21 @@ private Q_SLOTS:
         QVERIFY(!kit->checked(QStringLiteral("Check3")));
         kit->setDate(QStringLiteral("Text3"), c.postingDate);
         kit->setText(QStringLiteral("Text2"), PenaltyCompany::fixture());
+        // A provisional penalty of the trade date, which the posting takes back
+        // on the provisional posting date (Text4).
+        for (const auto &[party, debit, credit] : {std::tuple{"U3", "100", "0"}, {"SHORTPEN", "0", "100"}})
+            c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN} (WDATE, VALUE_DATE, PARTY_CD, NARR, DEBIT, CREDIT, SCRIPCD, BILLNO, EXCHANGE) "
+                                     "VALUES (?, ?, ?, 'Provisional penalty', ?, ?, 'CURPNL', 'CURPNL/U3-0301', 'NSE')"),
+                      {QDate(2025, 1, 13), c.tradeDate, QString::fromLatin1(party), penaltytest::dec(debit).toString(),
+                       penaltytest::dec(credit).toString()});
         QVERIFY(kit->guarded([&] { form.Command13_Click(); }));
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE SCRIPCD = 'CURPNL' AND NARR LIKE 'Rev-%' "
+                                            "AND WDATE = ?"),
+                             {QDate(2025, 1, 13)})
+                     .toInt(),
+                 2);
+        QVERIFY(!c.t->exists(QStringLiteral("SELECT PARTY_CD FROM {PARTYTRN} WHERE SCRIPCD = 'CURPNL' GROUP BY PARTY_CD "
+                                            "HAVING SUM(DEBIT) - SUM(CREDIT) <> 0")));
         QVERIFY(rec.last().startsWith(QStringLiteral("SuccessFully Posted Penalty On ShortFall Margin\n3 records posted: 14 ledger lines with GST.")));
         QVERIFY(kit->guarded([&] { form.Command4_Click(); }));
         ui::Grid *g = form.grid();
