@@ -1,0 +1,264 @@
+#include "BillingFixture.h"
+#include "TestMain.h"
+
+#include "billing/CustodialRun.h"
+#include "billing/forms/BrokPost_Cust.h"
+#include "common/Session.h"
+#include "core/Messages.h"
+#include "core/Refusal.h"
+#include "ui/FormKit.h"
+#include "ui/Grid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::billing;
+
+namespace custodialruntest {
+
+Decimal dec(const QString &text) { return Decimal::fromString(text); }
+
+// The small day with custodial trades: A001 (dealt with in its own state)
+// bought 4,000 and 6,000 June futures and sold 3,000 and 4,000, and bought an
+// option; B002 (another state) sold 3,000 futures. A001 has a normal futures
+// slab, an all-type slab and an all-type same-day slab; B002 a slab of 20 per
+// lot. The custodian notes number every contract side but A001's option.
+struct CustodialDay : test::SmallDay {
+    CustodialDay()
+    {
+        auto &d = db();
+        custodial("A001", "4000", "83.00");
+        custodial("A001", "6000", "83.20");
+        custodial("A001", "-3000", "83.50");
+        custodial("A001", "-4000", "83.60");
+        custodial("A001", "10000", "0.25", "OPTCURUSDINR26JUN2025CE83", "OPTCUR", "83", "CE");
+        custodial("B002", "-3000", "83.40");
+        // A carried position is never priced.
+        custodial("A001", "2000", "83.40", "FUTCURUSDINR26JUN2025", "FUTCUR", nullptr, nullptr, "BF");
+        slab("A001", "NN", "FUTCUR", "Value", "0.05", nullptr, nullptr);
+        slab("A001", "NN", "AllTyp", "Value", "0.1", nullptr, nullptr);
+        slab("A001", "SD", "AllTyp", "Value", "0.02", "0.03", nullptr);
+        slab("B002", "NN", "AllTyp", "Unit", nullptr, nullptr, "20");
+        d.exec(QStringLiteral("UPDATE {CUPARTYMST} SET CUST_TRXN_CHRG = 'Y', CUST_STAMP_DUTY = 'Y' WHERE PAR_CODE IN ('A001', 'B002')"));
+        note("A001", "FUTCURUSDINR26JUN2025", "BUY", "27JUN25/1");
+        note("A001", "FUTCURUSDINR26JUN2025", "SELL", "27JUN25/1");
+        note("B002", "FUTCURUSDINR26JUN2025", "SELL", "27JUN25/2");
+    }
+
+    void custodial(const char *client, const char *qty, const char *price, const char *contract = "FUTCURUSDINR26JUN2025",
+                   const char *instrument = "FUTCUR", const char *strike = nullptr, const char *option = nullptr, const char *status = "11")
+    {
+        t->exec(QStringLiteral("INSERT INTO {CUCTRNMAST} (TRN_SLNO, CLIENTCODE, TRADE_DATE, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, SECURITYNAME, "
+                               "OPTIONTYPE, STRIKEPRICE, TRN_QTY, TRADEPRICE, MULTIPLIER, TRADESTATUS, UNIT) "
+                               "VALUES ({NEXTVAL}, ?, ?, 'NSE', ?, 'USDINR', ?, ?, ?, ?, ?, 1, ?, ?)"),
+                {QString::fromLatin1(client), day, QString::fromLatin1(instrument), QString::fromLatin1(contract),
+                 option ? QVariant(QString::fromLatin1(option)) : QVariant(), test::money(strike), test::money(qty), test::money(price),
+                 QString::fromLatin1(status), QVariant::fromValue(dec(QString::fromLatin1(qty)) / Decimal(1000))});
+    }
+    void slab(const char *client, const char *type, const char *instrument, const char *basis, const char *rate, const char *sale,
+              const char *perLot)
+    {
+        t->exec(QStringLiteral("INSERT INTO {CUBROKSLAB} (SLB_CLIENTCD, EXCHANGE, SLB_BROKTYPE, SLB_INSTRUMENT, SLBFROM, SLBTO, BROKTYPE, "
+                               "FIXEDBROK, FIXEDBROKSALE, FIXMIN) VALUES (?, 'NSE', ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {QString::fromLatin1(client), QString::fromLatin1(type), QString::fromLatin1(instrument), QDate(2025, 4, 1),
+                 QDate(2026, 3, 31), QString::fromLatin1(basis), test::money(rate), test::money(sale), test::money(perLot)});
+    }
+    void note(const char *client, const char *contract, const char *side, const char *gstBill)
+    {
+        t->exec(QStringLiteral("INSERT INTO {CUCPARTYCONT} (EXCHANGE, PARTY_CD, PDATE, CONTNO, CONTNAME, STRIKEPRICE, OPTIONTYPE, BSFLAG, GSTBILLNO) "
+                               "VALUES ('NSE', ?, ?, ?, ?, NULL, NULL, ?, ?)"),
+                {QString::fromLatin1(client), day, QString::fromLatin1(gstBill), QString::fromLatin1(contract), QString::fromLatin1(side),
+                 QString::fromLatin1(gstBill)});
+    }
+
+    CustodialRequest request()
+    {
+        CustodialRequest r;
+        r.exchange = QStringLiteral("NSE");
+        r.tradeDate = day;
+        r.postingDate = posting;
+        r.user = QStringLiteral("op1");
+        return r;
+    }
+
+    QStringList rows(const QString &sql)
+    {
+        QStringList out;
+        db::Query q = t->query(sql);
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.columnCount(); ++i) {
+                const QVariant v = q.value(i);
+                if (v.isNull())
+                    cells << QStringLiteral("-");
+                else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+                    cells << Decimal::fromVariant(v).toString();
+                else if (const auto n = Decimal::parse(v.toString()))
+                    cells << n->toString();
+                else
+                    cells << v.toString();
+            }
+            out << cells.join(QLatin1Char(' '));
+        }
+        return out;
+    }
+    QStringList trades()
+    {
+        return rows(QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, TRN_QTY AS N1, COALESCE(BROKFLAG, '-'), UNIT AS N2 FROM {CUCTRNMAST} "
+                                   "ORDER BY TRN_SLNO"));
+    }
+    QStringList charges()
+    {
+        return rows(QStringLiteral("SELECT CLIENTCD, SUBSTR(CONTNAME, 1, 3), BSFLAG, CUST_QTY AS N1, MKTRATE AS N2, TOTAL_BROK AS N3, BROK AS N4, "
+                                   "CGST AS N5, SGST AS N6, IGST AS N7, CUST_TRXN AS N8, TRXN_CHRG_CGST AS N9, TRXN_CHRG_IGST AS NA, "
+                                   "CUST_STAMP AS NB, DEBIT AS NC, DEALING_STATECD FROM {CUST_CUCHARGES} "
+                                   "ORDER BY CLIENTCD, CONTNAME, BSFLAG, CUST_QTY"));
+    }
+    QStringList ledger()
+    {
+        return rows(QStringLiteral("SELECT BILLNO, PARTY_CD, DEBIT AS N1, CREDIT AS N2, NARR, COALESCE(ETAX_CLIENT, '-'), "
+                                   "COALESCE(GSTBILLNO, '-') FROM {PARTYTRN} WHERE SCRIPCD = 'CDS' ORDER BY CONTROLNO, PARTYTRN_ID"));
+    }
+    // Every table the run writes, as text.
+    QStringList state() { return trades() + charges() + ledger(); }
+};
+
+QString custodialRefusal(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Refusal &r) {
+        return r.text();
+    }
+    return QString();
+}
+
+} // namespace custodialruntest
+
+using namespace custodialruntest;
+
+class CustodialRunTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void arithmetic_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("expected");
+        // 3,000 units at 20 a lot of 1,000; 18 % service tax taken out of it.
+        QTest::newRow("unit slab and tax inside") << "unit 3000 1000 20 0.18" << "60 50.85 9.15";
+        QTest::newRow("tax on top") << "unit 3000 1000 20 0.18 top" << "60 60 10.8";
+        QTest::newRow("rate truncated") << "cut 0.07659 4 trunc" << "0.0765";
+        QTest::newRow("rate rounded") << "cut 0.07659 4 round" << "0.0766";
+        QTest::newRow("value slab") << "value 83.0857 0.05 7000 4 trunc" << "290.5";
+        // Brokerage, charge, stamp, GST place: debit, brokerage, CGST, SGST, IGST, UTT, charge CGST, charge SGST.
+        QTest::newRow("exclusive, same state") << "gst 1000 0 0 same N" << "1180 1000 90 90 0 0 0 0";
+        QTest::newRow("inclusive, same state") << "gst 1180 0 0 same Y" << "1180 1000 90 90 0 0 0 0";
+        QTest::newRow("inclusive with a charge") << "gst 118 1.00 0 same Y" << "118 99 8.91 8.91 0 0 0.09 0.09";
+        QTest::newRow("another state") << "gst 1000 0 0 other N" << "1180 1000 0 0 180 0 0 0";
+        QTest::newRow("union territory") << "gst 1000 10 0 ut N" << "1191.8 1000 90 0 0 90 0.9 0";
+        QTest::newRow("stamp bears no GST") << "gst 100 0 5 same N" << "123 100 9 9 0 0 0 0";
+        QTest::newRow("half a paisa away") << "gst 12.50 0 0 same N" << "14.76 12.5 1.13 1.13 0 0 0 0";
+    }
+    void arithmetic()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, expected);
+        const QStringList a = what.split(QLatin1Char(' '));
+        QStringList got;
+        if (a[0] == QLatin1String("unit")) {
+            const Decimal amount = CustodialUnitBrokerage(dec(a[1]), dec(a[2]), dec(a[3]));
+            const ServiceTaxSplit s = SplitServiceTax(amount, dec(a[4]), a.size() > 5);
+            got << amount.toString() << s.brokerage.toString() << s.tax.toString();
+        } else if (a[0] == QLatin1String("cut")) {
+            got << CustodialCut(dec(a[1]), a[2].toInt(), a[3] == QLatin1String("round")).toString();
+        } else if (a[0] == QLatin1String("value")) {
+            got << CustodialValueBrokerage(dec(a[1]), dec(a[2]), dec(a[3]), a[4].toInt(), a[5] == QLatin1String("round")).toString();
+        } else {
+            CustodialGstInput in;
+            in.totalBrokerage = dec(a[1]);
+            in.transaction = dec(a[2]);
+            in.stamp = dec(a[3]);
+            in.place.sameState = a[4] != QLatin1String("other");
+            in.place.unionTerritory = a[4] == QLatin1String("ut");
+            in.place.rates = {Decimal(9), Decimal(9), Decimal(18), Decimal(9)};
+            in.inclusive = a[5] == QLatin1String("Y");
+            const CustodialGst g = ComputeCustodialGst(in);
+            for (const Decimal &d : {g.debit, g.brokerage, g.onBrokerage.cgst, g.onBrokerage.sgst, g.onBrokerage.igst, g.onBrokerage.utt,
+                                     g.onTransaction.cgst, g.onTransaction.sgst})
+                got << d.toString();
+        }
+        QCOMPARE(got.join(QLatin1Char(' ')), expected);
+    }
+
+    void theSebiFeeBearsGstFromItsDate()
+    {
+        CustodialGstInput in;
+        in.totalBrokerage = Decimal(100);
+        in.sebi = Decimal(10);
+        in.place.rates = {Decimal(9), Decimal(9), Decimal(18), Decimal(9)};
+        in.sebiBearsGst = false;
+        QCOMPARE(ComputeCustodialGst(in).onSebi.total(), Decimal());
+        in.sebiBearsGst = true;
+        QCOMPARE(ComputeCustodialGst(in).onSebi.total(), dec(QStringLiteral("1.8")));
+    }
+
+    void theDayIsChargedAndPostedOneBalancedVoucherPerClient()
+    {
+        CustodialDay d;
+        const CustodialOutcome out = RunCustodialPosting(d.db(), d.request());
+        // Buys 4 and 6 against sells 3 and 4: the 6 is cut into 3 same-day and 3 normal.
+        QCOMPARE(d.trades(), QStringList({QStringLiteral("A001 FUTCURUSDINR26JUN2025 4000 SD 4"),
+                                          QStringLiteral("A001 FUTCURUSDINR26JUN2025 3000 SD 3"),
+                                          QStringLiteral("A001 FUTCURUSDINR26JUN2025 -3000 SD -3"),
+                                          QStringLiteral("A001 FUTCURUSDINR26JUN2025 -4000 SD -4"),
+                                          QStringLiteral("A001 OPTCURUSDINR26JUN2025CE83 10000 - 10"),
+                                          QStringLiteral("B002 FUTCURUSDINR26JUN2025 -3000 - -3"),
+                                          QStringLiteral("A001 FUTCURUSDINR26JUN2025 2000 - 2"),
+                                          QStringLiteral("A001 FUTCURUSDINR26JUN2025 3000 NN 3")}));
+        QCOMPARE(out.cutRows, 1);
+        // One row per contract side and slab; the carried position is not priced;
+        // the option has no slab of its own and is priced by the all-type slab.
+        // Client, kind, side, quantity, rate, total brokerage, brokerage, CGST,
+        // SGST, IGST, transaction charge, its CGST and IGST, stamp, debit, dealing state.
+        QCOMPARE(d.charges(), QStringList({
+                                  // The cut-off normal 3,000 at the futures slab's 0.05 %.
+                                  QStringLiteral("A001 FUT BUY 3000 83.2 124.8 124.8 11.23 11.23 0 8.74 0.79 0 0.5 158.08 27"),
+                                  // Same-day buys at 0.02 %, sells at 0.03 %; the rate per unit truncated.
+                                  QStringLiteral("A001 FUT BUY 7000 83.0857 116.2 116.2 10.46 10.46 0 20.36 1.83 0 1.16 162.3 27"),
+                                  QStringLiteral("A001 FUT SELL 7000 83.5571 175 175 15.75 15.75 0 20.47 1.84 0 0 230.65 27"),
+                                  // No option slab: the all-type one.
+                                  QStringLiteral("A001 OPT BUY 10000 0.25 2 2 0.18 0.18 0 1.25 0.11 0 0.08 3.91 27"),
+                                  // 20 a lot; dealt with from another state: IGST; no stamp duty on a sale.
+                                  QStringLiteral("B002 FUT SELL 3000 83.4 60 60 0 0 10.8 8.76 0 1.58 0 81.14 29"),
+                              }));
+        // The option has no custodian note: it is charged but not posted.
+        QCOMPARE(d.ledger(),
+                 QStringList({
+                     QStringLiteral("CCD/NSE/16062025/A001 BROK 0 416 Brokerage-(16-06-2025) A001 -"),
+                     QStringLiteral("CCD/NSE/16062025/A001 A001 551.03 0 Brokerage with Stax-(16-06-2025) - 27JUN25/1"),
+                     QStringLiteral("CCD/NSE/16062025/A001 CGST-27 0 41.9 CGST -Asha Traders A001 -"),
+                     QStringLiteral("CCD/NSE/16062025/A001 SGST-27 0 41.9 SGST -Asha Traders A001 -"),
+                     QStringLiteral("CCD/NSE/16062025/A001 TRXN 0 49.57 Transaction -Asha Traders A001 -"),
+                     QStringLiteral("CCD/NSE/16062025/A001 STAMPDT 0 1.66 STAMP DUTY -Asha Traders A001 -"),
+                     QStringLiteral("CCD/NSE/16062025/B002 BROK 0 60 Brokerage-(16-06-2025) B002 -"),
+                     QStringLiteral("CCD/NSE/16062025/B002 B002 81.14 0 Brokerage with Stax-(16-06-2025) - 27JUN25/2"),
+                     QStringLiteral("CCD/NSE/16062025/B002 IGST-29 0 12.38 IGST -Bhavna Exports B002 -"),
+                     QStringLiteral("CCD/NSE/16062025/B002 TRXN 0 8.76 Transaction -Bhavna Exports B002 -"),
+                 }));
+        QVERIFY(out.message.contains(QLatin1String("1 charge row without a custodian contract note not posted")));
+        QCOMPARE(out.unposted, 1);
+        // Every voucher balances.
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT CONTROLNO FROM {PARTYTRN} WHERE SCRIPCD = 'CDS' GROUP BY CONTROLNO "
+                                            "HAVING SUM(DEBIT) <> SUM(CREDIT)) X"))
+                     .toInt(),
+                 0);
+        QCOMPARE(out.vouchers, 2);
+    }
+};
+
+KOVRA_TEST(CustodialRunTest)
+#include "CustodialRunTest.moc"
