@@ -10,6 +10,7 @@
 #include "db/BulkLoad.h"
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "db/DbError.h"
 
 #include <QHash>
 #include <QMap>
@@ -668,10 +669,14 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
     }
 
     CustodialOutcome out;
+    // A database error names the step it stopped in; nothing of the run stays.
+    QString step = QStringLiteral("1");
+    try {
     db::Transaction tx(db);
     // What an earlier run of the day wrote goes first.
     out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE VALUE_DATE = ? AND SCRIPCD = 'CDS' AND TRN_TYPE = 'C' AND EXCHANGE = ?"),
                                {r.tradeDate, r.exchange});
+    step = QStringLiteral("2");
     out.removedRows = db.exec(QStringLiteral("DELETE FROM {CUST_CUCHARGES} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
     {
         // Trade rows cut at an earlier same-day boundary are joined again, and
@@ -704,6 +709,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         return out;
     }
 
+    step = QStringLiteral("4");
     // Same-day quantity of the clients with same-day slabs: all their
     // contracts through an all-type slab, else those of their instruments.
     {
@@ -745,9 +751,11 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         }
     }
 
+    step = QStringLiteral("5");
     // The charge rows.
     const QList<TradeGroup> trades = readTrades(db, r);
     QList<ChargeRow> rows = r.system ? slabRows(db, r, trades, clients, slabs, rates) : ownBrokerageRows(trades, clients, ex);
+    step = QStringLiteral("6");
     if (rates.gst.any())
         applyGst(db, r, rows, clients, rates);
     else
@@ -843,6 +851,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
     }
 
     if (!r.dorsy) {
+        step = QStringLiteral("7");
         // One voucher per client, states and GST bill of its custodian notes.
         QMap<QString, Voucher> vouchers;
         for (const ChargeRow &row : rows) {
@@ -889,6 +898,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         const QString user = r.user.toUpper();
         const QString tradeText = dayText(r.tradeDate);
         for (const Voucher &v : vouchers) {
+            step = QStringLiteral("8");
             const qint64 control = db.nextSequence();
             const QString billNo = billNumber(r, v.client);
             const QString name = GetPartyName(db, v.client);
@@ -967,9 +977,13 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             if (progress)
                 progress(v.client);
         }
+        step = QStringLiteral("10");
         load.finish();
     }
     tx.commit();
+    } catch (const db::DbError &e) {
+        throw db::DbError(e.kind(), e.text() + QStringLiteral(" At Line No : ") + step);
+    }
 
     out.message = QStringLiteral("Brokerage Posting Completed\n%1 of %2: %3 and %4")
                       .arg(counted(out.chargeRows, QStringLiteral("charge row")), dayText(r.tradeDate),

@@ -5,7 +5,9 @@
 #include "billing/forms/BrokPost_Cust.h"
 #include "common/Session.h"
 #include "core/Messages.h"
+#include "common/DataLocks.h"
 #include "core/Refusal.h"
+#include "db/DbError.h"
 #include "ui/FormKit.h"
 #include "ui/Grid.h"
 
@@ -257,6 +259,172 @@ private Q_SLOTS:
                      .toInt(),
                  0);
         QCOMPARE(out.vouchers, 2);
+    }
+
+    void aRerunOrACancelPutsTheCutTradesBackFirst()
+    {
+        CustodialDay d;
+        const QStringList imported = d.trades();
+        RunCustodialPosting(d.db(), d.request());
+        const QStringList posted = d.state();
+        // A second run replaces the first: nothing is cut twice, nothing posted twice.
+        const CustodialOutcome again = RunCustodialPosting(d.db(), d.request());
+        QCOMPARE(again.rejoined, 1);
+        QCOMPARE(again.removedLines, 10);
+        QCOMPARE(d.state(), posted);
+        CustodialRequest cancel = d.request();
+        cancel.cancelOnly = true;
+        const CustodialOutcome out = RunCustodialPosting(d.db(), cancel);
+        QCOMPARE(out.message, QStringLiteral("Brokerage A/c Posting Cancelled Successfully!\n10 ledger lines and 5 charge rows of 16-06-2025 removed"));
+        QCOMPARE(d.trades(), imported);
+        QCOMPARE(d.charges(), QStringList());
+        QCOMPARE(d.ledger(), QStringList());
+        QCOMPARE(RunCustodialPosting(d.db(), cancel).message, QStringLiteral("Nothing of 16-06-2025 was posted: there was nothing to cancel."));
+    }
+
+    void brokerageTakenFromTheTradesAndChargesOnly()
+    {
+        CustodialDay d;
+        d.t->exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKROUND = 0.01, TRN_BROK = 1 WHERE CLIENTCODE = 'A001'"));
+        CustodialRequest r = d.request();
+        r.system = false;
+        r.dorsy = true;
+        const CustodialOutcome out = RunCustodialPosting(d.db(), r);
+        // Both sides of a contract in one row without a side; B002's trades carry no brokerage.
+        QCOMPARE(d.charges(), QStringList({QStringLiteral("A001 FUT - - - 170 170 15.3 15.3 0 49.56 4.46 0 2.83 261.91 27"),
+                                           QStringLiteral("A001 OPT - - - 100 100 9 9 0 1.25 0.11 0 0.08 119.55 27")}));
+        QCOMPARE(d.ledger(), QStringList());
+        QCOMPARE(out.vouchers, 0);
+        QVERIFY(out.message.contains(QLatin1String("no posting asked for")));
+    }
+
+    void refusalsChangeNothing_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a client without a slab") << "DELETE FROM {CUBROKSLAB} WHERE SLB_CLIENTCD = 'B002'"
+                                                 << "No brokerage slab of NSE on 16-06-2025 for: B002 (FUTCUR)";
+        QTest::newRow("a GST account not opened") << "DELETE FROM {CUPARTYMST} WHERE PAR_CODE = 'IGST-29'"
+                                                  << "Brokerage of 16-06-2025 cannot be posted: accounts not opened: IGST-29.";
+        QTest::newRow("no transaction charge account") << "UPDATE {CUPARA} SET NSETAXCD = NULL"
+                                                       << "Brokerage of 16-06-2025 cannot be posted: the transaction charge account of NSE is not set.";
+        QTest::newRow("a code missing from the master")
+            << "UPDATE {CUCTRNMAST} SET CLIENTCODE = 'Z999' WHERE CLIENTCODE = 'B002'"
+            << "Custodial trades of 16-06-2025 are of codes missing from the client master: Z999";
+        QTest::newRow("a locked date") << "UPDATE {CUPARA} SET DATABLOCKDATE = '2025-06-30'" << DataLockedMessage;
+        QTest::newRow("no exchange parameters") << "DELETE FROM {CUPARA}" << "Parameters of exchange NSE are missing.";
+    }
+    void refusalsChangeNothing()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, message);
+        CustodialDay d;
+        RunCustodialPosting(d.db(), d.request());
+        if (setup.contains(QLatin1String("DATABLOCKDATE")))
+            d.t->exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ?"), {QDate(2025, 6, 30)});
+        else
+            d.t->exec(setup);
+        const QStringList before = d.state();
+        QCOMPARE(custodialRefusal([&] { RunCustodialPosting(d.db(), d.request()); }), message);
+        QCOMPARE(d.state(), before);
+    }
+
+    void datesAreChecked()
+    {
+        CustodialDay d;
+        CustodialRequest r = d.request();
+        r.postingDate = QDate(2026, 4, 1);
+        QCOMPARE(custodialRefusal([&] { RunCustodialPosting(d.db(), r); }), QStringLiteral("Date should be in Financial Year!"));
+        r.postingDate = d.previous;
+        QCOMPARE(custodialRefusal([&] { RunCustodialPosting(d.db(), r); }),
+                 QStringLiteral("The posting date 13-06-2025 is before the trade date 16-06-2025."));
+        r.tradeDate = QDate();
+        QCOMPARE(custodialRefusal([&] { RunCustodialPosting(d.db(), r); }), QStringLiteral("Trade Date is Missing"));
+    }
+
+    void aFailureAtAnyStatementLeavesTheEarlierPosting()
+    {
+        CustodialDay d;
+        RunCustodialPosting(d.db(), d.request());
+        const QStringList before = d.state();
+        int failures = 0;
+        for (int n = 1;; ++n) {
+            d.db().failStatement(n);
+            QString error;
+            try {
+                RunCustodialPosting(d.db(), d.request());
+            } catch (const db::DbError &e) {
+                error = e.text();
+            }
+            d.db().failStatement(0);
+            if (error.isEmpty())
+                break;
+            ++failures;
+            QCOMPARE(d.state(), before);
+            QCOMPARE(db::Database::openTransactions(), 0);
+        }
+        QVERIFY(failures > 10);
+    }
+
+    void theFormPostsShowsTotalsAndExports()
+    {
+        CustodialDay d;
+        QTemporaryDir home;
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        d.t->exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE) VALUES (?, 'NSE')"), {QDate(2024, 4, 8)});
+        Session session;
+        session.con3 = d.t.openAnother();
+        session.exchanges = {QStringLiteral("NSE")};
+        session.exchange = QStringLiteral("NSE");
+        session.LoginUser = QStringLiteral("OP1");
+        session.CompanyName = QStringLiteral("Kovra Test Broking");
+        session.CompAdd1 = QStringLiteral("1 Dalal Street");
+        session.CompAdd2 = QStringLiteral("Mumbai");
+        ScopedRecorder rec;
+        BrokPost_Cust form(session);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        ui::FormKit *kit = form.kit();
+        auto *tradeDate = form.findChild<QLineEdit *>(QStringLiteral("Text1"));
+        auto *status = form.findChild<QLineEdit *>(QStringLiteral("Text4"));
+        // The posting date is the next working day: Friday 05-04-2024 posts on
+        // Tuesday 09-04-2024 when Monday is a holiday, on 17-06-2025 after a Monday.
+        tradeDate->setFocus();
+        tradeDate->setText(QStringLiteral("05-04-2024"));
+        status->setFocus();
+        QCOMPARE(kit->text(QStringLiteral("Text2")), QStringLiteral("09-04-2024"));
+        tradeDate->setFocus();
+        tradeDate->setText(QStringLiteral("16-06-2025"));
+        status->setFocus();
+        QCOMPARE(kit->text(QStringLiteral("Text2")), QStringLiteral("17-06-2025"));
+        QVERIFY(kit->guarded([&] { form.Command1_Click(); }));
+        QVERIFY2(rec.last().startsWith(QLatin1String("Brokerage Posting Completed\n5 charge rows of 16-06-2025: 2 vouchers posted")),
+                 qPrintable(rec.last()));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
+
+        kit->setText(QStringLiteral("Text3"), QStringLiteral("16-06-2025"));
+        kit->setText(QStringLiteral("Text5"), QStringLiteral("16-06-2025"));
+        QVERIFY(kit->guarded([&] { form.Command8_Click(); }));
+        ui::Grid *g = form.grid();
+        // Three title rows, a row per client and instrument class, an empty row and the total.
+        QCOMPARE(g->rows(), 1 + 3 + 3 + 2);
+        QCOMPARE(g->cellText(2, 1), QStringLiteral("1 Dalal Street,Mumbai"));
+        QCOMPARE(g->cellText(4, 3), QStringLiteral("A001"));
+        QCOMPARE(g->cellText(4, 13), QStringLiteral("1416099.60"));
+        QCOMPARE(g->cellText(5, 14), QStringLiteral("2500.00"));
+        QCOMPARE(g->cellText(8, 1), QStringLiteral("TOTAL : -"));
+        QCOMPARE(g->cellText(8, 5), QStringLiteral("478.00"));
+        QCOMPARE(g->cellText(8, 17), QStringLiteral("636.08"));
+        if (qEnvironmentVariableIsSet("KOVRA_GRAB"))
+            form.grab().save(QStringLiteral("/tmp/i53c/brokpost_cust.png"));
+        QVERIFY(kit->guarded([&] { form.Picture2_Click(); }));
+        QCOMPARE(rec.last(), QStringLiteral("File Export to ") + BrokPost_Cust::exportPath());
+        QFile csv(BrokPost_Cust::exportPath());
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(csv.readAll());
+        QVERIFY(text.contains(QLatin1String("TOTAL : -")));
+        QVERIFY(text.contains(QLatin1String("Bhavna Exports")));
+        qunsetenv("KOVRA_HOME");
     }
 };
 

@@ -115,6 +115,11 @@ void BrokPost_Cust::Command8_Click()
     for (int r = 0; r < kTitleRows; ++r)
         m_grid->AddItem(QString(), false);
     m_grid->setCellText(1, 1, m_session.CompanyName);
+    QStringList address;
+    for (const QString &line : {m_session.CompAdd1, m_session.CompAdd2, m_session.CompAdd3, m_session.CompAdd4})
+        if (!line.trimmed().isEmpty())
+            address << line.trimmed();
+    m_grid->setCellText(2, 1, address.join(QLatin1Char(',')));
     QString title = QStringLiteral("Trade Date ");
     if (from.isValid())
         title += from.toString(QStringLiteral("dd-MM-yyyy"));
