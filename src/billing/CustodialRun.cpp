@@ -16,6 +16,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <optional>
+
 namespace kovra::billing {
 
 namespace {
@@ -120,6 +122,7 @@ struct Client {
     QString clientState, dealingState;
     bool unionTerritory = false;
     int places = 4;
+    bool placesSet = false;
     bool round = false;
     bool inclusive = false;
     bool feeOn = false, stampOn = false;                       // the client's charge switches of the exchange
@@ -192,7 +195,8 @@ QMap<QString, Client> readClients(db::Database &db, const CustodialRequest &r, c
                        "WHERE P.PAR_CODE IN (SELECT T.CLIENTCODE FROM {CUCTRNMAST} T WHERE T.TRADE_DATE = ? AND T.EXCHANGE = ? AND ")
             + kNotForward + QStringLiteral(") ORDER BY P.PAR_CODE"),
         {r.exchange, r.tradeDate, r.exchange});
-    const bool stampOff = Settings::flag(QStringLiteral("CustGstStampDutyOff"), r.company);
+    const bool stampOff =
+        Settings::flag(r.plumarNew ? QStringLiteral("WaiveCustStampDuty") : QStringLiteral("CustGstStampDutyOff"), r.company);
     auto on = [](const QString &v) { return !v.trimmed().isEmpty() && v.trimmed() != QLatin1String("N"); };
     auto yes = [](const QString &v) { return v.trimmed() == QLatin1String("Y"); };
     while (q.next()) {
@@ -205,7 +209,8 @@ QMap<QString, Client> readClients(db::Database &db, const CustodialRequest &r, c
         c.clientState = q.text(5).trimmed().isEmpty() ? ex.defaultState : q.text(5).trimmed();
         c.dealingState = q.text(6).trimmed().isEmpty() ? ex.defaultState : q.text(6).trimmed();
         c.unionTerritory = unionTerritories.value(c.dealingState);
-        c.places = q.isNull(7) ? 4 : int(q.integer(7));
+        c.placesSet = !q.isNull(7);
+        c.places = c.placesSet ? int(q.integer(7)) : 4;
         c.round = yes(q.text(8));
         c.inclusive = yes(q.text(9));
         c.feeOn = on(q.text(10));
@@ -290,6 +295,7 @@ struct ChargeRow {
     QVariant strike;
     QString side;   // "BUY", "SELL" or empty (brokerage taken from the trades)
     Decimal quantity, rate, amount, brok, stax, sbc, kkc, staxTrxn, turnover, turnoverSp;
+    std::optional<Decimal> turnoverBse;
     Decimal transaction, stamp, sebi;
     GstParts gst, trxnGst, sebiGst;
     QString gstBillNo;
@@ -305,6 +311,7 @@ struct TradeGroup {
     QString client, contract, optionType, instrument;
     QVariant strike;
     bool sameDay = false;
+    bool bse = false;   // executed on BSE
     int sign = 1;
     Decimal price, multiplier, quantity, rows, brokRound, trnBrok;
 };
@@ -315,12 +322,14 @@ QList<TradeGroup> readTrades(db::Database &db, const CustodialRequest &r)
     db::Query q = db.query(
         QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE, "
                        "CASE WHEN BROKFLAG = 'SD' THEN 1 ELSE 0 END, CASE WHEN TRN_QTY > 0 THEN 1 ELSE -1 END, TRADEPRICE, "
-                       "COALESCE(MULTIPLIER, 1), SUM(ABS(TRN_QTY)), COUNT(*), SUM(COALESCE(BROKROUND, 0)), SUM(COALESCE(TRN_BROK, 0)) "
+                       "COALESCE(MULTIPLIER, 1), SUM(ABS(TRN_QTY)), COUNT(*), SUM(COALESCE(BROKROUND, 0)), SUM(COALESCE(TRN_BROK, 0)), "
+                       "CASE WHEN EXCH_NEW = 'BSE' THEN 1 ELSE 0 END "
                        "FROM {CUCTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRN_QTY <> 0 AND ")
             + kNotForward
             + QStringLiteral(" GROUP BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE, "
                              "CASE WHEN BROKFLAG = 'SD' THEN 1 ELSE 0 END, CASE WHEN TRN_QTY > 0 THEN 1 ELSE -1 END, TRADEPRICE, "
-                             "COALESCE(MULTIPLIER, 1) ORDER BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, 6, 7, TRADEPRICE"),
+                             "COALESCE(MULTIPLIER, 1), CASE WHEN EXCH_NEW = 'BSE' THEN 1 ELSE 0 END "
+                             "ORDER BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, 6, 7, TRADEPRICE, 9, 14"),
         {r.tradeDate, r.exchange});
     while (q.next()) {
         TradeGroup g;
@@ -337,6 +346,7 @@ QList<TradeGroup> readTrades(db::Database &db, const CustodialRequest &r)
         g.rows = q.decimal(10);
         g.brokRound = q.decimal(11);
         g.trnBrok = q.decimal(12);
+        g.bse = q.integer(13) == 1;
         out.append(g);
     }
     return out;
@@ -364,7 +374,8 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         bool sameDaySlab = false;
         QString instrument;
         Decimal value, signedValue;   // Σ |q| × price and Σ q × price
-        Decimal lots;
+        Decimal multiplier;
+        Decimal bseQuantity, bseValue;
     };
     QMap<QString, Acc> groups;
     QHash<QString, std::optional<Decimal>> lots;
@@ -374,7 +385,8 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         if (!slab)
             throw Refusal(QStringLiteral("No brokerage slab of %1 for %2 (%3).").arg(dayText(r.tradeDate), t.client, t.instrument));
         const QString key = contractKey(t.client, t.contract, t.optionType, t.strike) + QLatin1Char('|') + QString::number(t.sign)
-                            + QLatin1Char('|') + QString::number(slab->id) + (sameDaySlab ? QStringLiteral("|SD") : QStringLiteral("|NN"));
+                            + QLatin1Char('|') + QString::number(slab->id) + (sameDaySlab ? QStringLiteral("|SD") : QStringLiteral("|NN"))
+                            + (r.plumarNew ? QLatin1Char('|') + t.multiplier.toString() : QString());
         Acc &a = groups[key];
         if (!a.slab) {
             a.slab = slab;
@@ -385,6 +397,11 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
             a.row.optionType = t.optionType;
             a.row.strike = t.strike;
             a.row.side = t.sign > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL");
+            a.multiplier = r.plumarNew ? t.multiplier : Decimal(1);
+        }
+        if (t.bse) {
+            a.bseQuantity += t.quantity;
+            a.bseValue += t.quantity * t.price;
         }
         a.row.quantity += t.quantity;
         a.value += t.quantity * t.price;
@@ -405,28 +422,35 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         const Client &c = clients[a.row.client];
         ChargeRow &row = a.row;
         const Decimal average = a.value / row.quantity;
+        const Decimal &m = a.multiplier;
+        // The variant keeps nine places of a rate per unit where the client names none.
+        const int places = r.plumarNew && !c.placesSet ? 9 : c.places;
         row.rate = CustodialCut(average, 4, c.round);
         if (a.slab->basis == QLatin1String("Unit")) {
             row.amount = CustodialUnitBrokerage(row.quantity, *lots.value(row.contract), a.slab->perLot);
         } else {
             const Decimal percent = a.sameDaySlab && row.side == QLatin1String("SELL") ? a.slab->sellPercent : a.slab->buyPercent;
-            row.amount = CustodialValueBrokerage(average, percent, row.quantity, c.places, c.round);
+            row.amount = CustodialValueBrokerage(average, percent, row.quantity, places, c.round) * m;
         }
         const ServiceTaxSplit split = SplitServiceTax(row.amount, rates.combined, r.zema);
         row.brok = split.brokerage;
         row.stax = split.tax;
-        row.turnover = r2(row.rate * row.quantity);
+        row.turnover = r2(row.rate * row.quantity * m);
+        if (r.plumarNew && a.bseQuantity.sign() > 0)
+            row.turnoverBse = r2(CustodialCut(a.bseValue / a.bseQuantity, 4, c.round) * a.bseQuantity * m);
+        else if (r.plumarNew)
+            row.turnoverBse = Decimal();
         // The statutory charges on the traded value, where no GST stage prices them.
         if (!rates.gst.any()) {
-            const Decimal traded = a.signedValue.abs();
+            const Decimal traded = a.signedValue.abs() * m;
             if (c.feeOn) {
-                row.transaction = CustodialCut(traded * rates.trxnRate, c.places, c.round);
-                row.sebi = CustodialCut(traded * rates.sebiRate, c.places, c.round);
+                row.transaction = CustodialCut(traded * rates.trxnRate, places, c.round);
+                row.sebi = CustodialCut(traded * rates.sebiRate, places, c.round);
                 if (r.zema)
-                    row.staxTrxn = CustodialCut(traded * rates.trxnRate * rates.combined, c.places, c.round);
+                    row.staxTrxn = CustodialCut(traded * rates.trxnRate * rates.combined, places, c.round);
             }
             if (c.stampOn && row.side == QLatin1String("BUY"))
-                row.stamp = CustodialCut(traded * rates.stampRate, c.places, c.round);
+                row.stamp = CustodialCut(traded * rates.stampRate, places, c.round);
         }
         out.append(row);
     }
@@ -493,22 +517,32 @@ void applyGst(db::Database &db, const CustodialRequest &r, QList<ChargeRow> &row
     for (ChargeRow &row : rows) {
         const Client &c = clients[row.client];
         const bool futures = row.contract.left(3) == QLatin1String("FUT");
-        auto charge = [&](const QString &type, bool on) {
+        auto charge = [&](const QString &type, bool on, const QString &exchange, const Decimal &turnover, const Decimal &second) {
             if (!on)
                 return Decimal();
-            const charges::TaxRateRow *slab = master.fourLevels(r.exchange, type, c.code, c.stateCode, c.branch);
+            const charges::TaxRateRow *slab = master.fourLevels(exchange, type, c.code, c.stateCode, c.branch);
             if (!slab)
                 return Decimal();
-            const Decimal basis = slab->valueBasis() == QLatin1String("P") ? row.turnover : row.turnoverSp;
+            const Decimal basis = slab->valueBasis() == QLatin1String("P") ? turnover : second;
             const std::optional<Decimal> percent = futures ? slab->futuresRate() : slab->optionRate();
             return r2(basis * percent.value_or(Decimal()) / kHundred);
         };
         CustodialGstInput in;
         in.totalBrokerage = row.amount + (r.zema ? row.stax + row.sbc + row.kkc : Decimal());
-        in.transaction = charge(QStringLiteral("TRXNTAX"), c.trxnSwitch);
+        if (r.plumarNew) {
+            // The part executed on BSE at BSE's rate, the rest at NSE's.
+            const Decimal bse = row.turnoverBse.value_or(Decimal());
+            const Decimal nse = row.turnover - bse;
+            in.transaction = charge(QStringLiteral("TRXNTAX"), c.trxnSwitch, QStringLiteral("NSE"), nse, nse)
+                             + charge(QStringLiteral("TRXNTAX"), c.trxnSwitch, QStringLiteral("BSE"), bse, bse);
+        } else {
+            in.transaction = charge(QStringLiteral("TRXNTAX"), c.trxnSwitch, r.exchange, row.turnover, row.turnoverSp);
+        }
         // Stamp duty is borne on purchases only.
-        in.stamp = row.side == QLatin1String("SELL") ? Decimal() : charge(QStringLiteral("STAMP"), c.stampSwitch);
-        in.sebi = charge(QStringLiteral("CUST_SEBI"), c.sebiSwitch);
+        in.stamp = row.side == QLatin1String("SELL")
+                       ? Decimal()
+                       : charge(QStringLiteral("STAMP"), c.stampSwitch, r.exchange, row.turnover, row.turnoverSp);
+        in.sebi = charge(QStringLiteral("CUST_SEBI"), c.sebiSwitch, r.exchange, row.turnover, row.turnoverSp);
         in.inclusive = c.inclusive;
         in.sebiBearsGst = r.tradeDate >= kSebiGstFrom;
         in.place.sameState = c.clientState == c.dealingState;
@@ -562,8 +596,11 @@ QString billNumber(const CustodialRequest &r, const QString &client)
 
 } // namespace
 
-CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r, const std::function<void(const QString &)> &progress)
+CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &request, const std::function<void(const QString &)> &progress)
 {
+    CustodialRequest r = request;
+    if (r.plumarNew)
+        r.zema = false;   // the variant has no tax on top of brokerage
     // --- checks, before anything changes ---
     if (r.exchange.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Select the exchange."), QStringLiteral("Combo1"));
@@ -592,6 +629,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                          / kHundred;
         rates.sbc = charges::GetSbcPer(db, r.tradeDate, r.exchange) / kHundred;
         rates.kkc = charges::GetKkcPer(db, r.tradeDate, r.exchange) / kHundred;
+        if (r.plumarNew)
+            rates.combined = rates.sbc = rates.kkc = Decimal();   // the variant charges no service tax
         rates.gst = charges::GstRates::load(db, r.tradeDate, r.exchange);
         auto rate = [&](const char *name, const char *seed) {
             const QString v = Settings::value(QString::fromLatin1(name), r.company, QString::fromLatin1(seed));
@@ -762,7 +801,9 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         carveCess(rows, rates);
 
     const QHash<QString, QList<NoteKey>> notes = readNotes(db, r);
-    const bool billCopy = r.plumar && Settings::flag(QStringLiteral("CustGstBillCopy"), r.company) && rates.gst.any();
+    const bool billCopy = r.plumar
+                          && Settings::flag(r.plumarNew ? QStringLiteral("UseCustNoteGstBill") : QStringLiteral("CustGstBillCopy"), r.company)
+                          && rates.gst.any();
     if (billCopy) {
         for (ChargeRow &row : rows) {
             const QList<NoteKey> n = notes.value(contractKey(row.client, row.contract, row.optionType, row.strike) + QLatin1Char('|') + row.side);
@@ -791,7 +832,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                            QStringLiteral("IGST"), QStringLiteral("UTT"), QStringLiteral("CLIENT_STATECD"), QStringLiteral("DEALING_STATECD"),
                            QStringLiteral("DEALING_BRCODE"), QStringLiteral("TURNOVER"), QStringLiteral("TURNOVER_STRIKE"),
                            QStringLiteral("TURNOVER_SP"), QStringLiteral("TRXN_CHRG_CGST"), QStringLiteral("TRXN_CHRG_SGST"),
-                           QStringLiteral("TRXN_CHRG_IGST"), QStringLiteral("TRXN_CHRG_UTT"), QStringLiteral("TOTAL_BROK")});
+                           QStringLiteral("TRXN_CHRG_IGST"), QStringLiteral("TRXN_CHRG_UTT"), QStringLiteral("TOTAL_BROK"),
+                           QStringLiteral("TURNOVER_BSE")});
         qint64 n = 0;
         for (const ChargeRow &row : rows) {
             const Client &c = clients[row.client];
@@ -846,6 +888,10 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             for (const Decimal &d : {row.trxnGst.cgst, row.trxnGst.sgst, row.trxnGst.igst, row.trxnGst.utt})
                 load.number(d);
             load.number(r2(row.amount));
+            if (row.turnoverBse)
+                load.number(*row.turnoverBse);
+            else
+                load.null();
         }
         out.chargeRows = int(load.finish());
     }

@@ -76,6 +76,10 @@ struct CustodialRequest {
     bool zema = false;         // tax on top of the brokerage
     bool dorsy = false;        // charges only, no posting
     bool plumar = false;       // GST bill numbers from the custodian notes
+    // Company variant PLUMAR-NEW: value brokerage and turnover on the contract
+    // multiplier, no service tax, and the turnover executed on BSE charged at
+    // BSE's transaction charge rate.
+    bool plumarNew = false;
     QString user, machine, company;
 };
 

@@ -298,6 +298,33 @@ private Q_SLOTS:
         QVERIFY(out.message.contains(QLatin1String("no posting asked for")));
     }
 
+    void theVariantChargesTheBseTurnoverAtBsesRate()
+    {
+        CustodialDay d;
+        // The sale of 4,000 was executed on BSE, whose transaction charge is 0.005 %.
+        d.t->exec(QStringLiteral("UPDATE {CUCTRNMAST} SET EXCH_NEW = 'BSE' WHERE TRN_QTY = -4000"));
+        d.t->exec(QStringLiteral("INSERT INTO {TAXMASTER} (EXCHANGE, TAXTYPE, CLIENTCD, CODETYPE, DATEFROM, DATETO, FUTPER, OPTPER) "
+                                 "VALUES ('BSE', 'TRXNTAX', 'ZZZZZZ', 'CLIENT', ?, ?, 0.005, 0.05)"),
+                  {QDate(2000, 1, 1), QDate(2050, 12, 31)});
+        CustodialRequest r = d.request();
+        r.plumarNew = true;
+        r.zema = true;   // not part of the variant
+        RunCustodialPosting(d.db(), r);
+        // Side, quantity, total brokerage, turnover, BSE part, transaction charge.
+        QCOMPARE(d.rows(QStringLiteral("SELECT BSFLAG, CUST_QTY, TOTAL_BROK, TURNOVER, COALESCE(TURNOVER_BSE, -1), CUST_TRXN FROM {CUST_CUCHARGES} "
+                                       "WHERE CLIENTCD = 'A001' AND CONTNAME LIKE 'FUT%' ORDER BY BSFLAG, CUST_QTY")),
+                 QStringList({QStringLiteral("BUY 3000 124.8 249600 0 8.74"),
+                              // Nine places of the rate per unit where the client names none.
+                              QStringLiteral("BUY 7000 116.32 581599.9 0 20.36"),
+                              // 250,499.70 at NSE's 0.0035 % and 334,400.00 at BSE's 0.005 %.
+                              QStringLiteral("SELL 7000 175.47 584899.7 334400 25.49")}));
+        // Every voucher still balances.
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT CONTROLNO FROM {PARTYTRN} WHERE SCRIPCD = 'CDS' GROUP BY CONTROLNO "
+                                            "HAVING SUM(DEBIT) <> SUM(CREDIT)) X"))
+                     .toInt(),
+                 0);
+    }
+
     void refusalsChangeNothing_data()
     {
         QTest::addColumn<QString>("setup");

@@ -34,6 +34,7 @@ BrokPost_Cust::BrokPost_Cust(Session &session, QWidget *parent) : QWidget(parent
     m_kit->field(ui::Field::check(QStringLiteral("Check3"), QStringLiteral("ZEMA")));
     m_kit->field(ui::Field::check(QStringLiteral("Check4"), QStringLiteral("DORSY")));
     m_kit->field(ui::Field::check(QStringLiteral("Check5"), QStringLiteral("PLUMAR")));
+    m_kit->field(ui::Field::check(QStringLiteral("Check6"), QStringLiteral("PLUMAR-NEW")));
     m_kit->field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Cancel Posting Only")).onNewRow());
     m_kit->field(ui::Field::text(QStringLiteral("Text4"), QStringLiteral("Status")).readonly());
     m_kit->field(ui::Field::label(QStringLiteral("Label8")).onNewRow().spanning(4));
@@ -57,7 +58,8 @@ BrokPost_Cust::BrokPost_Cust(Session &session, QWidget *parent) : QWidget(parent
 
     m_kit->setText(QStringLiteral("Combo1"), session.exchange);
     m_kit->setChecked(QStringLiteral("Check2"), true);
-    m_kit->setChecked(QStringLiteral("Check5"), Settings::flag(QStringLiteral("CustGstBillCopyDefault"), session.CompPrefix));
+    m_kit->setChecked(QStringLiteral("Check5"), Settings::flag(QStringLiteral("CustGstBillCopyDefault"), session.CompPrefix)
+                                                    || Settings::flag(QStringLiteral("UseCustNoteGstBill"), session.CompPrefix));
     // The posting date follows the trade date: the next working day.
     m_kit->onLeave(QStringLiteral("Text1"), [this] {
         const QDate trade = m_kit->date(QStringLiteral("Text1"));
@@ -83,6 +85,7 @@ void BrokPost_Cust::Command1_Click()
     r.zema = m_kit->checked(QStringLiteral("Check3"));
     r.dorsy = m_kit->checked(QStringLiteral("Check4"));
     r.plumar = m_kit->checked(QStringLiteral("Check5"));
+    r.plumarNew = m_kit->checked(QStringLiteral("Check6"));
     r.user = m_session.LoginUser;
     r.machine = m_session.MachineIp;
     r.company = m_session.CompPrefix;
