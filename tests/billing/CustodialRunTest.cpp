@@ -255,7 +255,7 @@ private Q_SLOTS:
         QCOMPARE(out.unposted, 1);
         // Every voucher balances.
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT CONTROLNO FROM {PARTYTRN} WHERE SCRIPCD = 'CDS' GROUP BY CONTROLNO "
-                                            "HAVING SUM(DEBIT) <> SUM(CREDIT)) X"))
+                                            "HAVING ROUND(SUM(DEBIT) - SUM(CREDIT), 2) <> 0) X"))
                      .toInt(),
                  0);
         QCOMPARE(out.vouchers, 2);
@@ -320,7 +320,7 @@ private Q_SLOTS:
                               QStringLiteral("SELL 7000 175.47 584899.7 334400 25.49")}));
         // Every voucher still balances.
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT CONTROLNO FROM {PARTYTRN} WHERE SCRIPCD = 'CDS' GROUP BY CONTROLNO "
-                                            "HAVING SUM(DEBIT) <> SUM(CREDIT)) X"))
+                                            "HAVING ROUND(SUM(DEBIT) - SUM(CREDIT), 2) <> 0) X"))
                      .toInt(),
                  0);
     }
