@@ -1045,6 +1045,36 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
 
 // --- the charges report ---
 
+db::Query CustodialChargesDetail(db::Database &db, const QDate &from, const QDate &to, const QString &client)
+{
+    QVariantList binds{from, to};
+    QString sql = QStringLiteral(
+        "SELECT A.CLIENTCODE, B.PAR_NAME, A.TRADE_DATE, A.SYMBOL, A.EXPIRYDATE, A.STRIKEPRICE, A.OPTIONTYPE, C.BSFLAG AS BSIND, "
+        "ABS(A.TRN_QTY) AS TRN_QTY, A.TRADEPRICE, C.TURNOVER, C.BROK, C.GST_ON_BROK, C.TRXN_CHRG, C.GST_ON_TRXN, C.STAMP_DUTY, C.SEBI_CHRG, "
+        "C.DEBIT + CASE WHEN A.TRN_QTY < 0 THEN ROUND(ABS(A.TRN_QTY * A.TRADEPRICE) * "
+        "CASE WHEN SUBSTR(A.INSTRUMENT_TYPE, 1, 3) = 'FUT' THEN 0.0001 ELSE 0.0005 END, 2) ELSE 0 END AS TOTAL_CHARGES "
+        "FROM {CUCTRNMAST} A JOIN {CUPARTYMST} B ON B.PAR_CODE = A.CLIENTCODE "
+        "JOIN (SELECT EXCHANGE, TRADE_DATE, CLIENTCD, CONTNAME, OPTIONTYPE, STRIKEPRICE, BSFLAG, SUM(COALESCE(TURNOVER, 0)) AS TURNOVER, "
+        "SUM(COALESCE(BROK, 0)) AS BROK, SUM(COALESCE(CGST, 0) + COALESCE(SGST, 0) + COALESCE(IGST, 0) + COALESCE(UTT, 0)) AS GST_ON_BROK, "
+        "SUM(COALESCE(CUST_TRXN, 0)) AS TRXN_CHRG, SUM(COALESCE(TRXN_CHRG_CGST, 0) + COALESCE(TRXN_CHRG_SGST, 0) + "
+        "COALESCE(TRXN_CHRG_IGST, 0) + COALESCE(TRXN_CHRG_UTT, 0)) AS GST_ON_TRXN, SUM(COALESCE(CUST_STAMP, 0)) AS STAMP_DUTY, "
+        "SUM(COALESCE(CUST_SEBI, 0)) AS SEBI_CHRG, SUM(COALESCE(DEBIT, 0)) AS DEBIT FROM {CUST_CUCHARGES} "
+        "WHERE TRADE_DATE >= ? AND TRADE_DATE <= ? AND BSFLAG IS NOT NULL "
+        "GROUP BY EXCHANGE, TRADE_DATE, CLIENTCD, CONTNAME, OPTIONTYPE, STRIKEPRICE, BSFLAG) C "
+        "ON C.EXCHANGE = A.EXCHANGE AND C.TRADE_DATE = A.TRADE_DATE AND C.CLIENTCD = A.CLIENTCODE AND C.CONTNAME = A.SECURITYNAME "
+        "AND COALESCE(C.OPTIONTYPE, ' ') = COALESCE(A.OPTIONTYPE, ' ') AND COALESCE(C.STRIKEPRICE, 0) = COALESCE(A.STRIKEPRICE, 0) "
+        "AND C.BSFLAG = CASE WHEN A.TRN_QTY > 0 THEN 'BUY' ELSE 'SELL' END "
+        "WHERE A.TRADE_DATE >= ? AND A.TRADE_DATE <= ? AND A.CLIENTCODE <> 'CQUILD' AND ");
+    sql += kNotForward;
+    binds << from << to;
+    if (!client.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND A.CLIENTCODE = ?");
+        binds << client.trimmed();
+    }
+    sql += QStringLiteral(" ORDER BY A.TRADE_DATE, A.CLIENTCODE, A.SECURITYNAME, A.TRN_SLNO");
+    return db.query(sql, binds);
+}
+
 const QStringList &CustodialSummaryHeadings()
 {
     static const QStringList h{QStringLiteral("Trade Date"), QStringLiteral("Exchange"), QStringLiteral("Party Code"), QStringLiteral("Party Name"),

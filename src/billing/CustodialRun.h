@@ -11,6 +11,7 @@
 
 namespace kovra::db {
 class Database;
+class Query;
 }
 
 namespace kovra::billing {
@@ -122,6 +123,10 @@ struct CustodialSummaryRow {
 // but the code "CNSE") per trade date, instrument class and client.
 QList<CustodialSummaryRow> CustodialChargesSummary(db::Database &db, const QString &exchange, const QDate &from,
                                                    const QDate &to, const QString &client);
+
+// The custodial trades of the dates (one client, or all but the firm's own
+// account "CQUILD"), each with the charges of its contract side.
+db::Query CustodialChargesDetail(db::Database &db, const QDate &from, const QDate &to, const QString &client);
 
 // The summary grid's headings, columns 1 to 17.
 const QStringList &CustodialSummaryHeadings();

@@ -451,6 +451,14 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8(csv.readAll());
         QVERIFY(text.contains(QLatin1String("TOTAL : -")));
         QVERIFY(text.contains(QLatin1String("Bhavna Exports")));
+
+        // Trade by trade: each trade with its side's charges; a sale of futures adds 0.01 % of its value.
+        kit->setChecked(QStringLiteral("Check7"), true);
+        QVERIFY(kit->guarded([&] { form.Command8_Click(); }));
+        QCOMPARE(g->cellText(0, g->cols() - 1), QStringLiteral("TOTAL_CHARGES"));
+        QCOMPARE(g->rows(), 1 + 7);   // the carried position has no charges
+        QCOMPARE(g->cellText(7, 1), QStringLiteral("B002"));
+        QCOMPARE(g->cellText(7, g->cols() - 1), QStringLiteral("106.16"));
         qunsetenv("KOVRA_HOME");
     }
 };

@@ -6,6 +6,8 @@
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
 #include "core/Settings.h"
+#include "db/Database.h"
+#include "ui/FillGrid.h"
 #include "ui/FormKit.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
@@ -111,6 +113,13 @@ void BrokPost_Cust::Command8_Click()
     const QString exchange = m_kit->text(QStringLiteral("Combo1"));
     if (from.isValid() && to.isValid() && to < from)
         throw Refusal(QStringLiteral("The last trade date is before the first."), QStringLiteral("Text5"));
+    if (m_kit->checked(QStringLiteral("Check7"))) {
+        // Trade by trade, headed by the field names; no title or total rows.
+        m_grid->setRows(1);
+        db::Query q = CustodialChargesDetail(m_session.db(), from, to, m_kit->text(QStringLiteral("Text6")));
+        ui::FillGridFromRecordset(q, m_grid);
+        return;
+    }
     const QList<CustodialSummaryRow> rows =
         CustodialChargesSummary(m_session.db(), exchange, from, to, m_kit->text(QStringLiteral("Text6")));
     m_grid->setRows(1);
