@@ -99,6 +99,8 @@ void generate(db::Database &db)
                          QStringLiteral("SYMBOL"), QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SECURITYNAME"),
                          QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE"), QStringLiteral("TRADEPRICE"), QStringLiteral("TRN_QTY"),
                          QStringLiteral("UNIT"), QStringLiteral("MULTIPLIER"), QStringLiteral("TRADESTATUS")});
+    // Serials from the common sequence, as the imports draw them.
+    const QList<qint64> serials = db.nextSequences(kTrades);
     for (int n = 0; n < kTrades; ++n) {
         const int c = g.bounded(kClients);
         const QString symbol = symbols.at(g.bounded(symbols.size()));
@@ -107,7 +109,7 @@ void generate(db::Database &db)
         const int lots = g.bounded(1, 11) * (g.bounded(2) ? 1 : -1);
         const Decimal price = option ? Decimal(g.bounded(500, 20000)) / Decimal(10000) : Decimal(g.bounded(700000, 900000)) / Decimal(10000);
         trades.beginRow(n + 1);
-        trades.integer(n + 1);
+        trades.integer(serials.at(n));
         trades.text(client(c));
         trades.date(kDay);
         trades.text(QStringLiteral("NSE"));

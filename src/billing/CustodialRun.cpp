@@ -762,9 +762,13 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             QVariant strike;
         };
         QList<Contract> contracts;
-        db::Query t = db.query(QStringLiteral("SELECT DISTINCT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE FROM {CUCTRNMAST} "
+        // Only a contract bought and sold on the day has a same-day quantity.
+        db::Query t = db.query(QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE FROM {CUCTRNMAST} "
                                               "WHERE TRADE_DATE = ? AND EXCHANGE = ? AND ")
-                                   + kNotForward + QStringLiteral(" ORDER BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE"),
+                                   + kNotForward
+                                   + QStringLiteral(" GROUP BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE "
+                                                    "HAVING MAX(TRN_QTY) > 0 AND MIN(TRN_QTY) < 0 "
+                                                    "ORDER BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE"),
                                {r.tradeDate, r.exchange});
         while (t.next()) {
             const auto it = sameDayClients.constFind(t.text(0));
@@ -930,6 +934,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             v.stamp += row.stamp;
             v.taxable += row.transaction + r2(row.brok) + row.sebi;
         }
+        // Control numbers drawn at once: no other statement interrupts the load.
+        const QList<qint64> controls = vouchers.isEmpty() ? QList<qint64>() : db.nextSequences(vouchers.size());
         db::BulkLoad load(db, QStringLiteral("PARTYTRN"),
                           {QStringLiteral("WDATE"), QStringLiteral("TR_DATE"), QStringLiteral("VALUE_DATE"), QStringLiteral("CHQNO"),
                            QStringLiteral("QTY"), QStringLiteral("RATE"), QStringLiteral("MKT_RATE"), QStringLiteral("SCRIPCD"),
@@ -943,11 +949,12 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         qint64 line = 0;
         const QString user = r.user.toUpper();
         const QString tradeText = dayText(r.tradeDate);
+        int voucherIndex = 0;
         for (const Voucher &v : vouchers) {
             step = QStringLiteral("8");
-            const qint64 control = db.nextSequence();
+            const qint64 control = controls.at(voucherIndex++);
             const QString billNo = billNumber(r, v.client);
-            const QString name = GetPartyName(db, v.client);
+            const QString name = clients[v.client].name;
             enum class Kind { Income, Client, Tax };
             // A negative amount is a reversal: it goes to the other side.
             auto write = [&](const QString &party, const QString &narr, const Decimal &amount, Kind kind, const Decimal &brok,
