@@ -174,7 +174,19 @@ void BM_CustodialRun(benchmark::State &state)
         }
         const double plain = t.nsecsElapsed() / 1e9;
         t.restart();
-        out = billing::RunCustodialPosting(db, r);
+        // KOVRA_BENCH_STEPS: when the same-day pairing and the posting began and ended.
+        const bool steps = qEnvironmentVariableIsSet("KOVRA_BENCH_STEPS");
+        qint64 firstPair = -1, lastPair = -1, firstVoucher = -1;
+        out = billing::RunCustodialPosting(db, r, [&](const QString &text) {
+            if (!steps)
+                return;
+            if (text.startsWith(QLatin1String("Same Day")))
+                (firstPair < 0 ? firstPair : lastPair) = t.elapsed();
+            else if (firstVoucher < 0)
+                firstVoucher = t.elapsed();
+        });
+        if (steps)
+            std::printf("same-day pairing %lld to %lld ms, posting from %lld ms, end %lld ms\n", firstPair, lastPair, firstVoucher, t.elapsed());
         const double run = t.nsecsElapsed() / 1e9;
         selectSeconds += plain;
         runSeconds += run;
