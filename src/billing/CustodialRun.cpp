@@ -711,329 +711,329 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
     // A database error names the step it stopped in; nothing of the run stays.
     QString step = QStringLiteral("1");
     try {
-    db::Transaction tx(db);
-    // What an earlier run of the day wrote goes first.
-    out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE VALUE_DATE = ? AND SCRIPCD = 'CDS' AND TRN_TYPE = 'C' AND EXCHANGE = ?"),
-                               {r.tradeDate, r.exchange});
-    step = QStringLiteral("2");
-    out.removedRows = db.exec(QStringLiteral("DELETE FROM {CUST_CUCHARGES} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
-    {
-        // Trade rows cut at an earlier same-day boundary are joined again, and
-        // the day's same-day flags cleared, so that the trades are as imported.
-        QList<QPair<qint64, qint64>> cuts;
-        db::Query q = db.query(QStringLiteral("SELECT CUT_SLNO, ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
-                                              "ORDER BY ADDED_SLNO DESC"),
-                               {r.tradeDate, r.exchange});
-        while (q.next())
-            cuts.append({q.integer(0), q.integer(1)});
-        for (const auto &[cut, added] : cuts) {
-            db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET TRN_QTY = TRN_QTY + (SELECT A.TRN_QTY FROM {CUCTRNMAST} A WHERE A.TRN_SLNO = ?), "
-                                   "UNIT = CASE WHEN UNIT IS NULL THEN NULL ELSE UNIT + COALESCE((SELECT A.UNIT FROM {CUCTRNMAST} A "
-                                   "WHERE A.TRN_SLNO = ?), 0) END WHERE TRN_SLNO = ? AND EXISTS (SELECT 1 FROM {CUCTRNMAST} A WHERE A.TRN_SLNO = ?)"),
-                    {added, added, cut, added});
-            out.rejoined += db.exec(QStringLiteral("DELETE FROM {CUCTRNMAST} WHERE TRN_SLNO = ?"), {added});
-        }
-        db.exec(QStringLiteral("DELETE FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
-        db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? AND BROKFLAG IS NOT NULL AND ")
-                    + kNotForward,
-                {r.tradeDate, r.exchange});
-    }
-    if (r.cancelOnly) {
-        tx.commit();
-        out.message = QStringLiteral("Brokerage A/c Posting Cancelled Successfully!\n%1 and %2 of %3 removed")
-                          .arg(counted(out.removedLines, QStringLiteral("ledger line")), counted(out.removedRows, QStringLiteral("charge row")),
-                               dayText(r.tradeDate));
-        if (out.removedLines == 0 && out.removedRows == 0)
-            out.message = QStringLiteral("Nothing of %1 was posted: there was nothing to cancel.").arg(dayText(r.tradeDate));
-        return out;
-    }
-
-    step = QStringLiteral("4");
-    // Same-day quantity of the clients with same-day slabs: all their
-    // contracts through an all-type slab, else those of their instruments.
-    {
-        QMap<QString, QSet<QString>> sameDayClients;   // client -> instruments ("AllTyp": all)
-        db::Query q = db.query(QStringLiteral("SELECT DISTINCT SLB_CLIENTCD, SLB_INSTRUMENT FROM {CUBROKSLAB} WHERE EXCHANGE = ? AND SLB_BROKTYPE = 'SD'"),
-                               {r.exchange});
-        while (q.next())
-            sameDayClients[q.text(0)].insert(q.text(1));
-        struct Contract {
-            QString client, contract, optionType, instrument;
-            QVariant strike;
-        };
-        QList<Contract> contracts;
-        // Only a contract bought and sold on the day has a same-day quantity.
-        db::Query t = db.query(QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE FROM {CUCTRNMAST} "
-                                              "WHERE TRADE_DATE = ? AND EXCHANGE = ? AND ")
-                                   + kNotForward
-                                   + QStringLiteral(" GROUP BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE "
-                                                    "HAVING MAX(TRN_QTY) > 0 AND MIN(TRN_QTY) < 0 "
-                                                    "ORDER BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE"),
-                               {r.tradeDate, r.exchange});
-        while (t.next()) {
-            const auto it = sameDayClients.constFind(t.text(0));
-            if (it == sameDayClients.cend())
-                continue;
-            if (!it->contains(QStringLiteral("AllTyp")) && !it->contains(t.text(4)))
-                continue;
-            contracts.append({t.text(0), t.text(1), t.text(2), t.text(4), t.value(3)});
-        }
-        for (const Contract &c : contracts) {
-            if (progress)
-                progress(QStringLiteral("Same Day : ") + c.client);
-            charges::SameDayGroup g{r.tradeDate, c.client, r.exchange, c.contract, c.optionType,
-                                    c.strike.isNull() ? std::nullopt : std::optional<Decimal>(Decimal::fromVariant(c.strike)),
-                                    QStringLiteral("CUCTRNMAST")};
-            charges::SameDayCut cut;
-            if (charges::setBFlag(db, g, &cut)) {
-                db.exec(QStringLiteral("INSERT INTO {CUST_SPLITS} (EXCHANGE, TRADE_DATE, CUT_SLNO, ADDED_SLNO) VALUES (?, ?, ?, ?)"),
-                        {r.exchange, r.tradeDate, cut.cutSerial, cut.addedSerial});
-                ++out.cutRows;
+        db::Transaction tx(db);
+        // What an earlier run of the day wrote goes first.
+        out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE VALUE_DATE = ? AND SCRIPCD = 'CDS' AND TRN_TYPE = 'C' AND EXCHANGE = ?"),
+                                   {r.tradeDate, r.exchange});
+        step = QStringLiteral("2");
+        out.removedRows = db.exec(QStringLiteral("DELETE FROM {CUST_CUCHARGES} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
+        {
+            // Trade rows cut at an earlier same-day boundary are joined again, and
+            // the day's same-day flags cleared, so that the trades are as imported.
+            QList<QPair<qint64, qint64>> cuts;
+            db::Query q = db.query(QStringLiteral("SELECT CUT_SLNO, ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+                                                  "ORDER BY ADDED_SLNO DESC"),
+                                   {r.tradeDate, r.exchange});
+            while (q.next())
+                cuts.append({q.integer(0), q.integer(1)});
+            for (const auto &[cut, added] : cuts) {
+                db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET TRN_QTY = TRN_QTY + (SELECT A.TRN_QTY FROM {CUCTRNMAST} A WHERE A.TRN_SLNO = ?), "
+                                       "UNIT = CASE WHEN UNIT IS NULL THEN NULL ELSE UNIT + COALESCE((SELECT A.UNIT FROM {CUCTRNMAST} A "
+                                       "WHERE A.TRN_SLNO = ?), 0) END WHERE TRN_SLNO = ? AND EXISTS (SELECT 1 FROM {CUCTRNMAST} A WHERE A.TRN_SLNO = ?)"),
+                        {added, added, cut, added});
+                out.rejoined += db.exec(QStringLiteral("DELETE FROM {CUCTRNMAST} WHERE TRN_SLNO = ?"), {added});
             }
-            ++out.flaggedContracts;
+            db.exec(QStringLiteral("DELETE FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
+            db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? AND BROKFLAG IS NOT NULL AND ")
+                        + kNotForward,
+                    {r.tradeDate, r.exchange});
         }
-    }
-
-    step = QStringLiteral("5");
-    // The charge rows.
-    const QList<TradeGroup> trades = readTrades(db, r);
-    QList<ChargeRow> rows = r.system ? slabRows(db, r, trades, clients, slabs, rates) : ownBrokerageRows(trades, clients, ex);
-    step = QStringLiteral("6");
-    if (rates.gst.any())
-        applyGst(db, r, rows, clients, rates);
-    else
-        carveCess(rows, rates);
-
-    const QHash<QString, QList<NoteKey>> notes = readNotes(db, r);
-    const bool billCopy = r.plumar
-                          && Settings::flag(r.plumarNew ? QStringLiteral("UseCustNoteGstBill") : QStringLiteral("CustGstBillCopy"), r.company)
-                          && rates.gst.any();
-    if (billCopy) {
-        for (ChargeRow &row : rows) {
-            const QList<NoteKey> n = notes.value(contractKey(row.client, row.contract, row.optionType, row.strike) + QLatin1Char('|') + row.side);
-            QSet<QString> distinct;
-            for (const NoteKey &k : n)
-                distinct.insert(k.gstBillNo + QLatin1Char('|') + k.gstNo.toString());
-            if (distinct.size() > 1)
-                throw Refusal(QStringLiteral("%1 has two GST bill numbers for %2 %3 on %4.").arg(row.client, row.contract, row.side, dayText(r.tradeDate)));
-            if (!n.isEmpty()) {
-                row.gstBillNo = n.first().gstBillNo;
-                row.gstNo = n.first().gstNo;
-            }
-            row.billCopied = true;
+        if (r.cancelOnly) {
+            tx.commit();
+            out.message = QStringLiteral("Brokerage A/c Posting Cancelled Successfully!\n%1 and %2 of %3 removed")
+                              .arg(counted(out.removedLines, QStringLiteral("ledger line")), counted(out.removedRows, QStringLiteral("charge row")),
+                                   dayText(r.tradeDate));
+            if (out.removedLines == 0 && out.removedRows == 0)
+                out.message = QStringLiteral("Nothing of %1 was posted: there was nothing to cancel.").arg(dayText(r.tradeDate));
+            return out;
         }
-    }
 
-    {
-        db::BulkLoad load(db, QStringLiteral("CUST_CUCHARGES"),
-                          {QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE"), QStringLiteral("CLIENTCD"), QStringLiteral("CONTNAME"),
-                           QStringLiteral("OPTIONTYPE"), QStringLiteral("STRIKEPRICE"), QStringLiteral("DEBIT"), QStringLiteral("BROK"),
-                           QStringLiteral("STAX"), QStringLiteral("BSFLAG"), QStringLiteral("MKTRATE"), QStringLiteral("CUST_QTY"),
-                           QStringLiteral("CUST_TRXN"), QStringLiteral("STAX_TRXN"), QStringLiteral("CUST_SEBI"), QStringLiteral("CUST_STAMP"),
-                           QStringLiteral("SBC_TAX"), QStringLiteral("KKC_TAX"), QStringLiteral("BILL_DATE"), QStringLiteral("GSTBILLNO"),
-                           QStringLiteral("GSTNO"), QStringLiteral("SEBI_CHRG_CGST"), QStringLiteral("SEBI_CHRG_SGST"),
-                           QStringLiteral("SEBI_CHRG_IGST"), QStringLiteral("SEBI_CHRG_UTT"), QStringLiteral("CGST"), QStringLiteral("SGST"),
-                           QStringLiteral("IGST"), QStringLiteral("UTT"), QStringLiteral("CLIENT_STATECD"), QStringLiteral("DEALING_STATECD"),
-                           QStringLiteral("DEALING_BRCODE"), QStringLiteral("TURNOVER"), QStringLiteral("TURNOVER_STRIKE"),
-                           QStringLiteral("TURNOVER_SP"), QStringLiteral("TRXN_CHRG_CGST"), QStringLiteral("TRXN_CHRG_SGST"),
-                           QStringLiteral("TRXN_CHRG_IGST"), QStringLiteral("TRXN_CHRG_UTT"), QStringLiteral("TOTAL_BROK"),
-                           QStringLiteral("TURNOVER_BSE")});
-        qint64 n = 0;
-        for (const ChargeRow &row : rows) {
-            const Client &c = clients[row.client];
-            load.beginRow(++n);
-            load.text(r.exchange);
-            load.date(r.tradeDate);
-            load.text(row.client);
-            load.text(row.contract);
-            load.text(row.optionType);
-            if (row.strike.isNull())
-                load.null();
-            else
-                load.number(Decimal::fromVariant(row.strike));
-            load.number(r2(row.debit()));
-            load.number(r2(row.brok));
-            load.number(r2(row.stax));
-            load.text(row.side);
-            if (row.side.isEmpty()) {
-                load.null();
-                load.null();
-            } else {
-                load.number(row.rate);
-                load.number(row.quantity);
-            }
-            load.number(row.transaction);
-            load.number(row.staxTrxn);
-            load.number(row.sebi);
-            load.number(row.stamp);
-            load.number(row.sbc);
-            load.number(row.kkc);
-            if (row.billCopied) {
-                load.date(r.postingDate);
-                load.text(row.gstBillNo);
-                if (row.gstNo.isNull())
-                    load.null();
-                else
-                    load.integer(row.gstNo.toLongLong());
-            } else {
-                load.null();
-                load.null();
-                load.null();
-            }
-            for (const Decimal &d : {row.sebiGst.cgst, row.sebiGst.sgst, row.sebiGst.igst, row.sebiGst.utt, row.gst.cgst, row.gst.sgst,
-                                     row.gst.igst, row.gst.utt})
-                load.number(d);
-            load.text(c.clientState);
-            load.text(c.dealingState);
-            load.text(c.branch);
-            load.number(row.turnover);
-            load.number(Decimal());
-            load.number(row.turnoverSp);
-            for (const Decimal &d : {row.trxnGst.cgst, row.trxnGst.sgst, row.trxnGst.igst, row.trxnGst.utt})
-                load.number(d);
-            load.number(r2(row.amount));
-            if (row.turnoverBse)
-                load.number(*row.turnoverBse);
-            else
-                load.null();
-        }
-        out.chargeRows = int(load.finish());
-    }
-
-    if (!r.dorsy) {
-        step = QStringLiteral("7");
-        // One voucher per client, states and GST bill of its custodian notes.
-        QMap<QString, Voucher> vouchers;
-        for (const ChargeRow &row : rows) {
-            const QString contract = contractKey(row.client, row.contract, row.optionType, row.strike);
-            const QList<NoteKey> n = notes.value(contract + QLatin1Char('|') + (row.side.isEmpty() ? QStringLiteral("*") : row.side));
-            if (n.isEmpty()) {
-                ++out.unposted;
-                continue;
-            }
-            const Client &c = clients[row.client];
-            const QString gstBill = row.billCopied ? row.gstBillNo : n.first().gstBillNo;
-            Voucher &v = vouchers[row.client + QLatin1Char('|') + gstBill];
-            v.client = row.client;
-            v.clientState = c.clientState;
-            v.dealingState = c.dealingState;
-            v.branch = c.branch;
-            v.gstBillNo = gstBill;
-            v.gstReg = c.gstReg;
-            v.debit += r2(row.debit());
-            v.brok += r2(row.brok);
-            v.stax += r2(row.stax);
-            v.sbc += row.sbc;
-            v.kkc += row.kkc;
-            v.cgst += row.gst.cgst + row.trxnGst.cgst + row.sebiGst.cgst;
-            v.sgst += row.gst.sgst + row.trxnGst.sgst + row.sebiGst.sgst;
-            v.igst += row.gst.igst + row.trxnGst.igst + row.sebiGst.igst;
-            v.utt += row.gst.utt + row.trxnGst.utt + row.sebiGst.utt;
-            v.transaction += row.transaction;
-            v.sebi += row.sebi;
-            v.stamp += row.stamp;
-            v.taxable += row.transaction + r2(row.brok) + row.sebi;
-        }
-        // Control numbers drawn at once: no other statement interrupts the load.
-        const QList<qint64> controls = vouchers.isEmpty() ? QList<qint64>() : db.nextSequences(vouchers.size());
-        db::BulkLoad load(db, QStringLiteral("PARTYTRN"),
-                          {QStringLiteral("WDATE"), QStringLiteral("TR_DATE"), QStringLiteral("VALUE_DATE"), QStringLiteral("CHQNO"),
-                           QStringLiteral("QTY"), QStringLiteral("RATE"), QStringLiteral("MKT_RATE"), QStringLiteral("SCRIPCD"),
-                           QStringLiteral("TRN_TYPE"), QStringLiteral("TRN_FLAG"), QStringLiteral("POSTED"), QStringLiteral("USERID"),
-                           QStringLiteral("CONTROLNO"), QStringLiteral("EXCHANGE"), QStringLiteral("BILLNO"), QStringLiteral("SEGMENT"),
-                           QStringLiteral("PARTY_CD"), QStringLiteral("NARR"), QStringLiteral("DEBIT"), QStringLiteral("CREDIT"),
-                           QStringLiteral("BROK"), QStringLiteral("STAX"), QStringLiteral("ETAX_CLIENT"), QStringLiteral("CLIENT_STATECD"),
-                           QStringLiteral("DEALING_STATECD"), QStringLiteral("DEALING_BRCODE"), QStringLiteral("GST_TAXABLE_AMT"),
-                           QStringLiteral("P_CGST"), QStringLiteral("P_SGST"), QStringLiteral("P_IGST"), QStringLiteral("P_UTT"),
-                           QStringLiteral("GSTBILLNO"), QStringLiteral("GSTREG_NO")});
-        qint64 line = 0;
-        const QString user = r.user.toUpper();
-        const QString tradeText = dayText(r.tradeDate);
-        int voucherIndex = 0;
-        for (const Voucher &v : vouchers) {
-            step = QStringLiteral("8");
-            const qint64 control = controls.at(voucherIndex++);
-            const QString billNo = billNumber(r, v.client);
-            const QString name = clients[v.client].name;
-            enum class Kind { Income, Client, Tax };
-            // A negative amount is a reversal: it goes to the other side.
-            auto write = [&](const QString &party, const QString &narr, const Decimal &amount, Kind kind, const Decimal &brok,
-                             const Decimal &stax) {
-                load.beginRow(++line);
-                load.date(r.postingDate);
-                load.date(r.tradeDate);
-                load.date(r.tradeDate);
-                for (int i = 0; i < 4; ++i)
-                    load.number(Decimal());
-                load.text(QStringLiteral("CDS"));
-                load.text(QStringLiteral("C"));
-                load.text(QStringLiteral("F"));
-                load.text(QStringLiteral("Y"));
-                load.text(user);
-                load.integer(control);
-                load.text(r.exchange);
-                load.text(billNo);
-                load.text(QString(r.exchange + QStringLiteral("-SX")));
-                load.text(party);
-                load.text(narr);
-                const bool debitSide = (kind == Kind::Client) == (amount.sign() >= 0);
-                load.number(debitSide ? amount.abs() : Decimal());
-                load.number(debitSide ? Decimal() : amount.abs());
-                load.number(brok);
-                load.number(stax);
-                if (kind == Kind::Client)
-                    load.null();
-                else
-                    load.text(v.client);
-                if (kind == Kind::Tax) {
-                    load.null();
-                    load.null();
-                    load.null();
-                } else {
-                    load.text(v.clientState);
-                    load.text(v.dealingState);
-                    load.text(v.branch);
-                }
-                if (kind == Kind::Client) {
-                    for (const Decimal &d : {v.taxable, v.cgst, v.sgst, v.igst, v.utt})
-                        load.number(d.abs());
-                    load.text(v.gstBillNo);
-                    load.text(v.gstReg);
-                } else {
-                    for (int i = 0; i < 7; ++i)
-                        load.null();
-                }
+        step = QStringLiteral("4");
+        // Same-day quantity of the clients with same-day slabs: all their
+        // contracts through an all-type slab, else those of their instruments.
+        {
+            QMap<QString, QSet<QString>> sameDayClients;   // client -> instruments ("AllTyp": all)
+            db::Query q = db.query(QStringLiteral("SELECT DISTINCT SLB_CLIENTCD, SLB_INSTRUMENT FROM {CUBROKSLAB} WHERE EXCHANGE = ? AND SLB_BROKTYPE = 'SD'"),
+                                   {r.exchange});
+            while (q.next())
+                sameDayClients[q.text(0)].insert(q.text(1));
+            struct Contract {
+                QString client, contract, optionType, instrument;
+                QVariant strike;
             };
-            write(ex.brokAccount, QStringLiteral("Brokerage-(") + tradeText + QLatin1Char(')'), v.brok, Kind::Income, v.brok.abs(), Decimal());
-            write(v.client, QStringLiteral("Brokerage with Stax-(") + tradeText + QLatin1Char(')'), v.debit, Kind::Client, v.brok.abs(),
-                  v.stax.abs());
-            const QList<QPair<QString, Decimal>> taxes{{QStringLiteral("CGST"), v.cgst},
-                                                       {QStringLiteral("SGST"), v.sgst},
-                                                       {QStringLiteral("IGST"), v.igst},
-                                                       {QStringLiteral("UTT"), v.utt}};
-            for (const auto &[kind, amount] : taxes)
-                if (!amount.isZero())
-                    write(kind + QLatin1Char('-') + v.dealingState, kind + QStringLiteral(" -") + name, amount, Kind::Income, Decimal(), Decimal());
-            if (!v.transaction.isZero())
-                write(ex.trxnAccount, QStringLiteral("Transaction -") + name, v.transaction, Kind::Income, Decimal(), Decimal());
-            if (!v.sebi.isZero())
-                write(ex.sebiAccount, QStringLiteral("SEBI -") + name, v.sebi, Kind::Income, Decimal(), Decimal());
-            if (!v.stamp.isZero())
-                write(ex.stampAccount, QStringLiteral("STAMP DUTY -") + name, v.stamp, Kind::Income, Decimal(), Decimal());
-            if (!v.stax.isZero())
-                write(ex.staxAccount, QStringLiteral("BROK with Stax -") + name, v.stax, Kind::Tax, v.stax.abs(), Decimal());
-            if (!v.sbc.isZero())
-                write(ex.sbcAccount, QStringLiteral("SBC -") + name, v.sbc, Kind::Tax, v.sbc.abs(), Decimal());
-            if (!v.kkc.isZero())
-                write(ex.kkcAccount, QStringLiteral("KKC -") + name, v.kkc, Kind::Tax, v.kkc.abs(), Decimal());
-            ++out.vouchers;
-            if (progress)
-                progress(v.client);
+            QList<Contract> contracts;
+            // Only a contract bought and sold on the day has a same-day quantity.
+            db::Query t = db.query(QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE FROM {CUCTRNMAST} "
+                                                  "WHERE TRADE_DATE = ? AND EXCHANGE = ? AND ")
+                                       + kNotForward
+                                       + QStringLiteral(" GROUP BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE "
+                                                        "HAVING MAX(TRN_QTY) > 0 AND MIN(TRN_QTY) < 0 "
+                                                        "ORDER BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE"),
+                                   {r.tradeDate, r.exchange});
+            while (t.next()) {
+                const auto it = sameDayClients.constFind(t.text(0));
+                if (it == sameDayClients.cend())
+                    continue;
+                if (!it->contains(QStringLiteral("AllTyp")) && !it->contains(t.text(4)))
+                    continue;
+                contracts.append({t.text(0), t.text(1), t.text(2), t.text(4), t.value(3)});
+            }
+            for (const Contract &c : contracts) {
+                if (progress)
+                    progress(QStringLiteral("Same Day : ") + c.client);
+                charges::SameDayGroup g{r.tradeDate, c.client, r.exchange, c.contract, c.optionType,
+                                        c.strike.isNull() ? std::nullopt : std::optional<Decimal>(Decimal::fromVariant(c.strike)),
+                                        QStringLiteral("CUCTRNMAST")};
+                charges::SameDayCut cut;
+                if (charges::setBFlag(db, g, &cut)) {
+                    db.exec(QStringLiteral("INSERT INTO {CUST_SPLITS} (EXCHANGE, TRADE_DATE, CUT_SLNO, ADDED_SLNO) VALUES (?, ?, ?, ?)"),
+                            {r.exchange, r.tradeDate, cut.cutSerial, cut.addedSerial});
+                    ++out.cutRows;
+                }
+                ++out.flaggedContracts;
+            }
         }
-        step = QStringLiteral("10");
-        load.finish();
-    }
-    tx.commit();
+
+        step = QStringLiteral("5");
+        // The charge rows.
+        const QList<TradeGroup> trades = readTrades(db, r);
+        QList<ChargeRow> rows = r.system ? slabRows(db, r, trades, clients, slabs, rates) : ownBrokerageRows(trades, clients, ex);
+        step = QStringLiteral("6");
+        if (rates.gst.any())
+            applyGst(db, r, rows, clients, rates);
+        else
+            carveCess(rows, rates);
+
+        const QHash<QString, QList<NoteKey>> notes = readNotes(db, r);
+        const bool billCopy = r.plumar
+                              && Settings::flag(r.plumarNew ? QStringLiteral("UseCustNoteGstBill") : QStringLiteral("CustGstBillCopy"), r.company)
+                              && rates.gst.any();
+        if (billCopy) {
+            for (ChargeRow &row : rows) {
+                const QList<NoteKey> n = notes.value(contractKey(row.client, row.contract, row.optionType, row.strike) + QLatin1Char('|') + row.side);
+                QSet<QString> distinct;
+                for (const NoteKey &k : n)
+                    distinct.insert(k.gstBillNo + QLatin1Char('|') + k.gstNo.toString());
+                if (distinct.size() > 1)
+                    throw Refusal(QStringLiteral("%1 has two GST bill numbers for %2 %3 on %4.").arg(row.client, row.contract, row.side, dayText(r.tradeDate)));
+                if (!n.isEmpty()) {
+                    row.gstBillNo = n.first().gstBillNo;
+                    row.gstNo = n.first().gstNo;
+                }
+                row.billCopied = true;
+            }
+        }
+
+        {
+            db::BulkLoad load(db, QStringLiteral("CUST_CUCHARGES"),
+                              {QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE"), QStringLiteral("CLIENTCD"), QStringLiteral("CONTNAME"),
+                               QStringLiteral("OPTIONTYPE"), QStringLiteral("STRIKEPRICE"), QStringLiteral("DEBIT"), QStringLiteral("BROK"),
+                               QStringLiteral("STAX"), QStringLiteral("BSFLAG"), QStringLiteral("MKTRATE"), QStringLiteral("CUST_QTY"),
+                               QStringLiteral("CUST_TRXN"), QStringLiteral("STAX_TRXN"), QStringLiteral("CUST_SEBI"), QStringLiteral("CUST_STAMP"),
+                               QStringLiteral("SBC_TAX"), QStringLiteral("KKC_TAX"), QStringLiteral("BILL_DATE"), QStringLiteral("GSTBILLNO"),
+                               QStringLiteral("GSTNO"), QStringLiteral("SEBI_CHRG_CGST"), QStringLiteral("SEBI_CHRG_SGST"),
+                               QStringLiteral("SEBI_CHRG_IGST"), QStringLiteral("SEBI_CHRG_UTT"), QStringLiteral("CGST"), QStringLiteral("SGST"),
+                               QStringLiteral("IGST"), QStringLiteral("UTT"), QStringLiteral("CLIENT_STATECD"), QStringLiteral("DEALING_STATECD"),
+                               QStringLiteral("DEALING_BRCODE"), QStringLiteral("TURNOVER"), QStringLiteral("TURNOVER_STRIKE"),
+                               QStringLiteral("TURNOVER_SP"), QStringLiteral("TRXN_CHRG_CGST"), QStringLiteral("TRXN_CHRG_SGST"),
+                               QStringLiteral("TRXN_CHRG_IGST"), QStringLiteral("TRXN_CHRG_UTT"), QStringLiteral("TOTAL_BROK"),
+                               QStringLiteral("TURNOVER_BSE")});
+            qint64 n = 0;
+            for (const ChargeRow &row : rows) {
+                const Client &c = clients[row.client];
+                load.beginRow(++n);
+                load.text(r.exchange);
+                load.date(r.tradeDate);
+                load.text(row.client);
+                load.text(row.contract);
+                load.text(row.optionType);
+                if (row.strike.isNull())
+                    load.null();
+                else
+                    load.number(Decimal::fromVariant(row.strike));
+                load.number(r2(row.debit()));
+                load.number(r2(row.brok));
+                load.number(r2(row.stax));
+                load.text(row.side);
+                if (row.side.isEmpty()) {
+                    load.null();
+                    load.null();
+                } else {
+                    load.number(row.rate);
+                    load.number(row.quantity);
+                }
+                load.number(row.transaction);
+                load.number(row.staxTrxn);
+                load.number(row.sebi);
+                load.number(row.stamp);
+                load.number(row.sbc);
+                load.number(row.kkc);
+                if (row.billCopied) {
+                    load.date(r.postingDate);
+                    load.text(row.gstBillNo);
+                    if (row.gstNo.isNull())
+                        load.null();
+                    else
+                        load.integer(row.gstNo.toLongLong());
+                } else {
+                    load.null();
+                    load.null();
+                    load.null();
+                }
+                for (const Decimal &d : {row.sebiGst.cgst, row.sebiGst.sgst, row.sebiGst.igst, row.sebiGst.utt, row.gst.cgst, row.gst.sgst,
+                                         row.gst.igst, row.gst.utt})
+                    load.number(d);
+                load.text(c.clientState);
+                load.text(c.dealingState);
+                load.text(c.branch);
+                load.number(row.turnover);
+                load.number(Decimal());
+                load.number(row.turnoverSp);
+                for (const Decimal &d : {row.trxnGst.cgst, row.trxnGst.sgst, row.trxnGst.igst, row.trxnGst.utt})
+                    load.number(d);
+                load.number(r2(row.amount));
+                if (row.turnoverBse)
+                    load.number(*row.turnoverBse);
+                else
+                    load.null();
+            }
+            out.chargeRows = int(load.finish());
+        }
+
+        if (!r.dorsy) {
+            step = QStringLiteral("7");
+            // One voucher per client, states and GST bill of its custodian notes.
+            QMap<QString, Voucher> vouchers;
+            for (const ChargeRow &row : rows) {
+                const QString contract = contractKey(row.client, row.contract, row.optionType, row.strike);
+                const QList<NoteKey> n = notes.value(contract + QLatin1Char('|') + (row.side.isEmpty() ? QStringLiteral("*") : row.side));
+                if (n.isEmpty()) {
+                    ++out.unposted;
+                    continue;
+                }
+                const Client &c = clients[row.client];
+                const QString gstBill = row.billCopied ? row.gstBillNo : n.first().gstBillNo;
+                Voucher &v = vouchers[row.client + QLatin1Char('|') + gstBill];
+                v.client = row.client;
+                v.clientState = c.clientState;
+                v.dealingState = c.dealingState;
+                v.branch = c.branch;
+                v.gstBillNo = gstBill;
+                v.gstReg = c.gstReg;
+                v.debit += r2(row.debit());
+                v.brok += r2(row.brok);
+                v.stax += r2(row.stax);
+                v.sbc += row.sbc;
+                v.kkc += row.kkc;
+                v.cgst += row.gst.cgst + row.trxnGst.cgst + row.sebiGst.cgst;
+                v.sgst += row.gst.sgst + row.trxnGst.sgst + row.sebiGst.sgst;
+                v.igst += row.gst.igst + row.trxnGst.igst + row.sebiGst.igst;
+                v.utt += row.gst.utt + row.trxnGst.utt + row.sebiGst.utt;
+                v.transaction += row.transaction;
+                v.sebi += row.sebi;
+                v.stamp += row.stamp;
+                v.taxable += row.transaction + r2(row.brok) + row.sebi;
+            }
+            // Control numbers drawn at once: no other statement interrupts the load.
+            const QList<qint64> controls = vouchers.isEmpty() ? QList<qint64>() : db.nextSequences(vouchers.size());
+            db::BulkLoad load(db, QStringLiteral("PARTYTRN"),
+                              {QStringLiteral("WDATE"), QStringLiteral("TR_DATE"), QStringLiteral("VALUE_DATE"), QStringLiteral("CHQNO"),
+                               QStringLiteral("QTY"), QStringLiteral("RATE"), QStringLiteral("MKT_RATE"), QStringLiteral("SCRIPCD"),
+                               QStringLiteral("TRN_TYPE"), QStringLiteral("TRN_FLAG"), QStringLiteral("POSTED"), QStringLiteral("USERID"),
+                               QStringLiteral("CONTROLNO"), QStringLiteral("EXCHANGE"), QStringLiteral("BILLNO"), QStringLiteral("SEGMENT"),
+                               QStringLiteral("PARTY_CD"), QStringLiteral("NARR"), QStringLiteral("DEBIT"), QStringLiteral("CREDIT"),
+                               QStringLiteral("BROK"), QStringLiteral("STAX"), QStringLiteral("ETAX_CLIENT"), QStringLiteral("CLIENT_STATECD"),
+                               QStringLiteral("DEALING_STATECD"), QStringLiteral("DEALING_BRCODE"), QStringLiteral("GST_TAXABLE_AMT"),
+                               QStringLiteral("P_CGST"), QStringLiteral("P_SGST"), QStringLiteral("P_IGST"), QStringLiteral("P_UTT"),
+                               QStringLiteral("GSTBILLNO"), QStringLiteral("GSTREG_NO")});
+            qint64 line = 0;
+            const QString user = r.user.toUpper();
+            const QString tradeText = dayText(r.tradeDate);
+            int voucherIndex = 0;
+            for (const Voucher &v : vouchers) {
+                step = QStringLiteral("8");
+                const qint64 control = controls.at(voucherIndex++);
+                const QString billNo = billNumber(r, v.client);
+                const QString name = clients[v.client].name;
+                enum class Kind { Income, Client, Tax };
+                // A negative amount is a reversal: it goes to the other side.
+                auto write = [&](const QString &party, const QString &narr, const Decimal &amount, Kind kind, const Decimal &brok,
+                                 const Decimal &stax) {
+                    load.beginRow(++line);
+                    load.date(r.postingDate);
+                    load.date(r.tradeDate);
+                    load.date(r.tradeDate);
+                    for (int i = 0; i < 4; ++i)
+                        load.number(Decimal());
+                    load.text(QStringLiteral("CDS"));
+                    load.text(QStringLiteral("C"));
+                    load.text(QStringLiteral("F"));
+                    load.text(QStringLiteral("Y"));
+                    load.text(user);
+                    load.integer(control);
+                    load.text(r.exchange);
+                    load.text(billNo);
+                    load.text(QString(r.exchange + QStringLiteral("-SX")));
+                    load.text(party);
+                    load.text(narr);
+                    const bool debitSide = (kind == Kind::Client) == (amount.sign() >= 0);
+                    load.number(debitSide ? amount.abs() : Decimal());
+                    load.number(debitSide ? Decimal() : amount.abs());
+                    load.number(brok);
+                    load.number(stax);
+                    if (kind == Kind::Client)
+                        load.null();
+                    else
+                        load.text(v.client);
+                    if (kind == Kind::Tax) {
+                        load.null();
+                        load.null();
+                        load.null();
+                    } else {
+                        load.text(v.clientState);
+                        load.text(v.dealingState);
+                        load.text(v.branch);
+                    }
+                    if (kind == Kind::Client) {
+                        for (const Decimal &d : {v.taxable, v.cgst, v.sgst, v.igst, v.utt})
+                            load.number(d.abs());
+                        load.text(v.gstBillNo);
+                        load.text(v.gstReg);
+                    } else {
+                        for (int i = 0; i < 7; ++i)
+                            load.null();
+                    }
+                };
+                write(ex.brokAccount, QStringLiteral("Brokerage-(") + tradeText + QLatin1Char(')'), v.brok, Kind::Income, v.brok.abs(), Decimal());
+                write(v.client, QStringLiteral("Brokerage with Stax-(") + tradeText + QLatin1Char(')'), v.debit, Kind::Client, v.brok.abs(),
+                      v.stax.abs());
+                const QList<QPair<QString, Decimal>> taxes{{QStringLiteral("CGST"), v.cgst},
+                                                           {QStringLiteral("SGST"), v.sgst},
+                                                           {QStringLiteral("IGST"), v.igst},
+                                                           {QStringLiteral("UTT"), v.utt}};
+                for (const auto &[kind, amount] : taxes)
+                    if (!amount.isZero())
+                        write(kind + QLatin1Char('-') + v.dealingState, kind + QStringLiteral(" -") + name, amount, Kind::Income, Decimal(), Decimal());
+                if (!v.transaction.isZero())
+                    write(ex.trxnAccount, QStringLiteral("Transaction -") + name, v.transaction, Kind::Income, Decimal(), Decimal());
+                if (!v.sebi.isZero())
+                    write(ex.sebiAccount, QStringLiteral("SEBI -") + name, v.sebi, Kind::Income, Decimal(), Decimal());
+                if (!v.stamp.isZero())
+                    write(ex.stampAccount, QStringLiteral("STAMP DUTY -") + name, v.stamp, Kind::Income, Decimal(), Decimal());
+                if (!v.stax.isZero())
+                    write(ex.staxAccount, QStringLiteral("BROK with Stax -") + name, v.stax, Kind::Tax, v.stax.abs(), Decimal());
+                if (!v.sbc.isZero())
+                    write(ex.sbcAccount, QStringLiteral("SBC -") + name, v.sbc, Kind::Tax, v.sbc.abs(), Decimal());
+                if (!v.kkc.isZero())
+                    write(ex.kkcAccount, QStringLiteral("KKC -") + name, v.kkc, Kind::Tax, v.kkc.abs(), Decimal());
+                ++out.vouchers;
+                if (progress)
+                    progress(v.client);
+            }
+            step = QStringLiteral("10");
+            load.finish();
+        }
+        tx.commit();
     } catch (const db::DbError &e) {
         throw db::DbError(e.kind(), e.text() + QStringLiteral(" At Line No : ") + step);
     }
