@@ -12,7 +12,11 @@
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
+
+#include <tuple>
 #include <QLabel>
 
 namespace kovra::billing {
@@ -57,6 +61,18 @@ BrokPost_Cust::BrokPost_Cust(Session &session, QWidget *parent) : QWidget(parent
     m_kit->build();
     if (QWidget *w = findChild<QWidget *>(QStringLiteral("Picture2")))
         w->setToolTip(QStringLiteral("Export to Excel"));
+    // The client's custodial parameters and the custodian notes, each in a window of its own.
+    for (const auto &[name, caption, form] : {std::tuple{"prdef", "Parameter", "prdef"}, std::tuple{"custcont", "Custodian Contract Note", "contcust"}}) {
+        QAction *action = m_kit->menuBar()->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        const QString formName = QString::fromLatin1(form);
+        action->setEnabled(ui::hasForm(formName));
+        connect(action, &QAction::triggered, this, [this, formName] {
+            QWidget *w = ui::formFor(formName)(m_session, nullptr);
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->show();
+        });
+    }
 
     m_kit->setText(QStringLiteral("Combo1"), session.exchange);
     m_kit->setChecked(QStringLiteral("Check2"), true);
