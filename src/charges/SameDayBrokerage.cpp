@@ -3,22 +3,35 @@
 #include "charges/RoundInDb.h"
 #include "schema/Schema.h"
 
+#include <QHash>
+
+#include <stdexcept>
+
 namespace kovra::charges {
 
 namespace {
 
-// Every declared column of the trade table, for copying a row whole.
-const QStringList &tradeColumns()
+// Every declared column of a trade table, for copying a row whole.
+QStringList tradeColumns(const QString &table)
 {
-    static const QStringList columns = [] {
-        QStringList out;
+    static const QHash<QString, QStringList> columns = [] {
+        QHash<QString, QStringList> out;
         const db::Catalogue c = schema::fullCatalogue();
-        if (const db::TableDecl *t = c.table(QStringLiteral("CUTRNMAST")))
-            for (const auto &col : t->columns)
-                out << col.name.toUpper();
+        for (const QString name : {QStringLiteral("CUTRNMAST"), QStringLiteral("CUCTRNMAST")})
+            if (const db::TableDecl *t = c.table(name))
+                for (const auto &col : t->columns)
+                    out[name] << col.name.toUpper();
         return out;
     }();
-    return columns;
+    return columns.value(table);
+}
+
+// The trade table of a group, braced for qualification; only the two trade tables are taken.
+QString tableOf(const SameDayGroup &g)
+{
+    if (g.table != QLatin1String("CUTRNMAST") && g.table != QLatin1String("CUCTRNMAST"))
+        throw std::invalid_argument("same-day pairing runs on the trade tables only");
+    return QLatin1Char('{') + g.table + QLatin1Char('}');
 }
 
 QString groupWhere(const SameDayGroup &g, QVariantList &binds)
@@ -40,7 +53,7 @@ QList<Leg> legs(db::Database &db, const SameDayGroup &g, bool buys, Decimal &tot
 {
     QVariantList binds;
     const QString where = groupWhere(g, binds);
-    auto q = db.query(QStringLiteral("SELECT TRN_SLNO, ") + exactSql(QStringLiteral("TRN_QTY")) + QStringLiteral(" FROM {CUTRNMAST} WHERE ")
+    auto q = db.query(QStringLiteral("SELECT TRN_SLNO, ") + exactSql(QStringLiteral("TRN_QTY")) + QStringLiteral(" FROM ") + tableOf(g) + QStringLiteral(" WHERE ")
                           + where + (buys ? QStringLiteral(" AND TRN_QTY > 0") : QStringLiteral(" AND TRN_QTY < 0"))
                           + QStringLiteral(" ORDER BY TRN_SLNO"),
                       binds);
@@ -59,17 +72,18 @@ void flagRow(db::Database &db, const SameDayGroup &g, qint64 serial)
     QVariantList binds;
     const QString where = groupWhere(g, binds);
     binds << serial;
-    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKFLAG = 'SD' WHERE ") + where + QStringLiteral(" AND TRN_SLNO = ?"), binds);
+    db.exec(QStringLiteral("UPDATE ") + tableOf(g) + QStringLiteral(" SET BROKFLAG = 'SD' WHERE ") + where + QStringLiteral(" AND TRN_SLNO = ?"), binds);
 }
 
 // Cuts a row to the matched quantity and adds a row with the remainder.
-void cutAndSplit(db::Database &db, const SameDayGroup &g, const Leg &leg, const Decimal &kept, const Decimal &remainder)
+qint64 cutAndSplit(db::Database &db, const SameDayGroup &g, const Leg &leg, const Decimal &kept, const Decimal &remainder)
 {
+    const QString table = tableOf(g);
     QVariantList binds;
     const QString where = groupWhere(g, binds) + QStringLiteral(" AND TRN_SLNO = ?");
     binds << leg.serial;
     const std::optional<Decimal> unit = exactNumber(db.scalar(QStringLiteral("SELECT ") + exactSql(QStringLiteral("UNIT"))
-                                                                  + QStringLiteral(" FROM {CUTRNMAST} WHERE ") + where,
+                                                                  + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + where,
                                                               binds));
     // The row's lots follow its quantity on both halves.
     std::optional<Decimal> keptUnit, restUnit;
@@ -79,10 +93,12 @@ void cutAndSplit(db::Database &db, const SameDayGroup &g, const Leg &leg, const 
     }
     QStringList columns, values;
     QVariantList insertBinds;
-    for (const QString &c : tradeColumns()) {
+    const qint64 added = db.scalar(QStringLiteral("SELECT {NEXTVAL}")).toLongLong();
+    for (const QString &c : tradeColumns(g.table)) {
         columns << c;
         if (c == QLatin1String("TRN_SLNO")) {
-            values << QStringLiteral("{NEXTVAL}");
+            values << QStringLiteral("?");
+            insertBinds << added;
         } else if (c == QLatin1String("TRN_QTY")) {
             values << QStringLiteral("?");
             insertBinds << remainder.toVariant();
@@ -98,16 +114,17 @@ void cutAndSplit(db::Database &db, const SameDayGroup &g, const Leg &leg, const 
         }
     }
     insertBinds += binds;
-    db.exec(QStringLiteral("INSERT INTO {CUTRNMAST} (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
-                + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM {CUTRNMAST} WHERE ") + where,
+    db.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
+                + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + where,
             insertBinds);
     QVariantList cutBinds{kept.toVariant(), keptUnit ? keptUnit->roundHalfAway(4).toVariant() : QVariant()};
     cutBinds += binds;
-    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKFLAG = 'SD', TRN_QTY = ?, UNIT = ? WHERE ") + where, cutBinds);
+    db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET BROKFLAG = 'SD', TRN_QTY = ?, UNIT = ? WHERE ") + where, cutBinds);
+    return added;
 }
 
 // Walks the larger side against the other side's total.
-int walk(db::Database &db, const SameDayGroup &g, const QList<Leg> &side, const Decimal &target)
+int walk(db::Database &db, const SameDayGroup &g, const QList<Leg> &side, const Decimal &target, SameDayCut *cut)
 {
     Decimal running;
     for (const Leg &leg : side) {
@@ -123,7 +140,9 @@ int walk(db::Database &db, const SameDayGroup &g, const QList<Leg> &side, const 
         const Decimal excess = running - target;
         const int sign = leg.quantity.sign();
         const Decimal kept = Decimal(sign) * (leg.quantity.abs() - excess);
-        cutAndSplit(db, g, leg, kept, Decimal(sign) * excess);
+        const qint64 added = cutAndSplit(db, g, leg, kept, Decimal(sign) * excess);
+        if (cut)
+            *cut = SameDayCut{leg.serial, added};
         return 1;
     }
     return 0;
@@ -131,12 +150,13 @@ int walk(db::Database &db, const SameDayGroup &g, const QList<Leg> &side, const 
 
 } // namespace
 
-int setBFlag(db::Database &db, const SameDayGroup &group)
+int setBFlag(db::Database &db, const SameDayGroup &group, SameDayCut *cut)
 {
+    const QString table = tableOf(group);
     {
         QVariantList binds;
         const QString where = groupWhere(group, binds);
-        db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_SLNO = {NEXTVAL} WHERE ") + where + QStringLiteral(" AND TRN_SLNO IS NULL"),
+        db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET TRN_SLNO = {NEXTVAL} WHERE ") + where + QStringLiteral(" AND TRN_SLNO IS NULL"),
                 binds);
     }
     Decimal bought, sold;
@@ -145,7 +165,7 @@ int setBFlag(db::Database &db, const SameDayGroup &group)
     QVariantList binds;
     const QString where = groupWhere(group, binds);
     if (bought == sold) {
-        db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKFLAG = 'SD' WHERE ") + where, binds);
+        db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET BROKFLAG = 'SD' WHERE ") + where, binds);
         return 0;
     }
     const bool moreBought = bought > sold;
@@ -153,9 +173,9 @@ int setBFlag(db::Database &db, const SameDayGroup &group)
         return 0;
     const QString smaller = moreBought ? QStringLiteral(" AND TRN_QTY < 0") : QStringLiteral(" AND TRN_QTY > 0");
     const QString larger = moreBought ? QStringLiteral(" AND TRN_QTY > 0") : QStringLiteral(" AND TRN_QTY < 0");
-    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKFLAG = 'SD' WHERE ") + where + smaller, binds);
-    const int added = walk(db, group, moreBought ? buys : sells, moreBought ? sold : bought);
-    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKFLAG = 'NN' WHERE ") + where + larger
+    db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET BROKFLAG = 'SD' WHERE ") + where + smaller, binds);
+    const int added = walk(db, group, moreBought ? buys : sells, moreBought ? sold : bought, cut);
+    db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET BROKFLAG = 'NN' WHERE ") + where + larger
                 + QStringLiteral(" AND BROKFLAG IS NULL"),
             binds);
     return added;

@@ -16,6 +16,15 @@ struct SameDayGroup {
     QString contract;   // SECURITYNAME
     QString optionType; // OPTIONTYPE
     std::optional<Decimal> strike;
+    // The trade table: the ordinary trades or the custodial ones (CUCTRNMAST).
+    QString table = QStringLiteral("CUTRNMAST");
+};
+
+// A row cut by setBFlag: the serial of the row that kept the matched quantity
+// and of the row added with the remainder.
+struct SameDayCut {
+    qint64 cutSerial = 0;
+    qint64 addedSerial = 0;
 };
 
 // setBFlag: pairs the bought and sold quantities of one group. The rows that
@@ -25,7 +34,8 @@ struct SameDayGroup {
 // remainder is added (split), a full copy of the cut row with a new serial,
 // "NN" and BROKRECAL "Y", its lots shared out in proportion. Rows of the group
 // without a serial are given one first. Returns the rows added (0 or 1).
-int setBFlag(db::Database &db, const SameDayGroup &group);
+// When `cut` is given it receives the serials of a row cut.
+int setBFlag(db::Database &db, const SameDayGroup &group, SameDayCut *cut = nullptr);
 
 // The rule of the same-day brokerage for one trade: FIXEDBROK for a buy
 // (TRN_QTY above 0), FIXEDBROKSALE for a sale; on the "Value" basis a nonzero

@@ -150,6 +150,14 @@ db::Catalogue billingCatalogue()
     c.extend(QStringLiteral("PARTYTRN"), QStringLiteral("1.4"),
              {bnum("GST_TAXABLE_AMT", 18, 2), bnum("P_CGST", 14, 2), bnum("P_SGST", 14, 2), bnum("P_IGST", 14, 2),
               bnum("P_UTT", 14, 2), btext("GSTREG_NO", 25)});
+
+    // The custodial trade rows that a custodial brokerage run cut in two when
+    // it matched a day's same-day quantity: the row that kept the matched part
+    // and the row added with the rest, so that a cancellation or the next run
+    // of the day puts the trade back together first.
+    c.add(btable("CUST_SPLITS", {btext("EXCHANGE", 10), bday("TRADE_DATE"), Column::integer(QStringLiteral("CUT_SLNO")),
+                                 Column::integer(QStringLiteral("ADDED_SLNO"))},
+                 {{QStringLiteral("CUST_SPLITS_DAY_IDX"), {QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE")}, false}}));
     return c;
 }
 

@@ -1,0 +1,1152 @@
+#include "billing/CustodialRun.h"
+
+#include "charges/SameDayBrokerage.h"
+#include "common/DataLocks.h"
+#include "common/Lookups.h"
+#include "core/Counted.h"
+#include "core/Messages.h"
+#include "core/Refusal.h"
+#include "core/Settings.h"
+#include "db/BulkLoad.h"
+#include "db/Clock.h"
+#include "db/Database.h"
+#include "db/DbError.h"
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+
+#include <optional>
+
+namespace kovra::billing {
+
+namespace {
+
+const Decimal kHundred(100);
+Decimal r2(const Decimal &v) { return v.roundHalfAway(2); }
+QString dayText(const QDate &d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
+
+// The SEBI fee bears GST from this trade date on.
+const QDate kSebiGstFrom(2022, 7, 18);
+
+} // namespace
+
+Decimal CustodialCut(const Decimal &value, int places, bool round)
+{
+    return round ? value.roundHalfAway(places) : value.truncate(places);
+}
+
+Decimal CustodialValueBrokerage(const Decimal &averagePrice, const Decimal &percent, const Decimal &quantity, int places, bool round)
+{
+    return CustodialCut(averagePrice * percent / kHundred, places, round) * quantity;
+}
+
+Decimal CustodialUnitBrokerage(const Decimal &quantity, const Decimal &lot, const Decimal &perLot)
+{
+    return quantity / lot * perLot;
+}
+
+ServiceTaxSplit SplitServiceTax(const Decimal &amount, const Decimal &rate, bool taxOnTop)
+{
+    if (taxOnTop)
+        return {amount, amount * rate};
+    const Decimal brokerage = r2(amount / (Decimal(1) + rate));
+    return {brokerage, amount - brokerage};
+}
+
+Decimal GstPlace::totalRate() const
+{
+    if (!sameState)
+        return rates.igst;
+    return rates.cgst + (unionTerritory ? rates.utt : rates.sgst);
+}
+
+GstParts GstOn(const Decimal &amount, const GstPlace &place)
+{
+    GstParts g;
+    if (place.sameState) {
+        g.cgst = r2(amount * place.rates.cgst / kHundred);
+        (place.unionTerritory ? g.utt : g.sgst) = r2(amount * (place.unionTerritory ? place.rates.utt : place.rates.sgst) / kHundred);
+    } else {
+        g.igst = r2(amount * place.rates.igst / kHundred);
+    }
+    return g;
+}
+
+CustodialGst ComputeCustodialGst(const CustodialGstInput &in)
+{
+    CustodialGst out;
+    out.transaction = r2(in.transaction);
+    out.stamp = r2(in.stamp);
+    out.sebi = r2(in.sebi);
+    if (out.transaction.sign() > 0)
+        out.onTransaction = GstOn(out.transaction, in.place);
+    if (out.sebi.sign() > 0 && in.sebiBearsGst)
+        out.onSebi = GstOn(out.sebi, in.place);
+    Decimal b = r2(in.totalBrokerage);
+    if (in.inclusive)
+        b -= out.transaction + out.onTransaction.total() + out.stamp + out.sebi + out.onSebi.total();
+    const Decimal rate = in.place.totalRate();
+    if (!in.inclusive) {
+        out.onBrokerage = GstOn(b, in.place);
+    } else if (!rate.isZero()) {
+        // The GST that the brokerage contains, shared out by the parts' rates.
+        const Decimal contained = b - r2(b / (Decimal(1) + rate / kHundred));
+        GstParts &g = out.onBrokerage;
+        if (in.place.sameState) {
+            g.cgst = r2(contained * in.place.rates.cgst / rate);
+            (in.place.unionTerritory ? g.utt : g.sgst) =
+                r2(contained * (in.place.unionTerritory ? in.place.rates.utt : in.place.rates.sgst) / rate);
+        } else {
+            g.igst = r2(contained * in.place.rates.igst / rate);
+        }
+        b -= g.total();
+    }
+    out.brokerage = b;
+    out.debit = b + out.onBrokerage.total() + out.transaction + out.onTransaction.total() + out.stamp + out.sebi + out.onSebi.total();
+    return out;
+}
+
+namespace {
+
+// --- what the run reads before it changes anything ---
+
+struct ExchangeParams {
+    QString brokAccount, staxAccount, sbcAccount, kkcAccount, stampAccount, trxnAccount, sebiAccount, defaultState;
+    QDate yearFrom, yearTo;
+    Decimal staxPer;   // the exchange's current service tax, for brokerage taken from the trades
+};
+
+struct Client {
+    QString code, name, gstReg, branch, stateCode;
+    QString clientState, dealingState;
+    bool unionTerritory = false;
+    int places = 4;
+    bool placesSet = false;
+    bool round = false;
+    bool inclusive = false;
+    bool feeOn = false, stampOn = false;                       // the client's charge switches of the exchange
+    bool trxnSwitch = false, stampSwitch = false, sebiSwitch = false;   // its custodial charge switches
+};
+
+struct Slab {
+    qint64 id = 0;
+    QString basis;   // "Value" or "Unit"
+    Decimal buyPercent, sellPercent, perLot;
+};
+
+QString slabKey(const QString &client, const QString &type, const QString &instrument)
+{
+    return client + QLatin1Char('|') + type + QLatin1Char('|') + instrument;
+}
+
+const QString kNotForward = QStringLiteral("COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
+
+ExchangeParams readExchange(db::Database &db, const QString &exchange)
+{
+    db::Query q = db.query(QStringLiteral("SELECT BROKACCOUNT, STAXCD, SBCCONTROLCODE, KKCCONTROLCODE, STAMPDUTYCONTROL, NSETAXCD, "
+                                          "SEBI_CONTROL, DEF_STCODE, FINYRFROM, FINYRTO, STAXPER FROM {CUPARA} WHERE EXCHANGE = ?"),
+                           {exchange});
+    if (!q.next())
+        throw Refusal(QStringLiteral("Parameters of exchange %1 are missing.").arg(exchange), QStringLiteral("Combo1"));
+    ExchangeParams p;
+    p.brokAccount = q.text(0).trimmed();
+    p.staxAccount = q.text(1).trimmed();
+    p.sbcAccount = q.text(2).trimmed();
+    p.kkcAccount = q.text(3).trimmed();
+    p.stampAccount = q.text(4).trimmed();
+    p.trxnAccount = q.text(5).trimmed();
+    p.sebiAccount = q.text(6).trimmed();
+    p.defaultState = q.text(7).trimmed();
+    p.yearFrom = q.date(8);
+    p.yearTo = q.date(9);
+    p.staxPer = q.decimal(10);
+    return p;
+}
+
+// The clients with custodial trades of the day (brought and carried forward
+// rows aside). Codes missing from the client master are refused.
+QMap<QString, Client> readClients(db::Database &db, const CustodialRequest &r, const ExchangeParams &ex)
+{
+    QStringList unknown;
+    db::Query u = db.query(QStringLiteral("SELECT DISTINCT T.CLIENTCODE FROM {CUCTRNMAST} T WHERE T.TRADE_DATE = ? AND T.EXCHANGE = ? AND ")
+                               + kNotForward
+                               + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM {CUPARTYMST} P WHERE P.PAR_CODE = T.CLIENTCODE) "
+                                                "ORDER BY T.CLIENTCODE"),
+                           {r.tradeDate, r.exchange});
+    while (u.next())
+        unknown << u.text(0);
+    if (!unknown.isEmpty())
+        throw Refusal(QStringLiteral("Custodial trades of %1 are of codes missing from the client master: %2")
+                          .arg(dayText(r.tradeDate), unknown.join(QStringLiteral(", "))));
+
+    QHash<QString, bool> unionTerritories;
+    db::Query s = db.query(QStringLiteral("SELECT STATEID, UT FROM {STATEMST} WHERE STATEID IS NOT NULL"));
+    while (s.next())
+        unionTerritories.insert(s.text(0).trimmed(), s.text(1).trimmed() == QLatin1String("Y"));
+
+    QMap<QString, Client> out;
+    db::Query q = db.query(
+        QStringLiteral("SELECT P.PAR_CODE, P.PAR_NAME, P.GSTREGNO, COALESCE(P.BRANCHIND, 'HO'), COALESCE(P.STATECODE, 'DEF'), "
+                       "P.GSTSTATECODE, B.STCODE, P.STPDECIMAL_FO, P.STP_BROKROUND_FO, P.INCLUDE_STAX, F.TRANSACTIONFEEAPPLIED, "
+                       "F.STAMPDUTYAPPLIED, P.CUST_TRXN_CHRG, P.CUST_STAMP_DUTY, P.CUST_SEBI_CHRG FROM {CUPARTYMST} P "
+                       "LEFT JOIN {BRANCHMST} B ON B.CODE = COALESCE(P.BRANCHIND, 'HO') "
+                       "LEFT JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE AND F.EXCHANGE = ? "
+                       "WHERE P.PAR_CODE IN (SELECT T.CLIENTCODE FROM {CUCTRNMAST} T WHERE T.TRADE_DATE = ? AND T.EXCHANGE = ? AND ")
+            + kNotForward + QStringLiteral(") ORDER BY P.PAR_CODE"),
+        {r.exchange, r.tradeDate, r.exchange});
+    const bool stampOff =
+        Settings::flag(r.plumarNew ? QStringLiteral("WaiveCustStampDuty") : QStringLiteral("CustGstStampDutyOff"), r.company);
+    auto on = [](const QString &v) { return !v.trimmed().isEmpty() && v.trimmed() != QLatin1String("N"); };
+    auto yes = [](const QString &v) { return v.trimmed() == QLatin1String("Y"); };
+    while (q.next()) {
+        Client c;
+        c.code = q.text(0);
+        c.name = q.text(1);
+        c.gstReg = q.text(2);
+        c.branch = q.text(3);
+        c.stateCode = q.text(4);
+        c.clientState = q.text(5).trimmed().isEmpty() ? ex.defaultState : q.text(5).trimmed();
+        c.dealingState = q.text(6).trimmed().isEmpty() ? ex.defaultState : q.text(6).trimmed();
+        c.unionTerritory = unionTerritories.value(c.dealingState);
+        c.placesSet = !q.isNull(7);
+        c.places = c.placesSet ? int(q.integer(7)) : 4;
+        c.round = yes(q.text(8));
+        c.inclusive = yes(q.text(9));
+        c.feeOn = on(q.text(10));
+        c.stampOn = on(q.text(11));
+        c.trxnSwitch = yes(q.text(12));
+        c.stampSwitch = yes(q.text(13)) && !stampOff;
+        c.sebiSwitch = yes(q.text(14));
+        out.insert(c.code, c);
+    }
+    return out;
+}
+
+// The slabs valid on the trade date, one per client, kind and instrument:
+// the latest period, then the row entered last.
+QHash<QString, Slab> readSlabs(db::Database &db, const CustodialRequest &r)
+{
+    QHash<QString, Slab> out;
+    db::Query q = db.query(QStringLiteral("SELECT SLB_CLIENTCD, SLB_BROKTYPE, SLB_INSTRUMENT, SLB_ID, BROKTYPE, FIXEDBROK, FIXEDBROKSALE, "
+                                          "FIXMIN FROM {CUBROKSLAB} WHERE EXCHANGE = ? AND SLB_BROKTYPE IN ('NN', 'SD') "
+                                          "AND SLBFROM <= ? AND SLBTO >= ? ORDER BY SLB_CLIENTCD, SLB_BROKTYPE, SLB_INSTRUMENT, "
+                                          "SLBFROM DESC, SLB_ID DESC"),
+                           {r.exchange, r.tradeDate, r.tradeDate});
+    while (q.next()) {
+        const QString key = slabKey(q.text(0), q.text(1), q.text(2));
+        if (out.contains(key))
+            continue;
+        Slab s;
+        s.id = q.integer(3);
+        s.basis = q.text(4).trimmed() == QLatin1String("Unit") ? QStringLiteral("Unit") : QStringLiteral("Value");
+        s.buyPercent = q.decimal(5);
+        s.sellPercent = q.isNull(6) ? s.buyPercent : q.decimal(6);
+        s.perLot = q.decimal(7);
+        out.insert(key, s);
+    }
+    return out;
+}
+
+// The one slab that prices a trade: for same-day quantity the client's
+// same-day slab of the instrument, else its all-type one; for the rest (and
+// same-day quantity without a same-day slab) its normal slab of the
+// instrument, else the all-type one.
+const Slab *slabFor(const QHash<QString, Slab> &slabs, const QString &client, const QString &instrument, bool sameDay, bool &sameDaySlab)
+{
+    sameDaySlab = false;
+    if (sameDay) {
+        for (const QString &i : {instrument, QStringLiteral("AllTyp")}) {
+            auto it = slabs.constFind(slabKey(client, QStringLiteral("SD"), i));
+            if (it != slabs.cend() && it->basis == QLatin1String("Value")) {
+                sameDaySlab = true;
+                return &*it;
+            }
+        }
+    }
+    for (const QString &i : {instrument, QStringLiteral("AllTyp")}) {
+        auto it = slabs.constFind(slabKey(client, QStringLiteral("NN"), i));
+        if (it != slabs.cend())
+            return &*it;
+    }
+    return nullptr;
+}
+
+void requireSlabs(db::Database &db, const CustodialRequest &r, const QHash<QString, Slab> &slabs)
+{
+    QStringList missing;
+    db::Query q = db.query(QStringLiteral("SELECT DISTINCT CLIENTCODE, INSTRUMENT_TYPE FROM {CUCTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND ")
+                               + kNotForward + QStringLiteral(" ORDER BY CLIENTCODE, INSTRUMENT_TYPE"),
+                           {r.tradeDate, r.exchange});
+    while (q.next()) {
+        bool sameDay = false;
+        if (!slabFor(slabs, q.text(0), q.text(1), false, sameDay))
+            missing << q.text(0) + QStringLiteral(" (") + q.text(1) + QLatin1Char(')');
+    }
+    if (!missing.isEmpty())
+        throw Refusal(QStringLiteral("No brokerage slab of %1 on %2 for: %3")
+                          .arg(r.exchange, dayText(r.tradeDate), missing.join(QStringLiteral(", "))));
+}
+
+// --- the charge rows ---
+
+struct ChargeRow {
+    QString client, contract, optionType;
+    QVariant strike;
+    QString side;   // "BUY", "SELL" or empty (brokerage taken from the trades)
+    Decimal quantity, rate, amount, brok, stax, sbc, kkc, staxTrxn, turnover, turnoverSp;
+    std::optional<Decimal> turnoverBse;
+    Decimal transaction, stamp, sebi;
+    GstParts gst, trxnGst, sebiGst;
+    QString gstBillNo;
+    QVariant gstNo;
+    bool billCopied = false;
+    Decimal debit() const
+    {
+        return brok + gst.total() + transaction + trxnGst.total() + stamp + sebi + sebiGst.total() + stax + sbc + kkc;
+    }
+};
+
+struct TradeGroup {
+    QString client, contract, optionType, instrument;
+    QVariant strike;
+    bool sameDay = false;
+    bool bse = false;   // executed on BSE
+    int sign = 1;
+    Decimal price, multiplier, quantity, rows, brokRound, trnBrok;
+};
+
+QList<TradeGroup> readTrades(db::Database &db, const CustodialRequest &r)
+{
+    QList<TradeGroup> out;
+    db::Query q = db.query(
+        QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE, "
+                       "CASE WHEN BROKFLAG = 'SD' THEN 1 ELSE 0 END, CASE WHEN TRN_QTY > 0 THEN 1 ELSE -1 END, TRADEPRICE, "
+                       "COALESCE(MULTIPLIER, 1), SUM(ABS(TRN_QTY)), COUNT(*), SUM(COALESCE(BROKROUND, 0)), SUM(COALESCE(TRN_BROK, 0)), "
+                       "CASE WHEN EXCH_NEW = 'BSE' THEN 1 ELSE 0 END "
+                       "FROM {CUCTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRN_QTY <> 0 AND ")
+            + kNotForward
+            + QStringLiteral(" GROUP BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE, "
+                             "CASE WHEN BROKFLAG = 'SD' THEN 1 ELSE 0 END, CASE WHEN TRN_QTY > 0 THEN 1 ELSE -1 END, TRADEPRICE, "
+                             "COALESCE(MULTIPLIER, 1), CASE WHEN EXCH_NEW = 'BSE' THEN 1 ELSE 0 END "
+                             "ORDER BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, 6, 7, TRADEPRICE, 9, 14"),
+        {r.tradeDate, r.exchange});
+    while (q.next()) {
+        TradeGroup g;
+        g.client = q.text(0);
+        g.contract = q.text(1);
+        g.optionType = q.text(2);
+        g.strike = q.value(3);
+        g.instrument = q.text(4);
+        g.sameDay = q.integer(5) == 1;
+        g.sign = int(q.integer(6));
+        g.price = q.decimal(7);
+        g.multiplier = q.decimal(8);
+        g.quantity = q.decimal(9);
+        g.rows = q.decimal(10);
+        g.brokRound = q.decimal(11);
+        g.trnBrok = q.decimal(12);
+        g.bse = q.integer(13) == 1;
+        out.append(g);
+    }
+    return out;
+}
+
+QString contractKey(const QString &client, const QString &contract, const QString &optionType, const QVariant &strike)
+{
+    return client + QLatin1Char('|') + contract + QLatin1Char('|') + optionType + QLatin1Char('|')
+           + (strike.isNull() ? QString() : Decimal::fromVariant(strike).toString());
+}
+
+struct Rates {
+    Decimal combined, sbc, kkc;   // fractions
+    charges::GstRates gst;
+    Decimal trxnRate, sebiRate, stampRate;   // fractions of the traded value, where no GST stage prices the charges
+};
+
+// Brokerage from the client's slabs: one row per contract, side and slab.
+QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QList<TradeGroup> &trades,
+                          const QMap<QString, Client> &clients, const QHash<QString, Slab> &slabs, const Rates &rates)
+{
+    struct Acc {
+        ChargeRow row;
+        const Slab *slab = nullptr;
+        bool sameDaySlab = false;
+        QString instrument;
+        Decimal value, signedValue;   // Σ |q| × price and Σ q × price
+        Decimal multiplier;
+        Decimal bseQuantity, bseValue;
+    };
+    QMap<QString, Acc> groups;
+    QHash<QString, std::optional<Decimal>> lots;
+    for (const TradeGroup &t : trades) {
+        bool sameDaySlab = false;
+        const Slab *slab = slabFor(slabs, t.client, t.instrument, t.sameDay, sameDaySlab);
+        if (!slab)
+            throw Refusal(QStringLiteral("No brokerage slab of %1 for %2 (%3).").arg(dayText(r.tradeDate), t.client, t.instrument));
+        const QString key = contractKey(t.client, t.contract, t.optionType, t.strike) + QLatin1Char('|') + QString::number(t.sign)
+                            + QLatin1Char('|') + QString::number(slab->id) + (sameDaySlab ? QStringLiteral("|SD") : QStringLiteral("|NN"))
+                            + (r.plumarNew ? QLatin1Char('|') + t.multiplier.toString() : QString());
+        Acc &a = groups[key];
+        if (!a.slab) {
+            a.slab = slab;
+            a.sameDaySlab = sameDaySlab;
+            a.instrument = t.instrument;
+            a.row.client = t.client;
+            a.row.contract = t.contract;
+            a.row.optionType = t.optionType;
+            a.row.strike = t.strike;
+            a.row.side = t.sign > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL");
+            a.multiplier = r.plumarNew ? t.multiplier : Decimal(1);
+        }
+        if (t.bse) {
+            a.bseQuantity += t.quantity;
+            a.bseValue += t.quantity * t.price;
+        }
+        a.row.quantity += t.quantity;
+        a.value += t.quantity * t.price;
+        a.signedValue += Decimal(t.sign) * t.quantity * t.price;
+        if (slab->basis == QLatin1String("Unit")) {
+            if (!lots.contains(t.contract)) {
+                db::Query l = db.query(QStringLiteral("SELECT MKTLOT FROM {CUCONTRACTS} WHERE CONTNAME = ? AND EXCHANGE = ?"),
+                                       {t.contract, r.exchange});
+                lots.insert(t.contract, l.next() && !l.isNull(0) ? std::optional<Decimal>(l.decimal(0)) : std::nullopt);
+            }
+            const std::optional<Decimal> lot = lots.value(t.contract);
+            if (!lot || lot->sign() <= 0)
+                throw Refusal(QStringLiteral("Contract %1 has no market lot: its brokerage per lot cannot be worked out.").arg(t.contract));
+        }
+    }
+    QList<ChargeRow> out;
+    for (Acc &a : groups) {
+        const Client &c = clients[a.row.client];
+        ChargeRow &row = a.row;
+        const Decimal average = a.value / row.quantity;
+        const Decimal &m = a.multiplier;
+        // The variant keeps nine places of a rate per unit where the client names none.
+        const int places = r.plumarNew && !c.placesSet ? 9 : c.places;
+        row.rate = CustodialCut(average, 4, c.round);
+        if (a.slab->basis == QLatin1String("Unit")) {
+            row.amount = CustodialUnitBrokerage(row.quantity, *lots.value(row.contract), a.slab->perLot);
+        } else {
+            const Decimal percent = a.sameDaySlab && row.side == QLatin1String("SELL") ? a.slab->sellPercent : a.slab->buyPercent;
+            row.amount = CustodialValueBrokerage(average, percent, row.quantity, places, c.round) * m;
+        }
+        const ServiceTaxSplit split = SplitServiceTax(row.amount, rates.combined, r.zema);
+        row.brok = split.brokerage;
+        row.stax = split.tax;
+        row.turnover = r2(row.rate * row.quantity * m);
+        if (r.plumarNew && a.bseQuantity.sign() > 0)
+            row.turnoverBse = r2(CustodialCut(a.bseValue / a.bseQuantity, 4, c.round) * a.bseQuantity * m);
+        else if (r.plumarNew)
+            row.turnoverBse = Decimal();
+        // The statutory charges on the traded value, where no GST stage prices them.
+        if (!rates.gst.any()) {
+            const Decimal traded = a.signedValue.abs() * m;
+            if (c.feeOn) {
+                row.transaction = CustodialCut(traded * rates.trxnRate, places, c.round);
+                row.sebi = CustodialCut(traded * rates.sebiRate, places, c.round);
+                if (r.zema)
+                    row.staxTrxn = CustodialCut(traded * rates.trxnRate * rates.combined, places, c.round);
+            }
+            if (c.stampOn && row.side == QLatin1String("BUY"))
+                row.stamp = CustodialCut(traded * rates.stampRate, places, c.round);
+        }
+        out.append(row);
+    }
+    return out;
+}
+
+// Brokerage the trades carry: one row per contract, both sides together.
+QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QString, Client> &clients, const ExchangeParams &ex)
+{
+    struct Acc {
+        ChargeRow row;
+        Decimal rows, brokRound, trnBrok, turnover;
+    };
+    QMap<QString, Acc> groups;
+    for (const TradeGroup &t : trades) {
+        Acc &a = groups[contractKey(t.client, t.contract, t.optionType, t.strike)];
+        a.row.client = t.client;
+        a.row.contract = t.contract;
+        a.row.optionType = t.optionType;
+        a.row.strike = t.strike;
+        a.row.quantity += t.quantity;
+        a.rows += t.rows;
+        a.brokRound += t.brokRound;
+        a.trnBrok += t.trnBrok;
+        a.turnover += t.quantity * t.price * t.multiplier;
+    }
+    QList<ChargeRow> out;
+    for (Acc &a : groups) {
+        if (a.trnBrok.isZero())
+            continue;
+        const Client &c = clients[a.row.client];
+        const Decimal perUnit = CustodialCut(a.brokRound / a.rows, c.places, c.round);
+        a.row.amount = perUnit * a.row.quantity;
+        a.row.brok = a.row.amount;
+        a.row.stax = a.row.amount * ex.staxPer / kHundred;
+        a.row.turnover = r2(a.turnover);
+        a.row.turnoverSp = a.row.turnover;
+        out.append(a.row);
+    }
+    return out;
+}
+
+// Service tax cess parts carved out of the tax.
+void carveCess(QList<ChargeRow> &rows, const Rates &rates)
+{
+    const Decimal s = rates.combined * kHundred;
+    if (s.isZero())
+        return;
+    for (ChargeRow &row : rows) {
+        if (!rates.sbc.isZero())
+            row.sbc = r2(row.stax / s * rates.sbc * kHundred);
+        if (!rates.kkc.isZero())
+            row.kkc = r2(row.stax / s * rates.kkc * kHundred);
+        row.stax -= row.sbc + row.kkc;
+    }
+}
+
+// The charges of the tax master and GST on them and on the brokerage. GST
+// replaces service tax: a row under GST carries none.
+void applyGst(db::Database &db, const CustodialRequest &r, QList<ChargeRow> &rows, const QMap<QString, Client> &clients,
+              const Rates &rates)
+{
+    const charges::TaxMasterDay master = charges::TaxMasterDay::load(db, r.tradeDate);
+    for (ChargeRow &row : rows) {
+        const Client &c = clients[row.client];
+        const bool futures = row.contract.left(3) == QLatin1String("FUT");
+        auto charge = [&](const QString &type, bool on, const QString &exchange, const Decimal &turnover, const Decimal &second) {
+            if (!on)
+                return Decimal();
+            const charges::TaxRateRow *slab = master.fourLevels(exchange, type, c.code, c.stateCode, c.branch);
+            if (!slab)
+                return Decimal();
+            const Decimal basis = slab->valueBasis() == QLatin1String("P") ? turnover : second;
+            const std::optional<Decimal> percent = futures ? slab->futuresRate() : slab->optionRate();
+            return r2(basis * percent.value_or(Decimal()) / kHundred);
+        };
+        CustodialGstInput in;
+        in.totalBrokerage = row.amount + (r.zema ? row.stax + row.sbc + row.kkc : Decimal());
+        if (r.plumarNew) {
+            // The part executed on BSE at BSE's rate, the rest at NSE's.
+            const Decimal bse = row.turnoverBse.value_or(Decimal());
+            const Decimal nse = row.turnover - bse;
+            in.transaction = charge(QStringLiteral("TRXNTAX"), c.trxnSwitch, QStringLiteral("NSE"), nse, nse)
+                             + charge(QStringLiteral("TRXNTAX"), c.trxnSwitch, QStringLiteral("BSE"), bse, bse);
+        } else {
+            in.transaction = charge(QStringLiteral("TRXNTAX"), c.trxnSwitch, r.exchange, row.turnover, row.turnoverSp);
+        }
+        // Stamp duty is borne on purchases only.
+        in.stamp = row.side == QLatin1String("SELL")
+                       ? Decimal()
+                       : charge(QStringLiteral("STAMP"), c.stampSwitch, r.exchange, row.turnover, row.turnoverSp);
+        in.sebi = charge(QStringLiteral("CUST_SEBI"), c.sebiSwitch, r.exchange, row.turnover, row.turnoverSp);
+        in.inclusive = c.inclusive;
+        in.sebiBearsGst = r.tradeDate >= kSebiGstFrom;
+        in.place.sameState = c.clientState == c.dealingState;
+        in.place.unionTerritory = c.unionTerritory;
+        in.place.rates = rates.gst;
+        const CustodialGst g = ComputeCustodialGst(in);
+        row.brok = g.brokerage;
+        row.gst = g.onBrokerage;
+        row.transaction = g.transaction;
+        row.trxnGst = g.onTransaction;
+        row.stamp = g.stamp;
+        row.sebi = g.sebi;
+        row.sebiGst = g.onSebi;
+        row.stax = row.sbc = row.kkc = row.staxTrxn = Decimal();
+    }
+}
+
+// --- the ledger ---
+
+struct NoteKey {
+    QString gstBillNo;
+    QVariant gstNo;
+};
+
+// The custodian notes of the day per contract side (and per contract, for
+// rows without a side): their GST bill numbers.
+QHash<QString, QList<NoteKey>> readNotes(db::Database &db, const CustodialRequest &r)
+{
+    QHash<QString, QList<NoteKey>> out;
+    db::Query q = db.query(QStringLiteral("SELECT PARTY_CD, CONTNAME, OPTIONTYPE, STRIKEPRICE, BSFLAG, GSTBILLNO, GSTNO FROM {CUCPARTYCONT} "
+                                          "WHERE EXCHANGE = ? AND PDATE = ? ORDER BY PARTY_CD, CONTNAME, BSFLAG, GSTBILLNO"),
+                           {r.exchange, r.tradeDate});
+    while (q.next()) {
+        const QString contract = contractKey(q.text(0), q.text(1), q.text(2), q.value(3));
+        NoteKey n{q.text(5), q.value(6)};
+        out[contract + QLatin1Char('|') + q.text(4).trimmed()].append(n);
+        out[contract + QStringLiteral("|*")].append(n);
+    }
+    return out;
+}
+
+struct Voucher {
+    QString client, clientState, dealingState, branch, gstBillNo, gstReg;
+    Decimal debit, brok, stax, sbc, kkc, cgst, sgst, igst, utt, transaction, sebi, stamp, taxable;
+};
+
+QString billNumber(const CustodialRequest &r, const QString &client)
+{
+    return QStringLiteral("CCD/") + r.exchange + QLatin1Char('/') + r.tradeDate.toString(QStringLiteral("ddMMyyyy")) + QLatin1Char('/') + client;
+}
+
+} // namespace
+
+CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &request, const std::function<void(const QString &)> &progress)
+{
+    CustodialRequest r = request;
+    if (r.plumarNew)
+        r.zema = false;   // the variant has no tax on top of brokerage
+    // --- checks, before anything changes ---
+    if (r.exchange.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Select the exchange."), QStringLiteral("Combo1"));
+    if (!r.tradeDate.isValid())
+        throw Refusal(QStringLiteral("Trade Date is Missing"), QStringLiteral("Text1"));
+    if (!r.postingDate.isValid())
+        throw Refusal(QStringLiteral("Posting Date is Missing"), QStringLiteral("Text2"));
+    if (r.postingDate < r.tradeDate)
+        throw Refusal(QStringLiteral("The posting date %1 is before the trade date %2.").arg(dayText(r.postingDate), dayText(r.tradeDate)),
+                      QStringLiteral("Text2"));
+    const ExchangeParams ex = readExchange(db, r.exchange);
+    for (const QDate &d : {r.tradeDate, r.postingDate}) {
+        QDate lockDate;
+        if (IsVoucherLocked(db, r.exchange, d, r.user, lockDate))
+            throw Refusal(DataLockedMessage, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Critical);
+    }
+    if (!ex.yearFrom.isValid() || !ex.yearTo.isValid() || r.postingDate < ex.yearFrom || r.postingDate > ex.yearTo)
+        throw Refusal(QStringLiteral("Date should be in Financial Year!"), QStringLiteral("Text2"));
+
+    Rates rates;
+    QMap<QString, Client> clients;
+    QHash<QString, Slab> slabs;
+    if (!r.cancelOnly) {
+        rates.combined = (charges::GetStaxPer(db, r.tradeDate, r.exchange) + charges::GetSbcPer(db, r.tradeDate, r.exchange)
+                          + charges::GetKkcPer(db, r.tradeDate, r.exchange))
+                         / kHundred;
+        rates.sbc = charges::GetSbcPer(db, r.tradeDate, r.exchange) / kHundred;
+        rates.kkc = charges::GetKkcPer(db, r.tradeDate, r.exchange) / kHundred;
+        if (r.plumarNew)
+            rates.combined = rates.sbc = rates.kkc = Decimal();   // the variant charges no service tax
+        rates.gst = charges::GstRates::load(db, r.tradeDate, r.exchange);
+        auto rate = [&](const char *name, const char *seed) {
+            const QString v = Settings::value(QString::fromLatin1(name), r.company, QString::fromLatin1(seed));
+            const std::optional<Decimal> d = Decimal::parse(v);
+            if (!d)
+                throw Refusal(QStringLiteral("The setting %1 is not a rate: \"%2\"").arg(QString::fromLatin1(name), v));
+            return *d;
+        };
+        rates.trxnRate = rate("CustTrxnChargeRate", "0.0000115");
+        rates.sebiRate = rate("CustSebiFeeRate", "0.000002");
+        rates.stampRate = rate("CustStampDutyRate", "0.00002");
+
+        clients = readClients(db, r, ex);
+        slabs = readSlabs(db, r);
+        if (r.system)
+            requireSlabs(db, r, slabs);
+        if (!r.dorsy) {
+            QStringList problems;
+            QSet<QString> needed;
+            auto need = [&](const QString &account, const QString &what) {
+                if (account.isEmpty())
+                    problems << QStringLiteral("the %1 account of %2 is not set").arg(what, r.exchange);
+                else
+                    needed.insert(account);
+            };
+            need(ex.brokAccount, QStringLiteral("brokerage"));
+            const bool gst = rates.gst.any();
+            bool trxn = false, sebi = false, stamp = false;
+            for (const Client &c : clients) {
+                if (billNumber(r, c.code).size() > 30)
+                    problems << QStringLiteral("the bill number of %1 is longer than 30 characters").arg(c.code);
+                if (gst) {
+                    if (c.dealingState.isEmpty()) {
+                        problems << QStringLiteral("%1 has no dealing state").arg(c.code);
+                        continue;
+                    }
+                    if (c.clientState != c.dealingState) {
+                        needed.insert(QStringLiteral("IGST-") + c.dealingState);
+                    } else {
+                        needed.insert(QStringLiteral("CGST-") + c.dealingState);
+                        needed.insert((c.unionTerritory ? QStringLiteral("UTT-") : QStringLiteral("SGST-")) + c.dealingState);
+                    }
+                    trxn = trxn || c.trxnSwitch;
+                    sebi = sebi || c.sebiSwitch;
+                    stamp = stamp || c.stampSwitch;
+                } else if (r.system) {
+                    trxn = trxn || c.feeOn;
+                    sebi = sebi || c.feeOn;
+                    stamp = stamp || c.stampOn;
+                }
+            }
+            if (trxn)
+                need(ex.trxnAccount, QStringLiteral("transaction charge"));
+            if (sebi)
+                need(ex.sebiAccount, QStringLiteral("SEBI fee"));
+            if (stamp)
+                need(ex.stampAccount, QStringLiteral("stamp duty"));
+            if (!gst && !rates.combined.isZero()) {
+                need(ex.staxAccount, QStringLiteral("service tax"));
+                if (!rates.sbc.isZero())
+                    need(ex.sbcAccount, QStringLiteral("SBC cess"));
+                if (!rates.kkc.isZero())
+                    need(ex.kkcAccount, QStringLiteral("KKC cess"));
+            }
+            QStringList missing;
+            for (const QString &account : needed)
+                if (!ClientExists(db, account))
+                    missing << account;
+            missing.sort();
+            if (!missing.isEmpty())
+                problems << QStringLiteral("accounts not opened: ") + missing.join(QStringLiteral(", "));
+            if (!problems.isEmpty())
+                throw Refusal(QStringLiteral("Brokerage of %1 cannot be posted: %2.").arg(dayText(r.tradeDate), problems.join(QStringLiteral("; "))));
+        }
+    }
+
+    CustodialOutcome out;
+    // A database error names the step it stopped in; nothing of the run stays.
+    QString step = QStringLiteral("1");
+    try {
+        db::Transaction tx(db);
+        // What an earlier run of the day wrote goes first.
+        out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE VALUE_DATE = ? AND SCRIPCD = 'CDS' AND TRN_TYPE = 'C' AND EXCHANGE = ?"),
+                                   {r.tradeDate, r.exchange});
+        step = QStringLiteral("2");
+        out.removedRows = db.exec(QStringLiteral("DELETE FROM {CUST_CUCHARGES} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
+        {
+            // Trade rows cut at an earlier same-day boundary are joined again, and
+            // the day's same-day flags cleared, so that the trades are as imported.
+            QList<QPair<qint64, qint64>> cuts;
+            db::Query q = db.query(QStringLiteral("SELECT CUT_SLNO, ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+                                                  "ORDER BY ADDED_SLNO DESC"),
+                                   {r.tradeDate, r.exchange});
+            while (q.next())
+                cuts.append({q.integer(0), q.integer(1)});
+            for (const auto &[cut, added] : cuts) {
+                db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET TRN_QTY = TRN_QTY + (SELECT A.TRN_QTY FROM {CUCTRNMAST} A WHERE A.TRN_SLNO = ?), "
+                                       "UNIT = CASE WHEN UNIT IS NULL THEN NULL ELSE UNIT + COALESCE((SELECT A.UNIT FROM {CUCTRNMAST} A "
+                                       "WHERE A.TRN_SLNO = ?), 0) END WHERE TRN_SLNO = ? AND EXISTS (SELECT 1 FROM {CUCTRNMAST} A WHERE A.TRN_SLNO = ?)"),
+                        {added, added, cut, added});
+                out.rejoined += db.exec(QStringLiteral("DELETE FROM {CUCTRNMAST} WHERE TRN_SLNO = ?"), {added});
+            }
+            db.exec(QStringLiteral("DELETE FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
+            db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? AND BROKFLAG IS NOT NULL AND ")
+                        + kNotForward,
+                    {r.tradeDate, r.exchange});
+        }
+        if (r.cancelOnly) {
+            tx.commit();
+            out.message = QStringLiteral("Brokerage A/c Posting Cancelled Successfully!\n%1 and %2 of %3 removed")
+                              .arg(counted(out.removedLines, QStringLiteral("ledger line")), counted(out.removedRows, QStringLiteral("charge row")),
+                                   dayText(r.tradeDate));
+            if (out.removedLines == 0 && out.removedRows == 0)
+                out.message = QStringLiteral("Nothing of %1 was posted: there was nothing to cancel.").arg(dayText(r.tradeDate));
+            return out;
+        }
+
+        step = QStringLiteral("4");
+        // Same-day quantity of the clients with same-day slabs: all their
+        // contracts through an all-type slab, else those of their instruments.
+        {
+            QMap<QString, QSet<QString>> sameDayClients;   // client -> instruments ("AllTyp": all)
+            db::Query q = db.query(QStringLiteral("SELECT DISTINCT SLB_CLIENTCD, SLB_INSTRUMENT FROM {CUBROKSLAB} WHERE EXCHANGE = ? AND SLB_BROKTYPE = 'SD'"),
+                                   {r.exchange});
+            while (q.next())
+                sameDayClients[q.text(0)].insert(q.text(1));
+            struct Contract {
+                QString client, contract, optionType, instrument;
+                QVariant strike;
+            };
+            QList<Contract> contracts;
+            // Only a contract bought and sold on the day has a same-day quantity.
+            db::Query t = db.query(QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE FROM {CUCTRNMAST} "
+                                                  "WHERE TRADE_DATE = ? AND EXCHANGE = ? AND ")
+                                       + kNotForward
+                                       + QStringLiteral(" GROUP BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE "
+                                                        "HAVING MAX(TRN_QTY) > 0 AND MIN(TRN_QTY) < 0 "
+                                                        "ORDER BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE"),
+                                   {r.tradeDate, r.exchange});
+            while (t.next()) {
+                const auto it = sameDayClients.constFind(t.text(0));
+                if (it == sameDayClients.cend())
+                    continue;
+                if (!it->contains(QStringLiteral("AllTyp")) && !it->contains(t.text(4)))
+                    continue;
+                contracts.append({t.text(0), t.text(1), t.text(2), t.text(4), t.value(3)});
+            }
+            for (const Contract &c : contracts) {
+                if (progress)
+                    progress(QStringLiteral("Same Day : ") + c.client);
+                charges::SameDayGroup g{r.tradeDate, c.client, r.exchange, c.contract, c.optionType,
+                                        c.strike.isNull() ? std::nullopt : std::optional<Decimal>(Decimal::fromVariant(c.strike)),
+                                        QStringLiteral("CUCTRNMAST")};
+                charges::SameDayCut cut;
+                if (charges::setBFlag(db, g, &cut)) {
+                    db.exec(QStringLiteral("INSERT INTO {CUST_SPLITS} (EXCHANGE, TRADE_DATE, CUT_SLNO, ADDED_SLNO) VALUES (?, ?, ?, ?)"),
+                            {r.exchange, r.tradeDate, cut.cutSerial, cut.addedSerial});
+                    ++out.cutRows;
+                }
+                ++out.flaggedContracts;
+            }
+        }
+
+        step = QStringLiteral("5");
+        // The charge rows.
+        const QList<TradeGroup> trades = readTrades(db, r);
+        QList<ChargeRow> rows = r.system ? slabRows(db, r, trades, clients, slabs, rates) : ownBrokerageRows(trades, clients, ex);
+        step = QStringLiteral("6");
+        if (rates.gst.any())
+            applyGst(db, r, rows, clients, rates);
+        else
+            carveCess(rows, rates);
+
+        const QHash<QString, QList<NoteKey>> notes = readNotes(db, r);
+        const bool billCopy = r.plumar
+                              && Settings::flag(r.plumarNew ? QStringLiteral("UseCustNoteGstBill") : QStringLiteral("CustGstBillCopy"), r.company)
+                              && rates.gst.any();
+        if (billCopy) {
+            for (ChargeRow &row : rows) {
+                const QList<NoteKey> n = notes.value(contractKey(row.client, row.contract, row.optionType, row.strike) + QLatin1Char('|') + row.side);
+                QSet<QString> distinct;
+                for (const NoteKey &k : n)
+                    distinct.insert(k.gstBillNo + QLatin1Char('|') + k.gstNo.toString());
+                if (distinct.size() > 1)
+                    throw Refusal(QStringLiteral("%1 has two GST bill numbers for %2 %3 on %4.").arg(row.client, row.contract, row.side, dayText(r.tradeDate)));
+                if (!n.isEmpty()) {
+                    row.gstBillNo = n.first().gstBillNo;
+                    row.gstNo = n.first().gstNo;
+                }
+                row.billCopied = true;
+            }
+        }
+
+        {
+            db::BulkLoad load(db, QStringLiteral("CUST_CUCHARGES"),
+                              {QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE"), QStringLiteral("CLIENTCD"), QStringLiteral("CONTNAME"),
+                               QStringLiteral("OPTIONTYPE"), QStringLiteral("STRIKEPRICE"), QStringLiteral("DEBIT"), QStringLiteral("BROK"),
+                               QStringLiteral("STAX"), QStringLiteral("BSFLAG"), QStringLiteral("MKTRATE"), QStringLiteral("CUST_QTY"),
+                               QStringLiteral("CUST_TRXN"), QStringLiteral("STAX_TRXN"), QStringLiteral("CUST_SEBI"), QStringLiteral("CUST_STAMP"),
+                               QStringLiteral("SBC_TAX"), QStringLiteral("KKC_TAX"), QStringLiteral("BILL_DATE"), QStringLiteral("GSTBILLNO"),
+                               QStringLiteral("GSTNO"), QStringLiteral("SEBI_CHRG_CGST"), QStringLiteral("SEBI_CHRG_SGST"),
+                               QStringLiteral("SEBI_CHRG_IGST"), QStringLiteral("SEBI_CHRG_UTT"), QStringLiteral("CGST"), QStringLiteral("SGST"),
+                               QStringLiteral("IGST"), QStringLiteral("UTT"), QStringLiteral("CLIENT_STATECD"), QStringLiteral("DEALING_STATECD"),
+                               QStringLiteral("DEALING_BRCODE"), QStringLiteral("TURNOVER"), QStringLiteral("TURNOVER_STRIKE"),
+                               QStringLiteral("TURNOVER_SP"), QStringLiteral("TRXN_CHRG_CGST"), QStringLiteral("TRXN_CHRG_SGST"),
+                               QStringLiteral("TRXN_CHRG_IGST"), QStringLiteral("TRXN_CHRG_UTT"), QStringLiteral("TOTAL_BROK"),
+                               QStringLiteral("TURNOVER_BSE")});
+            qint64 n = 0;
+            for (const ChargeRow &row : rows) {
+                const Client &c = clients[row.client];
+                load.beginRow(++n);
+                load.text(r.exchange);
+                load.date(r.tradeDate);
+                load.text(row.client);
+                load.text(row.contract);
+                load.text(row.optionType);
+                if (row.strike.isNull())
+                    load.null();
+                else
+                    load.number(Decimal::fromVariant(row.strike));
+                load.number(r2(row.debit()));
+                load.number(r2(row.brok));
+                load.number(r2(row.stax));
+                load.text(row.side);
+                if (row.side.isEmpty()) {
+                    load.null();
+                    load.null();
+                } else {
+                    load.number(row.rate);
+                    load.number(row.quantity);
+                }
+                load.number(row.transaction);
+                load.number(row.staxTrxn);
+                load.number(row.sebi);
+                load.number(row.stamp);
+                load.number(row.sbc);
+                load.number(row.kkc);
+                if (row.billCopied) {
+                    load.date(r.postingDate);
+                    load.text(row.gstBillNo);
+                    if (row.gstNo.isNull())
+                        load.null();
+                    else
+                        load.integer(row.gstNo.toLongLong());
+                } else {
+                    load.null();
+                    load.null();
+                    load.null();
+                }
+                for (const Decimal &d : {row.sebiGst.cgst, row.sebiGst.sgst, row.sebiGst.igst, row.sebiGst.utt, row.gst.cgst, row.gst.sgst,
+                                         row.gst.igst, row.gst.utt})
+                    load.number(d);
+                load.text(c.clientState);
+                load.text(c.dealingState);
+                load.text(c.branch);
+                load.number(row.turnover);
+                load.number(Decimal());
+                load.number(row.turnoverSp);
+                for (const Decimal &d : {row.trxnGst.cgst, row.trxnGst.sgst, row.trxnGst.igst, row.trxnGst.utt})
+                    load.number(d);
+                load.number(r2(row.amount));
+                if (row.turnoverBse)
+                    load.number(*row.turnoverBse);
+                else
+                    load.null();
+            }
+            out.chargeRows = int(load.finish());
+        }
+
+        if (!r.dorsy) {
+            step = QStringLiteral("7");
+            // One voucher per client, states and GST bill of its custodian notes.
+            QMap<QString, Voucher> vouchers;
+            for (const ChargeRow &row : rows) {
+                const QString contract = contractKey(row.client, row.contract, row.optionType, row.strike);
+                const QList<NoteKey> n = notes.value(contract + QLatin1Char('|') + (row.side.isEmpty() ? QStringLiteral("*") : row.side));
+                if (n.isEmpty()) {
+                    ++out.unposted;
+                    continue;
+                }
+                const Client &c = clients[row.client];
+                const QString gstBill = row.billCopied ? row.gstBillNo : n.first().gstBillNo;
+                Voucher &v = vouchers[row.client + QLatin1Char('|') + gstBill];
+                v.client = row.client;
+                v.clientState = c.clientState;
+                v.dealingState = c.dealingState;
+                v.branch = c.branch;
+                v.gstBillNo = gstBill;
+                v.gstReg = c.gstReg;
+                v.debit += r2(row.debit());
+                v.brok += r2(row.brok);
+                v.stax += r2(row.stax);
+                v.sbc += row.sbc;
+                v.kkc += row.kkc;
+                v.cgst += row.gst.cgst + row.trxnGst.cgst + row.sebiGst.cgst;
+                v.sgst += row.gst.sgst + row.trxnGst.sgst + row.sebiGst.sgst;
+                v.igst += row.gst.igst + row.trxnGst.igst + row.sebiGst.igst;
+                v.utt += row.gst.utt + row.trxnGst.utt + row.sebiGst.utt;
+                v.transaction += row.transaction;
+                v.sebi += row.sebi;
+                v.stamp += row.stamp;
+                v.taxable += row.transaction + r2(row.brok) + row.sebi;
+            }
+            // Control numbers drawn at once: no other statement interrupts the load.
+            const QList<qint64> controls = vouchers.isEmpty() ? QList<qint64>() : db.nextSequences(vouchers.size());
+            db::BulkLoad load(db, QStringLiteral("PARTYTRN"),
+                              {QStringLiteral("WDATE"), QStringLiteral("TR_DATE"), QStringLiteral("VALUE_DATE"), QStringLiteral("CHQNO"),
+                               QStringLiteral("QTY"), QStringLiteral("RATE"), QStringLiteral("MKT_RATE"), QStringLiteral("SCRIPCD"),
+                               QStringLiteral("TRN_TYPE"), QStringLiteral("TRN_FLAG"), QStringLiteral("POSTED"), QStringLiteral("USERID"),
+                               QStringLiteral("CONTROLNO"), QStringLiteral("EXCHANGE"), QStringLiteral("BILLNO"), QStringLiteral("SEGMENT"),
+                               QStringLiteral("PARTY_CD"), QStringLiteral("NARR"), QStringLiteral("DEBIT"), QStringLiteral("CREDIT"),
+                               QStringLiteral("BROK"), QStringLiteral("STAX"), QStringLiteral("ETAX_CLIENT"), QStringLiteral("CLIENT_STATECD"),
+                               QStringLiteral("DEALING_STATECD"), QStringLiteral("DEALING_BRCODE"), QStringLiteral("GST_TAXABLE_AMT"),
+                               QStringLiteral("P_CGST"), QStringLiteral("P_SGST"), QStringLiteral("P_IGST"), QStringLiteral("P_UTT"),
+                               QStringLiteral("GSTBILLNO"), QStringLiteral("GSTREG_NO")});
+            qint64 line = 0;
+            const QString user = r.user.toUpper();
+            const QString tradeText = dayText(r.tradeDate);
+            int voucherIndex = 0;
+            for (const Voucher &v : vouchers) {
+                step = QStringLiteral("8");
+                const qint64 control = controls.at(voucherIndex++);
+                const QString billNo = billNumber(r, v.client);
+                const QString name = clients[v.client].name;
+                enum class Kind { Income, Client, Tax };
+                // A negative amount is a reversal: it goes to the other side.
+                auto write = [&](const QString &party, const QString &narr, const Decimal &amount, Kind kind, const Decimal &brok,
+                                 const Decimal &stax) {
+                    load.beginRow(++line);
+                    load.date(r.postingDate);
+                    load.date(r.tradeDate);
+                    load.date(r.tradeDate);
+                    for (int i = 0; i < 4; ++i)
+                        load.number(Decimal());
+                    load.text(QStringLiteral("CDS"));
+                    load.text(QStringLiteral("C"));
+                    load.text(QStringLiteral("F"));
+                    load.text(QStringLiteral("Y"));
+                    load.text(user);
+                    load.integer(control);
+                    load.text(r.exchange);
+                    load.text(billNo);
+                    load.text(QString(r.exchange + QStringLiteral("-SX")));
+                    load.text(party);
+                    load.text(narr);
+                    const bool debitSide = (kind == Kind::Client) == (amount.sign() >= 0);
+                    load.number(debitSide ? amount.abs() : Decimal());
+                    load.number(debitSide ? Decimal() : amount.abs());
+                    load.number(brok);
+                    load.number(stax);
+                    if (kind == Kind::Client)
+                        load.null();
+                    else
+                        load.text(v.client);
+                    if (kind == Kind::Tax) {
+                        load.null();
+                        load.null();
+                        load.null();
+                    } else {
+                        load.text(v.clientState);
+                        load.text(v.dealingState);
+                        load.text(v.branch);
+                    }
+                    if (kind == Kind::Client) {
+                        for (const Decimal &d : {v.taxable, v.cgst, v.sgst, v.igst, v.utt})
+                            load.number(d.abs());
+                        load.text(v.gstBillNo);
+                        load.text(v.gstReg);
+                    } else {
+                        for (int i = 0; i < 7; ++i)
+                            load.null();
+                    }
+                };
+                write(ex.brokAccount, QStringLiteral("Brokerage-(") + tradeText + QLatin1Char(')'), v.brok, Kind::Income, v.brok.abs(), Decimal());
+                write(v.client, QStringLiteral("Brokerage with Stax-(") + tradeText + QLatin1Char(')'), v.debit, Kind::Client, v.brok.abs(),
+                      v.stax.abs());
+                const QList<QPair<QString, Decimal>> taxes{{QStringLiteral("CGST"), v.cgst},
+                                                           {QStringLiteral("SGST"), v.sgst},
+                                                           {QStringLiteral("IGST"), v.igst},
+                                                           {QStringLiteral("UTT"), v.utt}};
+                for (const auto &[kind, amount] : taxes)
+                    if (!amount.isZero())
+                        write(kind + QLatin1Char('-') + v.dealingState, kind + QStringLiteral(" -") + name, amount, Kind::Income, Decimal(), Decimal());
+                if (!v.transaction.isZero())
+                    write(ex.trxnAccount, QStringLiteral("Transaction -") + name, v.transaction, Kind::Income, Decimal(), Decimal());
+                if (!v.sebi.isZero())
+                    write(ex.sebiAccount, QStringLiteral("SEBI -") + name, v.sebi, Kind::Income, Decimal(), Decimal());
+                if (!v.stamp.isZero())
+                    write(ex.stampAccount, QStringLiteral("STAMP DUTY -") + name, v.stamp, Kind::Income, Decimal(), Decimal());
+                if (!v.stax.isZero())
+                    write(ex.staxAccount, QStringLiteral("BROK with Stax -") + name, v.stax, Kind::Tax, v.stax.abs(), Decimal());
+                if (!v.sbc.isZero())
+                    write(ex.sbcAccount, QStringLiteral("SBC -") + name, v.sbc, Kind::Tax, v.sbc.abs(), Decimal());
+                if (!v.kkc.isZero())
+                    write(ex.kkcAccount, QStringLiteral("KKC -") + name, v.kkc, Kind::Tax, v.kkc.abs(), Decimal());
+                ++out.vouchers;
+                if (progress)
+                    progress(v.client);
+            }
+            step = QStringLiteral("10");
+            load.finish();
+        }
+        tx.commit();
+    } catch (const db::DbError &e) {
+        throw db::DbError(e.kind(), e.text() + QStringLiteral(" At Line No : ") + step);
+    }
+
+    out.message = QStringLiteral("Brokerage Posting Completed\n%1 of %2: %3 and %4")
+                      .arg(counted(out.chargeRows, QStringLiteral("charge row")), dayText(r.tradeDate),
+                           r.dorsy ? QStringLiteral("no posting asked for") : counted(out.vouchers, QStringLiteral("voucher")) + QStringLiteral(" posted"),
+                           counted(out.cutRows, QStringLiteral("trade row")) + QStringLiteral(" cut at the same-day quantity"));
+    if (out.chargeRows == 0)
+        out.message = QStringLiteral("No custodial trades of %1 on %2: nothing was charged or posted.").arg(r.exchange, dayText(r.tradeDate));
+    if (out.unposted)
+        out.message += QStringLiteral("\n%1 without a custodian contract note not posted: print the custodian notes and run again.")
+                           .arg(counted(out.unposted, QStringLiteral("charge row")));
+    return out;
+}
+
+// --- the charges report ---
+
+db::Query CustodialChargesDetail(db::Database &db, const QDate &from, const QDate &to, const QString &client)
+{
+    QVariantList binds{from, to};
+    QString sql = QStringLiteral(
+        // The field names head the grid's columns: quoted, so that both engines keep their case.
+        "SELECT A.CLIENTCODE AS \"CLIENTCODE\", B.PAR_NAME AS \"PAR_NAME\", A.TRADE_DATE AS \"TRADE_DATE\", A.SYMBOL AS \"SYMBOL\", "
+        "A.EXPIRYDATE AS \"EXPIRYDATE\", A.STRIKEPRICE AS \"STRIKEPRICE\", A.OPTIONTYPE AS \"OPTIONTYPE\", C.BSFLAG AS \"BSIND\", "
+        "ABS(A.TRN_QTY) AS \"TRN_QTY\", A.TRADEPRICE AS \"TRADEPRICE\", C.TURNOVER AS \"TURNOVER\", C.BROK AS \"BROK\", "
+        "C.GST_ON_BROK AS \"GST_ON_BROK\", C.TRXN_CHRG AS \"TRXN_CHRG\", C.GST_ON_TRXN AS \"GST_ON_TRXN\", C.STAMP_DUTY AS \"STAMP_DUTY\", "
+        "C.SEBI_CHRG AS \"SEBI_CHRG\", C.DEBIT + CASE WHEN A.TRN_QTY < 0 THEN ROUND(ABS(A.TRN_QTY * A.TRADEPRICE) * "
+        "CASE WHEN SUBSTR(A.INSTRUMENT_TYPE, 1, 3) = 'FUT' THEN 0.0001 ELSE 0.0005 END, 2) ELSE 0 END AS \"TOTAL_CHARGES\" "
+        "FROM {CUCTRNMAST} A JOIN {CUPARTYMST} B ON B.PAR_CODE = A.CLIENTCODE "
+        "JOIN (SELECT EXCHANGE, TRADE_DATE, CLIENTCD, CONTNAME, OPTIONTYPE, STRIKEPRICE, BSFLAG, SUM(COALESCE(TURNOVER, 0)) AS TURNOVER, "
+        "SUM(COALESCE(BROK, 0)) AS BROK, SUM(COALESCE(CGST, 0) + COALESCE(SGST, 0) + COALESCE(IGST, 0) + COALESCE(UTT, 0)) AS GST_ON_BROK, "
+        "SUM(COALESCE(CUST_TRXN, 0)) AS TRXN_CHRG, SUM(COALESCE(TRXN_CHRG_CGST, 0) + COALESCE(TRXN_CHRG_SGST, 0) + "
+        "COALESCE(TRXN_CHRG_IGST, 0) + COALESCE(TRXN_CHRG_UTT, 0)) AS GST_ON_TRXN, SUM(COALESCE(CUST_STAMP, 0)) AS STAMP_DUTY, "
+        "SUM(COALESCE(CUST_SEBI, 0)) AS SEBI_CHRG, SUM(COALESCE(DEBIT, 0)) AS DEBIT FROM {CUST_CUCHARGES} "
+        "WHERE TRADE_DATE >= ? AND TRADE_DATE <= ? AND BSFLAG IS NOT NULL "
+        "GROUP BY EXCHANGE, TRADE_DATE, CLIENTCD, CONTNAME, OPTIONTYPE, STRIKEPRICE, BSFLAG) C "
+        "ON C.EXCHANGE = A.EXCHANGE AND C.TRADE_DATE = A.TRADE_DATE AND C.CLIENTCD = A.CLIENTCODE AND C.CONTNAME = A.SECURITYNAME "
+        "AND COALESCE(C.OPTIONTYPE, ' ') = COALESCE(A.OPTIONTYPE, ' ') AND COALESCE(C.STRIKEPRICE, 0) = COALESCE(A.STRIKEPRICE, 0) "
+        "AND C.BSFLAG = CASE WHEN A.TRN_QTY > 0 THEN 'BUY' ELSE 'SELL' END "
+        "WHERE A.TRADE_DATE >= ? AND A.TRADE_DATE <= ? AND A.CLIENTCODE <> 'CQUILD' AND ");
+    sql += kNotForward;
+    binds << from << to;
+    if (!client.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND A.CLIENTCODE = ?");
+        binds << client.trimmed();
+    }
+    sql += QStringLiteral(" ORDER BY A.TRADE_DATE, A.CLIENTCODE, A.SECURITYNAME, A.TRN_SLNO");
+    return db.query(sql, binds);
+}
+
+const QStringList &CustodialSummaryHeadings()
+{
+    static const QStringList h{QStringLiteral("Trade Date"), QStringLiteral("Exchange"), QStringLiteral("Party Code"), QStringLiteral("Party Name"),
+                               QStringLiteral("Brok."), QStringLiteral("Turnover Charge"), QStringLiteral("Stamp Duty"), QStringLiteral("SEBI Fees"),
+                               QStringLiteral("Trxn_Chrg_CGST"), QStringLiteral("Trxn_Chrg_SGST"), QStringLiteral("Trxn_Chrg_IGST"),
+                               QStringLiteral("Trxn_Chrg_UTT"), QStringLiteral("FutTurn"), QStringLiteral("OptTurn"), QStringLiteral("Turnover"),
+                               QStringLiteral("Turnover_Strike"), QStringLiteral("Total Charges with GST")};
+    return h;
+}
+
+QList<CustodialSummaryRow> CustodialChargesSummary(db::Database &db, const QString &exchange, const QDate &from, const QDate &to,
+                                                   const QString &client)
+{
+    QList<CustodialSummaryRow> out;
+    if (!from.isValid() || !to.isValid())
+        return out;
+    QVariantList binds{from, to, exchange};
+    QString sql = QStringLiteral(
+        "SELECT C.TRADE_DATE, C.CLIENTCD, P.PAR_NAME, SUBSTR(C.CONTNAME, 1, 3), SUM(COALESCE(C.BROK, 0)), SUM(COALESCE(C.CUST_TRXN, 0)), "
+        "SUM(COALESCE(C.CUST_STAMP, 0)), SUM(COALESCE(C.CUST_SEBI, 0)), "
+        "SUM(COALESCE(C.TRXN_CHRG_CGST, 0) + COALESCE(C.CGST, 0) + COALESCE(C.SEBI_CHRG_CGST, 0)), "
+        "SUM(COALESCE(C.TRXN_CHRG_SGST, 0) + COALESCE(C.SGST, 0) + COALESCE(C.SEBI_CHRG_SGST, 0)), "
+        "SUM(COALESCE(C.TRXN_CHRG_IGST, 0) + COALESCE(C.IGST, 0) + COALESCE(C.SEBI_CHRG_IGST, 0)), "
+        "SUM(COALESCE(C.TRXN_CHRG_UTT, 0) + COALESCE(C.UTT, 0) + COALESCE(C.SEBI_CHRG_UTT, 0)), "
+        "SUM(COALESCE(C.TURNOVER, 0)), SUM(COALESCE(C.TURNOVER_STRIKE, 0)), "
+        "SUM(COALESCE(C.BROK, 0) + COALESCE(C.CUST_TRXN, 0) + COALESCE(C.CUST_STAMP, 0) + COALESCE(C.CUST_SEBI, 0)) "
+        "FROM {CUST_CUCHARGES} C JOIN {CUPARTYMST} P ON P.PAR_CODE = C.CLIENTCD "
+        "WHERE C.TRADE_DATE >= ? AND C.TRADE_DATE <= ? AND C.EXCHANGE = ? AND C.CLIENTCD <> 'CNSE'");
+    if (!client.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND C.CLIENTCD = ?");
+        binds << client.trimmed();
+    }
+    sql += QStringLiteral(" GROUP BY C.TRADE_DATE, SUBSTR(C.CONTNAME, 1, 3), C.CLIENTCD, P.PAR_NAME "
+                          "ORDER BY C.TRADE_DATE, C.CLIENTCD, SUBSTR(C.CONTNAME, 1, 3)");
+    db::Query q = db.query(sql, binds);
+    while (q.next()) {
+        CustodialSummaryRow row;
+        row.tradeDate = q.date(0);
+        row.exchange = exchange;
+        row.client = q.text(1);
+        row.name = q.text(2);
+        const QString kind = q.text(3);
+        // Amounts of a day and client sum a few stored values: two places recover them exactly.
+        auto money = [&](int i) { return q.decimal(i).roundHalfAway(4); };
+        row.brok = money(4);
+        row.transaction = money(5);
+        row.stamp = money(6);
+        row.sebi = money(7);
+        row.cgst = money(8);
+        row.sgst = money(9);
+        row.igst = money(10);
+        row.utt = money(11);
+        row.turnover = money(12);
+        row.turnoverStrike = money(13);
+        row.charges = money(14);
+        if (kind == QLatin1String("FUT"))
+            row.futTurnover = row.turnover;
+        else if (kind == QLatin1String("OPT"))
+            row.optTurnover = row.turnover;
+        out.append(row);
+    }
+    return out;
+}
+
+} // namespace kovra::billing
