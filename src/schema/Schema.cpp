@@ -21,6 +21,7 @@
 #include "db/SchemaRunner.h"
 #include "schema/SeedRows.h"
 #include "schema/ShellTables.h"
+#include "schema/SpanTables.h"
 #include "schema/TradeTables.h"
 
 namespace kovra::schema {
@@ -50,6 +51,7 @@ db::Catalogue fullCatalogue()
     c.merge(contractNoteCatalogue());
     c.merge(mailCatalogue());
     c.merge(marginCatalogue());
+    c.merge(spanCatalogue());
     c.merge(accountCatalogue());
     c.merge(tradeCatalogue());
     c.merge(exportCatalogue());

@@ -1,0 +1,88 @@
+#include "span/MarginPerLot.h"
+
+#include "db/Database.h"
+#include "span/RiskStore.h"
+
+#include <optional>
+
+namespace kovra::span {
+
+QList<PerLotRow> marginPerLotRows(db::Database &db, const QString &exchange, const QString &symbol, const QDate &asOn)
+{
+    QList<PerLotRow> rows;
+    const QDate setDate = riskSetDate(db, exchange, asOn);
+    if (!setDate.isValid())
+        return rows;
+    struct Instrument {
+        Decimal lot;
+        Decimal percent;
+    };
+    QHash<QString, std::optional<Instrument>> instruments;
+    auto instrument = [&](const QString &name) -> std::optional<Instrument> {
+        auto it = instruments.find(name);
+        if (it != instruments.end())
+            return *it;
+        auto q = db.query(QStringLiteral("SELECT LOTSIZE, COALESCE(MTMVALPER, 0) FROM {CUMTMPER} WHERE INSTRUMENT = ? "
+                                         "AND LOTSIZE IS NOT NULL AND (TYPE = 'FUTCUR' OR TYPE IS NULL) "
+                                         "ORDER BY CASE WHEN TYPE IS NULL THEN 1 ELSE 0 END, MTMPER_ID LIMIT 1"),
+                          {name});
+        std::optional<Instrument> found;
+        if (q.next())
+            found = Instrument{q.decimal(0), q.decimal(1)};
+        instruments.insert(name, found);
+        return found;
+    };
+
+    // One row per future of the set: a second contract of the month in the
+    // contract master does not count the future twice.
+    auto q = db.query(
+        QStringLiteral("SELECT r.SYMBOL, r.EXPDATE, r.PARA01, r.PARA02, r.PARA03, r.PARA04, r.PARA05, r.PARA06, "
+                       "r.PARA07, r.PARA08, r.PARA09, r.PARA10, r.PARA11, r.PARA12, r.PARA13, r.PARA14, r.PARA15, "
+                       "r.PARA16, (SELECT p.PRICE FROM {CUREPCAT$_PARAM_FILE} p WHERE p.EXCHANGE = r.EXCHANGE "
+                       "AND p.WDATE = r.WDATE AND p.SYMBOL = r.SYMBOL AND p.INDEXTYPE = 'FUT' "
+                       "AND p.INSTRUMENT_TYPE IS NOT NULL AND p.EXPDATE = r.EXPDATE AND p.PRICE <> 0 "
+                       "ORDER BY p.LINE_NO LIMIT 1) AS PRICE "
+                       "FROM {CUREPCAT$_PARAM_FILE} r WHERE r.EXCHANGE = ? AND r.WDATE = ? AND r.INDEXTYPE = 'FUT' "
+                       "AND r.INSTRUMENT_TYPE IS NULL AND (? = 'Y' OR r.SYMBOL = ?) ORDER BY r.SYMBOL, r.EXPDATE, r.LINE_NO"),
+        {exchange, setDate, symbol.isEmpty() ? QStringLiteral("Y") : QStringLiteral("N"), symbol});
+    while (q.next()) {
+        if (q.isNull(18))
+            continue;
+        const QString sym = q.text(0);
+        const auto inst = instrument(sym);
+        if (!inst)
+            continue;
+        const QDate expiry = q.date(1);
+        const QDate monthStart(expiry.year(), expiry.month(), 1);
+        const QVariant multiplier = db.scalar(
+            QStringLiteral("SELECT COALESCE(COMULTIPLIER, 1) FROM {CUCONTRACTS} WHERE EXCHANGE = ? AND SYMBOL = ? "
+                           "AND EXPIRYDATE >= ? AND EXPIRYDATE <= ? AND INSTRUMENT_TYPE LIKE 'FUT%' "
+                           "ORDER BY EXPIRYDATE, CONTNAME LIMIT 1"),
+            {exchange, sym, monthStart, monthStart.addMonths(1).addDays(-1)});
+        if (multiplier.isNull())
+            continue;
+        std::array<Decimal, 16> scenario{};
+        for (int k = 0; k < 16; ++k)
+            scenario[k] = q.decimal(2 + k);
+        PerLotRow row;
+        row.symbol = sym;
+        row.expiry = expiry;
+        row.lotQuantity = inst->lot;
+        row.price = q.decimal(18);
+        row.margin = marginPerLot(scenario, row.price, inst->lot, inst->percent, Decimal::fromVariant(multiplier));
+        rows.append(row);
+    }
+    return rows;
+}
+
+QStringList riskSymbols(db::Database &db)
+{
+    QStringList symbols;
+    auto q = db.query(QStringLiteral("SELECT DISTINCT SYMBOL FROM {CUREPCAT$_PARAM_FILE} WHERE SYMBOL IS NOT NULL "
+                                     "ORDER BY SYMBOL"));
+    while (q.next())
+        symbols.append(q.text(0));
+    return symbols;
+}
+
+} // namespace kovra::span
