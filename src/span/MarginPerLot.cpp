@@ -45,14 +45,28 @@ QList<PerLotRow> marginPerLotRows(db::Database &db, const QString &exchange, con
                        "FROM {CUREPCAT$_PARAM_FILE} r WHERE r.EXCHANGE = ? AND r.WDATE = ? AND r.INDEXTYPE = 'FUT' "
                        "AND r.INSTRUMENT_TYPE IS NULL AND (? = 'Y' OR r.SYMBOL = ?) ORDER BY r.SYMBOL, r.EXPDATE, r.LINE_NO"),
         {exchange, setDate, symbol.isEmpty() ? QStringLiteral("Y") : QStringLiteral("N"), symbol});
+    struct Future {
+        QString symbol;
+        QDate expiry;
+        std::array<Decimal, 16> scenario{};
+        Decimal price;
+    };
+    // The futures are read to the end before the look-ups run on the connection.
+    QList<Future> futures;
     while (q.next()) {
         if (q.isNull(18))
             continue;
-        const QString sym = q.text(0);
+        Future f{q.text(0), q.date(1), {}, q.decimal(18)};
+        for (int k = 0; k < 16; ++k)
+            f.scenario[k] = q.decimal(2 + k);
+        futures.append(f);
+    }
+    for (const Future &f : std::as_const(futures)) {
+        const QString &sym = f.symbol;
         const auto inst = instrument(sym);
         if (!inst)
             continue;
-        const QDate expiry = q.date(1);
+        const QDate expiry = f.expiry;
         const QDate monthStart(expiry.year(), expiry.month(), 1);
         const QVariant multiplier = db.scalar(
             QStringLiteral("SELECT COALESCE(COMULTIPLIER, 1) FROM {CUCONTRACTS} WHERE EXCHANGE = ? AND SYMBOL = ? "
@@ -61,15 +75,12 @@ QList<PerLotRow> marginPerLotRows(db::Database &db, const QString &exchange, con
             {exchange, sym, monthStart, monthStart.addMonths(1).addDays(-1)});
         if (multiplier.isNull())
             continue;
-        std::array<Decimal, 16> scenario{};
-        for (int k = 0; k < 16; ++k)
-            scenario[k] = q.decimal(2 + k);
         PerLotRow row;
         row.symbol = sym;
         row.expiry = expiry;
         row.lotQuantity = inst->lot;
-        row.price = q.decimal(18);
-        row.margin = marginPerLot(scenario, row.price, inst->lot, inst->percent, Decimal::fromVariant(multiplier));
+        row.price = f.price;
+        row.margin = marginPerLot(f.scenario, row.price, inst->lot, inst->percent, Decimal::fromVariant(multiplier));
         rows.append(row);
     }
     return rows;
