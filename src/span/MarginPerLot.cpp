@@ -1,5 +1,6 @@
 #include "span/MarginPerLot.h"
 
+#include "core/DateText.h"
 #include "db/Database.h"
 #include "span/RiskStore.h"
 
@@ -10,7 +11,7 @@ namespace kovra::span {
 QList<PerLotRow> marginPerLotRows(db::Database &db, const QString &exchange, const QString &symbol, const QDate &asOn)
 {
     QList<PerLotRow> rows;
-    const QDate setDate = riskSetDate(db, exchange, asOn);
+    const QDate setDate = riskSetDate(db, exchange, asOn.isValid() ? asOn : DateText::openEnd());
     if (!setDate.isValid())
         return rows;
     struct Instrument {
@@ -84,6 +85,44 @@ QList<PerLotRow> marginPerLotRows(db::Database &db, const QString &exchange, con
         rows.append(row);
     }
     return rows;
+}
+
+report::ReportTable perLotTable(const QList<PerLotRow> &rows)
+{
+    report::ReportTable t;
+    t.fields = {QStringLiteral("SYMBOL"), QStringLiteral("EXPFLAG"), QStringLiteral("LOTSIZE"), QStringLiteral("PRICE"),
+                QStringLiteral("SPAN"), QStringLiteral("SPANPER"), QStringLiteral("EXPOMGN"), QStringLiteral("EXPOPER"),
+                QStringLiteral("TOTALPER"), QStringLiteral("TOTALMGN"), QStringLiteral("PERSHARE")};
+    for (const PerLotRow &r : rows) {
+        const PerLot &m = r.margin;
+        t.rows.append({r.symbol, DateText::format(r.expiry), r.lotQuantity.toString(), r.price.toString(),
+                       m.span.toFixed(2), m.spanPercent ? m.spanPercent->toFixed(2) : QString(), m.exposure.toFixed(2),
+                       m.exposurePercent.toString(), m.totalPercent.toString(), m.total.toFixed(2),
+                       m.perUnit ? m.perUnit->toString() : QString()});
+    }
+    return t;
+}
+
+report::ReportLayout perLotLayout(const QString &exchange)
+{
+    using report::Align;
+    report::ReportLayout l;
+    l.name = QStringLiteral("SpanMrg");
+    l.title = QStringLiteral("Symbol Wise Margin (Per Lot)");
+    l.setText(QStringLiteral("Exchange"), exchange);
+    l.orientation = report::Orientation::Landscape;
+    l.grandTotal = false;
+    l.columns = {report::textColumn("SYMBOL", "Symbol", 12), report::textColumn("EXPFLAG", "Expiry Date", 11),
+                 report::textColumn("LOTSIZE", "LotSize", 9, {}, Align::Right),
+                 report::textColumn("PRICE", "Price", 10, {}, Align::Right),
+                 report::textColumn("SPAN", "Span", 12, {}, Align::Right),
+                 report::textColumn("SPANPER", "Span %", 8, {}, Align::Right),
+                 report::textColumn("EXPOMGN", "Expo. Margin", 12, {}, Align::Right),
+                 report::textColumn("EXPOPER", "Expo. Mgn %", 9, {}, Align::Right),
+                 report::textColumn("TOTALPER", "Total %", 8, {}, Align::Right),
+                 report::textColumn("TOTALMGN", "Total Margin", 12, {}, Align::Right),
+                 report::textColumn("PERSHARE", "Span per Share", 12, {}, Align::Right)};
+    return l;
 }
 
 QStringList riskSymbols(db::Database &db)
