@@ -43,6 +43,19 @@ db::Catalogue spanCatalogue()
                    sNum("MTMVALPER", 7, 3), sText("TYPE", 6)};
     mtm.indexes = {{QStringLiteral("CUMTMPER_INSTRUMENT_IDX"), {QStringLiteral("INSTRUMENT")}, false}};
     c.add(mtm);
+
+    // The client-wise SPAN run's results: one row per client and symbol (and
+    // a premium-only row per client without positions), kept per exchange and
+    // date so that any date calculated before can be shown again.
+    TableDecl sym;
+    sym.name = QStringLiteral("SYMBOLMARGIN");
+    sym.columns = {Column::serial(QStringLiteral("SYMBOLMARGIN_ID")), Column::date(QStringLiteral("WDATE"), true),
+                   sText("EXCHANGE", 10), sText("CLIENTCD", 20), sText("SYMBOL", 20), sNum("SPAN", 14, 2),
+                   sNum("MTMVALUE", 14, 2), sNum("PREM_MARGIN", 14, 2)};
+    sym.indexes = {{QStringLiteral("SYMBOLMARGIN_RUN_IDX"),
+                    {QStringLiteral("WDATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCD"), QStringLiteral("SYMBOL")},
+                    false}};
+    c.add(sym);
     return c;
 }
 

@@ -1,0 +1,205 @@
+#include "span/ClientSpanRun.h"
+
+#include "core/Counted.h"
+#include "core/DateText.h"
+#include "core/Refusal.h"
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+#include "span/RiskStore.h"
+#include "span/SpanEngine.h"
+
+#include <map>
+
+namespace kovra::span {
+
+namespace clientspanrun {
+
+struct Held {
+    QString client;
+    QString symbol;
+    Position position;
+};
+
+struct PairResult {
+    QString client;
+    QString symbol;
+    Decimal span;
+    Decimal exposure;
+};
+
+// A client's positions of one symbol carry SPAN only with a future or a short option.
+bool carriesSpan(const QList<Position> &positions)
+{
+    for (const Position &p : positions)
+        if (!p.option || p.quantity < Decimal(0))
+            return true;
+    return false;
+}
+
+} // namespace clientspanrun
+
+QString ClientSpanResult::summary() const
+{
+    return QStringLiteral("Margin Calculated Successfully\n%1 of %2 margined in %3%4.")
+        .arg(counted(positions, QStringLiteral("position")), counted(clients, QStringLiteral("client")),
+             counted(symbols, QStringLiteral("client symbol")),
+             marginRows > 0 ? QStringLiteral("; %1").arg(counted(marginRows, QStringLiteral("RS13 margin row"))) : QString());
+}
+
+ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &request)
+{
+    using namespace clientspanrun;
+    if (request.exchange.isEmpty())
+        throw Refusal(QStringLiteral("Select the Exchange"));
+    if (!request.asOn.isValid())
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text1"));
+    const QDate setDate = riskSetDate(db, request.exchange, request.asOn);
+    if (!setDate.isValid())
+        throw Refusal(QStringLiteral("No risk parameters of %1 are imported on or before %2")
+                          .arg(request.exchange, DateText::format(request.asOn)),
+                      QStringLiteral("Text1"));
+
+    // The open positions, netted per contract, in one read.
+    const QString all = request.client.isEmpty() ? QStringLiteral("Y") : QStringLiteral("N");
+    auto q = db.query(
+        QStringLiteral(
+            "SELECT t.CLIENTCODE, t.SYMBOL, SUBSTR(t.INSTRUMENT_TYPE, 1, 3) AS KIND, t.EXPIRYDATE, "
+            "COALESCE(t.STRIKEPRICE, 0) AS STRIKE, SUBSTR(COALESCE(t.OPTIONTYPE, ''), 1, 1) AS CP, "
+            "COALESCE(t.MULTIPLIER, 1) AS MULT, SUM(t.TRN_QTY) AS QTY, "
+            "CASE WHEN ? = 'Y' AND EXISTS (SELECT 1 FROM {ACGROUP} g WHERE g.GROUPID = 'CONTRA' "
+            "AND g.CLIENTCD = t.CLIENTCODE) THEN 1 ELSE 0 END AS CONTRA "
+            "FROM {CUTRNMAST} t WHERE t.EXCHANGE = ? AND t.EXPIRYDATE >= ? AND t.TRADE_DATE <= ? "
+            "AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF') "
+            "AND t.CLIENTCODE <> COALESCE((SELECT p.COMCMID FROM {CUPARA} p WHERE p.EXCHANGE = t.EXCHANGE LIMIT 1), ' ') "
+            "AND (? = 'Y' OR t.CLIENTCODE = ?) "
+            "GROUP BY t.CLIENTCODE, t.SYMBOL, SUBSTR(t.INSTRUMENT_TYPE, 1, 3), t.EXPIRYDATE, COALESCE(t.STRIKEPRICE, 0), "
+            "SUBSTR(COALESCE(t.OPTIONTYPE, ''), 1, 1), COALESCE(t.MULTIPLIER, 1) HAVING SUM(t.TRN_QTY) <> 0 "
+            "ORDER BY 1, 2, 4, 3, 5, 6, 7"),
+        {request.reverseContra ? QStringLiteral("Y") : QStringLiteral("N"), request.exchange, request.asOn, request.asOn,
+         all, request.client});
+    std::map<std::pair<QString, QString>, QList<Position>> pairs;
+    ClientSpanResult result;
+    while (q.next()) {
+        Position p;
+        p.symbol = q.text(1) == QLatin1String("HINDALC0") ? QStringLiteral("HINDALCO") : q.text(1);
+        p.option = q.text(2) == QLatin1String("OPT");
+        p.expiry = q.date(3);
+        p.strike = q.decimal(4);
+        p.callPut = p.option && !q.text(5).isEmpty() ? q.text(5).at(0) : QLatin1Char('F');
+        p.multiplier = q.decimal(6);
+        p.quantity = q.integer(8) == 1 ? -q.decimal(7) : q.decimal(7);
+        pairs[{q.text(0), p.symbol}].append(p);
+        ++result.positions;
+    }
+
+    // Each client and symbol, with the symbol's risk rows, lot and rates read once.
+    struct SymbolFacts {
+        QList<RiskRow> risk;
+        Decimal lot;
+        ExposureRates rates;
+    };
+    QHash<QString, SymbolFacts> facts;
+    QList<PairResult> results;
+    QSet<QString> clients;
+    for (const auto &[key, positions] : pairs) {
+        const QString &symbol = key.second;
+        if (!facts.contains(symbol))
+            facts.insert(symbol, {riskRows(db, request.exchange, setDate, symbol),
+                                  contractLot(db, request.exchange, symbol, request.asOn), exposureRates(db, symbol)});
+        const SymbolFacts &f = facts[symbol];
+        SpanInput in;
+        in.exchange = request.exchange;
+        in.symbol = symbol;
+        in.lot = f.lot;
+        in.nearExpiry = request.nearExpiry;
+        in.risk = f.risk;
+        in.positions = positions;
+        const Decimal span = carriesSpan(positions) ? spanMargin(in, false).total : Decimal(0);
+        ExposureInput ex;
+        ex.exchange = request.exchange;
+        ex.symbol = symbol;
+        ex.futuresRate = f.rates.futures;
+        ex.optionsRate = f.rates.options;
+        ex.nearExpiryGiven = request.nearExpiry.isValid();
+        ex.risk = f.risk;
+        ex.positions = positions;
+        results.append({key.first, symbol, span, exposureMargin(ex)});
+        clients.insert(key.first);
+    }
+
+    // The day's net option premium paid, per client.
+    QHash<QString, Decimal> premium;
+    if (request.premium) {
+        auto pq = db.query(QStringLiteral("SELECT CLIENTCODE, TRADEPRICE, COALESCE(REF_PRICE, 1), COALESCE(MULTIPLIER, 1), "
+                                          "SUM(TRN_QTY) FROM {CUTRNMAST} WHERE EXCHANGE = ? AND TRADE_DATE = ? "
+                                          "AND SECURITYNAME LIKE 'OPT%' AND (? = 'Y' OR CLIENTCODE = ?) "
+                                          "GROUP BY CLIENTCODE, TRADEPRICE, COALESCE(REF_PRICE, 1), COALESCE(MULTIPLIER, 1) "
+                                          "ORDER BY 1"),
+                           {request.exchange, request.asOn, all, request.client});
+        while (pq.next())
+            premium[pq.text(0)] += pq.decimal(4) * (pq.decimal(1) * pq.decimal(2)).roundHalfAway(4) * pq.decimal(3);
+        for (auto it = premium.begin(); it != premium.end();)
+            it = it.value() > Decimal(0) ? std::next(it) : premium.erase(it);
+    }
+
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM {SYMBOLMARGIN} WHERE WDATE = ? AND EXCHANGE = ? AND (? = 'Y' OR CLIENTCD = ?)"),
+            {request.asOn, request.exchange, all, request.client});
+    db::BulkLoad load(db, QStringLiteral("SYMBOLMARGIN"),
+                      {QStringLiteral("WDATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCD"), QStringLiteral("SYMBOL"),
+                       QStringLiteral("SPAN"), QStringLiteral("MTMVALUE"), QStringLiteral("PREM_MARGIN")});
+    qint64 line = 0;
+    auto store = [&](const QString &client, const QString &symbol, const Decimal &span, const Decimal &exposure) {
+        load.beginRow(++line);
+        load.date(request.asOn);
+        load.text(request.exchange);
+        load.text(client);
+        load.text(symbol);
+        load.number(span.roundHalfEven(2));
+        load.number(exposure.roundHalfEven(2));
+        if (premium.contains(client))
+            load.number(premium.value(client).roundHalfEven(2));
+        else
+            load.null();
+    };
+    struct ClientTotal {
+        Decimal span;
+        Decimal exposure;
+    };
+    std::map<QString, ClientTotal> totals;
+    for (const PairResult &r : results) {
+        store(r.client, r.symbol, r.span, r.exposure);
+        totals[r.client].span += r.span.roundHalfEven(2);
+        totals[r.client].exposure += r.exposure.roundHalfEven(2);
+    }
+    for (auto it = premium.cbegin(); it != premium.cend(); ++it)
+        if (!clients.contains(it.key())) {
+            store(it.key(), QString(), Decimal(0), Decimal(0));
+            totals[it.key()];
+            ++result.premiumOnly;
+        }
+    load.finish();
+    result.symbols = int(results.size());
+    result.clients = int(clients.size());
+
+    if (request.posting) {
+        db.exec(QStringLiteral("DELETE FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = ? AND FILETYPE = 'RS13' "
+                               "AND (? = 'Y' OR CLIENTCD = ?)"),
+                {request.asOn, request.exchange, all, request.client});
+        for (const auto &[client, t] : totals) {
+            const Decimal p = premium.value(client).roundHalfEven(2);
+            const Decimal span = std::max(Decimal(0), t.span);
+            const Decimal margin = span + t.exposure + p;
+            const Decimal initial = t.span < Decimal(0) ? Decimal(0) : t.span + p;
+            db.exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, CLIENTCD, ACTUALCODE, MARGIN, MTMVALUE, FILETYPE, "
+                                   "EXCHANGE, TOTALMGN, INITMARGIN) VALUES (?, ?, ?, ?, ?, 'RS13', ?, ?, ?)"),
+                    {request.asOn, client, client, QVariant::fromValue(margin), QVariant::fromValue(t.exposure),
+                     request.exchange, QVariant::fromValue(margin), QVariant::fromValue(initial)});
+            ++result.marginRows;
+        }
+    }
+    tx.commit();
+    return result;
+}
+
+} // namespace kovra::span
