@@ -202,4 +202,69 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
     return result;
 }
 
+QList<MarginLine> clientMarginLines(db::Database &db, const QString &exchange, const QDate &asOn, bool symbolwise)
+{
+    auto q = db.query(QStringLiteral("SELECT s.CLIENTCD, COALESCE(p.PAR_NAME, ''), COALESCE(s.SYMBOL, ''), s.SPAN, s.MTMVALUE, "
+                                     "s.PREM_MARGIN FROM {SYMBOLMARGIN} s LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = s.CLIENTCD "
+                                     "WHERE s.WDATE = ? AND s.EXCHANGE = ? ORDER BY s.CLIENTCD, 3, s.SYMBOLMARGIN_ID"),
+                      {asOn, exchange});
+    QList<MarginLine> lines;
+    Decimal clientSpan;
+    Decimal premium;
+    auto closeClient = [&] {
+        if (symbolwise || lines.isEmpty())
+            return;
+        MarginLine &l = lines.last();
+        l.span = std::max(Decimal(0), clientSpan) + premium;
+        l.total = l.span + l.exposure;
+    };
+    while (q.next()) {
+        const QString code = q.text(0);
+        const Decimal span = q.decimal(3), exposure = q.decimal(4), p = q.decimal(5);
+        if (symbolwise) {
+            lines.append({code, q.text(1).left(25), q.text(2), span + p, exposure, span + exposure + p});
+            continue;
+        }
+        if (lines.isEmpty() || lines.last().code != code) {
+            closeClient();
+            lines.append({code, q.text(1).left(25), QString(), {}, {}, {}});
+            clientSpan = Decimal(0);
+            premium = p;
+        }
+        clientSpan += span;
+        lines.last().exposure += exposure;
+    }
+    closeClient();
+    return lines;
+}
+
+report::ReportTable marginLinesTable(const QDate &asOn, const QList<MarginLine> &lines)
+{
+    report::ReportTable t;
+    t.fields = {QStringLiteral("tdate"),      QStringLiteral("code"),       QStringLiteral("name"),
+                QStringLiteral("symbol"),     QStringLiteral("spanmargin"), QStringLiteral("expomargin"),
+                QStringLiteral("TotalMargin")};
+    for (const MarginLine &l : lines)
+        t.rows.append({asOn, l.code, l.name, l.symbol, l.span.toVariant(), l.exposure.toVariant(), l.total.toVariant()});
+    return t;
+}
+
+report::ReportLayout marginLinesLayout(const QString &exchange, const QDate &asOn, bool symbolwise)
+{
+    using report::Align;
+    report::ReportLayout l;
+    l.name = QStringLiteral("SpanMarginRP");
+    l.title = symbolwise ? QStringLiteral("Client Symbolwise Margin") : QStringLiteral("Clientwise Margin");
+    l.setText(QStringLiteral("Exchange"), exchange);
+    l.setText(QStringLiteral("As on Date"), DateText::format(asOn));
+    l.columns = {report::textColumn("code", "Code", 10), report::textColumn("name", "Name", 25),
+                 report::textColumn("symbol", "Symbol", 10),
+                 report::textColumn("spanmargin", "SPAN Margin", 14, QStringLiteral("0.00"), Align::Right),
+                 report::textColumn("expomargin", "Exposure Margin", 14, QStringLiteral("0.00"), Align::Right),
+                 report::textColumn("TotalMargin", "Total Margin", 14, QStringLiteral("0.00"), Align::Right)};
+    for (int c = 3; c < 6; ++c)
+        l.columns[c].total = true;
+    return l;
+}
+
 } // namespace kovra::span

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "report/ReportLayout.h"
 
 #include <QDate>
 #include <QString>
@@ -37,5 +38,21 @@ struct ClientSpanResult {
 // optionally the day's "RS13" margin rows, all in one transaction that
 // replaces the earlier results of the date (of the client when one is given).
 ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &request);
+
+// The stored margins of an exchange and date, one line per client (its SPAN
+// floored at zero over its symbols, plus its premium once) or per client and
+// symbol (the premium on each of the client's lines). The grid, the report
+// and the text print all show these lines.
+struct MarginLine {
+    QString code;
+    QString name;
+    QString symbol;
+    Decimal span;
+    Decimal exposure;
+    Decimal total;
+};
+QList<MarginLine> clientMarginLines(db::Database &db, const QString &exchange, const QDate &asOn, bool symbolwise);
+report::ReportTable marginLinesTable(const QDate &asOn, const QList<MarginLine> &lines);
+report::ReportLayout marginLinesLayout(const QString &exchange, const QDate &asOn, bool symbolwise);
 
 } // namespace kovra::span

@@ -101,6 +101,22 @@ private Q_SLOTS:
         const char *rs13 = "SELECT MARGIN, MTMVALUE, TOTALMGN, INITMARGIN FROM {CUMARGIN} WHERE FILETYPE = 'RS13' ORDER BY CLIENTCD";
         QCOMPARE(d.rows(rs13), marginRows);
 
+        // The display: the client's SPAN floored over its symbols, the premium once
+        // client-wise and on each of the client's lines symbol-wise.
+        d.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('C001', 'FIRST CLIENT')"));
+        d.t->exec(QStringLiteral("UPDATE {SYMBOLMARGIN} SET SPAN = -50 WHERE CLIENTCD = 'C003'"));
+        auto shown = [&](bool symbolwise) {
+            QStringList out;
+            for (const MarginLine &l : clientMarginLines(d.t.db(), QStringLiteral("NSE"), RunDay, symbolwise))
+                out << QStringList{l.code, l.name, l.symbol, l.span.toString(), l.exposure.toString(), l.total.toString()}.join(u'|');
+            return out;
+        };
+        QCOMPARE(shown(false), (QStringList{"C001|FIRST CLIENT||1720|2680|4400", "C002|||1200|0|1200", "C003|||0|540|540",
+                                            "C004|||200|0|200"}));
+        QCOMPARE(shown(true), (QStringList{"C001|FIRST CLIENT|USDINR|1720|2680|4400", "C002||USDINR|1200|0|1200",
+                                           "C003||USDINR|-50|540|490", "C004|||200|0|200"}));
+        QVERIFY(clientMarginLines(d.t.db(), QStringLiteral("NSE"), RunDay.addDays(-1), false).isEmpty());
+
         // Again, and then for one client: one row per client, the others kept
         // (C003's Jan nets to nothing: Dec long 1 lot, worst 200, 1,000 x 2 x 80 / 100).
         runClientSpan(d.t.db(), r);

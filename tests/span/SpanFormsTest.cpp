@@ -7,6 +7,7 @@
 #include "span/RiskParamImport.h"
 #include "span/forms/ExpoMgnPer.h"
 #include "span/forms/FrmRiskParamFile.h"
+#include "span/forms/SPAN_NEW.h"
 #include "span/forms/SPAN_PER.h"
 #include "span/forms/SpanCal.h"
 #include "ui/Grid.h"
@@ -142,6 +143,33 @@ private Q_SLOTS:
         QCOMPARE(ctl<QLineEdit>(form, "Text5")->text(), QStringLiteral("1660.00"));
         QVERIFY(rec.shown.isEmpty());
         form.show();
+    }
+
+    // The client-wise run from its screen, then its grid.
+    void clientwiseScreenRunsAndShows()
+    {
+        Company c;
+        seedMargins(c.t.db());
+        c.t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, TRADESTATUS, "
+                                 "CLIENTCODE, EXCHANGE, TRN_QTY, MULTIPLIER, TRN_SLNO) VALUES (?, 'FUTCUR', 'USDINR', ?, '11', "
+                                 "'C001', 'NSE', 2000, 1, 1)"),
+                  {FormDay, QDate(2026, 12, 29)});
+        ScopedRecorder rec;
+        SPAN_NEW form(c.session);
+        click(form, "Command2");
+        QCOMPARE(rec.last(), QStringLiteral("Invalid Date"));
+        type(form, "Text1", QStringLiteral("18-12-2026"));
+        click(form, "Command2");
+        QCOMPARE(rec.last(), QStringLiteral("Margin Not Calculated For Given Date!, First Calculate Date for given Date!"));
+        click(form, "Command1");
+        QVERIFY2(rec.last().startsWith(QStringLiteral("Margin Calculated Successfully\n1 position of 1 client")),
+                 qPrintable(rec.last()));
+        click(form, "Command2");
+        // 2 lots of the Dec future: worst 400; no exposure row.
+        QCOMPARE(form.grid()->cellText(1, 1), QStringLiteral("C001"));
+        QCOMPARE(form.grid()->cellText(1, 4), QStringLiteral("400.00"));
+        QCOMPARE(form.grid()->cellText(1, 6), QStringLiteral("400.00"));
+        QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 
     // Margin per lot: the grid, the PDF and the spreadsheet in the program folder.
