@@ -186,17 +186,26 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
         db.exec(QStringLiteral("DELETE FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = ? AND FILETYPE = 'RS13' "
                                "AND (? = 'Y' OR CLIENTCD = ?)"),
                 {request.asOn, request.exchange, all, request.client});
+        db::BulkLoad rows(db, QStringLiteral("CUMARGIN"),
+                          {QStringLiteral("WDATE"), QStringLiteral("CLIENTCD"), QStringLiteral("ACTUALCODE"),
+                           QStringLiteral("MARGIN"), QStringLiteral("MTMVALUE"), QStringLiteral("FILETYPE"),
+                           QStringLiteral("EXCHANGE"), QStringLiteral("TOTALMGN"), QStringLiteral("INITMARGIN")});
         for (const auto &[client, t] : totals) {
             const Decimal p = premium.value(client).roundHalfEven(2);
             const Decimal span = std::max(Decimal(0), t.span);
             const Decimal margin = span + t.exposure + p;
-            const Decimal initial = t.span < Decimal(0) ? Decimal(0) : t.span + p;
-            db.exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, CLIENTCD, ACTUALCODE, MARGIN, MTMVALUE, FILETYPE, "
-                                   "EXCHANGE, TOTALMGN, INITMARGIN) VALUES (?, ?, ?, ?, ?, 'RS13', ?, ?, ?)"),
-                    {request.asOn, client, client, QVariant::fromValue(margin), QVariant::fromValue(t.exposure),
-                     request.exchange, QVariant::fromValue(margin), QVariant::fromValue(initial)});
-            ++result.marginRows;
+            rows.beginRow(++result.marginRows);
+            rows.date(request.asOn);
+            rows.text(client);
+            rows.text(client);
+            rows.number(margin);
+            rows.number(t.exposure);
+            rows.text(u"RS13");
+            rows.text(request.exchange);
+            rows.number(margin);
+            rows.number(t.span < Decimal(0) ? Decimal(0) : t.span + p);
         }
+        rows.finish();
     }
     tx.commit();
     return result;
