@@ -59,7 +59,10 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
                           .arg(request.exchange, DateText::format(request.asOn)),
                       QStringLiteral("Text1"));
 
-    // The open positions, netted per contract, in one read.
+    // The open positions, netted per contract, in one read; the clearing
+    // member's own code never counts.
+    const QString clearingMember =
+        db.scalar(QStringLiteral("SELECT MAX(COMCMID) FROM {CUPARA} WHERE EXCHANGE = ?"), {request.exchange}).toString();
     const QString all = request.client.isEmpty() ? QStringLiteral("Y") : QStringLiteral("N");
     auto q = db.query(
         QStringLiteral(
@@ -70,13 +73,12 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
             "AND g.CLIENTCD = t.CLIENTCODE) THEN 1 ELSE 0 END AS CONTRA "
             "FROM {CUTRNMAST} t WHERE t.EXCHANGE = ? AND t.EXPIRYDATE >= ? AND t.TRADE_DATE <= ? "
             "AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF') "
-            "AND t.CLIENTCODE <> COALESCE((SELECT p.COMCMID FROM {CUPARA} p WHERE p.EXCHANGE = t.EXCHANGE LIMIT 1), ' ') "
+            "AND t.CLIENTCODE <> COALESCE(?, ' ') "
             "AND (? = 'Y' OR t.CLIENTCODE = ?) "
             "GROUP BY t.CLIENTCODE, t.SYMBOL, SUBSTR(t.INSTRUMENT_TYPE, 1, 3), t.EXPIRYDATE, COALESCE(t.STRIKEPRICE, 0), "
-            "SUBSTR(COALESCE(t.OPTIONTYPE, ''), 1, 1), COALESCE(t.MULTIPLIER, 1) HAVING SUM(t.TRN_QTY) <> 0 "
-            "ORDER BY 1, 2, 4, 3, 5, 6, 7"),
+            "SUBSTR(COALESCE(t.OPTIONTYPE, ''), 1, 1), COALESCE(t.MULTIPLIER, 1) HAVING SUM(t.TRN_QTY) <> 0"),
         {request.reverseContra ? QStringLiteral("Y") : QStringLiteral("N"), request.exchange, request.asOn, request.asOn,
-         all, request.client});
+         clearingMember, all, request.client});
     std::map<std::pair<QString, QString>, QList<Position>> pairs;
     ClientSpanResult result;
     while (q.next()) {

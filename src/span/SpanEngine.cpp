@@ -40,7 +40,7 @@ Decimal checkedLot(const SpanInput &in)
 const RiskRow *futuresArray(const QList<RiskRow> &risk, const Position &p, ExpiryMatch match)
 {
     for (const RiskRow &r : risk)
-        if (r.kind == RiskKind::FuturesArray && r.symbol == p.symbol && sameExpiry(r.expiry, p.expiry, match))
+        if (r.kind == RiskKind::FuturesArray && sameExpiry(r.expiry, p.expiry, match) && r.symbol == p.symbol)
             return &r;
     return nullptr;
 }
@@ -50,8 +50,8 @@ const RiskRow *futuresArray(const QList<RiskRow> &risk, const Position &p, Expir
 const RiskRow *optionArray(const QList<RiskRow> &risk, const Position &p, ExpiryMatch match)
 {
     for (const RiskRow &r : risk) {
-        if (r.kind != RiskKind::OptionArray || r.symbol != p.symbol || !sameExpiry(r.expiry, p.expiry, match)
-            || r.strike != p.strike || r.callPut != QString(p.callPut))
+        if (r.kind != RiskKind::OptionArray || !sameExpiry(r.expiry, p.expiry, match) || r.strike != p.strike
+            || r.callPut.size() != 1 || r.callPut.at(0) != p.callPut || r.symbol != p.symbol)
             continue;
         if (r.price.isZero())
             throw Refusal(QStringLiteral("The risk parameters give no price for %1").arg(p.describe()));
@@ -156,6 +156,24 @@ ScanRisk scanRisk(const SpanInput &in)
             result.shortMinimumRules = minimum > worst;
     }
     return result;
+}
+
+std::array<Decimal, 16> scenarioTotals(const SpanInput &in)
+{
+    using namespace spanengine;
+    std::array<Decimal, 16> totals{};
+    if (in.positions.isEmpty())
+        return totals;
+    const Decimal lot = checkedLot(in);
+    std::map<const RiskRow *, Decimal> legs;
+    for (const Position &p : in.positions)
+        if (const RiskRow *row = arrayOf(in, p))
+            legs[row] += p.quantity / lot;
+    for (const auto &[row, lots] : legs)
+        if (!lots.isZero())
+            for (int k = 0; k < 16; ++k)
+                totals[k] += lots * row->scenario[k];
+    return totals;
 }
 
 Decimal netOptionValue(const SpanInput &in)

@@ -83,6 +83,9 @@ struct SpanMargin {
 // The SPAN arithmetic. Every function refuses (Refusal) a lot of 0, an
 // option whose risk row has no price, and a symbol with several spread rates.
 ScanRisk scanRisk(const SpanInput &in);
+// The sixteen scenario totals of all the positions as one portfolio (no
+// expiry set apart, no short option minimum).
+std::array<Decimal, 16> scenarioTotals(const SpanInput &in);
 Decimal netOptionValue(const SpanInput &in);
 Decimal calendarSpreadCharge(const SpanInput &in);
 // The whole: scan risk less net option value plus the spread charge; the

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "core/Refusal.h"
+#include "span/CommodityScenario.h"
 #include "span/MarginCalculator.h"
 #include "span/MarginPerLot.h"
 #include "span/RiskParamImport.h"
@@ -144,6 +145,38 @@ private Q_SLOTS:
         QCOMPARE(got, (QStringList{"FUTURE|USDINR|29-12-2026|0.00|FUT|3000", "OPTION|USDINR|27-01-2027|80.00|CAL|-4000"}));
         QVERIFY(clientNetPositions(t.db(), QStringLiteral("C001"), QStringLiteral("NSE"), CalcDay, QStringLiteral("ALL"))
                     .isEmpty());
+    }
+
+    // The commodity worst scenario per client and symbol: units times the
+    // multiplier against the per-unit scenario values, summed over expiries.
+    void commodityWorstScenario()
+    {
+        test::TestDb t;
+        importRiskParameters(t.db(), {QStringLiteral("NCDEX"), CalcDay, spanFixture(QStringLiteral("ncdex_risk.xml"))});
+        int n = 0;
+        auto trade = [&](const char *client, const QDate &expiry, int qty) {
+            t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CLIENTCODE, "
+                                   "EXCHANGE, TRN_QTY, MULTIPLIER, TRN_SLNO) VALUES (?, 'FUTCOM', 'GUARSEED', ?, ?, 'NCDEX', ?, 10, ?)"),
+                    {CalcDay, expiry, QString::fromLatin1(client), qty, ++n});
+        };
+        // C001: +100 units Dec (values k), -50 units Jan (values k - 8): 50k + 400, worst 1,200.
+        trade("C001", QDate(2026, 12, 20), 10);
+        trade("C001", QDate(2027, 1, 20), -5);
+        // C002: -10 units Dec gains in every scenario: the least negative, -10.
+        trade("C002", QDate(2026, 12, 20), -1);
+        // C003: a month the risk file does not hold, and a month netted to nothing.
+        trade("C003", QDate(2027, 2, 20), 4);
+        trade("C003", QDate(2026, 12, 20), 4);
+        trade("C003", QDate(2026, 12, 20), -4);
+        auto worst = [&](const char *client) {
+            QStringList out;
+            for (const ScenarioLine &l : commodityScenarioLines(t.db(), QString::fromLatin1(client), QString(), CalcDay))
+                out << l.symbol + QLatin1Char(':') + l.worst.toString();
+            return out;
+        };
+        QCOMPARE(worst("C001"), QStringList{"GUARSEED:1200"});
+        QCOMPARE(worst("C002"), QStringList{"GUARSEED:-10"});
+        QCOMPARE(worst("C003"), QStringList{});
     }
 
     // Margin per lot from the stored risk set: one row per future; a second
