@@ -8,6 +8,8 @@
 #include "span/RiskStore.h"
 #include "span/SpanEngine.h"
 
+#include <QSet>
+
 #include <map>
 
 namespace kovra::span {
@@ -64,33 +66,40 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
     const QString clearingMember =
         db.scalar(QStringLiteral("SELECT MAX(COMCMID) FROM {CUPARA} WHERE EXCHANGE = ?"), {request.exchange}).toString();
     const QString all = request.client.isEmpty() ? QStringLiteral("Y") : QStringLiteral("N");
-    auto q = db.query(
-        QStringLiteral(
-            "SELECT t.CLIENTCODE, t.SYMBOL, SUBSTR(t.INSTRUMENT_TYPE, 1, 3) AS KIND, t.EXPIRYDATE, "
-            "COALESCE(t.STRIKEPRICE, 0) AS STRIKE, SUBSTR(COALESCE(t.OPTIONTYPE, ''), 1, 1) AS CP, "
-            "COALESCE(t.MULTIPLIER, 1) AS MULT, SUM(t.TRN_QTY) AS QTY, "
-            "CASE WHEN ? = 'Y' AND EXISTS (SELECT 1 FROM {ACGROUP} g WHERE g.GROUPID = 'CONTRA' "
-            "AND g.CLIENTCD = t.CLIENTCODE) THEN 1 ELSE 0 END AS CONTRA "
-            "FROM {CUTRNMAST} t WHERE t.EXCHANGE = ? AND t.EXPIRYDATE >= ? AND t.TRADE_DATE <= ? "
-            "AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF') "
-            "AND t.CLIENTCODE <> COALESCE(?, ' ') "
-            "AND (? = 'Y' OR t.CLIENTCODE = ?) "
-            "GROUP BY t.CLIENTCODE, t.SYMBOL, SUBSTR(t.INSTRUMENT_TYPE, 1, 3), t.EXPIRYDATE, COALESCE(t.STRIKEPRICE, 0), "
-            "SUBSTR(COALESCE(t.OPTIONTYPE, ''), 1, 1), COALESCE(t.MULTIPLIER, 1) HAVING SUM(t.TRN_QTY) <> 0"),
-        {request.reverseContra ? QStringLiteral("Y") : QStringLiteral("N"), request.exchange, request.asOn, request.asOn,
-         clearingMember, all, request.client});
+    const QString clearing = clearingMember.isEmpty() ? QStringLiteral(" ") : clearingMember;
+    // The clients whose positions count with their sign reversed.
+    QSet<QString> contra;
+    if (request.reverseContra) {
+        auto g = db.query(QStringLiteral("SELECT DISTINCT CLIENTCD FROM {ACGROUP} WHERE GROUPID = 'CONTRA'"));
+        while (g.next())
+            contra.insert(g.text(0));
+    }
+    static const QString positionsOf = QStringLiteral(
+        "SELECT CLIENTCODE, SYMBOL, SUBSTR(INSTRUMENT_TYPE, 1, 3), EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, MULTIPLIER, "
+        "SUM(TRN_QTY) FROM {CUTRNMAST} WHERE EXCHANGE = ? AND EXPIRYDATE >= ? AND TRADE_DATE <= ? "
+        "AND (TRADESTATUS IS NULL OR TRADESTATUS NOT IN ('BF', 'CF')) AND CLIENTCODE <> ? %1"
+        "GROUP BY CLIENTCODE, SYMBOL, SUBSTR(INSTRUMENT_TYPE, 1, 3), EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, MULTIPLIER "
+        "HAVING SUM(TRN_QTY) <> 0");
+    static const QString everyClient = positionsOf.arg(QString());
+    static const QString oneClient = positionsOf.arg(QStringLiteral("AND CLIENTCODE = ? "));
+    QVariantList binds = {request.exchange, request.asOn, request.asOn, clearing};
+    if (!request.client.isEmpty())
+        binds.append(request.client);
+    auto q = db.query(request.client.isEmpty() ? everyClient : oneClient, binds);
     std::map<std::pair<QString, QString>, QList<Position>> pairs;
     ClientSpanResult result;
     while (q.next()) {
         Position p;
+        const QString client = q.text(0);
         p.symbol = q.text(1) == QLatin1String("HINDALC0") ? QStringLiteral("HINDALCO") : q.text(1);
         p.option = q.text(2) == QLatin1String("OPT");
         p.expiry = q.date(3);
         p.strike = q.decimal(4);
-        p.callPut = p.option && !q.text(5).isEmpty() ? q.text(5).at(0) : QLatin1Char('F');
-        p.multiplier = q.decimal(6);
-        p.quantity = q.integer(8) == 1 ? -q.decimal(7) : q.decimal(7);
-        pairs[{q.text(0), p.symbol}].append(p);
+        const QString type = q.text(5);
+        p.callPut = p.option && !type.isEmpty() ? type.at(0) : QLatin1Char('F');
+        p.multiplier = q.isNull(6) ? Decimal(1) : q.decimal(6);
+        p.quantity = contra.contains(client) ? -q.decimal(7) : q.decimal(7);
+        pairs[{client, p.symbol}].append(p);
         ++result.positions;
     }
 

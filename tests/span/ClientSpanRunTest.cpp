@@ -128,6 +128,21 @@ private Q_SLOTS:
         QCOMPARE(d.rows("SELECT COUNT(*) FROM {SYMBOLMARGIN}"), QStringList{"4"});
     }
 
+    // A client of the "CONTRA" group counts with its sign reversed: its long
+    // call is a short one (minimum 4 x 25 = 100, NOV -1,000: SPAN 1,100).
+    void contraGroupReversed()
+    {
+        Desk d;
+        d.trade("C001", true, DecX, 4000, "0.25");
+        d.t->exec(QStringLiteral("INSERT INTO {ACGROUP} (GROUPID, CLIENTCD) VALUES ('CONTRA', 'C001')"));
+        ClientSpanRequest r{QStringLiteral("NSE"), RunDay, QString(), QDate(), false, false, false};
+        runClientSpan(d.t.db(), r);
+        QCOMPARE(d.rows("SELECT SPAN FROM {SYMBOLMARGIN}"), QStringList{"0"});
+        r.reverseContra = true;
+        runClientSpan(d.t.db(), r);
+        QCOMPARE(d.rows("SELECT SPAN FROM {SYMBOLMARGIN}"), QStringList{"1100"});
+    }
+
     // A run that cannot be margined changes nothing and names why.
     void runRefusals()
     {
