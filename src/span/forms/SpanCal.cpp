@@ -1,6 +1,7 @@
 #include "span/forms/SpanCal.h"
 
 #include "clients/forms/clienthelp.h"
+#include "masters/forms/symbolhelp.h"
 #include "common/Session.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
@@ -63,6 +64,11 @@ SpanCal::SpanCal(Session &session, QWidget *parent)
     m_grid->setRowCount(10);
     m_grid->setColumnList(1, {QStringLiteral("FUTURE"), QStringLiteral("OPTION")}, false);
     m_grid->setColumnList(5, {QStringLiteral("CAL"), QStringLiteral("PUT"), QStringLiteral("FUT")}, false);
+    m_grid->setKeyHandler(Qt::Key_F3, [this] {
+        const int row = std::max(1, m_grid->activeRow());
+        if (const auto symbol = masters::symbolhelp::pick(m_session.db(), QString(), this))
+            m_grid->setText(row, 2, *symbol);
+    });
     m_grid->setLeaveRule([this](int col, int row, int newCol, int newRow) { return leaveCell(col, row, newCol, newRow); });
     m_kit.widget(m_grid, 4);
     m_kit.field(ui::Field::text(QStringLiteral("Text5"), QStringLiteral("SPAN Margin")).readonly().onNewRow());
