@@ -110,11 +110,11 @@ ScanRisk scanRisk(const SpanInput &in)
         return result;
     const Decimal lot = checkedLot(in);
 
-    // Net lots per risk row and expiry group (a contract netted to nothing adds nothing).
+    // Net units per risk row and expiry group (a contract netted to nothing adds nothing).
     std::map<std::pair<bool, const RiskRow *>, Decimal> legs;
     for (const Position &p : in.positions)
         if (const RiskRow *row = arrayOf(in, p))
-            legs[{inNearGroup(in, p), row}] += p.quantity / lot;
+            legs[{inNearGroup(in, p), row}] += p.quantity;
 
     struct Group {
         std::array<Decimal, 16> scenario{};
@@ -122,9 +122,10 @@ ScanRisk scanRisk(const SpanInput &in)
         bool present = false;
     };
     Group groups[2]; // [0] the other expiries, [1] the near expiry
-    for (const auto &[key, lots] : legs) {
-        if (lots.isZero())
+    for (const auto &[key, units] : legs) {
+        if (units.isZero())
             continue;
+        const Decimal lots = units / lot;
         Group &g = groups[key.first ? 1 : 0];
         g.present = true;
         for (int k = 0; k < 16; ++k)
@@ -224,11 +225,11 @@ Decimal calendarSpreadCharge(const SpanInput &in)
     for (const Position &p : in.positions)
         if (!inNearGroup(in, p))
             if (const RiskRow *row = arrayOf(in, p))
-                legs[row] += p.quantity / lot;
+                legs[row] += p.quantity;
     std::map<QDate, Decimal> perExpiry;
-    for (const auto &[row, lots] : legs)
-        if (!lots.isZero())
-            perExpiry[row->expiry] += lots * row->delta;
+    for (const auto &[row, units] : legs)
+        if (!units.isZero())
+            perExpiry[row->expiry] += units / lot * row->delta;
     Decimal shortTotal, longTotal;
     for (const auto &[expiry, lots] : perExpiry) {
         if (lots < Decimal(0))
