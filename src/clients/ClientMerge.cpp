@@ -88,6 +88,7 @@ const QList<ClientCodeTable> &clientCodeTables()
         keep("CUPARTYMST_FIXES", "PARTY_CD", "each client keeps its settings; the new client must have its own on the exchange"),
         keep("CUBROKSLAB", "SLB_CLIENTCD", "the new client's own rates apply to what moves to it"),
         keep("CUPOSITION", "CLIENTCD", "worked out again from the trades by the position run"),
+        keep("SYMBOLMARGIN", "CLIENTCD", "worked out again from the trades by the SPAN run"),
         keep("SCHEMEMST_LOG", "CLIENTCD", "the scheme master's history, written as it was changed"),
         keep("INTROBROK", "CLIENTCD", "each client keeps its introducer shares; the new client's own apply to what moves"),
         keep("PLEDGE_TXN", "CLIENTCODE", "the charge screen's work rows of one run, dropped when the screen closes"),

@@ -22,6 +22,7 @@
 #include "db/SchemaRunner.h"
 #include "schema/SeedRows.h"
 #include "schema/ShellTables.h"
+#include "schema/SpanTables.h"
 #include "schema/TradeTables.h"
 
 namespace kovra::schema {
@@ -51,6 +52,7 @@ db::Catalogue fullCatalogue()
     c.merge(contractNoteCatalogue());
     c.merge(mailCatalogue());
     c.merge(marginCatalogue());
+    c.merge(spanCatalogue());
     c.merge(accountCatalogue());
     c.merge(tradeCatalogue());
     c.merge(exportCatalogue());

@@ -1,0 +1,290 @@
+#include "span/ClientSpanRun.h"
+
+#include "core/Counted.h"
+#include "core/DateText.h"
+#include "core/Refusal.h"
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+#include "span/RiskStore.h"
+#include "span/SpanEngine.h"
+
+#include <QSet>
+
+#include <map>
+
+namespace kovra::span {
+
+namespace clientspanrun {
+
+struct Held {
+    QString client;
+    QString symbol;
+    Position position;
+};
+
+struct PairResult {
+    QString client;
+    QString symbol;
+    Decimal span;
+    Decimal exposure;
+};
+
+// A client's positions of one symbol carry SPAN only with a future or a short option.
+bool carriesSpan(const QList<Position> &positions)
+{
+    for (const Position &p : positions)
+        if (!p.option || p.quantity < Decimal(0))
+            return true;
+    return false;
+}
+
+} // namespace clientspanrun
+
+QString ClientSpanResult::summary() const
+{
+    return QStringLiteral("Margin Calculated Successfully\n%1 of %2 margined in %3%4.")
+        .arg(counted(positions, QStringLiteral("position")), counted(clients, QStringLiteral("client")),
+             counted(symbols, QStringLiteral("client symbol")),
+             marginRows > 0 ? QStringLiteral("; %1").arg(counted(marginRows, QStringLiteral("RS13 margin row"))) : QString());
+}
+
+ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &request)
+{
+    using namespace clientspanrun;
+    if (request.exchange.isEmpty())
+        throw Refusal(QStringLiteral("Select the Exchange"));
+    if (!request.asOn.isValid())
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text1"));
+    const QDate setDate = riskSetDate(db, request.exchange, request.asOn);
+    if (!setDate.isValid())
+        throw Refusal(QStringLiteral("No risk parameters of %1 are imported on or before %2")
+                          .arg(request.exchange, DateText::format(request.asOn)),
+                      QStringLiteral("Text1"));
+
+    // The open positions, netted per contract, in one read; the clearing
+    // member's own code never counts.
+    const QString clearingMember =
+        db.scalar(QStringLiteral("SELECT MAX(COMCMID) FROM {CUPARA} WHERE EXCHANGE = ?"), {request.exchange}).toString();
+    const QString all = request.client.isEmpty() ? QStringLiteral("Y") : QStringLiteral("N");
+    const QString clearing = clearingMember.isEmpty() ? QStringLiteral(" ") : clearingMember;
+    // The clients whose positions count with their sign reversed.
+    QSet<QString> contra;
+    if (request.reverseContra) {
+        auto g = db.query(QStringLiteral("SELECT DISTINCT CLIENTCD FROM {ACGROUP} WHERE GROUPID = 'CONTRA'"));
+        while (g.next())
+            contra.insert(g.text(0));
+    }
+    static const QString positionsOf = QStringLiteral(
+        "SELECT CLIENTCODE, SYMBOL, SUBSTR(INSTRUMENT_TYPE, 1, 3), EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, MULTIPLIER, "
+        "SUM(TRN_QTY) FROM {CUTRNMAST} WHERE EXCHANGE = ? AND EXPIRYDATE >= ? AND TRADE_DATE <= ? "
+        "AND (TRADESTATUS IS NULL OR TRADESTATUS NOT IN ('BF', 'CF')) AND CLIENTCODE <> ? %1"
+        "GROUP BY CLIENTCODE, SYMBOL, SUBSTR(INSTRUMENT_TYPE, 1, 3), EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, MULTIPLIER "
+        "HAVING SUM(TRN_QTY) <> 0");
+    static const QString everyClient = positionsOf.arg(QString());
+    static const QString oneClient = positionsOf.arg(QStringLiteral("AND CLIENTCODE = ? "));
+    QVariantList binds = {request.exchange, request.asOn, request.asOn, clearing};
+    if (!request.client.isEmpty())
+        binds.append(request.client);
+    auto q = db.query(request.client.isEmpty() ? everyClient : oneClient, binds);
+    std::map<std::pair<QString, QString>, QList<Position>> pairs;
+    ClientSpanResult result;
+    while (q.next()) {
+        Position p;
+        const QString client = q.text(0);
+        p.symbol = q.text(1) == QLatin1String("HINDALC0") ? QStringLiteral("HINDALCO") : q.text(1);
+        p.option = q.text(2) == QLatin1String("OPT");
+        p.expiry = q.date(3);
+        p.strike = q.decimal(4);
+        const QString type = q.text(5);
+        p.callPut = p.option && !type.isEmpty() ? type.at(0) : QLatin1Char('F');
+        p.multiplier = q.isNull(6) ? Decimal(1) : q.decimal(6);
+        p.quantity = contra.contains(client) ? -q.decimal(7) : q.decimal(7);
+        pairs[{client, p.symbol}].append(p);
+        ++result.positions;
+    }
+
+    // Each client and symbol, with the symbol's risk rows, lot and rates read once.
+    struct SymbolFacts {
+        QList<RiskRow> risk;
+        Decimal lot;
+        ExposureRates rates;
+    };
+    QHash<QString, SymbolFacts> facts;
+    QList<PairResult> results;
+    QSet<QString> clients;
+    for (const auto &[key, positions] : pairs) {
+        const QString &symbol = key.second;
+        if (!facts.contains(symbol))
+            facts.insert(symbol, {riskRows(db, request.exchange, setDate, symbol),
+                                  contractLot(db, request.exchange, symbol, request.asOn), exposureRates(db, symbol)});
+        const SymbolFacts &f = facts[symbol];
+        SpanInput in;
+        in.exchange = request.exchange;
+        in.symbol = symbol;
+        in.lot = f.lot;
+        in.nearExpiry = request.nearExpiry;
+        in.risk = f.risk;
+        in.positions = positions;
+        const Decimal span = carriesSpan(positions) ? spanMargin(in, false).total : Decimal(0);
+        ExposureInput ex;
+        ex.exchange = request.exchange;
+        ex.symbol = symbol;
+        ex.futuresRate = f.rates.futures;
+        ex.optionsRate = f.rates.options;
+        ex.nearExpiryGiven = request.nearExpiry.isValid();
+        ex.risk = f.risk;
+        ex.positions = positions;
+        results.append({key.first, symbol, span, exposureMargin(ex)});
+        clients.insert(key.first);
+    }
+
+    // The day's net option premium paid, per client.
+    QHash<QString, Decimal> premium;
+    if (request.premium) {
+        auto pq = db.query(QStringLiteral("SELECT CLIENTCODE, TRADEPRICE, COALESCE(REF_PRICE, 1), COALESCE(MULTIPLIER, 1), "
+                                          "SUM(TRN_QTY) FROM {CUTRNMAST} WHERE EXCHANGE = ? AND TRADE_DATE = ? "
+                                          "AND SECURITYNAME LIKE 'OPT%' AND (? = 'Y' OR CLIENTCODE = ?) "
+                                          "GROUP BY CLIENTCODE, TRADEPRICE, COALESCE(REF_PRICE, 1), COALESCE(MULTIPLIER, 1) "
+                                          "ORDER BY 1"),
+                           {request.exchange, request.asOn, all, request.client});
+        while (pq.next())
+            premium[pq.text(0)] += pq.decimal(4) * (pq.decimal(1) * pq.decimal(2)).roundHalfAway(4) * pq.decimal(3);
+        for (auto it = premium.begin(); it != premium.end();)
+            it = it.value() > Decimal(0) ? std::next(it) : premium.erase(it);
+    }
+
+    db::Transaction tx(db);
+    db.exec(QStringLiteral("DELETE FROM {SYMBOLMARGIN} WHERE WDATE = ? AND EXCHANGE = ? AND (? = 'Y' OR CLIENTCD = ?)"),
+            {request.asOn, request.exchange, all, request.client});
+    db::BulkLoad load(db, QStringLiteral("SYMBOLMARGIN"),
+                      {QStringLiteral("WDATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCD"), QStringLiteral("SYMBOL"),
+                       QStringLiteral("SPAN"), QStringLiteral("MTMVALUE"), QStringLiteral("PREM_MARGIN")});
+    qint64 line = 0;
+    auto store = [&](const QString &client, const QString &symbol, const Decimal &span, const Decimal &exposure) {
+        load.beginRow(++line);
+        load.date(request.asOn);
+        load.text(request.exchange);
+        load.text(client);
+        load.text(symbol);
+        load.number(span.roundHalfEven(2));
+        load.number(exposure.roundHalfEven(2));
+        if (premium.contains(client))
+            load.number(premium.value(client).roundHalfEven(2));
+        else
+            load.null();
+    };
+    struct ClientTotal {
+        Decimal span;
+        Decimal exposure;
+    };
+    std::map<QString, ClientTotal> totals;
+    for (const PairResult &r : results) {
+        store(r.client, r.symbol, r.span, r.exposure);
+        totals[r.client].span += r.span.roundHalfEven(2);
+        totals[r.client].exposure += r.exposure.roundHalfEven(2);
+    }
+    for (auto it = premium.cbegin(); it != premium.cend(); ++it)
+        if (!clients.contains(it.key())) {
+            store(it.key(), QString(), Decimal(0), Decimal(0));
+            totals[it.key()];
+            ++result.premiumOnly;
+        }
+    load.finish();
+    result.symbols = int(results.size());
+    result.clients = int(clients.size());
+
+    if (request.posting) {
+        db.exec(QStringLiteral("DELETE FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = ? AND FILETYPE = 'RS13' "
+                               "AND (? = 'Y' OR CLIENTCD = ?)"),
+                {request.asOn, request.exchange, all, request.client});
+        db::BulkLoad rows(db, QStringLiteral("CUMARGIN"),
+                          {QStringLiteral("WDATE"), QStringLiteral("CLIENTCD"), QStringLiteral("ACTUALCODE"),
+                           QStringLiteral("MARGIN"), QStringLiteral("MTMVALUE"), QStringLiteral("FILETYPE"),
+                           QStringLiteral("EXCHANGE"), QStringLiteral("TOTALMGN"), QStringLiteral("INITMARGIN")});
+        for (const auto &[client, t] : totals) {
+            const Decimal p = premium.value(client).roundHalfEven(2);
+            const Decimal span = std::max(Decimal(0), t.span);
+            const Decimal margin = span + t.exposure + p;
+            rows.beginRow(++result.marginRows);
+            rows.date(request.asOn);
+            rows.text(client);
+            rows.text(client);
+            rows.number(margin);
+            rows.number(t.exposure);
+            rows.text(u"RS13");
+            rows.text(request.exchange);
+            rows.number(margin);
+            rows.number(t.span < Decimal(0) ? Decimal(0) : t.span + p);
+        }
+        rows.finish();
+    }
+    tx.commit();
+    return result;
+}
+
+QList<MarginLine> clientMarginLines(db::Database &db, const QString &exchange, const QDate &asOn, bool symbolwise)
+{
+    auto q = db.query(QStringLiteral("SELECT s.CLIENTCD, COALESCE(p.PAR_NAME, ''), COALESCE(s.SYMBOL, ''), s.SPAN, s.MTMVALUE, "
+                                     "s.PREM_MARGIN FROM {SYMBOLMARGIN} s LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = s.CLIENTCD "
+                                     "WHERE s.WDATE = ? AND s.EXCHANGE = ? ORDER BY s.CLIENTCD, 3, s.SYMBOLMARGIN_ID"),
+                      {asOn, exchange});
+    QList<MarginLine> lines;
+    Decimal clientSpan;
+    Decimal premium;
+    auto closeClient = [&] {
+        if (symbolwise || lines.isEmpty())
+            return;
+        MarginLine &l = lines.last();
+        l.span = std::max(Decimal(0), clientSpan) + premium;
+        l.total = l.span + l.exposure;
+    };
+    while (q.next()) {
+        const QString code = q.text(0);
+        const Decimal span = q.decimal(3), exposure = q.decimal(4), p = q.decimal(5);
+        if (symbolwise) {
+            lines.append({code, q.text(1).left(25), q.text(2), span + p, exposure, span + exposure + p});
+            continue;
+        }
+        if (lines.isEmpty() || lines.last().code != code) {
+            closeClient();
+            lines.append({code, q.text(1).left(25), QString(), {}, {}, {}});
+            clientSpan = Decimal(0);
+            premium = p;
+        }
+        clientSpan += span;
+        lines.last().exposure += exposure;
+    }
+    closeClient();
+    return lines;
+}
+
+report::ReportTable marginLinesTable(const QDate &asOn, const QList<MarginLine> &lines)
+{
+    report::ReportTable t;
+    t.fields = {QStringLiteral("tdate"),      QStringLiteral("code"),       QStringLiteral("name"),
+                QStringLiteral("symbol"),     QStringLiteral("spanmargin"), QStringLiteral("expomargin"),
+                QStringLiteral("TotalMargin")};
+    for (const MarginLine &l : lines)
+        t.rows.append({asOn, l.code, l.name, l.symbol, l.span.toVariant(), l.exposure.toVariant(), l.total.toVariant()});
+    return t;
+}
+
+report::ReportLayout marginLinesLayout(const QString &exchange, const QDate &asOn, bool symbolwise)
+{
+    using report::Align;
+    report::ReportLayout l;
+    l.name = QStringLiteral("SpanMarginRP");
+    l.title = symbolwise ? QStringLiteral("Client Symbolwise Margin") : QStringLiteral("Clientwise Margin");
+    l.setText(QStringLiteral("Exchange"), exchange);
+    l.setText(QStringLiteral("As on Date"), DateText::format(asOn));
+    l.columns = {report::textColumn("code", "Code", 10), report::textColumn("name", "Name", 25),
+                 report::textColumn("symbol", "Symbol", 10),
+                 report::textColumn("spanmargin", "SPAN Margin", 14, QStringLiteral("0.00"), Align::Right),
+                 report::textColumn("expomargin", "Exposure Margin", 14, QStringLiteral("0.00"), Align::Right),
+                 report::textColumn("TotalMargin", "Total Margin", 14, QStringLiteral("0.00"), Align::Right)};
+    for (int c = 3; c < 6; ++c)
+        l.columns[c].total = true;
+    return l;
+}
+
+} // namespace kovra::span

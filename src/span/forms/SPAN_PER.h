@@ -1,0 +1,45 @@
+#pragma once
+
+#include "span/MarginPerLot.h"
+
+#include "ui/FormKit.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace kovra {
+struct Session;
+}
+namespace kovra::report {
+class Report;
+}
+namespace kovra::ui {
+class Grid;
+}
+
+namespace kovra::span {
+
+// "Symbol Wise Margin (Per Lot)": what one lot of each currency future costs.
+class SPAN_PER : public QWidget {
+    Q_OBJECT
+public:
+    explicit SPAN_PER(Session &session, QWidget *parent = nullptr);
+
+    void Command1_Click(); // Show(F8)
+    void Command3_Click(); // Print(F12)
+    void Command4_Click(); // EXPORT (.xlsx)
+    void Command5_Click(); // View
+    void Command6_Click(); // Export In PDF
+    // The report of the rows shown (the grid and the report show the same rows).
+    std::shared_ptr<report::Report> spanMrgCalc();
+    ui::Grid *grid() const { return m_grid; }
+
+private:
+    Session &m_session;
+    ui::FormKit m_kit;
+    ui::Grid *m_grid = nullptr;
+    QList<PerLotRow> m_rows;
+};
+
+} // namespace kovra::span
