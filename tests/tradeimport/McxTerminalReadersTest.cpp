@@ -287,6 +287,26 @@ private Q_SLOTS:
         QCOMPARE(written, clientsOfLegs());
     }
 
+    // A contract without a multiplier gives the speedy file's legs none, as
+    // the contract step gives it (the legs are not written with 1 for it).
+    void speedyLegsOfAContractWithoutMultiplier()
+    {
+        TradeCompany c;
+        c.db().exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, MKTLOT) "
+                                   "VALUES ('MCX', 'FUTCUR', 'USDINR', ?, ?, 1000)"),
+                    {QDate(2026, 12, 29), masters::contractName(QStringLiteral("FUTCUR"), QStringLiteral("USDINR"), QDate(2026, 12, 29))});
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'N' WHERE EXCHANGE = 'MCX'"));
+        QTemporaryDir dir;
+        const ImportOutcome out = c.run(c.request(QStringLiteral("MCX"), FileType::Greek,
+                                                  writeText(dir.path(), QStringLiteral("g.txt"), greekLine("9001", "303", "C003"))));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        auto q = c.db().query(QStringLiteral("SELECT CLIENTCODE, TRN_QTY, MULTIPLIER FROM {IMPORTLEGS}"));
+        QVERIFY(q.next());
+        QCOMPARE(q.text(0), QStringLiteral("C003"));
+        QCOMPARE(q.decimal(1).toString(), QStringLiteral("5000"));
+        QVERIFY(q.isNull(2));
+    }
+
     // A company's setting leaves out the own trades of CTCL ids the terminal
     // master does not list; the trades left out are listed for review.
     void unlistedOwnTradesAreListed()
