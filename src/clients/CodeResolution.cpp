@@ -554,6 +554,61 @@ QString TerminalClientCache::clientOf(const QString &userId, const QString &orgC
     return {};
 }
 
+McxClientCache::McxClientCache(db::Database &db, const QString &exchange, bool shortNameBasis, const QString &proCode,
+                               const QString &extraOwnTm, const QString &extraOwnClient)
+    : m_proCode(proCode)
+{
+    if (!extraOwnTm.isEmpty() && !extraOwnClient.isEmpty()) {
+        m_extraOwnTm = extraOwnTm;
+        m_extraOwnClient = extraOwnClient;
+    }
+    // Short codes are checked for clashes by the steps themselves.
+    if (shortNameBasis)
+        return;
+    auto q = db.query(QStringLiteral("SELECT BRANCHCODE, CLIENTID, CTCLID, PROCLIENT FROM {CUBRANCHFILE} "
+                                     "WHERE RECORDTYPE IS NULL AND EXCHANGE = ?"),
+                      {exchange});
+    while (q.next()) {
+        // A row of no user id matches no leg.
+        if (q.isNull(0))
+            continue;
+        // A row with a CTCL id or an empty (not null) client, or a second row
+        // of one user, leaves the answer (or a clash) to the steps.
+        const QString code = q.text(0);
+        if (!q.isNull(2) || m_terminals.contains(code) || (!q.isNull(1) && q.text(1).isEmpty()))
+            return;
+        m_terminals.insert(code, {q.isNull(1) ? QString() : q.text(1), q.isNull(3) ? QString() : q.text(3)});
+    }
+    auto clients = db.query(QStringLiteral("SELECT PAR_CODE FROM {CUPARTYMST}"));
+    while (clients.next())
+        m_clients.insert(clients.text(0));
+    m_usable = true;
+}
+
+QString McxClientCache::clientOf(const QString &userId, const QString &ctclId, const QString &orgClientId, const QString &tmid) const
+{
+    if (!m_usable || !ctclId.isEmpty() || userId.isEmpty())
+        return {};
+    // The steps in their order for a leg without a CTCL id: the client of its
+    // terminal, the client master for a terminal without a client, then for
+    // the firm's own legs the pro client of the terminal or, without one, the
+    // pro account. A code too long for a leg's client column is left to the
+    // steps, which refuse it.
+    auto fitting = [](const QString &code) { return code.size() <= 10 ? code : QString(); };
+    const auto terminal = m_terminals.constFind(userId);
+    if (terminal != m_terminals.constEnd() && !terminal->client.isEmpty())
+        return fitting(terminal->client);
+    if (!orgClientId.isEmpty() && m_clients.contains(orgClientId))
+        return fitting(orgClientId);
+    const bool own = !orgClientId.isEmpty()
+        && (orgClientId == tmid || (!m_extraOwnTm.isEmpty() && tmid == m_extraOwnTm && orgClientId == m_extraOwnClient));
+    if (!own)
+        return {};
+    if (terminal != m_terminals.constEnd())
+        return fitting(terminal->proClient);
+    return fitting(m_proCode);
+}
+
 QStringList LegResolver::unresolved(bool withMember) const
 {
     QStringList out;

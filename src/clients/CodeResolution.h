@@ -101,6 +101,32 @@ private:
     QSet<QString> m_clients;
 };
 
+// The MCX steps of LegResolver::mcxTerminalClients answered in memory while
+// a file's legs are read, for legs without a CTCL id when every user row of
+// the exchange is plain (one per user id, without CTCL id) and codes are not
+// looked up as short codes. Where the answer could depend on anything else it
+// gives none ("") and the leg waits for LegResolver.
+class McxClientCache {
+public:
+    McxClientCache(db::Database &db, const QString &exchange, bool shortNameBasis, const QString &proCode,
+                   const QString &extraOwnTm, const QString &extraOwnClient);
+
+    // The client LegResolver::mcxTerminalClients would give the leg, or "".
+    QString clientOf(const QString &userId, const QString &ctclId, const QString &orgClientId, const QString &tmid) const;
+
+private:
+    struct Terminal {
+        QString client;
+        QString proClient;
+    };
+    bool m_usable = false;
+    QString m_proCode;
+    QString m_extraOwnTm;
+    QString m_extraOwnClient;
+    QHash<QString, Terminal> m_terminals; // user id as stored -> its row
+    QSet<QString> m_clients;
+};
+
 class LegResolver {
 public:
     LegResolver(db::Database &db, const LegSlice &slice, std::function<void(const QString &)> caption = {});

@@ -112,8 +112,13 @@ clients::TerminalRules terminalRules(const CompanySettings &s, const ImportReque
 
 QString ImportContext::clientCodeOf(const Leg &leg)
 {
-    if (!leg.clientCode.isEmpty() || !clientCodes || leg.exchange != req.exchange || leg.tradeDate != req.tradeDate)
+    if (!leg.clientCode.isEmpty() || !(clientCodes || mcxClientCodes) || leg.exchange != req.exchange || leg.tradeDate != req.tradeDate)
         return leg.clientCode;
+    if (mcxClientCodes) {
+        if (!m_mcxClientCache)
+            m_mcxClientCache.emplace(db, req.exchange, req.shortNameBasis, req.proCode, settings.ExtraProTmId, settings.ExtraProClientId);
+        return m_mcxClientCache->clientOf(leg.userId, leg.ctclId, leg.orgClientId, leg.tmid);
+    }
     // The readers that fill client codes as they read are validated as
     // outside BSE.
     if (!m_clientCache)

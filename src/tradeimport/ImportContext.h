@@ -149,6 +149,10 @@ public:
     // that no row of the terminal master can map is written with the client
     // code the client master gives it, as the validation would give it.
     bool clientCodes = false;
+    // Set by the speedy MCX readers that map their own clients
+    // (LegResolver::mcxTerminalClients): a leg is written with the client code
+    // those steps would give it, when the masters make it certain.
+    bool mcxClientCodes = false;
 
     // What the legs written so far tell the validation, when the slice held
     // no leg waiting for transfer before this file (see loadKnownLegs): no
@@ -188,6 +192,7 @@ private:
     const ContractValues *contractOf(const QString &securityName);
     QString clientCodeOf(const Leg &leg);
     std::optional<clients::TerminalClientCache> m_clientCache;
+    std::optional<clients::McxClientCache> m_mcxClientCache;
     std::optional<QHash<QString, ContractValues>> m_contracts;
     std::unordered_set<LegKey, LegKeyHash> m_known;
     std::optional<QPair<QString, QDate>> m_loadedSlice; // the slice loadKnownLegs read

@@ -44,6 +44,10 @@ void dropUnlistedOwnTrades(ImportContext &ctx)
 // The MCX readers map the clients themselves and transfer at once.
 ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy)
 {
+    // Legs that were all written with the client the steps would give them
+    // (and alone in the slice) leave the steps nothing to do.
+    if (ctx.mcxClientCodes && ctx.everyLegHasAClient())
+        return contractValuesAndTransfer(ctx);
     dropUnlistedOwnTrades(ctx);
     legResolver(ctx).mcxTerminalClients(ctx.req.shortNameBasis, speedy, ctx.settings.ExtraProTmId, ctx.settings.ExtraProClientId);
     return contractValuesAndTransfer(ctx);
@@ -61,14 +65,19 @@ ValidationResult contractValuesAndTransfer(ImportContext &ctx)
         .set(QStringLiteral("exchange"), r.exchange);
     const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
 
-    // Contract values.
+    // Contract values. Legs written with their contract's values (and alone
+    // in the slice) hold them already, unless a contract lacks its multiplier
+    // (the legs were written with 1 for it, these steps give none).
     ctx.caption(QStringLiteral("Updating Multiplier"));
-    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET MULTIPLIER = (SELECT C.COMULTIPLIER FROM {CUCONTRACTS} C "
-                              "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) WHERE ")
-                   + waiting + QStringLiteral(" AND W.TRADE_DATE = :date"));
-    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET TRN_QTY = W.UNIT * (SELECT COALESCE(C.MKTLOT, 1000) FROM {CUCONTRACTS} C "
-                              "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) WHERE ")
-                   + waiting + QStringLiteral(" AND W.TRADE_DATE = :date AND W.UNIT IS NOT NULL"));
+    if (!ctx.everyLegHoldsItsContract()
+        || v.exists(db, QStringLiteral("SELECT 1 FROM {CUCONTRACTS} C WHERE C.EXCHANGE = :exchange AND C.COMULTIPLIER IS NULL"))) {
+        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET MULTIPLIER = (SELECT C.COMULTIPLIER FROM {CUCONTRACTS} C "
+                                  "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) WHERE ")
+                       + waiting + QStringLiteral(" AND W.TRADE_DATE = :date"));
+        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET TRN_QTY = W.UNIT * (SELECT COALESCE(C.MKTLOT, 1000) FROM {CUCONTRACTS} C "
+                                  "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = :exchange) WHERE ")
+                       + waiting + QStringLiteral(" AND W.TRADE_DATE = :date AND W.UNIT IS NOT NULL"));
+    }
 
     // The transfer.
     ValidationResult result;
@@ -81,10 +90,14 @@ ValidationResult contractValuesAndTransfer(ImportContext &ctx)
     }
     ctx.caption(QStringLiteral("Transferring to Main"));
     QStringList blank;
-    auto q = v.query(db, QStringLiteral("SELECT DISTINCT W.ORGCLIENTID, W.USERID FROM {IMPORTLEGS} W WHERE ") + waiting
-                             + QStringLiteral(" AND W.CLIENTCODE IS NULL ORDER BY 1, 2"));
-    while (q.next())
-        blank << q.text(0) + QLatin1Char('\t') + q.text(1);
+    // Legs written with their clients, whose mapping steps were left out
+    // (see mapAndTransfer), have none blank.
+    if (!(ctx.mcxClientCodes && ctx.everyLegHasAClient())) {
+        auto q = v.query(db, QStringLiteral("SELECT DISTINCT W.ORGCLIENTID, W.USERID FROM {IMPORTLEGS} W WHERE ") + waiting
+                                 + QStringLiteral(" AND W.CLIENTCODE IS NULL ORDER BY 1, 2"));
+        while (q.next())
+            blank << q.text(0) + QLatin1Char('\t') + q.text(1);
+    }
     if (!blank.isEmpty())
         throw ImportRefusal(QStringLiteral("Blank Client Code Exist! Transfer is Cancelled"), QStringLiteral("Validate"),
                             Messages::Icon::Information, blank);

@@ -190,8 +190,13 @@ void readMcxGreekFile(ImportContext &ctx, bool speedy)
     // rows, compared without their leading zeros.
     const MemberLists lists = MemberLists::load(ctx.db, QStringLiteral("MCX"), true);
 
-    if (speedy)
+    if (speedy) {
         ctx.caption(QStringLiteral("Loading from File.."));
+        // The legs are written with their contract's values and, where the
+        // masters make it certain, their client (see mapAndTransfer).
+        ctx.contractValues = true;
+        ctx.mcxClientCodes = true;
+    }
     FileWalk w;
     w.layout = &L;
     // Every trade up to its order number; the order date may be left out.

@@ -22,6 +22,10 @@ using namespace validation_detail;
 QStringList missingContracts(ImportContext &ctx, const QString &exchange)
 {
     QStringList out;
+    // Legs that all found their contract of the exchange as they were read
+    // name none missing.
+    if (exchange == ctx.req.exchange && ctx.everyLegHoldsItsContract())
+        return out;
     auto q = ctx.db.query(QStringLiteral("SELECT DISTINCT W.SECURITYNAME FROM {IMPORTLEGS} W WHERE W.IMP_EXCHANGE = ? AND W.IMP_DATE = ? "
                                          "AND W.IMP_FLAG IS NULL AND NOT EXISTS (SELECT 1 FROM {CUCONTRACTS} C "
                                          "WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = ?) ORDER BY 1"),

@@ -199,6 +199,13 @@ private Q_SLOTS:
                                                        << "C001";
         QTest::newRow("speedy: unmapped user, own trade") << "speedy" << ctcl << QByteArray("303") << QByteArray("90871")
                                                           << QByteArray() << "PRO01";
+        const QStringList plainPro{"101|C001|C005||", "505||C005||"};
+        QTest::newRow("speedy: own trade of a user with a client") << "speedy" << plainPro << QByteArray("101") << QByteArray("90871")
+                                                                   << QByteArray() << "C001";
+        QTest::newRow("speedy: own trade of a pro-only terminal") << "speedy" << plainPro << QByteArray("505") << QByteArray("90871")
+                                                                  << QByteArray() << "C005";
+        QTest::newRow("speedy: client of a pro-only terminal") << "speedy" << plainPro << QByteArray("505") << QByteArray("C003")
+                                                               << QByteArray() << "C003";
     }
     void clientMapping()
     {
@@ -224,6 +231,80 @@ private Q_SLOTS:
                                                   reader == QLatin1String("speedy")));
         QVERIFY2(out.ok(), qPrintable(out.message));
         QCOMPARE(c.db().scalar(QStringLiteral("SELECT CLIENTCODE FROM {IMPORTLEGS}")).toString(), client);
+    }
+
+    // The speedy reader writes each leg with the client the mapping steps
+    // would give it where the masters make that certain: the steps, run on
+    // the same legs from scratch, give the same clients.
+    void speedyClientsAgreeWithTheSteps_data()
+    {
+        QTest::addColumn<QStringList>("rows"); // terminal rows "user|client|pro|ctcl"
+        QTest::addColumn<bool>("earlierFileWaits");
+        const QStringList plain{"101|C001|C005|", "505||C005|", "606|||", "0707|C002||"};
+        QTest::newRow("plain rows") << plain << false;
+        QTest::newRow("plain rows, an earlier file waits") << plain << true;
+        QTest::newRow("a CTCL row") << (plain + QStringList{"808|C004||111122223333"}) << false;
+        QTest::newRow("two rows of one user") << (plain + QStringList{"606|C003||"}) << false;
+    }
+    void speedyClientsAgreeWithTheSteps()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(bool, earlierFileWaits);
+        TradeCompany c;
+        c.contract(QStringLiteral("MCX"), QStringLiteral("FUTCUR"), QStringLiteral("USDINR"), QDate(2026, 12, 29), 1000,
+                   QStringLiteral("1"));
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'N' WHERE EXCHANGE = 'MCX'"));
+        for (const QString &row : rows) {
+            const QStringList p = row.split(QLatin1Char('|'));
+            c.terminal(QStringLiteral("MCX"), {}, p[0], p[1], p[2], p[3]);
+        }
+        QTemporaryDir dir;
+        if (earlierFileWaits)
+            QVERIFY(c.run(c.request(QStringLiteral("MCX"), FileType::Greek,
+                                    writeText(dir.path(), QStringLiteral("a.txt"), greekLine("8999", "707", "ZZ")))).ok());
+        // Every user against an unknown account, a client, an own trade and
+        // an own trade whose account is a client; one trade with a CTCL id.
+        QByteArray file;
+        int trade = 9000;
+        for (const QByteArray user : {"101", "505", "606", "707", "0707", "303", "808"})
+            for (const QByteArray account : {"ZZ", "C003", "90871", "C004"})
+                file += greekLine(QByteArray::number(++trade), user, account, account == "C004" ? account : QByteArray("90871"));
+        file += greekLine("9100", "808", "ZZ", "90871", "1111222233334444");
+        const ImportOutcome out = c.run(c.request(QStringLiteral("MCX"), FileType::Greek, writeText(dir.path(), QStringLiteral("g.txt"), file)));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        auto clientsOfLegs = [&c] {
+            QStringList legs;
+            for (auto q = c.db().query(QStringLiteral("SELECT TRADENO, CLIENTCODE FROM {IMPORTLEGS}")); q.next();)
+                legs << q.text(0) + QLatin1Char(' ') + q.text(1);
+            legs.sort();
+            return legs;
+        };
+        const QStringList written = clientsOfLegs();
+        QCOMPARE(written.size(), earlierFileWaits ? 30 : 29);
+        c.db().exec(QStringLiteral("UPDATE {IMPORTLEGS} SET CLIENTCODE = NULL"));
+        clients::LegResolver(c.db(), {QStringLiteral("MCX"), TradeCompany::kDate, TradeCompany::kDate, QStringLiteral("MCX"), QStringLiteral("90871"), QStringLiteral("PRO01"), {}, {}})
+            .mcxTerminalClients(false, true, {}, {});
+        QCOMPARE(written, clientsOfLegs());
+    }
+
+    // A contract without a multiplier gives the speedy file's legs none, as
+    // the contract step gives it (the legs are not written with 1 for it).
+    void speedyLegsOfAContractWithoutMultiplier()
+    {
+        TradeCompany c;
+        c.db().exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, MKTLOT) "
+                                   "VALUES ('MCX', 'FUTCUR', 'USDINR', ?, ?, 1000)"),
+                    {QDate(2026, 12, 29), masters::contractName(QStringLiteral("FUTCUR"), QStringLiteral("USDINR"), QDate(2026, 12, 29))});
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'N' WHERE EXCHANGE = 'MCX'"));
+        QTemporaryDir dir;
+        const ImportOutcome out = c.run(c.request(QStringLiteral("MCX"), FileType::Greek,
+                                                  writeText(dir.path(), QStringLiteral("g.txt"), greekLine("9001", "303", "C003"))));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        auto q = c.db().query(QStringLiteral("SELECT CLIENTCODE, TRN_QTY, MULTIPLIER FROM {IMPORTLEGS}"));
+        QVERIFY(q.next());
+        QCOMPARE(q.text(0), QStringLiteral("C003"));
+        QCOMPARE(q.decimal(1).toString(), QStringLiteral("5000"));
+        QVERIFY(q.isNull(2));
     }
 
     // A company's setting leaves out the own trades of CTCL ids the terminal
