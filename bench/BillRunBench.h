@@ -7,6 +7,7 @@
 #include "billing/BillRun.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
 #include "schema/Schema.h"
 
 #include <QElapsedTimer>
@@ -100,17 +101,28 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
     generate(*db, clients, trades);
     const double generateMs = double(timer.elapsed());
 
-    // The baseline: one aggregate over the same trades, as a report would run it.
-    timer.restart();
-    db::Query q = db->query(QStringLiteral("SELECT CLIENTCODE, SUM(ABS(TRN_QTY) * TRADEPRICE * MULTIPLIER), SUM(TRN_QTY * TRADEPRICE * MULTIPLIER), "
-                                           "SUM(TRN_BROK), COUNT(*) FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ?%1 "
-                                           "GROUP BY CLIENTCODE")
-                                .arg(tradeFilter),
-                            {kBillDay, QStringLiteral("NSE")});
+    // The baseline: one aggregate over the same trades, as a report would run
+    // it. Read once untimed first, on both engines alike: the first read after
+    // the load pays for the pages' first visit (and on PostgreSQL for setting
+    // the rows' visibility hints), which no later read does. Then the least of
+    // three timed reads.
+    const QString aggregate = QStringLiteral("SELECT CLIENTCODE, SUM(ABS(TRN_QTY) * TRADEPRICE * MULTIPLIER), SUM(TRN_QTY * TRADEPRICE * MULTIPLIER), "
+                                             "SUM(TRN_BROK), COUNT(*) FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ?%1 "
+                                             "GROUP BY CLIENTCODE")
+                                  .arg(tradeFilter);
     int groups = 0;
-    while (q.next())
-        ++groups;
-    const double aggregateMs = double(timer.elapsed());
+    auto readAggregate = [&] {
+        timer.restart();
+        db::Query q = db->query(aggregate, {kBillDay, QStringLiteral("NSE")});
+        groups = 0;
+        while (q.next())
+            ++groups;
+        return double(timer.elapsed());
+    };
+    const double coldAggregateMs = readAggregate();
+    double aggregateMs = readAggregate();
+    for (int i = 0; i < 2; ++i)
+        aggregateMs = qMin(aggregateMs, readAggregate());
 
     billing::BillRunRequest r;
     r.exchange = QStringLiteral("NSE");
@@ -142,10 +154,11 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
     state.counters["trades"] = trades;
     state.counters["generate_ms"] = generateMs;
     state.counters["aggregate_ms"] = aggregateMs;
+    state.counters["cold_aggregate_ms"] = coldAggregateMs;
     state.counters["run_ms"] = perRun;
     state.counters["ratio"] = perRun / qMax(1.0, aggregateMs);
-    std::printf("%s: %d clients, %d trades: aggregate %.0f ms, bill run %.0f ms, ratio %.2f\n",
-                db->engine() == db::Engine::Postgres ? "PostgreSQL" : "SQLite", groups, trades, aggregateMs, perRun,
+    std::printf("%s: %d clients, %d trades: aggregate %.0f ms (first read %.0f ms), bill run %.0f ms, ratio %.2f\n",
+                db->engine() == db::Engine::Postgres ? "PostgreSQL" : "SQLite", groups, trades, aggregateMs, coldAggregateMs, perRun,
                 perRun / qMax(1.0, aggregateMs));
     std::printf("first run (the day posted) %.0f ms, ratio %.2f; a run of a posted day %.0f ms, ratio %.2f\n", firstMs,
                 firstMs / qMax(1.0, aggregateMs), (runMs - firstMs) / qMax(1, runs - 1), (runMs - firstMs) / qMax(1, runs - 1) / qMax(1.0, aggregateMs));
@@ -166,7 +179,12 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
         QElapsedTimer markTimer;
         markTimer.start();
         db::Transaction tx(*db);
-        db->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y'") + marked + QStringLiteral(" AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')"),
+        // The day's rows in the order stored where they lie together, as the run finds them.
+        const db::Dialect::StoredStretch stretch = db->dialect().storedStretch(
+            *db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND EXCHANGE = 'NSE'"), {kBillDay});
+        db->exec(QStringLiteral("UPDATE {CUTRNMAST}") + stretch.tableSuffix + QStringLiteral(" SET POSTINGFLAG = 'Y'") + marked
+                     + QStringLiteral(" AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')")
+                     + (stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition)),
                  {kBillDay});
         tx.commit();
         return double(markTimer.elapsed());

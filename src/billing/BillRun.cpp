@@ -25,6 +25,7 @@
 #include "db/BulkLoad.h"
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
 
 #include <QSet>
 
@@ -479,9 +480,15 @@ void closeDay(db::Database &db, RunContext &run, const QMap<QString, charges::Cl
     {
         QVariantList binds{r.tradeDate, r.exchange};
         const QString client = clientCondition(QStringLiteral("CLIENTCODE"), r.client, binds);
-        db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+        // The day's rows lie together as they were loaded: marked in the
+        // order stored, not found one by one through the day index.
+        const db::Dialect::StoredStretch stretch = db.dialect().storedStretch(
+            db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND EXCHANGE = ?") + client, binds);
+        db.exec(QStringLiteral("UPDATE {CUTRNMAST}%1 SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND EXCHANGE = ? "
                                "AND INSTRUMENT_TYPE LIKE 'FUT%' AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y') AND ")
-                    + expiryCondition(r.billType) + client,
+                        .arg(stretch.tableSuffix)
+                    + expiryCondition(r.billType) + client
+                    + (stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition)),
                 binds);
     }
     run.step = 8;

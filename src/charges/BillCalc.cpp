@@ -424,12 +424,23 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
     };
     // Rows without a client are left out in the program, not in the
     // condition: the read then needs nothing but the day and the exchange.
+    // The day's rows, loaded together, are read in the order stored where
+    // they lie together: a look-up of each through the day index costs more.
+    QVariantList dayBinds{date, exchange};
+    if (!client.isEmpty())
+        dayBinds.append(client);
+    const db::Dialect::StoredStretch stretch =
+        db.dialect().storedStretch(db, QStringLiteral("CUTRNMAST"),
+                                   client.isEmpty() ? QStringLiteral("TRADE_DATE = ? AND EXCHANGE = ?")
+                                                    : QStringLiteral("TRADE_DATE = ? AND EXCHANGE = ? AND CLIENTCODE = ?"),
+                                   dayBinds);
     const QString sql =
         QStringLiteral("SELECT CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, MULTIPLIER, "
                        "TRADESTATUS, EXCH_NEW, APFLAG, TRADEPRICE, %1, BRCODE, CLIENT_STATECD, DEALING_STATECD, USERID, ORGCLIENTID, "
                        "BOOKTYPE, BOOKTYPENAME, CTCLID, REMARK, TRN_QTY, %3, %4, UNIT, TRN_BROK, NETPRICE, %5 "
-                       "FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND %2")
-            .arg(trnx, condition, rupee("TRADEPRICE"), rupee("NETPRICE"), cross);
+                       "FROM {CUTRNMAST}%6 WHERE TRADE_DATE = ? AND EXCHANGE = ? AND %2%7")
+            .arg(trnx, condition, rupee("TRADEPRICE"), rupee("NETPRICE"), cross, stretch.tableSuffix,
+                 stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition));
     std::vector<Sums> sums;
     // The groups found so far, numbered by their keys in the order found.
     TextNumbers groups;

@@ -173,6 +173,24 @@ public:
     // is one), or the connection's own again for 0. Nothing where the engine
     // sizes its own. Not a statement of the caller's.
     virtual void readMemory(Database &, int /*megabytes*/) const {}
+    // A read or update of the rows of `table` that `where` (with `binds`)
+    // selects through an index, narrowed instead to the stretch of the
+    // table's storage that holds them, when they lie close together there (a
+    // day's trades loaded at once): the engine then reads them in the order
+    // stored rather than finding each through the index. `tableSuffix` goes
+    // right after the table's name and `condition` joins the statement's own
+    // (which still selects the rows); both empty where the engine keeps no
+    // such order or where the rows lie too far apart for it to pay. Costs
+    // one read of the index.
+    struct StoredStretch {
+        QString tableSuffix;
+        QString condition;
+    };
+    virtual StoredStretch storedStretch(Database &, const QString & /*table*/, const QString & /*where*/,
+                                        const QVariantList & /*binds*/) const
+    {
+        return {};
+    }
     // Makes the server's date and time expressions answer the fixed clock
     // ("yyyy-MM-dd HH:mm:ss"), or the real one for an empty value. Runs no
     // statement of the caller's (it is neither counted nor failed by tests).

@@ -629,6 +629,19 @@ public:
             throw DbError(DbError::Kind::Other, QString::fromUtf8(sqlite3_errmsg(handle)), QString(), QString::fromLatin1(sql));
     }
 
+    StoredStretch storedStretch(Database &db, const QString &table, const QString &where, const QVariantList &binds) const override
+    {
+        db::Query q = db.query(QStringLiteral("SELECT COUNT(*), MIN(rowid), MAX(rowid) FROM {%1} WHERE (%2)").arg(table, where), binds);
+        if (!q.next())
+            return {};
+        const qint64 rows = q.integer(0), first = q.integer(1), last = q.integer(2);
+        // Scanned in order, a stretch of up to twice the rows it holds still
+        // reads far fewer pages than a look-up of each row through the index.
+        if (rows < 1 || last - first + 1 > 2 * rows)
+            return {};
+        return {QStringLiteral(" NOT INDEXED"), QStringLiteral("rowid BETWEEN %1 AND %2").arg(first).arg(last)};
+    }
+
     void onClose(Database &) const override
     {
         // A statement left unfinalized would keep the connection from closing.

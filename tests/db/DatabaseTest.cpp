@@ -599,6 +599,58 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, t->createWorkTable(work));
     }
 
+    // A stretch only narrows where the engine looks: the statement's own
+    // condition still selects exactly the day's rows, whether they were
+    // written together or scattered among other days' rows (no stretch then).
+    void storedStretchKeepsTheSameRows_data()
+    {
+        QTest::addColumn<int>("othersAfterEach"); // rows of another day written after each of the day's
+        QTest::addColumn<bool>("stretched");      // on an engine that keeps rows in the order written
+        QTest::newRow("written together") << 0 << true;
+        QTest::newRow("one apart") << 1 << true;
+        QTest::newRow("scattered") << 3 << false;
+    }
+    void storedStretchKeepsTheSameRows()
+    {
+        QFETCH(int, othersAfterEach);
+        QFETCH(bool, stretched);
+        test::TestDb t;
+        ensureTable(t.db(), TableDecl{QStringLiteral("DAY_ROWS"),
+                                      {Column::date(QStringLiteral("TRN_DATE")), Column::text(QStringLiteral("CODE"), 10),
+                                       Column::text(QStringLiteral("FLAG"), 1)},
+                                      {},
+                                      {{QStringLiteral("DAY_ROWS_IDX"), {QStringLiteral("TRN_DATE")}, false}}});
+        const QDate day(2025, 6, 16), other(2025, 6, 13);
+        auto write = [&](const QDate &d, int n) {
+            t->exec(QStringLiteral("INSERT INTO {DAY_ROWS} (TRN_DATE, CODE) VALUES (?, ?)"), {d, QString::number(n)});
+        };
+        for (int i = 0; i < 5; ++i)
+            write(other, i);
+        for (int i = 0; i < 20; ++i) {
+            write(day, i);
+            for (int k = 0; k < othersAfterEach; ++k)
+                write(other, 100 + i * 10 + k);
+        }
+        for (int i = 0; i < 5; ++i)
+            write(other, 1000 + i);
+
+        const Dialect::StoredStretch s = t->dialect().storedStretch(t.db(), QStringLiteral("DAY_ROWS"), QStringLiteral("TRN_DATE = ?"), {day});
+        QCOMPARE(!s.condition.isEmpty(), stretched && t->engine() == Engine::Sqlite);
+        const QString narrowed = s.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + s.condition);
+        QCOMPARE(t->exec(QStringLiteral("UPDATE {DAY_ROWS}") + s.tableSuffix + QStringLiteral(" SET FLAG = 'Y' WHERE TRN_DATE = ?") + narrowed,
+                         {day}),
+                 20);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {DAY_ROWS} WHERE FLAG = 'Y' AND TRN_DATE = ?"), {day}).toInt(), 20);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {DAY_ROWS} WHERE FLAG = 'Y'")).toInt(), 20);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {DAY_ROWS}") + s.tableSuffix + QStringLiteral(" WHERE TRN_DATE = ?") + narrowed,
+                           {day})
+                     .toInt(),
+                 20);
+        // A day without rows has no stretch.
+        QVERIFY(t->dialect().storedStretch(t.db(), QStringLiteral("DAY_ROWS"), QStringLiteral("TRN_DATE = ?"), {day.addDays(1)})
+                    .condition.isEmpty());
+    }
+
     // While a table is staged its name reaches the work table, and the
     // stored form the table itself; ended, the name is the table's again.
     void stagedTableIsReachedByNameUntilTheStagingEnds()
