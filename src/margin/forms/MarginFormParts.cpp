@@ -1,11 +1,20 @@
 #include "margin/forms/MarginFormParts.h"
 
+#include "margin/MarginStatements.h"
+#include "mail/forms/frmsendmail.h"
+#include "report/Report.h"
+#include "report/TextReport.h"
+#include "core/Messages.h"
+#include "core/Refusal.h"
+
 #include "common/InputRules.h"
 #include "common/Session.h"
 #include "core/DateText.h"
 #include "ui/FormKit.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -59,6 +68,47 @@ void fillExchanges(QComboBox *list, const Session &session)
     list->clear();
     list->addItems(session.exchanges);
     list->setCurrentIndex(list->findText(session.exchange));
+}
+
+void printMarginReport(Session &session, const StatementRequest &r, const QString &dateBox)
+{
+    if (r.kind != MarginReportKind::DailyMargin) {
+        writeMarginListReport(session.db(), r);
+    } else {
+        // Every client's statement in one file, named without a client.
+        const QString day = statementDayFolder(r);
+        if (!QDir().mkpath(day))
+            throw Refusal(QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(day)), dateBox);
+        report::Report::run(session.db(), statementLayout(r, QString()))
+            ->exportPdf(QDir(day).filePath(statementFileName(QString(), r.scope.date, r.scope.exchange)));
+    }
+    report::startPrintBatch(QStringLiteral("print"));
+}
+
+void exportMarginReport(Session &session, const StatementRequest &r)
+{
+    if (r.kind == MarginReportKind::DailyMargin) {
+        Messages::current().information(exportStatements(session.db(), r).message());
+        return;
+    }
+    const QString path = writeMarginListReport(session.db(), r);
+    Messages::current().information(QStringLiteral("Margin Report Exported Successfully\n%1").arg(QDir::toNativeSeparators(path)));
+}
+
+void mailMarginStatements(Session &session, const StatementRequest &r, QWidget *parent)
+{
+    if (r.kind == MarginReportKind::DailyMargin)
+        exportStatements(session.db(), r);
+    const QString day = statementDayFolder(r);
+    if (!QFileInfo(day).isDir())
+        throw Refusal(QStringLiteral("No margin statements of %1 have been exported: the folder %2 is not there.")
+                          .arg(DateText::format(r.scope.date), QDir::toNativeSeparators(day)),
+                      QStringLiteral("Option1"));
+    auto *mailing = new mail::frmsendmail(session, parent);
+    mailing->setAttribute(Qt::WA_DeleteOnClose);
+    mailing->preset(DateText::format(r.scope.date), QDir::toNativeSeparators(day), r.scope.exchange, QStringLiteral("MARGIN_FILE"));
+    mailing->Command3_Click();
+    mailing->show();
 }
 
 } // namespace kovra::margin

@@ -8,6 +8,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QWidget;
 
 namespace kovra {
 struct Session;
@@ -18,6 +19,8 @@ class FormKit;
 }
 
 namespace kovra::margin {
+
+struct StatementRequest;
 
 // A path box with its open-file button beside it, under its caption in the
 // kit's current section; the button fills the box from the file dialog (a
@@ -41,5 +44,15 @@ inline const QColor CoveredMarginColour{187, 210, 221};
 
 // Fills an exchange list from the main window's and selects its current exchange.
 void fillExchanges(QComboBox *list, const Session &session);
+
+// The margin edit windows' report buttons. "Dos Print(F12)": the lists, or
+// every client's statement in one file of the day's folder (a folder that
+// cannot be made is refused at dateBox), then the print batch.
+void printMarginReport(Session &session, const StatementRequest &request, const QString &dateBox);
+// "Export(F7)": the statements of each client, or the chosen list, with what was written said.
+void exportMarginReport(Session &session, const StatementRequest &request);
+// "Email With Log": the statements exported (for the daily statements) and
+// the mailing window opened on the day's folder.
+void mailMarginStatements(Session &session, const StatementRequest &request, QWidget *parent);
 
 } // namespace kovra::margin

@@ -489,52 +489,17 @@ void MarginEditMCX::Command9_Click()
 
 void MarginEditMCX::Command8_Click()
 {
-    m_kit.guarded([this] {
-        const StatementRequest r = reportRequest();
-        if (r.kind != MarginReportKind::DailyMargin) {
-            writeMarginListReport(m_session.db(), r);
-        } else {
-            // Every client's statement in one file, named without a client.
-            const QString day = statementDayFolder(r);
-            if (!QDir().mkpath(day))
-                throw Refusal(QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(day)), QStringLiteral("Text1"));
-            report::Report::run(m_session.db(), statementLayout(r, QString()))
-                ->exportPdf(QDir(day).filePath(statementFileName(QString(), r.scope.date, r.scope.exchange)));
-        }
-        report::startPrintBatch(QStringLiteral("print"));
-    });
+    m_kit.guarded([this] { printMarginReport(m_session, reportRequest(), QStringLiteral("Text1")); });
 }
 
 void MarginEditMCX::Command7_Click()
 {
-    m_kit.guarded([this] {
-        const StatementRequest r = reportRequest();
-        if (r.kind == MarginReportKind::DailyMargin) {
-            Messages::current().information(exportStatements(m_session.db(), r).message());
-            return;
-        }
-        const QString path = writeMarginListReport(m_session.db(), r);
-        Messages::current().information(QStringLiteral("Margin Report Exported Successfully\n%1").arg(QDir::toNativeSeparators(path)));
-    });
+    m_kit.guarded([this] { exportMarginReport(m_session, reportRequest()); });
 }
 
 void MarginEditMCX::Command4_Click()
 {
-    m_kit.guarded([this] {
-        const StatementRequest r = reportRequest();
-        if (r.kind == MarginReportKind::DailyMargin)
-            exportStatements(m_session.db(), r);
-        const QString day = statementDayFolder(r);
-        if (!QFileInfo(day).isDir())
-            throw Refusal(QStringLiteral("No margin statements of %1 have been exported: the folder %2 is not there.")
-                              .arg(DateText::format(r.scope.date), QDir::toNativeSeparators(day)),
-                          QStringLiteral("Option1"));
-        auto *mailing = new mail::frmsendmail(m_session, this);
-        mailing->setAttribute(Qt::WA_DeleteOnClose);
-        mailing->preset(DateText::format(r.scope.date), QDir::toNativeSeparators(day), r.scope.exchange, QStringLiteral("MARGIN_FILE"));
-        mailing->Command3_Click();
-        mailing->show();
-    });
+    m_kit.guarded([this] { mailMarginStatements(m_session, reportRequest(), this); });
 }
 
 KOVRA_REGISTER_FORM("m_margineditMCX", [](Session &s, QWidget *parent) -> QWidget * { return new MarginEditMCX(s, parent); });
