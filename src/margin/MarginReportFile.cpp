@@ -112,17 +112,22 @@ QString ReportFileResult::message() const
     return QStringLiteral("File Exported Successfully\n%1 client line(s) written to %2").arg(lines).arg(path);
 }
 
-ReportFileResult writeMarginReportFile(db::Database &db, const ReportFileInput &in)
+ReportFileResult writeReportFileBytes(const QString &path, const std::function<QByteArray(int *lines)> &bytes)
 {
-    if (in.path.trimmed().isEmpty())
+    if (path.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Export File is Missing!"), QStringLiteral("Text5"));
     ReportFileResult r;
-    const QByteArray bytes = marginReportBytes(db, in, &r.lines);
-    DocumentFile file(in.path);
-    file.write(bytes);
+    const QByteArray written = bytes(&r.lines);
+    DocumentFile file(path);
+    file.write(written);
     file.commit();
-    r.path = in.path;
+    r.path = path;
     return r;
+}
+
+ReportFileResult writeMarginReportFile(db::Database &db, const ReportFileInput &in)
+{
+    return writeReportFileBytes(in.path, [&](int *lines) { return marginReportBytes(db, in, lines); });
 }
 
 } // namespace kovra::margin

@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 namespace kovra::db {
 class Database;
 }
@@ -35,6 +37,9 @@ struct ReportFileResult {
     QString path;
     QString message() const;
 };
+// Writes a reporting file's bytes whole (replacing one of the name) through
+// the document writer; an empty path is refused.
+ReportFileResult writeReportFileBytes(const QString &path, const std::function<QByteArray(int *lines)> &bytes);
 // Writes the file whole (replacing one of the name) through the document writer.
 ReportFileResult writeMarginReportFile(db::Database &db, const ReportFileInput &in);
 

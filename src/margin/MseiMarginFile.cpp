@@ -93,22 +93,9 @@ QByteArray mseiMarginFileBytes(db::Database &db, const MseiFileInput &in, int *l
     return out;
 }
 
-QString MseiFileResult::message() const
-{
-    return QStringLiteral("File Exported Successfully\n%1 client line(s) written to %2").arg(lines).arg(path);
-}
-
 MseiFileResult writeMseiMarginFile(db::Database &db, const MseiFileInput &in)
 {
-    if (in.path.trimmed().isEmpty())
-        throw Refusal(QStringLiteral("Export File is Missing!"), QStringLiteral("Text5"));
-    MseiFileResult r;
-    const QByteArray bytes = mseiMarginFileBytes(db, in, &r.lines);
-    DocumentFile file(in.path);
-    file.write(bytes);
-    file.commit();
-    r.path = in.path;
-    return r;
+    return writeReportFileBytes(in.path, [&](int *lines) { return mseiMarginFileBytes(db, in, lines); });
 }
 
 } // namespace kovra::margin

@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QString>
 
+#include "margin/MarginReportFile.h"
+
 namespace kovra::db {
 class Database;
 }
@@ -29,11 +31,7 @@ int mseiShortRows(db::Database &db, const MseiFileInput &in);
 // without rows: an empty file is never written.
 QByteArray mseiMarginFileBytes(db::Database &db, const MseiFileInput &in, int *lines = nullptr);
 
-struct MseiFileResult {
-    int lines = 0;
-    QString path;
-    QString message() const;
-};
+using MseiFileResult = ReportFileResult;
 // Writes the file whole, replacing one of the name, through the document writer.
 MseiFileResult writeMseiMarginFile(db::Database &db, const MseiFileInput &in);
 
