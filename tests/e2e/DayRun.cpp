@@ -19,6 +19,7 @@
 #include "margin/MarginPosting.h"
 #include "market/ClosingPrices.h"
 #include "market/RateEntry.h"
+#include "penalties/ProvisionalPenalty.h"
 #include "tradeimport/ImportDefaults.h"
 #include "tradeimport/ImportRun.h"
 
@@ -223,6 +224,26 @@ void postStamp(db::Database &db)
         fail(QStringLiteral("stamp posting"), QStringLiteral("nothing posted"));
 }
 
+// The provisional penalty on the day's NSE margin shortfall, as the penalty
+// window proposes it: the exchange's control account, posted on the sixth
+// working day.
+void postProvisionalPenalty(db::Database &db)
+{
+    penalties::ProvisionalRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.tradeDate = Scenario::tradeDate();
+    r.postingDate = penalties::provisionalPostingDate(db, r.tradeDate, r.exchange);
+    r.controlAccount = penalties::penaltyControlAccount(db, r.exchange);
+    r.user = QStringLiteral("OP1");
+    r.machineIp = QStringLiteral("10.0.0.7");
+    const penalties::ProvisionalPlan plan = penalties::planProvisionalPenalty(db, r);
+    if (plan.clients == 0)
+        fail(QStringLiteral("provisional penalty"), QStringLiteral("no client is short"));
+    const penalties::ProvisionalResult out = penalties::applyProvisionalPenalty(db, plan);
+    if (out.clients != plan.clients || out.lines != plan.lines.size())
+        fail(QStringLiteral("provisional penalty"), penalties::provisionalResultText(plan, out));
+}
+
 } // namespace
 
 QString notesFolder(const QString &folder, const QString &exchange)
@@ -400,6 +421,10 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             importStamp(db);
             committed();
             postStamp(db);
+            committed();
+        }
+        if (runs(Step::Penalty)) {
+            postProvisionalPenalty(db);
             committed();
         }
     } catch (const Refusal &e) {

@@ -36,8 +36,8 @@ int runStep(const QStringList &args)
     return 0;
 }
 
-// What the import, the recalculation, the bill runs and the stamp runs may
-// change, as text.
+// What the import, the recalculation, the bill runs, the stamp runs and the
+// penalty run may change, as text.
 QStringList state(db::Database &db)
 {
     QStringList out = billLines(db) + ledgerLines(db) + trialBalance(db);
@@ -158,6 +158,8 @@ private Q_SLOTS:
         // the stamp import, then its posting; a file is not imported again
         // over its posting
         QTest::newRow("stamp import and posting") << int(Step::Stamp) << 2 << false << false;
+        // the provisional penalty replaces an earlier run of its date
+        QTest::newRow("provisional penalty") << int(Step::Penalty) << 1 << true << false;
     }
 
     void aKilledStepLeavesEachRunBeforeOrAfter()
