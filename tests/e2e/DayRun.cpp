@@ -9,6 +9,7 @@
 #include "charges/BrokerageRecal.h"
 #include "charges/StampFiles.h"
 #include "charges/StampPosting.h"
+#include "charges/WorkingDays.h"
 #include "contractnotes/ContractNoteRun.h"
 #include "contractnotes/ContractNumbering.h"
 #include "core/Refusal.h"
@@ -19,7 +20,9 @@
 #include "margin/MarginPosting.h"
 #include "market/ClosingPrices.h"
 #include "market/RateEntry.h"
+#include "penalties/PenaltyFile.h"
 #include "penalties/ProvisionalPenalty.h"
+#include "penalties/ProvisionalReversal.h"
 #include "tradeimport/ImportDefaults.h"
 #include "tradeimport/ImportRun.h"
 
@@ -244,6 +247,32 @@ void postProvisionalPenalty(db::Database &db)
         fail(QStringLiteral("provisional penalty"), penalties::provisionalResultText(plan, out));
 }
 
+// NSE's penalty file of the day (type 1, with GST), posted three days
+// after the provisional penalties, which it takes back on their own
+// posting date.
+void postPenaltyFile(db::Database &db)
+{
+    const QDate provisional = penalties::provisionalPostingDate(db, Scenario::tradeDate(), QStringLiteral("NSE"));
+    penalties::ProvisionalReversalRequest back;
+    back.exchange = QStringLiteral("NSE");
+    back.tradeDate = Scenario::tradeDate();
+    back.reversalDate = provisional;
+    back.user = QStringLiteral("OP1");
+    back.machineIp = QStringLiteral("10.0.0.7");
+    penalties::checkProvisionalReversal(db, back);
+    penalties::PenaltyFileRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.tradeDate = Scenario::tradeDate();
+    r.postingDate = charges::NextWorkingDay(db, provisional, r.exchange, 3);
+    r.fileName = qEnvironmentVariable("KOVRA_FIXTURES") + QStringLiteral("/e2e/penalty_nse_16062025.csv");
+    r.user = back.user;
+    r.machine = back.machineIp;
+    r.reverseProvisional = [back](db::Database &d) { return qint64(penalties::reverseProvisionalPenalties(d, back).reversed); };
+    const penalties::PenaltyFileOutcome out = penalties::PostPenaltyFile(db, r);
+    if (!out.withGst || out.records != 3 || out.reversalLines == 0)
+        fail(QStringLiteral("penalty file"), out.message);
+}
+
 } // namespace
 
 QString notesFolder(const QString &folder, const QString &exchange)
@@ -425,6 +454,10 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
         }
         if (runs(Step::Penalty)) {
             postProvisionalPenalty(db);
+            committed();
+        }
+        if (runs(Step::PenaltyFile)) {
+            postPenaltyFile(db);
             committed();
         }
     } catch (const Refusal &e) {
