@@ -72,6 +72,7 @@ const Account kAccounts[] = {
     {"STAX", "Service Tax", "Duties & Taxes", "Current Liabilities"},
     {"TRXN", "Transaction Charges", "Duties & Taxes", "Current Liabilities"},
     {"STAMPDT", "Stamp Duty", "Duties & Taxes", "Current Liabilities"},
+    {"SHORTPNL", "Short Margin Penalty", "Margin Deposits", "Current Liabilities"},
     {"SEBIFEE", "SEBI Fee", "Duties & Taxes", "Current Liabilities"},
     {"BROK", "Brokerage", "Brokerage Income", "Income"},
     {"BROK2", "Brokerage (Company)", "Brokerage Income", "Income"},
@@ -174,7 +175,7 @@ void Scenario::writeMasters(db::Database &db) const
                            "NSETAXCD", "STAMPDUTYCONTROL", "TAX1CONTROL", "STAXSTAMP_CONTROL", "STAX_TAX1", "BROKACCOUNT", "COMBROKCODE",
                            "DEF_STCODE", "COMCMID", "COMCLGBANK", "STAMPDUTYNARR", "TAX1NARR", "NOT_CR_CONTRA", "TRFMAIN", "PROCODE", "NSETRDID",
                            "SHDIFFACCOUNT", "VOUCHERFLAG", "CONTADD1", "CONTADD2", "CONTADD3", "PHNOS", "EMAIL", "PANNO", "COSEBIREGNNO",
-                           "AUTHSIGN1", "PLACE"});
+                           "AUTHSIGN1", "PLACE", "SHORTCONTROLCD"});
         int line = 0;
         for (const QString &x : exchanges()) {
             para.beginRow(++line);
@@ -192,7 +193,9 @@ void Scenario::writeMasters(db::Database &db) const
                                   "DIFF01", "Y",
                                   // the firm as its contract notes print it
                                   "2nd Floor, Apollo Street", "Fort", "Mumbai 400001", "022-2266 0000", "notes@scenario.example",
-                                  "AAACS1234K", "INZ000999999", "A. Kulkarni", "Mumbai"})
+                                  "AAACS1234K", "INZ000999999", "A. Kulkarni", "Mumbai",
+                                  // where the short-margin penalties charged to clients are collected
+                                  "SHORTPNL"})
                 para.text(QByteArrayView(v));
         }
         para.finish();

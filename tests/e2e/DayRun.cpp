@@ -9,6 +9,7 @@
 #include "charges/BrokerageRecal.h"
 #include "charges/StampFiles.h"
 #include "charges/StampPosting.h"
+#include "charges/WorkingDays.h"
 #include "contractnotes/ContractNoteRun.h"
 #include "contractnotes/ContractNumbering.h"
 #include "core/Refusal.h"
@@ -19,6 +20,9 @@
 #include "margin/MarginPosting.h"
 #include "market/ClosingPrices.h"
 #include "market/RateEntry.h"
+#include "penalties/PenaltyFile.h"
+#include "penalties/ProvisionalPenalty.h"
+#include "penalties/ProvisionalReversal.h"
 #include "tradeimport/ImportDefaults.h"
 #include "tradeimport/ImportRun.h"
 
@@ -223,6 +227,52 @@ void postStamp(db::Database &db)
         fail(QStringLiteral("stamp posting"), QStringLiteral("nothing posted"));
 }
 
+// The provisional penalty on the day's NSE margin shortfall, as the penalty
+// window proposes it: the exchange's control account, posted on the sixth
+// working day.
+void postProvisionalPenalty(db::Database &db)
+{
+    penalties::ProvisionalRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.tradeDate = Scenario::tradeDate();
+    r.postingDate = penalties::provisionalPostingDate(db, r.tradeDate, r.exchange);
+    r.controlAccount = penalties::penaltyControlAccount(db, r.exchange);
+    r.user = QStringLiteral("OP1");
+    r.machineIp = QStringLiteral("10.0.0.7");
+    const penalties::ProvisionalPlan plan = penalties::planProvisionalPenalty(db, r);
+    if (plan.clients == 0)
+        fail(QStringLiteral("provisional penalty"), QStringLiteral("no client is short"));
+    const penalties::ProvisionalResult out = penalties::applyProvisionalPenalty(db, plan);
+    if (out.clients != plan.clients || out.lines != plan.lines.size())
+        fail(QStringLiteral("provisional penalty"), penalties::provisionalResultText(plan, out));
+}
+
+// NSE's penalty file of the day (type 1, with GST), posted three days
+// after the provisional penalties, which it takes back on their own
+// posting date.
+void postPenaltyFile(db::Database &db)
+{
+    const QDate provisional = penalties::provisionalPostingDate(db, Scenario::tradeDate(), QStringLiteral("NSE"));
+    penalties::ProvisionalReversalRequest back;
+    back.exchange = QStringLiteral("NSE");
+    back.tradeDate = Scenario::tradeDate();
+    back.reversalDate = provisional;
+    back.user = QStringLiteral("OP1");
+    back.machineIp = QStringLiteral("10.0.0.7");
+    penalties::checkProvisionalReversal(db, back);
+    penalties::PenaltyFileRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.tradeDate = Scenario::tradeDate();
+    r.postingDate = charges::NextWorkingDay(db, provisional, r.exchange, 3);
+    r.fileName = qEnvironmentVariable("KOVRA_FIXTURES") + QStringLiteral("/e2e/penalty_nse_16062025.csv");
+    r.user = back.user;
+    r.machine = back.machineIp;
+    r.reverseProvisional = [back](db::Database &d) { return qint64(penalties::reverseProvisionalPenalties(d, back).reversed); };
+    const penalties::PenaltyFileOutcome out = penalties::PostPenaltyFile(db, r);
+    if (!out.withGst || out.records != 3 || out.reversalLines == 0)
+        fail(QStringLiteral("penalty file"), out.message);
+}
+
 } // namespace
 
 QString notesFolder(const QString &folder, const QString &exchange)
@@ -400,6 +450,14 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             importStamp(db);
             committed();
             postStamp(db);
+            committed();
+        }
+        if (runs(Step::Penalty)) {
+            postProvisionalPenalty(db);
+            committed();
+        }
+        if (runs(Step::PenaltyFile)) {
+            postPenaltyFile(db);
             committed();
         }
     } catch (const Refusal &e) {

@@ -36,8 +36,8 @@ int runStep(const QStringList &args)
     return 0;
 }
 
-// What the import, the recalculation, the bill runs and the stamp runs may
-// change, as text.
+// What the import, the recalculation, the bill runs, the stamp runs and the
+// penalty runs may change, as text.
 QStringList state(db::Database &db)
 {
     QStringList out = billLines(db) + ledgerLines(db) + trialBalance(db);
@@ -59,6 +59,9 @@ QStringList state(db::Database &db)
                                           "GROUP BY EXCHANGE, RECORDTYPE ORDER BY EXCHANGE, RECORDTYPE"));
     while (s.next())
         out << QStringLiteral("stamp file %1 %2 %3 %4").arg(s.text(0), s.text(1), s.text(2), s.decimal(3).toString());
+    db::Query p = db.query(QStringLiteral("SELECT EXCHANGE, COUNT(*), SUM(PENALTY_AMT) FROM {PENALTY_TB} GROUP BY EXCHANGE ORDER BY EXCHANGE"));
+    while (p.next())
+        out << QStringLiteral("penalty file %1 %2 %3").arg(p.text(0), p.text(1), p.decimal(2).toString());
     db::Query d = db.query(QStringLiteral("SELECT EXCHANGE, DDATE, DLYMTM FROM {DAYTASK} ORDER BY EXCHANGE, DDATE"));
     while (d.next())
         out << QStringLiteral("day %1 %2 %3").arg(d.text(0), d.date(1).toString(Qt::ISODate), d.text(2));
@@ -158,6 +161,11 @@ private Q_SLOTS:
         // the stamp import, then its posting; a file is not imported again
         // over its posting
         QTest::newRow("stamp import and posting") << int(Step::Stamp) << 2 << false << false;
+        // the provisional penalty replaces an earlier run of its date
+        QTest::newRow("provisional penalty") << int(Step::Penalty) << 1 << true << false;
+        // the penalty file and the reversal of the provisional penalties, in
+        // one run that replaces an earlier run of its date
+        QTest::newRow("penalty file") << int(Step::PenaltyFile) << 1 << true << false;
     }
 
     void aKilledStepLeavesEachRunBeforeOrAfter()
