@@ -241,6 +241,10 @@ public:
         }
         m_db.refreshStatistics(QString::fromLatin1(kTable));
         const bool charges = rows.front().charge.has_value();
+        // The join hashes the work table: held in memory, the trades are
+        // written in one pass in their stored order; spilled in batches, the
+        // table is read and written once a batch.
+        db::RoomyRead room(m_db, 32 + int(rows.size() / 10000));
         m_db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET TRN_BROK = w.TRN_BROK, BROKRECAL = w.BROKRECAL%1 FROM {%2} w "
                                  "WHERE t.TRN_SLNO = w.ROW_ID AND t.EXCHANGE = ? AND t.TRADE_DATE >= ? AND t.TRADE_DATE <= ? AND t.POSTINGFLAG IS NULL "
                                  "AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')")
