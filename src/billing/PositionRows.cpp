@@ -302,10 +302,19 @@ QString LotOfRowSql(const QString &row)
 
 void CompleteDayUnits(db::Database &db, const QDate &tradeDate, const QString &exchange)
 {
-    db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET UNIT = TRN_QTY / %1 "
+    // Without a contract of the exchange no row gets a lot count: the day's
+    // rows need not be read at all.
+    if (!db.query(QStringLiteral("SELECT 1 FROM {CUCONTRACTS} WHERE EXCHANGE = ?"), {exchange}).next())
+        return;
+    // The day's rows, loaded together, are read in the order stored where
+    // they lie together: a look-up of each through the day index costs more.
+    const db::Dialect::StoredStretch stretch = db.dialect().storedStretch(
+        db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND EXCHANGE = ?"), {tradeDate, exchange});
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST}%2 SET UNIT = TRN_QTY / %1 "
                            "WHERE TRADE_DATE = ? AND EXCHANGE = ? AND UNIT IS NULL AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c "
-                           "WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE)")
-                .arg(LotOfRowSql(QStringLiteral("{CUTRNMAST}"))),
+                           "WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE)%3")
+                .arg(LotOfRowSql(QStringLiteral("{CUTRNMAST}")), stretch.tableSuffix,
+                     stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition)),
             {tradeDate, exchange});
 }
 
