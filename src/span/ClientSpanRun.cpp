@@ -2,9 +2,11 @@
 
 #include "core/Counted.h"
 #include "core/DateText.h"
+#include "core/LineReader.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/RowReader.h"
 #include "span/RiskStore.h"
 #include "span/SpanEngine.h"
 
@@ -30,6 +32,18 @@ bool carriesSpan(const QList<Position> &positions)
         if (!p.option || p.quantity < Decimal(0))
             return true;
     return false;
+}
+
+// A number of the row exactly as the engine holds it (null is nothing).
+std::optional<Decimal> numberOf(const db::RowReader &r, int i)
+{
+    if (r.isNull(i))
+        return std::nullopt;
+    qint64 units = 0;
+    int places = 0;
+    if (r.fixedPoint(i, units, places))
+        return FixedDecimal{units, places}.toDecimal();
+    return Decimal::fromString(QString::fromLatin1(r.number(i)));
 }
 
 } // namespace clientspanrun
@@ -79,7 +93,7 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
     QVariantList binds = {request.exchange, request.asOn, request.asOn, clearing};
     if (!request.client.isEmpty())
         binds.append(request.client);
-    auto q = db.query(request.client.isEmpty() ? everyClient : oneClient, binds);
+    db::RowReader q(db, request.client.isEmpty() ? everyClient : oneClient, binds);
 
     // The rows come in client order: read them all first (a further
     // statement would end the read on a server connection), then margin each
@@ -130,21 +144,26 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
     };
     std::vector<Held> rows;
     bool reversed = false;
+    QByteArray lastClient;
     while (q.next()) {
-        const QString client = q.text(0);
-        if (rows.empty() || client != rows.back().client)
-            reversed = contra.contains(client);
+        if (rows.empty() || q.text(0) != QByteArrayView(lastClient)) {
+            lastClient = q.text(0).toByteArray();
+            current = QString::fromUtf8(lastClient);
+            reversed = contra.contains(current);
+        }
         Position p;
-        p.symbol = q.text(1) == QLatin1String("HINDALC0") ? QStringLiteral("HINDALCO") : q.text(1);
-        p.option = q.text(2) == QLatin1String("OPT");
+        p.symbol = q.text(1) == QByteArrayView("HINDALC0") ? QStringLiteral("HINDALCO") : q.string(1);
+        p.option = q.text(2) == QByteArrayView("OPT");
         p.expiry = q.date(3);
-        p.strike = q.decimal(4);
-        const QString type = q.text(5);
-        p.callPut = p.option && !type.isEmpty() ? type.at(0) : QLatin1Char('F');
-        p.multiplier = q.isNull(6) ? Decimal(1) : q.decimal(6);
-        p.quantity = reversed ? -q.decimal(7) : q.decimal(7);
-        rows.push_back({client, std::move(p)});
+        p.strike = numberOf(q, 4).value_or(Decimal(0));
+        const QByteArrayView type = q.text(5);
+        p.callPut = p.option && !type.isEmpty() ? QLatin1Char(type.front()) : QLatin1Char('F');
+        p.multiplier = numberOf(q, 6).value_or(Decimal(1));
+        const Decimal quantity = numberOf(q, 7).value_or(Decimal(0));
+        p.quantity = reversed ? -quantity : quantity;
+        rows.push_back({current, std::move(p)});
     }
+    current.clear();
     result.positions = int(rows.size());
     for (Held &h : rows) {
         if (h.client != current) {
