@@ -12,6 +12,7 @@
 
 #include <QSet>
 
+#include <deque>
 #include <map>
 
 namespace kovra::span {
@@ -142,7 +143,7 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
         QString client;
         Position position;
     };
-    std::vector<Held> rows;
+    std::deque<Held> rows; // grows without moving what is read
     bool reversed = false;
     QByteArray lastClient;
     while (q.next()) {
