@@ -2,25 +2,22 @@
 
 #include "core/Counted.h"
 #include "core/DateText.h"
+#include "core/LineReader.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/RowReader.h"
 #include "span/RiskStore.h"
 #include "span/SpanEngine.h"
 
 #include <QSet>
 
+#include <deque>
 #include <map>
 
 namespace kovra::span {
 
 namespace clientspanrun {
-
-struct Held {
-    QString client;
-    QString symbol;
-    Position position;
-};
 
 struct PairResult {
     QString client;
@@ -36,6 +33,18 @@ bool carriesSpan(const QList<Position> &positions)
         if (!p.option || p.quantity < Decimal(0))
             return true;
     return false;
+}
+
+// A number of the row exactly as the engine holds it (null is nothing).
+std::optional<Decimal> numberOf(const db::RowReader &r, int i)
+{
+    if (r.isNull(i))
+        return std::nullopt;
+    qint64 units = 0;
+    int places = 0;
+    if (r.fixedPoint(i, units, places))
+        return FixedDecimal{units, places}.toDecimal();
+    return Decimal::fromString(QString::fromLatin1(r.number(i)));
 }
 
 } // namespace clientspanrun
@@ -79,31 +88,17 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
         "SUM(TRN_QTY) FROM {CUTRNMAST} WHERE EXCHANGE = ? AND EXPIRYDATE >= ? AND TRADE_DATE <= ? "
         "AND (TRADESTATUS IS NULL OR TRADESTATUS NOT IN ('BF', 'CF')) AND CLIENTCODE <> ? %1"
         "GROUP BY CLIENTCODE, SYMBOL, SUBSTR(INSTRUMENT_TYPE, 1, 3), EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, MULTIPLIER "
-        "HAVING SUM(TRN_QTY) <> 0");
+        "HAVING SUM(TRN_QTY) <> 0 ORDER BY CLIENTCODE");
     static const QString everyClient = positionsOf.arg(QString());
     static const QString oneClient = positionsOf.arg(QStringLiteral("AND CLIENTCODE = ? "));
     QVariantList binds = {request.exchange, request.asOn, request.asOn, clearing};
     if (!request.client.isEmpty())
         binds.append(request.client);
-    auto q = db.query(request.client.isEmpty() ? everyClient : oneClient, binds);
-    std::map<std::pair<QString, QString>, QList<Position>> pairs;
-    ClientSpanResult result;
-    while (q.next()) {
-        Position p;
-        const QString client = q.text(0);
-        p.symbol = q.text(1) == QLatin1String("HINDALC0") ? QStringLiteral("HINDALCO") : q.text(1);
-        p.option = q.text(2) == QLatin1String("OPT");
-        p.expiry = q.date(3);
-        p.strike = q.decimal(4);
-        const QString type = q.text(5);
-        p.callPut = p.option && !type.isEmpty() ? type.at(0) : QLatin1Char('F');
-        p.multiplier = q.isNull(6) ? Decimal(1) : q.decimal(6);
-        p.quantity = contra.contains(client) ? -q.decimal(7) : q.decimal(7);
-        pairs[{client, p.symbol}].append(p);
-        ++result.positions;
-    }
+    db::RowReader q(db, request.client.isEmpty() ? everyClient : oneClient, binds);
 
-    // Each client and symbol, with the symbol's risk rows, lot and rates read once.
+    // The rows come in client order: read them all first (a further
+    // statement would end the read on a server connection), then margin each
+    // client over its run of rows, holding one client's symbols at a time.
     struct SymbolFacts {
         QList<RiskRow> risk;
         Decimal lot;
@@ -112,31 +107,73 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
     QHash<QString, SymbolFacts> facts;
     QList<PairResult> results;
     QSet<QString> clients;
-    for (const auto &[key, positions] : pairs) {
-        const QString &symbol = key.second;
-        if (!facts.contains(symbol))
-            facts.insert(symbol, {riskRows(db, request.exchange, setDate, symbol),
-                                  contractLot(db, request.exchange, symbol, request.asOn), exposureRates(db, symbol)});
-        const SymbolFacts &f = facts[symbol];
-        SpanInput in;
-        in.exchange = request.exchange;
-        in.symbol = symbol;
-        in.lot = f.lot;
-        in.nearExpiry = request.nearExpiry;
-        in.risk = f.risk;
-        in.positions = positions;
-        const Decimal span = carriesSpan(positions) ? spanMargin(in, false).total : Decimal(0);
-        ExposureInput ex;
-        ex.exchange = request.exchange;
-        ex.symbol = symbol;
-        ex.futuresRate = f.rates.futures;
-        ex.optionsRate = f.rates.options;
-        ex.nearExpiryGiven = request.nearExpiry.isValid();
-        ex.risk = f.risk;
-        ex.positions = positions;
-        results.append({key.first, symbol, span, exposureMargin(ex)});
-        clients.insert(key.first);
+    ClientSpanResult result;
+    QString current;
+    std::map<QString, QList<Position>> held; // the current client's positions per symbol
+    auto marginClient = [&] {
+        for (const auto &[symbol, positions] : held) {
+            // The symbol's risk rows, lot and rates are read once.
+            auto f = facts.constFind(symbol);
+            if (f == facts.cend())
+                f = facts.insert(symbol, {riskRows(db, request.exchange, setDate, symbol),
+                                          contractLot(db, request.exchange, symbol, request.asOn), exposureRates(db, symbol)});
+            SpanInput in;
+            in.exchange = request.exchange;
+            in.symbol = symbol;
+            in.lot = f->lot;
+            in.nearExpiry = request.nearExpiry;
+            in.risk = f->risk;
+            in.positions = positions;
+            const Decimal span = carriesSpan(positions) ? spanMargin(in, false).total : Decimal(0);
+            ExposureInput ex;
+            ex.exchange = request.exchange;
+            ex.symbol = symbol;
+            ex.futuresRate = f->rates.futures;
+            ex.optionsRate = f->rates.options;
+            ex.nearExpiryGiven = request.nearExpiry.isValid();
+            ex.risk = f->risk;
+            ex.positions = positions;
+            results.append({current, symbol, span, exposureMargin(ex)});
+        }
+        if (!held.empty())
+            clients.insert(current);
+        held.clear();
+    };
+    struct Held {
+        QString client;
+        Position position;
+    };
+    std::deque<Held> rows; // grows without moving what is read
+    bool reversed = false;
+    QByteArray lastClient;
+    while (q.next()) {
+        if (rows.empty() || q.text(0) != QByteArrayView(lastClient)) {
+            lastClient = q.text(0).toByteArray();
+            current = QString::fromUtf8(lastClient);
+            reversed = contra.contains(current);
+        }
+        Position p;
+        p.symbol = q.text(1) == QByteArrayView("HINDALC0") ? QStringLiteral("HINDALCO") : q.string(1);
+        p.option = q.text(2) == QByteArrayView("OPT");
+        p.expiry = q.date(3);
+        p.strike = numberOf(q, 4).value_or(Decimal(0));
+        const QByteArrayView type = q.text(5);
+        p.callPut = p.option && !type.isEmpty() ? QLatin1Char(type.front()) : QLatin1Char('F');
+        p.multiplier = numberOf(q, 6).value_or(Decimal(1));
+        const Decimal quantity = numberOf(q, 7).value_or(Decimal(0));
+        p.quantity = reversed ? -quantity : quantity;
+        rows.push_back({current, std::move(p)});
     }
+    current.clear();
+    result.positions = int(rows.size());
+    for (Held &h : rows) {
+        if (h.client != current) {
+            marginClient();
+            current = h.client;
+        }
+        held[h.position.symbol].append(std::move(h.position));
+    }
+    marginClient();
 
     // The day's net option premium paid, per client.
     QHash<QString, Decimal> premium;
