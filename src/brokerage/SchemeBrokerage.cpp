@@ -162,18 +162,6 @@ std::unordered_map<std::string, Decimal> loadLots(db::Database &db, const QStrin
     return lots;
 }
 
-// A number of the row exactly as the engine holds it (null is nothing).
-std::optional<Decimal> numberOf(const db::RowReader &r, int i)
-{
-    if (r.isNull(i))
-        return std::nullopt;
-    qint64 units = 0;
-    int places = 0;
-    if (r.fixedPoint(i, units, places))
-        return FixedDecimal{units, places}.toDecimal();
-    return Decimal::fromString(QString::fromLatin1(r.number(i)));
-}
-
 // An order of an order-wise client: its trades and its figures so far.
 struct Order {
     qint64 first = 0; // the serial of its first trade, which carries the brokerage
@@ -365,7 +353,7 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
                 lot = nullptr;
                 continue;
             }
-            const Decimal qty = numberOf(q, 5).value_or(Decimal());
+            const Decimal qty = q.decimal(5).value_or(Decimal());
             if (scheme == QLatin1String("LOT")) {
                 const Rate *rate = pickRate(ownLot, commonLot, day);
                 if (!rate) {
@@ -386,7 +374,7 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
             o.serials.push_back(serial);
             o.client = clientText;
             o.day = day;
-            const auto price = numberOf(q, 6), strike = numberOf(q, 7), multiplier = numberOf(q, 8);
+            const auto price = q.decimal(6), strike = q.decimal(7), multiplier = q.decimal(8);
             if (price && multiplier)
                 o.turnover += qty.abs() * (*price + strike.value_or(Decimal())) * *multiplier;
             o.units += qty / *lot;
@@ -454,9 +442,9 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
                 if (key == last)
                     continue;
                 last = key;
-                const auto amount = numberOf(q, 5);
+                const auto amount = q.decimal(5);
                 if (amount && !amount->isZero())
-                    charged.push_back({q.integer(0), numberOf(q, 6).value_or(Decimal()) + *amount, true, *amount});
+                    charged.push_back({q.integer(0), q.decimal(6).value_or(Decimal()) + *amount, true, *amount});
             }
         }
         work.write(charged, r);

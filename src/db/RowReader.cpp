@@ -6,6 +6,8 @@
 #include "db/Dialect.h"
 #include "db/DriverHandle.h"
 
+#include "core/LineReader.h"
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -545,6 +547,17 @@ QByteArrayView RowReader::text(int i) const { return m_engine->text(i); }
 QByteArrayView RowReader::number(int i) const { return m_engine->number(i); }
 QDate RowReader::date(int i) const { return m_engine->date(i); }
 bool RowReader::fixedPoint(int i, qint64 &units, int &places) const { return m_engine->fixedPoint(i, units, places); }
+
+std::optional<Decimal> RowReader::decimal(int i) const
+{
+    if (isNull(i))
+        return std::nullopt;
+    qint64 units = 0;
+    int places = 0;
+    if (fixedPoint(i, units, places))
+        return FixedDecimal{units, places}.toDecimal();
+    return Decimal::fromString(QString::fromLatin1(number(i)));
+}
 int RowReader::sign(int i) const { return m_engine->sign(i); }
 
 } // namespace kovra::db

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "core/Decimal.h"
+
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 namespace kovra::db {
 
@@ -51,6 +54,9 @@ public:
     // give. False where that cannot be had cheaply (null, a text value, more
     // than 15 significant digits, a whole number beyond 2^53): read number().
     bool fixedPoint(int i, qint64 &units, int &places) const;
+    // A number exactly as the engine holds it, through fixedPoint() where it
+    // can and number()'s text otherwise; nothing for null.
+    std::optional<Decimal> decimal(int i) const;
     // The sign of a number: -1, 0 or 1; 0 for null.
     int sign(int i) const;
     // A date value (text starting "yyyy-mm-dd", or a date); invalid for null.

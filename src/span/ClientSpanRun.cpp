@@ -35,18 +35,6 @@ bool carriesSpan(const QList<Position> &positions)
     return false;
 }
 
-// A number of the row exactly as the engine holds it (null is nothing).
-std::optional<Decimal> numberOf(const db::RowReader &r, int i)
-{
-    if (r.isNull(i))
-        return std::nullopt;
-    qint64 units = 0;
-    int places = 0;
-    if (r.fixedPoint(i, units, places))
-        return FixedDecimal{units, places}.toDecimal();
-    return Decimal::fromString(QString::fromLatin1(r.number(i)));
-}
-
 } // namespace clientspanrun
 
 QString ClientSpanResult::summary() const
@@ -156,11 +144,11 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
         p.symbol = q.text(1) == QByteArrayView("HINDALC0") ? QStringLiteral("HINDALCO") : q.string(1);
         p.option = q.text(2) == QByteArrayView("OPT");
         p.expiry = q.date(3);
-        p.strike = numberOf(q, 4).value_or(Decimal(0));
+        p.strike = q.decimal(4).value_or(Decimal(0));
         const QByteArrayView type = q.text(5);
         p.callPut = p.option && !type.isEmpty() ? QLatin1Char(type.front()) : QLatin1Char('F');
-        p.multiplier = numberOf(q, 6).value_or(Decimal(1));
-        const Decimal quantity = numberOf(q, 7).value_or(Decimal(0));
+        p.multiplier = q.decimal(6).value_or(Decimal(1));
+        const Decimal quantity = q.decimal(7).value_or(Decimal(0));
         p.quantity = reversed ? -quantity : quantity;
         rows.push_back({current, std::move(p)});
     }
