@@ -352,8 +352,8 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, cons
             }
         }
         load.finish();
+        db.refreshStatistics(QString::fromLatin1(kPairTable));
     }
-    db.refreshStatistics(QString::fromLatin1(kPairTable));
     const QString w = QString::fromLatin1(kPairTable);
     const QString joined = QStringLiteral(" AND t.TRADE_DATE = ? AND t.EXCHANGE = ? AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
     if (!out.cuts.isEmpty()) {
