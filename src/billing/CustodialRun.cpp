@@ -711,6 +711,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
     // A database error names the step it stopped in; nothing of the run stays.
     QString step = QStringLiteral("1");
     try {
+        if (!r.cancelOnly)
+            charges::PrepareSameDayWorkTable(db);
         db::Transaction tx(db);
         // What an earlier run of the day wrote goes first.
         out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE VALUE_DATE = ? AND SCRIPCD = 'CDS' AND TRN_TYPE = 'C' AND EXCHANGE = ?"),
@@ -720,18 +722,36 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         {
             // Trade rows cut at an earlier same-day boundary are joined again, and
             // the day's same-day flags cleared, so that the trades are as imported.
-            QList<QPair<qint64, qint64>> cuts;
-            db::Query q = db.query(QStringLiteral("SELECT CUT_SLNO, ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
-                                                  "ORDER BY ADDED_SLNO DESC"),
-                                   {r.tradeDate, r.exchange});
-            while (q.next())
-                cuts.append({q.integer(0), q.integer(1)});
-            for (const auto &[cut, added] : cuts) {
-                db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET TRN_QTY = TRN_QTY + (SELECT A.TRN_QTY FROM {CUCTRNMAST} A WHERE A.TRN_SLNO = ?), "
-                                       "UNIT = CASE WHEN UNIT IS NULL THEN NULL ELSE UNIT + COALESCE((SELECT A.UNIT FROM {CUCTRNMAST} A "
-                                       "WHERE A.TRN_SLNO = ?), 0) END WHERE TRN_SLNO = ? AND EXISTS (SELECT 1 FROM {CUCTRNMAST} A WHERE A.TRN_SLNO = ?)"),
-                        {added, added, cut, added});
-                out.rejoined += db.exec(QStringLiteral("DELETE FROM {CUCTRNMAST} WHERE TRN_SLNO = ?"), {added});
+            // Each added row goes back into its cut row in two statements; a
+            // row cut out of an added row (never written by this run) is taken
+            // back one at a time, the latest first.
+            const QVariantList day{r.tradeDate, r.exchange};
+            const bool chained = db.exists(QStringLiteral("SELECT 1 FROM {CUST_SPLITS} S JOIN {CUST_SPLITS} P ON P.ADDED_SLNO = S.CUT_SLNO "
+                                                          "WHERE S.TRADE_DATE = ? AND S.EXCHANGE = ?"),
+                                           day);
+            if (!chained) {
+                db.exec(QStringLiteral("UPDATE {CUCTRNMAST} AS T SET TRN_QTY = T.TRN_QTY + A.TRN_QTY, "
+                                       "UNIT = CASE WHEN T.UNIT IS NULL THEN NULL ELSE T.UNIT + COALESCE(A.UNIT, 0) END "
+                                       "FROM {CUST_SPLITS} S JOIN {CUCTRNMAST} A ON A.TRN_SLNO = S.ADDED_SLNO "
+                                       "WHERE S.TRADE_DATE = ? AND S.EXCHANGE = ? AND T.TRN_SLNO = S.CUT_SLNO"),
+                        day);
+                out.rejoined += db.exec(QStringLiteral("DELETE FROM {CUCTRNMAST} WHERE TRN_SLNO IN "
+                                                       "(SELECT ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?)"),
+                                        day);
+            } else {
+                QList<QPair<qint64, qint64>> cuts;
+                db::Query q = db.query(QStringLiteral("SELECT CUT_SLNO, ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+                                                      "ORDER BY ADDED_SLNO DESC"),
+                                       {r.tradeDate, r.exchange});
+                while (q.next())
+                    cuts.append({q.integer(0), q.integer(1)});
+                for (const auto &[cut, added] : cuts) {
+                    db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET TRN_QTY = TRN_QTY + (SELECT A.TRN_QTY FROM {CUCTRNMAST} A WHERE A.TRN_SLNO = ?), "
+                                           "UNIT = CASE WHEN UNIT IS NULL THEN NULL ELSE UNIT + COALESCE((SELECT A.UNIT FROM {CUCTRNMAST} A "
+                                           "WHERE A.TRN_SLNO = ?), 0) END WHERE TRN_SLNO = ? AND EXISTS (SELECT 1 FROM {CUCTRNMAST} A WHERE A.TRN_SLNO = ?)"),
+                            {added, added, cut, added});
+                    out.rejoined += db.exec(QStringLiteral("DELETE FROM {CUCTRNMAST} WHERE TRN_SLNO = ?"), {added});
+                }
             }
             db.exec(QStringLiteral("DELETE FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
             db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? AND BROKFLAG IS NOT NULL AND ")
@@ -757,41 +777,31 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                                    {r.exchange});
             while (q.next())
                 sameDayClients[q.text(0)].insert(q.text(1));
-            struct Contract {
-                QString client, contract, optionType, instrument;
-                QVariant strike;
-            };
-            QList<Contract> contracts;
-            // Only a contract bought and sold on the day has a same-day quantity.
-            db::Query t = db.query(QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE FROM {CUCTRNMAST} "
-                                                  "WHERE TRADE_DATE = ? AND EXCHANGE = ? AND ")
-                                       + kNotForward
-                                       + QStringLiteral(" GROUP BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE "
-                                                        "HAVING MAX(TRN_QTY) > 0 AND MIN(TRN_QTY) < 0 "
-                                                        "ORDER BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE"),
-                                   {r.tradeDate, r.exchange});
-            while (t.next()) {
-                const auto it = sameDayClients.constFind(t.text(0));
-                if (it == sameDayClients.cend())
-                    continue;
-                if (!it->contains(QStringLiteral("AllTyp")) && !it->contains(t.text(4)))
-                    continue;
-                contracts.append({t.text(0), t.text(1), t.text(2), t.text(4), t.value(3)});
-            }
-            for (const Contract &c : contracts) {
-                if (progress)
-                    progress(QStringLiteral("Same Day : ") + c.client);
-                charges::SameDayGroup g{r.tradeDate, c.client, r.exchange, c.contract, c.optionType,
-                                        c.strike.isNull() ? std::nullopt : std::optional<Decimal>(Decimal::fromVariant(c.strike)),
-                                        QStringLiteral("CUCTRNMAST")};
-                charges::SameDayCut cut;
-                if (charges::setBFlag(db, g, &cut)) {
-                    db.exec(QStringLiteral("INSERT INTO {CUST_SPLITS} (EXCHANGE, TRADE_DATE, CUT_SLNO, ADDED_SLNO) VALUES (?, ?, ?, ?)"),
-                            {r.exchange, r.tradeDate, cut.cutSerial, cut.addedSerial});
-                    ++out.cutRows;
+            // The day's pairing in one pass: one read, a few writes.
+            if (progress && !sameDayClients.isEmpty())
+                progress(QStringLiteral("Same Day"));
+            const charges::SameDayDayResult paired = sameDayClients.isEmpty() ? charges::SameDayDayResult{} : charges::setBFlagForDay(
+                db, QStringLiteral("CUCTRNMAST"), r.tradeDate, r.exchange, [&](const QString &client, const QString &instrument) {
+                    const auto it = sameDayClients.constFind(client);
+                    return it != sameDayClients.cend() && (it->contains(QStringLiteral("AllTyp")) || it->contains(instrument));
+                });
+            if (!paired.cuts.isEmpty()) {
+                db::BulkLoad load(db, QStringLiteral("CUST_SPLITS"),
+                                  {QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE"), QStringLiteral("CUT_SLNO"), QStringLiteral("ADDED_SLNO")});
+                qint64 line = 0;
+                for (const charges::SameDayCut &cut : paired.cuts) {
+                    load.beginRow(++line);
+                    load.text(r.exchange);
+                    load.date(r.tradeDate);
+                    load.integer(cut.cutSerial);
+                    load.integer(cut.addedSerial);
                 }
-                ++out.flaggedContracts;
+                load.finish();
             }
+            out.cutRows += paired.cuts.size();
+            out.flaggedContracts += paired.groups;
+            if (progress && !sameDayClients.isEmpty())
+                progress(QStringLiteral("Same Day : %1 paired, %2 cut").arg(paired.groups).arg(paired.cuts.size()));
         }
 
         step = QStringLiteral("5");

@@ -1,9 +1,15 @@
 #include "charges/SameDayBrokerage.h"
 
 #include "charges/RoundInDb.h"
+#include "db/BulkLoad.h"
+#include "db/TableDecl.h"
 #include "schema/Schema.h"
 
 #include <QHash>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
 
 #include <stdexcept>
 
@@ -44,108 +50,118 @@ QString groupWhere(const SameDayGroup &g, QVariantList &binds)
         + QStringLiteral(" AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
 }
 
-struct Leg {
+
+// One row of a group as the pairing sees it, in serial order.
+struct PairRow {
     qint64 serial = 0;
     Decimal quantity; // signed
+    std::optional<Decimal> unit;
+    bool flagged = false; // BROKFLAG already set
 };
 
-QList<Leg> legs(db::Database &db, const SameDayGroup &g, bool buys, Decimal &total)
-{
-    QVariantList binds;
-    const QString where = groupWhere(g, binds);
-    auto q = db.query(QStringLiteral("SELECT TRN_SLNO, ") + exactSql(QStringLiteral("TRN_QTY")) + QStringLiteral(" FROM ") + tableOf(g) + QStringLiteral(" WHERE ")
-                          + where + (buys ? QStringLiteral(" AND TRN_QTY > 0") : QStringLiteral(" AND TRN_QTY < 0"))
-                          + QStringLiteral(" ORDER BY TRN_SLNO"),
-                      binds);
-    QList<Leg> out;
-    total = Decimal();
-    while (q.next()) {
-        Leg l{q.integer(0), exactDecimal(q.value(1))};
-        total += l.quantity.abs();
-        out << l;
-    }
-    return out;
-}
-
-void flagRow(db::Database &db, const SameDayGroup &g, qint64 serial)
-{
-    QVariantList binds;
-    const QString where = groupWhere(g, binds);
-    binds << serial;
-    db.exec(QStringLiteral("UPDATE ") + tableOf(g) + QStringLiteral(" SET BROKFLAG = 'SD' WHERE ") + where + QStringLiteral(" AND TRN_SLNO = ?"), binds);
-}
-
-// Cuts a row to the matched quantity and adds a row with the remainder.
-qint64 cutAndSplit(db::Database &db, const SameDayGroup &g, const Leg &leg, const Decimal &kept, const Decimal &remainder)
-{
-    const QString table = tableOf(g);
-    QVariantList binds;
-    const QString where = groupWhere(g, binds) + QStringLiteral(" AND TRN_SLNO = ?");
-    binds << leg.serial;
-    const std::optional<Decimal> unit = exactNumber(db.scalar(QStringLiteral("SELECT ") + exactSql(QStringLiteral("UNIT"))
-                                                                  + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + where,
-                                                              binds));
-    // The row's lots follow its quantity on both halves.
+// What the pairing of one group writes.
+struct PairPlan {
+    QList<qint64> sameDay; // flagged "SD"
+    QList<qint64> rest;    // flagged "NN"
+    bool cut = false;
+    qint64 cutSerial = 0;
+    Decimal kept, remainder; // signed quantities of the cut row and of the row added
     std::optional<Decimal> keptUnit, restUnit;
-    if (unit) {
-        keptUnit = *unit * kept / leg.quantity;
-        restUnit = *unit * remainder / leg.quantity;
-    }
-    QStringList columns, values;
-    QVariantList insertBinds;
-    const qint64 added = db.scalar(QStringLiteral("SELECT {NEXTVAL}")).toLongLong();
-    for (const QString &c : tradeColumns(g.table)) {
-        columns << c;
-        if (c == QLatin1String("TRN_SLNO")) {
-            values << QStringLiteral("?");
-            insertBinds << added;
-        } else if (c == QLatin1String("TRN_QTY")) {
-            values << QStringLiteral("?");
-            insertBinds << remainder.toVariant();
-        } else if (c == QLatin1String("UNIT")) {
-            values << QStringLiteral("?");
-            insertBinds << (restUnit ? restUnit->roundHalfAway(4).toVariant() : QVariant());
-        } else if (c == QLatin1String("BROKFLAG")) {
-            values << QStringLiteral("'NN'");
-        } else if (c == QLatin1String("BROKRECAL")) {
-            values << QStringLiteral("'Y'");
-        } else {
-            values << c;
-        }
-    }
-    insertBinds += binds;
-    db.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
-                + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + where,
-            insertBinds);
-    QVariantList cutBinds{kept.toVariant(), keptUnit ? keptUnit->roundHalfAway(4).toVariant() : QVariant()};
-    cutBinds += binds;
-    db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET BROKFLAG = 'SD', TRN_QTY = ?, UNIT = ? WHERE ") + where, cutBinds);
-    return added;
-}
+};
 
-// Walks the larger side against the other side's total.
-int walk(db::Database &db, const SameDayGroup &g, const QList<Leg> &side, const Decimal &target, SameDayCut *cut)
+// The pairing of one group: when both sides are equal every row is "SD";
+// otherwise the smaller side is "SD" and the larger side is walked in serial
+// order against the smaller side's total, the crossing row cut there, and the
+// larger side's unflagged rows after it "NN". A group bought or sold only is
+// left alone.
+PairPlan planPairing(const QList<PairRow> &rows)
 {
+    PairPlan plan;
+    Decimal bought, sold;
+    for (const PairRow &r : rows) {
+        if (r.quantity > Decimal())
+            bought += r.quantity;
+        else if (r.quantity < Decimal())
+            sold -= r.quantity;
+    }
+    if (bought == sold) {
+        for (const PairRow &r : rows)
+            plan.sameDay << r.serial;
+        return plan;
+    }
+    const bool moreBought = bought > sold;
+    const Decimal target = moreBought ? sold : bought;
+    if (target.isZero())
+        return plan;
+    auto onLarger = [moreBought](const PairRow &r) { return moreBought ? r.quantity > Decimal() : r.quantity < Decimal(); };
+    for (const PairRow &r : rows)
+        if (!r.quantity.isZero() && !onLarger(r))
+            plan.sameDay << r.serial;
     Decimal running;
-    for (const Leg &leg : side) {
-        running += leg.quantity.abs();
-        if (running < target) {
-            flagRow(db, g, leg.serial);
+    bool done = false;
+    for (const PairRow &r : rows) {
+        if (!onLarger(r))
+            continue;
+        if (done) {
+            if (!r.flagged)
+                plan.rest << r.serial;
             continue;
         }
-        if (running == target) {
-            flagRow(db, g, leg.serial);
-            return 0;
+        running += r.quantity.abs();
+        if (running <= target) {
+            plan.sameDay << r.serial;
+            done = running == target;
+            continue;
         }
         const Decimal excess = running - target;
-        const int sign = leg.quantity.sign();
-        const Decimal kept = Decimal(sign) * (leg.quantity.abs() - excess);
-        const qint64 added = cutAndSplit(db, g, leg, kept, Decimal(sign) * excess);
-        if (cut)
-            *cut = SameDayCut{leg.serial, added};
-        return 1;
+        const Decimal sign(r.quantity.sign());
+        plan.cut = true;
+        plan.cutSerial = r.serial;
+        plan.kept = sign * (r.quantity.abs() - excess);
+        plan.remainder = sign * excess;
+        // The row's lots follow its quantity on both halves.
+        if (r.unit) {
+            plan.keptUnit = (*r.unit * plan.kept / r.quantity).roundHalfAway(4);
+            plan.restUnit = (*r.unit * plan.remainder / r.quantity).roundHalfAway(4);
+        }
+        done = true;
     }
-    return 0;
+    return plan;
+}
+
+// The columns a copy of a cut row takes from the cut row's new half rather
+// than from the row: its serial, quantity, lots and flags. `from` prefixes the
+// copied columns.
+QStringList addedRowValues(const QString &table, const QString &from, const QString &serial, const QString &quantity, const QString &unit)
+{
+    QStringList values;
+    for (const QString &c : tradeColumns(table)) {
+        if (c == QLatin1String("TRN_SLNO"))
+            values << serial;
+        else if (c == QLatin1String("TRN_QTY"))
+            values << quantity;
+        else if (c == QLatin1String("UNIT"))
+            values << unit;
+        else if (c == QLatin1String("BROKFLAG"))
+            values << QStringLiteral("'NN'");
+        else if (c == QLatin1String("BROKRECAL"))
+            values << QStringLiteral("'Y'");
+        else
+            values << from + c;
+    }
+    return values;
+}
+
+QVariant optionalNumber(const std::optional<Decimal> &d) { return d ? d->toVariant() : QVariant(); }
+
+void flagRows(db::Database &db, const SameDayGroup &g, const QList<qint64> &serials, const QString &flag)
+{
+    for (const qint64 serial : serials) {
+        QVariantList binds{flag};
+        const QString where = groupWhere(g, binds);
+        binds << serial;
+        db.exec(QStringLiteral("UPDATE ") + tableOf(g) + QStringLiteral(" SET BROKFLAG = ? WHERE ") + where + QStringLiteral(" AND TRN_SLNO = ?"), binds);
+    }
 }
 
 } // namespace
@@ -159,26 +175,204 @@ int setBFlag(db::Database &db, const SameDayGroup &group, SameDayCut *cut)
         db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET TRN_SLNO = {NEXTVAL} WHERE ") + where + QStringLiteral(" AND TRN_SLNO IS NULL"),
                 binds);
     }
-    Decimal bought, sold;
-    const QList<Leg> buys = legs(db, group, true, bought);
-    const QList<Leg> sells = legs(db, group, false, sold);
-    QVariantList binds;
-    const QString where = groupWhere(group, binds);
-    if (bought == sold) {
-        db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET BROKFLAG = 'SD' WHERE ") + where, binds);
-        return 0;
+    QList<PairRow> rows;
+    {
+        QVariantList binds;
+        const QString where = groupWhere(group, binds);
+        auto q = db.query(QStringLiteral("SELECT TRN_SLNO, ") + exactSql(QStringLiteral("TRN_QTY")) + QStringLiteral(", ") + exactSql(QStringLiteral("UNIT"))
+                              + QStringLiteral(", BROKFLAG FROM ") + table + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY TRN_SLNO"),
+                          binds);
+        while (q.next())
+            rows << PairRow{q.integer(0), exactDecimal(q.value(1)), exactNumber(q.value(2)), !q.value(3).isNull()};
     }
-    const bool moreBought = bought > sold;
-    if ((moreBought && sold.isZero()) || (!moreBought && bought.isZero()))
+    const PairPlan plan = planPairing(rows);
+    flagRows(db, group, plan.sameDay, QStringLiteral("SD"));
+    flagRows(db, group, plan.rest, QStringLiteral("NN"));
+    if (!plan.cut)
         return 0;
-    const QString smaller = moreBought ? QStringLiteral(" AND TRN_QTY < 0") : QStringLiteral(" AND TRN_QTY > 0");
-    const QString larger = moreBought ? QStringLiteral(" AND TRN_QTY > 0") : QStringLiteral(" AND TRN_QTY < 0");
-    db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET BROKFLAG = 'SD' WHERE ") + where + smaller, binds);
-    const int added = walk(db, group, moreBought ? buys : sells, moreBought ? sold : bought, cut);
-    db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET BROKFLAG = 'NN' WHERE ") + where + larger
-                + QStringLiteral(" AND BROKFLAG IS NULL"),
-            binds);
-    return added;
+    QVariantList binds;
+    const QString where = groupWhere(group, binds) + QStringLiteral(" AND TRN_SLNO = ?");
+    binds << plan.cutSerial;
+    const qint64 added = db.nextSequence();
+    QVariantList insertBinds{added, plan.remainder.toVariant(), optionalNumber(plan.restUnit)};
+    insertBinds += binds;
+    db.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + tradeColumns(group.table).join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
+                + addedRowValues(group.table, QString(), QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")).join(QStringLiteral(", "))
+                + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + where,
+            insertBinds);
+    QVariantList cutBinds{plan.kept.toVariant(), optionalNumber(plan.keptUnit)};
+    cutBinds += binds;
+    db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET BROKFLAG = 'SD', TRN_QTY = ?, UNIT = ? WHERE ") + where, cutBinds);
+    if (cut)
+        *cut = SameDayCut{plan.cutSerial, added};
+    return 1;
+}
+
+namespace {
+
+constexpr const char *kPairTable = "SAMEDAY_PAIRS";
+
+// While the day's pairing loads its work table, the bulk load names it.
+class PairStage {
+public:
+    explicit PairStage(db::Database &db) : m_db(db) { db.stageTable(QString::fromLatin1(kPairTable), QString::fromLatin1(kPairTable)); }
+    ~PairStage() { m_db.stageTable(QString::fromLatin1(kPairTable), QString()); }
+    PairStage(const PairStage &) = delete;
+    PairStage &operator=(const PairStage &) = delete;
+
+private:
+    db::Database &m_db;
+};
+
+} // namespace
+
+void PrepareSameDayWorkTable(db::Database &db)
+{
+    db.createWorkTable({QString::fromLatin1(kPairTable),
+                        {db::Column::integer(QStringLiteral("TRN_SLNO")), db::Column::text(QStringLiteral("BROKFLAG"), 2),
+                         db::Column::numeric(QStringLiteral("TRN_QTY")), db::Column::numeric(QStringLiteral("UNIT")),
+                         db::Column::integer(QStringLiteral("ADDED_SLNO")), db::Column::numeric(QStringLiteral("REST_QTY")),
+                         db::Column::numeric(QStringLiteral("REST_UNIT"))},
+                        {},
+                        {{QStringLiteral("SAMEDAY_PAIRS_SLNO_IDX"), {QStringLiteral("TRN_SLNO")}, false}}});
+}
+
+SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, const QDate &tradeDate, const QString &exchange,
+                                const std::function<bool(const QString &client, const QString &instrument)> &paired)
+{
+    SameDayGroup probe;
+    probe.table = tableName;
+    const QString table = tableOf(probe);
+    const QString dayWhere = QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = ? AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
+    const QVariantList dayBinds{tradeDate, exchange};
+
+    struct Group {
+        SameDayGroup key;
+        QList<PairRow> rows;
+        QHash<QString, std::pair<bool, bool>> sides; // instrument -> bought, sold
+        bool unnumbered = false;
+    };
+    using Key = std::tuple<QString, QString, QString, QString>;
+    std::map<Key, Group> groups;
+    auto read = [&] {
+        groups.clear();
+        auto q = db.query(QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, ") + exactSql(QStringLiteral("STRIKEPRICE"))
+                              + QStringLiteral(", INSTRUMENT_TYPE, TRN_SLNO, ") + exactSql(QStringLiteral("TRN_QTY")) + QStringLiteral(", ")
+                              + exactSql(QStringLiteral("UNIT")) + QStringLiteral(", BROKFLAG FROM ") + table + dayWhere,
+                          dayBinds);
+        while (q.next()) {
+            const std::optional<Decimal> strike = exactNumber(q.value(3));
+            Group &g = groups[Key{q.text(0), q.text(1), q.text(2), strike ? strike->toString() : QString()}];
+            if (g.rows.isEmpty())
+                g.key = SameDayGroup{tradeDate, q.text(0), exchange, q.text(1), q.text(2), strike, tableName};
+            const PairRow row{q.integer(5), exactDecimal(q.value(6)), exactNumber(q.value(7)), !q.value(8).isNull()};
+            g.unnumbered = g.unnumbered || q.value(5).isNull();
+            auto &side = g.sides[q.text(4)];
+            side.first = side.first || row.quantity > Decimal();
+            side.second = side.second || row.quantity < Decimal();
+            g.rows << row;
+        }
+    };
+    auto chosen = [&](const Group &g) {
+        for (auto it = g.sides.cbegin(); it != g.sides.cend(); ++it)
+            if (it->first && it->second && paired(g.key.client, it.key()))
+                return true;
+        return false;
+    };
+    read();
+    // Rows of a paired group without a serial are given one first (rare: a
+    // statement for each such group, then the day is read again).
+    bool numbered = false;
+    for (const auto &[key, g] : groups) {
+        if (!g.unnumbered || !chosen(g))
+            continue;
+        QVariantList binds;
+        const QString where = groupWhere(g.key, binds);
+        db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET TRN_SLNO = {NEXTVAL} WHERE ") + where + QStringLiteral(" AND TRN_SLNO IS NULL"),
+                binds);
+        numbered = true;
+    }
+    if (numbered)
+        read();
+
+    SameDayDayResult out;
+    QList<PairPlan> plans;
+    for (auto &[key, g] : groups) {
+        if (!chosen(g))
+            continue;
+        ++out.groups;
+        std::sort(g.rows.begin(), g.rows.end(), [](const PairRow &a, const PairRow &b) { return a.serial < b.serial; });
+        PairPlan plan = planPairing(g.rows);
+        if (!plan.sameDay.isEmpty() || !plan.rest.isEmpty() || plan.cut)
+            plans << std::move(plan);
+    }
+    if (plans.isEmpty())
+        return out;
+
+    int cuts = 0;
+    for (const PairPlan &p : plans)
+        cuts += p.cut ? 1 : 0;
+    const QList<qint64> added = db.nextSequences(cuts);
+    {
+        PairStage stage(db);
+        db::BulkLoad load(db, QString::fromLatin1(kPairTable),
+                          {QStringLiteral("TRN_SLNO"), QStringLiteral("BROKFLAG"), QStringLiteral("TRN_QTY"), QStringLiteral("UNIT"),
+                           QStringLiteral("ADDED_SLNO"), QStringLiteral("REST_QTY"), QStringLiteral("REST_UNIT")});
+        qint64 line = 0;
+        auto flagRow = [&](qint64 serial, QStringView flag) {
+            load.beginRow(++line);
+            load.integer(serial);
+            load.text(flag);
+            for (int i = 0; i < 5; ++i)
+                load.null();
+        };
+        auto number = [&](const std::optional<Decimal> &d) {
+            if (d)
+                load.number(*d);
+            else
+                load.null();
+        };
+        int next = 0;
+        for (const PairPlan &p : plans) {
+            for (const qint64 serial : p.sameDay)
+                flagRow(serial, u"SD");
+            for (const qint64 serial : p.rest)
+                flagRow(serial, u"NN");
+            if (p.cut) {
+                load.beginRow(++line);
+                load.integer(p.cutSerial);
+                load.text(QStringView(u"SD"));
+                load.number(p.kept);
+                number(p.keptUnit);
+                load.integer(added[next]);
+                load.number(p.remainder);
+                number(p.restUnit);
+                out.cuts << SameDayCut{p.cutSerial, added[next]};
+                ++next;
+            }
+        }
+        load.finish();
+        db.refreshStatistics(QString::fromLatin1(kPairTable));
+    }
+    const QString w = QString::fromLatin1(kPairTable);
+    const QString joined = QStringLiteral(" AND t.TRADE_DATE = ? AND t.EXCHANGE = ? AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
+    if (!out.cuts.isEmpty()) {
+        // The remainder of each cut row, a copy of it, before the cut row changes.
+        db.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + tradeColumns(tableName).join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
+                    + addedRowValues(tableName, QStringLiteral("t."), QStringLiteral("w.ADDED_SLNO"), QStringLiteral("w.REST_QTY"), QStringLiteral("w.REST_UNIT"))
+                          .join(QStringLiteral(", "))
+                    + QStringLiteral(" FROM ") + table + QStringLiteral(" t JOIN ") + w
+                    + QStringLiteral(" w ON t.TRN_SLNO = w.TRN_SLNO WHERE w.ADDED_SLNO IS NOT NULL") + joined,
+                dayBinds);
+        db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" AS t SET TRN_QTY = w.TRN_QTY, UNIT = w.UNIT FROM ") + w
+                    + QStringLiteral(" w WHERE t.TRN_SLNO = w.TRN_SLNO AND w.ADDED_SLNO IS NOT NULL") + joined,
+                dayBinds);
+    }
+    db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" AS t SET BROKFLAG = w.BROKFLAG FROM ") + w + QStringLiteral(" w WHERE t.TRN_SLNO = w.TRN_SLNO")
+                + joined,
+            dayBinds);
+    db.exec(QStringLiteral("DELETE FROM ") + w);
+    return out;
 }
 
 TradeOutcome priceSameDayTrade(const Slab *slab, const ClientBrokerage &settings, const TradeInputs &trade,

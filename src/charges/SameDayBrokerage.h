@@ -3,7 +3,11 @@
 #include "charges/PerTradeBrokerage.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 namespace kovra::charges {
 
@@ -36,6 +40,25 @@ struct SameDayCut {
 // without a serial are given one first. Returns the rows added (0 or 1).
 // When `cut` is given it receives the serials of a row cut.
 int setBFlag(db::Database &db, const SameDayGroup &group, SameDayCut *cut = nullptr);
+
+// The work table the day's pairing writes through; made before the run's
+// transaction opens, as every work table must be.
+void PrepareSameDayWorkTable(db::Database &db);
+
+// setBFlag over every group of one trade date and exchange of a trade table at
+// once: the day's rows are read in one statement, paired here, and the flags,
+// the cut rows and the rows added reach the table through the work table in a
+// few statements whatever the number of groups. `paired` chooses the groups:
+// it is asked with the client and the instrument type of each client,
+// contract, option type, strike and instrument that was both bought and sold
+// on the day; a group is paired when it says yes for any of them. Runs inside
+// the caller's transaction; PrepareSameDayWorkTable must have run first.
+struct SameDayDayResult {
+    int groups = 0;          // groups paired
+    QList<SameDayCut> cuts;  // rows cut, in group order
+};
+SameDayDayResult setBFlagForDay(db::Database &db, const QString &table, const QDate &tradeDate, const QString &exchange,
+                                const std::function<bool(const QString &client, const QString &instrument)> &paired);
 
 // The rule of the same-day brokerage for one trade: FIXEDBROK for a buy
 // (TRN_QTY above 0), FIXEDBROKSALE for a sale; on the "Value" basis a nonzero

@@ -45,27 +45,44 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, quantities);
         QFETCH(QStringList, expected);
-        BrokerageCompany c;
-        for (const QString &q : quantities) {
-            const QByteArray b = q.toLatin1();
-            Trade t;
-            t.qty = b.constData();
-            c.trade(t);
+        // One group at a time, and the whole day at once, pair alike.
+        for (const bool wholeDay : {false, true}) {
+            BrokerageCompany c;
+            for (const QString &q : quantities) {
+                const QByteArray b = q.toLatin1();
+                Trade t;
+                t.qty = b.constData();
+                c.trade(t);
+            }
+            Trade position;
+            position.status = QStringLiteral("BF");
+            position.qty = "-50";
+            const qint64 bf = c.trade(position);
+            // Another client's trades of the day, bought and sold, are left alone when not chosen.
+            Trade other;
+            other.client = QStringLiteral("C2");
+            other.qty = "4";
+            const qint64 otherBuy = c.trade(other);
+            other.qty = "-1";
+            c.trade(other);
+            if (wholeDay)
+                charges::PrepareSameDayWorkTable(c.db());
+            auto pair = [&] {
+                if (!wholeDay)
+                    return charges::setBFlag(c.db(), group());
+                const auto chosen = [](const QString &client, const QString &) { return client == QLatin1String("C1"); };
+                return int(charges::setBFlagForDay(c.db(), QStringLiteral("CUTRNMAST"), day(16), QStringLiteral("NSE"), chosen).cuts.size());
+            };
+            pair();
+            QStringList got = rows(c).mid(0, quantities.size()) + rows(c).mid(quantities.size() + 3);
+            QCOMPARE(got, expected);
+            QCOMPARE(c.text(bf, QStringLiteral("BROKFLAG")), QString());
+            QCOMPARE(c.text(otherBuy, QStringLiteral("BROKFLAG")) + c.col(otherBuy, QStringLiteral("TRN_QTY")), QStringLiteral("4"));
+            // Paired again with no new trades: unchanged, nothing cut.
+            QCOMPARE(pair(), 0);
+            got = rows(c).mid(0, quantities.size()) + rows(c).mid(quantities.size() + 3);
+            QCOMPARE(got, expected);
         }
-        Trade position;
-        position.status = QStringLiteral("BF");
-        position.qty = "-50";
-        const qint64 bf = c.trade(position);
-        charges::setBFlag(c.db(), group());
-        QStringList got = rows(c);
-        got.removeAt(quantities.size()); // the brought-forward row, never counted
-        QCOMPARE(got, expected);
-        QCOMPARE(c.text(bf, QStringLiteral("BROKFLAG")), QString());
-        // Paired again with no new trades: unchanged.
-        charges::setBFlag(c.db(), group());
-        got = rows(c);
-        got.removeAt(quantities.size());
-        QCOMPARE(got, expected);
     }
 
     void splitHalfLostColumnsOfTheOriginalRow()
