@@ -525,18 +525,20 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
 
     if (o.mcxBalance) {
         // Always the other currency segment, whatever the run's exchange:
-        // MCX for this desk, NSE for the MCX desk.
+        // MCX for this desk, NSE for the MCX desk. Written into the text (one
+        // of two fixed codes) so that the server plans for the exchange's own
+        // share of the ledger.
         const QString other = mcxDesk ? QStringLiteral("NSE") : QStringLiteral("MCX");
         sums.add(QStringLiteral("MCX"), balanceOf(QStringLiteral("{PARTYTRN}"), QStringLiteral("PARTY_CD"),
-                                                      QStringLiteral(" AND t.EXCHANGE = ?")),
-                 {asOn, other});
+                                                      QStringLiteral(" AND t.EXCHANGE = '%1'").arg(other)),
+                 {asOn});
         sums.add(QStringLiteral("MCX"),
                  QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
-                                "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = w.PARTY_CD AND f.EXCHANGE = ? "
+                                "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = w.PARTY_CD AND f.EXCHANGE = '%2' "
                                 "JOIN {PARTYTRN} t ON t.PARTY_CD = f.DAILYMARGINACCOUNTCODE "
-                                "WHERE t.WDATE <= ? AND t.EXCHANGE = ? GROUP BY w.PARTY_CD")
-                     .arg(Clients),
-                 {other, asOn, other});
+                                "WHERE t.WDATE <= ? AND t.EXCHANGE = '%2' GROUP BY w.PARTY_CD")
+                     .arg(Clients, other),
+                 {asOn});
         run.done << QStringLiteral("MCX");
     }
 
