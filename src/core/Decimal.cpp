@@ -1,6 +1,7 @@
 #include "core/Decimal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -14,13 +15,18 @@ using U128 = unsigned __int128;
 
 constexpr U128 kMax = (U128(1) << 127) - 1; // the largest magnitude held
 
-constexpr U128 pow10(int n)
-{
+constexpr std::array<U128, 39> kPowers = [] {
+    std::array<U128, 39> t{};
     U128 r = 1;
-    for (int i = 0; i < n; ++i)
+    for (U128 &v : t) {
+        v = r;
         r *= 10;
-    return r;
-}
+    }
+    return t;
+}();
+
+// 10^n for 0 <= n <= 38.
+constexpr U128 pow10(int n) { return kPowers[size_t(n)]; }
 
 constexpr U128 kOne = pow10(Decimal::kPlaces);
 
@@ -136,16 +142,24 @@ QString unitsText(I128 units, int places, bool keepLeadingZero)
     char buf[64];
     char *end = buf + sizeof buf;
     char *p = end;
-    U128 m = magnitude(units);
+    const U128 m = magnitude(units);
+    // The fraction's digits and, mostly, the whole part's fit 64 bits.
+    quint64 fraction = quint64(m % kOne);
+    U128 whole = m / kOne;
     for (int i = 0; i < Decimal::kPlaces; ++i) {
-        *--p = char('0' + int(m % 10));
-        m /= 10;
+        *--p = char('0' + int(fraction % 10));
+        fraction /= 10;
     }
     char *point = p;
+    while (whole > U128(~quint64(0))) {
+        *--p = char('0' + int(whole % 10));
+        whole /= 10;
+    }
+    quint64 small = quint64(whole);
     do {
-        *--p = char('0' + int(m % 10));
-        m /= 10;
-    } while (m != 0);
+        *--p = char('0' + int(small % 10));
+        small /= 10;
+    } while (small != 0);
     QString s;
     s.reserve(int(end - p) + 2);
     if (units < 0)
@@ -400,8 +414,20 @@ Decimal &Decimal::operator/=(const Decimal &o)
     if (o.isZero())
         throw std::domain_error("Division by zero");
     const bool negative = (m_units < 0) != (o.m_units < 0);
+    // |a| * 10^18 / |b|, with the powers of ten that |b| holds taken out of
+    // both sides first: the same quotient and remainder ratio, but a divisor
+    // that mostly fits 64 bits (a whole lot or 100 leaves a plain division).
+    U128 d = magnitude(o.m_units);
+    int scale = kPlaces;
+    for (const int step : {9, 3, 1}) {
+        const U128 f = pow10(step);
+        while (scale >= step && d % f == 0) {
+            d /= f;
+            scale -= step;
+        }
+    }
     U128 q = 0;
-    if (!divide(multiply(magnitude(m_units), kOne), magnitude(o.m_units), Mode::HalfAway, q))
+    if (!divide(multiply(magnitude(m_units), pow10(scale)), d, Mode::HalfAway, q))
         overflow();
     m_units = withSign(q, negative);
     return *this;

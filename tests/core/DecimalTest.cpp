@@ -63,6 +63,16 @@ private Q_SLOTS:
                  QStringLiteral("12.499999896218750001"));
         QCOMPARE(Decimal::fromString(u"100000000000000") / Decimal::fromString(u"0.000001"),
                  Decimal::fromString(u"100000000000000000000"));
+        // Divisors that end in zeros, or in none, round the last place the same way.
+        QCOMPARE((Decimal(5) / Decimal::fromString(u"1000000000000000000")).toString(), QStringLiteral("0.000000000000000005"));
+        QCOMPARE((Decimal(1) / Decimal::fromString(u"2000000000000000000")).toString(), QStringLiteral("0.000000000000000001"));
+        QCOMPARE((Decimal(-1) / Decimal::fromString(u"-2000000000000000000")).toString(), QStringLiteral("0.000000000000000001"));
+        QCOMPARE((Decimal(-7) / Decimal(1000)).toString(), QStringLiteral("-0.007"));
+        QCOMPARE((Decimal::fromString(u"0.000000000000000001") / Decimal::fromString(u"0.123456789012345678")).toString(),
+                 QStringLiteral("0.000000000000000008"));
+        QCOMPARE((Decimal(1) / Decimal::fromString(u"74.2426")).toString(), QStringLiteral("0.013469355868463658"));
+        // A whole part beyond 64 bits is written digit for digit.
+        QCOMPARE(Decimal::fromString(u"123456789012345678901.25").toString(), QStringLiteral("123456789012345678901.25"));
     }
 
     // Past about 1.7 x 10^20 a value is refused, never wrapped.
