@@ -108,8 +108,9 @@ private Q_SLOTS:
                                                               {{"2026-12-29", "55", {"300", "-300", "600", "-600"}},
                                                                {"2027-01-27", "56", {"280", "-280", "560", "-560"}}},
                                                               QStringLiteral("400"))});
-            contract(t.db(), QStringLiteral("NSE"), QStringLiteral("JPYINR"), QDate(2026, 12, 29), 100000, QVariant::fromValue(test::dec("0.01")));
-            contract(t.db(), QStringLiteral("NSE"), QStringLiteral("JPYINR"), QDate(2027, 1, 27), 100000, QVariant::fromValue(test::dec("0.01")));
+            for (const QDate &expiry : {QDate(2026, 12, 29), QDate(2027, 1, 27)})
+                contract(t.db(), QStringLiteral("NSE"), QStringLiteral("JPYINR"), expiry, 100000,
+                         QVariant::fromValue(test::dec("0.01")));
             exposureRow(t.db(), QStringLiteral("JPYINR"), 100000, QStringLiteral("2"), QStringLiteral("FUTCUR"));
         }
         CalculatorRequest r{exchange, CalcDay, QString(), {}};
