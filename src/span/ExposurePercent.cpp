@@ -2,25 +2,9 @@
 
 #include "core/Refusal.h"
 #include "db/Database.h"
+#include "span/LeadingNumber.h"
 
 namespace kovra::span {
-
-namespace exposurepercent {
-
-// The number a text begins with; none gives 0.
-Decimal leadingValue(const QString &text)
-{
-    QString number;
-    for (QChar c : text.trimmed()) {
-        if (c.isDigit() || (c == u'.' && !number.contains(u'.')) || ((c == u'-' || c == u'+') && number.isEmpty()))
-            number += c;
-        else
-            break;
-    }
-    return Decimal::parse(number).value_or(Decimal(0));
-}
-
-} // namespace exposurepercent
 
 QList<ExposureRow> exposureRows(db::Database &db, const QString &filter)
 {
@@ -36,7 +20,6 @@ QList<ExposureRow> exposureRows(db::Database &db, const QString &filter)
 
 ExposureSave saveExposureRows(db::Database &db, const QList<ExposureRow> &rows, const QList<qint64> &deleted)
 {
-    using exposurepercent::leadingValue;
     struct Checked {
         qint64 id;
         QString instrument;
@@ -56,8 +39,8 @@ ExposureSave saveExposureRows(db::Database &db, const QList<ExposureRow> &rows, 
             throw Refusal(QStringLiteral("Choose the INST TYPE, FUTCUR or OPTCUR") + where, QStringLiteral("Grid1"));
         if (instrument.size() > 12)
             throw Refusal(QStringLiteral("The instrument is longer than 12 characters") + where, QStringLiteral("Grid1"));
-        const Decimal lot = leadingValue(r.lotSize).roundHalfAway(0);
-        const Decimal percent = leadingValue(r.percent).roundHalfAway(3);
+        const Decimal lot = leadingNumber(r.lotSize).roundHalfAway(0);
+        const Decimal percent = leadingNumber(r.percent).roundHalfAway(3);
         if (lot.abs() > Decimal(999999))
             throw Refusal(QStringLiteral("The lot size is above 999999") + where, QStringLiteral("Grid1"));
         if (percent.abs() >= Decimal(10000))

@@ -3,6 +3,7 @@
 #include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
+#include "span/LeadingNumber.h"
 #include "span/RiskStore.h"
 #include "span/SpanEngine.h"
 
@@ -10,25 +11,8 @@
 
 namespace kovra::span {
 
-namespace margincalculator {
-
-Decimal leadingNumber(const QString &text)
-{
-    QString number;
-    for (QChar c : text.trimmed()) {
-        if (c.isDigit() || (c == u'.' && !number.contains(u'.')) || ((c == u'-' || c == u'+') && number.isEmpty()))
-            number += c;
-        else
-            break;
-    }
-    return Decimal::parse(number).value_or(Decimal(0));
-}
-
-} // namespace margincalculator
-
 CalculatorResult calculateMargins(db::Database &db, const CalculatorRequest &request)
 {
-    using namespace margincalculator;
     if (request.exchange.isEmpty())
         throw Refusal(QStringLiteral("Select the Exchange"), QStringLiteral("Combo2"));
     if (!request.positionDate.isValid())

@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "core/Refusal.h"
+#include "db/DbError.h"
 #include "span/ClientSpanRun.h"
 #include "span/RiskParamImport.h"
 
@@ -41,18 +42,23 @@ struct Desk {
                  QString::fromLatin1(client), option ? QVariant::fromValue(test::dec(strike)) : QVariant(0),
                  option ? QString::fromLatin1(cp) : QString(), qty, QVariant::fromValue(test::dec(price)), ++serial});
     }
-    QStringList rows(const char *sql)
-    {
-        QStringList out;
-        auto q = t->query(QString::fromLatin1(sql));
-        while (q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.columnCount(); ++i)
-                cells << (q.value(i).isNull() ? QStringLiteral("-") : q.decimal(i).toString());
-            out << cells.join(u'|');
+    // The rows of a query, each cell as a number ("-" for none).
+    struct Rows {
+        test::TestDb &t;
+        QStringList operator()(const char *sql)
+        {
+            QStringList out;
+            auto q = t->query(QString::fromLatin1(sql));
+            while (q.next()) {
+                QStringList cells;
+                for (int i = 0; i < q.columnCount(); ++i)
+                    cells << (q.value(i).isNull() ? QStringLiteral("-") : q.decimal(i).toString());
+                out << cells.join(u'|');
+            }
+            return out;
         }
-        return out;
-    }
+    };
+    QStringList rows(const char *sql) { return Rows{t}(sql); }
 };
 
 } // namespace clientspanruntest
@@ -143,25 +149,130 @@ private Q_SLOTS:
         QCOMPARE(d.rows("SELECT SPAN FROM {SYMBOLMARGIN}"), QStringList{"1100"});
     }
 
-    // A run that cannot be margined changes nothing and names why.
-    void runRefusals()
+    // The lot that turns units into the scenario values' lots is the contract
+    // master's, not a fixed 1,000: JPYINR of lot 100,000, traded with the yen
+    // multiplier 0.01, through the stored risk set.
+    //   Risk: Dec at 55 with scenario values 300, -300, 600, -600 a lot, Jan at 56
+    //   with 280, -280, 560, -560, spread rate 400. C001: +250,000 Dec, -150,000 Jan.
+    //   Lots 2.5 and -1.5: scenario 3 = 2.5 x 600 - 1.5 x 560 = 660 (the worst);
+    //   spread min(2.5, 1.5) x 400 = 600: SPAN 1,260 (a divisor of 1,000 gives 126,000).
+    //   Exposure on 2,500 and -1,500 (units x 0.01): pair 1,500 x 2 x 56 / 300 = 560,
+    //   the rest 1,000 x 2 x 55 / 100 = 1,100: 1,660. RS13: 1,260 + 1,660 = 2,920.
+    void lotFromTheContractMasterNotAFixedThousand()
+    {
+        test::TestDb t;
+        const QString file = test::writeRiskFile(t.folder(), QStringLiteral("NSE"), QStringLiteral("JPYINR"),
+                                                 {{"2026-12-29", "55", {"300", "-300", "600", "-600"}},
+                                                  {"2027-01-27", "56", {"280", "-280", "560", "-560"}}},
+                                                 QStringLiteral("400"));
+        importRiskParameters(t.db(), {QStringLiteral("NSE"), RunDay, file});
+        for (const QDate &expiry : {DecX, JanX})
+            t->exec(QStringLiteral("INSERT INTO {CUCONTRACTS} (EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, CONTNAME, "
+                                   "MKTLOT, COMULTIPLIER) VALUES ('NSE', 'FUTCUR', 'JPYINR', ?, ?, 100000, 0.01)"),
+                    {expiry, QString(QStringLiteral("JPYINR") + expiry.toString(Qt::ISODate))});
+        t->exec(QStringLiteral("INSERT INTO {CUMTMPER} (INSTRUMENT, LOTSIZE, MTMVALPER, TYPE) VALUES ('JPYINR', 100000, 2, 'FUTCUR')"));
+        int serial = 0;
+        for (const auto &[expiry, qty] : {std::pair{DecX, 250000}, std::pair{JanX, -150000}})
+            t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRADE_DATE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, SECURITYNAME, "
+                                   "CLIENTCODE, EXCHANGE, STRIKEPRICE, TRN_QTY, TRADEPRICE, MULTIPLIER, TRN_SLNO) "
+                                   "VALUES (?, 'FUTCUR', 'JPYINR', ?, 'FUTCURJPYINR', 'C001', 'NSE', 0, ?, 0, 0.01, ?)"),
+                    {RunDay, expiry, qty, ++serial});
+        runClientSpan(t.db(), {QStringLiteral("NSE"), RunDay, QString(), QDate(), false, true, false});
+        Desk::Rows rows{t};
+        QCOMPARE(rows("SELECT SPAN, MTMVALUE FROM {SYMBOLMARGIN}"), QStringList{"1260|1660"});
+        QCOMPARE(rows("SELECT MARGIN, INITMARGIN FROM {CUMARGIN} WHERE FILETYPE = 'RS13'"), QStringList{"2920|1260"});
+    }
+
+    // A statement failing anywhere in the run leaves the earlier results and
+    // "RS13" rows of the date as they were, on either engine.
+    void failureAtAnyStatementKeepsTheEarlierResults()
     {
         Desk d;
         d.trade("C001", false, DecX, 3000);
+        d.trade("C002", true, DecX, 4000, "0.3");
+        const ClientSpanRequest r{QStringLiteral("NSE"), RunDay, QString(), QDate(), true, true, false};
+        runClientSpan(d.t.db(), r);
+        d.trade("C001", false, JanX, -2000);
+        d.trade("C003", false, DecX, 1000);
+        const QStringList before = test::tableRows(d.t.db(), QStringLiteral("SYMBOLMARGIN"))
+                                   + test::tableRows(d.t.db(), QStringLiteral("CUMARGIN"));
+        int n = 1;
+        for (;; ++n) {
+            d.t->failStatement(n);
+            try {
+                runClientSpan(d.t.db(), r);
+            } catch (const db::DbError &e) {
+                QCOMPARE(int(e.kind()), int(db::DbError::Kind::Injected));
+                QCOMPARE(test::tableRows(d.t.db(), QStringLiteral("SYMBOLMARGIN"))
+                             + test::tableRows(d.t.db(), QStringLiteral("CUMARGIN")),
+                         before);
+                continue;
+            }
+            d.t->failStatement(0);
+            break;
+        }
+        QVERIFY(n > 4);
+        QCOMPARE(d.rows("SELECT COUNT(*) FROM {CUMARGIN} WHERE FILETYPE = 'RS13'"), QStringList{"3"});
+    }
+
+    // Any date calculated before is shown again as it was stored, after a
+    // run of a later date; each date keeps its own "RS13" rows.
+    //   RunDay: C001 +3 lots Dec: SPAN 3 x 200 = 600, exposure 3,000 x 2 x 80 / 100 = 4,800.
+    //   The next day, one more lot: 800 and 6,400 (the RunDay risk set serves it).
+    void earlierDateShownAgainAfterALaterRun()
+    {
+        Desk d;
+        d.trade("C001", false, DecX, 3000);
+        runClientSpan(d.t.db(), {QStringLiteral("NSE"), RunDay, QString(), QDate(), false, true, false});
+        d.trade("C001", false, DecX, 1000, "0", RunDay.addDays(1));
+        runClientSpan(d.t.db(), {QStringLiteral("NSE"), RunDay.addDays(1), QString(), QDate(), false, true, false});
+        auto shown = [&](const QDate &day) {
+            QStringList out;
+            for (const MarginLine &l : clientMarginLines(d.t.db(), QStringLiteral("NSE"), day, false))
+                out << QStringList{l.code, l.span.toString(), l.exposure.toString(), l.total.toString()}.join(u'|');
+            return out;
+        };
+        QCOMPARE(shown(RunDay), QStringList{"C001|600|4800|5400"});
+        QCOMPARE(shown(RunDay.addDays(1)), QStringList{"C001|800|6400|7200"});
+        QCOMPARE(d.rows("SELECT MARGIN FROM {CUMARGIN} WHERE FILETYPE = 'RS13' ORDER BY WDATE"),
+                 (QStringList{"5400", "7200"}));
+    }
+
+    // A run that cannot be margined changes nothing of the earlier run and names why.
+    void runRefusals_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<bool>("zeroLot");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no risk set on or before the date") << "NSE" << RunDay.addDays(-1) << false
+                                                           << "No risk parameters of NSE";
+        QTest::newRow("lot of 0") << "NSE" << RunDay << true << "has a lot of 0";
+        QTest::newRow("no exchange") << "" << RunDay << false << "Select the Exchange";
+        QTest::newRow("no date") << "NSE" << QDate() << false << "Invalid Date";
+    }
+    void runRefusals()
+    {
+        QFETCH(QString, exchange);
+        QFETCH(QDate, date);
+        QFETCH(bool, zeroLot);
+        QFETCH(QString, message);
+        Desk d;
+        d.trade("C001", false, DecX, 3000);
+        runClientSpan(d.t.db(), {QStringLiteral("NSE"), RunDay, QString(), QDate(), false, true, false});
+        d.trade("C001", false, DecX, 1000);
+        if (zeroLot)
+            d.t->exec(QStringLiteral("UPDATE {CUCONTRACTS} SET MKTLOT = 0"));
+        const QStringList before = test::tableRows(d.t.db(), QStringLiteral("SYMBOLMARGIN"))
+                                   + test::tableRows(d.t.db(), QStringLiteral("CUMARGIN"));
         try {
-            runClientSpan(d.t.db(), {QStringLiteral("NSE"), RunDay.addDays(-1), QString(), QDate(), false, true, false});
+            runClientSpan(d.t.db(), {exchange, date, QString(), QDate(), false, true, false});
             QFAIL("not refused");
         } catch (const Refusal &e) {
-            QVERIFY(e.text().contains(QStringLiteral("No risk parameters of NSE")));
+            QVERIFY2(e.text().contains(message), qPrintable(e.text()));
         }
-        d.t->exec(QStringLiteral("UPDATE {CUCONTRACTS} SET MKTLOT = 0"));
-        try {
-            runClientSpan(d.t.db(), {QStringLiteral("NSE"), RunDay, QString(), QDate(), false, true, false});
-            QFAIL("not refused");
-        } catch (const Refusal &e) {
-            QVERIFY2(e.text().contains(QStringLiteral("has a lot of 0")), qPrintable(e.text()));
-        }
-        QCOMPARE(d.rows("SELECT COUNT(*) FROM {CUMARGIN}"), QStringList{"0"});
+        QCOMPARE(test::tableRows(d.t.db(), QStringLiteral("SYMBOLMARGIN")) + test::tableRows(d.t.db(), QStringLiteral("CUMARGIN")),
+                 before);
     }
 };
 

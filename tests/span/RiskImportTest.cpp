@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "core/Refusal.h"
+#include "db/DbError.h"
 #include "span/RiskParamImport.h"
 #include "span/RiskStore.h"
 
@@ -132,6 +133,12 @@ private Q_SLOTS:
         QTest::newRow("empty file name") << "NSE" << "" << "File Name is Missing!";
         QTest::newRow("no such file") << "NSE" << "missing.xml" << "Invalid File Name or Path.\nFile does not exist.";
         QTest::newRow("no exchange") << "" << "nse_risk.xml" << "Select the Exchange";
+        // Written by the test: the exchange's layout with no portfolio in it.
+        QTest::newRow("holds no risk parameters")
+            << "NSE"
+            << "<spanFile><pointInTime><date>20261218</date><clearingOrg><ec>CC</ec><exchange><exch>NSE</exch>"
+               "</exchange></clearingOrg></pointInTime></spanFile>"
+            << "it holds no risk parameters; the earlier ones are kept";
     }
     void refusalsKeepTheEarlierSet()
     {
@@ -140,7 +147,13 @@ private Q_SLOTS:
         QFETCH(QString, message);
         test::TestDb t;
         import(t.db(), QStringLiteral("NSE"), QStringLiteral("nse_risk.xml"));
-        const QString path = file.isEmpty() ? QString() : spanFixture(file);
+        QString path = file.isEmpty() ? QString() : spanFixture(file);
+        if (file.startsWith(u'<')) {
+            path = t.folder() + QStringLiteral("/written.xml");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file.toUtf8());
+        }
         try {
             importRiskParameters(t.db(), {exchange, Day, path});
             QFAIL("the import was not refused");
@@ -148,6 +161,35 @@ private Q_SLOTS:
             QVERIFY2(r.text().contains(message), qPrintable(r.text()));
         }
         QCOMPARE(rowCount(t.db(), QStringLiteral("NSE")), 10);
+    }
+
+    // A statement failing anywhere in the import leaves the earlier set of
+    // the date as it was, on either engine.
+    void failureAtAnyStatementKeepsTheEarlierSet()
+    {
+        test::TestDb t;
+        import(t.db(), QStringLiteral("NSE"), QStringLiteral("nse_risk.xml"));
+        import(t.db(), QStringLiteral("BSE"), QStringLiteral("bse_risk.xml"));
+        const QString file = test::writeRiskFile(t.folder(), QStringLiteral("NSE"), QStringLiteral("USDINR"),
+                                                 {{"2026-12-29", "79", {"150"}}, {"2027-01-27", "80", {"140"}}},
+                                                 QStringLiteral("350"));
+        const QStringList before = test::tableRows(t.db(), QStringLiteral("CUREPCAT$_PARAM_FILE"));
+        int n = 1;
+        for (;; ++n) {
+            t->failStatement(n);
+            try {
+                importRiskParameters(t.db(), {QStringLiteral("NSE"), Day, file});
+            } catch (const db::DbError &e) {
+                QCOMPARE(int(e.kind()), int(db::DbError::Kind::Injected));
+                QCOMPARE(test::tableRows(t.db(), QStringLiteral("CUREPCAT$_PARAM_FILE")), before);
+                continue;
+            }
+            t->failStatement(0);
+            break;
+        }
+        QVERIFY(n > 2);
+        QCOMPARE(rowCount(t.db(), QStringLiteral("NSE")), 5);
+        QCOMPARE(rowCount(t.db(), QStringLiteral("BSE")), 5);
     }
 
     // Values read from the text of the elements.

@@ -59,30 +59,76 @@ class SpanMarginsTest : public QObject {
 
 private Q_SLOTS:
     // The calculator's example: +5,000 in the first month at 80, -3,000 in
-    // the second at 81, 2 %: 81 x 2 x 3,000 / 300 + 80 x 2 x 2,000 / 100 = 4,820.
+    // the second at 81, 2 %: 81 x 2 x 3,000 / 300 + 80 x 2 x 2,000 / 100 = 4,820;
+    // MCX pairs at 100/250: 81 x 2 x 3,000 / 250 + 3,200 = 5,144.
     // SPAN of the same: scenario 1 = 5 x 100 - 3 x 90 = 230, 3: 1,000 - 540 = 460,
     // others smaller: 460; spread min(5, 3) x 400 = 1,200; total 1,660. Days typed
-    // in the month find the month's risk rows.
+    // in the month find the month's risk rows; a row with an empty cell is left out.
+    void calculatorWorkedExample_data()
+    {
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<QString>("riskSet"); // "" the company's sets, "MCX both months", "NSE JPYINR"
+        QTest::addColumn<QStringList>("positions"); // "symbol expiry net", the expiry "-" for an empty cell
+        QTest::addColumn<QString>("exposure");
+        QTest::addColumn<QString>("span");
+        QTest::addColumn<QString>("refusal");
+        const QStringList example = {"USDINR 30-12-2026 5000", "USDINR 27-01-2027 -3000", "USDINR - 7000"};
+        QTest::newRow("NSE 4,820") << "NSE" << "" << example << "4820" << "1660" << "";
+        QTest::newRow("MCX 5,144") << "MCX" << "MCX both months" << example << "5144" << "1660" << "";
+        QTest::newRow("MCX without the far month's price is refused")
+            << "MCX" << "" << example << "" << "" << "no futures price of USDINR for 27-01-2027 on MCX";
+        // The contract master's lot of 100,000, not a fixed 1,000, with yen units
+        // charged in hundredths: Dec at 55 (300, -300, 600, -600 a lot), Jan at 56
+        // (280, -280, 560, -560), spread rate 400. +250,000 Dec, -150,000 Jan: lots 2.5
+        // and -1.5, scenario 3 = 1,500 - 840 = 660, spread 1.5 x 400 = 600: SPAN 1,260.
+        // Exposure on 2,500 and -1,500: 1,500 x 2 x 56 / 300 + 1,000 x 2 x 55 / 100 = 1,660.
+        QTest::newRow("JPYINR lot 100,000 from the contract master")
+            << "NSE" << "NSE JPYINR" << QStringList{"JPYINR 29-12-2026 250000", "JPYINR 27-01-2027 -150000"} << "1660"
+            << "1260" << "";
+    }
     void calculatorWorkedExample()
     {
+        QFETCH(QString, exchange);
+        QFETCH(QString, riskSet);
+        QFETCH(QStringList, positions);
+        QFETCH(QString, exposure);
+        QFETCH(QString, span);
+        QFETCH(QString, refusal);
         test::TestDb t;
         company(t.db());
-        CalculatorRequest r{QStringLiteral("NSE"), CalcDay, QString(),
-                            {row("FUTURE", "30-12-2026", "0.00", "FUT", "5000"),
-                             row("FUTURE", "27-01-2027", "0.00", "FUT", "-3000"),
-                             row("FUTURE", "", "0.00", "FUT", "7000")}};
-        const CalculatorResult nse = calculateMargins(t.db(), r);
-        QCOMPARE(nse.rowsTaken, 2);
-        QCOMPARE(nse.exposure.toString(), QStringLiteral("4820"));
-        QCOMPARE(nse.span.toString(), QStringLiteral("1660"));
-        // MCX: one month priced, the other not: the far month's missing price is refused.
-        r.exchange = QStringLiteral("MCX");
+        if (riskSet == QLatin1String("MCX both months")) {
+            importRiskParameters(t.db(), {QStringLiteral("MCX"), CalcDay,
+                                          test::writeRiskFile(t.folder(), QStringLiteral("MCX"), QStringLiteral("USDINR"),
+                                                              {{"2026-12-29", "80", {"100", "-100", "200", "-200"}},
+                                                               {"2027-01-27", "81", {"90", "-90", "180", "-180"}}},
+                                                              QStringLiteral("400"))});
+        } else if (riskSet == QLatin1String("NSE JPYINR")) {
+            importRiskParameters(t.db(), {QStringLiteral("NSE"), CalcDay,
+                                          test::writeRiskFile(t.folder(), QStringLiteral("NSE"), QStringLiteral("JPYINR"),
+                                                              {{"2026-12-29", "55", {"300", "-300", "600", "-600"}},
+                                                               {"2027-01-27", "56", {"280", "-280", "560", "-560"}}},
+                                                              QStringLiteral("400"))});
+            for (const QDate &expiry : {QDate(2026, 12, 29), QDate(2027, 1, 27)})
+                contract(t.db(), QStringLiteral("NSE"), QStringLiteral("JPYINR"), expiry, 100000,
+                         QVariant::fromValue(test::dec("0.01")));
+            exposureRow(t.db(), QStringLiteral("JPYINR"), 100000, QStringLiteral("2"), QStringLiteral("FUTCUR"));
+        }
+        CalculatorRequest r{exchange, CalcDay, QString(), {}};
+        int complete = 0;
+        for (const QString &p : positions) {
+            const QStringList cells = p.split(u' ');
+            const QString expiry = cells[1] == QLatin1String("-") ? QString() : cells[1];
+            complete += expiry.isEmpty() ? 0 : 1;
+            r.rows.append({QStringLiteral("FUTURE"), cells[0], expiry, QStringLiteral("0.00"), QStringLiteral("FUT"), cells[2]});
+        }
         try {
-            calculateMargins(t.db(), r);
-            QFAIL("not refused");
+            const CalculatorResult m = calculateMargins(t.db(), r);
+            QVERIFY2(refusal.isEmpty(), "not refused");
+            QCOMPARE(m.rowsTaken, complete);
+            QCOMPARE(m.exposure.toString(), exposure);
+            QCOMPARE(m.span.toString(), span);
         } catch (const Refusal &e) {
-            QVERIFY2(e.text().contains(QStringLiteral("no futures price of USDINR for 27-01-2027 on MCX")),
-                     qPrintable(e.text()));
+            QVERIFY2(!refusal.isEmpty() && e.text().contains(refusal), qPrintable(e.text()));
         }
     }
 
@@ -177,6 +223,25 @@ private Q_SLOTS:
         QCOMPARE(worst("C001"), QStringList{"GUARSEED:1200"});
         QCOMPARE(worst("C002"), QStringList{"GUARSEED:-10"});
         QCOMPARE(worst("C003"), QStringList{});
+    }
+
+    // The worked example of one lot through the stored risk set and exposure
+    // percentages: lot quantity 1,000, worst scenario 450, price 75.25, 1 %:
+    // SPAN 450 = 0.6 % of 75,250; exposure 752.5; 1.6 %, 1,202.5 a lot, 1.2025 a unit.
+    void marginPerLotWorkedExampleFromStoredRows()
+    {
+        test::TestDb t;
+        importRiskParameters(t.db(), {QStringLiteral("NSE"), CalcDay,
+                                      test::writeRiskFile(t.folder(), QStringLiteral("NSE"), QStringLiteral("USDINR"),
+                                                          {{"2026-12-29", "75.25", {"100", "450", "-20"}}})});
+        contract(t.db(), QStringLiteral("NSE"), QStringLiteral("USDINR"), QDate(2026, 12, 29), 1000);
+        exposureRow(t.db(), QStringLiteral("USDINR"), 1000, QStringLiteral("1"), QStringLiteral("FUTCUR"));
+        const report::ReportTable table = perLotTable(marginPerLotRows(t.db(), QStringLiteral("NSE"), QString(), CalcDay));
+        QCOMPARE(table.rows.size(), 1);
+        QStringList cells;
+        for (const QVariant &v : table.rows[0])
+            cells << v.toString();
+        QCOMPARE(cells.join(u'|'), QStringLiteral("USDINR|29-12-2026|1000|75.25|450.00|0.60|752.50|1|1.6|1202.50|1.2025"));
     }
 
     // Margin per lot from the stored risk set: one row per future; a second
