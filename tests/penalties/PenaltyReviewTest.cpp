@@ -111,6 +111,13 @@ private Q_SLOTS:
                                      "VALUES (?, ?, ?, 'Provisional penalty', ?, ?, 'CURPNL', 'CURPNL/U3-0301', 'NSE')"),
                       {QDate(2025, 1, 13), c.tradeDate, QString::fromLatin1(party), penaltytest::dec(debit).toString(),
                        penaltytest::dec(credit).toString()});
+        // With the provisional posting date cleared the file was posted with
+        // no reversal, leaving the client charged twice: now it is refused.
+        kit->setText(QStringLiteral("Text4"), QString());
+        QVERIFY(!kit->guarded([&] { form.Command13_Click(); }));
+        QCOMPARE(rec.last(), QStringLiteral("Prov Posting Date is Missing"));
+        QVERIFY(!c.t->exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE SCRIPCD <> 'CURPNL'")));
+        kit->setDate(QStringLiteral("Text4"), QDate(2025, 1, 13));
         QVERIFY(kit->guarded([&] { form.Command13_Click(); }));
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE SCRIPCD = 'CURPNL' AND NARR LIKE 'Rev-%' "
                                             "AND WDATE = ?"),
