@@ -13,6 +13,7 @@
 #include "db/Database.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QLocale>
 #include <QSet>
 
@@ -96,6 +97,46 @@ QString listed(QStringList items)
         items << QStringLiteral("and %1 more").arg(more);
     }
     return items.join(QStringLiteral(", "));
+}
+
+// What an earlier run of the exchange, trade date and file type left, and a
+// new run replaces; a missing file type counts as 1.
+const QString kEarlierRows = QStringLiteral("TR_DATE = ? AND EXCHANGE = ? AND COALESCE(FILETYPE, 1) = ?");
+const QString kEarlierLines = QStringLiteral("SCRIPCD = 'PEN' AND TRN_TYPE = 'P' AND VALUE_DATE = ? AND EXCHANGE = ? "
+                                             "AND COALESCE(CBILLNO, '1') = ?");
+
+// The earlier run is only replaced when the days it was posted on are open
+// to the operator and inside the financial year; otherwise the run is refused.
+void checkEarlierRunOpen(db::Database &db, const PenaltyFileRequest &r, const QString &user, const QDate &yearFrom,
+                         const QDate &yearTo)
+{
+    QSet<QDate> seen;
+    QList<QDate> dates;
+    const std::pair<QString, QVariant> reads[] = {
+        {QStringLiteral("SELECT DISTINCT WDATE FROM {PARTYTRN} WHERE WDATE IS NOT NULL AND ") + kEarlierLines, QString::number(r.fileType)},
+        {QStringLiteral("SELECT DISTINCT WDATE FROM {PENALTY_TB} WHERE WDATE IS NOT NULL AND ") + kEarlierRows, r.fileType}};
+    for (const auto &[sql, fileType] : reads) {
+        db::Query q = db.query(sql, {r.tradeDate, r.exchange, fileType});
+        while (q.next())
+            if (!seen.contains(q.date(0))) {
+                seen.insert(q.date(0));
+                dates << q.date(0);
+            }
+    }
+    std::sort(dates.begin(), dates.end());
+    const QString earlier = QStringLiteral("the earlier penalty posting of %1 (%2, file type %3) is dated %4")
+                                .arg(r.tradeDate.toString(QStringLiteral("dd-MM-yyyy")), r.exchange)
+                                .arg(r.fileType);
+    for (const QDate &d : dates) {
+        const QString on = earlier.arg(d.toString(QStringLiteral("dd-MM-yyyy")));
+        if (IsTradeLocked(db, d, user, r.exchange))
+            throw Refusal(DataLockedMessage + QStringLiteral("\n(%1; it cannot be removed)").arg(on), QStringLiteral("Text3"),
+                          QStringLiteral("Validate"), Messages::Icon::Critical);
+        if (d < yearFrom || d > yearTo)
+            throw Refusal(QStringLiteral("Posting Date should be in Financial Year!\n(%1, outside the financial year; it cannot be removed)")
+                              .arg(on),
+                          QStringLiteral("Text3"));
+    }
 }
 
 } // namespace
@@ -227,6 +268,7 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     if (!para.next() || !para.date(0).isValid() || !para.date(1).isValid() || r.postingDate < para.date(0) ||
         r.postingDate > para.date(1))
         throw Refusal(QStringLiteral("Posting Date should be in Financial Year!"), QStringLiteral("Text3"));
+    const QDate yearFrom = para.date(0), yearTo = para.date(1);
     const QString control = para.text(2).trimmed();
     const QString staxCd = para.text(3).trimmed();
     const QString memberId = para.text(4).trimmed();
@@ -352,15 +394,14 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
         }
     }
 
+    checkEarlierRunOpen(db, r, user, yearFrom, yearTo);
+
     PenaltyFileOutcome out;
     out.withGst = withGst;
     const QString fileType = QString::number(r.fileType);
     db::Transaction tx(db);
-    out.removedRows = db.exec(QStringLiteral("DELETE FROM {PENALTY_TB} WHERE TR_DATE = ? AND EXCHANGE = ? AND COALESCE(FILETYPE, 1) = ?"),
-                              {r.tradeDate, r.exchange, r.fileType});
-    out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE SCRIPCD = 'PEN' AND TRN_TYPE = 'P' AND VALUE_DATE = ? "
-                                              "AND EXCHANGE = ? AND COALESCE(CBILLNO, '1') = ?"),
-                               {r.tradeDate, r.exchange, fileType});
+    out.removedRows = db.exec(QStringLiteral("DELETE FROM {PENALTY_TB} WHERE ") + kEarlierRows, {r.tradeDate, r.exchange, r.fileType});
+    out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + kEarlierLines, {r.tradeDate, r.exchange, fileType});
     if (r.deleteOnly) {
         tx.commit();
         out.message = out.removedLines || out.removedRows

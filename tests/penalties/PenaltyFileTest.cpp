@@ -205,6 +205,17 @@ private Q_SLOTS:
                                                  << "Penalty Control Code Not defined";
         QTest::newRow("locked posting date") << "hdr\n" + good << "lock"
                                              << "Data is Locked for this date! Contact ADMIN to Release Lock ";
+        // The earlier run was removed whatever the days it was posted on.
+        const QString earlier = QStringLiteral("the earlier penalty posting of 03-01-2025 (NSE, file type 1) is dated ");
+        QTest::newRow("earlier run on a locked day was replaced")
+            << "hdr\n" + good << "earlierLocked"
+            << "Data is Locked for this date! Contact ADMIN to Release Lock \n(" + earlier + "06-01-2025; it cannot be removed)";
+        QTest::newRow("earlier penalty rows on a locked day were deleted")
+            << "hdr\n" + good << "earlierRowsLockedDelete"
+            << "Data is Locked for this date! Contact ADMIN to Release Lock \n(" + earlier + "06-01-2025; it cannot be removed)";
+        QTest::newRow("earlier run of a closed year was replaced")
+            << "hdr\n" + good << "earlierOutsideYear"
+            << "Posting Date should be in Financial Year!\n(" + earlier + "29-03-2024, outside the financial year; it cannot be removed)";
     }
     void refusesBadInput()
     {
@@ -214,13 +225,22 @@ private Q_SLOTS:
         PenaltyCompany c;
         PostPenaltyFile(c.t.db(), c.request());
         const QStringList before = c.ledger();
-        if (!setup.isEmpty()) {
-            if (setup == QLatin1String("lock"))
-                c.t->exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ?"), {QDate(2025, 1, 31)});
-            else
-                c.t->exec(setup);
+        PenaltyFileRequest r = c.request(c.file(QStringLiteral("bad.csv"), file));
+        if (setup == QLatin1String("lock")) {
+            c.t->exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ?"), {QDate(2025, 1, 31)});
+        } else if (setup.startsWith(QLatin1String("earlier"))) {
+            const bool outside = setup == QLatin1String("earlierOutsideYear");
+            const QDate on = outside ? QDate(2024, 3, 29) : QDate(2025, 1, 6);
+            if (!setup.contains(QLatin1String("Rows")))
+                c.t->exec(QStringLiteral("UPDATE {PARTYTRN} SET WDATE = ?"), {on});
+            c.t->exec(QStringLiteral("UPDATE {PENALTY_TB} SET WDATE = ?"), {on});
+            if (!outside)
+                c.t->exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ?"), {QDate(2025, 1, 7)});
+            r.deleteOnly = setup.endsWith(QLatin1String("Delete"));
+        } else if (!setup.isEmpty()) {
+            c.t->exec(setup);
         }
-        QCOMPARE(refusalOf([&] { PostPenaltyFile(c.t.db(), c.request(c.file(QStringLiteral("bad.csv"), file))); }), message);
+        QCOMPARE(refusalOf([&] { PostPenaltyFile(c.t.db(), r); }), message);
         QCOMPARE(c.ledger(), before);
     }
 
