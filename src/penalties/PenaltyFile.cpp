@@ -44,34 +44,6 @@ Decimal amountOf(const Fields &f, int index, qint64 line, const char *what)
 
 QString withoutApostrophes(QByteArrayView v) { return latin1(trimmedView(v)).remove(QLatin1Char('\'')); }
 
-struct ClientInfo {
-    QString name, clientState, dealingState, gstReg;
-    bool unionTerritory = false;
-};
-
-// The clients opened on the exchange, with the state codes a penalty invoice carries.
-QHash<QString, ClientInfo> clientsOf(db::Database &db, const QString &exchange, const QString &defaultState)
-{
-    QHash<QString, ClientInfo> out;
-    db::Query q = db.query(QStringLiteral("SELECT P.PAR_CODE, P.PAR_NAME, P.GSTSTATECODE, P.GSTREGNO, B.STCODE, S.UT "
-                                          "FROM {CUPARTYMST} P JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE AND F.EXCHANGE = ? "
-                                          "LEFT JOIN {BRANCHMST} B ON B.CODE = COALESCE(P.BRANCHIND, 'HO') "
-                                          "LEFT JOIN {STATEMST} S ON S.STATEID = P.GSTSTATECODE"),
-                           {exchange});
-    while (q.next()) {
-        ClientInfo c;
-        c.name = q.text(1);
-        const QString own = q.text(2).trimmed();
-        c.clientState = own.isEmpty() ? defaultState : own;
-        const QString branch = q.text(4).trimmed();
-        c.dealingState = branch.isEmpty() ? defaultState : branch;
-        c.gstReg = q.text(3);
-        c.unionTerritory = q.text(5) == QLatin1String("Y");
-        out.insert(q.text(0), c);
-    }
-    return out;
-}
-
 // The forms of a member id that a TMMASTER row may hold it in: as written,
 // as five digits with leading zeros, and without the zeros.
 QStringList memberIdForms(const QString &code)
@@ -140,6 +112,33 @@ void checkEarlierRunOpen(db::Database &db, const PenaltyFileRequest &r, const QS
 }
 
 } // namespace
+
+QHash<QString, PenaltyClient> PenaltyClientsOf(db::Database &db, const QString &exchange, const QString &defaultState,
+                                               const QString &only)
+{
+    QHash<QString, PenaltyClient> out;
+    QVariantList binds{exchange};
+    if (!only.isEmpty())
+        binds << only;
+    db::Query q = db.query(QStringLiteral("SELECT P.PAR_CODE, P.PAR_NAME, P.GSTSTATECODE, P.GSTREGNO, B.STCODE, S.UT "
+                                          "FROM {CUPARTYMST} P JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE AND F.EXCHANGE = ? "
+                                          "LEFT JOIN {BRANCHMST} B ON B.CODE = COALESCE(P.BRANCHIND, 'HO') "
+                                          "LEFT JOIN {STATEMST} S ON S.STATEID = P.GSTSTATECODE") +
+                               (only.isEmpty() ? QString() : QStringLiteral(" WHERE P.PAR_CODE = ?")),
+                           binds);
+    while (q.next()) {
+        PenaltyClient c;
+        c.name = q.text(1);
+        const QString own = q.text(2).trimmed();
+        c.clientState = own.isEmpty() ? defaultState : own;
+        const QString branch = q.text(4).trimmed();
+        c.dealingState = branch.isEmpty() ? defaultState : branch;
+        c.gstReg = q.text(3);
+        c.unionTerritory = q.text(5) == QLatin1String("Y");
+        out.insert(q.text(0), c);
+    }
+    return out;
+}
 
 int PenaltyLayout::width() const { return std::max({code, cpCode, shortfall, penalty}) + 1; }
 
@@ -283,7 +282,7 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
 
     // Every check before the transaction: the accounts, every record's
     // client and its states, so that a refusal leaves the ledger as it was.
-    QHash<QString, ClientInfo> clients;
+    QHash<QString, PenaltyClient> clients;
     struct Charge {
         PenaltyGst gst;
         QString clientState, dealingState;
@@ -300,7 +299,7 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
         if (!ClientExists(db, control))
             throw Refusal(QStringLiteral("The penalty control account %1 of %2 is not opened.").arg(control, r.exchange),
                           QStringLiteral("Combo1"));
-        clients = clientsOf(db, r.exchange, defaultState);
+        clients = PenaltyClientsOf(db, r.exchange, defaultState);
 
         using clients::CodeResolver;
         using clients::CodeRule;
@@ -366,7 +365,7 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
             QStringList noState, missing;
             QSet<QString> checked;
             for (const PenaltyRecord &p : records) {
-                const ClientInfo &c = clients[p.client];
+                const PenaltyClient &c = clients[p.client];
                 Charge ch;
                 ch.clientState = c.clientState;
                 ch.dealingState = c.dealingState;
@@ -469,7 +468,7 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
                        QStringLiteral("P_UTT"),          QStringLiteral("GSTREG_NO")});
     for (qsizetype i = 0; i < records.size(); ++i) {
         const PenaltyRecord &p = records[i];
-        const ClientInfo &c = clients[p.client];
+        const PenaltyClient &c = clients[p.client];
         const QString billNo = QStringLiteral("PEN/") + p.client + QLatin1Char('-') + p.date.toString(QStringLiteral("ddMM"));
         const QString clientNarr = withGst ? QStringLiteral("PENALTY FOR SHORTFALL(") + dayText + QLatin1Char(')') + exchangeTag
                                            : QStringLiteral("PENALTY FOR F&O SHORTFALL(") + dayText + QLatin1Char(')') + exchangeTag;
