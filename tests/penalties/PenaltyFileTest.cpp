@@ -85,6 +85,31 @@ private Q_SLOTS:
         QVERIFY(c.unbalanced().isEmpty());
     }
 
+    // The invoice serial carries on from the month's series of the dealing
+    // state, whether the counter or an older invoice in the ledger holds it.
+    void invoiceSerialContinuesTheSeries_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("the month's counter at 3") << "INSERT INTO {GSTBILLNOFILE} (BILLMONTH, STATECD, PREFIX, LASTNO) "
+                                                     "VALUES ('2025-01-01', '27', 'PND', 3)";
+        QTest::newRow("an invoice numbered 3 in the ledger")
+            << "INSERT INTO {PARTYTRN} (PARTY_CD, WDATE, DEBIT, CREDIT, SCRIPCD, DEALING_STATECD, GSTBILLNO, GSTNO) "
+               "VALUES ('A1', '2025-01-02', 10, 0, 'OTH', '27', 'PND27JAN25/3', 3)";
+    }
+    void invoiceSerialContinuesTheSeries()
+    {
+        QFETCH(QString, setup);
+        PenaltyCompany c;
+        c.t->exec(setup);
+        PostPenaltyFile(c.t.db(), c.request());
+        QStringList got;
+        db::Query q = c.t->query(QStringLiteral("SELECT PARTY_CD, GSTBILLNO FROM {PARTYTRN} WHERE SCRIPCD = 'PEN' AND GST_TAXABLE_AMT IS NOT NULL "
+                                                "ORDER BY CONTROLNO"));
+        while (q.next())
+            got << q.text(0) + QLatin1Char(' ') + q.text(1);
+        QCOMPARE(got, (QStringList{"A1 PND27JAN25/4", "B2 PND27JAN25/5", "U3 PND04JAN25/1"}));
+    }
+
     // Without a GST rate the run posts two lines a record, and they carry
     // their file type, so a re-run of file type 2 removes them.
     void postsWithoutGstUnderItsFileType()
@@ -104,6 +129,11 @@ private Q_SLOTS:
         QVERIFY(c.ledger().isEmpty());
         const PenaltyFileOutcome nothing = PostPenaltyFile(c.t.db(), r);
         QVERIFY(!nothing.message.contains(QStringLiteral("Successfully")));
+        // "Include GST" ticked with no rate for the posting date posts without GST
+        c.t->exec(QStringLiteral("DELETE FROM {STAXMST}"));
+        const PenaltyFileOutcome noRate = PostPenaltyFile(c.t.db(), c.request());
+        QVERIFY(!noRate.withGst);
+        QCOMPARE(noRate.ledgerLines, 6);
     }
 
     // MCX files keep the client in field 6 and the amounts further on: the

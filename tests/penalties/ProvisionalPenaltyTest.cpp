@@ -246,6 +246,8 @@ private Q_SLOTS:
         QTest::newRow("posting date outside the year") << "year" << "Text3" << "Posting Date should be in Financial Year!";
         QTest::newRow("combined on USE") << "use" << "Combo1" << "Combined margins are set off for NSE and BSE only, not for USE.";
         QTest::newRow("combined without a link") << "nolink" << "Check2" << "not set up";
+        QTest::newRow("combined over a link that is no plain name") << "badlink" << "Check2"
+                                                                  << "The F&O segment's link \"FODB x\" is no plain name.";
         QTest::newRow("combined over a link that does not answer") << "deadlink" << "Check2" << "does not answer";
         QTest::newRow("GST without rates") << "norates" << "Text3" << "No GST rate of NSE is defined for 15-12-2026";
         QTest::newRow("GST without its accounts") << "notaxaccount" << "Check3" << "GST accounts not in the account master: IGST-27";
@@ -286,6 +288,9 @@ private Q_SLOTS:
             r.combine = true;
         } else if (setup == QLatin1String("nolink")) {
             r.combine = true;
+        } else if (setup == QLatin1String("badlink")) {
+            r.combine = true;
+            r.foLink = {QStringLiteral("FODB x"), QStringLiteral("FODB")};
         } else if (setup == QLatin1String("deadlink")) {
             r.combine = true;
             r.foLink = {QStringLiteral("NOSUCHDB"), QStringLiteral("NOSUCHDB")};
