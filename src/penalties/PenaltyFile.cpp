@@ -13,6 +13,7 @@
 #include "db/Database.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <QLocale>
 #include <QSet>
 
@@ -43,34 +44,6 @@ Decimal amountOf(const Fields &f, int index, qint64 line, const char *what)
 
 QString withoutApostrophes(QByteArrayView v) { return latin1(trimmedView(v)).remove(QLatin1Char('\'')); }
 
-struct ClientInfo {
-    QString name, clientState, dealingState, gstReg;
-    bool unionTerritory = false;
-};
-
-// The clients opened on the exchange, with the state codes a penalty invoice carries.
-QHash<QString, ClientInfo> clientsOf(db::Database &db, const QString &exchange, const QString &defaultState)
-{
-    QHash<QString, ClientInfo> out;
-    db::Query q = db.query(QStringLiteral("SELECT P.PAR_CODE, P.PAR_NAME, P.GSTSTATECODE, P.GSTREGNO, B.STCODE, S.UT "
-                                          "FROM {CUPARTYMST} P JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE AND F.EXCHANGE = ? "
-                                          "LEFT JOIN {BRANCHMST} B ON B.CODE = COALESCE(P.BRANCHIND, 'HO') "
-                                          "LEFT JOIN {STATEMST} S ON S.STATEID = P.GSTSTATECODE"),
-                           {exchange});
-    while (q.next()) {
-        ClientInfo c;
-        c.name = q.text(1);
-        const QString own = q.text(2).trimmed();
-        c.clientState = own.isEmpty() ? defaultState : own;
-        const QString branch = q.text(4).trimmed();
-        c.dealingState = branch.isEmpty() ? defaultState : branch;
-        c.gstReg = q.text(3);
-        c.unionTerritory = q.text(5) == QLatin1String("Y");
-        out.insert(q.text(0), c);
-    }
-    return out;
-}
-
 // The forms of a member id that a TMMASTER row may hold it in: as written,
 // as five digits with leading zeros, and without the zeros.
 QStringList memberIdForms(const QString &code)
@@ -98,7 +71,74 @@ QString listed(QStringList items)
     return items.join(QStringLiteral(", "));
 }
 
+// What an earlier run of the exchange, trade date and file type left, and a
+// new run replaces; a missing file type counts as 1.
+const QString kEarlierRows = QStringLiteral("TR_DATE = ? AND EXCHANGE = ? AND COALESCE(FILETYPE, 1) = ?");
+const QString kEarlierLines = QStringLiteral("SCRIPCD = 'PEN' AND TRN_TYPE = 'P' AND VALUE_DATE = ? AND EXCHANGE = ? "
+                                             "AND COALESCE(CBILLNO, '1') = ?");
+
+// The earlier run is only replaced when the days it was posted on are open
+// to the operator and inside the financial year; otherwise the run is refused.
+void checkEarlierRunOpen(db::Database &db, const PenaltyFileRequest &r, const QString &user, const QDate &yearFrom,
+                         const QDate &yearTo)
+{
+    QSet<QDate> seen;
+    QList<QDate> dates;
+    const std::pair<QString, QVariant> reads[] = {
+        {QStringLiteral("SELECT DISTINCT WDATE FROM {PARTYTRN} WHERE WDATE IS NOT NULL AND ") + kEarlierLines, QString::number(r.fileType)},
+        {QStringLiteral("SELECT DISTINCT WDATE FROM {PENALTY_TB} WHERE WDATE IS NOT NULL AND ") + kEarlierRows, r.fileType}};
+    for (const auto &[sql, fileType] : reads) {
+        db::Query q = db.query(sql, {r.tradeDate, r.exchange, fileType});
+        while (q.next())
+            if (!seen.contains(q.date(0))) {
+                seen.insert(q.date(0));
+                dates << q.date(0);
+            }
+    }
+    std::sort(dates.begin(), dates.end());
+    const QString earlier = QStringLiteral("the earlier penalty posting of %1 (%2, file type %3) is dated %4")
+                                .arg(r.tradeDate.toString(QStringLiteral("dd-MM-yyyy")), r.exchange)
+                                .arg(r.fileType);
+    for (const QDate &d : dates) {
+        const QString on = earlier.arg(d.toString(QStringLiteral("dd-MM-yyyy")));
+        if (IsTradeLocked(db, d, user, r.exchange))
+            throw Refusal(DataLockedMessage + QStringLiteral("\n(%1; it cannot be removed)").arg(on), QStringLiteral("Text3"),
+                          QStringLiteral("Validate"), Messages::Icon::Critical);
+        if (d < yearFrom || d > yearTo)
+            throw Refusal(QStringLiteral("Posting Date should be in Financial Year!\n(%1, outside the financial year; it cannot be removed)")
+                              .arg(on),
+                          QStringLiteral("Text3"));
+    }
+}
+
 } // namespace
+
+QHash<QString, PenaltyClient> PenaltyClientsOf(db::Database &db, const QString &exchange, const QString &defaultState,
+                                               const QString &only)
+{
+    QHash<QString, PenaltyClient> out;
+    QVariantList binds{exchange};
+    if (!only.isEmpty())
+        binds << only;
+    db::Query q = db.query(QStringLiteral("SELECT P.PAR_CODE, P.PAR_NAME, P.GSTSTATECODE, P.GSTREGNO, B.STCODE, S.UT "
+                                          "FROM {CUPARTYMST} P JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE AND F.EXCHANGE = ? "
+                                          "LEFT JOIN {BRANCHMST} B ON B.CODE = COALESCE(P.BRANCHIND, 'HO') "
+                                          "LEFT JOIN {STATEMST} S ON S.STATEID = P.GSTSTATECODE") +
+                               (only.isEmpty() ? QString() : QStringLiteral(" WHERE P.PAR_CODE = ?")),
+                           binds);
+    while (q.next()) {
+        PenaltyClient c;
+        c.name = q.text(1);
+        const QString own = q.text(2).trimmed();
+        c.clientState = own.isEmpty() ? defaultState : own;
+        const QString branch = q.text(4).trimmed();
+        c.dealingState = branch.isEmpty() ? defaultState : branch;
+        c.gstReg = q.text(3);
+        c.unionTerritory = q.text(5) == QLatin1String("Y");
+        out.insert(q.text(0), c);
+    }
+    return out;
+}
 
 int PenaltyLayout::width() const { return std::max({code, cpCode, shortfall, penalty}) + 1; }
 
@@ -227,6 +267,7 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     if (!para.next() || !para.date(0).isValid() || !para.date(1).isValid() || r.postingDate < para.date(0) ||
         r.postingDate > para.date(1))
         throw Refusal(QStringLiteral("Posting Date should be in Financial Year!"), QStringLiteral("Text3"));
+    const QDate yearFrom = para.date(0), yearTo = para.date(1);
     const QString control = para.text(2).trimmed();
     const QString staxCd = para.text(3).trimmed();
     const QString memberId = para.text(4).trimmed();
@@ -241,7 +282,7 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
 
     // Every check before the transaction: the accounts, every record's
     // client and its states, so that a refusal leaves the ledger as it was.
-    QHash<QString, ClientInfo> clients;
+    QHash<QString, PenaltyClient> clients;
     struct Charge {
         PenaltyGst gst;
         QString clientState, dealingState;
@@ -258,7 +299,7 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
         if (!ClientExists(db, control))
             throw Refusal(QStringLiteral("The penalty control account %1 of %2 is not opened.").arg(control, r.exchange),
                           QStringLiteral("Combo1"));
-        clients = clientsOf(db, r.exchange, defaultState);
+        clients = PenaltyClientsOf(db, r.exchange, defaultState);
 
         using clients::CodeResolver;
         using clients::CodeRule;
@@ -324,7 +365,7 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
             QStringList noState, missing;
             QSet<QString> checked;
             for (const PenaltyRecord &p : records) {
-                const ClientInfo &c = clients[p.client];
+                const PenaltyClient &c = clients[p.client];
                 Charge ch;
                 ch.clientState = c.clientState;
                 ch.dealingState = c.dealingState;
@@ -352,15 +393,14 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
         }
     }
 
+    checkEarlierRunOpen(db, r, user, yearFrom, yearTo);
+
     PenaltyFileOutcome out;
     out.withGst = withGst;
     const QString fileType = QString::number(r.fileType);
     db::Transaction tx(db);
-    out.removedRows = db.exec(QStringLiteral("DELETE FROM {PENALTY_TB} WHERE TR_DATE = ? AND EXCHANGE = ? AND COALESCE(FILETYPE, 1) = ?"),
-                              {r.tradeDate, r.exchange, r.fileType});
-    out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE SCRIPCD = 'PEN' AND TRN_TYPE = 'P' AND VALUE_DATE = ? "
-                                              "AND EXCHANGE = ? AND COALESCE(CBILLNO, '1') = ?"),
-                               {r.tradeDate, r.exchange, fileType});
+    out.removedRows = db.exec(QStringLiteral("DELETE FROM {PENALTY_TB} WHERE ") + kEarlierRows, {r.tradeDate, r.exchange, r.fileType});
+    out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + kEarlierLines, {r.tradeDate, r.exchange, fileType});
     if (r.deleteOnly) {
         tx.commit();
         out.message = out.removedLines || out.removedRows
@@ -428,7 +468,7 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
                        QStringLiteral("P_UTT"),          QStringLiteral("GSTREG_NO")});
     for (qsizetype i = 0; i < records.size(); ++i) {
         const PenaltyRecord &p = records[i];
-        const ClientInfo &c = clients[p.client];
+        const PenaltyClient &c = clients[p.client];
         const QString billNo = QStringLiteral("PEN/") + p.client + QLatin1Char('-') + p.date.toString(QStringLiteral("ddMM"));
         const QString clientNarr = withGst ? QStringLiteral("PENALTY FOR SHORTFALL(") + dayText + QLatin1Char(')') + exchangeTag
                                            : QStringLiteral("PENALTY FOR F&O SHORTFALL(") + dayText + QLatin1Char(')') + exchangeTag;

@@ -4,6 +4,7 @@
 #include "core/Decimal.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -71,6 +72,17 @@ struct PenaltyFileOutcome {
     bool withGst = false;
     QString message;
 };
+
+// A client of the exchange as a penalty invoice sees it: its name, GST
+// registration, own state and the state it is dealt from (its branch's),
+// either taken as the exchange's default state when not set.
+struct PenaltyClient {
+    QString name, clientState, dealingState, gstReg;
+    bool unionTerritory = false;
+};
+// Every client opened on the exchange, or only the client `only`.
+QHash<QString, PenaltyClient> PenaltyClientsOf(db::Database &db, const QString &exchange, const QString &defaultState,
+                                               const QString &only = {});
 
 // The GST on a penalty: CGST and SGST (or UTT in a union territory) within
 // the dealing state, IGST across states or when the client's state is

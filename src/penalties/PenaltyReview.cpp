@@ -6,6 +6,7 @@
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "penalties/PenaltyFile.h"
 
 #include <QSet>
 
@@ -59,17 +60,56 @@ QList<ReviewLine> ShowPenaltyLines(db::Database &db, const PenaltyScope &scope, 
     return out;
 }
 
+namespace {
+
+// One ledger line of a penalty bill, as it is and as the move leaves it.
+struct BillLine {
+    qint64 id = 0;
+    QString party, etax, narr, billNo;
+    bool taxable = false; // the client line that carries the GST invoice
+    Decimal debit, taxableAmount;
+};
+
+// A bill to move: its lines, the day it was posted, the states it was charged under.
+struct BillMove {
+    ReviewLine line;
+    QList<BillLine> lines;
+    QDate postedOn;
+    QString clientState, dealingState;
+    bool gst = false;
+    Decimal penalty;
+};
+
+QVariant orNull(const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); }
+
+// `text` with `from` at its start replaced by `to`; as it was otherwise.
+QString withPrefix(const QString &text, const QString &from, const QString &to)
+{
+    return text.startsWith(from) ? to + text.mid(from.size()) : text;
+}
+
+} // namespace
+
 ReviewOutcome SavePenaltyCodes(db::Database &db, const PenaltyScope &scope, const QList<ReviewLine> &lines, const QString &user)
 {
     if (!scope.tradeDate.isValid())
         throw Refusal(QStringLiteral("Enter the Margin Date"), QStringLiteral("Text1"));
-    QList<ReviewLine> moves;
+    QList<BillMove> moves;
     QStringList unknown;
     QSet<QString> seen;
+    QHash<qint64, QString> codeOfBill;
     for (const ReviewLine &l : lines) {
         const QString code = l.code.trimmed().toUpper();
         if (code.isEmpty() || l.controlNo == 0 || code == l.storedCode)
             continue;
+        if (codeOfBill.contains(l.controlNo)) {
+            if (codeOfBill.value(l.controlNo) != code)
+                throw Refusal(QStringLiteral("Bill %1 is given two codes, %2 and %3: give it one.")
+                                  .arg(l.billNo, codeOfBill.value(l.controlNo), code),
+                              QStringLiteral("Grid1"));
+            continue;
+        }
+        codeOfBill.insert(l.controlNo, code);
         if (!seen.contains(code)) {
             seen.insert(code);
             if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} P JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE "
@@ -77,8 +117,9 @@ ReviewOutcome SavePenaltyCodes(db::Database &db, const PenaltyScope &scope, cons
                            {scope.exchange, code}))
                 unknown << code;
         }
-        ReviewLine m = l;
-        m.code = code;
+        BillMove m;
+        m.line = l;
+        m.line.code = code;
         moves.append(m);
     }
     if (!unknown.isEmpty())
@@ -90,31 +131,127 @@ ReviewOutcome SavePenaltyCodes(db::Database &db, const PenaltyScope &scope, cons
         out.message = QStringLiteral("No client code was changed: nothing to update.");
         return out;
     }
-    // The lock applies to the date the bills were posted on.
-    QSet<QDate> postedOn;
-    for (const ReviewLine &m : moves) {
-        db::Query q = db.query(QStringLiteral("SELECT DISTINCT WDATE FROM {PARTYTRN} WHERE CONTROLNO = ? AND ") + kScope,
-                               QVariantList{m.controlNo} + scopeBinds(scope));
-        while (q.next())
-            postedOn.insert(q.date(0));
+
+    // Every bill as the ledger holds it, by the keys of its lines.
+    for (BillMove &m : moves) {
+        db::Query q = db.query(QStringLiteral("SELECT PARTYTRN_ID, PARTY_CD, ETAX_CLIENT, NARR, BILLNO, WDATE, CLIENT_STATECD, "
+                                              "DEALING_STATECD, GST_TAXABLE_AMT, DEBIT FROM {PARTYTRN} WHERE CONTROLNO = ? AND ") +
+                                   kScope + QStringLiteral(" ORDER BY PARTYTRN_ID"),
+                               QVariantList{m.line.controlNo} + scopeBinds(scope));
+        bool onClient = false;
+        while (q.next()) {
+            BillLine b;
+            b.id = q.integer(0);
+            b.party = q.text(1);
+            b.etax = q.text(2);
+            b.narr = q.text(3);
+            b.billNo = q.text(4);
+            b.taxable = !q.isNull(8);
+            b.taxableAmount = q.decimal(8);
+            b.debit = q.decimal(9);
+            if (q.date(5).isValid())
+                m.postedOn = q.date(5);
+            if (b.party == m.line.storedCode) {
+                onClient = true;
+                if (!q.isNull(6) || !q.isNull(7)) {
+                    m.gst = true;
+                    m.clientState = q.text(6).trimmed();
+                    m.dealingState = q.text(7).trimmed();
+                }
+                if (b.taxable)
+                    m.penalty = b.taxableAmount;
+                else if (!m.gst && m.penalty.isZero())
+                    m.penalty = b.debit;
+            }
+            m.lines.append(b);
+        }
+        if (!onClient)
+            throw Refusal(QStringLiteral("Bill %1 is no longer on %2: show the lines again.").arg(m.line.billNo, m.line.storedCode),
+                          QStringLiteral("Grid1"));
     }
-    for (const QDate &d : postedOn)
-        if (d.isValid() && IsTradeLocked(db, d, user.toUpper(), scope.exchange))
+
+    // The lock applies to the date the bills were posted on.
+    for (const BillMove &m : moves)
+        if (m.postedOn.isValid() && IsTradeLocked(db, m.postedOn, user.toUpper(), scope.exchange))
             throw Refusal(DataLockedMessage, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Critical);
+
+    // A bill charged with GST keeps its invoice and its split: it moves only
+    // to a client of the same state, dealt from the same state.
+    const QString defaultState = db.scalar(QStringLiteral("SELECT DEF_STCODE FROM {CUPARA} WHERE EXCHANGE = ?"), {scope.exchange})
+                                     .toString()
+                                     .trimmed();
+    QHash<QString, PenaltyClient> clients;
+    for (const BillMove &m : moves) {
+        if (!clients.contains(m.line.code))
+            clients.insert(m.line.code, PenaltyClientsOf(db, scope.exchange, defaultState, m.line.code).value(m.line.code));
+        const PenaltyClient &c = clients[m.line.code];
+        if (m.gst && (c.clientState != m.clientState || c.dealingState != m.dealingState))
+            throw Refusal(QStringLiteral("Bill %1 of %2 carries GST of state %3 dealt from %4; %5 is of state %6 dealt from %7. "
+                                         "A bill moves only to a client of the same states: nothing was moved.")
+                              .arg(m.line.billNo, m.line.storedCode, m.clientState, m.dealingState, m.line.code, c.clientState,
+                                   c.dealingState),
+                          QStringLiteral("Grid1"));
+    }
+    QHash<QString, QString> names;
+    for (const BillMove &m : moves)
+        if (!names.contains(m.line.storedCode))
+            names.insert(m.line.storedCode, db.scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"),
+                                                      {m.line.storedCode})
+                                                .toString());
 
     const QDateTime now = db::Clock::now(db);
     db::Transaction tx(db);
-    for (const ReviewLine &m : moves) {
-        const QVariantList bill = QVariantList{m.controlNo} + scopeBinds(scope);
-        qint64 changed = db.exec(QStringLiteral("UPDATE {PARTYTRN} SET PARTY_CD = ? WHERE PARTY_CD = ? AND CONTROLNO = ? AND ") + kScope,
-                                 QVariantList{m.code, m.storedCode} + bill);
-        changed += db.exec(QStringLiteral("UPDATE {PARTYTRN} SET ETAX_CLIENT = ? WHERE ETAX_CLIENT = ? AND CONTROLNO = ? AND ") + kScope,
-                           QVariantList{m.code, m.storedCode} + bill);
-        db.exec(QStringLiteral("UPDATE {PENALTY_TB} SET CODE = ? WHERE CODE = ? AND TR_DATE = ? AND FILETYPE = ? AND EXCHANGE = ?"),
-                {m.code, m.storedCode, scope.tradeDate, scope.fileType, scope.exchange});
+    for (const BillMove &m : moves) {
+        const QString &from = m.line.storedCode, &to = m.line.code;
+        const PenaltyClient &c = clients[to];
+        const QString fromClnt = QStringLiteral("CLNT: ") + from, toClnt = QStringLiteral("CLNT: ") + to;
+        const QString fromName = QLatin1Char('-') + names.value(from) + QLatin1Char('-');
+        const QString toName = QLatin1Char('-') + c.name + QLatin1Char('-');
+        qint64 changed = 0;
+        for (const BillLine &b : m.lines) {
+            QString narr = b.narr;
+            if (narr.startsWith(fromClnt)) {
+                const QString rest = withPrefix(narr.mid(fromClnt.size()), fromName, toName);
+                narr = toClnt + rest;
+            }
+            const QString party = b.party == from ? to : b.party;
+            const QString etax = b.etax == from ? to : b.etax;
+            const QString billNo = withPrefix(b.billNo, QStringLiteral("PEN/") + from + QLatin1Char('-'),
+                                              QStringLiteral("PEN/") + to + QLatin1Char('-'));
+            const bool invoiceLine = b.taxable && b.party == from;
+            if (party == b.party && etax == b.etax && narr == b.narr && billNo == b.billNo && !invoiceLine)
+                continue;
+            changed += db.exec(QStringLiteral("UPDATE {PARTYTRN} SET PARTY_CD = ?, ETAX_CLIENT = ?, NARR = ?, BILLNO = ?, "
+                                              "GSTREG_NO = CASE WHEN ? = 1 THEN ? ELSE GSTREG_NO END WHERE PARTYTRN_ID = ?"),
+                               {party, orNull(etax), orNull(narr), orNull(billNo),
+                                invoiceLine ? 1 : 0, c.gstReg.isEmpty() ? QVariant() : QVariant(c.gstReg), b.id});
+        }
+        // The bill's own penalty row: the client's row of the scope posted the
+        // same day with the bill's penalty. Rows that alike cannot be told
+        // apart, so one of them is moved and the others stay.
+        const QVariantList rowOf{from, scope.tradeDate, scope.fileType, scope.exchange, m.postedOn, QVariant::fromValue(m.penalty)};
+        const QString rowWhere = QStringLiteral("CODE = ? AND TR_DATE = ? AND COALESCE(FILETYPE, 1) = ? AND EXCHANGE = ? AND WDATE = ? "
+                                                "AND PENALTY_AMT = ?");
+        struct PenaltyRow {
+            QVariant shortfall, fileType;
+        };
+        QList<PenaltyRow> rows;
+        db::Query pq = db.query(QStringLiteral("SELECT SHORTFAL_AMT, FILETYPE FROM {PENALTY_TB} WHERE ") + rowWhere +
+                                    QStringLiteral(" ORDER BY CASE WHEN SHORTFAL_AMT IS NULL THEN 1 ELSE 0 END, SHORTFAL_AMT"),
+                                rowOf);
+        while (pq.next())
+            rows.append({pq.isNull(0) ? QVariant() : QVariant::fromValue(pq.decimal(0)), pq.isNull(1) ? QVariant() : QVariant(pq.integer(1))});
+        if (!rows.isEmpty()) {
+            db.exec(QStringLiteral("DELETE FROM {PENALTY_TB} WHERE ") + rowWhere, rowOf);
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                db.exec(QStringLiteral("INSERT INTO {PENALTY_TB} (EXCHANGE, WDATE, TR_DATE, CODE, SHORTFAL_AMT, PENALTY_AMT, FILETYPE) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                        {scope.exchange, m.postedOn, scope.tradeDate, i == 0 ? to : from, rows[i].shortfall,
+                         QVariant::fromValue(m.penalty), rows[i].fileType});
+        }
         db.exec(QStringLiteral("INSERT INTO {PENALTY_CODE_LOG} (EXCHANGE, TR_DATE, FILETYPE, CONTROLNO, OLD_CODE, NEW_CODE, LINES, "
                                "USERID, CHANGED_AT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                {scope.exchange, scope.tradeDate, scope.fileType, m.controlNo, m.storedCode, m.code, changed, user.toUpper(), now});
+                {scope.exchange, scope.tradeDate, scope.fileType, m.line.controlNo, from, to, changed, user.toUpper(), now});
         out.lines += changed;
         ++out.bills;
     }

@@ -47,11 +47,14 @@ struct ReviewOutcome {
     QString message;
 };
 
-// Moves each bill whose code was changed to that client: its client lines,
-// the client named on its control and GST lines, and the client's penalty
-// rows of the scope, in one transaction with an audit row per bill. A code
-// that is no client of the exchange, or a bill dated in a locked period,
-// refuses the whole save before anything changes.
+// Moves each bill whose code was changed to that client, line by line: its
+// client lines, the client named on its control and GST lines, the code in
+// its bill number and narrations, the GST registration of its invoice line,
+// and the bill's own penalty row, in one transaction with an audit row per
+// bill. A code that is no client of the exchange, a bill dated in a locked
+// period, or a bill charged GST under other states than the new client's
+// (its split and invoice series would no longer hold) refuses the whole save
+// before anything changes.
 ReviewOutcome SavePenaltyCodes(db::Database &db, const PenaltyScope &scope, const QList<ReviewLine> &lines, const QString &user);
 
 } // namespace kovra::penalties

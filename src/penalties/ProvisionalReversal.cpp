@@ -10,12 +10,24 @@
 
 namespace kovra::penalties {
 
+namespace {
+
+QString controlAccountOf(db::Database &db, const QString &exchange)
+{
+    return db.scalar(QStringLiteral("SELECT SHORTCONTROLCD FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}).toString().trimmed();
+}
+
+} // namespace
+
 void checkProvisionalReversal(db::Database &db, const ProvisionalReversalRequest &r)
 {
     if (!r.tradeDate.isValid())
         throw Refusal(QStringLiteral("Enter the Trade Date"), QStringLiteral("Text1"));
     if (!r.reversalDate.isValid())
         throw Refusal(QStringLiteral("Prov Posting Date is Missing"), QStringLiteral("Text4"));
+    if (controlAccountOf(db, r.exchange).isEmpty())
+        throw Refusal(QStringLiteral("Penalty Control Code Not defined"), QStringLiteral("Combo1"), QStringLiteral("Validate"),
+                      Messages::Icon::Warning);
     checkPostingDate(db, r.exchange, r.reversalDate, r.user, QStringLiteral("Text4"));
     checkLinesOpen(db, r.exchange, r.tradeDate, r.user, true, QStringLiteral("Text4"));
 }
@@ -24,13 +36,15 @@ ProvisionalReversalResult reverseProvisionalPenalties(db::Database &db, const Pr
 {
     ProvisionalReversalResult result;
     const QDateTime now = db::Clock::now(db);
+    const QString control = controlAccountOf(db, r.exchange);
     db::Transaction tx(db); // a savepoint inside the caller's transaction
     result.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE SCRIPCD = 'CURPNL' AND NARR LIKE 'Rev-%' "
                                             "AND VALUE_DATE = ? AND EXCHANGE = ?"),
                              {r.tradeDate, r.exchange});
     // Every line of the provisional run, client, contra and tax lines alike,
     // mirrored on its own account. The narration is the client line's, which
-    // the bill number carries ("CURPNL/<client>-<ddmm>").
+    // the bill number carries ("CURPNL/<client>-<ddmm>"). A debit on the
+    // penalty control account is no charge to a client: it is left alone.
     result.reversed = db.exec(
         QStringLiteral("INSERT INTO {PARTYTRN} (WDATE, VALUE_DATE, PARTY_CD, NARR, DEBIT, CREDIT, SCRIPCD, BILLNO, TRN_TYPE, "
                        "ETAX_CLIENT, SETTNO, TR_DATE, USERID, CHNGDATE, CHNGTIME, MACHINEIP, EXCHANGE, SEGMENT) "
@@ -39,9 +53,10 @@ ProvisionalReversalResult reverseProvisionalPenalties(db::Database &db, const Pr
                        "COALESCE(CREDIT, 0), COALESCE(DEBIT, 0), SCRIPCD, BILLNO, TRN_TYPE, ETAX_CLIENT, 'F', VALUE_DATE, ?, ?, ?, ?, EXCHANGE, SEGMENT "
                        "FROM {PARTYTRN} WHERE SCRIPCD = 'CURPNL' AND VALUE_DATE = ? AND EXCHANGE = ? "
                        "AND (NARR IS NULL OR NARR NOT LIKE 'Rev-%') "
-                       "AND (COALESCE(DEBIT, 0) <> 0 OR COALESCE(CREDIT, 0) <> 0)"),
+                       "AND (COALESCE(DEBIT, 0) <> 0 OR COALESCE(CREDIT, 0) <> 0) "
+                       "AND NOT (COALESCE(PARTY_CD, '') = ? AND COALESCE(DEBIT, 0) > 0)"),
         {r.reversalDate, r.user.toUpper(), now.date(), now.time().toString(QStringLiteral("HH:mm:ss")), r.machineIp, r.tradeDate,
-         r.exchange});
+         r.exchange, control});
     tx.commit();
     return result;
 }

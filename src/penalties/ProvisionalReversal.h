@@ -24,15 +24,16 @@ struct ProvisionalReversalResult {
     int reversed = 0; // provisional lines taken back
 };
 
-// The checks before a reversal: both dates given, the reversal date and the
-// earlier reversal's dates open and the reversal date in the financial year.
+// The checks before a reversal: both dates given, the exchange's penalty
+// control account set, the reversal date and the earlier reversal's dates
+// open and the reversal date in the financial year.
 void checkProvisionalReversal(db::Database &db, const ProvisionalReversalRequest &request);
 
 // Takes back every provisional penalty line of the trade date and exchange:
 // an earlier reversal of the date goes, then each provisional line gets its
 // mirror on the same account (debit and credit swapped, the client's
 // narration behind "Rev-"), so every account the provisional run touched
-// nets to zero. Runs inside the caller's transaction when one is open (the
+// nets to zero; a debit on the penalty control account is not taken back. Runs inside the caller's transaction when one is open (the
 // penalty file posting), else in its own; no checks, no messages.
 ProvisionalReversalResult reverseProvisionalPenalties(db::Database &db, const ProvisionalReversalRequest &request);
 

@@ -85,6 +85,31 @@ private Q_SLOTS:
         QVERIFY(c.unbalanced().isEmpty());
     }
 
+    // The invoice serial carries on from the month's series of the dealing
+    // state, whether the counter or an older invoice in the ledger holds it.
+    void invoiceSerialContinuesTheSeries_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("the month's counter at 3") << "INSERT INTO {GSTBILLNOFILE} (BILLMONTH, STATECD, PREFIX, LASTNO) "
+                                                     "VALUES ('2025-01-01', '27', 'PND', 3)";
+        QTest::newRow("an invoice numbered 3 in the ledger")
+            << "INSERT INTO {PARTYTRN} (PARTY_CD, WDATE, DEBIT, CREDIT, SCRIPCD, DEALING_STATECD, GSTBILLNO, GSTNO) "
+               "VALUES ('A1', '2025-01-02', 10, 0, 'OTH', '27', 'PND27JAN25/3', 3)";
+    }
+    void invoiceSerialContinuesTheSeries()
+    {
+        QFETCH(QString, setup);
+        PenaltyCompany c;
+        c.t->exec(setup);
+        PostPenaltyFile(c.t.db(), c.request());
+        QStringList got;
+        db::Query q = c.t->query(QStringLiteral("SELECT PARTY_CD, GSTBILLNO FROM {PARTYTRN} WHERE SCRIPCD = 'PEN' AND GST_TAXABLE_AMT IS NOT NULL "
+                                                "ORDER BY CONTROLNO"));
+        while (q.next())
+            got << q.text(0) + QLatin1Char(' ') + q.text(1);
+        QCOMPARE(got, (QStringList{"A1 PND27JAN25/4", "B2 PND27JAN25/5", "U3 PND04JAN25/1"}));
+    }
+
     // Without a GST rate the run posts two lines a record, and they carry
     // their file type, so a re-run of file type 2 removes them.
     void postsWithoutGstUnderItsFileType()
@@ -104,6 +129,11 @@ private Q_SLOTS:
         QVERIFY(c.ledger().isEmpty());
         const PenaltyFileOutcome nothing = PostPenaltyFile(c.t.db(), r);
         QVERIFY(!nothing.message.contains(QStringLiteral("Successfully")));
+        // "Include GST" ticked with no rate for the posting date posts without GST
+        c.t->exec(QStringLiteral("DELETE FROM {STAXMST}"));
+        const PenaltyFileOutcome noRate = PostPenaltyFile(c.t.db(), c.request());
+        QVERIFY(!noRate.withGst);
+        QCOMPARE(noRate.ledgerLines, 6);
     }
 
     // MCX files keep the client in field 6 and the amounts further on: the
@@ -205,6 +235,17 @@ private Q_SLOTS:
                                                  << "Penalty Control Code Not defined";
         QTest::newRow("locked posting date") << "hdr\n" + good << "lock"
                                              << "Data is Locked for this date! Contact ADMIN to Release Lock ";
+        // The earlier run was removed whatever the days it was posted on.
+        const QString earlier = QStringLiteral("the earlier penalty posting of 03-01-2025 (NSE, file type 1) is dated ");
+        QTest::newRow("earlier run on a locked day was replaced")
+            << "hdr\n" + good << "earlierLocked"
+            << "Data is Locked for this date! Contact ADMIN to Release Lock \n(" + earlier + "06-01-2025; it cannot be removed)";
+        QTest::newRow("earlier penalty rows on a locked day were deleted")
+            << "hdr\n" + good << "earlierRowsLockedDelete"
+            << "Data is Locked for this date! Contact ADMIN to Release Lock \n(" + earlier + "06-01-2025; it cannot be removed)";
+        QTest::newRow("earlier run of a closed year was replaced")
+            << "hdr\n" + good << "earlierOutsideYear"
+            << "Posting Date should be in Financial Year!\n(" + earlier + "29-03-2024, outside the financial year; it cannot be removed)";
     }
     void refusesBadInput()
     {
@@ -214,13 +255,22 @@ private Q_SLOTS:
         PenaltyCompany c;
         PostPenaltyFile(c.t.db(), c.request());
         const QStringList before = c.ledger();
-        if (!setup.isEmpty()) {
-            if (setup == QLatin1String("lock"))
-                c.t->exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ?"), {QDate(2025, 1, 31)});
-            else
-                c.t->exec(setup);
+        PenaltyFileRequest r = c.request(c.file(QStringLiteral("bad.csv"), file));
+        if (setup == QLatin1String("lock")) {
+            c.t->exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ?"), {QDate(2025, 1, 31)});
+        } else if (setup.startsWith(QLatin1String("earlier"))) {
+            const bool outside = setup == QLatin1String("earlierOutsideYear");
+            const QDate on = outside ? QDate(2024, 3, 29) : QDate(2025, 1, 6);
+            if (!setup.contains(QLatin1String("Rows")))
+                c.t->exec(QStringLiteral("UPDATE {PARTYTRN} SET WDATE = ?"), {on});
+            c.t->exec(QStringLiteral("UPDATE {PENALTY_TB} SET WDATE = ?"), {on});
+            if (!outside)
+                c.t->exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ?"), {QDate(2025, 1, 7)});
+            r.deleteOnly = setup.endsWith(QLatin1String("Delete"));
+        } else if (!setup.isEmpty()) {
+            c.t->exec(setup);
         }
-        QCOMPARE(refusalOf([&] { PostPenaltyFile(c.t.db(), c.request(c.file(QStringLiteral("bad.csv"), file))); }), message);
+        QCOMPARE(refusalOf([&] { PostPenaltyFile(c.t.db(), r); }), message);
         QCOMPARE(c.ledger(), before);
     }
 

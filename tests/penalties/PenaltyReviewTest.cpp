@@ -47,17 +47,27 @@ private Q_SLOTS:
         QCOMPARE(d.provisional, provisional);
     }
 
-    // Save moves the whole bill: the client's two lines and the client named
-    // on its control and GST lines, with the penalty row and an audit row;
-    // a code that is no client of the exchange moves nothing.
+    // Save moves the whole bill, and only that bill: its client lines, the
+    // client named on its control and GST lines, its bill number, narrations
+    // and GST registration, its own penalty row, with an audit row. Before,
+    // BILLNO and the narrations kept the old code and every penalty row of
+    // the old client in scope moved. A code that is no client, or a client
+    // of other states than the bill's GST, moves nothing.
     void saveMovesTheWholeBill()
     {
         PenaltyCompany c;
-        PostPenaltyFile(c.t.db(), c.request());
+        c.client("B5", "09", "HO", "SB5");
+        c.t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET GSTREGNO = 'GSTB5' WHERE PAR_CODE = 'B5'"));
+        QFile fixture(PenaltyCompany::fixture());
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QString text = QString::fromLatin1(fixture.readAll());
+        text.insert(text.indexOf(QLatin1String("Penalty Total")), QStringLiteral("03-01-2025,B2,700.00,40.00\n"));
+        PostPenaltyFile(c.t.db(), c.request(c.file(QStringLiteral("twice.csv"), text)));
         const penalties::PenaltyScope scope{QStringLiteral("NSE"), 1, c.tradeDate};
         QList<penalties::ReviewLine> lines = penalties::ShowPenaltyLines(c.t.db(), scope, false);
-        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.size(), 4);
         QCOMPARE(lines[1].code, QStringLiteral("B2"));
+        QCOMPARE(lines[3].code, QStringLiteral("B2"));
         QCOMPARE(penalties::ShowPenaltyLines(c.t.db(), scope, true).at(1).code, QStringLiteral("EXB2"));
         const QStringList before = c.ledger();
 
@@ -65,21 +75,36 @@ private Q_SLOTS:
         QCOMPARE(refusalOf([&] { penalties::SavePenaltyCodes(c.t.db(), scope, lines, QStringLiteral("op1")); }),
                  QStringLiteral("These codes are no client of NSE; nothing was moved: ZZ9"));
         QCOMPARE(c.ledger(), before);
-
         lines[1].code = QStringLiteral("u3");
+        QCOMPARE(refusalOf([&] { penalties::SavePenaltyCodes(c.t.db(), scope, lines, QStringLiteral("op1")); }),
+                 QStringLiteral("Bill PEN/B2-0301 of B2 carries GST of state 09 dealt from 27; U3 is of state 04 dealt from 04. "
+                                "A bill moves only to a client of the same states: nothing was moved."));
+        QCOMPARE(c.ledger(), before);
+
+        lines[1].code = QStringLiteral("b5");
         const penalties::ReviewOutcome out = penalties::SavePenaltyCodes(c.t.db(), scope, lines, QStringLiteral("op1"));
         QCOMPARE(out.bills, 1);
         QCOMPARE(out.lines, 4);
-        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE CONTROLNO = ? AND (PARTY_CD = 'B2' OR ETAX_CLIENT = 'B2')"),
-                             {lines[1].controlNo})
-                     .toInt(),
-                 0);
-        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE CONTROLNO = ? AND (PARTY_CD = 'U3' OR ETAX_CLIENT = 'U3')"),
-                             {lines[1].controlNo})
+        QStringList bill;
+        db::Query q = c.t->query(QStringLiteral("SELECT PARTY_CD, ETAX_CLIENT, BILLNO, NARR, GSTREG_NO FROM {PARTYTRN} WHERE CONTROLNO = ? "
+                                                "ORDER BY PARTYTRN_ID"),
+                                 {lines[1].controlNo});
+        while (q.next())
+            bill << QStringList{q.text(0), q.text(1), q.text(2), q.text(3), q.text(4)}.join(QLatin1Char('|'));
+        QCOMPARE(bill, (QStringList{"B5||PEN/B5-0301|PENALTY FOR SHORTFALL(03-01-2025)(NSE)|GSTB5",
+                                    "B5||PEN/B5-0301|PENALTY FOR SHORTFALL(03-01-2025)(NSE)-GST|",
+                                    "SHORTPEN|B5|PEN/B5-0301|CLNT: B5-Client B5-(NSE)|",
+                                    "IGST-27|B5|PEN/B5-0301|CLNT: B5|"}));
+        // B2's other bill of the day stays on B2, and so does its penalty row.
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE CONTROLNO = ? AND (PARTY_CD = 'B2' OR ETAX_CLIENT = 'B2') "
+                                            "AND BILLNO = 'PEN/B2-0301'"),
+                             {lines[3].controlNo})
                      .toInt(),
                  4);
-        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PENALTY_TB} WHERE CODE = 'U3'")).toInt(), 2);
-        QCOMPARE(c.t->scalar(QStringLiteral("SELECT OLD_CODE || '>' || NEW_CODE FROM {PENALTY_CODE_LOG}")).toString(), QStringLiteral("B2>U3"));
+        const QStringList rows = c.ledger().filter(QStringLiteral("PENALTY_TB"));
+        QCOMPARE(rows, (QStringList{"PENALTY_TB A1 25000.00 1000.05 1", "PENALTY_TB B2 700.00 40.00 1", "PENALTY_TB B5 5000.00 100.50 1",
+                                    "PENALTY_TB U3 1000.00 100.50 1"}));
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT OLD_CODE || '>' || NEW_CODE FROM {PENALTY_CODE_LOG}")).toString(), QStringLiteral("B2>B5"));
         QVERIFY(c.unbalanced().isEmpty());
     }
 
@@ -111,6 +136,13 @@ private Q_SLOTS:
                                      "VALUES (?, ?, ?, 'Provisional penalty', ?, ?, 'CURPNL', 'CURPNL/U3-0301', 'NSE')"),
                       {QDate(2025, 1, 13), c.tradeDate, QString::fromLatin1(party), penaltytest::dec(debit).toString(),
                        penaltytest::dec(credit).toString()});
+        // With the provisional posting date cleared the file was posted with
+        // no reversal, leaving the client charged twice: now it is refused.
+        kit->setText(QStringLiteral("Text4"), QString());
+        QVERIFY(!kit->guarded([&] { form.Command13_Click(); }));
+        QCOMPARE(rec.last(), QStringLiteral("Prov Posting Date is Missing"));
+        QVERIFY(!c.t->exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE SCRIPCD <> 'CURPNL'")));
+        kit->setDate(QStringLiteral("Text4"), QDate(2025, 1, 13));
         QVERIFY(kit->guarded([&] { form.Command13_Click(); }));
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE SCRIPCD = 'CURPNL' AND NARR LIKE 'Rev-%' "
                                             "AND WDATE = ?"),
@@ -129,7 +161,8 @@ private Q_SLOTS:
             form.grab().save(QStringLiteral("/tmp/i56b_shortpenal.png"));
         QVERIFY(kit->guarded([&] { form.Command1_Click(); }));
         QCOMPARE(rec.last(), QStringLiteral("No client code was changed: nothing to update."));
-        g->cells()->setData(g->cells()->index(0, 0), QStringLiteral("B2"), Qt::EditRole);
+        c.client("A4", "27", "HO", "SA4");
+        g->cells()->setData(g->cells()->index(0, 0), QStringLiteral("A4"), Qt::EditRole);
         QVERIFY(kit->guarded([&] { form.Command1_Click(); }));
         QCOMPARE(rec.texts().at(rec.texts().size() - 1), QStringLiteral("Updated Successfully\n1 bill moved: 5 ledger lines changed."));
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = 'A1' OR ETAX_CLIENT = 'A1'")).toInt(), 0);

@@ -246,6 +246,8 @@ private Q_SLOTS:
         QTest::newRow("posting date outside the year") << "year" << "Text3" << "Posting Date should be in Financial Year!";
         QTest::newRow("combined on USE") << "use" << "Combo1" << "Combined margins are set off for NSE and BSE only, not for USE.";
         QTest::newRow("combined without a link") << "nolink" << "Check2" << "not set up";
+        QTest::newRow("combined over a link that is no plain name") << "badlink" << "Check2"
+                                                                  << "The F&O segment's link \"FODB x\" is no plain name.";
         QTest::newRow("combined over a link that does not answer") << "deadlink" << "Check2" << "does not answer";
         QTest::newRow("GST without rates") << "norates" << "Text3" << "No GST rate of NSE is defined for 15-12-2026";
         QTest::newRow("GST without its accounts") << "notaxaccount" << "Check3" << "GST accounts not in the account master: IGST-27";
@@ -286,6 +288,9 @@ private Q_SLOTS:
             r.combine = true;
         } else if (setup == QLatin1String("nolink")) {
             r.combine = true;
+        } else if (setup == QLatin1String("badlink")) {
+            r.combine = true;
+            r.foLink = {QStringLiteral("FODB x"), QStringLiteral("FODB")};
         } else if (setup == QLatin1String("deadlink")) {
             r.combine = true;
             r.foLink = {QStringLiteral("NOSUCHDB"), QStringLiteral("NOSUCHDB")};
@@ -413,16 +418,21 @@ private Q_SLOTS:
         r.combine = r.includeGst = true;
         r.foLink = fo.segmentLink();
         post(c, r);
-        // a line already on the control account with a debit, and one of 0: neither is a charge to take back
+        // a line already on the control account with a debit, and one of 0:
+        // neither is a charge to take back (the debit was mirrored before)
         c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN} (PARTY_CD, WDATE, NARR, DEBIT, CREDIT, SCRIPCD, VALUE_DATE, EXCHANGE) "
-                                 "VALUES ('C001', ?, 'CURPNL - C001-0712', 0, 0, 'CURPNL', ?, 'NSE')"),
-                  {Posting, Trade});
+                                 "VALUES ('C001', ?, 'CURPNL - C001-0712', 0, 0, 'CURPNL', ?, 'NSE'), "
+                                 "('PENCTRL', ?, 'Adjustment', 50, 0, 'CURPNL', ?, 'NSE')"),
+                  {Posting, Trade, Posting, Trade});
         const QStringList provisional = c.lines();
+        // what stays once the charges are taken back: the control account's own debit
+        const QStringList stray{"PENCTRL|50"};
         ProvisionalReversalRequest rev{QStringLiteral("NSE"), Trade, QDate(2026, 12, 16), QStringLiteral("oper"), QStringLiteral("10.0.0.7")};
         ProvisionalReversalResult result = runProvisionalReversal(c.db(), rev);
         QCOMPARE(result.reversed, 9);
         QCOMPARE(result.removed, 0);
-        QVERIFY2(c.unbalanced().isEmpty(), qPrintable(c.unbalanced().join(QLatin1Char(' '))));
+        QCOMPARE(c.unbalanced(), stray);
+        QCOMPARE(c.count(QStringLiteral("{PARTYTRN} WHERE NARR = 'Rev-Adjustment'")), 0);
         QStringList mirrored{"C001|16-12-2026|Rev-CURPNL - C001-0712|0|200|F|07-12-2026|OPER",
                              "C001|16-12-2026|Rev-CURPNL - C001-0712|0|36|F|07-12-2026|OPER",
                              "PENCTRL|16-12-2026|Rev-CURPNL - C001-0712|200|0|F|07-12-2026|OPER",
@@ -440,7 +450,7 @@ private Q_SLOTS:
         QCOMPARE(result.removed, 9);
         QCOMPARE(result.reversed, 9);
         QCOMPARE(c.rows(QStringLiteral("SELECT DISTINCT WDATE FROM {PARTYTRN} WHERE NARR LIKE 'Rev-%'")), QStringList{"17-12-2026"});
-        QVERIFY(c.unbalanced().isEmpty());
+        QCOMPARE(c.unbalanced(), stray);
 
         // inside a run's transaction it goes back with the run
         {
@@ -448,7 +458,7 @@ private Q_SLOTS:
             reverseProvisionalPenalties(c.db(), rev);
             c.db().exec(QStringLiteral("DELETE FROM {PARTYTRN}"));
         }
-        QVERIFY(c.unbalanced().isEmpty());
+        QCOMPARE(c.unbalanced(), stray);
         QCOMPARE(c.lines().size(), provisional.size() + 9);
 
         // the reversal date is checked; nothing to reverse is said so
@@ -467,6 +477,14 @@ private Q_SLOTS:
         QCOMPARE(result.reversed, 0);
         QCOMPARE(provisionalReversalText(rev, result),
                  QStringLiteral("There was no provisional penalty of 08-12-2026 (NSE) to reverse; 0 earlier reversal lines removed."));
+        // without the control account the reversal cannot tell a charge from the control's own line
+        c.t->exec(QStringLiteral("UPDATE {CUPARA} SET SHORTCONTROLCD = NULL WHERE EXCHANGE = 'NSE'"));
+        try {
+            runProvisionalReversal(c.db(), rev);
+            QFAIL("reversed without a control account");
+        } catch (const Refusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("Penalty Control Code Not defined"));
+        }
     }
 
     // The window: its defaults, the boxes it no longer shows, a run from

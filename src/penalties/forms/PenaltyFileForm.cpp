@@ -140,7 +140,6 @@ void ShortPenal::Command13_Click()
     r.matchCpCodes = Settings::flag(QStringLiteral("MatchPenaltyCpCodes"), m_session.CompPrefix);
     r.user = m_session.LoginUser;
     r.machine = m_session.MachineIp;
-    const QDate provisional = m_kit->date(QStringLiteral("Text4"));
     ProvisionalReversalRequest reversal;
     reversal.exchange = r.exchange;
     reversal.tradeDate = r.tradeDate;
@@ -154,7 +153,9 @@ void ShortPenal::Command13_Click()
         Messages::current().information(provisionalReversalText(reversal, done), QStringLiteral("Message"));
         return;
     }
-    if (reversal.reversalDate.isValid() && !r.deleteOnly) {
+    // A posting always takes back the provisional penalties of its trade
+    // date: without the date to post that on, the client would carry both.
+    if (!r.deleteOnly) {
         checkProvisionalReversal(m_session.db(), reversal);
         r.reverseProvisional = [reversal](db::Database &db) { return qint64(reverseProvisionalPenalties(db, reversal).reversed); };
     }
