@@ -1137,7 +1137,8 @@ QList<CustodialSummaryRow> CustodialChargesSummary(db::Database &db, const QStri
         row.client = q.text(1);
         row.name = q.text(2);
         const QString kind = q.text(3);
-        // Amounts of a day and client sum a few stored values: two places recover them exactly.
+        // Amounts of a day and client sum a few stored values, the charges
+        // among them kept to four places: four places recover them exactly.
         auto money = [&](int i) { return q.decimal(i).roundHalfAway(4); };
         row.brok = money(4);
         row.transaction = money(5);
