@@ -688,8 +688,12 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 need(ex.sebiAccount, QStringLiteral("SEBI fee"));
             if (stamp)
                 need(ex.stampAccount, QStringLiteral("stamp duty"));
-            if (!gst && !rates.combined.isZero()) {
+            // Brokerage taken from the trades bears the exchange's current
+            // service tax whatever the day's rate; the cess is carved out of
+            // the tax only at a day's rate.
+            if (!gst && (!rates.combined.isZero() || (!r.system && !ex.staxPer.isZero())))
                 need(ex.staxAccount, QStringLiteral("service tax"));
+            if (!gst && !rates.combined.isZero()) {
                 if (!rates.sbc.isZero())
                     need(ex.sbcAccount, QStringLiteral("SBC cess"));
                 if (!rates.kkc.isZero())
