@@ -485,7 +485,7 @@ QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QS
         const Decimal perUnit = CustodialCut(a.brokRound / a.rows, c.places, c.round);
         a.row.amount = perUnit * a.row.quantity;
         a.row.brok = a.row.amount;
-        a.row.stax = a.row.amount * ex.staxPer / kHundred;
+        a.row.stax = r2(a.row.amount * ex.staxPer / kHundred);
         a.row.turnover = r2(a.turnover);
         a.row.turnoverSp = a.row.turnover;
         out.append(a.row);
@@ -587,6 +587,17 @@ QHash<QString, QList<NoteKey>> readNotes(db::Database &db, const CustodialReques
 struct Voucher {
     QString client, clientState, dealingState, branch, gstBillNo, gstReg;
     Decimal debit, brok, stax, sbc, kkc, cgst, sgst, igst, utt, transaction, sebi, stamp, taxable;
+
+    // Every line to the paisa, and the client debited with exactly what the
+    // other lines credit: the charges keep the client's places on the charge
+    // rows, so their sums are rounded here.
+    void settle()
+    {
+        for (Decimal *d : {&brok, &stax, &sbc, &kkc, &cgst, &sgst, &igst, &utt, &transaction, &sebi, &stamp})
+            *d = r2(*d);
+        debit = brok + stax + sbc + kkc + cgst + sgst + igst + utt + transaction + sebi + stamp;
+        taxable = transaction + brok + sebi;
+    }
 };
 
 QString billNumber(const CustodialRequest &r, const QString &client)
@@ -934,7 +945,6 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 v.branch = c.branch;
                 v.gstBillNo = gstBill;
                 v.gstReg = c.gstReg;
-                v.debit += r2(row.debit());
                 v.brok += r2(row.brok);
                 v.stax += r2(row.stax);
                 v.sbc += row.sbc;
@@ -946,8 +956,9 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 v.transaction += row.transaction;
                 v.sebi += row.sebi;
                 v.stamp += row.stamp;
-                v.taxable += row.transaction + r2(row.brok) + row.sebi;
             }
+            for (Voucher &v : vouchers)
+                v.settle();
             // Control numbers drawn at once: no other statement interrupts the load.
             const QList<qint64> controls = vouchers.isEmpty() ? QList<qint64>() : db.nextSequences(vouchers.size());
             db::BulkLoad load(db, QStringLiteral("PARTYTRN"),
