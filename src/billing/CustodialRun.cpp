@@ -493,13 +493,15 @@ QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QS
     return out;
 }
 
-// Service tax cess parts carved out of the tax.
+// Service tax cess parts carved out of the tax, the tax taken to the paisa
+// first, as the charge row keeps it.
 void carveCess(QList<ChargeRow> &rows, const Rates &rates)
 {
     const Decimal s = rates.combined * kHundred;
-    if (s.isZero())
-        return;
     for (ChargeRow &row : rows) {
+        row.stax = r2(row.stax);
+        if (s.isZero())
+            continue;
         if (!rates.sbc.isZero())
             row.sbc = r2(row.stax / s * rates.sbc * kHundred);
         if (!rates.kkc.isZero())

@@ -418,6 +418,23 @@ private Q_SLOTS:
         QCOMPARE(d.unbalancedVouchers(), 0);
     }
 
+    void theCessIsCarvedOutOfTheTaxAsKeptToThePaisa()
+    {
+        ServiceTaxDay d;
+        // Brokerage from the trades: 0.0166 a unit on 2,000 units is 33.20,
+        // its tax at 14 % 4.648, kept as 4.65. Before, the cess was carved
+        // out of 4.648: 0.15 each, 4.35 left.
+        d.t->exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKROUND = 0.0166, TRN_BROK = 1 WHERE CLIENTCODE = 'A001'"));
+        CustodialRequest r = d.request();
+        r.system = false;
+        RunCustodialPosting(d.db(), r);
+        QCOMPARE(d.rows(QStringLiteral("SELECT CLIENTCD, BROK, STAX, SBC_TAX, KKC_TAX, DEBIT FROM {CUST_CUCHARGES}")),
+                 QStringList({QStringLiteral("A001 33.2 4.33 0.16 0.16 37.85")}));
+        QCOMPARE(d.rows(QStringLiteral("SELECT PARTY_CD, DEBIT, CREDIT FROM {PARTYTRN} WHERE SCRIPCD = 'CDS' ORDER BY PARTYTRN_ID")),
+                 QStringList({QStringLiteral("BROK 0 33.2"), QStringLiteral("A001 37.85 0"), QStringLiteral("STAX 0 4.33"),
+                              QStringLiteral("SBC 0 0.16"), QStringLiteral("KKC 0 0.16")}));
+    }
+
     void aNegativeBrokerageIsPostedOnTheOppositeSide()
     {
         CustodialDay d;
