@@ -485,7 +485,7 @@ QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QS
         const Decimal perUnit = CustodialCut(a.brokRound / a.rows, c.places, c.round);
         a.row.amount = perUnit * a.row.quantity;
         a.row.brok = a.row.amount;
-        a.row.stax = a.row.amount * ex.staxPer / kHundred;
+        a.row.stax = r2(a.row.amount * ex.staxPer / kHundred);
         a.row.turnover = r2(a.turnover);
         a.row.turnoverSp = a.row.turnover;
         out.append(a.row);
@@ -493,13 +493,15 @@ QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QS
     return out;
 }
 
-// Service tax cess parts carved out of the tax.
+// Service tax cess parts carved out of the tax, the tax taken to the paisa
+// first, as the charge row keeps it.
 void carveCess(QList<ChargeRow> &rows, const Rates &rates)
 {
     const Decimal s = rates.combined * kHundred;
-    if (s.isZero())
-        return;
     for (ChargeRow &row : rows) {
+        row.stax = r2(row.stax);
+        if (s.isZero())
+            continue;
         if (!rates.sbc.isZero())
             row.sbc = r2(row.stax / s * rates.sbc * kHundred);
         if (!rates.kkc.isZero())
@@ -587,6 +589,17 @@ QHash<QString, QList<NoteKey>> readNotes(db::Database &db, const CustodialReques
 struct Voucher {
     QString client, clientState, dealingState, branch, gstBillNo, gstReg;
     Decimal debit, brok, stax, sbc, kkc, cgst, sgst, igst, utt, transaction, sebi, stamp, taxable;
+
+    // Every line to the paisa, and the client debited with exactly what the
+    // other lines credit: the charges keep the client's places on the charge
+    // rows, so their sums are rounded here.
+    void settle()
+    {
+        for (Decimal *d : {&brok, &stax, &sbc, &kkc, &cgst, &sgst, &igst, &utt, &transaction, &sebi, &stamp})
+            *d = r2(*d);
+        debit = brok + stax + sbc + kkc + cgst + sgst + igst + utt + transaction + sebi + stamp;
+        taxable = transaction + brok + sebi;
+    }
 };
 
 QString billNumber(const CustodialRequest &r, const QString &client)
@@ -688,8 +701,12 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 need(ex.sebiAccount, QStringLiteral("SEBI fee"));
             if (stamp)
                 need(ex.stampAccount, QStringLiteral("stamp duty"));
-            if (!gst && !rates.combined.isZero()) {
+            // Brokerage taken from the trades bears the exchange's current
+            // service tax whatever the day's rate; the cess is carved out of
+            // the tax only at a day's rate.
+            if (!gst && (!rates.combined.isZero() || (!r.system && !ex.staxPer.isZero())))
                 need(ex.staxAccount, QStringLiteral("service tax"));
+            if (!gst && !rates.combined.isZero()) {
                 if (!rates.sbc.isZero())
                     need(ex.sbcAccount, QStringLiteral("SBC cess"));
                 if (!rates.kkc.isZero())
@@ -930,7 +947,6 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 v.branch = c.branch;
                 v.gstBillNo = gstBill;
                 v.gstReg = c.gstReg;
-                v.debit += r2(row.debit());
                 v.brok += r2(row.brok);
                 v.stax += r2(row.stax);
                 v.sbc += row.sbc;
@@ -942,8 +958,9 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 v.transaction += row.transaction;
                 v.sebi += row.sebi;
                 v.stamp += row.stamp;
-                v.taxable += row.transaction + r2(row.brok) + row.sebi;
             }
+            for (Voucher &v : vouchers)
+                v.settle();
             // Control numbers drawn at once: no other statement interrupts the load.
             const QList<qint64> controls = vouchers.isEmpty() ? QList<qint64>() : db.nextSequences(vouchers.size());
             db::BulkLoad load(db, QStringLiteral("PARTYTRN"),
@@ -1137,7 +1154,8 @@ QList<CustodialSummaryRow> CustodialChargesSummary(db::Database &db, const QStri
         row.client = q.text(1);
         row.name = q.text(2);
         const QString kind = q.text(3);
-        // Amounts of a day and client sum a few stored values: two places recover them exactly.
+        // Amounts of a day and client sum a few stored values, the charges
+        // among them kept to four places: four places recover them exactly.
         auto money = [&](int i) { return q.decimal(i).roundHalfAway(4); };
         row.brok = money(4);
         row.transaction = money(5);

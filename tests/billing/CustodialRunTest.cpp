@@ -11,10 +11,12 @@
 #include "ui/FormKit.h"
 #include "ui/Grid.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 
 using namespace kovra;
@@ -127,6 +129,62 @@ struct CustodialDay : test::SmallDay {
     }
     // Every table the run writes, as text.
     QStringList state() { return trades() + charges() + ledger(); }
+
+    // Vouchers whose debits and credits differ at all, and lines that are not
+    // a whole paisa.
+    int unbalancedVouchers()
+    {
+        int out = 0;
+        db::Query q = t->query(QStringLiteral("SELECT CONTROLNO, SUM(DEBIT), SUM(CREDIT) FROM {PARTYTRN} WHERE SCRIPCD = 'CDS' GROUP BY CONTROLNO"));
+        while (q.next())
+            out += q.decimal(1) == q.decimal(2) ? 0 : 1;
+        return out;
+    }
+    QStringList fractionsOfAPaisa()
+    {
+        QStringList out;
+        db::Query q = t->query(QStringLiteral("SELECT PARTY_CD, DEBIT, CREDIT FROM {PARTYTRN} WHERE SCRIPCD = 'CDS' ORDER BY PARTYTRN_ID"));
+        while (q.next())
+            for (int i : {1, 2})
+                if (q.decimal(i) != q.decimal(i).roundHalfAway(2))
+                    out << q.text(0) + QLatin1Char(' ') + q.decimal(i).toString();
+        return out;
+    }
+};
+
+// A day before GST: service tax of 14 % with 0.5 % of each cess on the
+// brokerage, and the statutory charges on the traded value cut to the client's
+// four places. A001 bought and sold 1,000 futures, B002 sold 3,000.
+struct ServiceTaxDay : CustodialDay {
+    ServiceTaxDay()
+    {
+        t->exec(QStringLiteral("DELETE FROM {STAXMST}"));
+        t->exec(QStringLiteral("UPDATE {CUPARA} SET STAXPER = 14, SEBI_CONTROL = 'SEBIFEE', SBCCONTROLCODE = 'SBC', KKCCONTROLCODE = 'KKC', "
+                               "SBCAPPDATE = ?, KKCAPPDATE = ?"),
+                {QDate(2015, 11, 15), QDate(2016, 6, 1)});
+        for (const char *cess : {"SBC", "KKC"}) {
+            t->exec(QStringLiteral("INSERT INTO {SBCSTAXMST} (EXCHANGE, SBCTAXTYPE, DATEFROM, DATETO, SBCTAXPER) VALUES ('NSE', ?, ?, ?, 0.5)"),
+                    {QString::fromLatin1(cess), QDate(2015, 1, 1), QDate(2050, 12, 31)});
+            t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES (?, ?)"), {QString::fromLatin1(cess), QString::fromLatin1(cess)});
+        }
+        t->exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET TRANSACTIONFEEAPPLIED = 'Y', STAMPDUTYAPPLIED = 'Y'"));
+        t->exec(QStringLiteral("DELETE FROM {CUCTRNMAST}"));
+        t->exec(QStringLiteral("DELETE FROM {CUBROKSLAB} WHERE SLB_BROKTYPE = 'SD'"));
+        custodial("A001", "1000", "27.70");
+        custodial("A001", "-1000", "27.71");
+        custodial("B002", "-3000", "83.40");
+    }
+};
+
+// The files the program asks the desktop to open.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList paths;
+public Q_SLOTS:
+    void open(const QUrl &url) { paths << url.toLocalFile(); }
 };
 
 QString custodialRefusal(const std::function<void()> &f)
@@ -325,34 +383,135 @@ private Q_SLOTS:
                  0);
     }
 
+    void aServiceTaxDayPostsWholePaiseAndBalancesExactly()
+    {
+        ServiceTaxDay d;
+        RunCustodialPosting(d.db(), d.request());
+        // The charges keep the client's four places on the charge rows.
+        QCOMPARE(d.rows(QStringLiteral("SELECT CLIENTCD, BSFLAG, BROK, STAX, SBC_TAX, KKC_TAX, CUST_TRXN, CUST_SEBI, CUST_STAMP, DEBIT "
+                                       "FROM {CUST_CUCHARGES} ORDER BY CLIENTCD, BSFLAG")),
+                 QStringList({QStringLiteral("A001 BUY 12 1.68 0.06 0.06 0.3185 0.0554 0.554 14.73"),
+                              QStringLiteral("A001 SELL 12 1.68 0.06 0.06 0.3186 0.0554 0 14.17"),
+                              QStringLiteral("B002 SELL 52.17 7.31 0.26 0.26 2.8773 0.5004 0 63.38")}));
+        // Before, the charges went to the ledger with their four places and the
+        // client was debited the sum of the rows' rounded debits: 28.90
+        // against credits of 28.9019.
+        QCOMPARE(d.ledger(),
+                 QStringList({
+                     QStringLiteral("CCD/NSE/16062025/A001 BROK 0 24 Brokerage-(16-06-2025) A001 -"),
+                     QStringLiteral("CCD/NSE/16062025/A001 A001 28.9 0 Brokerage with Stax-(16-06-2025) - 27JUN25/1"),
+                     QStringLiteral("CCD/NSE/16062025/A001 TRXN 0 0.64 Transaction -Asha Traders A001 -"),
+                     QStringLiteral("CCD/NSE/16062025/A001 SEBIFEE 0 0.11 SEBI -Asha Traders A001 -"),
+                     QStringLiteral("CCD/NSE/16062025/A001 STAMPDT 0 0.55 STAMP DUTY -Asha Traders A001 -"),
+                     QStringLiteral("CCD/NSE/16062025/A001 STAX 0 3.36 BROK with Stax -Asha Traders A001 -"),
+                     QStringLiteral("CCD/NSE/16062025/A001 SBC 0 0.12 SBC -Asha Traders A001 -"),
+                     QStringLiteral("CCD/NSE/16062025/A001 KKC 0 0.12 KKC -Asha Traders A001 -"),
+                     QStringLiteral("CCD/NSE/16062025/B002 BROK 0 52.17 Brokerage-(16-06-2025) B002 -"),
+                     QStringLiteral("CCD/NSE/16062025/B002 B002 63.38 0 Brokerage with Stax-(16-06-2025) - 27JUN25/2"),
+                     QStringLiteral("CCD/NSE/16062025/B002 TRXN 0 2.88 Transaction -Bhavna Exports B002 -"),
+                     QStringLiteral("CCD/NSE/16062025/B002 SEBIFEE 0 0.5 SEBI -Bhavna Exports B002 -"),
+                     QStringLiteral("CCD/NSE/16062025/B002 STAX 0 7.31 BROK with Stax -Bhavna Exports B002 -"),
+                     QStringLiteral("CCD/NSE/16062025/B002 SBC 0 0.26 SBC -Bhavna Exports B002 -"),
+                     QStringLiteral("CCD/NSE/16062025/B002 KKC 0 0.26 KKC -Bhavna Exports B002 -"),
+                 }));
+        QCOMPARE(d.fractionsOfAPaisa(), QStringList());
+        QCOMPARE(d.unbalancedVouchers(), 0);
+    }
+
+    void theCessIsCarvedOutOfTheTaxAsKeptToThePaisa()
+    {
+        ServiceTaxDay d;
+        // Brokerage from the trades: 0.0166 a unit on 2,000 units is 33.20,
+        // its tax at 14 % 4.648, kept as 4.65. Before, the cess was carved
+        // out of 4.648: 0.15 each, 4.35 left.
+        d.t->exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKROUND = 0.0166, TRN_BROK = 1 WHERE CLIENTCODE = 'A001'"));
+        CustodialRequest r = d.request();
+        r.system = false;
+        RunCustodialPosting(d.db(), r);
+        QCOMPARE(d.rows(QStringLiteral("SELECT CLIENTCD, BROK, STAX, SBC_TAX, KKC_TAX, DEBIT FROM {CUST_CUCHARGES}")),
+                 QStringList({QStringLiteral("A001 33.2 4.33 0.16 0.16 37.85")}));
+        QCOMPARE(d.rows(QStringLiteral("SELECT PARTY_CD, DEBIT, CREDIT FROM {PARTYTRN} WHERE SCRIPCD = 'CDS' ORDER BY PARTYTRN_ID")),
+                 QStringList({QStringLiteral("BROK 0 33.2"), QStringLiteral("A001 37.85 0"), QStringLiteral("STAX 0 4.33"),
+                              QStringLiteral("SBC 0 0.16"), QStringLiteral("KKC 0 0.16")}));
+    }
+
+    void aNegativeBrokerageIsPostedOnTheOppositeSide()
+    {
+        CustodialDay d;
+        d.t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET CUST_TRXN_CHRG = 'N', CUST_STAMP_DUTY = 'N'"));
+        d.t->exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKROUND = -0.01, TRN_BROK = -1 WHERE CLIENTCODE = 'A001'"));
+        CustodialRequest r = d.request();
+        r.system = false;
+        RunCustodialPosting(d.db(), r);
+        // The futures' brokerage and its GST given back: the client is credited.
+        QCOMPARE(d.ledger(), QStringList({
+                                 QStringLiteral("CCD/NSE/16062025/A001 BROK 170 0 Brokerage-(16-06-2025) A001 -"),
+                                 QStringLiteral("CCD/NSE/16062025/A001 A001 0 200.6 Brokerage with Stax-(16-06-2025) - 27JUN25/1"),
+                                 QStringLiteral("CCD/NSE/16062025/A001 CGST-27 15.3 0 CGST -Asha Traders A001 -"),
+                                 QStringLiteral("CCD/NSE/16062025/A001 SGST-27 15.3 0 SGST -Asha Traders A001 -"),
+                             }));
+        QCOMPARE(d.unbalancedVouchers(), 0);
+    }
+
+    void aDayWithoutCustodialTradesSaysNothingWasCharged()
+    {
+        CustodialDay d;
+        d.t->exec(QStringLiteral("DELETE FROM {CUCTRNMAST}"));
+        const CustodialOutcome out = RunCustodialPosting(d.db(), d.request());
+        QCOMPARE(out.message, QStringLiteral("No custodial trades of NSE on 16-06-2025: nothing was charged or posted."));
+        QCOMPARE(out.vouchers, 0);
+        QCOMPARE(d.ledger(), QStringList());
+    }
+
     void refusalsChangeNothing_data()
     {
         QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("run");
         QTest::addColumn<QString>("message");
-        QTest::newRow("a client without a slab") << "DELETE FROM {CUBROKSLAB} WHERE SLB_CLIENTCD = 'B002'"
+        QTest::newRow("a client without a slab") << "DELETE FROM {CUBROKSLAB} WHERE SLB_CLIENTCD = 'B002'" << ""
                                                  << "No brokerage slab of NSE on 16-06-2025 for: B002 (FUTCUR)";
-        QTest::newRow("a GST account not opened") << "DELETE FROM {CUPARTYMST} WHERE PAR_CODE = 'IGST-29'"
+        QTest::newRow("a GST account not opened") << "DELETE FROM {CUPARTYMST} WHERE PAR_CODE = 'IGST-29'" << ""
                                                   << "Brokerage of 16-06-2025 cannot be posted: accounts not opened: IGST-29.";
-        QTest::newRow("no transaction charge account") << "UPDATE {CUPARA} SET NSETAXCD = NULL"
+        QTest::newRow("no transaction charge account") << "UPDATE {CUPARA} SET NSETAXCD = NULL" << ""
                                                        << "Brokerage of 16-06-2025 cannot be posted: the transaction charge account of NSE is not set.";
         QTest::newRow("a code missing from the master")
-            << "UPDATE {CUCTRNMAST} SET CLIENTCODE = 'Z999' WHERE CLIENTCODE = 'B002'"
+            << "UPDATE {CUCTRNMAST} SET CLIENTCODE = 'Z999' WHERE CLIENTCODE = 'B002'" << ""
             << "Custodial trades of 16-06-2025 are of codes missing from the client master: Z999";
-        QTest::newRow("a locked date") << "UPDATE {CUPARA} SET DATABLOCKDATE = '2025-06-30'" << DataLockedMessage;
-        QTest::newRow("no exchange parameters") << "DELETE FROM {CUPARA}" << "Parameters of exchange NSE are missing.";
+        QTest::newRow("a locked date") << "UPDATE {CUPARA} SET DATABLOCKDATE = '2025-06-30'" << "" << DataLockedMessage;
+        QTest::newRow("no exchange parameters") << "DELETE FROM {CUPARA}" << "" << "Parameters of exchange NSE are missing.";
+        // Before, brokerage taken from the trades was taxed at the exchange's
+        // current rate while only the day's rate (here 0) asked for the account.
+        QTest::newRow("service tax on the trades' brokerage, its account not opened")
+            << "DELETE FROM {STAXMST}; UPDATE {CUPARA} SET STAXPER = 15, STAXPER_OLD = 0, NEWSTAXDATE = FINYRTO; "
+               "UPDATE {CUCTRNMAST} SET BROKROUND = 0.01, TRN_BROK = 1; DELETE FROM {CUPARTYMST} WHERE PAR_CODE = 'STAX'"
+            << "own" << "Brokerage of 16-06-2025 cannot be posted: accounts not opened: STAX.";
+        // "CCD/NSECURR/16062025/B002000001" has 31 characters.
+        QTest::newRow("a bill number too long for the ledger")
+            << "UPDATE {CUPARA} SET EXCHANGE = 'NSECURR'; UPDATE {CUCTRNMAST} SET EXCHANGE = 'NSECURR'; "
+               "UPDATE {CUBROKSLAB} SET EXCHANGE = 'NSECURR'; UPDATE {CUPARTYMST} SET PAR_CODE = 'B002000001' WHERE PAR_CODE = 'B002'; "
+               "UPDATE {CUCTRNMAST} SET CLIENTCODE = 'B002000001' WHERE CLIENTCODE = 'B002'; "
+               "UPDATE {CUBROKSLAB} SET SLB_CLIENTCD = 'B002000001' WHERE SLB_CLIENTCD = 'B002'"
+            << "NSECURR" << "Brokerage of 16-06-2025 cannot be posted: the bill number of B002000001 is longer than 30 characters.";
     }
     void refusalsChangeNothing()
     {
         QFETCH(QString, setup);
+        QFETCH(QString, run);
         QFETCH(QString, message);
         CustodialDay d;
         RunCustodialPosting(d.db(), d.request());
         if (setup.contains(QLatin1String("DATABLOCKDATE")))
             d.t->exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ?"), {QDate(2025, 6, 30)});
         else
-            d.t->exec(setup);
+            for (const QString &statement : setup.split(QLatin1Char(';')))
+                d.t->exec(statement.trimmed());
+        CustodialRequest r = d.request();
+        if (run == QLatin1String("own"))
+            r.system = false;
+        else if (!run.isEmpty())
+            r.exchange = run;
         const QStringList before = d.state();
-        QCOMPARE(custodialRefusal([&] { RunCustodialPosting(d.db(), d.request()); }), message);
+        QCOMPARE(custodialRefusal([&] { RunCustodialPosting(d.db(), r); }), message);
         QCOMPARE(d.state(), before);
     }
 
@@ -398,7 +557,6 @@ private Q_SLOTS:
         CustodialDay d;
         QTemporaryDir home;
         qputenv("KOVRA_HOME", home.path().toUtf8());
-        d.t->exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE) VALUES (?, 'NSE')"), {QDate(2024, 4, 8)});
         Session session;
         session.con3 = d.t.openAnother();
         session.exchanges = {QStringLiteral("NSE")};
@@ -415,15 +573,19 @@ private Q_SLOTS:
         auto *tradeDate = form.findChild<QLineEdit *>(QStringLiteral("Text1"));
         auto *status = form.findChild<QLineEdit *>(QStringLiteral("Text4"));
         // The posting date is the next working day: Friday 05-04-2024 posts on
-        // Tuesday 09-04-2024 when Monday is a holiday, on 17-06-2025 after a Monday.
-        tradeDate->setFocus();
-        tradeDate->setText(QStringLiteral("05-04-2024"));
-        status->setFocus();
-        QCOMPARE(kit->text(QStringLiteral("Text2")), QStringLiteral("09-04-2024"));
-        tradeDate->setFocus();
-        tradeDate->setText(QStringLiteral("16-06-2025"));
-        status->setFocus();
-        QCOMPARE(kit->text(QStringLiteral("Text2")), QStringLiteral("17-06-2025"));
+        // Monday 08-04-2024, on Tuesday 09-04-2024 when Monday is a holiday,
+        // on 17-06-2025 after a Monday.
+        auto postingAfter = [&](const QString &trade) {
+            tradeDate->setFocus();
+            tradeDate->setText(trade);
+            status->setFocus();
+            return kit->text(QStringLiteral("Text2"));
+        };
+        QCOMPARE(postingAfter(QStringLiteral("05-04-2024")), QStringLiteral("08-04-2024"));
+        QCOMPARE(postingAfter(QStringLiteral("16-06-2025")), QStringLiteral("17-06-2025"));
+        d.t->exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE) VALUES (?, 'NSE')"), {QDate(2024, 4, 8)});
+        QCOMPARE(postingAfter(QStringLiteral("05-04-2024")), QStringLiteral("09-04-2024"));
+        QCOMPARE(postingAfter(QStringLiteral("16-06-2025")), QStringLiteral("17-06-2025"));
         QVERIFY(kit->guarded([&] { form.Command1_Click(); }));
         QVERIFY2(rec.last().startsWith(QLatin1String("Brokerage Posting Completed\n5 charge rows of 16-06-2025: 2 vouchers posted")),
                  qPrintable(rec.last()));
@@ -444,8 +606,11 @@ private Q_SLOTS:
         QCOMPARE(g->cellText(8, 17), QStringLiteral("636.08"));
         if (qEnvironmentVariableIsSet("KOVRA_GRAB"))
             form.grab().save(QStringLiteral("/tmp/i53c/brokpost_cust.png"));
+        // The written file is opened, as every export is; before, it was only written.
+        OpenedFiles opened;
         QVERIFY(kit->guarded([&] { form.Picture2_Click(); }));
         QCOMPARE(rec.last(), QStringLiteral("File Export to ") + BrokPost_Cust::exportPath());
+        QCOMPARE(opened.paths, QStringList({BrokPost_Cust::exportPath()}));
         QFile csv(BrokPost_Cust::exportPath());
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(csv.readAll());

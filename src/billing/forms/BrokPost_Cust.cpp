@@ -192,6 +192,7 @@ void BrokPost_Cust::Picture2_Click()
     const QString path = exportPath();
     m_grid->exportCsv(path);
     Messages::current().information(QStringLiteral("File Export to ") + path, QStringLiteral("Message"));
+    ui::OpenAndExporeFile(path);
 }
 
 } // namespace kovra::billing
