@@ -87,14 +87,16 @@ void collectDay(db::Database &db, const ClientMarginRequest &r, const QDate &day
                             "JOIN {CUPARTYMST} p ON p.PAR_CODE = f.PARTY_CD WHERE t.WDATE <= ?") +
                  exchangeOnly + QStringLiteral(" AND ") + Sundry + clientOnly,
              ledgerBinds, &ClientMarginRow::cash);
-    // Deposited securities: quantity netted per client, price and percentage.
+    // Deposited securities: quantity netted per client, price and percentage;
+    // each holding at the one price in force on the day.
     {
         auto q = db.query(QStringLiteral("SELECT p.PAR_CODE, p.PAR_NAME, v.CLOSPRICE, s.VARIANCE, d.DQTYCREDIT, d.DQTYDEBIT "
-                                         "FROM {SECURITYDEPOSIT} d JOIN {SECURITYVALUEPRICE} v ON v.SCRIPCD = d.SCRIPCD "
+                                         "FROM {SECURITYDEPOSIT} d JOIN {SECURITYVALUEPRICE} v ON v.SCRIPCD = d.SCRIPCD AND %1 "
                                          "JOIN {SHAREMST} s ON s.SH_CODE = d.SCRIPCD JOIN {CUPARTYMST} p ON p.PAR_CODE = d.CLIENTCD "
-                                         "WHERE d.TRXDATE <= ? AND ") +
+                                         "WHERE d.TRXDATE <= ? AND ")
+                                  .arg(priceInForce(QStringLiteral("v"))) +
                               Sundry + clientOnly,
-                          withClient({day}));
+                          withClient({day, day, day}));
         struct Group {
             QString code, name;
             Decimal price, percent, quantity;

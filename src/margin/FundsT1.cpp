@@ -26,10 +26,12 @@ Decimal balance(db::Database &db, const QString &sql, const QVariantList &binds)
 
 Decimal securitiesValue(db::Database &db, const FundsT1Request &r, const QString &account)
 {
+    // Each holding at the one price in force on the T+1 date.
     auto q = db.query(QStringLiteral("SELECT v.CLOSPRICE, s.VARIANCE, d.DQTYCREDIT, d.DQTYDEBIT FROM {SECURITYDEPOSIT} d "
-                                     "JOIN {SECURITYVALUEPRICE} v ON v.SCRIPCD = d.SCRIPCD JOIN {SHAREMST} s ON s.SH_CODE = d.SCRIPCD "
-                                     "WHERE d.CLIENTCD = ? AND d.TRXDATE <= ?"),
-                      {account, r.t1Date});
+                                     "JOIN {SECURITYVALUEPRICE} v ON v.SCRIPCD = d.SCRIPCD AND %1 "
+                                     "JOIN {SHAREMST} s ON s.SH_CODE = d.SCRIPCD WHERE d.CLIENTCD = ? AND d.TRXDATE <= ?")
+                          .arg(priceInForce(QStringLiteral("v"))),
+                      {r.t1Date, r.t1Date, account, r.t1Date});
     struct Group {
         Decimal price, percent, quantity;
     };

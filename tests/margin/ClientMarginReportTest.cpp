@@ -117,6 +117,21 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(clientMarginRows(c.db(), r), cash), rows);
     }
 
+    // A deposited scrip counts once on each date, at its price in force on
+    // that date; it used to count once per stored price row, later dates
+    // included. C002 also holds SC2 and, on the 12th, SC3: 400 more.
+    void securitiesValuedOnceAtThePriceInForce()
+    {
+        test::MarginCompany c;
+        smallDay(c);
+        test::setSecurityPrices(c, QStringLiteral("SC1"), {"100@2026-11-01", "250@2026-11-12", "300@2026-11-16", "900@2026-11-17"});
+        ClientMarginRequest r = nseDay();
+        r.client = QStringLiteral("C002");
+        // 10 x 250 x 80% on the 12th, 10 x 300 x 80% on the 16th.
+        QCOMPARE(rowsOf(clientMarginRows(c.db(), r), false),
+                 (QStringList{"C002|12-11|100.00|0.00|2400.00|0.00|2400.00", "C002|16-11|0.00|0.00|2600.00|0.00|2600.00"}));
+    }
+
     // Export writes one file per client with margins of either date, in the
     // folder of the report date (it was the computer's date), named by the
     // chosen convention, with a log line each.

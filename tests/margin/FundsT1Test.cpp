@@ -160,6 +160,29 @@ private Q_SLOTS:
         QCOMPARE(result.skipped.size(), skipped);
     }
 
+    // A deposited scrip counts once, at its price in force on the T+1 date
+    // (the latest on or before it); it used to count once per stored price
+    // row, later dates included. C001's other sources make 1200.
+    void securitiesValuedOnceAtThePriceInForce_data()
+    {
+        QTest::addColumn<QStringList>("prices");
+        QTest::addColumn<QString>("funds");
+        QTest::newRow("later price left out") << QStringList{"200@2026-11-10", "250@2026-11-17", "400@2026-11-18"} << "3200";
+        QTest::newRow("latest before the date") << QStringList{"250@2026-11-16", "200@2026-11-10", "400@2026-11-20"} << "3200";
+        QTest::newRow("dated price over an undated one") << QStringList{"999", "250@2026-11-12"} << "3200";
+        QTest::newRow("only later prices: no value") << QStringList{"250@2026-11-18"} << "1200";
+    }
+    void securitiesValuedOnceAtThePriceInForce()
+    {
+        QFETCH(QStringList, prices);
+        QFETCH(QString, funds);
+        test::MarginCompany c;
+        smallDay(c);
+        test::setSecurityPrices(c, QStringLiteral("SC1"), prices);
+        applyFundsT1(c.db(), requestOf());
+        QCOMPARE(c.rows(QStringLiteral("SELECT DISTINCT MTM_T FROM {CUMARGIN} WHERE CLIENTCD = 'C001'")), QStringList{funds});
+    }
+
     // A client without settings for the exchange stops the run before it
     // writes: no row is half updated.
     void clientWithoutSettingsChangesNothing()
