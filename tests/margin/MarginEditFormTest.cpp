@@ -9,6 +9,7 @@
 #include "ui/Grid.h"
 #include "ui/PickerDialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,6 +114,31 @@ private Q_SLOTS:
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QCOMPARE(c.rows(QStringLiteral("SELECT WDATE, CLIENTCD, DEPOSITMARGIN, ROWVERSION FROM {CUMARGIN}")),
                  (QStringList{QStringLiteral("16-06-2025|C001|1500|1"), QStringLiteral("16-06-2025|C002|600|0")}));
+    }
+
+    // "+1500" ticked without the bulk right: Save refuses before it writes
+    // (the grid's rows used to be saved first, and the next Save called them
+    // another operator's change); the Save without "+1500" then saves them.
+    void bulkSaveWithoutTheRightWritesNothing()
+    {
+        Company c;
+        const QDate day(2025, 6, 16);
+        c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, ACTUALCODE, CLIENTCD, MARGIN, INITMARGIN, "
+                                 "MTMVALUE, DEPOSITMARGIN) VALUES (?, 'NSE', 'MG13', 'C001', 'C001', 10000, 9000, 1000, 0)"),
+                  {day});
+        ScopedRecorder rec;
+        MarginEditNew form(c.session);
+        form.ShowMargins();
+        auto *grid = ctl<ui::Grid>(form, "Grid1");
+        grid->setCellText(1, MarginEditNew::DepositMarginCol, QStringLiteral("700"));
+        form.findChild<QCheckBox *>(QStringLiteral("Check2"))->setChecked(true);
+        ctl<QPushButton>(form, "Command3")->click();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("You have no right")), qPrintable(rec.last()));
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, ROWVERSION FROM {CUMARGIN}")), QStringList{"0|0"});
+        form.findChild<QCheckBox *>(QStringLiteral("Check2"))->setChecked(false);
+        ctl<QPushButton>(form, "Command3")->click();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("Margin File Saved Successfully")), qPrintable(rec.last()));
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN FROM {CUMARGIN}")), QStringList{"700"});
     }
 
     // The T+1 box proposes the day after the margin date that is neither a

@@ -308,6 +308,12 @@ void MarginEditNew::SaveMargins()
         const bool equal = m_kit.checked(QStringLiteral("Check1"));
         const bool plus = m_kit.checked(QStringLiteral("Check2"));
         const MarginScope scope = m_shown.isValid() ? m_shown : boxes;
+        // The bulk actions' right before anything is written: a refused Save
+        // leaves the grid's rows unsaved and still the operator's to save.
+        if ((equal || plus) && !mayBulkUpdateDeposits(db, m_session.LoginUser))
+            throw Refusal(QStringLiteral("You have no right to set the deposits of the day in bulk (menu right \"%1\").")
+                              .arg(BulkDepositRight),
+                          equal ? QStringLiteral("Check1") : QStringLiteral("Check2"));
         if (!equal) {
             const MarginSaveResult r = saveMargins(db, scope, changedRows(), m_session.LoginUser, m_session.MachineName);
             if (!r.saved()) {
@@ -319,10 +325,6 @@ void MarginEditNew::SaveMargins()
         for (const auto kind : {BulkDeposit::EqualMargin, BulkDeposit::MarginPlus1500}) {
             if ((kind == BulkDeposit::EqualMargin && !equal) || (kind == BulkDeposit::MarginPlus1500 && !plus))
                 continue;
-            if (!mayBulkUpdateDeposits(db, m_session.LoginUser))
-                throw Refusal(QStringLiteral("You have no right to set the deposits of the day in bulk (menu right \"%1\").")
-                                  .arg(BulkDepositRight),
-                              kind == BulkDeposit::EqualMargin ? QStringLiteral("Check1") : QStringLiteral("Check2"));
             const BulkDepositPreview p = previewBulkDeposit(db, scope, kind);
             if (!messages.ask(p.question(kind), QStringLiteral("Validate")))
                 continue;
