@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "margin/forms/MarginEditNew.h"
+#include "margin/forms/MseiMarginEdit.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -9,9 +10,12 @@
 #include "ui/Grid.h"
 #include "ui/PickerDialog.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +47,48 @@ W *ctl(QWidget &form, const char *name)
 }
 
 QString text(QWidget &form, const char *name) { return ctl<QLineEdit>(form, name)->text(); }
+
+// The penalty windows are another folder's: stand-ins under their names.
+void registerPenaltyStandIns()
+{
+    for (const auto &[menu, window] : {std::pair{"m_shortpenal", "ShortPenal"}, std::pair{"prvp", "Prov_Penality"},
+                                       std::pair{"m_penalitylog", "Penality_Log"}})
+        ui::registerForm(QString::fromLatin1(menu), [window](Session &, QWidget *parent) -> QWidget * {
+            auto *w = new QWidget(parent);
+            w->setObjectName(QString::fromLatin1(window));
+            return w;
+        });
+}
+
+// The Options items a window adds after its buttons' items: "name|caption".
+QStringList windowItems(QWidget &form)
+{
+    QStringList out;
+    for (QAction *a : ctl<QMenu>(form, "mnuOptions")->actions())
+        if (!a->objectName().startsWith(QLatin1String("mnu")))
+            out << a->objectName() + QLatin1Char('|') + a->text();
+    return out;
+}
+
+// Triggers an Options item; what it opened: the top-level window's name and
+// whether it blocks the others, or the modal dialog's name.
+QString opened(QWidget &form, const QString &item)
+{
+    QString ran;
+    ui::ScopedModalRunner runner([&](QDialog &d) {
+        ran = d.objectName() + QStringLiteral("|dialog");
+        return int(QDialog::Rejected);
+    });
+    for (QAction *a : ctl<QMenu>(form, "mnuOptions")->actions())
+        if (a->objectName() == item)
+            a->trigger();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != &form && ran.isEmpty()) {
+            ran = w->objectName() + (w->windowModality() == Qt::ApplicationModal ? QStringLiteral("|modal") : QStringLiteral("|beside"));
+            w->close();
+        }
+    return ran;
+}
 
 class MarginEditFormTest : public QObject {
     Q_OBJECT
@@ -139,6 +185,24 @@ private Q_SLOTS:
         ctl<QPushButton>(form, "Command3")->click();
         QVERIFY2(rec.last().startsWith(QStringLiteral("Margin File Saved Successfully")), qPrintable(rec.last()));
         QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN FROM {CUMARGIN}")), QStringList{"700"});
+    }
+
+    // The Options menu opens the penalty windows found by their names and the
+    // posting parameters; it had only "Prov Penality Posting".
+    void optionsMenuOpensThePenaltyWindowsAndParameters()
+    {
+        Company c;
+        registerPenaltyStandIns();
+        MarginEditNew form(c.session);
+        QCOMPARE(windowItems(form), (QStringList{"penality_nse|Penality Posting on the Basis of File(NSE)",
+                                                 "prvp|Prov Penality Posting", "defpara|Default Parameter", "m_log|Penality Log"}));
+        QCOMPARE(opened(form, QStringLiteral("penality_nse")), QStringLiteral("ShortPenal|beside"));
+        QCOMPARE(opened(form, QStringLiteral("prvp")), QStringLiteral("Prov_Penality|beside"));
+        QCOMPARE(opened(form, QStringLiteral("defpara")), QStringLiteral("Margin_Para|dialog"));
+        QCOMPARE(opened(form, QStringLiteral("m_log")), QStringLiteral("Penality_Log|modal"));
+        MarginEditMCX mcx(c.session);
+        QCOMPARE(windowItems(mcx), QStringList{"penalpos|Penality Posting on the Basis of File"});
+        QCOMPARE(opened(mcx, QStringLiteral("penalpos")), QStringLiteral("ShortPenal|beside"));
     }
 
     // The T+1 box proposes the day after the margin date that is neither a

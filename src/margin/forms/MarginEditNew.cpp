@@ -4,6 +4,7 @@
 #include "margin/FundsT1.h"
 #include "margin/MarginReportFile.h"
 #include "margin/forms/MarginFormParts.h"
+#include "margin/forms/Margin_Para.h"
 
 #include "charges/WorkingDays.h"
 #include "common/ExchangeParams.h"
@@ -139,16 +140,15 @@ MarginEditNew::MarginEditNew(Session &session, QWidget *parent)
     m_kit.onLeave(QStringLiteral("Text6"), [this] { ApplyAsOnDate(); }, ui::FormKit::Leave::Always);
     m_kit.build();
     // The penalty windows live with the penalties and are found by name.
-    for (const auto &[name, caption] : {std::pair{"prvp", "Prov Penality Posting"}}) {
-        auto *item = m_kit.optionsMenu()->addAction(QString::fromLatin1(caption));
-        item->setObjectName(QString::fromLatin1(name));
-        item->setEnabled(ui::hasForm(QString::fromLatin1(name)));
-        connect(item, &QAction::triggered, this, [this, name] {
-            QWidget *w = ui::formFor(QString::fromLatin1(name))(m_session, nullptr);
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->show();
-        });
-    }
+    QMenu *options = m_kit.optionsMenu();
+    windowItem(options, m_session, QStringLiteral("penality_nse"), QStringLiteral("Penality Posting on the Basis of File(NSE)"),
+               ui::formFor(QStringLiteral("m_shortpenal")), Opening::Beside);
+    windowItem(options, m_session, QStringLiteral("prvp"), QStringLiteral("Prov Penality Posting"), ui::formFor(QStringLiteral("prvp")),
+               Opening::Beside);
+    windowItem(options, m_session, QStringLiteral("defpara"), QStringLiteral("Default Parameter"),
+               [](Session &s, QWidget *parent) -> QWidget * { return new Margin_Para(s, parent); }, Opening::Modal);
+    windowItem(options, m_session, QStringLiteral("m_log"), QStringLiteral("Penality Log"), ui::formFor(QStringLiteral("m_penalitylog")),
+               Opening::Modal);
 
     // The window's own list has BSE: a BSE session opens on BSE.
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo2"));
