@@ -282,6 +282,21 @@ private Q_SLOTS:
         QCOMPARE(rec.last(), message);
     }
 
+    // Another exchange brings its own previous working day (the box kept
+    // the first exchange's).
+    void clientwisePreviousDayFollowsTheExchange()
+    {
+        Company c;
+        c.t->exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE) VALUES (?, 'BSE')"), {QDate(2025, 6, 13)});
+        std::unique_ptr<QWidget> form(ui::formFor(QStringLiteral("m_mg02frm"))(c.session, nullptr));
+        auto *exchange = ctl<QComboBox>(*form, "Combo1");
+        QCOMPARE(text(*form, "Text4"), QStringLiteral("13-06-2025"));
+        exchange->setCurrentIndex(exchange->findText(QStringLiteral("BSE")));
+        QCOMPARE(text(*form, "Text4"), QStringLiteral("12-06-2025"));
+        exchange->setCurrentIndex(exchange->findText(QStringLiteral("NSE")));
+        QCOMPARE(text(*form, "Text4"), QStringLiteral("13-06-2025"));
+    }
+
     // The picker beside the client box lists the client master; the code
     // chosen goes into the box, closing the picker leaves the box alone.
     void clientwisePickerFillsTheClientBox()

@@ -53,6 +53,8 @@ MG02Frm::MG02Frm(Session &session, QWidget *parent)
 
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     exchange->setCurrentIndex(std::max(0, int(exchange->findText(session.exchange))));
+    // The previous day is the exchange's own working day before the date.
+    connect(exchange, &QComboBox::currentTextChanged, this, [this] { m_kit.guarded([this] { ApplyReportDate(); }); });
     m_kit.setChecked(QStringLiteral("Check2"), true);
     m_kit.guarded([this] {
         auto &db = m_session.db();
