@@ -284,11 +284,14 @@ FundsT1Result runFundsT1(db::Database &db, const FundsT1Request &r)
         const QVariantList day{req.marginDate, req.exchange, client};
         result.rows += db.exec(QStringLiteral("UPDATE {CUMARGIN} SET MTM_T = ? WHERE ") + DayRows,
                                QVariantList{rounded} + day);
-        result.credited += db.exec(QStringLiteral("UPDATE {CUMARGIN} SET DEPOSITMARGIN = DEPOSITMARGIN + COALESCE(MTMLOSS, 0) WHERE ") +
+        // A changed deposit is a new version of its row: a grid that showed
+        // the old one cannot save over it.
+        result.credited += db.exec(QStringLiteral("UPDATE {CUMARGIN} SET DEPOSITMARGIN = DEPOSITMARGIN + COALESCE(MTMLOSS, 0), "
+                                                  "ROWVERSION = ROWVERSION + 1 WHERE ") +
                                        DayRows + QStringLiteral(" AND MTM_T >= 0 AND DEPOSITMARGIN < MARGIN"),
                                    day);
-        result.capped += db.exec(QStringLiteral("UPDATE {CUMARGIN} SET DEPOSITMARGIN = MARGIN WHERE ") + DayRows +
-                                     QStringLiteral(" AND DEPOSITMARGIN > MARGIN"),
+        result.capped += db.exec(QStringLiteral("UPDATE {CUMARGIN} SET DEPOSITMARGIN = MARGIN, ROWVERSION = ROWVERSION + 1 WHERE ") +
+                                     DayRows + QStringLiteral(" AND DEPOSITMARGIN > MARGIN"),
                                  day);
         ++result.clients;
     }

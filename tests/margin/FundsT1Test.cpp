@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "margin/FundsT1.h"
+#include "margin/MarginGrid.h"
 
 #include "core/Refusal.h"
 
@@ -181,6 +182,32 @@ private Q_SLOTS:
         test::setSecurityPrices(c, QStringLiteral("SC1"), prices);
         applyFundsT1(c.db(), requestOf());
         QCOMPARE(c.rows(QStringLiteral("SELECT DISTINCT MTM_T FROM {CUMARGIN} WHERE CLIENTCD = 'C001'")), QStringList{funds});
+    }
+
+    // The credit and the cap are new versions of their rows: a grid shown
+    // before the pass cannot save its old deposit over them (it used to, in
+    // silence). The rows the pass left alone keep their version.
+    void creditAndCapAreNotLostToAGridShownBefore()
+    {
+        test::MarginCompany c;
+        smallDay(c);
+        const MarginScope scope{Day, QStringLiteral("NSE"), QStringLiteral("MG13")};
+        const MarginDay shown = showMargins(c.db(), scope, false);
+        applyFundsT1(c.db(), requestOf());
+        QCOMPARE(c.rows(QStringLiteral("SELECT CLIENTCD, FILETYPE, DEPOSITMARGIN, ROWVERSION FROM {CUMARGIN} ORDER BY MARGIN_ID"), {}, true),
+                 (QStringList{"C001|MG13|800|1", "C001|MG13|100|1", "C002|MG13|200|0", "C002|MG16|50|0"}));
+        MarginEdit e;
+        e.gridRow = 1;
+        e.id = shown.rows.at(0).id;
+        e.version = shown.rows.at(0).version;
+        e.fileCode = shown.rows.at(0).fileCode;
+        e.clientCode = QStringLiteral("C001");
+        e.margin = QStringLiteral("2000");
+        e.deposit = QStringLiteral("500");
+        const MarginSaveResult r = saveMargins(c.db(), scope, {e}, QStringLiteral("OPER"), QStringLiteral("DESK1"));
+        QVERIFY(!r.saved());
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN FROM {CUMARGIN} WHERE CLIENTCD = 'C001' ORDER BY MARGIN_ID"), {}, true),
+                 (QStringList{"800", "100"}));
     }
 
     // A client without settings for the exchange stops the run before it
