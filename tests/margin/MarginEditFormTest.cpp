@@ -205,6 +205,33 @@ private Q_SLOTS:
         QCOMPARE(opened(mcx, QStringLiteral("penalpos")), QStringLiteral("ShortPenal|beside"));
     }
 
+    // The row's key and version stay in the grid, out of sight: on opening,
+    // after Show and after Refresh (they were shown as columns).
+    void rowIdAndVersionColumnsAreHidden()
+    {
+        Company c;
+        c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, ACTUALCODE, CLIENTCD, MARGIN) "
+                                 "VALUES (?, 'NSE', 'MG13', 'C001', 'C001', 100)"),
+                  {QDate(2025, 6, 16)});
+        ScopedRecorder rec;
+        MarginEditNew form(c.session);
+        auto *grid = ctl<ui::Grid>(form, "Grid1");
+        const auto hidden = [grid] {
+            QList<int> out;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                if (grid->isColumnHidden(c))
+                    out << c + 1; // the view's columns start after the grid's fixed one
+            return out;
+        };
+        const QList<int> keys{MarginEditNew::RowId, MarginEditNew::Version};
+        QCOMPARE(hidden(), keys);
+        form.ShowMargins();
+        QCOMPARE(hidden(), keys);
+        QCOMPARE(grid->cellText(1, MarginEditNew::Version), QStringLiteral("0"));
+        ctl<QPushButton>(form, "Command6")->click();
+        QCOMPARE(hidden(), keys);
+    }
+
     // The T+1 box proposes the day after the margin date that is neither a
     // weekend nor a holiday of any exchange.
     void t1DateSkipsWeekendsAndEveryExchangesHolidays_data()

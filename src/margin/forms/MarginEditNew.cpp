@@ -73,6 +73,7 @@ MarginEditNew::MarginEditNew(Session &session, QWidget *parent)
                   int(MtmT1), int(Version)})
         m_grid->setColumnLocked(c, true);
     m_grid->setMinimumHeight(260);
+    hideKeys();
     m_kit.widget(m_grid, 4);
     connect(m_grid, &ui::Grid::cellEdited, this, [this](int row, int col) { fillClientName(row, col); });
 
@@ -253,6 +254,15 @@ void MarginEditNew::fillGrid(const MarginDay &day)
     m_kit.setText(QStringLiteral("Text3"), day.totalInitMargin.toString());
     m_kit.setText(QStringLiteral("Text4"), day.totalDeposit.toString());
     m_grid->redraw();
+    hideKeys();
+}
+
+// The row's key and version are the grid's, not the operator's (the view's
+// columns start after the grid's fixed one).
+void MarginEditNew::hideKeys()
+{
+    m_grid->setColumnHidden(RowId - 1, true);
+    m_grid->setColumnHidden(Version - 1, true);
 }
 
 void MarginEditNew::ShowMargins()
@@ -365,6 +375,7 @@ void MarginEditNew::ResetMarginEdit()
     m_shownCells.clear();
     m_grid->setRows(1);
     m_grid->setRows(16);
+    hideKeys();
     for (const char *box : {"Text2", "Text3", "Text4"})
         m_kit.setText(QString::fromLatin1(box), QStringLiteral("0"));
     m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db()));
