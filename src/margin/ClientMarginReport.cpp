@@ -1,5 +1,6 @@
 #include "margin/ClientMarginReport.h"
 
+#include "margin/MarginDesk.h"
 #include "margin/PostingCommon.h"
 
 #include "common/Mail.h"
@@ -87,14 +88,25 @@ void collectDay(db::Database &db, const ClientMarginRequest &r, const QDate &day
                             "JOIN {CUPARTYMST} p ON p.PAR_CODE = f.PARTY_CD WHERE t.WDATE <= ?") +
                  exchangeOnly + QStringLiteral(" AND ") + Sundry + clientOnly,
              ledgerBinds, &ClientMarginRow::cash);
-    // Deposited securities: quantity netted per client, price and percentage.
+    // The client's balance in the firm's NSE database, under the name it has
+    // there; the F&O margin postings do not count.
+    if (r.nseDatabase && r.nse.configured())
+        balances(QStringLiteral("SELECT p.PAR_CODE, p.PAR_NAME, t.CREDIT, t.DEBIT FROM {PARTYTRN@%1} t "
+                                "JOIN {PARTYMST@%1} p ON p.PAR_CODE = t.PARTY_CD WHERE t.WDATE <= ? "
+                                "AND (t.BILLNO IS NULL OR t.BILLNO <> 'F&OMarg') AND ")
+                         .arg(r.nse.linkName) +
+                     Sundry + clientOnly,
+                 {day}, &ClientMarginRow::financial);
+    // Deposited securities: quantity netted per client, price and percentage;
+    // each holding at the one price in force on the day.
     {
         auto q = db.query(QStringLiteral("SELECT p.PAR_CODE, p.PAR_NAME, v.CLOSPRICE, s.VARIANCE, d.DQTYCREDIT, d.DQTYDEBIT "
-                                         "FROM {SECURITYDEPOSIT} d JOIN {SECURITYVALUEPRICE} v ON v.SCRIPCD = d.SCRIPCD "
+                                         "FROM {SECURITYDEPOSIT} d JOIN {SECURITYVALUEPRICE} v ON v.SCRIPCD = d.SCRIPCD AND %1 "
                                          "JOIN {SHAREMST} s ON s.SH_CODE = d.SCRIPCD JOIN {CUPARTYMST} p ON p.PAR_CODE = d.CLIENTCD "
-                                         "WHERE d.TRXDATE <= ? AND ") +
+                                         "WHERE d.TRXDATE <= ? AND ")
+                                  .arg(priceInForce(QStringLiteral("v"))) +
                               Sundry + clientOnly,
-                          withClient({day}));
+                          withClient({day, day, day}));
         struct Group {
             QString code, name;
             Decimal price, percent, quantity;
@@ -123,12 +135,35 @@ QDate clientMarginPreviousDay(db::Database &db, const QDate &date, const QString
     return previousWorkingDay(db, date, exchange, company);
 }
 
+namespace {
+
+void refuseSilentNseDatabase(db::Database &db, const ClientMarginRequest &r)
+{
+    if (r.nseDatabase && r.nse.configured())
+        for (const QString &table : {QStringLiteral("PARTYTRN"), QStringLiteral("PARTYMST")})
+            if (!linkAnswers(db, r.nse, table))
+                throw Refusal(QStringLiteral("The NSE database (link %1) does not answer, or has no %2: "
+                                             "\"Fin from NSE DataBase\" cannot be worked out.")
+                                  .arg(r.nse.linkName, table),
+                              QStringLiteral("Check8"));
+}
+
+} // namespace
+
+QStringList clientMarginLeftOut(const ClientMarginRequest &r)
+{
+    if (r.nseDatabase && !r.nse.configured())
+        return {QStringLiteral("Fin from NSE DataBase: no NSE database is configured; its balances are left out.")};
+    return {};
+}
+
 QList<ClientMarginRow> clientMarginRows(db::Database &db, const ClientMarginRequest &r)
 {
     if (!r.date.isValid() || !r.previous.isValid())
         throw Refusal(QStringLiteral("Invalid Date"), r.date.isValid() ? QStringLiteral("Text4") : QStringLiteral("DTP1"));
     if (r.exchange.isEmpty())
         throw Refusal(QStringLiteral("Select the exchange of the report."), QStringLiteral("Combo1"));
+    refuseSilentNseDatabase(db, r);
     Collector c;
     collectDay(db, r, r.date, c);
     if (r.previous != r.date)
@@ -203,11 +238,16 @@ QString clientMarginFileName(const ClientMarginFiles &f, const QString &client, 
 
 QString ClientFilesRun::message() const
 {
+    QString m;
     if (sent + failed == 0)
-        return QStringLiteral("Files Successfully Exported\n%1 client file(s) written.").arg(files.size());
-    if (failed == 0)
-        return QStringLiteral("File Successfully E-Mailed to Clients\n%1 client file(s) mailed.").arg(sent);
-    return QStringLiteral("%1 client file(s) mailed, %2 not sent: see the log %3.").arg(sent).arg(failed).arg(QDir::toNativeSeparators(log));
+        m = QStringLiteral("Files Successfully Exported\n%1 client file(s) written.").arg(files.size());
+    else if (failed == 0)
+        m = QStringLiteral("File Successfully E-Mailed to Clients\n%1 client file(s) mailed.").arg(sent);
+    else
+        m = QStringLiteral("%1 client file(s) mailed, %2 not sent: see the log %3.").arg(sent).arg(failed).arg(QDir::toNativeSeparators(log));
+    if (!leftOut.isEmpty())
+        m += QStringLiteral("\nLeft out:\n") + leftOut.join(QLatin1Char('\n'));
+    return m;
 }
 
 namespace {
@@ -278,6 +318,7 @@ QString logTime(db::Database &db)
 ClientFilesRun exportClientMarginFiles(db::Database &db, const ClientMarginRequest &r, const ClientMarginFiles &f)
 {
     refusePath(f);
+    refuseSilentNseDatabase(db, r);
     const QList<ListedClient> clients = listedClients(db, r, false);
     if (clients.isEmpty())
         throw Refusal(QStringLiteral("No client has margins of %1 on %2 or %3: no file was written.")
@@ -285,6 +326,7 @@ ClientFilesRun exportClientMarginFiles(db::Database &db, const ClientMarginReque
                                QLocale::c().toString(r.previous, QStringLiteral("dd-MM-yyyy"))),
                       QStringLiteral("DTP1"));
     ClientFilesRun run;
+    run.leftOut = clientMarginLeftOut(r);
     const QString day = clientMarginDayFolder(f.exportPath, r.date);
     QDir().mkpath(day);
     run.log = QDir(day).filePath(QStringLiteral("mgn_%1_%2.csv").arg(r.exchange, QLocale::c().toString(r.date, QStringLiteral("ddMMyyyy"))));
@@ -303,6 +345,7 @@ ClientFilesRun mailClientMarginFiles(db::Database &db, const ClientMarginRequest
                                      const ClientMailSender &send)
 {
     refusePath(f);
+    refuseSilentNseDatabase(db, r);
     const QList<ListedClient> clients = listedClients(db, r, true);
     if (clients.isEmpty())
         throw Refusal(QStringLiteral("No client with a mail address has margins of %1 on %2 or %3: nothing was mailed.")
@@ -310,6 +353,7 @@ ClientFilesRun mailClientMarginFiles(db::Database &db, const ClientMarginRequest
                                QLocale::c().toString(r.previous, QStringLiteral("dd-MM-yyyy"))),
                       QStringLiteral("DTP1"));
     ClientFilesRun run;
+    run.leftOut = clientMarginLeftOut(r);
     run.log = QDir(f.exportPath).filePath(QStringLiteral("mgn_%1_%2.csv").arg(r.exchange, QLocale::c().toString(r.date, QStringLiteral("ddMMyyyy"))));
     QFile log(run.log);
     if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "margin/MarginDesk.h"
+
 #include "core/Decimal.h"
 
 #include <QDate>
@@ -31,7 +33,13 @@ struct ClientMarginRequest {
     QString client;            // empty: every sundry client
     bool allExchanges = false; // ledger balances of every exchange
     bool cashMargin = false;   // the cash-margin balance counts in the total
+    bool nseDatabase = false;  // the client's ledger balance in the firm's NSE database too
+    SegmentLink nse;           // that database; not configured: its balance is left out
 };
+
+// What a request asks for and cannot have, to be said with its result: the
+// NSE database's balance when no NSE database is configured.
+QStringList clientMarginLeftOut(const ClientMarginRequest &r);
 
 struct ClientMarginRow {
     QDate date;
@@ -49,7 +57,9 @@ QDate clientMarginPreviousDay(db::Database &db, const QDate &date, const QString
 // One row per sundry client and date with something to report, ordered by
 // client and date. The margin is MARGIN on MCX and USE and the initial margin
 // plus the MTM on every other exchange; the ledger leaves out the daily
-// margin postings; amounts are summed exactly.
+// margin postings (in the NSE database the F&O margin postings); amounts
+// are summed exactly. A configured NSE database that does not answer is
+// refused.
 QList<ClientMarginRow> clientMarginRows(db::Database &db, const ClientMarginRequest &r);
 
 // The report of the rows in the standard layout or the MG2 layout.
@@ -76,6 +86,7 @@ struct ClientFilesRun {
     QStringList files; // one per client, in order of client
     QString log;       // the run's log file
     int sent = 0, failed = 0; // mails
+    QStringList leftOut;       // clientMarginLeftOut of the run's request
     QString message() const;
 };
 

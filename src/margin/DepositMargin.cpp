@@ -346,12 +346,10 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
             // before it, so an old price never stands beside a newer one.
             select = QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * p.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100) AS amt "
                                     "FROM %1 w JOIN (%2) h ON h.acc = w.MARGINACCOUNT JOIN {SHAREMST} s ON s.SH_CODE = h.sc "
-                                    "JOIN {SECURITYVALUEPRICE} p ON p.SCRIPCD = h.sc AND (p.VALUEDATE IS NULL OR p.VALUEDATE <= ?) "
-                                    "WHERE h.q <> 0 AND NOT EXISTS (SELECT 1 FROM {SECURITYVALUEPRICE} n WHERE n.SCRIPCD = p.SCRIPCD "
-                                    "AND n.VALUEDATE <= ? AND (p.VALUEDATE IS NULL OR n.VALUEDATE > p.VALUEDATE))%3 "
-                                    "GROUP BY w.PARTY_CD")
+                                    "JOIN {SECURITYVALUEPRICE} p ON p.SCRIPCD = h.sc AND %4 WHERE h.q <> 0%3 GROUP BY w.PARTY_CD")
                          .arg(Clients, deposits,
-                              mcxDesk && o.ignoreIliquidCurrency ? QStringLiteral(" AND COALESCE(s.ILIQUID, 'N') = 'N'") : QString());
+                              mcxDesk && o.ignoreIliquidCurrency ? QStringLiteral(" AND COALESCE(s.ILIQUID, 'N') = 'N'") : QString(),
+                              priceInForce(QStringLiteral("p")));
             b << asOn << asOn;
         } else {
             const QString percent = o.excludeElm ? QStringLiteral("COALESCE(rn.RATE_VAR_NOELM, s.VARIANCE_NOELM, s.VARIANCE, 100)")

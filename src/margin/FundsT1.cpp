@@ -26,10 +26,12 @@ Decimal balance(db::Database &db, const QString &sql, const QVariantList &binds)
 
 Decimal securitiesValue(db::Database &db, const FundsT1Request &r, const QString &account)
 {
+    // Each holding at the one price in force on the T+1 date.
     auto q = db.query(QStringLiteral("SELECT v.CLOSPRICE, s.VARIANCE, d.DQTYCREDIT, d.DQTYDEBIT FROM {SECURITYDEPOSIT} d "
-                                     "JOIN {SECURITYVALUEPRICE} v ON v.SCRIPCD = d.SCRIPCD JOIN {SHAREMST} s ON s.SH_CODE = d.SCRIPCD "
-                                     "WHERE d.CLIENTCD = ? AND d.TRXDATE <= ?"),
-                      {account, r.t1Date});
+                                     "JOIN {SECURITYVALUEPRICE} v ON v.SCRIPCD = d.SCRIPCD AND %1 "
+                                     "JOIN {SHAREMST} s ON s.SH_CODE = d.SCRIPCD WHERE d.CLIENTCD = ? AND d.TRXDATE <= ?")
+                          .arg(priceInForce(QStringLiteral("v"))),
+                      {r.t1Date, r.t1Date, account, r.t1Date});
     struct Group {
         Decimal price, percent, quantity;
     };
@@ -282,11 +284,14 @@ FundsT1Result runFundsT1(db::Database &db, const FundsT1Request &r)
         const QVariantList day{req.marginDate, req.exchange, client};
         result.rows += db.exec(QStringLiteral("UPDATE {CUMARGIN} SET MTM_T = ? WHERE ") + DayRows,
                                QVariantList{rounded} + day);
-        result.credited += db.exec(QStringLiteral("UPDATE {CUMARGIN} SET DEPOSITMARGIN = DEPOSITMARGIN + COALESCE(MTMLOSS, 0) WHERE ") +
+        // A changed deposit is a new version of its row: a grid that showed
+        // the old one cannot save over it.
+        result.credited += db.exec(QStringLiteral("UPDATE {CUMARGIN} SET DEPOSITMARGIN = DEPOSITMARGIN + COALESCE(MTMLOSS, 0), "
+                                                  "ROWVERSION = ROWVERSION + 1 WHERE ") +
                                        DayRows + QStringLiteral(" AND MTM_T >= 0 AND DEPOSITMARGIN < MARGIN"),
                                    day);
-        result.capped += db.exec(QStringLiteral("UPDATE {CUMARGIN} SET DEPOSITMARGIN = MARGIN WHERE ") + DayRows +
-                                     QStringLiteral(" AND DEPOSITMARGIN > MARGIN"),
+        result.capped += db.exec(QStringLiteral("UPDATE {CUMARGIN} SET DEPOSITMARGIN = MARGIN, ROWVERSION = ROWVERSION + 1 WHERE ") +
+                                     DayRows + QStringLiteral(" AND DEPOSITMARGIN > MARGIN"),
                                  day);
         ++result.clients;
     }

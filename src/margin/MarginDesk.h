@@ -81,6 +81,11 @@ QDate previousRateDate(db::Database &db, const QDate &date);
 // The latest security price date (SECURITYVALUEPRICE.VALUEDATE) on or before
 // `date`; `date` itself when there is none.
 QDate securityPriceDate(db::Database &db, const QDate &date);
+// The join condition that keeps, of the SECURITYVALUEPRICE rows under
+// `alias`, only the price of a scrip in force on a date: its latest VALUEDATE
+// on or before the date (an undated price only where no dated one is in
+// force). The date is bound twice, in place of the condition.
+QString priceInForce(const QString &alias);
 
 // A margin amount as typed into the grid or a box: a plain decimal number,
 // with or without thousands separators ("1,500" is 1500); empty is 0.

@@ -143,9 +143,7 @@ QString depositedScripsSql(const StatementRequest &r, QVariantList &binds)
         ofExchange = QStringLiteral(" AND COALESCE(d.EXCHANGE, ?) = ?");
         binds << r.scope.exchange << r.scope.exchange;
     }
-    QString price = QStringLiteral("(v.VALUEDATE IS NULL OR v.VALUEDATE <= ?) "
-                                   "AND NOT EXISTS (SELECT 1 FROM {SECURITYVALUEPRICE} n WHERE n.SCRIPCD = v.SCRIPCD AND n.VALUEDATE <= ? "
-                                   "AND (v.VALUEDATE IS NULL OR n.VALUEDATE > v.VALUEDATE))");
+    QString price = priceInForce(QStringLiteral("v"));
     if (r.mcxDesk && r.securityPriceDate.isValid()) {
         price = QStringLiteral("v.VALUEDATE = ?");
         binds << r.securityPriceDate;

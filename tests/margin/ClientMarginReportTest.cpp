@@ -117,6 +117,88 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(clientMarginRows(c.db(), r), cash), rows);
     }
 
+    // A deposited scrip counts once on each date, at its price in force on
+    // that date; it used to count once per stored price row, later dates
+    // included. C002 also holds SC2 and, on the 12th, SC3: 400 more.
+    void securitiesValuedOnceAtThePriceInForce()
+    {
+        test::MarginCompany c;
+        smallDay(c);
+        test::setSecurityPrices(c, QStringLiteral("SC1"), {"100@2026-11-01", "250@2026-11-12", "300@2026-11-16", "900@2026-11-17"});
+        ClientMarginRequest r = nseDay();
+        r.client = QStringLiteral("C002");
+        // 10 x 250 x 80% on the 12th, 10 x 300 x 80% on the 16th.
+        QCOMPARE(rowsOf(clientMarginRows(c.db(), r), false),
+                 (QStringList{"C002|12-11|100.00|0.00|2400.00|0.00|2400.00", "C002|16-11|0.00|0.00|2600.00|0.00|2600.00"}));
+    }
+
+    // "Fin from NSE DataBase" adds the client's balance in the firm's NSE
+    // database (it used to be ignored): sundry clients there only, the F&O
+    // margin postings left out, under the name kept there (a different name
+    // gives a row of its own). Without a configured database the balance is
+    // left out and said.
+    void nseDatabaseBalance_data()
+    {
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<bool>("configured");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("leftOut");
+        const QStringList here{"C001|12-11|0.00|1000.05|0.00|0.00|1000.05", "C001|16-11|925.50|1000.05|0.00|200.00|1200.05",
+                               "C002|12-11|100.00|0.00|2400.00|0.00|2400.00", "C002|16-11|0.00|0.00|2200.00|0.00|2200.00"};
+        // C001: 400 by the 12th, 100 more on the 16th; C002's name differs there.
+        QTest::newRow("ticked") << true << true
+                                << QStringList{"C001|12-11|0.00|1400.05|0.00|0.00|1400.05",
+                                               "C001|16-11|925.50|1500.05|0.00|200.00|1700.05",
+                                               "C002|12-11|100.00|0.00|2400.00|0.00|2400.00",
+                                               "C002|16-11|0.00|0.00|2200.00|0.00|2200.00", "C002|16-11|0.00|-70.00|0.00|0.00|-70.00"}
+                                << 0;
+        QTest::newRow("not ticked") << false << true << here << 0;
+        QTest::newRow("no NSE database") << true << false << here << 1;
+    }
+    void nseDatabaseBalance()
+    {
+        QFETCH(bool, ticked);
+        QFETCH(bool, configured);
+        QFETCH(QStringList, rows);
+        QFETCH(int, leftOut);
+        test::MarginCompany c;
+        smallDay(c);
+        test::LinkedDb nsedb(c, QStringLiteral("CAPDB"));
+        c.t->exec(QStringLiteral("CREATE TABLE {PARTYTRN@CAPDB} (PARTY_CD VARCHAR(10), WDATE DATE, BILLNO VARCHAR(30), "
+                                 "DEBIT NUMERIC(18,4), CREDIT NUMERIC(18,4))"));
+        c.t->exec(QStringLiteral("CREATE TABLE {PARTYMST@CAPDB} (PAR_CODE VARCHAR(10), PAR_NAME VARCHAR(60), GROUPCODE VARCHAR(30))"));
+        c.t->exec(QStringLiteral("INSERT INTO {PARTYMST@CAPDB} VALUES ('C001', 'SAMPLE CLIENT', 'Sundry Debtors'), "
+                                 "('C002', 'SECOND CLIENT OF NSE', 'Sundry Debtors'), ('PRO', 'FIRM PRO ACCOUNT', 'Own')"));
+        c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN@CAPDB} VALUES ('C001', ?, NULL, 0, 400), ('C001', ?, 'F&OMarg', 0, 900), "
+                                 "('C001', ?, 'B7', 0, 100), ('C001', ?, NULL, 0, 5000), ('C002', ?, NULL, 70, 0), "
+                                 "('PRO', ?, NULL, 0, 99)"),
+                  {Prev, Prev, Day, Day.addDays(1), Day, Prev});
+        ClientMarginRequest r = nseDay();
+        r.cashMargin = true;
+        r.nseDatabase = ticked;
+        if (configured)
+            r.nse = SegmentLink{QStringLiteral("CAPDB"), QStringLiteral("CAPDB")};
+        QCOMPARE(rowsOf(clientMarginRows(c.db(), r), true), rows);
+        QCOMPARE(clientMarginLeftOut(r).size(), leftOut);
+    }
+
+    // A configured NSE database that does not answer refuses the report,
+    // and the export before it writes anything.
+    void silentNseDatabaseIsRefused()
+    {
+        test::MarginCompany c;
+        smallDay(c);
+        QTemporaryDir dir;
+        ClientMarginRequest r = nseDay();
+        r.nseDatabase = true;
+        r.nse = SegmentLink{QStringLiteral("NODB"), QStringLiteral("NODB")};
+        QVERIFY_THROWS_EXCEPTION(Refusal, clientMarginRows(c.db(), r));
+        ClientMarginFiles f;
+        f.exportPath = dir.path();
+        QVERIFY_THROWS_EXCEPTION(Refusal, exportClientMarginFiles(c.db(), r, f));
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
     // Export writes one file per client with margins of either date, in the
     // folder of the report date (it was the computer's date), named by the
     // chosen convention, with a log line each.

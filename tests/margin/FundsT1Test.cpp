@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "margin/FundsT1.h"
+#include "margin/MarginGrid.h"
 
 #include "core/Refusal.h"
 
@@ -158,6 +159,55 @@ private Q_SLOTS:
         const FundsT1Result result = applyFundsT1(c.db(), r);
         QCOMPARE(marginRows(c), rows);
         QCOMPARE(result.skipped.size(), skipped);
+    }
+
+    // A deposited scrip counts once, at its price in force on the T+1 date
+    // (the latest on or before it); it used to count once per stored price
+    // row, later dates included. C001's other sources make 1200.
+    void securitiesValuedOnceAtThePriceInForce_data()
+    {
+        QTest::addColumn<QStringList>("prices");
+        QTest::addColumn<QString>("funds");
+        QTest::newRow("later price left out") << QStringList{"200@2026-11-10", "250@2026-11-17", "400@2026-11-18"} << "3200";
+        QTest::newRow("latest before the date") << QStringList{"250@2026-11-16", "200@2026-11-10", "400@2026-11-20"} << "3200";
+        QTest::newRow("dated price over an undated one") << QStringList{"999", "250@2026-11-12"} << "3200";
+        QTest::newRow("only later prices: no value") << QStringList{"250@2026-11-18"} << "1200";
+    }
+    void securitiesValuedOnceAtThePriceInForce()
+    {
+        QFETCH(QStringList, prices);
+        QFETCH(QString, funds);
+        test::MarginCompany c;
+        smallDay(c);
+        test::setSecurityPrices(c, QStringLiteral("SC1"), prices);
+        applyFundsT1(c.db(), requestOf());
+        QCOMPARE(c.rows(QStringLiteral("SELECT DISTINCT MTM_T FROM {CUMARGIN} WHERE CLIENTCD = 'C001'")), QStringList{funds});
+    }
+
+    // The credit and the cap are new versions of their rows: a grid shown
+    // before the pass cannot save its old deposit over them (it used to, in
+    // silence). The rows the pass left alone keep their version.
+    void creditAndCapAreNotLostToAGridShownBefore()
+    {
+        test::MarginCompany c;
+        smallDay(c);
+        const MarginScope scope{Day, QStringLiteral("NSE"), QStringLiteral("MG13")};
+        const MarginDay shown = showMargins(c.db(), scope, false);
+        applyFundsT1(c.db(), requestOf());
+        QCOMPARE(c.rows(QStringLiteral("SELECT CLIENTCD, FILETYPE, DEPOSITMARGIN, ROWVERSION FROM {CUMARGIN} ORDER BY MARGIN_ID"), {}, true),
+                 (QStringList{"C001|MG13|800|1", "C001|MG13|100|1", "C002|MG13|200|0", "C002|MG16|50|0"}));
+        MarginEdit e;
+        e.gridRow = 1;
+        e.id = shown.rows.at(0).id;
+        e.version = shown.rows.at(0).version;
+        e.fileCode = shown.rows.at(0).fileCode;
+        e.clientCode = QStringLiteral("C001");
+        e.margin = QStringLiteral("2000");
+        e.deposit = QStringLiteral("500");
+        const MarginSaveResult r = saveMargins(c.db(), scope, {e}, QStringLiteral("OPER"), QStringLiteral("DESK1"));
+        QVERIFY(!r.saved());
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN FROM {CUMARGIN} WHERE CLIENTCD = 'C001' ORDER BY MARGIN_ID"), {}, true),
+                 (QStringList{"800", "100"}));
     }
 
     // A client without settings for the exchange stops the run before it

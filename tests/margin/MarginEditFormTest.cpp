@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "margin/forms/MarginEditNew.h"
+#include "margin/forms/MseiMarginEdit.h"
 
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -9,8 +10,12 @@
 #include "ui/Grid.h"
 #include "ui/PickerDialog.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +47,48 @@ W *ctl(QWidget &form, const char *name)
 }
 
 QString text(QWidget &form, const char *name) { return ctl<QLineEdit>(form, name)->text(); }
+
+// The penalty windows are another folder's: stand-ins under their names.
+void registerPenaltyStandIns()
+{
+    for (const auto &[menu, window] : {std::pair{"m_shortpenal", "ShortPenal"}, std::pair{"prvp", "Prov_Penality"},
+                                       std::pair{"m_penalitylog", "Penality_Log"}})
+        ui::registerForm(QString::fromLatin1(menu), [window](Session &, QWidget *parent) -> QWidget * {
+            auto *w = new QWidget(parent);
+            w->setObjectName(QString::fromLatin1(window));
+            return w;
+        });
+}
+
+// The Options items a window adds after its buttons' items: "name|caption".
+QStringList windowItems(QWidget &form)
+{
+    QStringList out;
+    for (QAction *a : ctl<QMenu>(form, "mnuOptions")->actions())
+        if (!a->objectName().startsWith(QLatin1String("mnu")))
+            out << a->objectName() + QLatin1Char('|') + a->text();
+    return out;
+}
+
+// Triggers an Options item; what it opened: the top-level window's name and
+// whether it blocks the others, or the modal dialog's name.
+QString opened(QWidget &form, const QString &item)
+{
+    QString ran;
+    ui::ScopedModalRunner runner([&](QDialog &d) {
+        ran = d.objectName() + QStringLiteral("|dialog");
+        return int(QDialog::Rejected);
+    });
+    for (QAction *a : ctl<QMenu>(form, "mnuOptions")->actions())
+        if (a->objectName() == item)
+            a->trigger();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != &form && ran.isEmpty()) {
+            ran = w->objectName() + (w->windowModality() == Qt::ApplicationModal ? QStringLiteral("|modal") : QStringLiteral("|beside"));
+            w->close();
+        }
+    return ran;
+}
 
 class MarginEditFormTest : public QObject {
     Q_OBJECT
@@ -113,6 +160,76 @@ private Q_SLOTS:
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QCOMPARE(c.rows(QStringLiteral("SELECT WDATE, CLIENTCD, DEPOSITMARGIN, ROWVERSION FROM {CUMARGIN}")),
                  (QStringList{QStringLiteral("16-06-2025|C001|1500|1"), QStringLiteral("16-06-2025|C002|600|0")}));
+    }
+
+    // "+1500" ticked without the bulk right: Save refuses before it writes
+    // (the grid's rows used to be saved first, and the next Save called them
+    // another operator's change); the Save without "+1500" then saves them.
+    void bulkSaveWithoutTheRightWritesNothing()
+    {
+        Company c;
+        const QDate day(2025, 6, 16);
+        c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, ACTUALCODE, CLIENTCD, MARGIN, INITMARGIN, "
+                                 "MTMVALUE, DEPOSITMARGIN) VALUES (?, 'NSE', 'MG13', 'C001', 'C001', 10000, 9000, 1000, 0)"),
+                  {day});
+        ScopedRecorder rec;
+        MarginEditNew form(c.session);
+        form.ShowMargins();
+        auto *grid = ctl<ui::Grid>(form, "Grid1");
+        grid->setCellText(1, MarginEditNew::DepositMarginCol, QStringLiteral("700"));
+        form.findChild<QCheckBox *>(QStringLiteral("Check2"))->setChecked(true);
+        ctl<QPushButton>(form, "Command3")->click();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("You have no right")), qPrintable(rec.last()));
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, ROWVERSION FROM {CUMARGIN}")), QStringList{"0|0"});
+        form.findChild<QCheckBox *>(QStringLiteral("Check2"))->setChecked(false);
+        ctl<QPushButton>(form, "Command3")->click();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("Margin File Saved Successfully")), qPrintable(rec.last()));
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN FROM {CUMARGIN}")), QStringList{"700"});
+    }
+
+    // The Options menu opens the penalty windows found by their names and the
+    // posting parameters; it had only "Prov Penality Posting".
+    void optionsMenuOpensThePenaltyWindowsAndParameters()
+    {
+        Company c;
+        registerPenaltyStandIns();
+        MarginEditNew form(c.session);
+        QCOMPARE(windowItems(form), (QStringList{"penality_nse|Penality Posting on the Basis of File(NSE)",
+                                                 "prvp|Prov Penality Posting", "defpara|Default Parameter", "m_log|Penality Log"}));
+        QCOMPARE(opened(form, QStringLiteral("penality_nse")), QStringLiteral("ShortPenal|beside"));
+        QCOMPARE(opened(form, QStringLiteral("prvp")), QStringLiteral("Prov_Penality|beside"));
+        QCOMPARE(opened(form, QStringLiteral("defpara")), QStringLiteral("Margin_Para|dialog"));
+        QCOMPARE(opened(form, QStringLiteral("m_log")), QStringLiteral("Penality_Log|modal"));
+        MarginEditMCX mcx(c.session);
+        QCOMPARE(windowItems(mcx), QStringList{"penalpos|Penality Posting on the Basis of File"});
+        QCOMPARE(opened(mcx, QStringLiteral("penalpos")), QStringLiteral("ShortPenal|beside"));
+    }
+
+    // The row's key and version stay in the grid, out of sight: on opening,
+    // after Show and after Refresh (they were shown as columns).
+    void rowIdAndVersionColumnsAreHidden()
+    {
+        Company c;
+        c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, ACTUALCODE, CLIENTCD, MARGIN) "
+                                 "VALUES (?, 'NSE', 'MG13', 'C001', 'C001', 100)"),
+                  {QDate(2025, 6, 16)});
+        ScopedRecorder rec;
+        MarginEditNew form(c.session);
+        auto *grid = ctl<ui::Grid>(form, "Grid1");
+        const auto hidden = [grid] {
+            QList<int> out;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                if (grid->isColumnHidden(c))
+                    out << c + 1; // the view's columns start after the grid's fixed one
+            return out;
+        };
+        const QList<int> keys{MarginEditNew::RowId, MarginEditNew::Version};
+        QCOMPARE(hidden(), keys);
+        form.ShowMargins();
+        QCOMPARE(hidden(), keys);
+        QCOMPARE(grid->cellText(1, MarginEditNew::Version), QStringLiteral("0"));
+        ctl<QPushButton>(form, "Command6")->click();
+        QCOMPARE(hidden(), keys);
     }
 
     // The T+1 box proposes the day after the margin date that is neither a
@@ -190,6 +307,21 @@ private Q_SLOTS:
         ctl<QLineEdit>(*form, "Text7")->setText(exportPath);
         form->findChild<QPushButton *>(button)->click();
         QCOMPARE(rec.last(), message);
+    }
+
+    // Another exchange brings its own previous working day (the box kept
+    // the first exchange's).
+    void clientwisePreviousDayFollowsTheExchange()
+    {
+        Company c;
+        c.t->exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE) VALUES (?, 'BSE')"), {QDate(2025, 6, 13)});
+        std::unique_ptr<QWidget> form(ui::formFor(QStringLiteral("m_mg02frm"))(c.session, nullptr));
+        auto *exchange = ctl<QComboBox>(*form, "Combo1");
+        QCOMPARE(text(*form, "Text4"), QStringLiteral("13-06-2025"));
+        exchange->setCurrentIndex(exchange->findText(QStringLiteral("BSE")));
+        QCOMPARE(text(*form, "Text4"), QStringLiteral("12-06-2025"));
+        exchange->setCurrentIndex(exchange->findText(QStringLiteral("NSE")));
+        QCOMPARE(text(*form, "Text4"), QStringLiteral("13-06-2025"));
     }
 
     // The picker beside the client box lists the client master; the code

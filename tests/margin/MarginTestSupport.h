@@ -104,6 +104,19 @@ struct MarginCompany {
     }
 };
 
+// A scrip's stored prices in place of any it had: "price" is an undated row,
+// "price@yyyy-MM-dd" a dated one.
+inline void setSecurityPrices(MarginCompany &c, const QString &scrip, const QStringList &prices)
+{
+    c.t->exec(QStringLiteral("DELETE FROM {SECURITYVALUEPRICE} WHERE SCRIPCD = ?"), {scrip});
+    for (const QString &p : prices) {
+        const QStringList parts = p.split(QLatin1Char('@'));
+        const QDate date = parts.size() > 1 ? QDate::fromString(parts.at(1), Qt::ISODate) : QDate();
+        c.t->exec(QStringLiteral("INSERT INTO {SECURITYVALUEPRICE} (SCRIPCD, CLOSPRICE, VALUEDATE) VALUES (?, ?, ?)"),
+                  {scrip, parts.at(0), date.isValid() ? QVariant(date) : QVariant(QMetaType(QMetaType::QDate))});
+    }
+}
+
 // Another segment's database: a schema of its own on PostgreSQL (made
 // afresh, dropped at the end), an attached file on SQLite.
 struct LinkedDb {

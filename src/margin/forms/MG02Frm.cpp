@@ -53,9 +53,12 @@ MG02Frm::MG02Frm(Session &session, QWidget *parent)
 
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     exchange->setCurrentIndex(std::max(0, int(exchange->findText(session.exchange))));
+    // The previous day is the exchange's own working day before the date.
+    connect(exchange, &QComboBox::currentTextChanged, this, [this] { m_kit.guarded([this] { ApplyReportDate(); }); });
     m_kit.setChecked(QStringLiteral("Check2"), true);
     m_kit.guarded([this] {
         auto &db = m_session.db();
+        m_nseLink = readSegmentLinks(db, &m_linkNotes).nse;
         m_kit.setDate(QStringLiteral("DTP1"), db::Clock::today(db));
         ApplyReportDate();
         m_kit.setText(QStringLiteral("Text7"), db.scalar(QStringLiteral("SELECT MIN(FOLDERS) FROM {CUPARA}")).toString());
@@ -90,7 +93,20 @@ ClientMarginRequest MG02Frm::request() const
     r.client = m_kit.text(QStringLiteral("Text1")).trimmed();
     r.allExchanges = m_kit.checked(QStringLiteral("Check1"));
     r.cashMargin = m_kit.checked(QStringLiteral("Check7"));
+    r.nseDatabase = m_kit.checked(QStringLiteral("Check8"));
+    r.nse = m_nseLink;
     return r;
+}
+
+// The NSE database's balance asked for and not to be had is said, with
+// whatever reading the window's links found amiss.
+void MG02Frm::tellLeftOut(const ClientMarginRequest &r)
+{
+    QStringList notes = clientMarginLeftOut(r);
+    if (!notes.isEmpty()) {
+        notes << m_linkNotes;
+        Messages::current().information(notes.join(QLatin1Char('\n')));
+    }
 }
 
 ClientMarginFiles MG02Frm::files() const
@@ -104,27 +120,38 @@ ClientMarginFiles MG02Frm::files() const
     return f;
 }
 
+void MG02Frm::tellRun(const ClientFilesRun &run)
+{
+    QString text = run.message();
+    if (!run.leftOut.isEmpty() && !m_linkNotes.isEmpty())
+        text += QLatin1Char('\n') + m_linkNotes.join(QLatin1Char('\n'));
+    Messages::current().information(text);
+}
+
 void MG02Frm::ViewReport()
 {
     m_kit.guarded([this] {
         const ClientMarginRequest r = request();
         if (r.client.isEmpty() && !m_kit.checked(QStringLiteral("chkallclient")))
             throw Refusal(QStringLiteral("Client Code is Missing!"), QStringLiteral("Text1"));
-        ui::FrmMG13::showReport(clientMarginReport(m_session.db(), r, m_kit.checked(QStringLiteral("Check3"))),
-                                QStringLiteral("Holding Valuation Report "));
+        const auto report = clientMarginReport(m_session.db(), r, m_kit.checked(QStringLiteral("Check3")));
+        tellLeftOut(r);
+        ui::FrmMG13::showReport(report, QStringLiteral("Holding Valuation Report "));
     });
 }
 
 void MG02Frm::ExportFiles()
 {
-    m_kit.guarded([this] { Messages::current().information(exportClientMarginFiles(m_session.db(), request(), files()).message()); });
+    m_kit.guarded([this] { tellRun(exportClientMarginFiles(m_session.db(), request(), files())); });
 }
 
 void MG02Frm::DosPrint()
 {
     m_kit.guarded([this] {
         const ClientMarginFiles f = files();
-        const auto report = clientMarginReport(m_session.db(), request(), f.mg2);
+        const ClientMarginRequest r = request();
+        const auto report = clientMarginReport(m_session.db(), r, f.mg2);
+        tellLeftOut(r);
         if (f.pdf)
             report->exportPdf(programFile(QStringLiteral("report.txt")));
         else
@@ -138,8 +165,7 @@ void MG02Frm::EmailClients()
     m_kit.guarded([this] {
         auto &db = m_session.db();
         const MailSettings smtp = ReadMailSettings(db, m_session.CompPrefix);
-        const ClientFilesRun run = mailClientMarginFiles(db, request(), files(), [&](const MailMessage &m) { SendMail(smtp, m); });
-        Messages::current().information(run.message());
+        tellRun(mailClientMarginFiles(db, request(), files(), [&](const MailMessage &m) { SendMail(smtp, m); }));
     });
 }
 

@@ -31,8 +31,13 @@ private:
     ClientMarginRequest request() const;
     ClientMarginFiles files() const;
 
+    void tellLeftOut(const ClientMarginRequest &r);
+    void tellRun(const ClientFilesRun &run);
+
     Session &m_session;
     ui::FormKit m_kit;
+    SegmentLink m_nseLink; // the firm's NSE database, found when the window opens
+    QStringList m_linkNotes;
 };
 
 } // namespace kovra::margin

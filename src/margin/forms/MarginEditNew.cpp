@@ -4,6 +4,7 @@
 #include "margin/FundsT1.h"
 #include "margin/MarginReportFile.h"
 #include "margin/forms/MarginFormParts.h"
+#include "margin/forms/Margin_Para.h"
 
 #include "charges/WorkingDays.h"
 #include "common/ExchangeParams.h"
@@ -72,6 +73,7 @@ MarginEditNew::MarginEditNew(Session &session, QWidget *parent)
                   int(MtmT1), int(Version)})
         m_grid->setColumnLocked(c, true);
     m_grid->setMinimumHeight(260);
+    hideKeys();
     m_kit.widget(m_grid, 4);
     connect(m_grid, &ui::Grid::cellEdited, this, [this](int row, int col) { fillClientName(row, col); });
 
@@ -139,16 +141,15 @@ MarginEditNew::MarginEditNew(Session &session, QWidget *parent)
     m_kit.onLeave(QStringLiteral("Text6"), [this] { ApplyAsOnDate(); }, ui::FormKit::Leave::Always);
     m_kit.build();
     // The penalty windows live with the penalties and are found by name.
-    for (const auto &[name, caption] : {std::pair{"prvp", "Prov Penality Posting"}}) {
-        auto *item = m_kit.optionsMenu()->addAction(QString::fromLatin1(caption));
-        item->setObjectName(QString::fromLatin1(name));
-        item->setEnabled(ui::hasForm(QString::fromLatin1(name)));
-        connect(item, &QAction::triggered, this, [this, name] {
-            QWidget *w = ui::formFor(QString::fromLatin1(name))(m_session, nullptr);
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->show();
-        });
-    }
+    QMenu *options = m_kit.optionsMenu();
+    windowItem(options, m_session, QStringLiteral("penality_nse"), QStringLiteral("Penality Posting on the Basis of File(NSE)"),
+               ui::formFor(QStringLiteral("m_shortpenal")), Opening::Beside);
+    windowItem(options, m_session, QStringLiteral("prvp"), QStringLiteral("Prov Penality Posting"), ui::formFor(QStringLiteral("prvp")),
+               Opening::Beside);
+    windowItem(options, m_session, QStringLiteral("defpara"), QStringLiteral("Default Parameter"),
+               [](Session &s, QWidget *parent) -> QWidget * { return new Margin_Para(s, parent); }, Opening::Modal);
+    windowItem(options, m_session, QStringLiteral("m_log"), QStringLiteral("Penality Log"), ui::formFor(QStringLiteral("m_penalitylog")),
+               Opening::Modal);
 
     // The window's own list has BSE: a BSE session opens on BSE.
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo2"));
@@ -253,6 +254,15 @@ void MarginEditNew::fillGrid(const MarginDay &day)
     m_kit.setText(QStringLiteral("Text3"), day.totalInitMargin.toString());
     m_kit.setText(QStringLiteral("Text4"), day.totalDeposit.toString());
     m_grid->redraw();
+    hideKeys();
+}
+
+// The row's key and version are the grid's, not the operator's (the view's
+// columns start after the grid's fixed one).
+void MarginEditNew::hideKeys()
+{
+    m_grid->setColumnHidden(RowId - 1, true);
+    m_grid->setColumnHidden(Version - 1, true);
 }
 
 void MarginEditNew::ShowMargins()
@@ -308,6 +318,12 @@ void MarginEditNew::SaveMargins()
         const bool equal = m_kit.checked(QStringLiteral("Check1"));
         const bool plus = m_kit.checked(QStringLiteral("Check2"));
         const MarginScope scope = m_shown.isValid() ? m_shown : boxes;
+        // The bulk actions' right before anything is written: a refused Save
+        // leaves the grid's rows unsaved and still the operator's to save.
+        if ((equal || plus) && !mayBulkUpdateDeposits(db, m_session.LoginUser))
+            throw Refusal(QStringLiteral("You have no right to set the deposits of the day in bulk (menu right \"%1\").")
+                              .arg(BulkDepositRight),
+                          equal ? QStringLiteral("Check1") : QStringLiteral("Check2"));
         if (!equal) {
             const MarginSaveResult r = saveMargins(db, scope, changedRows(), m_session.LoginUser, m_session.MachineName);
             if (!r.saved()) {
@@ -319,10 +335,6 @@ void MarginEditNew::SaveMargins()
         for (const auto kind : {BulkDeposit::EqualMargin, BulkDeposit::MarginPlus1500}) {
             if ((kind == BulkDeposit::EqualMargin && !equal) || (kind == BulkDeposit::MarginPlus1500 && !plus))
                 continue;
-            if (!mayBulkUpdateDeposits(db, m_session.LoginUser))
-                throw Refusal(QStringLiteral("You have no right to set the deposits of the day in bulk (menu right \"%1\").")
-                                  .arg(BulkDepositRight),
-                              kind == BulkDeposit::EqualMargin ? QStringLiteral("Check1") : QStringLiteral("Check2"));
             const BulkDepositPreview p = previewBulkDeposit(db, scope, kind);
             if (!messages.ask(p.question(kind), QStringLiteral("Validate")))
                 continue;
@@ -363,6 +375,7 @@ void MarginEditNew::ResetMarginEdit()
     m_shownCells.clear();
     m_grid->setRows(1);
     m_grid->setRows(16);
+    hideKeys();
     for (const char *box : {"Text2", "Text3", "Text4"})
         m_kit.setText(QString::fromLatin1(box), QStringLiteral("0"));
     m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db()));

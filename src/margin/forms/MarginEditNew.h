@@ -47,6 +47,7 @@ private:
     StatementRequest reportRequest() const;
     QList<MarginEdit> changedRows() const;
     void fillGrid(const MarginDay &day);
+    void hideKeys();
     void fillClientName(int row, int col);
 
     Session &m_session;

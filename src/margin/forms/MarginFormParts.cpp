@@ -11,6 +11,11 @@
 #include "common/Session.h"
 #include "core/DateText.h"
 #include "ui/FormKit.h"
+#include "ui/FormRegistry.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
 
 #include <QComboBox>
 #include <QDir>
@@ -51,6 +56,29 @@ QLineEdit *pathBox(ui::FormKit &kit, const QString &caption, const QString &boxN
             box->setText(path);
     });
     return box;
+}
+
+QAction *windowItem(QMenu *menu, Session &session, const QString &name, const QString &caption,
+                    const std::function<QWidget *(Session &, QWidget *)> &factory, Opening opening)
+{
+    auto *item = menu->addAction(caption);
+    item->setObjectName(name);
+    item->setEnabled(bool(factory));
+    QObject::connect(item, &QAction::triggered, menu, [&session, factory, opening] {
+        if (!factory)
+            return;
+        QWidget *w = factory(session, nullptr);
+        if (auto *dialog = qobject_cast<QDialog *>(w); dialog && opening == Opening::Modal) {
+            ui::runModal(*dialog);
+            delete dialog;
+            return;
+        }
+        if (opening == Opening::Modal)
+            w->setWindowModality(Qt::ApplicationModal);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+    });
+    return item;
 }
 
 QDate leftDate(ui::FormKit &kit, const QString &name)

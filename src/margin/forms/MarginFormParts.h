@@ -5,7 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QAction;
 class QComboBox;
+class QMenu;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -41,6 +45,14 @@ inline const QStringList MarginReportKinds = {QStringLiteral("Report1"), QString
 // A margin edit grid's row whose deposit is short of its margin, and one covered.
 inline const QColor ShortMarginColour{187, 204, 187};
 inline const QColor CoveredMarginColour{187, 210, 221};
+
+// A menu item that opens another window from the factory given (the penalty
+// windows, which live with the penalties, come from the form registry): run
+// modally, or shown beside the margin window. Without a factory the item is
+// there, disabled.
+enum class Opening { Modal, Beside };
+QAction *windowItem(QMenu *menu, Session &session, const QString &name, const QString &caption,
+                    const std::function<QWidget *(Session &, QWidget *)> &factory, Opening opening);
 
 // Fills an exchange list from the main window's and selects its current exchange.
 void fillExchanges(QComboBox *list, const Session &session);

@@ -134,6 +134,9 @@ MarginEditMCX::MarginEditMCX(Session &session, QWidget *parent)
     m_kit.onLeave(QStringLiteral("Text1"), [this] { Text1_LostFocus(); }, ui::FormKit::Leave::Always);
     m_kit.onLeave(QStringLiteral("Text6"), [this] { Text6_LostFocus(); }, ui::FormKit::Leave::Always);
     m_kit.build();
+    // The shortfall penalty window lives with the penalties and is found by name.
+    windowItem(m_kit.optionsMenu(), m_session, QStringLiteral("penalpos"), QStringLiteral("Penality Posting on the Basis of File"),
+               ui::formFor(QStringLiteral("m_shortpenal")), Opening::Beside);
 
     // The two variance choices exclude each other; clearing one leaves the other.
     auto *variance = m_kit.as<QCheckBox>(QStringLiteral("Check14"));
