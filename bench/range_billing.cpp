@@ -103,6 +103,8 @@ double singleDays(db::Database &db, benchmark::State &state)
         r.tradeDate = weekDay(d);
         r.previousDay = d == 0 ? bench::kBillPrevious : weekDay(d - 1);
         r.postingDate = d == kDays - 1 ? weekDay(d).addDays(3) : weekDay(d + 1);
+        // The daily form checks the day before it bills it, as the range does.
+        billing::CheckDay(db, r);
         const billing::DayOutcome out = billing::PostDay(db, r);
         if (out.status != billing::DayOutcome::Status::Posted)
             state.SkipWithError(out.message.toUtf8().constData());
