@@ -66,26 +66,29 @@ QList<RangeDay> BillingStat(db::Database &db, const QString &exchange, const QDa
                                finTo.isValid() ? dayText(finTo) : QStringLiteral("-")),
                       QStringLiteral("DTP1"));
 
-    // One read per condition over the whole range.
+    // The expiry days in one read over the range. The other conditions are
+    // looked up per working day: a day's trades without client code through
+    // the day index, and the settlement prices only on an expiry day.
     const QVariantList range{exchange, from, to};
-    const QSet<QDate> blank = datesOf(db, QStringLiteral("SELECT DISTINCT TRADE_DATE FROM {CUTRNMAST} WHERE EXCHANGE = ? "
-                                                         "AND TRADE_DATE >= ? AND TRADE_DATE <= ? AND CLIENTCODE IS NULL"),
-                                      range);
     const QSet<QDate> expiry = datesOf(db, QStringLiteral("SELECT DISTINCT TRADE_DATE FROM {CUTRNMAST} WHERE EXCHANGE = ? "
                                                           "AND TRADE_DATE >= ? AND TRADE_DATE <= ? AND EXPIRYDATE = TRADE_DATE"),
                                        range);
     const QSet<QDate> priced = datesOf(db, QStringLiteral("SELECT DISTINCT WDATE FROM {CUDAILYPRICE} WHERE EXCHANGE = ? "
                                                           "AND WDATE >= ? AND WDATE <= ?"),
                                        range);
+    auto blankCodesOn = [&](const QDate &d) {
+        return db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND CLIENTCODE IS NULL"),
+                         {d, exchange});
+    };
     // An expiring symbol without its settlement price (the price its
     // closing rows are written at).
-    const QSet<QDate> unsettled = datesOf(
-        db,
-        QStringLiteral("SELECT DISTINCT T.TRADE_DATE FROM {CUTRNMAST} T WHERE T.EXCHANGE = ? AND T.TRADE_DATE >= ? "
-                       "AND T.TRADE_DATE <= ? AND T.EXPIRYDATE = T.TRADE_DATE AND T.INSTRUMENT_TYPE LIKE 'FUT%' "
-                       "AND NOT EXISTS (SELECT 1 FROM {CUSYMBOLCLOSPRICE} S WHERE S.WDATE = T.TRADE_DATE "
-                       "AND S.EXCHANGE = T.EXCHANGE AND S.SYMBOL = T.SYMBOL)"),
-        range);
+    auto unsettledOn = [&](const QDate &d) {
+        return db.exists(QStringLiteral("SELECT 1 FROM {CUTRNMAST} T WHERE T.TRADE_DATE = ? AND T.EXCHANGE = ? "
+                                        "AND T.EXPIRYDATE = T.TRADE_DATE AND T.INSTRUMENT_TYPE LIKE 'FUT%' "
+                                        "AND NOT EXISTS (SELECT 1 FROM {CUSYMBOLCLOSPRICE} S WHERE S.WDATE = T.TRADE_DATE "
+                                        "AND S.EXCHANGE = T.EXCHANGE AND S.SYMBOL = T.SYMBOL)"),
+                         {d, exchange});
+    };
 
     QList<RangeDay> out;
     for (QDate d = from; d <= to; d = d.addDays(1)) {
@@ -96,8 +99,8 @@ QList<RangeDay> BillingStat(db::Database &db, const QString &exchange, const QDa
             day.holiday = charges::IsExchangeHoliday(db, d, exchange) && !company.isSpecialTradingDay(d);
         if (!day.weekend && !day.holiday) {
             day.expiry = expiry.contains(d);
-            day.blankCodes = checks.blankCodes && blank.contains(d);
-            day.closingRatesMissing = checks.closingRates && (!priced.contains(d) || (day.expiry && unsettled.contains(d)));
+            day.blankCodes = checks.blankCodes && blankCodesOn(d);
+            day.closingRatesMissing = checks.closingRates && (!priced.contains(d) || (day.expiry && unsettledOn(d)));
             day.billing = !day.blankCodes && !day.closingRatesMissing;
         }
         out.append(day);
