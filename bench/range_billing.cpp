@@ -1,9 +1,10 @@
 // Bills a generated week (Monday 16-06-2025 to Friday 20-06-2025) of 10,000
 // clients and 1,000,000 futures trades by the date-range run, beside the five
 // single-day runs of the same days in the same process, and prints the
-// ratio. The days are first billed one by one (the first posting), then the
-// range re-bills them, then the five days are re-billed one by one again: the
-// range is compared with that second pass, both being re-bills of posted days.
+// ratio. The days are first billed one by one (the first posting); then they
+// are re-billed one by one, by the range, and one by one again: the range is
+// compared with the mean of the two single-day passes, all being re-bills of
+// posted days.
 // SQLite by default; PostgreSQL when KOVRA_TEST_DB=postgres (with the PG*
 // variables, e.g. under scripts/with-postgres). KOVRA_BENCH_TRADES and
 // KOVRA_BENCH_CLIENTS scale the week.
@@ -123,6 +124,10 @@ void BM_RangeBilling(benchmark::State &state)
     int runs = 0;
     for (auto _ : state) {
         firstMs += singleDays(*db, state);
+        // The re-billed single days are timed before and after the range, so
+        // that neither side gains from what the other leaves the server
+        // (dead rows to clean, warm pages): the range is set against their mean.
+        const double before = singleDays(*db, state);
         QElapsedTimer timer;
         timer.start();
         const QList<billing::RangeDay> days =
@@ -133,7 +138,9 @@ void BM_RangeBilling(benchmark::State &state)
             if (l.kind != billing::RangeLine::Kind::Billed)
                 state.SkipWithError(billing::RangeReport(lines).toUtf8().constData());
         rangeMs += range;
-        againMs += singleDays(*db, state);
+        const double after = singleDays(*db, state);
+        std::printf("single days before the range %.0f ms, after it %.0f ms\n", before, after);
+        againMs += (before + after) / 2;
         state.SetIterationTime(range / 1000.0);
         ++runs;
     }
