@@ -306,6 +306,9 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                            "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = c.CLIENTCD AND f.EXCHANGE = ?")
                 .arg(Clients, table, depositRowsCondition(QStringLiteral("m"))),
             scopeBinds + QVariantList{in.exchange});
+    // Planned by their true count, every component joins the clients by hash
+    // rather than hashing the whole ledger to meet them.
+    db.refreshWorkTableStatistics(Clients);
     ComponentSums sums;
     result.clients = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Clients)).toInt();
 
