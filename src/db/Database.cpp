@@ -448,6 +448,13 @@ void Database::refreshStatistics(const QString &tableName)
         exec(QStringLiteral("ANALYZE ") + table(tableName));
 }
 
+void Database::refreshWorkTableStatistics(const QString &name)
+{
+    requireIdentifier(name);
+    if (engine() == Engine::Postgres)
+        exec(QStringLiteral("ANALYZE ") + name);
+}
+
 QDate Database::serverDate() { return Clock::today(*this); }
 
 QDate Database::toDbDate(const QString &text)

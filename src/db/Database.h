@@ -108,6 +108,9 @@ public:
     // A work table of this session only (temporary), emptied when it exists.
     // Created before a run's transaction begins: throws inside a transaction.
     void createWorkTable(const TableDecl &decl);
+    // The planner's figures for a work table once it is filled: a temporary
+    // table has none until asked for them (PostgreSQL; nothing to do on SQLite).
+    void refreshWorkTableStatistics(const QString &name);
 
     // While a run stages the rows it writes to a table in a work table of
     // this session, {NAME} and table(NAME) name the work table, so that the

@@ -306,6 +306,9 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                            "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = c.CLIENTCD AND f.EXCHANGE = ?")
                 .arg(Clients, table, depositRowsCondition(QStringLiteral("m"))),
             scopeBinds + QVariantList{in.exchange});
+    // Planned by their true count, every component joins the clients by hash
+    // rather than hashing the whole ledger to meet them.
+    db.refreshWorkTableStatistics(Clients);
     ComponentSums sums;
     result.clients = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Clients)).toInt();
 
@@ -343,14 +346,15 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
             b << result.securityPriceDate;
         } else if (!in.settings.SecurityValueFromRateFile) {
             // The price in force on the as-on date: the latest one on or
-            // before it, so an old price never stands beside a newer one.
+            // before it, so an old price never stands beside a newer one;
+            // found once per scrip, not for each holding.
             select = QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * p.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100) AS amt "
                                     "FROM %1 w JOIN (%2) h ON h.acc = w.MARGINACCOUNT JOIN {SHAREMST} s ON s.SH_CODE = h.sc "
-                                    "JOIN {SECURITYVALUEPRICE} p ON p.SCRIPCD = h.sc AND %4 WHERE h.q <> 0%3 GROUP BY w.PARTY_CD")
+                                    "JOIN (%4) p ON p.SCRIPCD = h.sc WHERE h.q <> 0%3 GROUP BY w.PARTY_CD")
                          .arg(Clients, deposits,
                               mcxDesk && o.ignoreIliquidCurrency ? QStringLiteral(" AND COALESCE(s.ILIQUID, 'N') = 'N'") : QString(),
-                              priceInForce(QStringLiteral("p")));
-            b << asOn << asOn;
+                              pricesInForce());
+            b << asOn;
         } else {
             const QString percent = o.excludeElm ? QStringLiteral("COALESCE(rn.RATE_VAR_NOELM, s.VARIANCE_NOELM, s.VARIANCE, 100)")
                                                  : QStringLiteral("COALESCE(rn.RATE_VAR, s.VARIANCE, 100)");

@@ -172,6 +172,14 @@ QString priceInForce(const QString &alias)
         .arg(alias);
 }
 
+QString pricesInForce()
+{
+    return QStringLiteral("SELECT p.SCRIPCD AS SCRIPCD, p.CLOSPRICE AS CLOSPRICE FROM {SECURITYVALUEPRICE} p "
+                          "LEFT JOIN (SELECT SCRIPCD AS sc, MAX(VALUEDATE) AS d FROM {SECURITYVALUEPRICE} WHERE VALUEDATE <= ? "
+                          "GROUP BY SCRIPCD) latest ON latest.sc = p.SCRIPCD "
+                          "WHERE p.VALUEDATE = latest.d OR (p.VALUEDATE IS NULL AND latest.d IS NULL)");
+}
+
 std::optional<Decimal> parseMarginAmount(const QString &text)
 {
     QString t = text.trimmed();

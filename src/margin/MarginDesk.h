@@ -86,6 +86,10 @@ QDate securityPriceDate(db::Database &db, const QDate &date);
 // on or before the date (an undated price only where no dated one is in
 // force). The date is bound twice, in place of the condition.
 QString priceInForce(const QString &alias);
+// The same prices as a set of (SCRIPCD, CLOSPRICE) rows, each scrip's date in
+// force found once for the scrip, for a statement that joins many holdings
+// to them. The date is bound once.
+QString pricesInForce();
 
 // A margin amount as typed into the grid or a box: a plain decimal number,
 // with or without thousands separators ("1,500" is 1500); empty is 0.

@@ -356,6 +356,37 @@ private Q_SLOTS:
         QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, SECURITYCR FROM {CUMARGIN}")), QStringList{value + QLatin1Char('|') + value});
     }
 
+    // An undated price counts only for a scrip without a dated price in
+    // force; a dated one of the as-on date or before always wins over it.
+    void securitiesAtAnUndatedPriceOnlyWithoutADatedOne_data()
+    {
+        QTest::addColumn<QVariantList>("dates");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("undated alone") << QVariantList{QVariant()} << "2000";
+        QTest::newRow("undated beside an older dated price") << QVariantList{QVariant(), QVariant(Day.addDays(-3))} << "800";
+        QTest::newRow("undated beside only a later price") << QVariantList{QVariant(), QVariant(Day.addDays(1))} << "2000";
+        QTest::newRow("only a later price: no value") << QVariantList{QVariant(Day.addDays(1))} << "0";
+    }
+    void securitiesAtAnUndatedPriceOnlyWithoutADatedOne()
+    {
+        QFETCH(QVariantList, dates);
+        test::MarginCompany c;
+        c.t->exec(QStringLiteral("INSERT INTO {SHAREMST} (SH_CODE, VARIANCE) VALUES ('INFY', 80)"));
+        // The undated price is 250, each dated one 100.
+        for (const QVariant &d : dates)
+            c.t->exec(QStringLiteral("INSERT INTO {SECURITYVALUEPRICE} (SCRIPCD, CLOSPRICE, VALUEDATE) VALUES ('INFY', ?, ?)"),
+                      {d.isNull() ? 250 : 100, d});
+        c.t->exec(QStringLiteral("INSERT INTO {SECURITYDEPOSIT} (CLIENTCD, SCRIPCD, TRXDATE, DQTYCREDIT, DQTYDEBIT) "
+                                 "VALUES ('C001', 'INFY', ?, 10, 0)"),
+                  {Day.addDays(-5)});
+        addMargin(c, QStringLiteral("C001"), 100000, 0);
+        DepositOptions o = nothing();
+        o.securityValue = true;
+        updateDepositMargin(c.db(), runOf(o));
+        QFETCH(QString, value);
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN FROM {CUMARGIN}")), QStringList{value});
+    }
+
     // A column whose component is off keeps what it held (it was set to 0);
     // an unconfigured link skips its component and says so.
     void switchedOffColumnsKeepTheirValue()
