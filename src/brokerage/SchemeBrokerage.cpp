@@ -502,7 +502,10 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
 
     work.write(priced, r);
 
-    if (!result.chargesBooked) {
+    // Only a terminal with a charge somewhere in the range charges a trade.
+    if (!result.chargesBooked &&
+        db.exists(QStringLiteral("SELECT 1 FROM {CALL_TRADE_MST} WHERE EXCHANGE = ? AND SLBFROM <= ? AND SLBTO >= ?"),
+                  {r.exchange, r.to, r.from})) {
         // The first priced trade of each order and terminal with a charge
         // that day takes it, on top of the brokerage it now holds.
         std::vector<Priced> charged;
