@@ -7,6 +7,7 @@
 #include "core/LineReader.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
 #include "db/RowReader.h"
 #include "db/TableDecl.h"
 
@@ -40,6 +41,21 @@ QVariantList scopeBinds(const SchemeRequest &r)
     if (!r.client.isEmpty())
         b.append(r.client);
     return b;
+}
+
+// Where the request's trades lie together in the table's storage (a range's
+// trades loaded at once), its passes over them read them in the order stored
+// rather than finding each through the day index.
+db::Dialect::StoredStretch scopeStretch(db::Database &db, const SchemeRequest &r)
+{
+    db::Dialect::StoredStretch s = db.dialect().storedStretch(
+        db, QStringLiteral("CUTRNMAST"),
+        QStringLiteral("EXCHANGE = ? AND TRADE_DATE >= ? AND TRADE_DATE <= ?") +
+            (r.client.isEmpty() ? QString() : QStringLiteral(" AND CLIENTCODE = ?")),
+        scopeBinds(r));
+    if (!s.condition.isEmpty())
+        s.condition = QStringLiteral("AND t.") + s.condition + u' ';
+    return s;
 }
 
 // A trade of a client on a scheme that day, introduced on or before it.
@@ -197,7 +213,19 @@ public:
                             {}});
         db.stageTable(QString::fromLatin1(kTable), QString::fromLatin1(kTable));
     }
-    ~WorkStage() { m_db.stageTable(QString::fromLatin1(kTable), QString()); }
+    // After the run's transaction: the table goes with its rows, rather
+    // than emptied row by row.
+    ~WorkStage()
+    {
+        m_db.stageTable(QString::fromLatin1(kTable), QString());
+        if (m_db.transactionDepth() > 0)
+            return;
+        try {
+            m_db.exec(QStringLiteral("DROP TABLE ") + QString::fromLatin1(kTable));
+        } catch (const std::exception &) {
+            // emptied when the next run makes it again
+        }
+    }
     WorkStage(const WorkStage &) = delete;
     WorkStage &operator=(const WorkStage &) = delete;
 
@@ -208,6 +236,9 @@ public:
     {
         if (rows.empty())
             return;
+        if (m_loaded)
+            m_db.exec(QStringLiteral("DELETE FROM {%1}").arg(QString::fromLatin1(kTable)));
+        m_loaded = true;
         {
             db::BulkLoad load(m_db, QString::fromLatin1(kTable),
                               {QStringLiteral("ROW_ID"), QStringLiteral("TRN_BROK"), QStringLiteral("BROKRECAL"), QStringLiteral("CTCL_CHARGE")});
@@ -239,12 +270,38 @@ public:
                       .arg(charges ? QStringLiteral(", CTCL_BROK = w.TRN_BROK, CTCL_CHARGE = w.CTCL_CHARGE, REMARK = 'C'") : QString(),
                            QString::fromLatin1(kTable)),
                   {r.exchange, r.from, r.to});
-        m_db.exec(QStringLiteral("DELETE FROM {%1}").arg(QString::fromLatin1(kTable)));
     }
 
 private:
     db::Database &m_db;
+    bool m_loaded = false;
 };
+
+// Puts the rows in the order of their serials, rows of one serial in the
+// order given. Serials drawn from one sequence lie close together: then each
+// row is placed by its serial's count, without comparing rows.
+void inSerialOrder(std::vector<Priced> &rows)
+{
+    const auto bySerial = [](const Priced &a, const Priced &b) { return a.serial < b.serial; };
+    if (std::is_sorted(rows.begin(), rows.end(), bySerial))
+        return;
+    const auto [low, high] = std::minmax_element(rows.begin(), rows.end(), bySerial);
+    const quint64 span = quint64(high->serial - low->serial) + 1;
+    if (span > 4 * quint64(rows.size())) {
+        std::stable_sort(rows.begin(), rows.end(), bySerial);
+        return;
+    }
+    const qint64 first = low->serial;
+    std::vector<size_t> place(size_t(span) + 1, 0);
+    for (const Priced &p : rows)
+        ++place[size_t(p.serial - first) + 1];
+    for (size_t i = 1; i < place.size(); ++i)
+        place[i] += place[i - 1];
+    std::vector<Priced> sorted(rows.size());
+    for (Priced &p : rows)
+        sorted[place[size_t(p.serial - first)]++] = std::move(p);
+    rows = std::move(sorted);
+}
 
 } // namespace schemebrokerage
 
@@ -319,25 +376,43 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
     {
         QVariantList readBinds = binds;
         readBinds << r.to << r.from;
+        const db::Dialect::StoredStretch stretch = scopeStretch(db, r);
         db::RowReader q(db,
                         QStringLiteral("SELECT t.TRN_SLNO, t.TRADE_DATE, t.CLIENTCODE, t.ORDERNO, t.INSTRUMENT_TYPE, t.TRN_QTY, "
-                                       "t.TRADEPRICE, t.STRIKEPRICE, t.MULTIPLIER, t.SECURITYNAME FROM {CUTRNMAST} t WHERE ") +
-                            scope + QStringLiteral("AND t.POSTINGFLAG IS NULL ") + kSchemeClientTrades,
+                                       "t.TRADEPRICE, t.STRIKEPRICE, t.MULTIPLIER, t.SECURITYNAME FROM {CUTRNMAST} t%1 WHERE ")
+                                .arg(stretch.tableSuffix) +
+                            scope + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NULL ") + kSchemeClientTrades,
                         readBinds);
         std::string client, contract;
         QString clientText;
         const Decimal *lot = nullptr;
         const QList<Rate> *ownLot = nullptr, *commonLot = ratesOf(rates, kCommonClient, QStringLiteral("LOT"));
         const SchemeClient *onScheme = nullptr;
+        // What each client's trades need, looked up once: read in the order
+        // stored, a client's trades come among everyone else's.
+        struct ClientOf {
+            QString text;
+            const QList<Rate> *ownLot;
+            const SchemeClient *onScheme;
+        };
+        std::unordered_map<std::string, ClientOf> clientsSeen;
         while (q.next()) {
             const qint64 serial = q.integer(0);
             const QDate day = q.date(1);
             if (client != std::string_view(q.text(2).data(), size_t(q.text(2).size()))) {
                 client.assign(q.text(2).data(), size_t(q.text(2).size()));
-                clientText = q.string(2);
-                ownLot = ratesOf(rates, clientText, QStringLiteral("LOT"));
-                const auto found = schemeClients.constFind(clientText);
-                onScheme = found == schemeClients.constEnd() ? nullptr : &*found;
+                auto seen = clientsSeen.find(client);
+                if (seen == clientsSeen.end()) {
+                    const QString text = q.string(2);
+                    const auto found = schemeClients.constFind(text);
+                    seen = clientsSeen
+                               .emplace(client, ClientOf{text, ratesOf(rates, text, QStringLiteral("LOT")),
+                                                         found == schemeClients.constEnd() ? nullptr : &*found})
+                               .first;
+                }
+                clientText = seen->second.text;
+                ownLot = seen->second.ownLot;
+                onScheme = seen->second.onScheme;
             }
             const QString scheme = onScheme ? onScheme->schemeOn(day) : QString();
             if (scheme.isEmpty())
@@ -411,17 +486,26 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
         throw Refusal(QStringLiteral("Lot Size not Defined for Some Contracts!\n") + listed(noLot), QStringLiteral("Text1"),
                       QStringLiteral("Confirm"));
 
+    // In the order of their serials, the trades are found and written in
+    // the order they were stored.
+    inSerialOrder(priced);
+
     WorkStage work(db);
     db::Transaction tx(db);
+    const db::Dialect::StoredStretch stretch = scopeStretch(db, r);
     // Back to the brokerage without the charge an earlier run added.
-    db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET TRN_BROK = CASE WHEN t.TRN_BROK = t.CTCL_BROK THEN t.TRN_BROK - t.CTCL_CHARGE "
-                           "ELSE t.TRN_BROK END, CTCL_CHARGE = NULL, CTCL_BROK = NULL, REMARK = NULL WHERE ") +
-                scope + QStringLiteral("AND t.POSTINGFLAG IS NULL AND t.CTCL_CHARGE IS NOT NULL"),
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t%1 SET TRN_BROK = CASE WHEN t.TRN_BROK = t.CTCL_BROK THEN t.TRN_BROK - t.CTCL_CHARGE "
+                           "ELSE t.TRN_BROK END, CTCL_CHARGE = NULL, CTCL_BROK = NULL, REMARK = NULL WHERE ")
+                    .arg(stretch.tableSuffix) +
+                scope + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NULL AND t.CTCL_CHARGE IS NOT NULL"),
             binds);
 
     work.write(priced, r);
 
-    if (!result.chargesBooked) {
+    // Only a terminal with a charge somewhere in the range charges a trade.
+    if (!result.chargesBooked &&
+        db.exists(QStringLiteral("SELECT 1 FROM {CALL_TRADE_MST} WHERE EXCHANGE = ? AND SLBFROM <= ? AND SLBTO >= ?"),
+                  {r.exchange, r.to, r.from})) {
         // The first priced trade of each order and terminal with a charge
         // that day takes it, on top of the brokerage it now holds.
         std::vector<Priced> charged;
@@ -430,8 +514,9 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
                             QStringLiteral("SELECT t.TRN_SLNO, t.TRADE_DATE, t.CLIENTCODE, t.ORDERNO, t.CTCLID, (SELECT m.AMT FROM "
                                            "{CALL_TRADE_MST} m WHERE m.EXCHANGE = t.EXCHANGE AND m.CTCLID = t.CTCLID AND m.SLBFROM <= "
                                            "t.TRADE_DATE AND m.SLBTO >= t.TRADE_DATE ORDER BY m.SLBFROM DESC, m.SLBTO DESC LIMIT 1), "
-                                           "t.TRN_BROK FROM {CUTRNMAST} t WHERE ") +
-                                scope + QStringLiteral("AND t.POSTINGFLAG IS NULL AND ") + kCharged +
+                                           "t.TRN_BROK FROM {CUTRNMAST} t%1 WHERE ")
+                                    .arg(stretch.tableSuffix) +
+                                scope + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NULL AND ") + kCharged +
                                 QStringLiteral("ORDER BY t.TRADE_DATE, t.CLIENTCODE, t.ORDERNO, t.CTCLID, t.TRN_SLNO"),
                             binds);
             QByteArray last, key;
@@ -453,8 +538,10 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
 
     {
         QVariantList billedBinds = binds;
-        db::Query q = db.query(QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, COUNT(*) FROM {CUTRNMAST} t WHERE ") + scope +
-                                   QStringLiteral("AND t.POSTINGFLAG IS NOT NULL AND ((") + kOnScheme + QStringLiteral(")") +
+        db::Query q = db.query(QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, COUNT(*) FROM {CUTRNMAST} t%1 WHERE ")
+                                       .arg(stretch.tableSuffix) +
+                                   scope + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NOT NULL AND ((") + kOnScheme +
+                                   QStringLiteral(")") +
                                    (result.chargesBooked ? QString() : QStringLiteral(" OR (") + kCharged + QStringLiteral(")")) +
                                    QStringLiteral(") GROUP BY t.CLIENTCODE, t.TRADE_DATE ORDER BY t.CLIENTCODE, t.TRADE_DATE"),
                                billedBinds);

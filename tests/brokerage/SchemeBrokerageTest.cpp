@@ -108,6 +108,30 @@ private Q_SLOTS:
         QCOMPARE(r.lotTrades, 0);
     }
 
+    // Lot-wise and order-wise trades of one run, stored in between one
+    // another: each trade gets its own client's brokerage.
+    void lotAndOrderTradesInterleaved()
+    {
+        SchemeCompany c;
+        c.schemeClient(QStringLiteral("C1"), QStringLiteral("OB"));
+        c.schemeClient(QStringLiteral("C2"), QStringLiteral("LOT"));
+        c.rate({QStringLiteral("ZZZZZZ"), QStringLiteral("LOT"), "10"});
+        c.rate({QStringLiteral("ZZZZZZ"), QStringLiteral("OB"), "100", "0.2", "5", QStringLiteral("Lower")});
+        Trade order;
+        order.orderNo = 7;
+        order.price = "20";
+        Trade lot;
+        lot.client = QStringLiteral("C2");
+        c.trade(order);
+        c.trade(lot);
+        c.trade(order);
+        c.trade(lot);
+        const auto r = c.run();
+        QCOMPARE(c.state(), (QStringList{"80 Y", "10 Y", "0 Y", "10 Y"}));
+        QCOMPARE(r.orders, 1);
+        QCOMPARE(r.lotTrades, 2);
+    }
+
     // The charge goes once per order and terminal, onto what the row holds;
     // a second run gives the same brokerage; billed trades stay and are listed.
     void terminalChargeOnceAndRerun()
@@ -169,6 +193,50 @@ private Q_SLOTS:
         };
         QVERIFY2(rows("11").startsWith(QLatin1String("10")) && rows("11").endsWith(QLatin1String(" Y")), qPrintable(rows("11")));
         QVERIFY2(rows("CF").startsWith(QLatin1String("0")) && rows("CF").endsWith(QLatin1String(" -")), qPrintable(rows("CF")));
+    }
+
+    // The passes over the range's trades read them in the order stored
+    // where they lie together, through the index where they lie apart:
+    // either way the trades of another day or exchange among them are left
+    // as they were, and a billed trade of the range is listed.
+    void tradesOutsideTheRangeLeftAlone_data()
+    {
+        QTest::addColumn<int>("between");
+        QTest::newRow("stored together") << 1;
+        QTest::newRow("stored apart") << 6;
+    }
+    void tradesOutsideTheRangeLeftAlone()
+    {
+        QFETCH(int, between);
+        SchemeCompany c;
+        c.schemeClient(QStringLiteral("C1"), QStringLiteral("LOT"));
+        c.rate({QStringLiteral("ZZZZZZ"), QStringLiteral("LOT"), "10"});
+        c.terminalCharge(QStringLiteral("T1"), "15");
+        Trade in;
+        in.ctclId = QStringLiteral("T1");
+        in.orderNo = 1;
+        QStringList expected;
+        c.trade(in);
+        expected << QStringLiteral("25 Y C");
+        Trade out = in;
+        for (int i = 0; i < between; ++i) {
+            out.date = i % 2 ? day(16) : day(17);
+            out.exchange = i % 2 ? QStringLiteral("BSE") : QStringLiteral("NSE");
+            c.trade(out);
+            expected << QStringLiteral("0");
+        }
+        in.orderNo = 2;
+        c.trade(in);
+        expected << QStringLiteral("25 Y C");
+        in.orderNo = 3;
+        in.posted = QStringLiteral("Y");
+        c.trade(in);
+        expected << QStringLiteral("0");
+        const auto r = c.run();
+        QCOMPARE(c.state(), expected);
+        QCOMPARE(r.lotTrades, 2);
+        QCOMPARE(r.chargedOrders, 2);
+        QCOMPARE(r.billed.rows, (QList<QStringList>{{"C1", "16-06-2025", "1"}}));
     }
 
     void chargesBookedToTheControlAccount()
