@@ -1,9 +1,12 @@
 #include "exports/NetOpenPosition.h"
 
 #include "core/Refusal.h"
+#include "db/RowReader.h"
 
 #include <algorithm>
 #include <deque>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -86,9 +89,20 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
                "GROUP BY EXCHANGE, CONTNAME, COALESCE(OPTIONTYPE, ''), COALESCE(STRIKEPRICE, 0)) P "
                "ON P.EXCHANGE = G.EXCHANGE AND P.CONTNAME = G.SECURITYNAME AND P.OPTIONKEY = COALESCE(G.OPTIONTYPE, '') "
                "AND P.STRIKEKEY = COALESCE(G.STRIKEPRICE, 0) "
-               "WHERE EXISTS (SELECT 1 FROM {CUPARTYMST} M WHERE M.PAR_CODE = G.CLIENTCODE") + scope + QStringLiteral(") "
-               "AND EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} F WHERE F.PARTY_CD = G.CLIENTCODE AND F.EXCHANGE = G.EXCHANGE) "
+               "WHERE EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} F JOIN {CUPARTYMST} M ON M.PAR_CODE = F.PARTY_CD"
+               " WHERE F.PARTY_CD = G.CLIENTCODE AND F.EXCHANGE = G.EXCHANGE") + scope + QStringLiteral(") "
                "AND NOT EXISTS (SELECT 1 FROM {CUPARA} A WHERE A.EXCHANGE = G.EXCHANGE AND A.COMCMID = G.CLIENTCODE)");
+}
+
+// A number of the result; nothing for null. An engine that computes in
+// binary doubles gives its value to the millionth, as any number read from
+// it is taken; an exact engine's value is taken as it stands.
+std::optional<Decimal> numberOf(const db::RowReader &q, int i, bool binaryNumbers)
+{
+    std::optional<Decimal> v = q.decimal(i);
+    if (v && binaryNumbers && v->places() > 6)
+        v = v->roundHalfAway(6);
+    return v;
 }
 
 } // namespace netpos_detail
@@ -105,37 +119,39 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
     // The grouping of the whole day's trades stays in memory on a server
     // that would spill it to disk.
     db::RoomyRead room(db, 64);
-    auto q = db.query(sql, binds);
+    // Read value by value, without a QVariant each: a day's positions run to
+    // tens of thousands of rows.
+    db::RowReader q(db, sql, binds);
+    const bool binaryNumbers = db.engine() == db::Engine::Sqlite;
     while (q.next()) {
         NetPosition &p = out.emplace_back();
-        p.client = q.text(0);
-        p.exchange = q.text(1);
-        p.instrumentType = q.text(2);
-        p.symbol = q.text(3);
+        p.client = q.string(0);
+        p.exchange = q.string(1);
+        p.instrumentType = q.string(2);
+        p.symbol = q.string(3);
         p.expiry = q.date(4);
-        p.optionType = q.text(5);
-        p.strike = q.decimal(6);
-        p.securityName = q.text(7);
-        p.quantity = q.decimal(8);
+        p.optionType = q.string(5);
+        p.strike = numberOf(q, 6, binaryNumbers).value_or(Decimal());
+        p.securityName = q.string(7);
+        p.quantity = numberOf(q, 8, binaryNumbers).value_or(Decimal());
         // The sums not asked for are constant zeros: not read.
         if (selection.withTradeValue)
-            p.tradeValue = q.decimal(9);
-        const QVariant lot = q.value(10);
-        if (!lot.isNull()) {
-            p.marketLot = Decimal::fromVariant(lot);
+            p.tradeValue = numberOf(q, 9, binaryNumbers).value_or(Decimal());
+        if (const std::optional<Decimal> lot = numberOf(q, 10, binaryNumbers)) {
+            p.marketLot = *lot;
             p.hasLot = !p.marketLot.isZero();
             if (!p.hasLot)
                 p.marketLot = Decimal();
         }
-        const QVariant close = q.value(11);
-        p.hasClose = !close.isNull();
-        if (p.hasClose)
-            p.closePrice = Decimal::fromVariant(close);
+        if (const std::optional<Decimal> close = numberOf(q, 11, binaryNumbers)) {
+            p.hasClose = true;
+            p.closePrice = *close;
+        }
         if (selection.byOrgClient)
-            p.orgClientId = q.text(12);
+            p.orgClientId = q.string(12);
         if (selection.withValues) {
-            p.multipliedQuantity = q.decimal(13);
-            p.multipliedValue = q.decimal(14);
+            p.multipliedQuantity = numberOf(q, 13, binaryNumbers).value_or(Decimal());
+            p.multipliedValue = numberOf(q, 14, binaryNumbers).value_or(Decimal());
         }
     }
     // Ordered here, the same on both engines (their text orders differ), by
@@ -144,22 +160,33 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
     // are joined into one text, each ended by a character below any a code
     // holds, so that one comparison of the joined texts orders as the keys
     // compared one by one.
-    std::vector<std::pair<QString, size_t>> keyed;
+    // The keys are held as big-endian UTF-16 bytes: compared byte by byte
+    // they order exactly as the texts' characters compare, and a byte
+    // comparison is the cheapest there is.
+    std::vector<std::pair<std::string, size_t>> keyed;
     keyed.reserve(out.size());
-    const QChar end(u'\0');
     for (size_t i = 0; i < out.size(); ++i) {
         const NetPosition &p = out[i];
-        const QString expiry = p.expiry.isValid()
-                                   ? QString::number(p.expiry.year() * 10000 + p.expiry.month() * 100 + p.expiry.day())
-                                   : QString();
+        const QString expiry = [&p] {
+            if (!p.expiry.isValid())
+                return QString();
+            int y = 0, m = 0, d = 0;
+            p.expiry.getDate(&y, &m, &d);
+            return QString::number(y * 10000 + m * 100 + d);
+        }();
         const QString strike = p.strike.toString();
-        QString key;
-        key.reserve(p.client.size() + p.exchange.size() + p.securityName.size() + expiry.size() + p.optionType.size()
-                    + strike.size() + p.instrumentType.size() + p.symbol.size() + p.orgClientId.size() + 9);
+        std::string key;
+        key.reserve(2 * size_t(p.client.size() + p.exchange.size() + p.securityName.size() + expiry.size()
+                               + p.optionType.size() + strike.size() + p.instrumentType.size() + p.symbol.size()
+                               + p.orgClientId.size() + 9));
         for (const QString *part : {&p.client, &p.exchange, &p.securityName, &expiry, &p.optionType, &strike,
                                     &p.instrumentType, &p.symbol, &p.orgClientId}) {
-            key += *part;
-            key += end;
+            for (const QChar c : *part) {
+                key += char(c.unicode() >> 8);
+                key += char(c.unicode() & 0xFF);
+            }
+            key += '\0';
+            key += '\0';
         }
         keyed.emplace_back(std::move(key), i);
     }

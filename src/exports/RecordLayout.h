@@ -48,9 +48,9 @@ public:
     Record() = default;
     explicit Record(QHash<QString, QVariant> values) : m_values(std::move(values)) {}
 
-    void set(const QString &name, const QVariant &value) { m_values.insert(name.toUpper(), value); }
-    QVariant value(const QString &name) const { return m_values.value(name.toUpper()); }
-    bool has(const QString &name) const { return m_values.contains(name.toUpper()); }
+    void set(const QString &name, const QVariant &value) { m_values.insert(key(name), value); }
+    QVariant value(const QString &name) const { return m_values.value(key(name)); }
+    bool has(const QString &name) const { return m_values.contains(key(name)); }
     // As stored; null reads as empty.
     QString text(const QString &name) const;
     // Leading and trailing blanks cut.
@@ -60,6 +60,9 @@ public:
     QString number(const QString &name) const;
 
 private:
+    // The name in upper case; a name already so (as the layouts write them) as it is.
+    static QString key(const QString &name);
+
     QHash<QString, QVariant> m_values;
 };
 
