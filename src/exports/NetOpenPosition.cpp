@@ -54,10 +54,11 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
         where += QStringLiteral(" AND CLIENTCODE = ?");
         whereBinds << s.client;
     }
-    const QString org = s.byOrgClient ? QStringLiteral("ORGCLIENTID") : QStringLiteral("CAST(NULL AS VARCHAR(1)) AS ORGCLIENTID");
-    // Only the columns the sums asked for need: each column read is carried through the grouping.
+    // Only the columns the sums asked for need: each column read is carried
+    // through the grouping, and each key grouped by costs the grouping.
     QString columns = QStringLiteral("CLIENTCODE, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, "
-                                     "SECURITYNAME, ") + org + QStringLiteral(", TRN_QTY");
+                                     "SECURITYNAME, ") + (s.byOrgClient ? QStringLiteral("ORGCLIENTID, ") : QString())
+                      + QStringLiteral("TRN_QTY");
     if (s.withTradeValue || s.withValues)
         columns += QStringLiteral(", TRADEPRICE");
     if (s.withValues)
@@ -71,12 +72,14 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
     }
     binds << (s.rateDate.isValid() ? s.rateDate : s.asOn);
     const QString group = QStringLiteral("T.CLIENTCODE, T.EXCHANGE, T.INSTRUMENT_TYPE, T.SYMBOL, T.EXPIRYDATE, T.OPTIONTYPE, "
-                                         "T.STRIKEPRICE, T.SECURITYNAME, T.ORGCLIENTID");
+                                         "T.STRIKEPRICE, T.SECURITYNAME")
+                          + (s.byOrgClient ? QStringLiteral(", T.ORGCLIENTID") : QString());
+    const QString org = s.byOrgClient ? QString() : QStringLiteral(", CAST(NULL AS VARCHAR(1)) AS ORGCLIENTID");
     const QString scope = s.scope.condition(QStringLiteral("M"), binds);
     return QStringLiteral(
                "SELECT G.CLIENTCODE, G.EXCHANGE, G.INSTRUMENT_TYPE, G.SYMBOL, G.EXPIRYDATE, G.OPTIONTYPE, G.STRIKEPRICE, "
                "G.SECURITYNAME, G.NETQTY, G.TRADEVALUE, C.MKTLOT, P.CLOSPRICE, G.ORGCLIENTID, G.MULTQTY, G.MULTVALUE "
-               "FROM (SELECT ") + group + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY, ")
+               "FROM (SELECT ") + group + org + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY, ")
            + (s.withTradeValue ? QStringLiteral("SUM(T.TRN_QTY * T.TRADEPRICE) AS TRADEVALUE, ") : QStringLiteral("0 AS TRADEVALUE, "))
            + (s.withValues ? QStringLiteral("SUM(T.TRN_QTY * T.MULTIPLIER) AS MULTQTY, SUM(T.TRN_QTY * T.TRADEPRICE * T.MULTIPLIER) AS MULTVALUE ")
                            : QStringLiteral("0 AS MULTQTY, 0 AS MULTVALUE "))
@@ -119,6 +122,8 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
     // The grouping of the whole day's trades stays in memory on a server
     // that would spill it to disk.
     db::RoomyRead room(db, 64);
+    // The day's trades are nearly the whole table: read by the server's workers together.
+    db::SharedScan shared(db);
     // Read value by value, without a QVariant each: a day's positions run to
     // tens of thousands of rows.
     db::RowReader q(db, sql, binds);
