@@ -108,6 +108,31 @@ std::optional<Decimal> numberOf(const db::RowReader &q, int i, bool binaryNumber
     return v;
 }
 
+// The texts a column has held so far, handed out shared; a column of more
+// than a few distinct values is read as it comes.
+class SharedTexts {
+public:
+    QString of(QByteArrayView utf8)
+    {
+        if (m_open) {
+            for (const auto &[bytes, text] : m_seen)
+                if (QByteArrayView(bytes) == utf8)
+                    return text;
+            if (m_seen.size() < kMost) {
+                m_seen.emplace_back(utf8.toByteArray(), QString::fromUtf8(utf8));
+                return m_seen.back().second;
+            }
+            m_open = false;
+        }
+        return QString::fromUtf8(utf8);
+    }
+
+private:
+    static constexpr size_t kMost = 32;
+    std::vector<std::pair<QByteArray, QString>> m_seen;
+    bool m_open = true;
+};
+
 } // namespace netpos_detail
 using namespace netpos_detail;
 
@@ -128,16 +153,19 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
     // tens of thousands of rows.
     db::RowReader q(db, sql, binds);
     const bool binaryNumbers = db.engine() == db::Engine::Sqlite;
+    // The exchange, contract and option columns repeat on nearly every row:
+    // their texts are shared rather than made again row by row.
+    SharedTexts exchanges, types, symbols, options, names, orgClients;
     while (q.next()) {
         NetPosition &p = out.emplace_back();
         p.client = q.string(0);
-        p.exchange = q.string(1);
-        p.instrumentType = q.string(2);
-        p.symbol = q.string(3);
+        p.exchange = exchanges.of(q.text(1));
+        p.instrumentType = types.of(q.text(2));
+        p.symbol = symbols.of(q.text(3));
         p.expiry = q.date(4);
-        p.optionType = q.string(5);
+        p.optionType = options.of(q.text(5));
         p.strike = numberOf(q, 6, binaryNumbers).value_or(Decimal());
-        p.securityName = q.string(7);
+        p.securityName = names.of(q.text(7));
         p.quantity = numberOf(q, 8, binaryNumbers).value_or(Decimal());
         // The sums not asked for are constant zeros: not read.
         if (selection.withTradeValue)
@@ -153,7 +181,7 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
             p.closePrice = *close;
         }
         if (selection.byOrgClient)
-            p.orgClientId = q.string(12);
+            p.orgClientId = orgClients.of(q.text(12));
         if (selection.withValues) {
             p.multipliedQuantity = numberOf(q, 13, binaryNumbers).value_or(Decimal());
             p.multipliedValue = numberOf(q, 14, binaryNumbers).value_or(Decimal());

@@ -123,10 +123,42 @@ QString Record::key(const QString &name)
     return name;
 }
 
+const QVariant *Record::find(const QString &k) const
+{
+    if (!m_many.isEmpty()) {
+        const auto found = m_many.constFind(k);
+        return found == m_many.cend() ? nullptr : &found.value();
+    }
+    for (const auto &[name, value] : m_few)
+        if (name.size() == k.size() && (name.constData() == k.constData() || name == k))
+            return &value;
+    return nullptr;
+}
+
+void Record::set(const QString &name, const QVariant &value)
+{
+    const QString k = key(name);
+    if (m_many.isEmpty()) {
+        for (auto &[n, v] : m_few)
+            if (n.size() == k.size() && (n.constData() == k.constData() || n == k)) {
+                v = value;
+                return;
+            }
+        if (m_few.size() < kFew) {
+            m_few.emplace_back(k, value);
+            return;
+        }
+        for (auto &[n, v] : m_few)
+            m_many.insert(std::move(n), std::move(v));
+        m_few.clear();
+    }
+    m_many.insert(k, value);
+}
+
 QString Record::text(const QString &name) const
 {
-    const auto found = m_values.constFind(key(name));
-    return found == m_values.cend() || found->isNull() ? QString() : found->toString();
+    const QVariant *v = find(key(name));
+    return !v || v->isNull() ? QString() : v->toString();
 }
 
 QDate Record::date(const QString &name) const { return db::Query::toDate(value(name)); }
