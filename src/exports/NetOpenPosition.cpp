@@ -208,18 +208,19 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
             return QString::number(y * 10000 + m * 100 + d);
         }();
         const QString strike = p.strike.toString();
-        std::string key;
-        key.reserve(2 * size_t(p.client.size() + p.exchange.size() + p.securityName.size() + expiry.size()
-                               + p.optionType.size() + strike.size() + p.instrumentType.size() + p.symbol.size()
-                               + p.orgClientId.size() + 9));
-        for (const QString *part : {&p.client, &p.exchange, &p.securityName, &expiry, &p.optionType, &strike,
-                                    &p.instrumentType, &p.symbol, &p.orgClientId}) {
+        const QString *const parts[] = {&p.client, &p.exchange, &p.securityName, &expiry, &p.optionType,
+                                        &strike, &p.instrumentType, &p.symbol, &p.orgClientId};
+        size_t length = 0;
+        for (const QString *part : parts)
+            length += 2 * size_t(part->size() + 1);
+        std::string key(length, '\0');
+        char *at = key.data();
+        for (const QString *part : parts) {
             for (const QChar c : *part) {
-                key += char(c.unicode() >> 8);
-                key += char(c.unicode() & 0xFF);
+                *at++ = char(c.unicode() >> 8);
+                *at++ = char(c.unicode() & 0xFF);
             }
-            key += '\0';
-            key += '\0';
+            at += 2; // the end of the part: two zero bytes
         }
         keyed.emplace_back(std::move(key), i);
     }

@@ -3,6 +3,7 @@
 #include "db/Query.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace kovra::exports {
@@ -123,6 +124,16 @@ QString Record::key(const QString &name)
     return name;
 }
 
+namespace {
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.size() == b.size()
+           && (a.constData() == b.constData() || std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
+} // namespace
+
 const QVariant *Record::find(const QString &k) const
 {
     if (!m_many.isEmpty()) {
@@ -130,7 +141,7 @@ const QVariant *Record::find(const QString &k) const
         return found == m_many.cend() ? nullptr : &found.value();
     }
     for (const auto &[name, value] : m_few)
-        if (name.size() == k.size() && (name.constData() == k.constData() || name == k))
+        if (sameName(name, k))
             return &value;
     return nullptr;
 }
@@ -140,7 +151,7 @@ void Record::set(const QString &name, const QVariant &value)
     const QString k = key(name);
     if (m_many.isEmpty()) {
         for (auto &[n, v] : m_few)
-            if (n.size() == k.size() && (n.constData() == k.constData() || n == k)) {
+            if (sameName(n, k)) {
                 v = value;
                 return;
             }
