@@ -364,6 +364,17 @@ RoomyRead::~RoomyRead()
     }
 }
 
+SharedScan::SharedScan(Database &db) : m_db(db) { m_db.dialect().sharedScan(m_db, true); }
+
+SharedScan::~SharedScan()
+{
+    try {
+        m_db.dialect().sharedScan(m_db, false);
+    } catch (...) {
+        // a lost connection is told by the next statement
+    }
+}
+
 int Database::openTransactions() { return g_openTransactions.load(); }
 
 void Database::begin()

@@ -220,4 +220,18 @@ private:
     Database &m_db;
 };
 
+// While it lives, a read that scans most of a large table ahead of a
+// grouping has the scan shared among the server's workers where it has them.
+// Inside a transaction the setting ends with it at the latest.
+class SharedScan {
+public:
+    explicit SharedScan(Database &db);
+    ~SharedScan();
+    SharedScan(const SharedScan &) = delete;
+    SharedScan &operator=(const SharedScan &) = delete;
+
+private:
+    Database &m_db;
+};
+
 } // namespace kovra::db

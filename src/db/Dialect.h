@@ -173,6 +173,11 @@ public:
     // is one), or the connection's own again for 0. Nothing where the engine
     // sizes its own. Not a statement of the caller's.
     virtual void readMemory(Database &, int /*megabytes*/) const {}
+    // While on, a read that scans most of a large table ahead of a grouping
+    // has the scan shared among the server's workers, even where the server
+    // would rate handing the rows on above what sharing saves. Nothing where
+    // the engine has no workers. Not a statement of the caller's.
+    virtual void sharedScan(Database &, bool /*on*/) const {}
     // A read or update of the rows of `table` that `where` (with `binds`)
     // selects through an index, narrowed instead to the stretch of the
     // table's storage that holds them, when they lie close together there (a

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace kovra::db {
 
@@ -379,6 +380,26 @@ public:
                                                            "WHERE name = 'work_mem'");
         if (!q.exec(sql))
             throw DbError::fromSql(q.lastError(), sql);
+    }
+
+    // The planner's default costs keep a scan of a million trades that
+    // feeds one in-memory grouping on a single process: passing its rows
+    // up is rated dearer than the workers save. Rated as cheap as it is.
+    void sharedScan(Database &db, bool on) const override
+    {
+        QSqlQuery q(db.handle());
+        const bool local = db.transactionDepth() > 0;
+        if (!on && local)
+            return; // it ends with the transaction
+        for (const auto &[name, value] : {std::pair{"parallel_setup_cost", "10"}, std::pair{"parallel_tuple_cost", "0.01"}}) {
+            const QString sql = on ? QStringLiteral("SELECT set_config('%1', '%2', %3)")
+                                         .arg(QLatin1String(name), QLatin1String(value),
+                                              local ? QStringLiteral("true") : QStringLiteral("false"))
+                                   : QStringLiteral("SELECT set_config('%1', reset_val, false) FROM pg_settings WHERE name = '%1'")
+                                         .arg(QLatin1String(name));
+            if (!q.exec(sql))
+                throw DbError::fromSql(q.lastError(), sql);
+        }
     }
 
     void applyClock(Database &db, const QString &fixed) const override

@@ -1,9 +1,12 @@
 #include "exports/NetOpenPosition.h"
 
 #include "core/Refusal.h"
+#include "db/RowReader.h"
 
 #include <algorithm>
 #include <deque>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,10 +54,11 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
         where += QStringLiteral(" AND CLIENTCODE = ?");
         whereBinds << s.client;
     }
-    const QString org = s.byOrgClient ? QStringLiteral("ORGCLIENTID") : QStringLiteral("CAST(NULL AS VARCHAR(1)) AS ORGCLIENTID");
-    // Only the columns the sums asked for need: each column read is carried through the grouping.
+    // Only the columns the sums asked for need: each column read is carried
+    // through the grouping, and each key grouped by costs the grouping.
     QString columns = QStringLiteral("CLIENTCODE, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, OPTIONTYPE, STRIKEPRICE, "
-                                     "SECURITYNAME, ") + org + QStringLiteral(", TRN_QTY");
+                                     "SECURITYNAME, ") + (s.byOrgClient ? QStringLiteral("ORGCLIENTID, ") : QString())
+                      + QStringLiteral("TRN_QTY");
     if (s.withTradeValue || s.withValues)
         columns += QStringLiteral(", TRADEPRICE");
     if (s.withValues)
@@ -68,12 +72,14 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
     }
     binds << (s.rateDate.isValid() ? s.rateDate : s.asOn);
     const QString group = QStringLiteral("T.CLIENTCODE, T.EXCHANGE, T.INSTRUMENT_TYPE, T.SYMBOL, T.EXPIRYDATE, T.OPTIONTYPE, "
-                                         "T.STRIKEPRICE, T.SECURITYNAME, T.ORGCLIENTID");
+                                         "T.STRIKEPRICE, T.SECURITYNAME")
+                          + (s.byOrgClient ? QStringLiteral(", T.ORGCLIENTID") : QString());
+    const QString org = s.byOrgClient ? QString() : QStringLiteral(", CAST(NULL AS VARCHAR(1)) AS ORGCLIENTID");
     const QString scope = s.scope.condition(QStringLiteral("M"), binds);
     return QStringLiteral(
                "SELECT G.CLIENTCODE, G.EXCHANGE, G.INSTRUMENT_TYPE, G.SYMBOL, G.EXPIRYDATE, G.OPTIONTYPE, G.STRIKEPRICE, "
                "G.SECURITYNAME, G.NETQTY, G.TRADEVALUE, C.MKTLOT, P.CLOSPRICE, G.ORGCLIENTID, G.MULTQTY, G.MULTVALUE "
-               "FROM (SELECT ") + group + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY, ")
+               "FROM (SELECT ") + group + org + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY, ")
            + (s.withTradeValue ? QStringLiteral("SUM(T.TRN_QTY * T.TRADEPRICE) AS TRADEVALUE, ") : QStringLiteral("0 AS TRADEVALUE, "))
            + (s.withValues ? QStringLiteral("SUM(T.TRN_QTY * T.MULTIPLIER) AS MULTQTY, SUM(T.TRN_QTY * T.TRADEPRICE * T.MULTIPLIER) AS MULTVALUE ")
                            : QStringLiteral("0 AS MULTQTY, 0 AS MULTVALUE "))
@@ -86,10 +92,46 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
                "GROUP BY EXCHANGE, CONTNAME, COALESCE(OPTIONTYPE, ''), COALESCE(STRIKEPRICE, 0)) P "
                "ON P.EXCHANGE = G.EXCHANGE AND P.CONTNAME = G.SECURITYNAME AND P.OPTIONKEY = COALESCE(G.OPTIONTYPE, '') "
                "AND P.STRIKEKEY = COALESCE(G.STRIKEPRICE, 0) "
-               "WHERE EXISTS (SELECT 1 FROM {CUPARTYMST} M WHERE M.PAR_CODE = G.CLIENTCODE") + scope + QStringLiteral(") "
-               "AND EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} F WHERE F.PARTY_CD = G.CLIENTCODE AND F.EXCHANGE = G.EXCHANGE) "
+               "WHERE EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} F JOIN {CUPARTYMST} M ON M.PAR_CODE = F.PARTY_CD"
+               " WHERE F.PARTY_CD = G.CLIENTCODE AND F.EXCHANGE = G.EXCHANGE") + scope + QStringLiteral(") "
                "AND NOT EXISTS (SELECT 1 FROM {CUPARA} A WHERE A.EXCHANGE = G.EXCHANGE AND A.COMCMID = G.CLIENTCODE)");
 }
+
+// A number of the result; nothing for null. An engine that computes in
+// binary doubles gives its value to the millionth, as any number read from
+// it is taken; an exact engine's value is taken as it stands.
+std::optional<Decimal> numberOf(const db::RowReader &q, int i, bool binaryNumbers)
+{
+    std::optional<Decimal> v = q.decimal(i);
+    if (v && binaryNumbers && v->places() > 6)
+        v = v->roundHalfAway(6);
+    return v;
+}
+
+// The texts a column has held so far, handed out shared; a column of more
+// than a few distinct values is read as it comes.
+class SharedTexts {
+public:
+    QString of(QByteArrayView utf8)
+    {
+        if (m_open) {
+            for (const auto &[bytes, text] : m_seen)
+                if (QByteArrayView(bytes) == utf8)
+                    return text;
+            if (m_seen.size() < kMost) {
+                m_seen.emplace_back(utf8.toByteArray(), QString::fromUtf8(utf8));
+                return m_seen.back().second;
+            }
+            m_open = false;
+        }
+        return QString::fromUtf8(utf8);
+    }
+
+private:
+    static constexpr size_t kMost = 32;
+    std::vector<std::pair<QByteArray, QString>> m_seen;
+    bool m_open = true;
+};
 
 } // namespace netpos_detail
 using namespace netpos_detail;
@@ -105,37 +147,44 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
     // The grouping of the whole day's trades stays in memory on a server
     // that would spill it to disk.
     db::RoomyRead room(db, 64);
-    auto q = db.query(sql, binds);
+    // The day's trades are nearly the whole table: read by the server's workers together.
+    db::SharedScan shared(db);
+    // Read value by value, without a QVariant each: a day's positions run to
+    // tens of thousands of rows.
+    db::RowReader q(db, sql, binds);
+    const bool binaryNumbers = db.engine() == db::Engine::Sqlite;
+    // The exchange, contract and option columns repeat on nearly every row:
+    // their texts are shared rather than made again row by row.
+    SharedTexts exchanges, types, symbols, options, names, orgClients;
     while (q.next()) {
         NetPosition &p = out.emplace_back();
-        p.client = q.text(0);
-        p.exchange = q.text(1);
-        p.instrumentType = q.text(2);
-        p.symbol = q.text(3);
+        p.client = q.string(0);
+        p.exchange = exchanges.of(q.text(1));
+        p.instrumentType = types.of(q.text(2));
+        p.symbol = symbols.of(q.text(3));
         p.expiry = q.date(4);
-        p.optionType = q.text(5);
-        p.strike = q.decimal(6);
-        p.securityName = q.text(7);
-        p.quantity = q.decimal(8);
+        p.optionType = options.of(q.text(5));
+        p.strike = numberOf(q, 6, binaryNumbers).value_or(Decimal());
+        p.securityName = names.of(q.text(7));
+        p.quantity = numberOf(q, 8, binaryNumbers).value_or(Decimal());
         // The sums not asked for are constant zeros: not read.
         if (selection.withTradeValue)
-            p.tradeValue = q.decimal(9);
-        const QVariant lot = q.value(10);
-        if (!lot.isNull()) {
-            p.marketLot = Decimal::fromVariant(lot);
+            p.tradeValue = numberOf(q, 9, binaryNumbers).value_or(Decimal());
+        if (const std::optional<Decimal> lot = numberOf(q, 10, binaryNumbers)) {
+            p.marketLot = *lot;
             p.hasLot = !p.marketLot.isZero();
             if (!p.hasLot)
                 p.marketLot = Decimal();
         }
-        const QVariant close = q.value(11);
-        p.hasClose = !close.isNull();
-        if (p.hasClose)
-            p.closePrice = Decimal::fromVariant(close);
+        if (const std::optional<Decimal> close = numberOf(q, 11, binaryNumbers)) {
+            p.hasClose = true;
+            p.closePrice = *close;
+        }
         if (selection.byOrgClient)
-            p.orgClientId = q.text(12);
+            p.orgClientId = orgClients.of(q.text(12));
         if (selection.withValues) {
-            p.multipliedQuantity = q.decimal(13);
-            p.multipliedValue = q.decimal(14);
+            p.multipliedQuantity = numberOf(q, 13, binaryNumbers).value_or(Decimal());
+            p.multipliedValue = numberOf(q, 14, binaryNumbers).value_or(Decimal());
         }
     }
     // Ordered here, the same on both engines (their text orders differ), by
@@ -144,22 +193,34 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
     // are joined into one text, each ended by a character below any a code
     // holds, so that one comparison of the joined texts orders as the keys
     // compared one by one.
-    std::vector<std::pair<QString, size_t>> keyed;
+    // The keys are held as big-endian UTF-16 bytes: compared byte by byte
+    // they order exactly as the texts' characters compare, and a byte
+    // comparison is the cheapest there is.
+    std::vector<std::pair<std::string, size_t>> keyed;
     keyed.reserve(out.size());
-    const QChar end(u'\0');
     for (size_t i = 0; i < out.size(); ++i) {
         const NetPosition &p = out[i];
-        const QString expiry = p.expiry.isValid()
-                                   ? QString::number(p.expiry.year() * 10000 + p.expiry.month() * 100 + p.expiry.day())
-                                   : QString();
+        const QString expiry = [&p] {
+            if (!p.expiry.isValid())
+                return QString();
+            int y = 0, m = 0, d = 0;
+            p.expiry.getDate(&y, &m, &d);
+            return QString::number(y * 10000 + m * 100 + d);
+        }();
         const QString strike = p.strike.toString();
-        QString key;
-        key.reserve(p.client.size() + p.exchange.size() + p.securityName.size() + expiry.size() + p.optionType.size()
-                    + strike.size() + p.instrumentType.size() + p.symbol.size() + p.orgClientId.size() + 9);
-        for (const QString *part : {&p.client, &p.exchange, &p.securityName, &expiry, &p.optionType, &strike,
-                                    &p.instrumentType, &p.symbol, &p.orgClientId}) {
-            key += *part;
-            key += end;
+        const QString *const parts[] = {&p.client, &p.exchange, &p.securityName, &expiry, &p.optionType,
+                                        &strike, &p.instrumentType, &p.symbol, &p.orgClientId};
+        size_t length = 0;
+        for (const QString *part : parts)
+            length += 2 * size_t(part->size() + 1);
+        std::string key(length, '\0');
+        char *at = key.data();
+        for (const QString *part : parts) {
+            for (const QChar c : *part) {
+                *at++ = char(c.unicode() >> 8);
+                *at++ = char(c.unicode() & 0xFF);
+            }
+            at += 2; // the end of the part: two zero bytes
         }
         keyed.emplace_back(std::move(key), i);
     }

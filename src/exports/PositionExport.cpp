@@ -5,6 +5,7 @@
 
 #include "core/DocumentFile.h"
 #include "core/Refusal.h"
+#include "db/RowReader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -111,11 +112,12 @@ struct ClientRow {
 QHash<QString, ClientRow> clientRows(db::Database &db, const QString &exchange)
 {
     QHash<QString, ClientRow> out;
-    auto q = db.query(QStringLiteral("SELECT P.PAR_CODE, F.SHORTCODE, P.GROUPCLIENT, F.DEALER, P.REMARKS FROM {CUPARTYMST} P "
-                                     "JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE WHERE F.EXCHANGE = ?"),
-                      {exchange});
+    db::RowReader q(db,
+                    QStringLiteral("SELECT P.PAR_CODE, F.SHORTCODE, P.GROUPCLIENT, F.DEALER, P.REMARKS FROM {CUPARTYMST} P "
+                                   "JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE WHERE F.EXCHANGE = ?"),
+                    {exchange});
     while (q.next())
-        out.insert(q.text(0), {q.text(1), q.text(2), q.text(3), q.text(4)});
+        out.insert(q.string(0), {q.string(1), q.string(2), q.string(3), q.string(4)});
     return out;
 }
 
@@ -158,11 +160,14 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
     s.withTradeValue = withAverage;
     s.scope = choice.scope;
     const QList<NetPosition> positions = netOpenPositions(db, s);
-    const QHash<QString, ClientRow> clients = clientRows(db, choice.exchange);
+    // The client's own row gives his short code, group, dealer and remarks:
+    // read only where the layout or a choice uses one of them.
+    const bool list = choice.layout == PositionLayout::List;
+    const bool needsClients = !list || choice.shortCode || !choice.groups.isEmpty();
+    const QHash<QString, ClientRow> clients = needsClients ? clientRows(db, choice.exchange) : QHash<QString, ClientRow>();
 
     PositionFile out;
     out.path = target.filePath() + QStringLiteral(".txt");
-    const bool list = choice.layout == PositionLayout::List;
     const Layout layout = choice.layout == PositionLayout::Ps03       ? ps03Layout()
                           : choice.layout == PositionLayout::Terminal ? terminalLayout(choice.remarksVariant)
                                                                       : listLayout(choice.withOrgClient);

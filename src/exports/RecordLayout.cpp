@@ -3,6 +3,7 @@
 #include "db/Query.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace kovra::exports {
@@ -14,9 +15,8 @@ const char *const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", 
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 QString four(int n) { return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')); }
 
-} // namespace
-
-QString dateText(const QDate &d, DateForm form)
+// Years outside 0 to 9999, padded as the number prints.
+QString slowDateText(const QDate &d, DateForm form)
 {
     if (!d.isValid())
         return {};
@@ -42,6 +42,70 @@ QString dateText(const QDate &d, DateForm form)
     return {};
 }
 
+} // namespace
+
+QString dateText(const QDate &d, DateForm form)
+{
+    if (!d.isValid())
+        return {};
+    struct {
+        int year, month, day;
+    } ymd{};
+    d.getDate(&ymd.year, &ymd.month, &ymd.day);
+    const char *const month = kMonths[ymd.month - 1];
+    // Written character by character: a file of positions writes one date a line.
+    char buf[16];
+    int n = 0;
+    const auto two = [&](int v) {
+        buf[n++] = char('0' + v / 10 % 10);
+        buf[n++] = char('0' + v % 10);
+    };
+    const auto four = [&](int v) {
+        buf[n++] = char('0' + v / 1000);
+        buf[n++] = char('0' + v / 100 % 10);
+        buf[n++] = char('0' + v / 10 % 10);
+        buf[n++] = char('0' + v % 10);
+    };
+    const auto mon = [&](bool lower, bool mixed) {
+        for (int i = 0; i < 3; ++i) {
+            const char c = month[i];
+            buf[n++] = (lower || (mixed && i > 0)) ? char(c - 'A' + 'a') : c;
+        }
+    };
+    const auto sep = [&](char c) { buf[n++] = c; };
+    if (ymd.year < 0 || ymd.year > 9999)
+        return slowDateText(d, form); // not a trading year: as the padded number prints it
+    switch (form) {
+    case DateForm::DdMmYyyy:
+        two(ymd.day), two(ymd.month), four(ymd.year);
+        break;
+    case DateForm::YyyyMmDd:
+        four(ymd.year), two(ymd.month), two(ymd.day);
+        break;
+    case DateForm::DdMonYyyy:
+        two(ymd.day), sep('-'), mon(false, false), sep('-'), four(ymd.year);
+        break;
+    case DateForm::DdMonYyyyLow:
+        two(ymd.day), sep('-'), mon(true, false), sep('-'), four(ymd.year);
+        break;
+    case DateForm::DdSlashMmYyyy:
+        two(ymd.day), sep('/'), two(ymd.month), sep('/'), four(ymd.year);
+        break;
+    case DateForm::DdMonYyyyTight:
+        two(ymd.day), mon(false, false), four(ymd.year);
+        break;
+    case DateForm::DdMonYyyySpaced:
+        two(ymd.day), sep(' '), mon(false, false), sep(' '), four(ymd.year);
+        break;
+    case DateForm::DdMonYyyySpacedMixed:
+        two(ymd.day), sep(' '), mon(false, true), sep(' '), four(ymd.year);
+        break;
+    default:
+        return {};
+    }
+    return QString::fromLatin1(buf, n);
+}
+
 QString numberText(const Decimal &value)
 {
     QString s = value.toString();
@@ -52,10 +116,60 @@ QString numberText(const Decimal &value)
     return s;
 }
 
+QString Record::key(const QString &name)
+{
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80 || (c >= QLatin1Char('a') && c <= QLatin1Char('z')))
+            return name.toUpper();
+    return name;
+}
+
+namespace {
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.size() == b.size()
+           && (a.constData() == b.constData() || std::memcmp(a.constData(), b.constData(), size_t(a.size()) * sizeof(QChar)) == 0);
+}
+
+} // namespace
+
+const QVariant *Record::find(const QString &k) const
+{
+    if (!m_many.isEmpty()) {
+        const auto found = m_many.constFind(k);
+        return found == m_many.cend() ? nullptr : &found.value();
+    }
+    for (const auto &[name, value] : m_few)
+        if (sameName(name, k))
+            return &value;
+    return nullptr;
+}
+
+void Record::set(const QString &name, const QVariant &value)
+{
+    const QString k = key(name);
+    if (m_many.isEmpty()) {
+        for (auto &[n, v] : m_few)
+            if (sameName(n, k)) {
+                v = value;
+                return;
+            }
+        if (m_few.size() < kFew) {
+            m_few.emplace_back(k, value);
+            return;
+        }
+        for (auto &[n, v] : m_few)
+            m_many.insert(std::move(n), std::move(v));
+        m_few.clear();
+    }
+    m_many.insert(k, value);
+}
+
 QString Record::text(const QString &name) const
 {
-    const QVariant v = value(name);
-    return v.isNull() ? QString() : v.toString();
+    const QVariant *v = find(key(name));
+    return !v || v->isNull() ? QString() : v->toString();
 }
 
 QDate Record::date(const QString &name) const { return db::Query::toDate(value(name)); }
@@ -114,16 +228,12 @@ QStringList Layout::values(const Record &r) const
 Layout::Line Layout::compose(const Record &r) const
 {
     Line line;
-    const QStringList v = values(r);
-    qsizetype length = v.size();
-    for (const QString &s : v)
-        length += s.size();
-    line.text.reserve(length);
-    for (int i = 0; i < v.size(); ++i) {
+    line.text.reserve(m_fields.size() * 8);
+    for (qsizetype i = 0; i < m_fields.size(); ++i) {
         if (i > 0)
             line.text += m_separator;
         bool changed = false;
-        line.text += cleanValue(v.at(i), m_separator, &changed);
+        line.text += cleanValue(m_fields.at(i).valueOf(r), m_separator, &changed);
         line.cleaned = line.cleaned || changed;
     }
     return line;
@@ -133,7 +243,7 @@ QString cleanValue(const QString &value, QChar separator, bool *changed)
 {
     const auto unsafe = [separator](QChar c) { return c == separator || c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
     // Nearly every value is clean: it is handed back shared, never copied.
-    const bool any = value.contains(separator) || value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'));
+    const bool any = std::any_of(value.cbegin(), value.cend(), unsafe);
     if (changed)
         *changed = any;
     if (!any)

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <utility>
 
 namespace kovra::exports {
 
@@ -46,11 +47,15 @@ QString numberText(const Decimal &value);
 class Record {
 public:
     Record() = default;
-    explicit Record(QHash<QString, QVariant> values) : m_values(std::move(values)) {}
+    explicit Record(QHash<QString, QVariant> values) : m_many(std::move(values)) {}
 
-    void set(const QString &name, const QVariant &value) { m_values.insert(name.toUpper(), value); }
-    QVariant value(const QString &name) const { return m_values.value(name.toUpper()); }
-    bool has(const QString &name) const { return m_values.contains(name.toUpper()); }
+    void set(const QString &name, const QVariant &value);
+    QVariant value(const QString &name) const
+    {
+        const QVariant *v = find(key(name));
+        return v ? *v : QVariant();
+    }
+    bool has(const QString &name) const { return find(key(name)) != nullptr; }
     // As stored; null reads as empty.
     QString text(const QString &name) const;
     // Leading and trailing blanks cut.
@@ -60,7 +65,16 @@ public:
     QString number(const QString &name) const;
 
 private:
-    QHash<QString, QVariant> m_values;
+    // The name in upper case; a name already so (as the layouts write them) as it is.
+    static QString key(const QString &name);
+    const QVariant *find(const QString &key) const;
+
+    // A record of a line's dozen values is searched through in a list (a
+    // hash of each name would cost more); one of a whole table's columns by
+    // a hash.
+    static constexpr qsizetype kFew = 16;
+    QList<std::pair<QString, QVariant>> m_few;
+    QHash<QString, QVariant> m_many;
 };
 
 // A field of a layout.
