@@ -774,20 +774,28 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         if (!r.cancelOnly)
             charges::PrepareSameDayWorkTable(db);
         db::Transaction tx(db);
+        // The day's same-day flags, cleared so that the trades are as imported.
+        auto clearFlags = [&] {
+            db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? AND BROKFLAG IS NOT NULL AND ")
+                        + kNotForward,
+                    {r.tradeDate, r.exchange});
+        };
         // What an earlier run of the day wrote goes first.
         out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE VALUE_DATE = ? AND SCRIPCD = 'CDS' AND TRN_TYPE = 'C' AND EXCHANGE = ?"),
                                    {r.tradeDate, r.exchange});
         step = QStringLiteral("2");
         out.removedRows = db.exec(QStringLiteral("DELETE FROM {CUST_CUCHARGES} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
         {
-            // Trade rows cut at an earlier same-day boundary are joined again, and
-            // the day's same-day flags cleared, so that the trades are as imported.
+            // Trade rows cut at an earlier same-day boundary are joined again
+            // (the day's same-day flags are cleared with the pairing below).
             // Each added row goes back into its cut row in two statements; a
             // row cut out of an added row (never written by this run) is taken
             // back one at a time, the latest first.
             const QVariantList day{r.tradeDate, r.exchange};
-            const bool chained = db.exists(QStringLiteral("SELECT 1 FROM {CUST_SPLITS} S JOIN {CUST_SPLITS} P ON P.ADDED_SLNO = S.CUT_SLNO "
-                                                          "WHERE S.TRADE_DATE = ? AND S.EXCHANGE = ?"),
+            // (The added rows gathered once: a join of the splits on the added
+            // serial, which no index covers, would pair every split with every other.)
+            const bool chained = db.exists(QStringLiteral("SELECT 1 FROM {CUST_SPLITS} S WHERE S.TRADE_DATE = ? AND S.EXCHANGE = ? "
+                                                          "AND S.CUT_SLNO IN (SELECT P.ADDED_SLNO FROM {CUST_SPLITS} P)"),
                                            day);
             if (!chained) {
                 db.exec(QStringLiteral("UPDATE {CUCTRNMAST} AS T SET TRN_QTY = T.TRN_QTY + A.TRN_QTY, "
@@ -814,11 +822,9 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 }
             }
             db.exec(QStringLiteral("DELETE FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
-            db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? AND BROKFLAG IS NOT NULL AND ")
-                        + kNotForward,
-                    {r.tradeDate, r.exchange});
         }
         if (r.cancelOnly) {
+            clearFlags();
             tx.commit();
             out.message = QStringLiteral("Brokerage A/c Posting Cancelled Successfully!\n%1 and %2 of %3 removed")
                               .arg(counted(out.removedLines, QStringLiteral("ledger line")), counted(out.removedRows, QStringLiteral("charge row")),
@@ -837,6 +843,10 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                                    {r.exchange});
             while (q.next())
                 sameDayClients[q.text(0)].insert(q.text(1));
+            // Without a pairing the day's same-day flags are cleared here; the
+            // pairing replaces them itself, writing only the flags that change.
+            if (sameDayClients.isEmpty())
+                clearFlags();
             // The day's pairing in one pass: one read, a few writes.
             if (progress && !sameDayClients.isEmpty())
                 progress(QStringLiteral("Same Day"));
@@ -844,7 +854,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 db, QStringLiteral("CUCTRNMAST"), r.tradeDate, r.exchange, [&](const QString &client, const QString &instrument) {
                     const auto it = sameDayClients.constFind(client);
                     return it != sameDayClients.cend() && (it->contains(QStringLiteral("AllTyp")) || it->contains(instrument));
-                });
+                }, true);
             if (!paired.cuts.isEmpty()) {
                 db::BulkLoad load(db, QStringLiteral("CUST_SPLITS"),
                                   {QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE"), QStringLiteral("CUT_SLNO"), QStringLiteral("ADDED_SLNO")});
