@@ -265,20 +265,22 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, cons
                                        "BROKFLAG FROM ")
                             + table + dayWhere,
                         dayBinds);
-        Group *last = nullptr;
-        QByteArray lastText[3];
-        QString lastStrike;
+        // A group found once is found again by its raw key, without the
+        // ordered map's string comparisons.
+        QHash<QByteArray, Group *> seen;
+        QByteArray raw;
         while (q.next()) {
             const std::optional<Decimal> strike = q.decimal(3);
-            const QString strikeText = strike ? strike->toString() : QString();
-            // The day's rows mostly come a client at a time: the group of the
-            // row before is tried first.
-            const bool same = last && lastText[0] == q.text(0) && lastText[1] == q.text(1) && lastText[2] == q.text(2) && lastStrike == strikeText;
-            if (!same) {
-                for (int i = 0; i < 3; ++i)
-                    lastText[i] = q.text(i).toByteArray();
-                lastStrike = strikeText;
-                const Key key{q.string(0), q.string(1), q.string(2), strikeText};
+            raw.clear();
+            for (int i = 0; i < 3; ++i)
+                raw.append(q.text(i)).append('\0');
+            if (strike) {
+                const __int128 units = strike->units();
+                raw.append('V').append(reinterpret_cast<const char *>(&units), sizeof units);
+            }
+            Group *&last = seen[raw];
+            if (!last) {
+                const Key key{q.string(0), q.string(1), q.string(2), strike ? strike->toString() : QString()};
                 last = &groups[key];
                 if (last->rows.isEmpty())
                     last->key = SameDayGroup{tradeDate, std::get<0>(key), exchange, std::get<1>(key), std::get<2>(key), strike, tableName};
