@@ -317,6 +317,7 @@ struct ChargeRow {
 struct TradeGroup {
     QString client, contract, optionType, instrument;
     QVariant strike;
+    Decimal strikeValue;   // the strike, 0 where there is none
     bool sameDay = false;
     bool bse = false;   // executed on BSE
     int sign = 1;
@@ -329,7 +330,7 @@ struct TradeGroup {
 // prices share a group; the trades are read row by row and summed here.
 QList<TradeGroup> readTrades(db::Database &db, const CustodialRequest &r)
 {
-    QHash<QString, int> index;
+    QHash<QByteArray, int> index;
     QList<TradeGroup> groups;
     db::RowReader q(db,
                     QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE, "
@@ -339,16 +340,24 @@ QList<TradeGroup> readTrades(db::Database &db, const CustodialRequest &r)
                                    "FROM {CUCTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRN_QTY <> 0 AND ")
                         + kNotForward,
                     {r.tradeDate, r.exchange});
-    QString key;
+    QByteArray key;
+    auto number = [&](const std::optional<Decimal> &d) {
+        if (!d) {
+            key.append('N');
+            return;
+        }
+        const __int128 units = d->units();
+        key.append('V').append(reinterpret_cast<const char *>(&units), sizeof units);
+    };
     while (q.next()) {
         const std::optional<Decimal> strike = q.decimal(3);
         const std::optional<Decimal> multiplier = q.decimal(8);
         key.clear();
         for (int i : {0, 1, 2, 4})
-            key += QString::fromUtf8(q.text(i)) + QChar(0);
-        key += (strike ? strike->toString() : QString()) + QChar(0);
-        key += QString::number(q.integer(5)) + QString::number(q.integer(6)) + QString::number(q.integer(12)) + QChar(0);
-        key += multiplier ? multiplier->toString() : QString();
+            key.append(q.text(i)).append('\0');
+        number(strike);
+        number(multiplier);
+        key.append(char('0' + q.integer(5))).append(char('1' + q.integer(6))).append(char('0' + q.integer(12)));
         auto it = index.constFind(key);
         if (it == index.cend()) {
             TradeGroup g;
@@ -356,6 +365,7 @@ QList<TradeGroup> readTrades(db::Database &db, const CustodialRequest &r)
             g.contract = q.string(1);
             g.optionType = q.string(2);
             g.strike = strike ? strike->toVariant() : QVariant();
+            g.strikeValue = strike.value_or(Decimal());
             g.instrument = q.string(4);
             g.sameDay = q.integer(5) == 1;
             g.sign = int(q.integer(6));
@@ -383,11 +393,8 @@ QList<TradeGroup> readTrades(db::Database &db, const CustodialRequest &r)
         const bool an = a.strike.isNull(), bn = b.strike.isNull();
         if (an != bn)
             return an;
-        if (!an) {
-            const Decimal sa = Decimal::fromVariant(a.strike), sb = Decimal::fromVariant(b.strike);
-            if (sa != sb)
-                return sa < sb;
-        }
+        if (a.strikeValue != b.strikeValue)
+            return a.strikeValue < b.strikeValue;
         return std::tuple(a.sameDay, a.sign, a.multiplier, a.bse, a.instrument) < std::tuple(b.sameDay, b.sign, b.multiplier, b.bse, b.instrument);
     };
     std::sort(groups.begin(), groups.end(), order);
@@ -420,6 +427,8 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         Decimal bseQuantity, bseValue;
     };
     QMap<QString, Acc> groups;
+    Acc *last = nullptr;
+    QString lastKey;
     QHash<QString, std::optional<Decimal>> lots;
     for (const TradeGroup &t : trades) {
         bool sameDaySlab = false;
@@ -429,7 +438,12 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         const QString key = contractKey(t.client, t.contract, t.optionType, t.strike) + QLatin1Char('|') + QString::number(t.sign)
                             + QLatin1Char('|') + QString::number(slab->id) + (sameDaySlab ? QStringLiteral("|SD") : QStringLiteral("|NN"))
                             + (r.plumarNew ? QLatin1Char('|') + t.multiplier.toString() : QString());
-        Acc &a = groups[key];
+        // The trades come in contract and side order: most share the group of the trade before.
+        if (!last || key != lastKey) {
+            last = &groups[key];
+            lastKey = key;
+        }
+        Acc &a = *last;
         if (!a.slab) {
             a.slab = slab;
             a.sameDaySlab = sameDaySlab;
@@ -616,13 +630,14 @@ struct NoteKey {
 QHash<QString, QList<NoteKey>> readNotes(db::Database &db, const CustodialRequest &r)
 {
     QHash<QString, QList<NoteKey>> out;
-    db::Query q = db.query(QStringLiteral("SELECT PARTY_CD, CONTNAME, OPTIONTYPE, STRIKEPRICE, BSFLAG, GSTBILLNO, GSTNO FROM {CUCPARTYCONT} "
-                                          "WHERE EXCHANGE = ? AND PDATE = ? ORDER BY PARTY_CD, CONTNAME, BSFLAG, GSTBILLNO"),
-                           {r.exchange, r.tradeDate});
+    db::RowReader q(db, QStringLiteral("SELECT PARTY_CD, CONTNAME, OPTIONTYPE, STRIKEPRICE, BSFLAG, GSTBILLNO, GSTNO FROM {CUCPARTYCONT} "
+                                       "WHERE EXCHANGE = ? AND PDATE = ? ORDER BY PARTY_CD, CONTNAME, BSFLAG, GSTBILLNO"),
+                    {r.exchange, r.tradeDate});
     while (q.next()) {
-        const QString contract = contractKey(q.text(0), q.text(1), q.text(2), q.value(3));
-        NoteKey n{q.text(5), q.value(6)};
-        out[contract + QLatin1Char('|') + q.text(4).trimmed()].append(n);
+        const std::optional<Decimal> strike = q.decimal(3);
+        const QString contract = contractKey(q.string(0), q.string(1), q.string(2), strike ? strike->toVariant() : QVariant());
+        NoteKey n{q.string(5), q.isNull(6) ? QVariant() : QVariant(q.integer(6))};
+        out[contract + QLatin1Char('|') + q.string(4).trimmed()].append(n);
         out[contract + QStringLiteral("|*")].append(n);
     }
     return out;
