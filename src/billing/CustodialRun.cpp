@@ -11,12 +11,15 @@
 #include "db/Clock.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/RowReader.h"
 
 #include <QHash>
 #include <QMap>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
+#include <tuple>
 
 namespace kovra::billing {
 
@@ -165,61 +168,68 @@ ExchangeParams readExchange(db::Database &db, const QString &exchange)
 }
 
 // The clients with custodial trades of the day (brought and carried forward
-// rows aside). Codes missing from the client master are refused.
-QMap<QString, Client> readClients(db::Database &db, const CustodialRequest &r, const ExchangeParams &ex)
+// rows aside), and the instruments each trades. Codes missing from the client
+// master are refused. One read of the day: its client and instrument pairs,
+// each with its client's master row where there is one.
+QMap<QString, Client> readClients(db::Database &db, const CustodialRequest &r, const ExchangeParams &ex,
+                                  QList<QPair<QString, QString>> &instruments)
 {
-    QStringList unknown;
-    db::Query u = db.query(QStringLiteral("SELECT DISTINCT T.CLIENTCODE FROM {CUCTRNMAST} T WHERE T.TRADE_DATE = ? AND T.EXCHANGE = ? AND ")
-                               + kNotForward
-                               + QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM {CUPARTYMST} P WHERE P.PAR_CODE = T.CLIENTCODE) "
-                                                "ORDER BY T.CLIENTCODE"),
-                           {r.tradeDate, r.exchange});
-    while (u.next())
-        unknown << u.text(0);
-    if (!unknown.isEmpty())
-        throw Refusal(QStringLiteral("Custodial trades of %1 are of codes missing from the client master: %2")
-                          .arg(dayText(r.tradeDate), unknown.join(QStringLiteral(", "))));
-
     QHash<QString, bool> unionTerritories;
     db::Query s = db.query(QStringLiteral("SELECT STATEID, UT FROM {STATEMST} WHERE STATEID IS NOT NULL"));
     while (s.next())
         unionTerritories.insert(s.text(0).trimmed(), s.text(1).trimmed() == QLatin1String("Y"));
 
     QMap<QString, Client> out;
-    db::Query q = db.query(
-        QStringLiteral("SELECT P.PAR_CODE, P.PAR_NAME, P.GSTREGNO, COALESCE(P.BRANCHIND, 'HO'), COALESCE(P.STATECODE, 'DEF'), "
-                       "P.GSTSTATECODE, B.STCODE, P.STPDECIMAL_FO, P.STP_BROKROUND_FO, P.INCLUDE_STAX, F.TRANSACTIONFEEAPPLIED, "
-                       "F.STAMPDUTYAPPLIED, P.CUST_TRXN_CHRG, P.CUST_STAMP_DUTY, P.CUST_SEBI_CHRG FROM {CUPARTYMST} P "
-                       "LEFT JOIN {BRANCHMST} B ON B.CODE = COALESCE(P.BRANCHIND, 'HO') "
-                       "LEFT JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE AND F.EXCHANGE = ? "
-                       "WHERE P.PAR_CODE IN (SELECT T.CLIENTCODE FROM {CUCTRNMAST} T WHERE T.TRADE_DATE = ? AND T.EXCHANGE = ? AND ")
-            + kNotForward + QStringLiteral(") ORDER BY P.PAR_CODE"),
-        {r.exchange, r.tradeDate, r.exchange});
+    QStringList unknown;
+    db::RowReader q(db,
+        QStringLiteral("SELECT D.CLIENTCODE, D.INSTRUMENT_TYPE, P.PAR_CODE, P.PAR_NAME, P.GSTREGNO, COALESCE(P.BRANCHIND, 'HO'), "
+                       "COALESCE(P.STATECODE, 'DEF'), P.GSTSTATECODE, B.STCODE, P.STPDECIMAL_FO, P.STP_BROKROUND_FO, P.INCLUDE_STAX, "
+                       "F.TRANSACTIONFEEAPPLIED, F.STAMPDUTYAPPLIED, P.CUST_TRXN_CHRG, P.CUST_STAMP_DUTY, P.CUST_SEBI_CHRG "
+                       "FROM (SELECT DISTINCT T.CLIENTCODE, T.INSTRUMENT_TYPE FROM {CUCTRNMAST} T WHERE T.TRADE_DATE = ? AND T.EXCHANGE = ? AND ")
+            + kNotForward
+            + QStringLiteral(") D LEFT JOIN {CUPARTYMST} P ON P.PAR_CODE = D.CLIENTCODE "
+                             "LEFT JOIN {BRANCHMST} B ON B.CODE = COALESCE(P.BRANCHIND, 'HO') "
+                             "LEFT JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE AND F.EXCHANGE = ? "
+                             "ORDER BY D.CLIENTCODE, D.INSTRUMENT_TYPE"),
+        {r.tradeDate, r.exchange, r.exchange});
     const bool stampOff =
         Settings::flag(r.plumarNew ? QStringLiteral("WaiveCustStampDuty") : QStringLiteral("CustGstStampDutyOff"), r.company);
     auto on = [](const QString &v) { return !v.trimmed().isEmpty() && v.trimmed() != QLatin1String("N"); };
     auto yes = [](const QString &v) { return v.trimmed() == QLatin1String("Y"); };
     while (q.next()) {
+        const QString code = q.string(0);
+        const QString instrument = q.string(1);
+        if (instruments.isEmpty() || instruments.last() != qMakePair(code, instrument))
+            instruments.append({code, instrument});
+        if (q.isNull(2)) {
+            if (unknown.isEmpty() || unknown.last() != code)
+                unknown << code;
+            continue;
+        }
+        auto text = [&](int i) { return q.string(i + 2); };
         Client c;
-        c.code = q.text(0);
-        c.name = q.text(1);
-        c.gstReg = q.text(2);
-        c.branch = q.text(3);
-        c.stateCode = q.text(4);
-        c.clientState = q.text(5).trimmed().isEmpty() ? ex.defaultState : q.text(5).trimmed();
-        c.dealingState = q.text(6).trimmed().isEmpty() ? ex.defaultState : q.text(6).trimmed();
+        c.code = text(0);
+        c.name = text(1);
+        c.gstReg = text(2);
+        c.branch = text(3);
+        c.stateCode = text(4);
+        c.clientState = text(5).trimmed().isEmpty() ? ex.defaultState : text(5).trimmed();
+        c.dealingState = text(6).trimmed().isEmpty() ? ex.defaultState : text(6).trimmed();
         c.unionTerritory = unionTerritories.value(c.dealingState);
-        c.placesSet = !q.isNull(7);
-        c.places = c.placesSet ? int(q.integer(7)) : 4;
-        c.round = yes(q.text(8));
-        c.inclusive = yes(q.text(9));
-        c.feeOn = on(q.text(10));
-        c.stampOn = on(q.text(11));
-        c.trxnSwitch = yes(q.text(12));
-        c.stampSwitch = yes(q.text(13)) && !stampOff;
-        c.sebiSwitch = yes(q.text(14));
+        c.placesSet = !q.isNull(7 + 2);
+        c.places = c.placesSet ? int(q.integer(7 + 2)) : 4;
+        c.round = yes(text(8));
+        c.inclusive = yes(text(9));
+        c.feeOn = on(text(10));
+        c.stampOn = on(text(11));
+        c.trxnSwitch = yes(text(12));
+        c.stampSwitch = yes(text(13)) && !stampOff;
+        c.sebiSwitch = yes(text(14));
         out.insert(c.code, c);
     }
+    if (!unknown.isEmpty())
+        throw Refusal(QStringLiteral("Custodial trades of %1 are of codes missing from the client master: %2")
+                          .arg(dayText(r.tradeDate), unknown.join(QStringLiteral(", "))));
     return out;
 }
 
@@ -272,16 +282,13 @@ const Slab *slabFor(const QHash<QString, Slab> &slabs, const QString &client, co
     return nullptr;
 }
 
-void requireSlabs(db::Database &db, const CustodialRequest &r, const QHash<QString, Slab> &slabs)
+void requireSlabs(const CustodialRequest &r, const QHash<QString, Slab> &slabs, const QList<QPair<QString, QString>> &instruments)
 {
     QStringList missing;
-    db::Query q = db.query(QStringLiteral("SELECT DISTINCT CLIENTCODE, INSTRUMENT_TYPE FROM {CUCTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND ")
-                               + kNotForward + QStringLiteral(" ORDER BY CLIENTCODE, INSTRUMENT_TYPE"),
-                           {r.tradeDate, r.exchange});
-    while (q.next()) {
+    for (const auto &[client, instrument] : instruments) {
         bool sameDay = false;
-        if (!slabFor(slabs, q.text(0), q.text(1), false, sameDay))
-            missing << q.text(0) + QStringLiteral(" (") + q.text(1) + QLatin1Char(')');
+        if (!slabFor(slabs, client, instrument, false, sameDay))
+            missing << client + QStringLiteral(" (") + instrument + QLatin1Char(')');
     }
     if (!missing.isEmpty())
         throw Refusal(QStringLiteral("No brokerage slab of %1 on %2 for: %3")
@@ -310,46 +317,88 @@ struct ChargeRow {
 struct TradeGroup {
     QString client, contract, optionType, instrument;
     QVariant strike;
+    Decimal strikeValue;   // the strike, 0 where there is none
     bool sameDay = false;
     bool bse = false;   // executed on BSE
     int sign = 1;
-    Decimal price, multiplier, quantity, rows, brokRound, trnBrok;
+    Decimal value, multiplier, quantity, rows, brokRound, trnBrok;   // value: sum of |quantity| x price
 };
 
+// The day's trades summed per contract, instrument, same-day flag, side,
+// multiplier and exchange of execution. The sums the charge rows take from
+// them (quantity and quantity x price) are exact, so trades at different
+// prices share a group; the trades are read row by row and summed here.
 QList<TradeGroup> readTrades(db::Database &db, const CustodialRequest &r)
 {
-    QList<TradeGroup> out;
-    db::Query q = db.query(
-        QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE, "
-                       "CASE WHEN BROKFLAG = 'SD' THEN 1 ELSE 0 END, CASE WHEN TRN_QTY > 0 THEN 1 ELSE -1 END, TRADEPRICE, "
-                       "COALESCE(MULTIPLIER, 1), SUM(ABS(TRN_QTY)), COUNT(*), SUM(COALESCE(BROKROUND, 0)), SUM(COALESCE(TRN_BROK, 0)), "
-                       "CASE WHEN EXCH_NEW = 'BSE' THEN 1 ELSE 0 END "
-                       "FROM {CUCTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRN_QTY <> 0 AND ")
-            + kNotForward
-            + QStringLiteral(" GROUP BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE, "
-                             "CASE WHEN BROKFLAG = 'SD' THEN 1 ELSE 0 END, CASE WHEN TRN_QTY > 0 THEN 1 ELSE -1 END, TRADEPRICE, "
-                             "COALESCE(MULTIPLIER, 1), CASE WHEN EXCH_NEW = 'BSE' THEN 1 ELSE 0 END "
-                             "ORDER BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, 6, 7, TRADEPRICE, 9, 14"),
-        {r.tradeDate, r.exchange});
+    QHash<QByteArray, int> index;
+    QList<TradeGroup> groups;
+    db::RowReader q(db,
+                    QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE, "
+                                   "CASE WHEN BROKFLAG = 'SD' THEN 1 ELSE 0 END, CASE WHEN TRN_QTY > 0 THEN 1 ELSE -1 END, TRADEPRICE, "
+                                   "COALESCE(MULTIPLIER, 1), ABS(TRN_QTY), BROKROUND, TRN_BROK, "
+                                   "CASE WHEN EXCH_NEW = 'BSE' THEN 1 ELSE 0 END "
+                                   "FROM {CUCTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRN_QTY <> 0 AND ")
+                        + kNotForward,
+                    {r.tradeDate, r.exchange});
+    QByteArray key;
+    auto number = [&](const std::optional<Decimal> &d) {
+        if (!d) {
+            key.append('N');
+            return;
+        }
+        const __int128 units = d->units();
+        key.append('V').append(reinterpret_cast<const char *>(&units), sizeof units);
+    };
     while (q.next()) {
-        TradeGroup g;
-        g.client = q.text(0);
-        g.contract = q.text(1);
-        g.optionType = q.text(2);
-        g.strike = q.value(3);
-        g.instrument = q.text(4);
-        g.sameDay = q.integer(5) == 1;
-        g.sign = int(q.integer(6));
-        g.price = q.decimal(7);
-        g.multiplier = q.decimal(8);
-        g.quantity = q.decimal(9);
-        g.rows = q.decimal(10);
-        g.brokRound = q.decimal(11);
-        g.trnBrok = q.decimal(12);
-        g.bse = q.integer(13) == 1;
-        out.append(g);
+        const std::optional<Decimal> strike = q.decimal(3);
+        const std::optional<Decimal> multiplier = q.decimal(8);
+        key.clear();
+        for (int i : {0, 1, 2, 4})
+            key.append(q.text(i)).append('\0');
+        number(strike);
+        number(multiplier);
+        key.append(char('0' + q.integer(5))).append(char('1' + q.integer(6))).append(char('0' + q.integer(12)));
+        auto it = index.constFind(key);
+        if (it == index.cend()) {
+            TradeGroup g;
+            g.client = q.string(0);
+            g.contract = q.string(1);
+            g.optionType = q.string(2);
+            g.strike = strike ? strike->toVariant() : QVariant();
+            g.strikeValue = strike.value_or(Decimal());
+            g.instrument = q.string(4);
+            g.sameDay = q.integer(5) == 1;
+            g.sign = int(q.integer(6));
+            g.multiplier = multiplier.value_or(Decimal());
+            g.bse = q.integer(12) == 1;
+            it = index.insert(key, int(groups.size()));
+            groups.append(g);
+        }
+        TradeGroup &g = groups[*it];
+        const Decimal quantity = q.decimal(9).value_or(Decimal());
+        g.quantity += quantity;
+        g.value += quantity * q.decimal(7).value_or(Decimal());
+        g.rows += Decimal(1);
+        g.brokRound += q.decimal(10).value_or(Decimal());
+        g.trnBrok += q.decimal(11).value_or(Decimal());
     }
-    return out;
+    // In the order of contract, same-day flag, side, multiplier and exchange.
+    auto order = [](const TradeGroup &a, const TradeGroup &b) {
+        if (const int c = a.client.compare(b.client))
+            return c < 0;
+        if (const int c = a.contract.compare(b.contract))
+            return c < 0;
+        if (const int c = a.optionType.compare(b.optionType))
+            return c < 0;
+        const bool an = a.strike.isNull(), bn = b.strike.isNull();
+        if (an != bn)
+            return an;
+        if (a.strikeValue != b.strikeValue)
+            return a.strikeValue < b.strikeValue;
+        return std::tuple(a.sameDay, a.sign, a.multiplier, a.bse, a.instrument) < std::tuple(b.sameDay, b.sign, b.multiplier, b.bse, b.instrument);
+    };
+    std::sort(groups.begin(), groups.end(), order);
+    return groups;
 }
 
 QString contractKey(const QString &client, const QString &contract, const QString &optionType, const QVariant &strike)
@@ -378,6 +427,8 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         Decimal bseQuantity, bseValue;
     };
     QMap<QString, Acc> groups;
+    Acc *last = nullptr;
+    QString lastKey;
     QHash<QString, std::optional<Decimal>> lots;
     for (const TradeGroup &t : trades) {
         bool sameDaySlab = false;
@@ -387,7 +438,12 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         const QString key = contractKey(t.client, t.contract, t.optionType, t.strike) + QLatin1Char('|') + QString::number(t.sign)
                             + QLatin1Char('|') + QString::number(slab->id) + (sameDaySlab ? QStringLiteral("|SD") : QStringLiteral("|NN"))
                             + (r.plumarNew ? QLatin1Char('|') + t.multiplier.toString() : QString());
-        Acc &a = groups[key];
+        // The trades come in contract and side order: most share the group of the trade before.
+        if (!last || key != lastKey) {
+            last = &groups[key];
+            lastKey = key;
+        }
+        Acc &a = *last;
         if (!a.slab) {
             a.slab = slab;
             a.sameDaySlab = sameDaySlab;
@@ -401,11 +457,11 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         }
         if (t.bse) {
             a.bseQuantity += t.quantity;
-            a.bseValue += t.quantity * t.price;
+            a.bseValue += t.value;
         }
         a.row.quantity += t.quantity;
-        a.value += t.quantity * t.price;
-        a.signedValue += Decimal(t.sign) * t.quantity * t.price;
+        a.value += t.value;
+        a.signedValue += Decimal(t.sign) * t.value;
         if (slab->basis == QLatin1String("Unit")) {
             if (!lots.contains(t.contract)) {
                 db::Query l = db.query(QStringLiteral("SELECT MKTLOT FROM {CUCONTRACTS} WHERE CONTNAME = ? AND EXCHANGE = ?"),
@@ -475,7 +531,7 @@ QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QS
         a.rows += t.rows;
         a.brokRound += t.brokRound;
         a.trnBrok += t.trnBrok;
-        a.turnover += t.quantity * t.price * t.multiplier;
+        a.turnover += t.value * t.multiplier;
     }
     QList<ChargeRow> out;
     for (Acc &a : groups) {
@@ -574,13 +630,14 @@ struct NoteKey {
 QHash<QString, QList<NoteKey>> readNotes(db::Database &db, const CustodialRequest &r)
 {
     QHash<QString, QList<NoteKey>> out;
-    db::Query q = db.query(QStringLiteral("SELECT PARTY_CD, CONTNAME, OPTIONTYPE, STRIKEPRICE, BSFLAG, GSTBILLNO, GSTNO FROM {CUCPARTYCONT} "
-                                          "WHERE EXCHANGE = ? AND PDATE = ? ORDER BY PARTY_CD, CONTNAME, BSFLAG, GSTBILLNO"),
-                           {r.exchange, r.tradeDate});
+    db::RowReader q(db, QStringLiteral("SELECT PARTY_CD, CONTNAME, OPTIONTYPE, STRIKEPRICE, BSFLAG, GSTBILLNO, GSTNO FROM {CUCPARTYCONT} "
+                                       "WHERE EXCHANGE = ? AND PDATE = ? ORDER BY PARTY_CD, CONTNAME, BSFLAG, GSTBILLNO"),
+                    {r.exchange, r.tradeDate});
     while (q.next()) {
-        const QString contract = contractKey(q.text(0), q.text(1), q.text(2), q.value(3));
-        NoteKey n{q.text(5), q.value(6)};
-        out[contract + QLatin1Char('|') + q.text(4).trimmed()].append(n);
+        const std::optional<Decimal> strike = q.decimal(3);
+        const QString contract = contractKey(q.string(0), q.string(1), q.string(2), strike ? strike->toVariant() : QVariant());
+        NoteKey n{q.string(5), q.isNull(6) ? QVariant() : QVariant(q.integer(6))};
+        out[contract + QLatin1Char('|') + q.string(4).trimmed()].append(n);
         out[contract + QStringLiteral("|*")].append(n);
     }
     return out;
@@ -656,10 +713,11 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         rates.sebiRate = rate("CustSebiFeeRate", "0.000002");
         rates.stampRate = rate("CustStampDutyRate", "0.00002");
 
-        clients = readClients(db, r, ex);
+        QList<QPair<QString, QString>> instruments;   // the day's clients and their instruments
+        clients = readClients(db, r, ex, instruments);
         slabs = readSlabs(db, r);
         if (r.system)
-            requireSlabs(db, r, slabs);
+            requireSlabs(r, slabs, instruments);
         if (!r.dorsy) {
             QStringList problems;
             QSet<QString> needed;
@@ -731,20 +789,28 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         if (!r.cancelOnly)
             charges::PrepareSameDayWorkTable(db);
         db::Transaction tx(db);
+        // The day's same-day flags, cleared so that the trades are as imported.
+        auto clearFlags = [&] {
+            db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? AND BROKFLAG IS NOT NULL AND ")
+                        + kNotForward,
+                    {r.tradeDate, r.exchange});
+        };
         // What an earlier run of the day wrote goes first.
         out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE VALUE_DATE = ? AND SCRIPCD = 'CDS' AND TRN_TYPE = 'C' AND EXCHANGE = ?"),
                                    {r.tradeDate, r.exchange});
         step = QStringLiteral("2");
         out.removedRows = db.exec(QStringLiteral("DELETE FROM {CUST_CUCHARGES} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
         {
-            // Trade rows cut at an earlier same-day boundary are joined again, and
-            // the day's same-day flags cleared, so that the trades are as imported.
+            // Trade rows cut at an earlier same-day boundary are joined again
+            // (the day's same-day flags are cleared with the pairing below).
             // Each added row goes back into its cut row in two statements; a
             // row cut out of an added row (never written by this run) is taken
             // back one at a time, the latest first.
             const QVariantList day{r.tradeDate, r.exchange};
-            const bool chained = db.exists(QStringLiteral("SELECT 1 FROM {CUST_SPLITS} S JOIN {CUST_SPLITS} P ON P.ADDED_SLNO = S.CUT_SLNO "
-                                                          "WHERE S.TRADE_DATE = ? AND S.EXCHANGE = ?"),
+            // (The added rows gathered once: a join of the splits on the added
+            // serial, which no index covers, would pair every split with every other.)
+            const bool chained = db.exists(QStringLiteral("SELECT 1 FROM {CUST_SPLITS} S WHERE S.TRADE_DATE = ? AND S.EXCHANGE = ? "
+                                                          "AND S.CUT_SLNO IN (SELECT P.ADDED_SLNO FROM {CUST_SPLITS} P)"),
                                            day);
             if (!chained) {
                 db.exec(QStringLiteral("UPDATE {CUCTRNMAST} AS T SET TRN_QTY = T.TRN_QTY + A.TRN_QTY, "
@@ -771,11 +837,9 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 }
             }
             db.exec(QStringLiteral("DELETE FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
-            db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? AND BROKFLAG IS NOT NULL AND ")
-                        + kNotForward,
-                    {r.tradeDate, r.exchange});
         }
         if (r.cancelOnly) {
+            clearFlags();
             tx.commit();
             out.message = QStringLiteral("Brokerage A/c Posting Cancelled Successfully!\n%1 and %2 of %3 removed")
                               .arg(counted(out.removedLines, QStringLiteral("ledger line")), counted(out.removedRows, QStringLiteral("charge row")),
@@ -794,6 +858,10 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                                    {r.exchange});
             while (q.next())
                 sameDayClients[q.text(0)].insert(q.text(1));
+            // Without a pairing the day's same-day flags are cleared here; the
+            // pairing replaces them itself, writing only the flags that change.
+            if (sameDayClients.isEmpty())
+                clearFlags();
             // The day's pairing in one pass: one read, a few writes.
             if (progress && !sameDayClients.isEmpty())
                 progress(QStringLiteral("Same Day"));
@@ -801,7 +869,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 db, QStringLiteral("CUCTRNMAST"), r.tradeDate, r.exchange, [&](const QString &client, const QString &instrument) {
                     const auto it = sameDayClients.constFind(client);
                     return it != sameDayClients.cend() && (it->contains(QStringLiteral("AllTyp")) || it->contains(instrument));
-                });
+                }, true);
             if (!paired.cuts.isEmpty()) {
                 db::BulkLoad load(db, QStringLiteral("CUST_SPLITS"),
                                   {QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE"), QStringLiteral("CUT_SLNO"), QStringLiteral("ADDED_SLNO")});

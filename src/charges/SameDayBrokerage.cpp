@@ -2,6 +2,7 @@
 
 #include "charges/RoundInDb.h"
 #include "db/BulkLoad.h"
+#include "db/RowReader.h"
 #include "db/TableDecl.h"
 #include "schema/Schema.h"
 
@@ -57,6 +58,7 @@ struct PairRow {
     Decimal quantity; // signed
     std::optional<Decimal> unit;
     bool flagged = false; // BROKFLAG already set
+    char flag = 0;        // the flag it has: 'S' ("SD"), 'N' ("NN"), '?' (another), 0 (none)
 };
 
 // What the pairing of one group writes.
@@ -238,7 +240,7 @@ void PrepareSameDayWorkTable(db::Database &db)
 }
 
 SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, const QDate &tradeDate, const QString &exchange,
-                                const std::function<bool(const QString &client, const QString &instrument)> &paired)
+                                const std::function<bool(const QString &client, const QString &instrument)> &paired, bool replaceFlags)
 {
     SameDayGroup probe;
     probe.table = tableName;
@@ -254,20 +256,44 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, cons
     };
     using Key = std::tuple<QString, QString, QString, QString>;
     std::map<Key, Group> groups;
+    bool unnumberedFlagged = false;
     auto read = [&] {
         groups.clear();
-        auto q = db.query(QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, ") + exactSql(QStringLiteral("STRIKEPRICE"))
-                              + QStringLiteral(", INSTRUMENT_TYPE, TRN_SLNO, ") + exactSql(QStringLiteral("TRN_QTY")) + QStringLiteral(", ")
-                              + exactSql(QStringLiteral("UNIT")) + QStringLiteral(", BROKFLAG FROM ") + table + dayWhere,
-                          dayBinds);
+        unnumberedFlagged = false;
+        db::RowReader q(db,
+                        QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE, TRN_SLNO, TRN_QTY, UNIT, "
+                                       "BROKFLAG FROM ")
+                            + table + dayWhere,
+                        dayBinds);
+        // A group found once is found again by its raw key, without the
+        // ordered map's string comparisons.
+        QHash<QByteArray, Group *> seen;
+        QByteArray raw;
         while (q.next()) {
-            const std::optional<Decimal> strike = exactNumber(q.value(3));
-            Group &g = groups[Key{q.text(0), q.text(1), q.text(2), strike ? strike->toString() : QString()}];
-            if (g.rows.isEmpty())
-                g.key = SameDayGroup{tradeDate, q.text(0), exchange, q.text(1), q.text(2), strike, tableName};
-            const PairRow row{q.integer(5), exactDecimal(q.value(6)), exactNumber(q.value(7)), !q.value(8).isNull()};
-            g.unnumbered = g.unnumbered || q.value(5).isNull();
-            auto &side = g.sides[q.text(4)];
+            const std::optional<Decimal> strike = q.decimal(3);
+            raw.clear();
+            for (int i = 0; i < 3; ++i)
+                raw.append(q.text(i)).append('\0');
+            if (strike) {
+                const __int128 units = strike->units();
+                raw.append('V').append(reinterpret_cast<const char *>(&units), sizeof units);
+            }
+            Group *&last = seen[raw];
+            if (!last) {
+                const Key key{q.string(0), q.string(1), q.string(2), strike ? strike->toString() : QString()};
+                last = &groups[key];
+                if (last->rows.isEmpty())
+                    last->key = SameDayGroup{tradeDate, std::get<0>(key), exchange, std::get<1>(key), std::get<2>(key), strike, tableName};
+            }
+            Group &g = *last;
+            PairRow row{q.integer(5), q.decimal(6).value_or(Decimal()), q.decimal(7), !replaceFlags && !q.isNull(8)};
+            if (!q.isNull(8)) {
+                const QByteArrayView f = q.text(8);
+                row.flag = f == "SD" ? 'S' : f == "NN" ? 'N' : '?';
+            }
+            unnumberedFlagged = unnumberedFlagged || (q.isNull(5) && row.flag);
+            g.unnumbered = g.unnumbered || q.isNull(5);
+            auto &side = g.sides[q.string(4)];
             side.first = side.first || row.quantity > Decimal();
             side.second = side.second || row.quantity < Decimal();
             g.rows << row;
@@ -306,7 +332,33 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, cons
         if (!plan.sameDay.isEmpty() || !plan.rest.isEmpty() || plan.cut)
             plans << std::move(plan);
     }
-    if (plans.isEmpty())
+    // Replacing the day's flags: the flag each row is to have, where it has another.
+    QList<std::pair<qint64, char>> changed;
+    if (replaceFlags) {
+        QHash<qint64, char> wanted;
+        for (const PairPlan &p : plans) {
+            for (const qint64 serial : p.sameDay)
+                wanted.insert(serial, 'S');
+            for (const qint64 serial : p.rest)
+                wanted.insert(serial, 'N');
+            if (p.cut)
+                wanted.insert(p.cutSerial, 'C');   // written with its cut
+        }
+        for (const auto &[key, g] : groups)
+            for (const PairRow &row : g.rows) {
+                if (g.unnumbered && row.serial == 0)
+                    continue;   // no serial: see below
+                const char w = wanted.value(row.serial, 0);
+                if (w != 'C' && w != row.flag)
+                    changed.append({row.serial, w});
+            }
+        // Rows without a serial are reached by no work row.
+        if (unnumberedFlagged)
+            db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET BROKFLAG = NULL") + dayWhere
+                        + QStringLiteral(" AND TRN_SLNO IS NULL AND BROKFLAG IS NOT NULL"),
+                    dayBinds);
+    }
+    if (plans.isEmpty() && changed.isEmpty())
         return out;
 
     int cuts = 0;
@@ -322,7 +374,10 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, cons
         auto flagRow = [&](qint64 serial, QStringView flag) {
             load.beginRow(++line);
             load.integer(serial);
-            load.text(flag);
+            if (flag.isEmpty())
+                load.null();
+            else
+                load.text(flag);
             for (int i = 0; i < 5; ++i)
                 load.null();
         };
@@ -333,11 +388,15 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, cons
                 load.null();
         };
         int next = 0;
+        for (const auto &[serial, flag] : changed)
+            flagRow(serial, flag == 'S' ? QStringView(u"SD") : flag == 'N' ? QStringView(u"NN") : QStringView());
         for (const PairPlan &p : plans) {
-            for (const qint64 serial : p.sameDay)
-                flagRow(serial, u"SD");
-            for (const qint64 serial : p.rest)
-                flagRow(serial, u"NN");
+            if (!replaceFlags) {
+                for (const qint64 serial : p.sameDay)
+                    flagRow(serial, u"SD");
+                for (const qint64 serial : p.rest)
+                    flagRow(serial, u"NN");
+            }
             if (p.cut) {
                 load.beginRow(++line);
                 load.integer(p.cutSerial);

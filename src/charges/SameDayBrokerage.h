@@ -53,12 +53,16 @@ void PrepareSameDayWorkTable(db::Database &db);
 // contract, option type, strike and instrument that was both bought and sold
 // on the day; a group is paired when it says yes for any of them. Runs inside
 // the caller's transaction; PrepareSameDayWorkTable must have run first.
+// With `replaceFlags` the day's flags are first taken as cleared (every row of
+// the day, paired or not, ends with the flag of this pairing or none), and only
+// rows whose flag changes are written.
 struct SameDayDayResult {
     int groups = 0;          // groups paired
     QList<SameDayCut> cuts;  // rows cut, in group order
 };
 SameDayDayResult setBFlagForDay(db::Database &db, const QString &table, const QDate &tradeDate, const QString &exchange,
-                                const std::function<bool(const QString &client, const QString &instrument)> &paired);
+                                const std::function<bool(const QString &client, const QString &instrument)> &paired,
+                                bool replaceFlags = false);
 
 // The rule of the same-day brokerage for one trade: FIXEDBROK for a buy
 // (TRN_QTY above 0), FIXEDBROKSALE for a sale; on the "Value" basis a nonzero

@@ -85,6 +85,49 @@ private Q_SLOTS:
         }
     }
 
+    // Replacing the day's flags: every row of the day ends as a pairing of
+    // unflagged trades would leave it, stale flags of rows no longer paired
+    // (another client's, a row without a serial) cleared, positions untouched.
+    void replacingTheDaysFlagsLeavesThemAsAFreshPairing()
+    {
+        BrokerageCompany c;
+        Trade t;
+        t.qty = "3000";
+        const qint64 buy = c.trade(t);
+        t.qty = "2000";
+        const qint64 secondBuy = c.trade(t);
+        t.qty = "-1000";
+        const qint64 sell = c.trade(t);
+        Trade position;
+        position.status = QStringLiteral("BF");
+        position.qty = "-50";
+        const qint64 bf = c.trade(position);
+        Trade other;
+        other.client = QStringLiteral("C2");
+        other.qty = "4";
+        const qint64 otherBuy = c.trade(other);
+        other.qty = "-1";
+        const qint64 unnumbered = c.trade(other);
+        // Flags an earlier pairing left: the second buy wrongly "SD", C2 paired then.
+        c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKFLAG = 'SD' WHERE TRN_SLNO IN (?, ?, ?, ?)"), {secondBuy, bf, otherBuy, unnumbered});
+        c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKFLAG = 'XX' WHERE TRN_SLNO = ?"), {sell});
+        c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_SLNO = NULL WHERE TRN_SLNO = ?"), {unnumbered});
+        charges::PrepareSameDayWorkTable(c.db());
+        const auto chosen = [](const QString &client, const QString &) { return client == QLatin1String("C1"); };
+        const charges::SameDayDayResult r = charges::setBFlagForDay(c.db(), QStringLiteral("CUTRNMAST"), day(16), QStringLiteral("NSE"), chosen, true);
+        QCOMPARE(r.cuts.size(), 1);
+        QCOMPARE(c.text(buy, QStringLiteral("BROKFLAG")) + c.col(buy, QStringLiteral("TRN_QTY")), QStringLiteral("SD1000"));
+        QCOMPARE(c.text(secondBuy, QStringLiteral("BROKFLAG")) + c.col(secondBuy, QStringLiteral("TRN_QTY")), QStringLiteral("NN2000"));
+        QCOMPARE(c.text(sell, QStringLiteral("BROKFLAG")), QStringLiteral("SD"));
+        QCOMPARE(c.text(r.cuts.first().addedSerial, QStringLiteral("BROKFLAG")) + c.col(r.cuts.first().addedSerial, QStringLiteral("TRN_QTY")),
+                 QStringLiteral("NN2000"));
+        QCOMPARE(c.text(bf, QStringLiteral("BROKFLAG")), QStringLiteral("SD"));
+        QCOMPARE(c.text(otherBuy, QStringLiteral("BROKFLAG")), QString());
+        auto q = c.t->query(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRN_SLNO IS NULL AND BROKFLAG IS NULL"));
+        QVERIFY(q.next());
+        QCOMPARE(q.integer(0), 1);
+    }
+
     void splitHalfLostColumnsOfTheOriginalRow()
     {
         BrokerageCompany c;
