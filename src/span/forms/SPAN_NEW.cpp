@@ -104,6 +104,8 @@ void SPAN_NEW::Command2_Click()
         for (int c = 0; c < cells.size(); ++c)
             m_grid->setCellText(i + 1, c + 1, cells[c]);
     }
+    for (int c = 1; c < m_grid->cols(); ++c)
+        m_grid->autoFit(c); // names and headings wider than the figures
 }
 
 std::shared_ptr<report::Report> SPAN_NEW::showfosumm()

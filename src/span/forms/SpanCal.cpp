@@ -62,6 +62,8 @@ SpanCal::SpanCal(Session &session, QWidget *parent)
     m_grid->setLockNewRows(false);
     m_grid->setHeadings(Headings);
     m_grid->setRowCount(10);
+    for (int c = 1; c <= Headings.size(); ++c)
+        m_grid->autoFit(c); // the headings are wider than what is typed under them
     m_grid->setColumnList(1, {QStringLiteral("FUTURE"), QStringLiteral("OPTION")}, false);
     m_grid->setColumnList(5, {QStringLiteral("CAL"), QStringLiteral("PUT"), QStringLiteral("FUT")}, false);
     m_grid->setKeyHandler(Qt::Key_F3, [this] {
