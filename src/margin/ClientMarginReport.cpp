@@ -101,12 +101,12 @@ void collectDay(db::Database &db, const ClientMarginRequest &r, const QDate &day
     // each holding at the one price in force on the day.
     {
         auto q = db.query(QStringLiteral("SELECT p.PAR_CODE, p.PAR_NAME, v.CLOSPRICE, s.VARIANCE, d.DQTYCREDIT, d.DQTYDEBIT "
-                                         "FROM {SECURITYDEPOSIT} d JOIN {SECURITYVALUEPRICE} v ON v.SCRIPCD = d.SCRIPCD AND %1 "
+                                         "FROM {SECURITYDEPOSIT} d JOIN (%1) v ON v.SCRIPCD = d.SCRIPCD "
                                          "JOIN {SHAREMST} s ON s.SH_CODE = d.SCRIPCD JOIN {CUPARTYMST} p ON p.PAR_CODE = d.CLIENTCD "
                                          "WHERE d.TRXDATE <= ? AND ")
-                                  .arg(priceInForce(QStringLiteral("v"))) +
+                                  .arg(pricesInForce()) +
                               Sundry + clientOnly,
-                          withClient({day, day, day}));
+                          withClient({day, day}));
         struct Group {
             QString code, name;
             Decimal price, percent, quantity;

@@ -28,10 +28,10 @@ Decimal securitiesValue(db::Database &db, const FundsT1Request &r, const QString
 {
     // Each holding at the one price in force on the T+1 date.
     auto q = db.query(QStringLiteral("SELECT v.CLOSPRICE, s.VARIANCE, d.DQTYCREDIT, d.DQTYDEBIT FROM {SECURITYDEPOSIT} d "
-                                     "JOIN {SECURITYVALUEPRICE} v ON v.SCRIPCD = d.SCRIPCD AND %1 "
+                                     "JOIN (%1) v ON v.SCRIPCD = d.SCRIPCD "
                                      "JOIN {SHAREMST} s ON s.SH_CODE = d.SCRIPCD WHERE d.CLIENTCD = ? AND d.TRXDATE <= ?")
-                          .arg(priceInForce(QStringLiteral("v"))),
-                      {r.t1Date, r.t1Date, account, r.t1Date});
+                          .arg(pricesInForce()),
+                      {r.t1Date, account, r.t1Date});
     struct Group {
         Decimal price, percent, quantity;
     };

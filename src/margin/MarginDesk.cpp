@@ -164,14 +164,6 @@ QDate securityPriceDate(db::Database &db, const QDate &date)
     return d.isValid() ? d : date;
 }
 
-QString priceInForce(const QString &alias)
-{
-    return QStringLiteral("(%1.VALUEDATE IS NULL OR %1.VALUEDATE <= ?) AND NOT EXISTS (SELECT 1 FROM {SECURITYVALUEPRICE} %1_later "
-                          "WHERE %1_later.SCRIPCD = %1.SCRIPCD AND %1_later.VALUEDATE <= ? "
-                          "AND (%1.VALUEDATE IS NULL OR %1_later.VALUEDATE > %1.VALUEDATE))")
-        .arg(alias);
-}
-
 QString pricesInForce()
 {
     return QStringLiteral("SELECT p.SCRIPCD AS SCRIPCD, p.CLOSPRICE AS CLOSPRICE FROM {SECURITYVALUEPRICE} p "

@@ -81,14 +81,10 @@ QDate previousRateDate(db::Database &db, const QDate &date);
 // The latest security price date (SECURITYVALUEPRICE.VALUEDATE) on or before
 // `date`; `date` itself when there is none.
 QDate securityPriceDate(db::Database &db, const QDate &date);
-// The join condition that keeps, of the SECURITYVALUEPRICE rows under
-// `alias`, only the price of a scrip in force on a date: its latest VALUEDATE
-// on or before the date (an undated price only where no dated one is in
-// force). The date is bound twice, in place of the condition.
-QString priceInForce(const QString &alias);
-// The same prices as a set of (SCRIPCD, CLOSPRICE) rows, each scrip's date in
-// force found once for the scrip, for a statement that joins many holdings
-// to them. The date is bound once.
+// The prices of the scrips in force on a date, as a set of (SCRIPCD,
+// CLOSPRICE) rows to join holdings to: each scrip's latest VALUEDATE on or
+// before the date (an undated price only where no dated one is in force),
+// found once per scrip. The date is bound once, where the set stands.
 QString pricesInForce();
 
 // A margin amount as typed into the grid or a box: a plain decimal number,

@@ -143,12 +143,12 @@ QString depositedScripsSql(const StatementRequest &r, QVariantList &binds)
         ofExchange = QStringLiteral(" AND COALESCE(d.EXCHANGE, ?) = ?");
         binds << r.scope.exchange << r.scope.exchange;
     }
-    QString price = priceInForce(QStringLiteral("v"));
+    QString prices = QStringLiteral("(%1)").arg(pricesInForce());
     if (r.mcxDesk && r.securityPriceDate.isValid()) {
-        price = QStringLiteral("v.VALUEDATE = ?");
+        prices = QStringLiteral("(SELECT SCRIPCD, CLOSPRICE FROM {SECURITYVALUEPRICE} WHERE VALUEDATE = ?)");
         binds << r.securityPriceDate;
     } else {
-        binds << r.asOnDate << r.asOnDate;
+        binds << r.asOnDate;
     }
     return QStringLiteral("SELECT h.CLIENTCD, s.SH_NAME AS SCRIPCD, SUM(h.q) AS QTY, "
                           "SUM(h.q) * v.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100 AS SEC_VALUE, v.CLOSPRICE, s.VARIANCE, "
@@ -156,9 +156,9 @@ QString depositedScripsSql(const StatementRequest &r, QVariantList &binds)
                           "FROM (SELECT d.CLIENTCD, d.SCRIPCD, SUM(COALESCE(d.DQTYCREDIT, 0) - COALESCE(d.DQTYDEBIT, 0)) AS q "
                           "FROM {SECURITYDEPOSIT} d WHERE d.TRXDATE <= ?%2 GROUP BY d.CLIENTCD, d.SCRIPCD) h "
                           "JOIN {SHAREMST} s ON s.SH_CODE = h.SCRIPCD "
-                          "LEFT JOIN {SECURITYVALUEPRICE} v ON v.SCRIPCD = h.SCRIPCD AND %3%1 "
+                          "LEFT JOIN %3 v ON v.SCRIPCD = h.SCRIPCD%1 "
                           "GROUP BY h.CLIENTCD, s.SH_NAME, v.CLOSPRICE, s.VARIANCE, COALESCE(s.ILIQUID, 'N') HAVING SUM(h.q) <> 0")
-        .arg(r.ignoreIliquid && !r.mcxDesk ? QStringLiteral(" WHERE COALESCE(s.ILIQUID, 'N') = 'N'") : QString(), ofExchange, price);
+        .arg(r.ignoreIliquid && !r.mcxDesk ? QStringLiteral(" WHERE COALESCE(s.ILIQUID, 'N') = 'N'") : QString(), ofExchange, prices);
 }
 
 report::ReportColumn column(const char *field, const char *caption, int width, bool money = false, bool total = true)
