@@ -4,8 +4,11 @@
 #include "accounts/TrialBalance.h"
 #include "accounts/VoucherLists.h"
 #include "billing/BillRun.h"
-#include "brokerage/AdvanceBrokerage.h"
 #include "billing/RangeBilling.h"
+#include "brokerage/AdvanceBrokerage.h"
+#include "brokerage/SchemeBrokerage.h"
+#include "brokerage/SchemeMaster.h"
+#include "brokerage/SchemeRates.h"
 #include "charges/BrokerageRecal.h"
 #include "charges/StampFiles.h"
 #include "charges/StampPosting.h"
@@ -189,6 +192,58 @@ void keyAdvance(db::Database &db)
     e.amount = Decimal(1000);
     e.nse = true;
     brokerage::saveAdvance(db, e, QStringLiteral("OP1"));
+}
+
+// Two clients who trade futures alone put on the per-lot scheme for the
+// year, each with its I-Net opening date: C0011 at its own rate, C0038 at
+// the all-clients rate. The scheme run prices their trades in place of the
+// slab brokerage.
+const QStringList kLotClients{QStringLiteral("C0011"), QStringLiteral("C0038")};
+
+void keyLotScheme(db::Database &db)
+{
+    const brokerage::ChangeStamp stamp{QStringLiteral("OP1"), QStringLiteral("10.0.0.7")};
+    for (const QString &client : kLotClients) {
+        db.exec(QStringLiteral("UPDATE {CUPARTYMST} SET INTERNET_INTRODATE_FO = ? WHERE PAR_CODE = ?"), {QDate(2025, 4, 1), client});
+        brokerage::saveSchemeSet(db, client, brokerage::schemeSets(db, client).last(), std::nullopt,
+                                 {{QStringLiteral("LOT"), QStringLiteral("M")}}, stamp);
+    }
+    const Decimal common = Decimal::fromString(QStringLiteral("12.50"));
+    for (const auto &[owner, perLot] : {std::pair{kLotClients[0], Decimal(15)}, std::pair{brokerage::kAllClients, common}}) {
+        brokerage::AdhocEntry e;
+        e.client = owner;
+        e.scheme = QStringLiteral("LOT");
+        e.calcType = QStringLiteral("Value");
+        e.unlimited = QStringLiteral("N");
+        e.chosen = brokerage::adhocChain(db, owner, e.scheme, e.calcType).list().last();
+        // the one band the window offers
+        e.bands = {{Decimal(1), Decimal::fromString(QStringLiteral("99999999999.99")), perLot, std::nullopt, std::nullopt,
+                    QStringLiteral("Lower")}};
+        brokerage::saveAdhoc(db, e);
+    }
+}
+
+// The scheme brokerage of one exchange's day, as its window runs it after
+// the recalculation: every trade of the scheme clients priced per lot,
+// nothing billed yet, no client left without a rate or without brokerage.
+void runLotScheme(db::Database &db, const QString &exchange)
+{
+    brokerage::SchemeRequest r;
+    r.exchange = exchange;
+    r.from = r.to = Scenario::tradeDate();
+    r.user = QStringLiteral("OP1");
+    const brokerage::SchemeResult out = brokerage::SchemeBrokerageRun(db, r);
+    const qint64 trades =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE EXCHANGE = ? AND TRADE_DATE = ? AND CLIENTCODE IN (?, ?) "
+                                 "AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')"),
+                  {exchange, r.from, kLotClients[0], kLotClients[1]})
+            .toLongLong();
+    if (out.lotTrades != trades || trades == 0 || out.orders != 0 || !out.billed.rows.isEmpty() || !out.noRate.rows.isEmpty())
+        fail(QStringLiteral("scheme brokerage ") + exchange, out.summary());
+    const charges::CheckList unpriced = brokerage::BrokerageCheck(exchange, r.from, r.to).rows(db);
+    if (!unpriced.rows.isEmpty())
+        fail(QStringLiteral("scheme brokerage ") + exchange,
+             QStringLiteral("%1 clients without brokerage").arg(unpriced.rows.size()));
 }
 
 // NSE's stamp file of the day (type "01"), as the stamp window imports it;
@@ -379,6 +434,7 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             importRefRates(db, dir.filePath(Scenario::fileName(QStringLiteral("ref-rates"))));
             // the demo company's masters come from the program: the day's own entries start here
             keyAdvance(db);
+            keyLotScheme(db);
         }
         if (runs(Step::Trades)) {
             importTrades(db, QStringLiteral("NSE"), dir.filePath(Scenario::fileName(QStringLiteral("nse-trades"))));
@@ -399,6 +455,12 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             for (const charges::PassResult &pass : result.passes)
                 if (!pass.notDefined.isEmpty())
                     fail(QStringLiteral("brokerage ") + exchange, QStringLiteral("brokerage not defined for %1 rows").arg(pass.notDefined.rows.size()));
+            committed();
+        }
+        for (const QString &exchange : Scenario::exchanges()) {
+            if (!runs(Step::Scheme))
+                break;
+            runLotScheme(db, exchange);
             committed();
         }
         // the futures' daily bills, the expiring futures' bills, the options' bills

@@ -14,17 +14,19 @@ namespace kovra::e2e {
 
 // The day of the scenario, step after step, as an operator runs it: masters,
 // closing prices and reference rates from the day's files, the trade files
-// imported, the brokerage recalculation, the bills of each exchange, the
-// contract notes numbered and written, NSE's margins imported and posted, a
+// imported, the brokerage recalculation, the per-lot scheme brokerage of the
+// clients on it, the bills of each exchange, the contract notes numbered and
+// written, NSE's margins imported and posted, a
 // receipt and a payment keyed and released, NSE's stamp file imported, matched
 // with the bills and posted, and the day's short-margin penalties charged
 // provisionally to the clients short of NSE's margin, then NSE's penalty file
 // posted with GST, taking the provisional penalties back. Throws with the step's name when a step refuses
 // or fails. Runs the steps from `from` to `upTo`.
-enum class Step { Masters, Prices, Trades, Brokerage, Bills, Notes, Margins, Vouchers, Stamp, Penalty, PenaltyFile, All };
+enum class Step { Masters, Prices, Trades, Brokerage, Scheme, Bills, Notes, Margins, Vouchers, Stamp, Penalty, PenaltyFile, All };
 // `afterEachRun` is called after each run that commits on its own has
 // committed: each exchange's trade import, each exchange's brokerage
-// recalculation, each exchange's bill run of one bill type.
+// recalculation, each exchange's scheme brokerage run, each exchange's bill
+// run of one bill type.
 void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from = Step::Masters, Step upTo = Step::All,
             const std::function<void()> &afterEachRun = {});
 

@@ -7,6 +7,8 @@
 
 #include "app/CompanySelection.h"
 #include "app/DemoCompany.h"
+#include "brokerage/SchemeBrokerage.h"
+#include "brokerage/SchemeRates.h"
 #include "charges/RateMasters.h"
 #include "contractnotes/ContractNoteRun.h"
 #include "db/DataSource.h"
@@ -38,6 +40,17 @@ QByteArray filesOf(const Scenario &s, const QString &folder)
             all += name.toLatin1() + '\n' + f.readAll();
     }
     return all;
+}
+
+// Each trade's brokerage, as the scheme run and the bills leave it.
+QStringList tradeBrokerage(db::Database &db)
+{
+    QStringList out;
+    db::Query q = db.query(QStringLiteral("SELECT EXCHANGE, TRN_SLNO, CLIENTCODE, TRADESTATUS, TRN_BROK, BROKRECAL, REMARK "
+                                          "FROM {CUTRNMAST} ORDER BY EXCHANGE, TRN_SLNO"));
+    while (q.next())
+        out << QStringList{q.text(0), q.text(1), q.text(2), q.text(3), q.decimal(4).toString(), q.text(5), q.text(6)}.join(QLatin1Char(' '));
+    return out;
 }
 
 // A second operator's login: the company list of the program folder
@@ -267,6 +280,56 @@ private Q_SLOTS:
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
 
+    // The per-lot scheme run again over its day gives every trade the
+    // brokerage the first run gave, and the day then bills to the golden
+    // bills; over the billed day, with C0011's rate raised from the trade
+    // date, a run changes no trade and lists the scheme clients' billed
+    // trades.
+    void theSchemeRunAgainGivesTheSameBrokerage()
+    {
+        test::TestDb t;
+        schema::upgrade(t.db());
+        runDay(t.db(), Scenario(), t.folder(), Step::Masters, Step::Scheme);
+        const QStringList once = tradeBrokerage(t.db());
+        runDay(t.db(), Scenario(), t.folder(), Step::Scheme, Step::Scheme);
+        QCOMPARE(tradeBrokerage(t.db()), once);
+        runDay(t.db(), Scenario(), t.folder(), Step::Bills, Step::Bills);
+        const QString diff = goldenDiff(QStringLiteral("bills.txt"), billLines(t.db()));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+
+        const QStringList billed = tradeBrokerage(t.db()), bills = billLines(t.db());
+        brokerage::AdhocEntry raised;
+        raised.client = QStringLiteral("C0011");
+        raised.scheme = QStringLiteral("LOT");
+        raised.calcType = QStringLiteral("Value");
+        raised.unlimited = QStringLiteral("N");
+        raised.chosen = brokerage::adhocChain(t.db(), raised.client, raised.scheme, raised.calcType).list().last();
+        raised.newStart = Scenario::tradeDate();
+        raised.bands = {{Decimal(1), Decimal::fromString(QStringLiteral("99999999999.99")), Decimal(20), std::nullopt, std::nullopt,
+                         QStringLiteral("Lower")}};
+        brokerage::saveAdhoc(t.db(), raised);
+        for (const QString &exchange : Scenario::exchanges()) {
+            brokerage::SchemeRequest r;
+            r.exchange = exchange;
+            r.from = r.to = Scenario::tradeDate();
+            r.user = QStringLiteral("OP1");
+            const brokerage::SchemeResult out = brokerage::SchemeBrokerageRun(t.db(), r);
+            QCOMPARE(out.lotTrades, 0);
+            QStringList listed;
+            for (const QStringList &row : out.billed.rows)
+                listed << row.join(QLatin1Char(' '));
+            const qint64 c0011 = t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE EXCHANGE = ? AND CLIENTCODE = 'C0011' "
+                                                          "AND TRADESTATUS NOT IN ('BF', 'CF')"),
+                                           {exchange})
+                                     .toLongLong();
+            QVERIFY2(listed.size() == 2 && listed[0].startsWith(QStringLiteral("C0011 16-06-2025 %1").arg(c0011))
+                         && listed[1].startsWith(QLatin1String("C0038 16-06-2025 ")),
+                     qPrintable(exchange + QLatin1String(": ") + listed.join(QLatin1String(", "))));
+        }
+        QCOMPARE(tradeBrokerage(t.db()), billed);
+        QCOMPARE(billLines(t.db()), bills);
+    }
+
     // The day billed by the date-range run (futures through it, the options'
     // bill as every day) leaves the bills and ledger of the day's own runs.
     // The range places each bill on the posting date of the bill posting
@@ -280,7 +343,7 @@ private Q_SLOTS:
         runDay(u.db(), Scenario(), u.folder(), Step::Masters, Step::Bills);
         test::TestDb v;
         schema::upgrade(v.db());
-        runDay(v.db(), Scenario(), v.folder(), Step::Masters, Step::Brokerage);
+        runDay(v.db(), Scenario(), v.folder(), Step::Masters, Step::Scheme);
         runBillsByRange(v.db());
         QCOMPARE(billLines(v.db()), billLines(u.db()));
         const auto sums = [](QStringList lines) {
