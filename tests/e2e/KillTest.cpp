@@ -36,8 +36,8 @@ int runStep(const QStringList &args)
     return 0;
 }
 
-// What the import, the recalculation, the bill runs, the stamp runs and the
-// penalty runs may change, as text.
+// What the import, the recalculation, the scheme run, the bill runs, the
+// stamp runs and the penalty runs may change, as text.
 QStringList state(db::Database &db)
 {
     QStringList out = billLines(db) + ledgerLines(db) + trialBalance(db);
@@ -48,6 +48,15 @@ QStringList state(db::Database &db)
     while (q.next())
         out << QStringLiteral("trades %1 %2 %3 %4 %5 %6 %7")
                    .arg(q.text(0), q.text(1), q.text(2), q.text(3), q.decimal(4).toString(), q.decimal(5).toString(), q.decimal(6).toString());
+    // the scheme clients' trades one by one, by the exchange's trade number
+    // (a serial is not given back by a killed import): a run half written
+    // shows in them
+    db::Query sc = db.query(QStringLiteral("SELECT t.EXCHANGE, t.TRADENO, t.TRADESTATUS, t.TRN_QTY, t.TRN_BROK, t.BROKRECAL FROM {CUTRNMAST} t "
+                                           "WHERE t.CLIENTCODE IN (SELECT s.CLIENTCD FROM {SCHEMEMST} s) "
+                                           "ORDER BY t.EXCHANGE, t.TRADENO, t.TRADESTATUS, t.TRN_QTY, t.TRN_BROK"));
+    while (sc.next())
+        out << QStringLiteral("scheme trade %1 %2 %3 %4 %5 %6")
+                   .arg(sc.text(0), sc.text(1), sc.text(2), sc.decimal(3).toString(), sc.decimal(4).toString(), sc.text(5));
     db::Query c = db.query(QStringLiteral("SELECT EXCHANGE, COUNT(*), SUM(TRN_QTY) FROM {CUCTRNMAST} GROUP BY EXCHANGE ORDER BY EXCHANGE"));
     while (c.next())
         out << QStringLiteral("custodial %1 %2 %3").arg(c.text(0), c.text(1), c.decimal(2).toString());
@@ -155,6 +164,8 @@ private Q_SLOTS:
         // recalculation and the bills are run again over a killed step
         QTest::newRow("trade import") << int(Step::Trades) << 2 << false << false;
         QTest::newRow("brokerage recalculation") << int(Step::Brokerage) << 2 << true << false;
+        // each exchange's scheme run, priced again from the trades' own figures
+        QTest::newRow("scheme brokerage") << int(Step::Scheme) << 2 << true << false;
         QTest::newRow("bills") << int(Step::Bills) << 4 << true << false;
         // the same four runs, the futures' ones made by the date-range run
         QTest::newRow("bills by the date range") << int(Step::Bills) << 4 << true << true;
