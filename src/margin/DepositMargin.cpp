@@ -300,7 +300,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     // the whole run to stay in memory, to the transaction's end.
     db::RoomyRead room(db, 64);
     // Each client once, however many margin rows it has.
-    db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, MARGINACCOUNT, CASHACCOUNT) "
+    result.clients = db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, MARGINACCOUNT, CASHACCOUNT) "
                            "SELECT c.CLIENTCD, COALESCE(f.MARGINACCOUNT, c.CLIENTCD), f.CASHMARGINACCOUNTCODE "
                            "FROM (SELECT DISTINCT m.CLIENTCD FROM %2 m WHERE %3) c "
                            "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = c.CLIENTCD AND f.EXCHANGE = ?")
@@ -310,7 +310,6 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     // rather than hashing the whole ledger to meet them.
     db.refreshWorkTableStatistics(Clients);
     ComponentSums sums;
-    result.clients = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Clients)).toInt();
 
     const QVariant asOn = in.asOnDate;
     const bool mcxDesk = in.desk == DepositDesk::Mcx;

@@ -14,9 +14,11 @@ Column mAmount(const char *name, int precision = 14) { return Column::numeric(QS
 Column mDay(const char *name) { return Column::date(QString::fromLatin1(name)); }
 
 // One import of one file kind is the rows of a date, exchange and kind.
-TableDecl clientMarginTable(const char *name)
+// `fillFactor`: how full PostgreSQL packs the table's pages (0: its own).
+TableDecl clientMarginTable(const char *name, int fillFactor = 0)
 {
     TableDecl t;
+    t.fillFactor = fillFactor;
     t.name = QString::fromLatin1(name);
     t.columns = clientMarginColumns();
     t.indexes = {{t.name + QStringLiteral("_DAY_IDX"),
@@ -40,8 +42,14 @@ db::Catalogue marginCatalogue()
 {
     using namespace margintables;
     db::Catalogue c;
-    c.add(clientMarginTable("CUMARGIN"));
-    c.add(clientMarginTable("CUMARGIN_INTFUT"));
+    // The deposit update writes every margin row of the day once and brings
+    // some of them down to their margin again in the same transaction; no
+    // index holds a column it writes. Pages packed to 40 % leave room beside
+    // the rows for those new versions, so PostgreSQL keeps each on its row's
+    // page and writes no index entry; a later run finds the earlier versions'
+    // space free again.
+    c.add(clientMarginTable("CUMARGIN", 40));
+    c.add(clientMarginTable("CUMARGIN_INTFUT", 40));
     c.add(clientMarginTable("CUMARGIN_AGTM"));
     c.add(clientMarginTable("CUMARGIN_MG17"));
 
