@@ -516,12 +516,34 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
     WorkStage work(db);
     db::Transaction tx(db);
     const db::Dialect::StoredStretch stretch = scopeStretch(db, r);
+    // One pass over the range finds the billed trades, which are listed, and
+    // whether an unbilled one holds the charge of an earlier run.
+    bool earlierCharges = false;
+    {
+        db::Query q = db.query(QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, CASE WHEN t.POSTINGFLAG IS NULL THEN 1 ELSE 0 END, "
+                                              "COUNT(*) FROM {CUTRNMAST} t%1 WHERE ")
+                                       .arg(stretch.tableSuffix) +
+                                   scope + stretch.condition +
+                                   QStringLiteral("AND ((t.POSTINGFLAG IS NULL AND t.CTCL_CHARGE IS NOT NULL) OR (t.POSTINGFLAG IS NOT NULL AND ((") +
+                                   kOnScheme + QStringLiteral(")") +
+                                   (result.chargesBooked ? QString() : QStringLiteral(" OR (") + kCharged + QStringLiteral(")")) +
+                                   QStringLiteral("))) GROUP BY t.CLIENTCODE, t.TRADE_DATE, CASE WHEN t.POSTINGFLAG IS NULL THEN 1 ELSE 0 END "
+                                                  "ORDER BY t.CLIENTCODE, t.TRADE_DATE"),
+                               binds);
+        while (q.next()) {
+            if (q.integer(2) == 1)
+                earlierCharges = true;
+            else
+                result.billed.rows.append({q.text(0), q.date(1).toString(QStringLiteral("dd-MM-yyyy")), q.text(3)});
+        }
+    }
     // Back to the brokerage without the charge an earlier run added.
-    db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t%1 SET TRN_BROK = CASE WHEN t.TRN_BROK = t.CTCL_BROK THEN t.TRN_BROK - t.CTCL_CHARGE "
-                           "ELSE t.TRN_BROK END, CTCL_CHARGE = NULL, CTCL_BROK = NULL, REMARK = NULL WHERE ")
-                    .arg(stretch.tableSuffix) +
-                scope + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NULL AND t.CTCL_CHARGE IS NOT NULL"),
-            binds);
+    if (earlierCharges)
+        db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t%1 SET TRN_BROK = CASE WHEN t.TRN_BROK = t.CTCL_BROK THEN t.TRN_BROK - t.CTCL_CHARGE "
+                               "ELSE t.TRN_BROK END, CTCL_CHARGE = NULL, CTCL_BROK = NULL, REMARK = NULL WHERE ")
+                        .arg(stretch.tableSuffix) +
+                    scope + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NULL AND t.CTCL_CHARGE IS NOT NULL"),
+                binds);
 
     work.write(priced, r);
 
@@ -559,18 +581,6 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
         result.chargedOrders = qint64(charged.size());
     }
 
-    {
-        QVariantList billedBinds = binds;
-        db::Query q = db.query(QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, COUNT(*) FROM {CUTRNMAST} t%1 WHERE ")
-                                       .arg(stretch.tableSuffix) +
-                                   scope + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NOT NULL AND ((") + kOnScheme +
-                                   QStringLiteral(")") +
-                                   (result.chargesBooked ? QString() : QStringLiteral(" OR (") + kCharged + QStringLiteral(")")) +
-                                   QStringLiteral(") GROUP BY t.CLIENTCODE, t.TRADE_DATE ORDER BY t.CLIENTCODE, t.TRADE_DATE"),
-                               billedBinds);
-        while (q.next())
-            result.billed.rows.append({q.text(0), q.date(1).toString(QStringLiteral("dd-MM-yyyy")), q.text(2)});
-    }
     tx.commit();
     return result;
 }

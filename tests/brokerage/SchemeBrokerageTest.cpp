@@ -181,6 +181,12 @@ private Q_SLOTS:
         c.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_BROK = 10 WHERE POSTINGFLAG IS NULL"));
         c.run();
         QCOMPARE(c.state(), (QStringList{"25 Y C", "10", "25 Y C", "10", "0", "10"}));
+
+        // The terminal charged no more: a run takes the earlier charge off.
+        c.t->exec(QStringLiteral("DELETE FROM {CALL_TRADE_MST}"));
+        r = c.run();
+        QCOMPARE(c.state(), (QStringList{"10 Y", "10", "10 Y", "10", "0", "10"}));
+        QCOMPARE(r.chargedOrders, 0);
     }
 
     // A carried-forward row keeps the serial of the trade it mirrors: the
