@@ -208,7 +208,7 @@ public:
     {
         db.createWorkTable({QString::fromLatin1(kTable),
                             {db::Column::integer(QStringLiteral("ROW_ID")), db::Column::numeric(QStringLiteral("TRN_BROK"), 18, 4),
-                             db::Column::text(QStringLiteral("BROKRECAL"), 1), db::Column::numeric(QStringLiteral("CTCL_CHARGE"), 14, 4)},
+                             db::Column::numeric(QStringLiteral("CTCL_CHARGE"), 14, 4)},
                             {},
                             {}});
         db.stageTable(QString::fromLatin1(kTable), QString::fromLatin1(kTable));
@@ -231,7 +231,8 @@ public:
 
     // Writes the rows on the request's unbilled counting trades of their
     // serials (the dates keep the join to the range's trades): the brokerage
-    // alone, or a charge with its brokerage.
+    // alone, or a charge with its brokerage. A trade left uncomputed is
+    // staged without a brokerage and written with none computed (0).
     void write(const std::vector<Priced> &rows, const SchemeRequest &r)
     {
         if (rows.empty())
@@ -239,32 +240,32 @@ public:
         if (m_loaded)
             m_db.exec(QStringLiteral("DELETE FROM {%1}").arg(QString::fromLatin1(kTable)));
         m_loaded = true;
+        const bool charges = rows.front().charge.has_value();
         {
-            db::BulkLoad load(m_db, QString::fromLatin1(kTable),
-                              {QStringLiteral("ROW_ID"), QStringLiteral("TRN_BROK"), QStringLiteral("BROKRECAL"), QStringLiteral("CTCL_CHARGE")});
+            QStringList columns{QStringLiteral("ROW_ID"), QStringLiteral("TRN_BROK")};
+            if (charges)
+                columns << QStringLiteral("CTCL_CHARGE");
+            db::BulkLoad load(m_db, QString::fromLatin1(kTable), columns);
             qint64 line = 0;
             for (const Priced &p : rows) {
                 load.beginRow(++line);
                 load.integer(p.serial);
-                load.number(p.brokerage);
-                if (p.computed)
-                    load.text(QStringView(u"Y"));
-                else
+                if (!p.computed)
                     load.null();
-                if (p.charge)
-                    load.number(*p.charge);
                 else
-                    load.null();
+                    number(load, p.brokerage);
+                if (charges)
+                    number(load, p.charge.value_or(Decimal()));
             }
             load.finish();
         }
         m_db.refreshStatistics(QString::fromLatin1(kTable));
-        const bool charges = rows.front().charge.has_value();
         // The join hashes the work table: held in memory, the trades are
         // written in one pass in their stored order; spilled in batches, the
         // table is read and written once a batch.
         db::RoomyRead room(m_db, 32 + int(rows.size() / 10000));
-        m_db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET TRN_BROK = w.TRN_BROK, BROKRECAL = w.BROKRECAL%1 FROM {%2} w "
+        m_db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET TRN_BROK = COALESCE(w.TRN_BROK, 0), "
+                                 "BROKRECAL = CASE WHEN w.TRN_BROK IS NULL THEN NULL ELSE 'Y' END%1 FROM {%2} w "
                                  "WHERE t.TRN_SLNO = w.ROW_ID AND t.EXCHANGE = ? AND t.TRADE_DATE >= ? AND t.TRADE_DATE <= ? AND t.POSTINGFLAG IS NULL "
                                  "AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')")
                       .arg(charges ? QStringLiteral(", CTCL_BROK = w.TRN_BROK, CTCL_CHARGE = w.CTCL_CHARGE, REMARK = 'C'") : QString(),
@@ -273,6 +274,16 @@ public:
     }
 
 private:
+    // An amount of at most four places goes as its whole ten-thousandths,
+    // without text made of it on the way.
+    static void number(db::BulkLoad &load, const Decimal &v)
+    {
+        if (const auto units = v.scaled(4))
+            load.number(FixedDecimal{*units, 4});
+        else
+            load.number(v);
+    }
+
     db::Database &m_db;
     bool m_loaded = false;
 };
@@ -374,14 +385,26 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
     // The orders of the order-wise clients, by day, client and order number.
     std::map<std::tuple<qint64, std::string, std::string>, Order> orders;
     {
+        // When most clients are on a scheme, each trade read is told apart
+        // by its client's look-up, made once a client, rather than matched
+        // to the scheme master on the server.
+        const bool mostOnScheme =
+            r.client.isEmpty() &&
+            2 * qint64(schemeClients.size()) >= db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST}")).toLongLong();
         QVariantList readBinds = binds;
-        readBinds << r.to << r.from;
+        if (!mostOnScheme)
+            readBinds << r.to << r.from;
         const db::Dialect::StoredStretch stretch = scopeStretch(db, r);
+        // An order's figures are read only when a client is on the
+        // order-wise scheme somewhere in the range.
+        const bool orderWise =
+            std::any_of(schemeClients.begin(), schemeClients.end(), [](const SchemeClient &c) { return !c.ob.isEmpty(); });
         db::RowReader q(db,
-                        QStringLiteral("SELECT t.TRN_SLNO, t.TRADE_DATE, t.CLIENTCODE, t.ORDERNO, t.INSTRUMENT_TYPE, t.TRN_QTY, "
-                                       "t.TRADEPRICE, t.STRIKEPRICE, t.MULTIPLIER, t.SECURITYNAME FROM {CUTRNMAST} t%1 WHERE ")
-                                .arg(stretch.tableSuffix) +
-                            scope + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NULL ") + kSchemeClientTrades,
+                        QStringLiteral("SELECT t.TRN_SLNO, t.TRADE_DATE, t.CLIENTCODE, t.TRN_QTY, t.SECURITYNAME%1 FROM {CUTRNMAST} t%2 WHERE ")
+                                .arg(orderWise ? QStringLiteral(", t.ORDERNO, t.INSTRUMENT_TYPE, t.TRADEPRICE, t.STRIKEPRICE, t.MULTIPLIER")
+                                               : QString(),
+                                     stretch.tableSuffix) +
+                            scope + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NULL ") + (mostOnScheme ? QString() : kSchemeClientTrades),
                         readBinds);
         std::string client, contract;
         QString clientText;
@@ -417,18 +440,18 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
             const QString scheme = onScheme ? onScheme->schemeOn(day) : QString();
             if (scheme.isEmpty())
                 continue;
-            if (!lot || contract != std::string_view(q.text(9).data(), size_t(q.text(9).size()))) {
-                contract.assign(q.text(9).data(), size_t(q.text(9).size()));
+            if (!lot || contract != std::string_view(q.text(4).data(), size_t(q.text(4).size()))) {
+                contract.assign(q.text(4).data(), size_t(q.text(4).size()));
                 const auto found = lots.find(contract);
                 lot = found == lots.end() ? nullptr : &found->second;
                 if (!lot || lot->isZero())
-                    (lot ? noLot : missing).insert(q.string(9));
+                    (lot ? noLot : missing).insert(q.string(4));
             }
             if (!lot || lot->isZero()) {
                 lot = nullptr;
                 continue;
             }
-            const Decimal qty = q.decimal(5).value_or(Decimal());
+            const Decimal qty = q.decimal(3).value_or(Decimal());
             if (scheme == QLatin1String("LOT")) {
                 const Rate *rate = pickRate(ownLot, commonLot, day);
                 if (!rate) {
@@ -441,15 +464,15 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
                 ++result.lotTrades;
                 continue;
             }
-            Order &o = orders[{day.toJulianDay(), client, std::string(q.number(3).data(), size_t(q.number(3).size()))}];
+            Order &o = orders[{day.toJulianDay(), client, std::string(q.number(5).data(), size_t(q.number(5).size()))}];
             if (o.serials.empty() || serial < o.first) {
                 o.first = serial;
-                o.futures = q.text(4).startsWith("FUT");
+                o.futures = q.text(6).startsWith("FUT");
             }
             o.serials.push_back(serial);
             o.client = clientText;
             o.day = day;
-            const auto price = q.decimal(6), strike = q.decimal(7), multiplier = q.decimal(8);
+            const auto price = q.decimal(7), strike = q.decimal(8), multiplier = q.decimal(9);
             if (price && multiplier)
                 o.turnover += qty.abs() * (*price + strike.value_or(Decimal())) * *multiplier;
             o.units += qty / *lot;
@@ -493,12 +516,34 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
     WorkStage work(db);
     db::Transaction tx(db);
     const db::Dialect::StoredStretch stretch = scopeStretch(db, r);
+    // One pass over the range finds the billed trades, which are listed, and
+    // whether an unbilled one holds the charge of an earlier run.
+    bool earlierCharges = false;
+    {
+        db::Query q = db.query(QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, CASE WHEN t.POSTINGFLAG IS NULL THEN 1 ELSE 0 END, "
+                                              "COUNT(*) FROM {CUTRNMAST} t%1 WHERE ")
+                                       .arg(stretch.tableSuffix) +
+                                   scope + stretch.condition +
+                                   QStringLiteral("AND ((t.POSTINGFLAG IS NULL AND t.CTCL_CHARGE IS NOT NULL) OR (t.POSTINGFLAG IS NOT NULL AND ((") +
+                                   kOnScheme + QStringLiteral(")") +
+                                   (result.chargesBooked ? QString() : QStringLiteral(" OR (") + kCharged + QStringLiteral(")")) +
+                                   QStringLiteral("))) GROUP BY t.CLIENTCODE, t.TRADE_DATE, CASE WHEN t.POSTINGFLAG IS NULL THEN 1 ELSE 0 END "
+                                                  "ORDER BY t.CLIENTCODE, t.TRADE_DATE"),
+                               binds);
+        while (q.next()) {
+            if (q.integer(2) == 1)
+                earlierCharges = true;
+            else
+                result.billed.rows.append({q.text(0), q.date(1).toString(QStringLiteral("dd-MM-yyyy")), q.text(3)});
+        }
+    }
     // Back to the brokerage without the charge an earlier run added.
-    db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t%1 SET TRN_BROK = CASE WHEN t.TRN_BROK = t.CTCL_BROK THEN t.TRN_BROK - t.CTCL_CHARGE "
-                           "ELSE t.TRN_BROK END, CTCL_CHARGE = NULL, CTCL_BROK = NULL, REMARK = NULL WHERE ")
-                    .arg(stretch.tableSuffix) +
-                scope + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NULL AND t.CTCL_CHARGE IS NOT NULL"),
-            binds);
+    if (earlierCharges)
+        db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t%1 SET TRN_BROK = CASE WHEN t.TRN_BROK = t.CTCL_BROK THEN t.TRN_BROK - t.CTCL_CHARGE "
+                               "ELSE t.TRN_BROK END, CTCL_CHARGE = NULL, CTCL_BROK = NULL, REMARK = NULL WHERE ")
+                        .arg(stretch.tableSuffix) +
+                    scope + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NULL AND t.CTCL_CHARGE IS NOT NULL"),
+                binds);
 
     work.write(priced, r);
 
@@ -536,18 +581,6 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
         result.chargedOrders = qint64(charged.size());
     }
 
-    {
-        QVariantList billedBinds = binds;
-        db::Query q = db.query(QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, COUNT(*) FROM {CUTRNMAST} t%1 WHERE ")
-                                       .arg(stretch.tableSuffix) +
-                                   scope + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NOT NULL AND ((") + kOnScheme +
-                                   QStringLiteral(")") +
-                                   (result.chargesBooked ? QString() : QStringLiteral(" OR (") + kCharged + QStringLiteral(")")) +
-                                   QStringLiteral(") GROUP BY t.CLIENTCODE, t.TRADE_DATE ORDER BY t.CLIENTCODE, t.TRADE_DATE"),
-                               billedBinds);
-        while (q.next())
-            result.billed.rows.append({q.text(0), q.date(1).toString(QStringLiteral("dd-MM-yyyy")), q.text(2)});
-    }
     tx.commit();
     return result;
 }

@@ -58,13 +58,23 @@ private Q_SLOTS:
     }
 
     // Per lot: the client's own rate before the common one; the sign of the
-    // quantity does not matter.
+    // quantity does not matter; a client on no scheme is left alone, whether
+    // the scheme clients are most of the master or a few of it.
+    void lotBrokerage_data()
+    {
+        QTest::addColumn<int>("others");
+        QTest::newRow("most clients on a scheme") << 0;
+        QTest::newRow("few clients on a scheme") << 4;
+    }
     void lotBrokerage()
     {
+        QFETCH(int, others);
         SchemeCompany c;
         c.schemeClient(QStringLiteral("C1"), QStringLiteral("LOT"));
         c.schemeClient(QStringLiteral("C2"), QStringLiteral("LOT"));
         c.client(QStringLiteral("C3"));
+        for (int i = 0; i < others; ++i)
+            c.client(QStringLiteral("N%1").arg(i));
         c.rate({QStringLiteral("ZZZZZZ"), QStringLiteral("LOT"), "10"});
         c.rate({QStringLiteral("C1"), QStringLiteral("LOT"), "25"});
         Trade t;
@@ -171,6 +181,12 @@ private Q_SLOTS:
         c.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_BROK = 10 WHERE POSTINGFLAG IS NULL"));
         c.run();
         QCOMPARE(c.state(), (QStringList{"25 Y C", "10", "25 Y C", "10", "0", "10"}));
+
+        // The terminal charged no more: a run takes the earlier charge off.
+        c.t->exec(QStringLiteral("DELETE FROM {CALL_TRADE_MST}"));
+        r = c.run();
+        QCOMPARE(c.state(), (QStringList{"10 Y", "10", "10 Y", "10", "0", "10"}));
+        QCOMPARE(r.chargedOrders, 0);
     }
 
     // A carried-forward row keeps the serial of the trade it mirrors: the
