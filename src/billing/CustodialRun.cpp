@@ -29,6 +29,35 @@ const Decimal kHundred(100);
 Decimal r2(const Decimal &v) { return v.roundHalfAway(2); }
 QString dayText(const QDate &d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
 
+// A number handed to a bulk load as units and places, the fewest that hold it
+// (as its text would give them), without making that text first; a number of
+// more than 18 digits goes as its text.
+void putNumber(db::BulkLoad &load, const Decimal &d)
+{
+    static constexpr quint64 kPow10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+                                         1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                         100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+                                         1000000000000000000ULL};
+    const __int128 u = d.units();
+    const unsigned __int128 m = u < 0 ? -static_cast<unsigned __int128>(u) : static_cast<unsigned __int128>(u);
+    const unsigned __int128 whole = m / kPow10[Decimal::kPlaces];
+    quint64 fraction = quint64(m - whole * kPow10[Decimal::kPlaces]);
+    int places = 0;
+    if (fraction != 0) {
+        places = Decimal::kPlaces;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --places;
+        }
+    }
+    if (whole >= kPow10[Decimal::kPlaces - places]) {
+        load.number(d);
+        return;
+    }
+    const qint64 units = qint64(quint64(whole) * kPow10[places] + fraction);
+    load.number(FixedDecimal{u < 0 ? -units : units, places});
+}
+
 // The SEBI fee bears GST from this trade date on.
 const QDate kSebiGstFrom(2022, 7, 18);
 
@@ -327,39 +356,36 @@ struct TradeGroup {
 // The day's trades summed per contract, instrument, same-day flag, side,
 // multiplier and exchange of execution. The sums the charge rows take from
 // them (quantity and quantity x price) are exact, so trades at different
-// prices share a group; the trades are read row by row and summed here.
-QList<TradeGroup> readTrades(db::Database &db, const CustodialRequest &r)
-{
-    QHash<QByteArray, int> index;
-    QList<TradeGroup> groups;
-    db::RowReader q(db,
-                    QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE, "
-                                   "CASE WHEN BROKFLAG = 'SD' THEN 1 ELSE 0 END, CASE WHEN TRN_QTY > 0 THEN 1 ELSE -1 END, TRADEPRICE, "
-                                   "COALESCE(MULTIPLIER, 1), ABS(TRN_QTY), BROKROUND, TRN_BROK, "
-                                   "CASE WHEN EXCH_NEW = 'BSE' THEN 1 ELSE 0 END "
-                                   "FROM {CUCTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRN_QTY <> 0 AND ")
-                        + kNotForward,
-                    {r.tradeDate, r.exchange});
-    QByteArray key;
-    auto number = [&](const std::optional<Decimal> &d) {
-        if (!d) {
-            key.append('N');
-            return;
+// prices share a group. The trades come from the pairing's read of the day:
+// each row's price and brokerage as read, its flag and quantity as the
+// pairing left them, and the rows the pairing added.
+class DayTrades {
+public:
+    // What the groups take of each row, besides the pairing's own columns.
+    static QString columns()
+    {
+        return QStringLiteral("TRADEPRICE, COALESCE(MULTIPLIER, 1), BROKROUND, TRN_BROK, CASE WHEN EXCH_NEW = 'BSE' THEN 1 ELSE 0 END");
+    }
+
+    // One row of the read: the pairing's columns first (client, contract,
+    // option type, strike, instrument), then ours from `c`.
+    void add(const db::RowReader &q, int c, int index)
+    {
+        if (index == 0) {
+            m_rows.clear();
+            m_kinds.clear();
+            m_kindIndex.clear();
         }
-        const __int128 units = d->units();
-        key.append('V').append(reinterpret_cast<const char *>(&units), sizeof units);
-    };
-    while (q.next()) {
         const std::optional<Decimal> strike = q.decimal(3);
-        const std::optional<Decimal> multiplier = q.decimal(8);
-        key.clear();
+        const std::optional<Decimal> multiplier = q.decimal(c + 1);
+        m_key.clear();
         for (int i : {0, 1, 2, 4})
-            key.append(q.text(i)).append('\0');
+            m_key.append(q.text(i)).append('\0');
         number(strike);
         number(multiplier);
-        key.append(char('0' + q.integer(5))).append(char('1' + q.integer(6))).append(char('0' + q.integer(12)));
-        auto it = index.constFind(key);
-        if (it == index.cend()) {
+        m_key.append(char('0' + q.integer(c + 4)));
+        auto it = m_kindIndex.constFind(m_key);
+        if (it == m_kindIndex.cend()) {
             TradeGroup g;
             g.client = q.string(0);
             g.contract = q.string(1);
@@ -367,39 +393,83 @@ QList<TradeGroup> readTrades(db::Database &db, const CustodialRequest &r)
             g.strike = strike ? strike->toVariant() : QVariant();
             g.strikeValue = strike.value_or(Decimal());
             g.instrument = q.string(4);
-            g.sameDay = q.integer(5) == 1;
-            g.sign = int(q.integer(6));
             g.multiplier = multiplier.value_or(Decimal());
-            g.bse = q.integer(12) == 1;
-            it = index.insert(key, int(groups.size()));
-            groups.append(g);
+            g.bse = q.integer(c + 4) == 1;
+            it = m_kindIndex.insert(m_key, int(m_kinds.size()));
+            m_kinds.append(g);
         }
-        TradeGroup &g = groups[*it];
-        const Decimal quantity = q.decimal(9).value_or(Decimal());
-        g.quantity += quantity;
-        g.value += quantity * q.decimal(7).value_or(Decimal());
-        g.rows += Decimal(1);
-        g.brokRound += q.decimal(10).value_or(Decimal());
-        g.trnBrok += q.decimal(11).value_or(Decimal());
+        m_rows.append(Row{*it, q.decimal(c).value_or(Decimal()), q.decimal(c + 2).value_or(Decimal()), q.decimal(c + 3).value_or(Decimal())});
     }
-    // In the order of contract, same-day flag, side, multiplier and exchange.
-    auto order = [](const TradeGroup &a, const TradeGroup &b) {
-        if (const int c = a.client.compare(b.client))
-            return c < 0;
-        if (const int c = a.contract.compare(b.contract))
-            return c < 0;
-        if (const int c = a.optionType.compare(b.optionType))
-            return c < 0;
-        const bool an = a.strike.isNull(), bn = b.strike.isNull();
-        if (an != bn)
-            return an;
-        if (a.strikeValue != b.strikeValue)
-            return a.strikeValue < b.strikeValue;
-        return std::tuple(a.sameDay, a.sign, a.multiplier, a.bse, a.instrument) < std::tuple(b.sameDay, b.sign, b.multiplier, b.bse, b.instrument);
+
+    QList<TradeGroup> groups(const charges::SameDayDayRows &paired) const
+    {
+        QHash<qint64, int> index;
+        QList<TradeGroup> groups;
+        auto take = [&](const Row &row, const charges::SameDayRowState &state) {
+            if (state.quantity.isZero())
+                return;
+            const bool sameDay = state.flag == 'S';
+            const int sign = state.quantity.sign();
+            const qint64 key = qint64(row.kind) * 4 + (sameDay ? 2 : 0) + (sign > 0 ? 1 : 0);
+            auto it = index.constFind(key);
+            if (it == index.cend()) {
+                TradeGroup g = m_kinds.at(row.kind);
+                g.sameDay = sameDay;
+                g.sign = sign;
+                it = index.insert(key, int(groups.size()));
+                groups.append(g);
+            }
+            TradeGroup &g = groups[*it];
+            const Decimal quantity = state.quantity.abs();
+            g.quantity += quantity;
+            g.value += quantity * row.price;
+            g.rows += Decimal(1);
+            g.brokRound += row.brokRound;
+            g.trnBrok += row.trnBrok;
+        };
+        for (int i = 0; i < paired.rows.size(); ++i)
+            take(m_rows.at(i), paired.rows.at(i));
+        for (const charges::SameDayAddedRow &a : paired.added)
+            take(m_rows.at(a.copyOf), a.state);
+        // In the order of contract, same-day flag, side, multiplier and exchange.
+        auto order = [](const TradeGroup &a, const TradeGroup &b) {
+            if (const int c = a.client.compare(b.client))
+                return c < 0;
+            if (const int c = a.contract.compare(b.contract))
+                return c < 0;
+            if (const int c = a.optionType.compare(b.optionType))
+                return c < 0;
+            const bool an = a.strike.isNull(), bn = b.strike.isNull();
+            if (an != bn)
+                return an;
+            if (a.strikeValue != b.strikeValue)
+                return a.strikeValue < b.strikeValue;
+            return std::tuple(a.sameDay, a.sign, a.multiplier, a.bse, a.instrument) < std::tuple(b.sameDay, b.sign, b.multiplier, b.bse, b.instrument);
+        };
+        std::sort(groups.begin(), groups.end(), order);
+        return groups;
+    }
+
+private:
+    void number(const std::optional<Decimal> &d)
+    {
+        if (!d) {
+            m_key.append('N');
+            return;
+        }
+        const __int128 units = d->units();
+        m_key.append('V').append(reinterpret_cast<const char *>(&units), sizeof units);
+    }
+
+    struct Row {
+        int kind = 0;   // in m_kinds: the group but for its flag and side
+        Decimal price, brokRound, trnBrok;
     };
-    std::sort(groups.begin(), groups.end(), order);
-    return groups;
-}
+    QByteArray m_key;
+    QHash<QByteArray, int> m_kindIndex;
+    QList<TradeGroup> m_kinds;
+    QList<Row> m_rows;
+};
 
 QString contractKey(const QString &client, const QString &contract, const QString &optionType, const QVariant &strike)
 {
@@ -850,6 +920,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         }
 
         step = QStringLiteral("4");
+        DayTrades dayTrades;
+        charges::SameDayDayRows dayRows;
         // Same-day quantity of the clients with same-day slabs: all their
         // contracts through an all-type slab, else those of their instruments.
         {
@@ -862,14 +934,17 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             // pairing replaces them itself, writing only the flags that change.
             if (sameDayClients.isEmpty())
                 clearFlags();
-            // The day's pairing in one pass: one read, a few writes.
+            // The day's pairing in one pass: one read, which the charge rows
+            // take their trades from too, and a few writes.
             if (progress && !sameDayClients.isEmpty())
                 progress(QStringLiteral("Same Day"));
-            const charges::SameDayDayResult paired = sameDayClients.isEmpty() ? charges::SameDayDayResult{} : charges::setBFlagForDay(
-                db, QStringLiteral("CUCTRNMAST"), r.tradeDate, r.exchange, [&](const QString &client, const QString &instrument) {
+            const charges::SameDayDayResult paired = charges::setBFlagForDay(
+                db, QStringLiteral("CUCTRNMAST"), r.tradeDate, r.exchange,
+                [&](const QString &client, const QString &instrument) {
                     const auto it = sameDayClients.constFind(client);
                     return it != sameDayClients.cend() && (it->contains(QStringLiteral("AllTyp")) || it->contains(instrument));
-                }, true);
+                },
+                true, DayTrades::columns(), [&](const db::RowReader &q, int c, int index) { dayTrades.add(q, c, index); }, dayRows);
             if (!paired.cuts.isEmpty()) {
                 db::BulkLoad load(db, QStringLiteral("CUST_SPLITS"),
                                   {QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE"), QStringLiteral("CUT_SLNO"), QStringLiteral("ADDED_SLNO")});
@@ -891,7 +966,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
 
         step = QStringLiteral("5");
         // The charge rows.
-        const QList<TradeGroup> trades = readTrades(db, r);
+        const QList<TradeGroup> trades = dayTrades.groups(dayRows);
         QList<ChargeRow> rows = r.system ? slabRows(db, r, trades, clients, slabs, rates) : ownBrokerageRows(trades, clients, ex);
         step = QStringLiteral("6");
         if (rates.gst.any())
@@ -945,24 +1020,24 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 if (row.strike.isNull())
                     load.null();
                 else
-                    load.number(Decimal::fromVariant(row.strike));
-                load.number(r2(row.debit()));
-                load.number(r2(row.brok));
-                load.number(r2(row.stax));
+                    putNumber(load, Decimal::fromVariant(row.strike));
+                putNumber(load, r2(row.debit()));
+                putNumber(load, r2(row.brok));
+                putNumber(load, r2(row.stax));
                 load.text(row.side);
                 if (row.side.isEmpty()) {
                     load.null();
                     load.null();
                 } else {
-                    load.number(row.rate);
-                    load.number(row.quantity);
+                    putNumber(load, row.rate);
+                    putNumber(load, row.quantity);
                 }
-                load.number(row.transaction);
-                load.number(row.staxTrxn);
-                load.number(row.sebi);
-                load.number(row.stamp);
-                load.number(row.sbc);
-                load.number(row.kkc);
+                putNumber(load, row.transaction);
+                putNumber(load, row.staxTrxn);
+                putNumber(load, row.sebi);
+                putNumber(load, row.stamp);
+                putNumber(load, row.sbc);
+                putNumber(load, row.kkc);
                 if (row.billCopied) {
                     load.date(r.postingDate);
                     load.text(row.gstBillNo);
@@ -977,18 +1052,18 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 }
                 for (const Decimal &d : {row.sebiGst.cgst, row.sebiGst.sgst, row.sebiGst.igst, row.sebiGst.utt, row.gst.cgst, row.gst.sgst,
                                          row.gst.igst, row.gst.utt})
-                    load.number(d);
+                    putNumber(load, d);
                 load.text(c.clientState);
                 load.text(c.dealingState);
                 load.text(c.branch);
-                load.number(row.turnover);
-                load.number(Decimal());
-                load.number(row.turnoverSp);
+                putNumber(load, row.turnover);
+                putNumber(load, Decimal());
+                putNumber(load, row.turnoverSp);
                 for (const Decimal &d : {row.trxnGst.cgst, row.trxnGst.sgst, row.trxnGst.igst, row.trxnGst.utt})
-                    load.number(d);
-                load.number(r2(row.amount));
+                    putNumber(load, d);
+                putNumber(load, r2(row.amount));
                 if (row.turnoverBse)
-                    load.number(*row.turnoverBse);
+                    putNumber(load, *row.turnoverBse);
                 else
                     load.null();
             }
@@ -1059,7 +1134,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                     load.date(r.tradeDate);
                     load.date(r.tradeDate);
                     for (int i = 0; i < 4; ++i)
-                        load.number(Decimal());
+                        putNumber(load, Decimal());
                     load.text(QStringLiteral("CDS"));
                     load.text(QStringLiteral("C"));
                     load.text(QStringLiteral("F"));
@@ -1072,10 +1147,10 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                     load.text(party);
                     load.text(narr);
                     const bool debitSide = (kind == Kind::Client) == (amount.sign() >= 0);
-                    load.number(debitSide ? amount.abs() : Decimal());
-                    load.number(debitSide ? Decimal() : amount.abs());
-                    load.number(brok);
-                    load.number(stax);
+                    putNumber(load, debitSide ? amount.abs() : Decimal());
+                    putNumber(load, debitSide ? Decimal() : amount.abs());
+                    putNumber(load, brok);
+                    putNumber(load, stax);
                     if (kind == Kind::Client)
                         load.null();
                     else
@@ -1091,7 +1166,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                     }
                     if (kind == Kind::Client) {
                         for (const Decimal &d : {v.taxable, v.cgst, v.sgst, v.igst, v.utt})
-                            load.number(d.abs());
+                            putNumber(load, d.abs());
                         load.text(v.gstBillNo);
                         load.text(v.gstReg);
                     } else {

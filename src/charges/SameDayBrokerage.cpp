@@ -239,8 +239,13 @@ void PrepareSameDayWorkTable(db::Database &db)
                         {{QStringLiteral("SAMEDAY_PAIRS_SLNO_IDX"), {QStringLiteral("TRN_SLNO")}, false}}});
 }
 
-SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, const QDate &tradeDate, const QString &exchange,
-                                const std::function<bool(const QString &client, const QString &instrument)> &paired, bool replaceFlags)
+namespace {
+
+// The day's pairing; with `state` also what each row read ends with.
+SameDayDayResult pairDay(db::Database &db, const QString &tableName, const QDate &tradeDate, const QString &exchange,
+                         const std::function<bool(const QString &client, const QString &instrument)> &paired, bool replaceFlags,
+                         const QString &columns, const std::function<void(const db::RowReader &row, int firstColumn, int index)> &onRow,
+                         SameDayDayRows *state)
 {
     SameDayGroup probe;
     probe.table = tableName;
@@ -248,27 +253,43 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, cons
     const QString dayWhere = QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = ? AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
     const QVariantList dayBinds{tradeDate, exchange};
 
+    struct Side {
+        int instrument = 0;   // in `instruments`
+        bool bought = false, sold = false;
+    };
     struct Group {
         SameDayGroup key;
         QList<PairRow> rows;
-        QHash<QString, std::pair<bool, bool>> sides; // instrument -> bought, sold
+        QList<Side> sides;
         bool unnumbered = false;
     };
     using Key = std::tuple<QString, QString, QString, QString>;
     std::map<Key, Group> groups;
+    // The instruments of the day: a few, found again by their text without a copy of it.
+    QList<QByteArray> instrumentTexts;
+    QStringList instruments;
+    // Each row read: its serial, whether it has one, its flag and quantity.
+    struct ReadRow {
+        qint64 serial = 0;
+        bool numbered = true;
+        SameDayRowState state;
+    };
+    QList<ReadRow> readRows;
     bool unnumberedFlagged = false;
     auto read = [&] {
         groups.clear();
+        readRows.clear();
         unnumberedFlagged = false;
         db::RowReader q(db,
                         QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE, TRN_SLNO, TRN_QTY, UNIT, "
-                                       "BROKFLAG FROM ")
-                            + table + dayWhere,
+                                       "BROKFLAG")
+                            + (columns.isEmpty() ? QString() : QStringLiteral(", ") + columns) + QStringLiteral(" FROM ") + table + dayWhere,
                         dayBinds);
         // A group found once is found again by its raw key, without the
         // ordered map's string comparisons.
         QHash<QByteArray, Group *> seen;
         QByteArray raw;
+        int index = 0;
         while (q.next()) {
             const std::optional<Decimal> strike = q.decimal(3);
             raw.clear();
@@ -293,16 +314,41 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, cons
             }
             unnumberedFlagged = unnumberedFlagged || (q.isNull(5) && row.flag);
             g.unnumbered = g.unnumbered || q.isNull(5);
-            auto &side = g.sides[q.string(4)];
-            side.first = side.first || row.quantity > Decimal();
-            side.second = side.second || row.quantity < Decimal();
+            const QByteArrayView instrumentText = q.text(4);
+            int instrument = 0;
+            while (instrument < instrumentTexts.size() && QByteArrayView(instrumentTexts.at(instrument)) != instrumentText)
+                ++instrument;
+            if (instrument == instrumentTexts.size()) {
+                instrumentTexts.append(instrumentText.toByteArray());
+                instruments.append(q.string(4));
+            }
+            auto side = std::find_if(g.sides.begin(), g.sides.end(), [&](const Side &s) { return s.instrument == instrument; });
+            if (side == g.sides.end()) {
+                g.sides.append(Side{instrument});
+                side = g.sides.end() - 1;
+            }
+            side->bought = side->bought || row.quantity > Decimal();
+            side->sold = side->sold || row.quantity < Decimal();
+            if (state)
+                readRows.append(ReadRow{row.serial, !q.isNull(5), SameDayRowState{row.flag, row.quantity}});
+            if (onRow)
+                onRow(q, 9, index);
+            ++index;
             g.rows << row;
         }
     };
+    // Asked once per client and instrument.
+    QHash<std::pair<QString, int>, bool> answers;
     auto chosen = [&](const Group &g) {
-        for (auto it = g.sides.cbegin(); it != g.sides.cend(); ++it)
-            if (it->first && it->second && paired(g.key.client, it.key()))
+        for (const Side &s : g.sides) {
+            if (!s.bought || !s.sold)
+                continue;
+            auto it = answers.constFind({g.key.client, s.instrument});
+            if (it == answers.cend())
+                it = answers.insert({g.key.client, s.instrument}, paired(g.key.client, instruments.at(s.instrument)));
+            if (*it)
                 return true;
+        }
         return false;
     };
     read();
@@ -332,18 +378,19 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, cons
         if (!plan.sameDay.isEmpty() || !plan.rest.isEmpty() || plan.cut)
             plans << std::move(plan);
     }
+    // The flag each row is to have, by serial ('C': cut, written with its cut).
+    QHash<qint64, char> wanted;
+    for (const PairPlan &p : plans) {
+        for (const qint64 serial : p.sameDay)
+            wanted.insert(serial, 'S');
+        for (const qint64 serial : p.rest)
+            wanted.insert(serial, 'N');
+        if (p.cut)
+            wanted.insert(p.cutSerial, 'C');
+    }
     // Replacing the day's flags: the flag each row is to have, where it has another.
     QList<std::pair<qint64, char>> changed;
     if (replaceFlags) {
-        QHash<qint64, char> wanted;
-        for (const PairPlan &p : plans) {
-            for (const qint64 serial : p.sameDay)
-                wanted.insert(serial, 'S');
-            for (const qint64 serial : p.rest)
-                wanted.insert(serial, 'N');
-            if (p.cut)
-                wanted.insert(p.cutSerial, 'C');   // written with its cut
-        }
         for (const auto &[key, g] : groups)
             for (const PairRow &row : g.rows) {
                 if (g.unnumbered && row.serial == 0)
@@ -358,13 +405,41 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, cons
                         + QStringLiteral(" AND TRN_SLNO IS NULL AND BROKFLAG IS NOT NULL"),
                     dayBinds);
     }
-    if (plans.isEmpty() && changed.isEmpty())
-        return out;
 
     int cuts = 0;
     for (const PairPlan &p : plans)
         cuts += p.cut ? 1 : 0;
-    const QList<qint64> added = db.nextSequences(cuts);
+    const QList<qint64> added = plans.isEmpty() && changed.isEmpty() ? QList<qint64>() : db.nextSequences(cuts);
+    if (state) {
+        // What the statements below leave: rows are reached by their serial.
+        QHash<qint64, const PairPlan *> cutPlans;
+        for (const PairPlan &p : plans)
+            if (p.cut)
+                cutPlans.insert(p.cutSerial, &p);
+        state->rows.clear();
+        state->added.clear();
+        for (int i = 0; i < readRows.size(); ++i) {
+            const ReadRow &r = readRows.at(i);
+            SameDayRowState s = r.state;
+            if (!r.numbered) {
+                if (replaceFlags)
+                    s.flag = 0;
+            } else if (const auto w = wanted.constFind(r.serial); w != wanted.cend()) {
+                s.flag = *w == 'N' ? 'N' : 'S';
+            } else if (replaceFlags) {
+                s.flag = 0;
+            }
+            if (r.numbered)
+                if (const auto c = cutPlans.constFind(r.serial); c != cutPlans.cend()) {
+                    s.quantity = (*c)->kept;
+                    state->added.append(SameDayAddedRow{i, SameDayRowState{'N', (*c)->remainder}});
+                }
+            state->rows.append(s);
+        }
+    }
+    if (plans.isEmpty() && changed.isEmpty())
+        return out;
+
     {
         PairStage stage(db);
         db::BulkLoad load(db, QString::fromLatin1(kPairTable),
@@ -432,6 +507,22 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, cons
             dayBinds);
     db.exec(QStringLiteral("DELETE FROM ") + w);
     return out;
+}
+
+} // namespace
+
+SameDayDayResult setBFlagForDay(db::Database &db, const QString &table, const QDate &tradeDate, const QString &exchange,
+                                const std::function<bool(const QString &client, const QString &instrument)> &paired, bool replaceFlags)
+{
+    return pairDay(db, table, tradeDate, exchange, paired, replaceFlags, QString(), {}, nullptr);
+}
+
+SameDayDayResult setBFlagForDay(db::Database &db, const QString &table, const QDate &tradeDate, const QString &exchange,
+                                const std::function<bool(const QString &client, const QString &instrument)> &paired, bool replaceFlags,
+                                const QString &columns, const std::function<void(const db::RowReader &row, int firstColumn, int index)> &row,
+                                SameDayDayRows &rows)
+{
+    return pairDay(db, table, tradeDate, exchange, paired, replaceFlags, columns, row, &rows);
 }
 
 TradeOutcome priceSameDayTrade(const Slab *slab, const ClientBrokerage &settings, const TradeInputs &trade,

@@ -9,6 +9,10 @@
 #include <functional>
 #include <optional>
 
+namespace kovra::db {
+class RowReader;
+}
+
 namespace kovra::charges {
 
 // One group of same-day pairing: a client's rows of one trade date, exchange,
@@ -63,6 +67,30 @@ struct SameDayDayResult {
 SameDayDayResult setBFlagForDay(db::Database &db, const QString &table, const QDate &tradeDate, const QString &exchange,
                                 const std::function<bool(const QString &client, const QString &instrument)> &paired,
                                 bool replaceFlags = false);
+
+// The same pairing for a caller that goes on with the day's rows: the one
+// read of the day also takes `columns` (select-list expressions of the trade
+// table), and `row` hears each row read with the index of its first such
+// column and its place in the read (0 for the first row: a read starts again
+// from 0 when rows had to be numbered first). `rows` then tells what each row
+// read holds once the pairing is written, and `added` the rows it added.
+struct SameDayRowState {
+    char flag = 0;        // 'S' ("SD"), 'N' ("NN"), '?' (another flag), 0 (none)
+    Decimal quantity;     // signed TRN_QTY
+};
+struct SameDayAddedRow {
+    int copyOf = 0;       // the place in the read of the row it copies
+    SameDayRowState state; // always "NN"
+};
+struct SameDayDayRows {
+    QList<SameDayRowState> rows;
+    QList<SameDayAddedRow> added;
+};
+SameDayDayResult setBFlagForDay(db::Database &db, const QString &table, const QDate &tradeDate, const QString &exchange,
+                                const std::function<bool(const QString &client, const QString &instrument)> &paired,
+                                bool replaceFlags, const QString &columns,
+                                const std::function<void(const db::RowReader &row, int firstColumn, int index)> &row,
+                                SameDayDayRows &rows);
 
 // The rule of the same-day brokerage for one trade: FIXEDBROK for a buy
 // (TRN_QTY above 0), FIXEDBROKSALE for a sale; on the "Value" basis a nonzero
