@@ -473,8 +473,11 @@ private:
 
 QString contractKey(const QString &client, const QString &contract, const QString &optionType, const QVariant &strike)
 {
-    return client + QLatin1Char('|') + contract + QLatin1Char('|') + optionType + QLatin1Char('|')
-           + (strike.isNull() ? QString() : Decimal::fromVariant(strike).toString());
+    // The run holds its strikes as Decimal::toVariant gives them, their exact text.
+    const QString strikeText = strike.isNull()                              ? QString()
+                               : strike.typeId() == QMetaType::QString ? strike.toString()
+                                                                         : Decimal::fromVariant(strike).toString();
+    return client + QLatin1Char('|') + contract + QLatin1Char('|') + optionType + QLatin1Char('|') + strikeText;
 }
 
 struct Rates {
@@ -500,9 +503,18 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
     Acc *last = nullptr;
     QString lastKey;
     QHash<QString, std::optional<Decimal>> lots;
+    // The groups come client by client: the slab of the group before serves
+    // the next of the same client, instrument and flag.
+    const TradeGroup *chosenFor = nullptr;
+    const Slab *chosen = nullptr;
+    bool chosenSameDay = false;
     for (const TradeGroup &t : trades) {
-        bool sameDaySlab = false;
-        const Slab *slab = slabFor(slabs, t.client, t.instrument, t.sameDay, sameDaySlab);
+        if (!chosenFor || chosenFor->client != t.client || chosenFor->instrument != t.instrument || chosenFor->sameDay != t.sameDay) {
+            chosen = slabFor(slabs, t.client, t.instrument, t.sameDay, chosenSameDay);
+            chosenFor = &t;
+        }
+        const bool sameDaySlab = chosenSameDay;
+        const Slab *slab = chosen;
         if (!slab)
             throw Refusal(QStringLiteral("No brokerage slab of %1 for %2 (%3).").arg(dayText(r.tradeDate), t.client, t.instrument));
         const QString key = contractKey(t.client, t.contract, t.optionType, t.strike) + QLatin1Char('|') + QString::number(t.sign)
@@ -697,7 +709,7 @@ struct NoteKey {
 
 // The custodian notes of the day per contract side (and per contract, for
 // rows without a side): their GST bill numbers.
-QHash<QString, QList<NoteKey>> readNotes(db::Database &db, const CustodialRequest &r)
+QHash<QString, QList<NoteKey>> readNotes(db::Database &db, const CustodialRequest &r, bool anySide)
 {
     QHash<QString, QList<NoteKey>> out;
     db::RowReader q(db, QStringLiteral("SELECT PARTY_CD, CONTNAME, OPTIONTYPE, STRIKEPRICE, BSFLAG, GSTBILLNO, GSTNO FROM {CUCPARTYCONT} "
@@ -708,7 +720,8 @@ QHash<QString, QList<NoteKey>> readNotes(db::Database &db, const CustodialReques
         const QString contract = contractKey(q.string(0), q.string(1), q.string(2), strike ? strike->toVariant() : QVariant());
         NoteKey n{q.string(5), q.isNull(6) ? QVariant() : QVariant(q.integer(6))};
         out[contract + QLatin1Char('|') + q.string(4).trimmed()].append(n);
-        out[contract + QStringLiteral("|*")].append(n);
+        if (anySide)
+            out[contract + QStringLiteral("|*")].append(n);
     }
     return out;
 }
@@ -974,7 +987,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         else
             carveCess(rows, rates);
 
-        const QHash<QString, QList<NoteKey>> notes = readNotes(db, r);
+        // Rows without a side (brokerage taken from the trades) look for the contract's notes of either side.
+        const QHash<QString, QList<NoteKey>> notes = readNotes(db, r, !r.system);
         const bool billCopy = r.plumar
                               && Settings::flag(r.plumarNew ? QStringLiteral("UseCustNoteGstBill") : QStringLiteral("CustGstBillCopy"), r.company)
                               && rates.gst.any();
@@ -1074,6 +1088,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             step = QStringLiteral("7");
             // One voucher per client, states and GST bill of its custodian notes.
             QMap<QString, Voucher> vouchers;
+            // The rows come client by client: most go to the voucher of the row before.
+            Voucher *lastVoucher = nullptr;
             for (const ChargeRow &row : rows) {
                 const QString contract = contractKey(row.client, row.contract, row.optionType, row.strike);
                 const QList<NoteKey> n = notes.value(contract + QLatin1Char('|') + (row.side.isEmpty() ? QStringLiteral("*") : row.side));
@@ -1081,15 +1097,19 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                     ++out.unposted;
                     continue;
                 }
-                const Client &c = clients[row.client];
-                const QString gstBill = row.billCopied ? row.gstBillNo : n.first().gstBillNo;
-                Voucher &v = vouchers[row.client + QLatin1Char('|') + gstBill];
-                v.client = row.client;
-                v.clientState = c.clientState;
-                v.dealingState = c.dealingState;
-                v.branch = c.branch;
-                v.gstBillNo = gstBill;
-                v.gstReg = c.gstReg;
+                const QString &gstBill = row.billCopied ? row.gstBillNo : n.first().gstBillNo;
+                if (!lastVoucher || lastVoucher->client != row.client || lastVoucher->gstBillNo != gstBill) {
+                    const Client &c = clients[row.client];
+                    lastVoucher = &vouchers[row.client + QLatin1Char('|') + gstBill];
+                    Voucher &v = *lastVoucher;
+                    v.client = row.client;
+                    v.clientState = c.clientState;
+                    v.dealingState = c.dealingState;
+                    v.branch = c.branch;
+                    v.gstBillNo = gstBill;
+                    v.gstReg = c.gstReg;
+                }
+                Voucher &v = *lastVoucher;
                 v.brok += r2(row.brok);
                 v.stax += r2(row.stax);
                 v.sbc += row.sbc;
