@@ -358,13 +358,26 @@ struct TradeGroup {
 // them (quantity and quantity x price) are exact, so trades at different
 // prices share a group. The trades come from the pairing's read of the day:
 // each row's price and brokerage as read, its flag and quantity as the
-// pairing left them, and the rows the pairing added.
+// pairing left them, and the rows the pairing added. Only what the run's
+// kind of brokerage takes is read: the multiplier where brokerage is taken
+// from the trades or the variant prices on it, the exchange of execution for
+// the variant, the trades' brokerage where it is taken from them (groups
+// that differ in nothing else would add up to the same charge rows).
 class DayTrades {
 public:
+    explicit DayTrades(const CustodialRequest &r) : m_multiplier(r.plumarNew || !r.system), m_bse(r.plumarNew), m_own(!r.system) {}
+
     // What the groups take of each row, besides the pairing's own columns.
-    static QString columns()
+    QString columns() const
     {
-        return QStringLiteral("TRADEPRICE, COALESCE(MULTIPLIER, 1), BROKROUND, TRN_BROK, CASE WHEN EXCH_NEW = 'BSE' THEN 1 ELSE 0 END");
+        QString out = QStringLiteral("TRADEPRICE");
+        if (m_multiplier)
+            out += QStringLiteral(", COALESCE(MULTIPLIER, 1)");
+        if (m_bse)
+            out += QStringLiteral(", CASE WHEN EXCH_NEW = 'BSE' THEN 1 ELSE 0 END");
+        if (m_own)
+            out += QStringLiteral(", BROKROUND, TRN_BROK");
+        return out;
     }
 
     // One row of the read: the pairing's columns first (client, contract,
@@ -376,14 +389,19 @@ public:
             m_kinds.clear();
             m_kindIndex.clear();
         }
+        const int price = c++;
+        const int multiplierColumn = m_multiplier ? c++ : -1;
+        const int bse = m_bse ? c++ : -1;
+        const int own = m_own ? c : -1;
         const std::optional<Decimal> strike = q.decimal(3);
-        const std::optional<Decimal> multiplier = q.decimal(c + 1);
+        const std::optional<Decimal> multiplier = m_multiplier ? q.decimal(multiplierColumn) : std::optional<Decimal>(Decimal(1));
+        const bool onBse = bse >= 0 && q.integer(bse) == 1;
         m_key.clear();
         for (int i : {0, 1, 2, 4})
             m_key.append(q.text(i)).append('\0');
         number(strike);
         number(multiplier);
-        m_key.append(char('0' + q.integer(c + 4)));
+        m_key.append(onBse ? '1' : '0');
         auto it = m_kindIndex.constFind(m_key);
         if (it == m_kindIndex.cend()) {
             TradeGroup g;
@@ -394,11 +412,12 @@ public:
             g.strikeValue = strike.value_or(Decimal());
             g.instrument = q.string(4);
             g.multiplier = multiplier.value_or(Decimal());
-            g.bse = q.integer(c + 4) == 1;
+            g.bse = onBse;
             it = m_kindIndex.insert(m_key, int(m_kinds.size()));
             m_kinds.append(g);
         }
-        m_rows.append(Row{*it, q.decimal(c).value_or(Decimal()), q.decimal(c + 2).value_or(Decimal()), q.decimal(c + 3).value_or(Decimal())});
+        m_rows.append(Row{*it, q.decimal(price).value_or(Decimal()), own < 0 ? Decimal() : q.decimal(own).value_or(Decimal()),
+                          own < 0 ? Decimal() : q.decimal(own + 1).value_or(Decimal())});
     }
 
     QList<TradeGroup> groups(const charges::SameDayDayRows &paired) const
@@ -465,6 +484,7 @@ private:
         int kind = 0;   // in m_kinds: the group but for its flag and side
         Decimal price, brokRound, trnBrok;
     };
+    bool m_multiplier, m_bse, m_own;
     QByteArray m_key;
     QHash<QByteArray, int> m_kindIndex;
     QList<TradeGroup> m_kinds;
@@ -933,7 +953,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         }
 
         step = QStringLiteral("4");
-        DayTrades dayTrades;
+        DayTrades dayTrades(r);
         charges::SameDayDayRows dayRows;
         // Same-day quantity of the clients with same-day slabs: all their
         // contracts through an all-type slab, else those of their instruments.
@@ -957,7 +977,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                     const auto it = sameDayClients.constFind(client);
                     return it != sameDayClients.cend() && (it->contains(QStringLiteral("AllTyp")) || it->contains(instrument));
                 },
-                true, DayTrades::columns(), [&](const db::RowReader &q, int c, int index) { dayTrades.add(q, c, index); }, dayRows);
+                true, dayTrades.columns(), [&](const db::RowReader &q, int c, int index) { dayTrades.add(q, c, index); }, dayRows);
             if (!paired.cuts.isEmpty()) {
                 db::BulkLoad load(db, QStringLiteral("CUST_SPLITS"),
                                   {QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE"), QStringLiteral("CUT_SLNO"), QStringLiteral("ADDED_SLNO")});

@@ -498,12 +498,12 @@ SameDayDayResult pairDay(db::Database &db, const QString &tableName, const QDate
                     + QStringLiteral(" FROM ") + table + QStringLiteral(" t JOIN ") + w
                     + QStringLiteral(" w ON t.TRN_SLNO = w.TRN_SLNO WHERE w.ADDED_SLNO IS NOT NULL") + joined,
                 dayBinds);
-        db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" AS t SET TRN_QTY = w.TRN_QTY, UNIT = w.UNIT FROM ") + w
-                    + QStringLiteral(" w WHERE t.TRN_SLNO = w.TRN_SLNO AND w.ADDED_SLNO IS NOT NULL") + joined,
-                dayBinds);
     }
-    db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" AS t SET BROKFLAG = w.BROKFLAG FROM ") + w + QStringLiteral(" w WHERE t.TRN_SLNO = w.TRN_SLNO")
-                + joined,
+    // The flags, and the quantity and lots a cut row keeps, in one pass.
+    db.exec(QStringLiteral("UPDATE ") + table
+                + QStringLiteral(" AS t SET BROKFLAG = w.BROKFLAG, TRN_QTY = CASE WHEN w.ADDED_SLNO IS NULL THEN t.TRN_QTY ELSE w.TRN_QTY END, "
+                                 "UNIT = CASE WHEN w.ADDED_SLNO IS NULL THEN t.UNIT ELSE w.UNIT END FROM ")
+                + w + QStringLiteral(" w WHERE t.TRN_SLNO = w.TRN_SLNO") + joined,
             dayBinds);
     db.exec(QStringLiteral("DELETE FROM ") + w);
     return out;
