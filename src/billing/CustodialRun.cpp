@@ -196,66 +196,68 @@ ExchangeParams readExchange(db::Database &db, const QString &exchange)
     return p;
 }
 
-// The clients with custodial trades of the day (brought and carried forward
-// rows aside), and the instruments each trades. Codes missing from the client
-// master are refused. One read of the day: its client and instrument pairs,
-// each with its client's master row where there is one.
+// The clients of the day's custodial trades (brought and carried forward
+// rows aside), given with the instruments each trades, as their master rows
+// give them. Codes missing from the client master are refused.
 QMap<QString, Client> readClients(db::Database &db, const CustodialRequest &r, const ExchangeParams &ex,
-                                  QList<QPair<QString, QString>> &instruments)
+                                  const QList<QPair<QString, QString>> &instruments)
 {
     QHash<QString, bool> unionTerritories;
     db::Query s = db.query(QStringLiteral("SELECT STATEID, UT FROM {STATEMST} WHERE STATEID IS NOT NULL"));
     while (s.next())
         unionTerritories.insert(s.text(0).trimmed(), s.text(1).trimmed() == QLatin1String("Y"));
 
-    QMap<QString, Client> out;
-    QStringList unknown;
-    db::RowReader q(db,
-        QStringLiteral("SELECT D.CLIENTCODE, D.INSTRUMENT_TYPE, P.PAR_CODE, P.PAR_NAME, P.GSTREGNO, COALESCE(P.BRANCHIND, 'HO'), "
-                       "COALESCE(P.STATECODE, 'DEF'), P.GSTSTATECODE, B.STCODE, P.STPDECIMAL_FO, P.STP_BROKROUND_FO, P.INCLUDE_STAX, "
-                       "F.TRANSACTIONFEEAPPLIED, F.STAMPDUTYAPPLIED, P.CUST_TRXN_CHRG, P.CUST_STAMP_DUTY, P.CUST_SEBI_CHRG "
-                       "FROM (SELECT DISTINCT T.CLIENTCODE, T.INSTRUMENT_TYPE FROM {CUCTRNMAST} T WHERE T.TRADE_DATE = ? AND T.EXCHANGE = ? AND ")
-            + kNotForward
-            + QStringLiteral(") D LEFT JOIN {CUPARTYMST} P ON P.PAR_CODE = D.CLIENTCODE "
-                             "LEFT JOIN {BRANCHMST} B ON B.CODE = COALESCE(P.BRANCHIND, 'HO') "
-                             "LEFT JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE AND F.EXCHANGE = ? "
-                             "ORDER BY D.CLIENTCODE, D.INSTRUMENT_TYPE"),
-        {r.tradeDate, r.exchange, r.exchange});
+    QStringList codes;
+    for (const auto &[code, instrument] : instruments)
+        if (codes.isEmpty() || codes.last() != code)
+            codes << code;
     const bool stampOff =
         Settings::flag(r.plumarNew ? QStringLiteral("WaiveCustStampDuty") : QStringLiteral("CustGstStampDutyOff"), r.company);
     auto on = [](const QString &v) { return !v.trimmed().isEmpty() && v.trimmed() != QLatin1String("N"); };
     auto yes = [](const QString &v) { return v.trimmed() == QLatin1String("Y"); };
-    while (q.next()) {
-        const QString code = q.string(0);
-        const QString instrument = q.string(1);
-        if (instruments.isEmpty() || instruments.last() != qMakePair(code, instrument))
-            instruments.append({code, instrument});
-        if (q.isNull(2)) {
-            if (unknown.isEmpty() || unknown.last() != code)
-                unknown << code;
-            continue;
+    QMap<QString, Client> out;
+    // A bound list of codes at a time.
+    constexpr int kChunk = 500;
+    for (int from = 0; from < codes.size(); from += kChunk) {
+        const int n = std::min(kChunk, int(codes.size()) - from);
+        QVariantList binds{r.exchange};
+        for (int i = 0; i < n; ++i)
+            binds << codes.at(from + i);
+        db::RowReader q(db,
+            QStringLiteral("SELECT P.PAR_CODE, P.PAR_NAME, P.GSTREGNO, COALESCE(P.BRANCHIND, 'HO'), COALESCE(P.STATECODE, 'DEF'), P.GSTSTATECODE, "
+                           "B.STCODE, P.STPDECIMAL_FO, P.STP_BROKROUND_FO, P.INCLUDE_STAX, F.TRANSACTIONFEEAPPLIED, F.STAMPDUTYAPPLIED, "
+                           "P.CUST_TRXN_CHRG, P.CUST_STAMP_DUTY, P.CUST_SEBI_CHRG FROM {CUPARTYMST} P "
+                           "LEFT JOIN {BRANCHMST} B ON B.CODE = COALESCE(P.BRANCHIND, 'HO') "
+                           "LEFT JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE AND F.EXCHANGE = ? WHERE P.PAR_CODE IN (")
+                + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
+            binds);
+        while (q.next()) {
+            auto text = [&](int i) { return q.string(i); };
+            Client c;
+            c.code = text(0);
+            c.name = text(1);
+            c.gstReg = text(2);
+            c.branch = text(3);
+            c.stateCode = text(4);
+            c.clientState = text(5).trimmed().isEmpty() ? ex.defaultState : text(5).trimmed();
+            c.dealingState = text(6).trimmed().isEmpty() ? ex.defaultState : text(6).trimmed();
+            c.unionTerritory = unionTerritories.value(c.dealingState);
+            c.placesSet = !q.isNull(7);
+            c.places = c.placesSet ? int(q.integer(7)) : 4;
+            c.round = yes(text(8));
+            c.inclusive = yes(text(9));
+            c.feeOn = on(text(10));
+            c.stampOn = on(text(11));
+            c.trxnSwitch = yes(text(12));
+            c.stampSwitch = yes(text(13)) && !stampOff;
+            c.sebiSwitch = yes(text(14));
+            out.insert(c.code, c);
         }
-        auto text = [&](int i) { return q.string(i + 2); };
-        Client c;
-        c.code = text(0);
-        c.name = text(1);
-        c.gstReg = text(2);
-        c.branch = text(3);
-        c.stateCode = text(4);
-        c.clientState = text(5).trimmed().isEmpty() ? ex.defaultState : text(5).trimmed();
-        c.dealingState = text(6).trimmed().isEmpty() ? ex.defaultState : text(6).trimmed();
-        c.unionTerritory = unionTerritories.value(c.dealingState);
-        c.placesSet = !q.isNull(7 + 2);
-        c.places = c.placesSet ? int(q.integer(7 + 2)) : 4;
-        c.round = yes(text(8));
-        c.inclusive = yes(text(9));
-        c.feeOn = on(text(10));
-        c.stampOn = on(text(11));
-        c.trxnSwitch = yes(text(12));
-        c.stampSwitch = yes(text(13)) && !stampOff;
-        c.sebiSwitch = yes(text(14));
-        out.insert(c.code, c);
     }
+    QStringList unknown;
+    for (const QString &code : codes)
+        if (!out.contains(code))
+            unknown << code;
     if (!unknown.isEmpty())
         throw Refusal(QStringLiteral("Custodial trades of %1 are of codes missing from the client master: %2")
                           .arg(dayText(r.tradeDate), unknown.join(QStringLiteral(", "))));
@@ -382,13 +384,10 @@ public:
 
     // One row of the read: the pairing's columns first (client, contract,
     // option type, strike, instrument), then ours from `c`.
-    void add(const db::RowReader &q, int c, int index)
+    // `place`: the row's place in the read, the next one.
+    void add(const db::RowReader &q, int c, int place)
     {
-        if (index == 0) {
-            m_rows.clear();
-            m_kinds.clear();
-            m_kindIndex.clear();
-        }
+        Q_ASSERT(place == m_rows.size());
         const int price = c++;
         const int multiplierColumn = m_multiplier ? c++ : -1;
         const int bse = m_bse ? c++ : -1;
@@ -425,7 +424,7 @@ public:
         QHash<qint64, int> index;
         QList<TradeGroup> groups;
         auto take = [&](const Row &row, const charges::SameDayRowState &state) {
-            if (state.quantity.isZero())
+            if (state.gone || state.quantity.isZero())
                 return;
             const bool sameDay = state.flag == 'S';
             const int sign = state.quantity.sign();
@@ -794,6 +793,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         throw Refusal(QStringLiteral("Date should be in Financial Year!"), QStringLiteral("Text2"));
 
     Rates rates;
+    DayTrades dayTrades(r);
+    std::optional<charges::SameDayDayRead> day;
     QMap<QString, Client> clients;
     QHash<QString, Slab> slabs;
     if (!r.cancelOnly) {
@@ -816,7 +817,11 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         rates.sebiRate = rate("CustSebiFeeRate", "0.000002");
         rates.stampRate = rate("CustStampDutyRate", "0.00002");
 
-        QList<QPair<QString, QString>> instruments;   // the day's clients and their instruments
+        // The day read once, before anything changes: its clients and their
+        // instruments here, its rows for the same-day pairing and the charge rows.
+        day.emplace(db, QStringLiteral("CUCTRNMAST"), r.tradeDate, r.exchange, dayTrades.columns(),
+                    [&](const db::RowReader &q, int c, int place) { dayTrades.add(q, c, place); });
+        const QList<QPair<QString, QString>> instruments = day->clientsAndInstruments();
         clients = readClients(db, r, ex, instruments);
         slabs = readSlabs(db, r);
         if (r.system)
@@ -909,21 +914,28 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             // Each added row goes back into its cut row in two statements; a
             // row cut out of an added row (never written by this run) is taken
             // back one at a time, the latest first.
-            const QVariantList day{r.tradeDate, r.exchange};
+            const QVariantList splitDay{r.tradeDate, r.exchange};
+            // The rows put back together change under the day's read: read again below.
+            QList<qint64> rejoinedSerials;
+            if (day) {
+                db::Query q = db.query(QStringLiteral("SELECT CUT_SLNO, ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), splitDay);
+                while (q.next())
+                    rejoinedSerials << q.integer(0) << q.integer(1);
+            }
             // (The added rows gathered once: a join of the splits on the added
             // serial, which no index covers, would pair every split with every other.)
             const bool chained = db.exists(QStringLiteral("SELECT 1 FROM {CUST_SPLITS} S WHERE S.TRADE_DATE = ? AND S.EXCHANGE = ? "
                                                           "AND S.CUT_SLNO IN (SELECT P.ADDED_SLNO FROM {CUST_SPLITS} P)"),
-                                           day);
+                                           splitDay);
             if (!chained) {
                 db.exec(QStringLiteral("UPDATE {CUCTRNMAST} AS T SET TRN_QTY = T.TRN_QTY + A.TRN_QTY, "
                                        "UNIT = CASE WHEN T.UNIT IS NULL THEN NULL ELSE T.UNIT + COALESCE(A.UNIT, 0) END "
                                        "FROM {CUST_SPLITS} S JOIN {CUCTRNMAST} A ON A.TRN_SLNO = S.ADDED_SLNO "
                                        "WHERE S.TRADE_DATE = ? AND S.EXCHANGE = ? AND T.TRN_SLNO = S.CUT_SLNO"),
-                        day);
+                        splitDay);
                 out.rejoined += db.exec(QStringLiteral("DELETE FROM {CUCTRNMAST} WHERE TRN_SLNO IN "
                                                        "(SELECT ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?)"),
-                                        day);
+                                        splitDay);
             } else {
                 QList<QPair<qint64, qint64>> cuts;
                 db::Query q = db.query(QStringLiteral("SELECT CUT_SLNO, ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
@@ -939,6 +951,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                     out.rejoined += db.exec(QStringLiteral("DELETE FROM {CUCTRNMAST} WHERE TRN_SLNO = ?"), {added});
                 }
             }
+            if (day)
+                day->readAgain(db, rejoinedSerials);
             db.exec(QStringLiteral("DELETE FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
         }
         if (r.cancelOnly) {
@@ -953,7 +967,6 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         }
 
         step = QStringLiteral("4");
-        DayTrades dayTrades(r);
         charges::SameDayDayRows dayRows;
         // Same-day quantity of the clients with same-day slabs: all their
         // contracts through an all-type slab, else those of their instruments.
@@ -963,21 +976,19 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                                    {r.exchange});
             while (q.next())
                 sameDayClients[q.text(0)].insert(q.text(1));
-            // Without a pairing the day's same-day flags are cleared here; the
-            // pairing replaces them itself, writing only the flags that change.
-            if (sameDayClients.isEmpty())
-                clearFlags();
+            // The pairing replaces the day's flags, writing only those that
+            // change (without a client to pair it clears them).
             // The day's pairing in one pass: one read, which the charge rows
             // take their trades from too, and a few writes.
             if (progress && !sameDayClients.isEmpty())
                 progress(QStringLiteral("Same Day"));
             const charges::SameDayDayResult paired = charges::setBFlagForDay(
-                db, QStringLiteral("CUCTRNMAST"), r.tradeDate, r.exchange,
+                db, *day,
                 [&](const QString &client, const QString &instrument) {
                     const auto it = sameDayClients.constFind(client);
                     return it != sameDayClients.cend() && (it->contains(QStringLiteral("AllTyp")) || it->contains(instrument));
                 },
-                true, dayTrades.columns(), [&](const db::RowReader &q, int c, int index) { dayTrades.add(q, c, index); }, dayRows);
+                true, dayRows);
             if (!paired.cuts.isEmpty()) {
                 db::BulkLoad load(db, QStringLiteral("CUST_SPLITS"),
                                   {QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE"), QStringLiteral("CUT_SLNO"), QStringLiteral("ADDED_SLNO")});

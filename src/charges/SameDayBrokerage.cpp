@@ -7,6 +7,7 @@
 #include "schema/Schema.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <map>
@@ -241,20 +242,151 @@ void PrepareSameDayWorkTable(db::Database &db)
 
 namespace {
 
-// The day's pairing; with `state` also what each row read ends with.
-SameDayDayResult pairDay(db::Database &db, const QString &tableName, const QDate &tradeDate, const QString &exchange,
-                         const std::function<bool(const QString &client, const QString &instrument)> &paired, bool replaceFlags,
-                         const QString &columns, const std::function<void(const db::RowReader &row, int firstColumn, int index)> &onRow,
-                         SameDayDayRows *state)
+} // namespace
+
+struct SameDayDayRead::Data {
+    QString tableName, table;
+    QDate tradeDate;
+    QString exchange, columns;
+    RowSink sink;
+    // A client's contract, option type and strike: the key of a group.
+    struct Key {
+        QString client, contract, optionType;
+        std::optional<Decimal> strike;
+    };
+    QHash<QByteArray, int> keyIndex;   // by the row's raw key
+    QList<Key> keys;
+    // The instruments of the day: a few, found again by their text without a copy of it.
+    QList<QByteArray> instrumentTexts;
+    QStringList instruments;
+    struct Row {
+        int key = 0, instrument = 0;
+        qint64 serial = 0;
+        bool numbered = true;
+        bool gone = false;
+        Decimal quantity;   // signed
+        std::optional<Decimal> unit;
+        char flag = 0;   // 'S' ("SD"), 'N' ("NN"), '?' (another), 0 (none)
+    };
+    QList<Row> rows;
+
+    void read(db::Database &db, const QString &more, const QVariantList &moreBinds)
+    {
+        QVariantList binds{tradeDate, exchange};
+        binds += moreBinds;
+        db::RowReader q(db,
+                        QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE, TRN_SLNO, TRN_QTY, UNIT, "
+                                       "BROKFLAG")
+                            + (columns.isEmpty() ? QString() : QStringLiteral(", ") + columns) + QStringLiteral(" FROM ") + table
+                            + QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = ? AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')") + more,
+                        binds);
+        QByteArray raw;
+        while (q.next()) {
+            const std::optional<Decimal> strike = q.decimal(3);
+            raw.clear();
+            for (int i = 0; i < 3; ++i)
+                raw.append(q.text(i)).append('\0');
+            if (strike) {
+                const __int128 units = strike->units();
+                raw.append('V').append(reinterpret_cast<const char *>(&units), sizeof units);
+            }
+            Row row;
+            auto k = keyIndex.constFind(raw);
+            if (k == keyIndex.cend()) {
+                k = keyIndex.insert(raw, int(keys.size()));
+                keys.append(Key{q.string(0), q.string(1), q.string(2), strike});
+            }
+            row.key = *k;
+            const QByteArrayView instrumentText = q.text(4);
+            while (row.instrument < instrumentTexts.size() && QByteArrayView(instrumentTexts.at(row.instrument)) != instrumentText)
+                ++row.instrument;
+            if (row.instrument == instrumentTexts.size()) {
+                instrumentTexts.append(instrumentText.toByteArray());
+                instruments.append(q.string(4));
+            }
+            row.serial = q.integer(5);
+            row.numbered = !q.isNull(5);
+            row.quantity = q.decimal(6).value_or(Decimal());
+            row.unit = q.decimal(7);
+            if (!q.isNull(8)) {
+                const QByteArrayView f = q.text(8);
+                row.flag = f == "SD" ? 'S' : f == "NN" ? 'N' : '?';
+            }
+            if (sink)
+                sink(q, 9, int(rows.size()));
+            rows.append(row);
+        }
+    }
+};
+
+SameDayDayRead::SameDayDayRead(db::Database &db, const QString &table, const QDate &tradeDate, const QString &exchange, const QString &columns,
+                               RowSink row)
+    : d(std::make_unique<Data>())
 {
     SameDayGroup probe;
-    probe.table = tableName;
-    const QString table = tableOf(probe);
+    probe.table = table;
+    d->tableName = table;
+    d->table = tableOf(probe);
+    d->tradeDate = tradeDate;
+    d->exchange = exchange;
+    d->columns = columns;
+    d->sink = std::move(row);
+    d->read(db, QString(), {});
+}
+
+SameDayDayRead::~SameDayDayRead() = default;
+
+void SameDayDayRead::readAgain(db::Database &db, const QList<qint64> &serials)
+{
+    if (serials.isEmpty())
+        return;
+    const QSet<qint64> changed(serials.cbegin(), serials.cend());
+    for (Data::Row &row : d->rows)
+        if (row.numbered && changed.contains(row.serial))
+            row.gone = true;
+    // A bound list of serials at a time.
+    constexpr int kChunk = 500;
+    const QList<qint64> distinct(changed.cbegin(), changed.cend());
+    for (int i = 0; i < distinct.size(); i += kChunk) {
+        const int n = std::min(kChunk, int(distinct.size()) - i);
+        QVariantList binds;
+        for (int j = 0; j < n; ++j)
+            binds << distinct.at(i + j);
+        QStringList marks(n, QStringLiteral("?"));
+        d->read(db, QStringLiteral(" AND TRN_SLNO IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), binds);
+    }
+}
+
+QList<QPair<QString, QString>> SameDayDayRead::clientsAndInstruments() const
+{
+    QSet<std::pair<int, int>> seen;
+    QList<QPair<QString, QString>> out;
+    for (const Data::Row &row : d->rows) {
+        if (row.gone || seen.contains({row.key, row.instrument}))
+            continue;
+        seen.insert({row.key, row.instrument});
+        out.append({d->keys.at(row.key).client, d->instruments.at(row.instrument)});
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+namespace {
+
+// The day's pairing of the rows read; with `state` also what each row read ends with.
+SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std::function<bool(const QString &client, const QString &instrument)> &paired,
+                         bool replaceFlags, SameDayDayRows *state)
+{
+    const QString &tableName = day.tableName;
+    const QString &table = day.table;
+    const QDate &tradeDate = day.tradeDate;
+    const QString &exchange = day.exchange;
     const QString dayWhere = QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = ? AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
     const QVariantList dayBinds{tradeDate, exchange};
 
     struct Side {
-        int instrument = 0;   // in `instruments`
+        int instrument = 0;   // in the day's instruments
         bool bought = false, sold = false;
     };
     struct Group {
@@ -265,78 +397,39 @@ SameDayDayResult pairDay(db::Database &db, const QString &tableName, const QDate
     };
     using Key = std::tuple<QString, QString, QString, QString>;
     std::map<Key, Group> groups;
-    // The instruments of the day: a few, found again by their text without a copy of it.
-    QList<QByteArray> instrumentTexts;
-    QStringList instruments;
-    // Each row read: its serial, whether it has one, its flag and quantity.
-    struct ReadRow {
-        qint64 serial = 0;
-        bool numbered = true;
-        SameDayRowState state;
-    };
-    QList<ReadRow> readRows;
     bool unnumberedFlagged = false;
+    // The groups of the rows still of the day.
     auto read = [&] {
         groups.clear();
-        readRows.clear();
         unnumberedFlagged = false;
-        db::RowReader q(db,
-                        QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE, TRN_SLNO, TRN_QTY, UNIT, "
-                                       "BROKFLAG")
-                            + (columns.isEmpty() ? QString() : QStringLiteral(", ") + columns) + QStringLiteral(" FROM ") + table + dayWhere,
-                        dayBinds);
-        // A group found once is found again by its raw key, without the
-        // ordered map's string comparisons.
-        QHash<QByteArray, Group *> seen;
-        QByteArray raw;
-        int index = 0;
-        while (q.next()) {
-            const std::optional<Decimal> strike = q.decimal(3);
-            raw.clear();
-            for (int i = 0; i < 3; ++i)
-                raw.append(q.text(i)).append('\0');
-            if (strike) {
-                const __int128 units = strike->units();
-                raw.append('V').append(reinterpret_cast<const char *>(&units), sizeof units);
-            }
-            Group *&last = seen[raw];
+        QList<Group *> byKey(day.keys.size(), nullptr);
+        for (const SameDayDayRead::Data::Row &r : day.rows) {
+            if (r.gone)
+                continue;
+            Group *&last = byKey[r.key];
             if (!last) {
-                const Key key{q.string(0), q.string(1), q.string(2), strike ? strike->toString() : QString()};
+                const SameDayDayRead::Data::Key &k = day.keys.at(r.key);
+                const Key key{k.client, k.contract, k.optionType, k.strike ? k.strike->toString() : QString()};
                 last = &groups[key];
                 if (last->rows.isEmpty())
-                    last->key = SameDayGroup{tradeDate, std::get<0>(key), exchange, std::get<1>(key), std::get<2>(key), strike, tableName};
+                    last->key = SameDayGroup{tradeDate, k.client, exchange, k.contract, k.optionType, k.strike, tableName};
             }
             Group &g = *last;
-            PairRow row{q.integer(5), q.decimal(6).value_or(Decimal()), q.decimal(7), !replaceFlags && !q.isNull(8)};
-            if (!q.isNull(8)) {
-                const QByteArrayView f = q.text(8);
-                row.flag = f == "SD" ? 'S' : f == "NN" ? 'N' : '?';
-            }
-            unnumberedFlagged = unnumberedFlagged || (q.isNull(5) && row.flag);
-            g.unnumbered = g.unnumbered || q.isNull(5);
-            const QByteArrayView instrumentText = q.text(4);
-            int instrument = 0;
-            while (instrument < instrumentTexts.size() && QByteArrayView(instrumentTexts.at(instrument)) != instrumentText)
-                ++instrument;
-            if (instrument == instrumentTexts.size()) {
-                instrumentTexts.append(instrumentText.toByteArray());
-                instruments.append(q.string(4));
-            }
-            auto side = std::find_if(g.sides.begin(), g.sides.end(), [&](const Side &s) { return s.instrument == instrument; });
+            PairRow row{r.serial, r.quantity, r.unit, !replaceFlags && r.flag != 0};
+            row.flag = r.flag;
+            unnumberedFlagged = unnumberedFlagged || (!r.numbered && row.flag);
+            g.unnumbered = g.unnumbered || !r.numbered;
+            auto side = std::find_if(g.sides.begin(), g.sides.end(), [&](const Side &s) { return s.instrument == r.instrument; });
             if (side == g.sides.end()) {
-                g.sides.append(Side{instrument});
+                g.sides.append(Side{r.instrument});
                 side = g.sides.end() - 1;
             }
             side->bought = side->bought || row.quantity > Decimal();
             side->sold = side->sold || row.quantity < Decimal();
-            if (state)
-                readRows.append(ReadRow{row.serial, !q.isNull(5), SameDayRowState{row.flag, row.quantity}});
-            if (onRow)
-                onRow(q, 9, index);
-            ++index;
             g.rows << row;
         }
     };
+    const QStringList &instruments = day.instruments;
     // Asked once per client and instrument.
     QHash<std::pair<QString, int>, bool> answers;
     auto chosen = [&](const Group &g) {
@@ -364,8 +457,12 @@ SameDayDayResult pairDay(db::Database &db, const QString &tableName, const QDate
                 binds);
         numbered = true;
     }
-    if (numbered)
+    if (numbered) {
+        for (SameDayDayRead::Data::Row &r : day.rows)
+            r.gone = true;
+        day.read(db, QString(), {});
         read();
+    }
 
     SameDayDayResult out;
     QList<PairPlan> plans;
@@ -418,9 +515,13 @@ SameDayDayResult pairDay(db::Database &db, const QString &tableName, const QDate
                 cutPlans.insert(p.cutSerial, &p);
         state->rows.clear();
         state->added.clear();
-        for (int i = 0; i < readRows.size(); ++i) {
-            const ReadRow &r = readRows.at(i);
-            SameDayRowState s = r.state;
+        for (int i = 0; i < day.rows.size(); ++i) {
+            const SameDayDayRead::Data::Row &r = day.rows.at(i);
+            if (r.gone) {
+                state->rows.append(SameDayRowState{0, Decimal(), true});
+                continue;
+            }
+            SameDayRowState s{r.flag, r.quantity};
             if (!r.numbered) {
                 if (replaceFlags)
                     s.flag = 0;
@@ -514,15 +615,15 @@ SameDayDayResult pairDay(db::Database &db, const QString &tableName, const QDate
 SameDayDayResult setBFlagForDay(db::Database &db, const QString &table, const QDate &tradeDate, const QString &exchange,
                                 const std::function<bool(const QString &client, const QString &instrument)> &paired, bool replaceFlags)
 {
-    return pairDay(db, table, tradeDate, exchange, paired, replaceFlags, QString(), {}, nullptr);
+    SameDayDayRead day(db, table, tradeDate, exchange);
+    return pairDay(db, *day.d, paired, replaceFlags, nullptr);
 }
 
-SameDayDayResult setBFlagForDay(db::Database &db, const QString &table, const QDate &tradeDate, const QString &exchange,
+SameDayDayResult setBFlagForDay(db::Database &db, SameDayDayRead &day,
                                 const std::function<bool(const QString &client, const QString &instrument)> &paired, bool replaceFlags,
-                                const QString &columns, const std::function<void(const db::RowReader &row, int firstColumn, int index)> &row,
                                 SameDayDayRows &rows)
 {
-    return pairDay(db, table, tradeDate, exchange, paired, replaceFlags, columns, row, &rows);
+    return pairDay(db, *day.d, paired, replaceFlags, &rows);
 }
 
 TradeOutcome priceSameDayTrade(const Slab *slab, const ClientBrokerage &settings, const TradeInputs &trade,

@@ -1,6 +1,8 @@
 #include "BrokerageFixture.h"
 #include "TestMain.h"
 
+#include <functional>
+
 #include "charges/OrderBrokerage.h"
 #include "charges/SameDayBrokerage.h"
 #include "charges/SlabWorkTables.h"
@@ -33,19 +35,20 @@ class SameDayAndOrderTest : public QObject {
     // The whole day paired keeping its rows: what the pairing says each row
     // of the day holds once written, and the rows it added, must be what the
     // table holds ("serial quantity flag", sorted).
-    static void pairKeepingRows(BrokerageCompany &c, bool replaceFlags, int &cuts)
+    // `change` runs between the read and the pairing and names the rows it changed.
+    static void pairKeepingRows(BrokerageCompany &c, bool replaceFlags, int &cuts, const std::function<QList<qint64>()> &change = {})
     {
         QList<qint64> serials;
         charges::SameDayDayRows kept;
         const auto chosen = [](const QString &client, const QString &) { return client == QLatin1String("C1"); };
-        const charges::SameDayDayResult r = charges::setBFlagForDay(
-            c.db(), QStringLiteral("CUTRNMAST"), day(16), QStringLiteral("NSE"), chosen, replaceFlags, QStringLiteral("TRN_SLNO"),
-            [&](const db::RowReader &q, int column, int index) {
-                if (index == 0)
-                    serials.clear();
-                serials << q.integer(column);
-            },
-            kept);
+        charges::SameDayDayRead read(c.db(), QStringLiteral("CUTRNMAST"), day(16), QStringLiteral("NSE"), QStringLiteral("TRN_SLNO"),
+                                     [&](const db::RowReader &q, int column, int place) {
+                                         QCOMPARE(place, serials.size());
+                                         serials << q.integer(column);
+                                     });
+        if (change)
+            read.readAgain(c.db(), change());
+        const charges::SameDayDayResult r = charges::setBFlagForDay(c.db(), read, chosen, replaceFlags, kept);
         cuts = int(r.cuts.size());
         auto line = [](qint64 serial, const Decimal &quantity, const QString &flag) -> QString {
             return QString::number(serial) + QLatin1Char(' ') + quantity.toString() + QLatin1Char(' ') + flag;
@@ -58,7 +61,8 @@ class SameDayAndOrderTest : public QObject {
         QCOMPARE(kept.added.size(), r.cuts.size());
         QStringList said;
         for (int i = 0; i < serials.size(); ++i)
-            said << line(serials.at(i), kept.rows.at(i).quantity, flagText(kept.rows.at(i).flag));
+            if (!kept.rows.at(i).gone)
+                said << line(serials.at(i), kept.rows.at(i).quantity, flagText(kept.rows.at(i).flag));
         for (const charges::SameDayAddedRow &a : kept.added) {
             QVERIFY(addedOf.contains(serials.at(a.copyOf)));
             said << line(addedOf.value(serials.at(a.copyOf)), a.state.quantity, flagText(a.state.flag));
@@ -189,6 +193,30 @@ private Q_SLOTS:
             QVERIFY(q.next());
             QCOMPARE(q.integer(0), 1);
         }
+    }
+
+    // Rows changed after the day was read (one shrunk, one deleted) and read
+    // again are paired as they are now.
+    void rowsChangedAfterTheReadArePairedAsTheyAreNow()
+    {
+        BrokerageCompany c;
+        Trade t;
+        t.qty = "3000";
+        const qint64 shrunk = c.trade(t);
+        t.qty = "5000";
+        const qint64 deleted = c.trade(t);
+        t.qty = "-6000";
+        const qint64 sell = c.trade(t);
+        charges::PrepareSameDayWorkTable(c.db());
+        int cuts = 0;
+        pairKeepingRows(c, true, cuts, [&] {
+            c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_QTY = 4000 WHERE TRN_SLNO = ?"), {shrunk});
+            c.db().exec(QStringLiteral("DELETE FROM {CUTRNMAST} WHERE TRN_SLNO = ?"), {deleted});
+            return QList<qint64>{shrunk, deleted};
+        });
+        QCOMPARE(cuts, 1);
+        QCOMPARE(c.text(shrunk, QStringLiteral("BROKFLAG")) + c.col(shrunk, QStringLiteral("TRN_QTY")), QStringLiteral("SD4000"));
+        QCOMPARE(c.text(sell, QStringLiteral("BROKFLAG")) + c.col(sell, QStringLiteral("TRN_QTY")), QStringLiteral("SD-4000"));
     }
 
     void splitHalfLostColumnsOfTheOriginalRow()
