@@ -161,6 +161,14 @@ struct Client {
     bool trxnSwitch = false, stampSwitch = false, sebiSwitch = false;   // its custodial charge switches
 };
 
+// The client of a code, without a copy of it; a code not read gives a client of no settings.
+const Client &clientOf(const QMap<QString, Client> &clients, const QString &code)
+{
+    static const Client none;
+    const auto it = clients.constFind(code);
+    return it == clients.cend() ? none : *it;
+}
+
 struct Slab {
     qint64 id = 0;
     QString basis;   // "Value" or "Unit"
@@ -576,7 +584,7 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
     }
     QList<ChargeRow> out;
     for (Acc &a : groups) {
-        const Client &c = clients[a.row.client];
+        const Client &c = clientOf(clients, a.row.client);
         ChargeRow &row = a.row;
         const Decimal average = a.value / row.quantity;
         const Decimal &m = a.multiplier;
@@ -638,7 +646,7 @@ QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QS
     for (Acc &a : groups) {
         if (a.trnBrok.isZero())
             continue;
-        const Client &c = clients[a.row.client];
+        const Client &c = clientOf(clients, a.row.client);
         const Decimal perUnit = CustodialCut(a.brokRound / a.rows, c.places, c.round);
         a.row.amount = perUnit * a.row.quantity;
         a.row.brok = a.row.amount;
@@ -673,13 +681,29 @@ void applyGst(db::Database &db, const CustodialRequest &r, QList<ChargeRow> &row
               const Rates &rates)
 {
     const charges::TaxMasterDay master = charges::TaxMasterDay::load(db, r.tradeDate);
+    // The rows come client by client: the client's master rows are found once.
+    const Client *found = nullptr;
+    struct FoundSlab {
+        QString type, exchange;
+        const charges::TaxRateRow *slab;
+    };
+    QList<FoundSlab> slabs;
     for (ChargeRow &row : rows) {
-        const Client &c = clients[row.client];
+        const Client &c = clientOf(clients, row.client);
+        if (&c != found) {
+            found = &c;
+            slabs.clear();
+        }
         const bool futures = row.contract.left(3) == QLatin1String("FUT");
         auto charge = [&](const QString &type, bool on, const QString &exchange, const Decimal &turnover, const Decimal &second) {
             if (!on)
                 return Decimal();
-            const charges::TaxRateRow *slab = master.fourLevels(exchange, type, c.code, c.stateCode, c.branch);
+            auto it = std::find_if(slabs.cbegin(), slabs.cend(), [&](const FoundSlab &f) { return f.type == type && f.exchange == exchange; });
+            if (it == slabs.cend()) {
+                slabs.append(FoundSlab{type, exchange, master.fourLevels(exchange, type, c.code, c.stateCode, c.branch)});
+                it = slabs.cend() - 1;
+            }
+            const charges::TaxRateRow *slab = it->slab;
             if (!slab)
                 return Decimal();
             const Decimal basis = slab->valueBasis() == QLatin1String("P") ? turnover : second;
