@@ -29,6 +29,35 @@ const Decimal kHundred(100);
 Decimal r2(const Decimal &v) { return v.roundHalfAway(2); }
 QString dayText(const QDate &d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
 
+// A number handed to a bulk load as units and places, the fewest that hold it
+// (as its text would give them), without making that text first; a number of
+// more than 18 digits goes as its text.
+void putNumber(db::BulkLoad &load, const Decimal &d)
+{
+    static constexpr quint64 kPow10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL, 10000000ULL, 100000000ULL,
+                                         1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL, 10000000000000ULL,
+                                         100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+                                         1000000000000000000ULL};
+    const __int128 u = d.units();
+    const unsigned __int128 m = u < 0 ? -static_cast<unsigned __int128>(u) : static_cast<unsigned __int128>(u);
+    const unsigned __int128 whole = m / kPow10[Decimal::kPlaces];
+    quint64 fraction = quint64(m - whole * kPow10[Decimal::kPlaces]);
+    int places = 0;
+    if (fraction != 0) {
+        places = Decimal::kPlaces;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --places;
+        }
+    }
+    if (whole >= kPow10[Decimal::kPlaces - places]) {
+        load.number(d);
+        return;
+    }
+    const qint64 units = qint64(quint64(whole) * kPow10[places] + fraction);
+    load.number(FixedDecimal{u < 0 ? -units : units, places});
+}
+
 // The SEBI fee bears GST from this trade date on.
 const QDate kSebiGstFrom(2022, 7, 18);
 
@@ -132,6 +161,14 @@ struct Client {
     bool trxnSwitch = false, stampSwitch = false, sebiSwitch = false;   // its custodial charge switches
 };
 
+// The client of a code, without a copy of it; a code not read gives a client of no settings.
+const Client &clientOf(const QMap<QString, Client> &clients, const QString &code)
+{
+    static const Client none;
+    const auto it = clients.constFind(code);
+    return it == clients.cend() ? none : *it;
+}
+
 struct Slab {
     qint64 id = 0;
     QString basis;   // "Value" or "Unit"
@@ -167,66 +204,68 @@ ExchangeParams readExchange(db::Database &db, const QString &exchange)
     return p;
 }
 
-// The clients with custodial trades of the day (brought and carried forward
-// rows aside), and the instruments each trades. Codes missing from the client
-// master are refused. One read of the day: its client and instrument pairs,
-// each with its client's master row where there is one.
+// The clients of the day's custodial trades (brought and carried forward
+// rows aside), given with the instruments each trades, as their master rows
+// give them. Codes missing from the client master are refused.
 QMap<QString, Client> readClients(db::Database &db, const CustodialRequest &r, const ExchangeParams &ex,
-                                  QList<QPair<QString, QString>> &instruments)
+                                  const QList<QPair<QString, QString>> &instruments)
 {
     QHash<QString, bool> unionTerritories;
     db::Query s = db.query(QStringLiteral("SELECT STATEID, UT FROM {STATEMST} WHERE STATEID IS NOT NULL"));
     while (s.next())
         unionTerritories.insert(s.text(0).trimmed(), s.text(1).trimmed() == QLatin1String("Y"));
 
-    QMap<QString, Client> out;
-    QStringList unknown;
-    db::RowReader q(db,
-        QStringLiteral("SELECT D.CLIENTCODE, D.INSTRUMENT_TYPE, P.PAR_CODE, P.PAR_NAME, P.GSTREGNO, COALESCE(P.BRANCHIND, 'HO'), "
-                       "COALESCE(P.STATECODE, 'DEF'), P.GSTSTATECODE, B.STCODE, P.STPDECIMAL_FO, P.STP_BROKROUND_FO, P.INCLUDE_STAX, "
-                       "F.TRANSACTIONFEEAPPLIED, F.STAMPDUTYAPPLIED, P.CUST_TRXN_CHRG, P.CUST_STAMP_DUTY, P.CUST_SEBI_CHRG "
-                       "FROM (SELECT DISTINCT T.CLIENTCODE, T.INSTRUMENT_TYPE FROM {CUCTRNMAST} T WHERE T.TRADE_DATE = ? AND T.EXCHANGE = ? AND ")
-            + kNotForward
-            + QStringLiteral(") D LEFT JOIN {CUPARTYMST} P ON P.PAR_CODE = D.CLIENTCODE "
-                             "LEFT JOIN {BRANCHMST} B ON B.CODE = COALESCE(P.BRANCHIND, 'HO') "
-                             "LEFT JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE AND F.EXCHANGE = ? "
-                             "ORDER BY D.CLIENTCODE, D.INSTRUMENT_TYPE"),
-        {r.tradeDate, r.exchange, r.exchange});
+    QStringList codes;
+    for (const auto &[code, instrument] : instruments)
+        if (codes.isEmpty() || codes.last() != code)
+            codes << code;
     const bool stampOff =
         Settings::flag(r.plumarNew ? QStringLiteral("WaiveCustStampDuty") : QStringLiteral("CustGstStampDutyOff"), r.company);
     auto on = [](const QString &v) { return !v.trimmed().isEmpty() && v.trimmed() != QLatin1String("N"); };
     auto yes = [](const QString &v) { return v.trimmed() == QLatin1String("Y"); };
-    while (q.next()) {
-        const QString code = q.string(0);
-        const QString instrument = q.string(1);
-        if (instruments.isEmpty() || instruments.last() != qMakePair(code, instrument))
-            instruments.append({code, instrument});
-        if (q.isNull(2)) {
-            if (unknown.isEmpty() || unknown.last() != code)
-                unknown << code;
-            continue;
+    QMap<QString, Client> out;
+    // A bound list of codes at a time.
+    constexpr int kChunk = 500;
+    for (int from = 0; from < codes.size(); from += kChunk) {
+        const int n = std::min(kChunk, int(codes.size()) - from);
+        QVariantList binds{r.exchange};
+        for (int i = 0; i < n; ++i)
+            binds << codes.at(from + i);
+        db::RowReader q(db,
+            QStringLiteral("SELECT P.PAR_CODE, P.PAR_NAME, P.GSTREGNO, COALESCE(P.BRANCHIND, 'HO'), COALESCE(P.STATECODE, 'DEF'), P.GSTSTATECODE, "
+                           "B.STCODE, P.STPDECIMAL_FO, P.STP_BROKROUND_FO, P.INCLUDE_STAX, F.TRANSACTIONFEEAPPLIED, F.STAMPDUTYAPPLIED, "
+                           "P.CUST_TRXN_CHRG, P.CUST_STAMP_DUTY, P.CUST_SEBI_CHRG FROM {CUPARTYMST} P "
+                           "LEFT JOIN {BRANCHMST} B ON B.CODE = COALESCE(P.BRANCHIND, 'HO') "
+                           "LEFT JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = P.PAR_CODE AND F.EXCHANGE = ? WHERE P.PAR_CODE IN (")
+                + QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'),
+            binds);
+        while (q.next()) {
+            auto text = [&](int i) { return q.string(i); };
+            Client c;
+            c.code = text(0);
+            c.name = text(1);
+            c.gstReg = text(2);
+            c.branch = text(3);
+            c.stateCode = text(4);
+            c.clientState = text(5).trimmed().isEmpty() ? ex.defaultState : text(5).trimmed();
+            c.dealingState = text(6).trimmed().isEmpty() ? ex.defaultState : text(6).trimmed();
+            c.unionTerritory = unionTerritories.value(c.dealingState);
+            c.placesSet = !q.isNull(7);
+            c.places = c.placesSet ? int(q.integer(7)) : 4;
+            c.round = yes(text(8));
+            c.inclusive = yes(text(9));
+            c.feeOn = on(text(10));
+            c.stampOn = on(text(11));
+            c.trxnSwitch = yes(text(12));
+            c.stampSwitch = yes(text(13)) && !stampOff;
+            c.sebiSwitch = yes(text(14));
+            out.insert(c.code, c);
         }
-        auto text = [&](int i) { return q.string(i + 2); };
-        Client c;
-        c.code = text(0);
-        c.name = text(1);
-        c.gstReg = text(2);
-        c.branch = text(3);
-        c.stateCode = text(4);
-        c.clientState = text(5).trimmed().isEmpty() ? ex.defaultState : text(5).trimmed();
-        c.dealingState = text(6).trimmed().isEmpty() ? ex.defaultState : text(6).trimmed();
-        c.unionTerritory = unionTerritories.value(c.dealingState);
-        c.placesSet = !q.isNull(7 + 2);
-        c.places = c.placesSet ? int(q.integer(7 + 2)) : 4;
-        c.round = yes(text(8));
-        c.inclusive = yes(text(9));
-        c.feeOn = on(text(10));
-        c.stampOn = on(text(11));
-        c.trxnSwitch = yes(text(12));
-        c.stampSwitch = yes(text(13)) && !stampOff;
-        c.sebiSwitch = yes(text(14));
-        out.insert(c.code, c);
     }
+    QStringList unknown;
+    for (const QString &code : codes)
+        if (!out.contains(code))
+            unknown << code;
     if (!unknown.isEmpty())
         throw Refusal(QStringLiteral("Custodial trades of %1 are of codes missing from the client master: %2")
                           .arg(dayText(r.tradeDate), unknown.join(QStringLiteral(", "))));
@@ -327,39 +366,51 @@ struct TradeGroup {
 // The day's trades summed per contract, instrument, same-day flag, side,
 // multiplier and exchange of execution. The sums the charge rows take from
 // them (quantity and quantity x price) are exact, so trades at different
-// prices share a group; the trades are read row by row and summed here.
-QList<TradeGroup> readTrades(db::Database &db, const CustodialRequest &r)
-{
-    QHash<QByteArray, int> index;
-    QList<TradeGroup> groups;
-    db::RowReader q(db,
-                    QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE, "
-                                   "CASE WHEN BROKFLAG = 'SD' THEN 1 ELSE 0 END, CASE WHEN TRN_QTY > 0 THEN 1 ELSE -1 END, TRADEPRICE, "
-                                   "COALESCE(MULTIPLIER, 1), ABS(TRN_QTY), BROKROUND, TRN_BROK, "
-                                   "CASE WHEN EXCH_NEW = 'BSE' THEN 1 ELSE 0 END "
-                                   "FROM {CUCTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRN_QTY <> 0 AND ")
-                        + kNotForward,
-                    {r.tradeDate, r.exchange});
-    QByteArray key;
-    auto number = [&](const std::optional<Decimal> &d) {
-        if (!d) {
-            key.append('N');
-            return;
-        }
-        const __int128 units = d->units();
-        key.append('V').append(reinterpret_cast<const char *>(&units), sizeof units);
-    };
-    while (q.next()) {
+// prices share a group. The trades come from the pairing's read of the day:
+// each row's price and brokerage as read, its flag and quantity as the
+// pairing left them, and the rows the pairing added. Only what the run's
+// kind of brokerage takes is read: the multiplier where brokerage is taken
+// from the trades or the variant prices on it, the exchange of execution for
+// the variant, the trades' brokerage where it is taken from them (groups
+// that differ in nothing else would add up to the same charge rows).
+class DayTrades {
+public:
+    explicit DayTrades(const CustodialRequest &r) : m_multiplier(r.plumarNew || !r.system), m_bse(r.plumarNew), m_own(!r.system) {}
+
+    // What the groups take of each row, besides the pairing's own columns.
+    QString columns() const
+    {
+        QString out = QStringLiteral("TRADEPRICE");
+        if (m_multiplier)
+            out += QStringLiteral(", COALESCE(MULTIPLIER, 1)");
+        if (m_bse)
+            out += QStringLiteral(", CASE WHEN EXCH_NEW = 'BSE' THEN 1 ELSE 0 END");
+        if (m_own)
+            out += QStringLiteral(", BROKROUND, TRN_BROK");
+        return out;
+    }
+
+    // One row of the read: the pairing's columns first (client, contract,
+    // option type, strike, instrument), then ours from `c`.
+    // `place`: the row's place in the read, the next one.
+    void add(const db::RowReader &q, int c, int place)
+    {
+        Q_ASSERT(place == m_rows.size());
+        const int price = c++;
+        const int multiplierColumn = m_multiplier ? c++ : -1;
+        const int bse = m_bse ? c++ : -1;
+        const int own = m_own ? c : -1;
         const std::optional<Decimal> strike = q.decimal(3);
-        const std::optional<Decimal> multiplier = q.decimal(8);
-        key.clear();
+        const std::optional<Decimal> multiplier = m_multiplier ? q.decimal(multiplierColumn) : std::optional<Decimal>(Decimal(1));
+        const bool onBse = bse >= 0 && q.integer(bse) == 1;
+        m_key.clear();
         for (int i : {0, 1, 2, 4})
-            key.append(q.text(i)).append('\0');
+            m_key.append(q.text(i)).append('\0');
         number(strike);
         number(multiplier);
-        key.append(char('0' + q.integer(5))).append(char('1' + q.integer(6))).append(char('0' + q.integer(12)));
-        auto it = index.constFind(key);
-        if (it == index.cend()) {
+        m_key.append(onBse ? '1' : '0');
+        auto it = m_kindIndex.constFind(m_key);
+        if (it == m_kindIndex.cend()) {
             TradeGroup g;
             g.client = q.string(0);
             g.contract = q.string(1);
@@ -367,44 +418,93 @@ QList<TradeGroup> readTrades(db::Database &db, const CustodialRequest &r)
             g.strike = strike ? strike->toVariant() : QVariant();
             g.strikeValue = strike.value_or(Decimal());
             g.instrument = q.string(4);
-            g.sameDay = q.integer(5) == 1;
-            g.sign = int(q.integer(6));
             g.multiplier = multiplier.value_or(Decimal());
-            g.bse = q.integer(12) == 1;
-            it = index.insert(key, int(groups.size()));
-            groups.append(g);
+            g.bse = onBse;
+            it = m_kindIndex.insert(m_key, int(m_kinds.size()));
+            m_kinds.append(g);
         }
-        TradeGroup &g = groups[*it];
-        const Decimal quantity = q.decimal(9).value_or(Decimal());
-        g.quantity += quantity;
-        g.value += quantity * q.decimal(7).value_or(Decimal());
-        g.rows += Decimal(1);
-        g.brokRound += q.decimal(10).value_or(Decimal());
-        g.trnBrok += q.decimal(11).value_or(Decimal());
+        m_rows.append(Row{*it, q.decimal(price).value_or(Decimal()), own < 0 ? Decimal() : q.decimal(own).value_or(Decimal()),
+                          own < 0 ? Decimal() : q.decimal(own + 1).value_or(Decimal())});
     }
-    // In the order of contract, same-day flag, side, multiplier and exchange.
-    auto order = [](const TradeGroup &a, const TradeGroup &b) {
-        if (const int c = a.client.compare(b.client))
-            return c < 0;
-        if (const int c = a.contract.compare(b.contract))
-            return c < 0;
-        if (const int c = a.optionType.compare(b.optionType))
-            return c < 0;
-        const bool an = a.strike.isNull(), bn = b.strike.isNull();
-        if (an != bn)
-            return an;
-        if (a.strikeValue != b.strikeValue)
-            return a.strikeValue < b.strikeValue;
-        return std::tuple(a.sameDay, a.sign, a.multiplier, a.bse, a.instrument) < std::tuple(b.sameDay, b.sign, b.multiplier, b.bse, b.instrument);
+
+    QList<TradeGroup> groups(const charges::SameDayDayRows &paired) const
+    {
+        QHash<qint64, int> index;
+        QList<TradeGroup> groups;
+        auto take = [&](const Row &row, const charges::SameDayRowState &state) {
+            if (state.gone || state.quantity.isZero())
+                return;
+            const bool sameDay = state.flag == 'S';
+            const int sign = state.quantity.sign();
+            const qint64 key = qint64(row.kind) * 4 + (sameDay ? 2 : 0) + (sign > 0 ? 1 : 0);
+            auto it = index.constFind(key);
+            if (it == index.cend()) {
+                TradeGroup g = m_kinds.at(row.kind);
+                g.sameDay = sameDay;
+                g.sign = sign;
+                it = index.insert(key, int(groups.size()));
+                groups.append(g);
+            }
+            TradeGroup &g = groups[*it];
+            const Decimal quantity = state.quantity.abs();
+            g.quantity += quantity;
+            g.value += quantity * row.price;
+            g.rows += Decimal(1);
+            g.brokRound += row.brokRound;
+            g.trnBrok += row.trnBrok;
+        };
+        for (int i = 0; i < paired.rows.size(); ++i)
+            take(m_rows.at(i), paired.rows.at(i));
+        for (const charges::SameDayAddedRow &a : paired.added)
+            take(m_rows.at(a.copyOf), a.state);
+        // In the order of contract, same-day flag, side, multiplier and exchange.
+        auto order = [](const TradeGroup &a, const TradeGroup &b) {
+            if (const int c = a.client.compare(b.client))
+                return c < 0;
+            if (const int c = a.contract.compare(b.contract))
+                return c < 0;
+            if (const int c = a.optionType.compare(b.optionType))
+                return c < 0;
+            const bool an = a.strike.isNull(), bn = b.strike.isNull();
+            if (an != bn)
+                return an;
+            if (a.strikeValue != b.strikeValue)
+                return a.strikeValue < b.strikeValue;
+            return std::tuple(a.sameDay, a.sign, a.multiplier, a.bse, a.instrument) < std::tuple(b.sameDay, b.sign, b.multiplier, b.bse, b.instrument);
+        };
+        std::sort(groups.begin(), groups.end(), order);
+        return groups;
+    }
+
+private:
+    void number(const std::optional<Decimal> &d)
+    {
+        if (!d) {
+            m_key.append('N');
+            return;
+        }
+        const __int128 units = d->units();
+        m_key.append('V').append(reinterpret_cast<const char *>(&units), sizeof units);
+    }
+
+    struct Row {
+        int kind = 0;   // in m_kinds: the group but for its flag and side
+        Decimal price, brokRound, trnBrok;
     };
-    std::sort(groups.begin(), groups.end(), order);
-    return groups;
-}
+    bool m_multiplier, m_bse, m_own;
+    QByteArray m_key;
+    QHash<QByteArray, int> m_kindIndex;
+    QList<TradeGroup> m_kinds;
+    QList<Row> m_rows;
+};
 
 QString contractKey(const QString &client, const QString &contract, const QString &optionType, const QVariant &strike)
 {
-    return client + QLatin1Char('|') + contract + QLatin1Char('|') + optionType + QLatin1Char('|')
-           + (strike.isNull() ? QString() : Decimal::fromVariant(strike).toString());
+    // The run holds its strikes as Decimal::toVariant gives them, their exact text.
+    const QString strikeText = strike.isNull()                              ? QString()
+                               : strike.typeId() == QMetaType::QString ? strike.toString()
+                                                                         : Decimal::fromVariant(strike).toString();
+    return client + QLatin1Char('|') + contract + QLatin1Char('|') + optionType + QLatin1Char('|') + strikeText;
 }
 
 struct Rates {
@@ -430,9 +530,18 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
     Acc *last = nullptr;
     QString lastKey;
     QHash<QString, std::optional<Decimal>> lots;
+    // The groups come client by client: the slab of the group before serves
+    // the next of the same client, instrument and flag.
+    const TradeGroup *chosenFor = nullptr;
+    const Slab *chosen = nullptr;
+    bool chosenSameDay = false;
     for (const TradeGroup &t : trades) {
-        bool sameDaySlab = false;
-        const Slab *slab = slabFor(slabs, t.client, t.instrument, t.sameDay, sameDaySlab);
+        if (!chosenFor || chosenFor->client != t.client || chosenFor->instrument != t.instrument || chosenFor->sameDay != t.sameDay) {
+            chosen = slabFor(slabs, t.client, t.instrument, t.sameDay, chosenSameDay);
+            chosenFor = &t;
+        }
+        const bool sameDaySlab = chosenSameDay;
+        const Slab *slab = chosen;
         if (!slab)
             throw Refusal(QStringLiteral("No brokerage slab of %1 for %2 (%3).").arg(dayText(r.tradeDate), t.client, t.instrument));
         const QString key = contractKey(t.client, t.contract, t.optionType, t.strike) + QLatin1Char('|') + QString::number(t.sign)
@@ -475,7 +584,7 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
     }
     QList<ChargeRow> out;
     for (Acc &a : groups) {
-        const Client &c = clients[a.row.client];
+        const Client &c = clientOf(clients, a.row.client);
         ChargeRow &row = a.row;
         const Decimal average = a.value / row.quantity;
         const Decimal &m = a.multiplier;
@@ -537,7 +646,7 @@ QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QS
     for (Acc &a : groups) {
         if (a.trnBrok.isZero())
             continue;
-        const Client &c = clients[a.row.client];
+        const Client &c = clientOf(clients, a.row.client);
         const Decimal perUnit = CustodialCut(a.brokRound / a.rows, c.places, c.round);
         a.row.amount = perUnit * a.row.quantity;
         a.row.brok = a.row.amount;
@@ -572,13 +681,29 @@ void applyGst(db::Database &db, const CustodialRequest &r, QList<ChargeRow> &row
               const Rates &rates)
 {
     const charges::TaxMasterDay master = charges::TaxMasterDay::load(db, r.tradeDate);
+    // The rows come client by client: the client's master rows are found once.
+    const Client *found = nullptr;
+    struct FoundSlab {
+        QString type, exchange;
+        const charges::TaxRateRow *slab;
+    };
+    QList<FoundSlab> slabs;
     for (ChargeRow &row : rows) {
-        const Client &c = clients[row.client];
+        const Client &c = clientOf(clients, row.client);
+        if (&c != found) {
+            found = &c;
+            slabs.clear();
+        }
         const bool futures = row.contract.left(3) == QLatin1String("FUT");
         auto charge = [&](const QString &type, bool on, const QString &exchange, const Decimal &turnover, const Decimal &second) {
             if (!on)
                 return Decimal();
-            const charges::TaxRateRow *slab = master.fourLevels(exchange, type, c.code, c.stateCode, c.branch);
+            auto it = std::find_if(slabs.cbegin(), slabs.cend(), [&](const FoundSlab &f) { return f.type == type && f.exchange == exchange; });
+            if (it == slabs.cend()) {
+                slabs.append(FoundSlab{type, exchange, master.fourLevels(exchange, type, c.code, c.stateCode, c.branch)});
+                it = slabs.cend() - 1;
+            }
+            const charges::TaxRateRow *slab = it->slab;
             if (!slab)
                 return Decimal();
             const Decimal basis = slab->valueBasis() == QLatin1String("P") ? turnover : second;
@@ -627,7 +752,7 @@ struct NoteKey {
 
 // The custodian notes of the day per contract side (and per contract, for
 // rows without a side): their GST bill numbers.
-QHash<QString, QList<NoteKey>> readNotes(db::Database &db, const CustodialRequest &r)
+QHash<QString, QList<NoteKey>> readNotes(db::Database &db, const CustodialRequest &r, bool anySide)
 {
     QHash<QString, QList<NoteKey>> out;
     db::RowReader q(db, QStringLiteral("SELECT PARTY_CD, CONTNAME, OPTIONTYPE, STRIKEPRICE, BSFLAG, GSTBILLNO, GSTNO FROM {CUCPARTYCONT} "
@@ -638,7 +763,8 @@ QHash<QString, QList<NoteKey>> readNotes(db::Database &db, const CustodialReques
         const QString contract = contractKey(q.string(0), q.string(1), q.string(2), strike ? strike->toVariant() : QVariant());
         NoteKey n{q.string(5), q.isNull(6) ? QVariant() : QVariant(q.integer(6))};
         out[contract + QLatin1Char('|') + q.string(4).trimmed()].append(n);
-        out[contract + QStringLiteral("|*")].append(n);
+        if (anySide)
+            out[contract + QStringLiteral("|*")].append(n);
     }
     return out;
 }
@@ -691,6 +817,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         throw Refusal(QStringLiteral("Date should be in Financial Year!"), QStringLiteral("Text2"));
 
     Rates rates;
+    DayTrades dayTrades(r);
+    std::optional<charges::SameDayDayRead> day;
     QMap<QString, Client> clients;
     QHash<QString, Slab> slabs;
     if (!r.cancelOnly) {
@@ -713,7 +841,11 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         rates.sebiRate = rate("CustSebiFeeRate", "0.000002");
         rates.stampRate = rate("CustStampDutyRate", "0.00002");
 
-        QList<QPair<QString, QString>> instruments;   // the day's clients and their instruments
+        // The day read once, before anything changes: its clients and their
+        // instruments here, its rows for the same-day pairing and the charge rows.
+        day.emplace(db, QStringLiteral("CUCTRNMAST"), r.tradeDate, r.exchange, dayTrades.columns(),
+                    [&](const db::RowReader &q, int c, int place) { dayTrades.add(q, c, place); });
+        const QList<QPair<QString, QString>> instruments = day->clientsAndInstruments();
         clients = readClients(db, r, ex, instruments);
         slabs = readSlabs(db, r);
         if (r.system)
@@ -806,21 +938,28 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             // Each added row goes back into its cut row in two statements; a
             // row cut out of an added row (never written by this run) is taken
             // back one at a time, the latest first.
-            const QVariantList day{r.tradeDate, r.exchange};
+            const QVariantList splitDay{r.tradeDate, r.exchange};
+            // The rows put back together change under the day's read: read again below.
+            QList<qint64> rejoinedSerials;
+            if (day) {
+                db::Query q = db.query(QStringLiteral("SELECT CUT_SLNO, ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), splitDay);
+                while (q.next())
+                    rejoinedSerials << q.integer(0) << q.integer(1);
+            }
             // (The added rows gathered once: a join of the splits on the added
             // serial, which no index covers, would pair every split with every other.)
             const bool chained = db.exists(QStringLiteral("SELECT 1 FROM {CUST_SPLITS} S WHERE S.TRADE_DATE = ? AND S.EXCHANGE = ? "
                                                           "AND S.CUT_SLNO IN (SELECT P.ADDED_SLNO FROM {CUST_SPLITS} P)"),
-                                           day);
+                                           splitDay);
             if (!chained) {
                 db.exec(QStringLiteral("UPDATE {CUCTRNMAST} AS T SET TRN_QTY = T.TRN_QTY + A.TRN_QTY, "
                                        "UNIT = CASE WHEN T.UNIT IS NULL THEN NULL ELSE T.UNIT + COALESCE(A.UNIT, 0) END "
                                        "FROM {CUST_SPLITS} S JOIN {CUCTRNMAST} A ON A.TRN_SLNO = S.ADDED_SLNO "
                                        "WHERE S.TRADE_DATE = ? AND S.EXCHANGE = ? AND T.TRN_SLNO = S.CUT_SLNO"),
-                        day);
+                        splitDay);
                 out.rejoined += db.exec(QStringLiteral("DELETE FROM {CUCTRNMAST} WHERE TRN_SLNO IN "
                                                        "(SELECT ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?)"),
-                                        day);
+                                        splitDay);
             } else {
                 QList<QPair<qint64, qint64>> cuts;
                 db::Query q = db.query(QStringLiteral("SELECT CUT_SLNO, ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
@@ -836,6 +975,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                     out.rejoined += db.exec(QStringLiteral("DELETE FROM {CUCTRNMAST} WHERE TRN_SLNO = ?"), {added});
                 }
             }
+            if (day)
+                day->readAgain(db, rejoinedSerials);
             db.exec(QStringLiteral("DELETE FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
         }
         if (r.cancelOnly) {
@@ -850,6 +991,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         }
 
         step = QStringLiteral("4");
+        charges::SameDayDayRows dayRows;
         // Same-day quantity of the clients with same-day slabs: all their
         // contracts through an all-type slab, else those of their instruments.
         {
@@ -858,18 +1000,19 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                                    {r.exchange});
             while (q.next())
                 sameDayClients[q.text(0)].insert(q.text(1));
-            // Without a pairing the day's same-day flags are cleared here; the
-            // pairing replaces them itself, writing only the flags that change.
-            if (sameDayClients.isEmpty())
-                clearFlags();
-            // The day's pairing in one pass: one read, a few writes.
+            // The pairing replaces the day's flags, writing only those that
+            // change (without a client to pair it clears them).
+            // The day's pairing in one pass: one read, which the charge rows
+            // take their trades from too, and a few writes.
             if (progress && !sameDayClients.isEmpty())
                 progress(QStringLiteral("Same Day"));
-            const charges::SameDayDayResult paired = sameDayClients.isEmpty() ? charges::SameDayDayResult{} : charges::setBFlagForDay(
-                db, QStringLiteral("CUCTRNMAST"), r.tradeDate, r.exchange, [&](const QString &client, const QString &instrument) {
+            const charges::SameDayDayResult paired = charges::setBFlagForDay(
+                db, *day,
+                [&](const QString &client, const QString &instrument) {
                     const auto it = sameDayClients.constFind(client);
                     return it != sameDayClients.cend() && (it->contains(QStringLiteral("AllTyp")) || it->contains(instrument));
-                }, true);
+                },
+                true, dayRows);
             if (!paired.cuts.isEmpty()) {
                 db::BulkLoad load(db, QStringLiteral("CUST_SPLITS"),
                                   {QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE"), QStringLiteral("CUT_SLNO"), QStringLiteral("ADDED_SLNO")});
@@ -891,7 +1034,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
 
         step = QStringLiteral("5");
         // The charge rows.
-        const QList<TradeGroup> trades = readTrades(db, r);
+        const QList<TradeGroup> trades = dayTrades.groups(dayRows);
         QList<ChargeRow> rows = r.system ? slabRows(db, r, trades, clients, slabs, rates) : ownBrokerageRows(trades, clients, ex);
         step = QStringLiteral("6");
         if (rates.gst.any())
@@ -899,7 +1042,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         else
             carveCess(rows, rates);
 
-        const QHash<QString, QList<NoteKey>> notes = readNotes(db, r);
+        // Rows without a side (brokerage taken from the trades) look for the contract's notes of either side.
+        const QHash<QString, QList<NoteKey>> notes = readNotes(db, r, !r.system);
         const bool billCopy = r.plumar
                               && Settings::flag(r.plumarNew ? QStringLiteral("UseCustNoteGstBill") : QStringLiteral("CustGstBillCopy"), r.company)
                               && rates.gst.any();
@@ -945,24 +1089,24 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 if (row.strike.isNull())
                     load.null();
                 else
-                    load.number(Decimal::fromVariant(row.strike));
-                load.number(r2(row.debit()));
-                load.number(r2(row.brok));
-                load.number(r2(row.stax));
+                    putNumber(load, Decimal::fromVariant(row.strike));
+                putNumber(load, r2(row.debit()));
+                putNumber(load, r2(row.brok));
+                putNumber(load, r2(row.stax));
                 load.text(row.side);
                 if (row.side.isEmpty()) {
                     load.null();
                     load.null();
                 } else {
-                    load.number(row.rate);
-                    load.number(row.quantity);
+                    putNumber(load, row.rate);
+                    putNumber(load, row.quantity);
                 }
-                load.number(row.transaction);
-                load.number(row.staxTrxn);
-                load.number(row.sebi);
-                load.number(row.stamp);
-                load.number(row.sbc);
-                load.number(row.kkc);
+                putNumber(load, row.transaction);
+                putNumber(load, row.staxTrxn);
+                putNumber(load, row.sebi);
+                putNumber(load, row.stamp);
+                putNumber(load, row.sbc);
+                putNumber(load, row.kkc);
                 if (row.billCopied) {
                     load.date(r.postingDate);
                     load.text(row.gstBillNo);
@@ -977,18 +1121,18 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 }
                 for (const Decimal &d : {row.sebiGst.cgst, row.sebiGst.sgst, row.sebiGst.igst, row.sebiGst.utt, row.gst.cgst, row.gst.sgst,
                                          row.gst.igst, row.gst.utt})
-                    load.number(d);
+                    putNumber(load, d);
                 load.text(c.clientState);
                 load.text(c.dealingState);
                 load.text(c.branch);
-                load.number(row.turnover);
-                load.number(Decimal());
-                load.number(row.turnoverSp);
+                putNumber(load, row.turnover);
+                putNumber(load, Decimal());
+                putNumber(load, row.turnoverSp);
                 for (const Decimal &d : {row.trxnGst.cgst, row.trxnGst.sgst, row.trxnGst.igst, row.trxnGst.utt})
-                    load.number(d);
-                load.number(r2(row.amount));
+                    putNumber(load, d);
+                putNumber(load, r2(row.amount));
                 if (row.turnoverBse)
-                    load.number(*row.turnoverBse);
+                    putNumber(load, *row.turnoverBse);
                 else
                     load.null();
             }
@@ -999,6 +1143,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             step = QStringLiteral("7");
             // One voucher per client, states and GST bill of its custodian notes.
             QMap<QString, Voucher> vouchers;
+            // The rows come client by client: most go to the voucher of the row before.
+            Voucher *lastVoucher = nullptr;
             for (const ChargeRow &row : rows) {
                 const QString contract = contractKey(row.client, row.contract, row.optionType, row.strike);
                 const QList<NoteKey> n = notes.value(contract + QLatin1Char('|') + (row.side.isEmpty() ? QStringLiteral("*") : row.side));
@@ -1006,15 +1152,19 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                     ++out.unposted;
                     continue;
                 }
-                const Client &c = clients[row.client];
-                const QString gstBill = row.billCopied ? row.gstBillNo : n.first().gstBillNo;
-                Voucher &v = vouchers[row.client + QLatin1Char('|') + gstBill];
-                v.client = row.client;
-                v.clientState = c.clientState;
-                v.dealingState = c.dealingState;
-                v.branch = c.branch;
-                v.gstBillNo = gstBill;
-                v.gstReg = c.gstReg;
+                const QString &gstBill = row.billCopied ? row.gstBillNo : n.first().gstBillNo;
+                if (!lastVoucher || lastVoucher->client != row.client || lastVoucher->gstBillNo != gstBill) {
+                    const Client &c = clients[row.client];
+                    lastVoucher = &vouchers[row.client + QLatin1Char('|') + gstBill];
+                    Voucher &v = *lastVoucher;
+                    v.client = row.client;
+                    v.clientState = c.clientState;
+                    v.dealingState = c.dealingState;
+                    v.branch = c.branch;
+                    v.gstBillNo = gstBill;
+                    v.gstReg = c.gstReg;
+                }
+                Voucher &v = *lastVoucher;
                 v.brok += r2(row.brok);
                 v.stax += r2(row.stax);
                 v.sbc += row.sbc;
@@ -1059,7 +1209,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                     load.date(r.tradeDate);
                     load.date(r.tradeDate);
                     for (int i = 0; i < 4; ++i)
-                        load.number(Decimal());
+                        putNumber(load, Decimal());
                     load.text(QStringLiteral("CDS"));
                     load.text(QStringLiteral("C"));
                     load.text(QStringLiteral("F"));
@@ -1072,10 +1222,10 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                     load.text(party);
                     load.text(narr);
                     const bool debitSide = (kind == Kind::Client) == (amount.sign() >= 0);
-                    load.number(debitSide ? amount.abs() : Decimal());
-                    load.number(debitSide ? Decimal() : amount.abs());
-                    load.number(brok);
-                    load.number(stax);
+                    putNumber(load, debitSide ? amount.abs() : Decimal());
+                    putNumber(load, debitSide ? Decimal() : amount.abs());
+                    putNumber(load, brok);
+                    putNumber(load, stax);
                     if (kind == Kind::Client)
                         load.null();
                     else
@@ -1091,7 +1241,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                     }
                     if (kind == Kind::Client) {
                         for (const Decimal &d : {v.taxable, v.cgst, v.sgst, v.igst, v.utt})
-                            load.number(d.abs());
+                            putNumber(load, d.abs());
                         load.text(v.gstBillNo);
                         load.text(v.gstReg);
                     } else {

@@ -7,6 +7,7 @@
 #include "schema/Schema.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <map>
@@ -239,35 +240,46 @@ void PrepareSameDayWorkTable(db::Database &db)
                         {{QStringLiteral("SAMEDAY_PAIRS_SLNO_IDX"), {QStringLiteral("TRN_SLNO")}, false}}});
 }
 
-SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, const QDate &tradeDate, const QString &exchange,
-                                const std::function<bool(const QString &client, const QString &instrument)> &paired, bool replaceFlags)
-{
-    SameDayGroup probe;
-    probe.table = tableName;
-    const QString table = tableOf(probe);
-    const QString dayWhere = QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = ? AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
-    const QVariantList dayBinds{tradeDate, exchange};
+namespace {
 
-    struct Group {
-        SameDayGroup key;
-        QList<PairRow> rows;
-        QHash<QString, std::pair<bool, bool>> sides; // instrument -> bought, sold
-        bool unnumbered = false;
+} // namespace
+
+struct SameDayDayRead::Data {
+    QString tableName, table;
+    QDate tradeDate;
+    QString exchange, columns;
+    RowSink sink;
+    // A client's contract, option type and strike: the key of a group.
+    struct Key {
+        QString client, contract, optionType;
+        std::optional<Decimal> strike;
     };
-    using Key = std::tuple<QString, QString, QString, QString>;
-    std::map<Key, Group> groups;
-    bool unnumberedFlagged = false;
-    auto read = [&] {
-        groups.clear();
-        unnumberedFlagged = false;
+    QHash<QByteArray, int> keyIndex;   // by the row's raw key
+    QList<Key> keys;
+    // The instruments of the day: a few, found again by their text without a copy of it.
+    QList<QByteArray> instrumentTexts;
+    QStringList instruments;
+    struct Row {
+        int key = 0, instrument = 0;
+        qint64 serial = 0;
+        bool numbered = true;
+        bool gone = false;
+        Decimal quantity;   // signed
+        std::optional<Decimal> unit;
+        char flag = 0;   // 'S' ("SD"), 'N' ("NN"), '?' (another), 0 (none)
+    };
+    QList<Row> rows;
+
+    void read(db::Database &db, const QString &more, const QVariantList &moreBinds)
+    {
+        QVariantList binds{tradeDate, exchange};
+        binds += moreBinds;
         db::RowReader q(db,
                         QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, INSTRUMENT_TYPE, TRN_SLNO, TRN_QTY, UNIT, "
-                                       "BROKFLAG FROM ")
-                            + table + dayWhere,
-                        dayBinds);
-        // A group found once is found again by its raw key, without the
-        // ordered map's string comparisons.
-        QHash<QByteArray, Group *> seen;
+                                       "BROKFLAG")
+                            + (columns.isEmpty() ? QString() : QStringLiteral(", ") + columns) + QStringLiteral(" FROM ") + table
+                            + QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = ? AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')") + more,
+                        binds);
         QByteArray raw;
         while (q.next()) {
             const std::optional<Decimal> strike = q.decimal(3);
@@ -278,31 +290,158 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, cons
                 const __int128 units = strike->units();
                 raw.append('V').append(reinterpret_cast<const char *>(&units), sizeof units);
             }
-            Group *&last = seen[raw];
-            if (!last) {
-                const Key key{q.string(0), q.string(1), q.string(2), strike ? strike->toString() : QString()};
-                last = &groups[key];
-                if (last->rows.isEmpty())
-                    last->key = SameDayGroup{tradeDate, std::get<0>(key), exchange, std::get<1>(key), std::get<2>(key), strike, tableName};
+            Row row;
+            auto k = keyIndex.constFind(raw);
+            if (k == keyIndex.cend()) {
+                k = keyIndex.insert(raw, int(keys.size()));
+                keys.append(Key{q.string(0), q.string(1), q.string(2), strike});
             }
-            Group &g = *last;
-            PairRow row{q.integer(5), q.decimal(6).value_or(Decimal()), q.decimal(7), !replaceFlags && !q.isNull(8)};
+            row.key = *k;
+            const QByteArrayView instrumentText = q.text(4);
+            while (row.instrument < instrumentTexts.size() && QByteArrayView(instrumentTexts.at(row.instrument)) != instrumentText)
+                ++row.instrument;
+            if (row.instrument == instrumentTexts.size()) {
+                instrumentTexts.append(instrumentText.toByteArray());
+                instruments.append(q.string(4));
+            }
+            row.serial = q.integer(5);
+            row.numbered = !q.isNull(5);
+            row.quantity = q.decimal(6).value_or(Decimal());
+            row.unit = q.decimal(7);
             if (!q.isNull(8)) {
                 const QByteArrayView f = q.text(8);
                 row.flag = f == "SD" ? 'S' : f == "NN" ? 'N' : '?';
             }
-            unnumberedFlagged = unnumberedFlagged || (q.isNull(5) && row.flag);
-            g.unnumbered = g.unnumbered || q.isNull(5);
-            auto &side = g.sides[q.string(4)];
-            side.first = side.first || row.quantity > Decimal();
-            side.second = side.second || row.quantity < Decimal();
+            if (sink)
+                sink(q, 9, int(rows.size()));
+            rows.append(row);
+        }
+    }
+};
+
+SameDayDayRead::SameDayDayRead(db::Database &db, const QString &table, const QDate &tradeDate, const QString &exchange, const QString &columns,
+                               RowSink row)
+    : d(std::make_unique<Data>())
+{
+    SameDayGroup probe;
+    probe.table = table;
+    d->tableName = table;
+    d->table = tableOf(probe);
+    d->tradeDate = tradeDate;
+    d->exchange = exchange;
+    d->columns = columns;
+    d->sink = std::move(row);
+    d->read(db, QString(), {});
+}
+
+SameDayDayRead::~SameDayDayRead() = default;
+
+void SameDayDayRead::readAgain(db::Database &db, const QList<qint64> &serials)
+{
+    if (serials.isEmpty())
+        return;
+    const QSet<qint64> changed(serials.cbegin(), serials.cend());
+    for (Data::Row &row : d->rows)
+        if (row.numbered && changed.contains(row.serial))
+            row.gone = true;
+    // A bound list of serials at a time.
+    constexpr int kChunk = 500;
+    const QList<qint64> distinct(changed.cbegin(), changed.cend());
+    for (int i = 0; i < distinct.size(); i += kChunk) {
+        const int n = std::min(kChunk, int(distinct.size()) - i);
+        QVariantList binds;
+        for (int j = 0; j < n; ++j)
+            binds << distinct.at(i + j);
+        QStringList marks(n, QStringLiteral("?"));
+        d->read(db, QStringLiteral(" AND TRN_SLNO IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), binds);
+    }
+}
+
+QList<QPair<QString, QString>> SameDayDayRead::clientsAndInstruments() const
+{
+    QSet<std::pair<int, int>> seen;
+    QList<QPair<QString, QString>> out;
+    for (const Data::Row &row : d->rows) {
+        if (row.gone || seen.contains({row.key, row.instrument}))
+            continue;
+        seen.insert({row.key, row.instrument});
+        out.append({d->keys.at(row.key).client, d->instruments.at(row.instrument)});
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+namespace {
+
+// The day's pairing of the rows read; with `state` also what each row read ends with.
+SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std::function<bool(const QString &client, const QString &instrument)> &paired,
+                         bool replaceFlags, SameDayDayRows *state)
+{
+    const QString &tableName = day.tableName;
+    const QString &table = day.table;
+    const QDate &tradeDate = day.tradeDate;
+    const QString &exchange = day.exchange;
+    const QString dayWhere = QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = ? AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
+    const QVariantList dayBinds{tradeDate, exchange};
+
+    struct Side {
+        int instrument = 0;   // in the day's instruments
+        bool bought = false, sold = false;
+    };
+    struct Group {
+        SameDayGroup key;
+        QList<PairRow> rows;
+        QList<Side> sides;
+        bool unnumbered = false;
+    };
+    using Key = std::tuple<QString, QString, QString, QString>;
+    std::map<Key, Group> groups;
+    bool unnumberedFlagged = false;
+    // The groups of the rows still of the day.
+    auto read = [&] {
+        groups.clear();
+        unnumberedFlagged = false;
+        QList<Group *> byKey(day.keys.size(), nullptr);
+        for (const SameDayDayRead::Data::Row &r : day.rows) {
+            if (r.gone)
+                continue;
+            Group *&last = byKey[r.key];
+            if (!last) {
+                const SameDayDayRead::Data::Key &k = day.keys.at(r.key);
+                const Key key{k.client, k.contract, k.optionType, k.strike ? k.strike->toString() : QString()};
+                last = &groups[key];
+                if (last->rows.isEmpty())
+                    last->key = SameDayGroup{tradeDate, k.client, exchange, k.contract, k.optionType, k.strike, tableName};
+            }
+            Group &g = *last;
+            PairRow row{r.serial, r.quantity, r.unit, !replaceFlags && r.flag != 0};
+            row.flag = r.flag;
+            unnumberedFlagged = unnumberedFlagged || (!r.numbered && row.flag);
+            g.unnumbered = g.unnumbered || !r.numbered;
+            auto side = std::find_if(g.sides.begin(), g.sides.end(), [&](const Side &s) { return s.instrument == r.instrument; });
+            if (side == g.sides.end()) {
+                g.sides.append(Side{r.instrument});
+                side = g.sides.end() - 1;
+            }
+            side->bought = side->bought || row.quantity > Decimal();
+            side->sold = side->sold || row.quantity < Decimal();
             g.rows << row;
         }
     };
+    const QStringList &instruments = day.instruments;
+    // Asked once per client and instrument.
+    QHash<std::pair<QString, int>, bool> answers;
     auto chosen = [&](const Group &g) {
-        for (auto it = g.sides.cbegin(); it != g.sides.cend(); ++it)
-            if (it->first && it->second && paired(g.key.client, it.key()))
+        for (const Side &s : g.sides) {
+            if (!s.bought || !s.sold)
+                continue;
+            auto it = answers.constFind({g.key.client, s.instrument});
+            if (it == answers.cend())
+                it = answers.insert({g.key.client, s.instrument}, paired(g.key.client, instruments.at(s.instrument)));
+            if (*it)
                 return true;
+        }
         return false;
     };
     read();
@@ -318,8 +457,12 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, cons
                 binds);
         numbered = true;
     }
-    if (numbered)
+    if (numbered) {
+        for (SameDayDayRead::Data::Row &r : day.rows)
+            r.gone = true;
+        day.read(db, QString(), {});
         read();
+    }
 
     SameDayDayResult out;
     QList<PairPlan> plans;
@@ -332,18 +475,19 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, cons
         if (!plan.sameDay.isEmpty() || !plan.rest.isEmpty() || plan.cut)
             plans << std::move(plan);
     }
+    // The flag each row is to have, by serial ('C': cut, written with its cut).
+    QHash<qint64, char> wanted;
+    for (const PairPlan &p : plans) {
+        for (const qint64 serial : p.sameDay)
+            wanted.insert(serial, 'S');
+        for (const qint64 serial : p.rest)
+            wanted.insert(serial, 'N');
+        if (p.cut)
+            wanted.insert(p.cutSerial, 'C');
+    }
     // Replacing the day's flags: the flag each row is to have, where it has another.
     QList<std::pair<qint64, char>> changed;
     if (replaceFlags) {
-        QHash<qint64, char> wanted;
-        for (const PairPlan &p : plans) {
-            for (const qint64 serial : p.sameDay)
-                wanted.insert(serial, 'S');
-            for (const qint64 serial : p.rest)
-                wanted.insert(serial, 'N');
-            if (p.cut)
-                wanted.insert(p.cutSerial, 'C');   // written with its cut
-        }
         for (const auto &[key, g] : groups)
             for (const PairRow &row : g.rows) {
                 if (g.unnumbered && row.serial == 0)
@@ -358,13 +502,45 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, cons
                         + QStringLiteral(" AND TRN_SLNO IS NULL AND BROKFLAG IS NOT NULL"),
                     dayBinds);
     }
-    if (plans.isEmpty() && changed.isEmpty())
-        return out;
 
     int cuts = 0;
     for (const PairPlan &p : plans)
         cuts += p.cut ? 1 : 0;
-    const QList<qint64> added = db.nextSequences(cuts);
+    const QList<qint64> added = plans.isEmpty() && changed.isEmpty() ? QList<qint64>() : db.nextSequences(cuts);
+    if (state) {
+        // What the statements below leave: rows are reached by their serial.
+        QHash<qint64, const PairPlan *> cutPlans;
+        for (const PairPlan &p : plans)
+            if (p.cut)
+                cutPlans.insert(p.cutSerial, &p);
+        state->rows.clear();
+        state->added.clear();
+        for (int i = 0; i < day.rows.size(); ++i) {
+            const SameDayDayRead::Data::Row &r = day.rows.at(i);
+            if (r.gone) {
+                state->rows.append(SameDayRowState{0, Decimal(), true});
+                continue;
+            }
+            SameDayRowState s{r.flag, r.quantity};
+            if (!r.numbered) {
+                if (replaceFlags)
+                    s.flag = 0;
+            } else if (const auto w = wanted.constFind(r.serial); w != wanted.cend()) {
+                s.flag = *w == 'N' ? 'N' : 'S';
+            } else if (replaceFlags) {
+                s.flag = 0;
+            }
+            if (r.numbered)
+                if (const auto c = cutPlans.constFind(r.serial); c != cutPlans.cend()) {
+                    s.quantity = (*c)->kept;
+                    state->added.append(SameDayAddedRow{i, SameDayRowState{'N', (*c)->remainder}});
+                }
+            state->rows.append(s);
+        }
+    }
+    if (plans.isEmpty() && changed.isEmpty())
+        return out;
+
     {
         PairStage stage(db);
         db::BulkLoad load(db, QString::fromLatin1(kPairTable),
@@ -423,15 +599,31 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &tableName, cons
                     + QStringLiteral(" FROM ") + table + QStringLiteral(" t JOIN ") + w
                     + QStringLiteral(" w ON t.TRN_SLNO = w.TRN_SLNO WHERE w.ADDED_SLNO IS NOT NULL") + joined,
                 dayBinds);
-        db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" AS t SET TRN_QTY = w.TRN_QTY, UNIT = w.UNIT FROM ") + w
-                    + QStringLiteral(" w WHERE t.TRN_SLNO = w.TRN_SLNO AND w.ADDED_SLNO IS NOT NULL") + joined,
-                dayBinds);
     }
-    db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" AS t SET BROKFLAG = w.BROKFLAG FROM ") + w + QStringLiteral(" w WHERE t.TRN_SLNO = w.TRN_SLNO")
-                + joined,
+    // The flags, and the quantity and lots a cut row keeps, in one pass.
+    db.exec(QStringLiteral("UPDATE ") + table
+                + QStringLiteral(" AS t SET BROKFLAG = w.BROKFLAG, TRN_QTY = CASE WHEN w.ADDED_SLNO IS NULL THEN t.TRN_QTY ELSE w.TRN_QTY END, "
+                                 "UNIT = CASE WHEN w.ADDED_SLNO IS NULL THEN t.UNIT ELSE w.UNIT END FROM ")
+                + w + QStringLiteral(" w WHERE t.TRN_SLNO = w.TRN_SLNO") + joined,
             dayBinds);
     db.exec(QStringLiteral("DELETE FROM ") + w);
     return out;
+}
+
+} // namespace
+
+SameDayDayResult setBFlagForDay(db::Database &db, const QString &table, const QDate &tradeDate, const QString &exchange,
+                                const std::function<bool(const QString &client, const QString &instrument)> &paired, bool replaceFlags)
+{
+    SameDayDayRead day(db, table, tradeDate, exchange);
+    return pairDay(db, *day.d, paired, replaceFlags, nullptr);
+}
+
+SameDayDayResult setBFlagForDay(db::Database &db, SameDayDayRead &day,
+                                const std::function<bool(const QString &client, const QString &instrument)> &paired, bool replaceFlags,
+                                SameDayDayRows &rows)
+{
+    return pairDay(db, *day.d, paired, replaceFlags, &rows);
 }
 
 TradeOutcome priceSameDayTrade(const Slab *slab, const ClientBrokerage &settings, const TradeInputs &trade,

@@ -7,7 +7,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+namespace kovra::db {
+class RowReader;
+}
 
 namespace kovra::charges {
 
@@ -63,6 +68,53 @@ struct SameDayDayResult {
 SameDayDayResult setBFlagForDay(db::Database &db, const QString &table, const QDate &tradeDate, const QString &exchange,
                                 const std::function<bool(const QString &client, const QString &instrument)> &paired,
                                 bool replaceFlags = false);
+
+// The rows of one trade date and exchange of a trade table ("BF" and "CF"
+// rows left out) as the day's pairing reads them, read once, before anything
+// is written, for the pairing and for its caller: `columns` are more
+// select-list expressions of the table, and `row` hears each row read with the
+// index of its first such column and the row's place in the read. Places only
+// grow: a row read again gets a new place, and its earlier place holds nothing.
+class SameDayDayRead {
+public:
+    using RowSink = std::function<void(const db::RowReader &row, int firstColumn, int place)>;
+    SameDayDayRead(db::Database &db, const QString &table, const QDate &tradeDate, const QString &exchange,
+                   const QString &columns = QString(), RowSink row = {});
+    ~SameDayDayRead();
+    SameDayDayRead(const SameDayDayRead &) = delete;
+    SameDayDayRead &operator=(const SameDayDayRead &) = delete;
+
+    // Rows the caller changed since they were read: the rows of these
+    // serials are taken as gone, and those of them still of the day are read
+    // again.
+    void readAgain(db::Database &db, const QList<qint64> &serials);
+    // Each client and instrument of the rows read, once, in order.
+    QList<QPair<QString, QString>> clientsAndInstruments() const;
+
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
+// The same pairing of rows read already, for a caller that goes on with the
+// day's rows: `rows` then tells what each place of the read holds once the
+// pairing is written, and `added` the
+// rows it added. Rows that had to be numbered first are read again.
+struct SameDayRowState {
+    char flag = 0;        // 'S' ("SD"), 'N' ("NN"), '?' (another flag), 0 (none)
+    Decimal quantity;     // signed TRN_QTY
+    bool gone = false;    // the row is no longer of the day
+};
+struct SameDayAddedRow {
+    int copyOf = 0;        // the place of the row it copies
+    SameDayRowState state; // always "NN"
+};
+struct SameDayDayRows {
+    QList<SameDayRowState> rows;
+    QList<SameDayAddedRow> added;
+};
+SameDayDayResult setBFlagForDay(db::Database &db, SameDayDayRead &day,
+                                const std::function<bool(const QString &client, const QString &instrument)> &paired, bool replaceFlags,
+                                SameDayDayRows &rows);
 
 // The rule of the same-day brokerage for one trade: FIXEDBROK for a buy
 // (TRN_QTY above 0), FIXEDBROKSALE for a sale; on the "Value" basis a nonzero

@@ -1,9 +1,12 @@
 #include "BrokerageFixture.h"
 #include "TestMain.h"
 
+#include <functional>
+
 #include "charges/OrderBrokerage.h"
 #include "charges/SameDayBrokerage.h"
 #include "charges/SlabWorkTables.h"
+#include "db/RowReader.h"
 
 using namespace kovra;
 using namespace kovra::test;
@@ -29,6 +32,55 @@ class SameDayAndOrderTest : public QObject {
         return out;
     }
 
+    // The whole day paired keeping its rows: what the pairing says each row
+    // of the day holds once written, and the rows it added, must be what the
+    // table holds ("serial quantity flag", sorted).
+    // `change` runs between the read and the pairing and names the rows it changed.
+    static void pairKeepingRows(BrokerageCompany &c, bool replaceFlags, int &cuts, const std::function<QList<qint64>()> &change = {})
+    {
+        QList<qint64> serials;
+        charges::SameDayDayRows kept;
+        const auto chosen = [](const QString &client, const QString &) { return client == QLatin1String("C1"); };
+        charges::SameDayDayRead read(c.db(), QStringLiteral("CUTRNMAST"), day(16), QStringLiteral("NSE"), QStringLiteral("TRN_SLNO"),
+                                     [&](const db::RowReader &q, int column, int place) {
+                                         QCOMPARE(place, serials.size());
+                                         serials << q.integer(column);
+                                     });
+        if (change)
+            read.readAgain(c.db(), change());
+        const charges::SameDayDayResult r = charges::setBFlagForDay(c.db(), read, chosen, replaceFlags, kept);
+        cuts = int(r.cuts.size());
+        auto line = [](qint64 serial, const Decimal &quantity, const QString &flag) -> QString {
+            return QString::number(serial) + QLatin1Char(' ') + quantity.toString() + QLatin1Char(' ') + flag;
+        };
+        auto flagText = [](char f) { return f == 'S' ? QStringLiteral("SD") : f == 'N' ? QStringLiteral("NN") : f ? QStringLiteral("??") : QString(); };
+        QHash<qint64, qint64> addedOf;
+        for (const charges::SameDayCut &cut : r.cuts)
+            addedOf.insert(cut.cutSerial, cut.addedSerial);
+        QCOMPARE(kept.rows.size(), serials.size());
+        QCOMPARE(kept.added.size(), r.cuts.size());
+        QStringList said;
+        for (int i = 0; i < serials.size(); ++i)
+            if (!kept.rows.at(i).gone)
+                said << line(serials.at(i), kept.rows.at(i).quantity, flagText(kept.rows.at(i).flag));
+        for (const charges::SameDayAddedRow &a : kept.added) {
+            QVERIFY(addedOf.contains(serials.at(a.copyOf)));
+            said << line(addedOf.value(serials.at(a.copyOf)), a.state.quantity, flagText(a.state.flag));
+        }
+        QStringList held;
+        auto q = c.t->query(QStringLiteral("SELECT TRN_SLNO, CAST(TRN_QTY AS TEXT), BROKFLAG FROM {CUTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = 'NSE' "
+                                           "AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')"),
+                            {day(16)});
+        while (q.next()) {
+            const QString f = q.text(2);
+            held << line(q.integer(0), charges::exactDecimal(q.value(1)),
+                         f.isEmpty() || f == QLatin1String("SD") || f == QLatin1String("NN") ? f : QStringLiteral("??"));
+        }
+        said.sort();
+        held.sort();
+        QCOMPARE(said, held);
+    }
+
 private Q_SLOTS:
     void pairing_data()
     {
@@ -45,8 +97,10 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, quantities);
         QFETCH(QStringList, expected);
-        // One group at a time, and the whole day at once, pair alike.
-        for (const bool wholeDay : {false, true}) {
+        // One group at a time, the whole day at once, and the whole day
+        // keeping its rows, pair alike.
+        for (const int mode : {0, 1, 2}) {
+            const bool wholeDay = mode > 0;
             BrokerageCompany c;
             for (const QString &q : quantities) {
                 const QByteArray b = q.toLatin1();
@@ -71,6 +125,11 @@ private Q_SLOTS:
                 if (!wholeDay)
                     return charges::setBFlag(c.db(), group());
                 const auto chosen = [](const QString &client, const QString &) { return client == QLatin1String("C1"); };
+                if (mode == 2) {
+                    int cuts = -1;
+                    pairKeepingRows(c, false, cuts);
+                    return cuts;
+                }
                 return int(charges::setBFlagForDay(c.db(), QStringLiteral("CUTRNMAST"), day(16), QStringLiteral("NSE"), chosen).cuts.size());
             };
             pair();
@@ -90,42 +149,74 @@ private Q_SLOTS:
     // (another client's, a row without a serial) cleared, positions untouched.
     void replacingTheDaysFlagsLeavesThemAsAFreshPairing()
     {
+        // The day's rows kept by the pairing agree with the table too.
+        for (const bool keepRows : {false, true}) {
+            BrokerageCompany c;
+            Trade t;
+            t.qty = "3000";
+            const qint64 buy = c.trade(t);
+            t.qty = "2000";
+            const qint64 secondBuy = c.trade(t);
+            t.qty = "-1000";
+            const qint64 sell = c.trade(t);
+            Trade position;
+            position.status = QStringLiteral("BF");
+            position.qty = "-50";
+            const qint64 bf = c.trade(position);
+            Trade other;
+            other.client = QStringLiteral("C2");
+            other.qty = "4";
+            const qint64 otherBuy = c.trade(other);
+            other.qty = "-1";
+            const qint64 unnumbered = c.trade(other);
+            // Flags an earlier pairing left: the second buy wrongly "SD", C2 paired then.
+            c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKFLAG = 'SD' WHERE TRN_SLNO IN (?, ?, ?, ?)"), {secondBuy, bf, otherBuy, unnumbered});
+            c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKFLAG = 'XX' WHERE TRN_SLNO = ?"), {sell});
+            c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_SLNO = NULL WHERE TRN_SLNO = ?"), {unnumbered});
+            charges::PrepareSameDayWorkTable(c.db());
+            const auto chosen = [](const QString &client, const QString &) { return client == QLatin1String("C1"); };
+            int cuts = 0;
+            if (keepRows)
+                pairKeepingRows(c, true, cuts);
+            else
+                cuts = int(charges::setBFlagForDay(c.db(), QStringLiteral("CUTRNMAST"), day(16), QStringLiteral("NSE"), chosen, true).cuts.size());
+            QCOMPARE(cuts, 1);
+            const qint64 added = c.db().scalar(QStringLiteral("SELECT MAX(TRN_SLNO) FROM {CUTRNMAST}")).toLongLong();
+            QCOMPARE(c.text(buy, QStringLiteral("BROKFLAG")) + c.col(buy, QStringLiteral("TRN_QTY")), QStringLiteral("SD1000"));
+            QCOMPARE(c.text(secondBuy, QStringLiteral("BROKFLAG")) + c.col(secondBuy, QStringLiteral("TRN_QTY")), QStringLiteral("NN2000"));
+            QCOMPARE(c.text(sell, QStringLiteral("BROKFLAG")), QStringLiteral("SD"));
+            QCOMPARE(c.text(added, QStringLiteral("BROKFLAG")) + c.col(added, QStringLiteral("TRN_QTY")),
+                     QStringLiteral("NN2000"));
+            QCOMPARE(c.text(bf, QStringLiteral("BROKFLAG")), QStringLiteral("SD"));
+            QCOMPARE(c.text(otherBuy, QStringLiteral("BROKFLAG")), QString());
+            auto q = c.t->query(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRN_SLNO IS NULL AND BROKFLAG IS NULL"));
+            QVERIFY(q.next());
+            QCOMPARE(q.integer(0), 1);
+        }
+    }
+
+    // Rows changed after the day was read (one shrunk, one deleted) and read
+    // again are paired as they are now.
+    void rowsChangedAfterTheReadArePairedAsTheyAreNow()
+    {
         BrokerageCompany c;
         Trade t;
         t.qty = "3000";
-        const qint64 buy = c.trade(t);
-        t.qty = "2000";
-        const qint64 secondBuy = c.trade(t);
-        t.qty = "-1000";
+        const qint64 shrunk = c.trade(t);
+        t.qty = "5000";
+        const qint64 deleted = c.trade(t);
+        t.qty = "-6000";
         const qint64 sell = c.trade(t);
-        Trade position;
-        position.status = QStringLiteral("BF");
-        position.qty = "-50";
-        const qint64 bf = c.trade(position);
-        Trade other;
-        other.client = QStringLiteral("C2");
-        other.qty = "4";
-        const qint64 otherBuy = c.trade(other);
-        other.qty = "-1";
-        const qint64 unnumbered = c.trade(other);
-        // Flags an earlier pairing left: the second buy wrongly "SD", C2 paired then.
-        c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKFLAG = 'SD' WHERE TRN_SLNO IN (?, ?, ?, ?)"), {secondBuy, bf, otherBuy, unnumbered});
-        c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET BROKFLAG = 'XX' WHERE TRN_SLNO = ?"), {sell});
-        c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_SLNO = NULL WHERE TRN_SLNO = ?"), {unnumbered});
         charges::PrepareSameDayWorkTable(c.db());
-        const auto chosen = [](const QString &client, const QString &) { return client == QLatin1String("C1"); };
-        const charges::SameDayDayResult r = charges::setBFlagForDay(c.db(), QStringLiteral("CUTRNMAST"), day(16), QStringLiteral("NSE"), chosen, true);
-        QCOMPARE(r.cuts.size(), 1);
-        QCOMPARE(c.text(buy, QStringLiteral("BROKFLAG")) + c.col(buy, QStringLiteral("TRN_QTY")), QStringLiteral("SD1000"));
-        QCOMPARE(c.text(secondBuy, QStringLiteral("BROKFLAG")) + c.col(secondBuy, QStringLiteral("TRN_QTY")), QStringLiteral("NN2000"));
-        QCOMPARE(c.text(sell, QStringLiteral("BROKFLAG")), QStringLiteral("SD"));
-        QCOMPARE(c.text(r.cuts.first().addedSerial, QStringLiteral("BROKFLAG")) + c.col(r.cuts.first().addedSerial, QStringLiteral("TRN_QTY")),
-                 QStringLiteral("NN2000"));
-        QCOMPARE(c.text(bf, QStringLiteral("BROKFLAG")), QStringLiteral("SD"));
-        QCOMPARE(c.text(otherBuy, QStringLiteral("BROKFLAG")), QString());
-        auto q = c.t->query(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRN_SLNO IS NULL AND BROKFLAG IS NULL"));
-        QVERIFY(q.next());
-        QCOMPARE(q.integer(0), 1);
+        int cuts = 0;
+        pairKeepingRows(c, true, cuts, [&] {
+            c.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_QTY = 4000 WHERE TRN_SLNO = ?"), {shrunk});
+            c.db().exec(QStringLiteral("DELETE FROM {CUTRNMAST} WHERE TRN_SLNO = ?"), {deleted});
+            return QList<qint64>{shrunk, deleted};
+        });
+        QCOMPARE(cuts, 1);
+        QCOMPARE(c.text(shrunk, QStringLiteral("BROKFLAG")) + c.col(shrunk, QStringLiteral("TRN_QTY")), QStringLiteral("SD4000"));
+        QCOMPARE(c.text(sell, QStringLiteral("BROKFLAG")) + c.col(sell, QStringLiteral("TRN_QTY")), QStringLiteral("SD-4000"));
     }
 
     void splitHalfLostColumnsOfTheOriginalRow()
