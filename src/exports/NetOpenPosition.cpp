@@ -3,10 +3,13 @@
 #include "core/Refusal.h"
 #include "db/RowReader.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -133,6 +136,83 @@ private:
     bool m_open = true;
 };
 
+// The contract of a position: the parts it is grouped and ordered by besides
+// the client and the trade-file client id.
+struct ContractKey {
+    QString exchange, securityName, optionType, instrumentType, symbol;
+    QDate expiry;
+    Decimal strike;
+
+    static ContractKey of(const NetPosition &p)
+    {
+        return {p.exchange, p.securityName, p.optionType, p.instrumentType, p.symbol, p.expiry, p.strike};
+    }
+    friend bool operator==(const ContractKey &, const ContractKey &) = default;
+};
+
+size_t qHash(const ContractKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.exchange, k.securityName, k.optionType, k.instrumentType, k.symbol, k.expiry,
+                      qint64(k.strike.units()), qint64(k.strike.units() >> 64));
+}
+
+// A contract's parts in their order (exchange, contract name, expiry as
+// yyyymmdd, option type, strike as text, instrument type, symbol), each as
+// big-endian UTF-16 ended by two zero bytes.
+std::string contractOrderKey(const NetPosition &p)
+{
+    const QString expiry = [&p] {
+        if (!p.expiry.isValid())
+            return QString();
+        int y = 0, m = 0, d = 0;
+        p.expiry.getDate(&y, &m, &d);
+        return QString::number(y * 10000 + m * 100 + d);
+    }();
+    const QString strike = p.strike.toString();
+    const QString *const parts[] = {&p.exchange, &p.securityName, &expiry, &p.optionType, &strike, &p.instrumentType, &p.symbol};
+    size_t length = 0;
+    for (const QString *part : parts)
+        length += 2 * size_t(part->size() + 1);
+    std::string key(length, '\0');
+    char *at = key.data();
+    for (const QString *part : parts) {
+        for (const QChar c : *part) {
+            *at++ = char(c.unicode() >> 8);
+            *at++ = char(c.unicode() & 0xFF);
+        }
+        at += 2; // the end of the part: two zero bytes
+    }
+    return key;
+}
+
+// For each position, the rank of one of its texts among the distinct texts
+// of that field, in character order (equal texts share a rank).
+std::vector<quint32> textRanks(const std::deque<NetPosition> &positions, QString NetPosition::*field)
+{
+    QHash<QString, quint32> index;
+    std::vector<QString> distinct;
+    std::vector<quint32> rankOf(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const QString &text = positions[i].*field;
+        auto at = index.constFind(text);
+        if (at == index.cend()) {
+            at = index.insert(text, quint32(distinct.size()));
+            distinct.push_back(text);
+        }
+        rankOf[i] = at.value();
+    }
+    std::vector<quint32> byText(distinct.size());
+    for (size_t d = 0; d < byText.size(); ++d)
+        byText[d] = quint32(d);
+    std::sort(byText.begin(), byText.end(), [&distinct](quint32 a, quint32 b) { return distinct[a] < distinct[b]; });
+    std::vector<quint32> rank(distinct.size());
+    for (size_t k = 0; k < byText.size(); ++k)
+        rank[byText[k]] = quint32(k);
+    for (quint32 &r : rankOf)
+        r = rank[r];
+    return rankOf;
+}
+
 } // namespace netpos_detail
 using namespace netpos_detail;
 
@@ -189,46 +269,59 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
     }
     // Ordered here, the same on both engines (their text orders differ), by
     // client, exchange, contract name, expiry, option type, strike (as text),
-    // instrument type, symbol and trade-file client id. Each position's keys
-    // are joined into one text, each ended by a character below any a code
-    // holds, so that one comparison of the joined texts orders as the keys
-    // compared one by one.
-    // The keys are held as big-endian UTF-16 bytes: compared byte by byte
-    // they order exactly as the texts' characters compare, and a byte
-    // comparison is the cheapest there is.
-    std::vector<std::pair<std::string, size_t>> keyed;
-    keyed.reserve(out.size());
-    for (size_t i = 0; i < out.size(); ++i) {
-        const NetPosition &p = out[i];
-        const QString expiry = [&p] {
-            if (!p.expiry.isValid())
-                return QString();
-            int y = 0, m = 0, d = 0;
-            p.expiry.getDate(&y, &m, &d);
-            return QString::number(y * 10000 + m * 100 + d);
-        }();
-        const QString strike = p.strike.toString();
-        const QString *const parts[] = {&p.client, &p.exchange, &p.securityName, &expiry, &p.optionType,
-                                        &strike, &p.instrumentType, &p.symbol, &p.orgClientId};
-        size_t length = 0;
-        for (const QString *part : parts)
-            length += 2 * size_t(part->size() + 1);
-        std::string key(length, '\0');
-        char *at = key.data();
-        for (const QString *part : parts) {
-            for (const QChar c : *part) {
-                *at++ = char(c.unicode() >> 8);
-                *at++ = char(c.unicode() & 0xFF);
+    // instrument type, symbol and trade-file client id, each text compared
+    // character by character. A day's positions are many clients in a few
+    // contracts: the contracts are ordered once among themselves and each
+    // position then compares its client, its contract's rank and its
+    // trade-file client id.
+    std::vector<int> rankOf(out.size());
+    {
+        QHash<ContractKey, int> index;
+        std::vector<size_t> first; // a position of each distinct contract
+        for (size_t i = 0; i < out.size(); ++i) {
+            ContractKey key = ContractKey::of(out[i]);
+            auto at = index.constFind(key);
+            if (at == index.cend()) {
+                at = index.insert(std::move(key), int(first.size()));
+                first.push_back(i);
             }
-            at += 2; // the end of the part: two zero bytes
+            rankOf[i] = at.value();
         }
-        keyed.emplace_back(std::move(key), i);
+        // The contracts' keys, as big-endian UTF-16 bytes: compared byte by
+        // byte they order exactly as the texts' characters compare. Each part
+        // is ended by a character below any a code holds, so that one
+        // comparison of the joined keys orders as the parts compared one by one.
+        std::vector<std::pair<std::string, int>> keyed;
+        keyed.reserve(first.size());
+        for (size_t c = 0; c < first.size(); ++c)
+            keyed.emplace_back(contractOrderKey(out[first[c]]), int(c));
+        std::sort(keyed.begin(), keyed.end());
+        std::vector<int> rank(first.size());
+        for (size_t k = 0; k < keyed.size(); ++k)
+            rank[size_t(keyed[k].second)] = k > 0 && keyed[k].first == keyed[k - 1].first ? rank[size_t(keyed[k - 1].second)] : int(k);
+        for (int &r : rankOf)
+            r = rank[size_t(r)];
     }
-    std::sort(keyed.begin(), keyed.end());
+    // The clients and trade-file client ids are ranked the same way, each
+    // distinct text once, so that the positions are sorted on whole numbers.
+    const std::vector<quint32> clientRank = textRanks(out, &NetPosition::client);
+    const std::vector<quint32> orgRank = selection.byOrgClient ? textRanks(out, &NetPosition::orgClientId) : std::vector<quint32>(out.size());
+    struct Sortable {
+        quint64 clientAndContract;
+        quint32 org, index;
+        bool operator<(const Sortable &o) const
+        {
+            return std::tie(clientAndContract, org, index) < std::tie(o.clientAndContract, o.org, o.index);
+        }
+    };
+    std::vector<Sortable> order(out.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        order[i] = {quint64(clientRank[i]) << 32 | quint32(rankOf[i]), orgRank[i], quint32(i)};
+    std::sort(order.begin(), order.end());
     QList<NetPosition> sorted;
     sorted.reserve(qsizetype(out.size()));
-    for (const auto &k : keyed)
-        sorted.push_back(std::move(out[k.second]));
+    for (const Sortable &o : order)
+        sorted.push_back(std::move(out[o.index]));
     return sorted;
 }
 
