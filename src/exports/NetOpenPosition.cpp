@@ -111,6 +111,36 @@ std::optional<Decimal> numberOf(const db::RowReader &q, int i, bool binaryNumber
     return v;
 }
 
+// The numbers a column has held so far, by the text the engine gave them:
+// a contract's strike, lot and closing price repeat on nearly every row. A
+// number the engine hands out without its text is read as it comes, and so
+// is every number of a column of more than a few distinct values.
+class SharedNumbers {
+public:
+    std::optional<Decimal> of(const db::RowReader &q, int i, bool binaryNumbers)
+    {
+        qint64 units = 0;
+        int places = 0;
+        if (!m_open || q.isNull(i) || q.fixedPoint(i, units, places))
+            return numberOf(q, i, binaryNumbers);
+        const QByteArrayView text = q.number(i);
+        for (const auto &[bytes, value] : m_seen)
+            if (QByteArrayView(bytes) == text)
+                return value;
+        const std::optional<Decimal> value = numberOf(q, i, binaryNumbers);
+        if (m_seen.size() < kMost)
+            m_seen.emplace_back(text.toByteArray(), *value);
+        else
+            m_open = false;
+        return value;
+    }
+
+private:
+    static constexpr size_t kMost = 32;
+    std::vector<std::pair<QByteArray, Decimal>> m_seen;
+    bool m_open = true;
+};
+
 // The texts a column has held so far, handed out shared; a column of more
 // than a few distinct values is read as it comes.
 class SharedTexts {
@@ -236,6 +266,7 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
     // The exchange, contract and option columns repeat on nearly every row:
     // their texts are shared rather than made again row by row.
     SharedTexts exchanges, types, symbols, options, names, orgClients;
+    SharedNumbers strikes, quantities, lots, closes;
     while (q.next()) {
         NetPosition &p = out.emplace_back();
         p.client = q.string(0);
@@ -244,19 +275,19 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
         p.symbol = symbols.of(q.text(3));
         p.expiry = q.date(4);
         p.optionType = options.of(q.text(5));
-        p.strike = numberOf(q, 6, binaryNumbers).value_or(Decimal());
+        p.strike = strikes.of(q, 6, binaryNumbers).value_or(Decimal());
         p.securityName = names.of(q.text(7));
-        p.quantity = numberOf(q, 8, binaryNumbers).value_or(Decimal());
+        p.quantity = quantities.of(q, 8, binaryNumbers).value_or(Decimal());
         // The sums not asked for are constant zeros: not read.
         if (selection.withTradeValue)
             p.tradeValue = numberOf(q, 9, binaryNumbers).value_or(Decimal());
-        if (const std::optional<Decimal> lot = numberOf(q, 10, binaryNumbers)) {
+        if (const std::optional<Decimal> lot = lots.of(q, 10, binaryNumbers)) {
             p.marketLot = *lot;
             p.hasLot = !p.marketLot.isZero();
             if (!p.hasLot)
                 p.marketLot = Decimal();
         }
-        if (const std::optional<Decimal> close = numberOf(q, 11, binaryNumbers)) {
+        if (const std::optional<Decimal> close = closes.of(q, 11, binaryNumbers)) {
             p.hasClose = true;
             p.closePrice = *close;
         }
