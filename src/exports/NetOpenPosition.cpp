@@ -77,17 +77,19 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
     const QString group = QStringLiteral("T.CLIENTCODE, T.EXCHANGE, T.INSTRUMENT_TYPE, T.SYMBOL, T.EXPIRYDATE, T.OPTIONTYPE, "
                                          "T.STRIKEPRICE, T.SECURITYNAME")
                           + (s.byOrgClient ? QStringLiteral(", T.ORGCLIENTID") : QString());
-    const QString org = s.byOrgClient ? QString() : QStringLiteral(", CAST(NULL AS VARCHAR(1)) AS ORGCLIENTID");
     const QString scope = s.scope.condition(QStringLiteral("M"), binds);
     return QStringLiteral(
                "SELECT G.CLIENTCODE, G.EXCHANGE, G.INSTRUMENT_TYPE, G.SYMBOL, G.EXPIRYDATE, G.OPTIONTYPE, G.STRIKEPRICE, "
-               "G.SECURITYNAME, G.NETQTY, G.TRADEVALUE, C.MKTLOT, P.CLOSPRICE, G.ORGCLIENTID, G.MULTQTY, G.MULTVALUE "
-               "FROM (SELECT ") + group + org + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY, ")
-           + (s.withTradeValue ? QStringLiteral("SUM(T.TRN_QTY * T.TRADEPRICE) AS TRADEVALUE, ") : QStringLiteral("0 AS TRADEVALUE, "))
-           + (s.withValues ? QStringLiteral("SUM(T.TRN_QTY * T.MULTIPLIER) AS MULTQTY, SUM(T.TRN_QTY * T.TRADEPRICE * T.MULTIPLIER) AS MULTVALUE ")
-                           : QStringLiteral("0 AS MULTQTY, 0 AS MULTVALUE "))
+               "G.SECURITYNAME, G.NETQTY, C.MKTLOT, P.CLOSPRICE")
+           + (s.withTradeValue ? QStringLiteral(", G.TRADEVALUE") : QString())
+           + (s.byOrgClient ? QStringLiteral(", G.ORGCLIENTID") : QString())
+           + (s.withValues ? QStringLiteral(", G.MULTQTY, G.MULTVALUE") : QString())
+           + QStringLiteral(" FROM (SELECT ") + group + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY")
+           + (s.withTradeValue ? QStringLiteral(", SUM(T.TRN_QTY * T.TRADEPRICE) AS TRADEVALUE") : QString())
+           + (s.withValues ? QStringLiteral(", SUM(T.TRN_QTY * T.MULTIPLIER) AS MULTQTY, SUM(T.TRN_QTY * T.TRADEPRICE * T.MULTIPLIER) AS MULTVALUE")
+                           : QString())
            + QStringLiteral(
-               "FROM (") + trades + QStringLiteral(") T GROUP BY ") + group + QStringLiteral(" HAVING SUM(T.TRN_QTY) <> 0) G "
+               " FROM (") + trades + QStringLiteral(") T GROUP BY ") + group + QStringLiteral(" HAVING SUM(T.TRN_QTY) <> 0) G "
                "LEFT JOIN (SELECT EXCHANGE, CONTNAME, MAX(MKTLOT) AS MKTLOT FROM {CUCONTRACTS} GROUP BY EXCHANGE, CONTNAME) C "
                "ON C.EXCHANGE = G.EXCHANGE AND C.CONTNAME = G.SECURITYNAME "
                "LEFT JOIN (SELECT EXCHANGE, CONTNAME, COALESCE(OPTIONTYPE, '') AS OPTIONKEY, COALESCE(STRIKEPRICE, 0) AS STRIKEKEY, "
@@ -182,8 +184,9 @@ struct ContractKey {
 
 size_t qHash(const ContractKey &k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.exchange, k.securityName, k.optionType, k.instrumentType, k.symbol, k.expiry,
-                      qint64(k.strike.units()), qint64(k.strike.units() >> 64));
+    // The contract name nearly always tells the contracts apart: the other
+    // texts are compared, not hashed.
+    return qHashMulti(seed, k.securityName, k.expiry, qint64(k.strike.units()), qint64(k.strike.units() >> 64));
 }
 
 // A contract's parts in their order (exchange, contract name, expiry as
@@ -278,24 +281,24 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
         p.strike = strikes.of(q, 6, binaryNumbers).value_or(Decimal());
         p.securityName = names.of(q.text(7));
         p.quantity = quantities.of(q, 8, binaryNumbers).value_or(Decimal());
-        // The sums not asked for are constant zeros: not read.
-        if (selection.withTradeValue)
-            p.tradeValue = numberOf(q, 9, binaryNumbers).value_or(Decimal());
-        if (const std::optional<Decimal> lot = lots.of(q, 10, binaryNumbers)) {
+        if (const std::optional<Decimal> lot = lots.of(q, 9, binaryNumbers)) {
             p.marketLot = *lot;
             p.hasLot = !p.marketLot.isZero();
             if (!p.hasLot)
                 p.marketLot = Decimal();
         }
-        if (const std::optional<Decimal> close = closes.of(q, 11, binaryNumbers)) {
+        if (const std::optional<Decimal> close = closes.of(q, 10, binaryNumbers)) {
             p.hasClose = true;
             p.closePrice = *close;
         }
+        int next = 11;
+        if (selection.withTradeValue)
+            p.tradeValue = numberOf(q, next++, binaryNumbers).value_or(Decimal());
         if (selection.byOrgClient)
-            p.orgClientId = orgClients.of(q.text(12));
+            p.orgClientId = orgClients.of(q.text(next++));
         if (selection.withValues) {
-            p.multipliedQuantity = numberOf(q, 13, binaryNumbers).value_or(Decimal());
-            p.multipliedValue = numberOf(q, 14, binaryNumbers).value_or(Decimal());
+            p.multipliedQuantity = numberOf(q, next++, binaryNumbers).value_or(Decimal());
+            p.multipliedValue = numberOf(q, next++, binaryNumbers).value_or(Decimal());
         }
     }
     // Ordered here, the same on both engines (their text orders differ), by
