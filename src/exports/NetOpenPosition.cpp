@@ -3,10 +3,13 @@
 #include "core/Refusal.h"
 #include "db/RowReader.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -74,17 +77,19 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
     const QString group = QStringLiteral("T.CLIENTCODE, T.EXCHANGE, T.INSTRUMENT_TYPE, T.SYMBOL, T.EXPIRYDATE, T.OPTIONTYPE, "
                                          "T.STRIKEPRICE, T.SECURITYNAME")
                           + (s.byOrgClient ? QStringLiteral(", T.ORGCLIENTID") : QString());
-    const QString org = s.byOrgClient ? QString() : QStringLiteral(", CAST(NULL AS VARCHAR(1)) AS ORGCLIENTID");
     const QString scope = s.scope.condition(QStringLiteral("M"), binds);
     return QStringLiteral(
                "SELECT G.CLIENTCODE, G.EXCHANGE, G.INSTRUMENT_TYPE, G.SYMBOL, G.EXPIRYDATE, G.OPTIONTYPE, G.STRIKEPRICE, "
-               "G.SECURITYNAME, G.NETQTY, G.TRADEVALUE, C.MKTLOT, P.CLOSPRICE, G.ORGCLIENTID, G.MULTQTY, G.MULTVALUE "
-               "FROM (SELECT ") + group + org + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY, ")
-           + (s.withTradeValue ? QStringLiteral("SUM(T.TRN_QTY * T.TRADEPRICE) AS TRADEVALUE, ") : QStringLiteral("0 AS TRADEVALUE, "))
-           + (s.withValues ? QStringLiteral("SUM(T.TRN_QTY * T.MULTIPLIER) AS MULTQTY, SUM(T.TRN_QTY * T.TRADEPRICE * T.MULTIPLIER) AS MULTVALUE ")
-                           : QStringLiteral("0 AS MULTQTY, 0 AS MULTVALUE "))
+               "G.SECURITYNAME, G.NETQTY, C.MKTLOT, P.CLOSPRICE")
+           + (s.withTradeValue ? QStringLiteral(", G.TRADEVALUE") : QString())
+           + (s.byOrgClient ? QStringLiteral(", G.ORGCLIENTID") : QString())
+           + (s.withValues ? QStringLiteral(", G.MULTQTY, G.MULTVALUE") : QString())
+           + QStringLiteral(" FROM (SELECT ") + group + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY")
+           + (s.withTradeValue ? QStringLiteral(", SUM(T.TRN_QTY * T.TRADEPRICE) AS TRADEVALUE") : QString())
+           + (s.withValues ? QStringLiteral(", SUM(T.TRN_QTY * T.MULTIPLIER) AS MULTQTY, SUM(T.TRN_QTY * T.TRADEPRICE * T.MULTIPLIER) AS MULTVALUE")
+                           : QString())
            + QStringLiteral(
-               "FROM (") + trades + QStringLiteral(") T GROUP BY ") + group + QStringLiteral(" HAVING SUM(T.TRN_QTY) <> 0) G "
+               " FROM (") + trades + QStringLiteral(") T GROUP BY ") + group + QStringLiteral(" HAVING SUM(T.TRN_QTY) <> 0) G "
                "LEFT JOIN (SELECT EXCHANGE, CONTNAME, MAX(MKTLOT) AS MKTLOT FROM {CUCONTRACTS} GROUP BY EXCHANGE, CONTNAME) C "
                "ON C.EXCHANGE = G.EXCHANGE AND C.CONTNAME = G.SECURITYNAME "
                "LEFT JOIN (SELECT EXCHANGE, CONTNAME, COALESCE(OPTIONTYPE, '') AS OPTIONKEY, COALESCE(STRIKEPRICE, 0) AS STRIKEKEY, "
@@ -107,6 +112,36 @@ std::optional<Decimal> numberOf(const db::RowReader &q, int i, bool binaryNumber
         v = v->roundHalfAway(6);
     return v;
 }
+
+// The numbers a column has held so far, by the text the engine gave them:
+// a contract's strike, lot and closing price repeat on nearly every row. A
+// number the engine hands out without its text is read as it comes, and so
+// is every number of a column of more than a few distinct values.
+class SharedNumbers {
+public:
+    std::optional<Decimal> of(const db::RowReader &q, int i, bool binaryNumbers)
+    {
+        qint64 units = 0;
+        int places = 0;
+        if (!m_open || q.isNull(i) || q.fixedPoint(i, units, places))
+            return numberOf(q, i, binaryNumbers);
+        const QByteArrayView text = q.number(i);
+        for (const auto &[bytes, value] : m_seen)
+            if (QByteArrayView(bytes) == text)
+                return value;
+        const std::optional<Decimal> value = numberOf(q, i, binaryNumbers);
+        if (m_seen.size() < kMost)
+            m_seen.emplace_back(text.toByteArray(), *value);
+        else
+            m_open = false;
+        return value;
+    }
+
+private:
+    static constexpr size_t kMost = 32;
+    std::vector<std::pair<QByteArray, Decimal>> m_seen;
+    bool m_open = true;
+};
 
 // The texts a column has held so far, handed out shared; a column of more
 // than a few distinct values is read as it comes.
@@ -133,6 +168,84 @@ private:
     bool m_open = true;
 };
 
+// The contract of a position: the parts it is grouped and ordered by besides
+// the client and the trade-file client id.
+struct ContractKey {
+    QString exchange, securityName, optionType, instrumentType, symbol;
+    QDate expiry;
+    Decimal strike;
+
+    static ContractKey of(const NetPosition &p)
+    {
+        return {p.exchange, p.securityName, p.optionType, p.instrumentType, p.symbol, p.expiry, p.strike};
+    }
+    friend bool operator==(const ContractKey &, const ContractKey &) = default;
+};
+
+size_t qHash(const ContractKey &k, size_t seed = 0)
+{
+    // The contract name nearly always tells the contracts apart: the other
+    // texts are compared, not hashed.
+    return qHashMulti(seed, k.securityName, k.expiry, qint64(k.strike.units()), qint64(k.strike.units() >> 64));
+}
+
+// A contract's parts in their order (exchange, contract name, expiry as
+// yyyymmdd, option type, strike as text, instrument type, symbol), each as
+// big-endian UTF-16 ended by two zero bytes.
+std::string contractOrderKey(const NetPosition &p)
+{
+    const QString expiry = [&p] {
+        if (!p.expiry.isValid())
+            return QString();
+        int y = 0, m = 0, d = 0;
+        p.expiry.getDate(&y, &m, &d);
+        return QString::number(y * 10000 + m * 100 + d);
+    }();
+    const QString strike = p.strike.toString();
+    const QString *const parts[] = {&p.exchange, &p.securityName, &expiry, &p.optionType, &strike, &p.instrumentType, &p.symbol};
+    size_t length = 0;
+    for (const QString *part : parts)
+        length += 2 * size_t(part->size() + 1);
+    std::string key(length, '\0');
+    char *at = key.data();
+    for (const QString *part : parts) {
+        for (const QChar c : *part) {
+            *at++ = char(c.unicode() >> 8);
+            *at++ = char(c.unicode() & 0xFF);
+        }
+        at += 2; // the end of the part: two zero bytes
+    }
+    return key;
+}
+
+// For each position, the rank of one of its texts among the distinct texts
+// of that field, in character order (equal texts share a rank).
+std::vector<quint32> textRanks(const std::deque<NetPosition> &positions, QString NetPosition::*field)
+{
+    QHash<QString, quint32> index;
+    std::vector<QString> distinct;
+    std::vector<quint32> rankOf(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const QString &text = positions[i].*field;
+        auto at = index.constFind(text);
+        if (at == index.cend()) {
+            at = index.insert(text, quint32(distinct.size()));
+            distinct.push_back(text);
+        }
+        rankOf[i] = at.value();
+    }
+    std::vector<quint32> byText(distinct.size());
+    for (size_t d = 0; d < byText.size(); ++d)
+        byText[d] = quint32(d);
+    std::sort(byText.begin(), byText.end(), [&distinct](quint32 a, quint32 b) { return distinct[a] < distinct[b]; });
+    std::vector<quint32> rank(distinct.size());
+    for (size_t k = 0; k < byText.size(); ++k)
+        rank[byText[k]] = quint32(k);
+    for (quint32 &r : rankOf)
+        r = rank[r];
+    return rankOf;
+}
+
 } // namespace netpos_detail
 using namespace netpos_detail;
 
@@ -156,6 +269,7 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
     // The exchange, contract and option columns repeat on nearly every row:
     // their texts are shared rather than made again row by row.
     SharedTexts exchanges, types, symbols, options, names, orgClients;
+    SharedNumbers strikes, quantities, lots, closes;
     while (q.next()) {
         NetPosition &p = out.emplace_back();
         p.client = q.string(0);
@@ -164,71 +278,84 @@ QList<NetPosition> netOpenPositions(db::Database &db, const PositionSelection &s
         p.symbol = symbols.of(q.text(3));
         p.expiry = q.date(4);
         p.optionType = options.of(q.text(5));
-        p.strike = numberOf(q, 6, binaryNumbers).value_or(Decimal());
+        p.strike = strikes.of(q, 6, binaryNumbers).value_or(Decimal());
         p.securityName = names.of(q.text(7));
-        p.quantity = numberOf(q, 8, binaryNumbers).value_or(Decimal());
-        // The sums not asked for are constant zeros: not read.
-        if (selection.withTradeValue)
-            p.tradeValue = numberOf(q, 9, binaryNumbers).value_or(Decimal());
-        if (const std::optional<Decimal> lot = numberOf(q, 10, binaryNumbers)) {
+        p.quantity = quantities.of(q, 8, binaryNumbers).value_or(Decimal());
+        if (const std::optional<Decimal> lot = lots.of(q, 9, binaryNumbers)) {
             p.marketLot = *lot;
             p.hasLot = !p.marketLot.isZero();
             if (!p.hasLot)
                 p.marketLot = Decimal();
         }
-        if (const std::optional<Decimal> close = numberOf(q, 11, binaryNumbers)) {
+        if (const std::optional<Decimal> close = closes.of(q, 10, binaryNumbers)) {
             p.hasClose = true;
             p.closePrice = *close;
         }
+        int next = 11;
+        if (selection.withTradeValue)
+            p.tradeValue = numberOf(q, next++, binaryNumbers).value_or(Decimal());
         if (selection.byOrgClient)
-            p.orgClientId = orgClients.of(q.text(12));
+            p.orgClientId = orgClients.of(q.text(next++));
         if (selection.withValues) {
-            p.multipliedQuantity = numberOf(q, 13, binaryNumbers).value_or(Decimal());
-            p.multipliedValue = numberOf(q, 14, binaryNumbers).value_or(Decimal());
+            p.multipliedQuantity = numberOf(q, next++, binaryNumbers).value_or(Decimal());
+            p.multipliedValue = numberOf(q, next++, binaryNumbers).value_or(Decimal());
         }
     }
     // Ordered here, the same on both engines (their text orders differ), by
     // client, exchange, contract name, expiry, option type, strike (as text),
-    // instrument type, symbol and trade-file client id. Each position's keys
-    // are joined into one text, each ended by a character below any a code
-    // holds, so that one comparison of the joined texts orders as the keys
-    // compared one by one.
-    // The keys are held as big-endian UTF-16 bytes: compared byte by byte
-    // they order exactly as the texts' characters compare, and a byte
-    // comparison is the cheapest there is.
-    std::vector<std::pair<std::string, size_t>> keyed;
-    keyed.reserve(out.size());
-    for (size_t i = 0; i < out.size(); ++i) {
-        const NetPosition &p = out[i];
-        const QString expiry = [&p] {
-            if (!p.expiry.isValid())
-                return QString();
-            int y = 0, m = 0, d = 0;
-            p.expiry.getDate(&y, &m, &d);
-            return QString::number(y * 10000 + m * 100 + d);
-        }();
-        const QString strike = p.strike.toString();
-        const QString *const parts[] = {&p.client, &p.exchange, &p.securityName, &expiry, &p.optionType,
-                                        &strike, &p.instrumentType, &p.symbol, &p.orgClientId};
-        size_t length = 0;
-        for (const QString *part : parts)
-            length += 2 * size_t(part->size() + 1);
-        std::string key(length, '\0');
-        char *at = key.data();
-        for (const QString *part : parts) {
-            for (const QChar c : *part) {
-                *at++ = char(c.unicode() >> 8);
-                *at++ = char(c.unicode() & 0xFF);
+    // instrument type, symbol and trade-file client id, each text compared
+    // character by character. A day's positions are many clients in a few
+    // contracts: the contracts are ordered once among themselves and each
+    // position then compares its client, its contract's rank and its
+    // trade-file client id.
+    std::vector<int> rankOf(out.size());
+    {
+        QHash<ContractKey, int> index;
+        std::vector<size_t> first; // a position of each distinct contract
+        for (size_t i = 0; i < out.size(); ++i) {
+            ContractKey key = ContractKey::of(out[i]);
+            auto at = index.constFind(key);
+            if (at == index.cend()) {
+                at = index.insert(std::move(key), int(first.size()));
+                first.push_back(i);
             }
-            at += 2; // the end of the part: two zero bytes
+            rankOf[i] = at.value();
         }
-        keyed.emplace_back(std::move(key), i);
+        // The contracts' keys, as big-endian UTF-16 bytes: compared byte by
+        // byte they order exactly as the texts' characters compare. Each part
+        // is ended by a character below any a code holds, so that one
+        // comparison of the joined keys orders as the parts compared one by one.
+        std::vector<std::pair<std::string, int>> keyed;
+        keyed.reserve(first.size());
+        for (size_t c = 0; c < first.size(); ++c)
+            keyed.emplace_back(contractOrderKey(out[first[c]]), int(c));
+        std::sort(keyed.begin(), keyed.end());
+        std::vector<int> rank(first.size());
+        for (size_t k = 0; k < keyed.size(); ++k)
+            rank[size_t(keyed[k].second)] = k > 0 && keyed[k].first == keyed[k - 1].first ? rank[size_t(keyed[k - 1].second)] : int(k);
+        for (int &r : rankOf)
+            r = rank[size_t(r)];
     }
-    std::sort(keyed.begin(), keyed.end());
+    // The clients and trade-file client ids are ranked the same way, each
+    // distinct text once, so that the positions are sorted on whole numbers.
+    const std::vector<quint32> clientRank = textRanks(out, &NetPosition::client);
+    const std::vector<quint32> orgRank = selection.byOrgClient ? textRanks(out, &NetPosition::orgClientId) : std::vector<quint32>(out.size());
+    struct Sortable {
+        quint64 clientAndContract;
+        quint32 org, index;
+        bool operator<(const Sortable &o) const
+        {
+            return std::tie(clientAndContract, org, index) < std::tie(o.clientAndContract, o.org, o.index);
+        }
+    };
+    std::vector<Sortable> order(out.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        order[i] = {quint64(clientRank[i]) << 32 | quint32(rankOf[i]), orgRank[i], quint32(i)};
+    std::sort(order.begin(), order.end());
     QList<NetPosition> sorted;
     sorted.reserve(qsizetype(out.size()));
-    for (const auto &k : keyed)
-        sorted.push_back(std::move(out[k.second]));
+    for (const Sortable &o : order)
+        sorted.push_back(std::move(out[o.index]));
     return sorted;
 }
 

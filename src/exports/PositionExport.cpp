@@ -11,6 +11,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace kovra::exports {
 
@@ -121,6 +123,27 @@ QHash<QString, ClientRow> clientRows(db::Database &db, const QString &exchange)
     return out;
 }
 
+// The texts of the numbers a file writes over and over (a contract's strike,
+// a closing price, the usual quantities), each made once; a run of more
+// than a few distinct values is written as it comes.
+class NumberTexts {
+public:
+    QString of(const Decimal &value)
+    {
+        for (const auto &[seen, text] : m_seen)
+            if (seen == value)
+                return text;
+        QString text = numberText(value);
+        if (m_seen.size() < kMost)
+            m_seen.emplace_back(value, text);
+        return text;
+    }
+
+private:
+    static constexpr size_t kMost = 16;
+    std::vector<std::pair<Decimal, QString>> m_seen;
+};
+
 } // namespace position_detail
 using namespace position_detail;
 
@@ -180,6 +203,9 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
     const ClientRow none;
     const ClientRow *clientRow = &none;
     QString rowOf;
+    NumberTexts strikes, quantities, closes;
+    std::vector<qsizetype> clientStarts; // where each client's lines begin
+    QString lastLineOf;
     for (const NetPosition &p : positions) {
         if (p.client != rowOf || clientRow == &none) {
             const auto found = clients.constFind(p.client);
@@ -200,7 +226,7 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
         r.set(QStringLiteral("SYMBOL"), p.symbol);
         r.set(QStringLiteral("EXPIRYDATE"), p.expiry);
         r.set(QStringLiteral("OPTIONTYPE"), p.optionType);
-        r.set(QStringLiteral("STRIKEPRICE"), numberText(p.strike));
+        r.set(QStringLiteral("STRIKEPRICE"), strikes.of(p.strike));
         const bool isLong = p.quantity.sign() > 0;
         const QString zero = QStringLiteral("0");
         if (choice.layout == PositionLayout::Ps03) {
@@ -208,8 +234,8 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
             r.set(QStringLiteral("CMCODE"), choice.clearingMember);
             r.set(QStringLiteral("TMCODE"), choice.tradingMember);
             r.set(QStringLiteral("CLIENTKEY"), client.shortCode.isEmpty() ? p.client : client.shortCode);
-            r.set(QStringLiteral("LONGQTY"), isLong ? numberText(p.quantity) : zero);
-            r.set(QStringLiteral("SHORTQTY"), isLong ? zero : numberText(p.quantity.abs()));
+            r.set(QStringLiteral("LONGQTY"), isLong ? quantities.of(p.quantity) : zero);
+            r.set(QStringLiteral("SHORTQTY"), isLong ? zero : quantities.of(p.quantity.abs()));
             r.set(QStringLiteral("AVGPRICE"), numberText((p.tradeValue / p.quantity).roundHalfAway(2)));
         } else if (choice.layout == PositionLayout::Terminal) {
             r.set(QStringLiteral("DEALER"), client.dealer.isEmpty() ? QStringLiteral("TEST") : client.dealer);
@@ -217,7 +243,7 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
             const QString lots = numberText(p.lots().abs());
             // Without a closing price of the day the position's value is unknown: left empty.
             const QString value = p.hasClose ? numberText((p.multipliedQuantity * p.closePrice).abs()) : QString();
-            const QString close = p.hasClose ? numberText(p.closePrice.abs()) : QString();
+            const QString close = p.hasClose ? closes.of(p.closePrice.abs()) : QString();
             r.set(QStringLiteral("LONGLOTS"), isLong ? lots : zero);
             r.set(QStringLiteral("LONGVALUE"), isLong ? value : zero);
             r.set(QStringLiteral("SHORTLOTS"), isLong ? zero : lots);
@@ -227,8 +253,8 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
         } else {
             r.set(QStringLiteral("CLIENTKEY"), choice.shortCode && !client.shortCode.isEmpty() ? client.shortCode : p.client);
             r.set(QStringLiteral("SECURITYNAME"), p.securityName);
-            r.set(QStringLiteral("NETQTY"), numberText(choice.inLots ? p.lots() : p.quantity));
-            r.set(QStringLiteral("CLOSPRICE"), numberText(p.closePrice));
+            r.set(QStringLiteral("NETQTY"), quantities.of(choice.inLots ? p.lots() : p.quantity));
+            r.set(QStringLiteral("CLOSPRICE"), closes.of(p.closePrice));
             if (withAverage) {
                 r.set(QStringLiteral("ORGCLIENTID"), p.orgClientId);
                 r.set(QStringLiteral("AVGPRICE"), numberText((p.tradeValue / p.quantity).roundHalfAway(4)));
@@ -239,6 +265,10 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
         const Layout::Line line = layout.compose(r);
         if (line.cleaned)
             out.cleaned << p.client + QLatin1Char(' ') + p.securityName;
+        if (lastLineOf != p.client || clientStarts.empty()) {
+            clientStarts.push_back(lines.size());
+            lastLineOf = p.client;
+        }
         lines << line.text;
     }
     if (lines.isEmpty())
@@ -247,8 +277,16 @@ PositionFile exportPositionList(db::Database &db, const PositionListChoice &choi
                           : QStringLiteral("No position could be written: these contracts have no market lot:\n")
                                 + out.withoutLot.join(QLatin1Char('\n')),
                       QString(), QStringLiteral("Message"));
-    if (list)
-        std::sort(lines.begin(), lines.end());
+    if (list) {
+        // The lines come client by client and each starts with the client's
+        // key: ordering each client's few lines nearly always orders them all,
+        // and the whole is ordered only where it did not.
+        for (size_t i = 0; i < clientStarts.size(); ++i)
+            std::sort(lines.begin() + clientStarts[i],
+                      i + 1 < clientStarts.size() ? lines.begin() + clientStarts[i + 1] : lines.end());
+        if (!std::is_sorted(lines.begin(), lines.end()))
+            std::sort(lines.begin(), lines.end());
+    }
     ExportText text;
     for (const QString &l : lines)
         text.addLine(l);

@@ -134,12 +134,24 @@ bool sameName(const QString &a, const QString &b)
 
 } // namespace
 
-const QVariant *Record::find(const QString &k) const
+const QVariant *Record::find(const QString &name) const
 {
-    if (!m_many.isEmpty()) {
-        const auto found = m_many.constFind(k);
-        return found == m_many.cend() ? nullptr : &found.value();
+    // The few values of a line were all set under upper-case names, as the
+    // layouts write them: a name is looked up as it stands first, and put in
+    // upper case only when it is not found so.
+    if (m_many.isEmpty()) {
+        if (const QVariant *v = inFew(name))
+            return v;
     }
+    const QString k = key(name);
+    if (m_many.isEmpty())
+        return k.constData() == name.constData() ? nullptr : inFew(k);
+    const auto found = m_many.constFind(k);
+    return found == m_many.cend() ? nullptr : &found.value();
+}
+
+const QVariant *Record::inFew(const QString &k) const
+{
     for (const auto &[name, value] : m_few)
         if (sameName(name, k))
             return &value;
@@ -148,6 +160,13 @@ const QVariant *Record::find(const QString &k) const
 
 void Record::set(const QString &name, const QVariant &value)
 {
+    if (m_many.isEmpty()) {
+        for (auto &[n, v] : m_few)
+            if (sameName(n, name)) {
+                v = value;
+                return;
+            }
+    }
     const QString k = key(name);
     if (m_many.isEmpty()) {
         for (auto &[n, v] : m_few)
@@ -168,7 +187,7 @@ void Record::set(const QString &name, const QVariant &value)
 
 QString Record::text(const QString &name) const
 {
-    const QVariant *v = find(key(name));
+    const QVariant *v = find(name);
     return !v || v->isNull() ? QString() : v->toString();
 }
 

@@ -52,10 +52,10 @@ public:
     void set(const QString &name, const QVariant &value);
     QVariant value(const QString &name) const
     {
-        const QVariant *v = find(key(name));
+        const QVariant *v = find(name);
         return v ? *v : QVariant();
     }
-    bool has(const QString &name) const { return find(key(name)) != nullptr; }
+    bool has(const QString &name) const { return find(name) != nullptr; }
     // As stored; null reads as empty.
     QString text(const QString &name) const;
     // Leading and trailing blanks cut.
@@ -67,7 +67,8 @@ public:
 private:
     // The name in upper case; a name already so (as the layouts write them) as it is.
     static QString key(const QString &name);
-    const QVariant *find(const QString &key) const;
+    const QVariant *find(const QString &name) const;
+    const QVariant *inFew(const QString &key) const;
 
     // A record of a line's dozen values is searched through in a list (a
     // hash of each name would cost more); one of a whole table's columns by

@@ -81,6 +81,54 @@ private Q_SLOTS:
         QCOMPARE(netOpenPositions(c.db(), s).size(), 1);
     }
 
+    void positionsOrderByClientThenContractAndListLinesByText()
+    {
+        // Codes whose order changes once a separator follows them ("C1 A" sorts
+        // after "C1" but its line before "C1,"), and two strikes of one option
+        // that order as text ("100" before "20").
+        Company c(false);
+        for (const QString &code : {QStringLiteral("C10"), QStringLiteral("C1 A"), QStringLiteral("C1")})
+            addClient(c.db(), code);
+        const QDate jan(2026, 1, 28), feb(2026, 2, 26);
+        const QString nse = QStringLiteral("NSE"), fut = QStringLiteral("FUTCUR"), opt = QStringLiteral("OPTCUR");
+        const QString usd = QStringLiteral("USDINR"), jpy = QStringLiteral("JPYINR"), ce = QStringLiteral("CE");
+        const QList<QVariantMap> rows{
+            trade(QStringLiteral("C10"), nse, fut, usd, jan, QString(), QStringLiteral("0"), 1000, QStringLiteral("83")),
+            trade(QStringLiteral("C1"), nse, opt, jpy, feb, ce, QStringLiteral("20"), 100000, QStringLiteral("0.5")),
+            trade(QStringLiteral("C1 A"), nse, fut, usd, jan, QString(), QStringLiteral("0"), 2000, QStringLiteral("83")),
+            trade(QStringLiteral("C1"), nse, opt, jpy, feb, ce, QStringLiteral("100"), 100000, QStringLiteral("0.5")),
+            trade(QStringLiteral("C1"), nse, fut, usd, jan, QString(), QStringLiteral("0"), -3000, QStringLiteral("83")),
+        };
+        qint64 serial = 0;
+        for (QVariantMap row : rows) {
+            row.insert(QStringLiteral("TRN_SLNO"), ++serial);
+            insertRow(c.db(), QStringLiteral("CUTRNMAST"), row);
+        }
+        PositionSelection s;
+        s.asOn = kTradeDay;
+        QStringList positions;
+        for (const NetPosition &p : netOpenPositions(c.db(), s))
+            positions << p.client + QLatin1Char(' ') + p.securityName + QLatin1Char(' ') + numberText(p.strike);
+        QCOMPARE(positions, (QStringList{QStringLiteral("C1 FUTCURUSDINR28JAN2026 0"), QStringLiteral("C1 OPTCURJPYINR26FEB2026 100"),
+                                         QStringLiteral("C1 OPTCURJPYINR26FEB2026 20"), QStringLiteral("C1 A FUTCURUSDINR28JAN2026 0"),
+                                         QStringLiteral("C10 FUTCURUSDINR28JAN2026 0")}));
+
+        PositionListChoice choice;
+        choice.asOn = kTradeDay;
+        choice.exchange = nse;
+        const PositionFile done = exportPositionList(c.db(), choice, c.path(QStringLiteral("POS")));
+        QFile f(done.path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QStringList lines;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (!line.isEmpty()) {
+                const QList<QByteArray> fields = line.trimmed().split(',');
+                lines << QString::fromLatin1(fields.value(0) + ' ' + fields.value(6) + ' ' + fields.value(7));
+            }
+        QCOMPARE(lines, (QStringList{QStringLiteral("C1 A 2000 0"), QStringLiteral("C1 -3000 0"), QStringLiteral("C1 100000 100"),
+                                     QStringLiteral("C1 100000 20"), QStringLiteral("C10 1000 0")}));
+    }
+
     // ---- the carry-forward trade file ----
     void cfFileMatchesItsLayout()
     {

@@ -147,6 +147,31 @@ private Q_SLOTS:
 
     // A separator or a line break inside a value would shift the fields that
     // follow it: each becomes a blank, and the line says so.
+    void recordNamesAreReadWhateverTheirCase_data()
+    {
+        QTest::addColumn<int>("others");
+        QTest::newRow("a line's few values") << 0;
+        QTest::newRow("a table's many columns") << 20;
+    }
+    void recordNamesAreReadWhateverTheirCase()
+    {
+        QFETCH(int, others);
+        Record r;
+        for (int i = 0; i < others; ++i)
+            r.set(QStringLiteral("F%1").arg(i), i);
+        r.set(QStringLiteral("netQty"), QStringLiteral("1"));
+        QCOMPARE(r.text(QStringLiteral("NETQTY")), QStringLiteral("1"));
+        // The same name in another case is the same value, not a second one.
+        r.set(QStringLiteral("NETQTY"), QStringLiteral("2"));
+        r.set(QStringLiteral("Symbol"), QStringLiteral("USDINR"));
+        QCOMPARE(r.text(QStringLiteral("netqty")), QStringLiteral("2"));
+        QVERIFY(r.has(QStringLiteral("SYMBOL")));
+        QVERIFY(!r.has(QStringLiteral("STRIKE")));
+        Layout l(QStringLiteral("test"), QLatin1Char(','), 2);
+        l.column(1, QStringLiteral("SYMBOL")).column(2, QStringLiteral("netQty"));
+        QCOMPARE(l.compose(r).text, QStringLiteral("USDINR,2"));
+    }
+
     void separatorsInValuesBecomeBlanks()
     {
         Layout l(QStringLiteral("test"), QLatin1Char('|'), 4);
