@@ -289,7 +289,9 @@ Read roundedHalfAway(Read r, int places)
 // sum says which.
 const Decimal &held(const Decimal &value)
 {
-    if (value.places() > 6)
+    // More than six places: not a whole number of 10^-6.
+    constexpr Units micro = pow10Units(Decimal::kPlaces - 6);
+    if (value.units() % micro != 0)
         throw GiveUp{};
     return value;
 }
@@ -442,14 +444,29 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             .arg(trnx, condition, rupee("TRADEPRICE"), rupee("NETPRICE"), cross, stretch.tableSuffix,
                  stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition));
     std::vector<Sums> sums;
-    // The groups found so far, numbered by their keys in the order found.
-    TextNumbers groups;
-    auto groupOf = [&](const std::string &k) -> Sums & {
+    // A row's group is found in two small steps, not by its whole key in
+    // one table of every group: the client's number and the number of the
+    // rest of its keys (a day has few contracts and sides), then the pair's
+    // group from the client's own short list, indexed by the rest's number.
+    TextNumbers clients, rests;
+    std::vector<std::vector<int>> byClient; // per client, per rest: the group, -1 for none
+    std::string clientKey;
+    auto groupOf = [&](const QByteArrayView client, const std::string &rest) -> Sums & {
         bool added = false;
-        const size_t n = groups.number(QByteArrayView(k.data(), qsizetype(k.size())), added);
+        const size_t c = clients.number(client, added);
         if (added)
-            sums.emplace_back().key = k;
-        return sums[n];
+            byClient.emplace_back();
+        const size_t k = rests.number(QByteArrayView(rest.data(), qsizetype(rest.size())), added);
+        std::vector<int> &list = byClient[c];
+        if (list.size() <= k)
+            list.resize(k + 1, -1);
+        if (list[k] < 0) {
+            list[k] = int(sums.size());
+            clientKey.clear();
+            appendKey(clientKey, Text, client);
+            sums.emplace_back().key = clientKey + rest;
+        }
+        return sums[size_t(list[k])];
     };
     std::string key;
     db::RowReader r(db, sql, binds);
@@ -500,7 +517,7 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         const bool priceZero = !r.isNull(cPrice) && r.sign(cPrice) == 0;
         const qint64 trnxFlag = r.integer(cTrnx);
         key.clear();
-        for (int i = 0; i < kSide; ++i) {
+        for (int i = cClient + 1; i < kSide; ++i) {
             switch (i) {
             case cStrike: appendKey(key, strike); break;
             case cMultiplier: appendKey(key, toDecimal(multiplier)); break;
@@ -522,7 +539,7 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             }
         }
         appendKey(key, Decimal(side));
-        Sums &s = groupOf(key);
+        Sums &s = groupOf(r.text(cClient), key);
         ++s.rows;
         const bool hasQty = !r.isNull(cQty);
         const Read qty = hasQty ? exact(cQty) : Read{};
