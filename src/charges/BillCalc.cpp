@@ -238,12 +238,22 @@ Read parseNumber(QByteArrayView t, int most)
     return checkedRead(f->units, f->scale, most);
 }
 
+// 10^0 to 10^18, looked up: a read converts several numbers a row.
+constexpr std::array<Units, Decimal::kPlaces + 1> kPowersOfTen = [] {
+    std::array<Units, Decimal::kPlaces + 1> out{};
+    Units r = 1;
+    for (Units &p : out) {
+        p = r;
+        r *= 10;
+    }
+    return out;
+}();
+
 constexpr Units pow10Units(int n)
 {
-    Units r = 1;
-    for (int i = 0; i < n; ++i)
-        r *= 10;
-    return r;
+    if (n < 0 || n > Decimal::kPlaces)
+        throw GiveUp{};
+    return kPowersOfTen[size_t(n)];
 }
 
 Units times(Units a, Units b)
@@ -512,7 +522,8 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         const Read strikeRead = number(cStrike, Read{0, 0}), multiplier = number(cMultiplier, Read{1, 0});
         const Decimal strike = toDecimal(strikeRead);
         // A row of no quantity is neither a buy nor a sell: it sums on its own.
-        const int side = r.isNull(cQty) ? 1 : r.sign(cQty);
+        const bool hasQty = !r.isNull(cQty);
+        const int side = hasQty ? r.sign(cQty) : 1;
         const bool passive = !r.isNull(cApFlag) && r.text(cApFlag) == QByteArrayView("P");
         const bool priceZero = !r.isNull(cPrice) && r.sign(cPrice) == 0;
         const qint64 trnxFlag = r.integer(cTrnx);
@@ -541,7 +552,6 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         appendKey(key, Decimal(side));
         Sums &s = groupOf(r.text(cClient), key);
         ++s.rows;
-        const bool hasQty = !r.isNull(cQty);
         const Read qty = hasQty ? exact(cQty) : Read{};
         const Units qtyUnits = toUnits(qty.units, qty.places);
         if (hasQty) {
@@ -556,12 +566,13 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             // A price without a reference rate at four places: a stored price
             // is read back at six places first, as the engine's ROUND reads it.
             auto sumPrice = [&](int priceColumn, int rupeeColumn, Units &turnover, Units &priceQty) {
-                if (!r.isNull(rupeeColumn))
+                const bool hasRupee = !r.isNull(rupeeColumn);
+                if (hasRupee)
                     addTo(turnover, turnoverOf(exact(rupeeColumn, kRupeePlaces)));
                 if (r.isNull(priceColumn))
                     return;
                 const Read price = exact(priceColumn);
-                if (r.isNull(rupeeColumn))
+                if (!hasRupee)
                     addTo(turnover, turnoverOf(roundedHalfAway(roundedHalfAway(price, 6), 4)));
                 addTo(priceQty, toUnits(times(price.units, qty.units), price.places + qty.places));
             };
