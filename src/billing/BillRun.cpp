@@ -676,7 +676,8 @@ DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &pr
         // A whole day's statements read most of the day's trades, often just
         // imported: the planner measures the trade table first, or it takes
         // the day for a few rows and reads them one by one through an index.
-        if (r.client.isEmpty() && !r.deleteOnly)
+        // A confirmed day's second working finds it measured by the first.
+        if (r.client.isEmpty() && !r.deleteOnly && !shown)
             db.refreshStatistics(QStringLiteral("CUTRNMAST"));
         db::Transaction tx(db);
         cancelPrevious(db, run);
