@@ -238,12 +238,22 @@ Read parseNumber(QByteArrayView t, int most)
     return checkedRead(f->units, f->scale, most);
 }
 
+// 10^0 to 10^18, looked up: a read converts several numbers a row.
+constexpr std::array<Units, Decimal::kPlaces + 1> kPowersOfTen = [] {
+    std::array<Units, Decimal::kPlaces + 1> out{};
+    Units r = 1;
+    for (Units &p : out) {
+        p = r;
+        r *= 10;
+    }
+    return out;
+}();
+
 constexpr Units pow10Units(int n)
 {
-    Units r = 1;
-    for (int i = 0; i < n; ++i)
-        r *= 10;
-    return r;
+    if (n < 0 || n > Decimal::kPlaces)
+        throw GiveUp{};
+    return kPowersOfTen[size_t(n)];
 }
 
 Units times(Units a, Units b)
@@ -289,7 +299,9 @@ Read roundedHalfAway(Read r, int places)
 // sum says which.
 const Decimal &held(const Decimal &value)
 {
-    if (value.places() > 6)
+    // More than six places: not a whole number of 10^-6.
+    constexpr Units micro = pow10Units(Decimal::kPlaces - 6);
+    if (value.units() % micro != 0)
         throw GiveUp{};
     return value;
 }
@@ -442,14 +454,29 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             .arg(trnx, condition, rupee("TRADEPRICE"), rupee("NETPRICE"), cross, stretch.tableSuffix,
                  stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition));
     std::vector<Sums> sums;
-    // The groups found so far, numbered by their keys in the order found.
-    TextNumbers groups;
-    auto groupOf = [&](const std::string &k) -> Sums & {
+    // A row's group is found in two small steps, not by its whole key in
+    // one table of every group: the client's number and the number of the
+    // rest of its keys (a day has few contracts and sides), then the pair's
+    // group from the client's own short list, indexed by the rest's number.
+    TextNumbers clients, rests;
+    std::vector<std::vector<int>> byClient; // per client, per rest: the group, -1 for none
+    std::string clientKey;
+    auto groupOf = [&](const QByteArrayView client, const std::string &rest) -> Sums & {
         bool added = false;
-        const size_t n = groups.number(QByteArrayView(k.data(), qsizetype(k.size())), added);
+        const size_t c = clients.number(client, added);
         if (added)
-            sums.emplace_back().key = k;
-        return sums[n];
+            byClient.emplace_back();
+        const size_t k = rests.number(QByteArrayView(rest.data(), qsizetype(rest.size())), added);
+        std::vector<int> &list = byClient[c];
+        if (list.size() <= k)
+            list.resize(k + 1, -1);
+        if (list[k] < 0) {
+            list[k] = int(sums.size());
+            clientKey.clear();
+            appendKey(clientKey, Text, client);
+            sums.emplace_back().key = clientKey + rest;
+        }
+        return sums[size_t(list[k])];
     };
     std::string key;
     db::RowReader r(db, sql, binds);
@@ -495,12 +522,13 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         const Read strikeRead = number(cStrike, Read{0, 0}), multiplier = number(cMultiplier, Read{1, 0});
         const Decimal strike = toDecimal(strikeRead);
         // A row of no quantity is neither a buy nor a sell: it sums on its own.
-        const int side = r.isNull(cQty) ? 1 : r.sign(cQty);
+        const bool hasQty = !r.isNull(cQty);
+        const int side = hasQty ? r.sign(cQty) : 1;
         const bool passive = !r.isNull(cApFlag) && r.text(cApFlag) == QByteArrayView("P");
         const bool priceZero = !r.isNull(cPrice) && r.sign(cPrice) == 0;
         const qint64 trnxFlag = r.integer(cTrnx);
         key.clear();
-        for (int i = 0; i < kSide; ++i) {
+        for (int i = cClient + 1; i < kSide; ++i) {
             switch (i) {
             case cStrike: appendKey(key, strike); break;
             case cMultiplier: appendKey(key, toDecimal(multiplier)); break;
@@ -522,9 +550,8 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             }
         }
         appendKey(key, Decimal(side));
-        Sums &s = groupOf(key);
+        Sums &s = groupOf(r.text(cClient), key);
         ++s.rows;
-        const bool hasQty = !r.isNull(cQty);
         const Read qty = hasQty ? exact(cQty) : Read{};
         const Units qtyUnits = toUnits(qty.units, qty.places);
         if (hasQty) {
@@ -539,12 +566,13 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             // A price without a reference rate at four places: a stored price
             // is read back at six places first, as the engine's ROUND reads it.
             auto sumPrice = [&](int priceColumn, int rupeeColumn, Units &turnover, Units &priceQty) {
-                if (!r.isNull(rupeeColumn))
+                const bool hasRupee = !r.isNull(rupeeColumn);
+                if (hasRupee)
                     addTo(turnover, turnoverOf(exact(rupeeColumn, kRupeePlaces)));
                 if (r.isNull(priceColumn))
                     return;
                 const Read price = exact(priceColumn);
-                if (r.isNull(rupeeColumn))
+                if (!hasRupee)
                     addTo(turnover, turnoverOf(roundedHalfAway(roundedHalfAway(price, 6), 4)));
                 addTo(priceQty, toUnits(times(price.units, qty.units), price.places + qty.places));
             };
