@@ -120,6 +120,14 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
         return double(timer.elapsed());
     };
     const double coldAggregateMs = readAggregate();
+    double unmeasuredAggregateMs = readAggregate();
+    for (int i = 0; i < 2; ++i)
+        unmeasuredAggregateMs = qMin(unmeasuredAggregateMs, readAggregate());
+    // A company's trade table has its planner statistics (the server's own
+    // upkeep takes them soon after a load): the baseline is timed on the table
+    // measured. The figure on the table as generated, which earlier runs of
+    // this benchmark used, is printed beside it.
+    db->refreshStatistics(QStringLiteral("CUTRNMAST"));
     double aggregateMs = readAggregate();
     for (int i = 0; i < 2; ++i)
         aggregateMs = qMin(aggregateMs, readAggregate());
@@ -155,11 +163,15 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
     state.counters["generate_ms"] = generateMs;
     state.counters["aggregate_ms"] = aggregateMs;
     state.counters["cold_aggregate_ms"] = coldAggregateMs;
+    state.counters["unmeasured_aggregate_ms"] = unmeasuredAggregateMs;
     state.counters["run_ms"] = perRun;
     state.counters["ratio"] = perRun / qMax(1.0, aggregateMs);
     std::printf("%s: %d clients, %d trades: aggregate %.0f ms (first read %.0f ms), bill run %.0f ms, ratio %.2f\n",
                 db->engine() == db::Engine::Postgres ? "PostgreSQL" : "SQLite", groups, trades, aggregateMs, coldAggregateMs, perRun,
                 perRun / qMax(1.0, aggregateMs));
+    if (db->engine() == db::Engine::Postgres)
+        std::printf("aggregate on the table as generated, before its statistics: %.0f ms; first run / that %.2f\n", unmeasuredAggregateMs,
+                    firstMs / qMax(1.0, unmeasuredAggregateMs));
     std::printf("first run (the day posted) %.0f ms, ratio %.2f; a run of a posted day %.0f ms, ratio %.2f\n", firstMs,
                 firstMs / qMax(1.0, aggregateMs), (runMs - firstMs) / qMax(1, runs - 1), (runMs - firstMs) / qMax(1, runs - 1) / qMax(1.0, aggregateMs));
 
