@@ -344,6 +344,13 @@ void readClearingFile(ImportContext &ctx, ClearingSegment segment, ClearingForma
     // NSE and MSEI legs are written with their contracts' values; the BSE
     // list may still lack a contract that OpenCont adds below.
     ctx.contractValues = segment != ClearingSegment::Bse;
+    // Without the custodial look-ups the legs are written with the client
+    // the trading members, the fixed corrections and the terminal steps give
+    // them, where the masters make it certain; the steps below map the rest.
+    const bool custodialSteps = s.ClientCodeFromTmCust || s.ClientCodeFromCpTmMst;
+    ctx.memberClientCodes = !custodialSteps;
+    if (fixedCorrections)
+        ctx.fixedCorrections = s.FixedClientCorrections;
     ctx.caption(QStringLiteral("Loading from File.."));
     FileWalk w = clearingWalk(ctx, {req.exchange, fileTypeText(req), false, format}, lists);
     w.countRejects = true;
@@ -375,17 +382,21 @@ void readClearingFile(ImportContext &ctx, ClearingSegment segment, ClearingForma
 
     // The clients of the custodial participants and trading members, in the
     // company's order; the validation maps the rest.
-    clients::LegResolver resolver = legResolver(ctx);
-    if (s.ClientCodeFromTmCust)
-        resolver.custodial(clients::CustodialVariant::CustodianOfMember);
-    else if (s.ClientCodeFromCpTmMst)
-        // The MSEI member of the TR01 family looks up the custodians alone.
-        resolver.custodial(segment == ClearingSegment::Mcx && format == ClearingFormat::Tr01
-                               ? clients::CustodialVariant::CustodianOfExchange
-                               : clients::CustodialVariant::CpThenCustodian);
-    resolver.tradingMembers(req.exchange);
-    if (fixedCorrections)
-        resolver.fixedCorrections(s.FixedClientCorrections);
+    // Legs that were all written with their clients (and alone in the
+    // slice) leave these steps nothing to do.
+    if (!(ctx.memberClientCodes && ctx.everyLegHasAClient())) {
+        clients::LegResolver resolver = legResolver(ctx);
+        if (s.ClientCodeFromTmCust)
+            resolver.custodial(clients::CustodialVariant::CustodianOfMember);
+        else if (s.ClientCodeFromCpTmMst)
+            // The MSEI member of the TR01 family looks up the custodians alone.
+            resolver.custodial(segment == ClearingSegment::Mcx && format == ClearingFormat::Tr01
+                                   ? clients::CustodialVariant::CustodianOfExchange
+                                   : clients::CustodialVariant::CpThenCustodian);
+        resolver.tradingMembers(req.exchange);
+        if (fixedCorrections)
+            resolver.fixedCorrections(s.FixedClientCorrections);
+    }
 
     // A BSE contract is known when either BSE's list or NSE's has it (the
     // BSE list grows from NSE's through OpenCont); the others check their own.

@@ -12,6 +12,107 @@
 namespace kovra::tradeimport {
 
 
+namespace importcontext_detail {
+
+quint64 mixed(quint64 x)
+{
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ULL;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+size_t slotOf(const LegKey &k, size_t mask)
+{
+    const quint64 order = quint64(k.orderNo) ^ mixed(quint64(k.orderNo >> 64));
+    return size_t(mixed(quint64(k.tradeNo) ^ mixed(order ^ mixed(quint64(k.lots))))) & mask;
+}
+
+} // namespace importcontext_detail
+
+void LegKeySet::clear()
+{
+    m_keys.clear();
+    m_used.clear();
+    m_size = 0;
+}
+
+bool LegKeySet::insert(const LegKey &key)
+{
+    // At most half full, so that a probe ends soon.
+    if (2 * (m_size + 1) > m_keys.size())
+        grow();
+    const size_t mask = m_keys.size() - 1;
+    for (size_t i = importcontext_detail::slotOf(key, mask);; i = (i + 1) & mask) {
+        if (!m_used[i]) {
+            m_used[i] = 1;
+            m_keys[i] = key;
+            ++m_size;
+            return true;
+        }
+        if (m_keys[i] == key)
+            return false;
+    }
+}
+
+void LegKeySet::grow()
+{
+    std::vector<LegKey> keys(std::max<size_t>(1024, 2 * m_keys.size()), LegKey{0, 0, 0});
+    std::vector<unsigned char> used(keys.size(), 0);
+    const size_t mask = keys.size() - 1;
+    for (size_t j = 0; j < m_keys.size(); ++j) {
+        if (!m_used[j])
+            continue;
+        size_t i = importcontext_detail::slotOf(m_keys[j], mask);
+        while (used[i])
+            i = (i + 1) & mask;
+        used[i] = 1;
+        keys[i] = m_keys[j];
+    }
+    m_keys.swap(keys);
+    m_used.swap(used);
+}
+
+MemberClients::MemberClients(db::Database &db, const QString &exchange)
+{
+    auto q = db.query(QStringLiteral("SELECT TMID, UCC, CLIENTID FROM {TMMASTER} WHERE EXCHANGE = ? AND TMID IS NOT NULL"), {exchange});
+    while (q.next()) {
+        Member &m = m_members[q.text(0)];
+        // A code compared with a leg's is never empty: an empty UCC that is
+        // no null matches no leg (a leg's empty code is null).
+        if (!q.isNull(1) && q.text(1).isEmpty())
+            continue;
+        Row &row = q.isNull(1) ? m.wide : m.byUcc[q.text(1)];
+        ++row.rows;
+        row.client = q.text(2);
+        // A row whose code is empty but no null gives a leg that empty code:
+        // left to the steps.
+        if (!q.isNull(2) && row.client.isEmpty())
+            row.rows = 2;
+    }
+}
+
+MemberClients::Answer MemberClients::clientOf(const QString &tmid, const QString &orgClientId, QString &client) const
+{
+    const auto m = m_members.constFind(tmid);
+    if (m == m_members.constEnd())
+        return Answer::None;
+    const auto ucc = orgClientId.isEmpty() ? m->byUcc.constEnd() : m->byUcc.constFind(orgClientId);
+    for (const Row *row : {ucc == m->byUcc.constEnd() ? nullptr : &*ucc, &m->wide}) {
+        if (!row || row->rows == 0)
+            continue;
+        if (row->rows > 1)
+            return Answer::Steps;
+        // A row without a code leaves the leg to the next row.
+        if (!row->client.isEmpty()) {
+            client = row->client;
+            return Answer::Client;
+        }
+    }
+    return Answer::None;
+}
+
 MemberLists MemberLists::load(db::Database &db, const QString &exchange, bool includeMappingRows)
 {
     MemberLists m;
@@ -112,8 +213,26 @@ clients::TerminalRules terminalRules(const CompanySettings &s, const ImportReque
 
 QString ImportContext::clientCodeOf(const Leg &leg)
 {
-    if (!leg.clientCode.isEmpty() || !(clientCodes || mcxClientCodes) || leg.exchange != req.exchange || leg.tradeDate != req.tradeDate)
+    if (!leg.clientCode.isEmpty() || !(clientCodes || mcxClientCodes || memberClientCodes) || leg.exchange != req.exchange
+        || leg.tradeDate != req.tradeDate)
         return leg.clientCode;
+    if (memberClientCodes) {
+        // The trading members' rows first, then the company's fixed
+        // corrections over whatever they gave, then the terminal steps.
+        if (!m_memberClients)
+            m_memberClients.emplace(db, req.exchange);
+        QString code;
+        if (m_memberClients->clientOf(leg.tmid, leg.orgClientId, code) == MemberClients::Answer::Steps)
+            return {};
+        for (const clients::FixedCorrection &c : fixedCorrections)
+            if (leg.orgClientId == c.orgClientId && leg.cpCode == c.cpCode && (c.tmid.isEmpty() || leg.tmid == c.tmid))
+                code = c.clientCode;
+        if (!code.isEmpty())
+            return code.size() <= 10 ? code : QString();
+        if (!m_clientCache)
+            m_clientCache.emplace(db, req.exchange, terminalRules(settings, req, false), req.proCode);
+        return m_clientCache->clientOf(leg.userId, leg.orgClientId, leg.tmid);
+    }
     if (mcxClientCodes) {
         if (!m_mcxClientCache)
             m_mcxClientCache.emplace(db, req.exchange, req.shortNameBasis, req.proCode, settings.ExtraProTmId, settings.ExtraProClientId);
@@ -196,7 +315,7 @@ bool ImportContext::mayHaveCrossCurrencyLegs() const { return !onlyThisFileWaits
 
 bool ImportContext::duplicate(const Leg &leg)
 {
-    if (m_known.insert({leg.tradeNo, leg.orderNo, leg.lots}).second)
+    if (m_known.insert({leg.tradeNo, leg.orderNo, leg.lots}))
         return false;
     ++out.rejected;
     if (++m_sinceProgress >= 5000) {

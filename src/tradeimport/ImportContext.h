@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
 namespace kovra::tradeimport {
@@ -74,14 +73,42 @@ struct LegKey {
     qint64 lots;
     bool operator==(const LegKey &o) const { return tradeNo == o.tradeNo && orderNo == o.orderNo && lots == o.lots; }
 };
-struct LegKeyHash {
-    size_t operator()(const LegKey &k) const noexcept
-    {
-        // Unsigned: a trade number of eighteen digits times the prime wraps, as a hash may.
-        const quint64 order = quint64(k.orderNo) ^ quint64(k.orderNo >> 64);
-        const quint64 h = quint64(k.tradeNo) * 1000003u ^ order * 7919u ^ quint64(k.lots);
-        return std::hash<quint64>()(h);
-    }
+// The keys of the legs seen so far, for the duplicate test: one flat table
+// of them, open addressed (a day's file brings a million legs at a time).
+class LegKeySet {
+public:
+    void clear();
+    // True when the key was not in the set yet (it is now).
+    bool insert(const LegKey &key);
+
+private:
+    void grow();
+    std::vector<LegKey> m_keys;
+    std::vector<unsigned char> m_used;
+    size_t m_size = 0;
+};
+
+// The trading members' client rows of an exchange (TMMASTER) in memory, as
+// LegResolver::tradingMembers reads them: the member's row of the leg's file
+// client code (UCC), then its member-wide row.
+class MemberClients {
+public:
+    MemberClients(db::Database &db, const QString &exchange);
+    enum class Answer { None, Client, Steps };
+    // Client: `client` is the row's code. None: no row gives one. Steps: two
+    // rows answer, which the steps refuse with both named.
+    Answer clientOf(const QString &tmid, const QString &orgClientId, QString &client) const;
+
+private:
+    struct Row {
+        QString client; // empty: the row holds none
+        int rows = 0;
+    };
+    struct Member {
+        Row wide;
+        QHash<QString, Row> byUcc;
+    };
+    QHash<QString, Member> m_members;
 };
 
 // The member lists of an exchange in the terminal master: the terminal user
@@ -153,6 +180,12 @@ public:
     // (LegResolver::mcxTerminalClients): a leg is written with the client code
     // those steps would give it, when the masters make it certain.
     bool mcxClientCodes = false;
+    // Set by the clearing readers whose legs are mapped by the trading
+    // members (TMMASTER), then `fixedCorrections`, then DoValidate's terminal
+    // steps: a leg is written with the client those steps would give it,
+    // when the masters make it certain.
+    bool memberClientCodes = false;
+    QList<clients::FixedCorrection> fixedCorrections;
 
     // What the legs written so far tell the validation, when the slice held
     // no leg waiting for transfer before this file (see loadKnownLegs): no
@@ -194,7 +227,8 @@ private:
     std::optional<clients::TerminalClientCache> m_clientCache;
     std::optional<clients::McxClientCache> m_mcxClientCache;
     std::optional<QHash<QString, ContractValues>> m_contracts;
-    std::unordered_set<LegKey, LegKeyHash> m_known;
+    std::optional<MemberClients> m_memberClients;
+    LegKeySet m_known;
     std::optional<QPair<QString, QDate>> m_loadedSlice; // the slice loadKnownLegs read
     bool m_waitingBefore = false;                       // it held legs waiting for transfer
     qint64 m_legsWithoutContract = 0;

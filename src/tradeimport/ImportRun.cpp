@@ -126,15 +126,17 @@ bool sameOutcome(const ImportOutcome &a, const ImportOutcome &b)
 // booked ones already marked as transferred), where other sessions see them
 // once the run commits. Else every leg would be written twice at least:
 // loaded, then marked. A day whose legs wait for transfer from an earlier run
-// (they go with this run's) is run on the day's legs themselves.
+// (they go with this run's) is run on the day's legs themselves, and so is a
+// run whose legs are left waiting as they were read: without a transfer to
+// mark them or brokerage to price them, staging would only write each twice.
 class LegStage {
 public:
     static constexpr const char *kTable = "IMPORTLEGS_RUN";
 
     // Before the run's transaction: the work table is made then.
-    explicit LegStage(db::Database &db) : m_db(db)
+    LegStage(db::Database &db, const ImportRequest &r) : m_db(db)
     {
-        if (m_db.transactionDepth() > 0)
+        if (m_db.transactionDepth() > 0 || legsLeftWaiting(r))
             return;
         m_db.createWorkTable(decl());
         m_made = true;
@@ -182,6 +184,17 @@ public:
     }
 
 private:
+    // The run neither transfers its legs nor prices them: "Direct Transfer to
+    // MAIN" is off for the exchange and no brokerage is asked for (the
+    // exercise and assignment legs of the position file are always booked).
+    bool legsLeftWaiting(const ImportRequest &r) const
+    {
+        if (r.calculateBrokerage || r.fileType == FileType::PositionFile)
+            return false;
+        const QVariant trfmain = m_db.scalar(QStringLiteral("SELECT TRFMAIN FROM {CUPARA} WHERE EXCHANGE = ?"), {r.exchange});
+        return trfmain.toString() != QLatin1String("Y");
+    }
+
     static db::TableDecl decl()
     {
         db::TableDecl t = schema::importLegsTable();
@@ -251,7 +264,7 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
     ctx.progress = m_progress;
     ctx.brokerage = m_brokerage;
     try {
-        LegStage stage(m_db);
+        LegStage stage(m_db, r);
         PricingStage pricing(m_db, r.calculateBrokerage);
         db::Transaction tx(m_db);
         // The day's row: a second import of the same exchange and day waits here.

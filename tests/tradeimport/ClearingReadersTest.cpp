@@ -55,7 +55,8 @@ void clearingCompany(TradeCompany &c)
 }
 
 // A master row: "TM tmid ucc client exchange", "TC cp client tmid exchange",
-// "CP cp ucc tmid client exchange" ("-": empty).
+// "CP cp ucc tmid client exchange", "BR user client exchange" (a terminal)
+// ("-": empty).
 void clearingMaster(TradeCompany &c, const QString &line)
 {
     QStringList w = line.split(QLatin1Char(' '));
@@ -64,6 +65,8 @@ void clearingMaster(TradeCompany &c, const QString &line)
             s.clear();
     if (w[0] == QLatin1String("TM"))
         c.db().exec(QStringLiteral("INSERT INTO {TMMASTER} (TMID, UCC, CLIENTID, EXCHANGE) VALUES (?, ?, ?, ?)"), {w[1], w[2], w[3], w[4]});
+    else if (w[0] == QLatin1String("BR"))
+        c.db().exec(QStringLiteral("INSERT INTO {CUBRANCHFILE} (BRANCHCODE, CLIENTID, EXCHANGE) VALUES (?, ?, ?)"), {w[1], w[2], w[3]});
     else if (w[0] == QLatin1String("TC"))
         c.db().exec(QStringLiteral("INSERT INTO {TM_CUST} (CPCODE, CLIENTID, TMID, EXCHANGE) VALUES (?, ?, ?, ?)"), {w[1], w[2], w[3], w[4]});
     else
@@ -233,6 +236,13 @@ private Q_SLOTS:
             << "NSE" << true << "fixed=U1/CP1//C002" << members << "66666 U1 CP1" << "C002";
         QTest::newRow("a fixed correction of another member") << "NSE" << true << "fixed=U1/CP1/77777/C002" << members
                                                               << "66666 U1 CP1" << "C004";
+        const QString terminal = QStringLiteral("BR 101 C009 NSE");
+        QTest::newRow("the member's row before the terminal's client") << "NSE" << true << "" << members + QStringList{terminal}
+                                                                       << "66666 U1 -" << "C004";
+        QTest::newRow("the terminal's client where no member row maps") << "NSE" << true << "" << members + QStringList{terminal}
+                                                                        << "77777 U1 -" << "C009";
+        QTest::newRow("a fixed correction over the terminal's client")
+            << "NSE" << true << "fixed=U1/CP1//C002" << QStringList{terminal} << "77777 U1 CP1" << "C002";
         QTest::newRow("no fixed corrections on BSE")
             << "BSE" << true << "fixed=U1/CP1//C002" << QStringList{"TM 66666 U1 C004 BSE"} << "66666 U1 CP1" << "C004";
         QTest::newRow("row by row: the alias is the firm's own account") << "NSE" << false << "alias=66666/ALIAS" << QStringList{}
@@ -268,6 +278,26 @@ private Q_SLOTS:
         QVERIFY2(out.ok(), qPrintable(out.message));
         const QString code = c.db().scalar(QStringLiteral("SELECT CLIENTCODE FROM {IMPORTLEGS}")).toString();
         QCOMPARE(code.isEmpty() ? QStringLiteral("-") : code, expected);
+    }
+
+    // Two rows of one member that both answer a leg refuse the file, naming
+    // both, and leave no leg behind.
+    void twoMemberRowsOfOneLegAreRefused()
+    {
+        TradeCompany c;
+        clearingCompany(c);
+        clearingMaster(c, QStringLiteral("TM 66666 - C100 NSE"));
+        clearingMaster(c, QStringLiteral("TM 66666 - C101 NSE"));
+        QTemporaryDir dir;
+        const QString file = writeText(dir.path(), QStringLiteral("NSE_TR01.csv"),
+                                       clearingRecord(QStringLiteral("2026121500000401"), QStringLiteral("90871"), QStringLiteral("101"),
+                                                      QStringLiteral("C001"))
+                                           + clearingRecord(QStringLiteral("2026121500000402"), QStringLiteral("66666"),
+                                                            QStringLiteral("101"), QStringLiteral("U1")));
+        const ImportOutcome out = c.run(c.request(QStringLiteral("NSE"), FileType::Tr01, file), {});
+        QVERIFY(!out.ok());
+        QVERIFY2(out.message.contains(QLatin1String("C100")) && out.message.contains(QLatin1String("C101")), qPrintable(out.message));
+        QCOMPARE(clearingLegCount(c), 0);
     }
 
     // A custodian row that no longer answers for a leg of an earlier import
