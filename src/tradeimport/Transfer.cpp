@@ -295,19 +295,6 @@ void clearingHouse(db::Database &db, const TransferArgs &a, const NamedSql &v)
     }
 }
 
-// Client and exchange of the client rows about to be booked (for the brokerage).
-QList<QPair<QString, QString>> clientsOf(db::Database &db, const NamedSql &v, const QString &own)
-{
-    QList<QPair<QString, QString>> out;
-    auto q = v.query(db, QStringLiteral("SELECT DISTINCT W.CLIENTCODE, W.EXCHANGE FROM {IMPORTLEGS} W "
-                                        "JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE WHERE ")
-                             + kWaiting + QStringLiteral(" AND ") + own
-                             + QStringLiteral(" AND NOT ") + kExAs + QStringLiteral(" ORDER BY 1, 2"));
-    while (q.next())
-        out << qMakePair(q.text(0), q.text(1));
-    return out;
-}
-
 QString neitherRule(const QString &own, const QString &custodian)
 {
     return QStringLiteral(" NOT (%1) AND NOT (%2) ").arg(own, custodian);
@@ -317,13 +304,18 @@ QString neitherRule(const QString &own, const QString &custodian)
 // them: the client rows', the contra rows', the custodial rows' (their contra
 // rows take the same legs) and those that neither rule takes. The contra
 // rows' legs are client rows' legs, and no leg is both the firm's own and
-// custodial: each leg falls in one class, found once.
+// custodial: each leg falls in one class, found once. With `clients`, the
+// same pass tells the clients (with the exchange of their trades) of the
+// client rows about to be booked that the client master holds, bar the
+// exercised and assigned ones, for their brokerage.
 struct Census {
     Counted own, contra, custodian;
     qint64 neither = 0;
+    QList<QPair<QString, QString>> clients;
     qint64 rows(bool contraRows) const { return own.n + (contraRows ? contra.n : 0) + 2 * custodian.n; }
 };
-Census census(db::Database &db, const NamedSql &v, const QString &own, const QString &contra, const QString &custodian)
+Census census(db::Database &db, const NamedSql &v, const QString &own, const QString &contra, const QString &custodian,
+              bool clients)
 {
     Census c;
     auto add = [](Counted &to, qint64 n, qint64 first, qint64 last) {
@@ -331,25 +323,33 @@ Census census(db::Database &db, const NamedSql &v, const QString &own, const QSt
         to.lastId = to.n == 0 ? last : std::max(to.lastId, last);
         to.n += n;
     };
-    auto q = v.query(db, QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID) FROM (SELECT W.IMP_ID, "
-                                        "CASE WHEN %1 THEN 1 WHEN %2 THEN 2 WHEN %3 THEN 3 ELSE 4 END AS CLASS "
-                                        "FROM {IMPORTLEGS} W WHERE %4) S GROUP BY S.CLASS")
-                             .arg(contra, own, custodian, kWaiting));
+    const QString classOf = QStringLiteral("CASE WHEN %1 THEN 1 WHEN %2 AND NOT %3 THEN 2 WHEN %2 THEN 3 WHEN %4 THEN 4 ELSE 5 END")
+                                .arg(contra, own, kExAs, custodian);
+    const QString sql = clients
+        ? QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID), S.CLIENTCODE, S.EXCHANGE, S.KNOWN FROM "
+                         "(SELECT W.IMP_ID, W.CLIENTCODE, W.EXCHANGE, CASE WHEN P.PAR_CODE IS NULL THEN 0 ELSE 1 END AS KNOWN, "
+                         "%1 AS CLASS FROM {IMPORTLEGS} W LEFT JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE WHERE %2) S "
+                         "GROUP BY S.CLASS, S.CLIENTCODE, S.EXCHANGE, S.KNOWN ORDER BY S.CLIENTCODE, S.EXCHANGE")
+              .arg(classOf, kWaiting)
+        : QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID) FROM (SELECT W.IMP_ID, %1 AS CLASS "
+                         "FROM {IMPORTLEGS} W WHERE %2) S GROUP BY S.CLASS")
+              .arg(classOf, kWaiting);
+    auto q = v.query(db, sql);
     while (q.next()) {
-        const qint64 n = q.integer(1), first = q.integer(2), last = q.integer(3);
-        switch (q.integer(0)) {
-        case 1:
+        const qint64 kind = q.integer(0), n = q.integer(1), first = q.integer(2), last = q.integer(3);
+        if (kind == 1)
             add(c.contra, n, first, last);
+        if (kind <= 3)
             add(c.own, n, first, last);
-            break;
-        case 2:
-            add(c.own, n, first, last);
-            break;
-        case 3:
+        else if (kind == 4)
             add(c.custodian, n, first, last);
-            break;
-        default:
+        else
             c.neither += n;
+        // The clients in code order, each once: their rows come together.
+        if (clients && kind <= 2 && q.integer(6) == 1) {
+            const QPair<QString, QString> client{q.text(4), q.text(5)};
+            if (c.clients.isEmpty() || c.clients.constLast() != client)
+                c.clients << client;
         }
     }
     return c;
@@ -571,10 +571,8 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
     const QString contra = own + QStringLiteral(" AND NOT ") + kExAs;
     const QString contraTaken = s.ContraOnTerminalBrokerCode ? QStringLiteral(" W.TMID = :member AND ") + contra : contra;
     requireOneRefRate(db, v);
-    const Census counted = census(db, v, own, contraTaken, custodian);
-
-    if (a.listClients || a.priceBooked)
-        r.bookedClients = clientsOf(db, v, own);
+    const Census counted = census(db, v, own, contraTaken, custodian, a.listClients || a.priceBooked);
+    r.bookedClients = counted.clients;
     const bool earlier = a.priceBooked && priceAhead(db, v, a, own, r);
 
     // Client rows.
@@ -671,9 +669,8 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     clearingHouse(db, a, v);
     const QString contra = own + QStringLiteral(" AND NOT ") + kExAs;
     requireOneRefRate(db, v);
-    const Census counted = census(db, v, own, contra, custodian);
-    if (a.listClients || a.priceBooked)
-        r.bookedClients = clientsOf(db, v, own);
+    const Census counted = census(db, v, own, contra, custodian, a.listClients || a.priceBooked);
+    r.bookedClients = counted.clients;
     const bool earlier = a.priceBooked && priceAhead(db, v, a, own, r);
 
     QStringList columns;

@@ -162,6 +162,45 @@ private Q_SLOTS:
         QCOMPARE(c.db().nextSequence() - first, 8);
     }
 
+    // The clients told for the brokerage: those of the client rows booked,
+    // each once in code order, with the exchange of their trades; none of an
+    // exercise, a custodial or a set-aside leg, nor one the master lacks.
+    void clientsOfTheBookedRows_data()
+    {
+        QTest::addColumn<bool>("userIdWise");
+        QTest::addColumn<QStringList>("clients");
+        QTest::newRow("standard") << false << QStringList({"C001 NSE", "C002 NSE"});
+        QTest::newRow("user-id-wise: the member's status is not asked") << true << QStringList({"C001 NSE", "C002 NSE", "C005 NSE"});
+    }
+    void clientsOfTheBookedRows()
+    {
+        QFETCH(bool, userIdWise);
+        QFETCH(QStringList, clients);
+        TradeCompany c;
+        auto client = [](const char *code, const char *status = "11", const char *tmid = "90871") {
+            LegRow l;
+            l.client = QString::fromLatin1(code);
+            l.status = QString::fromLatin1(status);
+            l.tmid = QString::fromLatin1(tmid);
+            return l;
+        };
+        leg(c, 1, client("C002"));
+        leg(c, 2, client("C001"));
+        leg(c, 3, client("C404"));
+        leg(c, 4, client("C003", "EX"));
+        leg(c, 5, client("C004", "11", "12345"));
+        leg(c, 6, client("C005", "17"));
+        leg(c, 7, client("C001"));
+        db::Transaction tx(c.db());
+        TransferArgs a = args();
+        a.listClients = true;
+        const TransferResult r = userIdWise ? TransferImportedTrades2(c.db(), a) : TransferImportedTrades(c.db(), a, {});
+        QStringList told;
+        for (const auto &[code, exchange] : r.bookedClients)
+            told << code + QLatin1Char(' ') + exchange;
+        QCOMPARE(told, clients);
+    }
+
     // The day's reference rate of a pair, on the rows just booked and on the
     // date's earlier rows; none on another date's rows, on a leg of another
     // trade date, or on a pair without a rate.
