@@ -236,10 +236,6 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
             party = QStringLiteral("SP");
             joins += QStringLiteral(" LEFT JOIN {CUPARTYMST} SP ON SP.PAR_CODE = %1").arg(client);
         }
-        // The reference rate of the trade date, as complete() would set it.
-        joins += QStringLiteral(" LEFT JOIN {RBIREFRATE} SR ON SR.TRDATE = :date AND SR.SYMB = %1 AND %2 = :date AND %1 IN (%3)")
-                     .arg(valueOf(QStringLiteral("SYMBOL")), valueOf(QStringLiteral("TRADE_DATE")), kRefRateSymbols);
-        filled.insert(QStringLiteral("REF_PRICE"), QStringLiteral("SR.REF_RATE"));
         filled.insert(QStringLiteral("CLIENT_STATECD"),
                       QStringLiteral("CASE WHEN %1.PAR_CODE IS NOT NULL THEN COALESCE(%1.GSTSTATECODE, SA.DEF_STCODE) END").arg(party));
         if (branch == QLatin1String("NULL")) {
@@ -295,6 +291,19 @@ void clearingHouse(db::Database &db, const TransferArgs &a, const NamedSql &v)
     }
 }
 
+// Client and exchange of the client rows about to be booked (for the brokerage).
+QList<QPair<QString, QString>> clientsOf(db::Database &db, const NamedSql &v, const QString &own)
+{
+    QList<QPair<QString, QString>> out;
+    auto q = v.query(db, QStringLiteral("SELECT DISTINCT W.CLIENTCODE, W.EXCHANGE FROM {IMPORTLEGS} W "
+                                        "JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE WHERE ")
+                             + kWaiting + QStringLiteral(" AND ") + own
+                             + QStringLiteral(" AND NOT ") + kExAs + QStringLiteral(" ORDER BY 1, 2"));
+    while (q.next())
+        out << qMakePair(q.text(0), q.text(1));
+    return out;
+}
+
 QString neitherRule(const QString &own, const QString &custodian)
 {
     return QStringLiteral(" NOT (%1) AND NOT (%2) ").arg(own, custodian);
@@ -304,18 +313,13 @@ QString neitherRule(const QString &own, const QString &custodian)
 // them: the client rows', the contra rows', the custodial rows' (their contra
 // rows take the same legs) and those that neither rule takes. The contra
 // rows' legs are client rows' legs, and no leg is both the firm's own and
-// custodial: each leg falls in one class, found once. With `clients`, the
-// same pass tells the clients (with the exchange of their trades) of the
-// client rows about to be booked that the client master holds, bar the
-// exercised and assigned ones, for their brokerage.
+// custodial: each leg falls in one class, found once.
 struct Census {
     Counted own, contra, custodian;
     qint64 neither = 0;
-    QList<QPair<QString, QString>> clients;
     qint64 rows(bool contraRows) const { return own.n + (contraRows ? contra.n : 0) + 2 * custodian.n; }
 };
-Census census(db::Database &db, const NamedSql &v, const QString &own, const QString &contra, const QString &custodian,
-              bool clients)
+Census census(db::Database &db, const NamedSql &v, const QString &own, const QString &contra, const QString &custodian)
 {
     Census c;
     auto add = [](Counted &to, qint64 n, qint64 first, qint64 last) {
@@ -323,33 +327,25 @@ Census census(db::Database &db, const NamedSql &v, const QString &own, const QSt
         to.lastId = to.n == 0 ? last : std::max(to.lastId, last);
         to.n += n;
     };
-    const QString classOf = QStringLiteral("CASE WHEN %1 THEN 1 WHEN %2 AND NOT %3 THEN 2 WHEN %2 THEN 3 WHEN %4 THEN 4 ELSE 5 END")
-                                .arg(contra, own, kExAs, custodian);
-    const QString sql = clients
-        ? QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID), S.CLIENTCODE, S.EXCHANGE, S.KNOWN FROM "
-                         "(SELECT W.IMP_ID, W.CLIENTCODE, W.EXCHANGE, CASE WHEN P.PAR_CODE IS NULL THEN 0 ELSE 1 END AS KNOWN, "
-                         "%1 AS CLASS FROM {IMPORTLEGS} W LEFT JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE WHERE %2) S "
-                         "GROUP BY S.CLASS, S.CLIENTCODE, S.EXCHANGE, S.KNOWN ORDER BY S.CLIENTCODE, S.EXCHANGE")
-              .arg(classOf, kWaiting)
-        : QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID) FROM (SELECT W.IMP_ID, %1 AS CLASS "
-                         "FROM {IMPORTLEGS} W WHERE %2) S GROUP BY S.CLASS")
-              .arg(classOf, kWaiting);
-    auto q = v.query(db, sql);
+    auto q = v.query(db, QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID) FROM (SELECT W.IMP_ID, "
+                                        "CASE WHEN %1 THEN 1 WHEN %2 THEN 2 WHEN %3 THEN 3 ELSE 4 END AS CLASS "
+                                        "FROM {IMPORTLEGS} W WHERE %4) S GROUP BY S.CLASS")
+                             .arg(contra, own, custodian, kWaiting));
     while (q.next()) {
-        const qint64 kind = q.integer(0), n = q.integer(1), first = q.integer(2), last = q.integer(3);
-        if (kind == 1)
+        const qint64 n = q.integer(1), first = q.integer(2), last = q.integer(3);
+        switch (q.integer(0)) {
+        case 1:
             add(c.contra, n, first, last);
-        if (kind <= 3)
             add(c.own, n, first, last);
-        else if (kind == 4)
+            break;
+        case 2:
+            add(c.own, n, first, last);
+            break;
+        case 3:
             add(c.custodian, n, first, last);
-        else
+            break;
+        default:
             c.neither += n;
-        // The clients in code order, each once: their rows come together.
-        if (clients && kind <= 2 && q.integer(6) == 1) {
-            const QPair<QString, QString> client{q.text(4), q.text(5)};
-            if (c.clients.isEmpty() || c.clients.constLast() != client)
-                c.clients << client;
         }
     }
     return c;
@@ -417,21 +413,22 @@ void complete(db::Database &db, const NamedSql &v, const Booked &booked)
         // date's rows are told apart by their serials, not counted.
         needed = booked.dateHadRows && w.exists(db, QStringLiteral("SELECT 1 FROM {CUTRNMAST} T WHERE T.TRADE_DATE = :date") + others);
     }
-    if (!needed)
-        return;
-    w.exec(db, QStringLiteral("UPDATE {CUTRNMAST} AS T SET CLIENT_STATECD = %1, DEALING_STATECD = %2 "
-                              "WHERE T.TRADE_DATE = :date%3 AND (T.CLIENT_STATECD IS DISTINCT FROM %1 "
-                              "OR T.DEALING_STATECD IS DISTINCT FROM %2)")
-                   .arg(client, dealing, others));
-    w.exec(db, QStringLiteral("UPDATE {CUTRNMAST} AS T SET REF_PRICE = (SELECT R.REF_RATE FROM {RBIREFRATE} R "
-                              "WHERE R.TRDATE = :date AND R.SYMB = T.SYMBOL) "
-                              "WHERE T.TRADE_DATE = :date%2 AND T.SYMBOL IN (%1) "
-                              "AND EXISTS (SELECT 1 FROM {RBIREFRATE} R WHERE R.TRDATE = :date AND R.SYMB = T.SYMBOL)")
-                   .arg(kRefRateSymbols, others));
+    if (needed)
+        w.exec(db, QStringLiteral("UPDATE {CUTRNMAST} AS T SET CLIENT_STATECD = %1, DEALING_STATECD = %2 "
+                                  "WHERE T.TRADE_DATE = :date%3 AND (T.CLIENT_STATECD IS DISTINCT FROM %1 "
+                                  "OR T.DEALING_STATECD IS DISTINCT FROM %2)")
+                       .arg(client, dealing, others));
+    // A date without a rate of these pairs has no trade to give one: its
+    // trades are not read for it.
+    if (v.exists(db, QStringLiteral("SELECT 1 FROM {RBIREFRATE} R WHERE R.TRDATE = :date AND R.SYMB IN (%1)").arg(kRefRateSymbols)))
+        v.exec(db, QStringLiteral("UPDATE {CUTRNMAST} AS T SET REF_PRICE = (SELECT R.REF_RATE FROM {RBIREFRATE} R "
+                                  "WHERE R.TRDATE = :date AND R.SYMB = T.SYMBOL) "
+                                  "WHERE T.TRADE_DATE = :date AND T.SYMBOL IN (%1) "
+                                  "AND EXISTS (SELECT 1 FROM {RBIREFRATE} R WHERE R.TRDATE = :date AND R.SYMB = T.SYMBOL)")
+                       .arg(kRefRateSymbols));
 }
 
-// The rows booked into the trade table take the day's reference rate as they
-// are written (see copyRows): one rate of a symbol at most.
+// One rate of a symbol on the trade date at most.
 void requireOneRefRate(db::Database &db, const NamedSql &v)
 {
     requireSingle(db, v,
@@ -571,8 +568,10 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
     const QString contra = own + QStringLiteral(" AND NOT ") + kExAs;
     const QString contraTaken = s.ContraOnTerminalBrokerCode ? QStringLiteral(" W.TMID = :member AND ") + contra : contra;
     requireOneRefRate(db, v);
-    const Census counted = census(db, v, own, contraTaken, custodian, a.listClients || a.priceBooked);
-    r.bookedClients = counted.clients;
+    const Census counted = census(db, v, own, contraTaken, custodian);
+
+    if (a.listClients || a.priceBooked)
+        r.bookedClients = clientsOf(db, v, own);
     const bool earlier = a.priceBooked && priceAhead(db, v, a, own, r);
 
     // Client rows.
@@ -669,8 +668,9 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     clearingHouse(db, a, v);
     const QString contra = own + QStringLiteral(" AND NOT ") + kExAs;
     requireOneRefRate(db, v);
-    const Census counted = census(db, v, own, contra, custodian, a.listClients || a.priceBooked);
-    r.bookedClients = counted.clients;
+    const Census counted = census(db, v, own, contra, custodian);
+    if (a.listClients || a.priceBooked)
+        r.bookedClients = clientsOf(db, v, own);
     const bool earlier = a.priceBooked && priceAhead(db, v, a, own, r);
 
     QStringList columns;
