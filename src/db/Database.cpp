@@ -425,6 +425,27 @@ qint64 Database::nextSequence(const QString &name)
     return m_dialect->nextSequence(*this, schemaOf(m_owner), name);
 }
 
+QPair<qint64, qint64> Database::nextSequenceSpan(qint64 n, const QString &name)
+{
+    requireIdentifier(name);
+    if (n <= 0)
+        return {0, -1};
+    if (engine() == Engine::Sqlite) {
+        const QVariant last = scalar(QStringLiteral("UPDATE %1.KOVRA_SEQUENCES SET VALUE = VALUE + ? WHERE NAME = ? RETURNING VALUE")
+                                         .arg(schemaOf(m_owner)),
+                                     {n, name.toUpper()});
+        if (last.isNull())
+            throw DbError(DbError::Kind::Other, QStringLiteral("The sequence %1 does not exist").arg(name));
+        return {last.toLongLong() - n + 1, last.toLongLong()};
+    }
+    auto q = query(QStringLiteral("SELECT MIN(S.V), MAX(S.V), COUNT(*) FROM (SELECT {NEXTVAL:%1} AS V FROM generate_series(1, ?) AS N(I)) S")
+                       .arg(name),
+                   {n});
+    if (!q.next() || q.integer(2) != n)
+        throw DbError(DbError::Kind::Other, QStringLiteral("The sequence %1 gave fewer numbers than asked for").arg(name));
+    return {q.integer(0), q.integer(1)};
+}
+
 QList<qint64> Database::nextSequences(qint64 n, const QString &name)
 {
     requireIdentifier(name);

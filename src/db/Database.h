@@ -5,6 +5,7 @@
 #include "db/Query.h"
 
 #include <QHash>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QVariantList>
 
@@ -93,6 +94,9 @@ public:
     // The next n values of that sequence, in the order they were drawn, in one
     // statement. Inside a transaction on SQLite they are consecutive.
     QList<qint64> nextSequences(qint64 n, const QString &name = QStringLiteral("SYSDBSEQUENCE"));
+    // The same n values, told by their lowest and highest only (the block is
+    // one run when they lie n - 1 apart): nothing is sent for each value.
+    QPair<qint64, qint64> nextSequenceSpan(qint64 n, const QString &name = QStringLiteral("SYSDBSEQUENCE"));
     // Brings the planner's figures for a table up to date after a large load
     // (PostgreSQL plans by them; nothing to do on SQLite).
     void refreshStatistics(const QString &table);

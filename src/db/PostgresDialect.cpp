@@ -362,6 +362,11 @@ public:
         // Compiling plans costs more than it saves on the program's queries
         // (half the time of a ledger of a million rows).
         db.exec(QStringLiteral("SET jit = off"));
+        // A run stages a day's legs and its brokerage in work tables of the
+        // session: past the 8 MB a session keeps of them by default, every
+        // page is written out and read back at each pass over them. Set
+        // before the session's first work table, and taken only as used.
+        db.exec(QStringLiteral("SET temp_buffers = '256MB'"));
     }
 
     // A sort or grouping past work_mem goes to disk; a read that groups a

@@ -180,6 +180,9 @@ public:
             if (c.type != db::ColumnType::Serial)
                 columns << c.name;
         const QString list = columns.join(QStringLiteral(", "));
+        // The staged legs are written in their order: a sort of the whole
+        // day's legs, in memory rather than spilled to disk and merged.
+        db::RoomyRead room(m_db, 1024);
         m_db.exec(QStringLiteral("INSERT INTO {IMPORTLEGS} (%1) SELECT %1 FROM %2 ORDER BY IMP_ID").arg(list, QString::fromLatin1(kTable)));
     }
 

@@ -9,6 +9,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 namespace kovra::tradeimport {
 
@@ -110,9 +112,26 @@ const QString kLegsWithClient =
 // each was drawn as one.
 struct Booked {
     QList<QPair<qint64, qint64>> serials;
-    qint64 rows = 0;
     bool known = true;
     bool dateHadRows = true; // the trade table held rows of the trade date before
+};
+
+// The symbols that take the day's reference rate.
+const QString kRefRateSymbols = QStringLiteral("'EURUSD', 'GBPUSD', 'USDJPY'");
+
+// The legs one copy takes, counted ahead.
+struct Counted {
+    qint64 n = 0;
+    qint64 firstId = 0;
+    qint64 lastId = 0;
+};
+
+// Serials drawn ahead for every copy of a transfer as one run: each copy
+// takes the next of them, in the order the copies are made, as each drawing
+// its own block would number them.
+struct SerialRun {
+    qint64 next = 0;
+    qint64 end = -1;
 };
 
 // Whether the trade table holds rows of the trade date yet.
@@ -127,22 +146,28 @@ bool dateHasRows(db::Database &db, const NamedSql &v)
 qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, const QStringList &columns,
                     const QHash<QString, QString> &values, const QStringList &skip, const QString &from,
                     const QString &where, qint64 n, Booked *booked, const QString &join, qint64 firstId, qint64 lastId,
-                    bool keepLegSerial)
+                    bool keepLegSerial, SerialRun *drawn)
 {
     // A leg that brings its serial (drawn by its reader) keeps it.
     auto serialOf = [keepLegSerial](const QString &fresh) {
         return keepLegSerial ? QStringLiteral("COALESCE(W.TRN_SLNO, %1)").arg(fresh) : fresh;
     };
-    const QList<qint64> serials = db.nextSequences(n);
-    const auto [low, high] = std::minmax_element(serials.cbegin(), serials.cend());
-    if (*high - *low != n - 1) {
+    qint64 first = 0, last = -1;
+    if (drawn && drawn->end - drawn->next + 1 >= n) {
+        first = drawn->next;
+        last = first + n - 1;
+        drawn->next += n;
+    } else {
+        std::tie(first, last) = db.nextSequenceSpan(n);
+    }
+    if (last - first != n - 1) {
         // Another session drew numbers in between: the block is not one run.
         if (booked)
             booked->known = false;
         return v.exec(db, copySql(table, columns, values, skip, from + join, where, serialOf(QStringLiteral("{NEXTVAL}"))));
     }
     NamedSql w = v;
-    w.set(QStringLiteral("serialbase"), *low - 1);
+    w.set(QStringLiteral("serialbase"), first - 1);
     // The legs are numbered by their ids alone, then joined back whole:
     // numbering whole rows would sort all their columns.
     const bool byId = from.startsWith(kLegs);
@@ -150,7 +175,7 @@ qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, c
     // run is its id less the first: no numbering pass is needed.
     const bool run = byId && lastId - firstId == n - 1;
     if (run)
-        w.set(QStringLiteral("serialbase"), *low - firstId);
+        w.set(QStringLiteral("serialbase"), first - firstId);
     const QString numbered = QStringLiteral("(SELECT W.IMP_ID AS NUMBERED_ID, ROW_NUMBER() OVER (ORDER BY W.IMP_ID) AS NUMBERED_RN "
                                             "FROM %1 WHERE %2) N JOIN {IMPORTLEGS} W ON W.IMP_ID = N.NUMBERED_ID%3")
                                  .arg(from, where, from.mid(kLegs.size()) + join);
@@ -167,8 +192,7 @@ qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, c
         throw db::DbError(db::DbError::Kind::Other,
                           QStringLiteral("The transfer into %1 counted %2 trades and added %3").arg(table).arg(n).arg(added));
     if (booked) {
-        booked->serials << qMakePair(*low, *high);
-        booked->rows += added;
+        booked->serials << qMakePair(first, last);
     }
     return added;
 }
@@ -178,10 +202,13 @@ qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, c
 // than one row to a leg).
 qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const QStringList &columns,
                 const QHash<QString, QString> &values, const QStringList &skip, const QString &from, const QString &where,
-                Booked *booked = nullptr, const QString &join = QString(), bool keepLegSerial = false)
+                Booked *booked = nullptr, const QString &join = QString(), bool keepLegSerial = false,
+                const Counted *counted = nullptr, SerialRun *drawn = nullptr)
 {
     qint64 n = 0, firstId = 0, lastId = 0;
-    {
+    if (counted) {
+        n = counted->n, firstId = counted->firstId, lastId = counted->lastId;
+    } else {
         auto q = v.query(db, QStringLiteral("SELECT COUNT(*), MIN(W.IMP_ID), MAX(W.IMP_ID) FROM %1 WHERE %2").arg(from, where));
         if (q.next())
             n = q.integer(0), firstId = q.integer(1), lastId = q.integer(2);
@@ -220,7 +247,7 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
                           QStringLiteral("CASE WHEN SB.CODE IS NOT NULL THEN COALESCE(SB.STCODE, SA.DEF_STCODE) END"));
         }
     }
-    return copyNumbered(db, v, table, columns, filled, skip, from, where, n, booked, joins, firstId, lastId, keepLegSerial);
+    return copyNumbered(db, v, table, columns, filled, skip, from, where, n, booked, joins, firstId, lastId, keepLegSerial, drawn);
 }
 
 // The mirror's changes: opposite side, negated quantities, no brokerage.
@@ -277,21 +304,85 @@ QList<QPair<QString, QString>> clientsOf(db::Database &db, const NamedSql &v, co
     return out;
 }
 
-// Legs that neither rule takes: kept out of both tables, marked apart and reported.
-void markAndReport(db::Database &db, const NamedSql &v, const QString &own, const QString &custodian, TransferResult &r)
+QString neitherRule(const QString &own, const QString &custodian)
 {
-    const QString neither = QStringLiteral(" NOT (%1) AND NOT (%2) ").arg(own, custodian);
-    QStringList trades;
-    auto q = v.query(db, QStringLiteral("SELECT W.TRADENO, W.ORDERNO, W.TMID, W.TRADESTATUS FROM {IMPORTLEGS} W WHERE ")
-                             + kWaiting + QStringLiteral(" AND ") + neither + QStringLiteral(" ORDER BY W.TRADENO, W.ORDERNO"));
+    return QStringLiteral(" NOT (%1) AND NOT (%2) ").arg(own, custodian);
+}
+
+// The waiting legs each copy of a transfer takes, counted in one pass over
+// them: the client rows', the contra rows', the custodial rows' (their contra
+// rows take the same legs) and those that neither rule takes. The contra
+// rows' legs are client rows' legs, and no leg is both the firm's own and
+// custodial: each leg falls in one class, found once.
+struct Census {
+    Counted own, contra, custodian;
+    qint64 neither = 0;
+    qint64 rows(bool contraRows) const { return own.n + (contraRows ? contra.n : 0) + 2 * custodian.n; }
+};
+Census census(db::Database &db, const NamedSql &v, const QString &own, const QString &contra, const QString &custodian)
+{
+    Census c;
+    auto add = [](Counted &to, qint64 n, qint64 first, qint64 last) {
+        to.firstId = to.n == 0 ? first : std::min(to.firstId, first);
+        to.lastId = to.n == 0 ? last : std::max(to.lastId, last);
+        to.n += n;
+    };
+    auto q = v.query(db, QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID) FROM (SELECT W.IMP_ID, "
+                                        "CASE WHEN %1 THEN 1 WHEN %2 THEN 2 WHEN %3 THEN 3 ELSE 4 END AS CLASS "
+                                        "FROM {IMPORTLEGS} W WHERE %4) S GROUP BY S.CLASS")
+                             .arg(contra, own, custodian, kWaiting));
     while (q.next()) {
-        ++r.setAside;
-        if (trades.size() < 20)
-            trades << QStringLiteral("%1/%2 (member %3, status %4)").arg(q.text(0), q.text(1), q.text(2), q.text(3));
+        const qint64 n = q.integer(1), first = q.integer(2), last = q.integer(3);
+        switch (q.integer(0)) {
+        case 1:
+            add(c.contra, n, first, last);
+            add(c.own, n, first, last);
+            break;
+        case 2:
+            add(c.own, n, first, last);
+            break;
+        case 3:
+            add(c.custodian, n, first, last);
+            break;
+        default:
+            c.neither += n;
+        }
+    }
+    return c;
+}
+
+// Serials for every row of the census, drawn as one run; none drawn when
+// another session drew between them.
+SerialRun drawSerials(db::Database &db, qint64 rows)
+{
+    SerialRun run;
+    if (rows <= 0)
+        return run;
+    const auto [first, last] = db.nextSequenceSpan(rows);
+    if (last - first == rows - 1)
+        run = {first, last};
+    return run;
+}
+
+// Legs that neither rule takes: kept out of both tables, marked apart and
+// reported. `neither` counts them, when counted ahead.
+void markAndReport(db::Database &db, const NamedSql &v, const QString &own, const QString &custodian, TransferResult &r,
+                   std::optional<qint64> neither = std::nullopt)
+{
+    QStringList trades;
+    if (!neither || *neither > 0) {
+        auto q = v.query(db, QStringLiteral("SELECT W.TRADENO, W.ORDERNO, W.TMID, W.TRADESTATUS FROM {IMPORTLEGS} W WHERE ")
+                                 + kWaiting + QStringLiteral(" AND ") + neitherRule(own, custodian)
+                                 + QStringLiteral(" ORDER BY W.TRADENO, W.ORDERNO"));
+        while (q.next()) {
+            ++r.setAside;
+            if (trades.size() < 20)
+                trades << QStringLiteral("%1/%2 (member %3, status %4)").arg(q.text(0), q.text(1), q.text(2), q.text(3));
+        }
     }
     if (r.setAside > 0) {
         v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = 'S' WHERE IMP_ID IN (SELECT W.IMP_ID FROM {IMPORTLEGS} W WHERE ")
-                       + kWaiting + QStringLiteral(" AND ") + neither + QStringLiteral(")"));
+                       + kWaiting + QStringLiteral(" AND ") + neitherRule(own, custodian) + QStringLiteral(")"));
         r.notes << QStringLiteral("%1 trades were booked in neither trade table (they are neither the firm's own nor "
                                   "custodial) and are kept aside in the day's legs: %2%3")
                        .arg(r.setAside)
@@ -318,22 +409,33 @@ void complete(db::Database &db, const NamedSql &v, const Booked &booked)
             w.set(QStringLiteral("lo%1").arg(i), booked.serials[i].first).set(QStringLiteral("hi%1").arg(i), booked.serials[i].second);
             others += QStringLiteral(" AND NOT (COALESCE(T.TRN_SLNO, -1) BETWEEN :lo%1 AND :hi%1)").arg(i);
         }
-        needed = booked.dateHadRows
-                 && v.scalar(db, QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} T WHERE T.TRADE_DATE = :date")).toLongLong() > booked.rows;
+        // A booked leg of another trade date is no row of the date: the
+        // date's rows are told apart by their serials, not counted.
+        needed = booked.dateHadRows && w.exists(db, QStringLiteral("SELECT 1 FROM {CUTRNMAST} T WHERE T.TRADE_DATE = :date") + others);
     }
     if (needed)
         w.exec(db, QStringLiteral("UPDATE {CUTRNMAST} AS T SET CLIENT_STATECD = %1, DEALING_STATECD = %2 "
                                   "WHERE T.TRADE_DATE = :date%3 AND (T.CLIENT_STATECD IS DISTINCT FROM %1 "
                                   "OR T.DEALING_STATECD IS DISTINCT FROM %2)")
                        .arg(client, dealing, others));
+    // A date without a rate of these pairs has no trade to give one: its
+    // trades are not read for it.
+    if (v.exists(db, QStringLiteral("SELECT 1 FROM {RBIREFRATE} R WHERE R.TRDATE = :date AND R.SYMB IN (%1)").arg(kRefRateSymbols)))
+        v.exec(db, QStringLiteral("UPDATE {CUTRNMAST} AS T SET REF_PRICE = (SELECT R.REF_RATE FROM {RBIREFRATE} R "
+                                  "WHERE R.TRDATE = :date AND R.SYMB = T.SYMBOL) "
+                                  "WHERE T.TRADE_DATE = :date AND T.SYMBOL IN (%1) "
+                                  "AND EXISTS (SELECT 1 FROM {RBIREFRATE} R WHERE R.TRDATE = :date AND R.SYMB = T.SYMBOL)")
+                       .arg(kRefRateSymbols));
+}
+
+// One rate of a symbol on the trade date at most.
+void requireOneRefRate(db::Database &db, const NamedSql &v)
+{
     requireSingle(db, v,
-                  QStringLiteral("SELECT R.SYMB FROM {RBIREFRATE} R WHERE R.TRDATE = :date AND R.SYMB IN ('EURUSD', 'GBPUSD', 'USDJPY') "
-                                 "GROUP BY R.SYMB HAVING COUNT(*) > 1"),
+                  QStringLiteral("SELECT R.SYMB FROM {RBIREFRATE} R WHERE R.TRDATE = :date AND R.SYMB IN (%1) "
+                                 "GROUP BY R.SYMB HAVING COUNT(*) > 1")
+                      .arg(kRefRateSymbols),
                   QStringLiteral("two reference rates of one symbol on the trade date"));
-    v.exec(db, QStringLiteral("UPDATE {CUTRNMAST} AS T SET REF_PRICE = (SELECT R.REF_RATE FROM {RBIREFRATE} R "
-                              "WHERE R.TRDATE = :date AND R.SYMB = T.SYMBOL) "
-                              "WHERE T.TRADE_DATE = :date AND T.SYMBOL IN ('EURUSD', 'GBPUSD', 'USDJPY') "
-                              "AND EXISTS (SELECT 1 FROM {RBIREFRATE} R WHERE R.TRDATE = :date AND R.SYMB = T.SYMBOL)"));
 }
 
 // The client rows priced as they are booked: the join to their outcomes and
@@ -375,7 +477,10 @@ bool priceAhead(db::Database &db, const NamedSql &v, const TransferArgs &a, cons
 void afterPricedCopy(db::Database &db, const NamedSql &v, const Booked &booked, bool earlier, const QStringList &contraCodes,
                      TransferResult &r)
 {
-    v.exec(db, QStringLiteral("DELETE FROM {IMPORTPRICING} WHERE IMP_EXCHANGE = :sx AND IMP_DATE = :sd"));
+    // A work table of the run's own is emptied by the next pricing, or dropped
+    // with the run: only the company's table is emptied here.
+    if (db.stagedTable(QStringLiteral("IMPORTPRICING")).isEmpty())
+        v.exec(db, QStringLiteral("DELETE FROM {IMPORTPRICING} WHERE IMP_EXCHANGE = :sx AND IMP_DATE = :sd"));
     if (r.clientRows > 0 && (!booked.known || booked.serials.size() != 1)) {
         r.othersToPrice = true;
         return;
@@ -459,34 +564,42 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
         }
     }
 
+    const bool withContra = GetNotCrContra(db) != QLatin1String("Y");
+    const QString contra = own + QStringLiteral(" AND NOT ") + kExAs;
+    const QString contraTaken = s.ContraOnTerminalBrokerCode ? QStringLiteral(" W.TMID = :member AND ") + contra : contra;
+    requireOneRefRate(db, v);
+    const Census counted = census(db, v, own, contraTaken, custodian);
+
     if (a.listClients || a.priceBooked)
         r.bookedClients = clientsOf(db, v, own);
     const bool earlier = a.priceBooked && priceAhead(db, v, a, own, r);
 
     // Client rows.
+    SerialRun serials = drawSerials(db, counted.rows(withContra));
     QHash<QString, QString> clientValues{{QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
                                          {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}};
     if (a.priceBooked)
         addPricedValues(clientValues);
     r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns, clientValues, {}, kLegsWithClient,
-                            kWaiting + QStringLiteral(" AND ") + own, &booked, a.priceBooked ? kPricedJoin : QString(), true);
+                            kWaiting + QStringLiteral(" AND ") + own, &booked, a.priceBooked ? kPricedJoin : QString(), true,
+                            &counted.own, &serials);
     if (a.priceBooked) {
         QStringList codes;
-        if (GetNotCrContra(db) != QLatin1String("Y"))
+        if (withContra)
             codes = s.ContraOnTerminalBrokerCode ? brokerCodes(db, v, a, QStringLiteral("V.RECORDTYPE = 'V'"))
                                                  : reverseCodes(db, v, a);
         afterPricedCopy(db, v, booked, earlier, codes, r);
     }
 
     // Exchange contra rows.
-    if (GetNotCrContra(db) != QLatin1String("Y")) {
+    if (withContra) {
         say(a, QStringLiteral("Importing Exchange Trades"));
-        const QString contra = own + QStringLiteral(" AND NOT ") + kExAs;
         if (!s.ContraOnTerminalBrokerCode) {
             r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
                                     contraValues(QStringLiteral("COALESCE(W.REVERSECODE, :broker)")),
                                     {QStringLiteral("REVERSECODE")}, kLegs,
-                                    kWaiting + QStringLiteral(" AND ") + contra, &booked);
+                                    kWaiting + QStringLiteral(" AND ") + contra, &booked, QString(), false, &counted.contra,
+                                    &serials);
         } else {
             const QString valid = QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} V ON V.BRANCHCODE = W.ORGCLIENTID "
                                                  "AND V.RECORDTYPE = 'V' AND V.EXCHANGE = :exchange");
@@ -498,7 +611,8 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
             r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
                                     contraValues(QStringLiteral("COALESCE(V.BROKERCODE, :broker)")),
                                     {QStringLiteral("REVERSECODE"), QStringLiteral("APFLAG")}, valid,
-                                    kWaiting + QStringLiteral(" AND W.TMID = :member AND ") + contra, &booked);
+                                    kWaiting + QStringLiteral(" AND ") + contraTaken, &booked, QString(), false,
+                                    &counted.contra, &serials);
         }
     }
 
@@ -509,15 +623,17 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
                                {{QStringLiteral("TRADESTATUS"), QStringLiteral("'11'")},
                                 {QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
                                 {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}},
-                               custodialSkip, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + custodian);
+                               custodialSkip, kLegsWithClient, kWaiting + QStringLiteral(" AND ") + custodian, nullptr,
+                               QString(), false, &counted.custodian, &serials);
     QHash<QString, QString> custodialContra = contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))"));
     custodialContra.insert(QStringLiteral("TRADESTATUS"), QStringLiteral("'11'"));
     // The custodial contra rows are the custodial rows' legs again: none without them.
     if (r.custodianRows > 0)
         r.custodianContraRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), kClientColumns, custodialContra, custodialSkip,
-                                         kLegs, kWaiting + QStringLiteral(" AND ") + custodian);
+                                         kLegs, kWaiting + QStringLiteral(" AND ") + custodian, nullptr, QString(), false,
+                                         &counted.custodian, &serials);
 
-    markAndReport(db, v, own, custodian, r);
+    markAndReport(db, v, own, custodian, r, counted.neither);
     complete(db, v, booked);
 
     if (s.RemarkFromTerminalMaster) {
@@ -550,6 +666,9 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
                                      : QStringLiteral(" (1 = 0) ");
 
     clearingHouse(db, a, v);
+    const QString contra = own + QStringLiteral(" AND NOT ") + kExAs;
+    requireOneRefRate(db, v);
+    const Census counted = census(db, v, own, contra, custodian);
     if (a.listClients || a.priceBooked)
         r.bookedClients = clientsOf(db, v, own);
     const bool earlier = a.priceBooked && priceAhead(db, v, a, own, r);
@@ -568,11 +687,13 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     QStringList custodialColumns = columns;
     custodialColumns << QStringLiteral("MULTIPLIER") << QStringLiteral("EXCHANGE") << QStringLiteral("UNIT");
 
+    SerialRun serials = drawSerials(db, counted.rows(true));
     QHash<QString, QString> clientValues;
     if (a.priceBooked)
         addPricedValues(clientValues);
     r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), clientColumns, clientValues, {}, kLegs,
-                            kWaiting + QStringLiteral(" AND ") + own, &booked, a.priceBooked ? kPricedJoin : QString(), true);
+                            kWaiting + QStringLiteral(" AND ") + own, &booked, a.priceBooked ? kPricedJoin : QString(), true,
+                            &counted.own, &serials);
     if (a.priceBooked)
         afterPricedCopy(db, v, booked, earlier, brokerCodes(db, v, a, QStringLiteral("V.RECORDTYPE IS NULL")), r);
 
@@ -586,17 +707,19 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
                             contraValues(QStringLiteral("COALESCE(U.BROKERCODE, :broker)")), {},
                             QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} U ON U.BRANCHCODE = W.USERID "
                                            "AND U.RECORDTYPE IS NULL AND U.EXCHANGE = :exchange"),
-                            kWaiting + QStringLiteral(" AND ") + own + QStringLiteral(" AND NOT ") + kExAs, &booked);
+                            kWaiting + QStringLiteral(" AND ") + contra, &booked, QString(), false, &counted.contra, &serials);
 
     say(a, QStringLiteral("Importing Custodian Trades"));
     r.custodianRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), custodialColumns, {}, {}, kLegs,
-                               kWaiting + QStringLiteral(" AND ") + custodian);
+                               kWaiting + QStringLiteral(" AND ") + custodian, nullptr, QString(), false, &counted.custodian,
+                               &serials);
     if (r.custodianRows > 0)
         r.custodianContraRows = copyRows(db, v, QStringLiteral("CUCTRNMAST"), custodialColumns,
                                          contraValues(QStringLiteral("CAST(:broker AS VARCHAR(10))")), {}, kLegs,
-                                         kWaiting + QStringLiteral(" AND ") + custodian);
+                                         kWaiting + QStringLiteral(" AND ") + custodian, nullptr, QString(), false,
+                                         &counted.custodian, &serials);
 
-    markAndReport(db, v, own, custodian, r);
+    markAndReport(db, v, own, custodian, r, counted.neither);
     complete(db, v, booked);
     return r;
 }

@@ -121,8 +121,8 @@ private Q_SLOTS:
     }
 
     // Each booked row takes a serial of one block, in the legs' order: client
-    // rows, then contra rows; so too when a custodial leg lies between the
-    // firm's own legs.
+    // rows, then contra rows, then the custodial rows and their contra rows;
+    // so too when a custodial leg lies between the firm's own legs.
     void serialsFollowTheLegs_data()
     {
         QTest::addColumn<bool>("interleaved");
@@ -152,6 +152,77 @@ private Q_SLOTS:
         const QString last = interleaved ? QStringLiteral("4") : QStringLiteral("3");
         QCOMPARE(booked, QStringList({"0 1 C001", "1 " + own + " C001", "2 " + last + " C001", "3 1 BRK01", "4 " + own + " BRK01",
                                       "5 " + last + " BRK01"}));
+        QStringList custodial;
+        q = c.db().query(QStringLiteral("SELECT TRN_SLNO, TRADENO, CLIENTCODE FROM {CUCTRNMAST} ORDER BY TRN_SLNO"));
+        while (q.next())
+            custodial << QStringLiteral("%1 %2 %3").arg(q.integer(0) - first).arg(q.text(1), q.text(2));
+        const QString custodialLeg = interleaved ? QStringLiteral("2") : QStringLiteral("4");
+        QCOMPARE(custodial, QStringList({"6 " + custodialLeg + " C001", "7 " + custodialLeg + " BRK01"}));
+        // The next serial drawn follows the transfer's.
+        QCOMPARE(c.db().nextSequence() - first, 8);
+    }
+
+    // The clients told for the brokerage: those of the client rows booked,
+    // each once in code order, with the exchange of their trades; none of an
+    // exercise, a custodial or a set-aside leg, nor one the master lacks.
+    void clientsOfTheBookedRows_data()
+    {
+        QTest::addColumn<bool>("userIdWise");
+        QTest::addColumn<QStringList>("clients");
+        QTest::newRow("standard") << false << QStringList({"C001 NSE", "C002 NSE"});
+        QTest::newRow("user-id-wise: the member's status is not asked") << true << QStringList({"C001 NSE", "C002 NSE", "C005 NSE"});
+    }
+    void clientsOfTheBookedRows()
+    {
+        QFETCH(bool, userIdWise);
+        QFETCH(QStringList, clients);
+        TradeCompany c;
+        auto client = [](const char *code, const char *status = "11", const char *tmid = "90871") {
+            LegRow l;
+            l.client = QString::fromLatin1(code);
+            l.status = QString::fromLatin1(status);
+            l.tmid = QString::fromLatin1(tmid);
+            return l;
+        };
+        leg(c, 1, client("C002"));
+        leg(c, 2, client("C001"));
+        leg(c, 3, client("C404"));
+        leg(c, 4, client("C003", "EX"));
+        leg(c, 5, client("C004", "11", "12345"));
+        leg(c, 6, client("C005", "17"));
+        leg(c, 7, client("C001"));
+        db::Transaction tx(c.db());
+        TransferArgs a = args();
+        a.listClients = true;
+        const TransferResult r = userIdWise ? TransferImportedTrades2(c.db(), a) : TransferImportedTrades(c.db(), a, {});
+        QStringList told;
+        for (const auto &[code, exchange] : r.bookedClients)
+            told << code + QLatin1Char(' ') + exchange;
+        QCOMPARE(told, clients);
+    }
+
+    // The day's reference rate of a pair, on the rows just booked and on the
+    // date's earlier rows; none on another date's rows, on a leg of another
+    // trade date, or on a pair without a rate.
+    void referenceRatesOfTheDate()
+    {
+        TradeCompany c;
+        const QString earlier = QStringLiteral("INSERT INTO {CUTRNMAST} (TRN_SLNO, TRADENO, TRADE_DATE, EXCHANGE, SYMBOL, CLIENTCODE) "
+                                               "VALUES (?, ?, ?, 'NSE', 'EURUSD', 'C002')");
+        c.db().exec(earlier, {900001, QStringLiteral("91"), TradeCompany::kDate});
+        c.db().exec(earlier, {900002, QStringLiteral("92"), TradeCompany::kDate.addDays(-1)});
+        leg(c, 1, LegRow());
+        leg(c, 2, LegRow());
+        leg(c, 3, LegRow());
+        c.db().exec(QStringLiteral("UPDATE {IMPORTLEGS} SET SYMBOL = 'EURUSD' WHERE TRADENO IN ('1', '3')"));
+        c.db().exec(QStringLiteral("UPDATE {IMPORTLEGS} SET TRADE_DATE = ? WHERE TRADENO = '3'"), {TradeCompany::kDate.addDays(-1)});
+        transfer(c);
+        QStringList rates;
+        auto q = c.db().query(QStringLiteral("SELECT TRADENO, CLIENTCODE, SYMBOL, REF_PRICE FROM {CUTRNMAST} ORDER BY TRADENO, CLIENTCODE"));
+        while (q.next())
+            rates << QStringLiteral("%1 %2 %3 %4").arg(q.text(0), q.text(1), q.text(2), q.isNull(3) ? QStringLiteral("-") : q.decimal(3).toString());
+        QCOMPARE(rates, QStringList({"1 BRK01 EURUSD 1.0832", "1 C001 EURUSD 1.0832", "2 BRK01 USDINR -", "2 C001 USDINR -",
+                                     "3 BRK01 EURUSD -", "3 C001 EURUSD -", "91 C002 EURUSD 1.0832", "92 C002 EURUSD -"}));
     }
 
     void contraRowsAndClearingHouse()
