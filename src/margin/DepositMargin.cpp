@@ -127,11 +127,17 @@ public:
         QString joins;
         QVariantList binds = m_passBinds;
         QHash<QString, QStringList> terms;
+        QHash<QString, QString> passJoins; // the pass joined once per client account
         for (qsizetype i = 0; i < m_sums.size(); ++i) {
             const Sum &sum = m_sums.at(i);
-            const QString alias = QStringLiteral("a%1").arg(i);
+            QString alias = QStringLiteral("a%1").arg(i);
             if (sum.select.isEmpty()) {
-                joins += QStringLiteral(" LEFT JOIN lg %1 ON %1.acc = dc.%2").arg(alias, sum.account);
+                if (passJoins.contains(sum.account)) {
+                    alias = passJoins.value(sum.account);
+                } else {
+                    passJoins.insert(sum.account, alias);
+                    joins += QStringLiteral(" LEFT JOIN lg %1 ON %1.acc = dc.%2").arg(alias, sum.account);
+                }
                 terms[sum.component] << QStringLiteral("COALESCE(%1.%2, 0)").arg(alias, sum.balance);
                 continue;
             }
