@@ -512,7 +512,7 @@ void Database::createWorkTable(const TableDecl &decl)
                       QStringLiteral("Work table %1 must be created before the transaction begins").arg(decl.name));
     requireIdentifier(decl.name);
     if (exists(m_dialect->workTableExists(), {decl.name.toUpper()})) {
-        exec(QStringLiteral("DELETE FROM ") + decl.name);
+        exec(m_dialect->emptyWorkTable(decl.name));
         return;
     }
     for (const auto &s : m_dialect->createTable(decl, decl.name, true))

@@ -80,6 +80,9 @@ public:
     // Whether a work table of this session exists, and where its indexes go.
     virtual QString workTableExists() const = 0;   // one bound value: the upper-case name
     virtual QString workIndexSchema() const = 0;
+    // Empties a work table of this session for its next use, its indexes
+    // kept (outside a transaction).
+    virtual QString emptyWorkTable(const QString &name) const { return QStringLiteral("DELETE FROM ") + name; }
     // Whether a trigger body names tables with their schema.
     virtual bool triggersQualifyTables() const = 0;
     // Whether one call may carry several statements separated by ";".

@@ -90,6 +90,10 @@ public:
                               "AND upper(tablename) = ?");
     }
     QString workIndexSchema() const override { return QString(); }
+    // New storage rather than the old rows left dead: a session that runs
+    // the same work again neither scans, indexes nor plans around them
+    // (nothing vacuums a session's own tables).
+    QString emptyWorkTable(const QString &name) const override { return QStringLiteral("TRUNCATE ") + name; }
 
     bool triggersQualifyTables() const override { return true; }
     bool runsScripts() const override { return true; }

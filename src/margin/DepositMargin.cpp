@@ -93,13 +93,31 @@ void createWorkTables(Database &db)
 // each is a select of (pc, amt) rows, one per client at most, and a
 // client's part is the sum of its component's amounts (0 without any).
 // Adding each component to a row of the client as it came would write every
-// client's row once per component.
+// client's row once per component. Components that read the company's own
+// ledger take their balances from one grouped pass over it (one row per
+// account), met at the account of the client each needs.
 class ComponentSums {
 public:
     void add(const QString &component, const QString &select, const QVariantList &binds)
     {
         Q_ASSERT(componentNames().contains(component));
-        m_sums.push_back({component, select, binds});
+        m_sums.push_back({component, select, binds, QString(), QString()});
+    }
+
+    // The grouped pass over the ledger: a select of (acc, and one column per
+    // balance) rows, one per account.
+    void setLedgerPass(const QString &select, const QVariantList &binds)
+    {
+        m_pass = select;
+        m_passBinds = binds;
+    }
+
+    // `component` takes the pass's `balance` of the account in the clients'
+    // column `account`.
+    void addFromPass(const QString &component, const QString &account, const QString &balance)
+    {
+        Q_ASSERT(componentNames().contains(component) && !m_pass.isEmpty());
+        m_sums.push_back({component, QString(), {}, account, balance});
     }
 
     // Every client's parts: the component selects joined to the clients as
@@ -107,11 +125,22 @@ public:
     void write(Database &db) const
     {
         QString joins;
-        QVariantList binds;
+        QVariantList binds = m_passBinds;
         QHash<QString, QStringList> terms;
+        QHash<QString, QString> passJoins; // the pass joined once per client account
         for (qsizetype i = 0; i < m_sums.size(); ++i) {
             const Sum &sum = m_sums.at(i);
-            const QString alias = QStringLiteral("a%1").arg(i);
+            QString alias = QStringLiteral("a%1").arg(i);
+            if (sum.select.isEmpty()) {
+                if (passJoins.contains(sum.account)) {
+                    alias = passJoins.value(sum.account);
+                } else {
+                    passJoins.insert(sum.account, alias);
+                    joins += QStringLiteral(" LEFT JOIN lg %1 ON %1.acc = dc.%2").arg(alias, sum.account);
+                }
+                terms[sum.component] << QStringLiteral("COALESCE(%1.%2, 0)").arg(alias, sum.balance);
+                continue;
+            }
             joins += QStringLiteral(" LEFT JOIN (%1) %2 ON %2.pc = dc.PARTY_CD").arg(sum.select, alias);
             binds << sum.binds;
             terms[sum.component] << QStringLiteral("COALESCE(%1.amt, 0)").arg(alias);
@@ -121,8 +150,9 @@ public:
             columns << QStringLiteral("V_") + c;
             values << (terms.contains(c) ? terms.value(c).join(QStringLiteral(" + ")) : QStringLiteral("0"));
         }
-        db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, %2) SELECT dc.PARTY_CD, %3 FROM %4 dc%5")
-                    .arg(Parts, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), Clients, joins),
+        const QString with = m_pass.isEmpty() ? QString() : QStringLiteral("WITH lg AS (%1) ").arg(m_pass);
+        db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, %2) %6SELECT dc.PARTY_CD, %3 FROM %4 dc%5")
+                    .arg(Parts, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), Clients, joins, with),
                 binds);
     }
 
@@ -130,8 +160,11 @@ private:
     struct Sum {
         QString component, select;
         QVariantList binds;
+        QString account, balance; // taken from the ledger pass (no select)
     };
     QList<Sum> m_sums;
+    QString m_pass;
+    QVariantList m_passBinds;
 };
 
 // The balance (credit less debit) of ledger rows of `ledger` for the account
@@ -322,6 +355,47 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     };
     const QString optMtm = db.dialect().startsWith(QStringLiteral("t.BILLNO"), QStringLiteral("OPTMTM"));
 
+    // The ledger here, read once for F, C and MCX: every account's balance
+    // up to the as-on date, of the run's exchange (own) and of the other
+    // currency segment (other), summed where the rows are grouped rather
+    // than once for each client account that needs them.
+    // MCX is always the other currency segment, whatever the run's exchange:
+    // MCX for this desk, NSE for the MCX desk (one of two fixed codes,
+    // written into the text).
+    const QString otherSegment = mcxDesk ? QStringLiteral("NSE") : QStringLiteral("MCX");
+    const bool ownBalance = o.finBalance || o.cashMargin;
+    if (ownBalance || o.mcxBalance) {
+        const QString amount = QStringLiteral("COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)");
+        const QString otherIs = QStringLiteral("t.EXCHANGE = '%1'").arg(otherSegment);
+        QStringList balances;
+        QVariantList b;
+        QString where = QStringLiteral("t.WDATE <= ?");
+        if (ownBalance && o.mcxBalance) {
+            if (o.allExchanges) {
+                balances << QStringLiteral("SUM(%1) AS own").arg(amount);
+            } else {
+                balances << QStringLiteral("SUM(CASE WHEN t.EXCHANGE = ? THEN %1 END) AS own").arg(amount);
+                b << in.exchange;
+                where += QStringLiteral(" AND t.EXCHANGE IN (?, '%1')").arg(otherSegment);
+            }
+            balances << QStringLiteral("SUM(CASE WHEN %1 THEN %2 END) AS other").arg(otherIs, amount);
+            b << asOn;
+            if (!o.allExchanges)
+                b << in.exchange;
+        } else if (ownBalance) {
+            balances << QStringLiteral("SUM(%1) AS own").arg(amount);
+            b << asOn;
+            where += run.exchangeFilter(QStringLiteral("t"), b);
+        } else {
+            balances << QStringLiteral("SUM(%1) AS other").arg(amount);
+            b << asOn;
+            where += QStringLiteral(" AND ") + otherIs;
+        }
+        sums.setLedgerPass(QStringLiteral("SELECT t.PARTY_CD AS acc, %1 FROM {PARTYTRN} t WHERE %2 GROUP BY t.PARTY_CD")
+                               .arg(balances.join(QStringLiteral(", ")), where),
+                           b);
+    }
+
     // S: securities deposited here, under the client's margin account.
     if (o.securityValue) {
         QVariantList b{asOn};
@@ -421,9 +495,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
 
     // F: the ledger here, with the last margin debit added back.
     if (o.finBalance) {
-        QVariantList b{asOn};
-        const QString ex = run.exchangeFilter(QStringLiteral("t"), b);
-        sums.add(QStringLiteral("F"), balanceOf(QStringLiteral("{PARTYTRN}"), QStringLiteral("PARTY_CD"), ex), b);
+        sums.addFromPass(QStringLiteral("F"), QStringLiteral("PARTY_CD"), QStringLiteral("own"));
         const QDate postingDate = latestPostingDate(QStringLiteral("BILLNO = 'CDSMarg'"));
         QVariantList a{postingDate};
         const QString ex2 = run.exchangeFilter(QStringLiteral("t"), a);
@@ -448,9 +520,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     }
 
     if (o.cashMargin) {
-        QVariantList b{asOn};
-        const QString ex = run.exchangeFilter(QStringLiteral("t"), b);
-        sums.add(QStringLiteral("C"), balanceOf(QStringLiteral("{PARTYTRN}"), QStringLiteral("CASHACCOUNT"), ex), b);
+        sums.addFromPass(QStringLiteral("C"), QStringLiteral("CASHACCOUNT"), QStringLiteral("own"));
         run.done << QStringLiteral("C");
     }
 
@@ -525,14 +595,8 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     }
 
     if (o.mcxBalance) {
-        // Always the other currency segment, whatever the run's exchange:
-        // MCX for this desk, NSE for the MCX desk. Written into the text (one
-        // of two fixed codes) so that the server plans for the exchange's own
-        // share of the ledger.
-        const QString other = mcxDesk ? QStringLiteral("NSE") : QStringLiteral("MCX");
-        sums.add(QStringLiteral("MCX"), balanceOf(QStringLiteral("{PARTYTRN}"), QStringLiteral("PARTY_CD"),
-                                                      QStringLiteral(" AND t.EXCHANGE = '%1'").arg(other)),
-                 {asOn});
+        const QString &other = otherSegment;
+        sums.addFromPass(QStringLiteral("MCX"), QStringLiteral("PARTY_CD"), QStringLiteral("other"));
         sums.add(QStringLiteral("MCX"),
                  QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)) AS amt FROM %1 w "
                                 "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = w.PARTY_CD AND f.EXCHANGE = '%2' "

@@ -599,6 +599,26 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, t->createWorkTable(work));
     }
 
+    // Emptied for its next use, a work table keeps its indexes: the same keys
+    // go in again, a key twice is still refused, and a look-up finds the row.
+    void workTableMadeAgainKeepsItsIndexes()
+    {
+        test::TestDb t;
+        TableDecl work;
+        work.name = QStringLiteral("WORK_KEYS");
+        work.columns = {Column::text(QStringLiteral("CODE"), 10), Column::numeric(QStringLiteral("AMT"))};
+        work.indexes = {{QStringLiteral("WORK_KEYS_IDX"), {QStringLiteral("CODE")}, true}};
+        for (int run = 0; run < 2; ++run) {
+            t->createWorkTable(work);
+            QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM WORK_KEYS")).toInt(), 0);
+            Transaction tx(t.db());
+            t->exec(QStringLiteral("INSERT INTO WORK_KEYS (CODE, AMT) VALUES ('a', ?), ('b', 2)"), {run + 1});
+            tx.commit();
+            QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM WORK_KEYS WHERE CODE = 'a' AND AMT = ?"), {run + 1}).toInt(), 1);
+            QVERIFY_THROWS_EXCEPTION(DbError, t->exec(QStringLiteral("INSERT INTO WORK_KEYS (CODE, AMT) VALUES ('a', 9)")));
+        }
+    }
+
     // A stretch only narrows where the engine looks: the statement's own
     // condition still selects exactly the day's rows, whether they were
     // written together or scattered among other days' rows (no stretch then).

@@ -326,6 +326,55 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("{USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'DEPOSIT_MARGIN_UPDATE'")), 1);
     }
 
+    // The ledger here, by the switches: F the client's balance and C its
+    // cash-margin account's, of the run's exchange (every exchange with
+    // "Consider All Exchange"); MCX the client's balance in the MCX segment
+    // whatever the exchange switch; nothing after the as-on date.
+    void ledgerBalancesOfTheirSegments_data()
+    {
+        QTest::addColumn<bool>("fin");
+        QTest::addColumn<bool>("cash");
+        QTest::addColumn<bool>("mcx");
+        QTest::addColumn<bool>("allExchanges");
+        QTest::addColumn<QString>("parts"); // F|C|MCX
+        QTest::newRow("F") << true << false << false << false << "1000|0|0";
+        QTest::newRow("F, all exchanges") << true << false << false << true << "1250|0|0";
+        QTest::newRow("C") << false << true << false << false << "0|70|0";
+        QTest::newRow("C, all exchanges") << false << true << false << true << "0|84|0";
+        QTest::newRow("MCX") << false << false << true << false << "0|0|200";
+        QTest::newRow("MCX, all exchanges") << false << false << true << true << "0|0|200";
+        QTest::newRow("F, C and MCX") << true << true << true << false << "1000|70|200";
+        QTest::newRow("F, C and MCX, all exchanges") << true << true << true << true << "1250|84|200";
+        QTest::newRow("C and MCX") << false << true << true << false << "0|70|200";
+    }
+    void ledgerBalancesOfTheirSegments()
+    {
+        QFETCH(bool, fin);
+        QFETCH(bool, cash);
+        QFETCH(bool, mcx);
+        QFETCH(bool, allExchanges);
+        test::MarginCompany c;
+        c.t->exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET CASHMARGINACCOUNTCODE = 'CM01' WHERE PARTY_CD = 'C001' AND EXCHANGE = 'NSE'"));
+        addMargin(c, QStringLiteral("C001"), 100000, 0);
+        ledger(c, QStringLiteral("C001"), QVariant(), 1000);
+        ledger(c, QStringLiteral("C001"), QVariant(), 50, QString(), Day, QStringLiteral("BSE"));
+        ledger(c, QStringLiteral("C001"), QVariant(), 200, QString(), Day.addDays(-1), QStringLiteral("MCX"));
+        ledger(c, QStringLiteral("C001"), QVariant(), 400, QString(), Day.addDays(1)); // after the as-on date
+        ledger(c, QStringLiteral("C001"), QVariant(), 30, QString(), Day.addDays(1), QStringLiteral("MCX"));
+        ledger(c, QStringLiteral("CM01"), 10, 80);
+        ledger(c, QStringLiteral("CM01"), QVariant(), 14, QString(), Day, QStringLiteral("BSE"));
+        DepositOptions o = nothing();
+        o.finBalance = fin;
+        o.cashMargin = cash;
+        o.mcxBalance = mcx;
+        o.allExchanges = allExchanges;
+        updateDepositMargin(c.db(), runOf(o));
+        QStringList parts;
+        for (const char *k : {"F", "C", "MCX"})
+            parts << depositComponent(c.db(), QStringLiteral("C001"), QString::fromLatin1(k)).toString();
+        QTEST(parts.join(QLatin1Char('|')), "parts");
+    }
+
     // S: net quantity x price x percentage: 10 x 250 x 80% = 2000, 2500
     // with no percentage; the price in force on the as-on date, never an
     // older one beside it; a scrip deposited and withdrawn adds nothing.
