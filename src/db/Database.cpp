@@ -455,14 +455,9 @@ QList<qint64> Database::nextSequences(qint64 n, const QString &name)
     out.reserve(n);
     if (engine() == Engine::Sqlite) {
         // One writer at a time: one update reserves the whole block.
-        const QVariant last = scalar(QStringLiteral("UPDATE %1.KOVRA_SEQUENCES SET VALUE = VALUE + ? WHERE NAME = ? RETURNING VALUE")
-                                         .arg(schemaOf(m_owner)),
-                                     {n, name.toUpper()});
-        if (last.isNull())
-            throw DbError(DbError::Kind::Other, QStringLiteral("The sequence %1 does not exist").arg(name));
-        const qint64 first = last.toLongLong() - n + 1;
-        for (qint64 i = 0; i < n; ++i)
-            out.append(first + i);
+        const auto [first, last] = nextSequenceSpan(n, name);
+        for (qint64 v = first; v <= last; ++v)
+            out.append(v);
         return out;
     }
     // PostgreSQL: the numbers of a server-side series, drawn in its order.
