@@ -240,10 +240,6 @@ void PrepareSameDayWorkTable(db::Database &db)
                         {{QStringLiteral("SAMEDAY_PAIRS_SLNO_IDX"), {QStringLiteral("TRN_SLNO")}, false}}});
 }
 
-namespace {
-
-} // namespace
-
 struct SameDayDayRead::Data {
     QString tableName, table;
     QDate tradeDate;
