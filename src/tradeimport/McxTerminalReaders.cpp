@@ -39,6 +39,54 @@ FieldSpec mcxNumber(const char *name, int precision, int scale, bool trim = true
 }
 constexpr bool kMcxAsRead = false;
 
+// A field's text kept while the records repeat it: a day's file repeats its
+// contracts, trade status and member line after line, and the legs then
+// share one copy of each instead of a copy a leg. The text is taken (and
+// checked) afresh whenever the field changes.
+class RepeatedText {
+public:
+    const QString &text(const Record &r, int field) { return get(r, field, false); }
+    // The text without its surrounding blanks.
+    const QString &trimmedText(const Record &r, int field) { return get(r, field, true); }
+
+private:
+    const QString &get(const Record &r, int field, bool trim)
+    {
+        const QByteArrayView raw = r.raw(field);
+        if (!m_held || raw != QByteArrayView(m_raw)) {
+            QString t = trim ? r.text(field).trimmed() : r.text(field);
+            m_raw = raw.toByteArray();
+            m_text = std::move(t);
+            m_held = true;
+        }
+        return m_text;
+    }
+    QByteArray m_raw;
+    QString m_text;
+    bool m_held = false;
+};
+
+// A field's date, kept while the records repeat it (a file's expiries are few).
+class RepeatedDate {
+public:
+    QDate date(const Record &r, int field)
+    {
+        const QByteArrayView raw = r.raw(field);
+        if (!m_held || raw != QByteArrayView(m_raw)) {
+            const QDate d = r.date(field);
+            m_raw = raw.toByteArray();
+            m_date = d;
+            m_held = true;
+        }
+        return m_date;
+    }
+
+private:
+    QByteArray m_raw;
+    QDate m_date;
+    bool m_held = false;
+};
+
 // The trade text file of the MCX terminals: one layout, with the TM id in
 // field 20 (ODIN) or 22 (TWS); the single terminal writes none.
 const FileLayout &mcxTerminalTextLayout()
@@ -197,6 +245,8 @@ void readMcxGreekFile(ImportContext &ctx, bool speedy)
         ctx.contractValues = true;
         ctx.mcxClientCodes = true;
     }
+    RepeatedText type, status, symbol, tmid;
+    RepeatedDate expiry;
     FileWalk w;
     w.layout = &L;
     // Every trade up to its order number; the order date may be left out.
@@ -206,8 +256,8 @@ void readMcxGreekFile(ImportContext &ctx, bool speedy)
     w.recordDate = [=](const Record &r) { return r.date(fDate, 11); };
     w.legs = [&](const Record &r, QList<Leg> &out) {
         Leg l;
-        l.instrumentType = r.text(fType);
-        l.tradeStatus = r.text(fStatus).trimmed();
+        l.instrumentType = type.text(r, fType);
+        l.tradeStatus = status.trimmedText(r, fStatus);
         // Row by row only the file's currency trades are read.
         if (!speedy && l.instrumentType != QLatin1String("FUTCUR") && l.instrumentType != QLatin1String("OPTCUR"))
             return;
@@ -222,13 +272,14 @@ void readMcxGreekFile(ImportContext &ctx, bool speedy)
             l.buySell = QString::fromLatin1(trimmed(r.raw(fSide)));
         }
         l.tradeNo = r.requiredWhole(fTradeNo);
-        l.symbol = r.text(fSymbol);
-        l.expiry = r.date(fExpiry);
+        l.symbol = symbol.text(r, fSymbol);
+        l.expiry = expiry.date(r, fExpiry);
         l.strike = r.numberOr(fStrike, 0);
         l.optionType = optionTypeOf(r.text(fOption), false);
         l.price = r.requiredNumber(fPrice);
-        l.tmid = r.text(fTmid);
-        l.tradeDate = r.date(fDate, 11);
+        l.tmid = tmid.text(r, fTmid);
+        // The record's date, which the walk has found to be the day's.
+        l.tradeDate = req.tradeDate;
         l.tradeTime = r.from(fDate, 13);
         l.orderNo = r.requiredLongWhole(fOrder, 21);
         l.ctclId = r.count() > fCtcl ? r.text(fCtcl) : QString();

@@ -383,6 +383,14 @@ private Q_SLOTS:
         QTest::newRow("greek: file of another date") << "greek" << greekLine("6101", "101", "C001", "90871", {}, "14 DEC 2026 10:00:00")
                                                      << "File Doesn't belong to given date";
         QTest::newRow("greek: short line") << "greek" << greek + "6102,11,FUTCUR\n" << "Line 2";
+        // A field that repeats the line before is taken once; one that changes is read (and checked) again.
+        QTest::newRow("greek: a symbol too long after a good one")
+            << "greek" << greek + QByteArray(greekLine("6102", "101", "C001")).replace("USDINR", "USDINRUSDINRUSDINR") << "Line 2";
+        QTest::newRow("greek: an expiry that is no date after a good one")
+            << "greek" << greek + QByteArray(greekLine("6102", "101", "C001")).replace("29DEC2026", "31XYZ2026") << "Line 2";
+        QTest::newRow("speedy: an expiry that is no date after a good one")
+            << "speedy" << greek + QByteArray(greekLine("6102", "101", "C001")).replace("29DEC2026", "31XYZ2026")
+            << "import Aborted\n1 records were rejected";
         QTest::newRow("speedy: price not a number") << "speedy" << greek + QByteArray(greekLine("6102", "101", "C001")).replace("83.25", "8x")
                                                     << "import Aborted\n1 records were rejected";
         QTest::newRow("speedy: empty file") << "speedy" << QByteArray() << "is empty";
