@@ -189,6 +189,10 @@ const ImportContext::ContractValues *ImportContext::contractOf(const QString &se
             c.lot = q.decimal(2);
             c.wholeLot = c.lot.truncate(0) == c.lot && c.lot.abs() < Decimal(1000000000);
             c.lotUnits = c.wholeLot ? c.lot.toLongLong() : 0;
+            char text[24];
+            int length = 0;
+            if (shortNumberText(c.multiplier, text, length))
+                c.multiplierText = QByteArray(text, length);
             if (m_contracts->contains(name))
                 twice.insert(name);
             m_contracts->insert(name, c);
@@ -378,9 +382,14 @@ void ImportContext::write(const Leg &leg)
     fits(leg, leg.tradeStatus, QStringLiteral("trade status"), 10);
     fits(leg, leg.price, QStringLiteral("price"), 8);
     fits(leg, leg.strike, QStringLiteral("strike price"), 10);
-    // Lots times the largest market lot still fit the quantity column.
-    fits(leg, leg.units ? *leg.units : Decimal(leg.lots), QStringLiteral("quantity"), leg.units ? 14 : 9);
-    if (leg.lotsBesideUnits)
+    // Lots times the largest market lot still fit the quantity column (lots
+    // of at most nine digits).
+    const bool wideLots = leg.lots >= 1000000000 || leg.lots <= -1000000000;
+    if (leg.units)
+        fits(leg, *leg.units, QStringLiteral("quantity"), 14);
+    else if (wideLots)
+        fits(leg, Decimal(leg.lots), QStringLiteral("quantity"), 9);
+    if (leg.lotsBesideUnits && wideLots)
         fits(leg, Decimal(leg.lots), QStringLiteral("quantity in lots"), 9);
     const QString clientCode = clientCodeOf(leg);
     if (clientCode.isEmpty())
@@ -458,11 +467,15 @@ void ImportContext::write(const Leg &leg)
     b.text(leg.ctclId);
     b.text(leg.tmid);
     b.text(leg.cpCode);
-    // Bound as an integer, or as its digits beyond 64 bits: never as a double.
-    if (leg.orderNo >= std::numeric_limits<qint64>::min() && leg.orderNo <= std::numeric_limits<qint64>::max())
-        b.integer(qint64(leg.orderNo));
-    else
+    // Bound as its digits (the column keeps them as text where it is wider
+    // than 64 bits, and the engine would otherwise turn the number into
+    // them for each leg): never as a double.
+    if (leg.orderNo >= 0 && leg.orderNo <= std::numeric_limits<qint64>::max()) {
+        char digits[24];
+        b.text(QByteArrayView(digits, FixedDecimal{qint64(leg.orderNo), 0}.write(digits)));
+    } else {
         b.text(longWholeText(leg.orderNo));
+    }
     b.text(leg.orgClientId);
     b.text(clientCode);
     b.text(leg.reverseCode);
@@ -477,7 +490,9 @@ void ImportContext::write(const Leg &leg)
     b.text(leg.fileType);
     b.integer(0);
     b.text(leg.brokFlag);
-    if (contract)
+    if (contract && !contract->multiplierText.isEmpty())
+        b.text(QByteArrayView(contract->multiplierText));
+    else if (contract)
         number(contract->multiplier);
     else
         b.null();

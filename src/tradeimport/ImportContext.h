@@ -221,6 +221,7 @@ private:
         Decimal lot;
         bool wholeLot = false;
         qint64 lotUnits = 0;
+        QByteArray multiplierText; // Decimal's own text of a short multiplier; empty: none
     };
     const ContractValues *contractOf(const QString &securityName);
     QString clientCodeOf(const Leg &leg);
