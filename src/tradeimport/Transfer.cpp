@@ -14,6 +14,39 @@
 
 namespace kovra::tradeimport {
 
+namespace {
+// The lists of the runs staging their legs on this thread, innermost first.
+thread_local StagedMarks *tStagedMarks = nullptr;
+} // namespace
+
+StagedMarks::StagedMarks(const db::Database &db) : m_db(db), m_outer(tStagedMarks) { tStagedMarks = this; }
+
+StagedMarks::~StagedMarks()
+{
+    // Taken out of the chain wherever it stands in it.
+    for (StagedMarks **m = &tStagedMarks; *m; m = &(*m)->m_outer)
+        if (*m == this) {
+            *m = m_outer;
+            break;
+        }
+}
+
+StagedMarks *StagedMarks::of(const db::Database &db)
+{
+    for (StagedMarks *m = tStagedMarks; m; m = m->m_outer)
+        if (&m->m_db == &db)
+            return m;
+    return nullptr;
+}
+
+void StagedMarks::add(const QString &exchange, const QDate &date)
+{
+    if (!holds(exchange, date))
+        m_slices << qMakePair(exchange, date);
+}
+
+bool StagedMarks::take(const QString &exchange, const QDate &date) { return m_slices.removeAll(qMakePair(exchange, date)) > 0; }
+
 namespace transfer_detail {
 
 // The waiting legs of the slice.
@@ -364,10 +397,29 @@ SerialRun drawSerials(db::Database &db, qint64 rows)
     return run;
 }
 
+// The slice's legs still waiting are marked transferred: staged legs as the
+// stage writes them.
+void markTransferred(db::Database &db, const NamedSql &v, const TransferArgs &a)
+{
+    if (StagedMarks *marks = StagedMarks::of(db); marks && !db.stagedTable(QStringLiteral("IMPORTLEGS")).isEmpty()) {
+        marks->add(a.sliceExchange, a.sliceDate);
+        return;
+    }
+    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = 'Y' WHERE IMP_EXCHANGE = :sx AND IMP_DATE = :sd AND IMP_FLAG IS NULL"));
+}
+
+// A slice transferred before in the run has its legs marked now, so that
+// they do not wait again.
+void markEarlierTransfer(db::Database &db, const NamedSql &v, const TransferArgs &a)
+{
+    if (StagedMarks *marks = StagedMarks::of(db); marks && marks->take(a.sliceExchange, a.sliceDate))
+        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = 'Y' WHERE IMP_EXCHANGE = :sx AND IMP_DATE = :sd AND IMP_FLAG IS NULL"));
+}
+
 // Legs that neither rule takes: kept out of both tables, marked apart and
 // reported. `neither` counts them, when counted ahead.
-void markAndReport(db::Database &db, const NamedSql &v, const QString &own, const QString &custodian, TransferResult &r,
-                   std::optional<qint64> neither = std::nullopt)
+void markAndReport(db::Database &db, const NamedSql &v, const TransferArgs &a, const QString &own, const QString &custodian,
+                   TransferResult &r, std::optional<qint64> neither = std::nullopt)
 {
     QStringList trades;
     if (!neither || *neither > 0) {
@@ -388,7 +440,7 @@ void markAndReport(db::Database &db, const NamedSql &v, const QString &own, cons
                        .arg(r.setAside)
                        .arg(trades.join(QStringLiteral(", ")), r.setAside > trades.size() ? QStringLiteral(", ...") : QString());
     }
-    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = 'Y' WHERE IMP_EXCHANGE = :sx AND IMP_DATE = :sd AND IMP_FLAG IS NULL"));
+    markTransferred(db, v, a);
 }
 
 // The trades of the date get their GST state codes and reference rates. The
@@ -523,6 +575,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
     TransferResult r;
     Booked booked;
     const NamedSql v = valuesOf(a);
+    markEarlierTransfer(db, v, a);
     booked.dateHadRows = dateHasRows(db, v);
     const bool member = !a.memberId.isEmpty();
     const QString custodian = s.SplitCustodianByClientFlag ? kCustodianByFlag : custodianStandard(member);
@@ -633,7 +686,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
                                          kLegs, kWaiting + QStringLiteral(" AND ") + custodian, nullptr, QString(), false,
                                          &counted.custodian, &serials);
 
-    markAndReport(db, v, own, custodian, r, counted.neither);
+    markAndReport(db, v, a, own, custodian, r, counted.neither);
     complete(db, v, booked);
 
     if (s.RemarkFromTerminalMaster) {
@@ -657,6 +710,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     TransferResult r;
     Booked booked;
     const NamedSql v = valuesOf(a);
+    markEarlierTransfer(db, v, a);
     booked.dateHadRows = dateHasRows(db, v);
     // A leg without a trading member id counts as the firm's own, as in the
     // standard transfer.
@@ -719,7 +773,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
                                          kWaiting + QStringLiteral(" AND ") + custodian, nullptr, QString(), false,
                                          &counted.custodian, &serials);
 
-    markAndReport(db, v, own, custodian, r, counted.neither);
+    markAndReport(db, v, a, own, custodian, r, counted.neither);
     complete(db, v, booked);
     return r;
 }

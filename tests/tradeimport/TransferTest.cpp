@@ -1,6 +1,7 @@
 #include "TestMain.h"
 #include "TradeImportFixture.h"
 
+#include "schema/TradeTables.h"
 #include "tradeimport/Transfer.h"
 
 using namespace kovra;
@@ -199,6 +200,48 @@ private Q_SLOTS:
         for (const auto &[code, exchange] : r.bookedClients)
             told << code + QLatin1Char(' ') + exchange;
         QCOMPARE(told, clients);
+    }
+
+    // A transfer of staged legs leaves the marking to the stage's write and
+    // lists the slice; a second transfer of the slice in the run marks the
+    // first's legs before it counts the waiting ones, and books nothing again.
+    void stagedLegsAreMarkedOnce_data()
+    {
+        QTest::addColumn<bool>("userIdWise");
+        QTest::newRow("standard") << false;
+        QTest::newRow("user-id-wise") << true;
+    }
+    void stagedLegsAreMarkedOnce()
+    {
+        QFETCH(bool, userIdWise);
+        TradeCompany c;
+        db::TableDecl work = schema::importLegsTable();
+        work.name = QStringLiteral("IMPORTLEGS_STAGED");
+        work.indexes.clear();
+        c.db().createWorkTable(work);
+        c.db().stageTable(QStringLiteral("IMPORTLEGS"), work.name);
+        leg(c, 1, LegRow{});
+        LegRow other;
+        other.status = QStringLiteral("17"); // set aside, marked at once
+        leg(c, 2, other);
+        {
+            StagedMarks marks(c.db());
+            QCOMPARE(StagedMarks::of(c.db()), &marks);
+            db::Transaction tx(c.db());
+            auto once = [&] { return userIdWise ? TransferImportedTrades2(c.db(), args()) : TransferImportedTrades(c.db(), args(), {}); };
+            const TransferResult first = once();
+            QCOMPARE(first.clientRows, userIdWise ? 2 : 1);
+            QVERIFY(marks.holds(QStringLiteral("NSE"), TradeCompany::kDate));
+            QCOMPARE(flags(c), userIdWise ? QStringLiteral("") : QStringLiteral("S"));
+            const TransferResult second = once();
+            QCOMPARE(second.booked(), 0);
+            QCOMPARE(flags(c), userIdWise ? QStringLiteral("YY") : QStringLiteral("YS"));
+            QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), userIdWise ? 4 : 2);
+            tx.commit();
+        }
+        QCOMPARE(StagedMarks::of(c.db()), nullptr);
+        c.db().stageTable(QStringLiteral("IMPORTLEGS"), QString());
+        c.db().exec(QStringLiteral("DROP TABLE IMPORTLEGS_STAGED"));
     }
 
     // The day's reference rate of a pair, on the rows just booked and on the
