@@ -244,6 +244,39 @@ private Q_SLOTS:
         c.db().exec(QStringLiteral("DROP TABLE IMPORTLEGS_STAGED"));
     }
 
+    // Rows priced as they are booked leave the date's other rows of the
+    // booked clients unpriced, unless a contra row may be booked under a
+    // booked client's code (its reverse code).
+    void contraRowsUnderABookedClientAreLeftToPrice_data()
+    {
+        QTest::addColumn<QString>("reverse");
+        QTest::addColumn<bool>("others");
+        QTest::newRow("no reverse code") << "" << false;
+        QTest::newRow("the code of no booked client") << "C100" << false;
+        QTest::newRow("a booked client's code") << "C002" << true;
+    }
+    void contraRowsUnderABookedClientAreLeftToPrice()
+    {
+        QFETCH(QString, reverse);
+        QFETCH(bool, others);
+        TradeCompany c;
+        LegRow first;
+        leg(c, 1, first);
+        LegRow second;
+        second.client = QStringLiteral("C002");
+        leg(c, 2, second);
+        c.db().exec(QStringLiteral("UPDATE {IMPORTLEGS} SET REVERSECODE = ? WHERE TRADENO = 1"), {reverse});
+        db::Transaction tx(c.db());
+        TransferArgs a = args();
+        a.priceBooked = true;
+        const TransferResult r = TransferImportedTrades(c.db(), a, {});
+        QVERIFY(r.priced);
+        QCOMPARE(r.clientRows, 2);
+        QCOMPARE(r.othersToPrice, others);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE CLIENTCODE = ?"), {reverse.isEmpty() ? QStringLiteral("BRK01") : reverse}),
+                 reverse == QLatin1String("C100") ? 1 : 2);
+    }
+
     // The day's reference rate of a pair, on the rows just booked and on the
     // date's earlier rows; none on another date's rows, on a leg of another
     // trade date, or on a pair without a rate.
