@@ -11,7 +11,10 @@
 #include "schema/TradeTables.h"
 #include "tradeimport/Dispatch.h"
 #include "tradeimport/Readers.h"
+#include "tradeimport/Transfer.h"
 #include "tradeimport/Validation.h"
+
+#include <optional>
 
 namespace kovra::tradeimport {
 
@@ -166,24 +169,40 @@ public:
             return;
         m_db.stageTable(QStringLiteral("IMPORTLEGS"), QString::fromLatin1(kTable));
         m_staged = true;
+        m_marks.emplace(m_db);
     }
 
-    // Writes the staged legs to the day's legs, in the order they were read.
+    // Writes the staged legs to the day's legs, in the order they were read;
+    // the legs of the slices transferred are marked as they are written.
     void finish()
     {
         if (!m_staged)
             return;
         m_db.stageTable(QStringLiteral("IMPORTLEGS"), QString());
         m_staged = false;
-        QStringList columns;
-        for (const db::Column &c : schema::importLegsTable().columns)
-            if (c.type != db::ColumnType::Serial)
-                columns << c.name;
-        const QString list = columns.join(QStringLiteral(", "));
+        QStringList marked;
+        QVariantList binds;
+        for (const auto &[exchange, date] : m_marks->slices()) {
+            marked << QStringLiteral("(IMP_EXCHANGE = ? AND IMP_DATE = ?)");
+            binds << exchange << date;
+        }
+        m_marks.reset();
+        QStringList columns, values;
+        for (const db::Column &c : schema::importLegsTable().columns) {
+            if (c.type == db::ColumnType::Serial)
+                continue;
+            columns << c.name;
+            values << (c.name == QLatin1String("IMP_FLAG") && !marked.isEmpty()
+                           ? QStringLiteral("CASE WHEN IMP_FLAG IS NULL AND (%1) THEN 'Y' ELSE IMP_FLAG END")
+                                 .arg(marked.join(QStringLiteral(" OR ")))
+                           : c.name);
+        }
         // The staged legs are written in their order: a sort of the whole
         // day's legs, in memory rather than spilled to disk and merged.
         db::RoomyRead room(m_db, 1024);
-        m_db.exec(QStringLiteral("INSERT INTO {IMPORTLEGS} (%1) SELECT %1 FROM %2 ORDER BY IMP_ID").arg(list, QString::fromLatin1(kTable)));
+        m_db.exec(QStringLiteral("INSERT INTO {IMPORTLEGS} (%1) SELECT %2 FROM %3 ORDER BY IMP_ID")
+                      .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), QString::fromLatin1(kTable)),
+                  binds);
     }
 
 private:
@@ -211,6 +230,7 @@ private:
     db::Database &m_db;
     bool m_made = false;
     bool m_staged = false;
+    std::optional<StagedMarks> m_marks; // while the legs are staged
 };
 
 // The brokerage worked out for the run's trades is written, joined to them

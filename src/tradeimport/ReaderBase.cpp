@@ -306,6 +306,9 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
 QStringList waitingClients(ImportContext &ctx)
 {
     QStringList out;
+    // A slice transferred while staged waits only to be marked.
+    if (const StagedMarks *marks = StagedMarks::of(ctx.db); marks && marks->holds(ctx.sliceExchange, ctx.sliceDate))
+        return out;
     auto q = ctx.db.query(QStringLiteral("SELECT DISTINCT W.CLIENTCODE FROM {IMPORTLEGS} W JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE "
                                          "WHERE W.IMP_EXCHANGE = ? AND W.IMP_DATE = ? AND W.IMP_FLAG IS NULL ORDER BY 1"),
                           ctx.sliceBinds());

@@ -14,6 +14,39 @@
 
 namespace kovra::tradeimport {
 
+namespace {
+// The lists of the runs staging their legs on this thread, innermost first.
+thread_local StagedMarks *tStagedMarks = nullptr;
+} // namespace
+
+StagedMarks::StagedMarks(const db::Database &db) : m_db(db), m_outer(tStagedMarks) { tStagedMarks = this; }
+
+StagedMarks::~StagedMarks()
+{
+    // Taken out of the chain wherever it stands in it.
+    for (StagedMarks **m = &tStagedMarks; *m; m = &(*m)->m_outer)
+        if (*m == this) {
+            *m = m_outer;
+            break;
+        }
+}
+
+StagedMarks *StagedMarks::of(const db::Database &db)
+{
+    for (StagedMarks *m = tStagedMarks; m; m = m->m_outer)
+        if (&m->m_db == &db)
+            return m;
+    return nullptr;
+}
+
+void StagedMarks::add(const QString &exchange, const QDate &date)
+{
+    if (!holds(exchange, date))
+        m_slices << qMakePair(exchange, date);
+}
+
+bool StagedMarks::take(const QString &exchange, const QDate &date) { return m_slices.removeAll(qMakePair(exchange, date)) > 0; }
+
 namespace transfer_detail {
 
 // The waiting legs of the slice.
@@ -291,19 +324,6 @@ void clearingHouse(db::Database &db, const TransferArgs &a, const NamedSql &v)
     }
 }
 
-// Client and exchange of the client rows about to be booked (for the brokerage).
-QList<QPair<QString, QString>> clientsOf(db::Database &db, const NamedSql &v, const QString &own)
-{
-    QList<QPair<QString, QString>> out;
-    auto q = v.query(db, QStringLiteral("SELECT DISTINCT W.CLIENTCODE, W.EXCHANGE FROM {IMPORTLEGS} W "
-                                        "JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE WHERE ")
-                             + kWaiting + QStringLiteral(" AND ") + own
-                             + QStringLiteral(" AND NOT ") + kExAs + QStringLiteral(" ORDER BY 1, 2"));
-    while (q.next())
-        out << qMakePair(q.text(0), q.text(1));
-    return out;
-}
-
 QString neitherRule(const QString &own, const QString &custodian)
 {
     return QStringLiteral(" NOT (%1) AND NOT (%2) ").arg(own, custodian);
@@ -319,21 +339,46 @@ struct Census {
     qint64 neither = 0;
     qint64 rows(bool contraRows) const { return own.n + (contraRows ? contra.n : 0) + 2 * custodian.n; }
 };
-Census census(db::Database &db, const NamedSql &v, const QString &own, const QString &contra, const QString &custodian)
+// With `clients`, the same pass tells the client and exchange of the client
+// rows about to be booked (for the brokerage), each once, in code order: of
+// the firm's own legs, those of a client in the master, not exercised or
+// assigned. The legs are then counted by client and exchange too; with
+// `reverse` as well, by reverse code, and every waiting leg's reverse code
+// is told (an empty one for a leg without).
+Census census(db::Database &db, const NamedSql &v, const QString &own, const QString &contra, const QString &custodian,
+              QList<QPair<QString, QString>> *clients = nullptr, QSet<QString> *reverse = nullptr)
 {
+    if (!clients)
+        reverse = nullptr;
     Census c;
     auto add = [](Counted &to, qint64 n, qint64 first, qint64 last) {
         to.firstId = to.n == 0 ? first : std::min(to.firstId, first);
         to.lastId = to.n == 0 ? last : std::max(to.lastId, last);
         to.n += n;
     };
-    auto q = v.query(db, QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID) FROM (SELECT W.IMP_ID, "
-                                        "CASE WHEN %1 THEN 1 WHEN %2 THEN 2 WHEN %3 THEN 3 ELSE 4 END AS CLASS "
-                                        "FROM {IMPORTLEGS} W WHERE %4) S GROUP BY S.CLASS")
-                             .arg(contra, own, custodian, kWaiting));
+    const QString classes = QStringLiteral("CASE WHEN %1 THEN 1 WHEN %2 THEN 2 WHEN %3 THEN 3 ELSE 4 END AS CLASS").arg(contra, own, custodian);
+    const QString sql = clients
+        ? QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID), S.CLIENTCODE, S.EXCHANGE, S.LISTED%4 FROM "
+                         "(SELECT W.IMP_ID, %1, W.CLIENTCODE, W.EXCHANGE, CASE WHEN NOT %2 AND W.CLIENTCODE IN "
+                         "(SELECT P.PAR_CODE FROM {CUPARTYMST} P) THEN 1 ELSE 0 END AS LISTED%5 FROM {IMPORTLEGS} W WHERE %3) S "
+                         "GROUP BY S.CLASS, S.CLIENTCODE, S.EXCHANGE, S.LISTED%4 ORDER BY S.CLIENTCODE, S.EXCHANGE")
+              .arg(classes, kExAs, kWaiting, reverse ? QStringLiteral(", S.REVERSECODE") : QString(),
+                   reverse ? QStringLiteral(", W.REVERSECODE") : QString())
+        : QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID) FROM (SELECT W.IMP_ID, %1 "
+                         "FROM {IMPORTLEGS} W WHERE %2) S GROUP BY S.CLASS")
+              .arg(classes, kWaiting);
+    auto q = v.query(db, sql);
     while (q.next()) {
         const qint64 n = q.integer(1), first = q.integer(2), last = q.integer(3);
-        switch (q.integer(0)) {
+        const qint64 kind = q.integer(0);
+        if (reverse)
+            reverse->insert(q.text(7));
+        if (clients && (kind == 1 || kind == 2) && q.integer(6) == 1) {
+            const QPair<QString, QString> client{q.text(4), q.text(5)};
+            if (clients->isEmpty() || clients->constLast() != client)
+                *clients << client;
+        }
+        switch (kind) {
         case 1:
             add(c.contra, n, first, last);
             add(c.own, n, first, last);
@@ -364,10 +409,29 @@ SerialRun drawSerials(db::Database &db, qint64 rows)
     return run;
 }
 
+// The slice's legs still waiting are marked transferred: staged legs as the
+// stage writes them.
+void markTransferred(db::Database &db, const NamedSql &v, const TransferArgs &a)
+{
+    if (StagedMarks *marks = StagedMarks::of(db); marks && !db.stagedTable(QStringLiteral("IMPORTLEGS")).isEmpty()) {
+        marks->add(a.sliceExchange, a.sliceDate);
+        return;
+    }
+    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = 'Y' WHERE IMP_EXCHANGE = :sx AND IMP_DATE = :sd AND IMP_FLAG IS NULL"));
+}
+
+// A slice transferred before in the run has its legs marked now, so that
+// they do not wait again.
+void markEarlierTransfer(db::Database &db, const NamedSql &v, const TransferArgs &a)
+{
+    if (StagedMarks *marks = StagedMarks::of(db); marks && marks->take(a.sliceExchange, a.sliceDate))
+        v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = 'Y' WHERE IMP_EXCHANGE = :sx AND IMP_DATE = :sd AND IMP_FLAG IS NULL"));
+}
+
 // Legs that neither rule takes: kept out of both tables, marked apart and
 // reported. `neither` counts them, when counted ahead.
-void markAndReport(db::Database &db, const NamedSql &v, const QString &own, const QString &custodian, TransferResult &r,
-                   std::optional<qint64> neither = std::nullopt)
+void markAndReport(db::Database &db, const NamedSql &v, const TransferArgs &a, const QString &own, const QString &custodian,
+                   TransferResult &r, std::optional<qint64> neither = std::nullopt)
 {
     QStringList trades;
     if (!neither || *neither > 0) {
@@ -388,7 +452,7 @@ void markAndReport(db::Database &db, const NamedSql &v, const QString &own, cons
                        .arg(r.setAside)
                        .arg(trades.join(QStringLiteral(", ")), r.setAside > trades.size() ? QStringLiteral(", ...") : QString());
     }
-    v.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} SET IMP_FLAG = 'Y' WHERE IMP_EXCHANGE = :sx AND IMP_DATE = :sd AND IMP_FLAG IS NULL"));
+    markTransferred(db, v, a);
 }
 
 // The trades of the date get their GST state codes and reference rates. The
@@ -497,15 +561,6 @@ void afterPricedCopy(db::Database &db, const NamedSql &v, const Booked &booked, 
     r.othersToPrice = earlier || contra;
 }
 
-// Every code the contra rows of the standard transfer may take.
-QStringList reverseCodes(db::Database &db, const NamedSql &v, const TransferArgs &a)
-{
-    QStringList out{a.brokerCode};
-    auto q = v.query(db, QStringLiteral("SELECT DISTINCT W.REVERSECODE FROM {IMPORTLEGS} W WHERE ") + kWaiting);
-    while (q.next())
-        out << q.text(0);
-    return out;
-}
 QStringList brokerCodes(db::Database &db, const NamedSql &v, const TransferArgs &a, const QString &recordType)
 {
     QStringList out{a.brokerCode};
@@ -523,6 +578,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
     TransferResult r;
     Booked booked;
     const NamedSql v = valuesOf(a);
+    markEarlierTransfer(db, v, a);
     booked.dateHadRows = dateHasRows(db, v);
     const bool member = !a.memberId.isEmpty();
     const QString custodian = s.SplitCustodianByClientFlag ? kCustodianByFlag : custodianStandard(member);
@@ -568,10 +624,11 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
     const QString contra = own + QStringLiteral(" AND NOT ") + kExAs;
     const QString contraTaken = s.ContraOnTerminalBrokerCode ? QStringLiteral(" W.TMID = :member AND ") + contra : contra;
     requireOneRefRate(db, v);
-    const Census counted = census(db, v, own, contraTaken, custodian);
-
-    if (a.listClients || a.priceBooked)
-        r.bookedClients = clientsOf(db, v, own);
+    // The codes the contra rows may take, when the pricing asks for them.
+    QSet<QString> reverse;
+    const bool reverseWanted = a.priceBooked && withContra && !s.ContraOnTerminalBrokerCode;
+    const Census counted = census(db, v, own, contraTaken, custodian,
+                                  a.listClients || a.priceBooked ? &r.bookedClients : nullptr, reverseWanted ? &reverse : nullptr);
     const bool earlier = a.priceBooked && priceAhead(db, v, a, own, r);
 
     // Client rows.
@@ -587,7 +644,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
         QStringList codes;
         if (withContra)
             codes = s.ContraOnTerminalBrokerCode ? brokerCodes(db, v, a, QStringLiteral("V.RECORDTYPE = 'V'"))
-                                                 : reverseCodes(db, v, a);
+                                                 : QStringList{a.brokerCode} + QStringList(reverse.cbegin(), reverse.cend());
         afterPricedCopy(db, v, booked, earlier, codes, r);
     }
 
@@ -633,7 +690,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
                                          kLegs, kWaiting + QStringLiteral(" AND ") + custodian, nullptr, QString(), false,
                                          &counted.custodian, &serials);
 
-    markAndReport(db, v, own, custodian, r, counted.neither);
+    markAndReport(db, v, a, own, custodian, r, counted.neither);
     complete(db, v, booked);
 
     if (s.RemarkFromTerminalMaster) {
@@ -657,6 +714,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     TransferResult r;
     Booked booked;
     const NamedSql v = valuesOf(a);
+    markEarlierTransfer(db, v, a);
     booked.dateHadRows = dateHasRows(db, v);
     // A leg without a trading member id counts as the firm's own, as in the
     // standard transfer.
@@ -668,9 +726,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     clearingHouse(db, a, v);
     const QString contra = own + QStringLiteral(" AND NOT ") + kExAs;
     requireOneRefRate(db, v);
-    const Census counted = census(db, v, own, contra, custodian);
-    if (a.listClients || a.priceBooked)
-        r.bookedClients = clientsOf(db, v, own);
+    const Census counted = census(db, v, own, contra, custodian, a.listClients || a.priceBooked ? &r.bookedClients : nullptr);
     const bool earlier = a.priceBooked && priceAhead(db, v, a, own, r);
 
     QStringList columns;
@@ -719,7 +775,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
                                          kWaiting + QStringLiteral(" AND ") + custodian, nullptr, QString(), false,
                                          &counted.custodian, &serials);
 
-    markAndReport(db, v, own, custodian, r, counted.neither);
+    markAndReport(db, v, a, own, custodian, r, counted.neither);
     complete(db, v, booked);
     return r;
 }

@@ -49,6 +49,33 @@ struct TransferResult {
     qint64 booked() const { return clientRows + contraRows + custodianRows + custodianContraRows; }
 };
 
+// A run that stages its legs in a work table writes them to the day's legs
+// once, at its end (see the import run). A transfer of staged legs leaves the
+// legs it took unmarked and lists their slice here, and the stage's write
+// marks them: no staged leg is rewritten only to be marked. While a slice is
+// listed, every leg of it that waits counts as transferred. The stage makes
+// the list for its connection while it stages the legs.
+class StagedMarks {
+public:
+    explicit StagedMarks(const db::Database &db);
+    ~StagedMarks();
+    StagedMarks(const StagedMarks &) = delete;
+    StagedMarks &operator=(const StagedMarks &) = delete;
+
+    // The list of the run that stages its legs on `db`, if one does.
+    static StagedMarks *of(const db::Database &db);
+    void add(const QString &exchange, const QDate &date);
+    // Takes the slice off the list; whether it was listed.
+    bool take(const QString &exchange, const QDate &date);
+    bool holds(const QString &exchange, const QDate &date) const { return m_slices.contains(qMakePair(exchange, date)); }
+    const QList<QPair<QString, QDate>> &slices() const { return m_slices; }
+
+private:
+    const db::Database &m_db;
+    StagedMarks *m_outer;
+    QList<QPair<QString, QDate>> m_slices;
+};
+
 // The standard transfer: every waiting leg of the slice lands in exactly one
 // of the trade table (the firm's own trades, with the contra row on the
 // broker's side) and its custodian twin (custodial trades, with theirs), or is

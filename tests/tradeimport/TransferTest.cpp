@@ -1,6 +1,7 @@
 #include "TestMain.h"
 #include "TradeImportFixture.h"
 
+#include "schema/TradeTables.h"
 #include "tradeimport/Transfer.h"
 
 using namespace kovra;
@@ -199,6 +200,81 @@ private Q_SLOTS:
         for (const auto &[code, exchange] : r.bookedClients)
             told << code + QLatin1Char(' ') + exchange;
         QCOMPARE(told, clients);
+    }
+
+    // A transfer of staged legs leaves the marking to the stage's write and
+    // lists the slice; a second transfer of the slice in the run marks the
+    // first's legs before it counts the waiting ones, and books nothing again.
+    void stagedLegsAreMarkedOnce_data()
+    {
+        QTest::addColumn<bool>("userIdWise");
+        QTest::newRow("standard") << false;
+        QTest::newRow("user-id-wise") << true;
+    }
+    void stagedLegsAreMarkedOnce()
+    {
+        QFETCH(bool, userIdWise);
+        TradeCompany c;
+        db::TableDecl work = schema::importLegsTable();
+        work.name = QStringLiteral("IMPORTLEGS_STAGED");
+        work.indexes.clear();
+        c.db().createWorkTable(work);
+        c.db().stageTable(QStringLiteral("IMPORTLEGS"), work.name);
+        leg(c, 1, LegRow{});
+        LegRow other;
+        other.status = QStringLiteral("17"); // set aside, marked at once
+        leg(c, 2, other);
+        {
+            StagedMarks marks(c.db());
+            QCOMPARE(StagedMarks::of(c.db()), &marks);
+            db::Transaction tx(c.db());
+            auto once = [&] { return userIdWise ? TransferImportedTrades2(c.db(), args()) : TransferImportedTrades(c.db(), args(), {}); };
+            const TransferResult first = once();
+            QCOMPARE(first.clientRows, userIdWise ? 2 : 1);
+            QVERIFY(marks.holds(QStringLiteral("NSE"), TradeCompany::kDate));
+            QCOMPARE(flags(c), userIdWise ? QStringLiteral("") : QStringLiteral("S"));
+            const TransferResult second = once();
+            QCOMPARE(second.booked(), 0);
+            QCOMPARE(flags(c), userIdWise ? QStringLiteral("YY") : QStringLiteral("YS"));
+            QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), userIdWise ? 4 : 2);
+            tx.commit();
+        }
+        QCOMPARE(StagedMarks::of(c.db()), nullptr);
+        c.db().stageTable(QStringLiteral("IMPORTLEGS"), QString());
+        c.db().exec(QStringLiteral("DROP TABLE IMPORTLEGS_STAGED"));
+    }
+
+    // Rows priced as they are booked leave the date's other rows of the
+    // booked clients unpriced, unless a contra row may be booked under a
+    // booked client's code (its reverse code).
+    void contraRowsUnderABookedClientAreLeftToPrice_data()
+    {
+        QTest::addColumn<QString>("reverse");
+        QTest::addColumn<bool>("others");
+        QTest::newRow("no reverse code") << "" << false;
+        QTest::newRow("the code of no booked client") << "C100" << false;
+        QTest::newRow("a booked client's code") << "C002" << true;
+    }
+    void contraRowsUnderABookedClientAreLeftToPrice()
+    {
+        QFETCH(QString, reverse);
+        QFETCH(bool, others);
+        TradeCompany c;
+        LegRow first;
+        leg(c, 1, first);
+        LegRow second;
+        second.client = QStringLiteral("C002");
+        leg(c, 2, second);
+        c.db().exec(QStringLiteral("UPDATE {IMPORTLEGS} SET REVERSECODE = ? WHERE TRADENO = 1"), {reverse});
+        db::Transaction tx(c.db());
+        TransferArgs a = args();
+        a.priceBooked = true;
+        const TransferResult r = TransferImportedTrades(c.db(), a, {});
+        QVERIFY(r.priced);
+        QCOMPARE(r.clientRows, 2);
+        QCOMPARE(r.othersToPrice, others);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE CLIENTCODE = ?"), {reverse.isEmpty() ? QStringLiteral("BRK01") : reverse}),
+                 reverse == QLatin1String("C100") ? 1 : 2);
     }
 
     // The day's reference rate of a pair, on the rows just booked and on the
