@@ -619,14 +619,15 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         run.done << QStringLiteral("BSE");
     }
 
+    // The vouchers are grouped by their own client, as the plain sums are:
+    // the clients meet the groups in the one pass, not each voucher first.
     if (o.bankReceipts) {
         QVariantList b{asOn, nextDay};
         const QString ex = run.exchangeFilter(QStringLiteral("v"), b);
         sums.add(QStringLiteral("B"),
-                 QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)) AS amt FROM %1 w "
-                                "JOIN {VOUFILE} v ON v.CLIENTCODE = w.PARTY_CD WHERE v.VOUTYPE = 'BRV' AND v.VOUDATE > ? "
-                                "AND v.VOUDATE <= ?%2 GROUP BY w.PARTY_CD")
-                     .arg(Clients, ex),
+                 QStringLiteral("SELECT v.CLIENTCODE AS pc, SUM(COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)) AS amt FROM {VOUFILE} v "
+                                "WHERE v.VOUTYPE = 'BRV' AND v.VOUDATE > ? AND v.VOUDATE <= ?%1 GROUP BY v.CLIENTCODE")
+                     .arg(ex),
                  b);
         run.done << QStringLiteral("B");
     }
@@ -659,10 +660,9 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         QVariantList b{asOn};
         const QString ex = run.exchangeFilter(QStringLiteral("v"), b);
         sums.add(QStringLiteral("U"),
-                 QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)) AS amt FROM %1 w "
-                                "JOIN {VOUFILE} v ON v.CLIENTCODE = w.PARTY_CD WHERE v.VOUNO = 'UnPosted' AND v.VOUDATE <= ? "
-                                "AND v.STATUS IS NULL%2 GROUP BY w.PARTY_CD")
-                     .arg(Clients, ex),
+                 QStringLiteral("SELECT v.CLIENTCODE AS pc, SUM(COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)) AS amt FROM {VOUFILE} v "
+                                "WHERE v.VOUNO = 'UnPosted' AND v.VOUDATE <= ? AND v.STATUS IS NULL%1 GROUP BY v.CLIENTCODE")
+                     .arg(ex),
                  b);
         run.done << QStringLiteral("U");
     }
@@ -687,7 +687,19 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                 return true;
         return false;
     };
-    QStringList columns = {QStringLiteral("DEPOSITMARGIN = w.V_F + w.V_S + w.V_C + w.V_K + w.V_D + w.V_P + w.V_U + w.V_SK + w.V_R + w.V_O"),
+    // A component that did not run is 0 in every row of the parts, so only
+    // those that ran are added up.
+    const auto sumOf = [&](const QStringList &cs) {
+        QStringList terms;
+        for (const QString &c : cs)
+            if (run.done.contains(c))
+                terms << QStringLiteral("w.V_") + c;
+        return terms.isEmpty() ? QStringLiteral("0") : terms.join(QStringLiteral(" + "));
+    };
+    QStringList columns = {QStringLiteral("DEPOSITMARGIN = ") +
+                               sumOf({QStringLiteral("F"), QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("K"),
+                                      QStringLiteral("D"), QStringLiteral("P"), QStringLiteral("U"), QStringLiteral("SK"),
+                                      QStringLiteral("R"), QStringLiteral("O")}),
                            QStringLiteral("MARGINCR = 0")};
     const struct {
         const char *column;
@@ -704,10 +716,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     for (const auto &b : breakdown) {
         if (!anyDone(b.components))
             continue;
-        QStringList terms;
-        for (const QString &c : b.components)
-            terms << QStringLiteral("w.V_") + c;
-        columns << QString::fromLatin1(b.column) + QStringLiteral(" = ") + terms.join(QStringLiteral(" + "));
+        columns << QString::fromLatin1(b.column) + QStringLiteral(" = ") + sumOf(b.components);
     }
     // The work table names its client PARTY_CD, so every bare column here is the margin row's.
     result.rows = db.exec(QStringLiteral("UPDATE %1 SET %2, ROWVERSION = ROWVERSION + 1 FROM %4 w WHERE w.PARTY_CD = CLIENTCD AND %3")
