@@ -18,8 +18,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace kovra::billing {
 
@@ -429,23 +431,23 @@ public:
 
     QList<TradeGroup> groups(const charges::SameDayDayRows &paired) const
     {
-        QHash<qint64, int> index;
+        // A group's place by its kind, flag and side (-1: none yet).
+        std::vector<int> index(size_t(m_kinds.size()) * 4, -1);
         QList<TradeGroup> groups;
         auto take = [&](const Row &row, const charges::SameDayRowState &state) {
             if (state.gone || state.quantity.isZero())
                 return;
             const bool sameDay = state.flag == 'S';
             const int sign = state.quantity.sign();
-            const qint64 key = qint64(row.kind) * 4 + (sameDay ? 2 : 0) + (sign > 0 ? 1 : 0);
-            auto it = index.constFind(key);
-            if (it == index.cend()) {
+            int &place = index[size_t(row.kind) * 4 + (sameDay ? 2 : 0) + (sign > 0 ? 1 : 0)];
+            if (place < 0) {
                 TradeGroup g = m_kinds.at(row.kind);
                 g.sameDay = sameDay;
                 g.sign = sign;
-                it = index.insert(key, int(groups.size()));
-                groups.append(g);
+                place = int(groups.size());
+                groups.append(std::move(g));
             }
-            TradeGroup &g = groups[*it];
+            TradeGroup &g = groups[place];
             const Decimal quantity = state.quantity.abs();
             g.quantity += quantity;
             g.value += quantity * row.price;
@@ -472,8 +474,15 @@ public:
                 return a.strikeValue < b.strikeValue;
             return std::tuple(a.sameDay, a.sign, a.multiplier, a.bse, a.instrument) < std::tuple(b.sameDay, b.sign, b.multiplier, b.bse, b.instrument);
         };
-        std::sort(groups.begin(), groups.end(), order);
-        return groups;
+        // (Their places sorted, each group then moved once.)
+        std::vector<int> places(size_t(groups.size()));
+        std::iota(places.begin(), places.end(), 0);
+        std::sort(places.begin(), places.end(), [&](int a, int b) { return order(groups.at(a), groups.at(b)); });
+        QList<TradeGroup> sorted;
+        sorted.reserve(groups.size());
+        for (const int p : places)
+            sorted.append(std::move(groups[p]));
+        return sorted;
     }
 
 private:
@@ -583,6 +592,7 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         }
     }
     QList<ChargeRow> out;
+    out.reserve(groups.size());
     for (Acc &a : groups) {
         const Client &c = clientOf(clients, a.row.client);
         ChargeRow &row = a.row;
@@ -617,7 +627,7 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
             if (c.stampOn && row.side == QLatin1String("BUY"))
                 row.stamp = CustodialCut(traded * rates.stampRate, places, c.round);
         }
-        out.append(row);
+        out.append(std::move(row));
     }
     return out;
 }
@@ -653,7 +663,7 @@ QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QS
         a.row.stax = r2(a.row.amount * ex.staxPer / kHundred);
         a.row.turnover = r2(a.turnover);
         a.row.turnoverSp = a.row.turnover;
-        out.append(a.row);
+        out.append(std::move(a.row));
     }
     return out;
 }
@@ -975,8 +985,12 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                     out.rejoined += db.exec(QStringLiteral("DELETE FROM {CUCTRNMAST} WHERE TRN_SLNO = ?"), {added});
                 }
             }
+            // In one statement: the splits are still there to name the rows.
             if (day)
-                day->readAgain(db, rejoinedSerials);
+                day->readAgain(db, rejoinedSerials,
+                               QStringLiteral("SELECT CUT_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+                                              "UNION SELECT ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"),
+                               splitDay + splitDay);
             db.exec(QStringLiteral("DELETE FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
         }
         if (r.cancelOnly) {

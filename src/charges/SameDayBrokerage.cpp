@@ -353,6 +353,17 @@ void SameDayDayRead::readAgain(db::Database &db, const QList<qint64> &serials)
     }
 }
 
+void SameDayDayRead::readAgain(db::Database &db, const QList<qint64> &serials, const QString &serialsSql, const QVariantList &binds)
+{
+    if (serials.isEmpty())
+        return;
+    const QSet<qint64> changed(serials.cbegin(), serials.cend());
+    for (Data::Row &row : d->rows)
+        if (row.numbered && changed.contains(row.serial))
+            row.gone = true;
+    d->read(db, QStringLiteral(" AND TRN_SLNO IN (") + serialsSql + QLatin1Char(')'), binds);
+}
+
 QList<QPair<QString, QString>> SameDayDayRead::clientsAndInstruments() const
 {
     QSet<std::pair<int, int>> seen;

@@ -88,6 +88,9 @@ public:
     // serials are taken as gone, and those of them still of the day are read
     // again.
     void readAgain(db::Database &db, const QList<qint64> &serials);
+    // The same in one statement whatever their number: `serialsSql` selects
+    // the serials (a portable SELECT of one column, binding `binds`).
+    void readAgain(db::Database &db, const QList<qint64> &serials, const QString &serialsSql, const QVariantList &binds);
     // Each client and instrument of the rows read, once, in order.
     QList<QPair<QString, QString>> clientsAndInstruments() const;
 
