@@ -356,6 +356,7 @@ struct ChargeRow {
 };
 
 struct TradeGroup {
+    int key = 0;   // the day read's key of its client, contract, option type and strike
     QString client, contract, optionType, instrument;
     QVariant strike;
     Decimal strikeValue;   // the strike, 0 where there is none
@@ -398,39 +399,23 @@ public:
     void add(const db::RowReader &q, int c, int place)
     {
         Q_ASSERT(place == m_rows.size());
-        const int price = c++;
-        const int multiplierColumn = m_multiplier ? c++ : -1;
-        const int bse = m_bse ? c++ : -1;
-        const int own = m_own ? c : -1;
-        const std::optional<Decimal> strike = q.decimal(3);
-        const std::optional<Decimal> multiplier = m_multiplier ? q.decimal(multiplierColumn) : std::optional<Decimal>(Decimal(1));
-        const bool onBse = bse >= 0 && q.integer(bse) == 1;
-        m_key.clear();
-        for (int i : {0, 1, 2, 4})
-            m_key.append(q.text(i)).append('\0');
-        number(strike);
-        number(multiplier);
-        m_key.append(onBse ? '1' : '0');
-        auto it = m_kindIndex.constFind(m_key);
-        if (it == m_kindIndex.cend()) {
-            TradeGroup g;
-            g.client = q.string(0);
-            g.contract = q.string(1);
-            g.optionType = q.string(2);
-            g.strike = strike ? strike->toVariant() : QVariant();
-            g.strikeValue = strike.value_or(Decimal());
-            g.instrument = q.string(4);
-            g.multiplier = multiplier.value_or(Decimal());
-            g.bse = onBse;
-            it = m_kindIndex.insert(m_key, int(m_kinds.size()));
-            m_kinds.append(g);
+        Row row;
+        row.price = q.decimal(c++).value_or(Decimal());
+        if (m_multiplier)
+            row.multiplier = q.decimal(c++);
+        if (m_bse)
+            row.bse = q.integer(c++) == 1;
+        if (m_own) {
+            row.brokRound = q.decimal(c).value_or(Decimal());
+            row.trnBrok = q.decimal(c + 1).value_or(Decimal());
         }
-        m_rows.append(Row{*it, q.decimal(price).value_or(Decimal()), own < 0 ? Decimal() : q.decimal(own).value_or(Decimal()),
-                          own < 0 ? Decimal() : q.decimal(own + 1).value_or(Decimal())});
+        m_rows.append(row);
     }
 
-    QList<TradeGroup> groups(const charges::SameDayDayRows &paired) const
+    // `day`: the read that gave the rows.
+    QList<TradeGroup> groups(const charges::SameDayDayRead &day, const charges::SameDayDayRows &paired)
     {
+        kinds(day);
         // A group's place by its kind, flag and side (-1: none yet).
         std::vector<int> index(size_t(m_kinds.size()) * 4, -1);
         QList<TradeGroup> groups;
@@ -459,19 +444,28 @@ public:
             take(m_rows.at(i), paired.rows.at(i));
         for (const charges::SameDayAddedRow &a : paired.added)
             take(m_rows.at(a.copyOf), a.state);
-        // In the order of contract, same-day flag, side, multiplier and exchange.
-        auto order = [](const TradeGroup &a, const TradeGroup &b) {
+        // In the order of contract (client, contract, option type, strike:
+        // the read's key, ranked once), same-day flag, side, multiplier and exchange.
+        std::vector<int> keys(size_t(day.keyCount()));
+        std::iota(keys.begin(), keys.end(), 0);
+        std::sort(keys.begin(), keys.end(), [&](int x, int y) {
+            const charges::SameDayDayRead::Key &a = day.key(x), &b = day.key(y);
             if (const int c = a.client.compare(b.client))
                 return c < 0;
             if (const int c = a.contract.compare(b.contract))
                 return c < 0;
             if (const int c = a.optionType.compare(b.optionType))
                 return c < 0;
-            const bool an = a.strike.isNull(), bn = b.strike.isNull();
-            if (an != bn)
-                return an;
-            if (a.strikeValue != b.strikeValue)
-                return a.strikeValue < b.strikeValue;
+            if (a.strike.has_value() != b.strike.has_value())
+                return !a.strike.has_value();
+            return a.strike.has_value() && *a.strike < *b.strike;
+        });
+        std::vector<int> rank(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            rank[size_t(keys[i])] = int(i);
+        auto order = [&](const TradeGroup &a, const TradeGroup &b) {
+            if (a.key != b.key)
+                return rank[size_t(a.key)] < rank[size_t(b.key)];
             return std::tuple(a.sameDay, a.sign, a.multiplier, a.bse, a.instrument) < std::tuple(b.sameDay, b.sign, b.multiplier, b.bse, b.instrument);
         };
         // (Their places sorted, each group then moved once.)
@@ -486,23 +480,58 @@ public:
     }
 
 private:
-    void number(const std::optional<Decimal> &d)
+    // The kind of each row not yet given one: its read's key and
+    // instrument, multiplier and exchange of execution.
+    void kinds(const charges::SameDayDayRead &day)
     {
-        if (!d) {
-            m_key.append('N');
-            return;
+        m_byKey.resize(size_t(day.keyCount()));
+        for (int place = 0; place < m_rows.size(); ++place) {
+            Row &row = m_rows[place];
+            if (row.kind >= 0)
+                continue;
+            const int key = day.keyOf(place), instrument = day.instrumentOf(place);
+            std::vector<int> &candidates = m_byKey[size_t(key)];
+            for (const int k : candidates) {
+                const Kind &kind = m_kindOf.at(size_t(k));
+                if (kind.instrument == instrument && kind.multiplier == row.multiplier && kind.bse == row.bse) {
+                    row.kind = k;
+                    break;
+                }
+            }
+            if (row.kind >= 0)
+                continue;
+            const charges::SameDayDayRead::Key &k = day.key(key);
+            TradeGroup g;
+            g.key = key;
+            g.client = k.client;
+            g.contract = k.contract;
+            g.optionType = k.optionType;
+            g.strike = k.strike ? k.strike->toVariant() : QVariant();
+            g.strikeValue = k.strike.value_or(Decimal());
+            g.instrument = day.instrument(instrument);
+            g.multiplier = row.multiplier.value_or(Decimal());
+            g.bse = row.bse;
+            row.kind = int(m_kinds.size());
+            candidates.push_back(row.kind);
+            m_kindOf.push_back(Kind{instrument, row.multiplier, row.bse});
+            m_kinds.append(std::move(g));
         }
-        const __int128 units = d->units();
-        m_key.append('V').append(reinterpret_cast<const char *>(&units), sizeof units);
     }
 
     struct Row {
-        int kind = 0;   // in m_kinds: the group but for its flag and side
+        int kind = -1;   // in m_kinds: the group but for its flag and side
         Decimal price, brokRound, trnBrok;
+        std::optional<Decimal> multiplier = Decimal(1);
+        bool bse = false;
+    };
+    struct Kind {
+        int instrument = 0;
+        std::optional<Decimal> multiplier;
+        bool bse = false;
     };
     bool m_multiplier, m_bse, m_own;
-    QByteArray m_key;
-    QHash<QByteArray, int> m_kindIndex;
+    std::vector<std::vector<int>> m_byKey;   // kinds by the read's key
+    std::vector<Kind> m_kindOf;
     QList<TradeGroup> m_kinds;
     QList<Row> m_rows;
 };
@@ -1048,7 +1077,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
 
         step = QStringLiteral("5");
         // The charge rows.
-        const QList<TradeGroup> trades = dayTrades.groups(dayRows);
+        const QList<TradeGroup> trades = dayTrades.groups(*day, dayRows);
         QList<ChargeRow> rows = r.system ? slabRows(db, r, trades, clients, slabs, rates) : ownBrokerageRows(trades, clients, ex);
         step = QStringLiteral("6");
         if (rates.gst.any())
