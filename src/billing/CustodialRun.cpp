@@ -171,6 +171,26 @@ const Client &clientOf(const QMap<QString, Client> &clients, const QString &code
     return it == clients.cend() ? none : *it;
 }
 
+// The client of the rows, found again only when the code changes: the rows
+// come client by client.
+class ClientOfRows {
+public:
+    explicit ClientOfRows(const QMap<QString, Client> &clients) : m_clients(clients) {}
+    const Client &operator()(const QString &code)
+    {
+        if (!m_client || code != m_code) {
+            m_client = &clientOf(m_clients, code);
+            m_code = code;
+        }
+        return *m_client;
+    }
+
+private:
+    const QMap<QString, Client> &m_clients;
+    QString m_code;
+    const Client *m_client = nullptr;
+};
+
 struct Slab {
     qint64 id = 0;
     QString basis;   // "Value" or "Unit"
@@ -622,8 +642,9 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
     }
     QList<ChargeRow> out;
     out.reserve(groups.size());
+    ClientOfRows clientOfRow(clients);
     for (Acc &a : groups) {
-        const Client &c = clientOf(clients, a.row.client);
+        const Client &c = clientOfRow(a.row.client);
         ChargeRow &row = a.row;
         const Decimal average = a.value / row.quantity;
         const Decimal &m = a.multiplier;
@@ -727,8 +748,9 @@ void applyGst(db::Database &db, const CustodialRequest &r, QList<ChargeRow> &row
         const charges::TaxRateRow *slab;
     };
     QList<FoundSlab> slabs;
+    ClientOfRows clientOfRow(clients);
     for (ChargeRow &row : rows) {
-        const Client &c = clientOf(clients, row.client);
+        const Client &c = clientOfRow(row.client);
         if (&c != found) {
             found = &c;
             slabs.clear();
@@ -789,21 +811,35 @@ struct NoteKey {
     QVariant gstNo;
 };
 
+// The notes of one contract side: the first one read, and whether another
+// carries a different GST bill.
+struct Notes {
+    NoteKey first;
+    bool twoBills = false;
+};
+
 // The custodian notes of the day per contract side (and per contract, for
 // rows without a side): their GST bill numbers.
-QHash<QString, QList<NoteKey>> readNotes(db::Database &db, const CustodialRequest &r, bool anySide)
+QHash<QString, Notes> readNotes(db::Database &db, const CustodialRequest &r, bool anySide)
 {
-    QHash<QString, QList<NoteKey>> out;
+    QHash<QString, Notes> out;
     db::RowReader q(db, QStringLiteral("SELECT PARTY_CD, CONTNAME, OPTIONTYPE, STRIKEPRICE, BSFLAG, GSTBILLNO, GSTNO FROM {CUCPARTYCONT} "
                                        "WHERE EXCHANGE = ? AND PDATE = ? ORDER BY PARTY_CD, CONTNAME, BSFLAG, GSTBILLNO"),
                     {r.exchange, r.tradeDate});
+    auto add = [&](const QString &key, const NoteKey &n) {
+        auto it = out.find(key);
+        if (it == out.end())
+            out.insert(key, Notes{n, false});
+        else if (it->first.gstBillNo != n.gstBillNo || it->first.gstNo != n.gstNo)
+            it->twoBills = true;
+    };
     while (q.next()) {
         const std::optional<Decimal> strike = q.decimal(3);
         const QString contract = contractKey(q.string(0), q.string(1), q.string(2), strike ? strike->toVariant() : QVariant());
-        NoteKey n{q.string(5), q.isNull(6) ? QVariant() : QVariant(q.integer(6))};
-        out[contract + QLatin1Char('|') + q.string(4).trimmed()].append(n);
+        const NoteKey n{q.string(5), q.isNull(6) ? QVariant() : QVariant(q.integer(6))};
+        add(contract + QLatin1Char('|') + q.string(4).trimmed(), n);
         if (anySide)
-            out[contract + QStringLiteral("|*")].append(n);
+            add(contract + QStringLiteral("|*"), n);
     }
     return out;
 }
@@ -1086,21 +1122,18 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             carveCess(rows, rates);
 
         // Rows without a side (brokerage taken from the trades) look for the contract's notes of either side.
-        const QHash<QString, QList<NoteKey>> notes = readNotes(db, r, !r.system);
+        const QHash<QString, Notes> notes = readNotes(db, r, !r.system);
         const bool billCopy = r.plumar
                               && Settings::flag(r.plumarNew ? QStringLiteral("UseCustNoteGstBill") : QStringLiteral("CustGstBillCopy"), r.company)
                               && rates.gst.any();
         if (billCopy) {
             for (ChargeRow &row : rows) {
-                const QList<NoteKey> n = notes.value(contractKey(row.client, row.contract, row.optionType, row.strike) + QLatin1Char('|') + row.side);
-                QSet<QString> distinct;
-                for (const NoteKey &k : n)
-                    distinct.insert(k.gstBillNo + QLatin1Char('|') + k.gstNo.toString());
-                if (distinct.size() > 1)
+                const auto n = notes.constFind(contractKey(row.client, row.contract, row.optionType, row.strike) + QLatin1Char('|') + row.side);
+                if (n != notes.cend() && n->twoBills)
                     throw Refusal(QStringLiteral("%1 has two GST bill numbers for %2 %3 on %4.").arg(row.client, row.contract, row.side, dayText(r.tradeDate)));
-                if (!n.isEmpty()) {
-                    row.gstBillNo = n.first().gstBillNo;
-                    row.gstNo = n.first().gstNo;
+                if (n != notes.cend()) {
+                    row.gstBillNo = n->first.gstBillNo;
+                    row.gstNo = n->first.gstNo;
                 }
                 row.billCopied = true;
             }
@@ -1121,8 +1154,9 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                                QStringLiteral("TRXN_CHRG_IGST"), QStringLiteral("TRXN_CHRG_UTT"), QStringLiteral("TOTAL_BROK"),
                                QStringLiteral("TURNOVER_BSE")});
             qint64 n = 0;
+            ClientOfRows clientOfRow(clients);
             for (const ChargeRow &row : rows) {
-                const Client &c = clients[row.client];
+                const Client &c = clientOfRow(row.client);
                 load.beginRow(++n);
                 load.text(r.exchange);
                 load.date(r.tradeDate);
@@ -1190,14 +1224,14 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             Voucher *lastVoucher = nullptr;
             for (const ChargeRow &row : rows) {
                 const QString contract = contractKey(row.client, row.contract, row.optionType, row.strike);
-                const QList<NoteKey> n = notes.value(contract + QLatin1Char('|') + (row.side.isEmpty() ? QStringLiteral("*") : row.side));
-                if (n.isEmpty()) {
+                const auto n = notes.constFind(contract + QLatin1Char('|') + (row.side.isEmpty() ? QStringLiteral("*") : row.side));
+                if (n == notes.cend()) {
                     ++out.unposted;
                     continue;
                 }
-                const QString &gstBill = row.billCopied ? row.gstBillNo : n.first().gstBillNo;
+                const QString &gstBill = row.billCopied ? row.gstBillNo : n->first.gstBillNo;
                 if (!lastVoucher || lastVoucher->client != row.client || lastVoucher->gstBillNo != gstBill) {
-                    const Client &c = clients[row.client];
+                    const Client &c = clientOf(clients, row.client);
                     lastVoucher = &vouchers[row.client + QLatin1Char('|') + gstBill];
                     Voucher &v = *lastVoucher;
                     v.client = row.client;
