@@ -18,8 +18,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 namespace kovra::billing {
 
@@ -168,6 +170,26 @@ const Client &clientOf(const QMap<QString, Client> &clients, const QString &code
     const auto it = clients.constFind(code);
     return it == clients.cend() ? none : *it;
 }
+
+// The client of the rows, found again only when the code changes: the rows
+// come client by client.
+class ClientOfRows {
+public:
+    explicit ClientOfRows(const QMap<QString, Client> &clients) : m_clients(clients) {}
+    const Client &operator()(const QString &code)
+    {
+        if (!m_client || code != m_code) {
+            m_client = &clientOf(m_clients, code);
+            m_code = code;
+        }
+        return *m_client;
+    }
+
+private:
+    const QMap<QString, Client> &m_clients;
+    QString m_code;
+    const Client *m_client = nullptr;
+};
 
 struct Slab {
     qint64 id = 0;
@@ -354,6 +376,7 @@ struct ChargeRow {
 };
 
 struct TradeGroup {
+    int key = 0;   // the day read's key of its client, contract, option type and strike
     QString client, contract, optionType, instrument;
     QVariant strike;
     Decimal strikeValue;   // the strike, 0 where there is none
@@ -396,56 +419,40 @@ public:
     void add(const db::RowReader &q, int c, int place)
     {
         Q_ASSERT(place == m_rows.size());
-        const int price = c++;
-        const int multiplierColumn = m_multiplier ? c++ : -1;
-        const int bse = m_bse ? c++ : -1;
-        const int own = m_own ? c : -1;
-        const std::optional<Decimal> strike = q.decimal(3);
-        const std::optional<Decimal> multiplier = m_multiplier ? q.decimal(multiplierColumn) : std::optional<Decimal>(Decimal(1));
-        const bool onBse = bse >= 0 && q.integer(bse) == 1;
-        m_key.clear();
-        for (int i : {0, 1, 2, 4})
-            m_key.append(q.text(i)).append('\0');
-        number(strike);
-        number(multiplier);
-        m_key.append(onBse ? '1' : '0');
-        auto it = m_kindIndex.constFind(m_key);
-        if (it == m_kindIndex.cend()) {
-            TradeGroup g;
-            g.client = q.string(0);
-            g.contract = q.string(1);
-            g.optionType = q.string(2);
-            g.strike = strike ? strike->toVariant() : QVariant();
-            g.strikeValue = strike.value_or(Decimal());
-            g.instrument = q.string(4);
-            g.multiplier = multiplier.value_or(Decimal());
-            g.bse = onBse;
-            it = m_kindIndex.insert(m_key, int(m_kinds.size()));
-            m_kinds.append(g);
+        Row row;
+        row.price = q.decimal(c++).value_or(Decimal());
+        if (m_multiplier)
+            row.multiplier = q.decimal(c++);
+        if (m_bse)
+            row.bse = q.integer(c++) == 1;
+        if (m_own) {
+            row.brokRound = q.decimal(c).value_or(Decimal());
+            row.trnBrok = q.decimal(c + 1).value_or(Decimal());
         }
-        m_rows.append(Row{*it, q.decimal(price).value_or(Decimal()), own < 0 ? Decimal() : q.decimal(own).value_or(Decimal()),
-                          own < 0 ? Decimal() : q.decimal(own + 1).value_or(Decimal())});
+        m_rows.append(row);
     }
 
-    QList<TradeGroup> groups(const charges::SameDayDayRows &paired) const
+    // `day`: the read that gave the rows.
+    QList<TradeGroup> groups(const charges::SameDayDayRead &day, const charges::SameDayDayRows &paired)
     {
-        QHash<qint64, int> index;
+        kinds(day);
+        // A group's place by its kind, flag and side (-1: none yet).
+        std::vector<int> index(size_t(m_kinds.size()) * 4, -1);
         QList<TradeGroup> groups;
         auto take = [&](const Row &row, const charges::SameDayRowState &state) {
             if (state.gone || state.quantity.isZero())
                 return;
             const bool sameDay = state.flag == 'S';
             const int sign = state.quantity.sign();
-            const qint64 key = qint64(row.kind) * 4 + (sameDay ? 2 : 0) + (sign > 0 ? 1 : 0);
-            auto it = index.constFind(key);
-            if (it == index.cend()) {
+            int &place = index[size_t(row.kind) * 4 + (sameDay ? 2 : 0) + (sign > 0 ? 1 : 0)];
+            if (place < 0) {
                 TradeGroup g = m_kinds.at(row.kind);
                 g.sameDay = sameDay;
                 g.sign = sign;
-                it = index.insert(key, int(groups.size()));
-                groups.append(g);
+                place = int(groups.size());
+                groups.append(std::move(g));
             }
-            TradeGroup &g = groups[*it];
+            TradeGroup &g = groups[place];
             const Decimal quantity = state.quantity.abs();
             g.quantity += quantity;
             g.value += quantity * row.price;
@@ -457,43 +464,94 @@ public:
             take(m_rows.at(i), paired.rows.at(i));
         for (const charges::SameDayAddedRow &a : paired.added)
             take(m_rows.at(a.copyOf), a.state);
-        // In the order of contract, same-day flag, side, multiplier and exchange.
-        auto order = [](const TradeGroup &a, const TradeGroup &b) {
+        // In the order of contract (client, contract, option type, strike:
+        // the read's key, ranked once), same-day flag, side, multiplier and exchange.
+        std::vector<int> keys(size_t(day.keyCount()));
+        std::iota(keys.begin(), keys.end(), 0);
+        std::sort(keys.begin(), keys.end(), [&](int x, int y) {
+            const charges::SameDayDayRead::Key &a = day.key(x), &b = day.key(y);
             if (const int c = a.client.compare(b.client))
                 return c < 0;
             if (const int c = a.contract.compare(b.contract))
                 return c < 0;
             if (const int c = a.optionType.compare(b.optionType))
                 return c < 0;
-            const bool an = a.strike.isNull(), bn = b.strike.isNull();
-            if (an != bn)
-                return an;
-            if (a.strikeValue != b.strikeValue)
-                return a.strikeValue < b.strikeValue;
+            if (a.strike.has_value() != b.strike.has_value())
+                return !a.strike.has_value();
+            return a.strike.has_value() && *a.strike < *b.strike;
+        });
+        std::vector<int> rank(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            rank[size_t(keys[i])] = int(i);
+        auto order = [&](const TradeGroup &a, const TradeGroup &b) {
+            if (a.key != b.key)
+                return rank[size_t(a.key)] < rank[size_t(b.key)];
             return std::tuple(a.sameDay, a.sign, a.multiplier, a.bse, a.instrument) < std::tuple(b.sameDay, b.sign, b.multiplier, b.bse, b.instrument);
         };
-        std::sort(groups.begin(), groups.end(), order);
-        return groups;
+        // (Their places sorted, each group then moved once.)
+        std::vector<int> places(size_t(groups.size()));
+        std::iota(places.begin(), places.end(), 0);
+        std::sort(places.begin(), places.end(), [&](int a, int b) { return order(groups.at(a), groups.at(b)); });
+        QList<TradeGroup> sorted;
+        sorted.reserve(groups.size());
+        for (const int p : places)
+            sorted.append(std::move(groups[p]));
+        return sorted;
     }
 
 private:
-    void number(const std::optional<Decimal> &d)
+    // The kind of each row not yet given one: its read's key and
+    // instrument, multiplier and exchange of execution.
+    void kinds(const charges::SameDayDayRead &day)
     {
-        if (!d) {
-            m_key.append('N');
-            return;
+        m_byKey.resize(size_t(day.keyCount()));
+        for (int place = 0; place < m_rows.size(); ++place) {
+            Row &row = m_rows[place];
+            if (row.kind >= 0)
+                continue;
+            const int key = day.keyOf(place), instrument = day.instrumentOf(place);
+            std::vector<int> &candidates = m_byKey[size_t(key)];
+            for (const int k : candidates) {
+                const Kind &kind = m_kindOf.at(size_t(k));
+                if (kind.instrument == instrument && kind.multiplier == row.multiplier && kind.bse == row.bse) {
+                    row.kind = k;
+                    break;
+                }
+            }
+            if (row.kind >= 0)
+                continue;
+            const charges::SameDayDayRead::Key &k = day.key(key);
+            TradeGroup g;
+            g.key = key;
+            g.client = k.client;
+            g.contract = k.contract;
+            g.optionType = k.optionType;
+            g.strike = k.strike ? k.strike->toVariant() : QVariant();
+            g.strikeValue = k.strike.value_or(Decimal());
+            g.instrument = day.instrument(instrument);
+            g.multiplier = row.multiplier.value_or(Decimal());
+            g.bse = row.bse;
+            row.kind = int(m_kinds.size());
+            candidates.push_back(row.kind);
+            m_kindOf.push_back(Kind{instrument, row.multiplier, row.bse});
+            m_kinds.append(std::move(g));
         }
-        const __int128 units = d->units();
-        m_key.append('V').append(reinterpret_cast<const char *>(&units), sizeof units);
     }
 
     struct Row {
-        int kind = 0;   // in m_kinds: the group but for its flag and side
+        int kind = -1;   // in m_kinds: the group but for its flag and side
         Decimal price, brokRound, trnBrok;
+        std::optional<Decimal> multiplier = Decimal(1);
+        bool bse = false;
+    };
+    struct Kind {
+        int instrument = 0;
+        std::optional<Decimal> multiplier;
+        bool bse = false;
     };
     bool m_multiplier, m_bse, m_own;
-    QByteArray m_key;
-    QHash<QByteArray, int> m_kindIndex;
+    std::vector<std::vector<int>> m_byKey;   // kinds by the read's key
+    std::vector<Kind> m_kindOf;
     QList<TradeGroup> m_kinds;
     QList<Row> m_rows;
 };
@@ -583,8 +641,10 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         }
     }
     QList<ChargeRow> out;
+    out.reserve(groups.size());
+    ClientOfRows clientOfRow(clients);
     for (Acc &a : groups) {
-        const Client &c = clientOf(clients, a.row.client);
+        const Client &c = clientOfRow(a.row.client);
         ChargeRow &row = a.row;
         const Decimal average = a.value / row.quantity;
         const Decimal &m = a.multiplier;
@@ -617,7 +677,7 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
             if (c.stampOn && row.side == QLatin1String("BUY"))
                 row.stamp = CustodialCut(traded * rates.stampRate, places, c.round);
         }
-        out.append(row);
+        out.append(std::move(row));
     }
     return out;
 }
@@ -653,7 +713,7 @@ QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QS
         a.row.stax = r2(a.row.amount * ex.staxPer / kHundred);
         a.row.turnover = r2(a.turnover);
         a.row.turnoverSp = a.row.turnover;
-        out.append(a.row);
+        out.append(std::move(a.row));
     }
     return out;
 }
@@ -688,8 +748,9 @@ void applyGst(db::Database &db, const CustodialRequest &r, QList<ChargeRow> &row
         const charges::TaxRateRow *slab;
     };
     QList<FoundSlab> slabs;
+    ClientOfRows clientOfRow(clients);
     for (ChargeRow &row : rows) {
-        const Client &c = clientOf(clients, row.client);
+        const Client &c = clientOfRow(row.client);
         if (&c != found) {
             found = &c;
             slabs.clear();
@@ -750,21 +811,35 @@ struct NoteKey {
     QVariant gstNo;
 };
 
+// The notes of one contract side: the first one read, and whether another
+// carries a different GST bill.
+struct Notes {
+    NoteKey first;
+    bool twoBills = false;
+};
+
 // The custodian notes of the day per contract side (and per contract, for
 // rows without a side): their GST bill numbers.
-QHash<QString, QList<NoteKey>> readNotes(db::Database &db, const CustodialRequest &r, bool anySide)
+QHash<QString, Notes> readNotes(db::Database &db, const CustodialRequest &r, bool anySide)
 {
-    QHash<QString, QList<NoteKey>> out;
+    QHash<QString, Notes> out;
     db::RowReader q(db, QStringLiteral("SELECT PARTY_CD, CONTNAME, OPTIONTYPE, STRIKEPRICE, BSFLAG, GSTBILLNO, GSTNO FROM {CUCPARTYCONT} "
                                        "WHERE EXCHANGE = ? AND PDATE = ? ORDER BY PARTY_CD, CONTNAME, BSFLAG, GSTBILLNO"),
                     {r.exchange, r.tradeDate});
+    auto add = [&](const QString &key, const NoteKey &n) {
+        auto it = out.find(key);
+        if (it == out.end())
+            out.insert(key, Notes{n, false});
+        else if (it->first.gstBillNo != n.gstBillNo || it->first.gstNo != n.gstNo)
+            it->twoBills = true;
+    };
     while (q.next()) {
         const std::optional<Decimal> strike = q.decimal(3);
         const QString contract = contractKey(q.string(0), q.string(1), q.string(2), strike ? strike->toVariant() : QVariant());
-        NoteKey n{q.string(5), q.isNull(6) ? QVariant() : QVariant(q.integer(6))};
-        out[contract + QLatin1Char('|') + q.string(4).trimmed()].append(n);
+        const NoteKey n{q.string(5), q.isNull(6) ? QVariant() : QVariant(q.integer(6))};
+        add(contract + QLatin1Char('|') + q.string(4).trimmed(), n);
         if (anySide)
-            out[contract + QStringLiteral("|*")].append(n);
+            add(contract + QStringLiteral("|*"), n);
     }
     return out;
 }
@@ -975,8 +1050,12 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                     out.rejoined += db.exec(QStringLiteral("DELETE FROM {CUCTRNMAST} WHERE TRN_SLNO = ?"), {added});
                 }
             }
+            // In one statement: the splits are still there to name the rows.
             if (day)
-                day->readAgain(db, rejoinedSerials);
+                day->readAgain(db, rejoinedSerials,
+                               QStringLiteral("SELECT CUT_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+                                              "UNION SELECT ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"),
+                               splitDay + splitDay);
             db.exec(QStringLiteral("DELETE FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
         }
         if (r.cancelOnly) {
@@ -1034,7 +1113,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
 
         step = QStringLiteral("5");
         // The charge rows.
-        const QList<TradeGroup> trades = dayTrades.groups(dayRows);
+        const QList<TradeGroup> trades = dayTrades.groups(*day, dayRows);
         QList<ChargeRow> rows = r.system ? slabRows(db, r, trades, clients, slabs, rates) : ownBrokerageRows(trades, clients, ex);
         step = QStringLiteral("6");
         if (rates.gst.any())
@@ -1043,21 +1122,18 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             carveCess(rows, rates);
 
         // Rows without a side (brokerage taken from the trades) look for the contract's notes of either side.
-        const QHash<QString, QList<NoteKey>> notes = readNotes(db, r, !r.system);
+        const QHash<QString, Notes> notes = readNotes(db, r, !r.system);
         const bool billCopy = r.plumar
                               && Settings::flag(r.plumarNew ? QStringLiteral("UseCustNoteGstBill") : QStringLiteral("CustGstBillCopy"), r.company)
                               && rates.gst.any();
         if (billCopy) {
             for (ChargeRow &row : rows) {
-                const QList<NoteKey> n = notes.value(contractKey(row.client, row.contract, row.optionType, row.strike) + QLatin1Char('|') + row.side);
-                QSet<QString> distinct;
-                for (const NoteKey &k : n)
-                    distinct.insert(k.gstBillNo + QLatin1Char('|') + k.gstNo.toString());
-                if (distinct.size() > 1)
+                const auto n = notes.constFind(contractKey(row.client, row.contract, row.optionType, row.strike) + QLatin1Char('|') + row.side);
+                if (n != notes.cend() && n->twoBills)
                     throw Refusal(QStringLiteral("%1 has two GST bill numbers for %2 %3 on %4.").arg(row.client, row.contract, row.side, dayText(r.tradeDate)));
-                if (!n.isEmpty()) {
-                    row.gstBillNo = n.first().gstBillNo;
-                    row.gstNo = n.first().gstNo;
+                if (n != notes.cend()) {
+                    row.gstBillNo = n->first.gstBillNo;
+                    row.gstNo = n->first.gstNo;
                 }
                 row.billCopied = true;
             }
@@ -1078,8 +1154,9 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                                QStringLiteral("TRXN_CHRG_IGST"), QStringLiteral("TRXN_CHRG_UTT"), QStringLiteral("TOTAL_BROK"),
                                QStringLiteral("TURNOVER_BSE")});
             qint64 n = 0;
+            ClientOfRows clientOfRow(clients);
             for (const ChargeRow &row : rows) {
-                const Client &c = clients[row.client];
+                const Client &c = clientOfRow(row.client);
                 load.beginRow(++n);
                 load.text(r.exchange);
                 load.date(r.tradeDate);
@@ -1147,14 +1224,14 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             Voucher *lastVoucher = nullptr;
             for (const ChargeRow &row : rows) {
                 const QString contract = contractKey(row.client, row.contract, row.optionType, row.strike);
-                const QList<NoteKey> n = notes.value(contract + QLatin1Char('|') + (row.side.isEmpty() ? QStringLiteral("*") : row.side));
-                if (n.isEmpty()) {
+                const auto n = notes.constFind(contract + QLatin1Char('|') + (row.side.isEmpty() ? QStringLiteral("*") : row.side));
+                if (n == notes.cend()) {
                     ++out.unposted;
                     continue;
                 }
-                const QString &gstBill = row.billCopied ? row.gstBillNo : n.first().gstBillNo;
+                const QString &gstBill = row.billCopied ? row.gstBillNo : n->first.gstBillNo;
                 if (!lastVoucher || lastVoucher->client != row.client || lastVoucher->gstBillNo != gstBill) {
-                    const Client &c = clients[row.client];
+                    const Client &c = clientOf(clients, row.client);
                     lastVoucher = &vouchers[row.client + QLatin1Char('|') + gstBill];
                     Voucher &v = *lastVoucher;
                     v.client = row.client;

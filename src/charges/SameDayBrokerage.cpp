@@ -245,11 +245,7 @@ struct SameDayDayRead::Data {
     QDate tradeDate;
     QString exchange, columns;
     RowSink sink;
-    // A client's contract, option type and strike: the key of a group.
-    struct Key {
-        QString client, contract, optionType;
-        std::optional<Decimal> strike;
-    };
+    using Key = SameDayDayRead::Key;
     QHash<QByteArray, int> keyIndex;   // by the row's raw key
     QList<Key> keys;
     // The instruments of the day: a few, found again by their text without a copy of it.
@@ -308,9 +304,9 @@ struct SameDayDayRead::Data {
                 const QByteArrayView f = q.text(8);
                 row.flag = f == "SD" ? 'S' : f == "NN" ? 'N' : '?';
             }
-            if (sink)
-                sink(q, 9, int(rows.size()));
             rows.append(row);
+            if (sink)
+                sink(q, 9, int(rows.size()) - 1);
         }
     }
 };
@@ -352,6 +348,23 @@ void SameDayDayRead::readAgain(db::Database &db, const QList<qint64> &serials)
         d->read(db, QStringLiteral(" AND TRN_SLNO IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), binds);
     }
 }
+
+void SameDayDayRead::readAgain(db::Database &db, const QList<qint64> &serials, const QString &serialsSql, const QVariantList &binds)
+{
+    if (serials.isEmpty())
+        return;
+    const QSet<qint64> changed(serials.cbegin(), serials.cend());
+    for (Data::Row &row : d->rows)
+        if (row.numbered && changed.contains(row.serial))
+            row.gone = true;
+    d->read(db, QStringLiteral(" AND TRN_SLNO IN (") + serialsSql + QLatin1Char(')'), binds);
+}
+
+int SameDayDayRead::keyOf(int place) const { return d->rows.at(place).key; }
+int SameDayDayRead::instrumentOf(int place) const { return d->rows.at(place).instrument; }
+int SameDayDayRead::keyCount() const { return int(d->keys.size()); }
+const SameDayDayRead::Key &SameDayDayRead::key(int key) const { return d->keys.at(key); }
+const QString &SameDayDayRead::instrument(int instrument) const { return d->instruments.at(instrument); }
 
 QList<QPair<QString, QString>> SameDayDayRead::clientsAndInstruments() const
 {

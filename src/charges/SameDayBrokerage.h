@@ -78,6 +78,11 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &table, const QD
 class SameDayDayRead {
 public:
     using RowSink = std::function<void(const db::RowReader &row, int firstColumn, int place)>;
+    // A client's contract, option type and strike: the key of a group.
+    struct Key {
+        QString client, contract, optionType;
+        std::optional<Decimal> strike;
+    };
     SameDayDayRead(db::Database &db, const QString &table, const QDate &tradeDate, const QString &exchange,
                    const QString &columns = QString(), RowSink row = {});
     ~SameDayDayRead();
@@ -88,8 +93,19 @@ public:
     // serials are taken as gone, and those of them still of the day are read
     // again.
     void readAgain(db::Database &db, const QList<qint64> &serials);
+    // The same in one statement whatever their number: `serialsSql` selects
+    // the serials (a portable SELECT of one column, binding `binds`).
+    void readAgain(db::Database &db, const QList<qint64> &serials, const QString &serialsSql, const QVariantList &binds);
     // Each client and instrument of the rows read, once, in order.
     QList<QPair<QString, QString>> clientsAndInstruments() const;
+    // The row at a place (known to the sink already): its group's key and
+    // its instrument, as numbers that rows of the same key or instrument
+    // share, and what they stand for.
+    int keyOf(int place) const;
+    int instrumentOf(int place) const;
+    int keyCount() const;
+    const Key &key(int key) const;
+    const QString &instrument(int instrument) const;
 
     struct Data;
     std::unique_ptr<Data> d;

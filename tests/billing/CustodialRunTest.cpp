@@ -453,6 +453,40 @@ private Q_SLOTS:
         QCOMPARE(d.unbalancedVouchers(), 0);
     }
 
+    // With the company's bill copy each charge row takes the GST bill of its
+    // contract side's notes; notes of one side with two bills are refused.
+    void theNotesGstBillIsCopiedToTheChargeRows_data()
+    {
+        QTest::addColumn<QString>("extraBill");   // a second note of A001's futures purchase
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QStringList>("bills");
+        // A001's futures purchase is charged at the same-day and the normal slab.
+        const QStringList copied{QStringLiteral("A001 BUY 27JUN25/1"), QStringLiteral("A001 BUY 27JUN25/1"), QStringLiteral("A001 SELL 27JUN25/1"),
+                                 QStringLiteral("A001 BUY -"), QStringLiteral("B002 SELL 27JUN25/2")};
+        QTest::newRow("one note a side") << "" << "" << copied;
+        QTest::newRow("two notes of one bill") << "27JUN25/1" << "" << copied;
+        QTest::newRow("two bills") << "27JUN25/9" << "A001 has two GST bill numbers for FUTCURUSDINR26JUN2025 BUY on 16-06-2025."
+                                   << QStringList();
+    }
+    void theNotesGstBillIsCopiedToTheChargeRows()
+    {
+        QFETCH(QString, extraBill);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, bills);
+        CustodialDay d;
+        if (!extraBill.isEmpty())
+            d.note("A001", "FUTCURUSDINR26JUN2025", "BUY", extraBill.toLatin1().constData());
+        qputenv("KOVRA_CUSTGSTBILLCOPY", "1");
+        CustodialRequest r = d.request();
+        r.plumar = true;
+        const QString refused = custodialRefusal([&] { RunCustodialPosting(d.db(), r); });
+        qunsetenv("KOVRA_CUSTGSTBILLCOPY");
+        QCOMPARE(refused, refusal);
+        QCOMPARE(d.rows(QStringLiteral("SELECT CLIENTCD, BSFLAG, COALESCE(GSTBILLNO, '-') FROM {CUST_CUCHARGES} "
+                                       "ORDER BY CLIENTCD, CONTNAME, BSFLAG")),
+                 bills);
+    }
+
     void aDayWithoutCustodialTradesSaysNothingWasCharged()
     {
         CustodialDay d;
