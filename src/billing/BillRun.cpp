@@ -674,11 +674,12 @@ DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &pr
     RunContext run{r, CompanySettings::load(r.company), progress};
     try {
         // A whole day's statements read most of the day's trades, often just
-        // imported: the planner measures the trade table first, or it takes
-        // the day for a few rows and reads them one by one through an index.
-        // A confirmed day's second working finds it measured by the first.
+        // imported: the planner measures the trade table first when it
+        // changed since last measured, or it takes the day for a few rows and
+        // reads them one by one through an index. A confirmed day's second
+        // working finds it measured by the first.
         if (r.client.isEmpty() && !r.deleteOnly && !shown)
-            db.refreshStatistics(QStringLiteral("CUTRNMAST"));
+            db.refreshStatisticsIfChanged(QStringLiteral("CUTRNMAST"));
         db::Transaction tx(db);
         cancelPrevious(db, run);
         if (r.deleteOnly) {
