@@ -30,7 +30,10 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace kovra::billing {
@@ -352,46 +355,114 @@ TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, charge
     return t;
 }
 
+// The day's summary rows come in the order of a key that joins a group's
+// fields with U+001F between them. The groups are ordered field by field as
+// that joined text orders them, without making it: where one field is the
+// start of the other, the shorter's next character is the separator (or its
+// end, after the last field). A group with the separator in a field, which
+// the rule cannot follow, is compared by the joined text itself.
+namespace {
+
+constexpr char16_t kKeySeparator = 0x1f;
+constexpr int kKeyParts = 16;
+
+struct SummaryKey {
+    std::array<QStringView, kKeyParts> parts;
+    bool plain = true; // no part holds the separator
+    const TradeGroup *group = nullptr;
+
+    QString joined() const
+    {
+        QString key;
+        for (int i = 0; i < kKeyParts; ++i) {
+            if (i)
+                key += QChar(kKeySeparator);
+            key += parts[size_t(i)];
+        }
+        return key;
+    }
+};
+
+int compareSummaryKeys(const SummaryKey &a, const SummaryKey &b)
+{
+    if (!a.plain || !b.plain)
+        return QStringView(a.joined()).compare(QStringView(b.joined()));
+    for (int i = 0; i < kKeyParts; ++i) {
+        const QStringView x = a.parts[size_t(i)], y = b.parts[size_t(i)];
+        const qsizetype n = qMin(x.size(), y.size());
+        qsizetype p = 0;
+        while (p < n && x[p] == y[p])
+            ++p;
+        if (p < n)
+            return x[p].unicode() < y[p].unicode() ? -1 : 1;
+        if (x.size() == y.size())
+            continue;
+        const bool xShorter = x.size() < y.size();
+        if (i == kKeyParts - 1)
+            return xShorter ? -1 : 1;
+        const char16_t next = xShorter ? y[p].unicode() : x[p].unicode();
+        return xShorter == (kKeySeparator < next) ? -1 : 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QString, charges::ClientGroups> &groups,
                        const QString &instrumentPrefix)
 {
     struct Summary {
-        QString key;
         const TradeGroup *sample = nullptr;
         Decimal units, qty, brok, priceQty, netQty;
         bool anyUnit = false; // the sum of lot counts none of which is known is none
     };
     std::optional<db::BulkLoad> load;
     qint64 line = 0;
+    // The texts of the key made from values (few distinct ones), made once:
+    // node-based, so the parts that view them stay valid.
+    std::unordered_map<qint64, QString> expiryTexts;
+    std::unordered_map<int, QString> sideTexts;
+    const QString executedDefault = QStringLiteral("NSE");
     // One client at a time (the groups come by client code): its rows in the
     // order of their keys.
-    QHash<QString, int> byKey;
-    std::vector<Summary> sums;
+    std::vector<SummaryKey> keys;
     std::vector<int> order;
+    std::vector<Summary> sums;
     for (const charges::ClientGroups &list : groups) {
-        byKey.clear();
-        sums.clear();
+        keys.clear();
         for (const TradeGroup &g : list) {
             if (!g.instrument.startsWith(instrumentPrefix))
                 continue;
-            QString key;
-            key.reserve(128);
-            const QString expiry = g.expiry.toString(Qt::ISODate);
-            const QString side = QString::number(g.side);
-            const QString executedOn = g.executedOn();
-            for (const QString *part : {&g.status, &g.instrument, &g.symbol, &expiry, &g.strikeText, &g.optionType, &g.securityName,
-                                        &g.userId, &g.orgClientId, &side, &g.bookType, &g.bookTypeName, &g.multiplierText,
-                                        &g.ctclId, &g.remark, &executedOn}) {
-                if (part != &g.status)
-                    key += QChar(0x1f);
-                key += *part;
-            }
-            auto found = byKey.constFind(key);
-            if (found == byKey.constEnd()) {
-                found = byKey.insert(key, int(sums.size()));
-                sums.emplace_back().key = std::move(key);
-            }
-            Summary &s = sums[size_t(*found)];
+            const qint64 day = g.expiry.isValid() ? g.expiry.toJulianDay() : std::numeric_limits<qint64>::min();
+            auto expiry = expiryTexts.find(day);
+            if (expiry == expiryTexts.end())
+                expiry = expiryTexts.emplace(day, g.expiry.toString(Qt::ISODate)).first;
+            auto side = sideTexts.find(g.side);
+            if (side == sideTexts.end())
+                side = sideTexts.emplace(g.side, QString::number(g.side)).first;
+            SummaryKey &k = keys.emplace_back();
+            k.group = &g;
+            k.parts = {g.status, g.instrument, g.symbol, expiry->second, g.strikeText, g.optionType, g.securityName,
+                       g.userId, g.orgClientId, side->second, g.bookType, g.bookTypeName, g.multiplierText,
+                       g.ctclId, g.remark, g.exchNew.isEmpty() ? QStringView(executedDefault) : QStringView(g.exchNew)};
+            for (const QStringView part : k.parts)
+                k.plain = k.plain && !part.contains(QChar(kKeySeparator));
+        }
+        if (keys.empty())
+            continue;
+        order.resize(keys.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = int(k);
+        // Stable: a key's groups are summed in the order they came, as before.
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return compareSummaryKeys(keys[size_t(a)], keys[size_t(b)]) < 0; });
+        sums.clear();
+        for (size_t k = 0; k < order.size(); ++k) {
+            const SummaryKey &key = keys[size_t(order[k])];
+            if (k == 0 || compareSummaryKeys(keys[size_t(order[k - 1])], key) != 0)
+                sums.emplace_back();
+            Summary &s = sums.back();
+            const TradeGroup &g = *key.group;
             s.sample = &g;
             s.units += g.units;
             s.anyUnit = s.anyUnit || g.rowsWithoutUnit < g.rows;
@@ -400,12 +471,6 @@ void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QSt
             s.priceQty += g.priceQty;
             s.netQty += g.netPriceQty;
         }
-        if (sums.empty())
-            continue;
-        order.resize(sums.size());
-        for (size_t k = 0; k < order.size(); ++k)
-            order[k] = int(k);
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return sums[size_t(a)].key < sums[size_t(b)].key; });
         if (!load)
             load.emplace(db, QStringLiteral("CUTRNMAST_SUMM"),
                          QStringList{QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"), QStringLiteral("CLIENTCODE"),
@@ -416,8 +481,7 @@ void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QSt
                                      QStringLiteral("TRN_QTY"), QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"),
                                      QStringLiteral("TRN_BROK"), QStringLiteral("MULTIPLIER"), QStringLiteral("CTCLID"),
                                      QStringLiteral("REMARK"), QStringLiteral("EXCH_NEW")});
-        for (const int k : order) {
-            const Summary &s = sums[size_t(k)];
+        for (const Summary &s : sums) {
             const TradeGroup &g = *s.sample;
             load->beginRow(++line);
             load->date(r.tradeDate);
@@ -674,11 +738,12 @@ DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &pr
     RunContext run{r, CompanySettings::load(r.company), progress};
     try {
         // A whole day's statements read most of the day's trades, often just
-        // imported: the planner measures the trade table first, or it takes
-        // the day for a few rows and reads them one by one through an index.
-        // A confirmed day's second working finds it measured by the first.
+        // imported: the planner measures the trade table first when it
+        // changed since last measured, or it takes the day for a few rows and
+        // reads them one by one through an index. A confirmed day's second
+        // working finds it measured by the first.
         if (r.client.isEmpty() && !r.deleteOnly && !shown)
-            db.refreshStatistics(QStringLiteral("CUTRNMAST"));
+            db.refreshStatisticsIfChanged(QStringLiteral("CUTRNMAST"));
         db::Transaction tx(db);
         cancelPrevious(db, run);
         if (r.deleteOnly) {

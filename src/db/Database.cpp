@@ -475,6 +475,13 @@ void Database::refreshStatistics(const QString &tableName)
         exec(QStringLiteral("ANALYZE ") + table(tableName));
 }
 
+void Database::refreshStatisticsIfChanged(const QString &tableName)
+{
+    const QString qualified = table(tableName);
+    if (dialect().statisticsStale(*this, qualified))
+        exec(QStringLiteral("ANALYZE ") + qualified);
+}
+
 void Database::refreshWorkTableStatistics(const QString &name)
 {
     requireIdentifier(name);

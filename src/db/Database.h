@@ -100,6 +100,10 @@ public:
     // Brings the planner's figures for a table up to date after a large load
     // (PostgreSQL plans by them; nothing to do on SQLite).
     void refreshStatistics(const QString &table);
+    // The same, only when the table changed enough since its figures were
+    // last taken (or never were): a table the server's own upkeep or an
+    // earlier step already measured costs one look-up.
+    void refreshStatisticsIfChanged(const QString &table);
     // Today's date as the server sees it (through the one clock, see Clock).
     QDate serverDate();
     // The database's conversion of "dd-mm-yyyy" text: throws for an empty or impossible date.

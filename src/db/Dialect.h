@@ -199,6 +199,11 @@ public:
     {
         return {};
     }
+    // Whether the planner's figures for a table (qualified) no longer describe
+    // it: never taken, or the table grown, shrunk or changed by more than
+    // about a tenth of its rows since they were. False where the engine keeps
+    // none to refresh.
+    virtual bool statisticsStale(Database &, const QString & /*qualified*/) const { return false; }
     // Makes the server's date and time expressions answer the fixed clock
     // ("yyyy-MM-dd HH:mm:ss"), or the real one for an empty value. Runs no
     // statement of the caller's (it is neither counted nor failed by tests).

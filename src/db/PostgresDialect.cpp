@@ -411,6 +411,29 @@ public:
         }
     }
 
+    // The figures ANALYZE left in the catalogue beside the table's size now
+    // and the rows changed since, as the server's own upkeep counts them (the
+    // threshold is its default one). The size tells at once of a load this
+    // session has not yet reported to the counters.
+    bool statisticsStale(Database &db, const QString &qualified) const override
+    {
+        Query q = db.query(QStringLiteral("SELECT c.reltuples, c.relpages, pg_relation_size(c.oid) / "
+                                          "current_setting('block_size')::bigint, pg_stat_get_mod_since_analyze(c.oid) "
+                                          "FROM pg_class c WHERE c.oid = CAST(? AS regclass)"),
+                           {qualified});
+        if (!q.next())
+            return true;
+        const double rows = q.value(0).toDouble();
+        const qint64 measuredPages = q.integer(1);
+        const qint64 pages = q.integer(2);
+        const qint64 changed = q.integer(3);
+        if (rows < 0 || (measuredPages == 0 && pages > 0))
+            return true;
+        if (double(changed) > 50 + 0.1 * rows)
+            return true;
+        return qAbs(pages - measuredPages) > 1 + measuredPages / 10;
+    }
+
     void applyClock(Database &db, const QString &fixed) const override
     {
         QSqlQuery q(db.handle());

@@ -509,6 +509,34 @@ private Q_SLOTS:
         QCOMPARE(trial(d), Decimal());
     }
 
+    // The trade table's planner figures are taken before a whole day's run
+    // when they are missing or the table changed since, and not again when
+    // nothing did.
+    void theTradeTableIsMeasuredOnlyWhenItChanged()
+    {
+        test::SmallDay d;
+        if (d.db().engine() != db::Engine::Postgres)
+            QSKIP("SQLite keeps no planner figures to refresh");
+        const QString table = d.db().table(QStringLiteral("CUTRNMAST"));
+        auto measured = [&] {
+            return d.t->scalar(QStringLiteral("SELECT pg_stat_get_analyze_count(CAST(? AS regclass))"), {table}).toInt();
+        };
+        const int before = measured();
+        QCOMPARE(PostDay(d.db(), d.request()).message, QStringLiteral("BILL POSTED"));
+        QCOMPARE(measured(), before + 1);
+        QCOMPARE(PostDay(d.db(), d.request()).message, QStringLiteral("BILL POSTED"));
+        QCOMPARE(measured(), before + 1);
+        // An earlier day's import ten times the size of the table.
+        d.db().exec(QStringLiteral("INSERT INTO {CUTRNMAST} (CLIENTCODE, TRADE_DATE, EXCHANGE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, "
+                                   "SECURITYNAME, TRN_QTY, TRADEPRICE, TRADESTATUS) SELECT CLIENTCODE, ?, EXCHANGE, INSTRUMENT_TYPE, "
+                                   "SYMBOL, EXPIRYDATE, SECURITYNAME, TRN_QTY, TRADEPRICE, TRADESTATUS FROM {CUTRNMAST}, "
+                                   "generate_series(1, 200) WHERE TRADE_DATE = ?"),
+                    {QDate(2025, 6, 2), d.day});
+        QCOMPARE(PostDay(d.db(), d.request()).message, QStringLiteral("BILL POSTED"));
+        QCOMPARE(measured(), before + 2);
+        QCOMPARE(trial(d), Decimal());
+    }
+
     void aChargeWithoutItsAccountRefusesTheDay()
     {
         test::SmallDay d;
