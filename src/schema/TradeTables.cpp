@@ -194,8 +194,11 @@ db::Catalogue tradeCatalogue()
                               QStringLiteral("CUTRNMAST_STATUS_IDX")};
     c.add(storage);
 
-    // The custodian twin: the layout of the trade table.
+    // The custodian twin: the layout of the trade table. The custodial run
+    // flags and cuts its day's rows in place, columns no index holds, so its
+    // pages keep the same room as the trade table's.
     TableDecl custodian = table("CUCTRNMAST", tradeColumns());
+    custodian.fillFactor = 50;
     for (Column &col : custodian.columns) {
         if (col.name == QLatin1String("UNIT"))
             col = num("UNIT", 7, 0);
