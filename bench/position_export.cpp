@@ -101,7 +101,10 @@ bench::Company &company(db::Engine e)
     if (!c) {
         c = std::make_unique<bench::Company>(e, schema::fullCatalogue());
         fill(c->db());
-        c->db().refreshStatistics(QStringLiteral("CUTRNMAST"));
+        // A company's tables, the small masters among them, carry the
+        // server's statistics; freshly loaded ones have none yet.
+        for (const char *table : {"CUTRNMAST", "CUPARTYMST", "CUPARTYMST_FIXES", "CUCONTRACTS", "CUPARA", "CUDAILYPRICE"})
+            c->db().refreshStatistics(QLatin1String(table));
     }
     return *c;
 }

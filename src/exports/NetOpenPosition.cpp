@@ -68,38 +68,59 @@ QString positionSql(const PositionSelection &s, QVariantList &binds)
         columns += QStringLiteral(", MULTIPLIER");
     // The custodian's trades add to the firm's (they are other trades of the same clients).
     QString trades = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM {CUTRNMAST} WHERE ") + where;
-    binds << whereBinds;
-    if (s.includeCustodian) {
+    if (s.includeCustodian)
         trades += QStringLiteral(" UNION ALL SELECT ") + columns + QStringLiteral(" FROM {CUCTRNMAST} WHERE ") + where;
-        binds << whereBinds;
-    }
-    binds << (s.rateDate.isValid() ? s.rateDate : s.asOn);
-    const QString group = QStringLiteral("T.CLIENTCODE, T.EXCHANGE, T.INSTRUMENT_TYPE, T.SYMBOL, T.EXPIRYDATE, T.OPTIONTYPE, "
-                                         "T.STRIKEPRICE, T.SECURITYNAME")
+    // With one exchange chosen every trade read holds exactly its code (the
+    // test compares the texts as they stand), so the code is not a key of
+    // the grouping: it is the chosen text, put to the grouped rows once.
+    const bool oneExchange = !s.exchange.isEmpty();
+    const QString group = QStringLiteral("T.CLIENTCODE, ") + (oneExchange ? QString() : QStringLiteral("T.EXCHANGE, "))
+                          + QStringLiteral("T.INSTRUMENT_TYPE, T.SYMBOL, T.EXPIRYDATE, T.OPTIONTYPE, T.STRIKEPRICE, T.SECURITYNAME")
                           + (s.byOrgClient ? QStringLiteral(", T.ORGCLIENTID") : QString());
-    const QString scope = s.scope.condition(QStringLiteral("M"), binds);
-    return QStringLiteral(
-               "SELECT G.CLIENTCODE, G.EXCHANGE, G.INSTRUMENT_TYPE, G.SYMBOL, G.EXPIRYDATE, G.OPTIONTYPE, G.STRIKEPRICE, "
-               "G.SECURITYNAME, G.NETQTY, C.MKTLOT, P.CLOSPRICE")
+    // The grouped rows' exchange, at each place it stands in the text (the
+    // binds follow the text's order).
+    const auto exchange = [&]() {
+        if (!oneExchange)
+            return QStringLiteral("G.EXCHANGE");
+        binds << s.exchange;
+        return QStringLiteral("?");
+    };
+    QString sql = QStringLiteral("SELECT G.CLIENTCODE, ");
+    sql += exchange();
+    sql += QStringLiteral(", G.INSTRUMENT_TYPE, G.SYMBOL, G.EXPIRYDATE, G.OPTIONTYPE, G.STRIKEPRICE, G.SECURITYNAME, G.NETQTY, "
+                          "C.MKTLOT, P.CLOSPRICE")
            + (s.withTradeValue ? QStringLiteral(", G.TRADEVALUE") : QString())
            + (s.byOrgClient ? QStringLiteral(", G.ORGCLIENTID") : QString())
-           + (s.withValues ? QStringLiteral(", G.MULTQTY, G.MULTVALUE") : QString())
-           + QStringLiteral(" FROM (SELECT ") + group + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY")
+           + (s.withValues ? QStringLiteral(", G.MULTQTY, G.MULTVALUE") : QString());
+    sql += QStringLiteral(" FROM (SELECT ") + group + QStringLiteral(", SUM(T.TRN_QTY) AS NETQTY")
            + (s.withTradeValue ? QStringLiteral(", SUM(T.TRN_QTY * T.TRADEPRICE) AS TRADEVALUE") : QString())
            + (s.withValues ? QStringLiteral(", SUM(T.TRN_QTY * T.MULTIPLIER) AS MULTQTY, SUM(T.TRN_QTY * T.TRADEPRICE * T.MULTIPLIER) AS MULTVALUE")
                            : QString())
-           + QStringLiteral(
-               " FROM (") + trades + QStringLiteral(") T GROUP BY ") + group + QStringLiteral(" HAVING SUM(T.TRN_QTY) <> 0) G "
-               "LEFT JOIN (SELECT EXCHANGE, CONTNAME, MAX(MKTLOT) AS MKTLOT FROM {CUCONTRACTS} GROUP BY EXCHANGE, CONTNAME) C "
-               "ON C.EXCHANGE = G.EXCHANGE AND C.CONTNAME = G.SECURITYNAME "
-               "LEFT JOIN (SELECT EXCHANGE, CONTNAME, COALESCE(OPTIONTYPE, '') AS OPTIONKEY, COALESCE(STRIKEPRICE, 0) AS STRIKEKEY, "
-               "MAX(CLOSPRICE) AS CLOSPRICE FROM {CUDAILYPRICE} WHERE WDATE = ? "
-               "GROUP BY EXCHANGE, CONTNAME, COALESCE(OPTIONTYPE, ''), COALESCE(STRIKEPRICE, 0)) P "
-               "ON P.EXCHANGE = G.EXCHANGE AND P.CONTNAME = G.SECURITYNAME AND P.OPTIONKEY = COALESCE(G.OPTIONTYPE, '') "
-               "AND P.STRIKEKEY = COALESCE(G.STRIKEPRICE, 0) "
-               "WHERE EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} F JOIN {CUPARTYMST} M ON M.PAR_CODE = F.PARTY_CD"
-               " WHERE F.PARTY_CD = G.CLIENTCODE AND F.EXCHANGE = G.EXCHANGE") + scope + QStringLiteral(") "
-               "AND NOT EXISTS (SELECT 1 FROM {CUPARA} A WHERE A.EXCHANGE = G.EXCHANGE AND A.COMCMID = G.CLIENTCODE)");
+           + QStringLiteral(" FROM (") + trades + QStringLiteral(") T GROUP BY ") + group
+           + QStringLiteral(" HAVING SUM(T.TRN_QTY) <> 0) G ");
+    binds << whereBinds;
+    if (s.includeCustodian)
+        binds << whereBinds;
+    sql += QStringLiteral("LEFT JOIN (SELECT EXCHANGE, CONTNAME, MAX(MKTLOT) AS MKTLOT FROM {CUCONTRACTS} GROUP BY EXCHANGE, CONTNAME) C "
+                          "ON C.EXCHANGE = ");
+    sql += exchange();
+    sql += QStringLiteral(" AND C.CONTNAME = G.SECURITYNAME "
+                          "LEFT JOIN (SELECT EXCHANGE, CONTNAME, COALESCE(OPTIONTYPE, '') AS OPTIONKEY, COALESCE(STRIKEPRICE, 0) AS STRIKEKEY, "
+                          "MAX(CLOSPRICE) AS CLOSPRICE FROM {CUDAILYPRICE} WHERE WDATE = ? "
+                          "GROUP BY EXCHANGE, CONTNAME, COALESCE(OPTIONTYPE, ''), COALESCE(STRIKEPRICE, 0)) P "
+                          "ON P.EXCHANGE = ");
+    binds << (s.rateDate.isValid() ? s.rateDate : s.asOn);
+    sql += exchange();
+    sql += QStringLiteral(" AND P.CONTNAME = G.SECURITYNAME AND P.OPTIONKEY = COALESCE(G.OPTIONTYPE, '') "
+                          "AND P.STRIKEKEY = COALESCE(G.STRIKEPRICE, 0) "
+                          "WHERE EXISTS (SELECT 1 FROM {CUPARTYMST_FIXES} F JOIN {CUPARTYMST} M ON M.PAR_CODE = F.PARTY_CD"
+                          " WHERE F.PARTY_CD = G.CLIENTCODE AND F.EXCHANGE = ");
+    sql += exchange();
+    sql += s.scope.condition(QStringLiteral("M"), binds);
+    sql += QStringLiteral(") AND NOT EXISTS (SELECT 1 FROM {CUPARA} A WHERE A.EXCHANGE = ");
+    sql += exchange();
+    sql += QStringLiteral(" AND A.COMCMID = G.CLIENTCODE)");
+    return sql;
 }
 
 // A number of the result; nothing for null. An engine that computes in
