@@ -507,18 +507,29 @@ void Database::setSessionValue(const QString &key, const QString &value)
     m_dialect->setSessionValue(*this, key, value);
 }
 
-void Database::createWorkTable(const TableDecl &decl)
+void Database::createWorkTable(const TableDecl &decl, WorkIndexes indexes)
 {
     if (m_depth > 0)
         throw DbError(DbError::Kind::Other,
                       QStringLiteral("Work table %1 must be created before the transaction begins").arg(decl.name));
     requireIdentifier(decl.name);
     if (exists(m_dialect->workTableExists(), {decl.name.toUpper()})) {
+        // Dropped before the rows go, so that emptying has no index to keep.
+        if (indexes == WorkIndexes::AfterFill)
+            for (const auto &i : decl.indexes)
+                exec(m_dialect->dropIndex(m_dialect->workIndexSchema(), i.name));
         exec(m_dialect->emptyWorkTable(decl.name));
         return;
     }
     for (const auto &s : m_dialect->createTable(decl, decl.name, true))
         exec(s);
+    if (indexes == WorkIndexes::WithTable)
+        indexWorkTable(decl);
+}
+
+void Database::indexWorkTable(const TableDecl &decl)
+{
+    requireIdentifier(decl.name);
     for (const auto &i : decl.indexes)
         exec(m_dialect->createIndex(i, m_dialect->workIndexSchema(), decl.name));
 }

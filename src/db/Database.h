@@ -115,7 +115,15 @@ public:
 
     // A work table of this session only (temporary), emptied when it exists.
     // Created before a run's transaction begins: throws inside a transaction.
-    void createWorkTable(const TableDecl &decl);
+    // AfterFill leaves it without its indexes (dropped when it exists) until
+    // indexWorkTable builds them once the rows are in: one build over the
+    // whole table costs less than keeping them up row by row. A work table is
+    // made the same way every time.
+    enum class WorkIndexes { WithTable, AfterFill };
+    void createWorkTable(const TableDecl &decl, WorkIndexes indexes = WorkIndexes::WithTable);
+    // Builds the indexes of a work table made with AfterFill (inside or
+    // outside the transaction); a unique one throws for a key twice.
+    void indexWorkTable(const TableDecl &decl);
     // The planner's figures for a work table once it is filled: a temporary
     // table has none until asked for them (PostgreSQL; nothing to do on SQLite).
     void refreshWorkTableStatistics(const QString &name);

@@ -89,7 +89,8 @@ public:
         return QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables WHERE schemaname = pg_my_temp_schema()::regnamespace::text "
                               "AND upper(tablename) = ?");
     }
-    QString workIndexSchema() const override { return QString(); }
+    // A temporary table's indexes stand beside it, in the session's own schema.
+    QString workIndexSchema() const override { return QStringLiteral("pg_temp"); }
     // New storage rather than the old rows left dead: a session that runs
     // the same work again neither scans, indexes nor plans around them
     // (nothing vacuums a session's own tables).

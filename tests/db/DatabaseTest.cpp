@@ -599,24 +599,45 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, t->createWorkTable(work));
     }
 
-    // Emptied for its next use, a work table keeps its indexes: the same keys
-    // go in again, a key twice is still refused, and a look-up finds the row.
+    // Emptied for its next use, a work table keeps its indexes (or, indexed
+    // after its fill, builds them again): the same keys go in again, a key
+    // twice is still refused, and a look-up finds the row. Three runs: the
+    // second after a run whose indexes were rolled back with its transaction.
+    void workTableMadeAgainKeepsItsIndexes_data()
+    {
+        QTest::addColumn<bool>("afterFill");
+        QTest::newRow("indexed with the table") << false;
+        QTest::newRow("indexed after the fill") << true;
+    }
     void workTableMadeAgainKeepsItsIndexes()
     {
+        QFETCH(bool, afterFill);
         test::TestDb t;
         TableDecl work;
         work.name = QStringLiteral("WORK_KEYS");
         work.columns = {Column::text(QStringLiteral("CODE"), 10), Column::numeric(QStringLiteral("AMT"))};
         work.indexes = {{QStringLiteral("WORK_KEYS_IDX"), {QStringLiteral("CODE")}, true}};
-        for (int run = 0; run < 2; ++run) {
-            t->createWorkTable(work);
+        const auto mode = afterFill ? Database::WorkIndexes::AfterFill : Database::WorkIndexes::WithTable;
+        for (int run = 0; run < 3; ++run) {
+            t->createWorkTable(work, mode);
             QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM WORK_KEYS")).toInt(), 0);
             Transaction tx(t.db());
             t->exec(QStringLiteral("INSERT INTO WORK_KEYS (CODE, AMT) VALUES ('a', ?), ('b', 2)"), {run + 1});
+            if (afterFill)
+                t->indexWorkTable(work);
+            if (run == 1)
+                continue; // rolled back as the transaction goes
             tx.commit();
             QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM WORK_KEYS WHERE CODE = 'a' AND AMT = ?"), {run + 1}).toInt(), 1);
             QVERIFY_THROWS_EXCEPTION(DbError, t->exec(QStringLiteral("INSERT INTO WORK_KEYS (CODE, AMT) VALUES ('a', 9)")));
         }
+        if (!afterFill)
+            return;
+        // Built over the rows already in, a unique index refuses a key twice.
+        t->createWorkTable(work, mode);
+        Transaction tx(t.db());
+        t->exec(QStringLiteral("INSERT INTO WORK_KEYS (CODE, AMT) VALUES ('a', 1), ('a', 2)"));
+        QVERIFY_THROWS_EXCEPTION(DbError, t->indexWorkTable(work));
     }
 
     // A stretch only narrows where the engine looks: the statement's own
