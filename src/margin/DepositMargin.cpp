@@ -71,22 +71,32 @@ const QString Clients = QStringLiteral("DEPOSIT_CLIENTS");
 // Every client's amount of each component, written once when all are known.
 const QString Parts = QStringLiteral("DEPOSIT_PARTS");
 
-void createWorkTables(Database &db)
+// Indexed once they are filled: each is filled by one statement.
+db::TableDecl clientsTable()
 {
     db::TableDecl clients;
     clients.name = Clients;
     clients.columns = {db::Column::text(QStringLiteral("PARTY_CD"), 10), db::Column::text(QStringLiteral("MARGINACCOUNT"), 10),
                        db::Column::text(QStringLiteral("CASHACCOUNT"), 10)};
     clients.indexes = {{QStringLiteral("DEPOSIT_CLIENTS_IDX"), {QStringLiteral("PARTY_CD")}, true}};
-    db.createWorkTable(clients);
+    return clients;
+}
 
+db::TableDecl partsTable()
+{
     db::TableDecl parts;
     parts.name = Parts;
     parts.columns = {db::Column::text(QStringLiteral("PARTY_CD"), 10)};
     for (const QString &c : componentNames())
         parts.columns << db::Column::numeric(QStringLiteral("V_") + c);
     parts.indexes = {{QStringLiteral("DEPOSIT_PARTS_IDX"), {QStringLiteral("PARTY_CD")}, true}};
-    db.createWorkTable(parts);
+    return parts;
+}
+
+void createWorkTables(Database &db)
+{
+    db.createWorkTable(clientsTable(), Database::WorkIndexes::AfterFill);
+    db.createWorkTable(partsTable(), Database::WorkIndexes::AfterFill);
 }
 
 // The components' amounts, gathered as statements and written in one pass:
@@ -339,6 +349,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                            "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = c.CLIENTCD AND f.EXCHANGE = ?")
                 .arg(Clients, table, depositRowsCondition(QStringLiteral("m"))),
             scopeBinds + QVariantList{in.exchange});
+    db.indexWorkTable(clientsTable());
     // Planned by their true count, every component joins the clients by hash
     // rather than hashing the whole ledger to meet them.
     db.refreshWorkTableStatistics(Clients);
@@ -677,6 +688,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     }
 
     sums.write(db);
+    db.indexWorkTable(partsTable());
 
     // The margin rows. A column whose components are all switched off (or
     // left out) keeps what it held; the deposit is always the sum of those
