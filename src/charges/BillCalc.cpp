@@ -510,6 +510,21 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             return checkedRead(units, places, most);
         return parseNumber(r.number(i), most);
     };
+    // The same for a column seldom null, asked for its value first: false
+    // for null.
+    auto present = [&](int i, Read &out, int most = kReadPlaces) {
+        qint64 units = 0;
+        int places = 0;
+        if (r.fixedPoint(i, units, places)) {
+            out = checkedRead(units, places, most);
+            return true;
+        }
+        if (r.isNull(i))
+            return false;
+        out = parseNumber(r.number(i), most);
+        return true;
+    };
+    auto signOf = [](const Read &v) { return v.units < 0 ? -1 : v.units > 0 ? 1 : 0; };
     auto number = [&](int i, const Read &ifNull) {
         Last &l = last[i == cStrike ? 0 : 1];
         if (r.isNull(i)) {
@@ -536,11 +551,20 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         const Read strikeRead = number(cStrike, Read{0, 0}), multiplier = number(cMultiplier, Read{1, 0});
         const Decimal strike = toDecimal(strikeRead);
         // A row of no quantity is neither a buy nor a sell: it sums on its own.
-        const bool hasQty = !r.isNull(cQty);
-        const int side = hasQty ? r.sign(cQty) : 1;
+        // The quantity and price are read once, for the keys and the sums:
+        // a row of a quantity sums its price.
+        Read qty, price;
+        const bool hasQty = present(cQty, qty);
+        const int side = hasQty ? signOf(qty) : 1;
         // A null reads as no bytes: not "P".
         const bool passive = r.text(cApFlag) == QByteArrayView("P");
-        const bool priceZero = !r.isNull(cPrice) && r.sign(cPrice) == 0;
+        bool hasPrice = false, priceZero = false;
+        if (hasQty) {
+            hasPrice = present(cPrice, price);
+            priceZero = hasPrice && signOf(price) == 0;
+        } else {
+            priceZero = !r.isNull(cPrice) && r.sign(cPrice) == 0;
+        }
         const qint64 trnxFlag = r.integer(cTrnx);
         key.clear();
         for (int i = cClient + 1; i < kSide; ++i) {
@@ -568,7 +592,6 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         appendFlag(key, side);
         Sums &s = groupOf(clientCode, key);
         ++s.rows;
-        const Read qty = hasQty ? exact(cQty) : Read{};
         const Units qtyUnits = toUnits(qty.units, qty.places);
         if (hasQty) {
             const Read absQty{qty.units < 0 ? -qty.units : qty.units, qty.places};
@@ -581,32 +604,31 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             };
             // A price without a reference rate at four places: a stored price
             // is read back at six places first, as the engine's ROUND reads it.
-            auto sumPrice = [&](int priceColumn, int rupeeColumn, Units &turnover, Units &priceQty) {
+            auto sumPrice = [&](bool hasPrice, const Read &price, int rupeeColumn, Units &turnover, Units &priceQty) {
                 const bool hasRupee = !r.isNull(rupeeColumn);
                 if (hasRupee)
                     addTo(turnover, turnoverOf(exact(rupeeColumn, kRupeePlaces)));
-                if (r.isNull(priceColumn))
+                if (!hasPrice)
                     return;
-                const Read price = exact(priceColumn);
                 if (!hasRupee)
                     addTo(turnover, turnoverOf(roundedHalfAway(roundedHalfAway(price, 6), 4)));
                 addTo(priceQty, toUnits(times(price.units, qty.units), price.places + qty.places));
             };
-            sumPrice(cPrice, cRupee, s.turnover, s.priceQty);
-            sumPrice(cNetPrice, cNetRupee, s.netTurnover, s.netPriceQty);
+            sumPrice(hasPrice, price, cRupee, s.turnover, s.priceQty);
+            Read netPrice;
+            const bool hasNetPrice = present(cNetPrice, netPrice);
+            sumPrice(hasNetPrice, netPrice, cNetRupee, s.netTurnover, s.netPriceQty);
         }
-        if (r.isNull(cUnit)) {
+        Read unit, brok;
+        if (!present(cUnit, unit)) {
             ++s.rowsWithoutUnit;
             if (hasQty)
                 addTo(s.qtyWithoutUnit, qtyUnits);
         } else {
-            const Read unit = exact(cUnit);
             addTo(s.units, toUnits(unit.units, unit.places));
         }
-        if (!r.isNull(cBrok)) {
-            const Read brok = exact(cBrok);
+        if (present(cBrok, brok))
             addTo(s.brokerage, toUnits(brok.units, brok.places));
-        }
         s.rowsWithoutRate += r.integer(cCross);
     }
 
