@@ -307,9 +307,9 @@ const Decimal &held(const Decimal &value)
 }
 
 // The keys of a group written one after the other: a kind, then a number's
-// value and places, or a text's length and bytes. The same keys give the
-// same bytes.
-enum KeyKind : char { Null, Number, Text };
+// value and places, a text's length and bytes, or a flag's one byte (the
+// sides and yes/no marks, -1 to 1). The same keys give the same bytes.
+enum KeyKind : char { Null, Number, Text, Flag };
 
 void appendKey(std::string &key, KeyKind kind, QByteArrayView bytes)
 {
@@ -334,6 +334,12 @@ void appendKey(std::string &key, const Decimal &number)
     key.append(reinterpret_cast<const char *>(&number), sizeof number);
 }
 
+void appendFlag(std::string &key, int flag)
+{
+    key.push_back(char(Flag));
+    key.push_back(char(qint8(flag)));
+}
+
 // Reads the keys back one at a time.
 struct KeyCursor {
     explicit KeyCursor(const char *at) : p(at) {}
@@ -342,10 +348,15 @@ struct KeyCursor {
     KeyKind kind = Null;
     Decimal number;
     QByteArrayView text;
+    int flag = 0;
 
     void next()
     {
         kind = KeyKind(*p++);
+        if (kind == Flag) {
+            flag = qint8(*p++);
+            return;
+        }
         if (kind == Number) {
             std::memcpy(&number, p, sizeof number);
             p += sizeof number;
@@ -373,6 +384,8 @@ int compareKeys(const KeyCursor &a, const KeyCursor &b, bool nullsFirst)
     }
     if (a.kind == Number)
         return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+    if (a.kind == Flag)
+        return a.flag < b.flag ? -1 : a.flag > b.flag ? 1 : 0;
     if (a.kind == Text) {
         const int c = std::memcmp(a.text.data(), b.text.data(), size_t(std::min(a.text.size(), b.text.size())));
         if (c != 0)
@@ -497,6 +510,21 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             return checkedRead(units, places, most);
         return parseNumber(r.number(i), most);
     };
+    // The same for a column seldom null, asked for its value first: false
+    // for null.
+    auto present = [&](int i, Read &out, int most = kReadPlaces) {
+        qint64 units = 0;
+        int places = 0;
+        if (r.fixedPoint(i, units, places)) {
+            out = checkedRead(units, places, most);
+            return true;
+        }
+        if (r.isNull(i))
+            return false;
+        out = parseNumber(r.number(i), most);
+        return true;
+    };
+    auto signOf = [](const Read &v) { return v.units < 0 ? -1 : v.units > 0 ? 1 : 0; };
     auto number = [&](int i, const Read &ifNull) {
         Last &l = last[i == cStrike ? 0 : 1];
         if (r.isNull(i)) {
@@ -515,17 +543,28 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         l.null = false;
         return l.value;
     };
-    const Decimal zero, one(1);
     while (r.next()) {
-        if (r.isNull(cClient))
+        // A null has no bytes; an empty text may have none either.
+        const QByteArrayView clientCode = r.text(cClient);
+        if (clientCode.data() == nullptr && r.isNull(cClient))
             continue;
         const Read strikeRead = number(cStrike, Read{0, 0}), multiplier = number(cMultiplier, Read{1, 0});
         const Decimal strike = toDecimal(strikeRead);
         // A row of no quantity is neither a buy nor a sell: it sums on its own.
-        const bool hasQty = !r.isNull(cQty);
-        const int side = hasQty ? r.sign(cQty) : 1;
-        const bool passive = !r.isNull(cApFlag) && r.text(cApFlag) == QByteArrayView("P");
-        const bool priceZero = !r.isNull(cPrice) && r.sign(cPrice) == 0;
+        // The quantity and price are read once, for the keys and the sums:
+        // a row of a quantity sums its price.
+        Read qty, price;
+        const bool hasQty = present(cQty, qty);
+        const int side = hasQty ? signOf(qty) : 1;
+        // A null reads as no bytes: not "P".
+        const bool passive = r.text(cApFlag) == QByteArrayView("P");
+        bool hasPrice = false, priceZero = false;
+        if (hasQty) {
+            hasPrice = present(cPrice, price);
+            priceZero = hasPrice && signOf(price) == 0;
+        } else {
+            priceZero = !r.isNull(cPrice) && r.sign(cPrice) == 0;
+        }
         const qint64 trnxFlag = r.integer(cTrnx);
         key.clear();
         for (int i = cClient + 1; i < kSide; ++i) {
@@ -533,14 +572,15 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             case cStrike: appendKey(key, strike); break;
             case cMultiplier: appendKey(key, toDecimal(multiplier)); break;
             case cStatus:
-            case cExchNew:
-                appendKey(key, Text, r.isNull(i) ? QByteArrayView(" ") : r.text(i));
+            case cExchNew: {
+                const QByteArrayView t = r.text(i);
+                appendKey(key, Text, t.data() == nullptr && r.isNull(i) ? QByteArrayView(" ") : t);
                 break;
-            case cApFlag: appendKey(key, passive ? one : zero); break;
-            case cPrice: appendKey(key, priceZero ? one : zero); break;
-            case cTrnx: appendKey(key, Decimal(trnxFlag)); break;
+            }
+            case cApFlag: appendFlag(key, passive ? 1 : 0); break;
+            case cPrice: appendFlag(key, priceZero ? 1 : 0); break;
+            case cTrnx: appendFlag(key, trnxFlag ? 1 : 0); break;
             default: {
-                // A null has no bytes; an empty text may have none either.
                 const QByteArrayView t = r.text(i);
                 if (t.data() == nullptr && r.isNull(i))
                     appendKey(key, Null, QByteArrayView());
@@ -549,10 +589,9 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             }
             }
         }
-        appendKey(key, Decimal(side));
-        Sums &s = groupOf(r.text(cClient), key);
+        appendFlag(key, side);
+        Sums &s = groupOf(clientCode, key);
         ++s.rows;
-        const Read qty = hasQty ? exact(cQty) : Read{};
         const Units qtyUnits = toUnits(qty.units, qty.places);
         if (hasQty) {
             const Read absQty{qty.units < 0 ? -qty.units : qty.units, qty.places};
@@ -565,32 +604,31 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             };
             // A price without a reference rate at four places: a stored price
             // is read back at six places first, as the engine's ROUND reads it.
-            auto sumPrice = [&](int priceColumn, int rupeeColumn, Units &turnover, Units &priceQty) {
+            auto sumPrice = [&](bool hasPrice, const Read &price, int rupeeColumn, Units &turnover, Units &priceQty) {
                 const bool hasRupee = !r.isNull(rupeeColumn);
                 if (hasRupee)
                     addTo(turnover, turnoverOf(exact(rupeeColumn, kRupeePlaces)));
-                if (r.isNull(priceColumn))
+                if (!hasPrice)
                     return;
-                const Read price = exact(priceColumn);
                 if (!hasRupee)
                     addTo(turnover, turnoverOf(roundedHalfAway(roundedHalfAway(price, 6), 4)));
                 addTo(priceQty, toUnits(times(price.units, qty.units), price.places + qty.places));
             };
-            sumPrice(cPrice, cRupee, s.turnover, s.priceQty);
-            sumPrice(cNetPrice, cNetRupee, s.netTurnover, s.netPriceQty);
+            sumPrice(hasPrice, price, cRupee, s.turnover, s.priceQty);
+            Read netPrice;
+            const bool hasNetPrice = present(cNetPrice, netPrice);
+            sumPrice(hasNetPrice, netPrice, cNetRupee, s.netTurnover, s.netPriceQty);
         }
-        if (r.isNull(cUnit)) {
+        Read unit, brok;
+        if (!present(cUnit, unit)) {
             ++s.rowsWithoutUnit;
             if (hasQty)
                 addTo(s.qtyWithoutUnit, qtyUnits);
         } else {
-            const Read unit = exact(cUnit);
             addTo(s.units, toUnits(unit.units, unit.places));
         }
-        if (!r.isNull(cBrok)) {
-            const Read brok = exact(cBrok);
+        if (present(cBrok, brok))
             addTo(s.brokerage, toUnits(brok.units, brok.places));
-        }
         s.rowsWithoutRate += r.integer(cCross);
     }
 
@@ -634,6 +672,10 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             k.next();
             return k.number;
         };
+        auto flag = [&] {
+            k.next();
+            return k.flag;
+        };
         g.instrument = text();
         g.symbol = text();
         k.next();
@@ -644,9 +686,9 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         g.multiplier = held(number());
         g.status = text().trimmed();
         g.exchNew = text().trimmed();
-        g.passive = number() == one;
-        g.priceZero = number() == one;
-        g.trnxSymbol = number() == one;
+        g.passive = flag() == 1;
+        g.priceZero = flag() == 1;
+        g.trnxSymbol = flag() == 1;
         g.brcode = text();
         g.clientState = text();
         g.dealingState = text();
@@ -656,7 +698,7 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         g.bookTypeName = text();
         g.ctclId = text();
         g.remark = text();
-        g.side = int(number().toLongLong());
+        g.side = flag();
         g.absQty = held(Decimal::fromUnits(s.absQty));
         g.turnover = held(Decimal::fromUnits(s.turnover));
         g.netTurnover = held(Decimal::fromUnits(s.netTurnover));
