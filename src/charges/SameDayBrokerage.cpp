@@ -328,17 +328,22 @@ SameDayDayRead::SameDayDayRead(db::Database &db, const QString &table, const QDa
 
 SameDayDayRead::~SameDayDayRead() = default;
 
-void SameDayDayRead::readAgain(db::Database &db, const QList<qint64> &serials)
+QList<qint64> SameDayDayRead::markGone(const QList<qint64> &serials)
 {
-    if (serials.isEmpty())
-        return;
     const QSet<qint64> changed(serials.cbegin(), serials.cend());
     for (Data::Row &row : d->rows)
         if (row.numbered && changed.contains(row.serial))
             row.gone = true;
+    return QList<qint64>(changed.cbegin(), changed.cend());
+}
+
+void SameDayDayRead::readAgain(db::Database &db, const QList<qint64> &serials)
+{
+    if (serials.isEmpty())
+        return;
+    const QList<qint64> distinct = markGone(serials);
     // A bound list of serials at a time.
     constexpr int kChunk = 500;
-    const QList<qint64> distinct(changed.cbegin(), changed.cend());
     for (int i = 0; i < distinct.size(); i += kChunk) {
         const int n = std::min(kChunk, int(distinct.size()) - i);
         QVariantList binds;
@@ -353,10 +358,7 @@ void SameDayDayRead::readAgain(db::Database &db, const QList<qint64> &serials, c
 {
     if (serials.isEmpty())
         return;
-    const QSet<qint64> changed(serials.cbegin(), serials.cend());
-    for (Data::Row &row : d->rows)
-        if (row.numbered && changed.contains(row.serial))
-            row.gone = true;
+    markGone(serials);
     d->read(db, QStringLiteral(" AND TRN_SLNO IN (") + serialsSql + QLatin1Char(')'), binds);
 }
 

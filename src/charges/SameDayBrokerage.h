@@ -109,6 +109,10 @@ public:
 
     struct Data;
     std::unique_ptr<Data> d;
+
+private:
+    // Takes the rows of these serials as gone; gives the serials, each once.
+    QList<qint64> markGone(const QList<qint64> &serials);
 };
 
 // The same pairing of rows read already, for a caller that goes on with the
