@@ -477,9 +477,8 @@ void Database::refreshStatistics(const QString &tableName)
 
 void Database::refreshStatisticsIfChanged(const QString &tableName)
 {
-    const QString qualified = table(tableName);
-    if (dialect().statisticsStale(*this, qualified))
-        exec(QStringLiteral("ANALYZE ") + qualified);
+    if (dialect().statisticsStale(*this, table(tableName)))
+        refreshStatistics(tableName);
 }
 
 void Database::refreshWorkTableStatistics(const QString &name)
