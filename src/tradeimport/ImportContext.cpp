@@ -23,55 +23,67 @@ quint64 mixed(quint64 x)
     return x ^ (x >> 31);
 }
 
-size_t slotOf(const LegKey &k, size_t mask)
+quint32 hashOf(const LegKey &k)
 {
     const quint64 order = quint64(k.orderNo) ^ mixed(quint64(k.orderNo >> 64));
-    return size_t(mixed(quint64(k.tradeNo) ^ mixed(order ^ mixed(quint64(k.lots))))) & mask;
+    return quint32(mixed(quint64(k.tradeNo) ^ mixed(order ^ mixed(quint64(k.lots)))));
 }
 
 } // namespace importcontext_detail
 
 void LegKeySet::clear()
 {
-    m_keys.clear();
-    m_used.clear();
+    m_blocks.clear();
     m_size = 0;
+    m_slots.clear();
+}
+
+const LegKeySet::Kept &LegKeySet::kept(quint32 place) const
+{
+    const size_t i = place - 1;
+    return m_blocks[i >> kBlockBits][i & ((size_t(1) << kBlockBits) - 1)];
 }
 
 bool LegKeySet::insert(const LegKey &key)
 {
     // At most half full, so that a probe ends soon.
-    if (2 * (m_size + 1) > m_keys.size())
+    if (2 * (m_size + 1) > m_slots.size())
         grow();
-    const size_t mask = m_keys.size() - 1;
-    for (size_t i = importcontext_detail::slotOf(key, mask);; i = (i + 1) & mask) {
-        if (!m_used[i]) {
-            m_used[i] = 1;
-            m_keys[i] = key;
-            ++m_size;
+    const quint32 hash = importcontext_detail::hashOf(key);
+    const Kept k{key.tradeNo, key.lots, quint64(key.orderNo), quint64(key.orderNo >> 64)};
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot &s = m_slots[i];
+        if (s.place == 0) {
+            const size_t at = m_size & ((size_t(1) << kBlockBits) - 1);
+            if (at == 0)
+                m_blocks.push_back(std::make_unique_for_overwrite<Kept[]>(size_t(1) << kBlockBits));
+            m_blocks.back()[at] = k;
+            s = {hash, quint32(++m_size)};
             return true;
         }
-        if (m_keys[i] == key)
+        if (s.hash != hash)
+            continue;
+        const Kept &o = kept(s.place);
+        if (o.tradeNo == k.tradeNo && o.lots == k.lots && o.orderLow == k.orderLow && o.orderHigh == k.orderHigh)
             return false;
     }
 }
 
 void LegKeySet::grow()
 {
-    std::vector<LegKey> keys(std::max<size_t>(1024, 2 * m_keys.size()), LegKey{0, 0, 0});
-    std::vector<unsigned char> used(keys.size(), 0);
-    const size_t mask = keys.size() - 1;
-    for (size_t j = 0; j < m_keys.size(); ++j) {
-        if (!m_used[j])
+    // The slots alone are moved: each keeps the part of the hash that places it.
+    std::vector<Slot> slots(std::max<size_t>(1024, 2 * m_slots.size()));
+    const size_t mask = slots.size() - 1;
+    for (const Slot &s : m_slots) {
+        if (s.place == 0)
             continue;
-        size_t i = importcontext_detail::slotOf(m_keys[j], mask);
-        while (used[i])
+        size_t i = s.hash & mask;
+        while (slots[i].place != 0)
             i = (i + 1) & mask;
-        used[i] = 1;
-        keys[i] = m_keys[j];
+        slots[i] = s;
     }
-    m_keys.swap(keys);
-    m_used.swap(used);
+    m_slots.swap(slots);
 }
 
 MemberClients::MemberClients(db::Database &db, const QString &exchange)

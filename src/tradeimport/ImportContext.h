@@ -73,8 +73,11 @@ struct LegKey {
     qint64 lots;
     bool operator==(const LegKey &o) const { return tradeNo == o.tradeNo && orderNo == o.orderNo && lots == o.lots; }
 };
-// The keys of the legs seen so far, for the duplicate test: one flat table
-// of them, open addressed (a day's file brings a million legs at a time).
+// The keys of the legs seen so far, for the duplicate test (a day's file
+// brings a million legs at a time). The keys lie in the order they came; an
+// open-addressed table of small slots (part of a key's hash and its place)
+// finds them, so that a look-up touches the keys themselves only when the
+// hashes agree, and the table stays small enough for the processor's cache.
 class LegKeySet {
 public:
     void clear();
@@ -82,10 +85,24 @@ public:
     bool insert(const LegKey &key);
 
 private:
+    struct Slot {
+        quint32 hash = 0;  // the low half of the key's hash
+        quint32 place = 0; // 1 + the key's place among the keys; 0: a free slot
+    };
+    // A key as it is kept: the order number in two halves (no padding for
+    // its alignment), in blocks that never move once filled.
+    struct Kept {
+        qint64 tradeNo;
+        qint64 lots;
+        quint64 orderLow;
+        quint64 orderHigh;
+    };
+    static constexpr int kBlockBits = 16;
     void grow();
-    std::vector<LegKey> m_keys;
-    std::vector<unsigned char> m_used;
+    const Kept &kept(quint32 place) const;
+    std::vector<std::unique_ptr<Kept[]>> m_blocks;
     size_t m_size = 0;
+    std::vector<Slot> m_slots;
 };
 
 // The trading members' client rows of an exchange (TMMASTER) in memory, as

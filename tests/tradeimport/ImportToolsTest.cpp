@@ -3,6 +3,7 @@
 
 #include "tradeimport/ActivePassive.h"
 #include "tradeimport/DuplicateCheck.h"
+#include "tradeimport/ImportContext.h"
 #include "tradeimport/ImportDefaults.h"
 #include "tradeimport/TradeIgnore.h"
 
@@ -191,6 +192,26 @@ private Q_SLOTS:
         QVERIFY(removeTradeIgnore(c.db(), {QStringLiteral("90871"), QStringLiteral("IGN1"), QString()}));
         QVERIFY(!removeTradeIgnore(c.db(), {QStringLiteral("90871"), QStringLiteral("IGN1"), QString()}));
         QCOMPARE(tradeimport::tradeIgnoreList(c.db()).size(), 1);
+    }
+
+    // The duplicate test's set of legs: a day's worth of keys (past the
+    // blocks it keeps them in and its growing), each new once and a
+    // duplicate after, and keys that differ in one part only (the order
+    // number's digits past 64 bits, the side of the lots) kept apart.
+    void legKeySetTellsKeysApart()
+    {
+        LegKeySet set;
+        const LongWhole wide = LongWhole(1) << 64;
+        auto key = [&](qint64 i) { return LegKey{i / 3, LongWhole(1000000000000000LL + i / 3) + (i % 3 == 2 ? wide : 0), i % 3 ? 5 : -5}; };
+        constexpr qint64 kKeys = 300000;
+        for (qint64 i = 0; i < kKeys; ++i)
+            QVERIFY2(set.insert(key(i)), qPrintable(QString::number(i)));
+        for (qint64 i = 0; i < kKeys; ++i)
+            QVERIFY2(!set.insert(key(i)), qPrintable(QString::number(i)));
+        QVERIFY(set.insert({0, wide, -5}));
+        set.clear();
+        QVERIFY(set.insert(key(7)));
+        QVERIFY(!set.insert(key(7)));
     }
 };
 
