@@ -598,7 +598,9 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
             }
         }
         load.finish();
-        db.refreshStatistics(QString::fromLatin1(kPairTable));
+        // Statistics on both engines: without them SQLite takes the work
+        // table for a large one and walks the whole day to reach its rows.
+        db.exec(QStringLiteral("ANALYZE ") + QString::fromLatin1(kPairTable));
     }
     const QString w = QString::fromLatin1(kPairTable);
     const QString joined = QStringLiteral(" AND t.TRADE_DATE = ? AND t.EXCHANGE = ? AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
