@@ -466,23 +466,8 @@ public:
             take(m_rows.at(a.copyOf), a.state);
         // In the order of contract (client, contract, option type, strike:
         // the read's key, ranked once), same-day flag, side, multiplier and exchange.
-        std::vector<int> keys(size_t(day.keyCount()));
-        std::iota(keys.begin(), keys.end(), 0);
-        std::sort(keys.begin(), keys.end(), [&](int x, int y) {
-            const charges::SameDayDayRead::Key &a = day.key(x), &b = day.key(y);
-            if (const int c = a.client.compare(b.client))
-                return c < 0;
-            if (const int c = a.contract.compare(b.contract))
-                return c < 0;
-            if (const int c = a.optionType.compare(b.optionType))
-                return c < 0;
-            if (a.strike.has_value() != b.strike.has_value())
-                return !a.strike.has_value();
-            return a.strike.has_value() && *a.strike < *b.strike;
-        });
-        std::vector<int> rank(keys.size());
-        for (size_t i = 0; i < keys.size(); ++i)
-            rank[size_t(keys[i])] = int(i);
+        std::vector<int> rank;
+        day.keyPlaces(charges::SameDayDayRead::StrikeOrder::Number, rank);
         auto order = [&](const TradeGroup &a, const TradeGroup &b) {
             if (a.key != b.key)
                 return rank[size_t(a.key)] < rank[size_t(b.key)];
