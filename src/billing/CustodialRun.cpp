@@ -60,6 +60,19 @@ void putNumber(db::BulkLoad &load, const Decimal &d)
     load.number(FixedDecimal{u < 0 ? -units : units, places});
 }
 
+// A quantity times a price. A whole quantity multiplies the price's units
+// exactly, as the general product (rounded at the last place) gives them.
+Decimal quantityTimes(const Decimal &quantity, const Decimal &price)
+{
+    constexpr __int128 kOne = __int128(1000000000) * 1000000000;
+    static_assert(Decimal::kPlaces == 18);
+    const __int128 q = quantity.units();
+    __int128 product;
+    if (q % kOne == 0 && !__builtin_mul_overflow(price.units(), q / kOne, &product))
+        return Decimal::fromUnits(product);
+    return quantity * price;
+}
+
 // The SEBI fee bears GST from this trade date on.
 const QDate kSebiGstFrom(2022, 7, 18);
 
@@ -439,6 +452,13 @@ public:
         // A group's place by its kind, flag and side (-1: none yet).
         std::vector<int> index(size_t(m_kinds.size()) * 4, -1);
         QList<TradeGroup> groups;
+        groups.reserve(m_kinds.size());
+        // The sums apart from the groups: the rows reach them in no order, and small they stay in cache.
+        struct Sums {
+            Decimal quantity, value, rows, brokRound, trnBrok;
+        };
+        std::vector<Sums> sums;
+        sums.reserve(size_t(m_kinds.size()));
         auto take = [&](const Row &row, const charges::SameDayRowState &state) {
             if (state.gone || state.quantity.isZero())
                 return;
@@ -451,19 +471,31 @@ public:
                 g.sign = sign;
                 place = int(groups.size());
                 groups.append(std::move(g));
+                sums.emplace_back();
             }
-            TradeGroup &g = groups[place];
+            Sums &g = sums[size_t(place)];
             const Decimal quantity = state.quantity.abs();
             g.quantity += quantity;
-            g.value += quantity * row.price;
-            g.rows += Decimal(1);
-            g.brokRound += row.brokRound;
-            g.trnBrok += row.trnBrok;
+            g.value += quantityTimes(quantity, row.price);
+            if (m_own) {   // only brokerage taken from the trades reads them
+                g.rows += Decimal(1);
+                g.brokRound += row.brokRound;
+                g.trnBrok += row.trnBrok;
+            }
         };
         for (int i = 0; i < paired.rows.size(); ++i)
             take(m_rows.at(i), paired.rows.at(i));
         for (const charges::SameDayAddedRow &a : paired.added)
             take(m_rows.at(a.copyOf), a.state);
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            TradeGroup &g = groups[i];
+            const Sums &t = sums[size_t(i)];
+            g.quantity = t.quantity;
+            g.value = t.value;
+            g.rows = t.rows;
+            g.brokRound = t.brokRound;
+            g.trnBrok = t.trnBrok;
+        }
         // In the order of contract (client, contract, option type, strike:
         // the read's key, ranked once), same-day flag, side, multiplier and exchange.
         std::vector<int> rank;
@@ -613,7 +645,10 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         }
         a.row.quantity += t.quantity;
         a.value += t.value;
-        a.signedValue += Decimal(t.sign) * t.value;
+        if (t.sign > 0)
+            a.signedValue += t.value;
+        else if (t.sign < 0)
+            a.signedValue -= t.value;
         if (slab->basis == QLatin1String("Unit")) {
             if (!lots.contains(t.contract)) {
                 db::Query l = db.query(QStringLiteral("SELECT MKTLOT FROM {CUCONTRACTS} WHERE CONTNAME = ? AND EXCHANGE = ?"),

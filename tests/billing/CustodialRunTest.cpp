@@ -319,6 +319,18 @@ private Q_SLOTS:
         QCOMPARE(out.vouchers, 2);
     }
 
+    // Parts of a unit are valued exactly: 1.5 at 83.3333 and 2.25 at 83.1 are
+    // 311.97495 over 3.75, a rate of 83.1933 cut to four places.
+    void aFractionalQuantityIsValuedExactly()
+    {
+        CustodialDay d;
+        d.custodial("A001", "1.5", "83.3333", "FUTCURUSDINR26SEP2025");
+        d.custodial("A001", "2.25", "83.1", "FUTCURUSDINR26SEP2025");
+        RunCustodialPosting(d.db(), d.request());
+        QCOMPARE(d.rows(QStringLiteral("SELECT CUST_QTY AS N1, MKTRATE AS N2 FROM {CUST_CUCHARGES} WHERE CONTNAME = 'FUTCURUSDINR26SEP2025'")),
+                 QStringList{QStringLiteral("3.75 83.1933")});
+    }
+
     void aRerunOrACancelPutsTheCutTradesBackFirst()
     {
         CustodialDay d;
