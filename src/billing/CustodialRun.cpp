@@ -592,18 +592,18 @@ struct Rates {
 QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QList<TradeGroup> &trades,
                           const QMap<QString, Client> &clients, const QHash<QString, Slab> &slabs, const Rates &rates)
 {
+    // One per run of trade groups of the same key; runs of a key that
+    // come apart are put together after, in the order of their keys.
     struct Acc {
-        ChargeRow row;
+        const TradeGroup *first = nullptr;   // its contract and side
         const Slab *slab = nullptr;
         bool sameDaySlab = false;
-        QString instrument;
+        Decimal quantity;
         Decimal value, signedValue;   // Σ |q| × price and Σ q × price
-        Decimal multiplier;
         Decimal bseQuantity, bseValue;
     };
-    QMap<QString, Acc> groups;
-    Acc *last = nullptr;
-    QString lastKey;
+    std::vector<Acc> accs;
+    QStringList keys;
     QHash<QString, std::optional<Decimal>> lots;
     // The groups come client by client: the slab of the group before serves
     // the next of the same client, instrument and flag.
@@ -619,31 +619,20 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         const Slab *slab = chosen;
         if (!slab)
             throw Refusal(QStringLiteral("No brokerage slab of %1 for %2 (%3).").arg(dayText(r.tradeDate), t.client, t.instrument));
-        const QString key = contractKey(t.client, t.contract, t.optionType, t.strike) + QLatin1Char('|') + QString::number(t.sign)
-                            + QLatin1Char('|') + QString::number(slab->id) + (sameDaySlab ? QStringLiteral("|SD") : QStringLiteral("|NN"))
-                            + (r.plumarNew ? QLatin1Char('|') + t.multiplier.toString() : QString());
+        QString key = contractKey(t.client, t.contract, t.optionType, t.strike) + QLatin1Char('|') + QString::number(t.sign)
+                      + QLatin1Char('|') + QString::number(slab->id) + (sameDaySlab ? QStringLiteral("|SD") : QStringLiteral("|NN"))
+                      + (r.plumarNew ? QLatin1Char('|') + t.multiplier.toString() : QString());
         // The trades come in contract and side order: most share the group of the trade before.
-        if (!last || key != lastKey) {
-            last = &groups[key];
-            lastKey = key;
+        if (keys.isEmpty() || key != keys.constLast()) {
+            keys.append(std::move(key));
+            accs.push_back(Acc{&t, slab, sameDaySlab});
         }
-        Acc &a = *last;
-        if (!a.slab) {
-            a.slab = slab;
-            a.sameDaySlab = sameDaySlab;
-            a.instrument = t.instrument;
-            a.row.client = t.client;
-            a.row.contract = t.contract;
-            a.row.optionType = t.optionType;
-            a.row.strike = t.strike;
-            a.row.side = t.sign > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL");
-            a.multiplier = r.plumarNew ? t.multiplier : Decimal(1);
-        }
+        Acc &a = accs.back();
         if (t.bse) {
             a.bseQuantity += t.quantity;
             a.bseValue += t.value;
         }
-        a.row.quantity += t.quantity;
+        a.quantity += t.quantity;
         a.value += t.value;
         if (t.sign > 0)
             a.signedValue += t.value;
@@ -660,14 +649,34 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
                 throw Refusal(QStringLiteral("Contract %1 has no market lot: its brokerage per lot cannot be worked out.").arg(t.contract));
         }
     }
+    // In the order of their keys, the first of a key taking in the rest.
+    std::vector<int> order(accs.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return keys.at(x) < keys.at(y); });
     QList<ChargeRow> out;
-    out.reserve(groups.size());
+    out.reserve(qsizetype(accs.size()));
     ClientOfRows clientOfRow(clients);
-    for (Acc &a : groups) {
-        const Client &c = clientOfRow(a.row.client);
-        ChargeRow &row = a.row;
+    for (size_t i = 0; i < order.size();) {
+        Acc &a = accs[size_t(order[i])];
+        for (++i; i < order.size() && keys.at(order[i]) == keys.at(order[i - 1]); ++i) {
+            const Acc &more = accs[size_t(order[i])];
+            a.quantity += more.quantity;
+            a.value += more.value;
+            a.signedValue += more.signedValue;
+            a.bseQuantity += more.bseQuantity;
+            a.bseValue += more.bseValue;
+        }
+        const TradeGroup &t = *a.first;
+        ChargeRow row;
+        row.client = t.client;
+        row.contract = t.contract;
+        row.optionType = t.optionType;
+        row.strike = t.strike;
+        row.side = t.sign > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL");
+        row.quantity = a.quantity;
+        const Decimal m = r.plumarNew ? t.multiplier : Decimal(1);
+        const Client &c = clientOfRow(row.client);
         const Decimal average = a.value / row.quantity;
-        const Decimal &m = a.multiplier;
         // The variant keeps nine places of a rate per unit where the client names none.
         const int places = r.plumarNew && !c.placesSet ? 9 : c.places;
         row.rate = CustodialCut(average, 4, c.round);
