@@ -60,6 +60,19 @@ void putNumber(db::BulkLoad &load, const Decimal &d)
     load.number(FixedDecimal{u < 0 ? -units : units, places});
 }
 
+// A quantity times a price. A whole quantity multiplies the price's units
+// exactly, as the general product (rounded at the last place) gives them.
+Decimal quantityTimes(const Decimal &quantity, const Decimal &price)
+{
+    constexpr __int128 kOne = __int128(1000000000) * 1000000000;
+    static_assert(Decimal::kPlaces == 18);
+    const __int128 q = quantity.units();
+    __int128 product;
+    if (q % kOne == 0 && !__builtin_mul_overflow(price.units(), q / kOne, &product))
+        return Decimal::fromUnits(product);
+    return quantity * price;
+}
+
 // The SEBI fee bears GST from this trade date on.
 const QDate kSebiGstFrom(2022, 7, 18);
 
@@ -439,6 +452,13 @@ public:
         // A group's place by its kind, flag and side (-1: none yet).
         std::vector<int> index(size_t(m_kinds.size()) * 4, -1);
         QList<TradeGroup> groups;
+        groups.reserve(m_kinds.size());
+        // The sums apart from the groups: the rows reach them in no order, and small they stay in cache.
+        struct Sums {
+            Decimal quantity, value, rows, brokRound, trnBrok;
+        };
+        std::vector<Sums> sums;
+        sums.reserve(size_t(m_kinds.size()));
         auto take = [&](const Row &row, const charges::SameDayRowState &state) {
             if (state.gone || state.quantity.isZero())
                 return;
@@ -451,38 +471,35 @@ public:
                 g.sign = sign;
                 place = int(groups.size());
                 groups.append(std::move(g));
+                sums.emplace_back();
             }
-            TradeGroup &g = groups[place];
+            Sums &g = sums[size_t(place)];
             const Decimal quantity = state.quantity.abs();
             g.quantity += quantity;
-            g.value += quantity * row.price;
-            g.rows += Decimal(1);
-            g.brokRound += row.brokRound;
-            g.trnBrok += row.trnBrok;
+            g.value += quantityTimes(quantity, row.price);
+            if (m_own) {   // only brokerage taken from the trades reads them
+                g.rows += Decimal(1);
+                g.brokRound += row.brokRound;
+                g.trnBrok += row.trnBrok;
+            }
         };
         for (int i = 0; i < paired.rows.size(); ++i)
             take(m_rows.at(i), paired.rows.at(i));
         for (const charges::SameDayAddedRow &a : paired.added)
             take(m_rows.at(a.copyOf), a.state);
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            TradeGroup &g = groups[i];
+            const Sums &t = sums[size_t(i)];
+            g.quantity = t.quantity;
+            g.value = t.value;
+            g.rows = t.rows;
+            g.brokRound = t.brokRound;
+            g.trnBrok = t.trnBrok;
+        }
         // In the order of contract (client, contract, option type, strike:
         // the read's key, ranked once), same-day flag, side, multiplier and exchange.
-        std::vector<int> keys(size_t(day.keyCount()));
-        std::iota(keys.begin(), keys.end(), 0);
-        std::sort(keys.begin(), keys.end(), [&](int x, int y) {
-            const charges::SameDayDayRead::Key &a = day.key(x), &b = day.key(y);
-            if (const int c = a.client.compare(b.client))
-                return c < 0;
-            if (const int c = a.contract.compare(b.contract))
-                return c < 0;
-            if (const int c = a.optionType.compare(b.optionType))
-                return c < 0;
-            if (a.strike.has_value() != b.strike.has_value())
-                return !a.strike.has_value();
-            return a.strike.has_value() && *a.strike < *b.strike;
-        });
-        std::vector<int> rank(keys.size());
-        for (size_t i = 0; i < keys.size(); ++i)
-            rank[size_t(keys[i])] = int(i);
+        std::vector<int> rank;
+        day.keyPlaces(charges::SameDayDayRead::StrikeOrder::Number, rank);
         auto order = [&](const TradeGroup &a, const TradeGroup &b) {
             if (a.key != b.key)
                 return rank[size_t(a.key)] < rank[size_t(b.key)];
@@ -575,18 +592,18 @@ struct Rates {
 QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QList<TradeGroup> &trades,
                           const QMap<QString, Client> &clients, const QHash<QString, Slab> &slabs, const Rates &rates)
 {
+    // One per run of trade groups of the same key; runs of a key that
+    // come apart are put together after, in the order of their keys.
     struct Acc {
-        ChargeRow row;
+        const TradeGroup *first = nullptr;   // its contract and side
         const Slab *slab = nullptr;
         bool sameDaySlab = false;
-        QString instrument;
+        Decimal quantity;
         Decimal value, signedValue;   // Σ |q| × price and Σ q × price
-        Decimal multiplier;
         Decimal bseQuantity, bseValue;
     };
-    QMap<QString, Acc> groups;
-    Acc *last = nullptr;
-    QString lastKey;
+    std::vector<Acc> accs;
+    QStringList keys;
     QHash<QString, std::optional<Decimal>> lots;
     // The groups come client by client: the slab of the group before serves
     // the next of the same client, instrument and flag.
@@ -602,33 +619,25 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         const Slab *slab = chosen;
         if (!slab)
             throw Refusal(QStringLiteral("No brokerage slab of %1 for %2 (%3).").arg(dayText(r.tradeDate), t.client, t.instrument));
-        const QString key = contractKey(t.client, t.contract, t.optionType, t.strike) + QLatin1Char('|') + QString::number(t.sign)
-                            + QLatin1Char('|') + QString::number(slab->id) + (sameDaySlab ? QStringLiteral("|SD") : QStringLiteral("|NN"))
-                            + (r.plumarNew ? QLatin1Char('|') + t.multiplier.toString() : QString());
+        QString key = contractKey(t.client, t.contract, t.optionType, t.strike) + QLatin1Char('|') + QString::number(t.sign)
+                      + QLatin1Char('|') + QString::number(slab->id) + (sameDaySlab ? QStringLiteral("|SD") : QStringLiteral("|NN"))
+                      + (r.plumarNew ? QLatin1Char('|') + t.multiplier.toString() : QString());
         // The trades come in contract and side order: most share the group of the trade before.
-        if (!last || key != lastKey) {
-            last = &groups[key];
-            lastKey = key;
+        if (keys.isEmpty() || key != keys.constLast()) {
+            keys.append(std::move(key));
+            accs.push_back(Acc{&t, slab, sameDaySlab});
         }
-        Acc &a = *last;
-        if (!a.slab) {
-            a.slab = slab;
-            a.sameDaySlab = sameDaySlab;
-            a.instrument = t.instrument;
-            a.row.client = t.client;
-            a.row.contract = t.contract;
-            a.row.optionType = t.optionType;
-            a.row.strike = t.strike;
-            a.row.side = t.sign > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL");
-            a.multiplier = r.plumarNew ? t.multiplier : Decimal(1);
-        }
+        Acc &a = accs.back();
         if (t.bse) {
             a.bseQuantity += t.quantity;
             a.bseValue += t.value;
         }
-        a.row.quantity += t.quantity;
+        a.quantity += t.quantity;
         a.value += t.value;
-        a.signedValue += Decimal(t.sign) * t.value;
+        if (t.sign > 0)
+            a.signedValue += t.value;
+        else if (t.sign < 0)
+            a.signedValue -= t.value;
         if (slab->basis == QLatin1String("Unit")) {
             if (!lots.contains(t.contract)) {
                 db::Query l = db.query(QStringLiteral("SELECT MKTLOT FROM {CUCONTRACTS} WHERE CONTNAME = ? AND EXCHANGE = ?"),
@@ -640,14 +649,34 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
                 throw Refusal(QStringLiteral("Contract %1 has no market lot: its brokerage per lot cannot be worked out.").arg(t.contract));
         }
     }
+    // In the order of their keys, the first of a key taking in the rest.
+    std::vector<int> order(accs.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return keys.at(x) < keys.at(y); });
     QList<ChargeRow> out;
-    out.reserve(groups.size());
+    out.reserve(qsizetype(accs.size()));
     ClientOfRows clientOfRow(clients);
-    for (Acc &a : groups) {
-        const Client &c = clientOfRow(a.row.client);
-        ChargeRow &row = a.row;
+    for (size_t i = 0; i < order.size();) {
+        Acc &a = accs[size_t(order[i])];
+        for (++i; i < order.size() && keys.at(order[i]) == keys.at(order[i - 1]); ++i) {
+            const Acc &more = accs[size_t(order[i])];
+            a.quantity += more.quantity;
+            a.value += more.value;
+            a.signedValue += more.signedValue;
+            a.bseQuantity += more.bseQuantity;
+            a.bseValue += more.bseValue;
+        }
+        const TradeGroup &t = *a.first;
+        ChargeRow row;
+        row.client = t.client;
+        row.contract = t.contract;
+        row.optionType = t.optionType;
+        row.strike = t.strike;
+        row.side = t.sign > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL");
+        row.quantity = a.quantity;
+        const Decimal m = r.plumarNew ? t.multiplier : Decimal(1);
+        const Client &c = clientOfRow(row.client);
         const Decimal average = a.value / row.quantity;
-        const Decimal &m = a.multiplier;
         // The variant keeps nine places of a rate per unit where the client names none.
         const int places = r.plumarNew && !c.placesSet ? 9 : c.places;
         row.rate = CustodialCut(average, 4, c.round);

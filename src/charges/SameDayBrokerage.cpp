@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <map>
+#include <array>
+#include <numeric>
 #include <tuple>
 
 #include <stdexcept>
@@ -368,6 +370,72 @@ int SameDayDayRead::keyCount() const { return int(d->keys.size()); }
 const SameDayDayRead::Key &SameDayDayRead::key(int key) const { return d->keys.at(key); }
 const QString &SameDayDayRead::instrument(int instrument) const { return d->instruments.at(instrument); }
 
+namespace {
+
+// The places of keys in the order of their texts, then strike: every text
+// column's distinct texts sorted once, the keys then sorted by numbers.
+int placeKeys(const QList<SameDayDayRead::Key> &keys, SameDayDayRead::StrikeOrder strikeOrder, std::vector<int> &placeOf)
+{
+    using Key = SameDayDayRead::Key;
+    const size_t n = size_t(keys.size());
+    std::vector<std::array<int, 4>> ranks(n);
+    auto rankTexts = [&](int column, auto textOf) {
+        QHash<QString, int> index;
+        QStringList texts;
+        std::vector<int> id(n);
+        for (size_t k = 0; k < n; ++k) {
+            const QString text = textOf(keys.at(qsizetype(k)));
+            auto it = index.constFind(text);
+            if (it == index.cend()) {
+                it = index.insert(text, int(texts.size()));
+                texts.append(text);
+            }
+            id[k] = *it;
+        }
+        std::vector<int> order(size_t(texts.size()));
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return texts.at(a) < texts.at(b); });
+        std::vector<int> rank(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            rank[size_t(order[i])] = int(i);
+        for (size_t k = 0; k < n; ++k)
+            ranks[k][size_t(column)] = rank[size_t(id[k])];
+    };
+    rankTexts(0, [](const Key &k) { return k.client; });
+    rankTexts(1, [](const Key &k) { return k.contract; });
+    rankTexts(2, [](const Key &k) { return k.optionType; });
+    if (strikeOrder == SameDayDayRead::StrikeOrder::Text) {
+        rankTexts(3, [](const Key &k) { return k.strike ? k.strike->toString() : QString(); });
+    } else {
+        // None first, then by value: the day has few strikes.
+        std::map<std::pair<bool, Decimal>, int> strikes;
+        for (const Key &k : keys)
+            strikes.emplace(std::pair(k.strike.has_value(), k.strike.value_or(Decimal())), 0);
+        int rank = 0;
+        for (auto &[strike, r] : strikes)
+            r = rank++;
+        for (size_t k = 0; k < n; ++k) {
+            const Key &key = keys.at(qsizetype(k));
+            ranks[k][3] = strikes.at(std::pair(key.strike.has_value(), key.strike.value_or(Decimal())));
+        }
+    }
+    std::vector<int> sorted(n);
+    std::iota(sorted.begin(), sorted.end(), 0);
+    std::sort(sorted.begin(), sorted.end(), [&](int a, int b) { return ranks[size_t(a)] < ranks[size_t(b)]; });
+    placeOf.assign(n, 0);
+    int place = -1;
+    for (size_t i = 0; i < n; ++i) {
+        if (i == 0 || ranks[size_t(sorted[i])] != ranks[size_t(sorted[i - 1])])
+            ++place;
+        placeOf[size_t(sorted[i])] = place;
+    }
+    return place + 1;
+}
+
+} // namespace
+
+int SameDayDayRead::keyPlaces(StrikeOrder order, std::vector<int> &placeOf) const { return placeKeys(d->keys, order, placeOf); }
+
 QList<QPair<QString, QString>> SameDayDayRead::clientsAndInstruments() const
 {
     QSet<std::pair<int, int>> seen;
@@ -401,17 +469,19 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
         bool bought = false, sold = false;
     };
     struct Group {
-        SameDayGroup key;
+        int key = -1;   // the day's key of its first row
         QList<PairRow> rows;
         QList<Side> sides;
         bool unnumbered = false;
     };
-    using Key = std::tuple<QString, QString, QString, QString>;
-    std::map<Key, Group> groups;
+    // In the order of client, contract, option type and strike (as text).
+    std::vector<Group> groups;
     bool unnumberedFlagged = false;
-    // The groups of the rows still of the day.
+    // The groups of the rows still of the day (a group without rows is none).
     auto read = [&] {
+        std::vector<int> placeOf;
         groups.clear();
+        groups.resize(size_t(placeKeys(day.keys, SameDayDayRead::StrikeOrder::Text, placeOf)));
         unnumberedFlagged = false;
         QList<Group *> byKey(day.keys.size(), nullptr);
         for (const SameDayDayRead::Data::Row &r : day.rows) {
@@ -419,11 +489,9 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
                 continue;
             Group *&last = byKey[r.key];
             if (!last) {
-                const SameDayDayRead::Data::Key &k = day.keys.at(r.key);
-                const Key key{k.client, k.contract, k.optionType, k.strike ? k.strike->toString() : QString()};
-                last = &groups[key];
+                last = &groups[size_t(placeOf[size_t(r.key)])];
                 if (last->rows.isEmpty())
-                    last->key = SameDayGroup{tradeDate, k.client, exchange, k.contract, k.optionType, k.strike, tableName};
+                    last->key = r.key;
             }
             Group &g = *last;
             PairRow row{r.serial, r.quantity, r.unit, !replaceFlags && r.flag != 0};
@@ -447,9 +515,10 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
         for (const Side &s : g.sides) {
             if (!s.bought || !s.sold)
                 continue;
-            auto it = answers.constFind({g.key.client, s.instrument});
+            const QString &client = day.keys.at(g.key).client;
+            auto it = answers.constFind({client, s.instrument});
             if (it == answers.cend())
-                it = answers.insert({g.key.client, s.instrument}, paired(g.key.client, instruments.at(s.instrument)));
+                it = answers.insert({client, s.instrument}, paired(client, instruments.at(s.instrument)));
             if (*it)
                 return true;
         }
@@ -459,11 +528,12 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
     // Rows of a paired group without a serial are given one first (rare: a
     // statement for each such group, then the day is read again).
     bool numbered = false;
-    for (const auto &[key, g] : groups) {
-        if (!g.unnumbered || !chosen(g))
+    for (const Group &g : groups) {
+        if (g.rows.isEmpty() || !g.unnumbered || !chosen(g))
             continue;
         QVariantList binds;
-        const QString where = groupWhere(g.key, binds);
+        const SameDayDayRead::Data::Key &k = day.keys.at(g.key);
+        const QString where = groupWhere(SameDayGroup{tradeDate, k.client, exchange, k.contract, k.optionType, k.strike, tableName}, binds);
         db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET TRN_SLNO = {NEXTVAL} WHERE ") + where + QStringLiteral(" AND TRN_SLNO IS NULL"),
                 binds);
         numbered = true;
@@ -477,8 +547,8 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
 
     SameDayDayResult out;
     QList<PairPlan> plans;
-    for (auto &[key, g] : groups) {
-        if (!chosen(g))
+    for (Group &g : groups) {
+        if (g.rows.isEmpty() || !chosen(g))
             continue;
         ++out.groups;
         std::sort(g.rows.begin(), g.rows.end(), [](const PairRow &a, const PairRow &b) { return a.serial < b.serial; });
@@ -499,7 +569,7 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
     // Replacing the day's flags: the flag each row is to have, where it has another.
     QList<std::pair<qint64, char>> changed;
     if (replaceFlags) {
-        for (const auto &[key, g] : groups)
+        for (const Group &g : groups)
             for (const PairRow &row : g.rows) {
                 if (g.unnumbered && row.serial == 0)
                     continue;   // no serial: see below
@@ -598,7 +668,9 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
             }
         }
         load.finish();
-        db.refreshStatistics(QString::fromLatin1(kPairTable));
+        // Statistics on both engines: without them SQLite takes the work
+        // table for a large one and walks the whole day to reach its rows.
+        db.exec(QStringLiteral("ANALYZE ") + QString::fromLatin1(kPairTable));
     }
     const QString w = QString::fromLatin1(kPairTable);
     const QString joined = QStringLiteral(" AND t.TRADE_DATE = ? AND t.EXCHANGE = ? AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')");

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kovra::db {
 class RowReader;
@@ -106,6 +107,11 @@ public:
     int keyCount() const;
     const Key &key(int key) const;
     const QString &instrument(int instrument) const;
+    // Each key's place in the order of client, contract and option type (as
+    // QString compares them), then strike: as a number (none first) or as
+    // its text. Keys that order alike share a place; gives the places taken.
+    enum class StrikeOrder { Number, Text };
+    int keyPlaces(StrikeOrder order, std::vector<int> &placeOf) const;
 
     struct Data;
     std::unique_ptr<Data> d;

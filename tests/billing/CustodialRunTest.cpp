@@ -319,6 +319,36 @@ private Q_SLOTS:
         QCOMPARE(out.vouchers, 2);
     }
 
+    // Parts of a unit are valued exactly: 1.5 at 83.3333 and 2.25 at 83.1 are
+    // 311.97495 over 3.75, a rate of 83.1933 cut to four places.
+    void aFractionalQuantityIsValuedExactly()
+    {
+        CustodialDay d;
+        d.custodial("A001", "1.5", "83.3333", "FUTCURUSDINR26SEP2025");
+        d.custodial("A001", "2.25", "83.1", "FUTCURUSDINR26SEP2025");
+        RunCustodialPosting(d.db(), d.request());
+        QCOMPARE(d.rows(QStringLiteral("SELECT CUST_QTY AS N1, MKTRATE AS N2 FROM {CUST_CUCHARGES} WHERE CONTNAME = 'FUTCURUSDINR26SEP2025'")),
+                 QStringList{QStringLiteral("3.75 83.1933")});
+    }
+
+    // B002's same-day slab has lapsed: its day is still paired, and its
+    // same-day quantity is priced by the normal slab in one row per side with
+    // the rest (bought 2,000 and 3,000 against the 3,000 sold: 5,000 of which
+    // 3,000 same-day, at 20 a lot).
+    void sameDayQuantityWithoutASameDaySlabJoinsTheRestOfItsSide()
+    {
+        CustodialDay d;
+        d.t->exec(QStringLiteral("INSERT INTO {CUBROKSLAB} (SLB_CLIENTCD, EXCHANGE, SLB_BROKTYPE, SLB_INSTRUMENT, SLBFROM, SLBTO, BROKTYPE, "
+                                 "FIXEDBROK) VALUES ('B002', 'NSE', 'SD', 'AllTyp', ?, ?, 'Value', 0.01)"),
+                  {QDate(2024, 4, 1), QDate(2025, 3, 31)});
+        d.custodial("B002", "2000", "83.10");
+        d.custodial("B002", "3000", "83.30");
+        const CustodialOutcome out = RunCustodialPosting(d.db(), d.request());
+        QCOMPARE(out.cutRows, 2);
+        QCOMPARE(d.rows(QStringLiteral("SELECT BSFLAG, CUST_QTY AS N1, TOTAL_BROK AS N2 FROM {CUST_CUCHARGES} WHERE CLIENTCD = 'B002' ORDER BY BSFLAG")),
+                 QStringList({QStringLiteral("BUY 5000 100"), QStringLiteral("SELL 3000 60")}));
+    }
+
     void aRerunOrACancelPutsTheCutTradesBackFirst()
     {
         CustodialDay d;
