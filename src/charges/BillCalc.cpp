@@ -498,6 +498,52 @@ private:
     size_t m_next = 0;
 };
 
+// A key's texts as strings, made once for each of the last few values seen
+// and shared by every group that holds them.
+class SharedTexts {
+public:
+    const QString &text(QByteArrayView bytes)
+    {
+        for (const Recent &r : m_recent)
+            if (r.used && QByteArrayView(r.bytes) == bytes)
+                return r.text;
+        Recent &r = m_recent[m_next];
+        m_next = (m_next + 1) % m_recent.size();
+        r.bytes.assign(bytes.data(), size_t(bytes.size()));
+        r.text = QString::fromUtf8(bytes);
+        r.used = true;
+        return r.text;
+    }
+
+private:
+    struct Recent {
+        std::string bytes;
+        QString text;
+        bool used = false;
+    };
+    std::array<Recent, 4> m_recent;
+    size_t m_next = 0;
+};
+
+// The same for a number's text.
+class SharedNumberTexts {
+public:
+    const QString &text(const Decimal &value)
+    {
+        if (!m_used || !(m_value == value)) {
+            m_value = value;
+            m_text = value.toString();
+            m_used = true;
+        }
+        return m_text;
+    }
+
+private:
+    Decimal m_value;
+    QString m_text;
+    bool m_used = false;
+};
+
 // A Decimal's bytes, to number it as a text: one value has one form.
 QByteArrayView bytesOf(const Decimal &d) { return QByteArrayView(reinterpret_cast<const char *>(&d), qsizetype(sizeof d)); }
 
@@ -888,11 +934,17 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
     QMap<QString, ClientGroups> out;
     ClientGroups *list = nullptr;
     QString listClient;
+    // The texts of each key, made once per value and shared by the groups:
+    // the groups in order mostly repeat the last ones.
+    std::array<SharedTexts, kKeys> shared;
+    SharedNumberTexts strikeTexts, multiplierTexts;
     for (const size_t i : order) {
         const Sums &s = sums[i];
         KeyCursor k{s.key.data()};
         k.next();
-        const QString client = k.string();
+        int field = 0;
+        auto string = [&]() -> QString { return k.kind == Text ? shared[size_t(field++)].text(k.text) : (++field, QString()); };
+        const QString client = string();
         if (!list || listClient != client) {
             listClient = client;
             list = &out[listClient];
@@ -904,19 +956,22 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         g.client = client;
         auto text = [&] {
             k.next();
-            return k.string();
+            return string();
         };
         auto number = [&] {
             k.next();
+            ++field;
             return k.number;
         };
         auto flag = [&] {
             k.next();
+            ++field;
             return k.flag;
         };
         g.instrument = text();
         g.symbol = text();
         k.next();
+        ++field;
         g.expiry = keyDate(k);
         g.strike = held(number());
         g.optionType = text();
@@ -949,8 +1004,8 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         g.rowsWithoutUnit = s.rowsWithoutUnit;
         g.qtyWithoutUnit = held(Decimal::fromUnits(s.qtyWithoutUnit));
         g.rowsWithoutRate = s.rowsWithoutRate;
-        g.strikeText = g.strike.toString();
-        g.multiplierText = g.multiplier.toString();
+        g.strikeText = strikeTexts.text(g.strike);
+        g.multiplierText = multiplierTexts.text(g.multiplier);
     }
     return out;
 }
