@@ -425,20 +425,250 @@ enum Col {
 constexpr int kSide = cQty;
 constexpr int kKeys = kSide + 1;
 
+// A row's sums, and a group's: the sums first, in the cache lines a row
+// adds to, the key after them.
 struct Sums {
-    std::string key;
     Units absQty = 0, turnover = 0, netTurnover = 0, qty = 0, units = 0, brokerage = 0, priceQty = 0, netPriceQty = 0,
           qtyWithoutUnit = 0;
     qint64 rows = 0, rowsWithoutUnit = 0, rowsWithoutRate = 0;
+    std::string key;
+
+    void add(const Sums &row)
+    {
+        addTo(absQty, row.absQty);
+        addTo(turnover, row.turnover);
+        addTo(netTurnover, row.netTurnover);
+        addTo(qty, row.qty);
+        addTo(units, row.units);
+        addTo(brokerage, row.brokerage);
+        addTo(priceQty, row.priceQty);
+        addTo(netPriceQty, row.netPriceQty);
+        addTo(qtyWithoutUnit, row.qtyWithoutUnit);
+        rows += row.rows;
+        rowsWithoutUnit += row.rowsWithoutUnit;
+        rowsWithoutRate += row.rowsWithoutRate;
+    }
+    void prefetch() const
+    {
+        const char *p = reinterpret_cast<const char *>(this);
+        __builtin_prefetch(p, 1);
+        __builtin_prefetch(p + 64, 1);
+        __builtin_prefetch(p + 128, 1);
+    }
+};
+
+// The numbers of one key column's values: the same bytes the same number,
+// a null 0. Most columns hold one value through a day, or a few: the last
+// values seen are kept with their numbers, so that a row mostly costs a
+// comparison or two, not a look-up.
+class ColumnNumbers {
+public:
+    quint32 number(QByteArrayView value)
+    {
+        for (const Recent &r : m_recent)
+            if (r.number != 0 && same(r.text, value))
+                return r.number;
+        bool added = false;
+        const quint32 n = quint32(m_numbers.number(value, added)) + 1;
+        Recent &r = m_recent[m_next];
+        m_next = (m_next + 1) % m_recent.size();
+        r.text.assign(value.data(), size_t(value.size()));
+        r.number = n;
+        return n;
+    }
+
+private:
+    // Byte by byte: the values are short, shorter than a call costs.
+    static bool same(const std::string &a, QByteArrayView b)
+    {
+        if (qsizetype(a.size()) != b.size())
+            return false;
+        const char *p = a.data(), *q = b.data();
+        for (qsizetype i = 0; i < b.size(); ++i)
+            if (p[i] != q[i])
+                return false;
+        return true;
+    }
+    struct Recent {
+        std::string text;
+        quint32 number = 0; // 0: not yet used
+    };
+    TextNumbers m_numbers;
+    std::array<Recent, 4> m_recent;
+    size_t m_next = 0;
+};
+
+// A key's texts as strings, made once for each of the last few values seen
+// and shared by every group that holds them.
+class SharedTexts {
+public:
+    const QString &text(QByteArrayView bytes)
+    {
+        for (const Recent &r : m_recent)
+            if (r.used && QByteArrayView(r.bytes) == bytes)
+                return r.text;
+        Recent &r = m_recent[m_next];
+        m_next = (m_next + 1) % m_recent.size();
+        r.bytes.assign(bytes.data(), size_t(bytes.size()));
+        r.text = QString::fromUtf8(bytes);
+        r.used = true;
+        return r.text;
+    }
+
+private:
+    struct Recent {
+        std::string bytes;
+        QString text;
+        bool used = false;
+    };
+    std::array<Recent, 4> m_recent;
+    size_t m_next = 0;
+};
+
+// The same for a number's text.
+class SharedNumberTexts {
+public:
+    const QString &text(const Decimal &value)
+    {
+        if (!m_used || !(m_value == value)) {
+            m_value = value;
+            m_text = value.toString();
+            m_used = true;
+        }
+        return m_text;
+    }
+
+private:
+    Decimal m_value;
+    QString m_text;
+    bool m_used = false;
+};
+
+// A Decimal's bytes, to number it as a text: one value has one form.
+QByteArrayView bytesOf(const Decimal &d) { return QByteArrayView(reinterpret_cast<const char *>(&d), qsizetype(sizeof d)); }
+
+// The numbers of a row's keys after the client, in the order of the keys;
+// the side and the yes/no marks share one.
+constexpr int kRestParts = 19;
+using RestNumbers = std::array<quint32, kRestParts>;
+
+size_t hashOf(const quint32 *p, size_t n)
+{
+    quint64 h = 0x9e3779b97f4a7c15ull;
+    for (size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 29;
+    }
+    return size_t(h);
+}
+
+size_t hashOf(quint64 key)
+{
+    key ^= key >> 33;
+    key *= 0xff51afd7ed558ccdull;
+    key ^= key >> 33;
+    key *= 0xc4ceb9fe1a85ec53ull;
+    key ^= key >> 33;
+    return size_t(key);
+}
+
+// Numbers for the rests: few in a day (contracts times sides and the like).
+class RestTable {
+public:
+    quint32 number(const RestNumbers &rest, bool &added)
+    {
+        if ((m_rests.size() + 1) * 2 > m_slots.size())
+            grow();
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hashOf(rest.data(), rest.size()) & mask;; i = (i + 1) & mask) {
+            quint32 &slot = m_slots[i];
+            if (slot == 0) {
+                m_rests.push_back(rest);
+                slot = quint32(m_rests.size());
+                added = true;
+                return slot - 1;
+            }
+            if (m_rests[slot - 1] == rest) {
+                added = false;
+                return slot - 1;
+            }
+        }
+    }
+
+private:
+    void grow()
+    {
+        m_slots.assign(m_slots.empty() ? 64 : m_slots.size() * 2, 0);
+        const size_t mask = m_slots.size() - 1;
+        for (size_t n = 0; n < m_rests.size(); ++n) {
+            size_t i = hashOf(m_rests[n].data(), m_rests[n].size()) & mask;
+            while (m_slots[i] != 0)
+                i = (i + 1) & mask;
+            m_slots[i] = quint32(n + 1);
+        }
+    }
+    std::vector<quint32> m_slots; // 0: empty; else the rest's number + 1
+    std::vector<RestNumbers> m_rests;
+};
+
+// The group of a client's number and a rest's number, in one open-addressed
+// table: a row's group is one visit to memory before its sums.
+class GroupTable {
+public:
+    // The pair's group, -1 for none yet; `slot` is where it goes when added.
+    int find(quint32 client, quint32 rest, size_t &slot)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            grow();
+        const quint64 key = (quint64(client) << 32) | rest;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+            const Slot &s = m_slots[i];
+            if (s.group < 0 || s.key == key) {
+                slot = i;
+                return s.group;
+            }
+        }
+    }
+    void prefetch(quint32 client, quint32 rest) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[hashOf((quint64(client) << 32) | rest) & (m_slots.size() - 1)]);
+    }
+    void add(size_t slot, quint32 client, quint32 rest, int group)
+    {
+        m_slots[slot] = {(quint64(client) << 32) | rest, group};
+        ++m_count;
+    }
+
+private:
+    struct Slot {
+        quint64 key = 0;
+        int group = -1;
+    };
+    void grow()
+    {
+        std::vector<Slot> old(m_slots.empty() ? 1024 : m_slots.size() * 2);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot &s : old) {
+            if (s.group < 0)
+                continue;
+            size_t i = hashOf(s.key) & mask;
+            while (m_slots[i].group >= 0)
+                i = (i + 1) & mask;
+            m_slots[i] = s;
+        }
+    }
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
 };
 
 QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate &date, const QString &exchange,
                                                   const QString &billType, const QString &client, bool markTrnxSymbols,
                                                   const QStringList &crossSymbols)
 {
-    const QString trnx = markTrnxSymbols
-                             ? QStringLiteral("CASE WHEN SYMBOL IN (SELECT SYMBOL FROM {TRNX_SYMB} WHERE SYMBOL IS NOT NULL) THEN 1 ELSE 0 END")
-                             : QStringLiteral("0");
     const DayTradeFilter f = dayTradeFilter(date, exchange, billType, client, crossSymbols);
     const QString &condition = f.condition, &cross = f.cross;
     const QVariantList &binds = f.binds;
@@ -459,6 +689,9 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
                                    client.isEmpty() ? QStringLiteral("TRADE_DATE = ? AND EXCHANGE = ?")
                                                     : QStringLiteral("TRADE_DATE = ? AND EXCHANGE = ? AND CLIENTCODE = ?"),
                                    dayBinds);
+    // The transaction charge's mark depends on the symbol alone: worked out
+    // below once per symbol, not by a look-up per row.
+    const QString trnx = QStringLiteral("0");
     const QString sql =
         QStringLiteral("SELECT CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, SECURITYNAME, MULTIPLIER, "
                        "TRADESTATUS, EXCH_NEW, APFLAG, TRADEPRICE, %1, BRCODE, CLIENT_STATECD, DEALING_STATECD, USERID, ORGCLIENTID, "
@@ -467,31 +700,25 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
             .arg(trnx, condition, rupee("TRADEPRICE"), rupee("NETPRICE"), cross, stretch.tableSuffix,
                  stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition));
     std::vector<Sums> sums;
-    // A row's group is found in two small steps, not by its whole key in
-    // one table of every group: the client's number and the number of the
-    // rest of its keys (a day has few contracts and sides), then the pair's
-    // group from the client's own short list, indexed by the rest's number.
-    TextNumbers clients, rests;
-    std::vector<std::vector<int>> byClient; // per client, per rest: the group, -1 for none
-    std::string clientKey;
-    auto groupOf = [&](const QByteArrayView client, const std::string &rest) -> Sums & {
-        bool added = false;
-        const size_t c = clients.number(client, added);
-        if (added)
-            byClient.emplace_back();
-        const size_t k = rests.number(QByteArrayView(rest.data(), qsizetype(rest.size())), added);
-        std::vector<int> &list = byClient[c];
-        if (list.size() <= k)
-            list.resize(k + 1, -1);
-        if (list[k] < 0) {
-            list[k] = int(sums.size());
-            clientKey.clear();
-            appendKey(clientKey, Text, client);
-            sums.emplace_back().key = clientKey + rest;
-        }
-        return sums[size_t(list[k])];
-    };
-    std::string key;
+    // A row's group is found by numbers, not by its keys' bytes: each key
+    // column numbers its values, the numbers of the keys after the client
+    // number the rest, and the client's and the rest's numbers give the
+    // group. The keys' bytes are written once, for a new group.
+    TextNumbers clients;
+    std::array<ColumnNumbers, kKeys> columns;
+    RestTable rests;
+    GroupTable groups;
+    // The symbols of transaction charges, marked once per symbol.
+    std::vector<QByteArray> trnxSymbols;
+    if (markTrnxSymbols) {
+        db::Query q = db.query(QStringLiteral("SELECT DISTINCT SYMBOL FROM {TRNX_SYMB} WHERE SYMBOL IS NOT NULL"));
+        while (q.next())
+            trnxSymbols.push_back(q.text(0).toUtf8());
+    }
+    std::vector<char> trnxOfSymbol; // by the symbol's number
+    const bool readCross = cross != QLatin1String("0");
+    Sums pending;
+    int pendingGroup = -1;
     db::RowReader r(db, sql, binds);
     // The strike and multiplier change seldom from row to row: the text of the
     // last one read and its value.
@@ -565,33 +792,50 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         } else {
             priceZero = !r.isNull(cPrice) && r.sign(cPrice) == 0;
         }
-        const qint64 trnxFlag = r.integer(cTrnx);
-        key.clear();
+        // The numbers of the keys after the client, in the order of the keys.
+        RestNumbers rest;
+        int part = 0;
+        quint32 symbolNumber = 0;
         for (int i = cClient + 1; i < kSide; ++i) {
             switch (i) {
-            case cStrike: appendKey(key, strike); break;
-            case cMultiplier: appendKey(key, toDecimal(multiplier)); break;
+            case cStrike: rest[size_t(part++)] = columns[size_t(i)].number(bytesOf(strike)); break;
+            case cMultiplier: rest[size_t(part++)] = columns[size_t(i)].number(bytesOf(toDecimal(multiplier))); break;
             case cStatus:
             case cExchNew: {
                 const QByteArrayView t = r.text(i);
-                appendKey(key, Text, t.data() == nullptr && r.isNull(i) ? QByteArrayView(" ") : t);
+                rest[size_t(part++)] = columns[size_t(i)].number(t.data() == nullptr && r.isNull(i) ? QByteArrayView(" ") : t);
                 break;
             }
-            case cApFlag: appendFlag(key, passive ? 1 : 0); break;
-            case cPrice: appendFlag(key, priceZero ? 1 : 0); break;
-            case cTrnx: appendFlag(key, trnxFlag ? 1 : 0); break;
+            case cApFlag:
+            case cPrice:
+            case cTrnx: break; // with the side, below
             default: {
                 const QByteArrayView t = r.text(i);
-                if (t.data() == nullptr && r.isNull(i))
-                    appendKey(key, Null, QByteArrayView());
-                else
-                    appendKey(key, Text, t);
+                const quint32 n = t.data() == nullptr && r.isNull(i) ? 0 : columns[size_t(i)].number(t);
+                if (i == cSymbol)
+                    symbolNumber = n;
+                rest[size_t(part++)] = n;
             }
             }
         }
-        appendFlag(key, side);
-        Sums &s = groupOf(clientCode, key);
-        ++s.rows;
+        // Whether the symbol is one of the transaction charge's, once per symbol.
+        if (trnxOfSymbol.size() <= symbolNumber) {
+            const QByteArrayView symbol = r.text(cSymbol);
+            trnxOfSymbol.resize(symbolNumber + 1, 0);
+            if (symbolNumber != 0)
+                trnxOfSymbol[symbolNumber] = char(std::find(trnxSymbols.begin(), trnxSymbols.end(), symbol) != trnxSymbols.end());
+        }
+        const bool trnxFlag = trnxOfSymbol[symbolNumber] != 0;
+        rest[size_t(part++)] = quint32((passive ? 1 : 0) | (priceZero ? 2 : 0) | (trnxFlag ? 4 : 0) | ((side + 1) << 3));
+        Q_ASSERT(part == kRestParts);
+        bool added = false;
+        const quint32 clientNumber = quint32(clients.number(clientCode, added));
+        const quint32 restNumber = rests.number(rest, added);
+        groups.prefetch(clientNumber, restNumber);
+        // The row's own sums, added to its group's a row later: the group's
+        // sums are then fetched from memory while the next row is read.
+        Sums s;
+        s.rows = 1;
         const Units qtyUnits = toUnits(qty.units, qty.places);
         if (hasQty) {
             const Read absQty{qty.units < 0 ? -qty.units : qty.units, qty.places};
@@ -629,8 +873,48 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         }
         if (present(cBrok, brok))
             addTo(s.brokerage, toUnits(brok.units, brok.places));
-        s.rowsWithoutRate += r.integer(cCross);
+        if (readCross)
+            s.rowsWithoutRate += r.integer(cCross);
+        size_t slot = 0;
+        int group = groups.find(clientNumber, restNumber, slot);
+        if (group < 0) {
+            // A new group: its keys' bytes, as the order of the groups reads them.
+            group = int(sums.size());
+            groups.add(slot, clientNumber, restNumber, group);
+            std::string &key = sums.emplace_back().key;
+            appendKey(key, Text, clientCode);
+            for (int i = cClient + 1; i < kSide; ++i) {
+                switch (i) {
+                case cStrike: appendKey(key, strike); break;
+                case cMultiplier: appendKey(key, toDecimal(multiplier)); break;
+                case cStatus:
+                case cExchNew: {
+                    const QByteArrayView t = r.text(i);
+                    appendKey(key, Text, t.data() == nullptr && r.isNull(i) ? QByteArrayView(" ") : t);
+                    break;
+                }
+                case cApFlag: appendFlag(key, passive ? 1 : 0); break;
+                case cPrice: appendFlag(key, priceZero ? 1 : 0); break;
+                case cTrnx: appendFlag(key, trnxFlag ? 1 : 0); break;
+                default: {
+                    const QByteArrayView t = r.text(i);
+                    if (t.data() == nullptr && r.isNull(i))
+                        appendKey(key, Null, QByteArrayView());
+                    else
+                        appendKey(key, Text, t);
+                }
+                }
+            }
+            appendFlag(key, side);
+        }
+        sums[size_t(group)].prefetch();
+        if (pendingGroup >= 0)
+            sums[size_t(pendingGroup)].add(pending);
+        pending = std::move(s);
+        pendingGroup = group;
     }
+    if (pendingGroup >= 0)
+        sums[size_t(pendingGroup)].add(pending);
 
     // The groups in the order of their keys, as the engine's grouping gives them.
     std::vector<size_t> order(sums.size());
@@ -650,11 +934,17 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
     QMap<QString, ClientGroups> out;
     ClientGroups *list = nullptr;
     QString listClient;
+    // The texts of each key, made once per value and shared by the groups:
+    // the groups in order mostly repeat the last ones.
+    std::array<SharedTexts, kKeys> shared;
+    SharedNumberTexts strikeTexts, multiplierTexts;
     for (const size_t i : order) {
         const Sums &s = sums[i];
         KeyCursor k{s.key.data()};
         k.next();
-        const QString client = k.string();
+        int field = 0;
+        auto string = [&]() -> QString { return k.kind == Text ? shared[size_t(field++)].text(k.text) : (++field, QString()); };
+        const QString client = string();
         if (!list || listClient != client) {
             listClient = client;
             list = &out[listClient];
@@ -666,19 +956,22 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         g.client = client;
         auto text = [&] {
             k.next();
-            return k.string();
+            return string();
         };
         auto number = [&] {
             k.next();
+            ++field;
             return k.number;
         };
         auto flag = [&] {
             k.next();
+            ++field;
             return k.flag;
         };
         g.instrument = text();
         g.symbol = text();
         k.next();
+        ++field;
         g.expiry = keyDate(k);
         g.strike = held(number());
         g.optionType = text();
@@ -711,8 +1004,8 @@ QMap<QString, ClientGroups> groupsSummedInOnePass(db::Database &db, const QDate 
         g.rowsWithoutUnit = s.rowsWithoutUnit;
         g.qtyWithoutUnit = held(Decimal::fromUnits(s.qtyWithoutUnit));
         g.rowsWithoutRate = s.rowsWithoutRate;
-        g.strikeText = g.strike.toString();
-        g.multiplierText = g.multiplier.toString();
+        g.strikeText = strikeTexts.text(g.strike);
+        g.multiplierText = multiplierTexts.text(g.multiplier);
     }
     return out;
 }

@@ -463,12 +463,14 @@ Decimal Decimal::truncate(int places) const
 
 int Decimal::places() const
 {
-    U128 m = magnitude(m_units);
-    if (m == 0)
+    // The places are those of the fraction, which fits 64 bits: one 128-bit
+    // division, then the fraction's trailing zeros in 64 bits.
+    quint64 fraction = quint64(magnitude(m_units) % kOne);
+    if (fraction == 0)
         return 0;
     int places = kPlaces;
-    while (places > 0 && m % 10 == 0) {
-        m /= 10;
+    while (fraction % 10 == 0) {
+        fraction /= 10;
         --places;
     }
     return places;

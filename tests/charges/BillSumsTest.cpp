@@ -79,6 +79,64 @@ private Q_SLOTS:
         }
     }
 
+    // Key columns of more values than a read keeps at hand, met in turn and
+    // again, still give the engine's groups: each value its own group, the
+    // transaction-charge mark by the symbol whenever it comes back.
+    void manyValuesInTurnGroupAsTheEngineGroups()
+    {
+        TestDb t;
+        schema::upgrade(t.db());
+        auto &db = t.db();
+        const QDate day(2025, 6, 16);
+        db.exec(QStringLiteral("INSERT INTO {TRNX_SYMB} (SYMBOL) VALUES ('S3'), ('S6')"));
+        {
+            db::Transaction tx(db);
+            db::BulkLoad load(db, QStringLiteral("CUTRNMAST"),
+                              {QStringLiteral("CLIENTCODE"), QStringLiteral("TRADE_DATE"), QStringLiteral("EXCHANGE"),
+                               QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"), QStringLiteral("EXPIRYDATE"),
+                               QStringLiteral("SECURITYNAME"), QStringLiteral("TRN_QTY"), QStringLiteral("TRADEPRICE"),
+                               QStringLiteral("NETPRICE"), QStringLiteral("TRADESTATUS"), QStringLiteral("MULTIPLIER"),
+                               QStringLiteral("BRCODE"), QStringLiteral("TRN_SLNO"), QStringLiteral("UNIT")});
+            for (int n = 0; n < 120; ++n) {
+                load.beginRow(n + 1);
+                load.text(n % 2 ? QStringLiteral("A1") : QStringLiteral("A2"));
+                load.date(day);
+                load.text(QStringLiteral("NSE"));
+                load.text(QStringLiteral("FUTCUR"));
+                load.text(QStringLiteral("S%1").arg(n % 7));
+                load.date(QDate(2025, 6, 26));
+                load.text(QStringLiteral("SEC%1").arg(n % 9));
+                load.number(Decimal(n % 3 ? n % 5 + 1 : -(n % 4 + 1)));
+                load.number(Decimal::fromString(u"83.1234") + Decimal(n % 6));
+                load.number(Decimal::fromString(u"83.1234"));
+                load.text(QStringLiteral("11"));
+                load.number(Decimal(1000));
+                if (n % 11 == 0)
+                    load.null();
+                else
+                    load.text(QStringLiteral("B%1").arg(n % 6));
+                load.integer(n + 1);
+                load.number(Decimal(n % 5 + 1) / Decimal(1000));
+            }
+            load.finish();
+            tx.commit();
+        }
+        auto text = [](const QMap<QString, charges::ClientGroups> &groups) {
+            QStringList out;
+            for (const charges::ClientGroups &list : groups)
+                for (const charges::TradeGroup &g : list)
+                    out.append(QStringList{g.client, g.symbol, g.securityName, g.brcode, QString::number(g.trnxSymbol),
+                                           QString::number(g.side), g.absQty.toString(), g.turnover.toString(),
+                                           g.priceQty.toString(), g.units.toString(), QString::number(g.rows)}
+                                   .join(QLatin1Char('|')));
+            return out;
+        };
+        const auto engine = charges::billcalc_detail::TradeGroupsSummedBySql(db, day, QStringLiteral("NSE"), QString(), QString(), true, {});
+        const auto read = charges::LoadTradeGroups(db, day, QStringLiteral("NSE"), QString(), QString(), true, {});
+        QCOMPARE(text(read), text(engine));
+        QVERIFY(text(read).size() > 60);
+    }
+
     // The day's groups read in one pass are the engine's own GROUP BY, field
     // for field and in its order: nulls against empty or blank texts, a null
     // strike against a zero one, both sides, rows without lots or a client,
