@@ -110,10 +110,12 @@ void createWorkTables(Database &db)
 // account), met at the account of the client each needs.
 class ComponentSums {
 public:
-    void add(const QString &component, const QString &select, const QVariantList &binds)
+    // A select of (pc, amt) rows met at the clients' column `account`.
+    void add(const QString &component, const QString &select, const QVariantList &binds,
+             const QString &account = QStringLiteral("PARTY_CD"))
     {
         Q_ASSERT(componentNames().contains(component));
-        m_sums.push_back({component, select, binds, QString(), QStringLiteral("amt"), {}});
+        m_sums.push_back({component, select, binds, account, QStringLiteral("amt"), {}});
     }
 
     // One select of (pc, and one column per component) rows, one per client
@@ -121,7 +123,7 @@ public:
     void addShared(const QList<std::pair<QString, QString>> &columns, const QString &select, const QVariantList &binds)
     {
         Q_ASSERT(!columns.isEmpty());
-        m_sums.push_back({columns.first().first, select, binds, QString(), columns.first().second, columns.mid(1)});
+        m_sums.push_back({columns.first().first, select, binds, QStringLiteral("PARTY_CD"), columns.first().second, columns.mid(1)});
     }
 
     // The grouped pass over the ledger: a select of (acc, and one column per
@@ -168,7 +170,7 @@ public:
                 terms[sum.component] << QStringLiteral("COALESCE(%1.%2, 0)").arg(alias, sum.balance);
                 continue;
             }
-            joins += QStringLiteral(" LEFT JOIN (%1) %2 ON %2.pc = dc.PARTY_CD").arg(sum.select, alias);
+            joins += QStringLiteral(" LEFT JOIN (%1) %2 ON %2.pc = dc.%3").arg(sum.select, alias, sum.account);
             binds << sum.binds;
             terms[sum.component] << QStringLiteral("COALESCE(%1.%2, 0)").arg(alias, sum.balance);
             for (const auto &[component, column] : sum.more)
@@ -189,7 +191,7 @@ private:
     struct Sum {
         QString component, select;
         QVariantList binds;
-        QString account; // taken from the ledger pass (no select)
+        QString account; // the clients' column the pass or select is met at
         QString balance; // the column of the pass or select
         QList<std::pair<QString, QString>> more; // further (component, column) of the select
     };
@@ -428,7 +430,10 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                            b);
     }
 
-    // S: securities deposited here, under the client's margin account.
+    // S: securities deposited here, under the client's margin account: each
+    // account's holdings valued once, in scrip order (the holdings lead the
+    // scrips and prices: CROSS JOIN keeps SQLite from turning the join round),
+    // met at the margin account of each client.
     if (o.securityValue) {
         QVariantList b{asOn};
         QString deposits = QStringLiteral("SELECT d.CLIENTCD AS acc, d.SCRIPCD AS sc, "
@@ -442,37 +447,37 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         QString select;
         if (!in.settings.SecurityValueFromRateFile && mcxDesk && in.settings.SecurityPricesOfOneDate) {
             // Only the prices of the one date: a scrip without one drops out.
-            select = QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * p.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100) AS amt "
-                                    "FROM %1 w JOIN (%2) h ON h.acc = w.MARGINACCOUNT JOIN {SHAREMST} s ON s.SH_CODE = h.sc "
-                                    "JOIN {SECURITYVALUEPRICE} p ON p.SCRIPCD = h.sc AND p.VALUEDATE = ? WHERE h.q <> 0%3 "
-                                    "GROUP BY w.PARTY_CD")
-                         .arg(Clients, deposits,
+            select = QStringLiteral("SELECT h.acc AS pc, SUM(h.q * p.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100) AS amt "
+                                    "FROM (%1) h CROSS JOIN {SHAREMST} s CROSS JOIN {SECURITYVALUEPRICE} p "
+                                    "WHERE s.SH_CODE = h.sc AND p.SCRIPCD = h.sc AND p.VALUEDATE = ? AND h.q <> 0%2 "
+                                    "GROUP BY h.acc")
+                         .arg(deposits,
                               o.ignoreIliquidCurrency ? QStringLiteral(" AND COALESCE(s.ILIQUID, 'N') = 'N'") : QString());
             b << result.securityPriceDate;
         } else if (!in.settings.SecurityValueFromRateFile) {
             // The price in force on the as-on date: the latest one on or
             // before it, so an old price never stands beside a newer one;
             // found once per scrip, not for each holding.
-            select = QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * p.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100) AS amt "
-                                    "FROM %1 w JOIN (%2) h ON h.acc = w.MARGINACCOUNT JOIN {SHAREMST} s ON s.SH_CODE = h.sc "
-                                    "JOIN (%4) p ON p.SCRIPCD = h.sc WHERE h.q <> 0%3 GROUP BY w.PARTY_CD")
-                         .arg(Clients, deposits,
+            select = QStringLiteral("SELECT h.acc AS pc, SUM(h.q * p.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100) AS amt "
+                                    "FROM (%1) h CROSS JOIN {SHAREMST} s CROSS JOIN (%3) p "
+                                    "WHERE s.SH_CODE = h.sc AND p.SCRIPCD = h.sc AND h.q <> 0%2 GROUP BY h.acc")
+                         .arg(deposits,
                               mcxDesk && o.ignoreIliquidCurrency ? QStringLiteral(" AND COALESCE(s.ILIQUID, 'N') = 'N'") : QString(),
                               pricesInForce());
             b << asOn;
         } else {
             const QString percent = o.excludeElm ? QStringLiteral("COALESCE(rn.RATE_VAR_NOELM, s.VARIANCE_NOELM, s.VARIANCE, 100)")
                                                  : QStringLiteral("COALESCE(rn.RATE_VAR, s.VARIANCE, 100)");
-            select = QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * COALESCE(rn.CLOS, rb.CLOS, 0) * %3 / 100) AS amt "
-                                    "FROM %1 w JOIN (%2) h ON h.acc = w.MARGINACCOUNT JOIN {SHAREMST} s ON s.SH_CODE = h.sc "
+            select = QStringLiteral("SELECT h.acc AS pc, SUM(h.q * COALESCE(rn.CLOS, rb.CLOS, 0) * %2 / 100) AS amt "
+                                    "FROM (%1) h CROSS JOIN {SHAREMST} s "
                                     "LEFT JOIN {RATEFILE} rn ON rn.RATE_CODE = h.sc AND rn.RATE_SETTNO = 'N' AND rn.WDATE = ? "
                                     "LEFT JOIN {RATEFILE} rb ON rb.RATE_CODE = h.sc AND rb.RATE_SETTNO = 'B' AND rb.WDATE = ? "
-                                    "WHERE h.q <> 0%4 GROUP BY w.PARTY_CD")
-                         .arg(Clients, deposits, percent,
+                                    "WHERE s.SH_CODE = h.sc AND h.q <> 0%3 GROUP BY h.acc")
+                         .arg(deposits, percent,
                               o.ignoreIliquidCurrency ? QStringLiteral(" AND COALESCE(s.ILIQUID, 'N') = 'N'") : QString());
             b << asOn << asOn;
         }
-        sums.add(QStringLiteral("S"), select, b);
+        sums.add(QStringLiteral("S"), select, b, QStringLiteral("MARGINACCOUNT"));
         run.done << QStringLiteral("S");
     }
 

@@ -514,6 +514,53 @@ private Q_SLOTS:
         QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, SECURITYCR FROM {CUMARGIN}")), QStringList{value + QLatin1Char('|') + value});
     }
 
+    // Securities count under the client's margin account (its own code
+    // without one): clients sharing an account each count its holdings;
+    // holdings under the code of a client with another margin account, or
+    // under an account of no client of the run, count for no one. Priced
+    // from the security prices or, with "SecurityValueFromRateFile", the
+    // day's NSE rates.
+    void securitiesUnderTheMarginAccount_data()
+    {
+        QTest::addColumn<bool>("rateFile");
+        QTest::newRow("security prices") << false;
+        QTest::newRow("rate file") << true;
+    }
+    void securitiesUnderTheMarginAccount()
+    {
+        QFETCH(bool, rateFile);
+        test::MarginCompany c;
+        c.t->exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET MARGINACCOUNT = 'MA1' WHERE PARTY_CD IN ('C001', 'C002') "
+                                 "AND EXCHANGE = 'NSE'"));
+        if (rateFile) {
+            c.t->exec(QStringLiteral("INSERT INTO {SHAREMST} (SH_CODE) VALUES ('INFY'), ('TCS')"));
+            c.t->exec(QStringLiteral("INSERT INTO {RATEFILE} (RATE_CODE, RATE_SETTNO, WDATE, CLOS, RATE_VAR) VALUES "
+                                     "('INFY', 'N', ?, 250, 80), ('TCS', 'N', ?, 10, 50)"),
+                      {Day, Day});
+        } else {
+            c.t->exec(QStringLiteral("INSERT INTO {SHAREMST} (SH_CODE, VARIANCE) VALUES ('INFY', 80), ('TCS', 50)"));
+            c.t->exec(QStringLiteral("INSERT INTO {SECURITYVALUEPRICE} (SCRIPCD, CLOSPRICE, VALUEDATE) VALUES ('INFY', 250, ?), ('TCS', 10, ?)"),
+                      {Day.addDays(-1), Day.addDays(-1)});
+        }
+        c.t->exec(QStringLiteral("INSERT INTO {SECURITYDEPOSIT} (CLIENTCD, SCRIPCD, TRXDATE, DQTYCREDIT, DQTYDEBIT) VALUES "
+                                 "('MA1', 'TCS', ?, 4, 0), ('MA1', 'INFY', ?, 10, 0), ('C001', 'INFY', ?, 100, 0), "
+                                 "('PRO1', 'INFY', ?, 1, 0), ('ZZ9', 'INFY', ?, 5, 0)"),
+                  {Day, Day, Day, Day, Day});
+        for (const char *client : {"C001", "C002", "PRO1"})
+            addMargin(c, QString::fromLatin1(client), 100000, 0);
+        DepositOptions o = nothing();
+        o.securityValue = true;
+        DepositRunInput in = runOf(o);
+        in.settings.SecurityValueFromRateFile = rateFile;
+        updateDepositMargin(c.db(), in);
+        QStringList parts;
+        for (const char *client : {"C001", "C002", "PRO1"})
+            parts << depositComponent(c.db(), QString::fromLatin1(client), QStringLiteral("S")).toString();
+        QCOMPARE(parts, (QStringList{QStringLiteral("2020"), QStringLiteral("2020"), QStringLiteral("200")}));
+        QCOMPARE(c.rows(QStringLiteral("SELECT CLIENTCD, SECURITYCR FROM {CUMARGIN}")),
+                 (QStringList{QStringLiteral("C001|2020"), QStringLiteral("C002|2020"), QStringLiteral("PRO1|200")}));
+    }
+
     // An undated price counts only for a scrip without a dated price in
     // force; a dated one of the as-on date or before always wins over it.
     void securitiesAtAnUndatedPriceOnlyWithoutADatedOne_data()
