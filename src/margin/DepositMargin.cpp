@@ -13,6 +13,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace kovra::margin {
 
 using db::Database;
@@ -108,10 +110,20 @@ void createWorkTables(Database &db)
 // account), met at the account of the client each needs.
 class ComponentSums {
 public:
-    void add(const QString &component, const QString &select, const QVariantList &binds)
+    // A select of (pc, amt) rows met at the clients' column `account`.
+    void add(const QString &component, const QString &select, const QVariantList &binds,
+             const QString &account = QStringLiteral("PARTY_CD"))
     {
         Q_ASSERT(componentNames().contains(component));
-        m_sums.push_back({component, select, binds, QString(), QString()});
+        m_sums.push_back({component, select, binds, account, QStringLiteral("amt"), {}});
+    }
+
+    // One select of (pc, and one column per component) rows, one per client
+    // at most, giving each of `columns` (component, column) its amount.
+    void addShared(const QList<std::pair<QString, QString>> &columns, const QString &select, const QVariantList &binds)
+    {
+        Q_ASSERT(!columns.isEmpty());
+        m_sums.push_back({columns.first().first, select, binds, QStringLiteral("PARTY_CD"), columns.first().second, columns.mid(1)});
     }
 
     // The grouped pass over the ledger: a select of (acc, and one column per
@@ -127,13 +139,17 @@ public:
     void addFromPass(const QString &component, const QString &account, const QString &balance)
     {
         Q_ASSERT(componentNames().contains(component) && !m_pass.isEmpty());
-        m_sums.push_back({component, QString(), {}, account, balance});
+        m_sums.push_back({component, QString(), {}, account, balance, {}});
     }
 
     // Every client's parts: the component selects joined to the clients as
-    // whole sets, in the order they were added.
+    // whole sets, in the order they were added. The pass met at the client's
+    // own account leads, its rows met at the clients' index as they come
+    // (RIGHT JOIN: every client still has its row), so the pass's rows are
+    // not indexed again for that meeting.
     void write(Database &db) const
     {
+        QString from = QStringLiteral("%1 dc").arg(Clients);
         QString joins;
         QVariantList binds = m_passBinds;
         QHash<QString, QStringList> terms;
@@ -146,14 +162,19 @@ public:
                     alias = passJoins.value(sum.account);
                 } else {
                     passJoins.insert(sum.account, alias);
-                    joins += QStringLiteral(" LEFT JOIN lg %1 ON %1.acc = dc.%2").arg(alias, sum.account);
+                    if (sum.account == QLatin1String("PARTY_CD"))
+                        from = QStringLiteral("lg %1 RIGHT JOIN %2 dc ON %1.acc = dc.PARTY_CD").arg(alias, Clients);
+                    else
+                        joins += QStringLiteral(" LEFT JOIN lg %1 ON %1.acc = dc.%2").arg(alias, sum.account);
                 }
                 terms[sum.component] << QStringLiteral("COALESCE(%1.%2, 0)").arg(alias, sum.balance);
                 continue;
             }
-            joins += QStringLiteral(" LEFT JOIN (%1) %2 ON %2.pc = dc.PARTY_CD").arg(sum.select, alias);
+            joins += QStringLiteral(" LEFT JOIN (%1) %2 ON %2.pc = dc.%3").arg(sum.select, alias, sum.account);
             binds << sum.binds;
-            terms[sum.component] << QStringLiteral("COALESCE(%1.amt, 0)").arg(alias);
+            terms[sum.component] << QStringLiteral("COALESCE(%1.%2, 0)").arg(alias, sum.balance);
+            for (const auto &[component, column] : sum.more)
+                terms[component] << QStringLiteral("COALESCE(%1.%2, 0)").arg(alias, column);
         }
         QStringList columns, values;
         for (const QString &c : componentNames()) {
@@ -161,8 +182,8 @@ public:
             values << (terms.contains(c) ? terms.value(c).join(QStringLiteral(" + ")) : QStringLiteral("0"));
         }
         const QString with = m_pass.isEmpty() ? QString() : QStringLiteral("WITH lg AS (%1) ").arg(m_pass);
-        db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, %2) %6SELECT dc.PARTY_CD, %3 FROM %4 dc%5")
-                    .arg(Parts, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), Clients, joins, with),
+        db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, %2) %6SELECT dc.PARTY_CD, %3 FROM %4%5")
+                    .arg(Parts, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")), from, joins, with),
                 binds);
     }
 
@@ -170,7 +191,9 @@ private:
     struct Sum {
         QString component, select;
         QVariantList binds;
-        QString account, balance; // taken from the ledger pass (no select)
+        QString account; // the clients' column the pass or select is met at
+        QString balance; // the column of the pass or select
+        QList<std::pair<QString, QString>> more; // further (component, column) of the select
     };
     QList<Sum> m_sums;
     QString m_pass;
@@ -407,7 +430,10 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                            b);
     }
 
-    // S: securities deposited here, under the client's margin account.
+    // S: securities deposited here, under the client's margin account: each
+    // account's holdings valued once, in scrip order (the holdings lead the
+    // scrips and prices: CROSS JOIN keeps SQLite from turning the join round),
+    // met at the margin account of each client.
     if (o.securityValue) {
         QVariantList b{asOn};
         QString deposits = QStringLiteral("SELECT d.CLIENTCD AS acc, d.SCRIPCD AS sc, "
@@ -421,37 +447,37 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         QString select;
         if (!in.settings.SecurityValueFromRateFile && mcxDesk && in.settings.SecurityPricesOfOneDate) {
             // Only the prices of the one date: a scrip without one drops out.
-            select = QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * p.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100) AS amt "
-                                    "FROM %1 w JOIN (%2) h ON h.acc = w.MARGINACCOUNT JOIN {SHAREMST} s ON s.SH_CODE = h.sc "
-                                    "JOIN {SECURITYVALUEPRICE} p ON p.SCRIPCD = h.sc AND p.VALUEDATE = ? WHERE h.q <> 0%3 "
-                                    "GROUP BY w.PARTY_CD")
-                         .arg(Clients, deposits,
+            select = QStringLiteral("SELECT h.acc AS pc, SUM(h.q * p.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100) AS amt "
+                                    "FROM (%1) h CROSS JOIN {SHAREMST} s CROSS JOIN {SECURITYVALUEPRICE} p "
+                                    "WHERE s.SH_CODE = h.sc AND p.SCRIPCD = h.sc AND p.VALUEDATE = ? AND h.q <> 0%2 "
+                                    "GROUP BY h.acc")
+                         .arg(deposits,
                               o.ignoreIliquidCurrency ? QStringLiteral(" AND COALESCE(s.ILIQUID, 'N') = 'N'") : QString());
             b << result.securityPriceDate;
         } else if (!in.settings.SecurityValueFromRateFile) {
             // The price in force on the as-on date: the latest one on or
             // before it, so an old price never stands beside a newer one;
             // found once per scrip, not for each holding.
-            select = QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * p.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100) AS amt "
-                                    "FROM %1 w JOIN (%2) h ON h.acc = w.MARGINACCOUNT JOIN {SHAREMST} s ON s.SH_CODE = h.sc "
-                                    "JOIN (%4) p ON p.SCRIPCD = h.sc WHERE h.q <> 0%3 GROUP BY w.PARTY_CD")
-                         .arg(Clients, deposits,
+            select = QStringLiteral("SELECT h.acc AS pc, SUM(h.q * p.CLOSPRICE * COALESCE(s.VARIANCE, 100) / 100) AS amt "
+                                    "FROM (%1) h CROSS JOIN {SHAREMST} s CROSS JOIN (%3) p "
+                                    "WHERE s.SH_CODE = h.sc AND p.SCRIPCD = h.sc AND h.q <> 0%2 GROUP BY h.acc")
+                         .arg(deposits,
                               mcxDesk && o.ignoreIliquidCurrency ? QStringLiteral(" AND COALESCE(s.ILIQUID, 'N') = 'N'") : QString(),
                               pricesInForce());
             b << asOn;
         } else {
             const QString percent = o.excludeElm ? QStringLiteral("COALESCE(rn.RATE_VAR_NOELM, s.VARIANCE_NOELM, s.VARIANCE, 100)")
                                                  : QStringLiteral("COALESCE(rn.RATE_VAR, s.VARIANCE, 100)");
-            select = QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * COALESCE(rn.CLOS, rb.CLOS, 0) * %3 / 100) AS amt "
-                                    "FROM %1 w JOIN (%2) h ON h.acc = w.MARGINACCOUNT JOIN {SHAREMST} s ON s.SH_CODE = h.sc "
+            select = QStringLiteral("SELECT h.acc AS pc, SUM(h.q * COALESCE(rn.CLOS, rb.CLOS, 0) * %2 / 100) AS amt "
+                                    "FROM (%1) h CROSS JOIN {SHAREMST} s "
                                     "LEFT JOIN {RATEFILE} rn ON rn.RATE_CODE = h.sc AND rn.RATE_SETTNO = 'N' AND rn.WDATE = ? "
                                     "LEFT JOIN {RATEFILE} rb ON rb.RATE_CODE = h.sc AND rb.RATE_SETTNO = 'B' AND rb.WDATE = ? "
-                                    "WHERE h.q <> 0%4 GROUP BY w.PARTY_CD")
-                         .arg(Clients, deposits, percent,
+                                    "WHERE s.SH_CODE = h.sc AND h.q <> 0%3 GROUP BY h.acc")
+                         .arg(deposits, percent,
                               o.ignoreIliquidCurrency ? QStringLiteral(" AND COALESCE(s.ILIQUID, 'N') = 'N'") : QString());
             b << asOn << asOn;
         }
-        sums.add(QStringLiteral("S"), select, b);
+        sums.add(QStringLiteral("S"), select, b, QStringLiteral("MARGINACCOUNT"));
         run.done << QStringLiteral("S");
     }
 
@@ -632,7 +658,22 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
 
     // The vouchers are grouped by their own client, as the plain sums are:
     // the clients meet the groups in the one pass, not each voucher first.
-    if (o.bankReceipts) {
+    // Both run: one grouped read of the vouchers up to the later date gives
+    // both, each summing its own vouchers in the order they are read alone.
+    const bool vouchersTogether = o.bankReceipts && o.unclearedCheques;
+    if (vouchersTogether) {
+        const QString amount = QStringLiteral("COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)");
+        const QString receipt = QStringLiteral("v.VOUTYPE = 'BRV' AND v.VOUDATE > ? AND v.VOUDATE <= ?");
+        const QString uncleared = QStringLiteral("v.VOUNO = 'UnPosted' AND v.VOUDATE <= ? AND v.STATUS IS NULL");
+        QVariantList b{asOn, nextDay, asOn, std::max(in.asOnDate, nextDay), asOn, nextDay, asOn};
+        const QString ex = run.exchangeFilter(QStringLiteral("v"), b);
+        sums.addShared({{QStringLiteral("B"), QStringLiteral("b")}, {QStringLiteral("U"), QStringLiteral("u")}},
+                       QStringLiteral("SELECT v.CLIENTCODE AS pc, SUM(CASE WHEN %1 THEN %3 END) AS b, SUM(CASE WHEN %2 THEN %3 END) AS u "
+                                      "FROM {VOUFILE} v WHERE v.VOUDATE <= ? AND ((%1) OR (%2))%4 GROUP BY v.CLIENTCODE")
+                           .arg(receipt, uncleared, amount, ex),
+                       b);
+        run.done << QStringLiteral("B") << QStringLiteral("U");
+    } else if (o.bankReceipts) {
         QVariantList b{asOn, nextDay};
         const QString ex = run.exchangeFilter(QStringLiteral("v"), b);
         sums.add(QStringLiteral("B"),
@@ -667,7 +708,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         run.done << QStringLiteral("P");
     }
 
-    if (o.unclearedCheques) {
+    if (o.unclearedCheques && !vouchersTogether) {
         QVariantList b{asOn};
         const QString ex = run.exchangeFilter(QStringLiteral("v"), b);
         sums.add(QStringLiteral("U"),

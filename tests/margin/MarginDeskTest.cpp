@@ -417,6 +417,73 @@ private Q_SLOTS:
         QTEST(parts.join(QLatin1Char('|')), "parts");
     }
 
+    // B: bank receipts after the as-on date up to the next working day; U:
+    // cheques not yet posted up to the as-on date and not cleared or
+    // bounced; each of the run's exchange (every exchange with "Consider All
+    // Exchange"), each client its own, alone or with the other. U is part of
+    // the deposit, B only shown; B switched off keeps the stored column.
+    void voucherComponents_data()
+    {
+        QTest::addColumn<bool>("bank");
+        QTest::addColumn<bool>("uncleared");
+        QTest::addColumn<bool>("allExchanges");
+        QTest::addColumn<QStringList>("rows"); // client|B|U|BANKRECP|DEPOSITMARGIN
+        QTest::newRow("bank receipts") << true << false << false
+                                       << QStringList{"C001|78|0|78|0", "C002|11|0|11|0"};
+        QTest::newRow("uncleared cheques") << false << true << false
+                                           << QStringList{"C001|0|35.5|5|35.5", "C002|0|3|5|3"};
+        QTest::newRow("both") << true << true << false << QStringList{"C001|78|35.5|78|35.5", "C002|11|3|11|3"};
+        QTest::newRow("both, all exchanges") << true << true << true
+                                             << QStringList{"C001|87|42.5|87|42.5", "C002|11|3|11|3"};
+    }
+    void voucherComponents()
+    {
+        QFETCH(bool, bank);
+        QFETCH(bool, uncleared);
+        QFETCH(bool, allExchanges);
+        test::MarginCompany c;
+        c.t->exec(QStringLiteral("UPDATE {CUPARA} SET MTMDAYS = 1 WHERE EXCHANGE = 'NSE'"));
+        for (const char *client : {"C001", "C002"}) {
+            const qint64 id = addMargin(c, QString::fromLatin1(client), 100000, 0);
+            c.t->exec(QStringLiteral("UPDATE {CUMARGIN} SET BANKRECP = 5 WHERE MARGIN_ID = ?"), {id});
+        }
+        const auto voucher = [&](const char *client, const char *type, const char *number, const QDate &date, double debit,
+                                 double credit, const QVariant &status = QVariant(), const char *exchange = "NSE") {
+            c.t->exec(QStringLiteral("INSERT INTO {VOUFILE} (EXCHANGE, VOUTYPE, VOUNO, VOUDATE, CLIENTCODE, DEBIT, CREDIT, STATUS) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {QString::fromLatin1(exchange), QString::fromLatin1(type), QString::fromLatin1(number), date,
+                       QString::fromLatin1(client), debit, credit, status});
+        };
+        const QDate next = Day.addDays(1); // Tuesday
+        voucher("C001", "BRV", "V1", next, 0, 60);
+        voucher("C001", "BRV", "V2", next, 15, 0);
+        voucher("C001", "BRV", "UnPosted", next, 0, 33);     // a receipt of the next day, not yet uncleared
+        voucher("C001", "BRV", "V3", Day, 0, 500);           // on the as-on date: neither
+        voucher("C001", "BRV", "V4", Day.addDays(10), 0, 700); // after the next working day
+        voucher("C001", "BRV", "V5", next, 0, 9, QVariant(), "BSE");
+        voucher("C001", "BRV", "UnPosted", Day, 0, 40.5);
+        voucher("C001", "BPV", "UnPosted", Day.addDays(-3), 5, 0);
+        voucher("C001", "BRV", "UnPosted", Day, 0, 1000, QStringLiteral("C")); // cleared
+        voucher("C001", "BRV", "UnPosted", Day, 0, 7, QVariant(), "BSE");
+        voucher("C002", "BRV", "V6", next, 0, 11);
+        voucher("C002", "BRV", "UnPosted", Day, 0, 3);
+        DepositOptions o = nothing();
+        o.bankReceipts = bank;
+        o.unclearedCheques = uncleared;
+        o.allExchanges = allExchanges;
+        updateDepositMargin(c.db(), runOf(o));
+        QStringList rows;
+        for (const char *client : {"C001", "C002"}) {
+            const QString code = QString::fromLatin1(client);
+            rows << QStringList{code, depositComponent(c.db(), code, QStringLiteral("B")).toString(),
+                                depositComponent(c.db(), code, QStringLiteral("U")).toString(),
+                                c.rows(QStringLiteral("SELECT BANKRECP, DEPOSITMARGIN FROM {CUMARGIN} WHERE CLIENTCD = ?"), {code})
+                                    .join(QLatin1Char('|'))}
+                        .join(QLatin1Char('|'));
+        }
+        QTEST(rows, "rows");
+    }
+
     // S: net quantity x price x percentage: 10 x 250 x 80% = 2000, 2500
     // with no percentage; the price in force on the as-on date, never an
     // older one beside it; a scrip deposited and withdrawn adds nothing.
@@ -445,6 +512,53 @@ private Q_SLOTS:
         updateDepositMargin(c.db(), runOf(o));
         QFETCH(QString, value);
         QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, SECURITYCR FROM {CUMARGIN}")), QStringList{value + QLatin1Char('|') + value});
+    }
+
+    // Securities count under the client's margin account (its own code
+    // without one): clients sharing an account each count its holdings;
+    // holdings under the code of a client with another margin account, or
+    // under an account of no client of the run, count for no one. Priced
+    // from the security prices or, with "SecurityValueFromRateFile", the
+    // day's NSE rates.
+    void securitiesUnderTheMarginAccount_data()
+    {
+        QTest::addColumn<bool>("rateFile");
+        QTest::newRow("security prices") << false;
+        QTest::newRow("rate file") << true;
+    }
+    void securitiesUnderTheMarginAccount()
+    {
+        QFETCH(bool, rateFile);
+        test::MarginCompany c;
+        c.t->exec(QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET MARGINACCOUNT = 'MA1' WHERE PARTY_CD IN ('C001', 'C002') "
+                                 "AND EXCHANGE = 'NSE'"));
+        if (rateFile) {
+            c.t->exec(QStringLiteral("INSERT INTO {SHAREMST} (SH_CODE) VALUES ('INFY'), ('TCS')"));
+            c.t->exec(QStringLiteral("INSERT INTO {RATEFILE} (RATE_CODE, RATE_SETTNO, WDATE, CLOS, RATE_VAR) VALUES "
+                                     "('INFY', 'N', ?, 250, 80), ('TCS', 'N', ?, 10, 50)"),
+                      {Day, Day});
+        } else {
+            c.t->exec(QStringLiteral("INSERT INTO {SHAREMST} (SH_CODE, VARIANCE) VALUES ('INFY', 80), ('TCS', 50)"));
+            c.t->exec(QStringLiteral("INSERT INTO {SECURITYVALUEPRICE} (SCRIPCD, CLOSPRICE, VALUEDATE) VALUES ('INFY', 250, ?), ('TCS', 10, ?)"),
+                      {Day.addDays(-1), Day.addDays(-1)});
+        }
+        c.t->exec(QStringLiteral("INSERT INTO {SECURITYDEPOSIT} (CLIENTCD, SCRIPCD, TRXDATE, DQTYCREDIT, DQTYDEBIT) VALUES "
+                                 "('MA1', 'TCS', ?, 4, 0), ('MA1', 'INFY', ?, 10, 0), ('C001', 'INFY', ?, 100, 0), "
+                                 "('PRO1', 'INFY', ?, 1, 0), ('ZZ9', 'INFY', ?, 5, 0)"),
+                  {Day, Day, Day, Day, Day});
+        for (const char *client : {"C001", "C002", "PRO1"})
+            addMargin(c, QString::fromLatin1(client), 100000, 0);
+        DepositOptions o = nothing();
+        o.securityValue = true;
+        DepositRunInput in = runOf(o);
+        in.settings.SecurityValueFromRateFile = rateFile;
+        updateDepositMargin(c.db(), in);
+        QStringList parts;
+        for (const char *client : {"C001", "C002", "PRO1"})
+            parts << depositComponent(c.db(), QString::fromLatin1(client), QStringLiteral("S")).toString();
+        QCOMPARE(parts, (QStringList{QStringLiteral("2020"), QStringLiteral("2020"), QStringLiteral("200")}));
+        QCOMPARE(c.rows(QStringLiteral("SELECT CLIENTCD, SECURITYCR FROM {CUMARGIN}")),
+                 (QStringList{QStringLiteral("C001|2020"), QStringLiteral("C002|2020"), QStringLiteral("PRO1|200")}));
     }
 
     // An undated price counts only for a scrip without a dated price in
