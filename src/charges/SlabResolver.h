@@ -59,6 +59,8 @@ public:
     // Loads the slabs of one exchange and brokerage type of the given owners
     // ("COMMON" is added); with no owners, of every owner.
     SlabResolver(db::Database &db, const QString &exchange, const QString &brokType, const QStringList &owners);
+    // Over slabs loaded already (see load()): those of the owners wanted, "COMMON"'s among them.
+    explicit SlabResolver(QList<Slab> slabs) : m_slabs(std::move(slabs)) {}
 
     const Slab *resolve(const QList<SlabStep> &steps, const QString &client, const QDate &date, const QString &symbol,
                         const QString &instrument) const;

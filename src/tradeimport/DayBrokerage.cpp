@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -56,31 +57,40 @@ QHash<QString, charges::ClientBrokerage> settingsOf(db::Database &db, const QStr
 }
 
 // The slabs a client's trades are looked up in: the client's own and the
-// common ones. Clients without slabs of their own share one look-up.
+// common ones. Clients without slabs of their own share one look-up. Every
+// slab of the exchange is read at once: finding a client's look-up then
+// reads nothing (nor can it, while a statement's rows stream).
 class Slabs {
 public:
-    Slabs(db::Database &db, const QString &exchange) : m_db(db), m_exchange(exchange)
+    Slabs(db::Database &db, const QString &exchange)
     {
-        auto q = db.query(QStringLiteral("SELECT DISTINCT SLB_CLIENTCD FROM {CUBROKSLAB} WHERE EXCHANGE = ? AND SLB_BROKTYPE = ?"),
-                          {exchange, kBrokType()});
-        while (q.next())
-            m_owners.insert(q.text(0));
+        for (charges::Slab &s : charges::SlabResolver::load(db, QStringLiteral("EXCHANGE = ? AND SLB_BROKTYPE = ?"), {exchange, kBrokType()})) {
+            const QString owner = s.owner;
+            m_byOwner[owner].append(std::move(s));
+        }
     }
     const charges::SlabResolver &of(const QString &client)
     {
-        const bool own = m_owners.contains(client);
+        const bool own = m_byOwner.find(client) != m_byOwner.end();
         const QString key = own ? client : charges::kCommonOwner;
         auto it = m_resolvers.find(key);
-        if (it == m_resolvers.end())
-            it = m_resolvers.emplace(key, std::make_unique<charges::SlabResolver>(m_db, m_exchange, kBrokType(), QStringList{key})).first;
+        if (it == m_resolvers.end()) {
+            QList<charges::Slab> slabs = slabsOf(key);
+            if (key != charges::kCommonOwner)
+                slabs += slabsOf(charges::kCommonOwner);
+            it = m_resolvers.emplace(key, std::make_unique<charges::SlabResolver>(std::move(slabs))).first;
+        }
         return *it->second;
     }
 
 private:
     static QString kBrokType() { return QStringLiteral("NN"); }
-    db::Database &m_db;
-    QString m_exchange;
-    QSet<QString> m_owners;
+    QList<charges::Slab> slabsOf(const QString &owner) const
+    {
+        const auto it = m_byOwner.find(owner);
+        return it == m_byOwner.end() ? QList<charges::Slab>() : it->second;
+    }
+    std::map<QString, QList<charges::Slab>> m_byOwner;
     std::map<QString, std::unique_ptr<charges::SlabResolver>> m_resolvers;
 };
 
@@ -136,7 +146,8 @@ void loadPriced(db::BulkLoad &load, const QString &sliceExchange, const QDate &s
 using namespace daybrokerage_detail;
 
 qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantList &binds, const QDate &date,
-                      const QList<QPair<QString, QString>> &clients, const QString &sliceExchange, const QDate &sliceDate)
+                      const QString &exchangeHint, QList<QPair<QString, QString>> &clients, const QString &sliceExchange,
+                      const QDate &sliceDate)
 {
     struct Exchange {
         QHash<QString, charges::ClientBrokerage> settings;
@@ -152,15 +163,15 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
         }
         return it->second;
     };
-    // Every client's settings and slabs are read before the rows are.
-    for (const auto &c : clients)
-        exchangeOf(c.second).slabs->of(c.first);
     static const charges::ClientBrokerage none;
+    // Nothing else is read while the rows stream: the settings and slabs of
+    // the exchange the rows are expected on are read first. A row of another
+    // exchange waits with its inputs until the read ends.
+    exchangeOf(exchangeHint);
 
-    // The whole read comes before the load (a statement's rows and the load
-    // cannot stream on one connection at once). Each row's outcome is kept in
-    // a few bytes: its numbers as fixed points, else whole. Pricing a trade
-    // again costs less than looking up an earlier one of the same inputs.
+    // Each row's outcome is kept in a few bytes: its numbers as fixed
+    // points, else whole. Pricing a trade again costs less than looking up an
+    // earlier one of the same inputs.
     struct Outcome {
         FixedDecimal brokRound, trnBrok, netPrice;
         qint32 whole = -1;  // index into `wholes`
@@ -169,21 +180,65 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
     };
     std::vector<charges::TradeOutcome> wholes;
     std::vector<std::pair<qint64, Outcome>> rows;
+    // The clients of the rows (client and exchange), each once: found once
+    // for all its rows, which come in the file's order, a client's trades
+    // among everyone's.
+    struct ClientState {
+        QString client;
+        QString exchange;
+        QByteArray key; // client, a zero byte, exchange (as the engine orders them)
+        const charges::ClientBrokerage *settings = nullptr;
+        const charges::SlabResolver *resolver = nullptr;
+    };
+    std::vector<ClientState> states;
+    std::unordered_map<std::string, size_t> stateOf;
+    struct Waiting {
+        qint64 row;
+        size_t state;
+        charges::TradeInputs inputs;
+    };
+    std::vector<Waiting> waiting;
+
+    auto price = [&](qint64 row, const ClientState &c, const charges::TradeInputs &t) {
+        const charges::Slab *slab = c.resolver->resolve(charges::SlabResolver::importSteps(), c.client, date, t.symbol, t.instrument);
+        charges::TradeOutcome o = charges::priceTradeBySlab(slab, *c.settings, t, false);
+        Outcome p;
+        bool compact = !o.recalculated || o.brokType == QLatin1String("V") || o.brokType == QLatin1String("U");
+        if (compact) {
+            const auto br = FixedDecimal::fromDecimal(o.brokRound);
+            compact = br.has_value();
+            if (br)
+                p.brokRound = *br;
+        }
+        if (compact && o.trnBrok) {
+            const auto v = FixedDecimal::fromDecimal(*o.trnBrok);
+            compact = v.has_value();
+            if (v)
+                p.trnBrok = *v;
+            p.hasTrnBrok = true;
+        }
+        if (compact && o.netPrice) {
+            const auto v = FixedDecimal::fromDecimal(*o.netPrice);
+            compact = v.has_value();
+            if (v)
+                p.netPrice = *v;
+            p.hasNetPrice = true;
+        }
+        if (compact) {
+            p.brokType = o.recalculated ? char(o.brokType.at(0).unicode()) : 0;
+        } else {
+            p.whole = qint32(wholes.size());
+            wholes.push_back(std::move(o));
+        }
+        rows.emplace_back(row, p);
+    };
+
     {
         db::RowReader r(db, select, binds);
-        QString client;
         QByteArray symbolBytes, instrumentBytes;
-        const charges::ClientBrokerage *clientSettings = nullptr;
-        const charges::SlabResolver *resolver = nullptr;
-        // The day's rows come in the file's order, a client's trades among
-        // everyone's: each client's settings and slabs are found once.
-        struct ClientState {
-            QString client;
-            const charges::ClientBrokerage *settings;
-            const charges::SlabResolver *resolver;
-        };
-        std::unordered_map<std::string, ClientState> states;
         std::string stateKey, lastStateKey;
+        size_t current = 0;
+        bool known = false;
         charges::TradeInputs t;
         while (r.next()) {
             const QByteArrayView c = r.text(1);
@@ -191,19 +246,27 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
             stateKey.assign(c.data(), size_t(c.size()));
             stateKey += '\0';
             stateKey.append(x.data(), size_t(x.size()));
-            if (!resolver || stateKey != lastStateKey) {
+            if (!known || stateKey != lastStateKey) {
                 lastStateKey = stateKey;
-                auto known = states.find(stateKey);
-                if (known == states.end()) {
-                    const QString code = QString::fromUtf8(c);
-                    Exchange &e = exchangeOf(QString::fromUtf8(x));
-                    const auto s = e.settings.constFind(code);
-                    known = states.emplace(stateKey, ClientState{code, s == e.settings.constEnd() ? &none : &*s, &e.slabs->of(code)}).first;
+                known = true;
+                auto it = stateOf.find(stateKey);
+                if (it == stateOf.end()) {
+                    ClientState n;
+                    n.client = QString::fromUtf8(c);
+                    n.exchange = QString::fromUtf8(x);
+                    n.key = QByteArray(stateKey.data(), qsizetype(stateKey.size()));
+                    if (const auto e = exchanges.find(n.exchange); e != exchanges.end()) {
+                        const auto s = e->second.settings.constFind(n.client);
+                        n.settings = s == e->second.settings.constEnd() ? &none : &*s;
+                        n.resolver = &e->second.slabs->of(n.client);
+                    }
+                    it = stateOf.emplace(stateKey, states.size()).first;
+                    states.push_back(std::move(n));
                 }
-                client = known->second.client;
-                clientSettings = known->second.settings;
-                resolver = known->second.resolver;
+                current = it->second;
             }
+            if (r.integer(10) == 0)
+                continue; // its client counts, the row is not priced
             if (r.text(3) != symbolBytes) {
                 symbolBytes = r.text(3).toByteArray();
                 t.symbol = QString::fromUtf8(symbolBytes);
@@ -212,44 +275,39 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
                 instrumentBytes = r.text(4).toByteArray();
                 t.instrument = QString::fromUtf8(instrumentBytes);
             }
-            const charges::Slab *slab = resolver->resolve(charges::SlabResolver::importSteps(), client, date, t.symbol, t.instrument);
             t.price = numberOf(r, 5).value_or(Decimal());
             t.strike = numberOf(r, 6);
             t.quantity = numberOf(r, 7);
             t.unit = numberOf(r, 8);
             t.multiplier = numberOf(r, 9);
-            charges::TradeOutcome o = charges::priceTradeBySlab(slab, *clientSettings, t, false);
-            Outcome p;
-            bool compact = !o.recalculated || o.brokType == QLatin1String("V") || o.brokType == QLatin1String("U");
-            if (compact) {
-                const auto br = FixedDecimal::fromDecimal(o.brokRound);
-                compact = br.has_value();
-                if (br)
-                    p.brokRound = *br;
-            }
-            if (compact && o.trnBrok) {
-                const auto v = FixedDecimal::fromDecimal(*o.trnBrok);
-                compact = v.has_value();
-                if (v)
-                    p.trnBrok = *v;
-                p.hasTrnBrok = true;
-            }
-            if (compact && o.netPrice) {
-                const auto v = FixedDecimal::fromDecimal(*o.netPrice);
-                compact = v.has_value();
-                if (v)
-                    p.netPrice = *v;
-                p.hasNetPrice = true;
-            }
-            if (compact) {
-                p.brokType = o.recalculated ? char(o.brokType.at(0).unicode()) : 0;
-            } else {
-                p.whole = qint32(wholes.size());
-                wholes.push_back(std::move(o));
-            }
-            rows.emplace_back(r.integer(0), p);
+            const ClientState &state = states[current];
+            if (state.resolver)
+                price(r.integer(0), state, t);
+            else
+                waiting.push_back({r.integer(0), current, t});
         }
     }
+    // The clients of the exchanges not at hand, and their rows.
+    for (ClientState &c : states)
+        if (!c.resolver) {
+            Exchange &e = exchangeOf(c.exchange);
+            const auto s = e.settings.constFind(c.client);
+            c.settings = s == e.settings.constEnd() ? &none : &*s;
+            c.resolver = &e.slabs->of(c.client);
+        }
+    for (const Waiting &w : waiting)
+        price(w.row, states[w.state], w.inputs);
+    waiting = {};
+
+    // In code order, then exchange's, as the engine orders them (bytes).
+    std::vector<const ClientState *> ordered;
+    ordered.reserve(states.size());
+    for (const ClientState &c : states)
+        ordered.push_back(&c);
+    std::sort(ordered.begin(), ordered.end(), [](const ClientState *a, const ClientState *b) { return a->key < b->key; });
+    clients.clear();
+    for (const ClientState *c : ordered)
+        clients << qMakePair(c->client, c->exchange);
 
     db.exec(QStringLiteral("DELETE FROM {IMPORTPRICING} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ?"), {sliceExchange, sliceDate});
     db::BulkLoad load(db, QStringLiteral("IMPORTPRICING"), pricingColumns());

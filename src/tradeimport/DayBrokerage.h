@@ -24,12 +24,16 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
 
 // The same rule for rows about to be booked, priced ahead: `select` reads
 // (row id, CLIENTCODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, TRADEPRICE,
-// STRIKEPRICE, TRN_QTY, UNIT, MULTIPLIER) with the numbers as the trade table
-// will hold them. The outcomes are loaded into the work table of the slice,
-// keyed by row id (ROW_ID), for the statement that books the rows to take.
-// `clients` are the clients (and exchanges) the rows belong to. Returns the
+// STRIKEPRICE, TRN_QTY, UNIT, MULTIPLIER, priced) with the numbers as the
+// trade table will hold them; a row whose last column is 0 is not priced,
+// though its client counts. The outcomes are loaded into the work table of
+// the slice, keyed by row id (ROW_ID), for the statement that books the rows
+// to take. The rows are expected on `exchangeHint` (any other exchange is
+// priced too, only later). Tells `clients`: the client and exchange of the
+// rows, each once, in the order of their codes (then exchanges). Returns the
 // rows priced.
 qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantList &binds, const QDate &date,
-                      const QList<QPair<QString, QString>> &clients, const QString &sliceExchange, const QDate &sliceDate);
+                      const QString &exchangeHint, QList<QPair<QString, QString>> &clients, const QString &sliceExchange,
+                      const QDate &sliceDate);
 
 } // namespace kovra::tradeimport

@@ -313,7 +313,9 @@ NamedSql valuesOf(const TransferArgs &a)
     return v;
 }
 
-void clearingHouse(db::Database &db, const TransferArgs &a, const NamedSql &v)
+// From the clearing start date the waiting legs are booked under the
+// clearing house. Returns the exchange the legs are expected under then.
+QString clearingHouse(db::Database &db, const TransferArgs &a, const NamedSql &v)
 {
     QString house;
     if (CheckClearingHouse(db, a.tradeDate, house)) {
@@ -321,7 +323,9 @@ void clearingHouse(db::Database &db, const TransferArgs &a, const NamedSql &v)
         w.set(QStringLiteral("house"), house);
         w.exec(db, QStringLiteral("UPDATE {IMPORTLEGS} SET EXCH_NEW = EXCHANGE, EXCHANGE = :house "
                                   "WHERE IMP_EXCHANGE = :sx AND IMP_DATE = :sd AND IMP_FLAG IS NULL"));
+        return house;
     }
+    return a.exchange;
 }
 
 QString neitherRule(const QString &own, const QString &custodian)
@@ -342,14 +346,12 @@ struct Census {
 // With `clients`, the same pass tells the client and exchange of the client
 // rows about to be booked (for the brokerage), each once, in code order: of
 // the firm's own legs, those of a client in the master, not exercised or
-// assigned. The legs are then counted by client and exchange too; with
-// `reverse` as well, by reverse code, and every waiting leg's reverse code
-// is told (an empty one for a leg without).
+// assigned. The legs are then counted by client and exchange too. With
+// `reverse`, by reverse code as well, and every waiting leg's reverse code is
+// told (an empty one for a leg without).
 Census census(db::Database &db, const NamedSql &v, const QString &own, const QString &contra, const QString &custodian,
               QList<QPair<QString, QString>> *clients = nullptr, QSet<QString> *reverse = nullptr)
 {
-    if (!clients)
-        reverse = nullptr;
     Census c;
     auto add = [](Counted &to, qint64 n, qint64 first, qint64 last) {
         to.firstId = to.n == 0 ? first : std::min(to.firstId, first);
@@ -364,15 +366,16 @@ Census census(db::Database &db, const NamedSql &v, const QString &own, const QSt
                          "GROUP BY S.CLASS, S.CLIENTCODE, S.EXCHANGE, S.LISTED%4 ORDER BY S.CLIENTCODE, S.EXCHANGE")
               .arg(classes, kExAs, kWaiting, reverse ? QStringLiteral(", S.REVERSECODE") : QString(),
                    reverse ? QStringLiteral(", W.REVERSECODE") : QString())
-        : QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID) FROM (SELECT W.IMP_ID, %1 "
-                         "FROM {IMPORTLEGS} W WHERE %2) S GROUP BY S.CLASS")
-              .arg(classes, kWaiting);
+        : QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID)%3 FROM (SELECT W.IMP_ID, %1%4 "
+                         "FROM {IMPORTLEGS} W WHERE %2) S GROUP BY S.CLASS%3")
+              .arg(classes, kWaiting, reverse ? QStringLiteral(", S.REVERSECODE") : QString(),
+                   reverse ? QStringLiteral(", W.REVERSECODE") : QString());
     auto q = v.query(db, sql);
     while (q.next()) {
         const qint64 n = q.integer(1), first = q.integer(2), last = q.integer(3);
         const qint64 kind = q.integer(0);
         if (reverse)
-            reverse->insert(q.text(7));
+            reverse->insert(q.text(clients ? 7 : 4));
         if (clients && (kind == 1 || kind == 2) && q.integer(6) == 1) {
             const QPair<QString, QString> client{q.text(4), q.text(5)};
             if (clients->isEmpty() || clients->constLast() != client)
@@ -518,20 +521,25 @@ void addPricedValues(QHash<QString, QString> &values)
 // Prices the legs about to be booked as client rows that the import pricing
 // of the booked clients would price once booked: trades of the date, not
 // exercised or assigned, with a price, of a known client. The numbers are read
-// as the trade table will hold them (its multiplier keeps four places).
-// Returns whether rows of the date were booked before this transfer.
-bool priceAhead(db::Database &db, const NamedSql &v, const TransferArgs &a, const QString &own, TransferResult &r)
+// as the trade table will hold them (its multiplier keeps four places). The
+// same read tells the booked clients: the client and exchange of the firm's
+// own legs of a client in the master, not exercised or assigned (see census),
+// each once, in code order. Returns whether rows of the date were booked
+// before this transfer.
+bool priceAhead(db::Database &db, const NamedSql &v, const TransferArgs &a, const QString &own, const QString &legsExchange,
+                TransferResult &r)
 {
     r.priced = true;
     const bool earlier = v.exists(db, QStringLiteral("SELECT 1 FROM {CUTRNMAST} T WHERE T.TRADE_DATE = :sd"));
     const auto [sql, binds] = v.expand(
         QStringLiteral("SELECT W.IMP_ID, W.CLIENTCODE, W.EXCHANGE, W.SYMBOL, W.INSTRUMENT_TYPE, W.TRADEPRICE, W.STRIKEPRICE, "
-                       "W.TRN_QTY, W.UNIT, CAST(W.MULTIPLIER AS NUMERIC(18, 4)) FROM {IMPORTLEGS} W WHERE ")
-        + kWaiting + QStringLiteral(" AND ") + own + QStringLiteral(" AND NOT ") + kExAs
-        + QStringLiteral(" AND W.TRADE_DATE = :sd AND W.TRADEPRICE <> 0 AND W.")
+                       "W.TRN_QTY, W.UNIT, CAST(W.MULTIPLIER AS NUMERIC(18, 4)), "
+                       "CASE WHEN W.TRADE_DATE = :sd AND W.TRADEPRICE <> 0 AND W.")
         + charges::kNormalTradeSql
+        + QStringLiteral(" THEN 1 ELSE 0 END FROM {IMPORTLEGS} W WHERE ") + kWaiting + QStringLiteral(" AND ") + own
+        + QStringLiteral(" AND NOT ") + kExAs
         + QStringLiteral(" AND EXISTS (SELECT 1 FROM {CUPARTYMST} P WHERE P.PAR_CODE = W.CLIENTCODE)"));
-    priceRowsAhead(db, sql, binds, a.sliceDate, r.bookedClients, a.sliceExchange, a.sliceDate);
+    priceRowsAhead(db, sql, binds, a.sliceDate, legsExchange, r.bookedClients, a.sliceExchange, a.sliceDate);
     return earlier;
 }
 
@@ -584,7 +592,7 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
     const QString custodian = s.SplitCustodianByClientFlag ? kCustodianByFlag : custodianStandard(member);
     const QString own = s.SplitCustodianByClientFlag ? ownByFlag() : ownStandard(member);
 
-    clearingHouse(db, a, v);
+    const QString legsExchange = clearingHouse(db, a, v);
 
     // The reverse codes are those the master keeps for the import's own exchange.
     if (s.UseReverseCodeMaster) {
@@ -627,9 +635,10 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
     // The codes the contra rows may take, when the pricing asks for them.
     QSet<QString> reverse;
     const bool reverseWanted = a.priceBooked && withContra && !s.ContraOnTerminalBrokerCode;
+    // With the pricing, its read of the client rows' legs tells the booked clients.
     const Census counted = census(db, v, own, contraTaken, custodian,
-                                  a.listClients || a.priceBooked ? &r.bookedClients : nullptr, reverseWanted ? &reverse : nullptr);
-    const bool earlier = a.priceBooked && priceAhead(db, v, a, own, r);
+                                  a.listClients && !a.priceBooked ? &r.bookedClients : nullptr, reverseWanted ? &reverse : nullptr);
+    const bool earlier = a.priceBooked && priceAhead(db, v, a, own, legsExchange, r);
 
     // Client rows.
     SerialRun serials = drawSerials(db, counted.rows(withContra));
@@ -723,11 +732,11 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     const QString custodian = member ? QStringLiteral(" (NOT %1 AND W.TMID IS NOT NULL AND W.TMID <> :member) ").arg(kExAs)
                                      : QStringLiteral(" (1 = 0) ");
 
-    clearingHouse(db, a, v);
+    const QString legsExchange = clearingHouse(db, a, v);
     const QString contra = own + QStringLiteral(" AND NOT ") + kExAs;
     requireOneRefRate(db, v);
-    const Census counted = census(db, v, own, contra, custodian, a.listClients || a.priceBooked ? &r.bookedClients : nullptr);
-    const bool earlier = a.priceBooked && priceAhead(db, v, a, own, r);
+    const Census counted = census(db, v, own, contra, custodian, a.listClients && !a.priceBooked ? &r.bookedClients : nullptr);
+    const bool earlier = a.priceBooked && priceAhead(db, v, a, own, legsExchange, r);
 
     QStringList columns;
     for (const QString &c : kClientColumns) {

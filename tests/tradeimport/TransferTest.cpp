@@ -1,6 +1,7 @@
 #include "TestMain.h"
 #include "TradeImportFixture.h"
 
+#include "charges/PerTradeBrokerage.h"
 #include "schema/TradeTables.h"
 #include "tradeimport/Transfer.h"
 
@@ -165,17 +166,25 @@ private Q_SLOTS:
 
     // The clients told for the brokerage: those of the client rows booked,
     // each once in code order, with the exchange of their trades; none of an
-    // exercise, a custodial or a set-aside leg, nor one the master lacks.
+    // exercise, a custodial or a set-aside leg, nor one the master lacks. The
+    // same when the rows are priced as they are booked (the pricing's read
+    // tells them), a client whose only trade is left unpriced included.
     void clientsOfTheBookedRows_data()
     {
         QTest::addColumn<bool>("userIdWise");
+        QTest::addColumn<bool>("priced");
         QTest::addColumn<QStringList>("clients");
-        QTest::newRow("standard") << false << QStringList({"C001 NSE", "C002 NSE"});
-        QTest::newRow("user-id-wise: the member's status is not asked") << true << QStringList({"C001 NSE", "C002 NSE", "C005 NSE"});
+        QTest::newRow("standard") << false << false << QStringList({"C001 NSE", "C002 NSE", "C010 NSE"});
+        QTest::newRow("user-id-wise: the member's status is not asked") << true << false
+                                                                         << QStringList({"C001 NSE", "C002 NSE", "C005 NSE", "C010 NSE"});
+        QTest::newRow("standard, priced as booked") << false << true << QStringList({"C001 NSE", "C002 NSE", "C010 NSE"});
+        QTest::newRow("user-id-wise, priced as booked") << true << true
+                                                        << QStringList({"C001 NSE", "C002 NSE", "C005 NSE", "C010 NSE"});
     }
     void clientsOfTheBookedRows()
     {
         QFETCH(bool, userIdWise);
+        QFETCH(bool, priced);
         QFETCH(QStringList, clients);
         TradeCompany c;
         auto client = [](const char *code, const char *status = "11", const char *tmid = "90871") {
@@ -192,10 +201,14 @@ private Q_SLOTS:
         leg(c, 5, client("C004", "11", "12345"));
         leg(c, 6, client("C005", "17"));
         leg(c, 7, client("C001"));
+        leg(c, 8, client("C010"));
+        c.db().exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('C010', 'Client Ten')"));
+        c.db().exec(QStringLiteral("UPDATE {IMPORTLEGS} SET TRADEPRICE = 0 WHERE TRADENO = '8'"));
         db::Transaction tx(c.db());
         TransferArgs a = args();
-        a.listClients = true;
+        (priced ? a.priceBooked : a.listClients) = true;
         const TransferResult r = userIdWise ? TransferImportedTrades2(c.db(), a) : TransferImportedTrades(c.db(), a, {});
+        QCOMPARE(r.priced, priced);
         QStringList told;
         for (const auto &[code, exchange] : r.bookedClients)
             told << code + QLatin1Char(' ') + exchange;
@@ -323,6 +336,79 @@ private Q_SLOTS:
         leg(d, 1, bse);
         transfer(d, {}, false, QStringLiteral("BSE"));
         QCOMPARE(rows(d, QStringLiteral("CUTRNMAST")), QStringList({"BRK01 -3000 11 NSE/BSE", "C001 3000 11 NSE/BSE"}));
+    }
+
+    // Rows priced as they are booked under the clearing house's exchange, or
+    // a leg under another exchange than the slice's, clients with slabs of
+    // their own among them, get what the client-by-client pricing of the
+    // booked rows gives.
+    void rowsOfAnotherExchangeArePricedAsBooked_data()
+    {
+        QTest::addColumn<bool>("clearing");
+        QTest::addColumn<QStringList>("clients");
+        QTest::newRow("the clearing house's") << true << QStringList({"C001 NSE", "C002 NSE"});
+        QTest::newRow("a leg of another exchange") << false << QStringList({"C001 BSE", "C002 MCX"});
+    }
+    void rowsOfAnotherExchangeArePricedAsBooked()
+    {
+        QFETCH(bool, clearing);
+        QFETCH(QStringList, clients);
+        auto prepare = [&](TradeCompany &c) {
+            if (clearing)
+                c.db().exec(QStringLiteral("UPDATE {CUPARA} SET CLEARING_STARTDATE = ?, CLEARING_HOUSE = 'NSE' WHERE EXCHANGE = 'NSE'"),
+                            {TradeCompany::kDate});
+            const QString slab = QStringLiteral("INSERT INTO {CUBROKSLAB} (SLB_CLIENTCD, EXCHANGE, SLBFROM, SLBTO, SLB_BROKTYPE, "
+                                                "SLB_INSTRUMENT, BROKTYPE, FIXEDBROK, FIXMIN) VALUES (?, ?, ?, ?, 'NN', 'AllTyp', 'Unit', 0, ?)");
+            int rate = 10;
+            for (const char *x : {"NSE", "BSE", "MCX"}) {
+                c.db().exec(slab, {QStringLiteral("COMMON"), QString::fromLatin1(x), QDate(2026, 1, 1), QDate(2026, 12, 31), rate++});
+                c.db().exec(slab, {QStringLiteral("C002"), QString::fromLatin1(x), QDate(2026, 1, 1), QDate(2026, 12, 31), rate++});
+            }
+            LegRow bse;
+            bse.exchange = QStringLiteral("BSE");
+            leg(c, 1, bse);
+            bse.client = QStringLiteral("C002");
+            leg(c, 2, bse);
+            if (!clearing)
+                c.db().exec(QStringLiteral("UPDATE {IMPORTLEGS} SET EXCHANGE = 'MCX' WHERE TRADENO = '2'"));
+        };
+        auto priced = [](TradeCompany &c) {
+            QStringList out;
+            auto q = c.db().query(QStringLiteral("SELECT CLIENTCODE, EXCHANGE, CAST(BROKROUND AS TEXT), BROKTYPE, BROKRECAL, "
+                                                 "CAST(TRN_BROK AS TEXT), CAST(NETPRICE AS TEXT) FROM {CUTRNMAST} ORDER BY CLIENTCODE, TRADENO"));
+            while (q.next()) {
+                QStringList r;
+                for (int i = 0; i < 7; ++i)
+                    r << q.text(i);
+                out << r.join(QLatin1Char(' '));
+            }
+            return out;
+        };
+        TradeCompany byClient, asBooked;
+        prepare(byClient);
+        prepare(asBooked);
+        {
+            db::Transaction tx(byClient.db());
+            TransferArgs a = args(QStringLiteral("BSE"));
+            a.listClients = true;
+            const TransferResult r = TransferImportedTrades(byClient.db(), a, {});
+            for (const auto &[client, exchange] : r.bookedClients)
+                charges::ImportBrokerage(byClient.db(), QStringLiteral("CUTRNMAST"), client, TradeCompany::kDate, exchange);
+            tx.commit();
+        }
+        db::Transaction tx(asBooked.db());
+        TransferArgs a = args(QStringLiteral("BSE"));
+        a.priceBooked = true;
+        const TransferResult r = TransferImportedTrades(asBooked.db(), a, {});
+        QVERIFY(r.priced);
+        QStringList told;
+        for (const auto &[code, exchange] : r.bookedClients)
+            told << code + QLatin1Char(' ') + exchange;
+        QCOMPARE(told, clients);
+        const QStringList expected = priced(byClient);
+        QCOMPARE(expected.size(), 4); // and the two contra rows
+        QCOMPARE(expected.filter(QStringLiteral(" Y ")).size(), 2);
+        QCOMPARE(priced(asBooked), expected);
     }
 
     // GST state codes: the client's or branch's state, else the exchange's
