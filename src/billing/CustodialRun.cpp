@@ -60,19 +60,6 @@ void putNumber(db::BulkLoad &load, const Decimal &d)
     load.number(FixedDecimal{u < 0 ? -units : units, places});
 }
 
-// A quantity times a price. A whole quantity multiplies the price's units
-// exactly, as the general product (rounded at the last place) gives them.
-Decimal quantityTimes(const Decimal &quantity, const Decimal &price)
-{
-    constexpr __int128 kOne = __int128(1000000000) * 1000000000;
-    static_assert(Decimal::kPlaces == 18);
-    const __int128 q = quantity.units();
-    __int128 product;
-    if (q % kOne == 0 && !__builtin_mul_overflow(price.units(), q / kOne, &product))
-        return Decimal::fromUnits(product);
-    return quantity * price;
-}
-
 // The SEBI fee bears GST from this trade date on.
 const QDate kSebiGstFrom(2022, 7, 18);
 
@@ -453,12 +440,6 @@ public:
         std::vector<int> index(size_t(m_kinds.size()) * 4, -1);
         QList<TradeGroup> groups;
         groups.reserve(m_kinds.size());
-        // The sums apart from the groups: the rows reach them in no order, and small they stay in cache.
-        struct Sums {
-            Decimal quantity, value, rows, brokRound, trnBrok;
-        };
-        std::vector<Sums> sums;
-        sums.reserve(size_t(m_kinds.size()));
         auto take = [&](const Row &row, const charges::SameDayRowState &state) {
             if (state.gone || state.quantity.isZero())
                 return;
@@ -471,12 +452,11 @@ public:
                 g.sign = sign;
                 place = int(groups.size());
                 groups.append(std::move(g));
-                sums.emplace_back();
             }
-            Sums &g = sums[size_t(place)];
+            TradeGroup &g = groups[place];
             const Decimal quantity = state.quantity.abs();
             g.quantity += quantity;
-            g.value += quantityTimes(quantity, row.price);
+            g.value += quantity * row.price;
             if (m_own) {   // only brokerage taken from the trades reads them
                 g.rows += Decimal(1);
                 g.brokRound += row.brokRound;
@@ -487,15 +467,6 @@ public:
             take(m_rows.at(i), paired.rows.at(i));
         for (const charges::SameDayAddedRow &a : paired.added)
             take(m_rows.at(a.copyOf), a.state);
-        for (qsizetype i = 0; i < groups.size(); ++i) {
-            TradeGroup &g = groups[i];
-            const Sums &t = sums[size_t(i)];
-            g.quantity = t.quantity;
-            g.value = t.value;
-            g.rows = t.rows;
-            g.brokRound = t.brokRound;
-            g.trnBrok = t.trnBrok;
-        }
         // In the order of contract (client, contract, option type, strike:
         // the read's key, ranked once), same-day flag, side, multiplier and exchange.
         std::vector<int> rank;
@@ -625,7 +596,7 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         // The trades come in contract and side order: most share the group of the trade before.
         if (keys.isEmpty() || key != keys.constLast()) {
             keys.append(std::move(key));
-            accs.push_back(Acc{&t, slab, sameDaySlab});
+            accs.push_back(Acc{&t, slab, sameDaySlab, {}, {}, {}, {}, {}});
         }
         Acc &a = accs.back();
         if (t.bse) {

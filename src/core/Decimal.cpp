@@ -402,8 +402,17 @@ Decimal &Decimal::operator-=(const Decimal &o)
 Decimal &Decimal::operator*=(const Decimal &o)
 {
     const bool negative = (m_units < 0) != (o.m_units < 0);
+    const U128 a = magnitude(m_units), b = magnitude(o.m_units);
+    // A whole factor (a quantity, a lot) multiplies the other's units
+    // exactly: there is nothing to round.
+    const bool bWhole = b % kOne == 0;
+    if (U128 product = 0; (bWhole || a % kOne == 0)
+                          && !__builtin_mul_overflow(bWhole ? a : b, bWhole ? b / kOne : a / kOne, &product) && product <= kMax) {
+        m_units = withSign(product, negative);
+        return *this;
+    }
     U128 q = 0;
-    if (!divide(multiply(magnitude(m_units), magnitude(o.m_units)), kOne, Mode::HalfAway, q))
+    if (!divide(multiply(a, b), kOne, Mode::HalfAway, q))
         overflow();
     m_units = withSign(q, negative);
     return *this;

@@ -661,10 +661,10 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     // Both run: one grouped read of the vouchers up to the later date gives
     // both, each summing its own vouchers in the order they are read alone.
     const bool vouchersTogether = o.bankReceipts && o.unclearedCheques;
+    const QString amount = QStringLiteral("COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)");
+    const QString receipt = QStringLiteral("v.VOUTYPE = 'BRV' AND v.VOUDATE > ? AND v.VOUDATE <= ?");   // binds as-on, next day
+    const QString uncleared = QStringLiteral("v.VOUNO = 'UnPosted' AND v.VOUDATE <= ? AND v.STATUS IS NULL");   // binds as-on
     if (vouchersTogether) {
-        const QString amount = QStringLiteral("COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)");
-        const QString receipt = QStringLiteral("v.VOUTYPE = 'BRV' AND v.VOUDATE > ? AND v.VOUDATE <= ?");
-        const QString uncleared = QStringLiteral("v.VOUNO = 'UnPosted' AND v.VOUDATE <= ? AND v.STATUS IS NULL");
         QVariantList b{asOn, nextDay, asOn, std::max(in.asOnDate, nextDay), asOn, nextDay, asOn};
         const QString ex = run.exchangeFilter(QStringLiteral("v"), b);
         sums.addShared({{QStringLiteral("B"), QStringLiteral("b")}, {QStringLiteral("U"), QStringLiteral("u")}},
@@ -677,9 +677,8 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         QVariantList b{asOn, nextDay};
         const QString ex = run.exchangeFilter(QStringLiteral("v"), b);
         sums.add(QStringLiteral("B"),
-                 QStringLiteral("SELECT v.CLIENTCODE AS pc, SUM(COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)) AS amt FROM {VOUFILE} v "
-                                "WHERE v.VOUTYPE = 'BRV' AND v.VOUDATE > ? AND v.VOUDATE <= ?%1 GROUP BY v.CLIENTCODE")
-                     .arg(ex),
+                 QStringLiteral("SELECT v.CLIENTCODE AS pc, SUM(%1) AS amt FROM {VOUFILE} v WHERE %2%3 GROUP BY v.CLIENTCODE")
+                     .arg(amount, receipt, ex),
                  b);
         run.done << QStringLiteral("B");
     }
@@ -712,9 +711,8 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         QVariantList b{asOn};
         const QString ex = run.exchangeFilter(QStringLiteral("v"), b);
         sums.add(QStringLiteral("U"),
-                 QStringLiteral("SELECT v.CLIENTCODE AS pc, SUM(COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)) AS amt FROM {VOUFILE} v "
-                                "WHERE v.VOUNO = 'UnPosted' AND v.VOUDATE <= ? AND v.STATUS IS NULL%1 GROUP BY v.CLIENTCODE")
-                     .arg(ex),
+                 QStringLiteral("SELECT v.CLIENTCODE AS pc, SUM(%1) AS amt FROM {VOUFILE} v WHERE %2%3 GROUP BY v.CLIENTCODE")
+                     .arg(amount, uncleared, ex),
                  b);
         run.done << QStringLiteral("U");
     }
