@@ -359,6 +359,7 @@ void requireSlabs(const CustodialRequest &r, const QHash<QString, Slab> &slabs, 
 // --- the charge rows ---
 
 struct ChargeRow {
+    int key = -1;   // the day read's key of its client, contract, option type and strike
     QString client, contract, optionType;
     QVariant strike;
     QString side;   // "BUY", "SELL" or empty (brokerage taken from the trades)
@@ -639,6 +640,7 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         }
         const TradeGroup &t = *a.first;
         ChargeRow row;
+        row.key = t.key;
         row.client = t.client;
         row.contract = t.contract;
         row.optionType = t.optionType;
@@ -692,6 +694,8 @@ QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QS
     QMap<QString, Acc> groups;
     for (const TradeGroup &t : trades) {
         Acc &a = groups[contractKey(t.client, t.contract, t.optionType, t.strike)];
+        if (a.row.key < 0)
+            a.row.key = t.key;
         a.row.client = t.client;
         a.row.contract = t.contract;
         a.row.optionType = t.optionType;
@@ -819,30 +823,93 @@ struct Notes {
 };
 
 // The custodian notes of the day per contract side (and per contract, for
-// rows without a side): their GST bill numbers.
-QHash<QString, Notes> readNotes(db::Database &db, const CustodialRequest &r, bool anySide)
-{
-    QHash<QString, Notes> out;
-    db::RowReader q(db, QStringLiteral("SELECT PARTY_CD, CONTNAME, OPTIONTYPE, STRIKEPRICE, BSFLAG, GSTBILLNO, GSTNO FROM {CUCPARTYCONT} "
-                                       "WHERE EXCHANGE = ? AND PDATE = ? ORDER BY PARTY_CD, CONTNAME, BSFLAG, GSTBILLNO"),
-                    {r.exchange, r.tradeDate});
-    auto add = [&](const QString &key, const NoteKey &n) {
-        auto it = out.find(key);
-        if (it == out.end())
-            out.insert(key, Notes{n, false});
-        else if (it->first.gstBillNo != n.gstBillNo || it->first.gstNo != n.gstNo)
-            it->twoBills = true;
-    };
-    while (q.next()) {
-        const std::optional<Decimal> strike = q.decimal(3);
-        const QString contract = contractKey(q.string(0), q.string(1), q.string(2), strike ? strike->toVariant() : QVariant());
-        const NoteKey n{q.string(5), q.isNull(6) ? QVariant() : QVariant(q.integer(6))};
-        add(contract + QLatin1Char('|') + q.string(4).trimmed(), n);
-        if (anySide)
-            add(contract + QStringLiteral("|*"), n);
+// rows without a side): their GST bill numbers, by the day read's key of the
+// contract and the side the notes name ("BUY", "SELL", "*" or none; notes of
+// another side are never looked for).
+class DayNotes {
+public:
+    enum Side { Buy, Sell, Any, None, kSides };
+
+    DayNotes(db::Database &db, const CustodialRequest &r, const charges::SameDayDayRead &day, bool anySide)
+    {
+        // A side's notes give the GST bill of the first of them in the order
+        // of client, contract, flag and bill. Where every side has one bill
+        // the order changes nothing, and the notes are read as they come.
+        if (!read(db, r, day, anySide, false))
+            read(db, r, day, anySide, true);
     }
-    return out;
-}
+
+    // The notes of a contract side, or none.
+    const Notes *find(int key, Side side) const
+    {
+        if (key < 0)
+            return nullptr;
+        const Entry &e = m_notes[size_t(key) * kSides + side];
+        return e.found ? &e.notes : nullptr;
+    }
+    // A charge row's side as the notes name it, or `none` where it has no side.
+    static Side sideOf(const QString &side, Side none)
+    {
+        return side.isEmpty() ? none : side == QLatin1String("BUY") ? Buy : Sell;
+    }
+
+private:
+    struct Entry {
+        Notes notes;
+        bool found = false;
+    };
+    // The side a note names, its flag trimmed; -1 for any other.
+    static int sideOf(QByteArrayView flag)
+    {
+        if (flag == "BUY")
+            return Buy;
+        if (flag == "SELL")
+            return Sell;
+        const QString t = QString::fromUtf8(flag).trimmed();
+        return t == QLatin1String("BUY") ? Buy : t == QLatin1String("SELL") ? Sell : t == QLatin1String("*") ? Any : t.isEmpty() ? None : -1;
+    }
+    // Gives false where a side has two bills and the notes were not read in order.
+    bool read(db::Database &db, const CustodialRequest &r, const charges::SameDayDayRead &day, bool anySide, bool ordered)
+    {
+        m_notes.assign(size_t(day.keyCount()) * kSides, Entry());
+        db::RowReader q(db, QStringLiteral("SELECT PARTY_CD, CONTNAME, OPTIONTYPE, STRIKEPRICE, BSFLAG, GSTBILLNO, GSTNO FROM {CUCPARTYCONT} "
+                                           "WHERE EXCHANGE = ? AND PDATE = ?")
+                                + (ordered ? QStringLiteral(" ORDER BY PARTY_CD, CONTNAME, BSFLAG, GSTBILLNO") : QString()),
+                        {r.exchange, r.tradeDate});
+        bool twoBills = false;
+        while (q.next()) {
+            // Notes of a contract the day has no trades of are never looked for.
+            const int key = day.findKey(q.text(0), q.text(1), q.text(2), q.decimal(3));
+            if (key < 0)
+                continue;
+            const int side = sideOf(q.text(4));
+            if (side < 0 && !anySide)
+                continue;
+            const NoteKey n{q.string(5), q.isNull(6) ? QVariant() : QVariant(q.integer(6))};
+            if (side >= 0)
+                twoBills = add(key, side, n) || twoBills;
+            if (anySide)
+                twoBills = add(key, Any, n) || twoBills;
+            if (twoBills && !ordered)
+                return false;
+        }
+        return true;
+    }
+    // Gives whether the side has two bills now.
+    bool add(int key, int side, const NoteKey &n)
+    {
+        Entry &e = m_notes[size_t(key) * kSides + size_t(side)];
+        if (!e.found) {
+            e.notes = Notes{n, false};
+            e.found = true;
+        } else if (e.notes.first.gstBillNo != n.gstBillNo || e.notes.first.gstNo != n.gstNo) {
+            e.notes.twoBills = true;
+        }
+        return e.notes.twoBills;
+    }
+
+    std::vector<Entry> m_notes;
+};
 
 struct Voucher {
     QString client, clientState, dealingState, branch, gstBillNo, gstReg;
@@ -1122,16 +1189,16 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             carveCess(rows, rates);
 
         // Rows without a side (brokerage taken from the trades) look for the contract's notes of either side.
-        const QHash<QString, Notes> notes = readNotes(db, r, !r.system);
+        const DayNotes notes(db, r, *day, !r.system);
         const bool billCopy = r.plumar
                               && Settings::flag(r.plumarNew ? QStringLiteral("UseCustNoteGstBill") : QStringLiteral("CustGstBillCopy"), r.company)
                               && rates.gst.any();
         if (billCopy) {
             for (ChargeRow &row : rows) {
-                const auto n = notes.constFind(contractKey(row.client, row.contract, row.optionType, row.strike) + QLatin1Char('|') + row.side);
-                if (n != notes.cend() && n->twoBills)
+                const Notes *n = notes.find(row.key, DayNotes::sideOf(row.side, DayNotes::None));
+                if (n && n->twoBills)
                     throw Refusal(QStringLiteral("%1 has two GST bill numbers for %2 %3 on %4.").arg(row.client, row.contract, row.side, dayText(r.tradeDate)));
-                if (n != notes.cend()) {
+                if (n) {
                     row.gstBillNo = n->first.gstBillNo;
                     row.gstNo = n->first.gstNo;
                 }
@@ -1223,9 +1290,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             // The rows come client by client: most go to the voucher of the row before.
             Voucher *lastVoucher = nullptr;
             for (const ChargeRow &row : rows) {
-                const QString contract = contractKey(row.client, row.contract, row.optionType, row.strike);
-                const auto n = notes.constFind(contract + QLatin1Char('|') + (row.side.isEmpty() ? QStringLiteral("*") : row.side));
-                if (n == notes.cend()) {
+                const Notes *n = notes.find(row.key, DayNotes::sideOf(row.side, DayNotes::Any));
+                if (!n) {
                     ++out.unposted;
                     continue;
                 }

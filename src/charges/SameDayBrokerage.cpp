@@ -242,6 +242,22 @@ void PrepareSameDayWorkTable(db::Database &db)
                         {{QStringLiteral("SAMEDAY_PAIRS_SLNO_IDX"), {QStringLiteral("TRN_SLNO")}, false}}});
 }
 
+namespace {
+
+// A group's key as the read's texts give it: rows whose texts and strike are
+// the same share it.
+void rawKey(QByteArray &raw, QByteArrayView client, QByteArrayView contract, QByteArrayView optionType, const std::optional<Decimal> &strike)
+{
+    raw.clear();
+    raw.append(client).append('\0').append(contract).append('\0').append(optionType).append('\0');
+    if (strike) {
+        const __int128 units = strike->units();
+        raw.append('V').append(reinterpret_cast<const char *>(&units), sizeof units);
+    }
+}
+
+} // namespace
+
 struct SameDayDayRead::Data {
     QString tableName, table;
     QDate tradeDate;
@@ -277,13 +293,7 @@ struct SameDayDayRead::Data {
         QByteArray raw;
         while (q.next()) {
             const std::optional<Decimal> strike = q.decimal(3);
-            raw.clear();
-            for (int i = 0; i < 3; ++i)
-                raw.append(q.text(i)).append('\0');
-            if (strike) {
-                const __int128 units = strike->units();
-                raw.append('V').append(reinterpret_cast<const char *>(&units), sizeof units);
-            }
+            rawKey(raw, q.text(0), q.text(1), q.text(2), strike);
             Row row;
             auto k = keyIndex.constFind(raw);
             if (k == keyIndex.cend()) {
@@ -362,6 +372,13 @@ void SameDayDayRead::readAgain(db::Database &db, const QList<qint64> &serials, c
         return;
     markGone(serials);
     d->read(db, QStringLiteral(" AND TRN_SLNO IN (") + serialsSql + QLatin1Char(')'), binds);
+}
+
+int SameDayDayRead::findKey(QByteArrayView client, QByteArrayView contract, QByteArrayView optionType, const std::optional<Decimal> &strike) const
+{
+    QByteArray raw;
+    rawKey(raw, client, contract, optionType, strike);
+    return d->keyIndex.value(raw, -1);
 }
 
 int SameDayDayRead::keyOf(int place) const { return d->rows.at(place).key; }

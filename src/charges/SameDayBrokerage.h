@@ -2,6 +2,7 @@
 
 #include "charges/PerTradeBrokerage.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -105,6 +106,9 @@ public:
     int keyOf(int place) const;
     int instrumentOf(int place) const;
     int keyCount() const;
+    // The key of a client's contract, option type and strike given as
+    // UTF-8 texts (an empty text for null), or -1 where the read has none.
+    int findKey(QByteArrayView client, QByteArrayView contract, QByteArrayView optionType, const std::optional<Decimal> &strike) const;
     const Key &key(int key) const;
     const QString &instrument(int instrument) const;
     // Each key's place in the order of client, contract and option type (as

@@ -517,6 +517,20 @@ private Q_SLOTS:
                  bills);
     }
 
+    // Without the bill copy a contract side whose notes carry two bills is
+    // posted under the first of them in bill order, whatever order the notes
+    // were entered in.
+    void aSideWithTwoBillsIsPostedUnderTheFirst()
+    {
+        CustodialDay d;
+        d.note("A001", "FUTCURUSDINR26JUN2025", "BUY", "27JUN25/0");
+        const CustodialOutcome out = RunCustodialPosting(d.db(), d.request());
+        QCOMPARE(d.rows(QStringLiteral("SELECT PARTY_CD, GSTBILLNO FROM {PARTYTRN} WHERE SCRIPCD = 'CDS' AND GSTBILLNO IS NOT NULL "
+                                       "ORDER BY CONTROLNO")),
+                 QStringList({QStringLiteral("A001 27JUN25/0"), QStringLiteral("A001 27JUN25/1"), QStringLiteral("B002 27JUN25/2")}));
+        QCOMPARE(out.vouchers, 3);
+    }
+
     void aDayWithoutCustodialTradesSaysNothingWasCharged()
     {
         CustodialDay d;
