@@ -575,7 +575,41 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         Decimal bseQuantity, bseValue;
     };
     std::vector<Acc> accs;
-    QStringList keys;
+    // Each row's key is its contract's text and the rest (side, slab, kind,
+    // multiplier); a contract's text is made once for each key of the day.
+    struct Key {
+        int contract;   // in `contracts`
+        QString rest;
+    };
+    std::vector<Key> keys;
+    QStringList contracts;   // each with the '|' that follows it in a key
+    QHash<QString, int> contractIndex;
+    std::vector<int> contractOfKey;
+    // A contract's text, with its '|', holds four '|' but where a code holds
+    // one; none of four is the start of another, and two keys of such
+    // contracts are the same where their parts are.
+    std::vector<char> plain;
+    auto same = [&](const Key &a, const Key &b) {
+        if (plain[size_t(a.contract)] && plain[size_t(b.contract)])
+            return a.contract == b.contract && a.rest == b.rest;
+        return contracts.at(a.contract) + a.rest == contracts.at(b.contract) + b.rest;
+    };
+    auto contractOf = [&](const TradeGroup &t) {
+        if (size_t(t.key) >= contractOfKey.size())
+            contractOfKey.resize(size_t(t.key) + 1, -1);
+        int &c = contractOfKey[size_t(t.key)];
+        if (c < 0) {
+            const QString text = contractKey(t.client, t.contract, t.optionType, t.strike) + QLatin1Char('|');
+            auto it = contractIndex.constFind(text);
+            if (it == contractIndex.cend()) {
+                it = contractIndex.insert(text, int(contracts.size()));
+                contracts.append(text);
+                plain.push_back(text.count(QLatin1Char('|')) == 4);
+            }
+            c = *it;
+        }
+        return c;
+    };
     QHash<QString, std::optional<Decimal>> lots;
     // The groups come client by client: the slab of the group before serves
     // the next of the same client, instrument and flag.
@@ -591,12 +625,12 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         const Slab *slab = chosen;
         if (!slab)
             throw Refusal(QStringLiteral("No brokerage slab of %1 for %2 (%3).").arg(dayText(r.tradeDate), t.client, t.instrument));
-        QString key = contractKey(t.client, t.contract, t.optionType, t.strike) + QLatin1Char('|') + QString::number(t.sign)
-                      + QLatin1Char('|') + QString::number(slab->id) + (sameDaySlab ? QStringLiteral("|SD") : QStringLiteral("|NN"))
-                      + (r.plumarNew ? QLatin1Char('|') + t.multiplier.toString() : QString());
+        Key key{contractOf(t), QString::number(t.sign) + QLatin1Char('|') + QString::number(slab->id)
+                                   + (sameDaySlab ? QStringLiteral("|SD") : QStringLiteral("|NN"))
+                                   + (r.plumarNew ? QLatin1Char('|') + t.multiplier.toString() : QString())};
         // The trades come in contract and side order: most share the group of the trade before.
-        if (keys.isEmpty() || key != keys.constLast()) {
-            keys.append(std::move(key));
+        if (keys.empty() || !same(key, keys.back())) {
+            keys.push_back(std::move(key));
             accs.push_back(Acc{&t, slab, sameDaySlab, {}, {}, {}, {}, {}});
         }
         Acc &a = accs.back();
@@ -624,13 +658,32 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
     // In the order of their keys, the first of a key taking in the rest.
     std::vector<int> order(accs.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return keys.at(x) < keys.at(y); });
+    // As the keys' whole texts order: where every contract's text is plain,
+    // its place among them decides, then the rest.
+    if (std::all_of(plain.cbegin(), plain.cend(), [](char p) { return p != 0; })) {
+        std::vector<int> ranked(size_t(contracts.size())), rank(size_t(contracts.size()));
+        std::iota(ranked.begin(), ranked.end(), 0);
+        std::sort(ranked.begin(), ranked.end(), [&](int x, int y) { return contracts.at(x) < contracts.at(y); });
+        for (size_t i = 0; i < ranked.size(); ++i)
+            rank[size_t(ranked[i])] = int(i);
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            const Key &a = keys[size_t(x)], &b = keys[size_t(y)];
+            if (a.contract != b.contract)
+                return rank[size_t(a.contract)] < rank[size_t(b.contract)];
+            return a.rest < b.rest;
+        });
+    } else {
+        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+            const Key &a = keys[size_t(x)], &b = keys[size_t(y)];
+            return contracts.at(a.contract) + a.rest < contracts.at(b.contract) + b.rest;
+        });
+    }
     QList<ChargeRow> out;
     out.reserve(qsizetype(accs.size()));
     ClientOfRows clientOfRow(clients);
     for (size_t i = 0; i < order.size();) {
         Acc &a = accs[size_t(order[i])];
-        for (++i; i < order.size() && keys.at(order[i]) == keys.at(order[i - 1]); ++i) {
+        for (++i; i < order.size() && same(keys[size_t(order[i])], keys[size_t(order[i - 1])]); ++i) {
             const Acc &more = accs[size_t(order[i])];
             a.quantity += more.quantity;
             a.value += more.value;
