@@ -184,6 +184,44 @@ const QStringList &legColumns()
     return columns;
 }
 
+namespace importcontext_detail {
+
+// The leg columns a leg may leave empty that have no default of their own
+// (an empty one is null whether it is written or left out).
+enum OptionalColumn : unsigned {
+    kSerialColumn = 1u << 0,
+    kOrderTimeColumn = 1u << 1,
+    kCtclIdColumn = 1u << 2,
+    kCpCodeColumn = 1u << 3,
+    kReverseCodeColumn = 1u << 4,
+    kFileTypeColumn = 1u << 5,
+    kBrokFlagColumn = 1u << 6,
+    kPairSerialColumn = 1u << 7,
+    kOptionalColumns = (1u << 8) - 1,
+};
+
+const char *const kOptionalColumnNames[] = {"TRN_SLNO", "ORDER_TIME", "CTCLID", "CPCODE", "REVERSECODE", "FILETYPE", "BROKFLAG", "PAIR_SLNO"};
+
+// The optional columns a leg gives a value.
+unsigned optionalColumnsOf(const Leg &leg)
+{
+    return (leg.serial ? kSerialColumn : 0u) | (leg.orderTime.isEmpty() ? 0u : kOrderTimeColumn)
+        | (leg.ctclId.isEmpty() ? 0u : kCtclIdColumn) | (leg.cpCode.isEmpty() ? 0u : kCpCodeColumn)
+        | (leg.reverseCode.isEmpty() ? 0u : kReverseCodeColumn) | (leg.fileType.isEmpty() ? 0u : kFileTypeColumn)
+        | (leg.brokFlag.isEmpty() ? 0u : kBrokFlagColumn) | (leg.pairSerial ? kPairSerialColumn : 0u);
+}
+
+QStringList legColumnsWithout(unsigned omitted)
+{
+    QStringList columns = legColumns();
+    for (int i = 0; i < 8; ++i)
+        if (omitted & (1u << i))
+            columns.removeOne(QString::fromLatin1(kOptionalColumnNames[i]));
+    return columns;
+}
+
+} // namespace importcontext_detail
+
 bool quantitiesInLots(const ImportRequest &request, bool bse) { return bse || request.fileType != FileType::VantelWeb; }
 
 const ImportContext::ContractValues *ImportContext::contractOf(const QString &securityName)
@@ -201,10 +239,7 @@ const ImportContext::ContractValues *ImportContext::contractOf(const QString &se
             c.lot = q.decimal(2);
             c.wholeLot = c.lot.truncate(0) == c.lot && c.lot.abs() < Decimal(1000000000);
             c.lotUnits = c.wholeLot ? c.lot.toLongLong() : 0;
-            char text[24];
-            int length = 0;
-            if (shortNumberText(c.multiplier, text, length))
-                c.multiplierText = QByteArray(text, length);
+            c.shortMultiplier = FixedDecimal::fromDecimal(c.multiplier);
             if (m_contracts->contains(name))
                 twice.insert(name);
             m_contracts->insert(name, c);
@@ -377,6 +412,31 @@ void fits(const Leg &leg, const Decimal &value, const QString &what, int digits)
 } // namespace importcontext_detail
 using namespace importcontext_detail;
 
+void ImportContext::DateText::bind(db::BulkLoad &b, const QDate &d)
+{
+    if (d != date || length == 0) {
+        date = d;
+        length = 0;
+        int y = 0, m = 0, day = 0;
+        d.getDate(&y, &m, &day);
+        // "yyyy-mm-dd", as the bulk load writes a date; other years go to it.
+        if (d.isValid() && y >= 1 && y <= 9999) {
+            const int digits[8] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, day / 10, day % 10};
+            char *o = text;
+            for (int i = 0; i < 8; ++i) {
+                if (i == 4 || i == 6)
+                    *o++ = '-';
+                *o++ = char('0' + digits[i]);
+            }
+            length = 10;
+        }
+    }
+    if (length)
+        b.text(QByteArrayView(text, length));
+    else
+        b.date(d);
+}
+
 void ImportContext::write(const Leg &leg)
 {
     // Trade numbers are of eight digits in the trade table.
@@ -406,25 +466,35 @@ void ImportContext::write(const Leg &leg)
     const QString clientCode = clientCodeOf(leg);
     if (clientCode.isEmpty())
         ++m_legsWithoutClient;
-    if (!m_load)
-        m_load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTLEGS"), legColumns());
+    // The load leaves out the optional columns its first leg leaves empty: a
+    // day's file seldom fills them. A leg that gives one of them ends that
+    // load (its rows are written) and the next legs go through a load of
+    // every column, in the same order.
+    const unsigned given = optionalColumnsOf(leg);
+    if (m_load && (given & m_omittedColumns)) {
+        m_rowsWritten += m_load->finish();
+        m_load.reset();
+        m_everyColumn = true;
+    }
+    if (!m_load) {
+        m_omittedColumns = m_everyColumn ? 0u : kOptionalColumns & ~given;
+        m_load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTLEGS"), legColumnsWithout(m_omittedColumns));
+    }
     db::BulkLoad &b = *m_load;
-    // Numbers as Decimal's own text, without building it through big numbers
-    // when they are short.
-    char priceText[24];
-    int priceLength = 0;
-    const bool shortPrice = shortNumberText(leg.price, priceText, priceLength);
+    const unsigned omitted = m_omittedColumns;
+    // Numbers in their shortest exact form, without building it through big
+    // numbers when they are short (a whole one goes as a whole number: the
+    // engine then has no text to read back into it).
+    const std::optional<FixedDecimal> shortPrice = FixedDecimal::fromDecimal(leg.price);
     auto price = [&] {
         if (shortPrice)
-            b.text(QByteArrayView(priceText, priceLength));
+            b.number(*shortPrice);
         else
             b.number(leg.price);
     };
     auto number = [&b](const Decimal &d) {
-        char text[24];
-        int length = 0;
-        if (shortNumberText(d, text, length))
-            b.text(QByteArrayView(text, length));
+        if (const auto f = FixedDecimal::fromDecimal(d))
+            b.number(*f);
         else
             b.number(d);
     };
@@ -435,23 +505,26 @@ void ImportContext::write(const Leg &leg)
     const bool inLots = quantitiesInLots(req, false);
     b.beginRow(leg.sourceLine);
     b.text(sliceExchange);
-    b.date(sliceDate);
-    if (leg.serial)
-        b.integer(*leg.serial);
-    else
-        b.null();
+    m_sliceDateText.bind(b, sliceDate);
+    if (!(omitted & kSerialColumn)) {
+        if (leg.serial)
+            b.integer(*leg.serial);
+        else
+            b.null();
+    }
     b.integer(leg.tradeNo);
-    b.date(leg.tradeDate);
+    m_tradeDateText.bind(b, leg.tradeDate);
     b.text(leg.instrumentType);
     b.text(leg.symbol);
-    b.date(leg.expiry);
+    m_expiryText.bind(b, leg.expiry);
     number(leg.strike);
     b.text(leg.optionType);
     b.text(leg.securityName);
     price();
     price();
     b.text(leg.tradeTime);
-    b.text(leg.orderTime);
+    if (!(omitted & kOrderTimeColumn))
+        b.text(leg.orderTime);
     // Whether the leg holds its contract's values exactly as the validation
     // would give them.
     bool holds = false;
@@ -476,9 +549,11 @@ void ImportContext::write(const Leg &leg)
     if (!holds)
         ++m_legsWithoutContract;
     b.text(leg.userId);
-    b.text(leg.ctclId);
+    if (!(omitted & kCtclIdColumn))
+        b.text(leg.ctclId);
     b.text(leg.tmid);
-    b.text(leg.cpCode);
+    if (!(omitted & kCpCodeColumn))
+        b.text(leg.cpCode);
     // Bound as its digits (the column keeps them as text where it is wider
     // than 64 bits, and the engine would otherwise turn the number into
     // them for each leg): never as a double.
@@ -490,7 +565,8 @@ void ImportContext::write(const Leg &leg)
     }
     b.text(leg.orgClientId);
     b.text(clientCode);
-    b.text(leg.reverseCode);
+    if (!(omitted & kReverseCodeColumn))
+        b.text(leg.reverseCode);
     b.text(leg.bookType);
     b.text(leg.bookTypeName);
     b.text(leg.mktType);
@@ -499,19 +575,23 @@ void ImportContext::write(const Leg &leg)
     b.text(leg.exchange);
     b.text(leg.buySell);
     b.text(leg.apFlag);
-    b.text(leg.fileType);
+    if (!(omitted & kFileTypeColumn))
+        b.text(leg.fileType);
     b.integer(0);
-    b.text(leg.brokFlag);
-    if (contract && !contract->multiplierText.isEmpty())
-        b.text(QByteArrayView(contract->multiplierText));
+    if (!(omitted & kBrokFlagColumn))
+        b.text(leg.brokFlag);
+    if (contract && contract->shortMultiplier)
+        b.number(*contract->shortMultiplier);
     else if (contract)
         number(contract->multiplier);
     else
         b.null();
-    if (leg.pairSerial)
-        b.integer(*leg.pairSerial);
-    else
-        b.null();
+    if (!(omitted & kPairSerialColumn)) {
+        if (leg.pairSerial)
+            b.integer(*leg.pairSerial);
+        else
+            b.null();
+    }
     ++out.imported;
     if (++m_sinceProgress >= 5000) {
         m_sinceProgress = 0;
@@ -521,11 +601,13 @@ void ImportContext::write(const Leg &leg)
 
 qint64 ImportContext::finishWriting()
 {
-    qint64 n = 0;
+    qint64 n = m_rowsWritten;
     if (m_load) {
-        n = m_load->finish();
+        n += m_load->finish();
         m_load.reset();
     }
+    m_rowsWritten = 0;
+    m_everyColumn = false;
     counts();
     return n;
 }

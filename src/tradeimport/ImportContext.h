@@ -238,7 +238,7 @@ private:
         Decimal lot;
         bool wholeLot = false;
         qint64 lotUnits = 0;
-        QByteArray multiplierText; // Decimal's own text of a short multiplier; empty: none
+        std::optional<FixedDecimal> shortMultiplier; // the multiplier when it is short
     };
     const ContractValues *contractOf(const QString &securityName);
     QString clientCodeOf(const Leg &leg);
@@ -261,6 +261,18 @@ private:
     static constexpr size_t kRecentNames = 32;
     std::vector<RecentName> m_recentNames;
     std::unique_ptr<db::BulkLoad> m_load;
+    unsigned m_omittedColumns = 0; // the optional leg columns the load leaves out
+    bool m_everyColumn = false;    // a leg gave one of them: every load now writes them all
+    qint64 m_rowsWritten = 0;      // by the loads ended before this one
+    // A date column's text, kept while the legs repeat the date (a file's
+    // legs share their day and a few expiries).
+    struct DateText {
+        QDate date;
+        char text[10];
+        int length = 0; // 0: none kept (the bulk load writes the date itself)
+        void bind(db::BulkLoad &b, const QDate &d);
+    };
+    DateText m_sliceDateText, m_tradeDateText, m_expiryText;
     qint64 m_sinceProgress = 0;
 };
 

@@ -39,10 +39,11 @@ FieldSpec mcxNumber(const char *name, int precision, int scale, bool trim = true
 }
 constexpr bool kMcxAsRead = false;
 
-// A field's text kept while the records repeat it: a day's file repeats its
-// contracts, trade status and member line after line, and the legs then
-// share one copy of each instead of a copy a leg. The text is taken (and
-// checked) afresh whenever the field changes.
+// A field's texts kept while the records repeat them: a day's file repeats
+// its contracts, trade status and member line after line (its few symbols in
+// turn), and the legs then share one copy of each instead of a copy a leg.
+// A text is taken (and checked) afresh when the field holds none of the
+// last few kept.
 class RepeatedText {
 public:
     const QString &text(const Record &r, int field) { return get(r, field, false); }
@@ -50,20 +51,26 @@ public:
     const QString &trimmedText(const Record &r, int field) { return get(r, field, true); }
 
 private:
+    static constexpr int kKept = 8;
     const QString &get(const Record &r, int field, bool trim)
     {
         const QByteArrayView raw = r.raw(field);
-        if (!m_held || raw != QByteArrayView(m_raw)) {
-            QString t = trim ? r.text(field).trimmed() : r.text(field);
-            m_raw = raw.toByteArray();
-            m_text = std::move(t);
-            m_held = true;
-        }
-        return m_text;
+        for (int i = 0; i < m_count; ++i)
+            if (raw == QByteArrayView(m_kept[i].raw))
+                return m_kept[i].text;
+        QString t = trim ? r.text(field).trimmed() : r.text(field);
+        Kept &k = m_count < kKept ? m_kept[m_count++] : m_kept[m_next++ % kKept];
+        k.raw = raw.toByteArray();
+        k.text = std::move(t);
+        return k.text;
     }
-    QByteArray m_raw;
-    QString m_text;
-    bool m_held = false;
+    struct Kept {
+        QByteArray raw;
+        QString text;
+    };
+    Kept m_kept[kKept];
+    int m_count = 0;
+    unsigned m_next = 0;
 };
 
 // A field's date, kept while the records repeat it (a file's expiries are few).

@@ -307,6 +307,29 @@ private Q_SLOTS:
         QVERIFY(q.isNull(2));
     }
 
+    // A leg with a CTCL id after legs without one, and one without after it:
+    // each leg keeps its own id (or none), in the file's order.
+    void speedyLegsWithAndWithoutCtclId()
+    {
+        TradeCompany c;
+        c.contract(QStringLiteral("MCX"), QStringLiteral("FUTCUR"), QStringLiteral("USDINR"), QDate(2026, 12, 29), 1000,
+                   QStringLiteral("1"));
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'N' WHERE EXCHANGE = 'MCX'"));
+        QTemporaryDir dir;
+        const QByteArray file = greekLine("9003", "303", "C003") + greekLine("9001", "303", "C003")
+            + greekLine("9002", "303", "C003", "90871", "1111222233334444") + greekLine("9005", "303", "C003")
+            + greekLine("9004", "303", "C003", "90871", "5555666677778888");
+        const ImportOutcome out = c.run(c.request(QStringLiteral("MCX"), FileType::Greek, writeText(dir.path(), QStringLiteral("g.txt"), file)));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(out.imported, qint64(5));
+        QStringList legs;
+        for (auto q = c.db().query(QStringLiteral("SELECT TRADENO, CTCLID, CLIENTCODE, TRN_QTY FROM {IMPORTLEGS} ORDER BY IMP_ID")); q.next();)
+            legs << QStringLiteral("%1 %2 %3 %4").arg(q.text(0), q.isNull(1) ? QStringLiteral("-") : q.text(1), q.text(2),
+                                                      q.decimal(3).toString());
+        QCOMPARE(legs, QStringList({"9003 - C003 5000", "9001 - C003 5000", "9002 1111222233334444 C003 5000", "9005 - C003 5000",
+                                    "9004 5555666677778888 C003 5000"}));
+    }
+
     // A company's setting leaves out the own trades of CTCL ids the terminal
     // master does not list; the trades left out are listed for review.
     void unlistedOwnTradesAreListed()
