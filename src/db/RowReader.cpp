@@ -104,6 +104,10 @@ bool doubleFixedPoint(double d, qint64 &units, int &places)
         if (!(std::fabs(scaled) < 1e15))
             return false;
         const double n = std::nearbyint(scaled);
+        // Where n / 10^s is d, d * 10^s is n within two roundings (a relative
+        // 2.3e-16): a scaled value further off needs no division to rule out.
+        if (std::fabs(scaled - n) > std::fabs(n) * 1e-13)
+            continue;
         if (n / kPowers[s] == d) {
             units = qint64(n);
             places = s;
