@@ -232,7 +232,8 @@ void WriteLedgerLines(db::Database &db, const QList<LedgerLine> &lines, const Li
                        QStringLiteral("VALUE_DATE"), QStringLiteral("TRN_FLAG"), QStringLiteral("BROK"), QStringLiteral("STAX"),
                        QStringLiteral("EXCHANGE"), QStringLiteral("SEGMENT"), QStringLiteral("WNSETAX"), QStringLiteral("STAMP"),
                        QStringLiteral("STAXTURN"), QStringLiteral("ETAX_CLIENT"), QStringLiteral("CHNGDATE"),
-                       QStringLiteral("CHNGTIME"), QStringLiteral("USERID"), QStringLiteral("MACHINEIP")});
+                       QStringLiteral("CHNGTIME"), QStringLiteral("USERID"), QStringLiteral("MACHINEIP")},
+                      db::BulkLoad::Mode::Staged);
     qint64 line = 0;
     for (const LedgerLine &l : lines) {
         const Bill &b = *l.bill;
@@ -298,7 +299,8 @@ Decimal WriteDetailRows(db::Database &db, const QString &billType, const QDate &
                       {QStringLiteral("WDATE"), QStringLiteral("CREDIT"), QStringLiteral("DEBIT"), QStringLiteral("BILLNO"),
                        QStringLiteral("CLIENTCODE"), QStringLiteral("MULTIPLIER"), QStringLiteral("EXCHANGE"),
                        QStringLiteral("SYMBOL"), QStringLiteral("EXPIRYDATE"), QStringLiteral("INSTRUMENT_TYPE"),
-                       QStringLiteral("VALUE_DATE"), QStringLiteral("TRXTYPE"), QStringLiteral("NARR"), QStringLiteral("BROK")});
+                       QStringLiteral("VALUE_DATE"), QStringLiteral("TRXTYPE"), QStringLiteral("NARR"), QStringLiteral("BROK")},
+                      db::BulkLoad::Mode::Staged);
     qint64 line = 0;
     auto write = [&](const QString &code, const Contract &c, bool swapped) {
         const Decimal value = c.amount + c.brokerage;

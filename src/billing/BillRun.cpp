@@ -480,7 +480,8 @@ void writeTradeSummary(db::Database &db, const BillRunRequest &r, const QMap<QSt
                                      QStringLiteral("BOOKTYPE"), QStringLiteral("BOOKTYPENAME"), QStringLiteral("UNIT"),
                                      QStringLiteral("TRN_QTY"), QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"),
                                      QStringLiteral("TRN_BROK"), QStringLiteral("MULTIPLIER"), QStringLiteral("CTCLID"),
-                                     QStringLiteral("REMARK"), QStringLiteral("EXCH_NEW")});
+                                     QStringLiteral("REMARK"), QStringLiteral("EXCH_NEW")},
+                         db::BulkLoad::Mode::Staged);
         for (const Summary &s : sums) {
             const TradeGroup &g = *s.sample;
             load->beginRow(++line);

@@ -62,7 +62,8 @@ void InsertPositionRows(db::Database &db, const QDate &tradeDate, const QList<Po
                        QStringLiteral("TRN_BROK"), QStringLiteral("BROKROUND"), QStringLiteral("EXCHANGE"),
                        QStringLiteral("MULTIPLIER"), QStringLiteral("BROKTYPE"), QStringLiteral("VALUE_DATE"),
                        QStringLiteral("REF_PRICE"), QStringLiteral("CLIENT_STATECD"), QStringLiteral("DEALING_STATECD"),
-                       QStringLiteral("UNIT")});
+                       QStringLiteral("UNIT")},
+                      db::BulkLoad::Mode::Staged);
     for (int i = 0; i < rows.size(); ++i) {
         const PositionRow &r = rows.at(i);
         load.beginRow(i + 1);

@@ -11,6 +11,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -103,6 +104,10 @@ bool doubleFixedPoint(double d, qint64 &units, int &places)
         if (!(std::fabs(scaled) < 1e15))
             return false;
         const double n = std::nearbyint(scaled);
+        // Where n / 10^s is d, d * 10^s is n within two roundings (a relative
+        // 2.3e-16): a scaled value further off needs no division to rule out.
+        if (std::fabs(scaled - n) > std::fabs(n) * 1e-13)
+            continue;
         if (n / kPowers[s] == d) {
             units = qint64(n);
             places = s;
@@ -137,6 +142,7 @@ public:
             bind(i + 1, db.bindable(binds[i]));
         m_columns = sqlite3_column_count(m_stmt);
         m_scratch.resize(size_t(m_columns));
+        m_values.assign(size_t(m_columns), nullptr);
     }
     ~SqliteReader() override { sqlite3_finalize(m_stmt); }
 
@@ -145,59 +151,63 @@ public:
         if (m_done)
             return false;
         const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
+        if (rc == SQLITE_ROW) {
+            std::fill(m_values.begin(), m_values.end(), nullptr);
             return true;
+        }
         m_done = true;
+        std::fill(m_values.begin(), m_values.end(), nullptr);
         if (rc != SQLITE_DONE)
             fail();
         return false;
     }
     int columnCount() const override { return m_columns; }
-    bool isNull(int i) const override { return sqlite3_column_type(m_stmt, i) == SQLITE_NULL; }
+    bool isNull(int i) const override { return sqlite3_value_type(value(i)) == SQLITE_NULL; }
     qint64 integer(int i) const override
     {
-        switch (sqlite3_column_type(m_stmt, i)) {
+        switch (sqlite3_value_type(value(i))) {
         case SQLITE_NULL: return 0;
-        case SQLITE_INTEGER: return sqlite3_column_int64(m_stmt, i);
-        case SQLITE_FLOAT: return qRound64(sqlite3_column_double(m_stmt, i));
+        case SQLITE_INTEGER: return sqlite3_value_int64(value(i));
+        case SQLITE_FLOAT: return qRound64(sqlite3_value_double(value(i)));
         default: return Query::toInteger(QVariant(QString::fromUtf8(text(i))));
         }
     }
     QByteArrayView text(int i) const override
     {
-        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, i));
-        return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, i)) : QByteArrayView();
+        sqlite3_value *v = value(i);
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        return p ? QByteArrayView(p, sqlite3_value_bytes(v)) : QByteArrayView();
     }
     QByteArrayView number(int i) const override
     {
-        switch (sqlite3_column_type(m_stmt, i)) {
+        switch (sqlite3_value_type(value(i))) {
         case SQLITE_NULL: return {};
-        case SQLITE_INTEGER: return integerText(sqlite3_column_int64(m_stmt, i), m_scratch[size_t(i)]);
-        case SQLITE_FLOAT: return doubleText(sqlite3_column_double(m_stmt, i), m_scratch[size_t(i)]);
+        case SQLITE_INTEGER: return integerText(sqlite3_value_int64(value(i)), m_scratch[size_t(i)]);
+        case SQLITE_FLOAT: return doubleText(sqlite3_value_double(value(i)), m_scratch[size_t(i)]);
         default: return trimmed(text(i));
         }
     }
     bool fixedPoint(int i, qint64 &units, int &places) const override
     {
-        switch (sqlite3_column_type(m_stmt, i)) {
+        switch (sqlite3_value_type(value(i))) {
         case SQLITE_INTEGER:
-            units = sqlite3_column_int64(m_stmt, i);
+            units = sqlite3_value_int64(value(i));
             places = 0;
             return true;
-        case SQLITE_FLOAT: return doubleFixedPoint(sqlite3_column_double(m_stmt, i), units, places);
+        case SQLITE_FLOAT: return doubleFixedPoint(sqlite3_value_double(value(i)), units, places);
         default: return false;
         }
     }
     int sign(int i) const override
     {
-        switch (sqlite3_column_type(m_stmt, i)) {
+        switch (sqlite3_value_type(value(i))) {
         case SQLITE_NULL: return 0;
         case SQLITE_INTEGER: {
-            const qint64 v = sqlite3_column_int64(m_stmt, i);
+            const qint64 v = sqlite3_value_int64(value(i));
             return v < 0 ? -1 : v > 0 ? 1 : 0;
         }
         case SQLITE_FLOAT: {
-            const double v = sqlite3_column_double(m_stmt, i);
+            const double v = sqlite3_value_double(value(i));
             return v < 0 ? -1 : v > 0 ? 1 : 0;
         }
         default: return Engine::sign(i);
@@ -205,13 +215,29 @@ public:
     }
     QDate date(int i) const override
     {
-        if (sqlite3_column_type(m_stmt, i) == SQLITE_NULL)
+        if (sqlite3_value_type(value(i)) == SQLITE_NULL)
             return QDate();
         return isoDate(text(i));
     }
 
 private:
     [[noreturn]] void fail() const { throw sqliteError(m_handle, m_sql.left(400)); }
+
+    // The row's value of column i, taken from the statement once per row: the
+    // statement's own column calls each take the connection's lock and check
+    // for a failed allocation, and a long read asks for each value two or
+    // three times. The value stays the statement's, as the column calls
+    // leave it, until the next step; one connection is never used by two
+    // threads at once.
+    sqlite3_value *value(int i) const
+    {
+        if (i < 0 || i >= m_columns)
+            return sqlite3_column_value(m_stmt, i);
+        sqlite3_value *&v = m_values[size_t(i)];
+        if (!v)
+            v = sqlite3_column_value(m_stmt, i);
+        return v;
+    }
 
     void bind(int slot, const QVariant &v)
     {
@@ -260,6 +286,7 @@ private:
     int m_columns = 0;
     bool m_done = false;
     mutable std::vector<Scratch> m_scratch;
+    mutable std::vector<sqlite3_value *> m_values;
 };
 
 // PostgreSQL: the statement sent through the connection's own interface and

@@ -204,6 +204,44 @@ private Q_SLOTS:
         QCOMPARE(rows, doubles.size());
     }
 
+    // A column whose values change kind from row to row (whole, fraction,
+    // null) reads the same in every form, whichever form is asked first and
+    // however often: each row's forms agree with the generic query's value.
+    void everyFormOfEachRowInAnyOrder()
+    {
+        test::TestDb t;
+        prepareReaderSample(t);
+        const QList<const char *> amounts{"3000", "74.25", nullptr, "-12", "-0.25", "0", nullptr, "7", "123456.000001"};
+        for (int i = 0; i < amounts.size(); ++i)
+            t->exec(QStringLiteral("INSERT INTO {READER_SAMPLE} (ID, NAME, AMOUNT) VALUES (?, ?, ?)"),
+                    {i + 1, QStringLiteral("N%1").arg(i + 1),
+                     amounts[i] ? Decimal::fromString(QString::fromLatin1(amounts[i])).toVariant() : QVariant()});
+        RowReader r(t.db(), QStringLiteral("SELECT AMOUNT, NAME FROM {READER_SAMPLE} ORDER BY ID"));
+        for (int i = 0; i < amounts.size(); ++i) {
+            QVERIFY(r.next());
+            const std::optional<Decimal> want =
+                amounts[i] ? std::optional(Decimal::fromString(QString::fromLatin1(amounts[i]))) : std::nullopt;
+            // Three orders of asking, by row.
+            for (int round = 0; round < 2; ++round) {
+                const int order = (i + round) % 3;
+                if (order == 0)
+                    QCOMPARE(r.string(1), QStringLiteral("N%1").arg(i + 1));
+                if (order != 2)
+                    QCOMPARE(r.isNull(0), !want);
+                QCOMPARE(r.decimal(0), want);
+                QCOMPARE(r.sign(0), want ? want->sign() : 0);
+                if (want)
+                    QCOMPARE(Decimal::fromString(QString::fromLatin1(r.number(0))), *want);
+                else
+                    QVERIFY(r.number(0).isEmpty() && r.text(0).isEmpty());
+                QCOMPARE(r.integer(0), want ? want->roundHalfAway(0).toLongLong() : 0);
+                QCOMPARE(r.isNull(0), !want);
+                QCOMPARE(r.string(1), QStringLiteral("N%1").arg(i + 1));
+            }
+        }
+        QVERIFY(!r.next());
+    }
+
     // Statements run while a reader is part-way through its rows (another
     // query, a write, a second reader) leave the reader's rows whole.
     void otherStatementsMidReadLeaveTheRowsWhole()
