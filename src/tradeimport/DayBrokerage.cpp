@@ -159,7 +159,7 @@ using namespace daybrokerage_detail;
 
 qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantList &binds, const QDate &date,
                       const QString &exchangeHint, QList<QPair<QString, QString>> &clients, const QString &sliceExchange,
-                      const QDate &sliceDate)
+                      const QDate &sliceDate, const std::function<void(const db::RowReader &)> &eachRow)
 {
     struct Exchange {
         QHash<QString, charges::ClientBrokerage> settings;
@@ -253,6 +253,11 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
         bool known = false;
         charges::TradeInputs t;
         while (r.next()) {
+            if (eachRow)
+                eachRow(r);
+            const qint64 priced = r.integer(10);
+            if (priced < 0)
+                continue; // neither priced nor counted
             const QByteArrayView c = r.text(1);
             const QByteArrayView x = r.text(2);
             stateKey.assign(c.data(), size_t(c.size()));
@@ -277,7 +282,7 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
                 }
                 current = it->second;
             }
-            if (r.integer(10) == 0)
+            if (priced == 0)
                 continue; // its client counts, the row is not priced
             if (r.text(3) != symbolBytes) {
                 symbolBytes = r.text(3).toByteArray();
