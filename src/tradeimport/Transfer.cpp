@@ -540,11 +540,13 @@ bool priceAhead(db::Database &db, const NamedSql &v, const TransferArgs &a, cons
 {
     r.priced = true;
     const bool earlier = v.exists(db, QStringLiteral("SELECT 1 FROM {CUTRNMAST} T WHERE T.TRADE_DATE = :sd"));
+    // The client test is a set of codes made once, not a look-up for each
+    // leg (the engine cannot join a test inside a column's value).
     const auto [sql, binds] = v.expand(
         QStringLiteral("SELECT W.IMP_ID, W.CLIENTCODE, W.EXCHANGE, W.SYMBOL, W.INSTRUMENT_TYPE, W.TRADEPRICE, W.STRIKEPRICE, "
                        "W.TRN_QTY, W.UNIT, CAST(W.MULTIPLIER AS NUMERIC(18, 4)), CASE WHEN ")
         + own + QStringLiteral(" AND NOT ") + kExAs
-        + QStringLiteral(" AND EXISTS (SELECT 1 FROM {CUPARTYMST} P WHERE P.PAR_CODE = W.CLIENTCODE) "
+        + QStringLiteral(" AND W.CLIENTCODE IN (SELECT P.PAR_CODE FROM {CUPARTYMST} P) "
                          "THEN CASE WHEN W.TRADE_DATE = :sd AND W.TRADEPRICE <> 0 AND W.")
         + charges::kNormalTradeSql + QStringLiteral(" THEN 1 ELSE 0 END ELSE -1 END, ") + classOf(own, contra, custodian)
         + QStringLiteral(", W.REVERSECODE FROM {IMPORTLEGS} W WHERE ") + kWaiting);
