@@ -108,6 +108,18 @@ std::optional<Decimal> numberOf(const db::RowReader &r, int i)
     return charges::exactNumber(QString::fromUtf8(r.number(i)));
 }
 
+// The work table is emptied of the slice's outcomes before a pricing loads
+// its own. A work table of the run's own is read only by the statement that
+// follows each pricing: it is emptied whole, so that a row of the pricing
+// never meets an older outcome of the same row id.
+void emptyPricing(db::Database &db, const QString &sliceExchange, const QDate &sliceDate)
+{
+    if (!db.stagedTable(QStringLiteral("IMPORTPRICING")).isEmpty())
+        db.exec(QStringLiteral("DELETE FROM {IMPORTPRICING}"));
+    else
+        db.exec(QStringLiteral("DELETE FROM {IMPORTPRICING} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ?"), {sliceExchange, sliceDate});
+}
+
 // The work table's columns, in the order a priced row is loaded.
 QStringList pricingColumns()
 {
@@ -147,7 +159,7 @@ using namespace daybrokerage_detail;
 
 qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantList &binds, const QDate &date,
                       const QString &exchangeHint, QList<QPair<QString, QString>> &clients, const QString &sliceExchange,
-                      const QDate &sliceDate)
+                      const QDate &sliceDate, const std::function<void(const db::RowReader &)> &eachRow)
 {
     struct Exchange {
         QHash<QString, charges::ClientBrokerage> settings;
@@ -241,6 +253,11 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
         bool known = false;
         charges::TradeInputs t;
         while (r.next()) {
+            if (eachRow)
+                eachRow(r);
+            const qint64 priced = r.integer(10);
+            if (priced < 0)
+                continue; // neither priced nor counted
             const QByteArrayView c = r.text(1);
             const QByteArrayView x = r.text(2);
             stateKey.assign(c.data(), size_t(c.size()));
@@ -265,7 +282,7 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
                 }
                 current = it->second;
             }
-            if (r.integer(10) == 0)
+            if (priced == 0)
                 continue; // its client counts, the row is not priced
             if (r.text(3) != symbolBytes) {
                 symbolBytes = r.text(3).toByteArray();
@@ -309,7 +326,7 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
     for (const ClientState *c : ordered)
         clients << qMakePair(c->client, c->exchange);
 
-    db.exec(QStringLiteral("DELETE FROM {IMPORTPRICING} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ?"), {sliceExchange, sliceDate});
+    emptyPricing(db, sliceExchange, sliceDate);
     db::BulkLoad load(db, QStringLiteral("IMPORTPRICING"), pricingColumns());
     for (const auto &[row, p] : rows) {
         if (p.whole >= 0) {
@@ -343,10 +360,15 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
     }
     const QString tableSql = charges::tradeTableSql(table);
 
-    // The clients of each exchange, in their given order.
+    // The clients of each exchange, in their given order, each once: a
+    // row's outcome is loaded once.
     QStringList exchanges;
     QHash<QString, QStringList> byExchange;
+    QSet<QPair<QString, QString>> listed;
     for (const auto &c : clients) {
+        if (listed.contains(c))
+            continue;
+        listed.insert(c);
         if (!byExchange.contains(c.second))
             exchanges << c.second;
         byExchange[c.second] << c.first;
@@ -356,7 +378,7 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
     // the whole day for every chunk of clients instead of the chunk's trades.
     if (clients.size() > kClientsPerQuery)
         db.refreshStatistics(table);
-    db.exec(QStringLiteral("DELETE FROM {IMPORTPRICING} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ?"), {sliceExchange, sliceDate});
+    emptyPricing(db, sliceExchange, sliceDate);
     auto load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTPRICING"), pricingColumns());
     // Clients with a trade that has no row key are priced on their own.
     QList<QPair<QString, QString>> apart;

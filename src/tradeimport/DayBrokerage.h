@@ -7,6 +7,12 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
+
+namespace kovra::db {
+class RowReader;
+}
+
 namespace kovra::tradeimport {
 
 // Prices the trades of a date in a trade table (the trade table, or the day's
@@ -25,8 +31,10 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
 // The same rule for rows about to be booked, priced ahead: `select` reads
 // (row id, CLIENTCODE, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, TRADEPRICE,
 // STRIKEPRICE, TRN_QTY, UNIT, MULTIPLIER, priced) with the numbers as the
-// trade table will hold them; a row whose last column is 0 is not priced,
-// though its client counts. The outcomes are loaded into the work table of
+// trade table will hold them; a row whose priced column is 0 is not priced,
+// though its client counts, and one whose priced column is negative is
+// neither priced nor counted. `eachRow`, when given, sees every row read (with
+// any columns after these) before it is priced. The outcomes are loaded into the work table of
 // the slice, keyed by row id (ROW_ID), for the statement that books the rows
 // to take. The rows are expected on `exchangeHint` (any other exchange is
 // priced too, only later). Tells `clients`: the client and exchange of the
@@ -34,6 +42,6 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
 // rows priced.
 qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantList &binds, const QDate &date,
                       const QString &exchangeHint, QList<QPair<QString, QString>> &clients, const QString &sliceExchange,
-                      const QDate &sliceDate);
+                      const QDate &sliceDate, const std::function<void(const db::RowReader &)> &eachRow = {});
 
 } // namespace kovra::tradeimport

@@ -248,9 +248,12 @@ public:
             return;
         db::TableDecl t = schema::importPricingTable();
         t.name = QString::fromLatin1(kTable);
-        // The trades are joined to their outcomes by row: without an index
-        // SQLite builds one for every statement that joins them.
-        t.indexes = {{QStringLiteral("IMPORTPRICING_RUN_ROW"), {QStringLiteral("ROW_ID")}}};
+        // The trades are joined to their outcomes by row, and the table holds
+        // the outcomes of one pricing at a time (see priceRowsAhead): the row
+        // is its key. SQLite then keeps the outcomes in the order of their
+        // rows, with no index beside them to write and to look up.
+        t.primaryKey = {QStringLiteral("ROW_ID")};
+        t.indexes.clear();
         m_db.createWorkTable(t);
         m_db.stageTable(QStringLiteral("IMPORTPRICING"), QString::fromLatin1(kTable));
         m_made = true;

@@ -2,6 +2,7 @@
 
 #include "common/ExchangeParams.h"
 #include "db/DbError.h"
+#include "db/RowReader.h"
 #include "charges/BrokerageBasics.h"
 #include "tradeimport/DayBrokerage.h"
 #include "tradeimport/NamedSql.h"
@@ -342,59 +343,63 @@ struct Census {
     Counted own, contra, custodian;
     qint64 neither = 0;
     qint64 rows(bool contraRows) const { return own.n + (contraRows ? contra.n : 0) + 2 * custodian.n; }
+    // Counts n legs of a class (see classOf), their ids from first to last.
+    void count(qint64 kind, qint64 n, qint64 first, qint64 last)
+    {
+        auto add = [](Counted &to, qint64 n, qint64 first, qint64 last) {
+            to.firstId = to.n == 0 ? first : std::min(to.firstId, first);
+            to.lastId = to.n == 0 ? last : std::max(to.lastId, last);
+            to.n += n;
+        };
+        switch (kind) {
+        case 1:
+            add(contra, n, first, last);
+            add(own, n, first, last);
+            break;
+        case 2:
+            add(own, n, first, last);
+            break;
+        case 3:
+            add(custodian, n, first, last);
+            break;
+        default:
+            neither += n;
+        }
+    }
 };
+// A waiting leg's class: 1 a client row's leg that makes a contra row too, 2
+// a client row's leg alone, 3 a custodial leg, 4 neither.
+QString classOf(const QString &own, const QString &contra, const QString &custodian)
+{
+    return QStringLiteral("CASE WHEN %1 THEN 1 WHEN %2 THEN 2 WHEN %3 THEN 3 ELSE 4 END").arg(contra, own, custodian);
+}
 // With `clients`, the same pass tells the client and exchange of the client
 // rows about to be booked (for the brokerage), each once, in code order: of
 // the firm's own legs, those of a client in the master, not exercised or
-// assigned. The legs are then counted by client and exchange too. With
-// `reverse`, by reverse code as well, and every waiting leg's reverse code is
-// told (an empty one for a leg without).
+// assigned. The legs are then counted by client and exchange too.
 Census census(db::Database &db, const NamedSql &v, const QString &own, const QString &contra, const QString &custodian,
-              QList<QPair<QString, QString>> *clients = nullptr, QSet<QString> *reverse = nullptr)
+              QList<QPair<QString, QString>> *clients = nullptr)
 {
     Census c;
-    auto add = [](Counted &to, qint64 n, qint64 first, qint64 last) {
-        to.firstId = to.n == 0 ? first : std::min(to.firstId, first);
-        to.lastId = to.n == 0 ? last : std::max(to.lastId, last);
-        to.n += n;
-    };
-    const QString classes = QStringLiteral("CASE WHEN %1 THEN 1 WHEN %2 THEN 2 WHEN %3 THEN 3 ELSE 4 END AS CLASS").arg(contra, own, custodian);
+    const QString classes = classOf(own, contra, custodian) + QStringLiteral(" AS CLASS");
     const QString sql = clients
-        ? QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID), S.CLIENTCODE, S.EXCHANGE, S.LISTED%4 FROM "
+        ? QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID), S.CLIENTCODE, S.EXCHANGE, S.LISTED FROM "
                          "(SELECT W.IMP_ID, %1, W.CLIENTCODE, W.EXCHANGE, CASE WHEN NOT %2 AND W.CLIENTCODE IN "
-                         "(SELECT P.PAR_CODE FROM {CUPARTYMST} P) THEN 1 ELSE 0 END AS LISTED%5 FROM {IMPORTLEGS} W WHERE %3) S "
-                         "GROUP BY S.CLASS, S.CLIENTCODE, S.EXCHANGE, S.LISTED%4 ORDER BY S.CLIENTCODE, S.EXCHANGE")
-              .arg(classes, kExAs, kWaiting, reverse ? QStringLiteral(", S.REVERSECODE") : QString(),
-                   reverse ? QStringLiteral(", W.REVERSECODE") : QString())
-        : QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID)%3 FROM (SELECT W.IMP_ID, %1%4 "
-                         "FROM {IMPORTLEGS} W WHERE %2) S GROUP BY S.CLASS%3")
-              .arg(classes, kWaiting, reverse ? QStringLiteral(", S.REVERSECODE") : QString(),
-                   reverse ? QStringLiteral(", W.REVERSECODE") : QString());
+                         "(SELECT P.PAR_CODE FROM {CUPARTYMST} P) THEN 1 ELSE 0 END AS LISTED FROM {IMPORTLEGS} W WHERE %3) S "
+                         "GROUP BY S.CLASS, S.CLIENTCODE, S.EXCHANGE, S.LISTED ORDER BY S.CLIENTCODE, S.EXCHANGE")
+              .arg(classes, kExAs, kWaiting)
+        : QStringLiteral("SELECT S.CLASS, COUNT(*), MIN(S.IMP_ID), MAX(S.IMP_ID) FROM (SELECT W.IMP_ID, %1 "
+                         "FROM {IMPORTLEGS} W WHERE %2) S GROUP BY S.CLASS")
+              .arg(classes, kWaiting);
     auto q = v.query(db, sql);
     while (q.next()) {
-        const qint64 n = q.integer(1), first = q.integer(2), last = q.integer(3);
         const qint64 kind = q.integer(0);
-        if (reverse)
-            reverse->insert(q.text(clients ? 7 : 4));
         if (clients && (kind == 1 || kind == 2) && q.integer(6) == 1) {
             const QPair<QString, QString> client{q.text(4), q.text(5)};
             if (clients->isEmpty() || clients->constLast() != client)
                 *clients << client;
         }
-        switch (kind) {
-        case 1:
-            add(c.contra, n, first, last);
-            add(c.own, n, first, last);
-            break;
-        case 2:
-            add(c.own, n, first, last);
-            break;
-        case 3:
-            add(c.custodian, n, first, last);
-            break;
-        default:
-            c.neither += n;
-        }
+        c.count(kind, q.integer(1), q.integer(2), q.integer(3));
     }
     return c;
 }
@@ -524,22 +529,44 @@ void addPricedValues(QHash<QString, QString> &values)
 // as the trade table will hold them (its multiplier keeps four places). The
 // same read tells the booked clients: the client and exchange of the firm's
 // own legs of a client in the master, not exercised or assigned (see census),
-// each once, in code order. Returns whether rows of the date were booked
-// before this transfer.
-bool priceAhead(db::Database &db, const NamedSql &v, const TransferArgs &a, const QString &own, const QString &legsExchange,
-                TransferResult &r)
+// each once, in code order. It reads every waiting leg, and so counts them
+// too, as the census would (`own`, `contra` and `custodian` are its rules);
+// with `reverse`, it tells every waiting leg's reverse code (an empty one for
+// a leg without). Returns whether rows of the date were booked before this
+// transfer.
+bool priceAhead(db::Database &db, const NamedSql &v, const TransferArgs &a, const QString &own, const QString &contra,
+                const QString &custodian, const QString &legsExchange, TransferResult &r, Census &counted,
+                QSet<QString> *reverse = nullptr)
 {
     r.priced = true;
     const bool earlier = v.exists(db, QStringLiteral("SELECT 1 FROM {CUTRNMAST} T WHERE T.TRADE_DATE = :sd"));
+    // The client test is a set of codes made once, not a look-up for each
+    // leg (the engine cannot join a test inside a column's value).
     const auto [sql, binds] = v.expand(
         QStringLiteral("SELECT W.IMP_ID, W.CLIENTCODE, W.EXCHANGE, W.SYMBOL, W.INSTRUMENT_TYPE, W.TRADEPRICE, W.STRIKEPRICE, "
-                       "W.TRN_QTY, W.UNIT, CAST(W.MULTIPLIER AS NUMERIC(18, 4)), "
-                       "CASE WHEN W.TRADE_DATE = :sd AND W.TRADEPRICE <> 0 AND W.")
-        + charges::kNormalTradeSql
-        + QStringLiteral(" THEN 1 ELSE 0 END FROM {IMPORTLEGS} W WHERE ") + kWaiting + QStringLiteral(" AND ") + own
-        + QStringLiteral(" AND NOT ") + kExAs
-        + QStringLiteral(" AND EXISTS (SELECT 1 FROM {CUPARTYMST} P WHERE P.PAR_CODE = W.CLIENTCODE)"));
-    priceRowsAhead(db, sql, binds, a.sliceDate, legsExchange, r.bookedClients, a.sliceExchange, a.sliceDate);
+                       "W.TRN_QTY, W.UNIT, CAST(W.MULTIPLIER AS NUMERIC(18, 4)), CASE WHEN ")
+        + own + QStringLiteral(" AND NOT ") + kExAs
+        + QStringLiteral(" AND W.CLIENTCODE IN (SELECT P.PAR_CODE FROM {CUPARTYMST} P) "
+                         "THEN CASE WHEN W.TRADE_DATE = :sd AND W.TRADEPRICE <> 0 AND W.")
+        + charges::kNormalTradeSql + QStringLiteral(" THEN 1 ELSE 0 END ELSE -1 END, ") + classOf(own, contra, custodian)
+        + QStringLiteral(", W.REVERSECODE FROM {IMPORTLEGS} W WHERE ") + kWaiting);
+    counted = Census();
+    QByteArray lastReverse;
+    bool anyReverse = false;
+    auto each = [&](const db::RowReader &row) {
+        const qint64 id = row.integer(0);
+        counted.count(row.integer(11), 1, id, id);
+        if (!reverse)
+            return;
+        // The legs of a reverse code come together, mostly.
+        const QByteArrayView code = row.text(12);
+        if (!anyReverse || code != lastReverse) {
+            anyReverse = true;
+            lastReverse = code.toByteArray();
+            reverse->insert(QString::fromUtf8(code));
+        }
+    };
+    priceRowsAhead(db, sql, binds, a.sliceDate, legsExchange, r.bookedClients, a.sliceExchange, a.sliceDate, each);
     return earlier;
 }
 
@@ -635,10 +662,13 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
     // The codes the contra rows may take, when the pricing asks for them.
     QSet<QString> reverse;
     const bool reverseWanted = a.priceBooked && withContra && !s.ContraOnTerminalBrokerCode;
-    // With the pricing, its read of the client rows' legs tells the booked clients.
-    const Census counted = census(db, v, own, contraTaken, custodian,
-                                  a.listClients && !a.priceBooked ? &r.bookedClients : nullptr, reverseWanted ? &reverse : nullptr);
-    const bool earlier = a.priceBooked && priceAhead(db, v, a, own, legsExchange, r);
+    // With the pricing, its read of the waiting legs counts them and tells the booked clients.
+    Census counted;
+    bool earlier = false;
+    if (a.priceBooked)
+        earlier = priceAhead(db, v, a, own, contraTaken, custodian, legsExchange, r, counted, reverseWanted ? &reverse : nullptr);
+    else
+        counted = census(db, v, own, contraTaken, custodian, a.listClients ? &r.bookedClients : nullptr);
 
     // Client rows.
     SerialRun serials = drawSerials(db, counted.rows(withContra));
@@ -735,8 +765,12 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     const QString legsExchange = clearingHouse(db, a, v);
     const QString contra = own + QStringLiteral(" AND NOT ") + kExAs;
     requireOneRefRate(db, v);
-    const Census counted = census(db, v, own, contra, custodian, a.listClients && !a.priceBooked ? &r.bookedClients : nullptr);
-    const bool earlier = a.priceBooked && priceAhead(db, v, a, own, legsExchange, r);
+    Census counted;
+    bool earlier = false;
+    if (a.priceBooked)
+        earlier = priceAhead(db, v, a, own, contra, custodian, legsExchange, r, counted);
+    else
+        counted = census(db, v, own, contra, custodian, a.listClients ? &r.bookedClients : nullptr);
 
     QStringList columns;
     for (const QString &c : kClientColumns) {
