@@ -475,26 +475,19 @@ private:
         int size = 0;
     };
 
-    // A bound value as a literal of the statement: quoted text the server
-    // types from where it stands, as it types a parameter; bytes in hex.
-    static QByteArray literalOf(const QByteArray *v, bool bytes)
+    // A bound value as a literal of the statement, quoted by the client
+    // library for this connection: text the server types from where it
+    // stands, as it types a parameter; bytes in hex.
+    QByteArray literalOf(const QByteArray *v, bool bytes) const
     {
         if (!v)
             return QByteArrayLiteral("NULL");
-        QByteArray out;
-        out.reserve(v->size() + 4);
-        out += "E'";
-        if (bytes) {
-            out += "\\\\x";
-            out += v->toHex();
-        } else {
-            for (const char c : *v) {
-                if (c == '\'' || c == '\\')
-                    out += c;
-                out += c;
-            }
-        }
-        out += '\'';
+        const QByteArray text = bytes ? QByteArrayLiteral("\\x") + v->toHex() : *v;
+        char *quoted = PQescapeLiteral(m_conn, text.constData(), size_t(text.size()));
+        if (!quoted)
+            throw connectionError();
+        QByteArray out(quoted);
+        PQfreemem(quoted);
         return out;
     }
 
