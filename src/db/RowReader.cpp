@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -291,6 +292,14 @@ private:
 
 // PostgreSQL: the statement sent through the connection's own interface and
 // its rows taken one at a time as they come, each value as the server's text.
+// A query (SELECT) comes as COPY's text rows: one buffer a row, split here,
+// where the row-at-a-time result makes a result object per row with the
+// columns' descriptions copied into each. Its column types come first from
+// the statement prepared and described (the same statement with the bound
+// values as parameters, typed as they are there); the COPY carries the
+// values written into its text as quoted literals, which the server types
+// as it types the parameters. Any other statement is sent with its values
+// bound and read a row at a time.
 // Until the last row is taken the reader holds the connection: any other
 // statement first has the rest of the rows read into memory.
 class PostgresReader final : public RowReader::Engine, private Database::PendingWrite {
@@ -298,22 +307,6 @@ public:
     PostgresReader(Database &db, const QString &statement, const QVariantList &binds)
         : m_db(db), m_conn(driverHandle<PGconn *>(db, "PGconn*", "pg_conn*")), m_sql(statement)
     {
-        // "?" markers outside quoted text become $1, $2, ...
-        QString text;
-        text.reserve(statement.size() + 16);
-        bool quoted = false;
-        int marker = 0;
-        for (const QChar c : statement) {
-            if (c == u'?' && !quoted) {
-                text += u'$' + QString::number(++marker);
-                continue;
-            }
-            if (c == u'\'')
-                quoted = !quoted;
-            text += c;
-        }
-        if (marker != binds.size())
-            throw DbError(DbError::Kind::Other, QStringLiteral("Parameter count mismatch"), QString(), statement.left(400));
         const size_t n = size_t(binds.size());
         std::vector<QByteArray> values(n);
         std::vector<const char *> pointers(n, nullptr);
@@ -332,20 +325,75 @@ public:
             pointers[k] = values[k].constData();
             lengths[k] = int(values[k].size());
         }
+        // "?" markers outside quoted text become $1, $2, ... and, for the
+        // COPY, the values as literals.
+        QByteArray numbered, literal;
+        {
+            const QByteArray utf8 = statement.toUtf8();
+            numbered.reserve(utf8.size() + 16);
+            literal.reserve(utf8.size() + 64);
+            bool quoted = false;
+            size_t marker = 0;
+            for (const char c : utf8) {
+                if (c == '?' && !quoted) {
+                    ++marker;
+                    numbered += '$' + QByteArray::number(qulonglong(marker));
+                    if (marker <= n)
+                        literal += literalOf(pointers[marker - 1] ? &values[marker - 1] : nullptr, formats[marker - 1] == 1);
+                    continue;
+                }
+                if (c == '\'')
+                    quoted = !quoted;
+                numbered += c;
+                literal += c;
+            }
+            if (marker != n)
+                throw DbError(DbError::Kind::Other, QStringLiteral("Parameter count mismatch"), QString(), statement.left(400));
+        }
         // The rest of a result still being read on the connection is dropped,
         // as when the driver runs another statement.
         while (PGresult *pending = PQgetResult(m_conn))
             PQclear(pending);
-        const QByteArray sql = text.toUtf8();
-        if (!PQsendQueryParams(m_conn, sql.constData(), int(n), nullptr, pointers.data(), lengths.data(), formats.data(), 0))
-            throw DbError::fromSql(QSqlError(QString(), QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), QSqlError::StatementError),
-                                   m_sql.left(400));
-        m_busy = true;
-        PQsetSingleRowMode(m_conn);
-        // The first row (or the error) comes before the reader is handed out.
-        m_next = take();
-        if (m_next)
-            m_columns = PQnfields(m_next);
+        m_copy = statement.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
+        if (m_copy) {
+            PGresult *prepared = PQprepare(m_conn, "", numbered.constData(), int(n), nullptr);
+            failOn(prepared, PGRES_COMMAND_OK);
+            PQclear(prepared);
+            PGresult *described = PQdescribePrepared(m_conn, "");
+            failOn(described, PGRES_COMMAND_OK);
+            m_columns = PQnfields(described);
+            for (int i = 0; i < m_columns; ++i)
+                m_types.push_back(PQftype(described, i));
+            PQclear(described);
+            while (!literal.isEmpty() && (literal.back() == ';' || std::isspace(static_cast<unsigned char>(literal.back()))))
+                literal.chop(1);
+            const QByteArray copy = "COPY (" + literal + ") TO STDOUT";
+            if (!PQsendQuery(m_conn, copy.constData()))
+                throw connectionError();
+            PGresult *started = PQgetResult(m_conn);
+            if (!started || PQresultStatus(started) != PGRES_COPY_OUT) {
+                m_busy = true; // what is left of the statement is read in failOn
+                failOn(started, PGRES_COPY_OUT);
+            }
+            PQclear(started);
+            m_busy = true;
+            m_values.resize(size_t(m_columns));
+            m_lengths.resize(size_t(m_columns));
+            m_nulls.resize(size_t(m_columns));
+            m_nextLine = takeLine();
+        } else {
+            if (!PQsendQueryParams(m_conn, numbered.constData(), int(n), nullptr, pointers.data(), lengths.data(), formats.data(), 0))
+                throw connectionError();
+            m_busy = true;
+            PQsetSingleRowMode(m_conn);
+            // The first row (or the error) comes before the reader is handed out.
+            m_next = take();
+            if (m_next) {
+                m_columns = PQnfields(m_next);
+                for (int i = 0; i < m_columns; ++i)
+                    m_types.push_back(PQftype(m_next, i));
+            }
+        }
         m_scratch.resize(size_t(m_columns));
         m_texts.resize(size_t(m_columns));
         if (m_busy)
@@ -357,9 +405,20 @@ public:
         PQclear(m_next);
         for (PGresult *r : m_queue)
             PQclear(r);
+        PQfreemem(m_line.data);
+        PQfreemem(m_nextLine.data);
+        for (const Line &l : m_lines)
+            PQfreemem(l.data);
         if (m_db.pendingWrite() == this)
             m_db.setPendingWrite(nullptr);
         // The connection is free for the next statement once the rest is read.
+        if (m_busy && m_copy) {
+            char *line = nullptr;
+            while (PQgetCopyData(m_conn, &line, 0) > 0) {
+                PQfreemem(line);
+                line = nullptr;
+            }
+        }
         if (m_busy)
             while (PGresult *r = PQgetResult(m_conn))
                 PQclear(r);
@@ -367,16 +426,13 @@ public:
 
     bool next() override
     {
+        if (m_copy)
+            return nextLine();
         PQclear(m_row);
         m_row = m_next;
         m_next = nullptr;
         if (!m_row) {
-            // an error met while the rest was read for another statement
-            if (m_error) {
-                const DbError e = *m_error;
-                m_error.reset();
-                throw e;
-            }
+            throwPendingError();
             return false;
         }
         if (!m_queue.empty()) {
@@ -388,12 +444,12 @@ public:
         return true;
     }
     int columnCount() const override { return m_columns; }
-    bool isNull(int i) const override { return PQgetisnull(m_row, 0, i); }
+    bool isNull(int i) const override { return m_copy ? m_nulls[size_t(i)] != 0 : PQgetisnull(m_row, 0, i); }
     qint64 integer(int i) const override
     {
         if (isNull(i))
             return 0;
-        switch (PQftype(m_row, i)) {
+        switch (m_types[size_t(i)]) {
         case kBool: return raw(i) == "t" ? 1 : 0;
         case kInt2:
         case kInt4:
@@ -404,7 +460,7 @@ public:
             return v;
         }
         case kFloat4:
-        case kFloat8: return qRound64(std::strtod(PQgetvalue(m_row, 0, i), nullptr));
+        case kFloat8: return qRound64(std::strtod(value(i), nullptr));
         default: return Query::toInteger(QVariant(QString::fromUtf8(raw(i))));
         }
     }
@@ -412,11 +468,10 @@ public:
     {
         if (isNull(i))
             return {};
-        switch (PQftype(m_row, i)) {
+        switch (m_types[size_t(i)]) {
         case kBool: return raw(i) == "t" ? QByteArrayView("true") : QByteArrayView("false");
         case kFloat4:
-        case kFloat8:
-            return keep(i, QString::number(std::strtod(PQgetvalue(m_row, 0, i), nullptr), 'g', QLocale::FloatingPointShortest));
+        case kFloat8: return keep(i, QString::number(std::strtod(value(i), nullptr), 'g', QLocale::FloatingPointShortest));
         case kTimestamp: {
             QString t = QString::fromLatin1(raw(i));
             t.replace(u' ', u'T');
@@ -429,23 +484,88 @@ public:
     {
         if (isNull(i))
             return {};
-        switch (PQftype(m_row, i)) {
+        switch (m_types[size_t(i)]) {
         case kBool: return raw(i) == "t" ? QByteArrayView("1") : QByteArrayView("0");
         case kFloat4:
-        case kFloat8: return doubleText(std::strtod(PQgetvalue(m_row, 0, i), nullptr), m_scratch[size_t(i)]);
+        case kFloat8: return doubleText(std::strtod(value(i), nullptr), m_scratch[size_t(i)]);
         default: return trimmed(raw(i));
         }
     }
     QDate date(int i) const override { return isNull(i) ? QDate() : isoDate(raw(i)); }
 
 private:
-    enum : Oid { kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kTimestamp = 1114 };
+    enum : Oid { kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kTimestamp = 1114 };
 
-    QByteArrayView raw(int i) const { return QByteArrayView(PQgetvalue(m_row, 0, i), PQgetlength(m_row, 0, i)); }
+    // One row of the COPY: the server's line, owned until the next row.
+    struct Line {
+        char *data = nullptr;
+        int size = 0;
+    };
+
+    // A bound value as a literal of the statement, quoted by the client
+    // library for this connection: text the server types from where it
+    // stands, as it types a parameter; bytes in hex.
+    QByteArray literalOf(const QByteArray *v, bool bytes) const
+    {
+        if (!v)
+            return QByteArrayLiteral("NULL");
+        const QByteArray text = bytes ? QByteArrayLiteral("\\x") + v->toHex() : *v;
+        char *quoted = PQescapeLiteral(m_conn, text.constData(), size_t(text.size()));
+        if (!quoted)
+            throw connectionError();
+        QByteArray out(quoted);
+        PQfreemem(quoted);
+        return out;
+    }
+
+    // The value's text, ended by a zero byte.
+    const char *value(int i) const { return m_copy ? m_values[size_t(i)] : PQgetvalue(m_row, 0, i); }
+    QByteArrayView raw(int i) const
+    {
+        return m_copy ? QByteArrayView(m_values[size_t(i)], m_lengths[size_t(i)])
+                      : QByteArrayView(PQgetvalue(m_row, 0, i), PQgetlength(m_row, 0, i));
+    }
     QByteArrayView keep(int i, const QString &s) const
     {
         m_texts[size_t(i)] = s.toUtf8();
         return m_texts[size_t(i)];
+    }
+
+    DbError connectionError() const
+    {
+        return DbError::fromSql(QSqlError(QString(), QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), QSqlError::StatementError),
+                                m_sql.left(400));
+    }
+    DbError errorOf(const PGresult *r) const
+    {
+        if (!r)
+            return connectionError();
+        const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        return DbError::fromSql(QSqlError(QString(), QString::fromUtf8(PQresultErrorMessage(r)).trimmed(), QSqlError::StatementError,
+                                          QString::fromLatin1(state ? state : "")),
+                                m_sql.left(400));
+    }
+    // Throws the statement's error unless `r` has `wanted`; the connection
+    // is left free.
+    void failOn(PGresult *r, ExecStatusType wanted)
+    {
+        if (r && PQresultStatus(r) == wanted)
+            return;
+        const DbError e = errorOf(r);
+        PQclear(r);
+        while (PGresult *more = PQgetResult(m_conn))
+            PQclear(more);
+        m_busy = false;
+        throw e;
+    }
+    void throwPendingError()
+    {
+        // an error met while the rest was read for another statement
+        if (m_error) {
+            const DbError e = *m_error;
+            m_error.reset();
+            throw e;
+        }
     }
 
     // The next row from the connection; null at the end, when the
@@ -455,18 +575,12 @@ private:
         PGresult *r = PQgetResult(m_conn);
         if (r && PQresultStatus(r) == PGRES_SINGLE_TUPLE)
             return r;
-        m_busy = false;
-        if (m_db.pendingWrite() == this)
-            m_db.setPendingWrite(nullptr);
+        finished();
         std::optional<DbError> error;
-        if (r && PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK) {
-            const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-            error = DbError::fromSql(QSqlError(QString(), QString::fromUtf8(PQresultErrorMessage(r)).trimmed(),
-                                               QSqlError::StatementError, QString::fromLatin1(state ? state : "")),
-                                     m_sql.left(400));
-        } else if (r && m_columns == 0) {
+        if (r && PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
+            error = errorOf(r);
+        else if (r && m_columns == 0)
             m_columns = PQnfields(r);
-        }
         PQclear(r);
         while (PGresult *more = PQgetResult(m_conn))
             PQclear(more);
@@ -474,14 +588,103 @@ private:
             throw *error;
         return nullptr;
     }
+    // The same for the COPY's lines: none at the end.
+    Line takeLine()
+    {
+        Line l;
+        l.size = PQgetCopyData(m_conn, &l.data, 0);
+        if (l.size > 0)
+            return l;
+        finished();
+        PGresult *r = l.size == -1 ? PQgetResult(m_conn) : nullptr;
+        std::optional<DbError> error;
+        if (!r || PQresultStatus(r) != PGRES_COMMAND_OK)
+            error = errorOf(r);
+        PQclear(r);
+        while (PGresult *more = PQgetResult(m_conn))
+            PQclear(more);
+        if (error)
+            throw *error;
+        return {};
+    }
+    void finished()
+    {
+        m_busy = false;
+        if (m_db.pendingWrite() == this)
+            m_db.setPendingWrite(nullptr);
+    }
+
+    bool nextLine()
+    {
+        PQfreemem(m_line.data);
+        m_line = m_nextLine;
+        m_nextLine = {};
+        if (!m_line.data) {
+            throwPendingError();
+            return false;
+        }
+        if (!m_lines.empty()) {
+            m_nextLine = m_lines.front();
+            m_lines.pop_front();
+        } else if (m_busy) {
+            m_nextLine = takeLine();
+        }
+        split(m_line);
+        return true;
+    }
+    // The line's fields (tab between, a line feed at the end, \N for null,
+    // a backslash before an escaped character), each unescaped in place and
+    // ended by a zero byte.
+    void split(const Line &l)
+    {
+        char *p = l.data;
+        char *const end = l.data + l.size;
+        for (int i = 0; i < m_columns; ++i) {
+            char *const start = p;
+            char *w = p;
+            bool escaped = false;
+            while (p < end && *p != '\t' && *p != '\n') {
+                if (*p == '\\' && p + 1 < end) {
+                    escaped = true;
+                    ++p;
+                    switch (*p) {
+                    case 'b': *w++ = '\b'; break;
+                    case 'f': *w++ = '\f'; break;
+                    case 'n': *w++ = '\n'; break;
+                    case 'r': *w++ = '\r'; break;
+                    case 't': *w++ = '\t'; break;
+                    case 'v': *w++ = '\v'; break;
+                    case 'N': *w++ = 'N'; break;
+                    default: *w++ = *p; break;
+                    }
+                    ++p;
+                } else {
+                    *w++ = *p++;
+                }
+            }
+            const bool null = escaped && p - start == 2 && start[1] == 'N';
+            if (p < end)
+                ++p;
+            *w = '\0';
+            m_nulls[size_t(i)] = null;
+            m_values[size_t(i)] = null ? w : start;
+            m_lengths[size_t(i)] = null ? 0 : int(w - start);
+        }
+    }
 
     // Another statement is about to run: the rest of the rows are read now.
     void endPending(bool) override
     {
         try {
-            while (m_busy)
-                if (PGresult *r = take())
-                    m_queue.push_back(r);
+            if (m_copy) {
+                while (m_busy)
+                    if (const Line l = takeLine(); l.data)
+                        m_lines.push_back(l);
+            } else {
+                while (m_busy)
+                    if (PGresult *r = take())
+                        m_queue.push_back(r);
+            }
         } catch (const DbError &e) {
             m_error = e;
         }
@@ -490,8 +693,15 @@ private:
     Database &m_db;
     PGconn *m_conn;
     QString m_sql;
+    bool m_copy = false;
     PGresult *m_row = nullptr, *m_next = nullptr;
     std::deque<PGresult *> m_queue;
+    Line m_line, m_nextLine;
+    std::deque<Line> m_lines;
+    std::vector<const char *> m_values;
+    std::vector<int> m_lengths;
+    std::vector<char> m_nulls;
+    std::vector<Oid> m_types;
     std::optional<DbError> m_error;
     bool m_busy = false;
     int m_columns = 0;

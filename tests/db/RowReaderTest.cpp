@@ -114,6 +114,33 @@ private Q_SLOTS:
         QCOMPARE(ids, QList<qint64>({3, 6}));
     }
 
+    // Text with the characters a row's wire form escapes (tab, line feed,
+    // backslash, a literal \N, quotes) reads back whole, and bound values
+    // holding them match only themselves.
+    void escapedTextReadsBackWhole()
+    {
+        test::TestDb t;
+        prepareReaderSample(t);
+        const QStringList names{QStringLiteral("a\tb"), QStringLiteral("line\nfeed\r"), QStringLiteral("back\\slash\\"),
+                                QStringLiteral("\\N"), QStringLiteral("it's \"quoted\""), QStringLiteral("') OR ('1' = '1")};
+        for (int i = 0; i < names.size(); ++i)
+            t->exec(QStringLiteral("INSERT INTO {READER_SAMPLE} (ID, NAME) VALUES (?, ?)"), {i + 1, names[i]});
+        t->exec(QStringLiteral("INSERT INTO {READER_SAMPLE} (ID, NAME) VALUES (99, NULL)"));
+        RowReader all(t.db(), QStringLiteral("SELECT ID, NAME FROM {READER_SAMPLE} WHERE ID < ? ORDER BY ID"), {99});
+        for (const QString &name : names) {
+            QVERIFY(all.next());
+            QVERIFY(!all.isNull(1));
+            QCOMPARE(all.string(1), name);
+        }
+        QVERIFY(!all.next());
+        for (int i = 0; i < names.size(); ++i) {
+            RowReader one(t.db(), QStringLiteral("SELECT ID FROM {READER_SAMPLE} WHERE NAME = ? ORDER BY ID"), {names[i]});
+            QVERIFY(one.next());
+            QCOMPARE(one.integer(0), qint64(i + 1));
+            QVERIFY(!one.next());
+        }
+    }
+
     // Rows written by key read back as given: ASCII and other text, empty
     // text as null, numbers as their exact text.
     void keyedRowsReadBack()
@@ -285,6 +312,19 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, RowReader(t.db(), QStringLiteral("SELECT ID FROM {READER_SAMPLE}")));
         t->failStatement(0);
         QVERIFY_THROWS_EXCEPTION(DbError, RowReader(t.db(), QStringLiteral("SELECT NO_SUCH FROM {READER_SAMPLE}")));
+        // An error the server meets part-way through the rows (SQLite gives
+        // null for a division by zero instead).
+        if (t->engine() == Engine::Postgres) {
+            for (int id = 1; id <= 5; ++id)
+                t->exec(QStringLiteral("INSERT INTO {READER_SAMPLE} (ID, QTY) VALUES (?, ?)"), {id, id - 3});
+            auto readAll = [&] {
+                RowReader r(t.db(), QStringLiteral("SELECT ID, 6 / QTY FROM {READER_SAMPLE} ORDER BY ID"));
+                while (r.next()) {
+                }
+            };
+            QVERIFY_THROWS_EXCEPTION(DbError, readAll());
+            QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {READER_SAMPLE}")).toInt(), 5);
+        }
     }
 };
 
