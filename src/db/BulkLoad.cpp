@@ -292,8 +292,11 @@ public:
     void date(const QDate &v) override
     {
         sep();
+        char text[10];
         if (!v.isValid())
             m_buf += "\\N";
+        else if (const int n = writeIsoDate(v, text))
+            m_buf.append(text, size_t(n));
         else
             m_buf += isoDateText(v).toStdString();
         filled();

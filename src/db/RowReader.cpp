@@ -325,27 +325,30 @@ public:
             pointers[k] = values[k].constData();
             lengths[k] = int(values[k].size());
         }
+        m_copy = statement.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
         // "?" markers outside quoted text become $1, $2, ... and, for the
         // COPY, the values as literals.
         QByteArray numbered, literal;
         {
             const QByteArray utf8 = statement.toUtf8();
             numbered.reserve(utf8.size() + 16);
-            literal.reserve(utf8.size() + 64);
+            if (m_copy)
+                literal.reserve(utf8.size() + 64);
             bool quoted = false;
             size_t marker = 0;
             for (const char c : utf8) {
                 if (c == '?' && !quoted) {
                     ++marker;
                     numbered += '$' + QByteArray::number(qulonglong(marker));
-                    if (marker <= n)
+                    if (m_copy && marker <= n)
                         literal += literalOf(pointers[marker - 1] ? &values[marker - 1] : nullptr, formats[marker - 1] == 1);
                     continue;
                 }
                 if (c == '\'')
                     quoted = !quoted;
                 numbered += c;
-                literal += c;
+                if (m_copy)
+                    literal += c;
             }
             if (marker != n)
                 throw DbError(DbError::Kind::Other, QStringLiteral("Parameter count mismatch"), QString(), statement.left(400));
@@ -354,7 +357,6 @@ public:
         // as when the driver runs another statement.
         while (PGresult *pending = PQgetResult(m_conn))
             PQclear(pending);
-        m_copy = statement.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
         if (m_copy) {
             PGresult *prepared = PQprepare(m_conn, "", numbered.constData(), int(n), nullptr);
             failOn(prepared, PGRES_COMMAND_OK);

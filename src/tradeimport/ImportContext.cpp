@@ -412,31 +412,6 @@ void fits(const Leg &leg, const Decimal &value, const QString &what, int digits)
 } // namespace importcontext_detail
 using namespace importcontext_detail;
 
-void ImportContext::DateText::bind(db::BulkLoad &b, const QDate &d)
-{
-    if (d != date || length == 0) {
-        date = d;
-        length = 0;
-        int y = 0, m = 0, day = 0;
-        d.getDate(&y, &m, &day);
-        // "yyyy-mm-dd", as the bulk load writes a date; other years go to it.
-        if (d.isValid() && y >= 1 && y <= 9999) {
-            const int digits[8] = {y / 1000, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, day / 10, day % 10};
-            char *o = text;
-            for (int i = 0; i < 8; ++i) {
-                if (i == 4 || i == 6)
-                    *o++ = '-';
-                *o++ = char('0' + digits[i]);
-            }
-            length = 10;
-        }
-    }
-    if (length)
-        b.text(QByteArrayView(text, length));
-    else
-        b.date(d);
-}
-
 void ImportContext::write(const Leg &leg)
 {
     // Trade numbers are of eight digits in the trade table.
@@ -505,7 +480,7 @@ void ImportContext::write(const Leg &leg)
     const bool inLots = quantitiesInLots(req, false);
     b.beginRow(leg.sourceLine);
     b.text(sliceExchange);
-    m_sliceDateText.bind(b, sliceDate);
+    b.date(sliceDate);
     if (!(omitted & kSerialColumn)) {
         if (leg.serial)
             b.integer(*leg.serial);
@@ -513,10 +488,10 @@ void ImportContext::write(const Leg &leg)
             b.null();
     }
     b.integer(leg.tradeNo);
-    m_tradeDateText.bind(b, leg.tradeDate);
+    b.date(leg.tradeDate);
     b.text(leg.instrumentType);
     b.text(leg.symbol);
-    m_expiryText.bind(b, leg.expiry);
+    b.date(leg.expiry);
     number(leg.strike);
     b.text(leg.optionType);
     b.text(leg.securityName);

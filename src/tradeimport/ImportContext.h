@@ -264,15 +264,6 @@ private:
     unsigned m_omittedColumns = 0; // the optional leg columns the load leaves out
     bool m_everyColumn = false;    // a leg gave one of them: every load now writes them all
     qint64 m_rowsWritten = 0;      // by the loads ended before this one
-    // A date column's text, kept while the legs repeat the date (a file's
-    // legs share their day and a few expiries).
-    struct DateText {
-        QDate date;
-        char text[10];
-        int length = 0; // 0: none kept (the bulk load writes the date itself)
-        void bind(db::BulkLoad &b, const QDate &d);
-    };
-    DateText m_sliceDateText, m_tradeDateText, m_expiryText;
     qint64 m_sinceProgress = 0;
 };
 
