@@ -488,10 +488,15 @@ private:
 // into a session table of untyped columns (values kept as bound, so the
 // target's column types convert them exactly as a direct insert would) and
 // copied to the target in one statement when the load is flushed or another
-// statement runs.
+// statement runs. Grouped, the values of a few rows are held and the rows
+// inserted together by one statement of that many rows (what each statement
+// costs besides its rows, such as an AUTOINCREMENT counter's update, is paid
+// once a group); the rows held are inserted when the load is flushed or
+// another statement runs, and a group refused is inserted again row by row,
+// so that the first row refused names its source line.
 class SqliteEngine final : public BulkLoad::Engine {
 public:
-    SqliteEngine(Database &db, const QString &table, const QStringList &columns, bool staged)
+    SqliteEngine(Database &db, const QString &table, const QStringList &columns, bool staged, bool grouped)
         : Engine(db, table, columns), m_handle(sqliteHandle(db)), m_scratch(size_t(columns.size())),
           m_staged(staged)
     {
@@ -502,6 +507,19 @@ public:
                                  .arg(table, columns.join(QStringLiteral(", ")), marks));
         if (!m_staged) {
             m_stmt = prepareOrThrow(m_statement);
+            if (grouped && columns.size() <= kGroupValues / 2) {
+                m_group = kGroupValues / int(columns.size());
+                if (m_group > kGroupRows)
+                    m_group = kGroupRows;
+                QStringList rows;
+                for (int r = 0; r < m_group; ++r)
+                    rows << QStringLiteral("(%1)").arg(marks);
+                m_multi = prepareOrThrow(db.sql(QStringLiteral("INSERT INTO {%1} (%2) VALUES %3")
+                                                    .arg(table, columns.join(QStringLiteral(", ")), rows.join(QStringLiteral(", ")))));
+                m_scratch.resize(size_t(m_group) * size_t(columns.size()));
+                m_cells.resize(m_scratch.size());
+                m_lines.resize(size_t(m_group));
+            }
             return;
         }
         const QString stage = QStringLiteral("temp.KOVRA_STAGE_%1_%2")
@@ -523,13 +541,13 @@ public:
     }
     ~SqliteEngine() override
     {
-        if (m_staged) {
+        if (m_staged || m_group) {
             try {
                 abandonBatch();
             } catch (...) {
             }
         }
-        for (sqlite3_stmt *st : {m_stmt, m_copy, m_replay, m_direct, m_clear})
+        for (sqlite3_stmt *st : {m_stmt, m_copy, m_replay, m_direct, m_clear, m_multi})
             sqlite3_finalize(st);
     }
 
@@ -537,15 +555,15 @@ public:
     {
         const int c = slot();
         if (v.isEmpty()) {
-            sqlite3_bind_null(m_stmt, c + 1);
+            bindNull(c);
         } else if (isAscii(v)) {
-            std::string &s = m_scratch[size_t(c)];
+            std::string &s = scratch(c);
             s.resize(size_t(v.size()));
             for (qsizetype i = 0; i < v.size(); ++i)
                 s[size_t(i)] = char(v[i].unicode());
             bindScratch(c);
         } else {
-            m_scratch[size_t(c)] = v.toUtf8().toStdString();
+            scratch(c) = v.toUtf8().toStdString();
             bindScratch(c);
         }
         filled();
@@ -554,9 +572,9 @@ public:
     {
         const int c = slot();
         if (v.isEmpty()) {
-            sqlite3_bind_null(m_stmt, c + 1);
+            bindNull(c);
         } else {
-            std::string &s = m_scratch[size_t(c)];
+            std::string &s = scratch(c);
             if (isAscii(v)) {
                 s.assign(v.data(), size_t(v.size()));
             } else {
@@ -577,7 +595,7 @@ public:
     }
     void integer(qint64 v) override
     {
-        sqlite3_bind_int64(m_stmt, slot() + 1, v);
+        bindInteger(slot(), v);
         filled();
     }
     // Numbers go as their exact text, as every other statement binds them;
@@ -585,7 +603,7 @@ public:
     void number(const Decimal &v) override
     {
         const int c = slot();
-        m_scratch[size_t(c)] = v.toString().toStdString();
+        scratch(c) = v.toString().toStdString();
         bindScratch(c);
         filled();
     }
@@ -593,9 +611,9 @@ public:
     {
         const int c = slot();
         if (v.scale == 0) {
-            sqlite3_bind_int64(m_stmt, c + 1, v.units);
+            bindInteger(c, v.units);
         } else {
-            std::string &s = m_scratch[size_t(c)];
+            std::string &s = scratch(c);
             s.resize(24);
             s.resize(size_t(v.write(s.data())));
             bindScratch(c);
@@ -606,9 +624,9 @@ public:
     {
         const int c = slot();
         if (!v.isValid()) {
-            sqlite3_bind_null(m_stmt, c + 1);
+            bindNull(c);
         } else {
-            std::string &s = m_scratch[size_t(c)];
+            std::string &s = scratch(c);
             s.resize(10);
             if (writeIsoDate(v, s.data()) == 0)
                 s = v.toString(Qt::ISODate).toStdString();
@@ -620,24 +638,97 @@ public:
     {
         const int c = slot();
         if (!v.isValid()) {
-            sqlite3_bind_null(m_stmt, c + 1);
+            bindNull(c);
         } else {
-            m_scratch[size_t(c)] = timestampText(v).toStdString();
+            scratch(c) = timestampText(v).toStdString();
             bindScratch(c);
         }
         filled();
     }
     void null() override
     {
-        sqlite3_bind_null(m_stmt, slot() + 1);
+        bindNull(slot());
         filled();
     }
 
 private:
+    // A group's statement holds at most this many values, of at most this many rows.
+    static constexpr int kGroupValues = 1024;
+    static constexpr int kGroupRows = 16;
+    // A held value: the row's text stays in its scratch string.
+    struct Cell {
+        enum class Kind : unsigned char { Null, Integer, Text } kind = Kind::Null;
+        qint64 integer = 0;
+    };
+    // The place of column c of the row being given: of the statement, or of
+    // the rows held.
+    size_t place(int c) const { return size_t(m_held) * size_t(m_width) + size_t(c); }
+    std::string &scratch(int c) { return m_scratch[place(c)]; }
     void bindScratch(int c)
     {
+        if (m_group) {
+            m_cells[place(c)].kind = Cell::Kind::Text;
+            return;
+        }
         const std::string &s = m_scratch[size_t(c)];
         sqlite3_bind_text(m_stmt, c + 1, s.data(), int(s.size()), SQLITE_STATIC);
+    }
+    void bindNull(int c)
+    {
+        if (m_group)
+            m_cells[place(c)].kind = Cell::Kind::Null;
+        else
+            sqlite3_bind_null(m_stmt, c + 1);
+    }
+    void bindInteger(int c, qint64 v)
+    {
+        if (m_group)
+            m_cells[place(c)] = {Cell::Kind::Integer, v};
+        else
+            sqlite3_bind_int64(m_stmt, c + 1, v);
+    }
+    // Binds held row r as the row of st whose first value is parameter `first`.
+    void bindHeld(sqlite3_stmt *st, int r, int first)
+    {
+        const size_t base = size_t(r) * size_t(m_width);
+        for (int c = 0; c < m_width; ++c) {
+            const Cell &cell = m_cells[base + size_t(c)];
+            switch (cell.kind) {
+            case Cell::Kind::Null: sqlite3_bind_null(st, first + c); break;
+            case Cell::Kind::Integer: sqlite3_bind_int64(st, first + c, cell.integer); break;
+            case Cell::Kind::Text: {
+                const std::string &s = m_scratch[base + size_t(c)];
+                sqlite3_bind_text(st, first + c, s.data(), int(s.size()), SQLITE_STATIC);
+                break;
+            }
+            }
+        }
+    }
+    // The rows held go to the table: a whole group in one statement, the
+    // rest (or a group refused) one by one.
+    void writeHeld()
+    {
+        const int held = m_held;
+        m_held = 0;
+        if (held == m_group) {
+            for (int r = 0; r < held; ++r)
+                bindHeld(m_multi, r, r * m_width + 1);
+            const int rc = sqlite3_step(m_multi);
+            sqlite3_reset(m_multi);
+            if (rc == SQLITE_DONE)
+                return;
+        }
+        for (int r = 0; r < held; ++r) {
+            bindHeld(m_stmt, r, 1);
+            const int rc = sqlite3_step(m_stmt);
+            if (rc == SQLITE_DONE) {
+                sqlite3_reset(m_stmt);
+                continue;
+            }
+            const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
+            sqlite3_reset(m_stmt);
+            throw BulkLoadError(m_lines[size_t(r)], why);
+        }
     }
 
     sqlite3_stmt *prepareOrThrow(const QString &sql)
@@ -677,7 +768,7 @@ private:
 
     void startBatch() override
     {
-        if (!m_staged)
+        if (!m_staged && !m_group)
             return;
         // Another load's rows still pending on the connection are written first.
         if (Database::PendingWrite *other = m_db.pendingWrite()) {
@@ -688,6 +779,12 @@ private:
     }
     void writeRow() override
     {
+        if (m_group) {
+            m_lines[size_t(m_held)] = m_line;
+            if (++m_held == m_group)
+                writeHeld();
+            return;
+        }
         if (m_staged)
             sqlite3_bind_int64(m_stmt, m_width + 1, m_line);
         const int rc = sqlite3_step(m_stmt);
@@ -701,6 +798,12 @@ private:
     }
     void sendBatch() override
     {
+        if (m_group) {
+            if (m_db.pendingWrite() == this)
+                m_db.setPendingWrite(nullptr);
+            writeHeld();
+            return;
+        }
         if (!m_staged)
             return;
         if (m_db.pendingWrite() == this)
@@ -737,6 +840,12 @@ private:
     }
     void dropBatch() override
     {
+        if (m_group) {
+            if (m_db.pendingWrite() == this)
+                m_db.setPendingWrite(nullptr);
+            m_held = 0;
+            return;
+        }
         if (!m_staged)
             return;
         if (m_db.pendingWrite() == this)
@@ -749,6 +858,11 @@ private:
     std::vector<std::string> m_scratch; // each column's bound text, kept until its row is stepped
     bool m_staged;
     sqlite3_stmt *m_copy = nullptr, *m_replay = nullptr, *m_direct = nullptr, *m_clear = nullptr;
+    int m_group = 0;                 // grouped: the rows of a group's statement
+    sqlite3_stmt *m_multi = nullptr; // the group's statement
+    std::vector<Cell> m_cells;       // the values of the rows held (their texts in m_scratch)
+    std::vector<qint64> m_lines;     // the source lines of the rows held
+    int m_held = 0;
 };
 
 } // namespace
@@ -763,7 +877,7 @@ BulkLoad::BulkLoad(Database &db, const QString &table, const QStringList &column
         if (db.engine() == kovra::db::Engine::Postgres)
             m_engine = std::make_unique<CopyEngine>(db, table, columns);
         else
-            m_engine = std::make_unique<SqliteEngine>(db, table, columns, mode == Mode::Staged);
+            m_engine = std::make_unique<SqliteEngine>(db, table, columns, mode == Mode::Staged, mode == Mode::Grouped);
     } catch (...) {
         if (m_ownTransaction)
             m_ownTransaction->rollback();

@@ -62,7 +62,11 @@ public:
     // target in one INSERT ... SELECT when the load is flushed (much cheaper
     // for a table with many indexes than a statement per row); the rows, their
     // order and the errors are as without it. PostgreSQL's COPY is unchanged.
-    enum class Mode { Direct, Staged };
+    // Grouped: on SQLite the rows are inserted a few at a time, each group by
+    // one statement (cheaper for a table that keeps an AUTOINCREMENT counter
+    // or indexes); a refused row is reported, with its source line, once its
+    // group is written: at the latest from flush() or finish(), as COPY does.
+    enum class Mode { Direct, Staged, Grouped };
     BulkLoad(Database &db, const QString &table, const QStringList &columns, Mode mode = Mode::Direct);
     ~BulkLoad();
     BulkLoad(const BulkLoad &) = delete;

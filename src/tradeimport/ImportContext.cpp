@@ -453,7 +453,8 @@ void ImportContext::write(const Leg &leg)
     }
     if (!m_load) {
         m_omittedColumns = m_everyColumn ? 0u : kOptionalColumns & ~given;
-        m_load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTLEGS"), legColumnsWithout(m_omittedColumns));
+        m_load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTLEGS"), legColumnsWithout(m_omittedColumns),
+                                                db::BulkLoad::Mode::Grouped);
     }
     db::BulkLoad &b = *m_load;
     const unsigned omitted = m_omittedColumns;
