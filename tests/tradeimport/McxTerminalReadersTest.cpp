@@ -330,6 +330,42 @@ private Q_SLOTS:
                                     "9004 5555666677778888 C003 5000"}));
     }
 
+    // A long file's legs go to the table a group at a time: every leg in
+    // file order with its own values, whether a leg with a CTCL id ends the
+    // load on a group's edge, inside a group, or not at all.
+    void speedyLegsOfManyGroupsInFileOrder_data()
+    {
+        QTest::addColumn<int>("ctclAt"); // the line with a CTCL id (0: none)
+        QTest::newRow("no CTCL id") << 0;
+        QTest::newRow("after a whole group") << 17;
+        QTest::newRow("inside the second group") << 21;
+    }
+    void speedyLegsOfManyGroupsInFileOrder()
+    {
+        QFETCH(int, ctclAt);
+        TradeCompany c;
+        c.contract(QStringLiteral("MCX"), QStringLiteral("FUTCUR"), QStringLiteral("USDINR"), QDate(2026, 12, 29), 1000,
+                   QStringLiteral("1"));
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'N' WHERE EXCHANGE = 'MCX'"));
+        QByteArray file;
+        QStringList expected;
+        for (int i = 1; i <= 37; ++i) {
+            // Trade numbers out of their order, so that the table's order is the file's.
+            const QByteArray trade = QByteArray::number(9100 + (i * 7) % 37);
+            const QByteArray ctcl = i == ctclAt ? QByteArray("1111222233334444") : QByteArray();
+            file += greekLine(trade, "303", "C003", "90871", ctcl);
+            expected << QStringLiteral("%1 8%1 %2").arg(QString::fromLatin1(trade), ctcl.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(ctcl));
+        }
+        QTemporaryDir dir;
+        const ImportOutcome out = c.run(c.request(QStringLiteral("MCX"), FileType::Greek, writeText(dir.path(), QStringLiteral("g.txt"), file)));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(out.imported, qint64(37));
+        QStringList legs;
+        for (auto q = c.db().query(QStringLiteral("SELECT TRADENO, ORDERNO, CTCLID FROM {IMPORTLEGS} ORDER BY IMP_ID")); q.next();)
+            legs << QStringLiteral("%1 %2 %3").arg(q.text(0), q.text(1), q.isNull(2) ? QStringLiteral("-") : q.text(2));
+        QCOMPARE(legs, expected);
+    }
+
     // A company's setting leaves out the own trades of CTCL ids the terminal
     // master does not list; the trades left out are listed for review.
     void unlistedOwnTradesAreListed()
