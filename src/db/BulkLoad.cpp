@@ -710,13 +710,26 @@ private:
     {
         const int held = m_held;
         m_held = 0;
+        // A row half given when another statement runs keeps its values, as
+        // the first row of the next group.
+        const auto keepHalfRow = [&] {
+            if (!m_open || held == 0)
+                return;
+            const size_t from = size_t(held) * size_t(m_width);
+            for (int c = 0; c < m_col; ++c) {
+                m_cells[size_t(c)] = m_cells[from + size_t(c)];
+                std::swap(m_scratch[size_t(c)], m_scratch[from + size_t(c)]);
+            }
+        };
         if (held == m_group) {
             for (int r = 0; r < held; ++r)
                 bindHeld(m_multi, r, r * m_width + 1);
             const int rc = sqlite3_step(m_multi);
             sqlite3_reset(m_multi);
-            if (rc == SQLITE_DONE)
+            if (rc == SQLITE_DONE) {
+                keepHalfRow();
                 return;
+            }
         }
         for (int r = 0; r < held; ++r) {
             bindHeld(m_stmt, r, 1);
@@ -729,6 +742,7 @@ private:
             sqlite3_reset(m_stmt);
             throw BulkLoadError(m_lines[size_t(r)], why);
         }
+        keepHalfRow();
     }
 
     sqlite3_stmt *prepareOrThrow(const QString &sql)

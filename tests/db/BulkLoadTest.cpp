@@ -107,19 +107,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("at");       // the row (from 3) that is refused
         QTest::addColumn<bool>("duplicate"); // else a null in a NOT NULL column
-        QTest::newRow("duplicate key in the first batch") << 7 << true;
-        QTest::newRow("missing code in a later batch") << BulkLoad::kBatchRows + 50 << false;
+        QTest::addColumn<int>("rows");       // given in all, from row 3
+        QTest::addColumn<BulkLoad::Mode>("mode");
+        QTest::newRow("duplicate key in the first batch") << 7 << true << 16 << BulkLoad::Mode::Direct;
+        QTest::newRow("missing code in a later batch") << BulkLoad::kBatchRows + 50 << false << BulkLoad::kBatchRows + 59
+                                                       << BulkLoad::Mode::Direct;
+        // Grouped, a row refused inside a whole group, and in the part group
+        // left for the end of the load.
+        QTest::newRow("grouped, inside a group") << 7 << true << 40 << BulkLoad::Mode::Grouped;
+        QTest::newRow("grouped, in the last part group") << 38 << false << 38 << BulkLoad::Mode::Grouped;
     }
     void refusedRowNamesItsLine()
     {
         QFETCH(int, at);
         QFETCH(bool, duplicate);
+        QFETCH(int, rows);
+        QFETCH(BulkLoad::Mode, mode);
         test::TestDb t;
         prepare(t);
         try {
             Transaction tx(t.db());
-            BulkLoad load(t.db(), QStringLiteral("BULK_SAMPLE"), kColumns);
-            for (int n = 3; n < at + 10; ++n) {
+            BulkLoad load(t.db(), QStringLiteral("BULK_SAMPLE"), kColumns, mode);
+            for (int n = 3; n <= rows; ++n) {
                 if (n != at) {
                     plainRow(load, n);
                     continue;
@@ -167,12 +176,19 @@ private Q_SLOTS:
 
     // A statement run in the middle of a load sees the rows given before it,
     // and the load goes on afterwards.
+    void statementsBetweenRowsSeeThem_data()
+    {
+        QTest::addColumn<BulkLoad::Mode>("mode");
+        QTest::newRow("direct") << BulkLoad::Mode::Direct;
+        QTest::newRow("grouped") << BulkLoad::Mode::Grouped;
+    }
     void statementsBetweenRowsSeeThem()
     {
+        QFETCH(BulkLoad::Mode, mode);
         test::TestDb t;
         prepare(t);
         Transaction tx(t.db());
-        BulkLoad load(t.db(), QStringLiteral("BULK_SAMPLE"), kColumns);
+        BulkLoad load(t.db(), QStringLiteral("BULK_SAMPLE"), kColumns, mode);
         for (int n = 1; n <= 3; ++n)
             plainRow(load, n);
         load.beginRow(100);
