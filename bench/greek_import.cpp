@@ -122,7 +122,9 @@ void BM_RawLoad(benchmark::State &state, db::Engine engine)
         reader.open();
         tradeimport::Fields fields;
         db::Transaction tx(company.db());
-        db::BulkLoad load(company.db(), QStringLiteral("RAWTRADES"), columns);
+        // The fastest plain load the service has (on SQLite a group of rows a
+        // statement), as the day's legs are loaded.
+        db::BulkLoad load(company.db(), QStringLiteral("RAWTRADES"), columns, db::BulkLoad::Mode::Grouped);
         QByteArrayView line;
         while (reader.next(line)) {
             fields.split(line, reader.lineNumber());

@@ -224,7 +224,9 @@ double rawLoad(db::Database &db, const QString &file)
     for (int i = 1; i <= fieldCount(); ++i)
         columns << QStringLiteral("F%1").arg(i);
     db::Transaction tx(db);
-    db::BulkLoad load(db, QStringLiteral("RAWTRADES"), columns);
+    // The fastest plain load the service has (on SQLite a group of rows a
+    // statement), as the day's legs are loaded.
+    db::BulkLoad load(db, QStringLiteral("RAWTRADES"), columns, db::BulkLoad::Mode::Grouped);
     QByteArrayView line;
     while (reader.next(line)) {
         fields.split(line, reader.lineNumber());
