@@ -41,8 +41,13 @@ void putNumber(db::BulkLoad &load, const Decimal &d)
                                          100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
                                          1000000000000000000ULL};
     const __int128 u = d.units();
+    if (u == 0) {   // most charge columns of a row
+        load.number(FixedDecimal{0, 0});
+        return;
+    }
     const unsigned __int128 m = u < 0 ? -static_cast<unsigned __int128>(u) : static_cast<unsigned __int128>(u);
-    const unsigned __int128 whole = m / kPow10[Decimal::kPlaces];
+    // (A magnitude of 64 bits is divided in 64 bits: the 128-bit division is a library call.)
+    const unsigned __int128 whole = m >> 64 == 0 ? quint64(m) / kPow10[Decimal::kPlaces] : m / kPow10[Decimal::kPlaces];
     quint64 fraction = quint64(m - whole * kPow10[Decimal::kPlaces]);
     int places = 0;
     if (fraction != 0) {
@@ -812,7 +817,7 @@ void applyGst(db::Database &db, const CustodialRequest &r, QList<ChargeRow> &row
             found = &c;
             slabs.clear();
         }
-        const bool futures = row.contract.left(3) == QLatin1String("FUT");
+        const bool futures = row.contract.startsWith(QLatin1String("FUT"));
         auto charge = [&](const QString &type, bool on, const QString &exchange, const Decimal &turnover, const Decimal &second) {
             if (!on)
                 return Decimal();
@@ -1376,6 +1381,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             for (Voucher &v : vouchers)
                 v.settle();
             // Control numbers drawn at once: no other statement interrupts the load.
+            // The lines gather first (staged on SQLite) and reach the ledger and
+            // its indexes in one statement.
             const QList<qint64> controls = vouchers.isEmpty() ? QList<qint64>() : db.nextSequences(vouchers.size());
             db::BulkLoad load(db, QStringLiteral("PARTYTRN"),
                               {QStringLiteral("WDATE"), QStringLiteral("TR_DATE"), QStringLiteral("VALUE_DATE"), QStringLiteral("CHQNO"),
@@ -1386,7 +1393,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                                QStringLiteral("BROK"), QStringLiteral("STAX"), QStringLiteral("ETAX_CLIENT"), QStringLiteral("CLIENT_STATECD"),
                                QStringLiteral("DEALING_STATECD"), QStringLiteral("DEALING_BRCODE"), QStringLiteral("GST_TAXABLE_AMT"),
                                QStringLiteral("P_CGST"), QStringLiteral("P_SGST"), QStringLiteral("P_IGST"), QStringLiteral("P_UTT"),
-                               QStringLiteral("GSTBILLNO"), QStringLiteral("GSTREG_NO")});
+                               QStringLiteral("GSTBILLNO"), QStringLiteral("GSTREG_NO")},
+                              db::BulkLoad::Mode::Staged);
             qint64 line = 0;
             const QString user = r.user.toUpper();
             const QString tradeText = dayText(r.tradeDate);
