@@ -41,8 +41,13 @@ void putNumber(db::BulkLoad &load, const Decimal &d)
                                          100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
                                          1000000000000000000ULL};
     const __int128 u = d.units();
+    if (u == 0) {   // most charge columns of a row
+        load.number(FixedDecimal{0, 0});
+        return;
+    }
     const unsigned __int128 m = u < 0 ? -static_cast<unsigned __int128>(u) : static_cast<unsigned __int128>(u);
-    const unsigned __int128 whole = m / kPow10[Decimal::kPlaces];
+    // (A magnitude of 64 bits is divided in 64 bits: the 128-bit division is a library call.)
+    const unsigned __int128 whole = m >> 64 == 0 ? quint64(m) / kPow10[Decimal::kPlaces] : m / kPow10[Decimal::kPlaces];
     quint64 fraction = quint64(m - whole * kPow10[Decimal::kPlaces]);
     int places = 0;
     if (fraction != 0) {
@@ -84,7 +89,8 @@ ServiceTaxSplit SplitServiceTax(const Decimal &amount, const Decimal &rate, bool
 {
     if (taxOnTop)
         return {amount, amount * rate};
-    const Decimal brokerage = r2(amount / (Decimal(1) + rate));
+    // (Without a rate the amount divides by one: it is the brokerage as it stands.)
+    const Decimal brokerage = rate.isZero() ? r2(amount) : r2(amount / (Decimal(1) + rate));
     return {brokerage, amount - brokerage};
 }
 
@@ -439,8 +445,25 @@ public:
         kinds(day);
         // A group's place by its kind, flag and side (-1: none yet).
         std::vector<int> index(size_t(m_kinds.size()) * 4, -1);
-        QList<TradeGroup> groups;
-        groups.reserve(m_kinds.size());
+        // The rows come in no order of their groups: each adds to its
+        // group's sums, kept apart from the groups' texts, and the groups are
+        // made once their sums are whole.
+        struct Made {
+            int kind, key;
+            bool sameDay;
+            int sign;
+        };
+        struct Sums {
+            Decimal quantity, value;
+        };
+        struct OwnSums {
+            Decimal rows, brokRound, trnBrok;
+        };
+        std::vector<Made> made;
+        std::vector<Sums> sums;
+        std::vector<OwnSums> own;
+        made.reserve(size_t(m_kinds.size()));
+        sums.reserve(size_t(m_kinds.size()));
         auto take = [&](const Row &row, const charges::SameDayRowState &state) {
             if (state.gone || state.quantity.isZero())
                 return;
@@ -448,20 +471,21 @@ public:
             const int sign = state.quantity.sign();
             int &place = index[size_t(row.kind) * 4 + (sameDay ? 2 : 0) + (sign > 0 ? 1 : 0)];
             if (place < 0) {
-                TradeGroup g = m_kinds.at(row.kind);
-                g.sameDay = sameDay;
-                g.sign = sign;
-                place = int(groups.size());
-                groups.append(std::move(g));
+                place = int(sums.size());
+                made.push_back(Made{row.kind, m_kinds.at(row.kind).key, sameDay, sign});
+                sums.emplace_back();
+                if (m_own)
+                    own.emplace_back();
             }
-            TradeGroup &g = groups[place];
+            Sums &g = sums[size_t(place)];
             const Decimal quantity = state.quantity.abs();
             g.quantity += quantity;
             g.value += quantity * row.price;
             if (m_own) {   // only brokerage taken from the trades reads them
-                g.rows += Decimal(1);
-                g.brokRound += row.brokRound;
-                g.trnBrok += row.trnBrok;
+                OwnSums &o = own[size_t(place)];
+                o.rows += Decimal(1);
+                o.brokRound += row.brokRound;
+                o.trnBrok += row.trnBrok;
             }
         };
         for (int i = 0; i < paired.rows.size(); ++i)
@@ -472,19 +496,35 @@ public:
         // the read's key, ranked once), same-day flag, side, multiplier and exchange.
         std::vector<int> rank;
         day.keyPlaces(charges::SameDayDayRead::StrikeOrder::Number, rank);
-        auto order = [&](const TradeGroup &a, const TradeGroup &b) {
+        auto order = [&](int x, int y) {
+            const Made &a = made[size_t(x)], &b = made[size_t(y)];
             if (a.key != b.key)
                 return rank[size_t(a.key)] < rank[size_t(b.key)];
-            return std::tuple(a.sameDay, a.sign, a.multiplier, a.bse, a.instrument) < std::tuple(b.sameDay, b.sign, b.multiplier, b.bse, b.instrument);
+            if (a.sameDay != b.sameDay || a.sign != b.sign)
+                return std::tuple(a.sameDay, a.sign) < std::tuple(b.sameDay, b.sign);
+            const TradeGroup &ka = m_kinds.at(a.kind), &kb = m_kinds.at(b.kind);
+            return std::tuple(ka.multiplier, ka.bse, ka.instrument) < std::tuple(kb.multiplier, kb.bse, kb.instrument);
         };
-        // (Their places sorted, each group then moved once.)
-        std::vector<int> places(size_t(groups.size()));
+        // (Their places sorted, each group then made once.)
+        std::vector<int> places(made.size());
         std::iota(places.begin(), places.end(), 0);
-        std::sort(places.begin(), places.end(), [&](int a, int b) { return order(groups.at(a), groups.at(b)); });
+        std::sort(places.begin(), places.end(), order);
         QList<TradeGroup> sorted;
-        sorted.reserve(groups.size());
-        for (const int p : places)
-            sorted.append(std::move(groups[p]));
+        sorted.reserve(qsizetype(places.size()));
+        for (const int p : places) {
+            const Made &m = made[size_t(p)];
+            TradeGroup g = m_kinds.at(m.kind);
+            g.sameDay = m.sameDay;
+            g.sign = m.sign;
+            g.quantity = sums[size_t(p)].quantity;
+            g.value = sums[size_t(p)].value;
+            if (m_own) {
+                g.rows = own[size_t(p)].rows;
+                g.brokRound = own[size_t(p)].brokRound;
+                g.trnBrok = own[size_t(p)].trnBrok;
+            }
+            sorted.append(std::move(g));
+        }
         return sorted;
     }
 
@@ -494,11 +534,19 @@ private:
     void kinds(const charges::SameDayDayRead &day)
     {
         m_byKey.resize(size_t(day.keyCount()));
+        m_first.resize(size_t(day.keyCount()));
         for (int place = 0; place < m_rows.size(); ++place) {
             Row &row = m_rows[place];
             if (row.kind >= 0)
                 continue;
             const int key = day.keyOf(place), instrument = day.instrumentOf(place);
+            // Where neither multiplier nor exchange is read, the key's first
+            // kind of the instrument is the row's.
+            First &first = m_first[size_t(key)];
+            if (!m_multiplier && !m_bse && first.kind >= 0 && first.instrument == instrument) {
+                row.kind = first.kind;
+                continue;
+            }
             std::vector<int> &candidates = m_byKey[size_t(key)];
             for (const int k : candidates) {
                 const Kind &kind = m_kindOf.at(size_t(k));
@@ -522,6 +570,8 @@ private:
             g.bse = row.bse;
             row.kind = int(m_kinds.size());
             candidates.push_back(row.kind);
+            if (first.kind < 0)
+                first = First{instrument, row.kind};
             m_kindOf.push_back(Kind{instrument, row.multiplier, row.bse});
             m_kinds.append(std::move(g));
         }
@@ -540,6 +590,10 @@ private:
     };
     bool m_multiplier, m_bse, m_own;
     std::vector<std::vector<int>> m_byKey;   // kinds by the read's key
+    struct First {
+        int instrument = -1, kind = -1;
+    };
+    std::vector<First> m_first;   // the first kind of each key
     std::vector<Kind> m_kindOf;
     QList<TradeGroup> m_kinds;
     QList<Row> m_rows;
@@ -616,6 +670,14 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
     const TradeGroup *chosenFor = nullptr;
     const Slab *chosen = nullptr;
     bool chosenSameDay = false;
+    struct RestOf {
+        const Slab *slab;
+        bool sameDaySlab;
+        int sign;
+        Decimal multiplier;
+        QString text;
+    };
+    std::optional<RestOf> restFor;
     for (const TradeGroup &t : trades) {
         if (!chosenFor || chosenFor->client != t.client || chosenFor->instrument != t.instrument || chosenFor->sameDay != t.sameDay) {
             chosen = slabFor(slabs, t.client, t.instrument, t.sameDay, chosenSameDay);
@@ -625,9 +687,15 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         const Slab *slab = chosen;
         if (!slab)
             throw Refusal(QStringLiteral("No brokerage slab of %1 for %2 (%3).").arg(dayText(r.tradeDate), t.client, t.instrument));
-        Key key{contractOf(t), QString::number(t.sign) + QLatin1Char('|') + QString::number(slab->id)
-                                   + (sameDaySlab ? QStringLiteral("|SD") : QStringLiteral("|NN"))
-                                   + (r.plumarNew ? QLatin1Char('|') + t.multiplier.toString() : QString())};
+        // (The rest of a key made again only where its parts change.)
+        if (!restFor || restFor->slab != slab || restFor->sameDaySlab != sameDaySlab || restFor->sign != t.sign
+            || (r.plumarNew && restFor->multiplier != t.multiplier)) {
+            restFor = RestOf{slab, sameDaySlab, t.sign, t.multiplier,
+                             QString::number(t.sign) + QLatin1Char('|') + QString::number(slab->id)
+                                 + (sameDaySlab ? QStringLiteral("|SD") : QStringLiteral("|NN"))
+                                 + (r.plumarNew ? QLatin1Char('|') + t.multiplier.toString() : QString())};
+        }
+        Key key{contractOf(t), restFor->text};
         // The trades come in contract and side order: most share the group of the trade before.
         if (keys.empty() || !same(key, keys.back())) {
             keys.push_back(std::move(key));
@@ -812,7 +880,7 @@ void applyGst(db::Database &db, const CustodialRequest &r, QList<ChargeRow> &row
             found = &c;
             slabs.clear();
         }
-        const bool futures = row.contract.left(3) == QLatin1String("FUT");
+        const bool futures = row.contract.startsWith(QLatin1String("FUT"));
         auto charge = [&](const QString &type, bool on, const QString &exchange, const Decimal &turnover, const Decimal &second) {
             if (!on)
                 return Decimal();
@@ -1376,6 +1444,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             for (Voucher &v : vouchers)
                 v.settle();
             // Control numbers drawn at once: no other statement interrupts the load.
+            // The lines gather first (staged on SQLite) and reach the ledger and
+            // its indexes in one statement.
             const QList<qint64> controls = vouchers.isEmpty() ? QList<qint64>() : db.nextSequences(vouchers.size());
             db::BulkLoad load(db, QStringLiteral("PARTYTRN"),
                               {QStringLiteral("WDATE"), QStringLiteral("TR_DATE"), QStringLiteral("VALUE_DATE"), QStringLiteral("CHQNO"),
@@ -1386,7 +1456,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                                QStringLiteral("BROK"), QStringLiteral("STAX"), QStringLiteral("ETAX_CLIENT"), QStringLiteral("CLIENT_STATECD"),
                                QStringLiteral("DEALING_STATECD"), QStringLiteral("DEALING_BRCODE"), QStringLiteral("GST_TAXABLE_AMT"),
                                QStringLiteral("P_CGST"), QStringLiteral("P_SGST"), QStringLiteral("P_IGST"), QStringLiteral("P_UTT"),
-                               QStringLiteral("GSTBILLNO"), QStringLiteral("GSTREG_NO")});
+                               QStringLiteral("GSTBILLNO"), QStringLiteral("GSTREG_NO")},
+                              db::BulkLoad::Mode::Staged);
             qint64 line = 0;
             const QString user = r.user.toUpper();
             const QString tradeText = dayText(r.tradeDate);

@@ -331,6 +331,20 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("3.75 83.1933")});
     }
 
+    // One contract traded under two instruments in a day: each part is
+    // priced by the slab of its own instrument (futures at 0.05 %, the other
+    // by the all-type 0.1 %), 1,000 at 80 each.
+    void eachInstrumentOfAContractIsPricedByItsOwnSlab()
+    {
+        CustodialDay d;
+        d.custodial("A001", "1000", "80", "FUTCURUSDINR26SEP2025");
+        d.custodial("A001", "1000", "80", "FUTCURUSDINR26SEP2025", "FUTIDX");
+        RunCustodialPosting(d.db(), d.request());
+        QCOMPARE(d.rows(QStringLiteral("SELECT BSFLAG, CUST_QTY AS N1, TOTAL_BROK AS N2 FROM {CUST_CUCHARGES} "
+                                       "WHERE CONTNAME = 'FUTCURUSDINR26SEP2025' ORDER BY TOTAL_BROK")),
+                 QStringList({QStringLiteral("BUY 1000 40"), QStringLiteral("BUY 1000 80")}));
+    }
+
     // B002's same-day slab has lapsed: its day is still paired, and its
     // same-day quantity is priced by the normal slab in one row per side with
     // the rest (bought 2,000 and 3,000 against the 3,000 sold: 5,000 of which
