@@ -11,6 +11,7 @@
 #include "db/SchemaRunner.h"
 #include "masters/ContractName.h"
 #include "schema/Schema.h"
+#include "schema/TradeTables.h"
 #include "tradeimport/ImportRun.h"
 #include "tradeimport/LineReader.h"
 
@@ -138,9 +139,25 @@ void BM_RawLoad(benchmark::State &state, db::Engine engine)
     state.counters["lines"] = lineCount();
 }
 
+// The speedy import of the day's file.
+tradeimport::ImportRequest greekRequest()
+{
+    tradeimport::ImportRequest r;
+    r.exchange = QStringLiteral("MCX");
+    r.tradeDate = kDay;
+    r.fileType = tradeimport::FileType::Greek;
+    r.fileName = greekFile();
+    r.speedy = true;
+    r.proCode = QStringLiteral("PRO01");
+    r.brokerCode = QStringLiteral("BRK01");
+    r.memberId = QStringLiteral("90871");
+    r.loginUser = QStringLiteral("ADMIN");
+    r.quiet = true;
+    return r;
+}
+
 void greekImport(benchmark::State &state, db::Engine engine, bool transfer)
 {
-    const QString &file = greekFile();
     for (auto _ : state) {
         state.PauseTiming();
         bench::Company company(engine, schema::fullCatalogue());
@@ -148,17 +165,7 @@ void greekImport(benchmark::State &state, db::Engine engine, bool transfer)
         setUp(company.db());
         if (transfer)
             company.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'Y' WHERE EXCHANGE = 'MCX'"));
-        tradeimport::ImportRequest r;
-        r.exchange = QStringLiteral("MCX");
-        r.tradeDate = kDay;
-        r.fileType = tradeimport::FileType::Greek;
-        r.fileName = file;
-        r.speedy = true;
-        r.proCode = QStringLiteral("PRO01");
-        r.brokerCode = QStringLiteral("BRK01");
-        r.memberId = QStringLiteral("90871");
-        r.loginUser = QStringLiteral("ADMIN");
-        r.quiet = true;
+        const tradeimport::ImportRequest r = greekRequest();
         state.ResumeTiming();
         tradeimport::ImportRun run(company.db(), {});
         // Where the time goes: each step's caption as it starts.
@@ -178,6 +185,36 @@ void greekImport(benchmark::State &state, db::Engine engine, bool transfer)
     state.counters["lines"] = lineCount();
 }
 
+// The least the import writes: the day's legs as the import leaves them,
+// copied within the engine (nothing read from the file, nothing parsed or
+// mapped) into a table of the legs table's columns and index.
+void BM_LegsWrite(benchmark::State &state, db::Engine engine)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        db::Catalogue catalogue = schema::fullCatalogue();
+        db::TableDecl copy = schema::importLegsTable();
+        copy.name = QStringLiteral("IMPORTLEGS_COPY");
+        for (db::Index &i : copy.indexes)
+            i.name += QStringLiteral("_COPY");
+        catalogue.add(copy);
+        bench::Company company(engine, catalogue);
+        schema::upgrade(company.db());
+        setUp(company.db());
+        tradeimport::ImportRun run(company.db(), {});
+        const tradeimport::ImportOutcome out = run.run(greekRequest(), {});
+        if (!out.ok() || out.imported != lineCount()) {
+            state.SkipWithError("the import failed");
+            break;
+        }
+        state.ResumeTiming();
+        db::Transaction tx(company.db());
+        company.db().exec(QStringLiteral("INSERT INTO {IMPORTLEGS_COPY} SELECT * FROM {IMPORTLEGS}"));
+        tx.commit();
+    }
+    state.counters["lines"] = lineCount();
+}
+
 void BM_GreekImport(benchmark::State &state, db::Engine engine) { greekImport(state, engine, false); }
 void BM_GreekImportTransfer(benchmark::State &state, db::Engine engine) { greekImport(state, engine, true); }
 
@@ -190,10 +227,13 @@ int main(int argc, char **argv)
         bench::add("RawLoad", e, BM_RawLoad)->Iterations(1);
         bench::add("GreekImport", e, BM_GreekImport)->Iterations(1);
         bench::add("GreekImportTransfer", e, BM_GreekImportTransfer)->Iterations(1);
+        bench::add("LegsWrite", e, BM_LegsWrite)->Iterations(1);
         bench::ratio(std::string("Greek import / raw load, ") + bench::engineName(e), bench::name("GreekImport", e),
                      bench::name("RawLoad", e), 2.0);
         bench::ratio(std::string("Greek import with transfer / raw load, ") + bench::engineName(e),
                      bench::name("GreekImportTransfer", e), bench::name("RawLoad", e), 2.0);
+        bench::ratio(std::string("the legs alone, copied in the engine / raw load (floor), ") + bench::engineName(e),
+                     bench::name("LegsWrite", e), bench::name("RawLoad", e), 2.0);
     }
     return bench::run(argc, argv);
 }
