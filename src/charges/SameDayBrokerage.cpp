@@ -661,28 +661,47 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
             else
                 load.null();
         };
-        int next = 0;
+        // The work rows in the order of their serials: the statements below
+        // then reach the trade rows in the order they lie in.
+        struct WorkRow {
+            qint64 serial;
+            QStringView flag;
+            const PairPlan *cut;   // the plan of a cut row
+            qint64 added;
+        };
+        std::vector<WorkRow> work;
+        work.reserve(size_t(changed.size()));
         for (const auto &[serial, flag] : changed)
-            flagRow(serial, flag == 'S' ? QStringView(u"SD") : flag == 'N' ? QStringView(u"NN") : QStringView());
+            work.push_back({serial, flag == 'S' ? QStringView(u"SD") : flag == 'N' ? QStringView(u"NN") : QStringView(), nullptr, 0});
+        int next = 0;
         for (const PairPlan &p : plans) {
             if (!replaceFlags) {
                 for (const qint64 serial : p.sameDay)
-                    flagRow(serial, u"SD");
+                    work.push_back({serial, u"SD", nullptr, 0});
                 for (const qint64 serial : p.rest)
-                    flagRow(serial, u"NN");
+                    work.push_back({serial, u"NN", nullptr, 0});
             }
             if (p.cut) {
-                load.beginRow(++line);
-                load.integer(p.cutSerial);
-                load.text(QStringView(u"SD"));
-                load.number(p.kept);
-                number(p.keptUnit);
-                load.integer(added[next]);
-                load.number(p.remainder);
-                number(p.restUnit);
+                work.push_back({p.cutSerial, u"SD", &p, added[next]});
                 out.cuts << SameDayCut{p.cutSerial, added[next]};
                 ++next;
             }
+        }
+        std::stable_sort(work.begin(), work.end(), [](const WorkRow &a, const WorkRow &b) { return a.serial < b.serial; });
+        for (const WorkRow &row : work) {
+            if (!row.cut) {
+                flagRow(row.serial, row.flag);
+                continue;
+            }
+            const PairPlan &p = *row.cut;
+            load.beginRow(++line);
+            load.integer(p.cutSerial);
+            load.text(QStringView(u"SD"));
+            load.number(p.kept);
+            number(p.keptUnit);
+            load.integer(row.added);
+            load.number(p.remainder);
+            number(p.restUnit);
         }
         load.finish();
         // Statistics on both engines: without them SQLite takes the work
@@ -692,12 +711,13 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
     const QString w = QString::fromLatin1(kPairTable);
     const QString joined = QStringLiteral(" AND t.TRADE_DATE = ? AND t.EXCHANGE = ? AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
     if (!out.cuts.isEmpty()) {
-        // The remainder of each cut row, a copy of it, before the cut row changes.
+        // The remainder of each cut row, a copy of it, before the cut row
+        // changes; the copies go in in the order of their own serials.
         db.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + tradeColumns(tableName).join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
                     + addedRowValues(tableName, QStringLiteral("t."), QStringLiteral("w.ADDED_SLNO"), QStringLiteral("w.REST_QTY"), QStringLiteral("w.REST_UNIT"))
                           .join(QStringLiteral(", "))
                     + QStringLiteral(" FROM ") + table + QStringLiteral(" t JOIN ") + w
-                    + QStringLiteral(" w ON t.TRN_SLNO = w.TRN_SLNO WHERE w.ADDED_SLNO IS NOT NULL") + joined,
+                    + QStringLiteral(" w ON t.TRN_SLNO = w.TRN_SLNO WHERE w.ADDED_SLNO IS NOT NULL") + joined + QStringLiteral(" ORDER BY w.ADDED_SLNO"),
                 dayBinds);
     }
     // The flags, and the quantity and lots a cut row keeps, in one pass.
