@@ -280,8 +280,25 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
         QByteArray key; // client, a zero byte, exchange (as the engine orders them)
         const charges::ClientBrokerage *settings = nullptr;
         const charges::SlabResolver *resolver = nullptr;
+        // The slab of the client's last trade, by the text of its symbol and
+        // instrument (each text read once, see `names`): a client trades a
+        // few contracts, and the slab of a contract is looked up once.
+        const QChar *slabSymbol = nullptr;
+        const QChar *slabInstrument = nullptr;
+        const charges::Slab *slab = nullptr;
     };
     std::vector<ClientState> states;
+    // The symbols and instruments of the rows, each text made once and kept
+    // (unchanged) while the rows are priced.
+    QHash<QByteArray, QString> names;
+    // The text of `bytes`; `kept` then holds its bytes.
+    auto nameOf = [&names](QByteArrayView bytes, QByteArray &kept) -> const QString & {
+        auto it = names.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        if (it == names.constEnd())
+            it = names.insert(bytes.toByteArray(), QString::fromUtf8(bytes));
+        kept = it.key();
+        return *it;
+    };
     ClientIndex stateOf;
     struct Waiting {
         qint64 row;
@@ -290,8 +307,13 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
     };
     std::vector<Waiting> waiting;
 
-    auto price = [&](qint64 row, const ClientState &c, const charges::TradeInputs &t) {
-        const charges::Slab *slab = c.resolver->resolve(charges::SlabResolver::importSteps(), c.client, date, t.symbol, t.instrument);
+    auto price = [&](qint64 row, ClientState &c, const charges::TradeInputs &t) {
+        if (!c.slabSymbol || c.slabSymbol != t.symbol.constData() || c.slabInstrument != t.instrument.constData()) {
+            c.slab = c.resolver->resolve(charges::SlabResolver::importSteps(), c.client, date, t.symbol, t.instrument);
+            c.slabSymbol = t.symbol.constData();
+            c.slabInstrument = t.instrument.constData();
+        }
+        const charges::Slab *slab = c.slab;
         charges::TradeOutcome o = charges::priceTradeBySlab(slab, *c.settings, t, false);
         Outcome p;
         bool compact = !o.recalculated || o.brokType == QLatin1String("V") || o.brokType == QLatin1String("U");
@@ -360,20 +382,16 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
             }
             if (priced == 0)
                 continue; // its client counts, the row is not priced
-            if (r.text(3) != symbolBytes) {
-                symbolBytes = r.text(3).toByteArray();
-                t.symbol = QString::fromUtf8(symbolBytes);
-            }
-            if (r.text(4) != instrumentBytes) {
-                instrumentBytes = r.text(4).toByteArray();
-                t.instrument = QString::fromUtf8(instrumentBytes);
-            }
+            if (r.text(3) != symbolBytes)
+                t.symbol = nameOf(r.text(3), symbolBytes);
+            if (r.text(4) != instrumentBytes)
+                t.instrument = nameOf(r.text(4), instrumentBytes);
             t.price = numberOf(r, 5).value_or(Decimal());
             t.strike = numberOf(r, 6);
             t.quantity = numberOf(r, 7);
             t.unit = numberOf(r, 8);
             t.multiplier = numberOf(r, 9);
-            const ClientState &state = states[current];
+            ClientState &state = states[current];
             if (state.resolver)
                 price(r.integer(0), state, t);
             else

@@ -383,7 +383,8 @@ private Q_SLOTS:
 
     // A day of many clients, each client's trades among everyone's (numbers
     // of as many places as the trade table keeps, the clients' own slabs and
-    // methods mixed): each trade priced as the client-by-client pricing
+    // methods mixed, a client's contracts priced by different slabs): each
+    // trade priced as the client-by-client pricing
     // prices it, and each client told once.
     void manyInterleavedClientsPricedAsClientByClient()
     {
@@ -395,7 +396,8 @@ private Q_SLOTS:
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
             for (int i = 0; i < 3 * kClients; ++i) {
-                const QString symbol = i % 3 == 2 ? QStringLiteral("EURUSD") : QStringLiteral("USDINR");
+                // each client's trades: USDINR, EURUSD, USDINR
+                const QString symbol = i / kClients == 1 ? QStringLiteral("EURUSD") : QStringLiteral("USDINR");
                 const QString time = QTime(10, 0).addSecs(i).toString(QStringLiteral("HH:mm:ss"));
                 f.write(QStringLiteral("%1,11,%2,FUTCUR,29 Dec 2026,0,XX,FUTCUR%2,RL,RL,%3,1,%4,%5,%6,2,K%7,90871,OPEN,"
                                        "15 Dec 2026 %8,15 Dec 2026 %8,%9,,15 Dec 2026 %8,\n")
