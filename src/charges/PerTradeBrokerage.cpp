@@ -13,7 +13,8 @@ TradeOutcome priceTradeBySlab(const Slab *slab, const ClientBrokerage &settings,
     if (slab) {
         const Decimal fixedBrok = slab->fixedBrok.value_or(Decimal());
         const Decimal fixMin = slab->fixMin.value_or(Decimal());
-        if (slab->basisOrValue() == kValueBasis) {
+        // An empty basis is the value basis (see Slab::basisOrValue).
+        if (slab->basis.isEmpty() || slab->basis == kValueBasis) {
             Decimal base = trade.price;
             if (strikePremium)
                 base += trade.strike.value_or(Decimal());
@@ -34,10 +35,12 @@ TradeOutcome priceTradeBySlab(const Slab *slab, const ClientBrokerage &settings,
     out.brokRound = rate.roundHalfEven(places);
     if (!settings.found)
         return out;
-    const QString method = settings.method.isEmpty() ? QStringLiteral("Charge") : settings.method;
-    const bool charge = method == QLatin1String("Charge");
-    const bool pay = method == QLatin1String("Pay");
-    const bool ignore = method == QLatin1String("Ignore");
+    // An empty method charges. The method is read in place: a trade costs no
+    // copy of the client's text.
+    const QString &method = settings.method;
+    const bool charge = method.isEmpty() || method == QLatin1String("Charge");
+    const bool pay = !charge && method == QLatin1String("Pay");
+    const bool ignore = !charge && !pay && method == QLatin1String("Ignore");
     if (unitRule) {
         if (charge)
             out.trnBrok = RoundInDb(rate, 2);

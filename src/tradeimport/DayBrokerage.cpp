@@ -12,8 +12,6 @@
 
 #include <algorithm>
 #include <map>
-#include <string>
-#include <unordered_map>
 #include <vector>
 #include <memory>
 #include <limits>
@@ -105,8 +103,89 @@ std::optional<Decimal> numberOf(const db::RowReader &r, int i)
     int places = 0;
     if (r.fixedPoint(i, units, places))
         return FixedDecimal{units, places}.toDecimal();
-    return charges::exactNumber(QString::fromUtf8(r.number(i)));
+    // A number the engine sends as text is read from its bytes: the plain
+    // form of at most 18 digits, as the exact parse would read it; any other
+    // text takes the exact parse.
+    const QByteArrayView text = r.number(i);
+    if (const auto f = FixedDecimal::parse(text))
+        return f->toDecimal();
+    return charges::exactNumber(QString::fromUtf8(text));
 }
+
+// The key of a client on an exchange: the client, a zero byte, the exchange
+// (as the engine orders them).
+bool isKey(const QByteArray &key, QByteArrayView client, QByteArrayView exchange)
+{
+    return key.size() == client.size() + 1 + exchange.size() && key.startsWith(client) && key.at(client.size()) == '\0'
+        && key.endsWith(exchange);
+}
+
+// The clients of a read, found by their key's bytes as the rows come: an
+// open table of the clients' places, kept at most half full. A row's client
+// is found without a key built for it.
+class ClientIndex {
+public:
+    static quint64 hashOf(QByteArrayView client, QByteArrayView exchange)
+    {
+        quint64 h = 14695981039346656037ULL;
+        auto add = [&h](char c) {
+            h ^= quint8(c);
+            h *= 1099511628211ULL;
+        };
+        for (char c : client)
+            add(c);
+        add('\0');
+        for (char c : exchange)
+            add(c);
+        return h;
+    }
+    // The place of the client whose key `keyOf` gives, or -1.
+    template <typename KeyOf>
+    qsizetype find(quint64 hash, QByteArrayView client, QByteArrayView exchange, const KeyOf &keyOf) const
+    {
+        if (m_slots.empty())
+            return -1;
+        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot &s = m_slots[i];
+            if (s.place < 0)
+                return -1;
+            if (s.hash == hash && isKey(keyOf(s.place), client, exchange))
+                return s.place;
+        }
+    }
+    void insert(quint64 hash, qsizetype place)
+    {
+        if (2 * (m_count + 1) > m_slots.size())
+            grow();
+        put(hash, place);
+        ++m_count;
+    }
+
+private:
+    struct Slot {
+        quint64 hash = 0;
+        qsizetype place = -1;
+    };
+    void put(quint64 hash, qsizetype place)
+    {
+        size_t i = hash & m_mask;
+        while (m_slots[i].place >= 0)
+            i = (i + 1) & m_mask;
+        m_slots[i] = {hash, place};
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+        m_mask = m_slots.size() - 1;
+        for (const Slot &s : old)
+            if (s.place >= 0)
+                put(s.hash, s.place);
+    }
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    size_t m_count = 0;
+};
 
 // The work table is emptied of the slice's outcomes before a pricing loads
 // its own. A work table of the run's own is read only by the statement that
@@ -201,9 +280,26 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
         QByteArray key; // client, a zero byte, exchange (as the engine orders them)
         const charges::ClientBrokerage *settings = nullptr;
         const charges::SlabResolver *resolver = nullptr;
+        // The slab of the client's last trade, by the text of its symbol and
+        // instrument (each text read once, see `names`): a client trades a
+        // few contracts, and the slab of a contract is looked up once.
+        const QChar *slabSymbol = nullptr;
+        const QChar *slabInstrument = nullptr;
+        const charges::Slab *slab = nullptr;
     };
     std::vector<ClientState> states;
-    std::unordered_map<std::string, size_t> stateOf;
+    // The symbols and instruments of the rows, each text made once and kept
+    // (unchanged) while the rows are priced.
+    QHash<QByteArray, QString> names;
+    // The text of `bytes`; `kept` then holds its bytes.
+    auto nameOf = [&names](QByteArrayView bytes, QByteArray &kept) -> const QString & {
+        auto it = names.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        if (it == names.constEnd())
+            it = names.insert(bytes.toByteArray(), QString::fromUtf8(bytes));
+        kept = it.key();
+        return *it;
+    };
+    ClientIndex stateOf;
     struct Waiting {
         qint64 row;
         size_t state;
@@ -211,8 +307,13 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
     };
     std::vector<Waiting> waiting;
 
-    auto price = [&](qint64 row, const ClientState &c, const charges::TradeInputs &t) {
-        const charges::Slab *slab = c.resolver->resolve(charges::SlabResolver::importSteps(), c.client, date, t.symbol, t.instrument);
+    auto price = [&](qint64 row, ClientState &c, const charges::TradeInputs &t) {
+        if (!c.slabSymbol || c.slabSymbol != t.symbol.constData() || c.slabInstrument != t.instrument.constData()) {
+            c.slab = c.resolver->resolve(charges::SlabResolver::importSteps(), c.client, date, t.symbol, t.instrument);
+            c.slabSymbol = t.symbol.constData();
+            c.slabInstrument = t.instrument.constData();
+        }
+        const charges::Slab *slab = c.slab;
         charges::TradeOutcome o = charges::priceTradeBySlab(slab, *c.settings, t, false);
         Outcome p;
         bool compact = !o.recalculated || o.brokType == QLatin1String("V") || o.brokType == QLatin1String("U");
@@ -248,7 +349,6 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
     {
         db::RowReader r(db, select, binds);
         QByteArray symbolBytes, instrumentBytes;
-        std::string stateKey, lastStateKey;
         size_t current = 0;
         bool known = false;
         charges::TradeInputs t;
@@ -260,44 +360,38 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
                 continue; // neither priced nor counted
             const QByteArrayView c = r.text(1);
             const QByteArrayView x = r.text(2);
-            stateKey.assign(c.data(), size_t(c.size()));
-            stateKey += '\0';
-            stateKey.append(x.data(), size_t(x.size()));
-            if (!known || stateKey != lastStateKey) {
-                lastStateKey = stateKey;
+            if (!known || !isKey(states[current].key, c, x)) {
                 known = true;
-                auto it = stateOf.find(stateKey);
-                if (it == stateOf.end()) {
+                const quint64 hash = ClientIndex::hashOf(c, x);
+                qsizetype place = stateOf.find(hash, c, x, [&states](qsizetype i) -> const QByteArray & { return states[size_t(i)].key; });
+                if (place < 0) {
                     ClientState n;
                     n.client = QString::fromUtf8(c);
                     n.exchange = QString::fromUtf8(x);
-                    n.key = QByteArray(stateKey.data(), qsizetype(stateKey.size()));
+                    n.key = c.toByteArray() + '\0' + x.toByteArray();
                     if (const auto e = exchanges.find(n.exchange); e != exchanges.end()) {
                         const auto s = e->second.settings.constFind(n.client);
                         n.settings = s == e->second.settings.constEnd() ? &none : &*s;
                         n.resolver = &e->second.slabs->of(n.client);
                     }
-                    it = stateOf.emplace(stateKey, states.size()).first;
+                    place = qsizetype(states.size());
+                    stateOf.insert(hash, place);
                     states.push_back(std::move(n));
                 }
-                current = it->second;
+                current = size_t(place);
             }
             if (priced == 0)
                 continue; // its client counts, the row is not priced
-            if (r.text(3) != symbolBytes) {
-                symbolBytes = r.text(3).toByteArray();
-                t.symbol = QString::fromUtf8(symbolBytes);
-            }
-            if (r.text(4) != instrumentBytes) {
-                instrumentBytes = r.text(4).toByteArray();
-                t.instrument = QString::fromUtf8(instrumentBytes);
-            }
+            if (r.text(3) != symbolBytes)
+                t.symbol = nameOf(r.text(3), symbolBytes);
+            if (r.text(4) != instrumentBytes)
+                t.instrument = nameOf(r.text(4), instrumentBytes);
             t.price = numberOf(r, 5).value_or(Decimal());
             t.strike = numberOf(r, 6);
             t.quantity = numberOf(r, 7);
             t.unit = numberOf(r, 8);
             t.multiplier = numberOf(r, 9);
-            const ClientState &state = states[current];
+            ClientState &state = states[current];
             if (state.resolver)
                 price(r.integer(0), state, t);
             else

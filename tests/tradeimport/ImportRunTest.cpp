@@ -6,6 +6,7 @@
 #include "tradeimport/Readers.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 using namespace kovra;
@@ -378,6 +379,96 @@ private Q_SLOTS:
         QCOMPARE(day.count(one, {1001, QStringLiteral("C001"), QStringLiteral("V"), QStringLiteral("0.0104"), 52, QStringLiteral("83.2629")}), 1);
         QCOMPARE(day.count(one, {900, QStringLiteral("C002"), QStringLiteral("V"), QStringLiteral("0.01"), -30, QStringLiteral("83.1334")}), 1);
         QCOMPARE(day.count(one, {1003, QStringLiteral("C003"), QStringLiteral("U"), 20, 0, QStringLiteral("83.27")}), 1);
+    }
+
+    // A day of many clients, each client's trades among everyone's (numbers
+    // of as many places as the trade table keeps, the clients' own slabs and
+    // methods mixed, a client's contracts priced by different slabs): each
+    // trade priced as the client-by-client pricing
+    // prices it, and each client told once.
+    void manyInterleavedClientsPricedAsClientByClient()
+    {
+        constexpr int kClients = 150;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("X_15122026_90871.TXT"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            for (int i = 0; i < 3 * kClients; ++i) {
+                // each client's trades: USDINR, EURUSD, USDINR
+                const QString symbol = i / kClients == 1 ? QStringLiteral("EURUSD") : QStringLiteral("USDINR");
+                const QString time = QTime(10, 0).addSecs(i).toString(QStringLiteral("HH:mm:ss"));
+                f.write(QStringLiteral("%1,11,%2,FUTCUR,29 Dec 2026,0,XX,FUTCUR%2,RL,RL,%3,1,%4,%5,%6,2,K%7,90871,OPEN,"
+                                       "15 Dec 2026 %8,15 Dec 2026 %8,%9,,15 Dec 2026 %8,\n")
+                            .arg(2000 + i)
+                            .arg(symbol)
+                            .arg(100 + i % 7)
+                            .arg(1 + i % 2)
+                            .arg(1 + i % 5)
+                            .arg(QStringLiteral("83.%1").arg(1000 + (i * 37) % 9000))
+                            .arg((i * 7) % kClients, 3, 10, QLatin1Char('0'))
+                            .arg(time)
+                            .arg(Q_INT64_C(1000000000020000) + i)
+                            .toLatin1());
+            }
+        }
+        auto prepare = [&](TradeCompany &c) {
+            db::Database &db = c.db();
+            const QString slab = QStringLiteral("INSERT INTO {CUBROKSLAB} (SLB_CLIENTCD, EXCHANGE, SLBFROM, SLBTO, SLB_BROKTYPE, "
+                                                "SLB_INSTRUMENT, SLB_SYMBOL, BROKTYPE, FIXEDBROK, FIXMIN) "
+                                                "VALUES (?, 'NSE', ?, ?, 'NN', 'AllTyp', ?, ?, ?, ?)");
+            const QString fixes = QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE, BROKERAGEMETHOD, BROKUPTODECIMAL) "
+                                                 "VALUES (?, 'NSE', ?, ?)");
+            const QDate from(2026, 1, 1), to(2026, 12, 31);
+            db.exec(slab, {QStringLiteral("COMMON"), from, to, QVariant(), QStringLiteral("Unit"), 0, 10});
+            const QStringList methods = {QStringLiteral("Charge"), QStringLiteral("Pay"), QStringLiteral("Ignore"), QString()};
+            for (int n = 0; n < kClients; ++n) {
+                const QString code = QStringLiteral("K%1").arg(n, 3, 10, QLatin1Char('0'));
+                db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES (?, ?)"), {code, code});
+                if (n % 5 != 4)
+                    db.exec(fixes, {code, methods[n % 4], n % 3 == 0 ? QVariant(QStringLiteral("4")) : QVariant()});
+                if (n % 4 == 1)
+                    db.exec(slab, {code, from, to, QStringLiteral("USDINR"), QStringLiteral("Value"), QStringLiteral("0.0125"),
+                                   QStringLiteral("0.0003")});
+                if (n % 6 == 2)
+                    db.exec(slab, {code, from, to, QVariant(), QStringLiteral("Unit"), 0, 3});
+            }
+        };
+        auto priced = [](TradeCompany &c) {
+            QStringList rows;
+            auto q = c.db().query(QStringLiteral("SELECT TRADENO, CLIENTCODE, CAST(BROKROUND AS TEXT), BROKTYPE, BROKRECAL, "
+                                                 "CAST(TRN_BROK AS TEXT), CAST(NETPRICE AS TEXT) FROM {CUTRNMAST} "
+                                                 "ORDER BY TRADENO, CLIENTCODE, TRN_QTY"));
+            while (q.next()) {
+                QStringList r;
+                for (int i = 0; i < 7; ++i)
+                    r << q.text(i);
+                rows << r.join(QLatin1Char(' '));
+            }
+            return rows;
+        };
+        TradeCompany engine, day;
+        prepare(engine);
+        prepare(day);
+        auto r = engine.request(QStringLiteral("NSE"), FileType::FtpFile, file);
+        r.calculateBrokerage = true;
+        r.quiet = true;
+        ImportRun byClient(engine.db(), {});
+        byClient.setBrokerage([](db::Database &db, const QString &table, const QString &client, const QDate &date, const QString &x) {
+            charges::ImportBrokerage(db, table, client, date, x);
+        });
+        QVERIFY(byClient.run(r, {}).ok());
+        const ImportOutcome out = ImportRun(day.db(), {}).run(r, {});
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(out.imported, qint64(3 * kClients));
+        QCOMPARE(out.brokerageClients, qint64(kClients));
+        const QStringList expected = priced(engine);
+        QCOMPARE(expected.size(), 2 * 3 * kClients); // each trade and its contra row
+        QCOMPARE(priced(day), expected);
+        // every client's trades priced: by its own slab or the common one
+        QCOMPARE(day.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE CLIENTCODE LIKE 'K%' AND BROKRECAL = 'Y'")),
+                 3 * kClients);
     }
 
     // Two operators importing the same file at once book its trades once.
