@@ -8,6 +8,8 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -229,6 +231,7 @@ public:
             + QStringLiteral(") FROM STDIN");
         m_sql = m_statement.toUtf8();
         m_buf.reserve(kSendAt + 4096);
+        widenLocalSendBuffer();
     }
     ~CopyEngine() override
     {
@@ -318,7 +321,28 @@ public:
     }
 
 private:
-    static constexpr size_t kSendAt = 256 * 1024;
+    // The rows go out in small pieces, so that the server always has some
+    // to read while the next are made: a large piece kept the client waiting
+    // for the socket to take all of it, and then the server waiting while
+    // the client made the next.
+    static constexpr size_t kSendAt = 16 * 1024;
+    static constexpr int kLocalSendBuffer = 4 * 1024 * 1024;
+
+    // A local socket's send buffer is small and fixed (a network one grows
+    // by itself): a wider one lets the client run ahead of the server while
+    // it parses and stores the rows, in place of the two taking turns.
+    void widenLocalSendBuffer()
+    {
+        const int fd = PQsocket(m_conn);
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (fd < 0 || getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0 || address.ss_family != AF_UNIX)
+            return;
+        int size = 0;
+        socklen_t sizeLength = sizeof size;
+        if (getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &sizeLength) == 0 && size < kLocalSendBuffer)
+            setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kLocalSendBuffer, sizeof kLocalSendBuffer);
+    }
 
     void sep()
     {
