@@ -59,6 +59,35 @@ int importOnce(const QStringList &args)
     return 0;
 }
 
+// The trade rows as priced, one line each in a fixed order (with their
+// quantity, or without it).
+QStringList pricedRows(TradeCompany &c, bool withQuantity)
+{
+    QStringList rows;
+    auto q = c.db().query(QStringLiteral("SELECT TRADENO, CLIENTCODE, %1CAST(BROKROUND AS TEXT), BROKTYPE, BROKRECAL, "
+                                         "CAST(TRN_BROK AS TEXT), CAST(NETPRICE AS TEXT) FROM {CUTRNMAST} "
+                                         "ORDER BY TRADENO, CLIENTCODE, TRN_QTY")
+                              .arg(withQuantity ? QStringLiteral("CAST(TRN_QTY AS TEXT), ") : QString()));
+    const int columns = withQuantity ? 8 : 7;
+    while (q.next()) {
+        QStringList r;
+        for (int i = 0; i < columns; ++i)
+            r << q.text(i);
+        rows << r.join(QLatin1Char(' '));
+    }
+    return rows;
+}
+
+// The import run with each client priced apart by the brokerage engine.
+bool importedClientByClient(TradeCompany &c, const ImportRequest &r)
+{
+    ImportRun byClient(c.db(), {});
+    byClient.setBrokerage([](db::Database &db, const QString &table, const QString &client, const QDate &date, const QString &x) {
+        charges::ImportBrokerage(db, table, client, date, x);
+    });
+    return byClient.run(r, {}).ok();
+}
+
 } // namespace importruntest
 using namespace importruntest;
 
@@ -337,19 +366,6 @@ private Q_SLOTS:
                                    "VALUES (?, 900, ?, 'NSE', 'C002', 'FUTCUR', 'USDINR', 83.1234, -3000, -3, 1, '11')"),
                     {earlierSerial, TradeCompany::kDate});
         };
-        auto priced = [](TradeCompany &c) {
-            QStringList rows;
-            auto q = c.db().query(QStringLiteral("SELECT TRADENO, CLIENTCODE, CAST(TRN_QTY AS TEXT), CAST(BROKROUND AS TEXT), BROKTYPE, "
-                                                 "BROKRECAL, CAST(TRN_BROK AS TEXT), CAST(NETPRICE AS TEXT) FROM {CUTRNMAST} "
-                                                 "ORDER BY TRADENO, CLIENTCODE, TRN_QTY"));
-            while (q.next()) {
-                QStringList r;
-                for (int i = 0; i < 8; ++i)
-                    r << q.text(i);
-                rows << r.join(QLatin1Char(' '));
-            }
-            return rows;
-        };
         TradeCompany engine, day;
         prepare(engine);
         prepare(day);
@@ -357,16 +373,12 @@ private Q_SLOTS:
         r.calculateBrokerage = true;
         r.quiet = true;
         r.brokerCode = broker;
-        ImportRun byClient(engine.db(), {});
-        byClient.setBrokerage([](db::Database &db, const QString &table, const QString &client, const QDate &date, const QString &x) {
-            charges::ImportBrokerage(db, table, client, date, x);
-        });
-        QVERIFY(byClient.run(r, {}).ok());
+        QVERIFY(importedClientByClient(engine, r));
         const ImportOutcome out = ImportRun(day.db(), {}).run(r, {});
         QVERIFY2(out.ok(), qPrintable(out.message));
         QCOMPARE(out.brokerageClients, qint64(5));
-        const QStringList expected = priced(engine);
-        QCOMPARE(priced(day), expected);
+        const QStringList expected = pricedRows(engine, true);
+        QCOMPARE(pricedRows(day, true), expected);
         QCOMPARE(day.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTPRICING}")), 0);
         if (broker != QLatin1String("BRK01"))
             QVERIFY(day.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE CLIENTCODE = ? AND TRADENO IN (1002, 1003, 1004) AND BROKRECAL = 'Y'"),
@@ -435,37 +447,20 @@ private Q_SLOTS:
                     db.exec(slab, {code, from, to, QVariant(), QStringLiteral("Unit"), 0, 3});
             }
         };
-        auto priced = [](TradeCompany &c) {
-            QStringList rows;
-            auto q = c.db().query(QStringLiteral("SELECT TRADENO, CLIENTCODE, CAST(BROKROUND AS TEXT), BROKTYPE, BROKRECAL, "
-                                                 "CAST(TRN_BROK AS TEXT), CAST(NETPRICE AS TEXT) FROM {CUTRNMAST} "
-                                                 "ORDER BY TRADENO, CLIENTCODE, TRN_QTY"));
-            while (q.next()) {
-                QStringList r;
-                for (int i = 0; i < 7; ++i)
-                    r << q.text(i);
-                rows << r.join(QLatin1Char(' '));
-            }
-            return rows;
-        };
         TradeCompany engine, day;
         prepare(engine);
         prepare(day);
         auto r = engine.request(QStringLiteral("NSE"), FileType::FtpFile, file);
         r.calculateBrokerage = true;
         r.quiet = true;
-        ImportRun byClient(engine.db(), {});
-        byClient.setBrokerage([](db::Database &db, const QString &table, const QString &client, const QDate &date, const QString &x) {
-            charges::ImportBrokerage(db, table, client, date, x);
-        });
-        QVERIFY(byClient.run(r, {}).ok());
+        QVERIFY(importedClientByClient(engine, r));
         const ImportOutcome out = ImportRun(day.db(), {}).run(r, {});
         QVERIFY2(out.ok(), qPrintable(out.message));
         QCOMPARE(out.imported, qint64(3 * kClients));
         QCOMPARE(out.brokerageClients, qint64(kClients));
-        const QStringList expected = priced(engine);
+        const QStringList expected = pricedRows(engine, false);
         QCOMPARE(expected.size(), 2 * 3 * kClients); // each trade and its contra row
-        QCOMPARE(priced(day), expected);
+        QCOMPARE(pricedRows(day, false), expected);
         // every client's trades priced: by its own slab or the common one
         QCOMPARE(day.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE CLIENTCODE LIKE 'K%' AND BROKRECAL = 'Y'")),
                  3 * kClients);
