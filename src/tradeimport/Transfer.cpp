@@ -263,15 +263,21 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
         };
         const QString client = valueOf(QStringLiteral("CLIENTCODE"));
         const QString branch = valueOf(QStringLiteral("BRCODE"));
-        joins += QStringLiteral(" LEFT JOIN {CUPARA} SA ON SA.EXCHANGE = %1").arg(valueOf(QStringLiteral("EXCHANGE")));
-        // The client rows join the client master by their code already.
-        QString party = QStringLiteral("P");
-        if (client != QLatin1String("W.CLIENTCODE") || from != kLegsWithClient) {
-            party = QStringLiteral("SP");
-            joins += QStringLiteral(" LEFT JOIN {CUPARTYMST} SP ON SP.PAR_CODE = %1").arg(client);
+        // The exchange's default state, where a code below takes it.
+        const bool ownClientState = !values.contains(QStringLiteral("CLIENT_STATECD"));
+        if (ownClientState || branch != QLatin1String("NULL"))
+            joins += QStringLiteral(" LEFT JOIN {CUPARA} SA ON SA.EXCHANGE = %1").arg(valueOf(QStringLiteral("EXCHANGE")));
+        // The contra rows bring their client's code (see bookedContraValues).
+        if (ownClientState) {
+            // The client rows join the client master by their code already.
+            QString party = QStringLiteral("P");
+            if (client != QLatin1String("W.CLIENTCODE") || from != kLegsWithClient) {
+                party = QStringLiteral("SP");
+                joins += QStringLiteral(" LEFT JOIN {CUPARTYMST} SP ON SP.PAR_CODE = %1").arg(client);
+            }
+            filled.insert(QStringLiteral("CLIENT_STATECD"),
+                          QStringLiteral("CASE WHEN %1.PAR_CODE IS NOT NULL THEN COALESCE(%1.GSTSTATECODE, SA.DEF_STCODE) END").arg(party));
         }
-        filled.insert(QStringLiteral("CLIENT_STATECD"),
-                      QStringLiteral("CASE WHEN %1.PAR_CODE IS NOT NULL THEN COALESCE(%1.GSTSTATECODE, SA.DEF_STCODE) END").arg(party));
         if (branch == QLatin1String("NULL")) {
             // No branch matches a null code.
             filled.insert(QStringLiteral("DEALING_STATECD"), QStringLiteral("NULL"));
@@ -293,6 +299,28 @@ QHash<QString, QString> contraValues(const QString &clientCode)
             {QStringLiteral("TRN_BROK"), QStringLiteral("0")},
             {QStringLiteral("BROKROUND"), QStringLiteral("0")},
             {QStringLiteral("CLIENTCODE"), clientCode}};
+}
+
+// The contra rows of the trade table, booked under `code` (a value of the
+// row that may be null) or else under the broker. Their client's GST state
+// code is the broker's, looked up once, for the rows without a code of
+// their own (nearly all of them); only the others look their client up.
+QHash<QString, QString> bookedContraValues(db::Database &db, NamedSql &v, const QString &code)
+{
+    QHash<QString, QString> values = contraValues(QStringLiteral("COALESCE(%1, :broker)").arg(code));
+    QString broker = QStringLiteral("NULL"); // a broker the client master does not hold
+    auto q = v.query(db, QStringLiteral("SELECT SP.GSTSTATECODE FROM {CUPARTYMST} SP WHERE SP.PAR_CODE = :broker"));
+    if (q.next()) {
+        if (q.isNull(0)) {
+            broker = QStringLiteral("(SELECT A.DEF_STCODE FROM {CUPARA} A WHERE A.EXCHANGE = W.EXCHANGE)");
+        } else {
+            v.set(QStringLiteral("brokerstate"), q.text(0));
+            broker = QStringLiteral("CAST(:brokerstate AS VARCHAR(10))");
+        }
+    }
+    values.insert(QStringLiteral("CLIENT_STATECD"), QStringLiteral("CASE WHEN %1 IS NULL THEN %2 ELSE %3 END")
+                                                        .arg(code, broker, clientStateSql(code, QStringLiteral("W.EXCHANGE"))));
+    return values;
 }
 
 
@@ -691,8 +719,9 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
     if (withContra) {
         say(a, QStringLiteral("Importing Exchange Trades"));
         if (!s.ContraOnTerminalBrokerCode) {
-            r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
-                                    contraValues(QStringLiteral("COALESCE(W.REVERSECODE, :broker)")),
+            NamedSql cv = v;
+            r.contraRows = copyRows(db, cv, QStringLiteral("CUTRNMAST"), kClientColumns,
+                                    bookedContraValues(db, cv, QStringLiteral("W.REVERSECODE")),
                                     {QStringLiteral("REVERSECODE")}, kLegs,
                                     kWaiting + QStringLiteral(" AND ") + contra, &booked, QString(), false, &counted.contra,
                                     &serials);
@@ -704,8 +733,9 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
                                          "AND V.BRANCHCODE IN (SELECT W.ORGCLIENTID FROM {IMPORTLEGS} W WHERE ")
                               + kWaiting + QStringLiteral(") GROUP BY V.BRANCHCODE HAVING COUNT(*) > 1"),
                           QStringLiteral("two valid-code records of one client code"));
-            r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
-                                    contraValues(QStringLiteral("COALESCE(V.BROKERCODE, :broker)")),
+            NamedSql cv = v;
+            r.contraRows = copyRows(db, cv, QStringLiteral("CUTRNMAST"), kClientColumns,
+                                    bookedContraValues(db, cv, QStringLiteral("V.BROKERCODE")),
                                     {QStringLiteral("REVERSECODE"), QStringLiteral("APFLAG")}, valid,
                                     kWaiting + QStringLiteral(" AND ") + contraTaken, &booked, QString(), false,
                                     &counted.contra, &serials);
@@ -802,8 +832,8 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
                                  "AND U.BRANCHCODE IN (SELECT W.USERID FROM {IMPORTLEGS} W WHERE ")
                       + kWaiting + QStringLiteral(") GROUP BY U.BRANCHCODE HAVING COUNT(*) > 1"),
                   QStringLiteral("two user-id records of one terminal user id"));
-    r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), clientColumns,
-                            contraValues(QStringLiteral("COALESCE(U.BROKERCODE, :broker)")), {},
+    NamedSql cv = v;
+    r.contraRows = copyRows(db, cv, QStringLiteral("CUTRNMAST"), clientColumns, bookedContraValues(db, cv, QStringLiteral("U.BROKERCODE")), {},
                             QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} U ON U.BRANCHCODE = W.USERID "
                                            "AND U.RECORDTYPE IS NULL AND U.EXCHANGE = :exchange"),
                             kWaiting + QStringLiteral(" AND ") + contra, &booked, QString(), false, &counted.contra, &serials);
