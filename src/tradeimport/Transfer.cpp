@@ -263,12 +263,9 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
         };
         const QString client = valueOf(QStringLiteral("CLIENTCODE"));
         const QString branch = valueOf(QStringLiteral("BRCODE"));
-        // The exchange's default state, where a code below takes it.
-        const bool ownClientState = !values.contains(QStringLiteral("CLIENT_STATECD"));
-        if (ownClientState || branch != QLatin1String("NULL"))
-            joins += QStringLiteral(" LEFT JOIN {CUPARA} SA ON SA.EXCHANGE = %1").arg(valueOf(QStringLiteral("EXCHANGE")));
+        joins += QStringLiteral(" LEFT JOIN {CUPARA} SA ON SA.EXCHANGE = %1").arg(valueOf(QStringLiteral("EXCHANGE")));
         // The contra rows bring their client's code (see bookedContraValues).
-        if (ownClientState) {
+        if (!values.contains(QStringLiteral("CLIENT_STATECD"))) {
             // The client rows join the client master by their code already.
             QString party = QStringLiteral("P");
             if (client != QLatin1String("W.CLIENTCODE") || from != kLegsWithClient) {
@@ -303,8 +300,10 @@ QHash<QString, QString> contraValues(const QString &clientCode)
 
 // The contra rows of the trade table, booked under `code` (a value of the
 // row that may be null) or else under the broker. Their client's GST state
-// code is the broker's, looked up once, for the rows without a code of
-// their own (nearly all of them); only the others look their client up.
+// code is the broker's, looked up once, for the rows booked under the broker
+// (nearly all of them: a reader gives each leg the broker as its reverse
+// code); only the others look their client up. A broker without a state
+// code of its own takes the exchange's default (see copyRows).
 QHash<QString, QString> bookedContraValues(db::Database &db, NamedSql &v, const QString &code)
 {
     QHash<QString, QString> values = contraValues(QStringLiteral("COALESCE(%1, :broker)").arg(code));
@@ -312,13 +311,13 @@ QHash<QString, QString> bookedContraValues(db::Database &db, NamedSql &v, const 
     auto q = v.query(db, QStringLiteral("SELECT SP.GSTSTATECODE FROM {CUPARTYMST} SP WHERE SP.PAR_CODE = :broker"));
     if (q.next()) {
         if (q.isNull(0)) {
-            broker = QStringLiteral("(SELECT A.DEF_STCODE FROM {CUPARA} A WHERE A.EXCHANGE = W.EXCHANGE)");
+            broker = QStringLiteral("SA.DEF_STCODE");
         } else {
             v.set(QStringLiteral("brokerstate"), q.text(0));
             broker = QStringLiteral("CAST(:brokerstate AS VARCHAR(10))");
         }
     }
-    values.insert(QStringLiteral("CLIENT_STATECD"), QStringLiteral("CASE WHEN %1 IS NULL THEN %2 ELSE %3 END")
+    values.insert(QStringLiteral("CLIENT_STATECD"), QStringLiteral("CASE WHEN %1 IS NULL OR %1 = :broker THEN %2 ELSE %3 END")
                                                         .arg(code, broker, clientStateSql(code, QStringLiteral("W.EXCHANGE"))));
     return values;
 }

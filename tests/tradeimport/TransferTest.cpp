@@ -475,11 +475,10 @@ private Q_SLOTS:
             l.org = QStringLiteral("X%1").arg(i);
             l.user = QStringLiteral("10%1").arg(i);
             leg(c, i + 1, l);
-            if (i == 2)
-                continue; // booked under the broker
-            if (way == 0)
-                c.db().exec(QStringLiteral("INSERT INTO {CUREVERSE_CODE} (CODE, REVERSE, EXCHANGE) VALUES (?, ?, 'NSE')"), {l.org, codes[i]});
-            else
+            if (way == 0) // the third the broker's own code
+                c.db().exec(QStringLiteral("INSERT INTO {CUREVERSE_CODE} (CODE, REVERSE, EXCHANGE) VALUES (?, ?, 'NSE')"),
+                            {l.org, i == 2 ? QStringLiteral("BRK01") : codes[i]});
+            else if (i < 2) // the third booked under the broker
                 c.terminal(QStringLiteral("NSE"), way == 1 ? QStringLiteral("V") : QString(), way == 1 ? l.org : l.user,
                            QStringLiteral("C001"), {}, {}, {}, codes[i]);
         }
