@@ -231,6 +231,9 @@ qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, c
     return added;
 }
 
+// In a value given to copyRows, the default state of the row's exchange.
+const QString kExchangeDefaultState = QStringLiteral("EXCHANGE_DEFAULT_STATE");
+
 // Copies the legs that `from` and `where` select into a trade table; returns
 // the rows added. `join` joins more tables for the values only (never more
 // than one row to a leg).
@@ -255,6 +258,7 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
     // the very values of complete()'s look-ups without a look-up per row.
     QHash<QString, QString> filled = values;
     QString joins = join;
+    NamedSql w = v;
     if (table == QLatin1String("CUTRNMAST")) {
         auto valueOf = [&](const QString &column) {
             if (values.contains(column))
@@ -263,7 +267,19 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
         };
         const QString client = valueOf(QStringLiteral("CLIENTCODE"));
         const QString branch = valueOf(QStringLiteral("BRCODE"));
-        joins += QStringLiteral(" LEFT JOIN {CUPARA} SA ON SA.EXCHANGE = %1").arg(valueOf(QStringLiteral("EXCHANGE")));
+        // The exchanges' default states, a handful of rows read once and
+        // bound: a join of them would look one up for each row.
+        QString defaults;
+        int i = 0;
+        for (auto q = v.query(db, QStringLiteral("SELECT A.EXCHANGE, A.DEF_STCODE FROM {CUPARA} A")); q.next(); ++i) {
+            w.set(QStringLiteral("defx%1").arg(i), q.value(0)).set(QStringLiteral("defs%1").arg(i), q.value(1));
+            defaults += QStringLiteral(" WHEN :defx%1 THEN CAST(:defs%1 AS VARCHAR(10))").arg(i);
+        }
+        const QString exchangeDefault = defaults.isEmpty()
+            ? QStringLiteral("NULL")
+            : QStringLiteral("(CASE %1%2 END)").arg(valueOf(QStringLiteral("EXCHANGE")), defaults);
+        for (auto it = filled.begin(); it != filled.end(); ++it)
+            it->replace(kExchangeDefaultState, exchangeDefault);
         // The contra rows bring their client's code (see bookedContraValues).
         if (!values.contains(QStringLiteral("CLIENT_STATECD"))) {
             // The client rows join the client master by their code already.
@@ -273,7 +289,7 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
                 joins += QStringLiteral(" LEFT JOIN {CUPARTYMST} SP ON SP.PAR_CODE = %1").arg(client);
             }
             filled.insert(QStringLiteral("CLIENT_STATECD"),
-                          QStringLiteral("CASE WHEN %1.PAR_CODE IS NOT NULL THEN COALESCE(%1.GSTSTATECODE, SA.DEF_STCODE) END").arg(party));
+                          QStringLiteral("CASE WHEN %1.PAR_CODE IS NOT NULL THEN COALESCE(%1.GSTSTATECODE, %2) END").arg(party, exchangeDefault));
         }
         if (branch == QLatin1String("NULL")) {
             // No branch matches a null code.
@@ -281,10 +297,10 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
         } else {
             joins += QStringLiteral(" LEFT JOIN {BRANCHMST} SB ON SB.CODE = %1").arg(branch);
             filled.insert(QStringLiteral("DEALING_STATECD"),
-                          QStringLiteral("CASE WHEN SB.CODE IS NOT NULL THEN COALESCE(SB.STCODE, SA.DEF_STCODE) END"));
+                          QStringLiteral("CASE WHEN SB.CODE IS NOT NULL THEN COALESCE(SB.STCODE, %1) END").arg(exchangeDefault));
         }
     }
-    return copyNumbered(db, v, table, columns, filled, skip, from, where, n, booked, joins, firstId, lastId, keepLegSerial, drawn);
+    return copyNumbered(db, w, table, columns, filled, skip, from, where, n, booked, joins, firstId, lastId, keepLegSerial, drawn);
 }
 
 // The mirror's changes: opposite side, negated quantities, no brokerage.
@@ -311,7 +327,7 @@ QHash<QString, QString> bookedContraValues(db::Database &db, NamedSql &v, const 
     auto q = v.query(db, QStringLiteral("SELECT SP.GSTSTATECODE FROM {CUPARTYMST} SP WHERE SP.PAR_CODE = :broker"));
     if (q.next()) {
         if (q.isNull(0)) {
-            broker = QStringLiteral("SA.DEF_STCODE");
+            broker = kExchangeDefaultState;
         } else {
             v.set(QStringLiteral("brokerstate"), q.text(0));
             broker = QStringLiteral("CAST(:brokerstate AS VARCHAR(10))");

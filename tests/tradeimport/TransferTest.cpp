@@ -452,7 +452,7 @@ private Q_SLOTS:
         for (int way : {0, 1, 2}) {
             const QByteArray w = QByteArray::number(way);
             QTest::newRow(QByteArray(w + " own state").constData()) << way << QStringLiteral("33") << QStringLiteral("BRK01 33");
-            QTest::newRow(QByteArray(w + " default").constData()) << way << QString() << QStringLiteral("BRK01 27");
+            QTest::newRow(QByteArray(w + " default").constData()) << way << QString() << QStringLiteral("BRK01 28");
             QTest::newRow(QByteArray(w + " unlisted").constData()) << way << QStringLiteral("-") << QStringLiteral("BRK01 ");
         }
     }
@@ -462,6 +462,9 @@ private Q_SLOTS:
         QFETCH(QString, broker);
         QFETCH(QString, brokerRow);
         TradeCompany c;
+        // Each exchange a default state of its own: the rows take their exchange's.
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET DEF_STCODE = CASE EXCHANGE WHEN 'NSE' THEN '28' WHEN 'BSE' THEN '26' "
+                                   "WHEN 'MCX' THEN '25' ELSE '24' END"));
         if (broker == QLatin1String("-"))
             c.db().exec(QStringLiteral("DELETE FROM {CUPARTYMST} WHERE PAR_CODE = 'BRK01'"));
         else if (!broker.isEmpty())
@@ -487,7 +490,7 @@ private Q_SLOTS:
         auto q = c.db().query(QStringLiteral("SELECT CLIENTCODE, CLIENT_STATECD FROM {CUTRNMAST} ORDER BY CLIENTCODE"));
         while (q.next())
             out << q.text(0) + QLatin1Char(' ') + q.text(1);
-        QCOMPARE(out, QStringList({brokerRow, "C001 27", "C001 27", "C001 27", "C002 29", "NOSUCH "}));
+        QCOMPARE(out, QStringList({brokerRow, "C001 28", "C001 28", "C001 28", "C002 29", "NOSUCH "}));
     }
 
     // The terminal's remark, cut to the column, for the trades of its user id and CTCL id.
