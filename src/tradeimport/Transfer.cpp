@@ -289,7 +289,8 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
                 joins += QStringLiteral(" LEFT JOIN {CUPARTYMST} SP ON SP.PAR_CODE = %1").arg(client);
             }
             filled.insert(QStringLiteral("CLIENT_STATECD"),
-                          QStringLiteral("CASE WHEN %1.PAR_CODE IS NOT NULL THEN COALESCE(%1.GSTSTATECODE, %2) END").arg(party, exchangeDefault));
+                          QStringLiteral("CASE WHEN %1.PAR_CODE IS NOT NULL THEN COALESCE(%1.GSTSTATECODE, %2) END")
+                              .arg(party, exchangeDefault));
         }
         if (branch == QLatin1String("NULL")) {
             // No branch matches a null code.
@@ -848,7 +849,8 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
                       + kWaiting + QStringLiteral(") GROUP BY U.BRANCHCODE HAVING COUNT(*) > 1"),
                   QStringLiteral("two user-id records of one terminal user id"));
     NamedSql cv = v;
-    r.contraRows = copyRows(db, cv, QStringLiteral("CUTRNMAST"), clientColumns, bookedContraValues(db, cv, QStringLiteral("U.BROKERCODE")), {},
+    r.contraRows = copyRows(db, cv, QStringLiteral("CUTRNMAST"), clientColumns,
+                            bookedContraValues(db, cv, QStringLiteral("U.BROKERCODE")), {},
                             QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} U ON U.BRANCHCODE = W.USERID "
                                            "AND U.RECORDTYPE IS NULL AND U.EXCHANGE = :exchange"),
                             kWaiting + QStringLiteral(" AND ") + contra, &booked, QString(), false, &counted.contra, &serials);
