@@ -231,6 +231,9 @@ qint64 copyNumbered(db::Database &db, const NamedSql &v, const QString &table, c
     return added;
 }
 
+// In a value given to copyRows, the default state of the row's exchange.
+const QString kExchangeDefaultState = QStringLiteral("EXCHANGE_DEFAULT_STATE");
+
 // Copies the legs that `from` and `where` select into a trade table; returns
 // the rows added. `join` joins more tables for the values only (never more
 // than one row to a leg).
@@ -255,6 +258,7 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
     // the very values of complete()'s look-ups without a look-up per row.
     QHash<QString, QString> filled = values;
     QString joins = join;
+    NamedSql w = v;
     if (table == QLatin1String("CUTRNMAST")) {
         auto valueOf = [&](const QString &column) {
             if (values.contains(column))
@@ -263,25 +267,41 @@ qint64 copyRows(db::Database &db, const NamedSql &v, const QString &table, const
         };
         const QString client = valueOf(QStringLiteral("CLIENTCODE"));
         const QString branch = valueOf(QStringLiteral("BRCODE"));
-        joins += QStringLiteral(" LEFT JOIN {CUPARA} SA ON SA.EXCHANGE = %1").arg(valueOf(QStringLiteral("EXCHANGE")));
-        // The client rows join the client master by their code already.
-        QString party = QStringLiteral("P");
-        if (client != QLatin1String("W.CLIENTCODE") || from != kLegsWithClient) {
-            party = QStringLiteral("SP");
-            joins += QStringLiteral(" LEFT JOIN {CUPARTYMST} SP ON SP.PAR_CODE = %1").arg(client);
+        // The exchanges' default states, a handful of rows read once and
+        // bound: a join of them would look one up for each row.
+        QString defaults;
+        int i = 0;
+        for (auto q = v.query(db, QStringLiteral("SELECT A.EXCHANGE, A.DEF_STCODE FROM {CUPARA} A")); q.next(); ++i) {
+            w.set(QStringLiteral("defx%1").arg(i), q.value(0)).set(QStringLiteral("defs%1").arg(i), q.value(1));
+            defaults += QStringLiteral(" WHEN :defx%1 THEN CAST(:defs%1 AS VARCHAR(10))").arg(i);
         }
-        filled.insert(QStringLiteral("CLIENT_STATECD"),
-                      QStringLiteral("CASE WHEN %1.PAR_CODE IS NOT NULL THEN COALESCE(%1.GSTSTATECODE, SA.DEF_STCODE) END").arg(party));
+        const QString exchangeDefault = defaults.isEmpty()
+            ? QStringLiteral("NULL")
+            : QStringLiteral("(CASE %1%2 END)").arg(valueOf(QStringLiteral("EXCHANGE")), defaults);
+        for (auto it = filled.begin(); it != filled.end(); ++it)
+            it->replace(kExchangeDefaultState, exchangeDefault);
+        // The contra rows bring their client's code (see bookedContraValues).
+        if (!values.contains(QStringLiteral("CLIENT_STATECD"))) {
+            // The client rows join the client master by their code already.
+            QString party = QStringLiteral("P");
+            if (client != QLatin1String("W.CLIENTCODE") || from != kLegsWithClient) {
+                party = QStringLiteral("SP");
+                joins += QStringLiteral(" LEFT JOIN {CUPARTYMST} SP ON SP.PAR_CODE = %1").arg(client);
+            }
+            filled.insert(QStringLiteral("CLIENT_STATECD"),
+                          QStringLiteral("CASE WHEN %1.PAR_CODE IS NOT NULL THEN COALESCE(%1.GSTSTATECODE, %2) END")
+                              .arg(party, exchangeDefault));
+        }
         if (branch == QLatin1String("NULL")) {
             // No branch matches a null code.
             filled.insert(QStringLiteral("DEALING_STATECD"), QStringLiteral("NULL"));
         } else {
             joins += QStringLiteral(" LEFT JOIN {BRANCHMST} SB ON SB.CODE = %1").arg(branch);
             filled.insert(QStringLiteral("DEALING_STATECD"),
-                          QStringLiteral("CASE WHEN SB.CODE IS NOT NULL THEN COALESCE(SB.STCODE, SA.DEF_STCODE) END"));
+                          QStringLiteral("CASE WHEN SB.CODE IS NOT NULL THEN COALESCE(SB.STCODE, %1) END").arg(exchangeDefault));
         }
     }
-    return copyNumbered(db, v, table, columns, filled, skip, from, where, n, booked, joins, firstId, lastId, keepLegSerial, drawn);
+    return copyNumbered(db, w, table, columns, filled, skip, from, where, n, booked, joins, firstId, lastId, keepLegSerial, drawn);
 }
 
 // The mirror's changes: opposite side, negated quantities, no brokerage.
@@ -293,6 +313,30 @@ QHash<QString, QString> contraValues(const QString &clientCode)
             {QStringLiteral("TRN_BROK"), QStringLiteral("0")},
             {QStringLiteral("BROKROUND"), QStringLiteral("0")},
             {QStringLiteral("CLIENTCODE"), clientCode}};
+}
+
+// The contra rows of the trade table, booked under `code` (a value of the
+// row that may be null) or else under the broker. Their client's GST state
+// code is the broker's, looked up once, for the rows booked under the broker
+// (nearly all of them: a reader gives each leg the broker as its reverse
+// code); only the others look their client up. A broker without a state
+// code of its own takes the exchange's default (see copyRows).
+QHash<QString, QString> bookedContraValues(db::Database &db, NamedSql &v, const QString &code)
+{
+    QHash<QString, QString> values = contraValues(QStringLiteral("COALESCE(%1, :broker)").arg(code));
+    QString broker = QStringLiteral("NULL"); // a broker the client master does not hold
+    auto q = v.query(db, QStringLiteral("SELECT SP.GSTSTATECODE FROM {CUPARTYMST} SP WHERE SP.PAR_CODE = :broker"));
+    if (q.next()) {
+        if (q.isNull(0)) {
+            broker = kExchangeDefaultState;
+        } else {
+            v.set(QStringLiteral("brokerstate"), q.text(0));
+            broker = QStringLiteral("CAST(:brokerstate AS VARCHAR(10))");
+        }
+    }
+    values.insert(QStringLiteral("CLIENT_STATECD"), QStringLiteral("CASE WHEN %1 IS NULL OR %1 = :broker THEN %2 ELSE %3 END")
+                                                        .arg(code, broker, clientStateSql(code, QStringLiteral("W.EXCHANGE"))));
+    return values;
 }
 
 
@@ -691,8 +735,9 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
     if (withContra) {
         say(a, QStringLiteral("Importing Exchange Trades"));
         if (!s.ContraOnTerminalBrokerCode) {
-            r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
-                                    contraValues(QStringLiteral("COALESCE(W.REVERSECODE, :broker)")),
+            NamedSql cv = v;
+            r.contraRows = copyRows(db, cv, QStringLiteral("CUTRNMAST"), kClientColumns,
+                                    bookedContraValues(db, cv, QStringLiteral("W.REVERSECODE")),
                                     {QStringLiteral("REVERSECODE")}, kLegs,
                                     kWaiting + QStringLiteral(" AND ") + contra, &booked, QString(), false, &counted.contra,
                                     &serials);
@@ -704,8 +749,9 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
                                          "AND V.BRANCHCODE IN (SELECT W.ORGCLIENTID FROM {IMPORTLEGS} W WHERE ")
                               + kWaiting + QStringLiteral(") GROUP BY V.BRANCHCODE HAVING COUNT(*) > 1"),
                           QStringLiteral("two valid-code records of one client code"));
-            r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns,
-                                    contraValues(QStringLiteral("COALESCE(V.BROKERCODE, :broker)")),
+            NamedSql cv = v;
+            r.contraRows = copyRows(db, cv, QStringLiteral("CUTRNMAST"), kClientColumns,
+                                    bookedContraValues(db, cv, QStringLiteral("V.BROKERCODE")),
                                     {QStringLiteral("REVERSECODE"), QStringLiteral("APFLAG")}, valid,
                                     kWaiting + QStringLiteral(" AND ") + contraTaken, &booked, QString(), false,
                                     &counted.contra, &serials);
@@ -802,8 +848,9 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
                                  "AND U.BRANCHCODE IN (SELECT W.USERID FROM {IMPORTLEGS} W WHERE ")
                       + kWaiting + QStringLiteral(") GROUP BY U.BRANCHCODE HAVING COUNT(*) > 1"),
                   QStringLiteral("two user-id records of one terminal user id"));
-    r.contraRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), clientColumns,
-                            contraValues(QStringLiteral("COALESCE(U.BROKERCODE, :broker)")), {},
+    NamedSql cv = v;
+    r.contraRows = copyRows(db, cv, QStringLiteral("CUTRNMAST"), clientColumns,
+                            bookedContraValues(db, cv, QStringLiteral("U.BROKERCODE")), {},
                             QStringLiteral("{IMPORTLEGS} W LEFT JOIN {CUBRANCHFILE} U ON U.BRANCHCODE = W.USERID "
                                            "AND U.RECORDTYPE IS NULL AND U.EXCHANGE = :exchange"),
                             kWaiting + QStringLiteral(" AND ") + contra, &booked, QString(), false, &counted.contra, &serials);

@@ -440,6 +440,59 @@ private Q_SLOTS:
                                      "NSE BRK01 27 ", "NSE C001 27 24", "NSE C002 29 ", "NSE C404  "}));
     }
 
+    // A contra row's client state code is its own client's: the code it is
+    // booked under (a listed client's own state, none for a code the master
+    // lacks) or the broker's (its own, the exchange's default, or none when
+    // the master lacks the broker), on each way of finding the contra code.
+    void contraStateCodes_data()
+    {
+        QTest::addColumn<int>("way"); // 0 reverse codes, 1 terminal broker codes, 2 user-id wise
+        QTest::addColumn<QString>("broker"); // the broker's state code; "-" leaves it out of the master
+        QTest::addColumn<QString>("brokerRow");
+        for (int way : {0, 1, 2}) {
+            const QByteArray w = QByteArray::number(way);
+            QTest::newRow(QByteArray(w + " own state").constData()) << way << QStringLiteral("33") << QStringLiteral("BRK01 33");
+            QTest::newRow(QByteArray(w + " default").constData()) << way << QString() << QStringLiteral("BRK01 28");
+            QTest::newRow(QByteArray(w + " unlisted").constData()) << way << QStringLiteral("-") << QStringLiteral("BRK01 ");
+        }
+    }
+    void contraStateCodes()
+    {
+        QFETCH(int, way);
+        QFETCH(QString, broker);
+        QFETCH(QString, brokerRow);
+        TradeCompany c;
+        // Each exchange a default state of its own: the rows take their exchange's.
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET DEF_STCODE = CASE EXCHANGE WHEN 'NSE' THEN '28' WHEN 'BSE' THEN '26' "
+                                   "WHEN 'MCX' THEN '25' ELSE '24' END"));
+        if (broker == QLatin1String("-"))
+            c.db().exec(QStringLiteral("DELETE FROM {CUPARTYMST} WHERE PAR_CODE = 'BRK01'"));
+        else if (!broker.isEmpty())
+            c.db().exec(QStringLiteral("UPDATE {CUPARTYMST} SET GSTSTATECODE = ? WHERE PAR_CODE = 'BRK01'"), {broker});
+        CompanySettings s;
+        s.UseReverseCodeMaster = way == 0;
+        s.ContraOnTerminalBrokerCode = way == 1;
+        const QStringList codes = {QStringLiteral("C002"), QStringLiteral("NOSUCH")};
+        for (int i = 0; i < 3; ++i) {
+            LegRow l;
+            l.org = QStringLiteral("X%1").arg(i);
+            l.user = QStringLiteral("10%1").arg(i);
+            leg(c, i + 1, l);
+            if (way == 0) // the third the broker's own code
+                c.db().exec(QStringLiteral("INSERT INTO {CUREVERSE_CODE} (CODE, REVERSE, EXCHANGE) VALUES (?, ?, 'NSE')"),
+                            {l.org, i == 2 ? QStringLiteral("BRK01") : codes[i]});
+            else if (i < 2) // the third booked under the broker
+                c.terminal(QStringLiteral("NSE"), way == 1 ? QStringLiteral("V") : QString(), way == 1 ? l.org : l.user,
+                           QStringLiteral("C001"), {}, {}, {}, codes[i]);
+        }
+        transfer(c, s, way == 2);
+        QStringList out;
+        auto q = c.db().query(QStringLiteral("SELECT CLIENTCODE, CLIENT_STATECD FROM {CUTRNMAST} ORDER BY CLIENTCODE"));
+        while (q.next())
+            out << q.text(0) + QLatin1Char(' ') + q.text(1);
+        QCOMPARE(out, QStringList({brokerRow, "C001 28", "C001 28", "C001 28", "C002 29", "NOSUCH "}));
+    }
+
     // The terminal's remark, cut to the column, for the trades of its user id and CTCL id.
     void terminalRemarks()
     {
