@@ -8,7 +8,6 @@
 
 #include "core/Decimal.h"
 #include "db/BulkLoad.h"
-#include "db/RowReader.h"
 #include "db/SchemaRunner.h"
 #include "masters/ContractName.h"
 #include "schema/Schema.h"
@@ -22,8 +21,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <string>
-#include <vector>
 
 using namespace kovra;
 
@@ -189,11 +186,9 @@ void greekImport(benchmark::State &state, db::Engine engine, bool transfer)
 }
 
 // The least the import writes: the day's legs as the import leaves them,
-// written again into a table of the legs table's columns and index, nothing
-// read from the file, parsed or mapped. Either copied within the engine, or
-// given to the bulk load as the texts of values already made (PostgreSQL's
-// COPY takes them faster than its own INSERT ... SELECT).
-void legsWrite(benchmark::State &state, db::Engine engine, bool throughBulkLoad)
+// copied within the engine (nothing read from the file, nothing parsed or
+// mapped) into a table of the legs table's columns and index.
+void BM_LegsWrite(benchmark::State &state, db::Engine engine)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -212,48 +207,13 @@ void legsWrite(benchmark::State &state, db::Engine engine, bool throughBulkLoad)
             state.SkipWithError("the import failed");
             break;
         }
-        QStringList columns;
-        for (const db::Column &c : copy.columns)
-            columns << c.name;
-        // Every value's text, one after another; a null is an empty place.
-        std::string texts;
-        std::vector<qsizetype> ends;
-        std::vector<bool> nulls;
-        if (throughBulkLoad) {
-            db::RowReader r(company.db(), QStringLiteral("SELECT %1 FROM {IMPORTLEGS} ORDER BY IMP_ID").arg(columns.join(QStringLiteral(", "))));
-            while (r.next())
-                for (int i = 0; i < columns.size(); ++i) {
-                    const QByteArrayView v = r.text(i);
-                    texts.append(v.data(), size_t(v.size()));
-                    ends.push_back(qsizetype(texts.size()));
-                    nulls.push_back(r.isNull(i));
-                }
-        }
         state.ResumeTiming();
         db::Transaction tx(company.db());
-        if (throughBulkLoad) {
-            db::BulkLoad load(company.db(), QStringLiteral("IMPORTLEGS_COPY"), columns, db::BulkLoad::Mode::Grouped);
-            qsizetype from = 0;
-            for (size_t cell = 0; cell < ends.size(); ++cell) {
-                if (cell % size_t(columns.size()) == 0)
-                    load.beginRow(qint64(cell / size_t(columns.size())) + 1);
-                if (nulls[cell])
-                    load.null();
-                else
-                    load.text(QByteArrayView(texts.data() + from, ends[cell] - from));
-                from = ends[cell];
-            }
-            load.finish();
-        } else {
-            company.db().exec(QStringLiteral("INSERT INTO {IMPORTLEGS_COPY} SELECT * FROM {IMPORTLEGS}"));
-        }
+        company.db().exec(QStringLiteral("INSERT INTO {IMPORTLEGS_COPY} SELECT * FROM {IMPORTLEGS}"));
         tx.commit();
     }
     state.counters["lines"] = lineCount();
 }
-
-void BM_LegsCopy(benchmark::State &state, db::Engine engine) { legsWrite(state, engine, false); }
-void BM_LegsLoad(benchmark::State &state, db::Engine engine) { legsWrite(state, engine, true); }
 
 void BM_GreekImport(benchmark::State &state, db::Engine engine) { greekImport(state, engine, false); }
 void BM_GreekImportTransfer(benchmark::State &state, db::Engine engine) { greekImport(state, engine, true); }
@@ -267,16 +227,13 @@ int main(int argc, char **argv)
         bench::add("RawLoad", e, BM_RawLoad)->Iterations(1);
         bench::add("GreekImport", e, BM_GreekImport)->Iterations(1);
         bench::add("GreekImportTransfer", e, BM_GreekImportTransfer)->Iterations(1);
-        bench::add("LegsCopy", e, BM_LegsCopy)->Iterations(1);
-        bench::add("LegsLoad", e, BM_LegsLoad)->Iterations(1);
+        bench::add("LegsWrite", e, BM_LegsWrite)->Iterations(1);
         bench::ratio(std::string("Greek import / raw load, ") + bench::engineName(e), bench::name("GreekImport", e),
                      bench::name("RawLoad", e), 2.0);
         bench::ratio(std::string("Greek import with transfer / raw load, ") + bench::engineName(e),
                      bench::name("GreekImportTransfer", e), bench::name("RawLoad", e), 2.0);
         bench::ratio(std::string("floor: the legs alone, copied in the engine / raw load, ") + bench::engineName(e),
-                     bench::name("LegsCopy", e), bench::name("RawLoad", e), 2.0);
-        bench::ratio(std::string("floor: the legs alone, made values through the bulk load / raw load, ") + bench::engineName(e),
-                     bench::name("LegsLoad", e), bench::name("RawLoad", e), 2.0);
+                     bench::name("LegsWrite", e), bench::name("RawLoad", e), 2.0);
     }
     return bench::run(argc, argv);
 }
