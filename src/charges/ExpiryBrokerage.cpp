@@ -32,7 +32,7 @@ TradeOutcome priceClosingRow(const Slab *slab, bool symbolSlab, const ClientBrok
     if (slab) {
         const Decimal expiry = slab->optionExpiry.value_or(Decimal());
         const Decimal fixMin = slab->fixMin.value_or(Decimal());
-        if (symbolSlab || slab->basisOrValue() == kValueBasis) {
+        if (symbolSlab || slab->valueBasis()) {
             const Decimal x = row.price * expiry / Decimal(100);
             rate = x < fixMin ? fixMin : x;
         } else {

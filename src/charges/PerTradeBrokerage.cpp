@@ -13,8 +13,7 @@ TradeOutcome priceTradeBySlab(const Slab *slab, const ClientBrokerage &settings,
     if (slab) {
         const Decimal fixedBrok = slab->fixedBrok.value_or(Decimal());
         const Decimal fixMin = slab->fixMin.value_or(Decimal());
-        // An empty basis is the value basis (see Slab::basisOrValue).
-        if (slab->basis.isEmpty() || slab->basis == kValueBasis) {
+        if (slab->valueBasis()) {
             Decimal base = trade.price;
             if (strikePremium)
                 base += trade.strike.value_or(Decimal());

@@ -758,7 +758,7 @@ TradeOutcome priceSameDayTrade(const Slab *slab, const ClientBrokerage &settings
         const Decimal rate = buy ? slab->fixedBrok.value_or(Decimal()) : slab->fixedBrokSale.value_or(Decimal());
         const Decimal fixMin = slab->fixMin.value_or(Decimal());
         const Decimal v = trade.price * rate / Decimal(100);
-        if (slab->basisOrValue() == kValueBasis) {
+        if (slab->valueBasis()) {
             unitMinimum = !rate.isZero() && v < fixMin;
             u = unitMinimum ? fixMin : v;
         } else {
@@ -845,7 +845,7 @@ int BcalSDNew(db::Database &db, const QString &exchange, const QString &client, 
         // Only the client's own same-day slabs count here; the client code
         // stands for itself, "COMMON" is never reached by these steps.
         const Slab *slab = slabs.resolve(SlabResolver::sameDaySteps(), client, tradeDate, QString(), t.instrument);
-        if (slab && slab->basisOrValue() != kValueBasis && !lot)
+        if (slab && !slab->valueBasis() && !lot)
             continue; // no usable lot: the trade keeps what it had
         const TradeOutcome o = priceSameDayTrade(slab, settings, t, lot);
         QString set = QStringLiteral("BROKROUND = ?");

@@ -29,6 +29,8 @@ struct Slab {
 
     // The basis as every reader takes it: empty reads as "Value".
     QString basisOrValue() const { return basis.isEmpty() ? QStringLiteral("Value") : basis; }
+    // Whether that basis is "Value", without a copy of the text.
+    bool valueBasis() const { return basis.isEmpty() || basis == QLatin1String("Value"); }
     bool validOn(const QDate &date) const { return from <= date && date <= to; }
 };
 

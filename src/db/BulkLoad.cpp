@@ -757,16 +757,22 @@ private:
         }
         for (int r = 0; r < held; ++r) {
             bindHeld(m_stmt, r, 1);
-            const int rc = sqlite3_step(m_stmt);
-            if (rc == SQLITE_DONE) {
-                sqlite3_reset(m_stmt);
-                continue;
-            }
-            const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
-            sqlite3_reset(m_stmt);
-            throw BulkLoadError(m_lines[size_t(r)], why);
+            insertBound(m_lines[size_t(r)]);
         }
         keepHalfRow();
+    }
+    // The one-row statement stepped with the values bound; a row refused
+    // names its source line.
+    void insertBound(qint64 line)
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_DONE) {
+            sqlite3_reset(m_stmt);
+            return;
+        }
+        const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
+        sqlite3_reset(m_stmt);
+        throw BulkLoadError(line, why);
     }
 
     sqlite3_stmt *prepareOrThrow(const QString &sql)
@@ -825,14 +831,7 @@ private:
         }
         if (m_staged)
             sqlite3_bind_int64(m_stmt, m_width + 1, m_line);
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_DONE) {
-            sqlite3_reset(m_stmt);
-            return;
-        }
-        const QString why = QString::fromUtf8(sqlite3_errmsg(m_handle));
-        sqlite3_reset(m_stmt);
-        throw BulkLoadError(m_line, why);
+        insertBound(m_line);
     }
     void sendBatch() override
     {

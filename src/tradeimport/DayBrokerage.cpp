@@ -120,71 +120,33 @@ bool isKey(const QByteArray &key, QByteArrayView client, QByteArrayView exchange
         && key.endsWith(exchange);
 }
 
-// The clients of a read, found by their key's bytes as the rows come: an
-// open table of the clients' places, kept at most half full. A row's client
-// is found without a key built for it.
+// The clients of a read by exchange and code, found from a row's bytes
+// without a key made for the row.
 class ClientIndex {
 public:
-    static quint64 hashOf(QByteArrayView client, QByteArrayView exchange)
+    // The place of the client, or -1.
+    qsizetype find(QByteArrayView client, QByteArrayView exchange) const
     {
-        quint64 h = 14695981039346656037ULL;
-        auto add = [&h](char c) {
-            h ^= quint8(c);
-            h *= 1099511628211ULL;
-        };
-        for (char c : client)
-            add(c);
-        add('\0');
-        for (char c : exchange)
-            add(c);
-        return h;
+        for (const auto &[name, clients] : m_exchanges)
+            if (name == exchange) {
+                const auto it = clients.constFind(QByteArray::fromRawData(client.data(), client.size()));
+                return it == clients.constEnd() ? -1 : *it;
+            }
+        return -1;
     }
-    // The place of the client whose key `keyOf` gives, or -1.
-    template <typename KeyOf>
-    qsizetype find(quint64 hash, QByteArrayView client, QByteArrayView exchange, const KeyOf &keyOf) const
+    void insert(QByteArrayView client, QByteArrayView exchange, qsizetype place)
     {
-        if (m_slots.empty())
-            return -1;
-        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-            const Slot &s = m_slots[i];
-            if (s.place < 0)
-                return -1;
-            if (s.hash == hash && isKey(keyOf(s.place), client, exchange))
-                return s.place;
-        }
-    }
-    void insert(quint64 hash, qsizetype place)
-    {
-        if (2 * (m_count + 1) > m_slots.size())
-            grow();
-        put(hash, place);
-        ++m_count;
+        for (auto &[name, clients] : m_exchanges)
+            if (name == exchange) {
+                clients.insert(client.toByteArray(), place);
+                return;
+            }
+        m_exchanges.push_back({exchange.toByteArray(), {{client.toByteArray(), place}}});
     }
 
 private:
-    struct Slot {
-        quint64 hash = 0;
-        qsizetype place = -1;
-    };
-    void put(quint64 hash, qsizetype place)
-    {
-        size_t i = hash & m_mask;
-        while (m_slots[i].place >= 0)
-            i = (i + 1) & m_mask;
-        m_slots[i] = {hash, place};
-    }
-    void grow()
-    {
-        std::vector<Slot> old = std::move(m_slots);
-        m_slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
-        m_mask = m_slots.size() - 1;
-        for (const Slot &s : old)
-            if (s.place >= 0)
-                put(s.hash, s.place);
-    }
-    std::vector<Slot> m_slots;
-    size_t m_mask = 0;
-    size_t m_count = 0;
+    // A read holds the rows of an exchange or two.
+    std::vector<std::pair<QByteArray, QHash<QByteArray, qsizetype>>> m_exchanges;
 };
 
 // The work table is emptied of the slice's outcomes before a pricing loads
@@ -362,8 +324,7 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
             const QByteArrayView x = r.text(2);
             if (!known || !isKey(states[current].key, c, x)) {
                 known = true;
-                const quint64 hash = ClientIndex::hashOf(c, x);
-                qsizetype place = stateOf.find(hash, c, x, [&states](qsizetype i) -> const QByteArray & { return states[size_t(i)].key; });
+                qsizetype place = stateOf.find(c, x);
                 if (place < 0) {
                     ClientState n;
                     n.client = QString::fromUtf8(c);
@@ -375,7 +336,7 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
                         n.resolver = &e->second.slabs->of(n.client);
                     }
                     place = qsizetype(states.size());
-                    stateOf.insert(hash, place);
+                    stateOf.insert(c, x, place);
                     states.push_back(std::move(n));
                 }
                 current = size_t(place);
