@@ -4,6 +4,12 @@
 // client, contract and side), in the same process; prints both and their
 // ratio. SQLite always; PostgreSQL too when KOVRA_TEST_DB=postgres and the PG*
 // variables name a server (scripts/with-postgres).
+//
+// Beside them, the floor: that SELECT and the least the run writes, its rows
+// copied within the engine into tables of their columns and indexes (the
+// day's charge rows and ledger lines, the cut rows' copies) and the day's
+// same-day flags written again in place, in one transaction. Nothing is
+// priced, paired or summed there.
 #include "BenchSupport.h"
 
 #include "billing/CustodialRun.h"
@@ -139,6 +145,55 @@ void generate(db::Database &db)
         db.exec(QStringLiteral("ANALYZE {%1}").arg(QLatin1String(table)));
 }
 
+// The tables the floor copies the run's rows into, each a twin of one the run writes.
+const QStringList kCopied{QStringLiteral("CUST_CUCHARGES"), QStringLiteral("PARTYTRN"), QStringLiteral("CUCTRNMAST")};
+
+db::Catalogue withCopies()
+{
+    db::Catalogue c = schema::fullCatalogue();
+    const db::Catalogue resolved = c.resolved();
+    for (const QString &name : kCopied) {
+        db::TableDecl copy = *resolved.table(name);
+        copy.name = name + QStringLiteral("_COPY");
+        for (db::Index &i : copy.indexes)
+            i.name += QStringLiteral("_COPY");
+        copy.retiredIndexes.clear();
+        c.add(copy);
+    }
+    return c;
+}
+
+// Seconds the run's least writes take (see the top).
+double floorWrites(db::Database &db, const billing::CustodialRequest &r)
+{
+    const QVariantList day{r.tradeDate, r.exchange};
+    QElapsedTimer t;
+    t.start();
+    db::Transaction tx(db);
+    // KOVRA_BENCH_STEPS: when each write ended.
+    const bool steps = qEnvironmentVariableIsSet("KOVRA_BENCH_STEPS");
+    auto lap = [&](const char *what) {
+        if (steps)
+            std::printf("floor: %s by %lld ms\n", what, t.elapsed());
+    };
+    db.exec(QStringLiteral("INSERT INTO {CUST_CUCHARGES_COPY} SELECT * FROM {CUST_CUCHARGES} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), day);
+    lap("charges");
+    db.exec(QStringLiteral("INSERT INTO {PARTYTRN_COPY} SELECT * FROM {PARTYTRN} WHERE VALUE_DATE = ? AND EXCHANGE = ?"), day);
+    lap("ledger");
+    db.exec(QStringLiteral("INSERT INTO {CUCTRNMAST_COPY} SELECT * FROM {CUCTRNMAST} WHERE TRN_SLNO IN "
+                           "(SELECT ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?)"),
+            day);
+    lap("cuts");
+    db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKFLAG = BROKFLAG WHERE TRADE_DATE = ? AND EXCHANGE = ? AND BROKFLAG IS NOT NULL"), day);
+    lap("flags");
+    tx.commit();
+    lap("commit");
+    const double seconds = t.nsecsElapsed() / 1e9;
+    for (const QString &name : kCopied)
+        db.exec(QStringLiteral("DELETE FROM {%1_COPY}").arg(name));
+    return seconds;
+}
+
 void BM_CustodialRun(benchmark::State &state)
 {
     const auto engine = state.range(0) == 0 ? db::Engine::Sqlite : db::Engine::Postgres;
@@ -146,7 +201,7 @@ void BM_CustodialRun(benchmark::State &state)
         state.SkipWithError("no PostgreSQL server (run under scripts/with-postgres)");
         return;
     }
-    bench::Company company(engine, schema::fullCatalogue());
+    bench::Company company(engine, withCopies());
     db::Database &db = company.db();
     generate(db);
     billing::CustodialRequest r;
@@ -160,7 +215,7 @@ void BM_CustodialRun(benchmark::State &state)
         "SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, CASE WHEN TRN_QTY > 0 THEN 1 ELSE -1 END, SUM(ABS(TRN_QTY)), "
         "SUM(ABS(TRN_QTY) * TRADEPRICE) FROM {CUCTRNMAST} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
         "GROUP BY CLIENTCODE, SECURITYNAME, OPTIONTYPE, STRIKEPRICE, CASE WHEN TRN_QTY > 0 THEN 1 ELSE -1 END");
-    double selectSeconds = 0, runSeconds = 0;
+    double selectSeconds = 0, runSeconds = 0, floorSeconds = 0;
     qint64 groups = 0;
     billing::CustodialOutcome out;
     for (auto _ : state) {
@@ -193,6 +248,9 @@ void BM_CustodialRun(benchmark::State &state)
         state.SetIterationTime(run);
         if (out.vouchers != kClients || out.unposted != 0)
             state.SkipWithError("clients left without a voucher");
+        state.PauseTiming();
+        floorSeconds += plain + floorWrites(db, r);
+        state.ResumeTiming();
     }
     state.counters["trades"] = double(kTrades);
     state.counters["groups"] = double(groups);
@@ -201,6 +259,8 @@ void BM_CustodialRun(benchmark::State &state)
     state.counters["select_s"] = selectSeconds / state.iterations();
     state.counters["run_s"] = runSeconds / state.iterations();
     state.counters["ratio"] = runSeconds / selectSeconds;
+    state.counters["floor_s"] = floorSeconds / state.iterations();
+    state.counters["floor_ratio"] = floorSeconds / selectSeconds;
 }
 
 } // namespace
