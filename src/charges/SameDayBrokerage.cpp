@@ -4,6 +4,7 @@
 #include "db/BulkLoad.h"
 #include "db/RowReader.h"
 #include "db/TableDecl.h"
+#include "core/LineReader.h"
 #include "schema/Schema.h"
 
 #include <QHash>
@@ -59,17 +60,16 @@ QString groupWhere(const SameDayGroup &g, QVariantList &binds)
 struct PairRow {
     qint64 serial = 0;
     Decimal quantity; // signed
-    std::optional<Decimal> unit;
+    int place = 0;        // the row's place in its read
     bool flagged = false; // BROKFLAG already set
     char flag = 0;        // the flag it has: 'S' ("SD"), 'N' ("NN"), '?' (another), 0 (none)
 };
 
-// What the pairing of one group writes.
-struct PairPlan {
-    QList<qint64> sameDay; // flagged "SD"
-    QList<qint64> rest;    // flagged "NN"
+// The row a pairing cuts: the quantities and lots of its two halves.
+struct PairCut {
     bool cut = false;
-    qint64 cutSerial = 0;
+    qint64 serial = 0;
+    int place = 0;
     Decimal kept, remainder; // signed quantities of the cut row and of the row added
     std::optional<Decimal> keptUnit, restUnit;
 };
@@ -78,20 +78,23 @@ struct PairPlan {
 // otherwise the smaller side is "SD" and the larger side is walked in serial
 // order against the smaller side's total, the crossing row cut there, and the
 // larger side's unflagged rows after it "NN". A group bought or sold only is
-// left alone.
-PairPlan planPairing(const QList<PairRow> &rows)
+// left alone. `flag` hears each row flagged ('S' or 'N'), the smaller side
+// first; `unitOf` gives a row's lots (UNIT).
+template <class UnitOf, class Flag>
+PairCut planPairing(const PairRow *rows, qsizetype count, const UnitOf &unitOf, const Flag &flag)
 {
-    PairPlan plan;
+    PairCut plan;
+    const PairRow *const end = rows + count;
     Decimal bought, sold;
-    for (const PairRow &r : rows) {
-        if (r.quantity > Decimal())
-            bought += r.quantity;
-        else if (r.quantity < Decimal())
-            sold -= r.quantity;
+    for (const PairRow *r = rows; r != end; ++r) {
+        if (r->quantity > Decimal())
+            bought += r->quantity;
+        else if (r->quantity < Decimal())
+            sold -= r->quantity;
     }
     if (bought == sold) {
-        for (const PairRow &r : rows)
-            plan.sameDay << r.serial;
+        for (const PairRow *r = rows; r != end; ++r)
+            flag(*r, 'S');
         return plan;
     }
     const bool moreBought = bought > sold;
@@ -99,35 +102,37 @@ PairPlan planPairing(const QList<PairRow> &rows)
     if (target.isZero())
         return plan;
     auto onLarger = [moreBought](const PairRow &r) { return moreBought ? r.quantity > Decimal() : r.quantity < Decimal(); };
-    for (const PairRow &r : rows)
-        if (!r.quantity.isZero() && !onLarger(r))
-            plan.sameDay << r.serial;
+    for (const PairRow *r = rows; r != end; ++r)
+        if (!r->quantity.isZero() && !onLarger(*r))
+            flag(*r, 'S');
     Decimal running;
     bool done = false;
-    for (const PairRow &r : rows) {
+    for (const PairRow *row = rows; row != end; ++row) {
+        const PairRow &r = *row;
         if (!onLarger(r))
             continue;
         if (done) {
             if (!r.flagged)
-                plan.rest << r.serial;
+                flag(r, 'N');
             continue;
         }
         running += r.quantity.abs();
         if (running <= target) {
-            plan.sameDay << r.serial;
+            flag(r, 'S');
             done = running == target;
             continue;
         }
         const Decimal excess = running - target;
         const Decimal sign(r.quantity.sign());
         plan.cut = true;
-        plan.cutSerial = r.serial;
+        plan.serial = r.serial;
+        plan.place = r.place;
         plan.kept = sign * (r.quantity.abs() - excess);
         plan.remainder = sign * excess;
         // The row's lots follow its quantity on both halves.
-        if (r.unit) {
-            plan.keptUnit = (*r.unit * plan.kept / r.quantity).roundHalfAway(4);
-            plan.restUnit = (*r.unit * plan.remainder / r.quantity).roundHalfAway(4);
+        if (const std::optional<Decimal> unit = unitOf(r)) {
+            plan.keptUnit = (*unit * plan.kept / r.quantity).roundHalfAway(4);
+            plan.restUnit = (*unit * plan.remainder / r.quantity).roundHalfAway(4);
         }
         done = true;
     }
@@ -181,23 +186,29 @@ int setBFlag(db::Database &db, const SameDayGroup &group, SameDayCut *cut)
                 binds);
     }
     QList<PairRow> rows;
+    QList<std::optional<Decimal>> units;
     {
         QVariantList binds;
         const QString where = groupWhere(group, binds);
         auto q = db.query(QStringLiteral("SELECT TRN_SLNO, ") + exactSql(QStringLiteral("TRN_QTY")) + QStringLiteral(", ") + exactSql(QStringLiteral("UNIT"))
                               + QStringLiteral(", BROKFLAG FROM ") + table + QStringLiteral(" WHERE ") + where + QStringLiteral(" ORDER BY TRN_SLNO"),
                           binds);
-        while (q.next())
-            rows << PairRow{q.integer(0), exactDecimal(q.value(1)), exactNumber(q.value(2)), !q.value(3).isNull()};
+        while (q.next()) {
+            rows << PairRow{q.integer(0), exactDecimal(q.value(1)), int(rows.size()), !q.value(3).isNull()};
+            units << exactNumber(q.value(2));
+        }
     }
-    const PairPlan plan = planPairing(rows);
-    flagRows(db, group, plan.sameDay, QStringLiteral("SD"));
-    flagRows(db, group, plan.rest, QStringLiteral("NN"));
+    QList<qint64> sameDay, rest;
+    const PairCut plan = planPairing(
+        rows.constData(), rows.size(), [&](const PairRow &r) { return units.at(r.place); },
+        [&](const PairRow &r, char flag) { (flag == 'S' ? sameDay : rest) << r.serial; });
+    flagRows(db, group, sameDay, QStringLiteral("SD"));
+    flagRows(db, group, rest, QStringLiteral("NN"));
     if (!plan.cut)
         return 0;
     QVariantList binds;
     const QString where = groupWhere(group, binds) + QStringLiteral(" AND TRN_SLNO = ?");
-    binds << plan.cutSerial;
+    binds << plan.serial;
     const qint64 added = db.nextSequence();
     QVariantList insertBinds{added, plan.remainder.toVariant(), optionalNumber(plan.restUnit)};
     insertBinds += binds;
@@ -209,7 +220,7 @@ int setBFlag(db::Database &db, const SameDayGroup &group, SameDayCut *cut)
     cutBinds += binds;
     db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET BROKFLAG = 'SD', TRN_QTY = ?, UNIT = ? WHERE ") + where, cutBinds);
     if (cut)
-        *cut = SameDayCut{plan.cutSerial, added};
+        *cut = SameDayCut{plan.serial, added};
     return 1;
 }
 
@@ -242,21 +253,164 @@ void PrepareSameDayWorkTable(db::Database &db)
                         {{QStringLiteral("SAMEDAY_PAIRS_SLNO_IDX"), {QStringLiteral("TRN_SLNO")}, false}}});
 }
 
-namespace {
+// The day read's own helpers (a named namespace: the read's data holds them).
+namespace dayread {
 
-// A group's key as the read's texts give it: rows whose texts and strike are
-// the same share it.
-void rawKey(QByteArray &raw, QByteArrayView client, QByteArrayView contract, QByteArrayView optionType, const std::optional<Decimal> &strike)
+constexpr qint64 kTens[] = {1LL,
+                            10LL,
+                            100LL,
+                            1000LL,
+                            10000LL,
+                            100000LL,
+                            1000000LL,
+                            10000000LL,
+                            100000000LL,
+                            1000000000LL,
+                            10000000000LL,
+                            100000000000LL,
+                            1000000000000LL,
+                            10000000000000LL,
+                            100000000000000LL,
+                            1000000000000000LL,
+                            10000000000000000LL,
+                            100000000000000000LL,
+                            1000000000000000000LL};
+
+// A number of the read exactly as the engine holds it, taken from the row's
+// bytes: the engine's fixed point where it gives one, else the plain digits of
+// its text; any other text through the reader's exact parse. Nothing for null.
+std::optional<Decimal> numberAt(const db::RowReader &q, int i)
 {
-    raw.clear();
-    raw.append(client).append('\0').append(contract).append('\0').append(optionType).append('\0');
-    if (strike) {
-        const __int128 units = strike->units();
-        raw.append('V').append(reinterpret_cast<const char *>(&units), sizeof units);
-    }
+    if (q.isNull(i))
+        return std::nullopt;
+    qint64 units = 0;
+    int places = 0;
+    if (q.fixedPoint(i, units, places) && places >= 0 && places <= Decimal::kPlaces)
+        return Decimal::fromUnits(__int128(units) * kTens[Decimal::kPlaces - places]);
+    if (const std::optional<FixedDecimal> f = FixedDecimal::parse(q.number(i)); f && f->scale >= 0 && f->scale <= Decimal::kPlaces)
+        return Decimal::fromUnits(__int128(f->units) * kTens[Decimal::kPlaces - f->scale]);
+    return q.decimal(i);
 }
 
-} // namespace
+// The distinct texts of one column of a read, numbered as they first come. A
+// row's text is found by its bytes, with no copy of them: the last text
+// found first, as rows of one client or contract often come together.
+class TextNumbers {
+public:
+    int find(QByteArrayView text) const
+    {
+        if (m_last >= 0 && QByteArrayView(m_texts.at(m_last)) == text)
+            return m_last;
+        const auto it = m_index.constFind(QByteArray::fromRawData(text.data(), text.size()));
+        if (it == m_index.cend())
+            return -1;
+        m_last = *it;
+        return *it;
+    }
+    int number(QByteArrayView text)
+    {
+        int n = find(text);
+        if (n < 0) {
+            n = int(m_texts.size());
+            m_texts.append(text.toByteArray());
+            m_index.insert(m_texts.constLast(), n);
+            m_strings.append(QString::fromUtf8(text));
+            m_last = n;
+        }
+        return n;
+    }
+    const QString &string(int n) const { return m_strings.at(n); }
+    const QStringList &strings() const { return m_strings; }
+
+private:
+    QHash<QByteArray, int> m_index;
+    QList<QByteArray> m_texts;
+    QStringList m_strings;
+    mutable int m_last = -1;
+};
+
+// A key as the numbers of its client, contract, option type and strike.
+struct DayKey {
+    int client = -1, contract = -1, optionType = -1, strike = -1;
+    bool operator==(const DayKey &) const = default;
+};
+
+// The keys of a read by their numbers: open addressing in one array.
+class KeyTable {
+public:
+    int find(const DayKey &k) const
+    {
+        if (m_slots.empty())
+            return -1;
+        for (size_t i = slotOf(k);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot &s = m_slots[i];
+            if (s.value < 0)
+                return -1;
+            if (s.key == k)
+                return s.value;
+        }
+    }
+    // A key not in the table yet.
+    void insert(const DayKey &k, int value)
+    {
+        if ((m_used + 1) * 2 > m_slots.size())
+            grow();
+        place(k, value);
+        ++m_used;
+    }
+
+private:
+    struct Slot {
+        DayKey key;
+        int value = -1;
+    };
+    size_t slotOf(const DayKey &k) const
+    {
+        quint64 h = quint64(quint32(k.client)) * 0x9E3779B97F4A7C15ULL;
+        h ^= ((quint64(quint32(k.contract)) << 32) | quint32(k.optionType)) * 0xC2B2AE3D27D4EB4FULL;
+        h ^= quint64(quint32(k.strike)) * 0x165667B19E3779F9ULL;
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ULL;
+        h ^= h >> 29;
+        return size_t(h) & (m_slots.size() - 1);
+    }
+    void place(const DayKey &k, int value)
+    {
+        size_t i = slotOf(k);
+        while (m_slots[i].value >= 0)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = Slot{k, value};
+    }
+    void grow()
+    {
+        std::vector<Slot> old = std::move(m_slots);
+        m_slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+        for (const Slot &s : old)
+            if (s.value >= 0)
+                place(s.key, s.value);
+    }
+    std::vector<Slot> m_slots;
+    size_t m_used = 0;
+};
+
+// The ranks of texts as QString orders them: equal texts share a rank.
+std::vector<int> ranksOf(const QStringList &texts)
+{
+    std::vector<int> order(size_t(texts.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return texts.at(a) < texts.at(b); });
+    std::vector<int> rank(order.size());
+    int r = -1;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || texts.at(order[i]) != texts.at(order[i - 1]))
+            ++r;
+        rank[size_t(order[i])] = r;
+    }
+    return rank;
+}
+
+} // namespace dayread
+
 
 struct SameDayDayRead::Data {
     QString tableName, table;
@@ -264,21 +418,42 @@ struct SameDayDayRead::Data {
     QString exchange, columns;
     RowSink sink;
     using Key = SameDayDayRead::Key;
-    QHash<QByteArray, int> keyIndex;   // by the row's raw key
+    // The texts of the keys' columns and their strikes, numbered; the keys
+    // by those numbers.
+    dayread::TextNumbers clients, contracts, optionTypes;
+    std::map<std::pair<bool, Decimal>, int> strikeIndex;
+    QList<std::optional<Decimal>> strikes;
+    dayread::KeyTable keyIndex;
     QList<Key> keys;
+    QList<dayread::DayKey> keyNumbers;   // of each key
     // The instruments of the day: a few, found again by their text without a copy of it.
     QList<QByteArray> instrumentTexts;
     QStringList instruments;
     struct Row {
         int key = 0, instrument = 0;
         qint64 serial = 0;
+        Decimal quantity;   // signed
+        Decimal unitValue;  // UNIT, when it has one
         bool numbered = true;
         bool gone = false;
-        Decimal quantity;   // signed
-        std::optional<Decimal> unit;
+        bool hasUnit = false;
         char flag = 0;   // 'S' ("SD"), 'N' ("NN"), '?' (another), 0 (none)
+        std::optional<Decimal> unit() const { return hasUnit ? std::optional<Decimal>(unitValue) : std::nullopt; }
     };
     QList<Row> rows;
+
+    int findStrike(const std::optional<Decimal> &strike) const
+    {
+        const auto it = strikeIndex.find(std::pair(strike.has_value(), strike.value_or(Decimal())));
+        return it == strikeIndex.end() ? -1 : it->second;
+    }
+    int strikeNumber(const std::optional<Decimal> &strike)
+    {
+        const auto [it, added] = strikeIndex.try_emplace(std::pair(strike.has_value(), strike.value_or(Decimal())), int(strikes.size()));
+        if (added)
+            strikes.append(strike);
+        return it->second;
+    }
 
     void read(db::Database &db, const QString &more, const QVariantList &moreBinds)
     {
@@ -290,17 +465,31 @@ struct SameDayDayRead::Data {
                             + (columns.isEmpty() ? QString() : QStringLiteral(", ") + columns) + QStringLiteral(" FROM ") + table
                             + QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = ? AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')") + more,
                         binds);
-        QByteArray raw;
+        // The last row's strike and key: rows of a key often come together.
+        std::optional<Decimal> lastStrike;
+        int lastStrikeNumber = -1;
+        dayread::DayKey lastKey;
+        int lastKeyIndex = -1;
         while (q.next()) {
-            const std::optional<Decimal> strike = q.decimal(3);
-            rawKey(raw, q.text(0), q.text(1), q.text(2), strike);
-            Row row;
-            auto k = keyIndex.constFind(raw);
-            if (k == keyIndex.cend()) {
-                k = keyIndex.insert(raw, int(keys.size()));
-                keys.append(Key{q.string(0), q.string(1), q.string(2), strike});
+            const std::optional<Decimal> strike = dayread::numberAt(q, 3);
+            if (lastStrikeNumber < 0 || strike != lastStrike) {
+                lastStrike = strike;
+                lastStrikeNumber = strikeNumber(strike);
             }
-            row.key = *k;
+            const dayread::DayKey k{clients.number(q.text(0)), contracts.number(q.text(1)), optionTypes.number(q.text(2)), lastStrikeNumber};
+            Row row;
+            if (lastKeyIndex < 0 || !(k == lastKey)) {
+                int index = keyIndex.find(k);
+                if (index < 0) {
+                    index = int(keys.size());
+                    keyIndex.insert(k, index);
+                    keys.append(Key{clients.string(k.client), contracts.string(k.contract), optionTypes.string(k.optionType), strike});
+                    keyNumbers.append(k);
+                }
+                lastKey = k;
+                lastKeyIndex = index;
+            }
+            row.key = lastKeyIndex;
             const QByteArrayView instrumentText = q.text(4);
             while (row.instrument < instrumentTexts.size() && QByteArrayView(instrumentTexts.at(row.instrument)) != instrumentText)
                 ++row.instrument;
@@ -310,8 +499,11 @@ struct SameDayDayRead::Data {
             }
             row.serial = q.integer(5);
             row.numbered = !q.isNull(5);
-            row.quantity = q.decimal(6).value_or(Decimal());
-            row.unit = q.decimal(7);
+            row.quantity = dayread::numberAt(q, 6).value_or(Decimal());
+            if (const std::optional<Decimal> unit = dayread::numberAt(q, 7)) {
+                row.unitValue = *unit;
+                row.hasUnit = true;
+            }
             if (!q.isNull(8)) {
                 const QByteArrayView f = q.text(8);
                 row.flag = f == "SD" ? 'S' : f == "NN" ? 'N' : '?';
@@ -376,9 +568,10 @@ void SameDayDayRead::readAgain(db::Database &db, const QList<qint64> &serials, c
 
 int SameDayDayRead::findKey(QByteArrayView client, QByteArrayView contract, QByteArrayView optionType, const std::optional<Decimal> &strike) const
 {
-    QByteArray raw;
-    rawKey(raw, client, contract, optionType, strike);
-    return d->keyIndex.value(raw, -1);
+    const dayread::DayKey k{d->clients.find(client), d->contracts.find(contract), d->optionTypes.find(optionType), d->findStrike(strike)};
+    if (k.client < 0 || k.contract < 0 || k.optionType < 0 || k.strike < 0)
+        return -1;
+    return d->keyIndex.find(k);
 }
 
 int SameDayDayRead::keyOf(int place) const { return d->rows.at(place).key; }
@@ -389,52 +582,33 @@ const QString &SameDayDayRead::instrument(int instrument) const { return d->inst
 
 namespace {
 
-// The places of keys in the order of their texts, then strike: every text
-// column's distinct texts sorted once, the keys then sorted by numbers.
-int placeKeys(const QList<SameDayDayRead::Key> &keys, SameDayDayRead::StrikeOrder strikeOrder, std::vector<int> &placeOf)
+// The places of keys in the order of their texts, then strike: each column's
+// distinct texts ranked once, the keys then sorted by those ranks.
+int placeKeys(const SameDayDayRead::Data &day, SameDayDayRead::StrikeOrder strikeOrder, std::vector<int> &placeOf)
 {
-    using Key = SameDayDayRead::Key;
-    const size_t n = size_t(keys.size());
-    std::vector<std::array<int, 4>> ranks(n);
-    auto rankTexts = [&](int column, auto textOf) {
-        QHash<QString, int> index;
-        QStringList texts;
-        std::vector<int> id(n);
-        for (size_t k = 0; k < n; ++k) {
-            const QString text = textOf(keys.at(qsizetype(k)));
-            auto it = index.constFind(text);
-            if (it == index.cend()) {
-                it = index.insert(text, int(texts.size()));
-                texts.append(text);
-            }
-            id[k] = *it;
-        }
-        std::vector<int> order(size_t(texts.size()));
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return texts.at(a) < texts.at(b); });
-        std::vector<int> rank(order.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            rank[size_t(order[i])] = int(i);
-        for (size_t k = 0; k < n; ++k)
-            ranks[k][size_t(column)] = rank[size_t(id[k])];
-    };
-    rankTexts(0, [](const Key &k) { return k.client; });
-    rankTexts(1, [](const Key &k) { return k.contract; });
-    rankTexts(2, [](const Key &k) { return k.optionType; });
+    const size_t n = size_t(day.keys.size());
+    const std::vector<int> clientRank = dayread::ranksOf(day.clients.strings());
+    const std::vector<int> contractRank = dayread::ranksOf(day.contracts.strings());
+    const std::vector<int> optionRank = dayread::ranksOf(day.optionTypes.strings());
+    std::vector<int> strikeRank;
     if (strikeOrder == SameDayDayRead::StrikeOrder::Text) {
-        rankTexts(3, [](const Key &k) { return k.strike ? k.strike->toString() : QString(); });
+        QStringList texts;
+        texts.reserve(day.strikes.size());
+        for (const std::optional<Decimal> &s : day.strikes)
+            texts.append(s ? s->toString() : QString());
+        strikeRank = dayread::ranksOf(texts);
     } else {
-        // None first, then by value: the day has few strikes.
-        std::map<std::pair<bool, Decimal>, int> strikes;
-        for (const Key &k : keys)
-            strikes.emplace(std::pair(k.strike.has_value(), k.strike.value_or(Decimal())), 0);
+        // None first, then by value: the strikes are numbered in that order.
+        strikeRank.assign(size_t(day.strikes.size()), 0);
         int rank = 0;
-        for (auto &[strike, r] : strikes)
-            r = rank++;
-        for (size_t k = 0; k < n; ++k) {
-            const Key &key = keys.at(qsizetype(k));
-            ranks[k][3] = strikes.at(std::pair(key.strike.has_value(), key.strike.value_or(Decimal())));
-        }
+        for (const auto &[strike, number] : day.strikeIndex)
+            strikeRank[size_t(number)] = rank++;
+    }
+    std::vector<std::array<int, 4>> ranks(n);
+    for (size_t k = 0; k < n; ++k) {
+        const dayread::DayKey &key = day.keyNumbers.at(qsizetype(k));
+        ranks[k] = {clientRank[size_t(key.client)], contractRank[size_t(key.contract)], optionRank[size_t(key.optionType)],
+                    strikeRank[size_t(key.strike)]};
     }
     std::vector<int> sorted(n);
     std::iota(sorted.begin(), sorted.end(), 0);
@@ -451,20 +625,40 @@ int placeKeys(const QList<SameDayDayRead::Key> &keys, SameDayDayRead::StrikeOrde
 
 } // namespace
 
-int SameDayDayRead::keyPlaces(StrikeOrder order, std::vector<int> &placeOf) const { return placeKeys(d->keys, order, placeOf); }
+int SameDayDayRead::keyPlaces(StrikeOrder order, std::vector<int> &placeOf) const { return placeKeys(*d, order, placeOf); }
 
 QList<QPair<QString, QString>> SameDayDayRead::clientsAndInstruments() const
 {
-    QSet<std::pair<int, int>> seen;
-    QList<QPair<QString, QString>> out;
-    for (const Data::Row &row : d->rows) {
-        if (row.gone || seen.contains({row.key, row.instrument}))
-            continue;
-        seen.insert({row.key, row.instrument});
-        out.append({d->keys.at(row.key).client, d->instruments.at(row.instrument)});
+    // Each client and instrument once, by their numbers; then in the order of their texts.
+    const qsizetype instrumentCount = d->instruments.size();
+    std::vector<quint64> pairs;
+    {
+        std::vector<bool> seen;
+        const qsizetype clientCount = d->clients.strings().size();
+        if (clientCount * instrumentCount <= qsizetype(d->rows.size()) * 4 + 4096)
+            seen.assign(size_t(clientCount * instrumentCount), false);
+        for (const Data::Row &row : d->rows) {
+            if (row.gone)
+                continue;
+            const int client = d->keyNumbers.at(row.key).client;
+            if (!seen.empty()) {
+                const size_t at = size_t(client) * size_t(instrumentCount) + size_t(row.instrument);
+                if (seen[at])
+                    continue;
+                seen[at] = true;
+            }
+            pairs.push_back((quint64(quint32(client)) << 32) | quint32(row.instrument));
+        }
     }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    const std::vector<int> clientRank = dayread::ranksOf(d->clients.strings());
+    const std::vector<int> instrumentRank = dayread::ranksOf(d->instruments);
+    auto ranked = [&](quint64 p) { return std::pair(clientRank[size_t(p >> 32)], instrumentRank[size_t(p & 0xffffffffU)]); };
+    std::sort(pairs.begin(), pairs.end(), [&](quint64 a, quint64 b) { return ranked(a) < ranked(b); });
+    pairs.erase(std::unique(pairs.begin(), pairs.end(), [&](quint64 a, quint64 b) { return ranked(a) == ranked(b); }), pairs.end());
+    QList<QPair<QString, QString>> out;
+    out.reserve(qsizetype(pairs.size()));
+    for (const quint64 p : pairs)
+        out.append({d->clients.string(int(p >> 32)), d->instruments.at(qsizetype(p & 0xffffffffU))});
     return out;
 }
 
@@ -480,62 +674,82 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
     const QString &exchange = day.exchange;
     const QString dayWhere = QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = ? AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
     const QVariantList dayBinds{tradeDate, exchange};
+    using Row = SameDayDayRead::Data::Row;
 
+    // The instruments of a group, in the order its rows bring them: a list
+    // through `sides`.
     struct Side {
         int instrument = 0;   // in the day's instruments
         bool bought = false, sold = false;
+        int next = -1;
     };
+    // A group's rows lie together in `groupRows`, from `first`.
     struct Group {
         int key = -1;   // the day's key of its first row
-        QList<PairRow> rows;
-        QList<Side> sides;
+        qsizetype first = 0, count = 0;
+        int side = -1;
         bool unnumbered = false;
     };
     // In the order of client, contract, option type and strike (as text).
     std::vector<Group> groups;
+    std::vector<Side> sides;
+    std::vector<PairRow> groupRows;
     bool unnumberedFlagged = false;
     // The groups of the rows still of the day (a group without rows is none).
     auto read = [&] {
         std::vector<int> placeOf;
-        groups.clear();
-        groups.resize(size_t(placeKeys(day.keys, SameDayDayRead::StrikeOrder::Text, placeOf)));
+        groups.assign(size_t(placeKeys(day, SameDayDayRead::StrikeOrder::Text, placeOf)), Group{});
+        sides.clear();
         unnumberedFlagged = false;
-        QList<Group *> byKey(day.keys.size(), nullptr);
-        for (const SameDayDayRead::Data::Row &r : day.rows) {
+        qsizetype live = 0;
+        for (const Row &r : day.rows) {
             if (r.gone)
                 continue;
-            Group *&last = byKey[r.key];
-            if (!last) {
-                last = &groups[size_t(placeOf[size_t(r.key)])];
-                if (last->rows.isEmpty())
-                    last->key = r.key;
-            }
-            Group &g = *last;
-            PairRow row{r.serial, r.quantity, r.unit, !replaceFlags && r.flag != 0};
-            row.flag = r.flag;
-            unnumberedFlagged = unnumberedFlagged || (!r.numbered && row.flag);
+            ++live;
+            Group &g = groups[size_t(placeOf[size_t(r.key)])];
+            if (g.count++ == 0)
+                g.key = r.key;
+            unnumberedFlagged = unnumberedFlagged || (!r.numbered && r.flag);
             g.unnumbered = g.unnumbered || !r.numbered;
-            auto side = std::find_if(g.sides.begin(), g.sides.end(), [&](const Side &s) { return s.instrument == r.instrument; });
-            if (side == g.sides.end()) {
-                g.sides.append(Side{r.instrument});
-                side = g.sides.end() - 1;
+            int *link = &g.side;
+            while (*link >= 0 && sides[size_t(*link)].instrument != r.instrument)
+                link = &sides[size_t(*link)].next;
+            if (*link < 0) {
+                *link = int(sides.size());
+                sides.push_back(Side{r.instrument});
             }
-            side->bought = side->bought || row.quantity > Decimal();
-            side->sold = side->sold || row.quantity < Decimal();
-            g.rows << row;
+            Side &side = sides[size_t(*link)];
+            side.bought = side.bought || r.quantity > Decimal();
+            side.sold = side.sold || r.quantity < Decimal();
+        }
+        qsizetype at = 0;
+        for (Group &g : groups) {
+            g.first = at;
+            at += g.count;
+            g.count = 0;
+        }
+        groupRows.assign(size_t(live), PairRow{});
+        for (qsizetype i = 0; i < day.rows.size(); ++i) {
+            const Row &r = day.rows.at(i);
+            if (r.gone)
+                continue;
+            Group &g = groups[size_t(placeOf[size_t(r.key)])];
+            groupRows[size_t(g.first + g.count++)] = PairRow{r.serial, r.quantity, int(i), !replaceFlags && r.flag != 0, r.flag};
         }
     };
     const QStringList &instruments = day.instruments;
     // Asked once per client and instrument.
-    QHash<std::pair<QString, int>, bool> answers;
+    QHash<quint64, bool> answers;
     auto chosen = [&](const Group &g) {
-        for (const Side &s : g.sides) {
-            if (!s.bought || !s.sold)
+        const int clientNumber = day.keyNumbers.at(g.key).client;
+        for (int s = g.side; s >= 0; s = sides[size_t(s)].next) {
+            const Side &side = sides[size_t(s)];
+            if (!side.bought || !side.sold)
                 continue;
-            const QString &client = day.keys.at(g.key).client;
-            auto it = answers.constFind({client, s.instrument});
+            const quint64 asked = (quint64(quint32(clientNumber)) << 32) | quint32(side.instrument);
+            auto it = answers.constFind(asked);
             if (it == answers.cend())
-                it = answers.insert({client, s.instrument}, paired(client, instruments.at(s.instrument)));
+                it = answers.insert(asked, paired(day.keys.at(g.key).client, instruments.at(side.instrument)));
             if (*it)
                 return true;
         }
@@ -546,7 +760,7 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
     // statement for each such group, then the day is read again).
     bool numbered = false;
     for (const Group &g : groups) {
-        if (g.rows.isEmpty() || !g.unnumbered || !chosen(g))
+        if (g.count == 0 || !g.unnumbered || !chosen(g))
             continue;
         QVariantList binds;
         const SameDayDayRead::Data::Key &k = day.keys.at(g.key);
@@ -556,41 +770,45 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
         numbered = true;
     }
     if (numbered) {
-        for (SameDayDayRead::Data::Row &r : day.rows)
+        for (Row &r : day.rows)
             r.gone = true;
         day.read(db, QString(), {});
         read();
     }
 
     SameDayDayResult out;
-    QList<PairPlan> plans;
-    for (Group &g : groups) {
-        if (g.rows.isEmpty() || !chosen(g))
+    // The flag each place of the read is to have: 'S', 'N', 'C' (cut,
+    // written with its cut) or 0 (none of this pairing).
+    std::vector<char> wanted(size_t(day.rows.size()), 0);
+    std::vector<PairCut> cuts;   // in group order
+    bool planned = false;
+    for (const Group &g : groups) {
+        if (g.count == 0 || !chosen(g))
             continue;
         ++out.groups;
-        std::sort(g.rows.begin(), g.rows.end(), [](const PairRow &a, const PairRow &b) { return a.serial < b.serial; });
-        PairPlan plan = planPairing(g.rows);
-        if (!plan.sameDay.isEmpty() || !plan.rest.isEmpty() || plan.cut)
-            plans << std::move(plan);
-    }
-    // The flag each row is to have, by serial ('C': cut, written with its cut).
-    QHash<qint64, char> wanted;
-    for (const PairPlan &p : plans) {
-        for (const qint64 serial : p.sameDay)
-            wanted.insert(serial, 'S');
-        for (const qint64 serial : p.rest)
-            wanted.insert(serial, 'N');
-        if (p.cut)
-            wanted.insert(p.cutSerial, 'C');
+        PairRow *const rows = groupRows.data() + g.first;
+        std::sort(rows, rows + g.count, [](const PairRow &a, const PairRow &b) { return a.serial < b.serial; });
+        PairCut cut = planPairing(
+            rows, g.count, [&](const PairRow &r) { return day.rows.at(r.place).unit(); },
+            [&](const PairRow &r, char flag) {
+                wanted[size_t(r.place)] = flag;
+                planned = true;
+            });
+        if (cut.cut) {
+            wanted[size_t(cut.place)] = 'C';
+            planned = true;
+            cuts.push_back(std::move(cut));
+        }
     }
     // Replacing the day's flags: the flag each row is to have, where it has another.
     QList<std::pair<qint64, char>> changed;
     if (replaceFlags) {
         for (const Group &g : groups)
-            for (const PairRow &row : g.rows) {
+            for (qsizetype i = g.first; i < g.first + g.count; ++i) {
+                const PairRow &row = groupRows[size_t(i)];
                 if (g.unnumbered && row.serial == 0)
                     continue;   // no serial: see below
-                const char w = wanted.value(row.serial, 0);
+                const char w = wanted[size_t(row.place)];
                 if (w != 'C' && w != row.flag)
                     changed.append({row.serial, w});
             }
@@ -601,42 +819,44 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
                     dayBinds);
     }
 
-    int cuts = 0;
-    for (const PairPlan &p : plans)
-        cuts += p.cut ? 1 : 0;
-    const QList<qint64> added = plans.isEmpty() && changed.isEmpty() ? QList<qint64>() : db.nextSequences(cuts);
+    const QList<qint64> added = !planned && changed.isEmpty() ? QList<qint64>() : db.nextSequences(int(cuts.size()));
     if (state) {
         // What the statements below leave: rows are reached by their serial.
-        QHash<qint64, const PairPlan *> cutPlans;
-        for (const PairPlan &p : plans)
-            if (p.cut)
-                cutPlans.insert(p.cutSerial, &p);
+        std::vector<std::pair<int, const PairCut *>> cutAt;   // by place
+        cutAt.reserve(cuts.size());
+        for (const PairCut &c : cuts)
+            cutAt.push_back({c.place, &c});
+        std::sort(cutAt.begin(), cutAt.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        auto nextCut = cutAt.cbegin();
         state->rows.clear();
         state->added.clear();
+        state->rows.reserve(day.rows.size());
         for (int i = 0; i < day.rows.size(); ++i) {
-            const SameDayDayRead::Data::Row &r = day.rows.at(i);
+            const Row &r = day.rows.at(i);
+            while (nextCut != cutAt.cend() && nextCut->first < i)
+                ++nextCut;
             if (r.gone) {
                 state->rows.append(SameDayRowState{0, Decimal(), true});
                 continue;
             }
             SameDayRowState s{r.flag, r.quantity};
+            const char w = wanted[size_t(i)];
             if (!r.numbered) {
                 if (replaceFlags)
                     s.flag = 0;
-            } else if (const auto w = wanted.constFind(r.serial); w != wanted.cend()) {
-                s.flag = *w == 'N' ? 'N' : 'S';
+            } else if (w) {
+                s.flag = w == 'N' ? 'N' : 'S';
             } else if (replaceFlags) {
                 s.flag = 0;
             }
-            if (r.numbered)
-                if (const auto c = cutPlans.constFind(r.serial); c != cutPlans.cend()) {
-                    s.quantity = (*c)->kept;
-                    state->added.append(SameDayAddedRow{i, SameDayRowState{'N', (*c)->remainder}});
-                }
+            if (r.numbered && nextCut != cutAt.cend() && nextCut->first == i) {
+                s.quantity = nextCut->second->kept;
+                state->added.append(SameDayAddedRow{i, SameDayRowState{'N', nextCut->second->remainder}});
+            }
             state->rows.append(s);
         }
     }
-    if (plans.isEmpty() && changed.isEmpty())
+    if (!planned && changed.isEmpty())
         return out;
 
     {
@@ -666,26 +886,21 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
         struct WorkRow {
             qint64 serial;
             QStringView flag;
-            const PairPlan *cut;   // the plan of a cut row
+            const PairCut *cut;   // the plan of a cut row
             qint64 added;
         };
+        auto flagText = [](char flag) { return flag == 'S' ? QStringView(u"SD") : flag == 'N' ? QStringView(u"NN") : QStringView(); };
         std::vector<WorkRow> work;
-        work.reserve(size_t(changed.size()));
+        work.reserve(size_t(changed.size()) + cuts.size());
         for (const auto &[serial, flag] : changed)
-            work.push_back({serial, flag == 'S' ? QStringView(u"SD") : flag == 'N' ? QStringView(u"NN") : QStringView(), nullptr, 0});
-        int next = 0;
-        for (const PairPlan &p : plans) {
-            if (!replaceFlags) {
-                for (const qint64 serial : p.sameDay)
-                    work.push_back({serial, u"SD", nullptr, 0});
-                for (const qint64 serial : p.rest)
-                    work.push_back({serial, u"NN", nullptr, 0});
-            }
-            if (p.cut) {
-                work.push_back({p.cutSerial, u"SD", &p, added[next]});
-                out.cuts << SameDayCut{p.cutSerial, added[next]};
-                ++next;
-            }
+            work.push_back({serial, flagText(flag), nullptr, 0});
+        if (!replaceFlags)
+            for (size_t i = 0; i < wanted.size(); ++i)
+                if (wanted[i] == 'S' || wanted[i] == 'N')
+                    work.push_back({day.rows.at(qsizetype(i)).serial, flagText(wanted[i]), nullptr, 0});
+        for (size_t c = 0; c < cuts.size(); ++c) {
+            work.push_back({cuts[c].serial, u"SD", &cuts[c], added[qsizetype(c)]});
+            out.cuts << SameDayCut{cuts[c].serial, added[qsizetype(c)]};
         }
         std::stable_sort(work.begin(), work.end(), [](const WorkRow &a, const WorkRow &b) { return a.serial < b.serial; });
         for (const WorkRow &row : work) {
@@ -693,9 +908,9 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
                 flagRow(row.serial, row.flag);
                 continue;
             }
-            const PairPlan &p = *row.cut;
+            const PairCut &p = *row.cut;
             load.beginRow(++line);
-            load.integer(p.cutSerial);
+            load.integer(p.serial);
             load.text(QStringView(u"SD"));
             load.number(p.kept);
             number(p.keptUnit);
