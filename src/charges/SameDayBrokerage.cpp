@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <array>
 #include <numeric>
@@ -292,6 +293,41 @@ std::optional<Decimal> numberAt(const db::RowReader &q, int i)
     return q.decimal(i);
 }
 
+// A hash of short texts, eight bytes at a time, each text's length mixed in
+// (the texts are the company's own codes and names).
+quint64 hashOn(quint64 h, QByteArrayView text)
+{
+    const char *p = text.data();
+    qsizetype n = text.size();
+    auto mix = [&h](quint64 w) {
+        h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+        h ^= h >> 32;
+    };
+    mix(quint64(n) + 0x9E3779B97F4A7C15ULL);
+    for (; n >= 8; p += 8, n -= 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        mix(w);
+    }
+    if (n > 0) {
+        quint64 w = 0;
+        std::memcpy(&w, p, size_t(n));
+        mix(w);
+    }
+    return h;
+}
+
+quint64 finished(quint64 h)
+{
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return h ^ (h >> 32);
+}
+
+quint64 hashOf(QByteArrayView text) { return finished(hashOn(0, text)); }
+
+bool same(QByteArrayView a, QByteArrayView b) { return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0); }
+
 // The distinct texts of one column of a read, numbered as they first come. A
 // row's text is found by its bytes, with no copy of them: the last text
 // found first, as rows of one client or contract often come together.
@@ -299,13 +335,20 @@ class TextNumbers {
 public:
     int find(QByteArrayView text) const
     {
-        if (m_last >= 0 && QByteArrayView(m_texts.at(m_last)) == text)
+        if (m_last >= 0 && same(m_texts.at(m_last), text))
             return m_last;
-        const auto it = m_index.constFind(QByteArray::fromRawData(text.data(), text.size()));
-        if (it == m_index.cend())
+        if (m_slots.empty())
             return -1;
-        m_last = *it;
-        return *it;
+        const quint64 h = hashOf(text);
+        for (size_t i = size_t(h) & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot &s = m_slots[i];
+            if (s.number < 0)
+                return -1;
+            if (s.hash == quint32(h >> 32) && same(m_texts.at(s.number), text)) {
+                m_last = s.number;
+                return s.number;
+            }
+        }
     }
     int number(QByteArrayView text)
     {
@@ -313,8 +356,11 @@ public:
         if (n < 0) {
             n = int(m_texts.size());
             m_texts.append(text.toByteArray());
-            m_index.insert(m_texts.constLast(), n);
             m_strings.append(QString::fromUtf8(text));
+            if (size_t(n + 1) * 2 > m_slots.size())
+                grow();
+            else
+                place(hashOf(text), n);
             m_last = n;
         }
         return n;
@@ -323,7 +369,25 @@ public:
     const QStringList &strings() const { return m_strings; }
 
 private:
-    QHash<QByteArray, int> m_index;
+    struct Slot {
+        quint32 hash = 0;   // the high half of the text's hash
+        int number = -1;
+    };
+    void place(quint64 h, int n)
+    {
+        size_t i = size_t(h) & (m_slots.size() - 1);
+        while (m_slots[i].number >= 0)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = Slot{quint32(h >> 32), n};
+    }
+    // Room for twice the texts, all of them placed again.
+    void grow()
+    {
+        m_slots.assign(std::max<size_t>(16, m_slots.size() * 2), Slot{});
+        for (int n = 0; n < m_texts.size(); ++n)
+            place(hashOf(m_texts.at(n)), n);
+    }
+    std::vector<Slot> m_slots;
     QList<QByteArray> m_texts;
     QStringList m_strings;
     mutable int m_last = -1;
@@ -335,62 +399,77 @@ struct DayKey {
     bool operator==(const DayKey &) const = default;
 };
 
-// The keys of a read by their numbers: open addressing in one array.
+// The keys of a read by their texts and strike: open addressing in one
+// array, the keys' texts one after another in one block, so that a row's key
+// is found with one hash of its bytes and a look at two places.
 class KeyTable {
 public:
-    int find(const DayKey &k) const
+    static quint64 hashOf(QByteArrayView client, QByteArrayView contract, QByteArrayView optionType, int strike)
+    {
+        return finished(hashOn(hashOn(hashOn(quint64(quint32(strike)) * 0x165667B19E3779F9ULL, client), contract), optionType));
+    }
+    int find(quint64 h, QByteArrayView client, QByteArrayView contract, QByteArrayView optionType, int strike) const
     {
         if (m_slots.empty())
             return -1;
-        for (size_t i = slotOf(k);; i = (i + 1) & (m_slots.size() - 1)) {
+        for (size_t i = size_t(h) & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
             const Slot &s = m_slots[i];
-            if (s.value < 0)
+            if (s.key < 0)
                 return -1;
-            if (s.key == k)
-                return s.value;
+            if (s.hash == h && is(s.key, client, contract, optionType, strike))
+                return s.key;
         }
     }
-    // A key not in the table yet.
-    void insert(const DayKey &k, int value)
+    // Whether key `key` has these texts and strike.
+    bool is(int key, QByteArrayView client, QByteArrayView contract, QByteArrayView optionType, int strike) const
     {
-        if ((m_used + 1) * 2 > m_slots.size())
+        const Entry &e = m_entries[size_t(key)];
+        if (e.strike != strike || e.sizes[0] != client.size() || e.sizes[1] != contract.size() || e.sizes[2] != optionType.size())
+            return false;
+        const char *p = m_bytes.constData() + e.offset;
+        return same(QByteArrayView(p, client.size()), client) && same(QByteArrayView(p + client.size(), contract.size()), contract)
+            && same(QByteArrayView(p + client.size() + contract.size(), optionType.size()), optionType);
+    }
+    // A key not in the table yet, numbered next.
+    int add(quint64 h, QByteArrayView client, QByteArrayView contract, QByteArrayView optionType, int strike)
+    {
+        const int key = int(m_entries.size());
+        m_entries.push_back(Entry{m_bytes.size(), {client.size(), contract.size(), optionType.size()}, strike, h});
+        m_bytes.append(client).append(contract).append(optionType);
+        if (m_entries.size() * 2 > m_slots.size())
             grow();
-        place(k, value);
-        ++m_used;
+        else
+            place(h, key);
+        return key;
     }
 
 private:
-    struct Slot {
-        DayKey key;
-        int value = -1;
+    struct Entry {
+        qsizetype offset;
+        qsizetype sizes[3];
+        int strike;
+        quint64 hash;
     };
-    size_t slotOf(const DayKey &k) const
+    struct Slot {
+        quint64 hash = 0;
+        int key = -1;
+    };
+    void place(quint64 h, int key)
     {
-        quint64 h = quint64(quint32(k.client)) * 0x9E3779B97F4A7C15ULL;
-        h ^= ((quint64(quint32(k.contract)) << 32) | quint32(k.optionType)) * 0xC2B2AE3D27D4EB4FULL;
-        h ^= quint64(quint32(k.strike)) * 0x165667B19E3779F9ULL;
-        h ^= h >> 31;
-        h *= 0xBF58476D1CE4E5B9ULL;
-        h ^= h >> 29;
-        return size_t(h) & (m_slots.size() - 1);
-    }
-    void place(const DayKey &k, int value)
-    {
-        size_t i = slotOf(k);
-        while (m_slots[i].value >= 0)
+        size_t i = size_t(h) & (m_slots.size() - 1);
+        while (m_slots[i].key >= 0)
             i = (i + 1) & (m_slots.size() - 1);
-        m_slots[i] = Slot{k, value};
+        m_slots[i] = Slot{h, key};
     }
     void grow()
     {
-        std::vector<Slot> old = std::move(m_slots);
-        m_slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
-        for (const Slot &s : old)
-            if (s.value >= 0)
-                place(s.key, s.value);
+        m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), Slot{});
+        for (size_t k = 0; k < m_entries.size(); ++k)
+            place(m_entries[k].hash, int(k));
     }
+    QByteArray m_bytes;
+    std::vector<Entry> m_entries;
     std::vector<Slot> m_slots;
-    size_t m_used = 0;
 };
 
 // The ranks of texts as QString orders them: equal texts share a rank.
@@ -468,7 +547,6 @@ struct SameDayDayRead::Data {
         // The last row's strike and key: rows of a key often come together.
         std::optional<Decimal> lastStrike;
         int lastStrikeNumber = -1;
-        dayread::DayKey lastKey;
         int lastKeyIndex = -1;
         while (q.next()) {
             const std::optional<Decimal> strike = dayread::numberAt(q, 3);
@@ -476,17 +554,17 @@ struct SameDayDayRead::Data {
                 lastStrike = strike;
                 lastStrikeNumber = strikeNumber(strike);
             }
-            const dayread::DayKey k{clients.number(q.text(0)), contracts.number(q.text(1)), optionTypes.number(q.text(2)), lastStrikeNumber};
+            const QByteArrayView client = q.text(0), contract = q.text(1), optionType = q.text(2);
             Row row;
-            if (lastKeyIndex < 0 || !(k == lastKey)) {
-                int index = keyIndex.find(k);
+            if (lastKeyIndex < 0 || !keyIndex.is(lastKeyIndex, client, contract, optionType, lastStrikeNumber)) {
+                const quint64 h = dayread::KeyTable::hashOf(client, contract, optionType, lastStrikeNumber);
+                int index = keyIndex.find(h, client, contract, optionType, lastStrikeNumber);
                 if (index < 0) {
-                    index = int(keys.size());
-                    keyIndex.insert(k, index);
+                    index = keyIndex.add(h, client, contract, optionType, lastStrikeNumber);
+                    const dayread::DayKey k{clients.number(client), contracts.number(contract), optionTypes.number(optionType), lastStrikeNumber};
                     keys.append(Key{clients.string(k.client), contracts.string(k.contract), optionTypes.string(k.optionType), strike});
                     keyNumbers.append(k);
                 }
-                lastKey = k;
                 lastKeyIndex = index;
             }
             row.key = lastKeyIndex;
@@ -568,10 +646,10 @@ void SameDayDayRead::readAgain(db::Database &db, const QList<qint64> &serials, c
 
 int SameDayDayRead::findKey(QByteArrayView client, QByteArrayView contract, QByteArrayView optionType, const std::optional<Decimal> &strike) const
 {
-    const dayread::DayKey k{d->clients.find(client), d->contracts.find(contract), d->optionTypes.find(optionType), d->findStrike(strike)};
-    if (k.client < 0 || k.contract < 0 || k.optionType < 0 || k.strike < 0)
+    const int s = d->findStrike(strike);
+    if (s < 0)
         return -1;
-    return d->keyIndex.find(k);
+    return d->keyIndex.find(dayread::KeyTable::hashOf(client, contract, optionType, s), client, contract, optionType, s);
 }
 
 int SameDayDayRead::keyOf(int place) const { return d->rows.at(place).key; }
