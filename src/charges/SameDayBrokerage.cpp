@@ -939,21 +939,9 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
 
     {
         PairStage stage(db);
-        db::BulkLoad load(db, QString::fromLatin1(kPairTable),
-                          {QStringLiteral("TRN_SLNO"), QStringLiteral("BROKFLAG"), QStringLiteral("TRN_QTY"), QStringLiteral("UNIT"),
-                           QStringLiteral("ADDED_SLNO"), QStringLiteral("REST_QTY"), QStringLiteral("REST_UNIT")});
-        qint64 line = 0;
-        auto flagRow = [&](qint64 serial, QStringView flag) {
-            load.beginRow(++line);
-            load.integer(serial);
-            if (flag.isEmpty())
-                load.null();
-            else
-                load.text(flag);
-            for (int i = 0; i < 5; ++i)
-                load.null();
-        };
-        auto number = [&](const std::optional<Decimal> &d) {
+        const QStringList workColumns{QStringLiteral("TRN_SLNO"),   QStringLiteral("BROKFLAG"), QStringLiteral("TRN_QTY"),  QStringLiteral("UNIT"),
+                                      QStringLiteral("ADDED_SLNO"), QStringLiteral("REST_QTY"), QStringLiteral("REST_UNIT")};
+        auto number = [](db::BulkLoad &load, const std::optional<Decimal> &d) {
             if (d)
                 load.number(*d);
             else
@@ -964,42 +952,70 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
         struct WorkRow {
             qint64 serial;
             QStringView flag;
-            const PairCut *cut;   // the plan of a cut row
-            qint64 added;
         };
         auto flagText = [](char flag) { return flag == 'S' ? QStringView(u"SD") : flag == 'N' ? QStringView(u"NN") : QStringView(); };
         std::vector<WorkRow> work;
-        work.reserve(size_t(changed.size()) + cuts.size());
+        work.reserve(size_t(changed.size()));
         for (const auto &[serial, flag] : changed)
-            work.push_back({serial, flagText(flag), nullptr, 0});
+            work.push_back({serial, flagText(flag)});
         if (!replaceFlags)
             for (size_t i = 0; i < wanted.size(); ++i)
                 if (wanted[i] == 'S' || wanted[i] == 'N')
-                    work.push_back({day.rows.at(qsizetype(i)).serial, flagText(wanted[i]), nullptr, 0});
+                    work.push_back({day.rows.at(qsizetype(i)).serial, flagText(wanted[i])});
+        std::stable_sort(work.begin(), work.end(), [](const WorkRow &a, const WorkRow &b) { return a.serial < b.serial; });
+        // The cut rows, by serial too.
+        std::vector<std::pair<const PairCut *, qint64>> cutRows;   // with the serial of the row added
+        cutRows.reserve(cuts.size());
         for (size_t c = 0; c < cuts.size(); ++c) {
-            work.push_back({cuts[c].serial, u"SD", &cuts[c], added[qsizetype(c)]});
+            cutRows.push_back({&cuts[c], added[qsizetype(c)]});
             out.cuts << SameDayCut{cuts[c].serial, added[qsizetype(c)]};
         }
-        std::stable_sort(work.begin(), work.end(), [](const WorkRow &a, const WorkRow &b) { return a.serial < b.serial; });
-        for (const WorkRow &row : work) {
-            if (!row.cut) {
-                flagRow(row.serial, row.flag);
-                continue;
+        std::stable_sort(cutRows.begin(), cutRows.end(), [](const auto &a, const auto &b) { return a.first->serial < b.first->serial; });
+        qint64 line = 0;
+        auto loadFlags = [&] {
+            db::BulkLoad load(db, QString::fromLatin1(kPairTable), workColumns);
+            for (const WorkRow &row : work) {
+                load.beginRow(++line);
+                load.integer(row.serial);
+                if (row.flag.isEmpty())
+                    load.null();
+                else
+                    load.text(row.flag);
+                for (int i = 0; i < 5; ++i)
+                    load.null();
             }
-            const PairCut &p = *row.cut;
-            load.beginRow(++line);
-            load.integer(p.serial);
-            load.text(QStringView(u"SD"));
-            load.number(p.kept);
-            number(p.keptUnit);
-            load.integer(row.added);
-            load.number(p.remainder);
-            number(p.restUnit);
-        }
-        load.finish();
+            load.finish();
+        };
+        auto loadCuts = [&] {
+            db::BulkLoad load(db, QString::fromLatin1(kPairTable), workColumns);
+            for (const auto &[cut, addedSerial] : cutRows) {
+                load.beginRow(++line);
+                load.integer(cut->serial);
+                load.text(QStringView(u"SD"));
+                load.number(cut->kept);
+                number(load, cut->keptUnit);
+                load.integer(addedSerial);
+                load.number(cut->remainder);
+                number(load, cut->restUnit);
+            }
+            load.finish();
+        };
         // Statistics on both engines: without them SQLite takes the work
         // table for a large one and walks the whole day to reach its rows.
-        db.exec(QStringLiteral("ANALYZE ") + QString::fromLatin1(kPairTable));
+        // They are taken before the cut rows go in where there are other
+        // rows to take them from: the engines then take the cut rows for a
+        // few and reach each trade row of them through its serial's unique
+        // index, where a hash join would walk the whole day for them.
+        const QString analyze = QStringLiteral("ANALYZE ") + QString::fromLatin1(kPairTable);
+        if (!work.empty()) {
+            loadFlags();
+            db.exec(analyze);
+            if (!cutRows.empty())
+                loadCuts();
+        } else {
+            loadCuts();
+            db.exec(analyze);
+        }
     }
     const QString w = QString::fromLatin1(kPairTable);
     const QString joined = QStringLiteral(" AND t.TRADE_DATE = ? AND t.EXCHANGE = ? AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
