@@ -416,7 +416,7 @@ public:
             const Slot &s = m_slots[i];
             if (s.key < 0)
                 return -1;
-            if (s.hash == h && is(s.key, client, contract, optionType, strike))
+            if (s.hash == h && s.strike == strike && textsAt(s.offset, client, contract, optionType))
                 return s.key;
         }
     }
@@ -424,48 +424,62 @@ public:
     bool is(int key, QByteArrayView client, QByteArrayView contract, QByteArrayView optionType, int strike) const
     {
         const Entry &e = m_entries[size_t(key)];
-        if (e.strike != strike || e.sizes[0] != client.size() || e.sizes[1] != contract.size() || e.sizes[2] != optionType.size())
-            return false;
-        const char *p = m_bytes.constData() + e.offset;
-        return same(QByteArrayView(p, client.size()), client) && same(QByteArrayView(p + client.size(), contract.size()), contract)
-            && same(QByteArrayView(p + client.size() + contract.size(), optionType.size()), optionType);
+        return e.strike == strike && textsAt(e.offset, client, contract, optionType);
     }
     // A key not in the table yet, numbered next.
     int add(quint64 h, QByteArrayView client, QByteArrayView contract, QByteArrayView optionType, int strike)
     {
         const int key = int(m_entries.size());
-        m_entries.push_back(Entry{m_bytes.size(), {client.size(), contract.size(), optionType.size()}, strike, h});
+        m_entries.push_back(Entry{m_bytes.size(), h, strike});
+        for (const QByteArrayView text : {client, contract, optionType}) {
+            const qint64 size = text.size();
+            m_bytes.append(reinterpret_cast<const char *>(&size), sizeof size);
+        }
         m_bytes.append(client).append(contract).append(optionType);
         if (m_entries.size() * 2 > m_slots.size())
             grow();
         else
-            place(h, key);
+            place(m_entries.back(), key);
         return key;
     }
 
 private:
+    // A key's texts in the block: their three sizes, then the texts.
+    bool textsAt(qsizetype offset, QByteArrayView client, QByteArrayView contract, QByteArrayView optionType) const
+    {
+        const char *p = m_bytes.constData() + offset;
+        qint64 sizes[3];
+        std::memcpy(sizes, p, sizeof sizes);
+        if (sizes[0] != client.size() || sizes[1] != contract.size() || sizes[2] != optionType.size())
+            return false;
+        p += sizeof sizes;
+        return same(QByteArrayView(p, client.size()), client) && same(QByteArrayView(p + client.size(), contract.size()), contract)
+            && same(QByteArrayView(p + client.size() + contract.size(), optionType.size()), optionType);
+    }
     struct Entry {
         qsizetype offset;
-        qsizetype sizes[3];
-        int strike;
         quint64 hash;
+        int strike;
     };
+    // A slot holds what a look-up checks first.
     struct Slot {
         quint64 hash = 0;
+        qsizetype offset = 0;
         int key = -1;
+        int strike = 0;
     };
-    void place(quint64 h, int key)
+    void place(const Entry &e, int key)
     {
-        size_t i = size_t(h) & (m_slots.size() - 1);
+        size_t i = size_t(e.hash) & (m_slots.size() - 1);
         while (m_slots[i].key >= 0)
             i = (i + 1) & (m_slots.size() - 1);
-        m_slots[i] = Slot{h, key};
+        m_slots[i] = Slot{e.hash, e.offset, key, e.strike};
     }
     void grow()
     {
         m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), Slot{});
         for (size_t k = 0; k < m_entries.size(); ++k)
-            place(m_entries[k].hash, int(k));
+            place(m_entries[k], int(k));
     }
     QByteArray m_bytes;
     std::vector<Entry> m_entries;
