@@ -396,12 +396,11 @@ private:
 // A key as the numbers of its client, contract, option type and strike.
 struct DayKey {
     int client = -1, contract = -1, optionType = -1, strike = -1;
-    bool operator==(const DayKey &) const = default;
 };
 
 // The keys of a read by their texts and strike: open addressing in one
 // array, the keys' texts one after another in one block, so that a row's key
-// is found with one hash of its bytes and a look at two places.
+// is found with one hash of its bytes, its slot and one place of the block.
 class KeyTable {
 public:
     static quint64 hashOf(QByteArrayView client, QByteArrayView contract, QByteArrayView optionType, int strike)
@@ -511,8 +510,8 @@ struct SameDayDayRead::Data {
     QString exchange, columns;
     RowSink sink;
     using Key = SameDayDayRead::Key;
-    // The texts of the keys' columns and their strikes, numbered; the keys
-    // by those numbers.
+    // The texts of the keys' columns and their strikes, numbered (for the
+    // keys' order and the clients); the keys found by their texts.
     dayread::TextNumbers clients, contracts, optionTypes;
     std::map<std::pair<bool, Decimal>, int> strikeIndex;
     QList<std::optional<Decimal>> strikes;
