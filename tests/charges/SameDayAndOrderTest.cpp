@@ -1,6 +1,8 @@
 #include "BrokerageFixture.h"
 #include "TestMain.h"
 
+#include <QRandomGenerator>
+
 #include <functional>
 
 #include "charges/OrderBrokerage.h"
@@ -217,6 +219,56 @@ private Q_SLOTS:
         QCOMPARE(cuts, 1);
         QCOMPARE(c.text(shrunk, QStringLiteral("BROKFLAG")) + c.col(shrunk, QStringLiteral("TRN_QTY")), QStringLiteral("SD4000"));
         QCOMPARE(c.text(sell, QStringLiteral("BROKFLAG")) + c.col(sell, QStringLiteral("TRN_QTY")), QStringLiteral("SD-4000"));
+    }
+
+    // A day of many groups (clients whose codes begin alike, a future and
+    // options of two strikes under one contract name), their rows
+    // interleaved: pairing the whole day at once flags and cuts every group
+    // as pairing each group alone does.
+    void aDayOfManyGroupsPairsAsEachGroupAlone()
+    {
+        QStringList alone, atOnce;
+        for (const bool wholeDay : {false, true}) {
+            BrokerageCompany c;
+            QList<charges::SameDayGroup> groups;
+            QRandomGenerator random(7);
+            for (int n = 0; n < 600; ++n) {
+                const int key = n % 150;
+                Trade t;
+                t.client = QStringLiteral("C%1").arg(key % 50);
+                if (key >= 50) {
+                    t.instrument = QStringLiteral("OPTCUR");
+                    t.contract = QStringLiteral("OPTCURUSDINR26JUN2025");
+                    t.optionType = QStringLiteral("CE");
+                    t.strike = key >= 100 ? "83.5" : "83";
+                }
+                const QByteArray qty = QByteArray::number(random.bounded(1, 10) * (random.bounded(2) ? 1000 : -1000));
+                t.qty = qty.constData();
+                c.trade(t);
+                if (n < 150)
+                    groups << charges::SameDayGroup{day(16), t.client, t.exchange, t.contract, t.optionType, Decimal::fromString(QString::fromLatin1(t.strike))};
+            }
+            if (wholeDay) {
+                charges::PrepareSameDayWorkTable(c.db());
+                charges::setBFlagForDay(c.db(), QStringLiteral("CUTRNMAST"), day(16), QStringLiteral("NSE"),
+                                        [](const QString &, const QString &) { return true; });
+            } else {
+                for (const charges::SameDayGroup &g : groups)
+                    charges::setBFlag(c.db(), g);
+            }
+            QStringList &out = wholeDay ? atOnce : alone;
+            auto q = c.t->query(QStringLiteral("SELECT CLIENTCODE, SECURITYNAME, OPTIONTYPE, CAST(STRIKEPRICE AS TEXT), CAST(TRN_QTY AS TEXT), "
+                                               "COALESCE(BROKFLAG, '-') FROM {CUTRNMAST}"));
+            while (q.next())
+                out << QStringList{q.text(0), q.text(1), q.text(2), charges::exactDecimal(q.value(3)).toString(),
+                                   charges::exactDecimal(q.value(4)).toString(), q.text(5)}
+                           .join(QLatin1Char(' '));
+            out.sort();
+        }
+        // Most groups were paired, and some rows cut.
+        QVERIFY(alone.filter(QStringLiteral(" SD")).size() > 300);
+        QVERIFY(alone.size() > 600);
+        QCOMPARE(atOnce, alone);
     }
 
     void splitHalfLostColumnsOfTheOriginalRow()
