@@ -163,6 +163,7 @@ struct Client {
     QString code, name, gstReg, branch, stateCode;
     QString clientState, dealingState;
     bool unionTerritory = false;
+    bool sameState = true;   // its state is the dealing state
     int places = 4;
     bool placesSet = false;
     bool round = false;
@@ -280,6 +281,7 @@ QMap<QString, Client> readClients(db::Database &db, const CustodialRequest &r, c
             c.clientState = text(5).trimmed().isEmpty() ? ex.defaultState : text(5).trimmed();
             c.dealingState = text(6).trimmed().isEmpty() ? ex.defaultState : text(6).trimmed();
             c.unionTerritory = unionTerritories.value(c.dealingState);
+            c.sameState = c.clientState == c.dealingState;
             c.placesSet = !q.isNull(7);
             c.places = c.placesSet ? int(q.integer(7)) : 4;
             c.round = yes(text(8));
@@ -619,14 +621,141 @@ struct Rates {
     Decimal trxnRate, sebiRate, stampRate;   // fractions of the traded value, where no GST stage prices the charges
 };
 
-// Brokerage from the client's slabs: one row per contract, side and slab.
+// What each charge row bears once priced: under GST the charges of the tax
+// master and GST on them and on the brokerage (GST replaces service tax: a
+// row under GST carries none); else the service tax cess parts carved out of
+// the tax, the tax taken to the paisa first, as the charge row keeps it.
+class TaxStage {
+public:
+    TaxStage(const CustodialRequest &r, const Rates &rates) : m_r(r), m_rates(rates), m_gst(rates.gst.any()) {}
+
+    // Reads what the rows take (the tax master of the day, under GST), before the first row.
+    void begin(db::Database &db)
+    {
+        if (m_gst)
+            m_master.emplace(charges::TaxMasterDay::load(db, m_r.tradeDate));
+    }
+
+    void apply(ChargeRow &row)
+    {
+        if (m_gst)
+            applyGst(row);
+        else
+            carveCess(row);
+    }
+
+private:
+    void carveCess(ChargeRow &row) const
+    {
+        const Decimal s = m_rates.combined * kHundred;
+        row.stax = r2(row.stax);
+        if (s.isZero())
+            return;
+        if (!m_rates.sbc.isZero())
+            row.sbc = r2(row.stax / s * m_rates.sbc * kHundred);
+        if (!m_rates.kkc.isZero())
+            row.kkc = r2(row.stax / s * m_rates.kkc * kHundred);
+        row.stax -= row.sbc + row.kkc;
+    }
+
+    // The master rows a row may take: of a tax type and exchange.
+    enum Charge { Trxn, TrxnNse, TrxnBse, Stamp, Sebi, kCharges };
+    struct Found {
+        const charges::TaxRateRow *slab = nullptr;
+        bool onTurnover = true;   // the charge is on the turnover, else on the second basis
+        Decimal futures, option;  // its rates, in percent
+    };
+
+    Decimal charge(Charge which, bool on, const Client &c, const Decimal &turnover, const Decimal &second)
+    {
+        if (!on)
+            return Decimal();
+        static const QString kTrxn = QStringLiteral("TRXNTAX"), kStamp = QStringLiteral("STAMP"), kSebi = QStringLiteral("CUST_SEBI"),
+                             kNse = QStringLiteral("NSE"), kBse = QStringLiteral("BSE");
+        std::optional<Found> &it = m_slabs[which];
+        if (!it) {
+            const QString &type = which == Stamp ? kStamp : which == Sebi ? kSebi : kTrxn;
+            const QString &exchange = which == TrxnNse ? kNse : which == TrxnBse ? kBse : m_r.exchange;
+            Found f;
+            f.slab = m_master->fourLevels(exchange, type, c.code, c.stateCode, c.branch);
+            if (f.slab) {
+                f.onTurnover = f.slab->valueBasis() == QLatin1String("P");
+                f.futures = f.slab->futuresRate().value_or(Decimal());
+                f.option = f.slab->optionRate().value_or(Decimal());
+            }
+            it = f;
+        }
+        if (!it->slab)
+            return Decimal();
+        const Decimal &basis = it->onTurnover ? turnover : second;
+        return r2(basis * (m_futures ? it->futures : it->option) / kHundred);
+    }
+
+    void applyGst(ChargeRow &row)
+    {
+        const Client &c = *row.of;
+        // The rows come client by client: the client's master rows are found once.
+        if (&c != m_found) {
+            m_found = &c;
+            m_slabs.fill(std::nullopt);
+        }
+        // (Rows of a contract come together: its kind is found once.)
+        if (row.id != m_kindOf) {
+            m_kindOf = row.id;
+            m_futures = row.contract().startsWith(QLatin1String("FUT"));
+        }
+        CustodialGstInput in;
+        in.totalBrokerage = row.amount + (m_r.zema ? row.stax + row.sbc + row.kkc : Decimal());
+        if (m_r.plumarNew) {
+            // The part executed on BSE at BSE's rate, the rest at NSE's.
+            const Decimal bse = row.turnoverBse.value_or(Decimal());
+            const Decimal nse = row.turnover - bse;
+            in.transaction = charge(TrxnNse, c.trxnSwitch, c, nse, nse) + charge(TrxnBse, c.trxnSwitch, c, bse, bse);
+        } else {
+            in.transaction = charge(Trxn, c.trxnSwitch, c, row.turnover, row.turnoverSp);
+        }
+        // Stamp duty is borne on purchases only.
+        in.stamp = row.sign < 0 ? Decimal() : charge(Stamp, c.stampSwitch, c, row.turnover, row.turnoverSp);
+        in.sebi = charge(Sebi, c.sebiSwitch, c, row.turnover, row.turnoverSp);
+        in.inclusive = c.inclusive;
+        in.sebiBearsGst = m_r.tradeDate >= kSebiGstFrom;
+        in.place.sameState = c.sameState;
+        in.place.unionTerritory = c.unionTerritory;
+        in.place.rates = m_rates.gst;
+        const CustodialGst g = ComputeCustodialGst(in);
+        row.brok = g.brokerage;
+        row.gst = g.onBrokerage;
+        row.transaction = g.transaction;
+        row.trxnGst = g.onTransaction;
+        row.stamp = g.stamp;
+        row.sebi = g.sebi;
+        row.sebiGst = g.onSebi;
+        row.stax = row.sbc = row.kkc = row.staxTrxn = Decimal();
+    }
+
+    const CustodialRequest &m_r;
+    const Rates &m_rates;
+    const bool m_gst;
+    std::optional<charges::TaxMasterDay> m_master;
+    const Client *m_found = nullptr;
+    std::array<std::optional<Found>, kCharges> m_slabs;
+    const ContractKey *m_kindOf = nullptr;
+    bool m_futures = false;
+};
+
+
+// Brokerage from the client's slabs: one row per contract, side and slab,
+// each through the tax stage as it is made. `priced`: once every group has
+// its slab, before the first row.
 QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QList<TradeGroup> &trades,
-                          const QMap<QString, Client> &clients, const QHash<QString, Slab> &slabs, const Rates &rates)
+                          const QMap<QString, Client> &clients, const QHash<QString, Slab> &slabs, const Rates &rates,
+                          TaxStage &tax, const std::function<void()> &priced)
 {
     // One per run of trade groups of the same key; runs of a key that
     // come apart are put together after, in the order of their keys.
     struct Acc {
         const TradeGroup *first = nullptr;   // its contract and side
+        const Client *client = nullptr;
         const Slab *slab = nullptr;
         bool sameDaySlab = false;
         Decimal quantity;
@@ -705,9 +834,15 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
     const TradeGroup *chosenFor = nullptr;
     const Slab *chosen = nullptr;
     bool chosenSameDay = false;
+    ClientOfRows clientOfRow(clients);
+    const Client *client = nullptr;
     for (const TradeGroup &t : trades) {
-        if (!chosenFor || chosenFor->client() != t.client()
-            || (chosenFor->instrument != t.instrument && *chosenFor->instrument != *t.instrument) || chosenFor->sameDay != t.sameDay) {
+        // (Groups of a contract come together: its client is the one before.)
+        const bool sameClient = chosenFor && (chosenFor->id == t.id || chosenFor->client() == t.client());
+        if (!sameClient)
+            client = &clientOfRow(t.client());
+        if (!sameClient || (chosenFor->instrument != t.instrument && *chosenFor->instrument != *t.instrument)
+            || chosenFor->sameDay != t.sameDay) {
             chosen = slabFor(slabs, t.client(), *t.instrument, t.sameDay, chosenSameDay);
             chosenFor = &t;
         }
@@ -733,7 +868,7 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         // The trades come in contract and side order: most share the group of the trade before.
         if (keys.empty() || !same(key, keys.back())) {
             keys.push_back(key);
-            accs.push_back(Acc{&t, slab, sameDaySlab, {}, {}, {}, {}, {}});
+            accs.push_back(Acc{&t, client, slab, sameDaySlab, {}, {}, {}, {}, {}});
         }
         Acc &a = accs.back();
         if (t.bse) {
@@ -818,9 +953,9 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
             return contracts.at(a.contract) + rests.at(a.rest) < contracts.at(b.contract) + rests.at(b.rest);
         });
     }
+    priced();
     QList<ChargeRow> out;
     out.reserve(qsizetype(accs.size()));
-    ClientOfRows clientOfRow(clients);
     for (size_t i = 0; i < order.size();) {
         Acc &a = accs[size_t(order[i])];
         for (++i; i < order.size() && same(keys[size_t(order[i])], keys[size_t(order[i - 1])]); ++i) {
@@ -838,7 +973,7 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         row.sign = t.sign > 0 ? 1 : -1;
         row.quantity = a.quantity;
         const Decimal m = r.plumarNew ? t.multiplier : Decimal(1);
-        const Client &c = clientOfRow(row.client());
+        const Client &c = *a.client;
         row.of = &c;
         const Decimal average = a.value / row.quantity;
         // The variant keeps nine places of a rate per unit where the client names none.
@@ -870,6 +1005,7 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
             if (c.stampOn && row.sign > 0)
                 row.stamp = CustodialCut(traded * rates.stampRate, places, c.round);
         }
+        tax.apply(row);
     }
     return out;
 }
@@ -908,104 +1044,6 @@ QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QS
         out.append(std::move(a.row));
     }
     return out;
-}
-
-// Service tax cess parts carved out of the tax, the tax taken to the paisa
-// first, as the charge row keeps it.
-void carveCess(QList<ChargeRow> &rows, const Rates &rates)
-{
-    const Decimal s = rates.combined * kHundred;
-    for (ChargeRow &row : rows) {
-        row.stax = r2(row.stax);
-        if (s.isZero())
-            continue;
-        if (!rates.sbc.isZero())
-            row.sbc = r2(row.stax / s * rates.sbc * kHundred);
-        if (!rates.kkc.isZero())
-            row.kkc = r2(row.stax / s * rates.kkc * kHundred);
-        row.stax -= row.sbc + row.kkc;
-    }
-}
-
-// The charges of the tax master and GST on them and on the brokerage. GST
-// replaces service tax: a row under GST carries none.
-void applyGst(db::Database &db, const CustodialRequest &r, QList<ChargeRow> &rows, const Rates &rates)
-{
-    const charges::TaxMasterDay master = charges::TaxMasterDay::load(db, r.tradeDate);
-    // The master rows a row may take: of a tax type and exchange.
-    enum Charge { Trxn, TrxnNse, TrxnBse, Stamp, Sebi, kCharges };
-    static const QString kTrxn = QStringLiteral("TRXNTAX"), kStamp = QStringLiteral("STAMP"), kSebi = QStringLiteral("CUST_SEBI"),
-                         kNse = QStringLiteral("NSE"), kBse = QStringLiteral("BSE");
-    const std::array<std::pair<const QString *, const QString *>, kCharges> masterOf{
-        {{&kTrxn, &r.exchange}, {&kTrxn, &kNse}, {&kTrxn, &kBse}, {&kStamp, &r.exchange}, {&kSebi, &r.exchange}}};
-    // The rows come client by client: the client's master rows are found once.
-    const Client *found = nullptr;
-    struct Found {
-        const charges::TaxRateRow *slab = nullptr;
-        bool onTurnover = true;   // the charge is on the turnover, else on the second basis
-        Decimal futures, option;  // its rates, in percent
-    };
-    std::array<std::optional<Found>, kCharges> slabs;
-    // (Rows of a contract come together: its kind is found once.)
-    const ContractKey *kindOf = nullptr;
-    bool futures = false;
-    for (ChargeRow &row : rows) {
-        const Client &c = *row.of;
-        if (&c != found) {
-            found = &c;
-            slabs.fill(std::nullopt);
-        }
-        if (row.id != kindOf) {
-            kindOf = row.id;
-            futures = row.contract().startsWith(QLatin1String("FUT"));
-        }
-        auto charge = [&](Charge which, bool on, const Decimal &turnover, const Decimal &second) {
-            if (!on)
-                return Decimal();
-            std::optional<Found> &it = slabs[which];
-            if (!it) {
-                Found f;
-                f.slab = master.fourLevels(*masterOf[which].second, *masterOf[which].first, c.code, c.stateCode, c.branch);
-                if (f.slab) {
-                    f.onTurnover = f.slab->valueBasis() == QLatin1String("P");
-                    f.futures = f.slab->futuresRate().value_or(Decimal());
-                    f.option = f.slab->optionRate().value_or(Decimal());
-                }
-                it = f;
-            }
-            if (!it->slab)
-                return Decimal();
-            const Decimal &basis = it->onTurnover ? turnover : second;
-            return r2(basis * (futures ? it->futures : it->option) / kHundred);
-        };
-        CustodialGstInput in;
-        in.totalBrokerage = row.amount + (r.zema ? row.stax + row.sbc + row.kkc : Decimal());
-        if (r.plumarNew) {
-            // The part executed on BSE at BSE's rate, the rest at NSE's.
-            const Decimal bse = row.turnoverBse.value_or(Decimal());
-            const Decimal nse = row.turnover - bse;
-            in.transaction = charge(TrxnNse, c.trxnSwitch, nse, nse) + charge(TrxnBse, c.trxnSwitch, bse, bse);
-        } else {
-            in.transaction = charge(Trxn, c.trxnSwitch, row.turnover, row.turnoverSp);
-        }
-        // Stamp duty is borne on purchases only.
-        in.stamp = row.sign < 0 ? Decimal() : charge(Stamp, c.stampSwitch, row.turnover, row.turnoverSp);
-        in.sebi = charge(Sebi, c.sebiSwitch, row.turnover, row.turnoverSp);
-        in.inclusive = c.inclusive;
-        in.sebiBearsGst = r.tradeDate >= kSebiGstFrom;
-        in.place.sameState = c.clientState == c.dealingState;
-        in.place.unionTerritory = c.unionTerritory;
-        in.place.rates = rates.gst;
-        const CustodialGst g = ComputeCustodialGst(in);
-        row.brok = g.brokerage;
-        row.gst = g.onBrokerage;
-        row.transaction = g.transaction;
-        row.trxnGst = g.onTransaction;
-        row.stamp = g.stamp;
-        row.sebi = g.sebi;
-        row.sebiGst = g.onSebi;
-        row.stax = row.sbc = row.kkc = row.staxTrxn = Decimal();
-    }
 }
 
 // --- the ledger ---
@@ -1378,12 +1416,20 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         step = QStringLiteral("5");
         // The charge rows.
         const QList<TradeGroup> trades = dayTrades.groups(*day, dayRows);
-        QList<ChargeRow> rows = r.system ? slabRows(db, r, trades, clients, slabs, rates) : ownBrokerageRows(trades, clients, ex);
-        step = QStringLiteral("6");
-        if (rates.gst.any())
-            applyGst(db, r, rows, rates);
-        else
-            carveCess(rows, rates);
+        TaxStage tax(r, rates);
+        auto priced = [&] {
+            step = QStringLiteral("6");
+            tax.begin(db);
+        };
+        QList<ChargeRow> rows;
+        if (r.system) {
+            rows = slabRows(db, r, trades, clients, slabs, rates, tax, priced);
+        } else {
+            rows = ownBrokerageRows(trades, clients, ex);
+            priced();
+            for (ChargeRow &row : rows)
+                tax.apply(row);
+        }
 
         // Rows without a side (brokerage taken from the trades) look for the contract's notes of either side.
         const DayNotes notes(db, r, *day, !r.system);
@@ -1403,6 +1449,45 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 row.billCopied = true;
             }
         }
+
+        // One voucher per client, states and GST bill of its custodian notes,
+        // each row taken in as it is written.
+        QMap<QString, Voucher> vouchers;
+        // The rows come client by client: most go to the voucher of the row before.
+        Voucher *lastVoucher = nullptr;
+        const Client *lastClient = nullptr;
+        auto addToVoucher = [&](const ChargeRow &row) {
+            const Notes *n = notes.find(row.key, DayNotes::sideOf(row.sign, DayNotes::Any));
+            if (!n) {
+                ++out.unposted;
+                return;
+            }
+            const QString &gstBill = row.billCopied ? row.gstBillNo : n->first.gstBillNo;
+            if (!lastVoucher || lastClient != row.of || lastVoucher->gstBillNo != gstBill) {
+                const Client &c = *row.of;
+                lastClient = row.of;
+                lastVoucher = &vouchers[row.client() + QLatin1Char('|') + gstBill];
+                Voucher &v = *lastVoucher;
+                v.client = row.client();
+                v.clientState = c.clientState;
+                v.dealingState = c.dealingState;
+                v.branch = c.branch;
+                v.gstBillNo = gstBill;
+                v.gstReg = c.gstReg;
+            }
+            Voucher &v = *lastVoucher;
+            v.brok += r2(row.brok);
+            v.stax += r2(row.stax);
+            v.sbc += row.sbc;
+            v.kkc += row.kkc;
+            v.cgst += row.gst.cgst + row.trxnGst.cgst + row.sebiGst.cgst;
+            v.sgst += row.gst.sgst + row.trxnGst.sgst + row.sebiGst.sgst;
+            v.igst += row.gst.igst + row.trxnGst.igst + row.sebiGst.igst;
+            v.utt += row.gst.utt + row.trxnGst.utt + row.sebiGst.utt;
+            v.transaction += row.transaction;
+            v.sebi += row.sebi;
+            v.stamp += row.stamp;
+        };
 
         {
             db::BulkLoad load(db, QStringLiteral("CUST_CUCHARGES"),
@@ -1477,49 +1562,14 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                     putNumber(load, *row.turnoverBse);
                 else
                     load.null();
+                if (!r.dorsy)
+                    addToVoucher(row);
             }
             out.chargeRows = int(load.finish());
         }
 
         if (!r.dorsy) {
             step = QStringLiteral("7");
-            // One voucher per client, states and GST bill of its custodian notes.
-            QMap<QString, Voucher> vouchers;
-            // The rows come client by client: most go to the voucher of the row before.
-            Voucher *lastVoucher = nullptr;
-            const Client *lastClient = nullptr;
-            for (const ChargeRow &row : rows) {
-                const Notes *n = notes.find(row.key, DayNotes::sideOf(row.sign, DayNotes::Any));
-                if (!n) {
-                    ++out.unposted;
-                    continue;
-                }
-                const QString &gstBill = row.billCopied ? row.gstBillNo : n->first.gstBillNo;
-                if (!lastVoucher || lastClient != row.of || lastVoucher->gstBillNo != gstBill) {
-                    const Client &c = *row.of;
-                    lastClient = row.of;
-                    lastVoucher = &vouchers[row.client() + QLatin1Char('|') + gstBill];
-                    Voucher &v = *lastVoucher;
-                    v.client = row.client();
-                    v.clientState = c.clientState;
-                    v.dealingState = c.dealingState;
-                    v.branch = c.branch;
-                    v.gstBillNo = gstBill;
-                    v.gstReg = c.gstReg;
-                }
-                Voucher &v = *lastVoucher;
-                v.brok += r2(row.brok);
-                v.stax += r2(row.stax);
-                v.sbc += row.sbc;
-                v.kkc += row.kkc;
-                v.cgst += row.gst.cgst + row.trxnGst.cgst + row.sebiGst.cgst;
-                v.sgst += row.gst.sgst + row.trxnGst.sgst + row.sebiGst.sgst;
-                v.igst += row.gst.igst + row.trxnGst.igst + row.sebiGst.igst;
-                v.utt += row.gst.utt + row.trxnGst.utt + row.sebiGst.utt;
-                v.transaction += row.transaction;
-                v.sebi += row.sebi;
-                v.stamp += row.stamp;
-            }
             for (Voucher &v : vouchers)
                 v.settle();
             // Control numbers drawn at once: no other statement interrupts the load.
