@@ -21,8 +21,10 @@
 #include <array>
 #include <numeric>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kovra::billing {
@@ -376,6 +378,7 @@ struct ChargeRow {
     const ContractKey *id = nullptr;   // and what that key stands for
     const Client *of = nullptr;        // its client's settings
     int sign = 0;   // 1: a buy, -1: a sale, 0: no side (brokerage taken from the trades)
+    bool futures = false;   // its contract is of futures
     Decimal quantity, rate, amount, brok, stax, sbc, kkc, staxTrxn, turnover, turnoverSp;
     std::optional<Decimal> turnoverBse;
     Decimal transaction, stamp, sebi;
@@ -464,8 +467,13 @@ public:
             bool sameDay;
             int sign;
         };
+        // (Kept as units: a sum of Decimals is the sum of their units.)
         struct Sums {
-            Decimal quantity, value;
+            __int128 quantity = 0, value = 0;
+        };
+        auto add = [](__int128 &sum, const Decimal &d) {
+            if (__builtin_add_overflow(sum, d.units(), &sum))
+                throw std::overflow_error("Number too large");   // as Decimal says it
         };
         struct OwnSums {
             Decimal rows, brokRound, trnBrok;
@@ -484,15 +492,15 @@ public:
             int &place = index[size_t(kind) * 4 + (sameDay ? 2 : 0) + (sign > 0 ? 1 : 0)];
             if (place < 0) {
                 place = int(sums.size());
-                made.push_back(Made{kind, m_kinds[size_t(kind)].key, sameDay, sign});
+                made.push_back(Made{kind, m_keyOfKind[size_t(kind)], sameDay, sign});
                 sums.emplace_back();
                 if (m_own)
                     own.emplace_back();
             }
             Sums &g = sums[size_t(place)];
             const Decimal quantity = state.quantity.abs();
-            g.quantity += quantity;
-            g.value += quantity * m_price[size_t(row)];
+            add(g.quantity, quantity);
+            add(g.value, quantity * m_price[size_t(row)]);
             if (m_own) {   // only brokerage taken from the trades reads them
                 OwnSums &o = own[size_t(place)];
                 o.rows += Decimal(1);
@@ -530,8 +538,8 @@ public:
             TradeGroup &g = sorted.emplaceBack(m_kinds[size_t(m.kind)]);
             g.sameDay = m.sameDay;
             g.sign = m.sign;
-            g.quantity = sums[size_t(p)].quantity;
-            g.value = sums[size_t(p)].value;
+            g.quantity = Decimal::fromUnits(sums[size_t(p)].quantity);
+            g.value = Decimal::fromUnits(sums[size_t(p)].value);
             if (m_own) {
                 g.rows = own[size_t(p)].rows;
                 g.brokRound = own[size_t(p)].brokRound;
@@ -584,6 +592,7 @@ private:
             if (first.kind < 0)
                 first = First{instrument, rowKind};
             m_kindOf.push_back(Kind{instrument, multiplier, bse});
+            m_keyOfKind.push_back(key);
         }
     }
 
@@ -600,6 +609,7 @@ private:
     std::vector<First> m_first;   // the first kind of each key
     std::vector<Kind> m_kindOf;
     std::vector<TradeGroup> m_kinds;
+    std::vector<int> m_keyOfKind;   // the read's key of each kind
     // Each row read, by its place: its kind in m_kinds (the group but for
     // its flag and side; -1 until given one) and what it adds to the sums.
     std::vector<int> m_kindOfRow;
@@ -666,7 +676,7 @@ private:
         Decimal futures, option;  // its rates, in percent
     };
 
-    Decimal charge(Charge which, bool on, const Client &c, const Decimal &turnover, const Decimal &second)
+    Decimal charge(Charge which, bool on, const Client &c, bool futures, const Decimal &turnover, const Decimal &second)
     {
         if (!on)
             return Decimal();
@@ -688,7 +698,7 @@ private:
         if (!it->slab)
             return Decimal();
         const Decimal &basis = it->onTurnover ? turnover : second;
-        return r2(basis * (m_futures ? it->futures : it->option) / kHundred);
+        return r2(basis * (futures ? it->futures : it->option) / kHundred);
     }
 
     void applyGst(ChargeRow &row)
@@ -699,24 +709,20 @@ private:
             m_found = &c;
             m_slabs.fill(std::nullopt);
         }
-        // (Rows of a contract come together: its kind is found once.)
-        if (row.id != m_kindOf) {
-            m_kindOf = row.id;
-            m_futures = row.contract().startsWith(QLatin1String("FUT"));
-        }
         CustodialGstInput in;
         in.totalBrokerage = row.amount + (m_r.zema ? row.stax + row.sbc + row.kkc : Decimal());
         if (m_r.plumarNew) {
             // The part executed on BSE at BSE's rate, the rest at NSE's.
             const Decimal bse = row.turnoverBse.value_or(Decimal());
             const Decimal nse = row.turnover - bse;
-            in.transaction = charge(TrxnNse, c.trxnSwitch, c, nse, nse) + charge(TrxnBse, c.trxnSwitch, c, bse, bse);
+            in.transaction = charge(TrxnNse, c.trxnSwitch, c, row.futures, nse, nse)
+                             + charge(TrxnBse, c.trxnSwitch, c, row.futures, bse, bse);
         } else {
-            in.transaction = charge(Trxn, c.trxnSwitch, c, row.turnover, row.turnoverSp);
+            in.transaction = charge(Trxn, c.trxnSwitch, c, row.futures, row.turnover, row.turnoverSp);
         }
         // Stamp duty is borne on purchases only.
-        in.stamp = row.sign < 0 ? Decimal() : charge(Stamp, c.stampSwitch, c, row.turnover, row.turnoverSp);
-        in.sebi = charge(Sebi, c.sebiSwitch, c, row.turnover, row.turnoverSp);
+        in.stamp = row.sign < 0 ? Decimal() : charge(Stamp, c.stampSwitch, c, row.futures, row.turnover, row.turnoverSp);
+        in.sebi = charge(Sebi, c.sebiSwitch, c, row.futures, row.turnover, row.turnoverSp);
         in.inclusive = c.inclusive;
         in.sebiBearsGst = m_r.tradeDate >= kSebiGstFrom;
         in.place.sameState = c.sameState;
@@ -739,8 +745,6 @@ private:
     std::optional<charges::TaxMasterDay> m_master;
     const Client *m_found = nullptr;
     std::array<std::optional<Found>, kCharges> m_slabs;
-    const ContractKey *m_kindOf = nullptr;
-    bool m_futures = false;
 };
 
 
@@ -793,10 +797,29 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
                 return false;
         return true;
     };
-    const bool allPlain = std::all_of(trades.cbegin(), trades.cend(), [&](const TradeGroup &t) {
-        return plainPart(t.id->client) && plainPart(t.id->contract) && plainPart(t.id->optionType);
-    });
-    std::vector<const ContractKey *> contractIds;   // where every key is plain, in place of `contracts`
+    // (Each key's texts looked at once: whether it is of futures, and of
+    // the client of the group before.)
+    std::vector<char> futuresOfKey, clientBefore(size_t(trades.size()), 0);
+    bool allPlain = true;
+    for (qsizetype i = 0; i < trades.size(); ++i) {
+        const TradeGroup &g = trades.at(i);
+        const TradeGroup *t = i > 0 ? &trades.at(i - 1) : nullptr;
+        if (t && t->id == g.id) {
+            clientBefore[size_t(i)] = 1;
+            continue;
+        }
+        clientBefore[size_t(i)] = t && t->client() == g.client();
+        allPlain = allPlain && plainPart(g.id->client) && plainPart(g.id->contract) && plainPart(g.id->optionType);
+        if (size_t(g.key) >= futuresOfKey.size())
+            futuresOfKey.resize(size_t(g.key) + 1, 0);
+        futuresOfKey[size_t(g.key)] = g.contract().startsWith(QLatin1String("FUT"));
+    }
+    // The client of the group at hand.
+    ClientOfRows clientOfRow(clients);
+    const Client *client = nullptr;
+    // Where every key is plain, in place of `contracts`: each contract's key and client.
+    std::vector<const ContractKey *> contractIds;
+    std::vector<const Client *> clientOfContract;
     auto contractOf = [&](const TradeGroup &t) {
         if (size_t(t.key) >= contractOfKey.size())
             contractOfKey.resize(size_t(t.key) + 1, -1);
@@ -804,6 +827,7 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         if (c < 0 && allPlain) {
             c = int(contractIds.size());
             contractIds.push_back(t.id);
+            clientOfContract.push_back(client);
             plain.push_back(1);
         } else if (c < 0) {
             const QString text = contractKey(*t.id) + QLatin1Char('|');
@@ -834,11 +858,10 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
     const TradeGroup *chosenFor = nullptr;
     const Slab *chosen = nullptr;
     bool chosenSameDay = false;
-    ClientOfRows clientOfRow(clients);
-    const Client *client = nullptr;
-    for (const TradeGroup &t : trades) {
-        // (Groups of a contract come together: its client is the one before.)
-        const bool sameClient = chosenFor && (chosenFor->id == t.id || chosenFor->client() == t.client());
+    for (qsizetype i = 0; i < trades.size(); ++i) {
+        const TradeGroup &t = trades.at(i);
+        // (The slab chosen serves the groups after it until the client changes.)
+        const bool sameClient = chosenFor && clientBefore[size_t(i)];
         if (!sameClient)
             client = &clientOfRow(t.client());
         if (!sameClient || (chosenFor->instrument != t.instrument && *chosenFor->instrument != *t.instrument)
@@ -919,11 +942,12 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
             for (size_t i = 0; i < contractIds.size(); ++i)
                 if (contractIds[i]->strike)
                     strikes[i] = contractIds[i]->strike->toString();
-            auto before = [&](int x, int y) {
+            // (From part `from` on: those before it are the same.)
+            auto before = [&](int x, int y, int from) {
                 const ContractKey &a = *contractIds[size_t(x)], &b = *contractIds[size_t(y)];
                 const QStringView pa[] = {a.client, a.contract, a.optionType, strikes[size_t(x)]};
                 const QStringView pb[] = {b.client, b.contract, b.optionType, strikes[size_t(y)]};
-                for (int i = 0; i < 4; ++i) {
+                for (int i = from; i < 4; ++i) {
                     const QStringView u = pa[i], v = pb[i];
                     const qsizetype n = std::min(u.size(), v.size());
                     const int c = QStringView(u.data(), n).compare(QStringView(v.data(), n));
@@ -936,7 +960,35 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
             };
             std::vector<int> ranked(contractIds.size());
             std::iota(ranked.begin(), ranked.end(), 0);
-            std::sort(ranked.begin(), ranked.end(), before);
+            // The groups come client by client: where each client's
+            // contracts come together, the clients are put in order, then
+            // each client's contracts.
+            struct Run {
+                int from, to;
+            };
+            std::vector<Run> runs;
+            std::unordered_set<const Client *> seen;
+            bool together = true;
+            for (int i = 0; i < int(contractIds.size());) {
+                int j = i + 1;
+                while (j < int(contractIds.size()) && clientOfContract[size_t(j)] == clientOfContract[size_t(i)])
+                    ++j;
+                runs.push_back(Run{i, j});
+                together = together && seen.insert(clientOfContract[size_t(i)]).second;
+                i = j;
+            }
+            if (together) {
+                std::sort(runs.begin(), runs.end(), [&](const Run &a, const Run &b) { return before(a.from, b.from, 0); });
+                auto at = ranked.begin();
+                for (const Run &run : runs) {
+                    const auto start = at;
+                    for (int i = run.from; i < run.to; ++i)
+                        *at++ = i;
+                    std::sort(start, at, [&](int x, int y) { return before(x, y, 1); });
+                }
+            } else {
+                std::sort(ranked.begin(), ranked.end(), [&](int x, int y) { return before(x, y, 0); });
+            }
             contractRank.resize(contractIds.size());
             for (size_t i = 0; i < ranked.size(); ++i)
                 contractRank[size_t(ranked[i])] = int(i);
@@ -975,6 +1027,7 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         const Decimal m = r.plumarNew ? t.multiplier : Decimal(1);
         const Client &c = *a.client;
         row.of = &c;
+        row.futures = futuresOfKey[size_t(t.key)];
         const Decimal average = a.value / row.quantity;
         // The variant keeps nine places of a rate per unit where the client names none.
         const int places = r.plumarNew && !c.placesSet ? 9 : c.places;
@@ -1035,6 +1088,7 @@ QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QS
             continue;
         const Client &c = clientOf(clients, a.row.client());
         a.row.of = &c;
+        a.row.futures = a.row.contract().startsWith(QLatin1String("FUT"));
         const Decimal perUnit = CustodialCut(a.brokRound / a.rows, c.places, c.round);
         a.row.amount = perUnit * a.row.quantity;
         a.row.brok = a.row.amount;
@@ -1112,6 +1166,11 @@ private:
                                 + (ordered ? QStringLiteral(" ORDER BY PARTY_CD, CONTNAME, BSFLAG, GSTBILLNO") : QString()),
                         {r.exchange, r.tradeDate});
         bool twoBills = false;
+        // Many notes name one bill: its text is held once, shared by them
+        // (and found again as the note before's without a look-up).
+        QByteArray lastBillText;
+        QString lastBill;
+        QSet<QString> bills;
         while (q.next()) {
             // Notes of a contract the day has no trades of are never looked for.
             const int key = day.findKey(q.text(0), q.text(1), q.text(2), q.decimal(3));
@@ -1120,7 +1179,15 @@ private:
             const int side = sideOf(q.text(4));
             if (side < 0 && !anySide)
                 continue;
-            const NoteKey n{q.string(5), q.isNull(6) ? std::optional<qint64>() : std::optional<qint64>(q.integer(6))};
+            const QByteArrayView billText = q.text(5);
+            if (billText.isEmpty()) {
+                lastBillText.clear();
+                lastBill = q.string(5);
+            } else if (billText != lastBillText) {
+                lastBillText = billText.toByteArray();
+                lastBill = *bills.insert(q.string(5));
+            }
+            const NoteKey n{lastBill, q.isNull(6) ? std::optional<qint64>() : std::optional<qint64>(q.integer(6))};
             if (side >= 0)
                 twoBills = add(key, side, n) || twoBills;
             if (anySide)
@@ -1463,7 +1530,10 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 return;
             }
             const QString &gstBill = row.billCopied ? row.gstBillNo : n->first.gstBillNo;
-            if (!lastVoucher || lastClient != row.of || lastVoucher->gstBillNo != gstBill) {
+            // (A bill shared with the row before is the same without a look at its text.)
+            if (!lastVoucher || lastClient != row.of
+                || ((lastVoucher->gstBillNo.constData() != gstBill.constData() || lastVoucher->gstBillNo.size() != gstBill.size())
+                    && lastVoucher->gstBillNo != gstBill)) {
                 const Client &c = *row.of;
                 lastClient = row.of;
                 lastVoucher = &vouchers[row.client() + QLatin1Char('|') + gstBill];
