@@ -18,9 +18,13 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <optional>
+#include <stdexcept>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kovra::billing {
@@ -161,6 +165,7 @@ struct Client {
     QString code, name, gstReg, branch, stateCode;
     QString clientState, dealingState;
     bool unionTerritory = false;
+    bool sameState = true;   // its state is the dealing state
     int places = 4;
     bool placesSet = false;
     bool round = false;
@@ -199,7 +204,7 @@ private:
 
 struct Slab {
     qint64 id = 0;
-    QString basis;   // "Value" or "Unit"
+    bool unit = false;   // on the "Unit" basis, else on "Value"
     Decimal buyPercent, sellPercent, perLot;
 };
 
@@ -278,6 +283,7 @@ QMap<QString, Client> readClients(db::Database &db, const CustodialRequest &r, c
             c.clientState = text(5).trimmed().isEmpty() ? ex.defaultState : text(5).trimmed();
             c.dealingState = text(6).trimmed().isEmpty() ? ex.defaultState : text(6).trimmed();
             c.unionTerritory = unionTerritories.value(c.dealingState);
+            c.sameState = c.clientState == c.dealingState;
             c.placesSet = !q.isNull(7);
             c.places = c.placesSet ? int(q.integer(7)) : 4;
             c.round = yes(text(8));
@@ -316,7 +322,7 @@ QHash<QString, Slab> readSlabs(db::Database &db, const CustodialRequest &r)
             continue;
         Slab s;
         s.id = q.integer(3);
-        s.basis = q.text(4).trimmed() == QLatin1String("Unit") ? QStringLiteral("Unit") : QStringLiteral("Value");
+        s.unit = q.text(4).trimmed() == QLatin1String("Unit");
         s.buyPercent = q.decimal(5);
         s.sellPercent = q.isNull(6) ? s.buyPercent : q.decimal(6);
         s.perLot = q.decimal(7);
@@ -335,7 +341,7 @@ const Slab *slabFor(const QHash<QString, Slab> &slabs, const QString &client, co
     if (sameDay) {
         for (const QString &i : {instrument, QStringLiteral("AllTyp")}) {
             auto it = slabs.constFind(slabKey(client, QStringLiteral("SD"), i));
-            if (it != slabs.cend() && it->basis == QLatin1String("Value")) {
+            if (it != slabs.cend() && !it->unit) {
                 sameDaySlab = true;
                 return &*it;
             }
@@ -364,18 +370,26 @@ void requireSlabs(const CustodialRequest &r, const QHash<QString, Slab> &slabs, 
 
 // --- the charge rows ---
 
+// A client's contract, option type and strike, as the day read holds them.
+using ContractKey = charges::SameDayDayRead::Key;
+
 struct ChargeRow {
     int key = -1;   // the day read's key of its client, contract, option type and strike
-    QString client, contract, optionType;
-    QVariant strike;
-    QString side;   // "BUY", "SELL" or empty (brokerage taken from the trades)
+    const ContractKey *id = nullptr;   // and what that key stands for
+    const Client *of = nullptr;        // its client's settings
+    int sign = 0;   // 1: a buy, -1: a sale, 0: no side (brokerage taken from the trades)
+    bool futures = false;   // its contract is of futures
     Decimal quantity, rate, amount, brok, stax, sbc, kkc, staxTrxn, turnover, turnoverSp;
     std::optional<Decimal> turnoverBse;
     Decimal transaction, stamp, sebi;
     GstParts gst, trxnGst, sebiGst;
     QString gstBillNo;
-    QVariant gstNo;
+    std::optional<qint64> gstNo;
     bool billCopied = false;
+    const QString &client() const { return id->client; }
+    const QString &contract() const { return id->contract; }
+    // "BUY", "SELL" or empty.
+    QString side() const { return sign > 0 ? QStringLiteral("BUY") : sign < 0 ? QStringLiteral("SELL") : QString(); }
     Decimal debit() const
     {
         return brok + gst.total() + transaction + trxnGst.total() + stamp + sebi + sebiGst.total() + stax + sbc + kkc;
@@ -384,9 +398,10 @@ struct ChargeRow {
 
 struct TradeGroup {
     int key = 0;   // the day read's key of its client, contract, option type and strike
-    QString client, contract, optionType, instrument;
-    QVariant strike;
-    Decimal strikeValue;   // the strike, 0 where there is none
+    const ContractKey *id = nullptr;   // and what that key stands for
+    const QString *instrument = nullptr;
+    const QString &client() const { return id->client; }
+    const QString &contract() const { return id->contract; }
     bool sameDay = false;
     bool bse = false;   // executed on BSE
     int sign = 1;
@@ -425,18 +440,17 @@ public:
     // `place`: the row's place in the read, the next one.
     void add(const db::RowReader &q, int c, int place)
     {
-        Q_ASSERT(place == m_rows.size());
-        Row row;
-        row.price = q.decimal(c++).value_or(Decimal());
+        Q_ASSERT(size_t(place) == m_price.size());
+        m_kindOfRow.push_back(-1);
+        m_price.push_back(q.decimal(c++).value_or(Decimal()));
         if (m_multiplier)
-            row.multiplier = q.decimal(c++);
+            m_multiplierOf.push_back(q.decimal(c++));
         if (m_bse)
-            row.bse = q.integer(c++) == 1;
+            m_bseOf.push_back(q.integer(c++) == 1);
         if (m_own) {
-            row.brokRound = q.decimal(c).value_or(Decimal());
-            row.trnBrok = q.decimal(c + 1).value_or(Decimal());
+            m_brokRound.push_back(q.decimal(c).value_or(Decimal()));
+            m_trnBrok.push_back(q.decimal(c + 1).value_or(Decimal()));
         }
-        m_rows.append(row);
     }
 
     // `day`: the read that gave the rows.
@@ -453,8 +467,13 @@ public:
             bool sameDay;
             int sign;
         };
+        // (Kept as units: a sum of Decimals is the sum of their units.)
         struct Sums {
-            Decimal quantity, value;
+            __int128 quantity = 0, value = 0;
+        };
+        auto add = [](__int128 &sum, const Decimal &d) {
+            if (__builtin_add_overflow(sum, d.units(), &sum))
+                throw std::overflow_error("Number too large");   // as Decimal says it
         };
         struct OwnSums {
             Decimal rows, brokRound, trnBrok;
@@ -464,34 +483,35 @@ public:
         std::vector<OwnSums> own;
         made.reserve(size_t(m_kinds.size()));
         sums.reserve(size_t(m_kinds.size()));
-        auto take = [&](const Row &row, const charges::SameDayRowState &state) {
+        auto take = [&](int row, const charges::SameDayRowState &state) {
             if (state.gone || state.quantity.isZero())
                 return;
             const bool sameDay = state.flag == 'S';
             const int sign = state.quantity.sign();
-            int &place = index[size_t(row.kind) * 4 + (sameDay ? 2 : 0) + (sign > 0 ? 1 : 0)];
+            const int kind = m_kindOfRow[size_t(row)];
+            int &place = index[size_t(kind) * 4 + (sameDay ? 2 : 0) + (sign > 0 ? 1 : 0)];
             if (place < 0) {
                 place = int(sums.size());
-                made.push_back(Made{row.kind, m_kinds.at(row.kind).key, sameDay, sign});
+                made.push_back(Made{kind, m_keyOfKind[size_t(kind)], sameDay, sign});
                 sums.emplace_back();
                 if (m_own)
                     own.emplace_back();
             }
             Sums &g = sums[size_t(place)];
             const Decimal quantity = state.quantity.abs();
-            g.quantity += quantity;
-            g.value += quantity * row.price;
+            add(g.quantity, quantity);
+            add(g.value, quantity * m_price[size_t(row)]);
             if (m_own) {   // only brokerage taken from the trades reads them
                 OwnSums &o = own[size_t(place)];
                 o.rows += Decimal(1);
-                o.brokRound += row.brokRound;
-                o.trnBrok += row.trnBrok;
+                o.brokRound += m_brokRound[size_t(row)];
+                o.trnBrok += m_trnBrok[size_t(row)];
             }
         };
         for (int i = 0; i < paired.rows.size(); ++i)
-            take(m_rows.at(i), paired.rows.at(i));
+            take(i, paired.rows.at(i));
         for (const charges::SameDayAddedRow &a : paired.added)
-            take(m_rows.at(a.copyOf), a.state);
+            take(a.copyOf, a.state);
         // In the order of contract (client, contract, option type, strike:
         // the read's key, ranked once), same-day flag, side, multiplier and exchange.
         std::vector<int> rank;
@@ -502,8 +522,10 @@ public:
                 return rank[size_t(a.key)] < rank[size_t(b.key)];
             if (a.sameDay != b.sameDay || a.sign != b.sign)
                 return std::tuple(a.sameDay, a.sign) < std::tuple(b.sameDay, b.sign);
-            const TradeGroup &ka = m_kinds.at(a.kind), &kb = m_kinds.at(b.kind);
-            return std::tuple(ka.multiplier, ka.bse, ka.instrument) < std::tuple(kb.multiplier, kb.bse, kb.instrument);
+            const TradeGroup &ka = m_kinds[size_t(a.kind)], &kb = m_kinds[size_t(b.kind)];
+            if (ka.multiplier != kb.multiplier || ka.bse != kb.bse)
+                return std::tuple(ka.multiplier, ka.bse) < std::tuple(kb.multiplier, kb.bse);
+            return *ka.instrument < *kb.instrument;
         };
         // (Their places sorted, each group then made once.)
         std::vector<int> places(made.size());
@@ -513,17 +535,16 @@ public:
         sorted.reserve(qsizetype(places.size()));
         for (const int p : places) {
             const Made &m = made[size_t(p)];
-            TradeGroup g = m_kinds.at(m.kind);
+            TradeGroup &g = sorted.emplaceBack(m_kinds[size_t(m.kind)]);
             g.sameDay = m.sameDay;
             g.sign = m.sign;
-            g.quantity = sums[size_t(p)].quantity;
-            g.value = sums[size_t(p)].value;
+            g.quantity = Decimal::fromUnits(sums[size_t(p)].quantity);
+            g.value = Decimal::fromUnits(sums[size_t(p)].value);
             if (m_own) {
                 g.rows = own[size_t(p)].rows;
                 g.brokRound = own[size_t(p)].brokRound;
                 g.trnBrok = own[size_t(p)].trnBrok;
             }
-            sorted.append(std::move(g));
         }
         return sorted;
     }
@@ -535,54 +556,46 @@ private:
     {
         m_byKey.resize(size_t(day.keyCount()));
         m_first.resize(size_t(day.keyCount()));
-        for (int place = 0; place < m_rows.size(); ++place) {
-            Row &row = m_rows[place];
-            if (row.kind >= 0)
+        static const std::optional<Decimal> kOne = Decimal(1);
+        for (size_t place = 0; place < m_kindOfRow.size(); ++place) {
+            int &rowKind = m_kindOfRow[place];
+            if (rowKind >= 0)
                 continue;
-            const int key = day.keyOf(place), instrument = day.instrumentOf(place);
+            const int key = day.keyOf(int(place)), instrument = day.instrumentOf(int(place));
             // Where neither multiplier nor exchange is read, the key's first
             // kind of the instrument is the row's.
             First &first = m_first[size_t(key)];
             if (!m_multiplier && !m_bse && first.kind >= 0 && first.instrument == instrument) {
-                row.kind = first.kind;
+                rowKind = first.kind;
                 continue;
             }
+            const std::optional<Decimal> &multiplier = m_multiplier ? m_multiplierOf[place] : kOne;
+            const bool bse = m_bse && m_bseOf[place];
             std::vector<int> &candidates = m_byKey[size_t(key)];
             for (const int k : candidates) {
                 const Kind &kind = m_kindOf.at(size_t(k));
-                if (kind.instrument == instrument && kind.multiplier == row.multiplier && kind.bse == row.bse) {
-                    row.kind = k;
+                if (kind.instrument == instrument && kind.multiplier == multiplier && kind.bse == bse) {
+                    rowKind = k;
                     break;
                 }
             }
-            if (row.kind >= 0)
+            if (rowKind >= 0)
                 continue;
-            const charges::SameDayDayRead::Key &k = day.key(key);
-            TradeGroup g;
+            TradeGroup &g = m_kinds.emplace_back();
             g.key = key;
-            g.client = k.client;
-            g.contract = k.contract;
-            g.optionType = k.optionType;
-            g.strike = k.strike ? k.strike->toVariant() : QVariant();
-            g.strikeValue = k.strike.value_or(Decimal());
-            g.instrument = day.instrument(instrument);
-            g.multiplier = row.multiplier.value_or(Decimal());
-            g.bse = row.bse;
-            row.kind = int(m_kinds.size());
-            candidates.push_back(row.kind);
+            g.id = &day.key(key);
+            g.instrument = &day.instrument(instrument);
+            g.multiplier = multiplier.value_or(Decimal());
+            g.bse = bse;
+            rowKind = int(m_kinds.size()) - 1;
+            candidates.push_back(rowKind);
             if (first.kind < 0)
-                first = First{instrument, row.kind};
-            m_kindOf.push_back(Kind{instrument, row.multiplier, row.bse});
-            m_kinds.append(std::move(g));
+                first = First{instrument, rowKind};
+            m_kindOf.push_back(Kind{instrument, multiplier, bse});
+            m_keyOfKind.push_back(key);
         }
     }
 
-    struct Row {
-        int kind = -1;   // in m_kinds: the group but for its flag and side
-        Decimal price, brokRound, trnBrok;
-        std::optional<Decimal> multiplier = Decimal(1);
-        bool bse = false;
-    };
     struct Kind {
         int instrument = 0;
         std::optional<Decimal> multiplier;
@@ -595,17 +608,21 @@ private:
     };
     std::vector<First> m_first;   // the first kind of each key
     std::vector<Kind> m_kindOf;
-    QList<TradeGroup> m_kinds;
-    QList<Row> m_rows;
+    std::vector<TradeGroup> m_kinds;
+    std::vector<int> m_keyOfKind;   // the read's key of each kind
+    // Each row read, by its place: its kind in m_kinds (the group but for
+    // its flag and side; -1 until given one) and what it adds to the sums.
+    std::vector<int> m_kindOfRow;
+    std::vector<Decimal> m_price, m_brokRound, m_trnBrok;
+    std::vector<std::optional<Decimal>> m_multiplierOf;
+    std::vector<char> m_bseOf;
 };
 
-QString contractKey(const QString &client, const QString &contract, const QString &optionType, const QVariant &strike)
+QString contractKey(const ContractKey &k)
 {
-    // The run holds its strikes as Decimal::toVariant gives them, their exact text.
-    const QString strikeText = strike.isNull()                              ? QString()
-                               : strike.typeId() == QMetaType::QString ? strike.toString()
-                                                                         : Decimal::fromVariant(strike).toString();
-    return client + QLatin1Char('|') + contract + QLatin1Char('|') + optionType + QLatin1Char('|') + strikeText;
+    // A strike as its exact text.
+    return k.client + QLatin1Char('|') + k.contract + QLatin1Char('|') + k.optionType + QLatin1Char('|')
+           + (k.strike ? k.strike->toString() : QString());
 }
 
 struct Rates {
@@ -614,14 +631,135 @@ struct Rates {
     Decimal trxnRate, sebiRate, stampRate;   // fractions of the traded value, where no GST stage prices the charges
 };
 
-// Brokerage from the client's slabs: one row per contract, side and slab.
+// What each charge row bears once priced: under GST the charges of the tax
+// master and GST on them and on the brokerage (GST replaces service tax: a
+// row under GST carries none); else the service tax cess parts carved out of
+// the tax, the tax taken to the paisa first, as the charge row keeps it.
+class TaxStage {
+public:
+    TaxStage(const CustodialRequest &r, const Rates &rates) : m_r(r), m_rates(rates), m_gst(rates.gst.any()) {}
+
+    // Reads what the rows take (the tax master of the day, under GST), before the first row.
+    void begin(db::Database &db)
+    {
+        if (m_gst)
+            m_master.emplace(charges::TaxMasterDay::load(db, m_r.tradeDate));
+    }
+
+    void apply(ChargeRow &row)
+    {
+        if (m_gst)
+            applyGst(row);
+        else
+            carveCess(row);
+    }
+
+private:
+    void carveCess(ChargeRow &row) const
+    {
+        const Decimal s = m_rates.combined * kHundred;
+        row.stax = r2(row.stax);
+        if (s.isZero())
+            return;
+        if (!m_rates.sbc.isZero())
+            row.sbc = r2(row.stax / s * m_rates.sbc * kHundred);
+        if (!m_rates.kkc.isZero())
+            row.kkc = r2(row.stax / s * m_rates.kkc * kHundred);
+        row.stax -= row.sbc + row.kkc;
+    }
+
+    // The master rows a row may take: of a tax type and exchange.
+    enum Charge { Trxn, TrxnNse, TrxnBse, Stamp, Sebi, kCharges };
+    struct Found {
+        const charges::TaxRateRow *slab = nullptr;
+        bool onTurnover = true;   // the charge is on the turnover, else on the second basis
+        Decimal futures, option;  // its rates, in percent
+    };
+
+    Decimal charge(Charge which, bool on, const Client &c, bool futures, const Decimal &turnover, const Decimal &second)
+    {
+        if (!on)
+            return Decimal();
+        static const QString kTrxn = QStringLiteral("TRXNTAX"), kStamp = QStringLiteral("STAMP"), kSebi = QStringLiteral("CUST_SEBI"),
+                             kNse = QStringLiteral("NSE"), kBse = QStringLiteral("BSE");
+        std::optional<Found> &it = m_slabs[which];
+        if (!it) {
+            const QString &type = which == Stamp ? kStamp : which == Sebi ? kSebi : kTrxn;
+            const QString &exchange = which == TrxnNse ? kNse : which == TrxnBse ? kBse : m_r.exchange;
+            Found f;
+            f.slab = m_master->fourLevels(exchange, type, c.code, c.stateCode, c.branch);
+            if (f.slab) {
+                f.onTurnover = f.slab->valueBasis() == QLatin1String("P");
+                f.futures = f.slab->futuresRate().value_or(Decimal());
+                f.option = f.slab->optionRate().value_or(Decimal());
+            }
+            it = f;
+        }
+        if (!it->slab)
+            return Decimal();
+        const Decimal &basis = it->onTurnover ? turnover : second;
+        return r2(basis * (futures ? it->futures : it->option) / kHundred);
+    }
+
+    void applyGst(ChargeRow &row)
+    {
+        const Client &c = *row.of;
+        // The rows come client by client: the client's master rows are found once.
+        if (&c != m_found) {
+            m_found = &c;
+            m_slabs.fill(std::nullopt);
+        }
+        CustodialGstInput in;
+        in.totalBrokerage = row.amount + (m_r.zema ? row.stax + row.sbc + row.kkc : Decimal());
+        if (m_r.plumarNew) {
+            // The part executed on BSE at BSE's rate, the rest at NSE's.
+            const Decimal bse = row.turnoverBse.value_or(Decimal());
+            const Decimal nse = row.turnover - bse;
+            in.transaction = charge(TrxnNse, c.trxnSwitch, c, row.futures, nse, nse)
+                             + charge(TrxnBse, c.trxnSwitch, c, row.futures, bse, bse);
+        } else {
+            in.transaction = charge(Trxn, c.trxnSwitch, c, row.futures, row.turnover, row.turnoverSp);
+        }
+        // Stamp duty is borne on purchases only.
+        in.stamp = row.sign < 0 ? Decimal() : charge(Stamp, c.stampSwitch, c, row.futures, row.turnover, row.turnoverSp);
+        in.sebi = charge(Sebi, c.sebiSwitch, c, row.futures, row.turnover, row.turnoverSp);
+        in.inclusive = c.inclusive;
+        in.sebiBearsGst = m_r.tradeDate >= kSebiGstFrom;
+        in.place.sameState = c.sameState;
+        in.place.unionTerritory = c.unionTerritory;
+        in.place.rates = m_rates.gst;
+        const CustodialGst g = ComputeCustodialGst(in);
+        row.brok = g.brokerage;
+        row.gst = g.onBrokerage;
+        row.transaction = g.transaction;
+        row.trxnGst = g.onTransaction;
+        row.stamp = g.stamp;
+        row.sebi = g.sebi;
+        row.sebiGst = g.onSebi;
+        row.stax = row.sbc = row.kkc = row.staxTrxn = Decimal();
+    }
+
+    const CustodialRequest &m_r;
+    const Rates &m_rates;
+    const bool m_gst;
+    std::optional<charges::TaxMasterDay> m_master;
+    const Client *m_found = nullptr;
+    std::array<std::optional<Found>, kCharges> m_slabs;
+};
+
+
+// Brokerage from the client's slabs: one row per contract, side and slab,
+// each through the tax stage as it is made. `priced`: once every group has
+// its slab, before the first row.
 QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QList<TradeGroup> &trades,
-                          const QMap<QString, Client> &clients, const QHash<QString, Slab> &slabs, const Rates &rates)
+                          const QMap<QString, Client> &clients, const QHash<QString, Slab> &slabs, const Rates &rates,
+                          TaxStage &tax, const std::function<void()> &priced)
 {
     // One per run of trade groups of the same key; runs of a key that
     // come apart are put together after, in the order of their keys.
     struct Acc {
         const TradeGroup *first = nullptr;   // its contract and side
+        const Client *client = nullptr;
         const Slab *slab = nullptr;
         bool sameDaySlab = false;
         Decimal quantity;
@@ -630,15 +768,17 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
     };
     std::vector<Acc> accs;
     // Each row's key is its contract's text and the rest (side, slab, kind,
-    // multiplier); a contract's text is made once for each key of the day.
+    // multiplier); each text is made once and keys hold their places.
     struct Key {
         int contract;   // in `contracts`
-        QString rest;
+        int rest;       // in `rests`
     };
     std::vector<Key> keys;
     QStringList contracts;   // each with the '|' that follows it in a key
     QHash<QString, int> contractIndex;
     std::vector<int> contractOfKey;
+    QStringList rests;
+    QHash<QString, int> restIndex;
     // A contract's text, with its '|', holds four '|' but where a code holds
     // one; none of four is the start of another, and two keys of such
     // contracts are the same where their parts are.
@@ -646,14 +786,51 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
     auto same = [&](const Key &a, const Key &b) {
         if (plain[size_t(a.contract)] && plain[size_t(b.contract)])
             return a.contract == b.contract && a.rest == b.rest;
-        return contracts.at(a.contract) + a.rest == contracts.at(b.contract) + b.rest;
+        return contracts.at(a.contract) + rests.at(a.rest) == contracts.at(b.contract) + rests.at(b.rest);
     };
+    // Where no code of the day holds a '|' (nor a character that its read
+    // could have made of other bytes), every key's text is plain and its own:
+    // the keys stand for their texts, which are never made.
+    auto plainPart = [](QStringView part) {
+        for (const QChar ch : part)
+            if (ch == QLatin1Char('|') || ch.unicode() == 0 || ch == QChar::ReplacementCharacter)
+                return false;
+        return true;
+    };
+    // (Each key's texts looked at once: whether it is of futures, and of
+    // the client of the group before.)
+    std::vector<char> futuresOfKey, clientBefore(size_t(trades.size()), 0);
+    bool allPlain = true;
+    for (qsizetype i = 0; i < trades.size(); ++i) {
+        const TradeGroup &g = trades.at(i);
+        const TradeGroup *t = i > 0 ? &trades.at(i - 1) : nullptr;
+        if (t && t->id == g.id) {
+            clientBefore[size_t(i)] = 1;
+            continue;
+        }
+        clientBefore[size_t(i)] = t && t->client() == g.client();
+        allPlain = allPlain && plainPart(g.id->client) && plainPart(g.id->contract) && plainPart(g.id->optionType);
+        if (size_t(g.key) >= futuresOfKey.size())
+            futuresOfKey.resize(size_t(g.key) + 1, 0);
+        futuresOfKey[size_t(g.key)] = g.contract().startsWith(QLatin1String("FUT"));
+    }
+    // The client of the group at hand.
+    ClientOfRows clientOfRow(clients);
+    const Client *client = nullptr;
+    // Where every key is plain, in place of `contracts`: each contract's key and client.
+    std::vector<const ContractKey *> contractIds;
+    std::vector<const Client *> clientOfContract;
     auto contractOf = [&](const TradeGroup &t) {
         if (size_t(t.key) >= contractOfKey.size())
             contractOfKey.resize(size_t(t.key) + 1, -1);
         int &c = contractOfKey[size_t(t.key)];
-        if (c < 0) {
-            const QString text = contractKey(t.client, t.contract, t.optionType, t.strike) + QLatin1Char('|');
+        if (c < 0 && allPlain) {
+            c = int(contractIds.size());
+            contractIds.push_back(t.id);
+            clientOfContract.push_back(client);
+            plain.push_back(1);
+        } else if (c < 0) {
+            const QString text = contractKey(*t.id) + QLatin1Char('|');
             auto it = contractIndex.constFind(text);
             if (it == contractIndex.cend()) {
                 it = contractIndex.insert(text, int(contracts.size()));
@@ -664,42 +841,57 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
         }
         return c;
     };
+    auto restOf = [&](const QString &text) {
+        auto it = restIndex.constFind(text);
+        if (it == restIndex.cend()) {
+            it = restIndex.insert(text, int(rests.size()));
+            rests.append(text);
+        }
+        return *it;
+    };
+    // Without the variant the rest is the slab's, its kind's and the side's:
+    // each slab's rests found once.
+    std::unordered_map<const Slab *, std::array<int, 4>> restsOfSlab;
     QHash<QString, std::optional<Decimal>> lots;
     // The groups come client by client: the slab of the group before serves
     // the next of the same client, instrument and flag.
     const TradeGroup *chosenFor = nullptr;
     const Slab *chosen = nullptr;
     bool chosenSameDay = false;
-    struct RestOf {
-        const Slab *slab;
-        bool sameDaySlab;
-        int sign;
-        Decimal multiplier;
-        QString text;
-    };
-    std::optional<RestOf> restFor;
-    for (const TradeGroup &t : trades) {
-        if (!chosenFor || chosenFor->client != t.client || chosenFor->instrument != t.instrument || chosenFor->sameDay != t.sameDay) {
-            chosen = slabFor(slabs, t.client, t.instrument, t.sameDay, chosenSameDay);
+    for (qsizetype i = 0; i < trades.size(); ++i) {
+        const TradeGroup &t = trades.at(i);
+        // (The slab chosen serves the groups after it until the client changes.)
+        const bool sameClient = chosenFor && clientBefore[size_t(i)];
+        if (!sameClient)
+            client = &clientOfRow(t.client());
+        if (!sameClient || (chosenFor->instrument != t.instrument && *chosenFor->instrument != *t.instrument)
+            || chosenFor->sameDay != t.sameDay) {
+            chosen = slabFor(slabs, t.client(), *t.instrument, t.sameDay, chosenSameDay);
             chosenFor = &t;
         }
         const bool sameDaySlab = chosenSameDay;
         const Slab *slab = chosen;
         if (!slab)
-            throw Refusal(QStringLiteral("No brokerage slab of %1 for %2 (%3).").arg(dayText(r.tradeDate), t.client, t.instrument));
-        // (The rest of a key made again only where its parts change.)
-        if (!restFor || restFor->slab != slab || restFor->sameDaySlab != sameDaySlab || restFor->sign != t.sign
-            || (r.plumarNew && restFor->multiplier != t.multiplier)) {
-            restFor = RestOf{slab, sameDaySlab, t.sign, t.multiplier,
-                             QString::number(t.sign) + QLatin1Char('|') + QString::number(slab->id)
-                                 + (sameDaySlab ? QStringLiteral("|SD") : QStringLiteral("|NN"))
-                                 + (r.plumarNew ? QLatin1Char('|') + t.multiplier.toString() : QString())};
+            throw Refusal(QStringLiteral("No brokerage slab of %1 for %2 (%3).").arg(dayText(r.tradeDate), t.client(), *t.instrument));
+        auto restText = [&]() -> QString {
+            return QString::number(t.sign) + QLatin1Char('|') + QString::number(slab->id) + (sameDaySlab ? QStringLiteral("|SD") : QStringLiteral("|NN"))
+                   + (r.plumarNew ? QLatin1Char('|') + t.multiplier.toString() : QString());
+        };
+        int rest = 0;
+        if (r.plumarNew) {
+            rest = restOf(restText());
+        } else {
+            auto [it, fresh] = restsOfSlab.try_emplace(slab, std::array<int, 4>{-1, -1, -1, -1});
+            int &slot = it->second[(sameDaySlab ? 2 : 0) + (t.sign > 0 ? 1 : 0)];
+            if (slot < 0)
+                slot = restOf(restText());
+            rest = slot;
         }
-        Key key{contractOf(t), restFor->text};
+        Key key{contractOf(t), rest};
         // The trades come in contract and side order: most share the group of the trade before.
         if (keys.empty() || !same(key, keys.back())) {
-            keys.push_back(std::move(key));
-            accs.push_back(Acc{&t, slab, sameDaySlab, {}, {}, {}, {}, {}});
+            keys.push_back(key);
+            accs.push_back(Acc{&t, client, slab, sameDaySlab, {}, {}, {}, {}, {}});
         }
         Acc &a = accs.back();
         if (t.bse) {
@@ -712,43 +904,110 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
             a.signedValue += t.value;
         else if (t.sign < 0)
             a.signedValue -= t.value;
-        if (slab->basis == QLatin1String("Unit")) {
-            if (!lots.contains(t.contract)) {
+        if (slab->unit) {
+            const QString &contract = t.contract();
+            if (!lots.contains(contract)) {
                 db::Query l = db.query(QStringLiteral("SELECT MKTLOT FROM {CUCONTRACTS} WHERE CONTNAME = ? AND EXCHANGE = ?"),
-                                       {t.contract, r.exchange});
-                lots.insert(t.contract, l.next() && !l.isNull(0) ? std::optional<Decimal>(l.decimal(0)) : std::nullopt);
+                                       {contract, r.exchange});
+                lots.insert(contract, l.next() && !l.isNull(0) ? std::optional<Decimal>(l.decimal(0)) : std::nullopt);
             }
-            const std::optional<Decimal> lot = lots.value(t.contract);
+            const std::optional<Decimal> lot = lots.value(contract);
             if (!lot || lot->sign() <= 0)
-                throw Refusal(QStringLiteral("Contract %1 has no market lot: its brokerage per lot cannot be worked out.").arg(t.contract));
+                throw Refusal(QStringLiteral("Contract %1 has no market lot: its brokerage per lot cannot be worked out.").arg(contract));
         }
     }
     // In the order of their keys, the first of a key taking in the rest.
     std::vector<int> order(accs.size());
     std::iota(order.begin(), order.end(), 0);
     // As the keys' whole texts order: where every contract's text is plain,
-    // its place among them decides, then the rest.
+    // its place among them decides, then the rest's place among the rests.
     if (std::all_of(plain.cbegin(), plain.cend(), [](char p) { return p != 0; })) {
-        std::vector<int> ranked(size_t(contracts.size())), rank(size_t(contracts.size()));
-        std::iota(ranked.begin(), ranked.end(), 0);
-        std::sort(ranked.begin(), ranked.end(), [&](int x, int y) { return contracts.at(x) < contracts.at(y); });
-        for (size_t i = 0; i < ranked.size(); ++i)
-            rank[size_t(ranked[i])] = int(i);
+        auto ranks = [](const QStringList &texts) {
+            std::vector<int> ranked(size_t(texts.size())), rank(size_t(texts.size()));
+            std::iota(ranked.begin(), ranked.end(), 0);
+            std::sort(ranked.begin(), ranked.end(), [&](int x, int y) { return texts.at(x) < texts.at(y); });
+            for (size_t i = 0; i < ranked.size(); ++i)
+                rank[size_t(ranked[i])] = int(i);
+            return rank;
+        };
+        const std::vector<int> restRank = ranks(rests);
+        std::vector<int> contractRank;
+        if (!allPlain) {
+            contractRank = ranks(contracts);
+        } else {
+            // The texts' order, each text's parts compared in place: a part
+            // that is the start of the other ends where the '|' after it
+            // meets the other's next character.
+            std::vector<QString> strikes(contractIds.size());
+            for (size_t i = 0; i < contractIds.size(); ++i)
+                if (contractIds[i]->strike)
+                    strikes[i] = contractIds[i]->strike->toString();
+            // (From part `from` on: those before it are the same.)
+            auto before = [&](int x, int y, int from) {
+                const ContractKey &a = *contractIds[size_t(x)], &b = *contractIds[size_t(y)];
+                const QStringView pa[] = {a.client, a.contract, a.optionType, strikes[size_t(x)]};
+                const QStringView pb[] = {b.client, b.contract, b.optionType, strikes[size_t(y)]};
+                for (int i = from; i < 4; ++i) {
+                    const QStringView u = pa[i], v = pb[i];
+                    const qsizetype n = std::min(u.size(), v.size());
+                    const int c = QStringView(u.data(), n).compare(QStringView(v.data(), n));
+                    if (c != 0)
+                        return c < 0;
+                    if (u.size() != v.size())
+                        return u.size() < v.size() ? QLatin1Char('|') < v[n] : u[n] < QLatin1Char('|');
+                }
+                return false;
+            };
+            std::vector<int> ranked(contractIds.size());
+            std::iota(ranked.begin(), ranked.end(), 0);
+            // The groups come client by client: where each client's
+            // contracts come together, the clients are put in order, then
+            // each client's contracts.
+            struct Run {
+                int from, to;
+            };
+            std::vector<Run> runs;
+            std::unordered_set<const Client *> seen;
+            bool together = true;
+            for (int i = 0; i < int(contractIds.size());) {
+                int j = i + 1;
+                while (j < int(contractIds.size()) && clientOfContract[size_t(j)] == clientOfContract[size_t(i)])
+                    ++j;
+                runs.push_back(Run{i, j});
+                together = together && seen.insert(clientOfContract[size_t(i)]).second;
+                i = j;
+            }
+            if (together) {
+                std::sort(runs.begin(), runs.end(), [&](const Run &a, const Run &b) { return before(a.from, b.from, 0); });
+                auto at = ranked.begin();
+                for (const Run &run : runs) {
+                    const auto start = at;
+                    for (int i = run.from; i < run.to; ++i)
+                        *at++ = i;
+                    std::sort(start, at, [&](int x, int y) { return before(x, y, 1); });
+                }
+            } else {
+                std::sort(ranked.begin(), ranked.end(), [&](int x, int y) { return before(x, y, 0); });
+            }
+            contractRank.resize(contractIds.size());
+            for (size_t i = 0; i < ranked.size(); ++i)
+                contractRank[size_t(ranked[i])] = int(i);
+        }
         std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
             const Key &a = keys[size_t(x)], &b = keys[size_t(y)];
             if (a.contract != b.contract)
-                return rank[size_t(a.contract)] < rank[size_t(b.contract)];
-            return a.rest < b.rest;
+                return contractRank[size_t(a.contract)] < contractRank[size_t(b.contract)];
+            return restRank[size_t(a.rest)] < restRank[size_t(b.rest)];
         });
     } else {
         std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
             const Key &a = keys[size_t(x)], &b = keys[size_t(y)];
-            return contracts.at(a.contract) + a.rest < contracts.at(b.contract) + b.rest;
+            return contracts.at(a.contract) + rests.at(a.rest) < contracts.at(b.contract) + rests.at(b.rest);
         });
     }
+    priced();
     QList<ChargeRow> out;
     out.reserve(qsizetype(accs.size()));
-    ClientOfRows clientOfRow(clients);
     for (size_t i = 0; i < order.size();) {
         Acc &a = accs[size_t(order[i])];
         for (++i; i < order.size() && same(keys[size_t(order[i])], keys[size_t(order[i - 1])]); ++i) {
@@ -760,24 +1019,23 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
             a.bseValue += more.bseValue;
         }
         const TradeGroup &t = *a.first;
-        ChargeRow row;
+        ChargeRow &row = out.emplaceBack();
         row.key = t.key;
-        row.client = t.client;
-        row.contract = t.contract;
-        row.optionType = t.optionType;
-        row.strike = t.strike;
-        row.side = t.sign > 0 ? QStringLiteral("BUY") : QStringLiteral("SELL");
+        row.id = t.id;
+        row.sign = t.sign > 0 ? 1 : -1;
         row.quantity = a.quantity;
         const Decimal m = r.plumarNew ? t.multiplier : Decimal(1);
-        const Client &c = clientOfRow(row.client);
+        const Client &c = *a.client;
+        row.of = &c;
+        row.futures = futuresOfKey[size_t(t.key)];
         const Decimal average = a.value / row.quantity;
         // The variant keeps nine places of a rate per unit where the client names none.
         const int places = r.plumarNew && !c.placesSet ? 9 : c.places;
         row.rate = CustodialCut(average, 4, c.round);
-        if (a.slab->basis == QLatin1String("Unit")) {
-            row.amount = CustodialUnitBrokerage(row.quantity, *lots.value(row.contract), a.slab->perLot);
+        if (a.slab->unit) {
+            row.amount = CustodialUnitBrokerage(row.quantity, *lots.value(row.contract()), a.slab->perLot);
         } else {
-            const Decimal percent = a.sameDaySlab && row.side == QLatin1String("SELL") ? a.slab->sellPercent : a.slab->buyPercent;
+            const Decimal &percent = a.sameDaySlab && row.sign < 0 ? a.slab->sellPercent : a.slab->buyPercent;
             row.amount = CustodialValueBrokerage(average, percent, row.quantity, places, c.round) * m;
         }
         const ServiceTaxSplit split = SplitServiceTax(row.amount, rates.combined, r.zema);
@@ -797,10 +1055,10 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
                 if (r.zema)
                     row.staxTrxn = CustodialCut(traded * rates.trxnRate * rates.combined, places, c.round);
             }
-            if (c.stampOn && row.side == QLatin1String("BUY"))
+            if (c.stampOn && row.sign > 0)
                 row.stamp = CustodialCut(traded * rates.stampRate, places, c.round);
         }
-        out.append(std::move(row));
+        tax.apply(row);
     }
     return out;
 }
@@ -814,13 +1072,10 @@ QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QS
     };
     QMap<QString, Acc> groups;
     for (const TradeGroup &t : trades) {
-        Acc &a = groups[contractKey(t.client, t.contract, t.optionType, t.strike)];
+        Acc &a = groups[contractKey(*t.id)];
         if (a.row.key < 0)
             a.row.key = t.key;
-        a.row.client = t.client;
-        a.row.contract = t.contract;
-        a.row.optionType = t.optionType;
-        a.row.strike = t.strike;
+        a.row.id = t.id;
         a.row.quantity += t.quantity;
         a.rows += t.rows;
         a.brokRound += t.brokRound;
@@ -831,7 +1086,9 @@ QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QS
     for (Acc &a : groups) {
         if (a.trnBrok.isZero())
             continue;
-        const Client &c = clientOf(clients, a.row.client);
+        const Client &c = clientOf(clients, a.row.client());
+        a.row.of = &c;
+        a.row.futures = a.row.contract().startsWith(QLatin1String("FUT"));
         const Decimal perUnit = CustodialCut(a.brokRound / a.rows, c.places, c.round);
         a.row.amount = perUnit * a.row.quantity;
         a.row.brok = a.row.amount;
@@ -843,97 +1100,11 @@ QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QS
     return out;
 }
 
-// Service tax cess parts carved out of the tax, the tax taken to the paisa
-// first, as the charge row keeps it.
-void carveCess(QList<ChargeRow> &rows, const Rates &rates)
-{
-    const Decimal s = rates.combined * kHundred;
-    for (ChargeRow &row : rows) {
-        row.stax = r2(row.stax);
-        if (s.isZero())
-            continue;
-        if (!rates.sbc.isZero())
-            row.sbc = r2(row.stax / s * rates.sbc * kHundred);
-        if (!rates.kkc.isZero())
-            row.kkc = r2(row.stax / s * rates.kkc * kHundred);
-        row.stax -= row.sbc + row.kkc;
-    }
-}
-
-// The charges of the tax master and GST on them and on the brokerage. GST
-// replaces service tax: a row under GST carries none.
-void applyGst(db::Database &db, const CustodialRequest &r, QList<ChargeRow> &rows, const QMap<QString, Client> &clients,
-              const Rates &rates)
-{
-    const charges::TaxMasterDay master = charges::TaxMasterDay::load(db, r.tradeDate);
-    // The rows come client by client: the client's master rows are found once.
-    const Client *found = nullptr;
-    struct FoundSlab {
-        QString type, exchange;
-        const charges::TaxRateRow *slab;
-    };
-    QList<FoundSlab> slabs;
-    ClientOfRows clientOfRow(clients);
-    for (ChargeRow &row : rows) {
-        const Client &c = clientOfRow(row.client);
-        if (&c != found) {
-            found = &c;
-            slabs.clear();
-        }
-        const bool futures = row.contract.startsWith(QLatin1String("FUT"));
-        auto charge = [&](const QString &type, bool on, const QString &exchange, const Decimal &turnover, const Decimal &second) {
-            if (!on)
-                return Decimal();
-            auto it = std::find_if(slabs.cbegin(), slabs.cend(), [&](const FoundSlab &f) { return f.type == type && f.exchange == exchange; });
-            if (it == slabs.cend()) {
-                slabs.append(FoundSlab{type, exchange, master.fourLevels(exchange, type, c.code, c.stateCode, c.branch)});
-                it = slabs.cend() - 1;
-            }
-            const charges::TaxRateRow *slab = it->slab;
-            if (!slab)
-                return Decimal();
-            const Decimal basis = slab->valueBasis() == QLatin1String("P") ? turnover : second;
-            const std::optional<Decimal> percent = futures ? slab->futuresRate() : slab->optionRate();
-            return r2(basis * percent.value_or(Decimal()) / kHundred);
-        };
-        CustodialGstInput in;
-        in.totalBrokerage = row.amount + (r.zema ? row.stax + row.sbc + row.kkc : Decimal());
-        if (r.plumarNew) {
-            // The part executed on BSE at BSE's rate, the rest at NSE's.
-            const Decimal bse = row.turnoverBse.value_or(Decimal());
-            const Decimal nse = row.turnover - bse;
-            in.transaction = charge(QStringLiteral("TRXNTAX"), c.trxnSwitch, QStringLiteral("NSE"), nse, nse)
-                             + charge(QStringLiteral("TRXNTAX"), c.trxnSwitch, QStringLiteral("BSE"), bse, bse);
-        } else {
-            in.transaction = charge(QStringLiteral("TRXNTAX"), c.trxnSwitch, r.exchange, row.turnover, row.turnoverSp);
-        }
-        // Stamp duty is borne on purchases only.
-        in.stamp = row.side == QLatin1String("SELL")
-                       ? Decimal()
-                       : charge(QStringLiteral("STAMP"), c.stampSwitch, r.exchange, row.turnover, row.turnoverSp);
-        in.sebi = charge(QStringLiteral("CUST_SEBI"), c.sebiSwitch, r.exchange, row.turnover, row.turnoverSp);
-        in.inclusive = c.inclusive;
-        in.sebiBearsGst = r.tradeDate >= kSebiGstFrom;
-        in.place.sameState = c.clientState == c.dealingState;
-        in.place.unionTerritory = c.unionTerritory;
-        in.place.rates = rates.gst;
-        const CustodialGst g = ComputeCustodialGst(in);
-        row.brok = g.brokerage;
-        row.gst = g.onBrokerage;
-        row.transaction = g.transaction;
-        row.trxnGst = g.onTransaction;
-        row.stamp = g.stamp;
-        row.sebi = g.sebi;
-        row.sebiGst = g.onSebi;
-        row.stax = row.sbc = row.kkc = row.staxTrxn = Decimal();
-    }
-}
-
 // --- the ledger ---
 
 struct NoteKey {
     QString gstBillNo;
-    QVariant gstNo;
+    std::optional<qint64> gstNo;
 };
 
 // The notes of one contract side: the first one read, and whether another
@@ -969,10 +1140,7 @@ public:
         return e.found ? &e.notes : nullptr;
     }
     // A charge row's side as the notes name it, or `none` where it has no side.
-    static Side sideOf(const QString &side, Side none)
-    {
-        return side.isEmpty() ? none : side == QLatin1String("BUY") ? Buy : Sell;
-    }
+    static Side sideOf(int sign, Side none) { return sign > 0 ? Buy : sign < 0 ? Sell : none; }
 
 private:
     struct Entry {
@@ -998,6 +1166,11 @@ private:
                                 + (ordered ? QStringLiteral(" ORDER BY PARTY_CD, CONTNAME, BSFLAG, GSTBILLNO") : QString()),
                         {r.exchange, r.tradeDate});
         bool twoBills = false;
+        // Many notes name one bill: its text is held once, shared by them
+        // (and found again as the note before's without a look-up).
+        QByteArray lastBillText;
+        QString lastBill;
+        QSet<QString> bills;
         while (q.next()) {
             // Notes of a contract the day has no trades of are never looked for.
             const int key = day.findKey(q.text(0), q.text(1), q.text(2), q.decimal(3));
@@ -1006,7 +1179,15 @@ private:
             const int side = sideOf(q.text(4));
             if (side < 0 && !anySide)
                 continue;
-            const NoteKey n{q.string(5), q.isNull(6) ? QVariant() : QVariant(q.integer(6))};
+            const QByteArrayView billText = q.text(5);
+            if (billText.isEmpty()) {
+                lastBillText.clear();
+                lastBill = q.string(5);
+            } else if (billText != lastBillText) {
+                lastBillText = billText.toByteArray();
+                lastBill = *bills.insert(q.string(5));
+            }
+            const NoteKey n{lastBill, q.isNull(6) ? std::optional<qint64>() : std::optional<qint64>(q.integer(6))};
             if (side >= 0)
                 twoBills = add(key, side, n) || twoBills;
             if (anySide)
@@ -1302,12 +1483,20 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         step = QStringLiteral("5");
         // The charge rows.
         const QList<TradeGroup> trades = dayTrades.groups(*day, dayRows);
-        QList<ChargeRow> rows = r.system ? slabRows(db, r, trades, clients, slabs, rates) : ownBrokerageRows(trades, clients, ex);
-        step = QStringLiteral("6");
-        if (rates.gst.any())
-            applyGst(db, r, rows, clients, rates);
-        else
-            carveCess(rows, rates);
+        TaxStage tax(r, rates);
+        auto priced = [&] {
+            step = QStringLiteral("6");
+            tax.begin(db);
+        };
+        QList<ChargeRow> rows;
+        if (r.system) {
+            rows = slabRows(db, r, trades, clients, slabs, rates, tax, priced);
+        } else {
+            rows = ownBrokerageRows(trades, clients, ex);
+            priced();
+            for (ChargeRow &row : rows)
+                tax.apply(row);
+        }
 
         // Rows without a side (brokerage taken from the trades) look for the contract's notes of either side.
         const DayNotes notes(db, r, *day, !r.system);
@@ -1316,9 +1505,10 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                               && rates.gst.any();
         if (billCopy) {
             for (ChargeRow &row : rows) {
-                const Notes *n = notes.find(row.key, DayNotes::sideOf(row.side, DayNotes::None));
+                const Notes *n = notes.find(row.key, DayNotes::sideOf(row.sign, DayNotes::None));
                 if (n && n->twoBills)
-                    throw Refusal(QStringLiteral("%1 has two GST bill numbers for %2 %3 on %4.").arg(row.client, row.contract, row.side, dayText(r.tradeDate)));
+                    throw Refusal(QStringLiteral("%1 has two GST bill numbers for %2 %3 on %4.")
+                                      .arg(row.client(), row.contract(), row.side(), dayText(r.tradeDate)));
                 if (n) {
                     row.gstBillNo = n->first.gstBillNo;
                     row.gstNo = n->first.gstNo;
@@ -1326,6 +1516,48 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 row.billCopied = true;
             }
         }
+
+        // One voucher per client, states and GST bill of its custodian notes,
+        // each row taken in as it is written.
+        QMap<QString, Voucher> vouchers;
+        // The rows come client by client: most go to the voucher of the row before.
+        Voucher *lastVoucher = nullptr;
+        const Client *lastClient = nullptr;
+        auto addToVoucher = [&](const ChargeRow &row) {
+            const Notes *n = notes.find(row.key, DayNotes::sideOf(row.sign, DayNotes::Any));
+            if (!n) {
+                ++out.unposted;
+                return;
+            }
+            const QString &gstBill = row.billCopied ? row.gstBillNo : n->first.gstBillNo;
+            // (A bill shared with the row before is the same without a look at its text.)
+            if (!lastVoucher || lastClient != row.of
+                || ((lastVoucher->gstBillNo.constData() != gstBill.constData() || lastVoucher->gstBillNo.size() != gstBill.size())
+                    && lastVoucher->gstBillNo != gstBill)) {
+                const Client &c = *row.of;
+                lastClient = row.of;
+                lastVoucher = &vouchers[row.client() + QLatin1Char('|') + gstBill];
+                Voucher &v = *lastVoucher;
+                v.client = row.client();
+                v.clientState = c.clientState;
+                v.dealingState = c.dealingState;
+                v.branch = c.branch;
+                v.gstBillNo = gstBill;
+                v.gstReg = c.gstReg;
+            }
+            Voucher &v = *lastVoucher;
+            v.brok += r2(row.brok);
+            v.stax += r2(row.stax);
+            v.sbc += row.sbc;
+            v.kkc += row.kkc;
+            v.cgst += row.gst.cgst + row.trxnGst.cgst + row.sebiGst.cgst;
+            v.sgst += row.gst.sgst + row.trxnGst.sgst + row.sebiGst.sgst;
+            v.igst += row.gst.igst + row.trxnGst.igst + row.sebiGst.igst;
+            v.utt += row.gst.utt + row.trxnGst.utt + row.sebiGst.utt;
+            v.transaction += row.transaction;
+            v.sebi += row.sebi;
+            v.stamp += row.stamp;
+        };
 
         {
             db::BulkLoad load(db, QStringLiteral("CUST_CUCHARGES"),
@@ -1342,24 +1574,24 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                                QStringLiteral("TRXN_CHRG_IGST"), QStringLiteral("TRXN_CHRG_UTT"), QStringLiteral("TOTAL_BROK"),
                                QStringLiteral("TURNOVER_BSE")});
             qint64 n = 0;
-            ClientOfRows clientOfRow(clients);
+            const QString kBuy = QStringLiteral("BUY"), kSell = QStringLiteral("SELL"), kNoSide;
             for (const ChargeRow &row : rows) {
-                const Client &c = clientOfRow(row.client);
+                const Client &c = *row.of;
                 load.beginRow(++n);
                 load.text(r.exchange);
                 load.date(r.tradeDate);
-                load.text(row.client);
-                load.text(row.contract);
-                load.text(row.optionType);
-                if (row.strike.isNull())
+                load.text(row.client());
+                load.text(row.contract());
+                load.text(row.id->optionType);
+                if (!row.id->strike)
                     load.null();
                 else
-                    putNumber(load, Decimal::fromVariant(row.strike));
+                    putNumber(load, *row.id->strike);
                 putNumber(load, r2(row.debit()));
                 putNumber(load, r2(row.brok));
                 putNumber(load, r2(row.stax));
-                load.text(row.side);
-                if (row.side.isEmpty()) {
+                load.text(row.sign > 0 ? kBuy : row.sign < 0 ? kSell : kNoSide);
+                if (row.sign == 0) {
                     load.null();
                     load.null();
                 } else {
@@ -1375,10 +1607,10 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 if (row.billCopied) {
                     load.date(r.postingDate);
                     load.text(row.gstBillNo);
-                    if (row.gstNo.isNull())
+                    if (!row.gstNo)
                         load.null();
                     else
-                        load.integer(row.gstNo.toLongLong());
+                        load.integer(*row.gstNo);
                 } else {
                     load.null();
                     load.null();
@@ -1400,47 +1632,14 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                     putNumber(load, *row.turnoverBse);
                 else
                     load.null();
+                if (!r.dorsy)
+                    addToVoucher(row);
             }
             out.chargeRows = int(load.finish());
         }
 
         if (!r.dorsy) {
             step = QStringLiteral("7");
-            // One voucher per client, states and GST bill of its custodian notes.
-            QMap<QString, Voucher> vouchers;
-            // The rows come client by client: most go to the voucher of the row before.
-            Voucher *lastVoucher = nullptr;
-            for (const ChargeRow &row : rows) {
-                const Notes *n = notes.find(row.key, DayNotes::sideOf(row.side, DayNotes::Any));
-                if (!n) {
-                    ++out.unposted;
-                    continue;
-                }
-                const QString &gstBill = row.billCopied ? row.gstBillNo : n->first.gstBillNo;
-                if (!lastVoucher || lastVoucher->client != row.client || lastVoucher->gstBillNo != gstBill) {
-                    const Client &c = clientOf(clients, row.client);
-                    lastVoucher = &vouchers[row.client + QLatin1Char('|') + gstBill];
-                    Voucher &v = *lastVoucher;
-                    v.client = row.client;
-                    v.clientState = c.clientState;
-                    v.dealingState = c.dealingState;
-                    v.branch = c.branch;
-                    v.gstBillNo = gstBill;
-                    v.gstReg = c.gstReg;
-                }
-                Voucher &v = *lastVoucher;
-                v.brok += r2(row.brok);
-                v.stax += r2(row.stax);
-                v.sbc += row.sbc;
-                v.kkc += row.kkc;
-                v.cgst += row.gst.cgst + row.trxnGst.cgst + row.sebiGst.cgst;
-                v.sgst += row.gst.sgst + row.trxnGst.sgst + row.sebiGst.sgst;
-                v.igst += row.gst.igst + row.trxnGst.igst + row.sebiGst.igst;
-                v.utt += row.gst.utt + row.trxnGst.utt + row.sebiGst.utt;
-                v.transaction += row.transaction;
-                v.sebi += row.sebi;
-                v.stamp += row.stamp;
-            }
             for (Voucher &v : vouchers)
                 v.settle();
             // Control numbers drawn at once: no other statement interrupts the load.
