@@ -20,8 +20,10 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <exception>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -748,12 +750,26 @@ private:
 };
 
 
+// The market lot of each contract of the exchange, where a slab of the
+// day prices by lots (else none is read): the first row of a name, none
+// where it has no lot.
+using Lots = QHash<QString, std::optional<Decimal>>;
+Lots readLots(db::Database &db, const CustodialRequest &r, const QHash<QString, Slab> &slabs)
+{
+    Lots out;
+    if (std::none_of(slabs.cbegin(), slabs.cend(), [](const Slab &s) { return s.unit; }))
+        return out;
+    db::Query q = db.query(QStringLiteral("SELECT CONTNAME, MKTLOT FROM {CUCONTRACTS} WHERE EXCHANGE = ?"), {r.exchange});
+    while (q.next())
+        if (!out.contains(q.text(0)))
+            out.insert(q.text(0), q.isNull(1) ? std::nullopt : std::optional<Decimal>(q.decimal(1)));
+    return out;
+}
+
 // Brokerage from the client's slabs: one row per contract, side and slab,
-// each through the tax stage as it is made. `priced`: once every group has
-// its slab, before the first row.
-QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QList<TradeGroup> &trades,
-                          const QMap<QString, Client> &clients, const QHash<QString, Slab> &slabs, const Rates &rates,
-                          TaxStage &tax, const std::function<void()> &priced)
+// each through the tax stage as it is made.
+QList<ChargeRow> slabRows(const CustodialRequest &r, const QList<TradeGroup> &trades, const QMap<QString, Client> &clients,
+                          const QHash<QString, Slab> &slabs, const Lots &lots, const Rates &rates, TaxStage &tax)
 {
     // One per run of trade groups of the same key; runs of a key that
     // come apart are put together after, in the order of their keys.
@@ -852,7 +868,6 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
     // Without the variant the rest is the slab's, its kind's and the side's:
     // each slab's rests found once.
     std::unordered_map<const Slab *, std::array<int, 4>> restsOfSlab;
-    QHash<QString, std::optional<Decimal>> lots;
     // The groups come client by client: the slab of the group before serves
     // the next of the same client, instrument and flag.
     const TradeGroup *chosenFor = nullptr;
@@ -906,11 +921,6 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
             a.signedValue -= t.value;
         if (slab->unit) {
             const QString &contract = t.contract();
-            if (!lots.contains(contract)) {
-                db::Query l = db.query(QStringLiteral("SELECT MKTLOT FROM {CUCONTRACTS} WHERE CONTNAME = ? AND EXCHANGE = ?"),
-                                       {contract, r.exchange});
-                lots.insert(contract, l.next() && !l.isNull(0) ? std::optional<Decimal>(l.decimal(0)) : std::nullopt);
-            }
             const std::optional<Decimal> lot = lots.value(contract);
             if (!lot || lot->sign() <= 0)
                 throw Refusal(QStringLiteral("Contract %1 has no market lot: its brokerage per lot cannot be worked out.").arg(contract));
@@ -1005,7 +1015,6 @@ QList<ChargeRow> slabRows(db::Database &db, const CustodialRequest &r, const QLi
             return contracts.at(a.contract) + rests.at(a.rest) < contracts.at(b.contract) + rests.at(b.rest);
         });
     }
-    priced();
     QList<ChargeRow> out;
     out.reserve(qsizetype(accs.size()));
     for (size_t i = 0; i < order.size();) {
@@ -1229,6 +1238,43 @@ struct Voucher {
     }
 };
 
+// Work done on a second thread while this one goes on with the database
+// (which stays on this thread). wait() gives back what the work threw; the
+// work is always waited for before the object goes.
+class Beside {
+public:
+    Beside() = default;
+    Beside(const Beside &) = delete;
+    Beside &operator=(const Beside &) = delete;
+    ~Beside()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void start(std::function<void()> work)
+    {
+        Q_ASSERT(!m_thread.joinable());
+        m_thread = std::thread([this, work = std::move(work)] {
+            try {
+                work();
+            } catch (...) {
+                m_error = std::current_exception();
+            }
+        });
+    }
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_error)
+            std::rethrow_exception(std::exchange(m_error, nullptr));
+    }
+
+private:
+    std::thread m_thread;
+    std::exception_ptr m_error;
+};
+
 QString billNumber(const CustodialRequest &r, const QString &client)
 {
     return QStringLiteral("CCD/") + r.exchange + QLatin1Char('/') + r.tradeDate.toString(QStringLiteral("ddMMyyyy")) + QLatin1Char('/') + client;
@@ -1265,6 +1311,8 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
     std::optional<charges::SameDayDayRead> day;
     QMap<QString, Client> clients;
     QHash<QString, Slab> slabs;
+    Lots lots;
+    std::optional<TaxStage> tax;
     if (!r.cancelOnly) {
         rates.combined = (charges::GetStaxPer(db, r.tradeDate, r.exchange) + charges::GetSbcPer(db, r.tradeDate, r.exchange)
                           + charges::GetKkcPer(db, r.tradeDate, r.exchange))
@@ -1292,8 +1340,12 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         const QList<QPair<QString, QString>> instruments = day->clientsAndInstruments();
         clients = readClients(db, r, ex, instruments);
         slabs = readSlabs(db, r);
-        if (r.system)
+        if (r.system) {
             requireSlabs(r, slabs, instruments);
+            lots = readLots(db, r, slabs);
+        }
+        tax.emplace(r, rates);
+        tax->begin(db);
         if (!r.dorsy) {
             QStringList problems;
             QSet<QString> needed;
@@ -1440,6 +1492,20 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
 
         step = QStringLiteral("4");
         charges::SameDayDayRows dayRows;
+        // The charge rows, made from what the pairing leaves while it writes.
+        QList<TradeGroup> trades;
+        QList<ChargeRow> rows;
+        auto makeRows = [&] {
+            trades = dayTrades.groups(*day, dayRows);
+            if (r.system) {
+                rows = slabRows(r, trades, clients, slabs, lots, rates, *tax);
+            } else {
+                rows = ownBrokerageRows(trades, clients, ex);
+                for (ChargeRow &row : rows)
+                    tax->apply(row);
+            }
+        };
+        Beside charging;
         // Same-day quantity of the clients with same-day slabs: all their
         // contracts through an all-type slab, else those of their instruments.
         {
@@ -1460,7 +1526,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                     const auto it = sameDayClients.constFind(client);
                     return it != sameDayClients.cend() && (it->contains(QStringLiteral("AllTyp")) || it->contains(instrument));
                 },
-                true, dayRows);
+                true, dayRows, [&] { charging.start(makeRows); });
             if (!paired.cuts.isEmpty()) {
                 db::BulkLoad load(db, QStringLiteral("CUST_SPLITS"),
                                   {QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE"), QStringLiteral("CUT_SLNO"), QStringLiteral("ADDED_SLNO")});
@@ -1480,26 +1546,10 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
                 progress(QStringLiteral("Same Day : %1 paired, %2 cut").arg(paired.groups).arg(paired.cuts.size()));
         }
 
-        step = QStringLiteral("5");
-        // The charge rows.
-        const QList<TradeGroup> trades = dayTrades.groups(*day, dayRows);
-        TaxStage tax(r, rates);
-        auto priced = [&] {
-            step = QStringLiteral("6");
-            tax.begin(db);
-        };
-        QList<ChargeRow> rows;
-        if (r.system) {
-            rows = slabRows(db, r, trades, clients, slabs, rates, tax, priced);
-        } else {
-            rows = ownBrokerageRows(trades, clients, ex);
-            priced();
-            for (ChargeRow &row : rows)
-                tax.apply(row);
-        }
-
+        step = QStringLiteral("6");
         // Rows without a side (brokerage taken from the trades) look for the contract's notes of either side.
         const DayNotes notes(db, r, *day, !r.system);
+        charging.wait();
         const bool billCopy = r.plumar
                               && Settings::flag(r.plumarNew ? QStringLiteral("UseCustNoteGstBill") : QStringLiteral("CustGstBillCopy"), r.company)
                               && rates.gst.any();

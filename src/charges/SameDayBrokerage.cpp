@@ -757,7 +757,7 @@ namespace {
 
 // The day's pairing of the rows read; with `state` also what each row read ends with.
 SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std::function<bool(const QString &client, const QString &instrument)> &paired,
-                         bool replaceFlags, SameDayDayRows *state)
+                         bool replaceFlags, SameDayDayRows *state, const std::function<void()> &whenPlanned = {})
 {
     const QString &tableName = day.tableName;
     const QString &table = day.table;
@@ -947,6 +947,8 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
             state->rows.append(s);
         }
     }
+    if (whenPlanned)
+        whenPlanned();
     if (!planned && changed.isEmpty())
         return out;
 
@@ -1063,9 +1065,9 @@ SameDayDayResult setBFlagForDay(db::Database &db, const QString &table, const QD
 
 SameDayDayResult setBFlagForDay(db::Database &db, SameDayDayRead &day,
                                 const std::function<bool(const QString &client, const QString &instrument)> &paired, bool replaceFlags,
-                                SameDayDayRows &rows)
+                                SameDayDayRows &rows, const std::function<void()> &whenPlanned)
 {
-    return pairDay(db, *day.d, paired, replaceFlags, &rows);
+    return pairDay(db, *day.d, paired, replaceFlags, &rows, whenPlanned);
 }
 
 TradeOutcome priceSameDayTrade(const Slab *slab, const ClientBrokerage &settings, const TradeInputs &trade,

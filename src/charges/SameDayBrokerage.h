@@ -129,6 +129,8 @@ private:
 // day's rows: `rows` then tells what each place of the read holds once the
 // pairing is written, and `added` the
 // rows it added. Rows that had to be numbered first are read again.
+// `whenPlanned`, when given, is called once `rows` is whole, before the
+// pairing writes anything; the read and `rows` do not change after it.
 struct SameDayRowState {
     char flag = 0;        // 'S' ("SD"), 'N' ("NN"), '?' (another flag), 0 (none)
     Decimal quantity;     // signed TRN_QTY
@@ -144,7 +146,7 @@ struct SameDayDayRows {
 };
 SameDayDayResult setBFlagForDay(db::Database &db, SameDayDayRead &day,
                                 const std::function<bool(const QString &client, const QString &instrument)> &paired, bool replaceFlags,
-                                SameDayDayRows &rows);
+                                SameDayDayRows &rows, const std::function<void()> &whenPlanned = {});
 
 // The rule of the same-day brokerage for one trade: FIXEDBROK for a buy
 // (TRN_QTY above 0), FIXEDBROKSALE for a sale; on the "Value" basis a nonzero

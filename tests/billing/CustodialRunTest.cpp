@@ -562,6 +562,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("a client without a slab") << "DELETE FROM {CUBROKSLAB} WHERE SLB_CLIENTCD = 'B002'" << ""
                                                  << "No brokerage slab of NSE on 16-06-2025 for: B002 (FUTCUR)";
+        // Found while the same-day pairing writes, on another thread: undone with the pairing.
+        QTest::newRow("a contract without a market lot for a slab per lot")
+            << "UPDATE {CUCONTRACTS} SET MKTLOT = NULL" << ""
+            << "Contract FUTCURUSDINR26JUN2025 has no market lot: its brokerage per lot cannot be worked out.";
         QTest::newRow("a GST account not opened") << "DELETE FROM {CUPARTYMST} WHERE PAR_CODE = 'IGST-29'" << ""
                                                   << "Brokerage of 16-06-2025 cannot be posted: accounts not opened: IGST-29.";
         QTest::newRow("no transaction charge account") << "UPDATE {CUPARA} SET NSETAXCD = NULL" << ""
