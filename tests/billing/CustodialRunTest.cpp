@@ -345,6 +345,49 @@ private Q_SLOTS:
                  QStringList({QStringLiteral("BUY 1000 40"), QStringLiteral("BUY 1000 80")}));
     }
 
+    // Codes that begin alike (A00, A001, A0011), their trades interleaved, are
+    // charged apart: each of them as A001 is with the same trades, slabs and notes.
+    void codesThatBeginAlikeAreChargedApart()
+    {
+        CustodialDay d;
+        const QStringList codes{QStringLiteral("A0011"), QStringLiteral("A001"), QStringLiteral("A00")};
+        for (const QString &code : codes.mid(0, 1) + codes.mid(2)) {
+            d.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, BRANCHIND, GSTSTATECODE, STATECODE, CUST_TRXN_CHRG, "
+                                     "CUST_STAMP_DUTY) SELECT ?, PAR_NAME, BRANCHIND, GSTSTATECODE, STATECODE, CUST_TRXN_CHRG, CUST_STAMP_DUTY "
+                                     "FROM {CUPARTYMST} WHERE PAR_CODE = 'A001'"),
+                      {code});
+            d.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (PARTY_CD, EXCHANGE, BROKERAGEMETHOD, STAXMETHOD, STAXSTAMPFLAG) "
+                                     "SELECT ?, EXCHANGE, BROKERAGEMETHOD, STAXMETHOD, STAXSTAMPFLAG FROM {CUPARTYMST_FIXES} WHERE PARTY_CD = 'A001'"),
+                      {code});
+            const QByteArray c = code.toLatin1();
+            d.slab(c.constData(), "NN", "FUTCUR", "Value", "0.05", nullptr, nullptr);
+            d.slab(c.constData(), "NN", "AllTyp", "Value", "0.1", nullptr, nullptr);
+            d.slab(c.constData(), "SD", "AllTyp", "Value", "0.02", "0.03", nullptr);
+            d.note(c.constData(), "FUTCURUSDINR26JUN2025", "BUY", "27JUN25/1");
+            d.note(c.constData(), "FUTCURUSDINR26JUN2025", "SELL", "27JUN25/1");
+        }
+        d.t->exec(QStringLiteral("DELETE FROM {CUCTRNMAST} WHERE CLIENTCODE = 'A001'"));
+        for (const auto &[qty, price] : {std::pair("4000", "83.00"), std::pair("6000", "83.20"), std::pair("-3000", "83.50"),
+                                         std::pair("-4000", "83.60")})
+            for (const QString &code : codes)
+                d.custodial(code.toLatin1().constData(), qty, price);
+        for (const QString &code : codes)
+            d.custodial(code.toLatin1().constData(), "10000", "0.25", "OPTCURUSDINR26JUN2025CE83", "OPTCUR", "83", "CE");
+        RunCustodialPosting(d.db(), d.request());
+        auto chargesOf = [&](const QString &code) {
+            QStringList out;
+            for (const QString &row : d.charges())
+                if (row.startsWith(code + QLatin1Char(' ')))
+                    out << row.mid(code.size());
+            return out;
+        };
+        const QStringList a001 = chargesOf(QStringLiteral("A001"));
+        QCOMPARE(a001.size(), 4);
+        for (const QString &code : codes)
+            QCOMPARE(chargesOf(code), a001);
+        QCOMPARE(d.unbalancedVouchers(), 0);
+    }
+
     // B002's same-day slab has lapsed: its day is still paired, and its
     // same-day quantity is priced by the normal slab in one row per side with
     // the rest (bought 2,000 and 3,000 against the 3,000 sold: 5,000 of which
