@@ -257,26 +257,6 @@ void PrepareSameDayWorkTable(db::Database &db)
 // The day read's own helpers (a named namespace: the read's data holds them).
 namespace dayread {
 
-constexpr qint64 kTens[] = {1LL,
-                            10LL,
-                            100LL,
-                            1000LL,
-                            10000LL,
-                            100000LL,
-                            1000000LL,
-                            10000000LL,
-                            100000000LL,
-                            1000000000LL,
-                            10000000000LL,
-                            100000000000LL,
-                            1000000000000LL,
-                            10000000000000LL,
-                            100000000000000LL,
-                            1000000000000000LL,
-                            10000000000000000LL,
-                            100000000000000000LL,
-                            1000000000000000000LL};
-
 // A number of the read exactly as the engine holds it, taken from the row's
 // bytes: the engine's fixed point where it gives one, else the plain digits of
 // its text; any other text through the reader's exact parse. Nothing for null.
@@ -287,9 +267,9 @@ std::optional<Decimal> numberAt(const db::RowReader &q, int i)
     qint64 units = 0;
     int places = 0;
     if (q.fixedPoint(i, units, places) && places >= 0 && places <= Decimal::kPlaces)
-        return Decimal::fromUnits(__int128(units) * kTens[Decimal::kPlaces - places]);
+        return FixedDecimal{units, places}.toDecimal();
     if (const std::optional<FixedDecimal> f = FixedDecimal::parse(q.number(i)); f && f->scale >= 0 && f->scale <= Decimal::kPlaces)
-        return Decimal::fromUnits(__int128(f->units) * kTens[Decimal::kPlaces - f->scale]);
+        return f->toDecimal();
     return q.decimal(i);
 }
 

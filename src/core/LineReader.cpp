@@ -290,6 +290,9 @@ std::optional<FixedDecimal> FixedDecimal::parse(QByteArrayView text)
 
 Decimal FixedDecimal::toDecimal() const
 {
+    // The units at the decimal's own places: exact, with no division.
+    if (scale >= 0 && scale <= Decimal::kPlaces)
+        return Decimal::fromUnits(__int128(units) * kPow10[Decimal::kPlaces - scale]);
     Decimal d(static_cast<long long>(units));
     if (scale > 0)
         d /= Decimal(static_cast<long long>(kPow10[scale]));
