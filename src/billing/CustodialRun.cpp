@@ -639,10 +639,8 @@ struct Rates {
 // the tax, the tax taken to the paisa first, as the charge row keeps it.
 class TaxStage {
 public:
-    TaxStage(const CustodialRequest &r, const Rates &rates) : m_r(r), m_rates(rates), m_gst(rates.gst.any()) {}
-
-    // Reads what the rows take (the tax master of the day, under GST), before the first row.
-    void begin(db::Database &db)
+    // Reads what the rows take: the tax master of the day, under GST.
+    TaxStage(db::Database &db, const CustodialRequest &r, const Rates &rates) : m_r(r), m_rates(rates), m_gst(rates.gst.any())
     {
         if (m_gst)
             m_master.emplace(charges::TaxMasterDay::load(db, m_r.tradeDate));
@@ -1344,8 +1342,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
             requireSlabs(r, slabs, instruments);
             lots = readLots(db, r, slabs);
         }
-        tax.emplace(r, rates);
-        tax->begin(db);
+        tax.emplace(db, r, rates);
         if (!r.dorsy) {
             QStringList problems;
             QSet<QString> needed;

@@ -304,73 +304,26 @@ quint64 finished(quint64 h)
     return h ^ (h >> 32);
 }
 
-quint64 hashOf(QByteArrayView text) { return finished(hashOn(0, text)); }
-
-bool same(QByteArrayView a, QByteArrayView b) { return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0); }
-
-// The distinct texts of one column of a read, numbered as they first come. A
-// row's text is found by its bytes, with no copy of them: the last text
-// found first, as rows of one client or contract often come together.
+// The distinct texts of one column of a read, numbered as they first come.
+// A text is looked up by the row's own bytes, copied only when it is new.
 class TextNumbers {
 public:
-    int find(QByteArrayView text) const
-    {
-        if (m_last >= 0 && same(m_texts.at(m_last), text))
-            return m_last;
-        if (m_slots.empty())
-            return -1;
-        const quint64 h = hashOf(text);
-        for (size_t i = size_t(h) & (m_slots.size() - 1);; i = (i + 1) & (m_slots.size() - 1)) {
-            const Slot &s = m_slots[i];
-            if (s.number < 0)
-                return -1;
-            if (s.hash == quint32(h >> 32) && same(m_texts.at(s.number), text)) {
-                m_last = s.number;
-                return s.number;
-            }
-        }
-    }
     int number(QByteArrayView text)
     {
-        int n = find(text);
-        if (n < 0) {
-            n = int(m_texts.size());
-            m_texts.append(text.toByteArray());
-            m_strings.append(QString::fromUtf8(text));
-            if (size_t(n + 1) * 2 > m_slots.size())
-                grow();
-            else
-                place(hashOf(text), n);
-            m_last = n;
-        }
+        const auto it = m_numbers.constFind(QByteArray::fromRawData(text.data(), text.size()));
+        if (it != m_numbers.cend())
+            return *it;
+        const int n = int(m_strings.size());
+        m_numbers.insert(text.toByteArray(), n);
+        m_strings.append(QString::fromUtf8(text));
         return n;
     }
     const QString &string(int n) const { return m_strings.at(n); }
     const QStringList &strings() const { return m_strings; }
 
 private:
-    struct Slot {
-        quint32 hash = 0;   // the high half of the text's hash
-        int number = -1;
-    };
-    void place(quint64 h, int n)
-    {
-        size_t i = size_t(h) & (m_slots.size() - 1);
-        while (m_slots[i].number >= 0)
-            i = (i + 1) & (m_slots.size() - 1);
-        m_slots[i] = Slot{quint32(h >> 32), n};
-    }
-    // Room for twice the texts, all of them placed again.
-    void grow()
-    {
-        m_slots.assign(std::max<size_t>(16, m_slots.size() * 2), Slot{});
-        for (int n = 0; n < m_texts.size(); ++n)
-            place(hashOf(m_texts.at(n)), n);
-    }
-    std::vector<Slot> m_slots;
-    QList<QByteArray> m_texts;
+    QHash<QByteArray, int> m_numbers;
     QStringList m_strings;
-    mutable int m_last = -1;
 };
 
 // A key as the numbers of its client, contract, option type and strike.
@@ -432,8 +385,8 @@ private:
         if (sizes[0] != client.size() || sizes[1] != contract.size() || sizes[2] != optionType.size())
             return false;
         p += sizeof sizes;
-        return same(QByteArrayView(p, client.size()), client) && same(QByteArrayView(p + client.size(), contract.size()), contract)
-            && same(QByteArrayView(p + client.size() + contract.size(), optionType.size()), optionType);
+        return QByteArrayView(p, client.size()) == client && QByteArrayView(p + client.size(), contract.size()) == contract
+            && QByteArrayView(p + client.size() + contract.size(), optionType.size()) == optionType;
     }
     struct Entry {
         qsizetype offset;
