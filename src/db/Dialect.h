@@ -87,6 +87,9 @@ public:
     virtual bool triggersQualifyTables() const = 0;
     // Whether one call may carry several statements separated by ";".
     virtual bool runsScripts() const = 0;
+    // Runs such a call (statements expanded, each ended by ";"); a statement
+    // refused anywhere in it fails the call.
+    virtual void runScript(Database &db, const QString &script) const;
 
     // --- DDL from declarations ---
     virtual QString columnType(const Column &c) const = 0;

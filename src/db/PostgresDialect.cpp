@@ -1,7 +1,10 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/DriverHandle.h"
 
 #include <QRegularExpression>
+
+#include <libpq-fe.h>
 
 #include <algorithm>
 #include <utility>
@@ -98,6 +101,25 @@ public:
 
     bool triggersQualifyTables() const override { return true; }
     bool runsScripts() const override { return true; }
+    // Straight to the server: the driver reports the first statement's result
+    // only, so a statement refused later in the call went unseen and the
+    // transaction around it ended rolled back as if committed.
+    void runScript(Database &db, const QString &script) const override
+    {
+        PGconn *conn = driverHandle<PGconn *>(db, "PGconn*", "pg_conn*");
+        // (PQexec first drops the rest of a result the driver is still reading.)
+        PGresult *r = PQexec(conn, script.toUtf8().constData());
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            PQclear(r);
+            return;
+        }
+        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn)).trimmed();
+        PQclear(r);
+        throw DbError::fromSql(QSqlError(QString(), text, QSqlError::StatementError, QString::fromLatin1(state ? state : "")),
+                               script.left(400));
+    }
 
     StoredSchema readSchema(Database &db, const QString &schema) const override
     {

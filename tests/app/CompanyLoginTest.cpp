@@ -474,7 +474,7 @@ private Q_SLOTS:
         CompanySpec spec;
         spec.folder = home.path();
         spec.name = QStringLiteral("Server Company");
-        spec.source = QStringLiteral("postgres:///") + qEnvironmentVariable("PGDATABASE");
+        spec.source = QStringLiteral("postgres:///") + t.source().database;
         spec.owner = owner;
         spec.adminPassword = QStringLiteral("SERVE1A");
         QVERIFY(createCompany(spec).contains(QStringLiteral("administrator ADMIN created")));
