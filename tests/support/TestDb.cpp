@@ -1,6 +1,5 @@
 #include "TestDb.h"
 
-#include "db/DbError.h"
 #include "db/SchemaRunner.h"
 #include "schema/Schema.h"
 
@@ -8,6 +7,10 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <libpq-fe.h>
+
+#include <utility>
 
 namespace kovra::test {
 
@@ -45,12 +48,75 @@ QString sqliteTemplate()
 
 QString quoted(const QString &text) { return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
 
+// A connection of the server's own client library to the database the PG*
+// variables name, which sends a statement and is asked for its outcome
+// later: the server makes and drops the tests' databases while tests run.
+class Maintenance {
+public:
+    Maintenance()
+    {
+        const QByteArray info = "dbname=" + serverDatabase().toUtf8();
+        m_conn = PQconnectdb(info.constData());
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            qFatal("Cannot reach the test server: %s", PQerrorMessage(m_conn));
+    }
+    ~Maintenance()
+    {
+        finish();
+        PQfinish(m_conn);
+    }
+    Maintenance(const Maintenance &) = delete;
+    Maintenance &operator=(const Maintenance &) = delete;
+
+    // Sends a statement after the outcome of the one before is in.
+    void send(const QString &sql)
+    {
+        finish();
+        if (!PQsendQuery(m_conn, sql.toUtf8().constData()))
+            m_error = QString::fromUtf8(PQerrorMessage(m_conn));
+        m_busy = true;
+    }
+    // Waits for the statement sent last; its error, if it failed.
+    QString finish()
+    {
+        if (!m_busy)
+            return m_error;
+        m_busy = false;
+        while (PGresult *r = PQgetResult(m_conn)) {
+            if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK && m_error.isEmpty())
+                m_error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            PQclear(r);
+        }
+        return m_error;
+    }
+    void run(const QString &sql)
+    {
+        send(sql);
+        if (const QString e = take(); !e.isEmpty())
+            qFatal("The test server refused %s: %s", qPrintable(sql), qPrintable(e));
+    }
+    QString take()
+    {
+        const QString e = finish();
+        m_error.clear();
+        return e;
+    }
+    PGconn *handle() { return m_conn; }
+
+private:
+    PGconn *m_conn = nullptr;
+    bool m_busy = false;
+    QString m_error;
+};
+
 // The test program's databases on the server named by the PG* variables.
 // Every test gets a database of its own, copied by the server from a
 // template that holds the full catalogue, built once per program; their
 // names begin with the program's name and a random part, so that programs
 // running at the same time on one server never meet. The company in each is
-// the same owner's schema (trigger bodies name their tables with it).
+// the same owner's schema (trigger bodies name their tables with it). The
+// copy a test takes was made while the test before it ran, and its database
+// is dropped while the next one runs.
 class Server {
 public:
     static Server &get()
@@ -65,27 +131,44 @@ public:
     // test builds itself) an empty one.
     QString create(bool full)
     {
-        const QString from = full ? templateName() : emptyTemplate();
-        const QString name = QStringLiteral("%1_%2").arg(m_prefix).arg(++m_made);
-        admin().exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, from));
+        start();
+        awaitSpare();
+        if (!full) {
+            const QString name = nextName();
+            m_maker->run(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, m_empty));
+            return name;
+        }
+        if (m_spare.isEmpty()) {
+            makeSpare();
+            awaitSpare();
+        }
+        const QString name = std::exchange(m_spare, QString());
+        makeSpare();
         return name;
     }
 
     void drop(const QString &name)
     {
-        if (m_admin)
-            m_admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        if (!m_dropper)
+            return;
+        if (const QString e = m_dropper->take(); !e.isEmpty())
+            qWarning("A test database was not dropped: %s", qPrintable(e));
+        m_dropper->send(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
     }
 
     void release()
     {
-        try {
-            if (!m_template.isEmpty())
-                drop(m_template);
-        } catch (...) {
-        }
+        if (!m_maker)
+            return;
+        m_maker->take();
+        for (const QString &name : {m_spare, m_template})
+            if (!name.isEmpty())
+                drop(name);
+        m_dropper->take();
+        m_spare.clear();
         m_template.clear();
-        m_admin.reset();
+        m_maker.reset();
+        m_dropper.reset();
     }
 
 private:
@@ -96,48 +179,58 @@ private:
         m_owner = QStringLiteral("T_") + m_prefix.right(12).toUpper();
     }
 
-    db::Database &admin()
+    QString nextName() { return QStringLiteral("%1_%2").arg(m_prefix).arg(++m_made); }
+
+    void start()
     {
-        if (!m_admin) {
-            m_admin = db::Database::open(pgSource(serverDatabase()), pgLogin(), QStringLiteral("KOVRA"));
-            // New databases take the encoding and collation of the server's
-            // database, which need not be the cluster's own.
-            auto q = m_admin->query(QStringLiteral(
-                "SELECT pg_encoding_to_char(d.encoding), d.datcollate, d.datctype, d.datlocprovider, "
-                "COALESCE(to_jsonb(d) ->> 'datlocale', to_jsonb(d) ->> 'daticulocale') "
-                "FROM pg_catalog.pg_database d WHERE d.datname = current_database()"));
-            if (!q.next())
-                qFatal("The server's database %s is not in its catalogue", qPrintable(serverDatabase()));
-            m_empty = QStringLiteral("template0 ENCODING %1 LC_COLLATE %2 LC_CTYPE %3").arg(quoted(q.text(0)), quoted(q.text(1)), quoted(q.text(2)));
-            if (q.text(3) == QLatin1String("i"))
-                m_empty += QStringLiteral(" LOCALE_PROVIDER icu ICU_LOCALE ") + quoted(q.text(4));
-        }
-        return *m_admin;
+        if (m_maker)
+            return;
+        m_maker = std::make_unique<Maintenance>();
+        m_dropper = std::make_unique<Maintenance>();
+        // New databases take the encoding and collation of the server's
+        // database, which need not be the cluster's own.
+        PGresult *r = PQexec(m_maker->handle(),
+                             "SELECT pg_encoding_to_char(d.encoding), d.datcollate, d.datctype, d.datlocprovider, "
+                             "COALESCE(to_jsonb(d) ->> 'datlocale', to_jsonb(d) ->> 'daticulocale') "
+                             "FROM pg_catalog.pg_database d WHERE d.datname = current_database()");
+        if (PQresultStatus(r) != PGRES_TUPLES_OK || PQntuples(r) != 1)
+            qFatal("The test server's database is not in its catalogue: %s", PQresultErrorMessage(r));
+        const auto value = [r](int column) { return QString::fromUtf8(PQgetvalue(r, 0, column)); };
+        m_empty = QStringLiteral("template0 ENCODING %1 LC_COLLATE %2 LC_CTYPE %3").arg(quoted(value(0)), quoted(value(1)), quoted(value(2)));
+        if (value(3) == QLatin1String("i"))
+            m_empty += QStringLiteral(" LOCALE_PROVIDER icu ICU_LOCALE ") + quoted(value(4));
+        PQclear(r);
     }
 
-    QString emptyTemplate()
+    // The copy being made is whole.
+    void awaitSpare()
     {
-        admin();
-        return m_empty;
+        if (m_spare.isEmpty())
+            return;
+        if (const QString e = m_maker->take(); !e.isEmpty())
+            qFatal("Cannot make a test database on the server (the test role needs CREATEDB): %s", qPrintable(e));
     }
 
-    QString templateName()
+    void makeSpare()
     {
         if (m_template.isEmpty()) {
             const QString name = m_prefix + QStringLiteral("_template");
-            admin().exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, emptyTemplate()));
-            // closed at the end of the block: a database is copied only while
-            // no session is in it
-            auto db = db::Database::open(pgSource(name), pgLogin(), m_owner, true);
-            db::ensureSchema(*db, schema::fullCatalogue());
+            m_maker->run(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, m_empty));
+            {
+                // closed at the end of the block: a database is copied only
+                // while no session is in it
+                auto db = db::Database::open(pgSource(name), pgLogin(), m_owner, true);
+                db::ensureSchema(*db, schema::fullCatalogue());
+            }
             m_template = name;
         }
-        return m_template;
+        m_spare = nextName();
+        m_maker->send(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY").arg(m_spare, m_template));
     }
 
-    QString m_prefix, m_owner, m_template, m_empty;
+    QString m_prefix, m_owner, m_template, m_empty, m_spare;
     int m_made = 0;
-    std::unique_ptr<db::Database> m_admin;
+    std::unique_ptr<Maintenance> m_maker, m_dropper;
 };
 
 } // namespace
@@ -147,13 +240,8 @@ bool TestDb::onPostgres() { return qEnvironmentVariable("KOVRA_TEST_DB") == QLat
 TestDb::TestDb(Start start)
 {
     if (onPostgres()) {
-        Server &server = Server::get();
-        try {
-            m_source = pgSource(server.create(start == Start::Full));
-        } catch (const db::DbError &e) {
-            qFatal("Cannot make a test database on the server (the test role needs CREATEDB): %s", e.what());
-        }
-        m_owner = server.owner();
+        m_source = pgSource(Server::get().create(start == Start::Full));
+        m_owner = Server::get().owner();
     } else {
         m_source.engine = db::Engine::Sqlite;
         m_source.path = m_dir.filePath(QStringLiteral("company.db"));
@@ -170,12 +258,8 @@ TestDb::TestDb(Start start)
 TestDb::~TestDb()
 {
     m_db.reset();
-    if (onPostgres()) {
-        try {
-            Server::get().drop(m_source.database);
-        } catch (...) {
-        }
-    }
+    if (onPostgres())
+        Server::get().drop(m_source.database);
 }
 
 void TestDb::releaseServer()
