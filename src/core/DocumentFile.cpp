@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
@@ -90,6 +91,30 @@ bool isTemporaryName(const char *name)
     return true;
 }
 
+// The temporary files this process is writing. A sweep passes them by
+// whatever the file system's locks do: where locks are per process (a
+// network file system) a second descriptor of this process would get the
+// lock of its own file.
+std::mutex liveGuard;
+QSet<QString> &liveTemporaries()
+{
+    static QSet<QString> live;
+    return live;
+}
+void setLive(const QString &path, bool live)
+{
+    const std::lock_guard<std::mutex> lock(liveGuard);
+    if (live)
+        liveTemporaries().insert(path);
+    else
+        liveTemporaries().remove(path);
+}
+bool isLive(const QString &path)
+{
+    const std::lock_guard<std::mutex> lock(liveGuard);
+    return liveTemporaries().contains(path);
+}
+
 // A temporary file's writer holds an exclusive lock on it from just after
 // creating it until it has been renamed into place; a killed writer's lock
 // is gone with its process.
@@ -123,7 +148,7 @@ int removeStaleTemporaries(const QString &folder)
         return 0;
     int removed = 0;
     while (const dirent *e = ::readdir(dir)) {
-        if (!isTemporaryName(e->d_name))
+        if (!isTemporaryName(e->d_name) || isLive(folder + QLatin1Char('/') + QFile::decodeName(e->d_name)))
             continue;
         const int dfd = ::dirfd(dir);
         // never through a link, and without waiting on a device
@@ -242,11 +267,15 @@ DocumentFile::DocumentFile(const QString &path) : m_path(path)
     for (int attempt = 0; m_fd < 0; ++attempt) {
         m_temporary = folder + QStringLiteral("/.") + name.left(160)
                       + QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        setLive(m_temporary, true);
         m_fd = ::open(native(m_temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_fd < 0 && (errno != EEXIST || attempt > 20))
-            throw DocumentError(QStringLiteral("%1 cannot be written: %2").arg(path, systemError(errno)));
-        if (m_fd < 0)
+        if (m_fd < 0) {
+            const int error = errno;
+            setLive(m_temporary, false);
+            if (error != EEXIST || attempt > 20)
+                throw DocumentError(QStringLiteral("%1 cannot be written: %2").arg(path, systemError(error)));
             continue;
+        }
         m_locked = lockTemporary(m_fd);
         // Locked already: another run's sweep took the file, just made, for a
         // stale one and removes it; this document takes another name. Where
@@ -254,6 +283,7 @@ DocumentFile::DocumentFile(const QString &path) : m_path(path)
         if (!m_locked && errno == EWOULDBLOCK) {
             ::close(m_fd);
             m_fd = -1;
+            setLive(m_temporary, false);
         }
     }
     try {
@@ -262,6 +292,7 @@ DocumentFile::DocumentFile(const QString &path) : m_path(path)
         ::close(m_fd);
         m_fd = -1;
         ::unlink(native(m_temporary).constData());
+        setLive(m_temporary, false);
         throw;
     }
     m_buffer.reserve(kBuffer);
@@ -273,6 +304,8 @@ DocumentFile::~DocumentFile()
         ::close(m_fd);
     if (!m_committed && !m_temporary.isEmpty())
         ::unlink(native(m_temporary).constData());
+    if (!m_temporary.isEmpty())
+        setLive(m_temporary, false);
 }
 
 void DocumentFile::fail(const QString &what, int error)
