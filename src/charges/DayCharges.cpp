@@ -129,7 +129,8 @@ void ApplyFixedTax4(const ChargeDay &day, const QHash<QString, ClientMaster> &cl
         const TaxRateRow *row = day.rates.fixedTax4(day.exchange, b.client);
         if (!row || !row->taxPer || row->taxPer->isZero())
             continue;
-        b.tax4 = paise(*row->taxPer) * Decimal(chargeSign(c->tax4, *c));
+        // A charge per client and day: charged to a client of the paying method too.
+        b.tax4 = paise(*row->taxPer);
         b.controlTax4 = b.tax4 - (b.controlStamp + b.controlTrnx + b.controlTax1 + b.controlStaxTax4);
     }
 }
