@@ -137,6 +137,36 @@ private Q_SLOTS:
         QCOMPARE(got, golden(QStringLiteral("option_invoice.txt")));
     }
 
+    // The invoice's charge lines take the exchange's narrations in initial
+    // capitals, and their defaults when it has none.
+    void anInvoiceNamesItsCharges_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("stampLine");
+        QTest::addColumn<QString>("tax1Line");
+        QTest::newRow("stored narrations") << QString() << "Stamp Duty" << "Sebi Fee";
+        QTest::newRow("stored in capitals") << "UPDATE {CUPARA} SET STAMPDUTYNARR = 'STAMP DUTY', TAX1NARR = 'SEBI TURNOVER FEE'"
+                                            << "Stamp Duty" << "Sebi Turnover Fee";
+        QTest::newRow("none stored") << "UPDATE {CUPARA} SET STAMPDUTYNARR = NULL, TAX1NARR = NULL" << "Stamp Duty" << "Tax1narr";
+        QTest::newRow("no parameters of the exchange") << "DELETE FROM {CUPARA}" << "Stamp Duty" << "Tax1narr";
+    }
+    void anInvoiceNamesItsCharges()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, stampLine);
+        QFETCH(QString, tax1Line);
+        BilledDay d;
+        d.t->exec(QStringLiteral("UPDATE {CUBILL} SET TAX1 = 0.5 WHERE CLIENTID = 'A001'"));
+        if (!setup.isEmpty())
+            d.t->exec(setup);
+        const auto report = InvoiceReport(d.db(), {QStringLiteral("NSE"), d.day, QStringLiteral("A001")});
+        QStringList lines;
+        for (const QVariantList &row : report->table().rows)
+            lines << row.value(1).toString();
+        QVERIFY2(lines.contains(stampLine), qPrintable(lines.join(QLatin1Char('|'))));
+        QVERIFY2(lines.contains(tax1Line), qPrintable(lines.join(QLatin1Char('|'))));
+    }
+
     // The export wrote an invoice for clients whose bills carried no GST.
     void invoicesOnlyForClientsWithGst()
     {
