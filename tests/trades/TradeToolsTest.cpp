@@ -1,6 +1,7 @@
 #include "TestMain.h"
 #include "TradesFixture.h"
 
+#include "common/DataLocks.h"
 #include "trades/DealUpdate.h"
 #include "trades/ReverseCodes.h"
 #include "trades/TradeDeletion.h"
@@ -141,16 +142,16 @@ private Q_SLOTS:
         QCOMPARE(reverseMappings(db, QStringLiteral("NSE")).size(), 1);
     }
 
-    // A deal number marks the client's trades of the chosen exchange only
-    // (every exchange's used to be marked); unmarked ones unless "Replace All".
+    // A deal number marks the client's trades on every exchange (the BSE
+    // trade, 1004, was left out); unmarked ones unless "Replace All".
     void dealUpdate_data()
     {
         QTest::addColumn<bool>("replaceAll");
         QTest::addColumn<QString>("qty");
         QTest::addColumn<QString>("remarks");
-        QTest::newRow("unmarked only") << false << "" << "D2 D1 PS03 ~";
-        QTest::newRow("replace all") << true << "" << "D2 D2 D2 ~";
-        QTest::newRow("a sale by its signed quantity") << true << "-1000" << "D1 D1 D2 ~";
+        QTest::newRow("unmarked only") << false << "" << "D2 D1 PS03 D2";
+        QTest::newRow("replace all") << true << "" << "D2 D2 D2 D2";
+        QTest::newRow("a sale by its signed quantity") << true << "-1000" << "D1 D1 D2 D2";
     }
     void dealUpdate()
     {
@@ -185,6 +186,12 @@ private Q_SLOTS:
         QCOMPARE(got.join(QLatin1Char(' ')), remarks);
         r.dealNo = QStringLiteral("1234567");
         QCOMPARE(refusalOf([&] { planDealUpdate(d.db(), r); }), QStringLiteral("Deal No can be at most 6 characters!"));
+        // Chosen from the BSE lists, the deal is refused by the lock of the client's NSE trades.
+        r.dealNo = QStringLiteral("D3");
+        r.exchange = QStringLiteral("BSE");
+        QCOMPARE(refusalOf([&] { planDealUpdate(d.db(), r); }), QString());
+        d.db().exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ? WHERE EXCHANGE = 'NSE'"), {TradesDay::kDate});
+        QCOMPARE(refusalOf([&] { planDealUpdate(d.db(), r); }), DataLockedMessage);
         QCOMPARE(dealSymbols(d.db(), QStringLiteral("NSE"), TradesDay::kDate), QStringList{QStringLiteral("USDINR")});
         QCOMPARE(dealExpiries(d.db(), QStringLiteral("NSE"), TradesDay::kDate, QStringLiteral("USDINR")),
                  QStringList{QStringLiteral("29-12-2026")});
