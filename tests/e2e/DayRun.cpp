@@ -262,7 +262,7 @@ void importStamp(db::Database &db)
     // The file carries the clients' stamp alone: only the bills of the
     // clearing member and of the firm's own account stand apart.
     QStringList differ;
-    for (const charges::StampMatchRow &row : charges::matchStamp(db, r.tradeDate, r.exchange, r.fileType))
+    for (const charges::StampMatchRow &row : charges::matchStamp(db, r.tradeDate, r.exchange))
         differ << QStringLiteral("%1 %2/%3").arg(row.code, row.fileStamp.toFixed(2), row.billStamp.toFixed(2));
     if (differ != QStringList{QStringLiteral("CLG01 0.00/130.00"), QStringLiteral("PRO01 0.00/-5.00")})
         fail(QStringLiteral("stamp matching"), differ.join(QStringLiteral(", ")));
