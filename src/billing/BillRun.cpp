@@ -198,6 +198,13 @@ void cancelPrevious(db::Database &db, RunContext &run)
         DEL_CallTR(db, r.exchange, r.tradeDate, r.client);
 }
 
+QList<PositionRow> withOptionType(QList<PositionRow> rows, const QString &optionType)
+{
+    for (PositionRow &row : rows)
+        row.optionType = optionType;
+    return rows;
+}
+
 // The day's trades by client, with the position rows the run generates.
 QMap<QString, charges::ClientGroups> positionsAndGroups(db::Database &db, RunContext &run)
 {
@@ -210,7 +217,8 @@ QMap<QString, charges::ClientGroups> positionsAndGroups(db::Database &db, RunCon
         run.status(QStringLiteral("Generating BF"));
         run.step = 10;
         InsertPositionRows(db, r.tradeDate,
-                           BroughtForwardRows(db, r.tradeDate, r.previousDay, r.exchange, r.client, run.company));
+                           withOptionType(BroughtForwardRows(db, r.tradeDate, r.previousDay, r.exchange, r.client, run.company),
+                                          r.positionOptionType));
         run.status(QStringLiteral("Summing the day's trades"));
         run.step = 11;
         auto load = [&] {
@@ -219,7 +227,8 @@ QMap<QString, charges::ClientGroups> positionsAndGroups(db::Database &db, RunCon
         auto groups = load();
         CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups, !r.client.isEmpty());
         run.status(QStringLiteral("Generating CF"));
-        const QList<PositionRow> carried = CarriedForwardRows(db, r.tradeDate, r.exchange, groups, run.company);
+        const QList<PositionRow> carried =
+            withOptionType(CarriedForwardRows(db, r.tradeDate, r.exchange, groups, run.company), r.positionOptionType);
         if (!carried.isEmpty())
             run.step = 12;
         InsertPositionRows(db, r.tradeDate, carried);
@@ -232,7 +241,7 @@ QMap<QString, charges::ClientGroups> positionsAndGroups(db::Database &db, RunCon
         return groups;
     }
     if (r.billType == kDlyExp) {
-        QList<PositionRow> closing = ClosingRows(db, r.tradeDate, r.exchange, r.client, run.company);
+        QList<PositionRow> closing = withOptionType(ClosingRows(db, r.tradeDate, r.exchange, r.client, run.company), r.positionOptionType);
         InsertPositionRows(db, r.tradeDate, closing);
         if (r.brokerageOnExpiry) {
             if (expiryEngine()) {

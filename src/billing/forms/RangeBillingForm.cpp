@@ -156,7 +156,7 @@ void Posting_Range::fillGrid()
         const RangeDay &d = m_days[i];
         const int row = i + 1;
         m_grid->setCellText(row, 1, d.date.toString(QStringLiteral("dd-MM-yyyy")));
-        m_grid->setCellText(row, 2, flag(d.weekend));
+        m_grid->setCellText(row, 2, flag(d.sunday));
         m_grid->setCellText(row, 3, flag(d.holiday));
         m_grid->setCellText(row, 4, flag(d.blankCodes));
         m_grid->setCellText(row, 5, flag(d.closingRatesMissing));
