@@ -2,6 +2,7 @@
 
 #include "charges/SameDayBrokerage.h"
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "common/Lookups.h"
 #include "core/Counted.h"
 #include "core/Messages.h"
@@ -1414,6 +1415,9 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         if (!r.cancelOnly)
             charges::PrepareSameDayWorkTable(db);
         db::Transaction tx(db);
+        // Another operator's run of the day ends first: what it wrote goes
+        // below as an earlier run's does.
+        LockDay(db, DayRun::Custodial, r.exchange, r.tradeDate, r.user);
         // The day's same-day flags, cleared so that the trades are as imported.
         auto clearFlags = [&] {
             db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? AND BROKFLAG IS NOT NULL AND ")

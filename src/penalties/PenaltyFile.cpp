@@ -3,6 +3,7 @@
 #include "clients/CodeResolution.h"
 #include "clients/CodeResolver.h"
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "common/Lookups.h"
 #include "common/Numbering.h"
 #include "core/Counted.h"
@@ -272,6 +273,9 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     const QString staxCd = para.text(3).trimmed();
     const QString memberId = para.text(4).trimmed();
     const QString defaultState = para.text(5).trimmed();
+    // A read left open holds its view of the file: SQLite would refuse the
+    // posting's transaction at once once another operator had written.
+    para.raw().finish();
     if (!QFileInfo(r.fileName).isFile())
         throw Refusal(QStringLiteral("File doesn't exist"), QStringLiteral("Text2"), QStringLiteral("Information"));
 
@@ -399,6 +403,9 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     out.withGst = withGst;
     const QString fileType = QString::number(r.fileType);
     db::Transaction tx(db);
+    // Another operator's posting of the day ends first; its rows go as an
+    // earlier posting's do.
+    LockDay(db, DayRun::Penalty, r.exchange, r.tradeDate, user);
     out.removedRows = db.exec(QStringLiteral("DELETE FROM {PENALTY_TB} WHERE ") + kEarlierRows, {r.tradeDate, r.exchange, r.fileType});
     out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + kEarlierLines, {r.tradeDate, r.exchange, fileType});
     if (r.deleteOnly) {
