@@ -58,24 +58,31 @@ QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const
         .arg(exchange, day.toString(QStringLiteral("dd-MM-yyyy")), QLatin1String(nameOf(run).doing), holder);
 }
 
-void LockDay(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user)
+qint64 DayRunsSoFar(db::Database &db, DayRun run, const QString &exchange, const QDate &day)
+{
+    return db.scalar(QStringLiteral("SELECT RUNS FROM {DAYLOCK} WHERE RUN = ? AND EXCHANGE = ? AND TDATE = ?"),
+                     {QLatin1String(nameOf(run).code), exchange, day})
+        .toLongLong();
+}
+
+qint64 LockDay(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user)
 {
     if (db.transactionDepth() == 0)
         throw db::DbError(db::DbError::Kind::Other, QStringLiteral("The day's lock is taken inside the run's transaction"));
     const RunName name = nameOf(run);
     const QString tag = tagOf(db, QLatin1String(name.code), exchange, day);
-    const QString sql = db.dialect().upsert(db.table(QStringLiteral("DAYLOCK")),
-                                            {QStringLiteral("RUN"), QStringLiteral("EXCHANGE"), QStringLiteral("TDATE"),
-                                             QStringLiteral("LASTRUN"), QStringLiteral("LASTUSER")},
-                                            {QStringLiteral("RUN"), QStringLiteral("EXCHANGE"), QStringLiteral("TDATE")});
+    const QString sql = QStringLiteral("INSERT INTO {DAYLOCK} (RUN, EXCHANGE, TDATE, LASTRUN, LASTUSER, RUNS) VALUES (?, ?, ?, ?, ?, 1) "
+                                       "ON CONFLICT (RUN, EXCHANGE, TDATE) DO UPDATE SET LASTRUN = excluded.LASTRUN, "
+                                       "LASTUSER = excluded.LASTUSER, RUNS = COALESCE(DAYLOCK.RUNS, 0) + 1 RETURNING RUNS");
     const QVariantList binds{QLatin1String(name.code), exchange, day, db::Clock::now(db), user.toUpper()};
     // A wait that ends as the holder commits finds no holder to name: the
     // day is free, and the next try takes it.
+    qint64 runs = 0;
     for (int attempt = 0;; ++attempt) {
         try {
             db::Transaction step(db);
             db.dialect().setLockWait(db, DayLockWait());
-            db.exec(sql, binds);
+            runs = db.scalar(sql, binds).toLongLong();
             db.dialect().setLockWait(db, 0);
             step.commit();
             break;
@@ -90,6 +97,7 @@ void LockDay(db::Database &db, DayRun run, const QString &exchange, const QDate 
         }
     }
     db.dialect().announceHolder(db, tag, user.isEmpty() ? QStringLiteral("another operator") : user.toUpper());
+    return runs;
 }
 
 void LockDays(db::Database &db, DayRun run, const QString &exchange, const QDate &from, const QDate &to, const QString &user)

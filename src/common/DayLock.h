@@ -31,7 +31,14 @@ enum class DayRun {
 // it. After a bounded wait it is refused instead, told who holds the day:
 // "NSE 16-06-2025 is being billed by OPER2" (a Refusal). Taken again by the
 // same transaction, it holds already.
-void LockDay(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user);
+// Returns how many runs have taken the day, this one counted.
+qint64 LockDay(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user);
+
+// How many runs have taken the day so far (as committed). A run that reads
+// the day before its transaction asks first: when LockDay then counts more
+// than one run beyond it, another run ended in between and what was read is
+// read again.
+qint64 DayRunsSoFar(db::Database &db, DayRun run, const QString &exchange, const QDate &day);
 
 // The same for each day from `from` to `to`, in the order of the days (so
 // that two runs of overlapping ranges never wait for each other in a ring).
