@@ -20,6 +20,7 @@ struct RunName {
 RunName nameOf(DayRun run)
 {
     switch (run) {
+    case DayRun::TradeImport: return {"IMPORT", "imported"};
     case DayRun::Bills: return {"BILLS", "billed"};
     case DayRun::OptionMtm: return {"OPTMTM", "posted for option MTM"};
     case DayRun::Custodial: return {"CUSTODIAL", "billed for custodial trades"};

@@ -10,6 +10,7 @@ namespace kovra {
 // The runs that post or cancel for an exchange's day; one run of a kind per
 // exchange and day at a time.
 enum class DayRun {
+    TradeImport,
     Bills,              // daily, expiry and option bills, by the day or over a range, and the
                         // brokerage transfer they post
     OptionMtm,
