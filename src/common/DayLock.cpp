@@ -10,7 +10,8 @@
 
 namespace kovra {
 
-namespace {
+// A named namespace: the folder is built as one unity source.
+namespace daylock_detail {
 
 struct RunName {
     const char *code;
@@ -48,7 +49,9 @@ QString tagOf(db::Database &db, const QString &code, const QString &exchange, co
     return QStringLiteral("kovra-day ") + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
 }
 
-} // namespace
+} // namespace daylock_detail
+
+using namespace daylock_detail;
 
 int DayLockWait() { return g_wait.load(); }
 void SetDayLockWait(int ms) { g_wait.store(ms); }
