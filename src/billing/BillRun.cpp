@@ -278,7 +278,9 @@ TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, charge
     run.status(QStringLiteral("Computing the bills"));
 
     if (r.newSystem) {
-        t.bills = ComputeBills(day, groups, t.clients, earlier, r.postingDate);
+        // The caps count every bill of the client's day still stored.
+        t.bills = ComputeBills(day, groups, t.clients, LoadEarlierBills(db, r.tradeDate, r.exchange, QString(), r.client),
+                               r.postingDate);
     } else {
         for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
             run.status(QStringLiteral("Calculating Taxes: ") + it.key());
@@ -677,7 +679,7 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
         // The day's contracts, and the positions brought forward into it.
         db::Query q = db.query(QStringLiteral(
                                    "SELECT DISTINCT SECURITYNAME FROM {CUTRNMAST} t WHERE ((t.TRADE_DATE = ? AND t.TRADESTATUS <> 'BF') "
-                                   "OR (t.TRADE_DATE = ? AND t.TRADESTATUS = 'CF' AND t.EXPIRYDATE > ?)) AND t.EXCHANGE = ? "
+                                   "OR (t.TRADE_DATE = ? AND t.TRADESTATUS = 'CF' AND t.EXPIRYDATE <> ?)) AND t.EXCHANGE = ? "
                                    "AND UPPER(t.SECURITYNAME) NOT IN (SELECT UPPER(TRIM(p.CONTNAME)) FROM {CUDAILYPRICE} p "
                                    "WHERE p.WDATE = ? AND p.EXCHANGE = ? AND p.CONTNAME IS NOT NULL) ORDER BY SECURITYNAME"),
                                {r.tradeDate, r.previousDay, r.tradeDate, r.exchange, r.tradeDate, r.exchange});

@@ -589,6 +589,34 @@ private Q_SLOTS:
         QCOMPARE(trial(d), Decimal());
     }
 
+    void aPositionOfAContractThatExpiredUnbilledWasDropped()
+    {
+        // A001 still holds one lot of a contract that expired on the 12th
+        // without its expiry bill: it is brought forward and carried on,
+        // and while it has no closing price the day is refused naming it.
+        test::SmallDay d;
+        const QDate expired(2025, 6, 12);
+        d.trade("A001", d.previous, "CF", "-1", "83.10", "0", expired, "FUTCURUSDINR12JUN2025");
+        const BillRunRequest r = d.request();
+        try {
+            CheckDay(d.db(), r);
+            QFAIL("a carried contract without its closing price must be named");
+        } catch (const DayRefusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("Closing Rates Not Found For:FUTCURUSDINR12JUN2025"));
+        }
+        d.price(d.day, "FUTCURUSDINR12JUN2025", "83.20");
+        CheckDay(d.db(), r);
+        QCOMPARE(PostDay(d.db(), r).message, QStringLiteral("BILL POSTED"));
+        auto qty = [&](const char *status) {
+            return Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT SUM(TRN_QTY) FROM {CUTRNMAST} WHERE TRADE_DATE = ? "
+                                                                   "AND SECURITYNAME = 'FUTCURUSDINR12JUN2025' AND TRADESTATUS = ?"),
+                                                    {d.day, QString::fromLatin1(status)}));
+        };
+        QCOMPARE(qty("BF"), Decimal(1));
+        QCOMPARE(qty("CF"), Decimal(-1));
+        QCOMPARE(trial(d), Decimal());
+    }
+
     void postingAndPreviousDates()
     {
         test::SmallDay d;
