@@ -286,6 +286,9 @@ private Q_SLOTS:
                                         "AND M.TRN_SLNO <> T.TRN_SLNO AND M.TRN_QTY = -T.TRN_QTY AND M.CLIENTCODE = 'BRK01' "
                                         "WHERE T.PAIR_SLNO = T.TRN_SLNO AND T.CLIENTCODE IN ('C001', 'C002')")),
                  2);
+        // The client's rows are marked "NN" (before, booked without a flag); the mirrors have none.
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE BROKFLAG = 'NN' AND CLIENTCODE IN ('C001', 'C002')")), 2);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE BROKFLAG IS NULL AND CLIENTCODE = 'BRK01'")), 2);
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE TRADENO = 77 AND IMP_FLAG IS NULL")), 1);
         const ImportOutcome again = c.run(r);
         QCOMPARE(again.message, QStringLiteral("Trade File Already Imported!"));
