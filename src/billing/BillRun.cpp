@@ -189,9 +189,9 @@ void cancelPrevious(db::Database &db, RunContext &run)
     PostBrokTransfer(db, r.tradeDate, r.exchange, paraText(db, r.exchange, "BROKACCOUNT"), paraText(db, r.exchange, "COMBROKCODE"),
                      !r.deleteOnly);
     run.step = 55;
-    // The exchange's day flag belongs to the whole day: a single client's cancel leaves it.
-    if (r.client.isEmpty())
-        db.exec(QStringLiteral("UPDATE {DAYTASK} SET DLYMTM = NULL WHERE EXCHANGE = ? AND DDATE = ?"), {r.exchange, r.tradeDate});
+    // The exchange's day flag goes with any cancel, also one client's: the
+    // day is no longer wholly posted until a run marks it again.
+    db.exec(QStringLiteral("UPDATE {DAYTASK} SET DLYMTM = NULL WHERE EXCHANGE = ? AND DDATE = ?"), {r.exchange, r.tradeDate});
     if (paraText(db, r.exchange, "ADV_BROK_ENABLE") == QLatin1String("Y"))
         brokerage::DeleteAdvanceBrok(db, r.exchange, r.tradeDate, r.postingDate, r.client);
     if (!paraText(db, r.exchange, "CLTR_CONTROLAC").isEmpty())

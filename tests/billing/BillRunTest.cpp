@@ -198,8 +198,8 @@ private Q_SLOTS:
                                QStringLiteral("PARTYTRN BROK2 17-06-2025 Brok.Trf Dr 4.00 Cr 0.00 | Brokerage for the day(NSE) |  | FUTBRK"),
                                QStringLiteral("CUSTOCKTRN BROK 17-06-2025  Dr 4.00 Cr 0.00 Brok 0.00 | Trf. To Brokerage A/c |  "),
                                QStringLiteral("CUSTOCKTRN BROK2 17-06-2025  Dr 0.00 Cr 4.00 Brok 0.00 | Trf. To Brokerage A/c |  ")}));
-        // The exchange's day flag stays: other clients' bills of the day are still posted.
-        QCOMPARE(d.t->scalar(QStringLiteral("SELECT DLYMTM FROM {DAYTASK}")).toString(), QStringLiteral("OK"));
+        // The exchange's day flag is reset by one client's cancel too (before, it stayed "OK").
+        QVERIFY(d.t->scalar(QStringLiteral("SELECT DLYMTM FROM {DAYTASK}")).isNull());
         // B002 alone again: its bill back, the day still balanced, the trial of its own run 0.
         one.deleteOnly = false;
         const DayOutcome out = PostDay(d.db(), one);
@@ -207,6 +207,7 @@ private Q_SLOTS:
         QCOMPARE(out.bills, 1);
         QCOMPARE(ledger(d), all);
         QCOMPARE(trial(d), Decimal());
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT DLYMTM FROM {DAYTASK}")).toString(), QStringLiteral("OK"));
     }
 
     void theBranchOfBillsAndLinesWithoutGst_data()
