@@ -123,6 +123,8 @@ ValidationResult contractValuesAndTransfer(ImportContext &ctx)
 void readMcxFile(ImportContext &ctx, bool speedy)
 {
     const ImportRequest &req = ctx.req;
+    // The speedy path counts only the clients it prices.
+    ctx.out.rowCountsShown = !speedy;
     if (req.proCode.isEmpty())
         throw ImportRefusal(QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"));
     requireFile(ctx, QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"));
