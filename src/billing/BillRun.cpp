@@ -190,9 +190,9 @@ void cancelPrevious(db::Database &db, RunContext &run)
     PostBrokTransfer(db, r.tradeDate, r.exchange, paraText(db, r.exchange, "BROKACCOUNT"), paraText(db, r.exchange, "COMBROKCODE"),
                      !r.deleteOnly);
     run.step = 55;
-    // The exchange's day flag belongs to the whole day: a single client's cancel leaves it.
-    if (r.client.isEmpty())
-        db.exec(QStringLiteral("UPDATE {DAYTASK} SET DLYMTM = NULL WHERE EXCHANGE = ? AND DDATE = ?"), {r.exchange, r.tradeDate});
+    // The exchange's day flag goes with any cancel, also one client's: the
+    // day is no longer wholly posted until a run marks it again.
+    db.exec(QStringLiteral("UPDATE {DAYTASK} SET DLYMTM = NULL WHERE EXCHANGE = ? AND DDATE = ?"), {r.exchange, r.tradeDate});
     if (paraText(db, r.exchange, "ADV_BROK_ENABLE") == QLatin1String("Y"))
         brokerage::DeleteAdvanceBrok(db, r.exchange, r.tradeDate, r.postingDate, r.client);
     if (!paraText(db, r.exchange, "CLTR_CONTROLAC").isEmpty())
@@ -288,7 +288,9 @@ TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, charge
     run.status(QStringLiteral("Computing the bills"));
 
     if (r.newSystem) {
-        t.bills = ComputeBills(day, groups, t.clients, earlier, r.postingDate);
+        // The caps count every bill of the client's day still stored.
+        t.bills = ComputeBills(day, groups, t.clients, LoadEarlierBills(db, r.tradeDate, r.exchange, QString(), r.client),
+                               r.postingDate);
     } else {
         for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
             run.status(QStringLiteral("Calculating Taxes: ") + it.key());
@@ -687,7 +689,7 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
         // The day's contracts, and the positions brought forward into it.
         db::Query q = db.query(QStringLiteral(
                                    "SELECT DISTINCT SECURITYNAME FROM {CUTRNMAST} t WHERE ((t.TRADE_DATE = ? AND t.TRADESTATUS <> 'BF') "
-                                   "OR (t.TRADE_DATE = ? AND t.TRADESTATUS = 'CF' AND t.EXPIRYDATE > ?)) AND t.EXCHANGE = ? "
+                                   "OR (t.TRADE_DATE = ? AND t.TRADESTATUS = 'CF' AND t.EXPIRYDATE <> ?)) AND t.EXCHANGE = ? "
                                    "AND UPPER(t.SECURITYNAME) NOT IN (SELECT UPPER(TRIM(p.CONTNAME)) FROM {CUDAILYPRICE} p "
                                    "WHERE p.WDATE = ? AND p.EXCHANGE = ? AND p.CONTNAME IS NOT NULL) ORDER BY SECURITYNAME"),
                                {r.tradeDate, r.previousDay, r.tradeDate, r.exchange, r.tradeDate, r.exchange});

@@ -312,14 +312,14 @@ QString ImportContext::slice(const QString &alias) const
 void ImportContext::caption(const QString &text)
 {
     lastCaption = text;
-    if (progress)
-        progress(text, out.imported, out.rejected);
+    counts();
 }
 
 void ImportContext::counts()
 {
+    // A reader without counts of its own shows its captions alone (-1: no count).
     if (progress)
-        progress(lastCaption, out.imported, out.rejected);
+        progress(lastCaption, out.rowCountsShown ? out.imported : -1, out.rowCountsShown ? out.rejected : -1);
 }
 
 void ImportContext::loadKnownLegs()

@@ -509,14 +509,15 @@ private Q_SLOTS:
         QCOMPARE(d.trial(), Decimal());
     }
 
-    // A contract row without a market lot: its rows were counted in lots of
-    // 1000 but charged the lot brokerage per unit.
-    void aContractWithoutItsLotCountsAndChargesOneLotRule()
+    // A contract row without a market lot: its rows are counted in lots of
+    // 1000, while the lot brokerage takes each unit as a lot (3000 x 1.50).
+    // Before, the lot brokerage divided by 1000 too.
+    void aContractWithoutItsLotIsChargedEachUnitAsALot()
     {
         OptionDay d;
         d.t->exec(QStringLiteral("UPDATE {CUCONTRACTS} SET MKTLOT = NULL"));
         QCOMPARE(d.postAll(), QStringList());
-        QCOMPARE(exerciseRows(d).value(0), QStringLiteral("A001 AS CE 83.25 qty 3000 side 2 at 0.25/0.25 unit 3 brok 4.5 01 RL 01 V"));
+        QCOMPARE(exerciseRows(d).value(0), QStringLiteral("A001 AS CE 83.25 qty 3000 side 2 at 0.25/0.25 unit 3 brok 4500 01 RL 01 V"));
     }
 
     // The bill of a client whose charges take all its premium nets to 0: it

@@ -363,8 +363,9 @@ void PartymstNew::buildMenus()
             QWidget *w = factory ? factory(m_session, this) : nullptr;
             if (!w)
                 return;
-            // The brokerage master opens on the client shown, unless the company guards it by password.
-            if (key == QLatin1String("brkquery") && !Settings::flag(QStringLiteral("BrokerageQueryGate"), m_session.CompPrefix))
+            // The brokerage master opens on the client shown; its password
+            // gate (for a company that guards it) opens it with nothing filled in.
+            if (key == QLatin1String("brkquery") && w->objectName() == QLatin1String("brokslab"))
                 setClientOf(w);
             if (auto *dialog = qobject_cast<QDialog *>(w)) {
                 ui::runModal(*dialog);

@@ -332,8 +332,11 @@ void FrmFAndOTradeImport::showProgress(const QString &caption, qint64 imported, 
 {
     static QElapsedTimer since;
     m_label8->setText(caption);
-    m_kit.setText(QStringLiteral("Text4"), QString::number(imported));
-    m_kit.setText(QStringLiteral("Text5"), QString::number(rejected));
+    // A reader without counts of its own leaves the boxes (a count of -1).
+    if (imported >= 0)
+        m_kit.setText(QStringLiteral("Text4"), QString::number(imported));
+    if (rejected >= 0)
+        m_kit.setText(QStringLiteral("Text5"), QString::number(rejected));
     // Repaint now and then; the operator's input waits for the run's end.
     if (!since.isValid() || since.elapsed() > 100) {
         since.restart();
@@ -379,8 +382,12 @@ void FrmFAndOTradeImport::Command3_Click()
 void FrmFAndOTradeImport::showOutcome(const ImportOutcome &out)
 {
     m_last = out;
-    m_kit.setText(QStringLiteral("Text4"), QString::number(out.clientCount.value_or(out.imported)));
-    m_kit.setText(QStringLiteral("Text5"), QString::number(out.rejected));
+    if (out.rowCountsShown) {
+        m_kit.setText(QStringLiteral("Text4"), QString::number(out.clientCount.value_or(out.imported)));
+        m_kit.setText(QStringLiteral("Text5"), QString::number(out.rejected));
+    } else if (out.clientCount) {
+        m_kit.setText(QStringLiteral("Text4"), QString::number(*out.clientCount));
+    }
     m_grid->setRows(1);
     for (const QString &line : out.missingCodes)
         m_grid->AddItem(line, false);
