@@ -409,13 +409,14 @@ void LegResolver::accountClients()
                        + kRunWaiting + QStringLiteral(" AND W.CLIENTCODE IS NULL"));
 }
 
-void LegResolver::tradingMembers(const QString &exchange)
+void LegResolver::tradingMembers(const QString &exchange, MemberRows order)
 {
     m_v.set(QStringLiteral("tmx"), exchange);
     const QString waiting = kRunWaiting + QStringLiteral(" AND W.CLIENTCODE IS NULL ");
-    // The row of the member's UCC is the more specific, so it acts first on
-    // every exchange: one mapping gives one client whatever file names it.
-    for (bool byUcc : {true, false}) {
+    // The row of the member's UCC is the more specific, so it acts first
+    // unless the reader gives the member's own row the lead.
+    const bool uccFirst = order == MemberRows::UccFirst;
+    for (bool byUcc : {uccFirst, !uccFirst}) {
         const QString match = byUcc ? QStringLiteral(" T.TMID = W.TMID AND T.EXCHANGE = :tmx AND T.UCC = W.ORGCLIENTID ")
                                     : QStringLiteral(" T.TMID = W.TMID AND T.EXCHANGE = :tmx AND T.UCC IS NULL ");
         requireOne(QStringLiteral("TMMASTER"), match, waiting, QStringLiteral("T"));

@@ -156,9 +156,11 @@ public:
     void accountClients();
     // The terminal user id of each waiting leg from its CTCL id.
     void terminalOfCtcl(bool bse);
-    // TMMASTER: the member's row of the file client code (UCC) first, then its
-    // member-wide row, on `exchange`.
-    void tradingMembers(const QString &exchange);
+    // TMMASTER on `exchange`: the member's row of the file client code (UCC)
+    // first, then its member-wide row; or the member-wide row first, where a
+    // reader orders them so.
+    enum class MemberRows { UccFirst, MemberWideFirst };
+    void tradingMembers(const QString &exchange, MemberRows order = MemberRows::UccFirst);
     void custodial(CustodialVariant variant);
     // The company's fixed corrections, in their order, over every waiting leg.
     void fixedCorrections(const QList<FixedCorrection> &corrections);
