@@ -269,7 +269,8 @@ void LegResolver::terminalOfCtcl(bool bse)
                        + QStringLiteral(" AND ") + kRunWaiting);
 }
 
-void LegResolver::mcxTerminalClients(bool shortNameBasis, bool speedy, const QString &extraOwnTm, const QString &extraOwnClient)
+void LegResolver::mcxTerminalClients(bool shortNameBasis, bool speedy, const QString &extraOwnTm, const QString &extraOwnClient,
+                                     McxProAccount proAccount)
 {
     NamedSql &v = m_v;
     v.set(QStringLiteral("xtm"), extraOwnTm).set(QStringLiteral("xcl"), extraOwnClient);
@@ -331,6 +332,11 @@ void LegResolver::mcxTerminalClients(bool shortNameBasis, bool speedy, const QSt
                          + QStringLiteral(" AND ") + hasMapping);
     }
     say(QStringLiteral("Updating Pro Client (4)"));
+    if (proAccount == McxProAccount::NoMappingRows) {
+        if (!v.exists(m_db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + mapping))
+            v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = :pro WHERE ") + ownWaiting);
+        return;
+    }
     v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = :pro WHERE ") + ownWaiting + QStringLiteral(" AND NOT ")
                      + hasMapping);
 }
@@ -556,7 +562,7 @@ QString TerminalClientCache::clientOf(const QString &userId, const QString &orgC
 }
 
 McxClientCache::McxClientCache(db::Database &db, const QString &exchange, bool shortNameBasis, const QString &proCode,
-                               const QString &extraOwnTm, const QString &extraOwnClient)
+                               const QString &extraOwnTm, const QString &extraOwnClient, McxProAccount proAccount)
     : m_proCode(proCode)
 {
     if (!extraOwnTm.isEmpty() && !extraOwnClient.isEmpty()) {
@@ -570,6 +576,10 @@ McxClientCache::McxClientCache(db::Database &db, const QString &exchange, bool s
                                      "WHERE RECORDTYPE IS NULL AND EXCHANGE = ?"),
                       {exchange});
     while (q.next()) {
+        // Any mapping row keeps the pro account from the unmapped users' own
+        // trades where the exchange's rule says so.
+        if (proAccount == McxProAccount::NoMappingRows)
+            m_proAccountOfUnmapped = false;
         // A row of no user id matches no leg.
         if (q.isNull(0))
             continue;
@@ -607,7 +617,7 @@ QString McxClientCache::clientOf(const QString &userId, const QString &ctclId, c
         return {};
     if (terminal != m_terminals.constEnd())
         return fitting(terminal->proClient);
-    return fitting(m_proCode);
+    return m_proAccountOfUnmapped ? fitting(m_proCode) : QString();
 }
 
 QStringList LegResolver::unresolved(bool withMember) const

@@ -298,7 +298,8 @@ QString ImportContext::clientCodeOf(const Leg &leg)
     }
     if (mcxClientCodes) {
         if (!m_mcxClientCache)
-            m_mcxClientCache.emplace(db, req.exchange, req.shortNameBasis, req.proCode, settings.ExtraProTmId, settings.ExtraProClientId);
+            m_mcxClientCache.emplace(db, req.exchange, req.shortNameBasis, req.proCode, settings.ExtraProTmId, settings.ExtraProClientId,
+                                     clients::McxProAccount::NoMappingRows);
         return m_mcxClientCache->clientOf(leg.userId, leg.ctclId, leg.orgClientId, leg.tmid);
     }
     // The readers that fill client codes as they read are validated as
@@ -569,7 +570,9 @@ void ImportContext::write(const Leg &leg)
     b.integer(0);
     if (!(omitted & kBrokFlagColumn))
         b.text(leg.brokFlag);
-    if (contract && contract->shortMultiplier)
+    if (leg.multiplier)
+        number(*leg.multiplier);
+    else if (contract && contract->shortMultiplier)
         b.number(*contract->shortMultiplier);
     else if (contract)
         number(contract->multiplier);

@@ -46,6 +46,7 @@ struct Leg {
     qint64 lots = 0;                 // signed: TRN_QTY and UNIT until the validation gives units
     std::optional<Decimal> units;    // a quantity already in units (no lots): TRN_QTY only
     bool lotsBesideUnits = false;    // with units: UNIT holds `lots` as the file gave them
+    std::optional<Decimal> multiplier; // MULTIPLIER the reader fixes, whatever the contract's
     QString userId;
     QString ctclId;
     QString tmid;

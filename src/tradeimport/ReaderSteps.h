@@ -34,7 +34,8 @@ clients::LegResolver legResolver(ImportContext &ctx);
 void clientsFromTradingMembers(ImportContext &ctx, const QString &exchange);
 // The MCX readers' own ending: the company's drop of unlisted own trades,
 // the client mapping of the exchange file, then contractValuesAndTransfer.
-struct ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy);
+struct ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy,
+                                       clients::McxProAccount proAccount = clients::McxProAccount::UnmappedUsers);
 void dropUnlistedOwnTrades(ImportContext &ctx);
 // The contract's multiplier and the quantity in units of the waiting legs,
 // then, when the exchange transfers at once, the blank-code refusal and the

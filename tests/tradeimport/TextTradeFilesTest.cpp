@@ -373,6 +373,19 @@ private Q_SLOTS:
             QVERIFY2(out.notes.contains(note), qPrintable(out.notes.join(QLatin1Char('|'))));
     }
 
+    // The manual file without a trade date gives its own message, as the
+    // reader names it ("Invalid Date" under "Validate" came first).
+    void manualFileWithoutTradeDate()
+    {
+        TradeCompany c;
+        auto r = c.request(QStringLiteral("NSE"), FileType::FynMnul, tradeFixture(QStringLiteral("FYNMNUL_15122026.csv")));
+        r.tradeDate = QDate();
+        const ImportOutcome out = c.run(r);
+        QCOMPARE(out.kind, ImportOutcome::Kind::Refused);
+        QCOMPARE(out.message, QStringLiteral("Path Do Not Left Blank"));
+        QCOMPARE(out.title, QStringLiteral("Message"));
+    }
+
     // The reverse code of a client's trades: from the terminal master's
     // broker code (Trade.txt) or from the reverse-code master (NOTIS), each
     // when the company asks for it.
