@@ -85,7 +85,8 @@ private Q_SLOTS:
         g->moveTo(3, ColBrok); // the net price follows the trade price
         QCOMPARE(g->text(3, ColNetPrice), QStringLiteral("83.75"));
         g->enterText(3, ColBrok, QStringLiteral("0.25"));
-        QCOMPARE(form->kit().text(QStringLiteral("Text8")), QStringLiteral("4"));
+        // The sale total is negative, as the quantities sold (it showed 4).
+        QCOMPARE(form->kit().text(QStringLiteral("Text8")), QStringLiteral("-4"));
 
         const QStringList before = d.snapshot();
         rec.answers = {false};

@@ -190,7 +190,7 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
     m_kit.setChecked(QStringLiteral("Check5"), true);
     m_kit.setChecked(QStringLiteral("Check3"), true);
     m_kit.setText(QStringLiteral("Text8"), QStringLiteral("1"));
-    m_seconds = countdownSeconds();
+    m_countdown.reload(m_kit.text(QStringLiteral("Text8")));
     m_kit.markClean();
 
     // The trade date box first; leaving it works the exchange's defaults out.
@@ -264,19 +264,9 @@ void FrmFAndOTradeImport::chooseFileType(FileType type)
         b->click();
 }
 
-int FrmFAndOTradeImport::countdownSeconds() const
-{
-    // Minutes times sixty, rounded half to even (0.5 gives 30 seconds); a
-    // text that is no number, or a negative one, sets no countdown.
-    const auto m = Decimal::parse(m_kit.text(QStringLiteral("Text8")));
-    if (!m || *m <= Decimal(0) || *m > Decimal(100000))
-        return 0;
-    return int((*m * Decimal(60)).roundHalfEven(0).toLongLong());
-}
-
 void FrmFAndOTradeImport::requireCountdown()
 {
-    if (countdownSeconds() <= 0)
+    if (NotisCountdown::secondsOf(m_kit.text(QStringLiteral("Text8"))) <= 0)
         throw Refusal(QStringLiteral("Set the minutes between imports: a number above 0."), QStringLiteral("Text8"));
 }
 
@@ -427,7 +417,7 @@ void FrmFAndOTradeImport::Command4_Click()
     chooseFileType(FileType::AdminNotis);
     Command3_Click();
     // The next timed import comes a whole interval after this one.
-    m_seconds = countdownSeconds();
+    m_countdown.reload(m_kit.text(QStringLiteral("Text8")));
     showCountdown();
     m_timer->start();
     m_pause->setText(QStringLiteral("Pause"));
@@ -436,8 +426,8 @@ void FrmFAndOTradeImport::Command4_Click()
 void FrmFAndOTradeImport::Command7_Click()
 {
     requireCountdown();
-    if (m_seconds <= 0)
-        m_seconds = countdownSeconds();
+    if (!m_countdown.set())
+        m_countdown.reload(m_kit.text(QStringLiteral("Text8")));
     showCountdown();
     m_timer->start();
     m_quiet = true;
@@ -453,8 +443,8 @@ void FrmFAndOTradeImport::Command6_Click()
         m_pause->setText(QStringLiteral("Resume"));
     } else {
         requireCountdown();
-        if (m_seconds <= 0)
-            m_seconds = countdownSeconds();
+        if (!m_countdown.set())
+            m_countdown.reload(m_kit.text(QStringLiteral("Text8")));
         m_timer->start();
         m_quiet = true;
         m_pause->setText(QStringLiteral("Pause"));
@@ -463,7 +453,7 @@ void FrmFAndOTradeImport::Command6_Click()
 
 void FrmFAndOTradeImport::showCountdown()
 {
-    m_label13->setText(QStringLiteral("Next Import will start in: %1").arg(m_seconds));
+    m_label13->setText(QStringLiteral("Next Import will start in: %1").arg(m_countdown.seconds()));
     m_label13->repaint();
 }
 
@@ -479,20 +469,19 @@ void FrmFAndOTradeImport::TradeTimer_Timer()
 {
     if (m_running)
         return;
-    if (m_seconds <= 0) {
+    const NotisCountdown::Tick tick = m_countdown.tick();
+    if (tick == NotisCountdown::Tick::Off) {
         stopCountdown();
         return;
     }
-    --m_seconds;
     showCountdown();
-    if (m_seconds != 0)
+    if (tick == NotisCountdown::Tick::Wait)
         return;
     chooseFileType(FileType::AdminNotis);
     Command3_Click();
     // Minutes changed since take effect now; none set stops the unattended
     // import, and says so.
-    m_seconds = countdownSeconds();
-    if (m_seconds <= 0) {
+    if (!m_countdown.reload(m_kit.text(QStringLiteral("Text8")))) {
         stopCountdown();
         return;
     }
