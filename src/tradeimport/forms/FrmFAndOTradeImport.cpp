@@ -159,21 +159,28 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
                 connect(a, &QAction::triggered, this, [this, open] { m_kit.guarded(open); });
             }
         };
-        item(QStringLiteral("mnuUserId"), QStringLiteral("User ID Maintenenace"), {});
+        // The registered forms of other folders, opened modally when they are linked in.
+        auto linked = [this](const QString &form) -> std::function<void()> {
+            if (!ui::hasForm(form))
+                return {};
+            return [this, form] {
+                QWidget *w = ui::formFor(form)(m_session, this);
+                if (auto *d = qobject_cast<QDialog *>(w)) {
+                    ui::runModal(*d);
+                    delete d;
+                } else if (w) {
+                    w->setAttribute(Qt::WA_DeleteOnClose);
+                    w->setWindowFlag(Qt::Window);
+                    w->show();
+                }
+            };
+        };
+        item(QStringLiteral("m_userid"), QStringLiteral("User ID Maintenenace"), linked(QStringLiteral("dpm")));
         item(QStringLiteral("mnuDupCheck"), QStringLiteral("Duplicate Checking"), [this] { openDuplicateCheck(); });
         item(QStringLiteral("acimp"), QStringLiteral("Active Passive Imp File"), [this] { openActivePassive(); });
         item(QStringLiteral("m_trdignr"), QStringLiteral("Trade Ignore"), [this] { openTradeIgnore(); });
         // The closing screen belongs to the trade editing; it is found by name.
-        std::function<void()> closing;
-        if (ui::hasForm(QStringLiteral("mnuTmOpenClose")))
-            closing = [this] {
-                QWidget *w = ui::formFor(QStringLiteral("mnuTmOpenClose"))(m_session, this);
-                if (auto *d = qobject_cast<QDialog *>(w)) {
-                    ui::runModal(*d);
-                    delete d;
-                }
-            };
-        item(QStringLiteral("mnuTmOpenClose"), QStringLiteral("New TM Open Close"), closing);
+        item(QStringLiteral("mnuTmOpenClose"), QStringLiteral("New TM Open Close"), linked(QStringLiteral("mnuTmOpenClose")));
     }
     if (auto *frame = findChild<QGroupBox *>(QStringLiteral("Frame2")))
         frame->setVisible(false);
