@@ -248,6 +248,29 @@ private Q_SLOTS:
         QAction *ignore = bar->findChild<QAction *>(QStringLiteral("m_trdignr"));
         QVERIFY(ignore && ignore->isEnabled());
     }
+
+    // The party master export opens from the financial export's menu (it
+    // had no opener).
+    void thePartyMasterExportOpensFromTheFinancialExport()
+    {
+        ShellFixture f;
+        Session s;
+        s.con3 = f.t.openAnother();
+        s.user = f.t.owner();
+        s.CompPrefix = QStringLiteral("DEM");
+        s.exchanges = {QStringLiteral("NSE")};
+        ScopedRecorder rec;
+        QStringList opened;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            opened << d.objectName();
+            return int(QDialog::Rejected);
+        });
+        std::unique_ptr<QWidget> form(ui::formFor(QStringLiteral("FinExport"))(s, nullptr));
+        QAction *party = form->findChild<QAction *>(QStringLiteral("m_party"));
+        QVERIFY(party && party->isEnabled());
+        party->trigger();
+        QCOMPARE(opened, QStringList{QStringLiteral("clnt_export")});
+    }
 };
 
 KOVRA_TEST(MenuWalkTest)
