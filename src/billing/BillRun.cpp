@@ -19,6 +19,7 @@
 #include "charges/TaxMasters.h"
 #include "charges/WorkingDays.h"
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "common/ExchangeParams.h"
 #include "common/Lookups.h"
 #include "core/Counted.h"
@@ -746,6 +747,8 @@ DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &pr
         if (r.client.isEmpty() && !r.deleteOnly && !shown)
             db.refreshStatisticsIfChanged(QStringLiteral("CUTRNMAST"));
         db::Transaction tx(db);
+        // Another operator's bills of the day are posted (or refused) first.
+        LockDay(db, DayRun::Bills, r.exchange, r.tradeDate, r.user);
         cancelPrevious(db, run);
         if (r.deleteOnly) {
             markDeletion(db, r, isOptionBill(r.billType) ? QStringLiteral("OPTBILL") : QStringLiteral("MTMBILL"));

@@ -2,6 +2,7 @@
 
 #include "charges/SameDayBrokerage.h"
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "common/Lookups.h"
 #include "core/Counted.h"
 #include "core/Messages.h"
@@ -1280,7 +1281,13 @@ QString billNumber(const CustodialRequest &r, const QString &client)
 
 } // namespace
 
-CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &request, const std::function<void(const QString &)> &progress)
+namespace {
+
+// Another operator's run of the day ended after this one read the day and
+// before it took the day: what it read is read again.
+struct DayRunMeanwhile {};
+
+CustodialOutcome postOnce(db::Database &db, const CustodialRequest &request, const std::function<void(const QString &)> &progress)
 {
     CustodialRequest r = request;
     if (r.plumarNew)
@@ -1306,6 +1313,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
 
     Rates rates;
     DayTrades dayTrades(r);
+    const qint64 runsBefore = DayRunsSoFar(db, DayRun::Custodial, r.exchange, r.tradeDate);
     std::optional<charges::SameDayDayRead> day;
     QMap<QString, Client> clients;
     QHash<QString, Slab> slabs;
@@ -1414,6 +1422,10 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         if (!r.cancelOnly)
             charges::PrepareSameDayWorkTable(db);
         db::Transaction tx(db);
+        // Another operator's run of the day ends first: what it wrote goes
+        // below as an earlier run's does.
+        if (LockDay(db, DayRun::Custodial, r.exchange, r.tradeDate, r.user) != runsBefore + 1)
+            throw DayRunMeanwhile{};
         // The day's same-day flags, cleared so that the trades are as imported.
         auto clearFlags = [&] {
             db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? AND BROKFLAG IS NOT NULL AND ")
@@ -1806,6 +1818,23 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         out.message += QStringLiteral("\n%1 without a custodian contract note not posted: print the custodian notes and run again.")
                            .arg(counted(out.unposted, QStringLiteral("charge row")));
     return out;
+}
+
+} // namespace
+
+CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &request, const std::function<void(const QString &)> &progress)
+{
+    // Each try again follows another operator's run that ended: they end, and
+    // so do the tries.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return postOnce(db, request, progress);
+        } catch (const DayRunMeanwhile &) {
+            if (attempt == 100)
+                throw Refusal(QStringLiteral("Other operators ran the custodial posting of %1 meanwhile: run it again.")
+                                  .arg(dayText(request.tradeDate)));
+        }
+    }
 }
 
 // --- the charges report ---

@@ -1,6 +1,7 @@
 #include "brokerage/SchemeBrokerage.h"
 
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "common/Lookups.h"
 #include "core/Counted.h"
 #include "core/Refusal.h"
@@ -515,6 +516,8 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
 
     WorkStage work(db);
     db::Transaction tx(db);
+    // Another operator's run over these days ends first.
+    LockDays(db, DayRun::SchemeBrokerage, r.exchange, r.from, r.to, r.user);
     const db::Dialect::StoredStretch stretch = scopeStretch(db, r);
     // One pass over the range finds the billed trades, which are listed, and
     // whether an unbilled one holds the charge of an earlier run.

@@ -3,6 +3,7 @@
 #include "charges/BillRecord.h"
 #include "clients/CodeResolution.h"
 #include "clients/CodeResolver.h"
+#include "common/DayLock.h"
 #include "common/ExchangeParams.h"
 #include "core/Counted.h"
 #include "core/DateText.h"
@@ -510,14 +511,24 @@ StampImportResult importStampFile(Database &db, const StampImportRequest &rq)
     if (!rq.tradeDate.isValid())
         throw Refusal(QStringLiteral("Trade Date is Missing!"), QStringLiteral("Text3"));
 
-    if (clientStampPosted(db, rq.tradeDate, rq.exchange, rq.fileType))
-        throw Refusal(QStringLiteral("STAMP Posted for this Date!,Changes Not Allowed"));
+    const auto refusePosted = [&] {
+        if (clientStampPosted(db, rq.tradeDate, rq.exchange, rq.fileType))
+            throw Refusal(QStringLiteral("STAMP Posted for this Date!,Changes Not Allowed"));
+    };
+    refusePosted();
+    // Inside the transaction: the day's stamp runs one at a time, and a
+    // posting that ended while this one waited refuses it as before.
+    const auto lockDay = [&] {
+        LockDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, QString());
+        refusePosted();
+    };
 
     StampImportResult result;
     const QVariantList thisImport{rq.tradeDate, rq.exchange, rq.fileType};
     if (rq.deleteOnly) {
         result.lines = readStampFile(rq, layout, true, {});
         db::Transaction tx(db);
+        lockDay();
         result.replaced = db.exec(QStringLiteral("DELETE FROM {CUSTAMPFILE} WHERE ") + ThisImport, thisImport);
         tx.commit();
     } else {
@@ -525,6 +536,7 @@ StampImportResult importStampFile(Database &db, const StampImportRequest &rq)
         QSet<QString> members;
         // The earlier rows go only with the commit, once the whole file has been read.
         db::Transaction tx(db);
+        lockDay();
         result.replaced = db.exec(QStringLiteral("DELETE FROM {CUSTAMPFILE} WHERE ") + ThisImport, thisImport);
         db::BulkLoad load(db, QStringLiteral("CUSTAMPFILE"), StampColumns);
         result.lines = readStampFile(rq, layout, false, [&](StampRow &r) {

@@ -2,6 +2,7 @@
 #include "margin/FundsT1.h"
 
 #include "charges/WorkingDays.h"
+#include "common/DayLock.h"
 #include "common/ExchangeParams.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
@@ -362,6 +363,9 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
 
     createWorkTables(db);
     db::Transaction tx(db);
+    // Another operator's update of the day ends first, before anything of
+    // the day is read.
+    LockDay(db, DayRun::Deposit, in.exchange, in.marginDate, in.user);
     // Each component groups a ledger by client: room for the groupings of
     // the whole run to stay in memory, to the transaction's end.
     db::RoomyRead room(db, 64);

@@ -7,6 +7,7 @@
 #include "charges/BillRecord.h"
 #include "charges/TaxMasters.h"
 #include "charges/WorkingDays.h"
+#include "common/DayLock.h"
 #include "core/Counted.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
@@ -355,6 +356,9 @@ ProvisionalResult applyProvisionalPenalty(Database &db, const ProvisionalPlan &p
     const ProvisionalRequest &r = p.request;
     ProvisionalResult result;
     db::Transaction tx(db);
+    // Another operator's posting of the day ends first; its lines go as an
+    // earlier run's do.
+    LockDay(db, DayRun::Penalty, r.exchange, r.tradeDate, r.user);
     result.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE SCRIPCD = 'CURPNL' AND VALUE_DATE = ? AND EXCHANGE = ?"),
                              {r.tradeDate, r.exchange});
     if (!r.deleteOnly && !p.lines.isEmpty()) {

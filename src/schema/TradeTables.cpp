@@ -215,12 +215,6 @@ db::Catalogue tradeCatalogue()
     // one statement writes it to them (emptied again within the import).
     c.add(importPricingTable());
 
-    // One row per exchange and day imported: a run of that day takes its row
-    // first, so two imports of one day never overlap.
-    c.add(table("IMPORTDAY", {Column::text(QStringLiteral("EXCHANGE"), 10, true), Column::date(QStringLiteral("TDATE"), true),
-                              Column::timestamp(QStringLiteral("LASTRUN")), txt("LASTUSER", 20)},
-                {QStringLiteral("EXCHANGE"), QStringLiteral("TDATE")}));
-
     // Trades of a client code under a trading member that the BSE imports drop.
     c.add(table("TRADEIGNORE", {txt("TMID", 10), txt("CODE", 20), txt("EXCHANGE", 10)}));
 

@@ -1,4 +1,5 @@
 #include "BillingFixture.h"
+#include "SameDayRace.h"
 #include "TestMain.h"
 
 #include "billing/CustodialRun.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QTest>
+#include <QTextStream>
 
 using namespace kovra;
 using namespace kovra::billing;
@@ -197,9 +199,35 @@ QString custodialRefusal(const std::function<void()> &f)
     return QString();
 }
 
+// An operator of the small day's custodial run (a child process): runs it
+// once released; prints "posted" or what it was refused.
+int custodialOperator(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    CustodialRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.tradeDate = QDate(2025, 6, 16);
+    r.postingDate = QDate(2025, 6, 17);
+    r.user = QStringLiteral("op") + args.last();
+    QTextStream out(stdout);
+    if (!test::StartBarrier::wait(args.value(2)))
+        return 3;
+    try {
+        RunCustodialPosting(*db, r);
+        out << "posted" << Qt::endl;
+    } catch (const Refusal &e) {
+        out << "refused " << e.text() << Qt::endl;
+    } catch (const std::exception &e) {
+        out << "error " << e.what() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace custodialruntest
 
 using namespace custodialruntest;
+KOVRA_CHILD(custodialOperator, custodialruntest::custodialOperator)
 
 class CustodialRunTest : public QObject {
     Q_OBJECT
@@ -404,6 +432,23 @@ private Q_SLOTS:
         QCOMPARE(out.cutRows, 2);
         QCOMPARE(d.rows(QStringLiteral("SELECT BSFLAG, CUST_QTY AS N1, TOTAL_BROK AS N2 FROM {CUST_CUCHARGES} WHERE CLIENTCD = 'B002' ORDER BY BSFLAG")),
                  QStringList({QStringLiteral("BUY 5000 100"), QStringLiteral("SELL 3000 60")}));
+    }
+
+    // Operators who run the day at once leave it as one run does: each run
+    // waits for the other's and then replaces it (they used to cut and post
+    // the day twice over).
+    void operatorsAtOnceLeaveTheDayAsOneRunDoes()
+    {
+        CustodialDay d;
+        RunCustodialPosting(d.db(), d.request());
+        const QStringList one = d.state();
+        for (const int operators : test::raceSizes()) {
+            const test::RaceOutcome race = test::raceOperators(d.t, QStringLiteral("custodialOperator"), {}, operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.posted() >= 1 && race.unexpectedRefusals().isEmpty(), qPrintable(race.lines.join(QLatin1Char('\n'))));
+            QCOMPARE(d.state(), one);
+            QCOMPARE(d.unbalancedVouchers(), 0);
+        }
     }
 
     void aRerunOrACancelPutsTheCutTradesBackFirst()

@@ -1,4 +1,5 @@
 #include "MarginTestSupport.h"
+#include "SameDayRace.h"
 #include "TestMain.h"
 
 #include "margin/DepositMargin.h"
@@ -7,6 +8,7 @@
 #include "core/Refusal.h"
 
 #include <QTest>
+#include <QTextStream>
 
 using namespace kovra;
 using namespace kovra::margin;
@@ -78,6 +80,29 @@ void ledger(test::MarginCompany &c, const QString &party, const QVariant &debit,
 
 using test::capitalDatabase;
 using test::LinkedDb;
+
+// An operator of the day's deposit update from the financial balance (a
+// child process): runs it once released; prints "posted" or what it was
+// refused.
+int depositOperator(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    DepositOptions o = nothing();
+    o.finBalance = true;
+    QTextStream out(stdout);
+    if (!test::StartBarrier::wait(args.value(2)))
+        return 3;
+    try {
+        updateDepositMargin(*db, runOf(o));
+        out << "posted" << Qt::endl;
+    } catch (const Refusal &e) {
+        out << "refused " << e.text() << Qt::endl;
+    } catch (const std::exception &e) {
+        out << "error " << e.what() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
 
 class MarginDeskTest : public QObject {
     Q_OBJECT
@@ -324,6 +349,31 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("MG13|1300|1300|0"), QStringLiteral("MG16|9|-|-"), QStringLiteral("MG18|1300|1300|0"),
                               QStringLiteral("RS13|1000|1300|0")}));
         QCOMPARE(c.count(QStringLiteral("{USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'DEPOSIT_MARGIN_UPDATE'")), 1);
+    }
+
+    // Operators who update the day's deposits at once leave them as one
+    // update does.
+    void operatorsAtOnceLeaveTheDepositsAsOneUpdateDoes()
+    {
+        test::MarginCompany c;
+        for (const char *client : {"C001", "C002"}) {
+            ledger(c, QLatin1String(client), QVariant(), 1300);
+            ledger(c, QLatin1String(client), 300, QVariant(), QStringLiteral("CDSMarg"));
+            addMargin(c, QLatin1String(client), 5000, 9);
+            addMargin(c, QLatin1String(client), 1000, 9, QStringLiteral("RS13"));
+        }
+        DepositOptions o = nothing();
+        o.finBalance = true;
+        updateDepositMargin(c.db(), runOf(o));
+        const QString margins = QStringLiteral("SELECT CLIENTCD, FILETYPE, DEPOSITMARGIN, CASHCR, MARGINCR FROM {CUMARGIN} "
+                                               "ORDER BY CLIENTCD, FILETYPE");
+        const QStringList one = c.rows(margins) + test::postedDay(c.db());
+        for (const int operators : test::raceSizes()) {
+            const test::RaceOutcome race = test::raceOperators(c.t, QStringLiteral("depositOperator"), {}, operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.posted() >= 1 && race.unexpectedRefusals().isEmpty(), qPrintable(race.lines.join(QLatin1Char('\n'))));
+            QCOMPARE(c.rows(margins) + test::postedDay(c.db()), one);
+        }
     }
 
     // The cap, against what the deposit column holds: a deposit above its
@@ -820,6 +870,7 @@ private Q_SLOTS:
 
 } // namespace margindesktest
 
+KOVRA_CHILD(depositOperator, margindesktest::depositOperator)
 using margindesktest::MarginDeskTest;
 KOVRA_TEST(MarginDeskTest)
 #include "MarginDeskTest.moc"

@@ -1,13 +1,36 @@
 #include "ChargesFixture.h"
+#include "SameDayRace.h"
 #include "TestMain.h"
 
 #include "charges/Expenses.h"
 #include "core/Refusal.h"
 
 #include <QTest>
+#include <QTextStream>
 
 using namespace kovra;
 using namespace kovra::charges;
+
+// An operator of May's expense posting of NSE (a child process): posts it
+// once released; prints "posted" or what it was refused.
+static int expenseOperator(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    QTextStream out(stdout);
+    if (!test::StartBarrier::wait(args.value(2)))
+        return 3;
+    try {
+        postExpenses(*db, QStringLiteral("NSE"), QDate(2025, 5, 15), QStringLiteral("op") + args.last());
+        out << "posted" << Qt::endl;
+    } catch (const Refusal &e) {
+        out << "refused " << e.text() << Qt::endl;
+    } catch (const std::exception &e) {
+        out << "error " << e.what() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+KOVRA_CHILD(expenseOperator, expenseOperator)
 
 // Expense heads, and their posting from the schedule into the ledger.
 class ExpensesTest : public QObject {
@@ -173,6 +196,24 @@ private Q_SLOTS:
         QCOMPARE(c.lines(), 2);
         QCOMPARE(deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 16)).lines, 1);
         QCOMPARE(postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 20), QStringLiteral("op")).lines, 11);
+    }
+
+    // Operators who post the same month at once: one posts it, the others
+    // wait and are refused as a posted month is (each used to post it).
+    void operatorsAtOncePostTheMonthOnce()
+    {
+        ExpenseCompany c;
+        postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 15), QStringLiteral("op"));
+        const QStringList one = test::postedDay(c.db());
+        for (const int operators : test::raceSizes()) {
+            deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 15));
+            const test::RaceOutcome race = test::raceOperators(c.t, QStringLiteral("expenseOperator"), {}, operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.posted() == 1, qPrintable(race.lines.join(QLatin1Char('\n'))));
+            QVERIFY2(race.unexpectedRefusals({QStringLiteral("Expense Charge Already Posted in this Month: 15-05-2025")}).isEmpty(),
+                     qPrintable(race.lines.join(QLatin1Char('\n'))));
+            QCOMPARE(test::postedDay(c.db()), one);
+        }
     }
 
     void refusedRunsWriteNothing_data()
