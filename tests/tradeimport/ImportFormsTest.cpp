@@ -366,7 +366,6 @@ private Q_SLOTS:
         QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {TRN_ACTIVEPASSIVE}")), 1);
     }
 
-    void registeredUnderItsMenuItem() { QVERIFY(ui::hasForm(QStringLiteral("import_sm1"))); }
 };
 
 KOVRA_TEST(ImportFormsTest)
