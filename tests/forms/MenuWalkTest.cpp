@@ -90,6 +90,37 @@ private Q_SLOTS:
         QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QStringLiteral(", "))));
     }
 
+    // Closing every window of the main window, the company panel among them,
+    // left a dangling panel that the next window's opening touched.
+    void aMenuItemOpensAfterEveryWindowWasClosed()
+    {
+        ShellFixture f;
+        ScopedRecorder rec;
+        rec.defaultAnswer = false;
+        Driver d;
+        d.other = [](QDialog &) { return int(QDialog::Rejected); };
+        auto runner = d.install();
+        auto m = std::make_unique<Main>();
+        m->setMachine(test::testMachine());
+        m->startUp();
+        auto *area = m->findChild<QMdiArea *>(QStringLiteral("MdiArea"));
+        QVERIFY(area);
+        area->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!m->about());
+        QAction *a = nullptr;
+        for (const MenuEntry &e : menuEntries()) {
+            QAction *candidate = e.kind == MenuEntry::Kind::Item ? m->menuAction(e.name) : nullptr;
+            if (candidate && candidate->isEnabled() && candidate->isVisible() && ui::hasForm(e.name)) {
+                a = candidate;
+                break;
+            }
+        }
+        QVERIFY(a);
+        a->trigger();
+        QVERIFY(!area->subWindowList().isEmpty());
+    }
+
     // The client master's buttons and menu items that name a window open it:
     // the scheme master on the client shown, the introducer master on the
     // client and exchange shown, the adhoc charge master from its menu item
