@@ -443,6 +443,9 @@ public:
     // Pages are always packed full; an update rewrites its row where it stands.
     QString setFillFactor(const QString &, int) const override { return QString(); }
 
+    QString reindexTable(const QString &qualified) const override { return QStringLiteral("REINDEX ") + qualified; }
+    QString analyzeTable(const QString &qualified) const override { return QStringLiteral("ANALYZE ") + qualified; }
+
     QStringList createSequence(const QString &schema, const SequenceDecl &s) const override
     {
         requireIdentifier(s.name);
@@ -568,6 +571,13 @@ public:
     Lookup viewExists(const QString &schema, const QString &name) const override
     {
         return {QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'view' AND name = ?").arg(schema), {name}};
+    }
+    Lookup indexColumns(const QString &schema, const QString &table) const override
+    {
+        return {QStringLiteral("SELECT upper(l.name), upper(c.name), c.seqno + 1 FROM %1.sqlite_master m, "
+                               "pragma_index_list(m.name, ?) l, pragma_index_info(l.name, ?) c "
+                               "WHERE m.type = 'table' AND upper(m.name) = ? ORDER BY 1, 3").arg(schema),
+                {schema, schema, table}};
     }
     Lookup procedureExists(const QString &, const QString &) const override
     {
