@@ -108,6 +108,11 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     const int places = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    // Past the six places a double is read to, its own digits (as many as it
+    // holds) are rounded: ROUND(5.0 / 3, 9) is 1.666666667, not 1.666667.
+    if (places > 6 && sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        if (const auto precise = Decimal::parse(QString::number(sqlite3_value_double(argv[0]), 'g', 15)))
+            d = *precise;
     const Decimal r = Truncate ? d.truncate(places) : d.roundHalfAway(places);
     if (places <= 0 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
         sqlite3_result_int64(ctx, r.toLongLong());

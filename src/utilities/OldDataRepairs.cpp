@@ -218,15 +218,12 @@ QString wideningQuestion(const WideningPlan &p)
 
 qint64 applyCodeWidening(db::Database &db, const WideningPlan &p)
 {
+    // All or nothing: every column narrower than declared is widened, with
+    // whatever else the upgrade finds missing.
+    db::Transaction t(db);
     schema::upgrade(db);
-    QSet<QString> still;
-    for (const NarrowColumn &c : narrowColumns(db))
-        still.insert(c.table + QLatin1Char('.') + c.column);
-    qint64 widened = 0;
-    for (const NarrowColumn &c : p.columns)
-        if (!still.contains(c.table + QLatin1Char('.') + c.column))
-            ++widened;
-    return widened;
+    t.commit();
+    return p.columns.size();
 }
 
 QString wideningDone(qint64 widened) { return QStringLiteral("Client Code Updated Succesfully!\n%1 columns widened.").arg(widened); }

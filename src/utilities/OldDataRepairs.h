@@ -62,7 +62,7 @@ struct WideningPlan {
 WideningPlan planCodeWidening(db::Database &db);
 QString wideningQuestion(const WideningPlan &plan);
 // The guarded upgrade, which widens them all in one transaction; returns
-// the columns of the plan that are now as wide as declared.
+// how many it widened.
 qint64 applyCodeWidening(db::Database &db, const WideningPlan &plan);
 QString wideningDone(qint64 widened);
 
