@@ -164,6 +164,22 @@ void collectPlan(const QJsonObject &node, const QString &ownSchema, QList<ReadSo
         collectPlan(child.toObject(), ownSchema, out, seen, writes);
 }
 
+// The scans of each user table this session has counted and not yet
+// reported: counted before and after the run, the difference is what the
+// run read (the counts of earlier statements may still be pending too).
+QHash<QString, qint64> pgScans(PGconn *c, const QString &statement)
+{
+    PgResult scanned(PQexec(c, "SELECT schemaname, relname, COALESCE(seq_scan, 0) + COALESCE(idx_scan, 0) "
+                               "FROM pg_catalog.pg_stat_xact_user_tables"));
+    if (PQresultStatus(scanned.r) != PGRES_TUPLES_OK)
+        pgFail(c, scanned.r, statement);
+    QHash<QString, qint64> out;
+    for (int row = 0; row < PQntuples(scanned.r); ++row)
+        out.insert(QString::fromUtf8(PQgetvalue(scanned.r, row, 0)) + QLatin1Char('.') + QString::fromUtf8(PQgetvalue(scanned.r, row, 1)),
+                   QByteArray(PQgetvalue(scanned.r, row, 2)).toLongLong());
+    return out;
+}
+
 QVariant pgValue(const PGresult *r, int row, int col)
 {
     if (PQgetisnull(r, row, col))
@@ -209,6 +225,7 @@ ReadOnlyResult runOnPostgres(Database &db, const QString &statement, const std::
     }
     allowed(sources);
 
+    const QHash<QString, qint64> scansBefore = pgScans(c, statement);
     ReadOnlyResult out;
     {
         PgResult rows(PQexecPrepared(c, kStatement, 0, nullptr, nullptr, nullptr, 0));
@@ -226,20 +243,14 @@ ReadOnlyResult runOnPostgres(Database &db, const QString &statement, const std::
             out.rows << values;
         }
     }
-    // What the transaction actually read, functions that run text of their
-    // own included: a table the plan did not show is refused all the same.
-    {
-        PgResult scanned(PQexec(c, "SELECT schemaname, relname FROM pg_catalog.pg_stat_xact_user_tables "
-                                   "WHERE COALESCE(seq_scan, 0) + COALESCE(idx_scan, 0) > 0 ORDER BY 1, 2"));
-        if (PQresultStatus(scanned.r) != PGRES_TUPLES_OK)
-            pgFail(c, scanned.r, statement);
-        QList<ReadSource> read;
-        for (int row = 0; row < PQntuples(scanned.r); ++row) {
-            const QString schema = QString::fromUtf8(PQgetvalue(scanned.r, row, 0));
-            read.append({schema == own, QString::fromUtf8(PQgetvalue(scanned.r, row, 1)).toUpper()});
-        }
-        allowed(read);
-    }
+    // What the run actually read, functions that run text of their own
+    // included: a table the plan did not show is refused all the same.
+    QList<ReadSource> read;
+    const QHash<QString, qint64> scansAfter = pgScans(c, statement);
+    for (auto it = scansAfter.cbegin(); it != scansAfter.cend(); ++it)
+        if (it.value() > scansBefore.value(it.key()))
+            read.append({it.key().section(QLatin1Char('.'), 0, 0) == own, it.key().section(QLatin1Char('.'), 1).toUpper()});
+    allowed(read);
     return out; // the transaction rolls back: nothing stays
 }
 

@@ -99,11 +99,25 @@ private Q_SLOTS:
         test::UtilityCompany c;
         const qint64 before = c.db().nextSequence();
         const QString next = c.db().dialect().nextval(c.db().schemaOf(c.db().owner()), QStringLiteral("SYSDBSEQUENCE"));
-        const QString got = outcome(c.db(), QStringLiteral("SELECT ") + next + QStringLiteral(" FROM CUPARTYMST"));
+        const QString got = outcome(c.db(), QStringLiteral("SELECT ") + next);
         QVERIFY2(!got.startsWith(QLatin1String("rows")), qPrintable(got));
         QCOMPARE(c.db().nextSequence(), before + 1);
         // and a query after it runs
         QCOMPARE(outcome(c.db(), QStringLiteral("SELECT COUNT(*) FROM CUPARTYMST")), QStringLiteral("rows: 0"));
+    }
+
+    // A function that runs a text of its own reads what the plan does not
+    // show; the tables the run scanned are checked all the same.
+    void aHiddenTableReadInsideAFunctionIsRefused()
+    {
+        test::UtilityCompany c;
+        if (c.db().engine() != db::Engine::Postgres)
+            QSKIP("SQLite has no function that runs a query");
+        c.db().exec(QStringLiteral("INSERT INTO {USERFILE} (USERID) VALUES ('ADMIN')"));
+        QCOMPARE(outcome(c.db(), QStringLiteral("SELECT query_to_xml('SELECT USERID FROM USERFILE', true, false, '')")),
+                 QStringLiteral("Table or View does not Exist! (cleared)"));
+        QCOMPARE(outcome(c.db(), QStringLiteral("SELECT query_to_xml('SELECT COUNT(*) FROM CUPARTYMST', true, false, '') IS NOT NULL")),
+                 QStringLiteral("rows: t"));
     }
 
     void theTablesOffered()
