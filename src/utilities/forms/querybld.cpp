@@ -85,8 +85,9 @@ querybld::querybld(Session &session, QWidget *parent) : QDialog(parent), m_sessi
     m_grid = new ui::Grid(this);
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setMinimumSize(640, 260);
+    m_grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_grid->setSortingEnabled(true);
-    k.widget(m_grid, 1);
+    k.widget(m_grid);
     k.button({QStringLiteral("Command2"), QStringLiteral("Print"), {}, [this] { Command2_Click(); },
               false});
     k.button({QStringLiteral("Command1"), QStringLiteral("Exit"), {}, [this] { m_kit.exit(); }, false});
@@ -126,6 +127,7 @@ querybld::querybld(Session &session, QWidget *parent) : QDialog(parent), m_sessi
     for (const char *box : {"Combo1", "Combo2"})
         connect(k.as<QComboBox>(QString::fromLatin1(box)), &QComboBox::activated, this, [this] { m_kit.guarded([this] { tabledata(); }); });
     QPlainTextEdit *window = queryWindow();
+    window->setMinimumHeight(110);
     window->installEventFilter(this);
     connect(window, &QPlainTextEdit::textChanged, this, &querybld::queryChanged);
     queryChanged();
