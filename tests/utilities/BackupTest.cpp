@@ -188,6 +188,30 @@ private Q_SLOTS:
         QCOMPARE(rec.last(), QStringLiteral("Specified File Does not Exist"));
     }
 
+    // The login account's own tables go to the second pair of files.
+    void theAccountsTablesWhereTheDatabaseHasThem()
+    {
+        test::UtilityCompany c;
+        if (c.db().engine() != db::Engine::Postgres)
+            QSKIP("a SQLite company is its file alone");
+        const QString account = c.db().scalar(QStringLiteral("SELECT current_user")).toString();
+        c.db().exec(QStringLiteral("CREATE SCHEMA %1").arg(account));
+        c.db().exec(QStringLiteral("CREATE TABLE %1.branch (code VARCHAR(10))").arg(account));
+        c.db().exec(QStringLiteral("INSERT INTO %1.branch VALUES ('HO')").arg(account));
+        const BackupPlan plan = planBackup(c.db(), {c.t.folder(), QStringLiteral("daily")});
+        const BackupOutcome o = backUp(c.db(), {c.t.folder(), QStringLiteral("daily")});
+        c.db().exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(account));
+        QCOMPARE(plan.accountTables, QStringList{QStringLiteral("BRANCH")});
+        QVERIFY2(o.ok, qPrintable(o.text));
+        QCOMPARE(filesIn(c.t.folder()).filter(QStringLiteral("daily")),
+                 (QStringList{QStringLiteral("daily.dat"), QStringLiteral("daily.log"), QStringLiteral("daily_1.dat"),
+                              QStringLiteral("daily_1.log")}));
+        QProcess list;
+        list.start(QStringLiteral("pg_restore"), {QStringLiteral("--list"), QDir(c.t.folder()).filePath(QStringLiteral("daily_1.dat"))});
+        QVERIFY(list.waitForFinished(60000));
+        QVERIFY(list.readAllStandardOutput().contains(QByteArray("TABLE DATA " + account.toUtf8() + " branch")));
+    }
+
     // The outcome used to go unread: a dump program that cannot start is a
     // failure said as such, and leaves no backup file.
     void aFailedExportIsSaidAndLeavesNoFile()
