@@ -61,11 +61,9 @@ db::ReadOnlyResult tableView(db::Database &db, const QString &table, TableView v
         const db::StoredSchema s = db.dialect().readSchema(db, db.schemaOf(db.owner()));
         r.headings = {QStringLiteral("COLUMN_NAME"), QStringLiteral("DATA_TYPE"), QStringLiteral("DATA_DEFAULT"),
                       QStringLiteral("NULLABLE"), QStringLiteral("KEY_POSITION")};
-        int id = 0;
         for (const db::StoredColumn &c : s.tables.value(t))
             r.rows << QVariantList{c.name.toUpper(), c.type, c.defaultSql, c.notNull ? QStringLiteral("N") : QStringLiteral("Y"),
                                    c.keyPosition > 0 ? QVariant(c.keyPosition) : QVariant()};
-        Q_UNUSED(id);
         return r;
     }
     const db::Dialect::Lookup l = db.dialect().indexColumns(db.schemaOf(db.owner()), t);

@@ -90,6 +90,7 @@ void BackupRun::start()
     m_running = true;
     m_done.clear();
     m_failed.clear();
+    m_failedLog.clear();
     startExport(0);
 }
 
@@ -210,10 +211,12 @@ void BackupRun::exportEnded(bool ok, const QString &why)
     } catch (const std::exception &x) {
         m_failed << QString::fromUtf8(x.what());
     }
-    if (ok)
+    if (ok) {
         m_done << e.file;
-    else
+    } else {
         m_failed << why;
+        m_failedLog = e.logFile;
+    }
     // The process object may be the sender of this call: deleted later.
     if (e.process) {
         e.process->disconnect(this);
@@ -240,7 +243,8 @@ void BackupRun::finish()
                       ? QStringLiteral("; the account's tables: none in this database.")
                       : QStringLiteral("; the account's tables: %1 (log %2).").arg(m_plan.accountDatFile, m_plan.accountLogFile);
     } else {
-        o.text = QStringLiteral("The backup failed: %1. See the log %2.").arg(m_failed.join(QStringLiteral("; ")), m_plan.logFile);
+        o.text = QStringLiteral("The backup failed: %1. See the log %2.")
+                     .arg(m_failed.join(QStringLiteral("; ")), m_failedLog.isEmpty() ? m_plan.logFile : m_failedLog);
     }
     Q_EMIT finished(o);
 }

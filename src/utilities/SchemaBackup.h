@@ -74,6 +74,7 @@ private:
     BackupPlan m_plan;
     std::unique_ptr<Export> m_export;
     QStringList m_done, m_failed;
+    QString m_failedLog;
     int m_which = 0;
     bool m_running = false;
 };
