@@ -264,6 +264,9 @@ public:
                                : QStringLiteral("ALTER TABLE %1 SET (fillfactor = %2)").arg(qualified).arg(fillFactor);
     }
 
+    QString reindexTable(const QString &qualified) const override { return QStringLiteral("REINDEX TABLE ") + qualified; }
+    QString analyzeTable(const QString &qualified) const override { return QStringLiteral("ANALYZE ") + qualified; }
+
     QString tableOptions(const TableDecl &t) const override
     {
         return t.fillFactor == 0 ? QString() : QStringLiteral(" WITH (fillfactor = %1)").arg(t.fillFactor);
@@ -368,6 +371,17 @@ public:
     Lookup viewExists(const QString &schema, const QString &name) const override
     {
         return {QStringLiteral("SELECT 1 FROM pg_catalog.pg_views WHERE schemaname = ? AND upper(viewname) = ?"), {schema, name}};
+    }
+    Lookup indexColumns(const QString &schema, const QString &table) const override
+    {
+        return {QStringLiteral("SELECT upper(i.relname), upper(a.attname), k.n FROM pg_catalog.pg_index x "
+                               "JOIN pg_catalog.pg_class t ON t.oid = x.indrelid "
+                               "JOIN pg_catalog.pg_namespace s ON s.oid = t.relnamespace "
+                               "JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid "
+                               "CROSS JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, n) "
+                               "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+                               "WHERE s.nspname = ? AND upper(t.relname) = ? ORDER BY 1, 3"),
+                {schema, table}};
     }
     Lookup procedureExists(const QString &schema, const QString &name) const override
     {
