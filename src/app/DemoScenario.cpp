@@ -455,10 +455,15 @@ QStringList Scenario::writeDayFiles(const QString &folder) const
         margins.append(QStringList{tradeDate().toString(QStringLiteral("dd-MM-yyyy")), m.client, m.initial.toFixed(2), m.special.toFixed(2),
                                    m.mtm.toFixed(2), m.mtmLoss.toFixed(2), m.total.toFixed(2), m.peak.toFixed(2)}
                            .join(QLatin1Char(',')));
-    // the reference rates of the day, in the settlement-price layout the rate window reads
+    // the reference rates of the day, in the settlement-price layout the rate
+    // window reads: the clearing corporation's file carries every currency
+    // future, the rupee pairs too, and the cross-currency pairs with the
+    // reference rate that converts them (the dollar's for EURUSD and GBPUSD,
+    // the yen's per 100 for USDJPY)
     QStringList refRates{QStringLiteral("DATE,INSTRUMENT,SYMBOL,EXPIRY,STRIKE,SETTLE")};
     const QString refDay = tradeDate().toString(QStringLiteral("dd-MMM-yyyy"));
-    for (const auto &r : {std::pair{"USDINR", "83.4512"}, std::pair{"EURINR", "90.1033"}, std::pair{"GBPINR", "106.2871"}})
+    for (const auto &r : {std::pair{"USDINR", "83.4512"}, std::pair{"EURINR", "90.1033"}, std::pair{"GBPINR", "106.2871"},
+                          std::pair{"EURUSD", "83.4512"}, std::pair{"GBPUSD", "83.4512"}, std::pair{"USDJPY", "57.9850"}})
         refRates.append(QStringLiteral("%1,FUTCUR,%2,%1,0,%3").arg(refDay, QLatin1String(r.first), QLatin1String(r.second)));
     write(QStringLiteral("ref-rates"), refRates);
     write(QStringLiteral("nse-margins"), margins);

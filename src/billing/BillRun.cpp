@@ -18,6 +18,7 @@
 #include "charges/ScripSummary.h"
 #include "charges/TaxMasters.h"
 #include "charges/WorkingDays.h"
+#include "common/CrossCurrency.h"
 #include "common/DataLocks.h"
 #include "common/ExchangeParams.h"
 #include "common/Lookups.h"
@@ -637,7 +638,9 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
         }
     }
     if (!option)
-        out.refRateMissing = !db.exists(QStringLiteral("SELECT 1 FROM {RBIREFRATE} WHERE TRDATE = ? AND REF_RATE <> 0"), {r.tradeDate});
+        out.refRateMissing = !db.exists(QStringLiteral("SELECT 1 FROM {RBIREFRATE} WHERE TRDATE = ? AND REF_RATE <> 0 AND SYMB IN (")
+                                            + crossCurrencySqlList() + QLatin1Char(')'),
+                                        {r.tradeDate});
     if (staxTurn && staxTurnControl.isEmpty())
         throw DayRefusal(QStringLiteral("Control A/c for Stax on Trxn Tax is Missing in Parameters!"));
     if (r.deleteOnly)

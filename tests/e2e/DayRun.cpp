@@ -95,7 +95,9 @@ void importRefRates(db::Database &db, const QString &path)
     const market::RefRatePlan plan = market::planRefRateImport(db, path);
     if (plan.askReplace)
         fail(QStringLiteral("reference rates"), QStringLiteral("the day's rates are stored already"));
-    // USDINR, EURINR and GBPINR
+    // EURUSD, GBPUSD and USDJPY; the rupee pairs' lines are passed over
+    if (plan.passedOver != 3)
+        fail(QStringLiteral("reference rates"), QStringLiteral("%1 lines of rupee pairs passed over, not 3").arg(plan.passedOver));
     if (plan.rows.size() != 3 || market::applyRefRateImport(db, plan) != 3)
         fail(QStringLiteral("reference rates"), QStringLiteral("not every rate was imported from %1").arg(path));
 }

@@ -239,8 +239,12 @@ void rateentry::Command9_Click()
             return;
         const int written = applyRefRateImport(m_session.db(), plan);
         if (!QuietMode)
-            Messages::current().information(QStringLiteral("File Imported Successfully\n%1 imported")
-                                                .arg(counted(written, QStringLiteral("reference rate"))));
+            Messages::current().information(
+                QStringLiteral("File Imported Successfully\n%1 imported").arg(counted(written, QStringLiteral("reference rate")))
+                + (plan.passedOver ? QStringLiteral("; %1 of other symbols passed over (only EURUSD, GBPUSD and USDJPY have a "
+                                                    "reference rate)")
+                                         .arg(counted(plan.passedOver, QStringLiteral("line")))
+                                   : QString()));
     });
 }
 
