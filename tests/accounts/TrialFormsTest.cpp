@@ -18,6 +18,12 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+#include <memory>
+
+#include <quazip/quazipfile.h>
+
+#include "../report/SheetReader.h"
+
 using namespace kovra;
 using namespace kovra::accounts;
 using namespace kovra::test;
@@ -118,6 +124,37 @@ private Q_SLOTS:
         QCOMPARE(rows, 35);
         QVERIFY(QFile::exists(exported));
         QCOMPARE(QFileInfo(exported).fileName(), QStringLiteral("TrialDetail.xlsx"));
+    }
+
+    // The grid window's export wrote 686176.5299999999 for 686176.53: each
+    // amount is the exact figure, shown with two places.
+    void trialWorkbookWritesExactAmounts()
+    {
+        TrialSession c;
+        c.pair("C002", "HDFC01", QDate(2024, 4, 8), "0", "686176.53", "Cheque received", "BRV2-0804", "V");
+        ScopedRecorder rec;
+        std::unique_ptr<QWidget> w(ui::formFor(QStringLiteral("m_trbal"))(c.s, nullptr));
+        w->findChild<QLineEdit *>(QStringLiteral("Text3"))->setText(QStringLiteral("30-04-2024"));
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            if (auto *b = d.findChild<QPushButton *>(QStringLiteral("Command8")))
+                b->click();
+            return int(QDialog::Accepted);
+        });
+        tchild<QPushButton>(*w, "mnu_new_Trial")->click();
+        QCOMPARE(rec.last(), QStringLiteral("File Successfully Exported : ") + c.file("TrialDetail.xlsx"));
+        const QString path = c.file("TrialDetail.xlsx");
+        const Sheet sheet = readSheet([&](const QString &e) {
+            QuaZipFile f(path, e);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        });
+        QStringList amounts;
+        for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it)
+            if (it.key().first > 4 && it.key().second >= 5)
+                amounts << it.value();
+        QVERIFY2(amounts.contains(QStringLiteral("686916.53")), qPrintable(amounts.join(QLatin1Char(' '))));
+        for (const QString &a : amounts)
+            QVERIFY2(a.section(QLatin1Char('.'), 1).size() <= 2, qPrintable(a));
+        QVERIFY(sheet.numberFormats.contains(QStringLiteral("0.00")));
     }
 
     // Balance sheet and profit and loss reports: the date check and the export.
