@@ -8,9 +8,12 @@
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
+#include "ui/FrmMG13.h"
 #include "ui/Grid.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMainWindow>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -155,6 +158,29 @@ private Q_SLOTS:
         for (const QString &a : amounts)
             QVERIFY2(a.section(QLatin1Char('.'), 1).size() <= 2, qPrintable(a));
         QVERIFY(sheet.numberFormats.contains(QStringLiteral("0.00")));
+    }
+
+    // A report viewer opened at a few hundred pixels, unreadable until
+    // resized: it opens at the main window's size.
+    void reportViewerOpensAtTheMainWindowsSize()
+    {
+        TrialSession c;
+        ScopedRecorder rec;
+        QMainWindow main;
+        main.setObjectName(QStringLiteral("Main"));
+        main.setGeometry(20, 30, 1366, 700);
+        main.show();
+        std::unique_ptr<QWidget> w(ui::formFor(QStringLiteral("m_trbal"))(c.s, nullptr));
+        w->findChild<QLineEdit *>(QStringLiteral("Text3"))->setText(QStringLiteral("30-04-2024"));
+        tchild<QPushButton>(*w, "Command1")->click();
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.last()));
+        ui::FrmMG13 *viewer = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *v = qobject_cast<ui::FrmMG13 *>(top); v && v->isVisible())
+                viewer = v;
+        QVERIFY(viewer);
+        QCOMPARE(viewer->size(), main.size());
+        viewer->close();
     }
 
     // Balance sheet and profit and loss reports: the date check and the export.

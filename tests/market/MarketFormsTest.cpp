@@ -248,7 +248,7 @@ private Q_SLOTS:
                                                    "26-Feb-2010,FUTCUR,USDJPY,26-Feb-2010,0,51.75\n");
         std::unique_ptr<QWidget> form(ui::formFor(QStringLiteral("m_rentry"))(c.session, nullptr));
         setText(*form, "Text2", "26-02-2010");
-        setText(*form, "Text4", file);
+        QTest::keyClicks(ctl<QLineEdit>(*form, "Text4"), file); // typed, as the operator does
         click(*form, "Command9");
         QCOMPARE(rec.last(), QStringLiteral("File Imported Successfully\n2 reference rates imported; 2 lines of other symbols passed "
                                             "over (only EURUSD, GBPUSD and USDJPY have a reference rate)"));
@@ -259,6 +259,15 @@ private Q_SLOTS:
         setText(*form, "Text4", rupees);
         click(*form, "Command9");
         QVERIFY2(rec.last().startsWith(QStringLiteral("The file holds no FUTCUR line of EURUSD, GBPUSD or USDJPY")), qPrintable(rec.last()));
+        // Esc after a good import asked "Discard the changes?" though nothing was left unsaved
+        setText(*form, "Text4", file);
+        rec.answers = {true};
+        click(*form, "Command9");
+        rec.clear();
+        form->show();
+        QTest::keyClick(ctl<QLineEdit>(*form, "Text4"), Qt::Key_Escape);
+        QCOMPARE(rec.texts(), QStringList());
+        QVERIFY(!form->isVisible());
     }
 
     void mergerFrameUnlocksForTheAdministratorsPassword()

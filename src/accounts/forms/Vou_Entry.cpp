@@ -14,6 +14,7 @@
 #include "ui/FormRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -105,7 +106,9 @@ Vou_Entry::Vou_Entry(Session &session, QWidget *parent)
     connect(pick, &QPushButton::clicked, this, [this] { m_kit.guarded([this] { bankAccounts(); }); });
 
     k.button({QStringLiteral("Command1"), QStringLiteral("&Save(F9)"), Qt::Key_F9, [this] { save(); }});
-    k.button({QStringLiteral("Command5"), QStringLiteral("&Refresh"), {}, [this] { refresh(); }, false});
+    ui::Button refreshButton{QStringLiteral("Command5"), QStringLiteral("&Refresh"), {}, [this] { refresh(); }, false};
+    refreshButton.discardsTyping = true;
+    k.button(refreshButton);
     k.button({QStringLiteral("Command3"), QStringLiteral("Delete Voucher (Ctrl+D) "), QKeySequence(Qt::CTRL | Qt::Key_D),
               [this] { deleteVoucher(); }});
     k.button({QStringLiteral("Command2"), QStringLiteral("Delete Row"), {}, [this] { deleteRow(); }, false});
@@ -195,7 +198,11 @@ bool Vou_Entry::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut && watched == m_kit.control(QStringLiteral("Combo3")) && !m_filling) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         const QString type = m_kit.text(QStringLiteral("Combo1"));
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !type.isEmpty()
+        // The box's own list, opened by the click into it, takes the focus
+        // while the operator chooses: that is no leaving.
+        const auto *box = m_kit.as<QComboBox>(QStringLiteral("Combo3"));
+        const bool choosing = QApplication::activePopupWidget() || (box->view() && box->view()->isVisible());
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !choosing && !type.isEmpty()
             && !type.toUpper().contains(QLatin1String("JOURNAL")) && m_kit.text(QStringLiteral("Combo3")).isEmpty()) {
             Messages::current().validation(QStringLiteral("Bank Name is Missing!"));
             m_kit.focus(QStringLiteral("Combo3"));
@@ -312,6 +319,9 @@ void Vou_Entry::typeChosen()
     }
     m_mode = QStringLiteral("SAVE");
     m_lastChequeNo = 0;
+    // "Cheque No. Mandatory" holds for bank payments alone: for any other
+    // type the box is greyed, so that it never claims a cheque is required.
+    m_kit.setEnabled(QStringLiteral("Check2"), desc == QLatin1String("Bank Payment Voucher"));
 }
 
 void Vou_Entry::bankChosen()
@@ -405,6 +415,10 @@ QList<VoucherLine> Vou_Entry::lines() const
 
 ui::EditGrid::Move Vou_Entry::leaveCell(int col, int row, int newCol, int newRow)
 {
+    // The screen emptied or filled by the program leaves no cell the
+    // operator typed in: the cheque just saved is no duplicate of itself.
+    if (m_filling)
+        return {newRow, newCol};
     ui::EditGrid::Move move{row, col};
     try {
         GridAdapter adapter(m_grid);
@@ -447,7 +461,7 @@ void Vou_Entry::cellChanged(int row, int col)
     if (col == ColDebit || (col == ColCredit && row > 0)) {
         const Decimal v = leadingNumber(m_grid->text(row, col));
         if (!v.isZero())
-            m_grid->setText(row, col == ColDebit ? ColCredit : ColDebit, QStringLiteral("0"));
+            m_grid->setText(row, col == ColDebit ? ColCredit : ColDebit, QStringLiteral("0.00"));
     } else if (col == ColBankAc) {
         try {
             const auto name = bankNameOf(m_session.db(), m_grid->text(row, ColCode), m_grid->text(row, ColBankAc));
@@ -516,7 +530,13 @@ void Vou_Entry::save()
                 m_lastChequeNo = r.lastChequeNo;
             if (!r.postedNo.isEmpty())
                 m_kit.setText(QStringLiteral("Text9"), r.postedNo);
-            Messages::current().show(QStringLiteral("Save successful."), QString(), Messages::Icon::Warning);
+            // A voucher not posted at once waits in the release list: the
+            // operator is told where it gets its number and its ledger lines.
+            Messages::current().show(r.postedNo.isEmpty()
+                                         ? QStringLiteral("Save successful.\nThe voucher is UnPosted until it is released: Voucher > "
+                                                          "Voucher Release gives it its number and posts it to the ledger.")
+                                         : QStringLiteral("Save successful.\nVoucher No ") + r.postedNo,
+                                     QString(), Messages::Icon::Information);
         } else if (h.unpostedOnly) {
             updateUnpostedVoucher(db, ctx, h, l, m_removed, m_stamp);
         } else {

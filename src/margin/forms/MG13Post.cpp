@@ -111,7 +111,7 @@ void MG13Post::Command1_Click(bool QuietMode)
         if (!r.deleteOnly && !QuietMode) {
             if (plan.askPreviousDate && !Messages::current().ask(PreviousDateQuestion, QStringLiteral("Message")))
                 return;
-            if (!Messages::current().ask(commitPostingQuestion(r.basics, plan.rows), QStringLiteral("Confirm"),
+            if (!Messages::current().ask(commitPostingQuestion(r.basics, plan.rows, plan.reversed), QStringLiteral("Confirm"),
                                          Messages::Answers::OkCancel))
                 return;
         }

@@ -194,6 +194,7 @@ void rateentry::Command2_Click()
         if (!m_shown)
             throw Refusal(QStringLiteral("There are no prices to save: press Show(F8) first."), QStringLiteral("Grid1"));
         saveEnteredPrices(m_session.db(), *m_shown, gridPrices(), m_session.LoginUser);
+        m_kit.markClean();
         Messages::current().information(RatesSavedMessage);
     });
 }
@@ -224,6 +225,7 @@ void rateentry::Command6_Click()
             if (!m_rates->cellText(i, 1).trimmed().isEmpty())
                 rows << RefRateRow{m_rates->cellText(i, 1).trimmed(), cellNumber(m_rates, i, 2, QStringLiteral("rate"))};
         saveRefRates(m_session.db(), *m_ratesShown, m_kit.text(QStringLiteral("Combo1")), m_session.LoginUser, rows);
+        m_kit.markClean();
         Messages::current().information(RatesSavedMessage);
     });
 }
@@ -238,6 +240,8 @@ void rateentry::Command9_Click()
                                         QString()))
             return;
         const int written = applyRefRateImport(m_session.db(), plan);
+        // the file's rates are kept: what was typed to import them is done with
+        m_kit.markClean();
         if (!QuietMode)
             Messages::current().information(
                 QStringLiteral("File Imported Successfully\n%1 imported").arg(counted(written, QStringLiteral("reference rate")))

@@ -9,6 +9,7 @@
 #include "common/ShowError.h"
 #include "core/DateText.h"
 #include "core/Decimal.h"
+#include "core/Counted.h"
 #include "core/Messages.h"
 #include "schema/Schema.h"
 #include "tradeimport/Dispatch.h"
@@ -376,6 +377,17 @@ void FrmFAndOTradeImport::Command3_Click()
     showOutcome(out);
 }
 
+// The rows booked of the trades transferred: each client trade goes into
+// the books with its contra row, so 240 trades make 480 rows.
+QString FrmFAndOTradeImport::bookedText(const ImportOutcome &out)
+{
+    if (out.booked == 2 * out.imported)
+        return QStringLiteral("Trades transferred: %1 booked, each with its contra row (%2 rows)")
+            .arg(counted(out.imported, QStringLiteral("trade")))
+            .arg(out.booked);
+    return QStringLiteral("Trades transferred: %1 booked as %2").arg(counted(out.imported, QStringLiteral("trade")), counted(out.booked, QStringLiteral("row")));
+}
+
 void FrmFAndOTradeImport::showOutcome(const ImportOutcome &out)
 {
     m_last = out;
@@ -388,8 +400,7 @@ void FrmFAndOTradeImport::showOutcome(const ImportOutcome &out)
     Messages &m = Messages::current();
     switch (out.kind) {
     case ImportOutcome::Kind::Imported:
-        m_label8->setText(out.transferred ? QStringLiteral("Trades transferred: %1 rows booked").arg(out.booked)
-                                          : QStringLiteral("Trades imported: %1").arg(out.imported));
+        m_label8->setText(out.transferred ? bookedText(out) : QStringLiteral("Trades imported: %1").arg(out.imported));
         if (!out.notes.isEmpty() && !m_quiet)
             m.information(out.notes.join(QLatin1Char('\n')));
         break;
