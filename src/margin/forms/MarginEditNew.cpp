@@ -231,8 +231,9 @@ void MarginEditNew::fillGrid(const MarginDay &day)
     m_shownCells.clear();
     m_grid->setRows(1);
     m_grid->setRows(std::max<int>(16, int(day.rows.size()) + 2));
-    const auto plain = [](const Decimal &d) { return d.toString(); };
+    // every amount as money, two places
     const auto fixed = [](const Decimal &d) { return d.toFixed(2); };
+    const auto plain = fixed;
     for (int i = 0; i < day.rows.size(); ++i) {
         const MarginRow &r = day.rows.at(i);
         const int row = i + 1;
@@ -250,9 +251,9 @@ void MarginEditNew::fillGrid(const MarginDay &day)
             saved << m_grid->cellText(row, c);
         m_shownCells << saved;
     }
-    m_kit.setText(QStringLiteral("Text2"), day.totalExtremeLoss.toString());
-    m_kit.setText(QStringLiteral("Text3"), day.totalInitMargin.toString());
-    m_kit.setText(QStringLiteral("Text4"), day.totalDeposit.toString());
+    m_kit.setText(QStringLiteral("Text2"), day.totalExtremeLoss.toFixed(2));
+    m_kit.setText(QStringLiteral("Text3"), day.totalInitMargin.toFixed(2));
+    m_kit.setText(QStringLiteral("Text4"), day.totalDeposit.toFixed(2));
     m_grid->redraw();
     hideKeys();
 }
