@@ -36,9 +36,12 @@ namespace {
 struct TrialSession : TrialBooks {
     Session s;
     QTemporaryDir home;
+    QTemporaryDir login; // the operator's home, with his documents folder
+    QByteArray oldHome = qgetenv("HOME");
     TrialSession()
     {
         qputenv("KOVRA_HOME", home.path().toLocal8Bit());
+        qputenv("HOME", login.path().toLocal8Bit());
         QFile batch(home.filePath(QStringLiteral("print.sh")));
         batch.open(QIODevice::WriteOnly);
         batch.write("exit 0\n");
@@ -54,7 +57,11 @@ struct TrialSession : TrialBooks {
         s.exchanges = {QStringLiteral("NSE"), QStringLiteral("BSE"), QStringLiteral("MCX")};
         s.exchange = QStringLiteral("NSE");
     }
-    ~TrialSession() { qunsetenv("KOVRA_HOME"); }
+    ~TrialSession()
+    {
+        qunsetenv("KOVRA_HOME");
+        qputenv("HOME", oldHome);
+    }
     QString file(const char *name) const { return home.filePath(QString::fromLatin1(name)); }
     QString readFile(const char *name) const
     {
@@ -130,7 +137,8 @@ private Q_SLOTS:
     }
 
     // The grid window's export wrote 686176.5299999999 for 686176.53: each
-    // amount is the exact figure, shown with two places.
+    // amount is the exact figure, shown with two places; and it went into the
+    // shared program folder.
     void trialWorkbookWritesExactAmounts()
     {
         TrialSession c;
@@ -144,8 +152,11 @@ private Q_SLOTS:
             return int(QDialog::Accepted);
         });
         tchild<QPushButton>(*w, "mnu_new_Trial")->click();
-        QCOMPARE(rec.last(), QStringLiteral("File Successfully Exported : ") + c.file("TrialDetail.xlsx"));
-        const QString path = c.file("TrialDetail.xlsx");
+        const QString path = rec.last().section(QStringLiteral(" : "), 1);
+        // the export is the operator's own: under his documents folder, not
+        // in the program folder another operator writes it into too
+        QVERIFY2(path.startsWith(c.login.path() + QLatin1Char('/')) && path.endsWith(QLatin1String("/TrialDetail.xlsx")), qPrintable(path));
+        QVERIFY(!QFile::exists(c.file("TrialDetail.xlsx")));
         const Sheet sheet = readSheet([&](const QString &e) {
             QuaZipFile f(path, e);
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
+#include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "report/PrinterChoice.h"
 #include "report/TextReport.h"
@@ -14,6 +15,7 @@
 #include "ui/ReportPrinting.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QHBoxLayout>
@@ -258,7 +260,8 @@ void FRmTrialNet::Command5_Click(const TrialArgs &a)
 
 QString FRmTrialNet::exportWorkbook()
 {
-    const QString file = programFile(QStringLiteral("TrialDetail.xlsx"));
+    // the operator's own: another operator's export never replaces it
+    const QString file = QDir(makeDocumentFolder(documentsFolder())).filePath(QStringLiteral("TrialDetail.xlsx"));
     writeTrialWorkbook(file, m_session.CompanyName, title(), m_rows);
     return file;
 }

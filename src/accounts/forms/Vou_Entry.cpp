@@ -1,5 +1,6 @@
 #include "accounts/forms/Vou_Entry.h"
 
+#include "common/ProposedDate.h"
 #include "accounts/forms/NarrMst.h"
 #include "accounts/forms/Pickers.h"
 #include "accounts/forms/VouEditNew.h"
@@ -243,7 +244,7 @@ void Vou_Entry::load()
     m_kit.setItems(QStringLiteral("Combo6"), m_session.exchanges);
     m_kit.setText(QStringLiteral("Combo6"), m_session.exchange);
     m_mode = QStringLiteral("SAVE");
-    m_kit.setDate(QStringLiteral("Text6"), db::Clock::today(db));
+    m_kit.setDate(QStringLiteral("Text6"), proposedDate(db, m_session.FinYrFrom, m_session.FinYrTo));
     m_kit.setText(QStringLiteral("Text2"), QStringLiteral("UnPosted"));
     m_kit.setItems(QStringLiteral("Combo7"), seriesOfGroup(db, QStringLiteral("BPV")));
     const bool series = GetContVouNo(db, m_kit.text(QStringLiteral("Combo6"))) == QLatin1String("Y");
@@ -357,7 +358,7 @@ void Vou_Entry::refresh()
     ref();
     m_kit.as<QComboBox>(QStringLiteral("Combo3"))->clear();
     fillTypes();
-    m_kit.setDate(QStringLiteral("Text6"), db::Clock::today(m_session.db()));
+    m_kit.setDate(QStringLiteral("Text6"), proposedDate(m_session.db(), m_session.FinYrFrom, m_session.FinYrTo));
     m_kit.focus(QStringLiteral("Text6"));
 }
 

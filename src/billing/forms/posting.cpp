@@ -1,5 +1,6 @@
 #include "billing/forms/posting.h"
 
+#include "common/ProposedDate.h"
 #include "billing/BillChecks.h"
 #include "billing/forms/BillLists.h"
 #include "common/Session.h"
@@ -123,7 +124,7 @@ posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
         l->setObjectName(QStringLiteral("Label2"));
 
     m_kit->setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session.db(), session.FinYrFrom, session.FinYrTo);
     m_kit->setDate(QStringLiteral("DTP1"), today);
     m_kit->setDate(QStringLiteral("DTP2"), today);
     m_kit->setChecked(QStringLiteral("Check2"), !(company.*kind.expiryBrokerageOff));

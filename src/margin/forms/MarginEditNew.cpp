@@ -1,5 +1,6 @@
 #include "margin/forms/MarginEditNew.h"
 
+#include "common/ProposedDate.h"
 #include "margin/DepositMargin.h"
 #include "margin/FundsT1.h"
 #include "margin/MarginReportFile.h"
@@ -170,7 +171,7 @@ MarginEditNew::MarginEditNew(Session &session, QWidget *parent)
             m_kit.setChecked(QString::fromLatin1(on), true);
         m_kit.setText(QStringLiteral("Option3"), QStringLiteral("Both"));
     }
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session.db(), session.FinYrFrom, session.FinYrTo);
     m_kit.setDate(QStringLiteral("Text1"), today);
     m_kit.setDate(QStringLiteral("Text6"), today);
     m_kit.guarded([this] {
@@ -379,7 +380,7 @@ void MarginEditNew::ResetMarginEdit()
     hideKeys();
     for (const char *box : {"Text2", "Text3", "Text4"})
         m_kit.setText(QString::fromLatin1(box), QStringLiteral("0"));
-    m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db()));
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session.db(), m_session.FinYrFrom, m_session.FinYrTo));
     m_kit.guarded([this] { ApplyMarginDate(); });
     m_kit.markClean();
 }

@@ -1,5 +1,6 @@
 #include "tradeimport/forms/FrmFAndOTradeImport.h"
 
+#include "common/ProposedDate.h"
 #include "tradeimport/forms/Active_Passive_Imp.h"
 #include "tradeimport/forms/Dup_Check.h"
 #include "tradeimport/forms/trd_ignore.h"
@@ -185,7 +186,7 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
     connect(m_timer, &QTimer::timeout, this, [this] { m_kit.guarded([this] { TradeTimer_Timer(); }); });
 
     // The load.
-    m_kit.setText(QStringLiteral("Text1"), DateText::format(session.db().serverDate()));
+    m_kit.setText(QStringLiteral("Text1"), DateText::format(proposedDate(session.db(), session.FinYrFrom, session.FinYrTo)));
     if (auto *c = m_kit.as<QComboBox>(QStringLiteral("Combo1")))
         c->setEditText(session.exchange);
     m_kit.setChecked(QStringLiteral("Check5"), true);
