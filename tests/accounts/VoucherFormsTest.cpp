@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -368,6 +369,11 @@ private Q_SLOTS:
         keyLine(g, 1, QStringLiteral("C001"), QString(), QString(), ColCredit, QStringLiteral("25000"));
         QCOMPARE(g->text(1, ColCredit), QStringLiteral("25000.00"));
         QCOMPARE(g->text(1, ColDebit), QStringLiteral("0.00"));
+        // in a window narrower than the screen "Credit" was cut ("Credi")
+        f.resize(1000, 600);
+        QTest::qWait(20);
+        auto *head = g->horizontalHeader();
+        QVERIFY(head->sectionViewportPosition(ColCredit - 1) + head->sectionSize(ColCredit - 1) <= g->viewport()->width());
 
         // a receipt needs no cheque (a transfer has none): the box that says
         // cheques are mandatory holds for payments alone, and is greyed

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -266,6 +267,12 @@ void Vou_Entry::load()
     m_grid->setColumnWidth(ColName - 1, 200);
     m_grid->setColumnWidth(ColNarr - 1, 260);
     m_grid->setColumnWidth(ColBankAc - 1, 140);
+    // The amounts are always whole on the screen: the narration takes the
+    // width the window has left, so that "Credit" is never cut at 1366x768.
+    for (int col : {int(ColDebit), int(ColCredit)})
+        m_grid->setColumnWidth(col - 1, 110);
+    m_grid->horizontalHeader()->setSectionResizeMode(ColNarr - 1, QHeaderView::Stretch);
+    m_grid->horizontalHeader()->setMinimumSectionSize(60);
     DrillFromFin = false;
     fillTypes();
     m_filling = false;
