@@ -3,6 +3,7 @@
 #include "clients/CodeResolution.h"
 #include "clients/CodeResolver.h"
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "common/Lookups.h"
 #include "common/Numbering.h"
 #include "core/Counted.h"
@@ -109,6 +110,29 @@ void checkEarlierRunOpen(db::Database &db, const PenaltyFileRequest &r, const QS
                               .arg(on),
                           QStringLiteral("Text3"));
     }
+}
+
+// The GST invoices of the run a new run replaces, in the posting date's
+// month (a number belongs to its month's series): per client and dealing
+// state, their numbers in the order they were given. Read inside the
+// transaction, before the earlier run's lines are removed.
+QHash<QPair<QString, QString>, QList<qint64>> earlierInvoices(db::Database &db, const PenaltyFileRequest &r)
+{
+    const QDate first(r.postingDate.year(), r.postingDate.month(), 1);
+    db::Query q = db.query(QStringLiteral("SELECT DISTINCT PARTY_CD, DEALING_STATECD, GSTNO, CONTROLNO FROM {PARTYTRN} "
+                                          "WHERE ") + kEarlierLines +
+                               QStringLiteral(" AND ETAX_CLIENT IS NULL AND GSTNO IS NOT NULL AND WDATE >= ? AND WDATE <= ? "
+                                              "AND SUBSTR(GSTBILLNO, 1, 3) = ? ORDER BY GSTNO, CONTROLNO"),
+                           {r.tradeDate, r.exchange, QString::number(r.fileType), first, first.addMonths(1).addDays(-1),
+                            kInvoicePrefix});
+    QHash<QPair<QString, QString>, QList<qint64>> out;
+    while (q.next()) {
+        QList<qint64> &numbers = out[{q.text(0), q.text(1)}];
+        const qint64 n = q.integer(2);
+        if (!numbers.contains(n))
+            numbers << n;
+    }
+    return out;
 }
 
 } // namespace
@@ -272,6 +296,9 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     const QString staxCd = para.text(3).trimmed();
     const QString memberId = para.text(4).trimmed();
     const QString defaultState = para.text(5).trimmed();
+    // A read left open holds its view of the file: SQLite would refuse the
+    // posting's transaction at once once another operator had written.
+    para.raw().finish();
     if (!QFileInfo(r.fileName).isFile())
         throw Refusal(QStringLiteral("File doesn't exist"), QStringLiteral("Text2"), QStringLiteral("Information"));
 
@@ -283,6 +310,7 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     // Every check before the transaction: the accounts, every record's
     // client and its states, so that a refusal leaves the ledger as it was.
     QHash<QString, PenaltyClient> clients;
+    QStringList skipped;   // the lines whose code is no client, as "code (line n)"
     struct Charge {
         PenaltyGst gst;
         QString clientState, dealingState;
@@ -352,10 +380,23 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
             throw Refusal(QStringLiteral("These codes of the penalty file belong to more than one client of %1; nothing is posted: %2")
                               .arg(r.exchange, listed(shared)),
                           QStringLiteral("Text2"));
-        if (!unresolved.isEmpty())
-            throw Refusal(QStringLiteral("These codes of the penalty file are no client of %1; map them and post again: %2")
-                              .arg(r.exchange, listed(unresolved)),
-                          QStringLiteral("Text2"));
+        // A code that is no client posts nothing for its line; the others post,
+        // and the run names the lines it left out. A file of which no line
+        // names a client posts nothing at all.
+        if (!unresolved.isEmpty()) {
+            if (unresolved.size() == records.size())
+                throw Refusal(QStringLiteral("These codes of the penalty file are no client of %1; map them and post again: %2")
+                                  .arg(r.exchange, listed(unresolved)),
+                              QStringLiteral("Text2"));
+            QList<PenaltyRecord> matched;
+            for (const PenaltyRecord &p : records) {
+                if (p.client.isEmpty() || !clients.contains(p.client))
+                    skipped << QStringLiteral("%1 (line %2)").arg(p.code).arg(p.line);
+                else
+                    matched << p;
+            }
+            records = matched;
+        }
         if (!ownMember.isEmpty())
             throw Refusal(QStringLiteral("These codes of the penalty file are the firm's own trading-member id %1: %2")
                               .arg(memberId, listed(ownMember)),
@@ -399,6 +440,13 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     out.withGst = withGst;
     const QString fileType = QString::number(r.fileType);
     db::Transaction tx(db);
+    // Another operator's posting of the day ends first; its rows go as an
+    // earlier posting's do.
+    LockDay(db, DayRun::Penalty, r.exchange, r.tradeDate, user);
+    // A record posted again keeps its invoice's number.
+    QHash<QPair<QString, QString>, QList<qint64>> kept;
+    if (withGst && !r.deleteOnly)
+        kept = earlierInvoices(db, r);
     out.removedRows = db.exec(QStringLiteral("DELETE FROM {PENALTY_TB} WHERE ") + kEarlierRows, {r.tradeDate, r.exchange, r.fileType});
     out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + kEarlierLines, {r.tradeDate, r.exchange, fileType});
     if (r.deleteOnly) {
@@ -415,20 +463,31 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     // Numbers are drawn before the rows stream out, inside the transaction:
     // a rollback gives none of them to anyone.
     const QList<qint64> controls = db.nextSequences(records.size());
-    // Invoice serials: each dealing state's records take consecutive
-    // numbers, in file order, drawn for the state in one statement.
+    // Invoice serials: a record of a client the replaced run invoiced in the
+    // same dealing state keeps that invoice's number (a client's second
+    // record its second number); each dealing state's other records take
+    // consecutive new numbers, in file order, drawn for the state in one
+    // statement.
     QList<qint64> invoices;
     if (withGst) {
         QList<QString> states;
         QHash<QString, qint64> perState;
-        for (const Charge &ch : charges)
-            if (perState[ch.dealingState]++ == 0)
-                states << ch.dealingState;
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            QList<qint64> &earlier = kept[{records[i].client, charges[i].dealingState}];
+            if (!earlier.isEmpty()) {
+                invoices << earlier.takeFirst();
+                continue;
+            }
+            invoices << -1;
+            if (perState[charges[i].dealingState]++ == 0)
+                states << charges[i].dealingState;
+        }
         QHash<QString, qint64> next;
         for (const QString &state : states)
             next.insert(state, NextGstBillNos(db, kInvoicePrefix, state, r.postingDate, perState.value(state)));
-        for (const Charge &ch : charges)
-            invoices << next[ch.dealingState]++;
+        for (qsizetype i = 0; i < records.size(); ++i)
+            if (invoices[i] < 0)
+                invoices[i] = next[charges[i].dealingState]++;
     }
 
     if (layout.penaltyRows) {
@@ -551,6 +610,9 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
         out.message += QStringLiteral("\nThe earlier posting's %1 replaced.").arg(counted(out.removedLines, QStringLiteral("line")));
     if (r.reverseProvisional)
         out.message += QStringLiteral("\nProvisional penalties reversed: %1.").arg(counted(out.reversalLines, QStringLiteral("line")));
+    out.skipped = skipped;
+    if (!skipped.isEmpty())
+        out.message += QStringLiteral("\nNot posted, no client of %1: %2.").arg(r.exchange, skipped.join(QStringLiteral(", ")));
     return out;
 }
 

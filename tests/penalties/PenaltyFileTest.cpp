@@ -80,8 +80,47 @@ private Q_SLOTS:
         QCOMPARE(again.removedRows, 3);
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN}")).toInt(), 14);
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PENALTY_TB}")).toInt(), 3);
-        // The replaced invoices' serials are not issued again.
-        QCOMPARE(c.t->scalar(QStringLiteral("SELECT MIN(GSTNO) FROM {PARTYTRN} WHERE DEALING_STATECD = '27'")).toInt(), 3);
+        QCOMPARE(c.ledger(), expected);
+        QVERIFY(c.unbalanced().isEmpty());
+    }
+
+    // A file posted again keeps each invoice's number: a client's record
+    // keeps the number of its invoice in the replaced run (of the same
+    // dealing state and month); a record new to the file takes a number never
+    // given, not the number of a client no longer in it. Each re-post used to
+    // give every invoice a new number, the old ones gone.
+    void repostingKeepsEachInvoicesNumber()
+    {
+        PenaltyCompany c;
+        PostPenaltyFile(c.t.db(), c.request());
+        const auto invoices = [&] {
+            QStringList got;
+            db::Query q = c.t->query(QStringLiteral("SELECT PARTY_CD, GSTBILLNO, GSTNO FROM {PARTYTRN} "
+                                                    "WHERE SCRIPCD = 'PEN' AND GST_TAXABLE_AMT IS NOT NULL ORDER BY CONTROLNO"));
+            while (q.next())
+                got << QStringLiteral("%1 %2 %3").arg(q.text(0), q.text(1), q.text(2));
+            return got;
+        };
+        const QStringList first{"A1 PND27JAN25/1 1", "B2 PND27JAN25/2 2", "U3 PND04JAN25/1 1"};
+        QCOMPARE(invoices(), first);
+        for (int run = 0; run < 2; ++run) {
+            PostPenaltyFile(c.t.db(), c.request());
+            QCOMPARE(invoices(), first);
+        }
+        // B2 left out, A1 twice, U3 first
+        PenaltyFileRequest changed = c.request(c.file(QStringLiteral("changed.csv"),
+                                                      QStringLiteral("Trade Date,Client Code,Shortfall Amount,Penalty Amount\n"
+                                                                     "03-01-2025,U3,1000.00,100.50\n"
+                                                                     "03-01-2025,A1,25000.00,1000.05\n"
+                                                                     "03-01-2025,A1,500.00,50.00\n")));
+        PostPenaltyFile(c.t.db(), changed);
+        QCOMPARE(invoices(), (QStringList{"U3 PND04JAN25/1 1", "A1 PND27JAN25/1 1", "A1 PND27JAN25/3 3"}));
+        PostPenaltyFile(c.t.db(), changed);
+        QCOMPARE(invoices(), (QStringList{"U3 PND04JAN25/1 1", "A1 PND27JAN25/1 1", "A1 PND27JAN25/3 3"}));
+        // posted on a day of another month: that month's series
+        changed.postingDate = QDate(2025, 2, 3);
+        PostPenaltyFile(c.t.db(), changed);
+        QCOMPARE(invoices(), (QStringList{"U3 PND04FEB25/1 1", "A1 PND27FEB25/1 1", "A1 PND27FEB25/2 2"}));
         QVERIFY(c.unbalanced().isEmpty());
     }
 
@@ -191,8 +230,12 @@ private Q_SLOTS:
         const QString member = c.file(QStringLiteral("member.csv"), QStringLiteral("hdr\n03-01-2025,123,500.00\n03-01-2025,CP77,40\n"));
         PenaltyFileRequest r = c.request(member);
         r.fileType = 3;
-        QCOMPARE(refusalOf([&] { PostPenaltyFile(c.t.db(), r); }),
-                 QStringLiteral("These codes of the penalty file are no client of NSE; map them and post again: CP77"));
+        // A line whose code is no client is left out and named (it refused the whole file).
+        const PenaltyFileOutcome partly = PostPenaltyFile(c.t.db(), r);
+        QCOMPARE(partly.records, qint64(1));
+        QCOMPARE(partly.skipped, QStringList{QStringLiteral("CP77 (line 3)")});
+        QVERIFY2(partly.message.endsWith(QStringLiteral("\nNot posted, no client of NSE: CP77 (line 3).")), qPrintable(partly.message));
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PENALTY_TB} WHERE FILETYPE = 3")).toInt(), 1);
         r.matchCpCodes = true;
         PostPenaltyFile(c.t.db(), r);
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PENALTY_TB} WHERE SHORTFAL_AMT IS NULL AND FILETYPE = 3")).toInt(), 2);
@@ -227,8 +270,8 @@ private Q_SLOTS:
         QTest::newRow("bad amount") << "hdr\n03-01-2025,A1,25000,2x50\n" << ""
                                     << "Line 2 of the penalty file: the penalty \"2x50\" (field 4) is not an amount.";
         QTest::newRow("header only") << "hdr\n" << "" << "The penalty file holds no record after its header.";
-        QTest::newRow("unmapped codes") << "hdr\n" + good + "03-01-2025,ZZ9,1,1\n03-01-2025,'A 2',1,1\n" << ""
-                                        << "These codes of the penalty file are no client of NSE; map them and post again: ZZ9, A 2";
+        QTest::newRow("no code a client") << "hdr\n03-01-2025,ZZ9,1,1\n03-01-2025,'A 2',1,1\n" << ""
+                                          << "These codes of the penalty file are no client of NSE; map them and post again: ZZ9, A 2";
         QTest::newRow("missing GST account") << "hdr\n" + good << "DELETE FROM {CUPARTYMST} WHERE PAR_CODE = 'SGST-27'"
                                              << "Open these GST accounts first: SGST-27";
         QTest::newRow("missing control account") << "hdr\n" + good << "UPDATE {CUPARA} SET SHORTCONTROLCD = NULL"
