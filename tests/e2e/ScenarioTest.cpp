@@ -168,6 +168,13 @@ private Q_SLOTS:
         diffs += goldenDiff(QStringLiteral("trial_balance.txt"), trial);
         diffs += goldenDiff(QStringLiteral("client_ledgers.txt"), clientLedgers(t.db(), scenario));
         diffs += goldenDiff(QStringLiteral("accounts_trial.txt"), accountsTrialRows);
+        // the runs after the books: the net position, the penalty letters,
+        // the margin desk's deposits, the SPAN margins and the UCC file
+        diffs += goldenDiff(QStringLiteral("net_position.txt"), netPositions(t.db()));
+        diffs += goldenDiff(QStringLiteral("penalty_letters.txt"), penaltyLetters(t.db()));
+        diffs += goldenDiff(QStringLiteral("deposit_margin.txt"), depositMargins(t.db()));
+        diffs += goldenDiff(QStringLiteral("span_margin.txt"), spanMargins(t.db()));
+        diffs += goldenDiff(QStringLiteral("ucc_nse.txt"), uccFile(t.folder()));
         if (!diffs.isEmpty())
             qWarning().noquote() << "\n" + diffs;
         QVERIFY2(diffs.isEmpty(), "the day's figures differ from the golden files (diff above)");

@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <memory>
+
 #include "ui/FormRegistry.h"
 #include "ui/PickerDialog.h"
 
@@ -549,6 +551,30 @@ private Q_SLOTS:
         QVERIFY(help->isEnabled());
         find(form, QStringLiteral("Command6"))->setEnabled(false);
         QVERIFY(!help->isEnabled());
+    }
+
+    // Refresh(F2) threw a typed client away without a word: it asks as Esc
+    // does, and No keeps what was typed.
+    void refreshAsksBeforeTypingIsLost()
+    {
+        Company c;
+        ScopedRecorder rec;
+        std::unique_ptr<QWidget> w(ui::formFor(QStringLiteral("master_sm4"))(c.session, nullptr));
+        auto &form = *qobject_cast<PartymstNew *>(w.get());
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        enterCode(form, QStringLiteral("N100"));
+        rec.clear();
+        QTest::keyClicks(find(form, QStringLiteral("Text2")), QStringLiteral("NEW COMER"));
+        rec.answers = {false};
+        click(form, QStringLiteral("Command5"));
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Discard the changes?")});
+        QCOMPARE(get(form, QStringLiteral("Text2")), QStringLiteral("NEW COMER"));
+        rec.answers = {true};
+        click(form, QStringLiteral("Command5"));
+        QCOMPARE(get(form, QStringLiteral("Text2")), QString());
+        rec.clear();
+        click(form, QStringLiteral("Command5")); // nothing typed since: no question
+        QCOMPARE(rec.texts(), QStringList());
     }
 
     // Tab runs from the code to the name; pickers and "New" are reached by key or mouse.
