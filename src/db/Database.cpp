@@ -30,10 +30,14 @@ QVariant Database::bindable(const QVariant &v)
     if (v.metaType() == QMetaType::fromType<Decimal>())
         return m_dialect->bindDecimal(*this, v.value<Decimal>());
     switch (v.typeId()) {
-    case QMetaType::QString:
-        if (v.toString().isEmpty())
+    case QMetaType::QString: {
+        const QString *text = static_cast<const QString *>(v.constData());
+        if (text->isEmpty())
             return QVariant(QMetaType::fromType<QString>());
+        if (text->contains(QChar(0)))
+            throw DbError(DbError::Kind::BadInput, nulText(QStringLiteral("A text value")));
         return v;
+    }
     case QMetaType::Bool:
         return QVariant(v.toBool() ? 1 : 0);
     case QMetaType::QDate:
@@ -43,6 +47,34 @@ QVariant Database::bindable(const QVariant &v)
     default:
         return v;
     }
+}
+
+QString Database::nulText(const QString &what)
+{
+    return QStringLiteral("%1 holds a NUL character (code 0), which cannot be stored").arg(what);
+}
+
+const QHash<QString, int> &Database::textWidths(const QString &tableName)
+{
+    auto known = m_textWidths.constFind(tableName);
+    if (known != m_textWidths.cend())
+        return *known;
+    // The layer's own look-up, not a statement of the caller's: neither
+    // counted nor failed by the test switch.
+    const qint64 statements = m_statements;
+    const int failAt = m_failAt;
+    m_failAt = 0;
+    QHash<QString, int> widths;
+    try {
+        widths = m_dialect->textWidths(*this, tableName);
+    } catch (...) {
+        m_statements = statements;
+        m_failAt = failAt;
+        throw;
+    }
+    m_statements = statements;
+    m_failAt = failAt;
+    return *m_textWidths.insert(tableName, widths);
 }
 
 Database::Database(const DataSource &source, const QString &owner) : m_source(source), m_owner(owner.toUpper())
@@ -228,7 +260,12 @@ QSqlQuery Database::run(const QString &text, const QVariantList &binds)
         applyClock();
     const QString s = sql(text);
     count(s);
-    QSqlQuery q(m_db);
+    return runExpanded(s, binds);
+}
+
+QSqlQuery Database::runExpanded(const QString &s, const QVariantList &binds)
+{
+    QSqlQuery q = m_dialect->newQuery(*this);
     q.setForwardOnly(true);
     m_dialect->prepareQuery(q);
     bool ok;
@@ -244,6 +281,13 @@ QSqlQuery Database::run(const QString &text, const QVariantList &binds)
     if (!ok)
         throw DbError::fromSql(q.lastError(), sqlPreview(s));
     return q;
+}
+
+void Database::execUncounted(const QString &sql, const QVariantList &binds)
+{
+    endPendingWrite();
+    QSqlQuery q = runExpanded(sql, binds);
+    q.finish();
 }
 
 int Database::exec(const QString &sql, const QVariantList &binds)
@@ -312,7 +356,8 @@ void Database::execScript(const QStringList &statements)
     q.finish();
 }
 
-Database::Prepared::Prepared(Database &db, const QString &sql) : m_db(db), m_sql(db.sql(sql)), m_q(db.m_db)
+Database::Prepared::Prepared(Database &db, const QString &sql)
+    : m_db(db), m_sql(db.sql(sql)), m_q(db.m_dialect->newQuery(db))
 {
     m_q.setForwardOnly(true);
     if (!m_q.prepare(m_sql))
@@ -512,6 +557,7 @@ void Database::createWorkTable(const TableDecl &decl, WorkIndexes indexes)
         throw DbError(DbError::Kind::Other,
                       QStringLiteral("Work table %1 must be created before the transaction begins").arg(decl.name));
     requireIdentifier(decl.name);
+    m_textWidths.remove(decl.name);
     if (exists(m_dialect->workTableExists(), {decl.name.toUpper()})) {
         // Dropped before the rows go, so that emptying has no index to keep.
         if (indexes == WorkIndexes::AfterFill)

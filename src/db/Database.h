@@ -149,13 +149,27 @@ public:
     void countStatement(const QString &what) { count(what); }
 
     QSqlDatabase &handle() { return m_db; }
+    // A statement that is not the caller's (a session setting): run as any
+    // other, its values bound, but neither counted nor failed by the test switch.
+    void execUncounted(const QString &sql, const QVariantList &binds = {});
 
     // A value as it is bound to a statement of this connection: empty text
     // -> NULL, bool -> 0/1, an invalid date -> NULL, and a Decimal as the
     // dialect binds it, so that it compares as a number wherever it stands:
     // beside a column, an expression (COALESCE(x, 0) = ?) or another bound
     // value. SQLite would otherwise hold the text '0' unequal to the number 0.
+    // A text holding a NUL character is refused here (DbError BadInput), on
+    // both engines: no text column can hold it.
     QVariant bindable(const QVariant &v);
+
+    // The widths of a table's text columns as stored (see
+    // Dialect::textWidths), read once per table and connection; `table` as
+    // SQL names it. Forgotten when the guarded upgrade or a work table
+    // changes a table.
+    const QHash<QString, int> &textWidths(const QString &table);
+    void forgetTextWidths() { m_textWidths.clear(); }
+    // "<what> holds a NUL character ...": the one wording of that refusal.
+    static QString nulText(const QString &what);
 
     // Writing that holds the connection (an open COPY of a bulk load) is
     // ended before any other statement runs on it, and abandoned by a rollback.
@@ -171,6 +185,7 @@ private:
     friend class RowReader;
     Database(const DataSource &source, const QString &owner);
     QSqlQuery run(const QString &sql, const QVariantList &binds);
+    QSqlQuery runExpanded(const QString &expandedSql, const QVariantList &binds);
     void count(const QString &sql);
     void applyClock();
     void bindAll(QSqlQuery &q, const QVariantList &binds);
@@ -184,6 +199,7 @@ private:
     QHash<QString, QString> m_sessionValues;
     QHash<QString, QString> m_attached; // owner (upper) -> alias
     QHash<QString, QString> m_staged;   // table (upper) -> work table
+    QHash<QString, QHash<QString, int>> m_textWidths; // table as SQL names it -> column -> width
     int m_depth = 0;
     quint64 m_clockEpoch = 0;
     int m_failAt = 0;

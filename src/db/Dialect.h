@@ -74,6 +74,9 @@ public:
     // Makes another owner's store reachable under `alias`: the statement, with
     // the file as its one bound value; empty when there is nothing to attach.
     virtual QString attachStatement(const QString &alias) const = 0;
+    // A query of the connection, before its statement: the driver's own, or
+    // one that binds the values where the driver would not.
+    virtual QSqlQuery newQuery(Database &db) const = 0;
     virtual void prepareQuery(QSqlQuery &q) const = 0;
     // The statement that opens the outer transaction.
     virtual QString beginStatement() const = 0;
@@ -119,6 +122,11 @@ public:
     virtual QStringList changeTable(Database &db, const QString &schema, const QString &table,
                                     const QList<StoredColumn> &have, const QList<Column> &added,
                                     const QList<ColumnChange> &changes) const = 0;
+
+    // The declared widths of a stored table's text columns (upper-case
+    // names): the characters each holds, for the columns that have a limit.
+    // `table` as SQL names it (qualified, or a work table of the session).
+    virtual QHash<QString, int> textWidths(Database &db, const QString &table) const = 0;
 
     // --- expressions ---
     virtual QString nextval(const QString &schema, const QString &sequence) const = 0;

@@ -1,5 +1,6 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/PostgresStatement.h"
 
 #include <QRegularExpression>
 
@@ -80,6 +81,8 @@ public:
     // Every owner's schema is reachable on the one connection.
     QString attachStatement(const QString &) const override { return QString(); }
 
+    // The driver would write the values into the statement's text (see PostgresStatement.h).
+    QSqlQuery newQuery(Database &db) const override { return QSqlQuery(newPostgresStatement(db)); }
     void prepareQuery(QSqlQuery &q) const override { q.setNumericalPrecisionPolicy(QSql::HighPrecision); }
 
     QString beginStatement() const override { return QStringLiteral("BEGIN"); }
@@ -146,6 +149,19 @@ public:
     Lookup lockSchema(const QString &schema) const override
     {
         return {QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {QVariant(QStringLiteral("kovra upgrade ") + schema)}};
+    }
+
+    QHash<QString, int> textWidths(Database &db, const QString &table) const override
+    {
+        QHash<QString, int> out;
+        // character varying (1043) and character (1042) keep their length + 4 as the type modifier.
+        Query q = db.query(QStringLiteral("SELECT upper(a.attname), a.atttypmod - 4 FROM pg_catalog.pg_attribute a "
+                                          "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped "
+                                          "AND a.atttypid IN (1042, 1043) AND a.atttypmod > 4"),
+                           {table});
+        while (q.next())
+            out.insert(q.text(0), int(q.integer(1)));
+        return out;
     }
 
     QString widerType(const StoredColumn &have, const Column &want) const override
@@ -378,7 +394,6 @@ public:
     // whole day's trades is given room enough to stay in memory.
     void readMemory(Database &db, int megabytes) const override
     {
-        QSqlQuery q(db.handle());
         const bool local = db.transactionDepth() > 0;
         if (megabytes <= 0 && local)
             return; // it ends with the transaction
@@ -388,8 +403,7 @@ public:
                                                 .arg(local ? QStringLiteral("true") : QStringLiteral("false"))
                                           : QStringLiteral("SELECT set_config('work_mem', reset_val, false) FROM pg_settings "
                                                            "WHERE name = 'work_mem'");
-        if (!q.exec(sql))
-            throw DbError::fromSql(q.lastError(), sql);
+        db.execUncounted(sql);
     }
 
     // The planner's default costs keep a scan of a million trades that
@@ -397,7 +411,6 @@ public:
     // up is rated dearer than the workers save. Rated as cheap as it is.
     void sharedScan(Database &db, bool on) const override
     {
-        QSqlQuery q(db.handle());
         const bool local = db.transactionDepth() > 0;
         if (!on && local)
             return; // it ends with the transaction
@@ -407,8 +420,7 @@ public:
                                               local ? QStringLiteral("true") : QStringLiteral("false"))
                                    : QStringLiteral("SELECT set_config('%1', reset_val, false) FROM pg_settings WHERE name = '%1'")
                                          .arg(QLatin1String(name));
-            if (!q.exec(sql))
-                throw DbError::fromSql(q.lastError(), sql);
+            db.execUncounted(sql);
         }
     }
 
@@ -437,11 +449,7 @@ public:
 
     void applyClock(Database &db, const QString &fixed) const override
     {
-        QSqlQuery q(db.handle());
-        q.prepare(QStringLiteral("SELECT set_config('kovra.clock', ?, false)"));
-        q.addBindValue(fixed);
-        if (!q.exec())
-            throw DbError::fromSql(q.lastError(), QStringLiteral("set_config('kovra.clock')"));
+        db.execUncounted(QStringLiteral("SELECT set_config('kovra.clock', COALESCE(CAST(? AS TEXT), ''), false)"), {fixed});
     }
 
     void setSessionValue(Database &db, const QString &key, const QString &value) const override

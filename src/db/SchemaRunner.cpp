@@ -154,6 +154,7 @@ QStringList ensureSchema(Database &db, const Catalogue &declared)
     const QStringList plan = planFor(db, catalogue, d.readSchema(db, schema));
     db.execScript(plan);
     tx.commit();
+    db.forgetTextWidths();
     return plan;
 }
 
