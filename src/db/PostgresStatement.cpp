@@ -84,8 +84,8 @@ enum : Oid {
     kNumeric = 1700,
 };
 
-// The type a column's values are handed out as: the driver's own choice for
-// each (a numeric as its exact text).
+// The type a column is described as, the driver's own choice for each (a
+// numeric as a double, though its values come as their exact text).
 QMetaType metaTypeOf(Oid type)
 {
     switch (type) {
@@ -95,7 +95,8 @@ QMetaType metaTypeOf(Oid type)
     case kInt4:
     case kOid: return QMetaType::fromType<int>();
     case kFloat4:
-    case kFloat8: return QMetaType::fromType<double>();
+    case kFloat8:
+    case kNumeric: return QMetaType::fromType<double>();
     case kDate: return QMetaType::fromType<QDate>();
     case kTime: return QMetaType::fromType<QTime>();
     case kTimestamp:
@@ -203,6 +204,8 @@ protected:
             return QVariant(type, nullptr);
         const char *val = PQgetvalue(m_row, 0, i);
         const int length = PQgetlength(m_row, 0, i);
+        if (PQftype(m_row, i) == kNumeric)
+            return QString::fromLatin1(val, length); // every digit, as the program reads amounts
         switch (type.id()) {
         case QMetaType::Bool: return QVariant(val[0] == 't');
         case QMetaType::LongLong: return QByteArray::fromRawData(val, length).toLongLong();
