@@ -168,6 +168,16 @@ public:
     virtual Lookup viewExists(const QString &schema, const QString &name) const = 0;
     virtual Lookup procedureExists(const QString &schema, const QString &name) const = 0;
     virtual bool sequenceExists(Database &db, const QString &schema, const QString &name) const = 0;
+    // The role that owns a schema, when the session's role may not change
+    // the schema (it neither is that role nor has its rights); empty where
+    // it may, and where the engine keeps no roles.
+    virtual QString otherOwnerOf(Database &db, const QString &schema) const = 0;
+    // Whether the server has a role of that name (never, where the engine keeps none).
+    virtual bool roleExists(Database &db, const QString &role) const = 0;
+    // What lets `role` do on a schema what the program does there: use its
+    // rows and sequences, and nothing more (no DDL); empty where the engine
+    // keeps no roles.
+    virtual QStringList grantRows(const QString &schema, const QString &role) const = 0;
     // Inside the upgrade's transaction: waits until no other session upgrades
     // the same schema (empty SQL where the transaction's write lock does so).
     virtual Lookup lockSchema(const QString &schema) const = 0;

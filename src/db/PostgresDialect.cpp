@@ -151,6 +151,31 @@ public:
         return {QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {QVariant(QStringLiteral("kovra upgrade ") + schema)}};
     }
 
+    QString otherOwnerOf(Database &db, const QString &schema) const override
+    {
+        return db.scalar(QStringLiteral("SELECT CASE WHEN pg_has_role(current_user, n.nspowner, 'USAGE') THEN NULL "
+                                        "ELSE pg_get_userbyid(n.nspowner) END FROM pg_catalog.pg_namespace n WHERE n.nspname = ?"),
+                         {schema})
+            .toString();
+    }
+
+    bool roleExists(Database &db, const QString &role) const override
+    {
+        return db.exists(QStringLiteral("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?"), {role});
+    }
+
+    // Rows of every table and view, and the sequences; the schema itself
+    // only to be reached (no CREATE), so no table, index or trigger can be
+    // made, changed or dropped. Functions run for everyone already.
+    QStringList grantRows(const QString &schema, const QString &role) const override
+    {
+        requireIdentifier(schema);
+        requireIdentifier(role);
+        return {QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role),
+                QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(schema, role),
+                QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(schema, role)};
+    }
+
     QHash<QString, int> textWidths(Database &db, const QString &table) const override
     {
         QHash<QString, int> out;

@@ -251,6 +251,11 @@ public:
     bool triggersQualifyTables() const override { return false; }
     bool runsScripts() const override { return false; }
 
+    // A company file has no roles: whoever can open it may change it.
+    QString otherOwnerOf(Database &, const QString &) const override { return QString(); }
+    bool roleExists(Database &, const QString &) const override { return false; }
+    QStringList grantRows(const QString &, const QString &) const override { return {}; }
+
     // The engine keeps a text whatever its length: the widths are those the
     // tables were declared with.
     QHash<QString, int> textWidths(Database &db, const QString &table) const override

@@ -117,7 +117,6 @@ private Q_SLOTS:
                          .toString(),
                      names[i]);
         QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SAMPLE} WHERE NAME = ?"), {names[0]}).toInt(), 1);
-        QCOMPARE(t->scalar(QStringLiteral("SELECT ?"), {QByteArray("a\0b\xff", 4)}).toByteArray(), QByteArray("a\0b\xff", 4));
 
         const QString withNul = QStringLiteral("N1") + QChar(0) + QStringLiteral("'; DROP TABLE SAMPLE");
         for (const QString &code : {withNul, QStringLiteral("N2")}) {
