@@ -285,6 +285,15 @@ QString NoteLogLine(const QDate &date, const QString &client)
     return QLocale::c().toString(date, QStringLiteral("dd-MMM-yyyy")).toUpper() + QLatin1Char(',') + client;
 }
 
+NoteRunLog::NoteRunLog(const QString &path, const QString &programFileName)
+    : m_path(path.isEmpty() ? programFile(programFileName) : path)
+{
+}
+
+void NoteRunLog::add(const QDate &date, const QString &client) { m_lines += NoteLogLine(date, client).toLatin1() + '\n'; }
+
+void NoteRunLog::keep() const { writeDocument(m_path, m_lines); }
+
 QList<LoggedNote> ReadNoteRunLog(const QString &path)
 {
     QList<LoggedNote> out;
@@ -336,64 +345,68 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
     NoteRunResult result;
 
     makeDocumentFolder(r.baseFolder);
-    QFile log(r.logPath.isEmpty() ? programFile(QStringLiteral("currency.log")) : r.logPath);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw std::runtime_error(QStringLiteral("The run log %1 cannot be written: %2")
-                                     .arg(log.fileName(), log.errorString())
-                                     .toStdString());
-
-    for (QDate date = r.from; date <= r.to; date = date.addDays(1)) {
-        DayNotesQuery query;
-        query.exchange = r.exchange;
-        query.date = date;
-        query.includeBfCf = r.page.includeBfCf;
-        QStringList clients;
-        if (client.isEmpty()) {
-            clients = NumberedClients(db, r.exchange, date, r.branch);
-            query.branch = r.branch;
-        } else {
-            clients = {client};
-            query.clients = clients;
-        }
-        if (clients.isEmpty())
-            continue;
-        const NoteFirm firm = LoadNoteFirm(db, r.exchange, date);
-        const QList<ClientNote> notes = LoadDayNotes(db, query);
-        QHash<QString, const ClientNote *> byCode;
-        for (const ClientNote &n : notes)
-            byCode.insert(n.code, &n);
-        makeDocumentFolder(r.baseFolder, {date.toString(QStringLiteral("ddMMyyyy"))});
-        int done = 0;
-        for (const QString &code : clients) {
-            const ClientNote *note = byCode.value(code);
-            QString path;
-            if (note && !note->trades.isEmpty()) {
-                try {
-                    path = NoteDocumentPath(r.baseFolder, date, code, r.perClientFolder, NoteFileName(code, date, r.exchange));
-                } catch (const DocumentError &e) {
-                    result.problems << QStringLiteral("Client %1: %2").arg(code, e.text());
+    NoteRunLog log(r.logPath, QStringLiteral("currency.log"));
+    const auto runDays = [&] {
+        for (QDate date = r.from; date <= r.to; date = date.addDays(1)) {
+            DayNotesQuery query;
+            query.exchange = r.exchange;
+            query.date = date;
+            query.includeBfCf = r.page.includeBfCf;
+            QStringList clients;
+            if (client.isEmpty()) {
+                clients = NumberedClients(db, r.exchange, date, r.branch);
+                query.branch = r.branch;
+            } else {
+                clients = {client};
+                query.clients = clients;
+            }
+            if (clients.isEmpty())
+                continue;
+            const NoteFirm firm = LoadNoteFirm(db, r.exchange, date);
+            const QList<ClientNote> notes = LoadDayNotes(db, query);
+            QHash<QString, const ClientNote *> byCode;
+            for (const ClientNote &n : notes)
+                byCode.insert(n.code, &n);
+            makeDocumentFolder(r.baseFolder, {date.toString(QStringLiteral("ddMMyyyy"))});
+            int done = 0;
+            for (const QString &code : clients) {
+                const ClientNote *note = byCode.value(code);
+                QString path;
+                if (note && !note->trades.isEmpty()) {
+                    try {
+                        path = NoteDocumentPath(r.baseFolder, date, code, r.perClientFolder, NoteFileName(code, date, r.exchange));
+                    } catch (const DocumentError &e) {
+                        result.problems << QStringLiteral("Client %1: %2").arg(code, e.text());
+                    }
+                }
+                if (!note || note->trades.isEmpty()) {
+                    ++result.rejected;
+                } else if (!path.isEmpty()) {
+                    WrittenNote written;
+                    written.client = code;
+                    written.date = date;
+                    written.path = path;
+                    written.contNo = note->contNo;
+                    writeDocument(path, ContractNotePage(layout, firm, *note, r.page, &written.figures));
+                    log.add(date, code);
+                    ++result.generated;
+                    result.notes.append(written);
+                }
+                ++done;
+                if (progress && !progress(date, done, int(clients.size()), result.generated, result.rejected)) {
+                    result.cancelled = true;
+                    return;
                 }
             }
-            if (!note || note->trades.isEmpty()) {
-                ++result.rejected;
-            } else if (!path.isEmpty()) {
-                log.write(NoteLogLine(date, code).toLatin1() + '\n');
-                WrittenNote written;
-                written.client = code;
-                written.date = date;
-                written.path = path;
-                written.contNo = note->contNo;
-                writeDocument(path, ContractNotePage(layout, firm, *note, r.page, &written.figures));
-                ++result.generated;
-                result.notes.append(written);
-            }
-            ++done;
-            if (progress && !progress(date, done, int(clients.size()), result.generated, result.rejected)) {
-                result.cancelled = true;
-                return result;
-            }
         }
+    };
+    try {
+        runDays();
+    } catch (...) {
+        log.keep();
+        throw;
     }
+    log.keep();
     return result;
 }
 

@@ -97,7 +97,7 @@ void CheckNoteRun(db::Database &db, const NoteRunRequest &request);
 // the run log (one line per note: "16-JUN-2025,A001") and returns what was
 // written. Call CheckNoteRun first. A client whose code cannot be part of a
 // file name is left out and named in `problems`; a folder or file that cannot
-// be written ends the run with an error (the run log is closed and keeps the
+// be written ends the run with an error (the run log is written and lists the
 // notes written so far). Each note takes its name only when complete.
 NoteRunResult RunHtmlNotes(db::Database &db, const NoteRunRequest &request, const NoteRunProgress &progress = {});
 
@@ -111,5 +111,21 @@ QList<LoggedNote> ReadNoteRunLog(const QString &path);
 
 // The run log's line of a note, "16-JUN-2025,A001".
 QString NoteLogLine(const QDate &date, const QString &client);
+
+// A note run's log, gathered line by line and written as a document when the
+// run ends, is cancelled or fails (keep()): owner-only and whole, so a killed
+// run leaves the earlier log, never an empty or cut one.
+class NoteRunLog {
+public:
+    // `path` empty: `programFileName` in the program folder.
+    NoteRunLog(const QString &path, const QString &programFileName);
+    void add(const QDate &date, const QString &client);
+    void keep() const;
+    const QString &path() const { return m_path; }
+
+private:
+    QString m_path;
+    QByteArray m_lines;
+};
 
 } // namespace kovra::contractnotes

@@ -474,93 +474,98 @@ NoteRunResult RunCustodianNotes(Database &db, const CustodianRunRequest &r, cons
     const CustodianFirm firm = LoadCustodianFirm(db, r.exchange);
     NoteRunResult result;
     makeDocumentFolder(r.baseFolder);
-    QFile log(r.logPath.isEmpty() ? programFile(QStringLiteral("currency_cust.log")) : r.logPath);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        throw std::runtime_error(
-            QStringLiteral("The run log %1 cannot be written: %2").arg(log.fileName(), log.errorString()).toStdString());
-
-    for (QDate date = r.from; date <= r.to; date = date.addDays(1)) {
-        // the notes of the day: (client, contract number) pairs, or clients
-        QString sql = QStringLiteral("SELECT DISTINCT c.PARTY_CD, %1 FROM {CUCPARTYCONT} c")
-                          .arg(r.allContracts ? QStringLiteral("''") : QStringLiteral("c.CONTNO"));
-        QVariantList binds;
-        if (client.isEmpty() && !r.branch.isEmpty()) {
-            sql += QStringLiteral(" JOIN {CUPARTYMST} p ON p.PAR_CODE = c.PARTY_CD AND p.BRANCHIND = ?");
-            binds << r.branch;
-        }
-        sql += QStringLiteral(" WHERE c.PDATE = ? AND c.EXCHANGE = ?");
-        binds << date << r.exchange;
-        if (!client.isEmpty()) {
-            sql += QStringLiteral(" AND c.PARTY_CD = ?");
-            binds << client;
-        }
-        QList<QPair<QString, QString>> notes;
-        {
-            auto q = db.query(sql + QStringLiteral(" ORDER BY 1, 2"), binds);
-            while (q.next())
-                notes.append({q.text(0), q.text(1)});
-        }
-        if (notes.isEmpty())
-            continue;
-        makeDocumentFolder(r.baseFolder, {date.toString(QStringLiteral("ddMMyyyy"))});
-        int done = 0;
-        for (const auto &[code, contNo] : notes) {
-            CustodianNote note;
-            note.client = code;
-            note.date = date;
-            note.contNo = contNo;
-            note.rows = CustodianRows(db, r.exchange, code, date, contNo);
-            QString path;
-            if (!note.rows.isEmpty()) {
-                try {
-                    path = NoteDocumentPath(r.baseFolder, date, code, r.perClientFolder,
-                                            CustodianNoteFileName(code, date, r.exchange, contNo));
-                } catch (const DocumentError &e) {
-                    result.problems << QStringLiteral("Client %1: %2").arg(code, e.text());
+    NoteRunLog log(r.logPath, QStringLiteral("currency_cust.log"));
+    const auto runDays = [&] {
+        for (QDate date = r.from; date <= r.to; date = date.addDays(1)) {
+            // the notes of the day: (client, contract number) pairs, or clients
+            QString sql = QStringLiteral("SELECT DISTINCT c.PARTY_CD, %1 FROM {CUCPARTYCONT} c")
+                              .arg(r.allContracts ? QStringLiteral("''") : QStringLiteral("c.CONTNO"));
+            QVariantList binds;
+            if (client.isEmpty() && !r.branch.isEmpty()) {
+                sql += QStringLiteral(" JOIN {CUPARTYMST} p ON p.PAR_CODE = c.PARTY_CD AND p.BRANCHIND = ?");
+                binds << r.branch;
+            }
+            sql += QStringLiteral(" WHERE c.PDATE = ? AND c.EXCHANGE = ?");
+            binds << date << r.exchange;
+            if (!client.isEmpty()) {
+                sql += QStringLiteral(" AND c.PARTY_CD = ?");
+                binds << client;
+            }
+            QList<QPair<QString, QString>> notes;
+            {
+                auto q = db.query(sql + QStringLiteral(" ORDER BY 1, 2"), binds);
+                while (q.next())
+                    notes.append({q.text(0), q.text(1)});
+            }
+            if (notes.isEmpty())
+                continue;
+            makeDocumentFolder(r.baseFolder, {date.toString(QStringLiteral("ddMMyyyy"))});
+            int done = 0;
+            for (const auto &[code, contNo] : notes) {
+                CustodianNote note;
+                note.client = code;
+                note.date = date;
+                note.contNo = contNo;
+                note.rows = CustodianRows(db, r.exchange, code, date, contNo);
+                QString path;
+                if (!note.rows.isEmpty()) {
+                    try {
+                        path = NoteDocumentPath(r.baseFolder, date, code, r.perClientFolder,
+                                                CustodianNoteFileName(code, date, r.exchange, contNo));
+                    } catch (const DocumentError &e) {
+                        result.problems << QStringLiteral("Client %1: %2").arg(code, e.text());
+                    }
+                }
+                if (note.rows.isEmpty()) {
+                    ++result.rejected;
+                } else if (!path.isEmpty()) {
+                    auto q = db.query(QStringLiteral("SELECT p.PAR_NAME, p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PAR_ADD4, p.CITY, p.STATE, "
+                                                     "p.ITAXNO, x.SHORTCODE, b.CODE, b.ADD1, b.ADD2, b.ADD3, b.ADD4, b.PHNOS, b.FAX "
+                                                     "FROM {CUPARTYMST} p LEFT JOIN {CUPARTYMST_FIXES} x ON x.PARTY_CD = p.PAR_CODE "
+                                                     "AND x.EXCHANGE = ? LEFT JOIN {BRANCHMST} b ON b.CODE = COALESCE(p.BRANCHIND, 'HO') "
+                                                     "WHERE p.PAR_CODE = ?"),
+                                      {r.exchange, code});
+                    if (q.next()) {
+                        note.name = q.text(0);
+                        note.add1 = q.text(1);
+                        note.add2 = q.text(2);
+                        note.add3 = q.text(3);
+                        note.add4 = q.text(4);
+                        note.city = q.text(5);
+                        note.state = q.text(6);
+                        note.pan = q.text(7);
+                        note.uniqueCode = q.text(8).isEmpty() ? code : q.text(8);
+                        if (!q.isNull(9))
+                            note.branch = NoteBranch{q.text(10), q.text(11), q.text(12), q.text(13), q.text(14), q.text(15)};
+                    }
+                    note.levies = CustodianNoteLevies(db, r.exchange, code, date, contNo.isEmpty() ? nullptr : &note.rows.first());
+                    writeDocument(path, CustodianNotePage(firm, note, r.page));
+                    log.add(date, code);
+                    ++result.generated;
+                    WrittenNote w;
+                    w.client = code;
+                    w.date = date;
+                    w.path = path;
+                    w.contNo = contNo;
+                    w.figures.netAmount = note.levies.net.roundHalfAway(2);
+                    w.figures.words = AmountInWords(*w.figures.netAmount);
+                    result.notes.append(w);
+                }
+                ++done;
+                if (progress && !progress(date, done, int(notes.size()), result.generated, result.rejected)) {
+                    result.cancelled = true;
+                    return;
                 }
             }
-            if (note.rows.isEmpty()) {
-                ++result.rejected;
-            } else if (!path.isEmpty()) {
-                log.write(NoteLogLine(date, code).toLatin1() + '\n');
-                auto q = db.query(QStringLiteral("SELECT p.PAR_NAME, p.PAR_ADD1, p.PAR_ADD2, p.PAR_ADD3, p.PAR_ADD4, p.CITY, p.STATE, "
-                                                 "p.ITAXNO, x.SHORTCODE, b.CODE, b.ADD1, b.ADD2, b.ADD3, b.ADD4, b.PHNOS, b.FAX "
-                                                 "FROM {CUPARTYMST} p LEFT JOIN {CUPARTYMST_FIXES} x ON x.PARTY_CD = p.PAR_CODE "
-                                                 "AND x.EXCHANGE = ? LEFT JOIN {BRANCHMST} b ON b.CODE = COALESCE(p.BRANCHIND, 'HO') "
-                                                 "WHERE p.PAR_CODE = ?"),
-                                  {r.exchange, code});
-                if (q.next()) {
-                    note.name = q.text(0);
-                    note.add1 = q.text(1);
-                    note.add2 = q.text(2);
-                    note.add3 = q.text(3);
-                    note.add4 = q.text(4);
-                    note.city = q.text(5);
-                    note.state = q.text(6);
-                    note.pan = q.text(7);
-                    note.uniqueCode = q.text(8).isEmpty() ? code : q.text(8);
-                    if (!q.isNull(9))
-                        note.branch = NoteBranch{q.text(10), q.text(11), q.text(12), q.text(13), q.text(14), q.text(15)};
-                }
-                note.levies = CustodianNoteLevies(db, r.exchange, code, date, contNo.isEmpty() ? nullptr : &note.rows.first());
-                writeDocument(path, CustodianNotePage(firm, note, r.page));
-                ++result.generated;
-                WrittenNote w;
-                w.client = code;
-                w.date = date;
-                w.path = path;
-                w.contNo = contNo;
-                w.figures.netAmount = note.levies.net.roundHalfAway(2);
-                w.figures.words = AmountInWords(*w.figures.netAmount);
-                result.notes.append(w);
-            }
-            ++done;
-            if (progress && !progress(date, done, int(notes.size()), result.generated, result.rejected)) {
-                result.cancelled = true;
-                return result;
-            }
         }
+    };
+    try {
+        runDays();
+    } catch (...) {
+        log.keep();
+        throw;
     }
+    log.keep();
     return result;
 }
 

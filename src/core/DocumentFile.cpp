@@ -3,16 +3,24 @@
 #include "core/Settings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <vector>
 
 namespace kovra {
@@ -70,7 +78,96 @@ bool inside(const QString &path, const QString &root)
     return path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
 }
 
+// ".<name>.<8 hex digits>.part", as DocumentFile names its temporary files.
+bool isTemporaryName(const char *name)
+{
+    const size_t n = std::strlen(name);
+    constexpr size_t tail = 1 + 8 + 5; // ".xxxxxxxx.part"
+    if (n < 2 + tail || name[0] != '.' || std::strcmp(name + n - 5, ".part") != 0 || name[n - tail] != '.')
+        return false;
+    for (size_t i = n - tail + 1; i < n - 5; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i])) || std::isupper(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+// The temporary files this process is writing. A sweep passes them by
+// whatever the file system's locks do: where locks are per process (a
+// network file system) a second descriptor of this process would get the
+// lock of its own file.
+std::mutex liveGuard;
+QSet<QString> &liveTemporaries()
+{
+    static QSet<QString> live;
+    return live;
+}
+void setLive(const QString &path, bool live)
+{
+    const std::lock_guard<std::mutex> lock(liveGuard);
+    if (live)
+        liveTemporaries().insert(path);
+    else
+        liveTemporaries().remove(path);
+}
+bool isLive(const QString &path)
+{
+    const std::lock_guard<std::mutex> lock(liveGuard);
+    return liveTemporaries().contains(path);
+}
+
+// A temporary file's writer holds an exclusive lock on it from just after
+// creating it until it has been renamed into place; a killed writer's lock
+// is gone with its process.
+bool lockTemporary(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+// Sweeps a folder when this process has not swept it in the last minute: a
+// run of many documents into one folder lists it once, not once a document.
+void removeStaleTemporariesNow(const QString &folder)
+{
+    static std::mutex guard;
+    static QHash<QString, QElapsedTimer> swept;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        auto it = swept.find(folder);
+        if (it != swept.end() && !it->hasExpired(60 * 1000))
+            return;
+        QElapsedTimer now;
+        now.start();
+        swept.insert(folder, now);
+    }
+    removeStaleTemporaries(folder);
+}
+
 } // namespace
+
+int removeStaleTemporaries(const QString &folder)
+{
+    const QByteArray dirName = native(folder);
+    DIR *dir = ::opendir(dirName.constData());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent *e = ::readdir(dir)) {
+        if (!isTemporaryName(e->d_name) || isLive(folder + QLatin1Char('/') + QFile::decodeName(e->d_name)))
+            continue;
+        const int dfd = ::dirfd(dir);
+        // never through a link, and without waiting on a device
+        const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue; // another user's file, a link, or gone meanwhile
+        struct stat held {};
+        struct stat named {};
+        // Only a regular file no writer holds, and still the file of that
+        // name: a writer renames its file into place before it lets go.
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && lockTemporary(fd) &&
+            ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino && ::unlinkat(dfd, e->d_name, 0) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
+}
 
 DocumentAccess DocumentAccess::current()
 {
@@ -165,13 +262,29 @@ DocumentFile::DocumentFile(const QString &path) : m_path(path)
     if (!QFileInfo(folder).isDir())
         throw DocumentError(QStringLiteral("The folder of %1 does not exist").arg(path));
     const DocumentAccess access = DocumentAccess::current();
+    removeStaleTemporariesNow(folder);
     // A name of its own in the same folder, so that the rename stays on one file system.
     for (int attempt = 0; m_fd < 0; ++attempt) {
         m_temporary = folder + QStringLiteral("/.") + name.left(160)
                       + QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        setLive(m_temporary, true);
         m_fd = ::open(native(m_temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (m_fd < 0 && (errno != EEXIST || attempt > 20))
-            throw DocumentError(QStringLiteral("%1 cannot be written: %2").arg(path, systemError(errno)));
+        if (m_fd < 0) {
+            const int error = errno;
+            setLive(m_temporary, false);
+            if (error != EEXIST || attempt > 20)
+                throw DocumentError(QStringLiteral("%1 cannot be written: %2").arg(path, systemError(error)));
+            continue;
+        }
+        m_locked = lockTemporary(m_fd);
+        // Locked already: another run's sweep took the file, just made, for a
+        // stale one and removes it; this document takes another name. Where
+        // the file system has no locks no sweep removes anything.
+        if (!m_locked && errno == EWOULDBLOCK) {
+            ::close(m_fd);
+            m_fd = -1;
+            setLive(m_temporary, false);
+        }
     }
     try {
         restrict(m_temporary, m_fd, access, access.fileMode);
@@ -179,6 +292,7 @@ DocumentFile::DocumentFile(const QString &path) : m_path(path)
         ::close(m_fd);
         m_fd = -1;
         ::unlink(native(m_temporary).constData());
+        setLive(m_temporary, false);
         throw;
     }
     m_buffer.reserve(kBuffer);
@@ -190,6 +304,8 @@ DocumentFile::~DocumentFile()
         ::close(m_fd);
     if (!m_committed && !m_temporary.isEmpty())
         ::unlink(native(m_temporary).constData());
+    if (!m_temporary.isEmpty())
+        setLive(m_temporary, false);
 }
 
 void DocumentFile::fail(const QString &what, int error)
@@ -242,6 +358,13 @@ void DocumentFile::commit()
     // part of a file under the name.
     const int fd = m_fd;
     m_fd = -1;
+    // The lock goes with the file's last descriptor: a second one keeps it
+    // until the file has its name, so no sweep removes a complete document.
+    const int held = m_locked ? ::dup(fd) : -1;
+    const auto release = qScopeGuard([held] {
+        if (held >= 0)
+            ::close(held);
+    });
     if (::close(fd) != 0)
         fail(QStringLiteral("cannot be written"), errno);
     if (::rename(native(m_temporary).constData(), native(m_path).constData()) != 0)

@@ -60,7 +60,10 @@ QString documentPath(const QString &root, const QStringList &folders, const QStr
 // with DocumentAccess's file mode, and commit() renames it into place once
 // complete. Destroyed without commit() (an error, a cancel), the
 // temporary file is removed and any earlier file of the name stays as it
-// was; a process killed part-way leaves at most a hidden ".<name>.*.part".
+// was; a process killed part-way leaves at most a hidden ".<name>.*.part",
+// which the next document written in that folder removes (see
+// removeStaleTemporaries). The temporary file is locked by its writer
+// until it has its name, so no other run takes it for a stale one.
 class DocumentFile {
 public:
     // The folder of `path` must exist. Throws DocumentError.
@@ -87,9 +90,18 @@ private:
 
     QString m_path, m_temporary;
     int m_fd = -1;
+    bool m_locked = false;
     bool m_committed = false;
     QByteArray m_buffer;
 };
+
+// Removes from `folder` the temporary files of documents that no running
+// writer holds: hidden ".<name>.<8 hex digits>.part" files, each left by a
+// run killed part-way. A file still being written (by any process) is
+// locked by its writer and stays, as does every other file. Returns how many
+// were removed. A document made in a folder runs this for it (at most once a
+// minute a folder in one process).
+int removeStaleTemporaries(const QString &folder);
 
 // A whole document in one call.
 void writeDocument(const QString &path, const QByteArray &bytes);

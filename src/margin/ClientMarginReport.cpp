@@ -4,6 +4,7 @@
 #include "margin/PostingCommon.h"
 
 #include "common/Mail.h"
+#include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTextStream>
 
 #include <map>
 #include <tuple>
@@ -245,6 +245,8 @@ QString ClientFilesRun::message() const
         m = QStringLiteral("File Successfully E-Mailed to Clients\n%1 client file(s) mailed.").arg(sent);
     else
         m = QStringLiteral("%1 client file(s) mailed, %2 not sent: see the log %3.").arg(sent).arg(failed).arg(QDir::toNativeSeparators(log));
+    if (!problems.isEmpty())
+        m += QStringLiteral("\nNo file for %1 client(s):\n").arg(problems.size()) + problems.join(QLatin1Char('\n'));
     if (!leftOut.isEmpty())
         m += QStringLiteral("\nLeft out:\n") + leftOut.join(QLatin1Char('\n'));
     return m;
@@ -283,24 +285,70 @@ void refusePath(const ClientMarginFiles &f)
         throw Refusal(QStringLiteral("Specified Path Does not Exist!"), QStringLiteral("Text7"));
 }
 
-QString writeClientFile(db::Database &db, const ClientMarginRequest &r, const ClientMarginFiles &f, const QString &client)
+QString dayPart(const QDate &date) { return QLocale::c().toString(date, QStringLiteral("ddMMyyyy")); }
+
+// Where the client's file goes: the day folder, or the client's folder in
+// it. A code that cannot be part of a path, or a client folder that leads
+// elsewhere, throws DocumentError before any folder is made for the client.
+QString clientFilePath(const ClientMarginRequest &r, const ClientMarginFiles &f, const QString &client)
+{
+    checkedPathPart(client, QStringLiteral("client code"));
+    QStringList folders{dayPart(r.date)};
+    if (f.clientFolders)
+        folders << client;
+    return documentPath(f.exportPath, folders, clientMarginFileName(f, client, r.date, r.exchange));
+}
+
+void writeClientFile(db::Database &db, const ClientMarginRequest &r, const ClientMarginFiles &f, const QString &client,
+                     const QString &path)
 {
     ClientMarginRequest one = r;
     one.client = client;
-    QString folder = clientMarginDayFolder(f.exportPath, r.date);
-    if (f.clientFolders)
-        folder = QDir(folder).filePath(client);
-    if (!QDir().mkpath(folder))
-        throw Refusal(QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(folder)), QStringLiteral("Text7"));
-    const QString path = QDir(folder).filePath(clientMarginFileName(f, client, r.date, r.exchange));
     const auto report = clientMarginReport(db, one, f.mg2);
     if (f.pdf)
         report->exportPdf(path);
     else
         report->writeText(path);
-    // A client's balances are for the client and the firm only.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return path;
+}
+
+// The run's log, gathered line by line and written whole when the run ends
+// or fails: the earlier log stays until the new one is complete.
+class ClientFilesLog {
+public:
+    explicit ClientFilesLog(QString path) : m_path(std::move(path)) {}
+    void add(const QStringList &fields) { m_bytes += fields.join(QLatin1Char(',')).toUtf8() + "\r\n"; }
+    void keep() const { writeDocument(m_path, m_bytes); }
+
+private:
+    QString m_path;
+    QByteArray m_bytes;
+};
+
+// Writes each client's file and calls `done` with the client and the file;
+// a client whose file has no path is named in the run's problems and left
+// out. The log is kept whatever becomes of the run.
+template <typename Done>
+void writeClientFiles(db::Database &db, const ClientMarginRequest &r, const ClientMarginFiles &f,
+                      const QList<ListedClient> &clients, const ClientFilesLog &log, ClientFilesRun &run, Done done)
+{
+    try {
+        for (const ListedClient &c : clients) {
+            QString path;
+            try {
+                path = clientFilePath(r, f, c.code);
+            } catch (const DocumentError &e) {
+                run.problems << QStringLiteral("Client %1: %2").arg(c.code, e.text());
+                continue;
+            }
+            writeClientFile(db, r, f, c.code, path);
+            run.files << path;
+            done(c, path);
+        }
+    } catch (...) {
+        log.keep();
+        throw;
+    }
+    log.keep();
 }
 
 QString partyName(db::Database &db, const QString &code)
@@ -327,17 +375,12 @@ ClientFilesRun exportClientMarginFiles(db::Database &db, const ClientMarginReque
                       QStringLiteral("DTP1"));
     ClientFilesRun run;
     run.leftOut = clientMarginLeftOut(r);
-    const QString day = clientMarginDayFolder(f.exportPath, r.date);
-    QDir().mkpath(day);
-    run.log = QDir(day).filePath(QStringLiteral("mgn_%1_%2.csv").arg(r.exchange, QLocale::c().toString(r.date, QStringLiteral("ddMMyyyy"))));
-    QFile log(run.log);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Refusal(QStringLiteral("The log %1 cannot be written.").arg(QDir::toNativeSeparators(run.log)), QStringLiteral("Text7"));
-    QTextStream out(&log);
-    for (const ListedClient &c : clients) {
-        run.files << writeClientFile(db, r, f, c.code);
-        out << c.code << ',' << c.email << ',' << partyName(db, c.code) << ',' << logTime(db) << ",exported\r\n";
-    }
+    const QString exchange = checkedPathPart(r.exchange, QStringLiteral("exchange"));
+    run.log = documentPath(f.exportPath, {dayPart(r.date)}, QStringLiteral("mgn_%1_%2.csv").arg(exchange, dayPart(r.date)));
+    ClientFilesLog log(run.log);
+    writeClientFiles(db, r, f, clients, log, run, [&](const ListedClient &c, const QString &) {
+        log.add({c.code, c.email, partyName(db, c.code), logTime(db), QStringLiteral("exported")});
+    });
     return run;
 }
 
@@ -354,17 +397,14 @@ ClientFilesRun mailClientMarginFiles(db::Database &db, const ClientMarginRequest
                       QStringLiteral("DTP1"));
     ClientFilesRun run;
     run.leftOut = clientMarginLeftOut(r);
-    run.log = QDir(f.exportPath).filePath(QStringLiteral("mgn_%1_%2.csv").arg(r.exchange, QLocale::c().toString(r.date, QStringLiteral("ddMMyyyy"))));
-    QFile log(run.log);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Refusal(QStringLiteral("The log %1 cannot be written.").arg(QDir::toNativeSeparators(run.log)), QStringLiteral("Text7"));
-    QTextStream out(&log);
-    out << "Code,Email ID,Name,Date & Time,Status\r\n";
+    const QString exchange = checkedPathPart(r.exchange, QStringLiteral("exchange"));
+    run.log = documentPath(f.exportPath, {}, QStringLiteral("mgn_%1_%2.csv").arg(exchange, dayPart(r.date)));
+    ClientFilesLog log(run.log);
+    log.add({QStringLiteral("Code"), QStringLiteral("Email ID"), QStringLiteral("Name"), QStringLiteral("Date & Time"),
+             QStringLiteral("Status")});
     const QString dateText = QLocale::c().toString(r.date, QStringLiteral("dd-MM-yyyy"));
-    for (const ListedClient &c : clients) {
+    writeClientFiles(db, r, f, clients, log, run, [&](const ListedClient &c, const QString &file) {
         const QString address = c.email.section(QLatin1Char(';'), 0, 0).trimmed();
-        const QString file = writeClientFile(db, r, f, c.code);
-        run.files << file;
         QString status = QStringLiteral("mail sent successfully");
         try {
             MailMessage m;
@@ -378,9 +418,8 @@ ClientFilesRun mailClientMarginFiles(db::Database &db, const ClientMarginRequest
             status = QStringLiteral("not sent: ") + QString::fromUtf8(e.what()).replace(QLatin1Char(','), QLatin1Char(';'));
             ++run.failed;
         }
-        out << c.code << ',' << address << ',' << partyName(db, c.code) << ',' << logTime(db) << ',' << status << "\r\n";
-        out.flush();
-    }
+        log.add({c.code, address, partyName(db, c.code), logTime(db), status});
+    });
     return run;
 }
 

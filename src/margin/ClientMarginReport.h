@@ -87,11 +87,17 @@ struct ClientFilesRun {
     QString log;       // the run's log file
     int sent = 0, failed = 0; // mails
     QStringList leftOut;       // clientMarginLeftOut of the run's request
+    // Clients that got no file, each with why: a code that cannot be part of
+    // a file name, or a client folder that leads out of the export path.
+    QStringList problems;
     QString message() const;
 };
 
 // Export: one file per client with margin rows of either date on the
-// exchange, and a log line each. Refuses a missing export path.
+// exchange, and a log line each. Refuses a missing export path. The files,
+// the folders made for them and the log are the owner's only, each put in
+// place whole; a client whose code cannot be part of a path gets no file
+// and no log line, and is named in `problems`.
 ClientFilesRun exportClientMarginFiles(db::Database &db, const ClientMarginRequest &r, const ClientMarginFiles &f);
 
 // Sends one mail; throws MailError when it is not sent.

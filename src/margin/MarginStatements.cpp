@@ -1,5 +1,6 @@
 #include "margin/MarginStatements.h"
 
+#include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
@@ -7,8 +8,9 @@
 #include "report/ReportLayout.h"
 
 #include <QDir>
-#include <QFile>
 #include <QLocale>
+
+#include <functional>
 
 namespace kovra::margin {
 
@@ -38,6 +40,11 @@ void refuseBadRequest(db::Database &db, const StatementRequest &r)
 QString statementDayFolder(const StatementRequest &r)
 {
     return QDir(r.exportFolder).filePath(dayText(r.scope.date));
+}
+
+QString makeStatementDayFolder(const StatementRequest &r)
+{
+    return makeDocumentFolder(r.exportFolder, {dayText(r.scope.date)});
 }
 
 QString statementFileName(const QString &client, const QDate &date, const QString &exchange)
@@ -259,10 +266,7 @@ QString writeMarginListReport(db::Database &db, const StatementRequest &r)
     if (r.kind == MarginReportKind::DailyMargin)
         throw Refusal(QStringLiteral("The daily margin statements are written one file per client."), QStringLiteral("Option1"));
     refuseBadRequest(db, r);
-    const QString day = statementDayFolder(r);
-    if (!QDir().mkpath(day))
-        throw Refusal(QStringLiteral("The folder %1 cannot be made: nothing was written.").arg(QDir::toNativeSeparators(day)),
-                      QStringLiteral("Text7"));
+    makeStatementDayFolder(r);
     const QString path = programFile(QStringLiteral("report.txt"));
     report::Report::run(db, statementLayout(r, QString()))->writeText(path);
     return path;
@@ -273,32 +277,45 @@ QString StatementRun::message() const
     QString m = QStringLiteral("%1 margin statement(s) written.").arg(files.size());
     if (skipped > 0)
         m += QStringLiteral(" %1 client(s) not short: no statement.").arg(skipped);
+    if (!problems.isEmpty())
+        m += QStringLiteral("\nNo statement for %1 client(s):\n").arg(problems.size()) + problems.join(QLatin1Char('\n'));
     return m;
 }
 
 StatementRun exportStatements(db::Database &db, const StatementRequest &r)
 {
     refuseBadRequest(db, r);
-    const QString day = statementDayFolder(r);
+    makeStatementDayFolder(r);
+    const QString exchange = checkedPathPart(r.scope.exchange, QStringLiteral("exchange"));
     StatementRun run;
     for (const QString &client : statementClients(db, r.scope)) {
+        // A code that cannot be part of a path, or a client folder that
+        // leads elsewhere, stops that client's statement only.
+        const auto refused = [&](const std::function<void()> &step) {
+            try {
+                step();
+                return false;
+            } catch (const DocumentError &e) {
+                run.problems << QStringLiteral("Client %1: %2").arg(client, e.text());
+                return true;
+            }
+        };
+        if (refused([&] { checkedPathPart(client, QStringLiteral("client code")); }))
+            continue;
         const auto report = report::Report::run(db, statementLayout(r, client));
         // "Short Only" asks for the short clients' statements: a client who
-        // is not short gets no file, not an empty one.
+        // is not short gets no file (nor a folder), not an empty one.
         if (report->isEmpty()) {
             ++run.skipped;
             continue;
         }
-        const QString folder = r.clientFolders ? QDir(day).filePath(client) : day;
-        if (!QDir().mkpath(folder))
-            throw Refusal(QStringLiteral("The folder %1 cannot be made: %2 statement(s) were written before it.")
-                              .arg(QDir::toNativeSeparators(folder))
-                              .arg(run.files.size()),
-                          QStringLiteral("Text7"));
-        const QString path = QDir(folder).filePath(statementFileName(client, r.scope.date, r.scope.exchange));
+        QString path;
+        QStringList folders{dayText(r.scope.date)};
+        if (r.clientFolders)
+            folders << client;
+        if (refused([&] { path = documentPath(r.exportFolder, folders, statementFileName(client, r.scope.date, exchange)); }))
+            continue;
         report->exportPdf(path);
-        // A client's margins are for the client and the firm only.
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         run.files << path;
     }
     return run;

@@ -50,6 +50,9 @@ struct StatementRequest {
 // The day folder: the export folder and the margin date as ddmmyyyy. Named
 // for the margin date, never for the day the run happens on.
 QString statementDayFolder(const StatementRequest &r);
+// Makes the day folder (owner-only, as every folder made for documents) and
+// returns it. Throws DocumentError when it leads out of the export folder.
+QString makeStatementDayFolder(const StatementRequest &r);
 // "MGN_<code>_<ddmmyyyy>_<exchange>.Pdf"; an empty code names the file of all clients.
 QString statementFileName(const QString &client, const QDate &date, const QString &exchange);
 
@@ -67,11 +70,15 @@ QString writeMarginListReport(db::Database &db, const StatementRequest &r);
 struct StatementRun {
     QStringList files;  // written, in order of client
     int skipped = 0;    // clients left out by "Short Only"
+    // Clients that got no statement, each with why: a code that cannot be
+    // part of a file name, or a client folder that leads elsewhere.
+    QStringList problems;
     QString message() const;
 };
 // Writes one PDF per client into the day folder (or the client's folder),
 // readable by the owner only. Refuses a run without a date or a day without
-// imported margins before it writes anything.
+// imported margins before it writes anything. A client whose code cannot be
+// part of a path gets no statement and is named in `problems`.
 StatementRun exportStatements(db::Database &db, const StatementRequest &r);
 
 } // namespace kovra::margin

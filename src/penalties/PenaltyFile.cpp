@@ -111,6 +111,29 @@ void checkEarlierRunOpen(db::Database &db, const PenaltyFileRequest &r, const QS
     }
 }
 
+// The GST invoices of the run a new run replaces, in the posting date's
+// month (a number belongs to its month's series): per client and dealing
+// state, their numbers in the order they were given. Read inside the
+// transaction, before the earlier run's lines are removed.
+QHash<QPair<QString, QString>, QList<qint64>> earlierInvoices(db::Database &db, const PenaltyFileRequest &r)
+{
+    const QDate first(r.postingDate.year(), r.postingDate.month(), 1);
+    db::Query q = db.query(QStringLiteral("SELECT DISTINCT PARTY_CD, DEALING_STATECD, GSTNO, CONTROLNO FROM {PARTYTRN} "
+                                          "WHERE ") + kEarlierLines +
+                               QStringLiteral(" AND ETAX_CLIENT IS NULL AND GSTNO IS NOT NULL AND WDATE >= ? AND WDATE <= ? "
+                                              "AND SUBSTR(GSTBILLNO, 1, 3) = ? ORDER BY GSTNO, CONTROLNO"),
+                           {r.tradeDate, r.exchange, QString::number(r.fileType), first, first.addMonths(1).addDays(-1),
+                            kInvoicePrefix});
+    QHash<QPair<QString, QString>, QList<qint64>> out;
+    while (q.next()) {
+        QList<qint64> &numbers = out[{q.text(0), q.text(1)}];
+        const qint64 n = q.integer(2);
+        if (!numbers.contains(n))
+            numbers << n;
+    }
+    return out;
+}
+
 } // namespace
 
 QHash<QString, PenaltyClient> PenaltyClientsOf(db::Database &db, const QString &exchange, const QString &defaultState,
@@ -399,6 +422,10 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     out.withGst = withGst;
     const QString fileType = QString::number(r.fileType);
     db::Transaction tx(db);
+    // A record posted again keeps its invoice's number.
+    QHash<QPair<QString, QString>, QList<qint64>> kept;
+    if (withGst && !r.deleteOnly)
+        kept = earlierInvoices(db, r);
     out.removedRows = db.exec(QStringLiteral("DELETE FROM {PENALTY_TB} WHERE ") + kEarlierRows, {r.tradeDate, r.exchange, r.fileType});
     out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + kEarlierLines, {r.tradeDate, r.exchange, fileType});
     if (r.deleteOnly) {
@@ -415,20 +442,31 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     // Numbers are drawn before the rows stream out, inside the transaction:
     // a rollback gives none of them to anyone.
     const QList<qint64> controls = db.nextSequences(records.size());
-    // Invoice serials: each dealing state's records take consecutive
-    // numbers, in file order, drawn for the state in one statement.
+    // Invoice serials: a record of a client the replaced run invoiced in the
+    // same dealing state keeps that invoice's number (a client's second
+    // record its second number); each dealing state's other records take
+    // consecutive new numbers, in file order, drawn for the state in one
+    // statement.
     QList<qint64> invoices;
     if (withGst) {
         QList<QString> states;
         QHash<QString, qint64> perState;
-        for (const Charge &ch : charges)
-            if (perState[ch.dealingState]++ == 0)
-                states << ch.dealingState;
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            QList<qint64> &earlier = kept[{records[i].client, charges[i].dealingState}];
+            if (!earlier.isEmpty()) {
+                invoices << earlier.takeFirst();
+                continue;
+            }
+            invoices << -1;
+            if (perState[charges[i].dealingState]++ == 0)
+                states << charges[i].dealingState;
+        }
         QHash<QString, qint64> next;
         for (const QString &state : states)
             next.insert(state, NextGstBillNos(db, kInvoicePrefix, state, r.postingDate, perState.value(state)));
-        for (const Charge &ch : charges)
-            invoices << next[ch.dealingState]++;
+        for (qsizetype i = 0; i < records.size(); ++i)
+            if (invoices[i] < 0)
+                invoices[i] = next[charges[i].dealingState]++;
     }
 
     if (layout.penaltyRows) {

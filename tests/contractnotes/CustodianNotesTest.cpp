@@ -185,6 +185,8 @@ private Q_SLOTS:
         r.logPath = QDir(d.t.folder()).filePath(QStringLiteral("currency_cust.log"));
         NoteRunResult result = RunCustodianNotes(d.db(), r);
         QCOMPARE(result.generated, 3);
+        QCOMPARE(ReadNoteRunLog(r.logPath).size(), 3);
+        QCOMPARE(test::modeOf(r.logPath), 0600u); // as its notes, the client's own
         for (const WrittenNote &n : result.notes) {
             const QByteArray page = readFile(n.path);
             QVERIFY2(parseError(page).isEmpty(), qPrintable(n.path + QLatin1Char(' ') + parseError(page)));

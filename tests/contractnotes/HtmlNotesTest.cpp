@@ -192,6 +192,8 @@ private Q_SLOTS:
         QCOMPARE(log.at(0).client, QStringLiteral("A001"));
         QCOMPARE(log.at(0).date, d.day);
         QCOMPARE(readFile(r.logPath).left(17), QByteArray("16-JUN-2025,A001\n"));
+        // the log is a document: owner-only, never left empty or cut by a kill
+        QCOMPARE(test::modeOf(r.logPath), 0600u);
 
         // with brought and carried forward rows the carried one is printed
         r.page.includeBfCf = true;

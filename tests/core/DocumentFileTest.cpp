@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,7 +50,21 @@ struct ScopedVariable {
     ~ScopedVariable() { qunsetenv(name); }
 };
 
+// A child that writes a document in the folder of its argument and stops
+// half-way: it tells its temporary file and waits to be killed.
+int halfWrittenDocument(const QStringList &args)
+{
+    DocumentFile f(QDir(args.value(0)).filePath(QStringLiteral("MGN_A001_16062025_NSE.txt")));
+    f.write(QByteArray(300 * 1024, 'x'));
+    std::fputs(qPrintable(f.temporaryPath() + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+    std::getchar();
+    return 0;
+}
+
 } // namespace
+
+KOVRA_CHILD(halfWrittenDocument, halfWrittenDocument)
 
 class DocumentFileTest : public QObject {
     Q_OBJECT
@@ -126,6 +142,61 @@ private Q_SLOTS:
         QCOMPARE(contentOf(dir.filePath(QStringLiteral("upload.pdf"))), QByteArray("pdf bytes"));
         QCOMPARE(statOf(dir.filePath(QStringLiteral("upload.pdf"))).mode, 0600u);
         QVERIFY_THROWS_EXCEPTION(DocumentError, writeDocument(dir.filePath(QStringLiteral("missing/x.txt")), "x"));
+    }
+
+    // A killed run's temporary file is removed by the next document made in
+    // its folder; one another process is writing, and every file not named
+    // as a temporary document, stay. Before, each kill left one more behind.
+    void aKilledRunsTemporaryFileIsRemovedByTheNext()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path();
+        auto make = [&](const QString &name) {
+            QFile f(QDir(folder).filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("cut sh");
+        };
+        const QStringList others{QStringLiteral(".notes.part"), QStringLiteral("bill.txt.0123abcd.part"),
+                                 QStringLiteral(".bill.txt.0123ABCD.part"), QStringLiteral(".bill.txt.0123abc.part"),
+                                 QStringLiteral("bill.txt")};
+        for (const QString &name : others)
+            make(name);
+        make(QStringLiteral(".bill.txt.0123abcd.part")); // a killed run's
+        QVERIFY(QDir(folder).mkdir(QStringLiteral(".sub.0123abcd.part")));
+        QTemporaryDir away;
+        const QString target = QDir(away.path()).filePath(QStringLiteral("keep"));
+        QFile(target).open(QIODevice::WriteOnly);
+        QVERIFY(QFile::link(target, QDir(folder).filePath(QStringLiteral(".link.0123abcd.part"))));
+
+        // another process half-way through a document of the folder
+        QProcess child;
+        child.start(test::selfPath(), {QStringLiteral("--child"), QStringLiteral("halfWrittenDocument"), folder});
+        QVERIFY(child.waitForReadyRead(30000));
+        const QString inProgress = QString::fromLocal8Bit(child.readLine()).trimmed();
+        QVERIFY2(QFileInfo(inProgress).fileName().startsWith(QLatin1Char('.')), qPrintable(inProgress));
+
+        writeDocument(QDir(folder).filePath(QStringLiteral("next.txt")), "next");
+        QStringList expected = others + QStringList{QStringLiteral(".sub.0123abcd.part"), QStringLiteral(".link.0123abcd.part"),
+                                                    QFileInfo(inProgress).fileName(), QStringLiteral("next.txt")};
+        expected.sort();
+        QCOMPARE(entries(folder), expected);
+        QVERIFY(QFileInfo::exists(target));
+        {
+            // a document being written in this process is held as well
+            DocumentFile live(QDir(folder).filePath(QStringLiteral("live.txt")));
+            QCOMPARE(removeStaleTemporaries(folder), 0);
+            QVERIFY(QFileInfo::exists(live.temporaryPath()));
+            live.write("live");
+            live.commit();
+        }
+
+        child.kill(); // SIGKILL
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(removeStaleTemporaries(folder), 1);
+        expected.removeOne(QFileInfo(inProgress).fileName());
+        expected << QStringLiteral("live.txt");
+        expected.sort();
+        QCOMPARE(entries(folder), expected);
     }
 
     // Folders made for documents are owner-only, and a path part or a link

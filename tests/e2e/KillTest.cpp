@@ -6,7 +6,9 @@
 
 #include "accounts/Statements.h"
 #include "contractnotes/ContractNoteRun.h"
+#include "core/DocumentFile.h"
 #include "db/Database.h"
+#include "margin/ClientMarginReport.h"
 #include "schema/Schema.h"
 
 #include <QDir>
@@ -78,7 +80,8 @@ QStringList state(db::Database &db)
 }
 
 // The phases of a document run, each told on the standard output as it begins.
-const QStringList kDocumentPhases = {QStringLiteral("notes"), QStringLiteral("statements"), QStringLiteral("grid")};
+const QStringList kDocumentPhases = {QStringLiteral("notes"), QStringLiteral("statements"), QStringLiteral("grid"),
+                                     QStringLiteral("margins")};
 
 void phase(const QString &name)
 {
@@ -87,8 +90,9 @@ void phase(const QString &name)
 }
 
 // The day's client documents, written into the folder of the last argument:
-// each exchange's contract notes and every client's statement as text and
-// its ledger grid as CSV. The run logs go beside the folder.
+// each exchange's contract notes, every client's statement as text and
+// its ledger grid as CSV, and NSE's client margin files with their log. The
+// notes' run logs go beside the folder.
 int writeDocuments(const QStringList &args)
 {
     auto db = test::TestDb::openFromArgs(args);
@@ -110,7 +114,7 @@ int writeDocuments(const QStringList &args)
     a.to = Scenario::postingDate();
     accounts::StatementFiles f;
     f.exportPath = QDir(folder).filePath(QStringLiteral("statements"));
-    QDir().mkpath(f.exportPath);
+    makeDocumentFolder(f.exportPath);
     for (const auto &r : accounts::writeStatementFiles(*db, a, f, accounts::statementClients(*db, a, false), QStringLiteral("Kov")))
         if (!r.error.isEmpty())
             return 3;
@@ -118,6 +122,16 @@ int writeDocuments(const QStringList &args)
     accounts::writeFinledCsv(QDir(folder).filePath(QStringLiteral("FinLedger.csv")),
                              accounts::finledSheet(QStringLiteral("Kov"), QString(), a.from, a.to,
                                                    accounts::finledGridRows(*db, a, false)));
+    phase(kDocumentPhases[3]);
+    margin::ClientMarginRequest m;
+    m.exchange = QStringLiteral("NSE");
+    m.date = Scenario::tradeDate();
+    m.previous = Scenario::previousDay();
+    margin::ClientMarginFiles mf;
+    mf.exportPath = makeDocumentFolder(QDir(folder).filePath(QStringLiteral("margins")));
+    mf.clientFolders = true;
+    if (!margin::exportClientMarginFiles(*db, m, mf).problems.isEmpty())
+        return 4;
     return 0;
 }
 
@@ -265,18 +279,19 @@ private Q_SLOTS:
               qPrintable(counts.join(QLatin1Char('/'))));
     }
 
-    // The day's notes, statements and ledger grid written by a child killed
-    // at random points: every file under its own name is the file a whole
-    // run writes, never empty or cut short; what a killed run leaves besides
-    // is its hidden temporary file. The statements used to be written in
-    // place, so that a kill left them cut short.
+    // The day's notes, statements, ledger grid and client margin files
+    // written by a child killed at random points: every file under its own
+    // name is the file a whole run writes, never empty or cut short; what a
+    // killed run leaves besides is its hidden temporary file, which the next
+    // run removes. The statements and the margin files' log used to be
+    // written in place, so that a kill left them empty or cut short.
     void aKilledDocumentRunLeavesNoFileThatDiffers()
     {
         const bool longMode = qEnvironmentVariableIntValue("KOVRA_LONG_TESTS") == 1;
-        const int kills = longMode ? 21 : 6;
+        const int kills = longMode ? 24 : 8;
         test::TestDb t;
         schema::upgrade(t.db());
-        runDay(t.db(), Scenario(), t.folder(), Step::Masters, Step::Notes);
+        runDay(t.db(), Scenario(), t.folder(), Step::Masters, Step::Margins);
         auto start = [&](QProcess &child, const QString &folder) {
             child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             child.start(test::selfPath(), QStringList{QStringLiteral("--child"), QStringLiteral("e2eDocuments")} + t.childArgs()
@@ -315,8 +330,16 @@ private Q_SLOTS:
         }
         const QMap<QString, QByteArray> expected = filesIn(whole);
         QVERIFY2(expected.size() > 100, qPrintable(QString::number(expected.size())));
-        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QVERIFY(expected.contains(QStringLiteral("margins/16062025/mgn_NSE_16062025.csv")));
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
             QVERIFY2(!it.value().isEmpty() && it.value() != "(temporary)", qPrintable(it.key()));
+            QVERIFY2(test::modeOf(QDir(whole).filePath(it.key())) == 0600u, qPrintable(it.key()));
+        }
+        QDirIterator folders(whole, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (folders.hasNext()) {
+            const QString f = folders.next();
+            QVERIFY2(test::modeOf(f) == 0700u, qPrintable(f));
+        }
 
         const quint32 seed = quint32(qEnvironmentVariableIntValue("KOVRA_KILL_SEED")) + 38;
         QRandomGenerator rnd(seed);
@@ -353,8 +376,8 @@ private Q_SLOTS:
                 QVERIFY(start(again, folder));
                 QVERIFY(again.waitForFinished(300000));
                 QCOMPARE(again.exitCode(), 0);
-                QMap<QString, QByteArray> after = filesIn(folder);
-                after.removeIf([](const auto &f) { return f.value() == "(temporary)"; });
+                // and leaves no temporary file of the killed run behind
+                const QMap<QString, QByteArray> after = filesIn(folder);
                 QCOMPARE(after.keys(), expected.keys());
                 QVERIFY(after == expected);
             }

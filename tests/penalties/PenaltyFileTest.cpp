@@ -80,8 +80,47 @@ private Q_SLOTS:
         QCOMPARE(again.removedRows, 3);
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN}")).toInt(), 14);
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PENALTY_TB}")).toInt(), 3);
-        // The replaced invoices' serials are not issued again.
-        QCOMPARE(c.t->scalar(QStringLiteral("SELECT MIN(GSTNO) FROM {PARTYTRN} WHERE DEALING_STATECD = '27'")).toInt(), 3);
+        QCOMPARE(c.ledger(), expected);
+        QVERIFY(c.unbalanced().isEmpty());
+    }
+
+    // A file posted again keeps each invoice's number: a client's record
+    // keeps the number of its invoice in the replaced run (of the same
+    // dealing state and month); a record new to the file takes a number never
+    // given, not the number of a client no longer in it. Each re-post used to
+    // give every invoice a new number, the old ones gone.
+    void repostingKeepsEachInvoicesNumber()
+    {
+        PenaltyCompany c;
+        PostPenaltyFile(c.t.db(), c.request());
+        const auto invoices = [&] {
+            QStringList got;
+            db::Query q = c.t->query(QStringLiteral("SELECT PARTY_CD, GSTBILLNO, GSTNO FROM {PARTYTRN} "
+                                                    "WHERE SCRIPCD = 'PEN' AND GST_TAXABLE_AMT IS NOT NULL ORDER BY CONTROLNO"));
+            while (q.next())
+                got << QStringLiteral("%1 %2 %3").arg(q.text(0), q.text(1), q.text(2));
+            return got;
+        };
+        const QStringList first{"A1 PND27JAN25/1 1", "B2 PND27JAN25/2 2", "U3 PND04JAN25/1 1"};
+        QCOMPARE(invoices(), first);
+        for (int run = 0; run < 2; ++run) {
+            PostPenaltyFile(c.t.db(), c.request());
+            QCOMPARE(invoices(), first);
+        }
+        // B2 left out, A1 twice, U3 first
+        PenaltyFileRequest changed = c.request(c.file(QStringLiteral("changed.csv"),
+                                                      QStringLiteral("Trade Date,Client Code,Shortfall Amount,Penalty Amount\n"
+                                                                     "03-01-2025,U3,1000.00,100.50\n"
+                                                                     "03-01-2025,A1,25000.00,1000.05\n"
+                                                                     "03-01-2025,A1,500.00,50.00\n")));
+        PostPenaltyFile(c.t.db(), changed);
+        QCOMPARE(invoices(), (QStringList{"U3 PND04JAN25/1 1", "A1 PND27JAN25/1 1", "A1 PND27JAN25/3 3"}));
+        PostPenaltyFile(c.t.db(), changed);
+        QCOMPARE(invoices(), (QStringList{"U3 PND04JAN25/1 1", "A1 PND27JAN25/1 1", "A1 PND27JAN25/3 3"}));
+        // posted on a day of another month: that month's series
+        changed.postingDate = QDate(2025, 2, 3);
+        PostPenaltyFile(c.t.db(), changed);
+        QCOMPARE(invoices(), (QStringList{"U3 PND04FEB25/1 1", "A1 PND27FEB25/1 1", "A1 PND27FEB25/2 2"}));
         QVERIFY(c.unbalanced().isEmpty());
     }
 

@@ -12,6 +12,8 @@
 
 #include <map>
 
+#include <sys/stat.h>
+
 namespace kovra::test {
 
 namespace {
@@ -41,6 +43,14 @@ bool registerChild(const char *name, ChildMain main)
 }
 
 QString selfPath() { return g_self; }
+
+unsigned modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0;
+    return unsigned(st.st_mode & 07777);
+}
 
 StartBarrier::StartBarrier(const QString &folder) : m_path(QDir(folder).filePath(QStringLiteral("start"))) {}
 

@@ -18,6 +18,10 @@ bool registerChild(const char *name, ChildMain main);
 // The path of the running test program, to start it as a child.
 QString selfPath();
 
+// The permission bits of a file or folder (0600, 0700...), not following a
+// link; 0 when there is none.
+unsigned modeOf(const QString &path);
+
 // A start line for child processes, so that they really run at the same
 // time: each child, once ready (its connection open), reports and waits;
 // the test lets them all go at once when every one has reported.

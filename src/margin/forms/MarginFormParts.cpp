@@ -4,6 +4,7 @@
 #include "mail/forms/frmsendmail.h"
 #include "report/Report.h"
 #include "report/TextReport.h"
+#include "core/DocumentFile.h"
 #include "core/Messages.h"
 #include "core/Refusal.h"
 
@@ -104,11 +105,11 @@ void printMarginReport(Session &session, const StatementRequest &r, const QStrin
         writeMarginListReport(session.db(), r);
     } else {
         // Every client's statement in one file, named without a client.
-        const QString day = statementDayFolder(r);
-        if (!QDir().mkpath(day))
-            throw Refusal(QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(day)), dateBox);
-        report::Report::run(session.db(), statementLayout(r, QString()))
-            ->exportPdf(QDir(day).filePath(statementFileName(QString(), r.scope.date, r.scope.exchange)));
+        if (r.exportFolder.trimmed().isEmpty())
+            throw Refusal(QStringLiteral("Enter the folder the statements are written to."), dateBox);
+        const QString path = documentPath(makeStatementDayFolder(r), {},
+                                          statementFileName(QString(), r.scope.date, checkedPathPart(r.scope.exchange, QStringLiteral("exchange"))));
+        report::Report::run(session.db(), statementLayout(r, QString()))->exportPdf(path);
     }
     report::startPrintBatch(QStringLiteral("print"));
 }
