@@ -516,8 +516,29 @@ QList<qint64> Database::nextSequences(qint64 n, const QString &name)
 
 void Database::refreshStatistics(const QString &tableName)
 {
-    if (engine() == Engine::Postgres)
-        exec(QStringLiteral("ANALYZE ") + table(tableName));
+    if (engine() != Engine::Postgres)
+        return;
+    const QString qualified = table(tableName);
+    if (m_staged.contains(tableName.toUpper()) || mayChangeSchema()) {
+        exec(QStringLiteral("ANALYZE ") + qualified);
+        return;
+    }
+    // An operator's role may not analyze the company's tables; the owner's
+    // function does, where the owner's upgrade made it (else the server's
+    // own upkeep measures them in its time).
+    if (!m_analyzerChecked) {
+        m_analyzer = m_dialect->analyzer(*this, schemaOf(m_owner), m_analyzerReady);
+        m_analyzerChecked = true;
+    }
+    if (m_analyzerReady)
+        scalar(m_analyzer, {tableName});
+}
+
+bool Database::mayChangeSchema()
+{
+    if (!m_mayChangeSchema)
+        m_mayChangeSchema = m_dialect->otherOwnerOf(*this, schemaOf(m_owner)).isEmpty();
+    return *m_mayChangeSchema;
 }
 
 void Database::refreshStatisticsIfChanged(const QString &tableName)

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 namespace kovra::db {
 
@@ -98,8 +99,12 @@ public:
     // one run when they lie n - 1 apart): nothing is sent for each value.
     QPair<qint64, qint64> nextSequenceSpan(qint64 n, const QString &name = QStringLiteral("SYSDBSEQUENCE"));
     // Brings the planner's figures for a table up to date after a large load
-    // (PostgreSQL plans by them; nothing to do on SQLite).
+    // (PostgreSQL plans by them; nothing to do on SQLite), also for a role
+    // that does not own the table (see Dialect::analyzer).
     void refreshStatistics(const QString &table);
+    // Whether this session's role may change the company's schema (its
+    // owner's, on a server), asked once per connection.
+    bool mayChangeSchema();
     // The same, only when the table changed enough since its figures were
     // last taken (or never were): a table the server's own upkeep or an
     // earlier step already measured costs one look-up.
@@ -205,6 +210,9 @@ private:
     int m_failAt = 0;
     qint64 m_statements = 0;
     PendingWrite *m_pending = nullptr;
+    std::optional<bool> m_mayChangeSchema;
+    bool m_analyzerChecked = false, m_analyzerReady = false;
+    QString m_analyzer;
 };
 
 // One unit of work: commit() makes it durable; leaving the scope without it rolls back.

@@ -175,9 +175,14 @@ public:
     // Whether the server has a role of that name (never, where the engine keeps none).
     virtual bool roleExists(Database &db, const QString &role) const = 0;
     // What lets `role` do on a schema what the program does there: use its
-    // rows and sequences, and nothing more (no DDL); empty where the engine
-    // keeps no roles.
+    // rows and sequences, and bring the planner's figures of its tables up
+    // to date (through `analyzer`, run with the owner's rights), and nothing
+    // more (no DDL); empty where the engine keeps no roles.
     virtual QStringList grantRows(const QString &schema, const QString &role) const = 0;
+    // The owner's function that analyzes a table of the schema for a role
+    // that may not (one bound value: the table's name); empty where the
+    // engine keeps no figures. `ready` tells whether the schema has it.
+    virtual QString analyzer(Database &db, const QString &schema, bool &ready) const = 0;
     // Inside the upgrade's transaction: waits until no other session upgrades
     // the same schema (empty SQL where the transaction's write lock does so).
     virtual Lookup lockSchema(const QString &schema) const = 0;

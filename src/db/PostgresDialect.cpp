@@ -166,14 +166,31 @@ public:
 
     // Rows of every table and view, and the sequences; the schema itself
     // only to be reached (no CREATE), so no table, index or trigger can be
-    // made, changed or dropped. Functions run for everyone already.
+    // made, changed or dropped. Functions run for everyone already, but
+    // ANALYZE is the owner's alone: the owner's function runs it on a table
+    // of this schema only, named as a quoted identifier.
     QStringList grantRows(const QString &schema, const QString &role) const override
     {
         requireIdentifier(schema);
         requireIdentifier(role);
+        const QString fn = schema + QStringLiteral(".kovra_analyze(text)");
         return {QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role),
                 QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(schema, role),
-                QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(schema, role)};
+                QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(schema, role),
+                QStringLiteral("CREATE OR REPLACE FUNCTION %1.kovra_analyze(t text) RETURNS void LANGUAGE plpgsql "
+                               "SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $kovra$ BEGIN "
+                               "EXECUTE format('ANALYZE %I.%I', '%1', lower(t)); END $kovra$")
+                    .arg(schema),
+                QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(fn),
+                QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(fn, role)};
+    }
+
+    QString analyzer(Database &db, const QString &schema, bool &ready) const override
+    {
+        requireIdentifier(schema);
+        ready = db.exists(QStringLiteral("SELECT 1 WHERE has_function_privilege(to_regprocedure(?), 'EXECUTE')"),
+                          {QString(schema + QStringLiteral(".kovra_analyze(text)"))});
+        return QStringLiteral("SELECT %1.kovra_analyze(?)").arg(schema);
     }
 
     QHash<QString, int> textWidths(Database &db, const QString &table) const override

@@ -295,6 +295,9 @@ private:
             setLastError(errorOf(nullptr));
             return false;
         }
+        // Held while the statement's results are read: the connection
+        // outlives them (the Database ends them before it closes).
+        m_conn = c;
         const PostgresParameters p(binds);
         ++m_runs;
         int sent;
@@ -366,8 +369,7 @@ private:
     {
         if (!m_busy)
             return nullptr;
-        PGconn *c = connection();
-        PGresult *r = c ? PQgetResult(c) : nullptr;
+        PGresult *r = PQgetResult(m_conn);
         if (!r || PQresultStatus(r) != PGRES_SINGLE_TUPLE)
             finishStream();
         return r;
@@ -379,9 +381,8 @@ private:
         if (!m_busy)
             return;
         m_busy = false;
-        if (PGconn *c = connection())
-            while (PGresult *more = PQgetResult(c))
-                PQclear(more);
+        while (PGresult *more = PQgetResult(m_conn))
+            PQclear(more);
         if (m_db && m_db->pendingWrite() == this)
             m_db->setPendingWrite(nullptr);
     }
@@ -438,6 +439,7 @@ private:
     }
 
     Database *m_db;
+    PGconn *m_conn = nullptr;
     QString m_sql;
     QByteArray m_numbered;
     int m_markers = 0;

@@ -255,6 +255,11 @@ public:
     QString otherOwnerOf(Database &, const QString &) const override { return QString(); }
     bool roleExists(Database &, const QString &) const override { return false; }
     QStringList grantRows(const QString &, const QString &) const override { return {}; }
+    QString analyzer(Database &, const QString &, bool &ready) const override
+    {
+        ready = false;
+        return QString();
+    }
 
     // The engine keeps a text whatever its length: the widths are those the
     // tables were declared with.

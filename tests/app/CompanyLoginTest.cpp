@@ -544,6 +544,12 @@ private Q_SLOTS:
             QCOMPARE(op.exec(QStringLiteral("DELETE FROM {CUPARTYMST} WHERE PAR_CODE = 'OPR1'")), 1);
             QVERIFY(op.nextSequence() > 0);
             QVERIFY(schema::upgrade(op).isEmpty());
+            // the planner's figures, which only the owner may take, through the owner's function
+            const QString measured = QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = to_regclass(?)");
+            const QString contracts = op.table(QStringLiteral("CUCONTRACTS"));
+            QCOMPARE(op.scalar(measured, {contracts}).toDouble(), -1.0);
+            op.refreshStatistics(QStringLiteral("CUCONTRACTS"));
+            QCOMPARE(op.scalar(measured, {contracts}).toDouble(), 0.0);
             // no DDL on the company's schema, nothing of another company's
             const QString other = t->schemaOf(t->owner());
             for (const QString &refused :
