@@ -19,6 +19,7 @@
 #include "charges/TaxMasters.h"
 #include "charges/WorkingDays.h"
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "common/ExchangeParams.h"
 #include "common/Lookups.h"
 #include "core/Counted.h"
@@ -189,13 +190,20 @@ void cancelPrevious(db::Database &db, RunContext &run)
     PostBrokTransfer(db, r.tradeDate, r.exchange, paraText(db, r.exchange, "BROKACCOUNT"), paraText(db, r.exchange, "COMBROKCODE"),
                      !r.deleteOnly);
     run.step = 55;
-    // The exchange's day flag belongs to the whole day: a single client's cancel leaves it.
-    if (r.client.isEmpty())
-        db.exec(QStringLiteral("UPDATE {DAYTASK} SET DLYMTM = NULL WHERE EXCHANGE = ? AND DDATE = ?"), {r.exchange, r.tradeDate});
+    // The exchange's day flag goes with any cancel, also one client's: the
+    // day is no longer wholly posted until a run marks it again.
+    db.exec(QStringLiteral("UPDATE {DAYTASK} SET DLYMTM = NULL WHERE EXCHANGE = ? AND DDATE = ?"), {r.exchange, r.tradeDate});
     if (paraText(db, r.exchange, "ADV_BROK_ENABLE") == QLatin1String("Y"))
         brokerage::DeleteAdvanceBrok(db, r.exchange, r.tradeDate, r.postingDate, r.client);
     if (!paraText(db, r.exchange, "CLTR_CONTROLAC").isEmpty())
         DEL_CallTR(db, r.exchange, r.tradeDate, r.client);
+}
+
+QList<PositionRow> withOptionType(QList<PositionRow> rows, const QString &optionType)
+{
+    for (PositionRow &row : rows)
+        row.optionType = optionType;
+    return rows;
 }
 
 // The day's trades by client, with the position rows the run generates.
@@ -210,7 +218,8 @@ QMap<QString, charges::ClientGroups> positionsAndGroups(db::Database &db, RunCon
         run.status(QStringLiteral("Generating BF"));
         run.step = 10;
         InsertPositionRows(db, r.tradeDate,
-                           BroughtForwardRows(db, r.tradeDate, r.previousDay, r.exchange, r.client, run.company));
+                           withOptionType(BroughtForwardRows(db, r.tradeDate, r.previousDay, r.exchange, r.client, run.company),
+                                          r.positionOptionType));
         run.status(QStringLiteral("Summing the day's trades"));
         run.step = 11;
         auto load = [&] {
@@ -219,7 +228,8 @@ QMap<QString, charges::ClientGroups> positionsAndGroups(db::Database &db, RunCon
         auto groups = load();
         CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups, !r.client.isEmpty());
         run.status(QStringLiteral("Generating CF"));
-        const QList<PositionRow> carried = CarriedForwardRows(db, r.tradeDate, r.exchange, groups, run.company);
+        const QList<PositionRow> carried =
+            withOptionType(CarriedForwardRows(db, r.tradeDate, r.exchange, groups, run.company), r.positionOptionType);
         if (!carried.isEmpty())
             run.step = 12;
         InsertPositionRows(db, r.tradeDate, carried);
@@ -232,7 +242,7 @@ QMap<QString, charges::ClientGroups> positionsAndGroups(db::Database &db, RunCon
         return groups;
     }
     if (r.billType == kDlyExp) {
-        QList<PositionRow> closing = ClosingRows(db, r.tradeDate, r.exchange, r.client, run.company);
+        QList<PositionRow> closing = withOptionType(ClosingRows(db, r.tradeDate, r.exchange, r.client, run.company), r.positionOptionType);
         InsertPositionRows(db, r.tradeDate, closing);
         if (r.brokerageOnExpiry) {
             if (expiryEngine()) {
@@ -278,7 +288,9 @@ TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, charge
     run.status(QStringLiteral("Computing the bills"));
 
     if (r.newSystem) {
-        t.bills = ComputeBills(day, groups, t.clients, earlier, r.postingDate);
+        // The caps count every bill of the client's day still stored.
+        t.bills = ComputeBills(day, groups, t.clients, LoadEarlierBills(db, r.tradeDate, r.exchange, QString(), r.client),
+                               r.postingDate);
     } else {
         for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
             run.status(QStringLiteral("Calculating Taxes: ") + it.key());
@@ -677,7 +689,7 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
         // The day's contracts, and the positions brought forward into it.
         db::Query q = db.query(QStringLiteral(
                                    "SELECT DISTINCT SECURITYNAME FROM {CUTRNMAST} t WHERE ((t.TRADE_DATE = ? AND t.TRADESTATUS <> 'BF') "
-                                   "OR (t.TRADE_DATE = ? AND t.TRADESTATUS = 'CF' AND t.EXPIRYDATE > ?)) AND t.EXCHANGE = ? "
+                                   "OR (t.TRADE_DATE = ? AND t.TRADESTATUS = 'CF' AND t.EXPIRYDATE <> ?)) AND t.EXCHANGE = ? "
                                    "AND UPPER(t.SECURITYNAME) NOT IN (SELECT UPPER(TRIM(p.CONTNAME)) FROM {CUDAILYPRICE} p "
                                    "WHERE p.WDATE = ? AND p.EXCHANGE = ? AND p.CONTNAME IS NOT NULL) ORDER BY SECURITYNAME"),
                                {r.tradeDate, r.previousDay, r.tradeDate, r.exchange, r.tradeDate, r.exchange});
@@ -746,6 +758,8 @@ DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &pr
         if (r.client.isEmpty() && !r.deleteOnly && !shown)
             db.refreshStatisticsIfChanged(QStringLiteral("CUTRNMAST"));
         db::Transaction tx(db);
+        // Another operator's bills of the day are posted (or refused) first.
+        LockDay(db, DayRun::Bills, r.exchange, r.tradeDate, r.user);
         cancelPrevious(db, run);
         if (r.deleteOnly) {
             markDeletion(db, r, isOptionBill(r.billType) ? QStringLiteral("OPTBILL") : QStringLiteral("MTMBILL"));

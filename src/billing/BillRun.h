@@ -32,6 +32,9 @@ struct BillRunRequest {
     bool ignoreBrokerageCheck = false;
     bool newSystem = true;             // set-based bills; client by client when false
     bool stampMasterWise = false;
+    // The option type of the brought-forward, carried-forward and closing rows
+    // the run writes: "FX" for the daily run, "FF" for the range run.
+    QString positionOptionType = QStringLiteral("FX");
 
     // who runs it, for the logs and ledger lines
     QString user;                      // upper case

@@ -2,6 +2,7 @@
 
 #include "charges/BrokeragePostings.h"
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 
@@ -54,6 +55,8 @@ BrokerageTransferOutcome PostBrokerageTransfers(db::Database &db, const Brokerag
         if (progress)
             progress(d);
         db::Transaction tx(db);
+        // The day's bill run posts the same transfer: the two take turns.
+        LockDay(db, DayRun::Bills, r.exchange, d, r.user);
         charges::PostBrokTransfer(db, d, r.exchange, a.brokerage, a.second, r.deleteOnly);
         tx.commit();
         ++out.days;

@@ -2,6 +2,7 @@
 
 #include "charges/SameDayBrokerage.h"
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "common/Lookups.h"
 #include "core/Counted.h"
 #include "core/Messages.h"
@@ -392,9 +393,14 @@ struct ChargeRow {
     const QString &contract() const { return id->contract; }
     // "BUY", "SELL" or empty.
     QString side() const { return sign > 0 ? QStringLiteral("BUY") : sign < 0 ? QStringLiteral("SELL") : QString(); }
+    // The service tax is charged on top of the brokerage (brokerage taken from
+    // the trades, or the ZEMA setting), not carved out of the amount.
+    bool taxOnTop = false;
+    // What the row's DEBIT holds: the service tax only when the amount contains it.
     Decimal debit() const
     {
-        return brok + gst.total() + transaction + trxnGst.total() + stamp + sebi + sebiGst.total() + stax + sbc + kkc;
+        const Decimal charges = brok + gst.total() + transaction + trxnGst.total() + stamp + sebi + sebiGst.total();
+        return taxOnTop ? charges : charges + stax + sbc + kkc;
     }
 };
 
@@ -1046,6 +1052,7 @@ QList<ChargeRow> slabRows(const CustodialRequest &r, const QList<TradeGroup> &tr
             row.amount = CustodialValueBrokerage(average, percent, row.quantity, places, c.round) * m;
         }
         const ServiceTaxSplit split = SplitServiceTax(row.amount, rates.combined, r.zema);
+        row.taxOnTop = r.zema;
         row.brok = split.brokerage;
         row.stax = split.tax;
         row.turnover = r2(row.rate * row.quantity * m);
@@ -1100,6 +1107,7 @@ QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QS
         a.row.amount = perUnit * a.row.quantity;
         a.row.brok = a.row.amount;
         a.row.stax = r2(a.row.amount * ex.staxPer / kHundred);
+        a.row.taxOnTop = true;
         a.row.turnover = r2(a.turnover);
         a.row.turnoverSp = a.row.turnover;
         out.append(std::move(a.row));
@@ -1280,7 +1288,13 @@ QString billNumber(const CustodialRequest &r, const QString &client)
 
 } // namespace
 
-CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &request, const std::function<void(const QString &)> &progress)
+namespace {
+
+// Another operator's run of the day ended after this one read the day and
+// before it took the day: what it read is read again.
+struct DayRunMeanwhile {};
+
+CustodialOutcome postOnce(db::Database &db, const CustodialRequest &request, const std::function<void(const QString &)> &progress)
 {
     CustodialRequest r = request;
     if (r.plumarNew)
@@ -1306,6 +1320,7 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
 
     Rates rates;
     DayTrades dayTrades(r);
+    const qint64 runsBefore = DayRunsSoFar(db, DayRun::Custodial, r.exchange, r.tradeDate);
     std::optional<charges::SameDayDayRead> day;
     QMap<QString, Client> clients;
     QHash<QString, Slab> slabs;
@@ -1414,6 +1429,10 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         if (!r.cancelOnly)
             charges::PrepareSameDayWorkTable(db);
         db::Transaction tx(db);
+        // Another operator's run of the day ends first: what it wrote goes
+        // below as an earlier run's does.
+        if (LockDay(db, DayRun::Custodial, r.exchange, r.tradeDate, r.user) != runsBefore + 1)
+            throw DayRunMeanwhile{};
         // The day's same-day flags, cleared so that the trades are as imported.
         auto clearFlags = [&] {
             db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? AND BROKFLAG IS NOT NULL AND ")
@@ -1806,6 +1825,23 @@ CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &r
         out.message += QStringLiteral("\n%1 without a custodian contract note not posted: print the custodian notes and run again.")
                            .arg(counted(out.unposted, QStringLiteral("charge row")));
     return out;
+}
+
+} // namespace
+
+CustodialOutcome RunCustodialPosting(db::Database &db, const CustodialRequest &request, const std::function<void(const QString &)> &progress)
+{
+    // Each try again follows another operator's run that ended: they end, and
+    // so do the tries.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return postOnce(db, request, progress);
+        } catch (const DayRunMeanwhile &) {
+            if (attempt == 100)
+                throw Refusal(QStringLiteral("Other operators ran the custodial posting of %1 meanwhile: run it again.")
+                                  .arg(dayText(request.tradeDate)));
+        }
+    }
 }
 
 // --- the charges report ---

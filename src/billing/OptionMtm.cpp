@@ -2,6 +2,7 @@
 
 #include "charges/BillRecord.h"
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "common/Lookups.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
@@ -25,6 +26,12 @@ QList<OptionMtmValue> byClient(const QMap<QString, Decimal> &sums)
         if (*it < Decimal())
             out.append({it.key(), it->abs()});
     return out;
+}
+
+void refusePostedDate(db::Database &db, const OptionMtmRequest &r)
+{
+    if (db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE ") + kLines + QStringLiteral(" AND WDATE = ?"), {r.exchange, r.positionDate}))
+        throw Refusal(QStringLiteral("Option MTM already Posted in this Date!"));
 }
 
 } // namespace optionmtm_detail
@@ -114,10 +121,8 @@ void CheckOptionMtm(db::Database &db, const OptionMtmRequest &r)
         && !db.exists(QStringLiteral("SELECT 1 FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ? AND CONTNAME LIKE 'OPT%'"),
                       {r.positionDate, r.exchange}))
         throw Refusal(QStringLiteral("Closing File Not Imported For Option Trades!"));
-    if (!r.deleteOnly
-        && db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE ") + kLines + QStringLiteral(" AND WDATE = ?"),
-                     {r.exchange, r.positionDate}))
-        throw Refusal(QStringLiteral("Option MTM already Posted in this Date!"));
+    if (!r.deleteOnly)
+        refusePostedDate(db, r);
     // A later posting reversed what came before it: a date posted under it
     // would never be reversed.
     if (!r.deleteOnly
@@ -134,6 +139,11 @@ OptionMtmOutcome PostOptionMtm(db::Database &db, const OptionMtmRequest &r)
     QString client;
     try {
         db::Transaction tx(db);
+        // Another operator's posting of the date ends first; once it is
+        // posted, this one is refused as a posted date is.
+        LockDay(db, DayRun::OptionMtm, r.exchange, r.positionDate, r.user);
+        if (!r.deleteOnly)
+            refusePostedDate(db, r);
         if (r.deleteOnly) {
             out.deleted = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + kLines + QStringLiteral(" AND WDATE = ?"),
                                   {r.exchange, r.positionDate});

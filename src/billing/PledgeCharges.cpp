@@ -3,6 +3,7 @@
 #include "billing/BillRun.h"
 #include "charges/TaxMasters.h"
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "common/LinkedDatabase.h"
 #include "common/Lookups.h"
 #include "common/Numbering.h"
@@ -590,6 +591,9 @@ ChargePostingOutcome PostCharges(db::Database &db, const ChargePosting &p)
     if (!para.date(0).isValid() || !para.date(1).isValid() || p.postingDate < para.date(0) || p.postingDate > para.date(1))
         throw Refusal(QStringLiteral("Date should be in Financial Year!"), QStringLiteral("Text5"));
     const QString defaultState = para.text(2).trimmed();
+    // A read left open holds its view of the file: SQLite would refuse the
+    // posting's transaction at once once another operator had written.
+    para.raw().finish();
     const QString code = ChargeTypeCode(p.typeText);
 
     QList<ChargeBill> bills;
@@ -680,6 +684,9 @@ ChargePostingOutcome PostCharges(db::Database &db, const ChargePosting &p)
 
     ChargePostingOutcome out;
     db::Transaction tx(db);
+    // Another operator's posting of the day ends first; its bills go as
+    // earlier bills do.
+    LockDay(db, p.typeText == kTxnCharge ? DayRun::TransactionCharges : DayRun::PledgeCharges, p.exchange, p.postingDate, p.user);
     out.removed = removeEarlier(db, p, code);
     if (!p.deleteOnly) {
         const QString narr = narration(p);

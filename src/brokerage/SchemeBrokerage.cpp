@@ -1,6 +1,7 @@
 #include "brokerage/SchemeBrokerage.h"
 
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "common/Lookups.h"
 #include "core/Counted.h"
 #include "core/Refusal.h"
@@ -324,11 +325,11 @@ Decimal orderBrokerage(const OrderFigures &f)
     if (f.rate)
         byRate = (*f.rate * (f.calcType == QLatin1String("Unit") ? f.units : f.turnover / Decimal(100))).roundHalfAway(2);
     if (byRate && !byRate->isZero()) {
-        // A row saved without a choice shows (and so counts) as "Lower".
-        const QString category = f.category.isEmpty() ? QStringLiteral("Lower") : f.category;
-        if (category == QLatin1String("Lower"))
+        // Only a row that says "Lower" or "Higher" compares the two; an empty or
+        // other choice charges nothing.
+        if (f.category == QLatin1String("Lower"))
             return f.fixedAmount && *f.fixedAmount < *byRate ? *f.fixedAmount : *byRate;
-        if (category == QLatin1String("Higher"))
+        if (f.category == QLatin1String("Higher"))
             return f.fixedAmount && !(*f.fixedAmount < *byRate) ? *f.fixedAmount : *byRate;
         return Decimal();
     }
@@ -515,6 +516,8 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
 
     WorkStage work(db);
     db::Transaction tx(db);
+    // Another operator's run over these days ends first.
+    LockDays(db, DayRun::SchemeBrokerage, r.exchange, r.from, r.to, r.user);
     const db::Dialect::StoredStretch stretch = scopeStretch(db, r);
     // One pass over the range finds the billed trades, which are listed, and
     // whether an unbilled one holds the charge of an earlier run.

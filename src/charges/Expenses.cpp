@@ -3,6 +3,7 @@
 #include "charges/BillTypes.h"
 #include "charges/TaxMasters.h"
 #include "charges/RateMasters.h"
+#include "common/DayLock.h"
 #include "common/Lookups.h"
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
@@ -69,8 +70,10 @@ QString saveExpenseHead(db::Database &db, const ExpenseHead &h)
     const QStringList columns{QStringLiteral("EXPNO"),        QStringLiteral("EXPNAME"),      QStringLiteral("EXPDURATION"),
                               QStringLiteral("EXPCONTROLNO"), QStringLiteral("EXPNARRATION"), QStringLiteral("EXPSTAX"),
                               QStringLiteral("EXPAMT")};
+    // Kept to the column's two places as the database rounds (SQLite would
+    // keep every place typed).
     db.exec(db.dialect().upsert(db.table(QStringLiteral("EXPMST")), columns, {QStringLiteral("EXPNO")}),
-            {h.code, h.name, h.duration, h.controlAccount, h.narration, h.taxable, QVariant::fromValue(*amount)});
+            {h.code, h.name, h.duration, h.controlAccount, h.narration, h.taxable, QVariant::fromValue(amount->roundHalfAway(2))});
     return QStringLiteral("Successfully Updated");
 }
 
@@ -336,13 +339,19 @@ ExpensePostingCount postExpenses(db::Database &db, const QString &exchange, cons
     const QString staxAccount = para.text(0).trimmed(), sbcAccount = para.text(1).trimmed(),
                   kkcAccount = para.text(2).trimmed(), defaultState = para.text(3).trimmed();
     const QDate yearStart = para.date(4);
+    // A read left open holds its view of the file: SQLite would refuse the
+    // posting's transaction at once once another operator had written.
+    para.raw().finish();
 
-    const QVariant posted = db.scalar(QStringLiteral("SELECT MIN(VALUE_DATE) FROM {PARTYTRN} WHERE EXCHANGE = ? AND TRN_TYPE = 'G' "
-                                                     "AND BILLNO LIKE 'EXP%' AND VALUE_DATE BETWEEN ? AND ?"),
-                                      {exchange, monthStart(date), monthEnd(date)});
-    if (!posted.isNull())
-        throw Refusal(QStringLiteral("Expense Charge Already Posted in this Month: ") +
-                      db::Query::toDate(posted).toString(kDayFormat));
+    const auto refusePosted = [&] {
+        const QVariant posted = db.scalar(QStringLiteral("SELECT MIN(VALUE_DATE) FROM {PARTYTRN} WHERE EXCHANGE = ? AND TRN_TYPE = 'G' "
+                                                         "AND BILLNO LIKE 'EXP%' AND VALUE_DATE BETWEEN ? AND ?"),
+                                          {exchange, monthStart(date), monthEnd(date)});
+        if (!posted.isNull())
+            throw Refusal(QStringLiteral("Expense Charge Already Posted in this Month: ") +
+                          db::Query::toDate(posted).toString(kDayFormat));
+    };
+    refusePosted();
 
     const Decimal stax = GetStaxPer(db, date, exchange);
     const Decimal sbc = GetSbcPer(db, date, exchange);
@@ -432,6 +441,10 @@ ExpensePostingCount postExpenses(db::Database &db, const QString &exchange, cons
     }
 
     db::Transaction tx(db);
+    // The month's postings one at a time: one that ended while this one
+    // waited refuses it as a posted month does.
+    LockDay(db, DayRun::Expenses, exchange, monthStart(date), user);
+    refusePosted();
     // Numbers drawn inside the posting's transaction: one per charge.
     const QList<qint64> controlNumbers = db.nextSequences(charges.size());
     const QString billDate = date.toString(QStringLiteral("ddMMyyyy"));
@@ -489,14 +502,16 @@ ExpensePostingCount deleteExpensePosting(db::Database &db, const QString &exchan
         throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text1"));
     ExpensePostingCount count;
     db::Transaction tx(db);
+    LockDay(db, DayRun::Expenses, exchange, monthStart(date), QString());
+    // The postings of that date only, not of its whole month.
     count.lines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE EXCHANGE = ? AND TRN_TYPE = 'G' AND BILLNO LIKE 'EXP%' "
-                                         "AND VALUE_DATE BETWEEN ? AND ?"),
-                          {exchange, monthStart(date), monthEnd(date)});
+                                         "AND VALUE_DATE = ?"),
+                          {exchange, date});
     tx.commit();
-    const QString month = date.toString(QStringLiteral("MM-yyyy"));
+    const QString day = date.toString(kDayFormat);
     count.message = count.lines == 0
-                        ? QStringLiteral("No expense posting of %1 in %2: nothing deleted.").arg(exchange, month)
-                        : QStringLiteral("Expense postings of %1 in %2 deleted: %3 ledger lines.").arg(exchange, month).arg(count.lines);
+                        ? QStringLiteral("No expense posting of %1 on %2: nothing deleted.").arg(exchange, day)
+                        : QStringLiteral("Expense postings of %1 on %2 deleted: %3 ledger lines.").arg(exchange, day).arg(count.lines);
     return count;
 }
 

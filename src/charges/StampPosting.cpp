@@ -3,6 +3,7 @@
 #include "charges/BillRecord.h"
 #include "charges/BillTypes.h"
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "common/ExchangeParams.h"
 #include "core/Counted.h"
 #include "core/DateText.h"
@@ -171,6 +172,7 @@ PostingCount postClientStamp(Database &db, const ClientStampRequest &rq)
     const QString day = DateText::format(rq.tradeDate);
     PostingCount n;
     db::Transaction tx(db);
+    LockDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user);
     n.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + ClientPosting, {rq.tradeDate, rq.exchange, rq.fileType});
     auto q = db.query(QStringLiteral("SELECT CLIENTCODE, STATECODE, SUM(CASE WHEN TOTALSTAMP > 0 THEN TOTALSTAMP ELSE 0 END), "
                                      "SUM(CASE WHEN TOTALSTAMP < 0 THEN -TOTALSTAMP ELSE 0 END) FROM {CUSTAMPFILE} "
@@ -233,6 +235,7 @@ int cancelClientStamp(Database &db, const ClientStampRequest &rq)
     if (IsTradeLocked(db, rq.tradeDate, rq.user, rq.exchange))
         throw locked("Text3");
     db::Transaction tx(db);
+    LockDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user);
     const int n = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + ClientPosting, {rq.tradeDate, rq.exchange, rq.fileType});
     tx.commit();
     return n;
@@ -321,6 +324,7 @@ PostingCount postBankStamp(Database &db, const BankStampRequest &rq, const Decim
                       QStringLiteral("Text9"));
     PostingCount n;
     db::Transaction tx(db);
+    LockDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user);
     n.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + BankPosting, {rq.tradeDate, rq.exchange, rq.fileType});
     StampLine bank;
     bank.party = rq.bankAccount;
@@ -349,6 +353,7 @@ int deleteBankStamp(Database &db, const BankStampRequest &rq)
 {
     checkBankStamp(db, rq, true);
     db::Transaction tx(db);
+    LockDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user);
     const int n = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + BankPosting, {rq.tradeDate, rq.exchange, rq.fileType});
     tx.commit();
     return n;
@@ -456,6 +461,7 @@ PostingCount postCustodianStamp(Database &db, const CustodianStampRequest &rq)
     const QString narr = QStringLiteral("STAMP DUTY-(%1)").arg(DateText::format(rq.tradeDate));
     PostingCount n;
     db::Transaction tx(db);
+    LockDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user);
     n.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + CustodianPosting, {rq.tradeDate, rq.exchange});
     auto q = db.query(QStringLiteral("SELECT DISTINCT T.CLIENTCODE, F.STAMPDUTYAPPLIED FROM {CUCTRNMAST} T "
                                      "JOIN {CUPARTYMST_FIXES} F ON F.PARTY_CD = T.CLIENTCODE AND F.EXCHANGE = T.EXCHANGE "
@@ -513,6 +519,7 @@ int cancelCustodianStamp(Database &db, const CustodianStampRequest &rq)
     if (IsTradeLocked(db, rq.tradeDate, rq.user, rq.exchange))
         throw locked("Text4");
     db::Transaction tx(db);
+    LockDay(db, DayRun::Stamp, rq.exchange, rq.tradeDate, rq.user);
     const int n = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + CustodianPosting, {rq.tradeDate, rq.exchange});
     tx.commit();
     return n;

@@ -7,6 +7,7 @@
 #include "db/TableDecl.h"
 
 #include <QAtomicInt>
+#include <algorithm>
 #include <atomic>
 
 namespace kovra::db {
@@ -421,6 +422,30 @@ SharedScan::~SharedScan()
 }
 
 int Database::openTransactions() { return g_openTransactions.load(); }
+
+void Database::lockRows(const QString &table, const QString &keyColumn, QList<qint64> keys)
+{
+    const QString clause = m_dialect->rowLockClause();
+    if (clause.isEmpty() || keys.isEmpty())
+        return;
+    if (m_depth == 0)
+        throw DbError(DbError::Kind::Other, QStringLiteral("Rows are locked inside a transaction"));
+    requireIdentifier(keyColumn);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    constexpr qsizetype chunk = 1000;
+    for (qsizetype from = 0; from < keys.size(); from += chunk) {
+        const qsizetype n = std::min(chunk, keys.size() - from);
+        QVariantList binds;
+        binds.reserve(n);
+        for (qsizetype i = from; i < from + n; ++i)
+            binds << keys.at(i);
+        QStringList marks(n, QStringLiteral("?"));
+        query(QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3) ORDER BY %1").arg(keyColumn, table, marks.join(QLatin1Char(',')))
+                  + clause,
+              binds);
+    }
+}
 
 void Database::begin()
 {

@@ -90,6 +90,14 @@ public:
     // Transactions open on every connection of this process.
     static int openTransactions();
 
+    // Inside a transaction: locks the rows of `table` ({NAME} form) whose
+    // `keyColumn` is one of `keys`, in the order of the keys, until the
+    // transaction ends. Runs and saves that change the same rows take them
+    // this way first, so that they wait for each other in one order rather
+    // than in a ring. Nothing where the transaction's write lock holds every
+    // row already.
+    void lockRows(const QString &table, const QString &keyColumn, QList<qint64> keys);
+
     // The next value of a sequence of the company schema (SYSDBSEQUENCE by default).
     qint64 nextSequence(const QString &name = QStringLiteral("SYSDBSEQUENCE"));
     // The next n values of that sequence, in the order they were drawn, in one
@@ -214,6 +222,24 @@ private:
     bool m_analyzerChecked = false, m_analyzerReady = false;
     QString m_analyzer;
 };
+
+// Runs `work`, which opens and ends a transaction of its own, once more when
+// the server ended that transaction for a deadlock: the operator never sees
+// a deadlock that a second try gets past. Outside any transaction only (a
+// savepoint cannot be tried again alone).
+template <class Work>
+auto onceMoreAfterDeadlock(Database &db, Work &&work) -> decltype(work())
+{
+    if (db.transactionDepth() == 0) {
+        try {
+            return work();
+        } catch (const DbError &e) {
+            if (!e.isDeadlock() || db.transactionDepth() != 0)
+                throw;
+        }
+    }
+    return work();
+}
 
 // One unit of work: commit() makes it durable; leaving the scope without it rolls back.
 class Transaction {

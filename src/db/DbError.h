@@ -26,6 +26,9 @@ public:
     static DbError fromSql(const QSqlError &error, const QString &sql);
 
     Kind kind() const { return m_kind; }
+    // The server ended the transaction to break a ring of sessions that
+    // waited for each other's rows.
+    bool isDeadlock() const { return m_nativeCode == QLatin1String("40P01"); }
     const QString &text() const { return m_text; }
     const QString &nativeCode() const { return m_nativeCode; }
     const QString &sql() const { return m_sql; }

@@ -227,6 +227,24 @@ public:
     // about a tenth of its rows since they were. False where the engine keeps
     // none to refresh.
     virtual bool statisticsStale(Database &, const QString & /*qualified*/) const { return false; }
+    // Inside a transaction: the next statements wait at most `ms` for rows
+    // another session holds, then fail with DbError Busy; 0 gives back the
+    // connection's own wait. Nothing where every wait is the connection's
+    // busy timeout. Not a statement of the caller's.
+    virtual void setLockWait(Database &, int /*ms*/) const {}
+    // What a SELECT ends with to lock the rows it reads for the rest of the
+    // transaction, in the order it reads them; empty where the transaction's
+    // write lock holds every row already.
+    virtual QString rowLockClause() const { return QString(); }
+    // Inside a transaction that holds the lock named `tag`: tells other
+    // sessions, until the transaction ends, that `holder` holds it. Nothing
+    // where no other session could ask (one writer at a time). Not a
+    // statement of the caller's.
+    virtual void announceHolder(Database &, const QString & /*tag*/, const QString & /*holder*/) const {}
+    // Who another session announced as the holder of `tag`, while its
+    // transaction lasts; empty when no one holds it now or the engine cannot
+    // tell.
+    virtual QString holderOf(Database &, const QString & /*tag*/) const { return QString(); }
     // Makes the server's date and time expressions answer the fixed clock
     // ("yyyy-MM-dd HH:mm:ss"), or the real one for an empty value. Runs no
     // statement of the caller's (it is neither counted nor failed by tests).

@@ -2,6 +2,7 @@
 
 #include "margin/Serials.h"
 
+#include "common/DayLock.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
@@ -311,6 +312,9 @@ void applyComponentPosting(Database &db, const ComponentPostingPlan &p)
     for (const LedgerRow &row : p.rows)
         groups = std::max(groups, row.controlNo + 1);
     db::Transaction tx(db);
+    // Another operator's posting of the day ends first; its rows go as an
+    // earlier run's do.
+    LockDay(db, DayRun::Margin, b.exchange, b.marginDate, b.user);
     // Found through the value date, never by walking every margin row of every day (see MarginPosting).
     db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE EXCHANGE = ? AND VALUE_DATE = ? AND BILLNO || '' = 'CDSMarg' AND TRN_TYPE = 'M' "
                            "AND TRN_FLAG IS NULL AND MTYPE IN ")

@@ -1,5 +1,6 @@
 #include "margin/MarginImport.h"
 
+#include "common/DayLock.h"
 #include "core/Counted.h"
 #include "core/LineReader.h"
 #include "clients/CodeResolver.h"
@@ -796,6 +797,7 @@ ImportOutcome importMarginFile(Database &db, MarginReader reader, const ImportRe
     ImportOutcome out;
     if (request.deleteOnly) {
         db::Transaction tx(db);
+        LockDay(db, DayRun::Margin, p.exchange, p.date, QString());
         const int deleted = deleteImport(db, p);
         tx.commit();
         out.kind = ImportOutcome::Kind::Deleted;
@@ -809,6 +811,9 @@ ImportOutcome importMarginFile(Database &db, MarginReader reader, const ImportRe
     }
 
     db::Transaction tx(db);
+    // The day's margin runs one at a time: another operator's import of the
+    // day ends first and its rows go as an earlier import's do.
+    LockDay(db, DayRun::Margin, p.exchange, p.date, QString());
     deleteImport(db, p);
     if (reader == MarginReader::NsePeak) {
         insertPeakRows(db, p);

@@ -2,6 +2,7 @@
 
 #include "margin/Serials.h"
 
+#include "common/DayLock.h"
 #include "core/DateText.h"
 #include "db/Database.h"
 
@@ -255,6 +256,9 @@ void applyMarginPosting(Database &db, const MarginPostingPlan &p)
     for (const LedgerRow &row : p.rows)
         groups = std::max(groups, row.controlNo + 1);
     db::Transaction tx(db);
+    // Another operator's posting of the day ends first; its rows go as an
+    // earlier run's do.
+    LockDay(db, DayRun::Margin, r.basics.exchange, r.basics.marginDate, r.basics.user);
     QVariantList binds;
     const QString where = earlierRunCondition(r, F, binds);
     db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + where, binds);

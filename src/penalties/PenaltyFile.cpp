@@ -3,6 +3,7 @@
 #include "clients/CodeResolution.h"
 #include "clients/CodeResolver.h"
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "common/Lookups.h"
 #include "common/Numbering.h"
 #include "core/Counted.h"
@@ -295,6 +296,9 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     const QString staxCd = para.text(3).trimmed();
     const QString memberId = para.text(4).trimmed();
     const QString defaultState = para.text(5).trimmed();
+    // A read left open holds its view of the file: SQLite would refuse the
+    // posting's transaction at once once another operator had written.
+    para.raw().finish();
     if (!QFileInfo(r.fileName).isFile())
         throw Refusal(QStringLiteral("File doesn't exist"), QStringLiteral("Text2"), QStringLiteral("Information"));
 
@@ -306,6 +310,7 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     // Every check before the transaction: the accounts, every record's
     // client and its states, so that a refusal leaves the ledger as it was.
     QHash<QString, PenaltyClient> clients;
+    QStringList skipped;   // the lines whose code is no client, as "code (line n)"
     struct Charge {
         PenaltyGst gst;
         QString clientState, dealingState;
@@ -375,10 +380,23 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
             throw Refusal(QStringLiteral("These codes of the penalty file belong to more than one client of %1; nothing is posted: %2")
                               .arg(r.exchange, listed(shared)),
                           QStringLiteral("Text2"));
-        if (!unresolved.isEmpty())
-            throw Refusal(QStringLiteral("These codes of the penalty file are no client of %1; map them and post again: %2")
-                              .arg(r.exchange, listed(unresolved)),
-                          QStringLiteral("Text2"));
+        // A code that is no client posts nothing for its line; the others post,
+        // and the run names the lines it left out. A file of which no line
+        // names a client posts nothing at all.
+        if (!unresolved.isEmpty()) {
+            if (unresolved.size() == records.size())
+                throw Refusal(QStringLiteral("These codes of the penalty file are no client of %1; map them and post again: %2")
+                                  .arg(r.exchange, listed(unresolved)),
+                              QStringLiteral("Text2"));
+            QList<PenaltyRecord> matched;
+            for (const PenaltyRecord &p : records) {
+                if (p.client.isEmpty() || !clients.contains(p.client))
+                    skipped << QStringLiteral("%1 (line %2)").arg(p.code).arg(p.line);
+                else
+                    matched << p;
+            }
+            records = matched;
+        }
         if (!ownMember.isEmpty())
             throw Refusal(QStringLiteral("These codes of the penalty file are the firm's own trading-member id %1: %2")
                               .arg(memberId, listed(ownMember)),
@@ -422,6 +440,9 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     out.withGst = withGst;
     const QString fileType = QString::number(r.fileType);
     db::Transaction tx(db);
+    // Another operator's posting of the day ends first; its rows go as an
+    // earlier posting's do.
+    LockDay(db, DayRun::Penalty, r.exchange, r.tradeDate, user);
     // A record posted again keeps its invoice's number.
     QHash<QPair<QString, QString>, QList<qint64>> kept;
     if (withGst && !r.deleteOnly)
@@ -589,6 +610,9 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
         out.message += QStringLiteral("\nThe earlier posting's %1 replaced.").arg(counted(out.removedLines, QStringLiteral("line")));
     if (r.reverseProvisional)
         out.message += QStringLiteral("\nProvisional penalties reversed: %1.").arg(counted(out.reversalLines, QStringLiteral("line")));
+    out.skipped = skipped;
+    if (!skipped.isEmpty())
+        out.message += QStringLiteral("\nNot posted, no client of %1: %2.").arg(r.exchange, skipped.join(QStringLiteral(", ")));
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "charges/BillRecord.h"
 #include "charges/TaxMasters.h"
 #include "charges/WorkingDays.h"
+#include "common/DayLock.h"
 #include "core/Counted.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
@@ -25,7 +26,8 @@ Decimal provisionalRate(int earlierDays) { return Decimal(earlierDays >= 2 ? 5 :
 
 Decimal provisionalAmount(const Decimal &shortfall, const Decimal &rate)
 {
-    return (shortfall.abs() * rate / Decimal(100)).roundHalfEven(2);
+    // Not rounded to the paisa: the ledger keeps its four places (123.4567).
+    return (shortfall.abs() * rate / Decimal(100)).roundHalfAway(4);
 }
 
 Decimal combinedShortfall(const QString &exchange, const CombinedMargins &m)
@@ -212,15 +214,22 @@ ProvisionalPlan planProvisionalPenalty(Database &db, const ProvisionalRequest &r
         codes << c.code;
     const QHash<QString, charges::ClientMaster> masters = charges::LoadClientMasters(db, r.exchange, codes);
     {
-        QStringList unknown;
-        for (const QString &c : codes)
-            if (!masters.contains(c))
-                unknown << c;
-        if (!unknown.isEmpty())
+        // A short client missing from the client master gets no penalty (its
+        // ledger line would have no account); the others are charged and the
+        // run names it. When no short client is in the master nothing is posted.
+        QList<ShortClient> known;
+        for (const ShortClient &c : clients) {
+            if (masters.contains(c.code))
+                known << c;
+            else if (!p.skipped.contains(c.code))
+                p.skipped << c.code;
+        }
+        if (known.isEmpty())
             throw Refusal(QStringLiteral("These short clients are not in the client master, so no penalty can be "
                                          "posted to them: %1")
-                              .arg(unknown.join(QStringLiteral(", "))),
+                              .arg(p.skipped.join(QStringLiteral(", "))),
                           QStringLiteral("Text1"));
+        clients = known;
     }
 
     const bool withGst = r.combine && r.includeGst;
@@ -355,6 +364,9 @@ ProvisionalResult applyProvisionalPenalty(Database &db, const ProvisionalPlan &p
     const ProvisionalRequest &r = p.request;
     ProvisionalResult result;
     db::Transaction tx(db);
+    // Another operator's posting of the day ends first; its lines go as an
+    // earlier run's do.
+    LockDay(db, DayRun::Penalty, r.exchange, r.tradeDate, r.user);
     result.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE SCRIPCD = 'CURPNL' AND VALUE_DATE = ? AND EXCHANGE = ?"),
                              {r.tradeDate, r.exchange});
     if (!r.deleteOnly && !p.lines.isEmpty()) {
@@ -384,6 +396,8 @@ QString provisionalResultText(const ProvisionalPlan &p, const ProvisionalResult 
                    date, DateText::format(p.request.postingDate), removed);
     if (!p.gst.isZero())
         text += QStringLiteral("\nGST on the penalties: %1.").arg(p.gst.toFixed(2));
+    if (!p.skipped.isEmpty())
+        text += QStringLiteral("\nNot charged, not in the client master: %1.").arg(p.skipped.join(QStringLiteral(", ")));
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "penalties/ProvisionalChecks.h"
 
+#include "common/DayLock.h"
 #include "core/Counted.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
@@ -38,6 +39,8 @@ ProvisionalReversalResult reverseProvisionalPenalties(db::Database &db, const Pr
     const QDateTime now = db::Clock::now(db);
     const QString control = controlAccountOf(db, r.exchange);
     db::Transaction tx(db); // a savepoint inside the caller's transaction
+    // Held already when the penalty file's posting reverses the day.
+    LockDay(db, DayRun::Penalty, r.exchange, r.tradeDate, r.user);
     result.removed = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE SCRIPCD = 'CURPNL' AND NARR LIKE 'Rev-%' "
                                             "AND VALUE_DATE = ? AND EXCHANGE = ?"),
                              {r.tradeDate, r.exchange});

@@ -98,6 +98,14 @@ db::Catalogue commonCatalogue()
     c.add(billnofile());
     c.add(gstbillnofile());
     c.add(vouSeries());
+    // One row per run of a kind, exchange and day that posts or cancels for
+    // the day: a run takes its row first, inside its transaction, so two runs
+    // of one day never overlap; the row keeps who ran it last, when, and
+    // how many runs took it.
+    c.add(table("DAYLOCK",
+                {Column::text(QStringLiteral("RUN"), 12, true), Column::text(QStringLiteral("EXCHANGE"), 10, true),
+                 Column::date(QStringLiteral("TDATE"), true), stamp("LASTRUN"), text("LASTUSER", 20), whole("RUNS")},
+                {QStringLiteral("RUN"), QStringLiteral("EXCHANGE"), QStringLiteral("TDATE")}));
     c.add(table("OPBALUSERFILE", {text("USERID", 20), text("GROUPCODE", 20), text("GROUPDES", 100)}));
     c.add(table("REPORTMSG", {text("REPORTTYPE", 50), text("REPORTFOOTER", 1000)}));
     c.add(table("BRANCHMST", {Column::text(QStringLiteral("CODE"), 10, true), text("STCODE", 10)}, {QStringLiteral("CODE")}));

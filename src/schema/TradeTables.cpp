@@ -215,12 +215,6 @@ db::Catalogue tradeCatalogue()
     // one statement writes it to them (emptied again within the import).
     c.add(importPricingTable());
 
-    // One row per exchange and day imported: a run of that day takes its row
-    // first, so two imports of one day never overlap.
-    c.add(table("IMPORTDAY", {Column::text(QStringLiteral("EXCHANGE"), 10, true), Column::date(QStringLiteral("TDATE"), true),
-                              Column::timestamp(QStringLiteral("LASTRUN")), txt("LASTUSER", 20)},
-                {QStringLiteral("EXCHANGE"), QStringLiteral("TDATE")}));
-
     // Trades of a client code under a trading member that the BSE imports drop.
     c.add(table("TRADEIGNORE", {txt("TMID", 10), txt("CODE", 20), txt("EXCHANGE", 10)}));
 
@@ -262,7 +256,7 @@ db::Catalogue tradeCatalogue()
     c.add(staging("TRCU_TR01", tr01));
 
     // Neighbours' tables as the import reads them; their owners declare the rest.
-    c.add(table("CP_TMMST", {txt("CP_CODE", 20), txt("UCC", 20), txt("TMID", 10), txt("EXCHANGE", 10), txt("CLIENTCD", 10)}));
+    c.add(table("CP_TMMST", {txt("CP_CODE", 20), txt("UCC", 20), txt("TMID", 5), txt("EXCHANGE", 10), txt("CLIENTCD", 10)}));
     // The kind of a combined mapping, as the TM master writes it.
     c.extend(QStringLiteral("CP_TMMST"), QStringLiteral("1.5"), {txt("RECORDFLAG", 10)});
     // Who saved or deleted which client-code mapping, and when.

@@ -3,10 +3,10 @@
 #include "charges/BrokerageRecal.h"
 #include "charges/PerTradeBrokerage.h"
 #include "common/DataLocks.h"
+#include "common/DayLock.h"
 #include "common/Lookups.h"
 #include "core/Counted.h"
 #include "core/Settings.h"
-#include "db/Clock.h"
 #include "db/Dialect.h"
 #include "schema/TradeTables.h"
 #include "tradeimport/Dispatch.h"
@@ -90,6 +90,10 @@ void ImportRun::check(const ImportRequest &r)
         throw Refusal(QStringLiteral("Exchange Code is Missing!"), QStringLiteral("Text3"));
     if (!ClientExists(m_db, r.brokerCode))
         throw Refusal(QStringLiteral("Invalid Exchange/Broker Code!"), QStringLiteral("Text3"));
+    // The manual file's reader names its own message for an empty date.
+    if (!r.tradeDate.isValid() && r.fileType == FileType::FynMnul)
+        throw Refusal(QStringLiteral("Path Do Not Left Blank"), QStringLiteral("Text1"), QStringLiteral("Message"),
+                      Messages::Icon::Information);
     if (!r.tradeDate.isValid())
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text1"));
     if (IsTradeLocked(m_db, r.tradeDate, r.loginUser.toUpper(), r.exchange))
@@ -293,12 +297,8 @@ ImportOutcome ImportRun::pass(const ImportRequest &r, const QString &reader, boo
         LegStage stage(m_db, r);
         PricingStage pricing(m_db, r.calculateBrokerage);
         db::Transaction tx(m_db);
-        // The day's row: a second import of the same exchange and day waits here.
-        m_db.exec(m_db.dialect().upsert(m_db.table(QStringLiteral("IMPORTDAY")),
-                                        {QStringLiteral("EXCHANGE"), QStringLiteral("TDATE"), QStringLiteral("LASTRUN"),
-                                         QStringLiteral("LASTUSER")},
-                                        {QStringLiteral("EXCHANGE"), QStringLiteral("TDATE")}),
-                  {r.exchange, r.tradeDate, db::Clock::now(m_db), r.loginUser});
+        // The day's lock: a second import of the same exchange and day waits here.
+        LockDay(m_db, DayRun::TradeImport, r.exchange, r.tradeDate, r.loginUser);
         stage.begin(r);
         (*findReader(reader))(ctx);
         out.kind = ImportOutcome::Kind::Imported;

@@ -29,7 +29,7 @@ void parseClearingSettings(CompanySettings &s, const QString &proAlias, const QS
 // which commits only an import that reached its end.
 //
 // Runs of one exchange and day never overlap: each pass first takes the
-// day's row of IMPORTDAY.
+// day's lock (LockDay).
 // The question before the import is kept: "Commit 240 trades of 16-06-2025?"
 // (OK and Cancel), with the trades already imported that the file repeats.
 QString commitQuestion(const ImportOutcome &firstPass, const QDate &tradeDate);

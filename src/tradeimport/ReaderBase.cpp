@@ -229,6 +229,7 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
     bool first = true;
     bool any = false;
     QByteArrayView line;
+    QByteArray blanked;
     for (;;) {
         try {
             if (!reader.next(line))
@@ -243,6 +244,11 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
         if (blank(line))
             continue;
         any = true;
+        if (walk.apostrophesAsBlanks && line.contains('\'')) {
+            blanked = line.toByteArray();
+            blanked.replace('\'', ' ');
+            line = blanked;
+        }
         try {
             fields.split(line, reader.lineNumber(), ',', walk.quotes);
             const Record rec(*walk.layout, fields);

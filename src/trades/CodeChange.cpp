@@ -24,7 +24,9 @@ QString codeChangeQuestion(const CodeChangePlan &p)
     return QStringLiteral("Replace the client code of %1 listed trades with %2?").arg(p.keys.size()).arg(p.newCode);
 }
 
-qint64 applyCodeChange(db::Database &db, const CodeChangePlan &p)
+namespace codechange_detail {
+
+qint64 changeOnce(db::Database &db, const CodeChangePlan &p)
 {
     const TradeScope &s = p.scope;
     QString set = QStringLiteral("CLIENTCODE = ?");
@@ -43,6 +45,9 @@ qint64 applyCodeChange(db::Database &db, const CodeChangePlan &p)
                                 .arg(tableOf(s.table), scopeCondition(s.table, QStringLiteral("T")), keyOf(s.table));
     qint64 changed = 0;
     db::Transaction t(db);
+    // The listed trades taken in the order of their keys first, as every save
+    // and code change takes them: two that share trades never wait in a ring.
+    db.lockRows(tableOf(s.table), keyOf(s.table), p.keys);
     forChunks(variants(p.keys), [&](const QVariantList &chunk) {
         changed += db.exec(sql + placeholders(int(chunk.size())), values + chunk);
         changed -= db.scalar(outside + placeholders(int(chunk.size())), scopeBinds(s) + chunk).toLongLong();
@@ -57,6 +62,13 @@ qint64 applyCodeChange(db::Database &db, const CodeChangePlan &p)
                       QStringLiteral("Text1"));
     t.commit();
     return changed;
+}
+
+} // namespace codechange_detail
+
+qint64 applyCodeChange(db::Database &db, const CodeChangePlan &p)
+{
+    return db::onceMoreAfterDeadlock(db, [&] { return codechange_detail::changeOnce(db, p); });
 }
 
 QString codeChangeDone(qint64 changed) { return QString::number(changed) + QStringLiteral(" Codes Updated!"); }

@@ -266,7 +266,9 @@ SavePlan planSave(db::Database &db, const SaveRequest &req)
     return plan;
 }
 
-SaveResult applySave(db::Database &db, const SavePlan &plan)
+namespace tradesave_detail {
+
+SaveResult saveOnce(db::Database &db, const SavePlan &plan)
 {
     SaveResult result;
     if (plan.isEmpty())
@@ -286,6 +288,9 @@ SaveResult applySave(db::Database &db, const SavePlan &plan)
         // The rows are taken first, so that another operator's save of them
         // waits for this one and then finds them changed; then each must read
         // as it was loaded, still in the scope, unposted and untransferred.
+        // They are taken in the order of their keys, as every save and code
+        // change takes them: two that share rows never wait in a ring.
+        db.lockRows(table, key, keyList);
         forChunks(keys, [&](const QVariantList &chunk) {
             db.exec(QStringLiteral("UPDATE %1 SET CLIENTCODE = CLIENTCODE WHERE %2 IN ").arg(table, key) + placeholders(int(chunk.size())),
                     chunk);
@@ -363,6 +368,13 @@ SaveResult applySave(db::Database &db, const SavePlan &plan)
     }
     t.commit();
     return result;
+}
+
+} // namespace tradesave_detail
+
+SaveResult applySave(db::Database &db, const SavePlan &plan)
+{
+    return db::onceMoreAfterDeadlock(db, [&] { return tradesave_detail::saveOnce(db, plan); });
 }
 
 } // namespace kovra::trades

@@ -1,9 +1,11 @@
 #include "OptionFixture.h"
+#include "SameDayRace.h"
 #include "TestMain.h"
 
 #include "billing/OptionMtm.h"
 
 #include <QTest>
+#include <QTextStream>
 
 using namespace kovra;
 using namespace kovra::billing;
@@ -78,6 +80,32 @@ QString refusalOf(db::Database &db, const OptionMtmRequest &r)
     return QString();
 }
 
+// An operator of the day's option MTM posting (a child process): posts the
+// date of its arguments once released; prints "posted" or what it was refused.
+static int optionMtmOperator(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    OptionMtmRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.positionDate = QDate::fromString(args.value(3), Qt::ISODate);
+    r.controlAccount = OptionMtmControlAccount(*db, r.exchange);
+    r.user = QStringLiteral("OP1");
+    QTextStream out(stdout);
+    if (!test::StartBarrier::wait(args.value(2)))
+        return 3;
+    try {
+        PostOptionMtm(*db, r);
+        out << "posted" << Qt::endl;
+    } catch (const Refusal &e) {
+        out << "refused " << e.text() << Qt::endl;
+    } catch (const std::exception &e) {
+        out << "error " << e.what() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+KOVRA_CHILD(optionMtmOperator, optionMtmOperator)
+
 class OptionMtmTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -93,6 +121,24 @@ private Q_SLOTS:
         // A contract without a closing price of the day is worth nothing.
         d.t->exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE OPTIONTYPE = 'PE'"));
         QCOMPARE(OptionMtmValues(d.db(), QStringLiteral("NSE"), d.day, OptionMtmPrices::ClosingFile).size(), 1);
+    }
+
+    // Operators who post the same date at once: one posts, the others wait
+    // for it and are refused as a posted date is (each used to post it).
+    void operatorsAtOncePostTheDateOnce()
+    {
+        MtmDay d;
+        PostOptionMtm(d.db(), d.request(d.day));
+        const QStringList one = d.lines();
+        for (const int operators : test::raceSizes()) {
+            PostOptionMtm(d.db(), d.request(d.day, true));
+            const test::RaceOutcome race = test::raceOperators(d.t, QStringLiteral("optionMtmOperator"), {d.day.toString(Qt::ISODate)}, operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.posted() == 1, qPrintable(race.lines.join(QLatin1Char('\n'))));
+            QVERIFY2(race.unexpectedRefusals({QStringLiteral("Option MTM already Posted in this Date!")}).isEmpty(),
+                     qPrintable(race.lines.join(QLatin1Char('\n'))));
+            QCOMPARE(d.lines(), one);
+        }
     }
 
     void postingsOfTwoDatesAndARepostNetToOnePosting()

@@ -1,4 +1,5 @@
 #include "BillingFixture.h"
+#include "SameDayRace.h"
 #include "TestMain.h"
 
 #include "billing/PledgeCharges.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <QTextStream>
 
 using namespace kovra;
 using namespace kovra::billing;
@@ -63,6 +65,14 @@ struct ChargeDay : test::SmallDay {
         p.machine = QStringLiteral("10.0.0.7");
         return p;
     }
+    // The day's charges as shown, and posted once.
+    qint64 postOnce()
+    {
+        rates("C003", "FIXPMONTH = 12.50");
+        const qint64 run = ShowCharges(db(), request()).runId;
+        PostCharges(db(), posting(run));
+        return run;
+    }
     QStringList ledger()
     {
         QStringList out;
@@ -88,7 +98,36 @@ QString refusalOf(const std::function<void()> &f)
     return QString();
 }
 
+// An operator of the day's transaction charge posting (a child process):
+// posts the shown run of its arguments once released; prints "posted" or
+// what it was refused.
+int txnChargeOperator(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    ChargePosting p;
+    p.exchange = QStringLiteral("NSE");
+    p.controlAccount = QStringLiteral("CLGCHG");
+    p.from = p.to = p.postingDate = QDate(2025, 6, 16);
+    p.runId = args.value(3).toLongLong();
+    p.user = QStringLiteral("op") + args.last();
+    QTextStream out(stdout);
+    if (!test::StartBarrier::wait(args.value(2)))
+        return 3;
+    try {
+        PostCharges(*db, p);
+        out << "posted" << Qt::endl;
+    } catch (const Refusal &e) {
+        out << "refused " << e.text() << Qt::endl;
+    } catch (const std::exception &e) {
+        out << "error " << e.what() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace pledgechargestest
+
+KOVRA_CHILD(txnChargeOperator, pledgechargestest::txnChargeOperator)
 
 using namespace pledgechargestest;
 
@@ -181,6 +220,22 @@ private Q_SLOTS:
                                                   market.isEmpty() ? std::nullopt : std::optional<Decimal>(Decimal::fromString(market)), p);
         auto text = [](const std::optional<Decimal> &d) { return d ? d->toString() : QStringLiteral("-"); };
         QCOMPARE(QStringList({text(v.value), text(v.charge), text(v.chargeNew)}).join(QLatin1Char(' ')), expected);
+    }
+
+    // Operators who post the day's transaction charges at once leave the
+    // day as one posting does: each waits for the other's and replaces its
+    // bills (they used to post the bills twice over).
+    void operatorsAtOnceLeaveTheChargesAsOnePostingDoes()
+    {
+        ChargeDay d;
+        const qint64 run = d.postOnce();
+        const QStringList one = test::postedDay(d.db()) << d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CLEARING_DATEWISE}")).toString();
+        for (const int operators : test::raceSizes()) {
+            const test::RaceOutcome race = test::raceOperators(d.t, QStringLiteral("txnChargeOperator"), {QString::number(run)}, operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.posted() >= 1 && race.unexpectedRefusals().isEmpty(), qPrintable(race.lines.join(QLatin1Char('\n'))));
+            QCOMPARE(test::postedDay(d.db()) << d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CLEARING_DATEWISE}")).toString(), one);
+        }
     }
 
     void transactionChargesShowAndPost()

@@ -335,6 +335,20 @@ private Q_SLOTS:
     void missingPostingForm()
     {
         Company c;
+        // Opened from the posting window's menu, both lists already hold 25
+        // empty rows below their headings.
+        {
+            posting form(c.session);
+            int rows1 = 0, rows2 = 0;
+            ui::ScopedModalRunner runner([&](QDialog &d) -> int {
+                rows1 = d.findChild<ui::Grid *>(QStringLiteral("Grid1"))->rows();
+                rows2 = d.findChild<ui::Grid *>(QStringLiteral("Grid2"))->rows();
+                return 0;
+            });
+            form.findChild<QAction *>(QStringLiteral("m_misspos"))->trigger();
+            QCOMPARE(rows1, 26);
+            QCOMPARE(rows2, 26);
+        }
         Postingcheck check(c.session.db(), QDate(2025, 4, 1), QDate(2026, 3, 31), QDate(2025, 6, 16));
         check.findChild<QPushButton *>(QStringLiteral("Command1"))->click();
         auto *grid = check.findChild<ui::Grid *>(QStringLiteral("Grid1"));

@@ -262,14 +262,14 @@ void importStamp(db::Database &db)
     // The file carries the clients' stamp alone: only the bills of the
     // clearing member and of the firm's own account stand apart.
     QStringList differ;
-    for (const charges::StampMatchRow &row : charges::matchStamp(db, r.tradeDate, r.exchange, r.fileType))
+    for (const charges::StampMatchRow &row : charges::matchStamp(db, r.tradeDate, r.exchange))
         differ << QStringLiteral("%1 %2/%3").arg(row.code, row.fileStamp.toFixed(2), row.billStamp.toFixed(2));
     if (differ != QStringList{QStringLiteral("CLG01 0.00/130.00"), QStringLiteral("PRO01 0.00/-5.00")})
         fail(QStringLiteral("stamp matching"), differ.join(QStringLiteral(", ")));
 }
 
 // The file's client stamp posted to the exchange's stamp control account.
-void postStamp(db::Database &db)
+void postDayStamp(db::Database &db)
 {
     charges::ClientStampRequest r;
     r.tradeDate = Scenario::tradeDate();
@@ -329,6 +329,16 @@ void postPenaltyFile(db::Database &db)
 }
 
 } // namespace
+
+void postMargins(db::Database &db)
+{
+    margin::MarginPostingRequest post;
+    post.basics = {QStringLiteral("NSE"), Scenario::tradeDate(), Scenario::previousDay(), Scenario::tradeDate(),
+                   QStringLiteral("EMARG"), QStringLiteral("OP1")};
+    margin::applyMarginPosting(db, margin::planMarginPosting(db, post));
+}
+
+void postStamp(db::Database &db) { postDayStamp(db); }
 
 QString notesFolder(const QString &folder, const QString &exchange)
 {
@@ -501,17 +511,14 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             const margin::ImportOutcome in = margin::importMarginFile(db, margin::MarginReader::NseMg13, r);
             if (in.kind != margin::ImportOutcome::Kind::Imported || in.count != scenario.nseMargins().size())
                 fail(QStringLiteral("margins"), in.text);
-            margin::MarginPostingRequest post;
-            post.basics = {QStringLiteral("NSE"), Scenario::tradeDate(), Scenario::previousDay(), Scenario::tradeDate(),
-                           QStringLiteral("EMARG"), QStringLiteral("OP1")};
-            margin::applyMarginPosting(db, margin::planMarginPosting(db, post));
+            postMargins(db);
         }
         if (runs(Step::Vouchers))
             keyVouchers(db);
         if (runs(Step::Stamp)) {
             importStamp(db);
             committed();
-            postStamp(db);
+            postDayStamp(db);
             committed();
         }
         if (runs(Step::Penalty)) {

@@ -36,6 +36,11 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
 // billed. `afterEachRun` as runDay's, after each bill run that committed.
 void runBillsByRange(db::Database &db, const std::function<void()> &afterEachRun = {});
 
+// NSE's margins of the day (imported already) posted, as the margin step posts them.
+void postMargins(db::Database &db);
+// NSE's stamp file of the day (imported already) posted, as the stamp step posts it.
+void postStamp(db::Database &db);
+
 // One exchange's trade file of the day through the trade import, without brokerage.
 void importTrades(db::Database &db, const QString &exchange, const QString &path);
 

@@ -27,7 +27,7 @@ using namespace kovra::e2e;
 
 namespace loadtest {
 
-// How much the eight operators do: a short day in the normal run, a longer
+// How much the operators do: a short day in the normal run, a longer
 // and larger one with KOVRA_LONG_TESTS=1.
 struct LoadSize {
     ScenarioSize day;
@@ -234,15 +234,16 @@ KOVRA_CHILD(loadOperator, loadtest::operate)
 
 namespace loadtest {
 
-// Eight operators on one company at once: the other exchange's trade import,
+// Nine operators on one company at once: the other exchange's trade import,
 // client saves, two operators entering and releasing vouchers, two numbering
-// contract notes, the margin posting and a ledger reader. Nobody is shown a
-// lock error, no number is given twice, no update is lost and every voucher
-// balances.
+// contract notes, two importing and posting the same day's margins and a
+// ledger reader. Nobody is shown a lock error, no number is given twice, no
+// update is lost, every voucher balances and the margins stand as one
+// posting leaves them.
 class LoadTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void eightOperatorsAtOnceLoseNothing()
+    void nineOperatorsAtOnceLoseNothing()
     {
         const LoadSize size = loadSize();
         const Scenario scenario(size.day);
@@ -273,7 +274,8 @@ private Q_SLOTS:
         const QList<QPair<QString, int>> roles = {{QStringLiteral("import"), 0},   {QStringLiteral("clients"), 0},
                                                   {QStringLiteral("vouchers"), 0}, {QStringLiteral("vouchers"), 1},
                                                   {QStringLiteral("numbering"), 0}, {QStringLiteral("numbering"), 1},
-                                                  {QStringLiteral("margins"), 0},  {QStringLiteral("ledger"), 0}};
+                                                  {QStringLiteral("margins"), 0},  {QStringLiteral("margins"), 1},
+                                                  {QStringLiteral("ledger"), 0}};
         const test::StartBarrier barrier(t.folder());
         QList<QProcess *> children;
         for (const auto &[role, index] : roles) {
@@ -373,7 +375,7 @@ private Q_SLOTS:
             QVERIFY2(q.decimal(0).isZero(), qPrintable(q.decimal(0).toString()));
         }
 
-        qInfo("%s: %d clients, %d trades per exchange; eight operators in %lld ms",
+        qInfo("%s: %d clients, %d trades per exchange; nine operators in %lld ms",
               test::TestDb::onPostgres() ? "PostgreSQL" : "SQLite", size.day.clients, size.day.tradesPerExchange, wallMs);
         for (const QString &f : figures)
             qInfo("  %s", qPrintable(f));

@@ -1,4 +1,5 @@
 #include "MarginTestSupport.h"
+#include "SameDayRace.h"
 #include "TestMain.h"
 
 #include "margin/DepositMargin.h"
@@ -7,6 +8,7 @@
 #include "core/Refusal.h"
 
 #include <QTest>
+#include <QTextStream>
 
 using namespace kovra;
 using namespace kovra::margin;
@@ -78,6 +80,29 @@ void ledger(test::MarginCompany &c, const QString &party, const QVariant &debit,
 
 using test::capitalDatabase;
 using test::LinkedDb;
+
+// An operator of the day's deposit update from the financial balance (a
+// child process): runs it once released; prints "posted" or what it was
+// refused.
+int depositOperator(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    DepositOptions o = nothing();
+    o.finBalance = true;
+    QTextStream out(stdout);
+    if (!test::StartBarrier::wait(args.value(2)))
+        return 3;
+    try {
+        updateDepositMargin(*db, runOf(o));
+        out << "posted" << Qt::endl;
+    } catch (const Refusal &e) {
+        out << "refused " << e.text() << Qt::endl;
+    } catch (const std::exception &e) {
+        out << "error " << e.what() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
 
 class MarginDeskTest : public QObject {
     Q_OBJECT
@@ -326,6 +351,31 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("{USER_ACTIVITY_LOG} WHERE LOG_TOPIC = 'DEPOSIT_MARGIN_UPDATE'")), 1);
     }
 
+    // Operators who update the day's deposits at once leave them as one
+    // update does.
+    void operatorsAtOnceLeaveTheDepositsAsOneUpdateDoes()
+    {
+        test::MarginCompany c;
+        for (const char *client : {"C001", "C002"}) {
+            ledger(c, QLatin1String(client), QVariant(), 1300);
+            ledger(c, QLatin1String(client), 300, QVariant(), QStringLiteral("CDSMarg"));
+            addMargin(c, QLatin1String(client), 5000, 9);
+            addMargin(c, QLatin1String(client), 1000, 9, QStringLiteral("RS13"));
+        }
+        DepositOptions o = nothing();
+        o.finBalance = true;
+        updateDepositMargin(c.db(), runOf(o));
+        const QString margins = QStringLiteral("SELECT CLIENTCD, FILETYPE, DEPOSITMARGIN, CASHCR, MARGINCR FROM {CUMARGIN} "
+                                               "ORDER BY CLIENTCD, FILETYPE");
+        const QStringList one = c.rows(margins) + test::postedDay(c.db());
+        for (const int operators : test::raceSizes()) {
+            const test::RaceOutcome race = test::raceOperators(c.t, QStringLiteral("depositOperator"), {}, operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.posted() >= 1 && race.unexpectedRefusals().isEmpty(), qPrintable(race.lines.join(QLatin1Char('\n'))));
+            QCOMPARE(c.rows(margins) + test::postedDay(c.db()), one);
+        }
+    }
+
     // The cap, against what the deposit column holds: a deposit above its
     // row's margin is brought down and counted, one equal to it or below is
     // not, a row without a margin keeps it. Less than half a cent above is
@@ -430,8 +480,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("rows"); // client|B|U|BANKRECP|DEPOSITMARGIN
         QTest::newRow("bank receipts") << true << false << false
                                        << QStringList{"C001|78|0|78|0", "C002|11|0|11|0"};
+        // The bank receipts switched off write 0 over the 5 the rows held (it stayed).
         QTest::newRow("uncleared cheques") << false << true << false
-                                           << QStringList{"C001|0|35.5|5|35.5", "C002|0|3|5|3"};
+                                           << QStringList{"C001|0|35.5|0|35.5", "C002|0|3|0|3"};
         QTest::newRow("both") << true << true << false << QStringList{"C001|78|35.5|78|35.5", "C002|11|3|11|3"};
         QTest::newRow("both, all exchanges") << true << true << true
                                              << QStringList{"C001|87|42.5|87|42.5", "C002|11|3|11|3"};
@@ -592,13 +643,15 @@ private Q_SLOTS:
         QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN FROM {CUMARGIN}")), QStringList{value});
     }
 
-    // A column whose component is off keeps what it held (it was set to 0);
-    // an unconfigured link skips its component and says so.
-    void switchedOffColumnsKeepTheirValue()
+    // A column whose component is off is written 0 (it kept what it held);
+    // an unconfigured link skips its component, says so, and writes 0 too.
+    void switchedOffColumnsAreZero()
     {
         test::MarginCompany c;
         const qint64 id = addMargin(c, QStringLiteral("C001"), 5000, 0);
-        c.t->exec(QStringLiteral("UPDATE {CUMARGIN} SET FDRVAL = 77, COMBAL = 66, SECURITYCR = 55 WHERE MARGIN_ID = ?"), {id});
+        c.t->exec(QStringLiteral("UPDATE {CUMARGIN} SET FDRVAL = 55, DPPOA = 66, BANKRECP = 77, COMBAL = 66, SECURITYCR = 55 "
+                                 "WHERE MARGIN_ID = ?"),
+                  {id});
         ledger(c, QStringLiteral("C001"), QVariant(), 100);
         DepositOptions o = nothing();
         o.finBalance = true;
@@ -607,8 +660,10 @@ private Q_SLOTS:
         QCOMPARE(r.skipped.size(), 1);
         QVERIFY(r.skipped.first().startsWith(QStringLiteral("Fin Bal of Commodity")));
         QVERIFY(r.message().contains(QStringLiteral("Fin Bal of Commodity")));
-        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, FDRVAL, COMBAL, SECURITYCR FROM {CUMARGIN}")),
-                 QStringList{QStringLiteral("100|77|66|55")});
+        // Those never written before (DEMVAL, MCXNSEBAL, BSEBAL) were left empty.
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, FDRVAL, DPPOA, BANKRECP, COMBAL, SECURITYCR, DEMVAL, MCXNSEBAL, BSEBAL, "
+                                       "MARGINCR FROM {CUMARGIN}")),
+                 QStringList{QStringLiteral("100|0|0|0|0|0|0|0|0|0")});
     }
 
     // "Include MTM T1" ends the update with the T+1 funds pass in the same
@@ -820,6 +875,7 @@ private Q_SLOTS:
 
 } // namespace margindesktest
 
+KOVRA_CHILD(depositOperator, margindesktest::depositOperator)
 using margindesktest::MarginDeskTest;
 KOVRA_TEST(MarginDeskTest)
 #include "MarginDeskTest.moc"

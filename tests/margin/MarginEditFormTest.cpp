@@ -336,11 +336,13 @@ private Q_SLOTS:
             auto *picker = qobject_cast<ui::PickerDialog *>(&d);
             if (!picker)
                 qFatal("not a picker: %s", qPrintable(d.objectName()));
+            // The client list of the user's branches, searched on the code.
+            d.findChild<QComboBox *>(QStringLiteral("Combo2"))->setCurrentText(QStringLiteral("Code"));
             QTest::keyClicks(ctl<QLineEdit>(d, "Text1"), "C00");
             listed = {d.objectName()};
-            auto *grid = ctl<ui::Grid>(d, "Grid1");
+            auto *grid = ctl<ui::Grid>(d, "DataGrid1");
             for (int row = 0; row < grid->model()->rowCount(); ++row)
-                listed << grid->model()->index(row, 1).data().toString(); // after the selector column
+                listed << grid->model()->index(row, 2).data().toString(); // after the selector column and the name
             if (choose)
                 picker->choose(1, false);
             return d.result();

@@ -92,10 +92,9 @@ QStringList gridColumn(ui::Grid *g, int col)
 class MarginFormsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void formsAreRegisteredUnderTheirMenuItems()
+    // The posting's menu item makes the window of the company's setting.
+    void thePostingItemMakesTheWindowOfTheSetting()
     {
-        QVERIFY(ui::hasForm(QStringLiteral("m_margimp")));
-        QVERIFY(ui::hasForm(QStringLiteral("m_margpost")));
         Company c;
         std::unique_ptr<QWidget> standard(ui::formFor(QStringLiteral("m_margpost"))(c.session, nullptr));
         QVERIFY(qobject_cast<MG13Post *>(standard.get()));

@@ -385,6 +385,7 @@ private Q_SLOTS:
         // MG02 deletes its own lines only; MG13 of BSE deletes them with its own.
         importMarginFile(c.db(), MarginReader::BseMg13, request("BSE", marginFixture("BFX_MGTM_B1_15122026.CSV")));
         importMarginFile(c.db(), MarginReader::BseMg02, request("BSE", marginFixture("bse_mg02.csv")));
+        QCOMPARE(c.count(QStringLiteral("{CUMARGIN} WHERE EXCHANGE = 'BSE'")), 4);
         ImportRequest delP = request("BSE", QString());
         delP.deleteOnly = true;
         importMarginFile(c.db(), MarginReader::BseMg02, delP);

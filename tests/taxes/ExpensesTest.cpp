@@ -1,13 +1,36 @@
 #include "ChargesFixture.h"
+#include "SameDayRace.h"
 #include "TestMain.h"
 
 #include "charges/Expenses.h"
 #include "core/Refusal.h"
 
 #include <QTest>
+#include <QTextStream>
 
 using namespace kovra;
 using namespace kovra::charges;
+
+// An operator of May's expense posting of NSE (a child process): posts it
+// once released; prints "posted" or what it was refused.
+static int expenseOperator(const QStringList &args)
+{
+    auto db = test::TestDb::openFromArgs(args);
+    QTextStream out(stdout);
+    if (!test::StartBarrier::wait(args.value(2)))
+        return 3;
+    try {
+        postExpenses(*db, QStringLiteral("NSE"), QDate(2025, 5, 15), QStringLiteral("op") + args.last());
+        out << "posted" << Qt::endl;
+    } catch (const Refusal &e) {
+        out << "refused " << e.text() << Qt::endl;
+    } catch (const std::exception &e) {
+        out << "error " << e.what() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+KOVRA_CHILD(expenseOperator, expenseOperator)
 
 // Expense heads, and their posting from the schedule into the ledger.
 class ExpensesTest : public QObject {
@@ -85,6 +108,10 @@ private Q_SLOTS:
         saveExpenseHead(c.db(), h);
         QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {EXPMST}")).toInt(), 1);
         QCOMPARE(Decimal::fromVariant(c.db().scalar(QStringLiteral("SELECT EXPAMT FROM {EXPMST}"))), test::D("30"));
+        // Two places, as the column keeps them (SQLite kept 150.456).
+        h.amount = QStringLiteral("150.456");
+        saveExpenseHead(c.db(), h);
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {EXPMST} WHERE EXPAMT = 150.46")).toInt(), 1);
 
         ExpenseHead missing = h;
         missing.narration.clear();
@@ -147,24 +174,46 @@ private Q_SLOTS:
         QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT CONTROLNO) FROM {PARTYTRN}")).toInt(), 3);
     }
 
-    // A month is posted once; "Delete Only" on any day of it removes exactly
-    // that month's postings of the exchange, and the month can be posted again.
+    // A month is posted once; "Delete Only" removes the exchange's postings
+    // of its date, no other day's (it removed the whole month's), and the
+    // month can be posted again.
     void aMonthIsPostedOnce()
     {
         ExpenseCompany c;
         postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 15), QStringLiteral("op"));
-        c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN} (EXCHANGE, TRN_TYPE, BILLNO, VALUE_DATE, PARTY_CD, DEBIT) "
-                                 "VALUES ('NSE', 'G', 'EXP-01-15062025', ?, 'C1', 1)"),
-                  {QDate(2025, 6, 15)});
+        for (const QDate &d : {QDate(2025, 6, 15), QDate(2025, 5, 16)})
+            c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN} (EXCHANGE, TRN_TYPE, BILLNO, VALUE_DATE, PARTY_CD, DEBIT) "
+                                     "VALUES ('NSE', 'G', 'EXP-01-X', ?, 'C1', 1)"),
+                      {d});
         QCOMPARE(refusalOf([&] { postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 20), QStringLiteral("op")); }),
                  QStringLiteral("Expense Charge Already Posted in this Month: 15-05-2025"));
-        QCOMPARE(c.lines(), 12);
+        QCOMPARE(c.lines(), 13);
         QCOMPARE(deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 20)).message,
-                 QStringLiteral("Expense postings of NSE in 05-2025 deleted: 11 ledger lines."));
-        QCOMPARE(c.lines(), 1);
-        QCOMPARE(deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 20)).message,
-                 QStringLiteral("No expense posting of NSE in 05-2025: nothing deleted."));
+                 QStringLiteral("No expense posting of NSE on 20-05-2025: nothing deleted."));
+        QCOMPARE(c.lines(), 13);
+        QCOMPARE(deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 15)).message,
+                 QStringLiteral("Expense postings of NSE on 15-05-2025 deleted: 11 ledger lines."));
+        QCOMPARE(c.lines(), 2);
+        QCOMPARE(deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 16)).lines, 1);
         QCOMPARE(postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 20), QStringLiteral("op")).lines, 11);
+    }
+
+    // Operators who post the same month at once: one posts it, the others
+    // wait and are refused as a posted month is (each used to post it).
+    void operatorsAtOncePostTheMonthOnce()
+    {
+        ExpenseCompany c;
+        postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 15), QStringLiteral("op"));
+        const QStringList one = test::postedDay(c.db());
+        for (const int operators : test::raceSizes()) {
+            deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 15));
+            const test::RaceOutcome race = test::raceOperators(c.t, QStringLiteral("expenseOperator"), {}, operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(race.failures.join(QLatin1Char('\n'))));
+            QVERIFY2(race.posted() == 1, qPrintable(race.lines.join(QLatin1Char('\n'))));
+            QVERIFY2(race.unexpectedRefusals({QStringLiteral("Expense Charge Already Posted in this Month: 15-05-2025")}).isEmpty(),
+                     qPrintable(race.lines.join(QLatin1Char('\n'))));
+            QCOMPARE(test::postedDay(c.db()), one);
+        }
     }
 
     void refusedRunsWriteNothing_data()

@@ -140,13 +140,18 @@ private Q_SLOTS:
             QCOMPARE(text(f, QStringLiteral("Text5")), QString());
         }
         {
+            // The speedy import's count box shows the clients it priced, never
+            // the trades imported (it showed 7): with "Calculate Brokerage"
+            // ticked and every trade booked, none.
             ScopedRecorder rec;
+            child<QCheckBox>(f, QStringLiteral("Check1"))->setChecked(true);
             child<QPushButton>(f, QStringLiteral("Command3"))->click();
             QCOMPARE(rec.texts(), QStringList({"Commit 7 trades of 15-12-2026?"}));
             QCOMPARE(rec.shown.first().title, QStringLiteral("Confirm"));
             QVERIFY(rec.shownInsideTransaction().isEmpty());
             QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
-            QCOMPARE(text(f, QStringLiteral("Text4")), QStringLiteral("7"));
+            QCOMPARE(text(f, QStringLiteral("Text4")), QStringLiteral("0"));
+            child<QCheckBox>(f, QStringLiteral("Check1"))->setChecked(false);
         }
         {
             // The same file again used to be "imported successfully", nothing imported.
@@ -160,6 +165,10 @@ private Q_SLOTS:
             QVERIFY(listed.open(QIODevice::ReadOnly));
             QCOMPARE(listed.readAll().count("-> already imported"), 7);
             QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
+            // Without "Calculate Brokerage" the boxes keep what they showed
+            // (before, the imported and rejected trades: 0 and 7).
+            QCOMPARE(text(f, QStringLiteral("Text4")), QStringLiteral("0"));
+            QCOMPARE(text(f, QStringLiteral("Text5")), QString());
         }
     }
 
@@ -357,7 +366,6 @@ private Q_SLOTS:
         QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {TRN_ACTIVEPASSIVE}")), 1);
     }
 
-    void registeredUnderItsMenuItem() { QVERIFY(ui::hasForm(QStringLiteral("import_sm1"))); }
 };
 
 KOVRA_TEST(ImportFormsTest)

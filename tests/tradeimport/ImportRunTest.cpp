@@ -134,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(out.message, message);
         QCOMPARE(out.field, field);
         QVERIFY(c.db().statementCount() - before < 10);
-        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTDAY}")), 0);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {DAYLOCK}")), 0);
     }
 
     void dispatchTable_data()
@@ -227,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(out.kind, ImportOutcome::Kind::Cancelled);
         QCOMPARE(out.message, QStringLiteral("Trade Import is Cancelled!"));
         QCOMPARE(tables(c.db()), before);
-        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTDAY}")), 0);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {DAYLOCK}")), 0);
     }
 
     // A failure at any statement of the run leaves every table as it was.

@@ -1,3 +1,4 @@
+#include "SameDayRace.h"
 #include "TestMain.h"
 #include "TradesFixture.h"
 
@@ -6,6 +7,7 @@
 #include "trades/TradeSql.h"
 
 #include <QProcess>
+#include <algorithm>
 #include <QTextStream>
 
 using namespace kovra;
@@ -103,6 +105,38 @@ static int editTrade(const QStringList &args)
     return 0;
 }
 KOVRA_CHILD(editTrade, editTrade)
+
+// A child process: gives every trade of the day, listed from its own place
+// in the list on (operator n of m from the n-th m-th part), the client code
+// C002 or C003 by its number; prints "posted" or the refusal.
+static int recodeDay(const QStringList &args)
+{
+    auto db = TestDb::openFromArgs(args);
+    const int index = args.last().toInt(), operators = args.value(args.size() - 2).toInt();
+    CodeChangeRequest r;
+    r.scope = r.loadedFrom.emplace(TradeScope{TradeTable::Trades, QStringLiteral("NSE"), TradesDay::kDate});
+    r.loginUser = QStringLiteral("ADMIN");
+    r.newCode = index % 2 ? QStringLiteral("C003") : QStringLiteral("C002");
+    db::Query q = db->query(QStringLiteral("SELECT TRN_SLNO FROM {CUTRNMAST} ORDER BY TRN_SLNO"));
+    while (q.next())
+        r.keys << q.integer(0);
+    std::rotate(r.keys.begin(), r.keys.begin() + r.keys.size() * index / operators, r.keys.end());
+    const CodeChangePlan plan = planCodeChange(*db, r);
+    QTextStream out(stdout);
+    if (!StartBarrier::wait(args.value(2)))
+        return 3;
+    try {
+        applyCodeChange(*db, plan);
+        out << "posted" << Qt::endl;
+    } catch (const Refusal &e) {
+        out << "refused " << e.text() << Qt::endl;
+    } catch (const std::exception &e) {
+        out << "error " << e.what() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+KOVRA_CHILD(recodeDay, recodeDay)
 
 class TradeSaveTest : public QObject {
     Q_OBJECT
@@ -449,6 +483,24 @@ private Q_SLOTS:
         QVERIFY2(outcomes[1 - saved].startsWith(QStringLiteral("Trade No 1001 was changed by another operator")),
                  qPrintable(outcomes[1 - saved]));
         QCOMPARE(row(d.db(), serial, QStringLiteral("TRADEPRICE")), saved == 0 ? QStringLiteral("90.5") : QStringLiteral("91.5"));
+    }
+
+    // Operators who change the code of the same trades at once, each listing
+    // them from another place, wait for each other: none is shown a deadlock
+    // (they used to wait in a ring), and every trade ends with one code.
+    void operatorsRecodingTheSameTradesNeverDeadlock()
+    {
+        TradesDay d;
+        TradesDay::Trade t;
+        for (int i = 0; i < 1500; ++i)
+            t.tradeNo = 1001 + i, d.trade(t);
+        for (const int operators : raceSizes()) {
+            const RaceOutcome race = raceOperators(d.testDb(), QStringLiteral("recodeDay"), {QString::number(operators)}, operators);
+            QVERIFY2(race.failures.isEmpty(), qPrintable(race.failures.join(QLatin1Char('\n'))));
+            QCOMPARE(race.posted(), operators);
+            QCOMPARE(d.count(QStringLiteral("SELECT COUNT(DISTINCT CLIENTCODE) FROM {CUTRNMAST}")), 1);
+            QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE CLIENTCODE IN ('C002', 'C003')")), 1500);
+        }
     }
 
     // "&Update" changes the listed trades of the scope and says how many;

@@ -10,6 +10,7 @@
 #include "masters/ClientPickers.h"
 #include "ui/FormRegistry.h"
 #include "ui/PickerDialog.h"
+#include "masters/forms/clienthelp.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -294,10 +295,8 @@ void posting::showOutcome(const DayOutcome &o)
 
 void posting::pickClient()
 {
-    const auto row = ui::pick(this, {QStringLiteral("ClientHelp"), QStringLiteral("Client Help"), QStringLiteral("Client Code"),
-                                     {QStringLiteral("Code"), QStringLiteral("Name")}, {1500, 5000},
-                                     [this](const QString &prefix) { return masters::ClientPickers::clients(m_session.db(), prefix); }});
-    m_kit->setText(QStringLiteral("Text1"), row ? row->value(0) : QString());
+    const auto picked = masters::pickClient(m_session, this);
+    m_kit->setText(QStringLiteral("Text1"), picked ? picked->code : QString());
 }
 
 void posting::Command4_Click()

@@ -197,7 +197,7 @@ void clos_imp::run(PriceFormat format)
         }
         QApplication::restoreOverrideCursor();
         m_kit.setText(QStringLiteral("Text3"), QString::number(plan.shownCount.value_or(written)));
-        const Notice n = importedNotice(format, written);
+        const Notice n = plan.stopped.isEmpty() ? importedNotice(format, written) : stoppedNotice(plan, written);
         if (!(n.quietable && QuietMode))
             Messages::current().show(n.text, n.title, n.icon);
         // The CN and CSV readers empty the count once they have said so.

@@ -19,6 +19,7 @@
 #include "ui/InputHelpers.h"
 #include "ui/ReportPrinting.h"
 #include "ui/ReportProgress.h"
+#include "masters/forms/clienthelp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -275,9 +276,9 @@ bool Conetpos_ActQty::clientLeft(const QString &box)
 
 void Conetpos_ActQty::clientHelp()
 {
-    if (const auto c = accounts::clienthelp::pick(m_session.db(), this)) {
-        m_kit.setText(QStringLiteral("Text4"), c->first);
-        m_kit.setText(QStringLiteral("Text6"), c->first);
+    if (const auto c = masters::pickClient(m_session, this)) {
+        m_kit.setText(QStringLiteral("Text4"), c->code);
+        m_kit.setText(QStringLiteral("Text6"), c->code);
     }
 }
 

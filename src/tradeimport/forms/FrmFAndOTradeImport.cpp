@@ -159,21 +159,28 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
                 connect(a, &QAction::triggered, this, [this, open] { m_kit.guarded(open); });
             }
         };
-        item(QStringLiteral("mnuUserId"), QStringLiteral("User ID Maintenenace"), {});
+        // The registered forms of other folders, opened modally when they are linked in.
+        auto linked = [this](const QString &form) -> std::function<void()> {
+            if (!ui::hasForm(form))
+                return {};
+            return [this, form] {
+                QWidget *w = ui::formFor(form)(m_session, this);
+                if (auto *d = qobject_cast<QDialog *>(w)) {
+                    ui::runModal(*d);
+                    delete d;
+                } else if (w) {
+                    w->setAttribute(Qt::WA_DeleteOnClose);
+                    w->setWindowFlag(Qt::Window);
+                    w->show();
+                }
+            };
+        };
+        item(QStringLiteral("m_userid"), QStringLiteral("User ID Maintenenace"), linked(QStringLiteral("dpm")));
         item(QStringLiteral("mnuDupCheck"), QStringLiteral("Duplicate Checking"), [this] { openDuplicateCheck(); });
         item(QStringLiteral("acimp"), QStringLiteral("Active Passive Imp File"), [this] { openActivePassive(); });
         item(QStringLiteral("m_trdignr"), QStringLiteral("Trade Ignore"), [this] { openTradeIgnore(); });
         // The closing screen belongs to the trade editing; it is found by name.
-        std::function<void()> closing;
-        if (ui::hasForm(QStringLiteral("mnuTmOpenClose")))
-            closing = [this] {
-                QWidget *w = ui::formFor(QStringLiteral("mnuTmOpenClose"))(m_session, this);
-                if (auto *d = qobject_cast<QDialog *>(w)) {
-                    ui::runModal(*d);
-                    delete d;
-                }
-            };
-        item(QStringLiteral("mnuTmOpenClose"), QStringLiteral("New TM Open Close"), closing);
+        item(QStringLiteral("mnuTmOpenClose"), QStringLiteral("New TM Open Close"), linked(QStringLiteral("mnuTmOpenClose")));
     }
     if (auto *frame = findChild<QGroupBox *>(QStringLiteral("Frame2")))
         frame->setVisible(false);
@@ -190,7 +197,7 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
     m_kit.setChecked(QStringLiteral("Check5"), true);
     m_kit.setChecked(QStringLiteral("Check3"), true);
     m_kit.setText(QStringLiteral("Text8"), QStringLiteral("1"));
-    m_seconds = countdownSeconds();
+    m_countdown.reload(m_kit.text(QStringLiteral("Text8")));
     m_kit.markClean();
 
     // The trade date box first; leaving it works the exchange's defaults out.
@@ -264,19 +271,9 @@ void FrmFAndOTradeImport::chooseFileType(FileType type)
         b->click();
 }
 
-int FrmFAndOTradeImport::countdownSeconds() const
-{
-    // Minutes times sixty, rounded half to even (0.5 gives 30 seconds); a
-    // text that is no number, or a negative one, sets no countdown.
-    const auto m = Decimal::parse(m_kit.text(QStringLiteral("Text8")));
-    if (!m || *m <= Decimal(0) || *m > Decimal(100000))
-        return 0;
-    return int((*m * Decimal(60)).roundHalfEven(0).toLongLong());
-}
-
 void FrmFAndOTradeImport::requireCountdown()
 {
-    if (countdownSeconds() <= 0)
+    if (NotisCountdown::secondsOf(m_kit.text(QStringLiteral("Text8"))) <= 0)
         throw Refusal(QStringLiteral("Set the minutes between imports: a number above 0."), QStringLiteral("Text8"));
 }
 
@@ -332,8 +329,11 @@ void FrmFAndOTradeImport::showProgress(const QString &caption, qint64 imported, 
 {
     static QElapsedTimer since;
     m_label8->setText(caption);
-    m_kit.setText(QStringLiteral("Text4"), QString::number(imported));
-    m_kit.setText(QStringLiteral("Text5"), QString::number(rejected));
+    // A reader without counts of its own leaves the boxes (a count of -1).
+    if (imported >= 0)
+        m_kit.setText(QStringLiteral("Text4"), QString::number(imported));
+    if (rejected >= 0)
+        m_kit.setText(QStringLiteral("Text5"), QString::number(rejected));
     // Repaint now and then; the operator's input waits for the run's end.
     if (!since.isValid() || since.elapsed() > 100) {
         since.restart();
@@ -379,8 +379,12 @@ void FrmFAndOTradeImport::Command3_Click()
 void FrmFAndOTradeImport::showOutcome(const ImportOutcome &out)
 {
     m_last = out;
-    m_kit.setText(QStringLiteral("Text4"), QString::number(out.clientCount.value_or(out.imported)));
-    m_kit.setText(QStringLiteral("Text5"), QString::number(out.rejected));
+    if (out.rowCountsShown) {
+        m_kit.setText(QStringLiteral("Text4"), QString::number(out.clientCount.value_or(out.imported)));
+        m_kit.setText(QStringLiteral("Text5"), QString::number(out.rejected));
+    } else if (out.clientCount) {
+        m_kit.setText(QStringLiteral("Text4"), QString::number(*out.clientCount));
+    }
     m_grid->setRows(1);
     for (const QString &line : out.missingCodes)
         m_grid->AddItem(line, false);
@@ -427,7 +431,7 @@ void FrmFAndOTradeImport::Command4_Click()
     chooseFileType(FileType::AdminNotis);
     Command3_Click();
     // The next timed import comes a whole interval after this one.
-    m_seconds = countdownSeconds();
+    m_countdown.reload(m_kit.text(QStringLiteral("Text8")));
     showCountdown();
     m_timer->start();
     m_pause->setText(QStringLiteral("Pause"));
@@ -436,8 +440,8 @@ void FrmFAndOTradeImport::Command4_Click()
 void FrmFAndOTradeImport::Command7_Click()
 {
     requireCountdown();
-    if (m_seconds <= 0)
-        m_seconds = countdownSeconds();
+    if (!m_countdown.set())
+        m_countdown.reload(m_kit.text(QStringLiteral("Text8")));
     showCountdown();
     m_timer->start();
     m_quiet = true;
@@ -453,8 +457,8 @@ void FrmFAndOTradeImport::Command6_Click()
         m_pause->setText(QStringLiteral("Resume"));
     } else {
         requireCountdown();
-        if (m_seconds <= 0)
-            m_seconds = countdownSeconds();
+        if (!m_countdown.set())
+            m_countdown.reload(m_kit.text(QStringLiteral("Text8")));
         m_timer->start();
         m_quiet = true;
         m_pause->setText(QStringLiteral("Pause"));
@@ -463,7 +467,7 @@ void FrmFAndOTradeImport::Command6_Click()
 
 void FrmFAndOTradeImport::showCountdown()
 {
-    m_label13->setText(QStringLiteral("Next Import will start in: %1").arg(m_seconds));
+    m_label13->setText(QStringLiteral("Next Import will start in: %1").arg(m_countdown.seconds()));
     m_label13->repaint();
 }
 
@@ -479,20 +483,19 @@ void FrmFAndOTradeImport::TradeTimer_Timer()
 {
     if (m_running)
         return;
-    if (m_seconds <= 0) {
+    const NotisCountdown::Tick tick = m_countdown.tick();
+    if (tick == NotisCountdown::Tick::Off) {
         stopCountdown();
         return;
     }
-    --m_seconds;
     showCountdown();
-    if (m_seconds != 0)
+    if (tick == NotisCountdown::Tick::Wait)
         return;
     chooseFileType(FileType::AdminNotis);
     Command3_Click();
     // Minutes changed since take effect now; none set stops the unattended
     // import, and says so.
-    m_seconds = countdownSeconds();
-    if (m_seconds <= 0) {
+    if (!m_countdown.reload(m_kit.text(QStringLiteral("Text8")))) {
         stopCountdown();
         return;
     }

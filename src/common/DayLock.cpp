@@ -1,0 +1,113 @@
+#include "common/DayLock.h"
+
+#include "core/Refusal.h"
+#include "db/Clock.h"
+#include "db/Dialect.h"
+
+#include <QCryptographicHash>
+
+#include <atomic>
+
+namespace kovra {
+
+// A named namespace: the folder is built as one unity source.
+namespace daylock_detail {
+
+struct RunName {
+    const char *code;
+    const char *doing;
+};
+
+RunName nameOf(DayRun run)
+{
+    switch (run) {
+    case DayRun::TradeImport: return {"IMPORT", "imported"};
+    case DayRun::Bills: return {"BILLS", "billed"};
+    case DayRun::OptionMtm: return {"OPTMTM", "posted for option MTM"};
+    case DayRun::Custodial: return {"CUSTODIAL", "billed for custodial trades"};
+    case DayRun::PledgeCharges: return {"PLEDGE", "charged for pledges"};
+    case DayRun::TransactionCharges: return {"TXNCHARGE", "charged transaction charges"};
+    case DayRun::Stamp: return {"STAMP", "posted for stamp duty"};
+    case DayRun::Margin: return {"MARGIN", "posted for margins"};
+    case DayRun::Deposit: return {"DEPOSIT", "updated for deposits"};
+    case DayRun::Penalty: return {"PENALTY", "posted for penalties"};
+    case DayRun::SchemeBrokerage: return {"SCHEME", "charged scheme brokerage"};
+    case DayRun::Expenses: return {"EXPENSES", "posted for expenses"};
+    }
+    return {"?", "run"};
+}
+
+std::atomic<int> g_wait{30000};
+
+// The name other sessions know the lock by: the company, the run and the
+// day, made short.
+QString tagOf(db::Database &db, const QString &code, const QString &exchange, const QDate &day)
+{
+    const QByteArray key = (db.owner() + QLatin1Char('|') + code + QLatin1Char('|') + exchange + QLatin1Char('|')
+                            + day.toString(Qt::ISODate))
+                               .toUtf8();
+    return QStringLiteral("kovra-day ") + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+} // namespace daylock_detail
+
+using namespace daylock_detail;
+
+int DayLockWait() { return g_wait.load(); }
+void SetDayLockWait(int ms) { g_wait.store(ms); }
+
+QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const QString &holder)
+{
+    return QStringLiteral("%1 %2 is being %3 by %4")
+        .arg(exchange, day.toString(QStringLiteral("dd-MM-yyyy")), QLatin1String(nameOf(run).doing), holder);
+}
+
+qint64 DayRunsSoFar(db::Database &db, DayRun run, const QString &exchange, const QDate &day)
+{
+    return db.scalar(QStringLiteral("SELECT RUNS FROM {DAYLOCK} WHERE RUN = ? AND EXCHANGE = ? AND TDATE = ?"),
+                     {QLatin1String(nameOf(run).code), exchange, day})
+        .toLongLong();
+}
+
+qint64 LockDay(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user)
+{
+    if (db.transactionDepth() == 0)
+        throw db::DbError(db::DbError::Kind::Other, QStringLiteral("The day's lock is taken inside the run's transaction"));
+    const RunName name = nameOf(run);
+    const QString tag = tagOf(db, QLatin1String(name.code), exchange, day);
+    const QString sql = QStringLiteral("INSERT INTO {DAYLOCK} (RUN, EXCHANGE, TDATE, LASTRUN, LASTUSER, RUNS) VALUES (?, ?, ?, ?, ?, 1) "
+                                       "ON CONFLICT (RUN, EXCHANGE, TDATE) DO UPDATE SET LASTRUN = excluded.LASTRUN, "
+                                       "LASTUSER = excluded.LASTUSER, RUNS = COALESCE(DAYLOCK.RUNS, 0) + 1 RETURNING RUNS");
+    const QVariantList binds{QLatin1String(name.code), exchange, day, db::Clock::now(db), user.toUpper()};
+    // A wait that ends as the holder commits finds no holder to name: the
+    // day is free, and the next try takes it.
+    qint64 runs = 0;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            db::Transaction step(db);
+            db.dialect().setLockWait(db, DayLockWait());
+            runs = db.scalar(sql, binds).toLongLong();
+            db.dialect().setLockWait(db, 0);
+            step.commit();
+            break;
+        } catch (const db::DbError &e) {
+            if (e.kind() != db::DbError::Kind::Busy)
+                throw;
+            const QString holder = db.dialect().holderOf(db, tag);
+            if (!holder.isEmpty())
+                throw Refusal(DayHeldText(run, exchange, day, holder), QString(), QStringLiteral("Validate"));
+            if (attempt >= 2)
+                throw Refusal(DayHeldText(run, exchange, day, QStringLiteral("another operator")), QString(), QStringLiteral("Validate"));
+        }
+    }
+    db.dialect().announceHolder(db, tag, user.isEmpty() ? QStringLiteral("another operator") : user.toUpper());
+    return runs;
+}
+
+void LockDays(db::Database &db, DayRun run, const QString &exchange, const QDate &from, const QDate &to, const QString &user)
+{
+    for (QDate d = from; d.isValid() && d <= to; d = d.addDays(1))
+        LockDay(db, run, exchange, d, user);
+}
+
+} // namespace kovra

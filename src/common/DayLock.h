@@ -1,0 +1,56 @@
+#pragma once
+
+#include "db/Database.h"
+
+#include <QDate>
+#include <QString>
+
+namespace kovra {
+
+// The runs that post or cancel for an exchange's day; one run of a kind per
+// exchange and day at a time.
+enum class DayRun {
+    TradeImport,
+    Bills,              // daily, expiry and option bills, by the day or over a range, and the
+                        // brokerage transfer they post
+    OptionMtm,
+    Custodial,
+    PledgeCharges,
+    TransactionCharges,
+    Stamp,
+    Margin,
+    Deposit,
+    Penalty,            // provisional penalties, their reversal and the exchange's penalty file
+    SchemeBrokerage,
+    Expenses,
+};
+
+// Takes the day's lock of a run, inside the run's transaction and before it
+// reads what it will post: the day's row of DAYLOCK, stamped with the run's
+// user. Another operator's run of the same kind, exchange and day waits
+// here until this transaction ends, and then finds the day as this run left
+// it. After a bounded wait it is refused instead, told who holds the day:
+// "NSE 16-06-2025 is being billed by OPER2" (a Refusal). Taken again by the
+// same transaction, it holds already.
+// Returns how many runs have taken the day, this one counted.
+qint64 LockDay(db::Database &db, DayRun run, const QString &exchange, const QDate &day, const QString &user);
+
+// How many runs have taken the day so far (as committed). A run that reads
+// the day before its transaction asks first: when LockDay then counts more
+// than one run beyond it, another run ended in between and what was read is
+// read again.
+qint64 DayRunsSoFar(db::Database &db, DayRun run, const QString &exchange, const QDate &day);
+
+// The same for each day from `from` to `to`, in the order of the days (so
+// that two runs of overlapping ranges never wait for each other in a ring).
+void LockDays(db::Database &db, DayRun run, const QString &exchange, const QDate &from, const QDate &to, const QString &user);
+
+// The refusal's text.
+QString DayHeldText(DayRun run, const QString &exchange, const QDate &day, const QString &holder);
+
+// How long a run waits for the day before it is refused, in milliseconds
+// (30 seconds, as a SQLite company waits for its write lock); tests shorten it.
+int DayLockWait();
+void SetDayLockWait(int ms);
+
+} // namespace kovra

@@ -1,0 +1,78 @@
+#include "TestDb.h"
+#include "TestMain.h"
+
+#include "common/DayLock.h"
+#include "core/Refusal.h"
+#include "db/Clock.h"
+
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::test;
+
+
+// The day's lock of a run: taken inside the run's transaction, kept to its
+// end, and a second operator's run of the same day told who holds it.
+class DayLockTest : public QObject {
+    Q_OBJECT
+    static inline const QDate kLockedDay{2025, 6, 16};
+private Q_SLOTS:
+    void cleanup() { SetDayLockWait(30000); }
+
+    // The day's row keeps who ran it last; the same transaction takes it
+    // again without waiting, other days and other runs are apart.
+    void theDaysRowKeepsTheLastRun()
+    {
+        TestDb t;
+        const db::ScopedClock clock(QDateTime(kLockedDay, QTime(18, 5)));
+        {
+            db::Transaction tx(t.db());
+            LockDay(t.db(), DayRun::Bills, QStringLiteral("NSE"), kLockedDay, QStringLiteral("oper2"));
+            LockDay(t.db(), DayRun::Bills, QStringLiteral("NSE"), kLockedDay, QStringLiteral("oper2"));
+            LockDays(t.db(), DayRun::SchemeBrokerage, QStringLiteral("NSE"), kLockedDay, kLockedDay.addDays(2), QStringLiteral("oper2"));
+            tx.commit();
+        }
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {DAYLOCK}")).toInt(), 4);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT LASTUSER FROM {DAYLOCK} WHERE RUN = 'BILLS' AND EXCHANGE = 'NSE' AND TDATE = ?"), {kLockedDay})
+                     .toString(),
+                 QStringLiteral("OPER2"));
+        // a run's lock is its transaction's: none is taken outside one
+        QVERIFY_THROWS_EXCEPTION(db::DbError, LockDay(t.db(), DayRun::Bills, QStringLiteral("NSE"), kLockedDay, QStringLiteral("OPER1")));
+    }
+
+    // While one operator's run holds the day, another's run of it waits a
+    // bounded time and is then told who holds it; once the first has ended,
+    // the day is free.
+    void aSecondOperatorIsToldWhoHoldsTheDay()
+    {
+        if (!TestDb::onPostgres())
+            QSKIP("a SQLite company has one writer at a time: a second run waits at the start of its transaction (the busy "
+                  "timeout), before it could ask for the day (shown by the e2e same-day races)");
+        TestDb t;
+        const auto other = t.openAnother();
+        db::Transaction first(t.db());
+        LockDay(t.db(), DayRun::Bills, QStringLiteral("NSE"), kLockedDay, QStringLiteral("OPER2"));
+        SetDayLockWait(200);
+        {
+            db::Transaction second(*other);
+            try {
+                LockDay(*other, DayRun::Bills, QStringLiteral("NSE"), kLockedDay, QStringLiteral("OPER1"));
+                QFAIL("the day was taken twice");
+            } catch (const Refusal &e) {
+                QCOMPARE(e.text(), QStringLiteral("NSE 16-06-2025 is being billed by OPER2"));
+            }
+            // another exchange's day, or another run of this day, is free
+            LockDay(*other, DayRun::Bills, QStringLiteral("MCX"), kLockedDay, QStringLiteral("OPER1"));
+            LockDay(*other, DayRun::Stamp, QStringLiteral("NSE"), kLockedDay, QStringLiteral("OPER1"));
+        }
+        first.commit();
+        db::Transaction again(*other);
+        LockDay(*other, DayRun::Bills, QStringLiteral("NSE"), kLockedDay, QStringLiteral("OPER1"));
+        again.commit();
+        QCOMPARE(t->scalar(QStringLiteral("SELECT LASTUSER FROM {DAYLOCK} WHERE RUN = 'BILLS' AND EXCHANGE = 'NSE'")).toString(),
+                 QStringLiteral("OPER1"));
+    }
+};
+
+KOVRA_TEST(DayLockTest)
+#include "DayLockTest.moc"

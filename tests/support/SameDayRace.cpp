@@ -1,0 +1,95 @@
+#include "SameDayRace.h"
+
+#include "TestDb.h"
+#include "TestMain.h"
+
+#include "db/Database.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace kovra::test {
+
+QStringList RaceOutcome::unexpectedRefusals(const QStringList &allowed) const
+{
+    static const QRegularExpression held(QStringLiteral("^refused [A-Z]+ \\d\\d-\\d\\d-\\d{4} is being .+ by .+$"));
+    QStringList out;
+    for (const QString &l : lines) {
+        if (!l.startsWith(QLatin1String("refused ")) || held.match(l).hasMatch())
+            continue;
+        const QString text = l.mid(8);
+        if (std::none_of(allowed.begin(), allowed.end(), [&](const QString &a) { return text.startsWith(a); }))
+            out << l;
+    }
+    return out;
+}
+
+RaceOutcome raceOperators(const TestDb &company, const QString &child, const QStringList &extra, int operators)
+{
+    static int races = 0;
+    const QString folder = QDir(company.folder()).filePath(QStringLiteral("race%1").arg(++races));
+    QDir().mkpath(folder);
+    const StartBarrier barrier(folder);
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int i = 0; i < operators; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(selfPath(), QStringList{QStringLiteral("--child"), child} + company.childArgs() + QStringList{barrier.path()} + extra
+                                 + QStringList{QString::number(i)});
+        children.push_back(std::move(p));
+    }
+    RaceOutcome out;
+    if (!barrier.release(operators)) {
+        out.failures << QStringLiteral("the operators did not all reach the start line");
+        for (auto &p : children)
+            p->kill();
+    }
+    for (int i = 0; i < operators; ++i) {
+        QProcess &p = *children[size_t(i)];
+        const bool ended = p.waitForFinished(600000);
+        const QString printed = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        out.lines << printed.section(QLatin1Char('\n'), -1);
+        if (!ended || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            out.failures << QStringLiteral("operator %1: %2").arg(i).arg(printed.isEmpty() ? QStringLiteral("(nothing printed)") : printed);
+    }
+    return out;
+}
+
+QList<int> raceSizes()
+{
+    if (!TestDb::onPostgres())
+        return {8};
+    if (qEnvironmentVariableIntValue("KOVRA_LONG_TESTS") == 1)
+        return {2, 4, 32};
+    return {2, 4};
+}
+
+QStringList postedDay(db::Database &db)
+{
+    QStringList out;
+    const auto money = [](const Decimal &d) { return d.toFixed(2); };
+    db::Query b = db.query(QStringLiteral("SELECT EXCHANGE, CLIENTID, COUNT(*), SUM(COALESCE(GROSSAMT, 0)), SUM(COALESCE(NETAMT, 0)) FROM {CUBILL} "
+                                          "GROUP BY EXCHANGE, CLIENTID ORDER BY EXCHANGE, CLIENTID"));
+    while (b.next())
+        out << QStringLiteral("bills %1 %2: %3, gross %4 net %5").arg(b.text(0), b.text(1), b.text(2), money(b.decimal(3)), money(b.decimal(4)));
+    db::Query l = db.query(QStringLiteral("SELECT PARTY_CD, COUNT(*), SUM(COALESCE(DEBIT, 0)), SUM(COALESCE(CREDIT, 0)) FROM {PARTYTRN} "
+                                          "GROUP BY PARTY_CD ORDER BY PARTY_CD"));
+    while (l.next())
+        out << QStringLiteral("ledger %1: %2 lines, Dr %3 Cr %4").arg(l.text(0), l.text(1), money(l.decimal(2)), money(l.decimal(3)));
+    db::Query s = db.query(QStringLiteral("SELECT CLIENTCODE, EXCHANGE, COUNT(*), SUM(COALESCE(DEBIT, 0)), SUM(COALESCE(CREDIT, 0)) "
+                                          "FROM {CUSTOCKTRN} GROUP BY CLIENTCODE, EXCHANGE ORDER BY CLIENTCODE, EXCHANGE"));
+    while (s.next())
+        out << QStringLiteral("positions %1 %2: %3 lines, Dr %4 Cr %5").arg(s.text(0), s.text(1), s.text(2), money(s.decimal(3)), money(s.decimal(4)));
+    db::Query g = db.query(QStringLiteral("SELECT COUNT(DISTINCT GSTBILLNO), COUNT(*), SUM(COALESCE(DEBIT, 0)), SUM(COALESCE(CREDIT, 0)) "
+                                          "FROM {PARTYTRN} WHERE GSTBILLNO IS NOT NULL"));
+    if (g.next())
+        out << QStringLiteral("GST invoices %1 on %2 lines, Dr %3 Cr %4").arg(g.text(0), g.text(1), money(g.decimal(2)), money(g.decimal(3)));
+    return out;
+}
+
+} // namespace kovra::test
