@@ -284,11 +284,13 @@ QSqlQuery Database::runExpanded(const QString &s, const QVariantList &binds)
     return q;
 }
 
-void Database::execUncounted(const QString &sql, const QVariantList &binds)
+QVariant Database::execUncounted(const QString &sql, const QVariantList &binds)
 {
     endPendingWrite();
     QSqlQuery q = runExpanded(sql, binds);
+    const QVariant v = q.next() ? q.value(0) : QVariant();
     q.finish();
+    return v;
 }
 
 int Database::exec(const QString &sql, const QVariantList &binds)

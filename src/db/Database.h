@@ -162,9 +162,11 @@ public:
     void countStatement(const QString &what) { count(what); }
 
     QSqlDatabase &handle() { return m_db; }
-    // A statement that is not the caller's (a session setting): run as any
-    // other, its values bound, but neither counted nor failed by the test switch.
-    void execUncounted(const QString &sql, const QVariantList &binds = {});
+    // A statement that is not the caller's (a session setting, a look-up
+    // of the server's state): run as any other, its values bound, but
+    // neither counted nor failed by the test switch. Returns the first value
+    // of its first row (null without one).
+    QVariant execUncounted(const QString &sql, const QVariantList &binds = {});
 
     // A value as it is bound to a statement of this connection: empty text
     // -> NULL, bool -> 0/1, an invalid date -> NULL, and a Decimal as the

@@ -474,34 +474,25 @@ public:
 
     void setLockWait(Database &db, int ms) const override
     {
-        QSqlQuery q(db.handle());
         const QString sql = ms > 0 ? QStringLiteral("SELECT set_config('lock_timeout', '%1ms', true)").arg(ms)
                                    : QStringLiteral("SET LOCAL lock_timeout TO DEFAULT");
-        if (!q.exec(sql))
-            throw DbError::fromSql(q.lastError(), sql);
+        db.execUncounted(sql);
     }
 
     // The session's application name, which every session may read, says
     // who holds the lock until the transaction ends (it is set locally).
     void announceHolder(Database &db, const QString &tag, const QString &holder) const override
     {
-        QSqlQuery q(db.handle());
-        q.prepare(QStringLiteral("SELECT set_config('application_name', ?, true)"));
-        q.addBindValue(QString(tag + QLatin1Char(' ') + holder).left(63));
-        if (!q.exec())
-            throw DbError::fromSql(q.lastError(), QStringLiteral("set_config('application_name')"));
+        db.execUncounted(QStringLiteral("SELECT set_config('application_name', ?, true)"),
+                         {QString(tag + QLatin1Char(' ') + holder).left(63)});
     }
 
     QString holderOf(Database &db, const QString &tag) const override
     {
-        QSqlQuery q(db.handle());
-        q.prepare(QStringLiteral("SELECT substr(application_name, ?) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
-                                 "AND starts_with(application_name, ?) ORDER BY backend_start, pid LIMIT 1"));
-        q.addBindValue(int(tag.size()) + 2);
-        q.addBindValue(QString(tag + QLatin1Char(' ')));
-        if (!q.exec())
-            throw DbError::fromSql(q.lastError(), QStringLiteral("pg_stat_activity"));
-        return q.next() ? q.value(0).toString() : QString();
+        return db.execUncounted(QStringLiteral("SELECT substr(application_name, ?) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
+                                               "AND starts_with(application_name, ?) ORDER BY backend_start, pid LIMIT 1"),
+                                {int(tag.size()) + 2, QString(tag + QLatin1Char(' '))})
+            .toString();
     }
 
     bool statisticsStale(Database &db, const QString &qualified) const override
