@@ -346,6 +346,7 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
 
     makeDocumentFolder(r.baseFolder);
     NoteRunLog log(r.logPath, QStringLiteral("currency.log"));
+    DocumentRun documents;
     const auto runDays = [&] {
         for (QDate date = r.from; date <= r.to; date = date.addDays(1)) {
             DayNotesQuery query;
@@ -413,6 +414,7 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
         throw;
     }
     log.keep();
+    documents.finish();
     return result;
 }
 

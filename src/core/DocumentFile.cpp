@@ -60,11 +60,44 @@ void restrict(const QString &path, int fd, const DocumentAccess &access, unsigne
         throw DocumentError(QStringLiteral("The permissions of %1 cannot be set: %2").arg(path, systemError(errno)));
 }
 
+thread_local DocumentRun *openRun = nullptr;
+
+} // namespace
+
+struct DocumentRun::State {
+    mutable std::mutex guard;
+    std::vector<QString> files;
+    QSet<QString> folders;
+};
+
+// What the writer tells the run open in its thread.
+struct DocumentRunAccess {
+    static void document(const QString &path, const QString &folder)
+    {
+        if (DocumentRun *run = openRun) {
+            const std::lock_guard<std::mutex> lock(run->m_state->guard);
+            run->m_state->files.push_back(path);
+            run->m_state->folders.insert(folder);
+        }
+    }
+    // A folder made: the entry naming it lies in its parent.
+    static void folder(const QString &path)
+    {
+        if (DocumentRun *run = openRun) {
+            const std::lock_guard<std::mutex> lock(run->m_state->guard);
+            run->m_state->folders.insert(QFileInfo(path).absolutePath());
+        }
+    }
+};
+
+namespace {
+
 // Makes one folder; an existing one is left as it is.
 void makeFolder(const QString &path, const DocumentAccess &access)
 {
     if (::mkdir(native(path).constData(), 0700) == 0) {
         restrict(path, -1, access, access.folderMode);
+        DocumentRunAccess::folder(path);
         return;
     }
     const int error = errno;
@@ -169,6 +202,85 @@ int removeStaleTemporaries(const QString &folder)
     return removed;
 }
 
+DocumentRun::DocumentRun() : m_outer(openRun), m_state(std::make_unique<State>()) { openRun = this; }
+
+DocumentRun::~DocumentRun()
+{
+    if (openRun == this)
+        openRun = m_outer;
+}
+
+DocumentRun *DocumentRun::current() { return openRun; }
+
+DocumentRun::Member::Member(DocumentRun *run) : m_outer(openRun)
+{
+    if (run)
+        openRun = run;
+}
+
+DocumentRun::Member::~Member() { openRun = m_outer; }
+
+int DocumentRun::pending() const
+{
+    const std::lock_guard<std::mutex> lock(m_state->guard);
+    return int(m_state->files.size());
+}
+
+void DocumentRun::finish()
+{
+    std::vector<QString> files;
+    QSet<QString> folders;
+    {
+        const std::lock_guard<std::mutex> lock(m_state->guard);
+        files.swap(m_state->files);
+        folders.swap(m_state->folders);
+    }
+    // A slice of files at a time, within the descriptors a process has:
+    // the write-back of every file of the slice is started before the
+    // first is waited for, so the disk takes them together.
+    constexpr size_t kSlice = 256;
+    std::vector<std::pair<int, const QString *>> slice;
+    slice.reserve(kSlice);
+    const auto closeAll = qScopeGuard([&slice] {
+        for (const auto &f : slice)
+            ::close(f.first);
+    });
+    for (size_t at = 0; at < files.size(); at += kSlice) {
+        for (size_t i = at; i < qMin(files.size(), at + kSlice); ++i) {
+            const int fd = ::open(native(files[i]).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) {
+                if (errno == ENOENT || errno == ELOOP)
+                    continue; // removed or replaced meanwhile: nothing of it to keep
+                throw DocumentError(QStringLiteral("%1 cannot be forced to disk: %2").arg(files[i], systemError(errno)));
+            }
+            slice.emplace_back(fd, &files[i]);
+#ifdef __linux__
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+        }
+        for (const auto &f : slice)
+            if (::fdatasync(f.first) != 0)
+                throw DocumentError(QStringLiteral("%1 cannot be forced to disk: %2").arg(*f.second, systemError(errno)));
+        for (const auto &f : slice)
+            ::close(f.first);
+        slice.clear();
+    }
+    // the names: each folder that holds one of the run's documents or folders
+    for (const QString &folder : std::as_const(folders)) {
+        const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                continue;
+            throw DocumentError(QStringLiteral("The folder %1 cannot be forced to disk: %2").arg(folder, systemError(errno)));
+        }
+        const int rc = ::fsync(fd);
+        const int error = errno;
+        ::close(fd);
+        if (rc != 0)
+            throw DocumentError(QStringLiteral("The folder %1 cannot be forced to disk: %2").arg(folder, systemError(error)));
+    }
+}
+
 DocumentAccess DocumentAccess::current()
 {
     DocumentAccess a;
@@ -261,6 +373,7 @@ DocumentFile::DocumentFile(const QString &path) : m_path(path)
         throw DocumentError(QStringLiteral("%1 is not a file name").arg(path));
     if (!QFileInfo(folder).isDir())
         throw DocumentError(QStringLiteral("The folder of %1 does not exist").arg(path));
+    m_folder = folder;
     const DocumentAccess access = DocumentAccess::current();
     removeStaleTemporariesNow(folder);
     // A name of its own in the same folder, so that the rename stays on one file system.
@@ -352,10 +465,10 @@ void DocumentFile::commit()
     if (m_fd < 0)
         throw DocumentError(QStringLiteral("%1 is already closed").arg(m_path));
     flush();
-    // Not forced to disk here: a document is made again from the books, and a
-    // sync per file would cost a statement run of many clients several times
-    // its time. The rename alone keeps a stopped or killed run from leaving a
-    // part of a file under the name.
+    // Not forced to disk here: a sync per file would cost a run of many
+    // clients several times its time; the run open in this thread forces its
+    // documents together when it finishes. The rename alone keeps a stopped
+    // or killed run from leaving a part of a file under the name.
     const int fd = m_fd;
     m_fd = -1;
     // The lock goes with the file's last descriptor: a second one keeps it
@@ -370,6 +483,7 @@ void DocumentFile::commit()
     if (::rename(native(m_temporary).constData(), native(m_path).constData()) != 0)
         fail(QStringLiteral("cannot be put in place"), errno);
     m_committed = true;
+    DocumentRunAccess::document(m_path, m_folder);
 }
 
 void writeDocument(const QString &path, const QByteArray &bytes)

@@ -10,8 +10,13 @@
 #include <QTest>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kovra;
@@ -41,6 +46,34 @@ QByteArray contentOf(const QString &path)
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The pages of a file not yet on disk (written, or being written back), as
+// the system's cachestat call tells them; -1 where it cannot (an older
+// system, or a memory file system whose pages never reach a disk).
+qint64 pagesNotOnDisk(const QString &path)
+{
+#ifdef __linux__
+    struct statfs fs {};
+    if (::statfs(QFile::encodeName(path).constData(), &fs) != 0 || fs.f_type == TMPFS_MAGIC)
+        return -1;
+    struct Range {
+        quint64 offset, length;
+    } range{0, 0};
+    struct Counts {
+        quint64 cached, dirty, writeback, evicted, recentlyEvicted;
+    } counts{};
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    constexpr long kCachestat = 451;
+    const long rc = ::syscall(kCachestat, fd, &range, &counts, 0);
+    ::close(fd);
+    return rc == 0 ? qint64(counts.dirty + counts.writeback) : -1;
+#else
+    Q_UNUSED(path);
+    return -1;
+#endif
 }
 
 // Sets or clears an environment variable for a scope.
@@ -142,6 +175,51 @@ private Q_SLOTS:
         QCOMPARE(contentOf(dir.filePath(QStringLiteral("upload.pdf"))), QByteArray("pdf bytes"));
         QCOMPARE(statOf(dir.filePath(QStringLiteral("upload.pdf"))).mode, 0600u);
         QVERIFY_THROWS_EXCEPTION(DocumentError, writeDocument(dir.filePath(QStringLiteral("missing/x.txt")), "x"));
+    }
+
+    // A run's documents, those its own thread wrote and those of a thread
+    // that joined it, and of a run opened inside it, are on disk once it
+    // finishes; a document written with no run open is not one of them, and
+    // one removed meanwhile is passed by.
+    void aRunsDocumentsAreOnDiskWhenItFinishes()
+    {
+        QTemporaryDir dir;
+        const QByteArray page(64 * 1024, 'n');
+        writeDocument(dir.filePath(QStringLiteral("outside.txt")), page);
+        if (pagesNotOnDisk(dir.filePath(QStringLiteral("outside.txt"))) < 0)
+            QSKIP("this system cannot tell which pages of a file are not yet on disk");
+        QVERIFY(!DocumentRun::current());
+        QStringList written;
+        {
+            DocumentRun run;
+            QCOMPARE(DocumentRun::current(), &run);
+            const QString folder = makeDocumentFolder(dir.path(), {QStringLiteral("16062025"), QStringLiteral("A001")});
+            written << folder + QStringLiteral("/CUCN_A001.html") << folder + QStringLiteral("/CUCN_A002.html")
+                    << folder + QStringLiteral("/CUCN_A003.html");
+            writeDocument(written[0], page);
+            std::thread([&] {
+                const DocumentRun::Member member(&run);
+                writeDocument(written[1], page);
+            }).join();
+            writeDocument(folder + QStringLiteral("/gone.html"), page);
+            QVERIFY(QFile::remove(folder + QStringLiteral("/gone.html")));
+            {
+                DocumentRun inner;
+                writeDocument(written[2], page);
+                QCOMPARE(inner.pending(), 1);
+                inner.finish();
+                QCOMPARE(inner.pending(), 0);
+            }
+            QCOMPARE(DocumentRun::current(), &run);
+            QCOMPARE(run.pending(), 3);
+            run.finish();
+            QCOMPARE(run.pending(), 0);
+        }
+        QVERIFY(!DocumentRun::current());
+        for (const QString &path : written) {
+            QCOMPARE(contentOf(path), page);
+            QCOMPARE(pagesNotOnDisk(path), 0);
+        }
     }
 
     // A killed run's temporary file is removed by the next document made in
