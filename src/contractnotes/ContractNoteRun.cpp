@@ -13,6 +13,9 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace kovra::contractnotes {
 
@@ -347,6 +350,20 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
     makeDocumentFolder(r.baseFolder);
     NoteRunLog log(r.logPath, QStringLiteral("currency.log"));
     DocumentRun documents;
+    // The notes are written beside the making of the next ones; the log
+    // names those that have their file, in the order of the run.
+    std::vector<std::optional<std::pair<QDate, QString>>> logged;
+    std::mutex loggedGuard;
+    DocumentQueue queue([&](qsizetype i) {
+        const std::lock_guard<std::mutex> lock(loggedGuard);
+        logged[size_t(i)] = std::pair{result.notes.at(i).date, result.notes.at(i).client};
+    });
+    const auto keepLog = [&] {
+        for (const auto &line : logged)
+            if (line)
+                log.add(line->first, line->second);
+        log.keep();
+    };
     const auto runDays = [&] {
         for (QDate date = r.from; date <= r.to; date = date.addDays(1)) {
             DayNotesQuery query;
@@ -394,10 +411,14 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
                     written.date = date;
                     written.path = path;
                     written.contNo = note->contNo;
-                    writeDocument(path, ContractNotePage(layout, firm, *note, r.page, &written.figures));
-                    log.add(date, code);
+                    QByteArray page = ContractNotePage(layout, firm, *note, r.page, &written.figures);
+                    {
+                        const std::lock_guard<std::mutex> lock(loggedGuard);
+                        result.notes.append(written);
+                        logged.emplace_back();
+                    }
+                    queue.add(path, std::move(page));
                     ++result.generated;
-                    result.notes.append(written);
                 }
                 ++done;
                 if (progress && !progress(date, done, int(clients.size()), result.generated, result.rejected)) {
@@ -409,11 +430,17 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
     };
     try {
         runDays();
+        queue.finish();
     } catch (...) {
-        log.keep();
+        try {
+            queue.finish();
+        } catch (const DocumentError &) {
+            // the run's first failure is the one it reports
+        }
+        keepLog();
         throw;
     }
-    log.keep();
+    keepLog();
     documents.finish();
     return result;
 }

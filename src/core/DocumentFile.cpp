@@ -20,7 +20,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace kovra {
@@ -66,17 +71,17 @@ thread_local DocumentRun *openRun = nullptr;
 
 struct DocumentRun::State {
     mutable std::mutex guard;
-    std::vector<QString> files;
-    QSet<QString> folders;
+    int documents = 0;
+    QSet<QString> folders; // of the documents, and those holding a folder made
 };
 
 // What the writer tells the run open in its thread.
 struct DocumentRunAccess {
-    static void document(const QString &path, const QString &folder)
+    static void document(const QString &folder)
     {
         if (DocumentRun *run = openRun) {
             const std::lock_guard<std::mutex> lock(run->m_state->guard);
-            run->m_state->files.push_back(path);
+            ++run->m_state->documents;
             run->m_state->folders.insert(folder);
         }
     }
@@ -223,61 +228,41 @@ DocumentRun::Member::~Member() { openRun = m_outer; }
 int DocumentRun::pending() const
 {
     const std::lock_guard<std::mutex> lock(m_state->guard);
-    return int(m_state->files.size());
+    return m_state->documents;
 }
 
 void DocumentRun::finish()
 {
-    std::vector<QString> files;
     QSet<QString> folders;
     {
         const std::lock_guard<std::mutex> lock(m_state->guard);
-        files.swap(m_state->files);
+        m_state->documents = 0;
         folders.swap(m_state->folders);
     }
-    // A slice of files at a time, within the descriptors a process has:
-    // the write-back of every file of the slice is started before the
-    // first is waited for, so the disk takes them together.
-    constexpr size_t kSlice = 256;
-    std::vector<std::pair<int, const QString *>> slice;
-    slice.reserve(kSlice);
-    const auto closeAll = qScopeGuard([&slice] {
-        for (const auto &f : slice)
-            ::close(f.first);
-    });
-    for (size_t at = 0; at < files.size(); at += kSlice) {
-        for (size_t i = at; i < qMin(files.size(), at + kSlice); ++i) {
-            const int fd = ::open(native(files[i]).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0) {
-                if (errno == ENOENT || errno == ELOOP)
-                    continue; // removed or replaced meanwhile: nothing of it to keep
-                throw DocumentError(QStringLiteral("%1 cannot be forced to disk: %2").arg(files[i], systemError(errno)));
-            }
-            slice.emplace_back(fd, &files[i]);
-#ifdef __linux__
-            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-        }
-        for (const auto &f : slice)
-            if (::fdatasync(f.first) != 0)
-                throw DocumentError(QStringLiteral("%1 cannot be forced to disk: %2").arg(*f.second, systemError(errno)));
-        for (const auto &f : slice)
-            ::close(f.first);
-        slice.clear();
-    }
-    // the names: each folder that holds one of the run's documents or folders
+    // One flush of each file system the run wrote to, its documents' data
+    // and names with it: the system writes the files out together, where a
+    // sync of each file would wait on the disk once a file.
+    QSet<dev_t> flushed;
     for (const QString &folder : std::as_const(folders)) {
         const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
             if (errno == ENOENT)
-                continue;
+                continue; // removed meanwhile: nothing of it to keep
             throw DocumentError(QStringLiteral("The folder %1 cannot be forced to disk: %2").arg(folder, systemError(errno)));
         }
+        const auto closeFolder = qScopeGuard([fd] { ::close(fd); });
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || flushed.contains(st.st_dev))
+            continue;
+#ifdef __linux__
+        const int rc = ::syncfs(fd);
+#else
         const int rc = ::fsync(fd);
-        const int error = errno;
-        ::close(fd);
+        ::sync();
+#endif
         if (rc != 0)
-            throw DocumentError(QStringLiteral("The folder %1 cannot be forced to disk: %2").arg(folder, systemError(error)));
+            throw DocumentError(QStringLiteral("The documents in %1 cannot be forced to disk: %2").arg(folder, systemError(errno)));
+        flushed.insert(st.st_dev);
     }
 }
 
@@ -483,7 +468,103 @@ void DocumentFile::commit()
     if (::rename(native(m_temporary).constData(), native(m_path).constData()) != 0)
         fail(QStringLiteral("cannot be put in place"), errno);
     m_committed = true;
-    DocumentRunAccess::document(m_path, m_folder);
+    DocumentRunAccess::document(m_folder);
+}
+
+struct DocumentQueue::State {
+    std::function<void(qsizetype)> written;
+    DocumentRun *run = DocumentRun::current();
+    std::mutex guard;
+    std::condition_variable ready, room;
+    std::deque<std::pair<qsizetype, std::pair<QString, QByteArray>>> queue;
+    qsizetype handed = 0;
+    bool closing = false;
+    std::optional<DocumentError> error;
+    std::mutex reporting; // one `written` call at a time
+    std::vector<std::thread> threads;
+
+    static constexpr size_t kQueued = 32;
+
+    void work()
+    {
+        const DocumentRun::Member member(run);
+        for (;;) {
+            std::pair<qsizetype, std::pair<QString, QByteArray>> job;
+            {
+                std::unique_lock lock(guard);
+                ready.wait(lock, [this] { return closing || !queue.empty(); });
+                if (queue.empty())
+                    return;
+                job = std::move(queue.front());
+                queue.pop_front();
+            }
+            room.notify_one();
+            try {
+                writeDocument(job.second.first, job.second.second);
+                if (written) {
+                    const std::lock_guard<std::mutex> lock(reporting);
+                    written(job.first);
+                }
+            } catch (const DocumentError &e) {
+                const std::lock_guard<std::mutex> lock(guard);
+                if (!error)
+                    error = e;
+                queue.clear(); // the documents after it are not written
+                room.notify_all();
+            }
+        }
+    }
+
+    void rethrow()
+    {
+        if (error)
+            throw DocumentError(error->text());
+    }
+};
+
+DocumentQueue::DocumentQueue(std::function<void(qsizetype)> written) : m_state(std::make_unique<State>())
+{
+    m_state->written = std::move(written);
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int n = std::clamp(int(cores) - 1, 1, 3);
+    for (int i = 0; i < n; ++i)
+        m_state->threads.emplace_back([state = m_state.get()] { state->work(); });
+}
+
+DocumentQueue::~DocumentQueue()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_state->guard);
+        m_state->closing = true;
+    }
+    m_state->ready.notify_all();
+    for (std::thread &t : m_state->threads)
+        if (t.joinable())
+            t.join();
+}
+
+void DocumentQueue::add(const QString &path, QByteArray bytes)
+{
+    {
+        std::unique_lock lock(m_state->guard);
+        m_state->room.wait(lock, [this] { return m_state->error || m_state->queue.size() < State::kQueued; });
+        m_state->rethrow();
+        m_state->queue.emplace_back(m_state->handed++, std::pair{path, std::move(bytes)});
+    }
+    m_state->ready.notify_one();
+}
+
+void DocumentQueue::finish()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_state->guard);
+        m_state->closing = true;
+    }
+    m_state->ready.notify_all();
+    for (std::thread &t : m_state->threads)
+        if (t.joinable())
+            t.join();
+    m_state->rethrow();
 }
 
 void writeDocument(const QString &path, const QByteArray &bytes)

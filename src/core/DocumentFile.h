@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -101,8 +102,9 @@ private:
 // committed, so a stopped or killed run leaves whole files under their names
 // and at most the hidden temporary file of the one it was writing; finish()
 // then forces every file committed while the run was open, and the folders
-// that name them, to disk in one pass: the writes of all are started, then
-// each is waited for, so the run waits on the disk once, not once a document.
+// that name them, to disk in one flush of each file system written to (which
+// takes along whatever else is waiting to be written there), so the run
+// waits on the disk once, not once a document.
 // A run is open in the thread that made it, and in any thread that joins it
 // (a Member); runs may nest, the innermost taking the documents. A document
 // committed with no run open is put in place by its rename alone and left to
@@ -131,7 +133,7 @@ public:
         DocumentRun *m_outer;
     };
 
-    // Forces the run's documents and their folders to disk; a document
+    // Forces the run's documents and their folders to disk; a folder
     // removed meanwhile is passed by. Throws DocumentError. Documents
     // committed after it belong to the next finish().
     void finish();
@@ -142,6 +144,33 @@ private:
     friend struct DocumentRunAccess;
     struct State;
     DocumentRun *m_outer;
+    std::unique_ptr<State> m_state;
+};
+
+// Documents written beside the work that makes them: a few threads take whole
+// documents (a path and its bytes) from a short queue and write each as
+// writeDocument() does, in the DocumentRun open where the queue was made, so
+// that a run's wait on the disk for one file's name overlaps the making of
+// the next. `written` is called on a writer's thread with the number of the
+// document (0, 1, ... in the order handed over) once it has its name; calls
+// may come in any order, never two at once. The destructor waits for every
+// document handed over.
+class DocumentQueue {
+public:
+    explicit DocumentQueue(std::function<void(qsizetype)> written = {});
+    ~DocumentQueue();
+    DocumentQueue(const DocumentQueue &) = delete;
+    DocumentQueue &operator=(const DocumentQueue &) = delete;
+
+    // Hands a document over; waits while the queue is full. Throws the
+    // DocumentError of a document that could not be written, after which
+    // no other is taken.
+    void add(const QString &path, QByteArray bytes);
+    // Waits for every document handed over; throws as add() does.
+    void finish();
+
+private:
+    struct State;
     std::unique_ptr<State> m_state;
 };
 

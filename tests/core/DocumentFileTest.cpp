@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <grp.h>
@@ -220,6 +221,43 @@ private Q_SLOTS:
             QCOMPARE(contentOf(path), page);
             QCOMPARE(pagesNotOnDisk(path), 0);
         }
+    }
+
+    // Documents handed to a queue are each written whole by its threads, in
+    // the run open where it was made, and each is told written once; one
+    // that cannot be written stops the queue with its own error.
+    void aQueueWritesEachDocumentInItsRun()
+    {
+        QTemporaryDir dir;
+        DocumentRun run;
+        QList<qsizetype> told;
+        {
+            DocumentQueue queue([&](qsizetype i) { told.append(i); });
+            for (int i = 0; i < 200; ++i)
+                queue.add(dir.filePath(QStringLiteral("CUCN_%1.html").arg(i)), QByteArray(100 + i, 'a' + char(i % 26)));
+            queue.finish();
+        }
+        std::sort(told.begin(), told.end());
+        QCOMPARE(told.size(), 200);
+        QCOMPARE(told.first(), 0);
+        QCOMPARE(told.last(), 199);
+        QCOMPARE(run.pending(), 200);
+        for (int i = 0; i < 200; ++i)
+            QCOMPARE(contentOf(dir.filePath(QStringLiteral("CUCN_%1.html").arg(i))), QByteArray(100 + i, 'a' + char(i % 26)));
+        QCOMPARE(entries(dir.path()).size(), 200); // no temporary file left
+
+        DocumentQueue failing;
+        try {
+            failing.add(dir.filePath(QStringLiteral("missing/CUCN_X.html")), "x");
+            for (int i = 0; i < 1000; ++i)
+                failing.add(dir.filePath(QStringLiteral("after_%1.html").arg(i)), "y");
+            failing.finish();
+            QFAIL("a document that could not be written went unreported");
+        } catch (const DocumentError &e) {
+            QVERIFY2(e.text().contains(QStringLiteral("missing/CUCN_X.html")), qPrintable(e.text()));
+        }
+        QVERIFY_THROWS_EXCEPTION(DocumentError, failing.add(dir.filePath(QStringLiteral("later.html")), "z"));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("later.html"))));
     }
 
     // A killed run's temporary file is removed by the next document made in
