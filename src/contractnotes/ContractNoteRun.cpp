@@ -13,8 +13,9 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <deque>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 namespace kovra::contractnotes {
@@ -350,18 +351,21 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
     makeDocumentFolder(r.baseFolder);
     NoteRunLog log(r.logPath, QStringLiteral("currency.log"));
     DocumentRun documents;
-    // The notes are written beside the making of the next ones; the log
-    // names those that have their file, in the order of the run.
-    std::vector<std::optional<std::pair<QDate, QString>>> logged;
-    std::mutex loggedGuard;
+    // The notes are made and written on a few threads beside the reading
+    // of the next ones (each note's figures land in its own entry, which
+    // stays where it is as others are added); the log names those that have
+    // their file, in the order of the run.
+    std::deque<WrittenNote> written;
+    std::vector<char> logged;
+    std::mutex writtenGuard;
     DocumentQueue queue([&](qsizetype i) {
-        const std::lock_guard<std::mutex> lock(loggedGuard);
-        logged[size_t(i)] = std::pair{result.notes.at(i).date, result.notes.at(i).client};
+        const std::lock_guard<std::mutex> lock(writtenGuard);
+        logged[size_t(i)] = 1;
     });
     const auto keepLog = [&] {
-        for (const auto &line : logged)
-            if (line)
-                log.add(line->first, line->second);
+        for (size_t i = 0; i < logged.size(); ++i)
+            if (logged[i])
+                log.add(written[i].date, written[i].client);
         log.keep();
     };
     const auto runDays = [&] {
@@ -380,10 +384,11 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
             }
             if (clients.isEmpty())
                 continue;
-            const NoteFirm firm = LoadNoteFirm(db, r.exchange, date);
-            const QList<ClientNote> notes = LoadDayNotes(db, query);
+            // kept while a note of the day is still to be made
+            const auto firm = std::make_shared<const NoteFirm>(LoadNoteFirm(db, r.exchange, date));
+            const auto notes = std::make_shared<const QList<ClientNote>>(LoadDayNotes(db, query));
             QHash<QString, const ClientNote *> byCode;
-            for (const ClientNote &n : notes)
+            for (const ClientNote &n : *notes)
                 byCode.insert(n.code, &n);
             // The day's folder is made with its first note: a day whose
             // clients have no trades gets none.
@@ -406,18 +411,19 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
                 if (!note || note->trades.isEmpty()) {
                     ++result.rejected;
                 } else if (!path.isEmpty()) {
-                    WrittenNote written;
-                    written.client = code;
-                    written.date = date;
-                    written.path = path;
-                    written.contNo = note->contNo;
-                    QByteArray page = ContractNotePage(layout, firm, *note, r.page, &written.figures);
+                    WrittenNote *w = nullptr;
                     {
-                        const std::lock_guard<std::mutex> lock(loggedGuard);
-                        result.notes.append(written);
-                        logged.emplace_back();
+                        const std::lock_guard<std::mutex> lock(writtenGuard);
+                        w = &written.emplace_back();
+                        logged.push_back(0);
                     }
-                    queue.add(path, std::move(page));
+                    w->client = code;
+                    w->date = date;
+                    w->path = path;
+                    w->contNo = note->contNo;
+                    queue.add(path, [&layout, firm, notes, note, &r, w] {
+                        return ContractNotePage(layout, *firm, *note, r.page, &w->figures);
+                    });
                     ++result.generated;
                 }
                 ++done;
@@ -442,6 +448,7 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
     }
     keepLog();
     documents.finish();
+    result.notes = QList<WrittenNote>(written.begin(), written.end());
     return result;
 }
 

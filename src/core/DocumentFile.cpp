@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -476,10 +477,15 @@ struct DocumentQueue::State {
     DocumentRun *run = DocumentRun::current();
     std::mutex guard;
     std::condition_variable ready, room;
-    std::deque<std::pair<qsizetype, std::pair<QString, QByteArray>>> queue;
+    struct Job {
+        qsizetype number = 0;
+        QString path;
+        std::function<QByteArray()> make;
+    };
+    std::deque<Job> queue;
     qsizetype handed = 0;
     bool closing = false;
-    std::optional<DocumentError> error;
+    std::exception_ptr error;
     std::mutex reporting; // one `written` call at a time
     std::vector<std::thread> threads;
 
@@ -489,7 +495,7 @@ struct DocumentQueue::State {
     {
         const DocumentRun::Member member(run);
         for (;;) {
-            std::pair<qsizetype, std::pair<QString, QByteArray>> job;
+            Job job;
             {
                 std::unique_lock lock(guard);
                 ready.wait(lock, [this] { return closing || !queue.empty(); });
@@ -500,15 +506,15 @@ struct DocumentQueue::State {
             }
             room.notify_one();
             try {
-                writeDocument(job.second.first, job.second.second);
+                writeDocument(job.path, job.make());
                 if (written) {
                     const std::lock_guard<std::mutex> lock(reporting);
-                    written(job.first);
+                    written(job.number);
                 }
-            } catch (const DocumentError &e) {
+            } catch (...) {
                 const std::lock_guard<std::mutex> lock(guard);
                 if (!error)
-                    error = e;
+                    error = std::current_exception();
                 queue.clear(); // the documents after it are not written
                 room.notify_all();
             }
@@ -518,7 +524,7 @@ struct DocumentQueue::State {
     void rethrow()
     {
         if (error)
-            throw DocumentError(error->text());
+            std::rethrow_exception(error);
     }
 };
 
@@ -543,13 +549,13 @@ DocumentQueue::~DocumentQueue()
             t.join();
 }
 
-void DocumentQueue::add(const QString &path, QByteArray bytes)
+void DocumentQueue::add(const QString &path, std::function<QByteArray()> make)
 {
     {
         std::unique_lock lock(m_state->guard);
         m_state->room.wait(lock, [this] { return m_state->error || m_state->queue.size() < State::kQueued; });
         m_state->rethrow();
-        m_state->queue.emplace_back(m_state->handed++, std::pair{path, std::move(bytes)});
+        m_state->queue.push_back({m_state->handed++, path, std::move(make)});
     }
     m_state->ready.notify_one();
 }

@@ -147,14 +147,14 @@ private:
     std::unique_ptr<State> m_state;
 };
 
-// Documents written beside the work that makes them: a few threads take whole
-// documents (a path and its bytes) from a short queue and write each as
-// writeDocument() does, in the DocumentRun open where the queue was made, so
-// that a run's wait on the disk for one file's name overlaps the making of
-// the next. `written` is called on a writer's thread with the number of the
-// document (0, 1, ... in the order handed over) once it has its name; calls
-// may come in any order, never two at once. The destructor waits for every
-// document handed over.
+// Documents made and written beside the work that hands them over: a few
+// threads take documents (a path and the function that makes its bytes) from
+// a short queue, make each and write it as writeDocument() does, in the
+// DocumentRun open where the queue was made, so that the making of one and
+// the wait on the disk for another's name overlap. `written` is called on a
+// worker's thread with the number of the document (0, 1, ... in the order
+// handed over) once it has its name; calls may come in any order, never two
+// at once. The destructor waits for every document handed over.
 class DocumentQueue {
 public:
     explicit DocumentQueue(std::function<void(qsizetype)> written = {});
@@ -162,10 +162,10 @@ public:
     DocumentQueue(const DocumentQueue &) = delete;
     DocumentQueue &operator=(const DocumentQueue &) = delete;
 
-    // Hands a document over; waits while the queue is full. Throws the
-    // DocumentError of a document that could not be written, after which
-    // no other is taken.
-    void add(const QString &path, QByteArray bytes);
+    // Hands a document over; waits while the queue is full. `make` runs on
+    // a worker's thread. Throws what making or writing an earlier document
+    // threw (a DocumentError, ...), after which no other is taken.
+    void add(const QString &path, std::function<QByteArray()> make);
     // Waits for every document handed over; throws as add() does.
     void finish();
 

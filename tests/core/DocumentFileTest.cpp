@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -223,9 +224,10 @@ private Q_SLOTS:
         }
     }
 
-    // Documents handed to a queue are each written whole by its threads, in
-    // the run open where it was made, and each is told written once; one
-    // that cannot be written stops the queue with its own error.
+    // Documents handed to a queue are each made and written whole by its
+    // threads, in the run open where it was made, and each is told written
+    // once; one that cannot be made or written stops the queue with its own
+    // error.
     void aQueueWritesEachDocumentInItsRun()
     {
         QTemporaryDir dir;
@@ -234,7 +236,7 @@ private Q_SLOTS:
         {
             DocumentQueue queue([&](qsizetype i) { told.append(i); });
             for (int i = 0; i < 200; ++i)
-                queue.add(dir.filePath(QStringLiteral("CUCN_%1.html").arg(i)), QByteArray(100 + i, 'a' + char(i % 26)));
+                queue.add(dir.filePath(QStringLiteral("CUCN_%1.html").arg(i)), [i] { return QByteArray(100 + i, 'a' + char(i % 26)); });
             queue.finish();
         }
         std::sort(told.begin(), told.end());
@@ -248,16 +250,21 @@ private Q_SLOTS:
 
         DocumentQueue failing;
         try {
-            failing.add(dir.filePath(QStringLiteral("missing/CUCN_X.html")), "x");
+            failing.add(dir.filePath(QStringLiteral("missing/CUCN_X.html")), [] { return QByteArray("x"); });
             for (int i = 0; i < 1000; ++i)
-                failing.add(dir.filePath(QStringLiteral("after_%1.html").arg(i)), "y");
+                failing.add(dir.filePath(QStringLiteral("after_%1.html").arg(i)), [] { return QByteArray("y"); });
             failing.finish();
             QFAIL("a document that could not be written went unreported");
         } catch (const DocumentError &e) {
             QVERIFY2(e.text().contains(QStringLiteral("missing/CUCN_X.html")), qPrintable(e.text()));
         }
-        QVERIFY_THROWS_EXCEPTION(DocumentError, failing.add(dir.filePath(QStringLiteral("later.html")), "z"));
+        QVERIFY_THROWS_EXCEPTION(DocumentError, failing.add(dir.filePath(QStringLiteral("later.html")), [] { return QByteArray("z"); }));
         QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("later.html"))));
+        // what the making of a document throws reaches the caller as it is
+        DocumentQueue making;
+        making.add(dir.filePath(QStringLiteral("overflow.html")), []() -> QByteArray { throw std::overflow_error("amount out of range"); });
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, making.finish());
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("overflow.html"))));
     }
 
     // A killed run's temporary file is removed by the next document made in
