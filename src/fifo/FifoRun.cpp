@@ -436,7 +436,11 @@ ProceedResult runProceed(db::Database &db, const ProceedPlan &p, const ProceedPr
     const qint64 written = out.finish();
     db.exec(QStringLiteral("UPDATE {CUFIFORUN} SET ROWS_WRITTEN = ? WHERE KEYNO = 1"), {written});
     tx.commit();
-    db.refreshStatisticsIfChanged(QStringLiteral("CUTRN_JDFLAG1"));
+    // The planner's figures for the reports; the run stands without them.
+    try {
+        db.refreshStatisticsIfChanged(QStringLiteral("CUTRN_JDFLAG1"));
+    } catch (const db::DbError &) {
+    }
     return res;
 }
 
