@@ -248,6 +248,20 @@ TaxNames taxNames(db::Database &db, const QString &exchange)
     return n;
 }
 
+QDate latestPriceDate(db::Database &db, const QString &exchange)
+{
+    return db.scalar(QStringLiteral("SELECT MAX(WDATE) FROM {CUDAILYPRICE} WHERE EXCHANGE = ?"), {exchange}).toDate();
+}
+
+QStringList clientBranches(db::Database &db)
+{
+    QStringList out;
+    for (auto q = db.query(QStringLiteral("SELECT DISTINCT BRANCHIND FROM {CUPARTYMST} WHERE BRANCHIND IS NOT NULL ORDER BY BRANCHIND"));
+         q.next();)
+        out << q.text(0);
+    return out;
+}
+
 FifoSheet emptyProfitLossGrid()
 {
     FifoSheet g(19, 18);

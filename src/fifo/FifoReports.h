@@ -66,6 +66,11 @@ FifoSheet allClientReport(db::Database &db, const ReportRequest &request);
 // from the turnover at the rates of each line's day.
 FifoSheet intradayReport(db::Database &db, const ReportRequest &request);
 
+// The latest closing-price day of the exchange; invalid without one.
+QDate latestPriceDate(db::Database &db, const QString &exchange);
+// The branches of the clients (not empty), in order.
+QStringList clientBranches(db::Database &db);
+
 // The summary grid before any report: headings only.
 FifoSheet emptyProfitLossGrid();
 FifoSheet emptyChargesGrid(const TaxNames &names);
