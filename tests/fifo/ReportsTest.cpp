@@ -54,66 +54,6 @@ QByteArray sheetDump(const QString &path)
     return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
-// The period's trades of three clients and the clearing member, a position
-// brought forward, the bills of two clients, and the FIFO-1 run over them.
-struct ReportDay : FifoCompany {
-    ReportDay()
-    {
-        auto add = [this](const char *client, const QDate &d, const char *time, const char *contract, const char *qty, const char *price,
-                          const char *net, const char *ref = nullptr, const char *mult = "1") {
-            Trade t;
-            t.client = QString::fromLatin1(client);
-            t.date = d;
-            t.time = QString::fromLatin1(time);
-            t.contract = QString::fromLatin1(contract);
-            t.qty = QString::fromLatin1(qty);
-            t.price = QString::fromLatin1(price);
-            t.net = QString::fromLatin1(net);
-            t.ref = ref ? QString::fromLatin1(ref) : QString();
-            t.multiplier = QString::fromLatin1(mult);
-            trade(t);
-        };
-        add("A001", QDate(2025, 6, 12), "14:00", "USDINR25JUNFUT", "3", "85.1", "85.11");
-        add("A001", d1, "09:00", "USDINR25JUNFUT", "10", "85.4", "85.41");
-        add("A001", d1, "10:00", "USDINR25JUNFUT", "-6", "85.6", "85.59");
-        add("A001", d2, "11:00", "USDINR25JUNFUT", "-2", "85.8", "85.79");
-        add("A001", d1, "09:30", "USDINR25JUN86CE", "2", "0.22", "0.2205", nullptr, "1000");
-        add("A001", d1, "13:00", "USDINR25JUN86CE", "-2", "0.24", "0.2395", nullptr, "1000");
-        add("B002", d1, "10:15", "EURUSD25JUNFUT", "-2", "1.15", "1.1498", "98.4");
-        add("B002", d1, "11:15", "EURUSD25JUNFUT", "1", "1.145", "1.1452", "98.5");
-        add("C003", d1, "09:45", "USDINR25JUNFUT", "2000", "75.1", "75.1");
-        add("C003", d1, "12:45", "USDINR25JUNFUT", "-2000", "75.15", "75.15");
-        add("CM01", d1, "09:05", "USDINR25JUNFUT", "5", "85.4", "85.4");
-        add("CM01", d1, "09:06", "USDINR25JUNFUT", "-5", "85.5", "85.5");
-        bill("A001", d1, "12.5", "2.25", "1.2", "0.3", "0.15", "0.05", "2.16");
-        bill("A001", d2, "4", "0.72", "0.4", "0.1", "0.05", "0", "0.72");
-        bill("B002", d1, "6", "1.08", "0.6", "0.2", "0", "0.02", "1.08");
-        proceed(FifoCompany::request(d1, d2));
-    }
-
-    void bill(const char *client, const QDate &d, const char *brok, const char *stax, const char *nsetax, const char *stamp,
-              const char *tax1, const char *tax3, const char *cgst)
-    {
-        t->exec(QStringLiteral("INSERT INTO {CUBILL} (CLIENTID, BDATE, EXCHANGE, BROK, STAX, STAX_TURN, NSETAX, STAMP, TAX1, TAX2, TAX3, "
-                               "SBC_STAX, CGST, SGST, IGST, UTT) VALUES (?, ?, 'NSE', ?, ?, 0.1, ?, ?, ?, 0, ?, 0.01, ?, ?, 0, 0)"),
-                {QString::fromLatin1(client), d, num(QString::fromLatin1(brok)), num(QString::fromLatin1(stax)),
-                 num(QString::fromLatin1(nsetax)), num(QString::fromLatin1(stamp)), num(QString::fromLatin1(tax1)),
-                 num(QString::fromLatin1(tax3)), num(QString::fromLatin1(cgst)), num(QString::fromLatin1(cgst))});
-    }
-
-    ReportRequest request() const
-    {
-        ReportRequest r;
-        r.exchange = QStringLiteral("NSE");
-        r.closingDateText = QStringLiteral("16-06-2025");
-        r.fromText = QStringLiteral("16-06-2025");
-        r.toText = QStringLiteral("17-06-2025");
-        r.bfDateText = QStringLiteral("13-06-2025");
-        r.marketRate = false;
-        return r;
-    }
-};
-
 void goldenWithWorkbook(const FifoSheet &s, const QString &name)
 {
     compareGolden(dump(s), name + QStringLiteral(".txt"));
