@@ -101,15 +101,15 @@ JD_Flag::JD_Flag(Session &session, QWidget *parent)
     });
     row->addWidget(m_picture, 0, Qt::AlignBottom);
     row->addStretch();
-    k.widget(frames, 2);
+    k.widget(frames, 4);
 
     m_table1 = makeSheetTable(QStringLiteral("Grid1"));
-    m_table1->setMinimumHeight(300);
+    m_table1->setMinimumHeight(380);
     connect(m_table1, &QTableWidget::cellClicked, this, [this](int r, int c) { m_kit.guarded([=, this] { Grid1_Click(r + 1, c); }); });
-    k.widget(m_table1, 2);
+    k.widget(m_table1, 4);
     m_table2 = makeSheetTable(QStringLiteral("Grid2"));
     m_table2->setFixedHeight(m_table2->verticalHeader()->defaultSectionSize() * 2 + 8);
-    k.widget(m_table2, 2);
+    k.widget(m_table2, 4);
     m_bfDate = new QLineEdit(this);
     m_bfDate->setObjectName(QStringLiteral("Text8"));
     m_bfDate->hide();
@@ -226,12 +226,11 @@ void JD_Flag::Command1_Click()
         QApplication::restoreOverrideCursor();
         setBusy(false);
     });
-    QElapsedTimer shown;
-    shown.start();
+    QElapsedTimer shown; // the boxes are repainted at most ten times a second
     ProceedResult res = runProceed(m_session.db(), plan, [&](const QString &client, const QString &contract) {
-        if (shown.elapsed() < 100)
+        if (shown.isValid() && shown.elapsed() < 100)
             return;
-        shown.restart();
+        shown.start();
         m_kit.setText(QStringLiteral("Text5"), client);
         m_kit.setText(QStringLiteral("Text6"), contract);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
