@@ -86,15 +86,17 @@ struct Line {
 // The work table's rows valued at the chosen price and the closing-rate
 // date's prices and reference rates, summed by line. The price term of a row
 // is its price times its own reference rate (1 when empty), the closing
-// term its price times the symbol's reference rate of the closing-rate date
-// (1 when there is none), each rounded to 4 places.
+// term its price times the symbol's reference rate of the closing-rate date,
+// each rounded to 4 places. Only a cross-currency pair takes a rate of the
+// day: a rupee contract's symbol (USDINR) names the rate that turns the
+// pairs' dollars into rupees, not a rate of its own price.
 std::map<LineKey, Line> valuedLines(db::Database &db, const ReportRequest &r, bool byBranch, const QString &onlyClient)
 {
     const QDate closing = dateBox(r.closingDateText, QStringLiteral("Text7"));
     const QDate bfDate = dateBox(r.bfDateText, QString());
     const QString price = r.marketRate ? QStringLiteral("J.NETPRICE") : QStringLiteral("J.TRADEPRICE");
     Sql s(QStringLiteral("SELECT J.CLIENTCODE, J.SECURITYNAME, J.OPTIONTYPE, J.STRIKEPRICE, J.MULTIPLIER, C.CLOSPRICE, "
-                         "J.INSTRUMENT_TYPE, J.TRN_QTY, %1, J.REF_PRICE, R.REF_RATE, J.JDFLAG1, J.TRADE_DATE, P.BRANCHIND, P.PAR_NAME "
+                         "J.INSTRUMENT_TYPE, J.TRN_QTY, %1, J.REF_PRICE, R.REF_RATE, J.JDFLAG1, J.TRADE_DATE, P.BRANCHIND, P.PAR_NAME, J.SYMBOL "
                          "FROM {CUTRN_JDFLAG1} J "
                          "LEFT JOIN {CUDAILYPRICE} C ON C.WDATE = ? AND C.CONTNAME = J.SECURITYNAME "
                          "AND COALESCE(C.STRIKEPRICE, 0) = COALESCE(J.STRIKEPRICE, 0) "
@@ -130,7 +132,7 @@ std::map<LineKey, Line> valuedLines(db::Database &db, const ReportRequest &r, bo
         const Decimal qty = q.decimal(7).value_or(Decimal());
         const Decimal p = q.decimal(8).value_or(Decimal());
         const Decimal ownRate = q.decimal(9).value_or(one);
-        const Decimal dayRate = q.decimal(10).value_or(one);
+        const Decimal dayRate = r.crossCurrency.contains(q.string(15)) ? q.decimal(10).value_or(one) : one;
         const Decimal term = (p * ownRate).roundHalfAway(4);
         const Decimal value = qty * k.multiplier * term;
         const QString flag = q.string(11);

@@ -32,6 +32,9 @@ struct ReportRequest {
     bool marketRate = true;    // "MktRate" (the net price); else "TradePrice"
     QString bfDateText;        // the day of the brought-forward rows of the last Proceed
     positions::UserScope scope;
+    // The pairs quoted in another currency than the rupee, whose values the
+    // reference rates turn into rupees (the company setting of the bills).
+    QStringList crossCurrency = {QStringLiteral("EURUSD"), QStringLiteral("GBPUSD"), QStringLiteral("USDJPY")};
 };
 
 // The names of the three further taxes: TAX1NARR to TAX3NARR of the

@@ -20,7 +20,8 @@ namespace kovra::test {
 // A small company of the currency segment for the FIFO runs: NSE with its
 // clearing member CM01 and a service tax of 14 % from 01-06-2025 (0 before),
 // three clients in two branches and one without a branch, a future and an
-// option of USDINR and a future of EURUSD (a reference-rate symbol), their
+// option of USDINR and a future of EURUSD (a cross-currency pair, valued at
+// its reference rate; the dollar's rate of the day values no rupee contract), their
 // closing prices of 13-06-2025 and 16-06-2025.
 struct FifoCompany {
     TestDb t;
@@ -49,6 +50,8 @@ struct FifoCompany {
             price(d, QStringLiteral("EURUSD25JUNFUT"), QStringLiteral("0"), QStringLiteral("FX"), QStringLiteral("1.15"));
         }
         t->exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'EURUSD', 98.5)"), {d1});
+        // the dollar's own rate, which values no rupee contract
+        t->exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'USDINR', 85.61)"), {d1});
     }
 
     db::Database &db() { return t.db(); }

@@ -1,5 +1,6 @@
 #include "fifo/forms/JD_Flag.h"
 
+#include "charges/BillTypes.h"
 #include "common/Lookups.h"
 #include "common/Session.h"
 #include "core/DateText.h"
@@ -195,6 +196,7 @@ ReportRequest JD_Flag::reportRequest() const
     r.marketRate = m_marketRate->isChecked();
     r.bfDateText = m_bfDate->text();
     r.scope = positions::UserScope::of(m_session);
+    r.crossCurrency = charges::CompanySettings::load(m_session.CompPrefix).CrossCurrencySymbols;
     return r;
 }
 
