@@ -39,6 +39,7 @@ enum Field {
 // One row's values in one block of text.
 class Fields {
 public:
+    Fields() { m_text.reserve(192); }
     void set(int field, QByteArrayView value)
     {
         if (field != m_filled)
@@ -365,7 +366,6 @@ ProceedResult runProceed(db::Database &db, const ProceedPlan &p, const ProceedPr
     Writer out(db, res.runNo);
     QList<Lot> lots;
     QList<Fields> fields;
-    QString current;
     auto flush = [&] {
         if (lots.isEmpty() && fields.isEmpty())
             return;
@@ -400,10 +400,12 @@ ProceedResult runProceed(db::Database &db, const ProceedPlan &p, const ProceedPr
         db::RowReader q(db, s.text, s.binds);
         while (q.next()) {
             const QByteArrayView client = summary ? QByteArrayView(branch) : q.text(fClient);
-            const QString key = positionKey(client, q.text(fSecName), q.text(fOpt), q.decimal(fStrike).value_or(Decimal()));
-            if (key != current) {
+            // A new position when its client or contract differs from the last row's.
+            const bool same = !fields.isEmpty() && fields.last().at(fClient) == client && fields.last().at(fSecName) == q.text(fSecName)
+                              && fields.last().at(fOpt) == q.text(fOpt) && fields.last().at(fStrike) == q.text(fStrike);
+            if (!same) {
                 flush();
-                current = key;
+                const QString key = positionKey(client, q.text(fSecName), q.text(fOpt), q.decimal(fStrike).value_or(Decimal()));
                 if (auto it = bf.find(key); it != bf.end()) {
                     for (BfRow &b : *it)
                         take(b);

@@ -47,19 +47,18 @@ db::Catalogue fifoCatalogue(const db::Catalogue &declared)
     // The rows of the last Proceed run: the chosen trades and the brought-
     // forward positions, each flagged jobbing ("NN") or delivery ("DL"). A
     // run replaces the rows of the run before it inside its transaction, so
-    // the table always holds one whole run. A row is known by its run and
-    // its number in the run (a split row's delivery copy is a row of its
-    // own); PAR_CODE is the client the row belongs to, which CLIENTCODE
+    // the table always holds one whole run. A row is known by its number in
+    // the run (a split row's delivery copy is a row of its own), which the
+    // run gives; PAR_CODE is the client the row belongs to, which CLIENTCODE
     // replaces by the branch in the summary mode.
     TableDecl work;
     work.name = QStringLiteral("CUTRN_JDFLAG1");
-    work.columns = {Column::integer(QStringLiteral("RUN_NO"), true), Column::integer(QStringLiteral("ROW_NO"), true)};
+    work.columns = {Column::integer(QStringLiteral("RUN_NO"), true), Column::serial(QStringLiteral("ROW_NO"))};
     for (const QString &name : kCopied)
         work.columns << copied(*trades, name);
     work.columns << Column::text(QStringLiteral("JDFLAG1"), 2);
     Column party = copied(*parties, QStringLiteral("PAR_CODE"));
     work.columns << party;
-    work.primaryKey = {QStringLiteral("RUN_NO"), QStringLiteral("ROW_NO")};
     // One client's rows, or one client's contract: the detail window and the
     // reports narrowed to a client.
     work.indexes = {Index{QStringLiteral("CUTRN_JDFLAG1_IDX"),
