@@ -25,6 +25,7 @@
 #include "schema/ShellTables.h"
 #include "schema/SpanTables.h"
 #include "schema/TradeTables.h"
+#include "schema/UtilityTables.h"
 
 namespace kovra::schema {
 
@@ -58,6 +59,7 @@ db::Catalogue fullCatalogue()
     c.merge(tradeCatalogue());
     c.merge(exportCatalogue());
     c.merge(penaltyCatalogue());
+    c.merge(utilityCatalogue());
     // The commodity twins copy their currency tables as declared so far.
     c.merge(positionCatalogue(c.resolved()));
     // The FIFO work table takes the trade table's columns as declared.
