@@ -91,10 +91,15 @@ struct FifoData {
     }
 };
 
+std::map<db::Engine, std::unique_ptr<FifoData>> &held()
+{
+    static std::map<db::Engine, std::unique_ptr<FifoData>> m;
+    return m;
+}
+
 FifoData &data(db::Engine e)
 {
-    static std::map<db::Engine, std::unique_ptr<FifoData>> held;
-    auto &d = held[e];
+    auto &d = held()[e];
     if (!d)
         d = std::make_unique<FifoData>(e);
     return *d;
@@ -164,5 +169,7 @@ int main(int argc, char **argv)
         bench::ratio(std::string("running-sum select / plain read, ") + bench::engineName(e), bench::name("RunningSum", e),
                      bench::name("Read", e), 100.0);
     }
-    return bench::run(argc, argv);
+    const int rc = bench::run(argc, argv);
+    held().clear(); // the companies close while the application still stands
+    return rc;
 }
