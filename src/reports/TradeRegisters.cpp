@@ -128,11 +128,11 @@ QList<StatementColumn> userIdSummaryColumns()
     const QString money = QStringLiteral("0.00");
     return {{QStringLiteral("USERID"), QStringLiteral("User Id"), QString(), 12},
             {QStringLiteral("CLIENTCODE"), QStringLiteral("Client Code"), QString(), 11},
-            {QStringLiteral("BUYQTY"), QStringLiteral("Buy Qty"), QString(), 12, true},
+            {QStringLiteral("BUYQTY"), QStringLiteral("Buy Qty"), QStringLiteral("0"), 12, true},
             {QStringLiteral("BUYVALUE"), QStringLiteral("Buy Value"), money, 18},
-            {QStringLiteral("SALEQTY"), QStringLiteral("Sale Qty"), QString(), 12, true},
+            {QStringLiteral("SALEQTY"), QStringLiteral("Sale Qty"), QStringLiteral("0"), 12, true},
             {QStringLiteral("SALEVALUE"), QStringLiteral("Sale Value"), money, 18},
-            {QStringLiteral("NOOFTRADE"), QStringLiteral("No Of Trade"), QString(), 11, true},
+            {QStringLiteral("NOOFTRADE"), QStringLiteral("No Of Trade"), QStringLiteral("0"), 11, true},
             {QStringLiteral("TURNOVER"), QStringLiteral("Turnover"), money, 18}};
 }
 

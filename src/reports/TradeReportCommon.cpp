@@ -3,6 +3,7 @@
 #include "common/Lookups.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
+#include "positions/PositionCommon.h"
 #include "report/XlsxBook.h"
 
 namespace kovra::reports {
@@ -52,6 +53,26 @@ void writeSheet(const QString &path, const QString &sheetName, const QList<State
                     book.value(r + 1, c, v, formats[c]);
             }
     book.close();
+}
+
+report::ReportTable readReportRows(db::Database &db, const report::ReportLayout &layout)
+{
+    QStringList numbers, dates;
+    for (const report::ReportColumn &c : layout.columns) {
+        if (c.align == report::Align::Right)
+            numbers << c.field.toUpper();
+        else if (report::patternKind(c.pattern) == report::PatternKind::Date)
+            dates << c.field.toUpper();
+    }
+    for (const report::ReportGroup &g : layout.groups)
+        if (report::patternKind(g.pattern) == report::PatternKind::Date)
+            dates << g.field.toUpper();
+    return positions::readPositionTable(db, layout.sql, layout.binds, numbers, dates);
+}
+
+std::shared_ptr<report::Report> prepareReport(db::Database &db, const report::ReportLayout &layout)
+{
+    return std::make_shared<report::Report>(layout, readReportRows(db, layout));
 }
 
 QList<report::ReportColumn> reportColumns(const QList<StatementColumn> &columns, const QStringList &totals)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "report/Report.h"
 #include "report/ReportLayout.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 namespace kovra::db {
 class Database;
@@ -36,6 +39,12 @@ void checkClient(db::Database &db, const QString &code, const QString &box);
 // the column's pattern. Written whole or not at all.
 void writeSheet(const QString &path, const QString &sheetName, const QList<StatementColumn> &columns,
                 const report::ReportTable &table);
+
+// The rows of a layout's query, numbers (its right-aligned columns) read
+// as exact decimals to six places and dates (its date columns and groups)
+// as dates, alike on both engines; and the report made of them.
+report::ReportTable readReportRows(db::Database &db, const report::ReportLayout &layout);
+std::shared_ptr<report::Report> prepareReport(db::Database &db, const report::ReportLayout &layout);
 
 // A report layout's columns from the grid's.
 QList<report::ReportColumn> reportColumns(const QList<StatementColumn> &columns, const QStringList &totals = {});

@@ -460,8 +460,8 @@ QList<StatementColumn> turnoverColumns(int n)
 {
     const QString money = QStringLiteral("0.00"), date = QStringLiteral("dd-MM-yyyy");
     if (n == kClientWise || n == kClientWiseCustodial)
-        return {{QStringLiteral("PAR_CODE"), QStringLiteral("Client Code"), QString(), 10},
-                {QStringLiteral("NAME"), QStringLiteral("Client Name"), QString(), 24},
+        return {{QStringLiteral("PAR_CODE"), QStringLiteral("Client Code"), QString(), 11},
+                {QStringLiteral("NAME"), QStringLiteral("Client Name"), QString(), 25},
                 {QStringLiteral("FUTBROK"), QStringLiteral("Fut Brok"), money, 10},
                 {QStringLiteral("OPTBROK"), QStringLiteral("Opt Brok"), money, 10},
                 {QStringLiteral("BROK"), QStringLiteral("TotBrok"), money, 10},
@@ -474,7 +474,7 @@ QList<StatementColumn> turnoverColumns(int n)
                 {QStringLiteral("TURNOVER"), QStringLiteral("TurnOver"), money, 13},
                 {QStringLiteral("ACTIVETURNOVER"), QStringLiteral("Active Turn."), money, 13},
                 {QStringLiteral("PASSIVETURNOVER"), QStringLiteral("Passive Turn."), money, 13},
-                {QStringLiteral("LOT"), QStringLiteral("Lot"), QString(), 8, true}};
+                {QStringLiteral("LOT"), QStringLiteral("Lot"), QString(), 6, true}};
     if (n == kClientPro)
         return {{QStringLiteral("TRADE_DATE"), QStringLiteral("Date"), date, 10},
                 {QStringLiteral("CLNT"), QStringLiteral("Client/Pro"), QString(), 10},
