@@ -353,6 +353,19 @@ int turnoverQueryNumber(const QString &reportType, bool custodial)
                   QStringLiteral("Combo1"));
 }
 
+QStringList statementSubBranches(db::Database &db, const QString &branch)
+{
+    Sql s(QStringLiteral("SELECT SUBCODE FROM {BRANCHMST_SUB} WHERE SUBCODE IS NOT NULL"));
+    if (!branch.isEmpty())
+        s.add(QStringLiteral(" AND MAINCODE = ?"), {branch});
+    s.add(QStringLiteral(" ORDER BY SUBCODE"));
+    QStringList out;
+    auto q = db.query(s.text, s.binds);
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
 QStringList proClientCodes(const QString &text) { return positions::commaList(text); }
 
 void checkTurnoverRequest(db::Database &db, const TurnoverRequest &r, int queryNumber)

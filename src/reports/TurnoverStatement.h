@@ -45,6 +45,9 @@ struct TurnoverRequest {
     positions::UserScope scope;        // the signed-in user's reach
 };
 
+// The sub-branch codes of a branch (every sub-branch for an empty one), by code.
+QStringList statementSubBranches(db::Database &db, const QString &branch);
+
 // The trimmed codes of the "Pro Client" box, empty pieces left out.
 QStringList proClientCodes(const QString &text);
 
