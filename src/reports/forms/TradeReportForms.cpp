@@ -29,7 +29,9 @@ void showRows(ui::Grid *grid, const QList<StatementColumn> &columns, const repor
         grid->setCellText(0, c + 1, col.heading);
         grid->setColumnFormat(c + 1, col.pattern);
         grid->setColumnAlignment(c + 1, (col.rightAligned() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        grid->setColumnWidth(c, qMax(col.width, int(col.heading.size())) * charWidth + 12);
+        // The text print's widths, narrowed so that a statement fits the window.
+        const int chars = qMax(qMin(col.width, col.rightAligned() ? 12 : 24), int(col.heading.size()));
+        grid->setColumnWidth(c, chars * charWidth + 12);
         at << rows.indexOf(col.field);
     }
     QList<QVariantList> shown;

@@ -144,12 +144,12 @@ ROT_FRM::ROT_FRM(Session &session, QWidget *parent)
     k.section(QString(), 2);
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange")));
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Trade Date")).onNewRow());
-    k.field(Field::date(QStringLiteral("Text4"), QString()));
+    k.field(Field::date(QStringLiteral("Text4"), QStringLiteral("To")));
     k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Client")).column(column("CUPARTYMST", "PAR_CODE")).upper());
     k.field(Field::action(QStringLiteral("Command6"), QStringLiteral("F3"), [this] {
         pickClientInto(m_kit, m_session, this, QStringLiteral("Text2"), QString(), QStringLiteral("Text3"));
     }, QKeySequence(Qt::Key_F3)).tip(QStringLiteral("Client Help")));
-    k.field(Field::text(QStringLiteral("Text3"), QString()).column(column("CUPARTYMST", "PAR_CODE")).upper());
+    k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("To")).column(column("CUPARTYMST", "PAR_CODE")).upper());
     k.field(Field::combo(QStringLiteral("Combo2"), QStringLiteral("Branch")).upper());
     k.field(Field::combo(QStringLiteral("Combo3"), QStringLiteral("Group")).upper());
     k.button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { view(); }});
@@ -304,7 +304,7 @@ Mismatch::Mismatch(Session &session, QWidget *parent) : QWidget(parent), m_sessi
     auto &k = m_kit;
     k.section(QString(), 3);
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date Range")));
-    k.field(Field::date(QStringLiteral("Text2"), QString()));
+    k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("To")));
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("ClientCode"), 10).upper());
     k.field(Field::action(QStringLiteral("Command5"), QStringLiteral("F3"),
                           [this] { pickClientInto(m_kit, m_session, this, QStringLiteral("Text3")); }, QKeySequence(Qt::Key_F3))

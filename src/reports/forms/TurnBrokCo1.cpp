@@ -28,7 +28,7 @@ TurnBrokCo1::TurnBrokCo1(Session &session, QWidget *parent)
     const auto col = [](const char *table, const char *column) {
         return schema::column(QString::fromLatin1(table), QString::fromLatin1(column));
     };
-    k.section(QString(), 4, QStringLiteral("FrameCriteria"));
+    k.section(QString(), 3, QStringLiteral("FrameCriteria"));
     k.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange")));
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")));
     k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Date To")));
@@ -43,10 +43,10 @@ TurnBrokCo1::TurnBrokCo1(Session &session, QWidget *parent)
         if (const auto s = masters::symbolhelp::pick(m_session.db(), x == QLatin1String("All") ? QString() : x, this))
             m_kit.setText(QStringLiteral("Text4"), *s);
     }, QKeySequence(Qt::Key_F4)).tip(QStringLiteral("Symbol Help")));
-    k.field(Field::text(QStringLiteral("Text7"), QStringLiteral("Group")).column(col("CUPARTYMST", "GROUPCLIENT")).upper());
     k.field(Field::combo(QStringLiteral("Combo3"), QStringLiteral("Branch")).upper());
-    k.field(Field::list(QStringLiteral("Combo4"), QString(), {QStringLiteral("Only"), QStringLiteral("Exclude")}));
+    k.field(Field::list(QStringLiteral("Combo4"), QStringLiteral("Branch Is"), {QStringLiteral("Only"), QStringLiteral("Exclude")}));
     k.field(Field::combo(QStringLiteral("Combo5"), QStringLiteral("Sub Branch")).upper());
+    k.field(Field::text(QStringLiteral("Text7"), QStringLiteral("Group")).column(col("CUPARTYMST", "GROUPCLIENT")).upper());
     k.field(Field::text(QStringLiteral("Text8"), QStringLiteral("Pro Client"), 200).upper().spanning(2));
 
     k.section(QStringLiteral("Selection"), 3, QStringLiteral("Frame1"));
