@@ -55,10 +55,6 @@ QString TurnoverRule::scaledSum(const QString &t, const QString &price, const QS
 
 QString TurnoverRule::turnoverSql(const QString &t, const QString &when) const { return scaledSum(t, priceSql(t), when); }
 
-QString TurnoverRule::premiumTurnoverSql(const QString &t, const QString &when) const
-{
-    return scaledSum(t, premiumSql(t), when);
-}
 
 QString TurnoverRule::lotSql(const QString &t, const QString &contract)
 {

@@ -43,8 +43,6 @@ struct TurnoverRule {
     static QString soldSql(const QString &t);
     // SUM(|qty| x P x m), scaled; `when` (a condition) narrows the trades summed.
     QString turnoverSql(const QString &t, const QString &when = QString()) const;
-    // The same with the premium alone (the futures columns of the client-wise statement).
-    QString premiumTurnoverSql(const QString &t, const QString &when = QString()) const;
     // The divisor after a sum, as SQL ("" for Normal, "/100000", "/10000000").
     QString scaleSql() const;
     Decimal divisor() const;

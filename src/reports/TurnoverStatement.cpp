@@ -34,6 +34,7 @@ struct Grouping {
     QStringList order;
     bool lots = true;
     bool plainBrokerage = false; // SUM(TRN_BROK): empty when every trade has none
+    bool named = false;          // the client's name (PAR_NAME) joined to the sums of its code
 };
 
 Grouping grouping(int n)
@@ -43,27 +44,31 @@ Grouping grouping(int n)
     case kNoneCustodial:
         return {{{QStringLiteral("TRADE_DATE"), QStringLiteral("t.TRADE_DATE")},
                  {QStringLiteral("PAR_CODE"), QStringLiteral("t.CLIENTCODE")},
-                 {QStringLiteral("NAME"), QStringLiteral("p.PAR_NAME")},
                  {QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("t.INSTRUMENT_TYPE")},
                  {QStringLiteral("SYMBOL"), QStringLiteral("t.SYMBOL")},
                  {QStringLiteral("EXPIRYDATE"), QStringLiteral("t.EXPIRYDATE")}},
                 QStringList{QStringLiteral("TRADE_DATE"), QStringLiteral("NAME"), QStringLiteral("PAR_CODE"), QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("SYMBOL"), QStringLiteral("EXPIRYDATE")},
                 true,
+                true,
                 true};
     case kClientDate:
         return {{{QStringLiteral("TRADE_DATE"), QStringLiteral("t.TRADE_DATE")},
-                 {QStringLiteral("PAR_CODE"), QStringLiteral("t.CLIENTCODE")},
-                 {QStringLiteral("NAME"), QStringLiteral("p.PAR_NAME")}},
-                QStringList{QStringLiteral("NAME"), QStringLiteral("PAR_CODE"), QStringLiteral("TRADE_DATE")}};
+                 {QStringLiteral("PAR_CODE"), QStringLiteral("t.CLIENTCODE")}},
+                QStringList{QStringLiteral("NAME"), QStringLiteral("PAR_CODE"), QStringLiteral("TRADE_DATE")},
+                true,
+                false,
+                true};
     case kSymbol:
         return {{{QStringLiteral("SYMBOL"), QStringLiteral("t.SYMBOL")}}, QStringList{QStringLiteral("SYMBOL")}};
     case kUserId:
         return {{{QStringLiteral("PAR_CODE"), QStringLiteral("t.USERID")}}, QStringList{QStringLiteral("PAR_CODE")}};
     case kClientInstrument:
         return {{{QStringLiteral("PAR_CODE"), QStringLiteral("t.CLIENTCODE")},
-                 {QStringLiteral("PAR_NAME"), QStringLiteral("p.PAR_NAME")},
                  {QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("t.INSTRUMENT_TYPE")}},
-                QStringList{QStringLiteral("PAR_CODE"), QStringLiteral("INSTRUMENT_TYPE")}};
+                QStringList{QStringLiteral("PAR_CODE"), QStringLiteral("INSTRUMENT_TYPE")},
+                true,
+                false,
+                true};
     case kInstrument:
         return {{{QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("t.INSTRUMENT_TYPE")}}, QStringList{QStringLiteral("INSTRUMENT_TYPE")}};
     case kCtcl:
@@ -80,15 +85,12 @@ Grouping grouping(int n)
                 QStringList{QStringLiteral("SYMBOL"), QStringLiteral("EXPIRYDATE")}};
     case kClientWise:
     case kClientWiseCustodial:
-        return {{{QStringLiteral("PAR_CODE"), QStringLiteral("t.CLIENTCODE")}, {QStringLiteral("PAR_NAME"), QStringLiteral("p.PAR_NAME")}},
-                QStringList{QStringLiteral("PAR_CODE")}};
+        return {{{QStringLiteral("PAR_CODE"), QStringLiteral("t.CLIENTCODE")}}, QStringList{QStringLiteral("PAR_CODE")}, true, false, true};
     default: break;
     }
     return {};
 }
 
-const QString kFut = QStringLiteral("SUBSTR(t.INSTRUMENT_TYPE, 1, 3) = 'FUT'");
-const QString kOpt = QStringLiteral("SUBSTR(t.INSTRUMENT_TYPE, 1, 3) = 'OPT'");
 
 QString zeroWhenNone(const QString &sum) { return QStringLiteral("COALESCE(%1, 0)").arg(sum); }
 
@@ -129,7 +131,9 @@ Sql tradeSource(const TurnoverRequest &r, bool custodial, bool lots, bool partyF
     return s;
 }
 
-// brokerage, turnover, active and passive turnover and lots of the trades summed.
+// The sums of the trades per key. Each sum reads the trade's columns
+// directly; a sum written twice (a column and a total made of it) is one
+// aggregate to both engines.
 QString measures(const TurnoverRule &rule, const Grouping &g)
 {
     const QString t = QStringLiteral("t");
@@ -142,21 +146,29 @@ QString measures(const TurnoverRule &rule, const Grouping &g)
     return m.join(QStringLiteral(", "));
 }
 
-// The futures and options columns of the client-wise statement.
+// The futures and options columns of the client-wise statement: the
+// futures at the premium, the options at the price term; the turnover of
+// each kind is its purchases and sales.
 QString splitMeasures(const TurnoverRule &rule)
 {
     const QString t = QStringLiteral("t");
+    const QString fut = QStringLiteral("SUBSTR(t.INSTRUMENT_TYPE, 1, 3) = 'FUT'"), opt = QStringLiteral("SUBSTR(t.INSTRUMENT_TYPE, 1, 3) = 'OPT'");
     const QString buy = QStringLiteral(" AND t.TRN_QTY > 0"), sell = QStringLiteral(" AND t.TRN_QTY < 0");
+    const QString premium = TurnoverRule::valueSql(t, TurnoverRule::premiumSql(t)), value = TurnoverRule::valueSql(t, rule.priceSql(t));
+    auto part = [](const QString &when, const QString &v) { return QStringLiteral("SUM(CASE WHEN %1 THEN %2 END)").arg(when, v); };
+    const QString fb = part(fut + buy, premium), fs = part(fut + sell, premium), ob = part(opt + buy, value), os = part(opt + sell, value);
+    auto scaled = [&rule](const QString &sum) { return QStringLiteral("COALESCE(%1%2, 0)").arg(sum, rule.scaleSql()); };
+    auto both = [&rule](const QString &a, const QString &b) {
+        return QStringLiteral("((COALESCE(%1, 0) + COALESCE(%2, 0))%3)").arg(a, b, rule.scaleSql());
+    };
     QStringList m;
-    m << QStringLiteral("SUM(CASE WHEN %1 THEN COALESCE(t.TRN_BROK, 0) ELSE 0 END) AS FUTBROK").arg(kFut);
-    m << QStringLiteral("SUM(CASE WHEN %1 THEN COALESCE(t.TRN_BROK, 0) ELSE 0 END) AS OPTBROK").arg(kOpt);
+    m << QStringLiteral("SUM(CASE WHEN %1 THEN COALESCE(t.TRN_BROK, 0) ELSE 0 END) AS FUTBROK").arg(fut);
+    m << QStringLiteral("SUM(CASE WHEN %1 THEN COALESCE(t.TRN_BROK, 0) ELSE 0 END) AS OPTBROK").arg(opt);
     m << QStringLiteral("SUM(COALESCE(t.TRN_BROK, 0)) AS BROK");
-    m << zeroWhenNone(rule.premiumTurnoverSql(t, kFut + buy)) + QStringLiteral(" AS FUTBUYTURN");
-    m << zeroWhenNone(rule.premiumTurnoverSql(t, kFut + sell)) + QStringLiteral(" AS FUTSELLTURN");
-    m << zeroWhenNone(rule.premiumTurnoverSql(t, kFut)) + QStringLiteral(" AS FUTTURN");
-    m << zeroWhenNone(rule.turnoverSql(t, kOpt + buy)) + QStringLiteral(" AS OPTBUYTURN");
-    m << zeroWhenNone(rule.turnoverSql(t, kOpt + sell)) + QStringLiteral(" AS OPTSELLTURN");
-    m << zeroWhenNone(rule.turnoverSql(t, kOpt)) + QStringLiteral(" AS OPTTURN");
+    m << scaled(fb) + QStringLiteral(" AS FUTBUYTURN") << scaled(fs) + QStringLiteral(" AS FUTSELLTURN")
+      << both(fb, fs) + QStringLiteral(" AS FUTTURN");
+    m << scaled(ob) + QStringLiteral(" AS OPTBUYTURN") << scaled(os) + QStringLiteral(" AS OPTSELLTURN")
+      << both(ob, os) + QStringLiteral(" AS OPTTURN");
     m << rule.turnoverSql(t) + QStringLiteral(" AS TURNOVER");
     m << zeroWhenNone(rule.turnoverSql(t, QStringLiteral("t.APFLAG = 'A'"))) + QStringLiteral(" AS ACTIVETURNOVER");
     m << zeroWhenNone(rule.turnoverSql(t, QStringLiteral("t.APFLAG = 'P'"))) + QStringLiteral(" AS PASSIVETURNOVER");
@@ -213,6 +225,8 @@ QVariantList statementRow(int n, const report::ReportTable &t, const QVariantLis
     }
     if (n == kUserId || n == kCtcl || n == kBranch || n == kSubBranch)
         out[2] = out[1]; // NAME: the key itself
+    if (n == kNone || n == kNoneCustodial || n == kClientDate)
+        out[2] = field(t, row, QStringLiteral("PAR_NAME"));
     if (n == kClientInstrument)
         out[2] = clientWithName(field(t, row, QStringLiteral("PAR_CODE")), field(t, row, QStringLiteral("PAR_NAME")));
     for (int i = 1; i <= 4; ++i)
@@ -396,6 +410,11 @@ Sql Get_Query(int n, const TurnoverRequest &r)
           + (split ? splitMeasures(r.rule) : measures(r.rule, g)));
     s.add(tradeSource(r, custodial, g.lots, true));
     s.add(QStringLiteral(" GROUP BY ") + groupBy.join(QStringLiteral(", ")));
+    // The names are read for the grouped codes, not carried through the grouping.
+    if (g.named)
+        s = Sql(QStringLiteral("SELECT g.*, n.PAR_NAME AS PAR_NAME FROM (") + s.text
+                    + QStringLiteral(") g JOIN {CUPARTYMST} n ON n.PAR_CODE = g.PAR_CODE"),
+                s.binds);
     return s;
 }
 
@@ -440,6 +459,8 @@ TurnoverResult runTurnoverStatement(db::Database &db, const TurnoverRequest &r, 
 {
     checkTurnoverRequest(db, r, n);
     const Sql s = Get_Query(n, r);
+    // A period's trades grouped in memory, not sorted through files.
+    db::RoomyRead room(db, 64);
     const report::ReportTable raw = positions::readPositionTable(db, s.text, s.binds, kNumbers, kDates);
     TurnoverResult out;
     out.queryNumber = n;
