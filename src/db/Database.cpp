@@ -307,10 +307,7 @@ void Database::execScript(const QStringList &statements)
     }
     if (script.isEmpty())
         return;
-    QSqlQuery q(m_db);
-    if (!q.exec(script))
-        throw DbError::fromSql(q.lastError(), sqlPreview(script));
-    q.finish();
+    m_dialect->runScript(*this, script);
 }
 
 Database::Prepared::Prepared(Database &db, const QString &sql) : m_db(db), m_sql(db.sql(sql)), m_q(db.m_db)

@@ -87,6 +87,9 @@ public:
     virtual bool triggersQualifyTables() const = 0;
     // Whether one call may carry several statements separated by ";".
     virtual bool runsScripts() const = 0;
+    // Runs such a call (statements expanded, each ended by ";"); a statement
+    // refused anywhere in it fails the call.
+    virtual void runScript(Database &db, const QString &script) const;
 
     // --- DDL from declarations ---
     virtual QString columnType(const Column &c) const = 0;
@@ -99,6 +102,11 @@ public:
     // What packs a stored table's pages `fillFactor` per cent full from now
     // on (0: the engine's default); empty where the engine has no such setting.
     virtual QString setFillFactor(const QString &qualified, int fillFactor) const = 0;
+    // Builds every index of a stored table again from its rows, in place (a
+    // failure leaves the indexes as they were), and takes the planner's
+    // figures of a table over all its rows.
+    virtual QString reindexTable(const QString &qualified) const = 0;
+    virtual QString analyzeTable(const QString &qualified) const = 0;
     // What the CREATE TABLE statement adds after its columns for the table's
     // storage options.
     virtual QString tableOptions(const TableDecl &) const { return QString(); }
@@ -159,6 +167,10 @@ public:
     virtual Lookup triggerExists(const QString &schema, const QString &name) const = 0;
     virtual Lookup viewExists(const QString &schema, const QString &name) const = 0;
     virtual Lookup procedureExists(const QString &schema, const QString &name) const = 0;
+    // The indexes of a table and their columns, one row each: index name,
+    // column name, place of the column in the index from 1 (ordered by index
+    // name and place); a primary key's or unique constraint's index included.
+    virtual Lookup indexColumns(const QString &schema, const QString &table) const = 0;
     virtual bool sequenceExists(Database &db, const QString &schema, const QString &name) const = 0;
     // Inside the upgrade's transaction: waits until no other session upgrades
     // the same schema (empty SQL where the transaction's write lock does so).

@@ -1,7 +1,10 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/DriverHandle.h"
 
 #include <QRegularExpression>
+
+#include <libpq-fe.h>
 
 #include <algorithm>
 #include <utility>
@@ -98,6 +101,25 @@ public:
 
     bool triggersQualifyTables() const override { return true; }
     bool runsScripts() const override { return true; }
+    // Straight to the server: the driver reports the first statement's result
+    // only, so a statement refused later in the call went unseen and the
+    // transaction around it ended rolled back as if committed.
+    void runScript(Database &db, const QString &script) const override
+    {
+        PGconn *conn = driverHandle<PGconn *>(db, "PGconn*", "pg_conn*");
+        // (PQexec first drops the rest of a result the driver is still reading.)
+        PGresult *r = PQexec(conn, script.toUtf8().constData());
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            PQclear(r);
+            return;
+        }
+        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn)).trimmed();
+        PQclear(r);
+        throw DbError::fromSql(QSqlError(QString(), text, QSqlError::StatementError, QString::fromLatin1(state ? state : "")),
+                               script.left(400));
+    }
 
     StoredSchema readSchema(Database &db, const QString &schema) const override
     {
@@ -242,6 +264,9 @@ public:
                                : QStringLiteral("ALTER TABLE %1 SET (fillfactor = %2)").arg(qualified).arg(fillFactor);
     }
 
+    QString reindexTable(const QString &qualified) const override { return QStringLiteral("REINDEX TABLE ") + qualified; }
+    QString analyzeTable(const QString &qualified) const override { return QStringLiteral("ANALYZE ") + qualified; }
+
     QString tableOptions(const TableDecl &t) const override
     {
         return t.fillFactor == 0 ? QString() : QStringLiteral(" WITH (fillfactor = %1)").arg(t.fillFactor);
@@ -346,6 +371,17 @@ public:
     Lookup viewExists(const QString &schema, const QString &name) const override
     {
         return {QStringLiteral("SELECT 1 FROM pg_catalog.pg_views WHERE schemaname = ? AND upper(viewname) = ?"), {schema, name}};
+    }
+    Lookup indexColumns(const QString &schema, const QString &table) const override
+    {
+        return {QStringLiteral("SELECT upper(i.relname), upper(a.attname), k.n FROM pg_catalog.pg_index x "
+                               "JOIN pg_catalog.pg_class t ON t.oid = x.indrelid "
+                               "JOIN pg_catalog.pg_namespace s ON s.oid = t.relnamespace "
+                               "JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid "
+                               "CROSS JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, n) "
+                               "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+                               "WHERE s.nspname = ? AND upper(t.relname) = ? ORDER BY 1, 3"),
+                {schema, table}};
     }
     Lookup procedureExists(const QString &schema, const QString &name) const override
     {

@@ -108,6 +108,11 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     const int places = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    // Past the six places a double is read to, its own digits (as many as it
+    // holds) are rounded: ROUND(5.0 / 3, 9) is 1.666666667, not 1.666667.
+    if (places > 6 && sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        if (const auto precise = Decimal::parse(QString::number(sqlite3_value_double(argv[0]), 'g', 15)))
+            d = *precise;
     const Decimal r = Truncate ? d.truncate(places) : d.roundHalfAway(places);
     if (places <= 0 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
         sqlite3_result_int64(ctx, r.toLongLong());
@@ -443,6 +448,9 @@ public:
     // Pages are always packed full; an update rewrites its row where it stands.
     QString setFillFactor(const QString &, int) const override { return QString(); }
 
+    QString reindexTable(const QString &qualified) const override { return QStringLiteral("REINDEX ") + qualified; }
+    QString analyzeTable(const QString &qualified) const override { return QStringLiteral("ANALYZE ") + qualified; }
+
     QStringList createSequence(const QString &schema, const SequenceDecl &s) const override
     {
         requireIdentifier(s.name);
@@ -568,6 +576,13 @@ public:
     Lookup viewExists(const QString &schema, const QString &name) const override
     {
         return {QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'view' AND name = ?").arg(schema), {name}};
+    }
+    Lookup indexColumns(const QString &schema, const QString &table) const override
+    {
+        return {QStringLiteral("SELECT upper(l.name), upper(c.name), c.seqno + 1 FROM %1.sqlite_master m, "
+                               "pragma_index_list(m.name, ?) l, pragma_index_info(l.name, ?) c "
+                               "WHERE m.type = 'table' AND upper(m.name) = ? ORDER BY 1, 3").arg(schema),
+                {schema, schema, table}};
     }
     Lookup procedureExists(const QString &, const QString &) const override
     {

@@ -24,6 +24,7 @@
 #include "schema/ShellTables.h"
 #include "schema/SpanTables.h"
 #include "schema/TradeTables.h"
+#include "schema/UtilityTables.h"
 
 namespace kovra::schema {
 
@@ -57,6 +58,7 @@ db::Catalogue fullCatalogue()
     c.merge(tradeCatalogue());
     c.merge(exportCatalogue());
     c.merge(penaltyCatalogue());
+    c.merge(utilityCatalogue());
     // The commodity twins copy their currency tables as declared so far.
     c.merge(positionCatalogue(c.resolved()));
     // A table declared twice or a column declared twice stops here.

@@ -42,14 +42,15 @@ void dropUnlistedOwnTrades(ImportContext &ctx)
 }
 
 // The MCX readers map the clients themselves and transfer at once.
-ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy)
+ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy, clients::McxProAccount proAccount)
 {
     // Legs that were all written with the client the steps would give them
     // (and alone in the slice) leave the steps nothing to do.
     if (ctx.mcxClientCodes && ctx.everyLegHasAClient())
         return contractValuesAndTransfer(ctx);
     dropUnlistedOwnTrades(ctx);
-    legResolver(ctx).mcxTerminalClients(ctx.req.shortNameBasis, speedy, ctx.settings.ExtraProTmId, ctx.settings.ExtraProClientId);
+    legResolver(ctx).mcxTerminalClients(ctx.req.shortNameBasis, speedy, ctx.settings.ExtraProTmId, ctx.settings.ExtraProClientId,
+                                        proAccount);
     return contractValuesAndTransfer(ctx);
 }
 

@@ -103,7 +103,9 @@ Button Button::save(const QString &name, std::function<void()> h, const QString 
 }
 Button Button::refresh(const QString &name, std::function<void()> h, const QString &caption)
 {
-    return Button{name, caption, QKeySequence(Qt::Key_F2), std::move(h)};
+    Button b{name, caption, QKeySequence(Qt::Key_F2), std::move(h)};
+    b.discardsTyping = true;
+    return b;
 }
 Button Button::remove(const QString &name, std::function<void()> h, const QString &caption)
 {
@@ -440,6 +442,12 @@ QPushButton *FormKit::button(const Button &b)
     std::function<void()> handler = b.handler;
     if (!handler)
         handler = [this] { exit(); };
+    if (b.discardsTyping)
+        handler = [this, h = std::move(handler)] {
+            if (m_dirty && !m_holdsOnly && !Messages::current().ask(QStringLiteral("Discard the changes?"), QStringLiteral("Confirm")))
+                return;
+            h();
+        };
     auto run = [this, h = std::move(handler)] { guarded(h); };
     connect(p, &QPushButton::clicked, this, run);
     auto *action = new QAction(QString(b.caption).remove(QLatin1Char('&')), m_form);

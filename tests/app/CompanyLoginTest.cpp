@@ -305,6 +305,28 @@ private Q_SLOTS:
         qputenv("KOVRA_HOME", old);
     }
 
+    // The company list cut a server's address at 1366x768 ("postgres://db"):
+    // its columns are as wide as their texts, the window as wide as them.
+    void theCompanyListShowsTheServersAddressWhole()
+    {
+        QTemporaryDir home;
+        const QByteArray old = qgetenv("KOVRA_HOME");
+        qputenv("KOVRA_HOME", home.path().toLocal8Bit());
+        QFile list(QDir(home.path()).filePath(QStringLiteral("dblist.dbl")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("Kovra Demo Company|postgres://backoffice.broker.example:5432/kovra|DEMO\n");
+        list.close();
+        ScopedRecorder rec;
+        Main m;
+        DbList companies(m);
+        companies.show();
+        const QString address = companies.Grid1->item(0, 3)->text();
+        QVERIFY(companies.Grid1->columnWidth(3) >= companies.Grid1->fontMetrics().horizontalAdvance(address));
+        QVERIFY(companies.width() >= companies.Grid1->columnWidth(2) + companies.Grid1->columnWidth(3));
+        QVERIFY(companies.width() <= 1366);
+        qputenv("KOVRA_HOME", old);
+    }
+
     void serverRefusesUnknownAccounts()
     {
         if (!test::TestDb::onPostgres())
@@ -474,7 +496,7 @@ private Q_SLOTS:
         CompanySpec spec;
         spec.folder = home.path();
         spec.name = QStringLiteral("Server Company");
-        spec.source = QStringLiteral("postgres:///") + qEnvironmentVariable("PGDATABASE");
+        spec.source = QStringLiteral("postgres:///") + t.source().database;
         spec.owner = owner;
         spec.adminPassword = QStringLiteral("SERVE1A");
         QVERIFY(createCompany(spec).contains(QStringLiteral("administrator ADMIN created")));

@@ -176,14 +176,23 @@ private Q_SLOTS:
         d.t->exec(QStringLiteral("UPDATE {CUBILL} SET CGST = 0, SGST = 0 WHERE CLIENTID = 'C003'"));
         d.t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET BRANCHIND = 'TM01' WHERE PAR_CODE = 'B002'"));
         QCOMPARE(InvoiceClients(d.db(), c), QStringList{QStringLiteral("A001")});
-        QFile::remove(QDir(d.home.path()).filePath(QStringLiteral("Bill_Invoice_Dav.rpt")));
-        try {
-            InvoiceLayout();
-            QFAIL("no refusal");
-        } catch (const Refusal &e) {
-            QCOMPARE(e.text(), QStringLiteral("Bill Invoice Rpt File not found!'"));
-            QCOMPARE(e.title(), QStringLiteral("Alert"));
-        }
+    }
+
+    // A program folder without the invoice layout, as a server installation
+    // has it, takes the program's own (the invoice was refused, "Bill Invoice
+    // Rpt File not found!'"); the folder's own layout comes first.
+    void theInvoiceLayoutIsTheProgramsUnlessTheFolderHasOne()
+    {
+        BilledDay d;
+        const QString own = QDir(d.home.path()).filePath(QStringLiteral("Bill_Invoice_Dav.rpt"));
+        const report::ReportLayout folder = InvoiceLayout();
+        QFile::remove(own);
+        const report::ReportLayout program = InvoiceLayout();
+        QCOMPARE(program.name, folder.name);
+        QCOMPARE(program.columns.size(), folder.columns.size());
+        QVERIFY(!program.columns.isEmpty());
+        const auto invoices = InvoiceReport(d.db(), {QStringLiteral("NSE"), d.day, QString()});
+        QVERIFY(invoices);
     }
 
     // A client code that could not name a file stopped the invoice export at

@@ -343,6 +343,32 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, ensureSchema(t.db(), twice));
     }
 
+    // A statement refused after the first of a script went unseen on the
+    // server: the upgrade said it had made its tables, and its transaction
+    // ended rolled back as if committed.
+    void aStatementRefusedLateInAScriptFailsTheScript()
+    {
+        test::TestDb t;
+        Catalogue clash = sampleCatalogue();
+        TableDecl other;
+        other.name = QStringLiteral("OTHER");
+        other.columns = {Column::text(QStringLiteral("NAME"), 10)};
+        other.indexes = {{QStringLiteral("SAMPLE_NAME_IDX"), {QStringLiteral("NAME")}, false}};
+        clash.add(other);
+        QVERIFY_THROWS_EXCEPTION(DbError, ensureSchema(t.db(), clash));
+        QVERIFY(!TableExists(t.db(), QStringLiteral("SAMPLE")));
+
+        ensureTable(t.db(), sampleTable());
+        try {
+            Transaction tx(t.db());
+            t->execScript({QStringLiteral("INSERT INTO {SAMPLE} (CODE) VALUES ('S1')"), QStringLiteral("INSERT INTO {SAMPLE} (CODE) VALUES ('S1')")});
+            QFAIL("a script with a duplicate row ran");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), DbError::Kind::DuplicateKey);
+        }
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SAMPLE}")).toInt(), 0);
+    }
+
     // A key column of its own declared later for a table that holds rows
     // already: the upgrade failed where the engine cannot add such a column
     // in place. The rows get distinct keys and new rows follow them.

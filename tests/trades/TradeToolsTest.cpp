@@ -100,6 +100,35 @@ private Q_SLOTS:
         QCOMPARE(d.snapshot(), before);
     }
 
+    // A day posted or locked between the question and the delete keeps its
+    // trades: the deletion's transaction checks again (it deleted them).
+    void deletionChecksTheDayAgain_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("billed meanwhile") << "posted" << "Transactions are Posted! Posting must be Cancelled to delete! ";
+        QTest::newRow("locked meanwhile") << "locked" << "Data is Locked for this date! Contact ADMIN to Release Lock ";
+    }
+    void deletionChecksTheDayAgain()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, message);
+        TradesDay d;
+        TradesDay::Trade t;
+        d.trade(t);
+        d.leg(t);
+        const DeletionRequest r{DateText::format(TradesDay::kDate), QStringLiteral("NSE"), QString(), false, QStringLiteral("ADMIN")};
+        const DeletionPlan p = planDeletion(d.db(), r);
+        if (meanwhile == QLatin1String("posted"))
+            d.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y'"));
+        else
+            d.db().exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ? WHERE EXCHANGE = 'NSE'"), {TradesDay::kDate});
+        const QStringList before = d.snapshot();
+        QCOMPARE(refusalOf([&] { applyDeletion(d.db(), p); }), message);
+        QCOMPARE(d.snapshot(), before);
+        QCOMPARE(d.db().transactionDepth(), 0);
+    }
+
     void deletionFailureLeavesNothing()
     {
         TradesDay d;
