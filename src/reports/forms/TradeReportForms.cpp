@@ -1,6 +1,6 @@
 #include "reports/forms/TradeReportForms.h"
 
-#include "clients/forms/clienthelp.h"
+#include "masters/forms/clienthelp.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
 #include "report/TextReport.h"
@@ -110,7 +110,7 @@ void exportReportText(const std::shared_ptr<report::Report> &report, const QStri
 void pickClientInto(ui::FormKit &kit, Session &session, QWidget *parent, const QString &box, const QString &nameBox,
                     const QString &alsoBox)
 {
-    const auto picked = clients::pickClient(session, parent);
+    const auto picked = masters::pickClient(session, parent);
     if (!picked)
         return;
     kit.setText(box, picked->code);
