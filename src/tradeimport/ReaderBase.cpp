@@ -310,7 +310,7 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
     // steps, and what the masters they join hold (a company's masters may
     // never have been measured).
     if (ctx.out.imported > 10000) {
-        ctx.db.exec(QStringLiteral("ANALYZE {IMPORTLEGS}"));
+        ctx.db.refreshStatistics(QStringLiteral("IMPORTLEGS"));
         for (const char *master : {"CUBRANCHFILE", "CUPARTYMST", "CUPARTYMST_FIXES", "CUCONTRACTS"})
             ctx.db.refreshStatistics(QString::fromLatin1(master));
     }
