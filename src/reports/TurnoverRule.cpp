@@ -56,16 +56,17 @@ QString TurnoverRule::scaledSum(const QString &t, const QString &price, const QS
 QString TurnoverRule::turnoverSql(const QString &t, const QString &when) const { return scaledSum(t, priceSql(t), when); }
 
 
-QString TurnoverRule::lotSql(const QString &quantity, const QString &contract)
+QString TurnoverRule::lotSql(const QString &t, const QString &contract)
 {
-    return QStringLiteral("SUM(%1 / NULLIF(%2.MKTLOT, 0))").arg(quantity, contract);
+    return QStringLiteral("SUM(ABS(%1.TRN_QTY) / NULLIF(%2.MKTLOT, 0))").arg(t, contract);
 }
 
 QString TurnoverRule::executedExchangeSql(const QString &t) { return QStringLiteral("COALESCE(%1.EXCH_NEW, %1.EXCHANGE)").arg(t); }
 
-QString TurnoverRule::lotJoin(const QString &contract, const QString &name, const QString &exchange)
+QString TurnoverRule::lotJoin(const QString &t, const QString &contract)
 {
-    return QStringLiteral(" LEFT JOIN {CUCONTRACTS} %1 ON %1.CONTNAME = %2 AND %1.EXCHANGE = %3").arg(contract, name, exchange);
+    return QStringLiteral(" LEFT JOIN {CUCONTRACTS} %1 ON %1.CONTNAME = %2.SECURITYNAME AND %1.EXCHANGE = %3")
+        .arg(contract, t, executedExchangeSql(t));
 }
 
 } // namespace kovra::reports

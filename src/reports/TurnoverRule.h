@@ -47,11 +47,11 @@ struct TurnoverRule {
     QString scaleSql() const;
     Decimal divisor() const;
 
-    // SUM(quantity / the contract's market lot); `quantity` is a sum of |qty| of one contract.
-    static QString lotSql(const QString &quantity, const QString &contract);
-    // " LEFT JOIN {CUCONTRACTS} <contract> ON ..." the contract named `name`
-    // on the exchange `exchange` (of execution: executedExchangeSql()).
-    static QString lotJoin(const QString &contract, const QString &name, const QString &exchange);
+    // SUM(|qty| / the contract's market lot).
+    static QString lotSql(const QString &t, const QString &contract);
+    // " LEFT JOIN {CUCONTRACTS} <contract> ON ..." the trade's contract on its
+    // exchange of execution (EXCH_NEW, else EXCHANGE).
+    static QString lotJoin(const QString &t, const QString &contract);
     // The exchange a trade was executed on.
     static QString executedExchangeSql(const QString &t);
 

@@ -92,13 +92,16 @@ Grouping grouping(int n)
 }
 
 
+QString zeroWhenNone(const QString &sum) { return QStringLiteral("COALESCE(%1, 0)").arg(sum); }
 
 // The trades a statement reads, with the dates and the filters; `partyFilters`
 // adds the group, branch and sub-branch choices.
-Sql tradeSource(const TurnoverRequest &r, bool custodial, bool partyFilters)
+Sql tradeSource(const TurnoverRequest &r, bool custodial, bool lots, bool partyFilters)
 {
     Sql s(QStringLiteral(" FROM {%1} t JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE")
               .arg(custodial ? QStringLiteral("CUCTRNMAST") : QStringLiteral("CUTRNMAST")));
+    if (lots)
+        s.add(TurnoverRule::lotJoin(QStringLiteral("t"), QStringLiteral("k")));
     s.add(QStringLiteral(" WHERE t.TRADEPRICE <> 0 AND t.TRADE_DATE >= ? AND t.TRADE_DATE <= ?"), {r.from, r.to});
     if (r.exchange != QLatin1String("All"))
         s.add(positions::executedOn(r.exchange));
@@ -128,60 +131,18 @@ Sql tradeSource(const TurnoverRequest &r, bool custodial, bool partyFilters)
     return s;
 }
 
-// The first pass: the trades summed per key and per flag, contract and
-// (for the split row) kind and side, each trade valued once. The columns
-// of this pass end in "_".
-Sql tradeSums(const TurnoverRequest &r, const Grouping &g, bool custodial, bool split)
-{
-    const QString t = QStringLiteral("t");
-    QStringList cols, groupBy;
-    auto key = [&](const QString &expr, const QString &alias) {
-        cols << expr + QStringLiteral(" AS ") + alias;
-        groupBy << expr;
-    };
-    for (const auto &[alias, expr] : g.keys)
-        key(expr, alias);
-    key(QStringLiteral("t.APFLAG"), QStringLiteral("AP_"));
-    if (g.lots) {
-        key(QStringLiteral("t.SECURITYNAME"), QStringLiteral("SEC_"));
-        key(TurnoverRule::executedExchangeSql(t), QStringLiteral("EXCH_"));
-    }
-    if (split) {
-        key(QStringLiteral("SUBSTR(t.INSTRUMENT_TYPE, 1, 3)"), QStringLiteral("KIND_"));
-        key(QStringLiteral("CASE WHEN t.TRN_QTY > 0 THEN 'B' WHEN t.TRN_QTY < 0 THEN 'S' END"), QStringLiteral("SIDE_"));
-    }
-    cols << (g.plainBrokerage ? QStringLiteral("SUM(t.TRN_BROK) AS BROK_") : QStringLiteral("SUM(COALESCE(t.TRN_BROK, 0)) AS BROK_"));
-    cols << QStringLiteral("SUM(%1) AS VAL_").arg(TurnoverRule::valueSql(t, r.rule.priceSql(t)));
-    if (split)
-        cols << QStringLiteral("SUM(%1) AS PVAL_").arg(TurnoverRule::valueSql(t, TurnoverRule::premiumSql(t)));
-    if (g.lots)
-        cols << QStringLiteral("SUM(ABS(t.TRN_QTY)) AS QTY_");
-    Sql s(QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")));
-    s.add(tradeSource(r, custodial, true));
-    s.add(QStringLiteral(" GROUP BY ") + groupBy.join(QStringLiteral(", ")));
-    return s;
-}
-
-// The second pass over the first's rows `x`: a sum, scaled, of the values
-// where `when` holds (every row when empty).
-QString scaledValue(const TurnoverRule &rule, const QString &value, const QString &when = QString())
-{
-    const QString v = when.isEmpty() ? value : QStringLiteral("CASE WHEN %1 THEN %2 END").arg(when, value);
-    return QStringLiteral("(SUM(%1)%2)").arg(v, rule.scaleSql());
-}
-
-QString zeroWhenNone(const QString &sum) { return QStringLiteral("COALESCE(%1, 0)").arg(sum); }
-
-// The statement row's sums per key.
+// The sums of the trades per key. Each sum reads the trade's columns
+// directly; a sum written twice (a column and a total made of it) is one
+// aggregate to both engines.
 QString measures(const TurnoverRule &rule, const Grouping &g)
 {
-    const QString val = QStringLiteral("x.VAL_");
+    const QString t = QStringLiteral("t");
     QStringList m;
-    m << QStringLiteral("SUM(x.BROK_) AS BROK");
-    m << scaledValue(rule, val) + QStringLiteral(" AS TURNOVER");
-    m << zeroWhenNone(scaledValue(rule, val, QStringLiteral("x.AP_ = 'A'"))) + QStringLiteral(" AS ACTIVETURNOVER");
-    m << zeroWhenNone(scaledValue(rule, val, QStringLiteral("x.AP_ = 'P'"))) + QStringLiteral(" AS PASSIVETURNOVER");
-    m << (g.lots ? TurnoverRule::lotSql(QStringLiteral("x.QTY_"), QStringLiteral("k")) : QStringLiteral("NULL")) + QStringLiteral(" AS LOT");
+    m << (g.plainBrokerage ? QStringLiteral("SUM(t.TRN_BROK) AS BROK") : QStringLiteral("SUM(COALESCE(t.TRN_BROK, 0)) AS BROK"));
+    m << rule.turnoverSql(t) + QStringLiteral(" AS TURNOVER");
+    m << zeroWhenNone(rule.turnoverSql(t, QStringLiteral("t.APFLAG = 'A'"))) + QStringLiteral(" AS ACTIVETURNOVER");
+    m << zeroWhenNone(rule.turnoverSql(t, QStringLiteral("t.APFLAG = 'P'"))) + QStringLiteral(" AS PASSIVETURNOVER");
+    m << (g.lots ? TurnoverRule::lotSql(t, QStringLiteral("k")) : QStringLiteral("NULL")) + QStringLiteral(" AS LOT");
     return m.join(QStringLiteral(", "));
 }
 
@@ -190,27 +151,28 @@ QString measures(const TurnoverRule &rule, const Grouping &g)
 // each kind is its purchases and sales.
 QString splitMeasures(const TurnoverRule &rule)
 {
-    const QString fut = QStringLiteral("x.KIND_ = 'FUT'"), opt = QStringLiteral("x.KIND_ = 'OPT'");
-    const QString buy = QStringLiteral(" AND x.SIDE_ = 'B'"), sell = QStringLiteral(" AND x.SIDE_ = 'S'");
+    const QString t = QStringLiteral("t");
+    const QString fut = QStringLiteral("SUBSTR(t.INSTRUMENT_TYPE, 1, 3) = 'FUT'"), opt = QStringLiteral("SUBSTR(t.INSTRUMENT_TYPE, 1, 3) = 'OPT'");
+    const QString buy = QStringLiteral(" AND t.TRN_QTY > 0"), sell = QStringLiteral(" AND t.TRN_QTY < 0");
+    const QString premium = TurnoverRule::valueSql(t, TurnoverRule::premiumSql(t)), value = TurnoverRule::valueSql(t, rule.priceSql(t));
     auto part = [](const QString &when, const QString &v) { return QStringLiteral("SUM(CASE WHEN %1 THEN %2 END)").arg(when, v); };
-    const QString premium = QStringLiteral("x.PVAL_"), value = QStringLiteral("x.VAL_");
     const QString fb = part(fut + buy, premium), fs = part(fut + sell, premium), ob = part(opt + buy, value), os = part(opt + sell, value);
     auto scaled = [&rule](const QString &sum) { return QStringLiteral("COALESCE(%1%2, 0)").arg(sum, rule.scaleSql()); };
     auto both = [&rule](const QString &a, const QString &b) {
         return QStringLiteral("((COALESCE(%1, 0) + COALESCE(%2, 0))%3)").arg(a, b, rule.scaleSql());
     };
     QStringList m;
-    m << QStringLiteral("SUM(CASE WHEN %1 THEN x.BROK_ ELSE 0 END) AS FUTBROK").arg(fut);
-    m << QStringLiteral("SUM(CASE WHEN %1 THEN x.BROK_ ELSE 0 END) AS OPTBROK").arg(opt);
-    m << QStringLiteral("SUM(x.BROK_) AS BROK");
+    m << QStringLiteral("SUM(CASE WHEN %1 THEN COALESCE(t.TRN_BROK, 0) ELSE 0 END) AS FUTBROK").arg(fut);
+    m << QStringLiteral("SUM(CASE WHEN %1 THEN COALESCE(t.TRN_BROK, 0) ELSE 0 END) AS OPTBROK").arg(opt);
+    m << QStringLiteral("SUM(COALESCE(t.TRN_BROK, 0)) AS BROK");
     m << scaled(fb) + QStringLiteral(" AS FUTBUYTURN") << scaled(fs) + QStringLiteral(" AS FUTSELLTURN")
       << both(fb, fs) + QStringLiteral(" AS FUTTURN");
     m << scaled(ob) + QStringLiteral(" AS OPTBUYTURN") << scaled(os) + QStringLiteral(" AS OPTSELLTURN")
       << both(ob, os) + QStringLiteral(" AS OPTTURN");
-    m << scaledValue(rule, value) + QStringLiteral(" AS TURNOVER");
-    m << zeroWhenNone(scaledValue(rule, value, QStringLiteral("x.AP_ = 'A'"))) + QStringLiteral(" AS ACTIVETURNOVER");
-    m << zeroWhenNone(scaledValue(rule, value, QStringLiteral("x.AP_ = 'P'"))) + QStringLiteral(" AS PASSIVETURNOVER");
-    m << TurnoverRule::lotSql(QStringLiteral("x.QTY_"), QStringLiteral("k")) + QStringLiteral(" AS LOT");
+    m << rule.turnoverSql(t) + QStringLiteral(" AS TURNOVER");
+    m << zeroWhenNone(rule.turnoverSql(t, QStringLiteral("t.APFLAG = 'A'"))) + QStringLiteral(" AS ACTIVETURNOVER");
+    m << zeroWhenNone(rule.turnoverSql(t, QStringLiteral("t.APFLAG = 'P'"))) + QStringLiteral(" AS PASSIVETURNOVER");
+    m << TurnoverRule::lotSql(t, QStringLiteral("k")) + QStringLiteral(" AS LOT");
     return m.join(QStringLiteral(", "));
 }
 
@@ -227,7 +189,7 @@ Sql clientProStatement(const TurnoverRequest &r)
     auto half = [&](const QString &kind, bool own) {
         Sql s(QStringLiteral("SELECT '%1' AS CLNT, SUM(COALESCE(t.TRN_BROK, 0)) AS TOTBROK, %2 AS TURNOVER")
                   .arg(kind, r.rule.turnoverSql(QStringLiteral("t"))));
-        s.add(tradeSource(r, false, false));
+        s.add(tradeSource(r, false, false, false));
         if (own)
             s.add(pro.isEmpty() ? QStringLiteral(" AND 1 = 0") : QStringLiteral(" AND t.CLIENTCODE IN (%1)").arg(marks), pro.isEmpty() ? QVariantList() : codes);
         else if (!pro.isEmpty())
@@ -441,18 +403,12 @@ Sql Get_Query(int n, const TurnoverRequest &r)
     const bool split = n == kClientWise || n == kClientWiseCustodial;
     QStringList keys, groupBy;
     for (const auto &[alias, expr] : g.keys) {
-        keys << QStringLiteral("x.") + alias + QStringLiteral(" AS ") + alias;
-        groupBy << QStringLiteral("x.") + alias;
+        keys << expr + QStringLiteral(" AS ") + alias;
+        groupBy << expr;
     }
-    // The trades are summed per key and contract first; the contract's lot
-    // is then read once per contract, not once per trade.
-    const Sql inner = tradeSums(r, g, custodial, split);
     Sql s(QStringLiteral("SELECT ") + keys.join(QStringLiteral(", ")) + QStringLiteral(", ")
-          + (split ? splitMeasures(r.rule) : measures(r.rule, g)) + QStringLiteral(" FROM ("));
-    s.add(inner);
-    s.add(QStringLiteral(") x"));
-    if (g.lots)
-        s.add(TurnoverRule::lotJoin(QStringLiteral("k"), QStringLiteral("x.SEC_"), QStringLiteral("x.EXCH_")));
+          + (split ? splitMeasures(r.rule) : measures(r.rule, g)));
+    s.add(tradeSource(r, custodial, g.lots, true));
     s.add(QStringLiteral(" GROUP BY ") + groupBy.join(QStringLiteral(", ")));
     // The names are read for the grouped codes, not carried through the grouping.
     if (g.named)
