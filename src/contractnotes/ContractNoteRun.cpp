@@ -440,7 +440,7 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
     } catch (...) {
         try {
             queue.finish();
-        } catch (const DocumentError &) {
+        } catch (...) {
             // the run's first failure is the one it reports
         }
         keepLog();
