@@ -11,7 +11,6 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QStringEncoder>
 
 namespace kovra::contractnotes {
 
@@ -225,11 +224,15 @@ int runPrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const P
 
     // The printers read Latin-1: a character beyond it prints as "?".
     DocumentFile file(programFile(QStringLiteral("report.txt")));
-    QStringEncoder latin1(QStringConverter::Latin1);
     QByteArray buffer;
     const int count = writePrePrintedNotes(db, layout, r, [&](const QString &line) {
-        buffer += QByteArray(latin1.encode(line));
-        buffer += "\r\n";
+        const qsizetype at = buffer.size();
+        buffer.resize(at + line.size() + 2);
+        char *to = buffer.data() + at;
+        for (const QChar ch : line)
+            *to++ = ch.unicode() < 0x100 ? char(ch.unicode()) : '?';
+        *to++ = '\r';
+        *to = '\n';
         if (buffer.size() >= 1 << 16) {
             file.write(buffer);
             buffer.clear();
