@@ -101,10 +101,17 @@ void generate(db::Database &db)
     db.refreshStatistics(QStringLiteral("CUPARTYCONT"));
 }
 
-bench::Company &company(db::Engine e)
+// The generated companies, made once per engine and dropped before the
+// program ends (their connections must close while Qt is still up).
+std::map<db::Engine, std::unique_ptr<bench::Company>> &companies()
 {
     static std::map<db::Engine, std::unique_ptr<bench::Company>> made;
-    auto &c = made[e];
+    return made;
+}
+
+bench::Company &company(db::Engine e)
+{
+    auto &c = companies()[e];
     if (!c) {
         c = std::make_unique<bench::Company>(
             e, bench::declared({QStringLiteral("CUPARA"), QStringLiteral("BRANCHMST"), QStringLiteral("CUCONTRACTS"),
@@ -168,5 +175,7 @@ int main(int argc, char **argv)
         bench::ratio(std::string("pre-printed notes / plain select (") + bench::engineName(e) + ")",
                      bench::name("PrePrintedNotes", e), bench::name("PlainSelect", e), 2.0);
     }
-    return bench::run(argc, argv);
+    const int rc = bench::run(argc, argv);
+    companies().clear();
+    return rc;
 }
