@@ -10,6 +10,7 @@
 #include "schema/ContractNoteTables.h"
 #include "schema/ContractTables.h"
 #include "schema/ExportTables.h"
+#include "schema/InterestTables.h"
 #include "schema/MailTables.h"
 #include "schema/MarginTables.h"
 #include "schema/MarketTables.h"
@@ -57,6 +58,7 @@ db::Catalogue fullCatalogue()
     c.merge(tradeCatalogue());
     c.merge(exportCatalogue());
     c.merge(penaltyCatalogue());
+    c.merge(interestCatalogue());
     // The commodity twins copy their currency tables as declared so far.
     c.merge(positionCatalogue(c.resolved()));
     // A table declared twice or a column declared twice stops here.
