@@ -77,7 +77,6 @@ QString sourcesOf(db::Database &db, const BalanceSources &s, const QString &link
 
 } // namespace balances_detail
 
-using namespace balances_detail;
 
 QString netOf(const QString &alias)
 {
@@ -119,7 +118,7 @@ BalanceCount buildBalances(db::Database &db, qint64 run, const QDate &from, cons
     links += sources.segmentLinks;
     for (const QString &link : std::as_const(links)) {
         QVariantList binds{run, link};
-        const QString union_ = sourcesOf(db, sources, link, binds);
+        const QString union_ = balances_detail::sourcesOf(db, sources, link, binds);
         count.days += db.exec(QStringLiteral("INSERT INTO {BALANCEFILE1} (RUNNO, PARTY_CODE, BDATE, DEBIT, CREDIT, EXCHANGE) "
                                              "SELECT ?, u.PC, u.D, SUM(u.DR), SUM(u.CR), ? FROM (%1) u GROUP BY u.PC, u.D")
                                   .arg(union_),

@@ -1,0 +1,209 @@
+#include "AccountsFixture.h"
+#include "TestMain.h"
+
+#include "accounts/Books.h"
+#include "accounts/LogRegisters.h"
+#include "core/DocumentFile.h"
+
+#include <QTest>
+
+using namespace kovra;
+using namespace kovra::test;
+
+namespace bookstest {
+
+// Released vouchers as the release leaves them: the voucher line, the
+// party's ledger row and the bank or cash account's row with the amounts the
+// other way round, under the voucher's control number.
+struct BookCompany : AccountsCompany {
+    qint64 next = 500;
+
+    void released(const QString &no, const QDate &day, const QString &bank, const QString &party, int debit, int credit,
+                  const QString &chq = QString(), const QString &exchange = QStringLiteral("NSE"), const QString &narr = QStringLiteral("paid"),
+                  const QString &ledgerChq = QStringLiteral("same"), const QString &ledgerExchange = QStringLiteral("same"))
+    {
+        const qint64 control = ++next;
+        t->exec(QStringLiteral("INSERT INTO {VOUFILE} (EXCHANGE, VOUTYPE, VOUDATE, VOUNO, CONTROLNO, CLIENTCODE, BANKCASHCD, NARR, CHQNO, "
+                               "DEBIT, CREDIT, USERID, SETTNO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'RAVI', 'N')"),
+                {exchange, no.left(3), day, no, control, party, bank, narr,
+                 chq.isEmpty() ? QVariant() : QVariant(chq.toLongLong()), debit, credit});
+        const QString lchq = ledgerChq == QLatin1String("same") ? chq : ledgerChq;
+        const QString lexch = ledgerExchange == QLatin1String("same") ? exchange : ledgerExchange;
+        const QString insert = QStringLiteral("INSERT INTO {PARTYTRN} (EXCHANGE, WDATE, BILLNO, CHQNO, TRN_TYPE, NARR, PARTY_CD, ETAX_CLIENT, "
+                                              "DEBIT, CREDIT, CONTROLNO) VALUES (?, ?, ?, ?, 'V', ?, ?, ?, ?, ?, ?)");
+        t->exec(insert, {lexch, day, no, lchq, narr, party, bank, debit, credit, control});
+        if (!bank.isEmpty())
+            t->exec(insert, {lexch, day, no, lchq, narr, bank, party, credit, debit, control});
+    }
+
+    // The day's vouchers of the books: receipts and payments of the bank and
+    // the cash, and what either book leaves out.
+    BookCompany()
+    {
+        released(QStringLiteral("BRV1-0504"), QDate(2024, 4, 5), QStringLiteral("HDFC01"), QStringLiteral("C001"), 0, 5000, QStringLiteral("111"));
+        released(QStringLiteral("BPV1-0604"), QDate(2024, 4, 6), QStringLiteral("HDFC01"), QStringLiteral("C002"), 2000, 0, QStringLiteral("222"));
+        released(QStringLiteral("BRV2-0704"), QDate(2024, 4, 7), QStringLiteral("HDFC01"), QStringLiteral("ABC01"), 0, 750);
+        released(QStringLiteral("BRV3-0704"), QDate(2024, 4, 7), QStringLiteral("HDFC01"), QStringLiteral("XYZ02"), 0, 90, QStringLiteral("333"),
+                 QStringLiteral("NSE"), QStringLiteral("paid"), QStringLiteral("334"));
+        released(QStringLiteral("JV1-0804"), QDate(2024, 4, 8), QStringLiteral("HDFC01"), QStringLiteral("C001"), 0, 60);
+        released(QStringLiteral("BRV1-0904"), QDate(2024, 4, 9), QStringLiteral("HDFC01"), QStringLiteral("C002"), 0, 400, QStringLiteral("444"),
+                 QStringLiteral("BSE"));
+        released(QStringLiteral("BRV2-0904"), QDate(2024, 4, 9), QStringLiteral("HDFC01"), QStringLiteral("C002"), 0, 45, QStringLiteral("445"),
+                 QStringLiteral("NSE"), QStringLiteral("paid"), QStringLiteral("same"), QString());
+        released(QStringLiteral("BRV1-0105"), QDate(2024, 5, 1), QStringLiteral("HDFC01"), QStringLiteral("C001"), 0, 999, QStringLiteral("555"));
+        released(QStringLiteral("CRV1-0504"), QDate(2024, 4, 5), QStringLiteral("CASH01"), QStringLiteral("C002"), 0, 300);
+        released(QStringLiteral("CPV1-0604"), QDate(2024, 4, 6), QStringLiteral("CASH01"), QStringLiteral("RENT01"), 1200, 0);
+    }
+
+    accounts::BookArgs april(const QString &exchange = QStringLiteral("All")) const
+    {
+        accounts::BookArgs a;
+        a.exchange = exchange;
+        a.from = QDate(2024, 4, 1);
+        a.to = QDate(2024, 4, 30);
+        a.bankCode = QStringLiteral("HDFC01");
+        return a;
+    }
+
+    static QStringList books(const std::shared_ptr<report::Report> &r)
+    {
+        QStringList out;
+        const report::ReportTable &t = r->table();
+        for (const QVariantList &row : t.rows)
+            out << row.value(t.indexOf(QStringLiteral("BILLNO"))).toString() + QLatin1Char('/')
+                       + row.value(t.indexOf(QStringLiteral("CLIENTCODE"))).toString();
+        return out;
+    }
+
+    static QString textOf(const std::shared_ptr<report::Report> &r, const QString &folder)
+    {
+        const QString path = QDir(folder).filePath(QStringLiteral("report.txt"));
+        r->writeText(path);
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+};
+
+class BooksTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Which ledger lines each book holds.
+    void whatTheBooksHold_data()
+    {
+        QTest::addColumn<QString>("book");
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<QString>("voucher");
+        QTest::addColumn<QStringList>("lines");
+        // a line without cheque number is in; one whose cheque differs, a
+        // journal voucher, a ledger line without exchange and the month after are not
+        QTest::newRow("bank book, all exchanges")
+            << "bank" << "All" << "" << QStringList{"BRV1-0504/C001", "BPV1-0604/C002", "BRV2-0704/ABC01", "BRV1-0904/C002"};
+        QTest::newRow("bank book, NSE") << "bank" << "NSE" << "" << QStringList{"BRV1-0504/C001", "BPV1-0604/C002", "BRV2-0704/ABC01"};
+        QTest::newRow("bank book, one whole voucher number") << "bank" << "All" << "BPV1-0604" << QStringList{"BPV1-0604/C002"};
+        QTest::newRow("bank book, part of a number finds nothing") << "bank" << "All" << "BPV1" << QStringList{};
+        QTest::newRow("cash book") << "cash" << "All" << "" << QStringList{"CRV1-0504/C002", "CPV1-0604/RENT01"};
+        QTest::newRow("cash book, BSE") << "cash" << "BSE" << "" << QStringList{};
+    }
+
+    void whatTheBooksHold()
+    {
+        QFETCH(QString, book);
+        QFETCH(QString, exchange);
+        QFETCH(QString, voucher);
+        QFETCH(QStringList, lines);
+        BookCompany c;
+        auto a = c.april(exchange);
+        a.voucherNo = voucher;
+        a.byDate = true;
+        QCOMPARE(BookCompany::books(book == QLatin1String("bank") ? accounts::bankBook(c.db(), a) : accounts::cashBook(c.db(), a)), lines);
+    }
+
+    // The books' text prints, 60 lines a page.
+    void textPrints()
+    {
+        BookCompany c;
+        compareGolden(BookCompany::textOf(accounts::bankBook(c.db(), c.april()), c.t.folder()), QStringLiteral("bank_book.txt"));
+        auto cash = c.april();
+        cash.byDate = true;
+        const auto r = accounts::cashBook(c.db(), cash);
+        // the sort key again, as the tenth column
+        QCOMPARE(r->table().rows.first().value(r->table().indexOf(QStringLiteral("repord"))).toDate(), QDate(2024, 4, 5));
+        compareGolden(BookCompany::textOf(r, c.t.folder()), QStringLiteral("cash_book.txt"));
+    }
+
+    void aBankIsNeeded()
+    {
+        BookCompany c;
+        auto a = c.april();
+        a.bankCode.clear();
+        QCOMPARE(refusalOf([&] { accounts::bankBook(c.db(), a); }), QStringLiteral("Bank Name is Missing!"));
+        QCOMPARE(accounts::bankAccountNames(c.db()), QStringList{});
+        c.t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET GROUPCODE = 'Current Assets' WHERE PAR_CODE = 'HDFC01'"));
+        QCOMPARE(accounts::bankAccountNames(c.db()), QStringList{"HDFC Bank"});
+        QCOMPARE(accounts::bankAccountCode(c.db(), QStringLiteral("HDFC Bank")), QStringLiteral("HDFC01"));
+        QCOMPARE(accounts::bookPrinter({"Epson LQ-2070 ESC/P 2", "PDF", "Epson LQ-1070 ESC/P 2", "Laser"}),
+                 QStringLiteral("Epson LQ-1070 ESC/P 2"));
+    }
+
+    // The SEBI log register: an opening of -500 shows Receipts 500 and
+    // Running Balance -500; a receipt of 100 brings it to -600.
+    void theSebiRegisterRunsFromItsOpening()
+    {
+        BookCompany c;
+        c.released(QStringLiteral("BRV1-0103"), QDate(2024, 3, 1), QStringLiteral("HDFC01"), QStringLiteral("C001"), 0, 500, QStringLiteral("99"));
+        accounts::RegisterArgs a{QDate(2024, 4, 5), QDate(2024, 4, 5), QString(), QStringLiteral("HDFC01")};
+        QStringList got;
+        for (const accounts::SebiRow &r : accounts::sebiRegister(c.db(), a))
+            got << QStringList{r.voucherNo, r.narration, r.receipts, r.payments, r.runningBalance}.join(QLatin1Char('|'));
+        QCOMPARE(got, (QStringList{"0OPN|Opening Balance|500|0|-500", "BRV1-0504|paid|5000|0|-5500"}));
+        // a voucher number: the opening rows still, and that voucher's rows only
+        c.released(QStringLiteral("BRV9-0504"), QDate(2024, 4, 5), QStringLiteral("HDFC01"), QStringLiteral("C002"), 0, 100, QStringLiteral("98"));
+        a.voucherNo = QStringLiteral("brv9-0504");
+        got.clear();
+        for (const accounts::SebiRow &r : accounts::sebiRegister(c.db(), a))
+            got << QStringList{r.voucherNo, r.receipts, r.runningBalance}.join(QLatin1Char('|'));
+        QCOMPARE(got, (QStringList{"0OPN|500|-500", "BRV9-0504|100|-600"}));
+    }
+
+    // The registers as the grid shows them, and the SEBI register's text
+    // file: a narration holding a comma is quoted, so every line keeps 11 fields.
+    void registersAndTheirTextFile()
+    {
+        BookCompany c;
+        c.released(QStringLiteral("BRV1-0103"), QDate(2024, 3, 1), QStringLiteral("HDFC01"), QStringLiteral("C001"), 0, 500, QStringLiteral("99"));
+        c.released(QStringLiteral("BRV4-0704"), QDate(2024, 4, 7), QStringLiteral("HDFC01"), QStringLiteral("C002"), 0, 10, QStringLiteral("77"),
+                   QStringLiteral("NSE"), QStringLiteral("rent, April"));
+        c.released(QStringLiteral("JV2-0804"), QDate(2024, 4, 8), QString(), QStringLiteral("C002"), 25, 0);
+        c.t->exec(QStringLiteral("UPDATE {PARTYTRN} SET REALDATE = ? WHERE BILLNO = 'BRV1-0504' AND PARTY_CD = 'HDFC01'"), {QDate(2024, 4, 10)});
+        c.t->exec(QStringLiteral("INSERT INTO {VOUFILE_LOG} (EXCHANGE, WDATE, BILLNO, PARTY_CD, USERID, STATUS, CHNGDATE, CHNGTIME) "
+                                 "VALUES ('NSE', ?, 'BPV1-0604', 'C002', 'MEERA', 'CHANGE', ?, '10:15:00')"),
+                  {QDate(2024, 4, 6), QDate(2024, 4, 7)});
+        const accounts::RegisterArgs a{QDate(2024, 4, 1), QDate(2024, 4, 30), QString(), QString()};
+        QStringList grid;
+        for (const auto *g : {new accounts::RegisterGrid(accounts::logRegister(c.db(), a)),
+                              new accounts::RegisterGrid(accounts::sebiRegisterGrid(accounts::sebiRegister(c.db(), a)))}) {
+            grid << g->headings.join(QLatin1Char('|'));
+            for (const QStringList &r : g->rows)
+                grid << r.join(QLatin1Char('|'));
+            delete g;
+        }
+        compareGolden(grid.join(QLatin1Char('\n')) + QLatin1Char('\n'), QStringLiteral("log_registers.txt"));
+
+        const QString path = accounts::writeSebiRegisterFile(c.db(), a, QStringLiteral("Kovra Test Brokers Ltd"), c.t.folder());
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("All_Log Register SEBI.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY(text.contains("\"rent, April\""));
+        compareGolden(QString::fromLatin1(text), QStringLiteral("log_register_sebi.txt"));
+        QCOMPARE(accounts::sebiRegisterFileName(QStringLiteral("HDFC01")), QStringLiteral("HDFC01_Log Register SEBI.txt"));
+        QVERIFY_THROWS_EXCEPTION(DocumentError, accounts::sebiRegisterFileName(QStringLiteral("../HDFC01")));
+    }
+};
+
+} // namespace bookstest
+
+using bookstest::BooksTest;
+KOVRA_TEST(BooksTest)
+
+#include "BooksTest.moc"
