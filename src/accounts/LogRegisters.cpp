@@ -25,6 +25,23 @@ const QStringList kSebiHeadings = {QStringLiteral("Bank Code"), QStringLiteral("
 } // namespace logregisters_detail
 
 
+QList<QPair<QString, QString>> registerAccounts(db::Database &db)
+{
+    QList<QPair<QString, QString>> out;
+    for (auto q = db.query(QStringLiteral("SELECT m.PAR_CODE, m.PAR_NAME FROM {CUPARTYMST} m WHERE %1 AND m.PAR_NAME IS NOT NULL "
+                                          "AND EXISTS (SELECT 1 FROM {VOUTYPE} t WHERE UPPER(SUBSTR(t.VOU_DES, 1, 3)) = "
+                                          "UPPER(SUBSTR(m.GROUPLEVEL1, 1, 3))) ORDER BY m.PAR_NAME, m.PAR_CODE")
+                               .arg(db.dialect().startsWith(QStringLiteral("m.GROUPCODE"), QStringLiteral("Current"))));
+         q.next();)
+        out << qMakePair(q.text(0), q.text(1));
+    return out;
+}
+
+QDate firstLoggedVoucherDate(db::Database &db)
+{
+    return db::Query::toDate(db.scalar(QStringLiteral("SELECT MIN(WDATE) FROM {VOUFILE_LOG}")));
+}
+
 RegisterGrid logRegister(db::Database &db, const RegisterArgs &a)
 {
     RegisterGrid g;

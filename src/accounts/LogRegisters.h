@@ -27,6 +27,12 @@ struct RegisterGrid {
     QList<int> amountColumns; // 0-based columns shown right-aligned
 };
 
+// The bank and cash accounts the window offers (code, name), by name: the
+// "Current..." accounts whose group begins as a voucher type's description.
+QList<QPair<QString, QString>> registerAccounts(db::Database &db);
+// The earliest voucher date of the voucher log; invalid when it is empty.
+QDate firstLoggedVoucherDate(db::Database &db);
+
 // "Log Register": each released voucher line of the range once, with its
 // bank or cash account (its client's name for a journal line without one),
 // exchange, branch ("HO" when empty), cheque, amounts, creator, the last

@@ -301,6 +301,26 @@ SegmentDatabases readSegmentDatabases(db::Database &db)
     return s;
 }
 
+WindowParameters windowParameters(db::Database &db, const QString &exchange)
+{
+    WindowParameters p;
+    auto q = db.query(QStringLiteral("SELECT SBCCONTROLCODE, KKCCONTROLCODE FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange});
+    if (q.next()) {
+        p.sbcControl = q.text(0);
+        p.kkcControl = q.text(1);
+    }
+    return p;
+}
+
+QStringList groupClients(db::Database &db)
+{
+    QStringList out;
+    for (auto q = db.query(QStringLiteral("SELECT DISTINCT GROUPCLIENT FROM {CUPARTYMST} WHERE GROUPCLIENT IS NOT NULL ORDER BY GROUPCLIENT"));
+         q.next();)
+        out << q.text(0);
+    return out;
+}
+
 InterestRequest checkInterest(db::Database &db, const InterestInputs &in)
 {
     InterestRequest r;

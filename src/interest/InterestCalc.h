@@ -25,6 +25,15 @@ struct SegmentDatabases {
 };
 SegmentDatabases readSegmentDatabases(db::Database &db);
 
+// What the window reads as it opens: the SBC and KKC control accounts of
+// the exchange's parameters (empty when there are none).
+struct WindowParameters {
+    QString sbcControl, kkcControl;
+};
+WindowParameters windowParameters(db::Database &db, const QString &exchange);
+// The clients' group-client values, each once, in order.
+QStringList groupClients(db::Database &db);
+
 // The window's boxes as typed.
 struct InterestInputs {
     QString dateFrom, dateTo;          // "Date From", "Date To" ("dd-mm-yyyy")
