@@ -56,7 +56,7 @@ RegisterGrid logRegister(db::Database &db, const RegisterArgs &a)
     const QString ledgerRow = QStringLiteral("FROM {PARTYTRN} p WHERE p.EXCHANGE = v.EXCHANGE AND p.CONTROLNO = v.CONTROLNO "
                                              "AND p.PARTY_CD = COALESCE(v.BANKCASHCD, v.CLIENTCODE)");
     QString sql = QStringLiteral(
-                      "SELECT v.VOUDATE, v.VOUNO, v.BANKCASHCD, b.PAR_NAME, v.EXCHANGE, COALESCE(v.BRANCHCODE, 'HO'), v.CHQNO, "
+                      "SELECT v.VOUDATE, v.VOUNO, v.BANKCASHCD, b.PAR_NAME, v.EXCHANGE, COALESCE(v.BRANCHCODE, 'HO'), CAST(v.CHQNO AS VARCHAR(20)), "
                       "v.CLIENTCODE, c.PAR_NAME, v.NARR, v.CREDIT, v.DEBIT, v.USERID, "
                       "COALESCE((SELECT l.USERID FROM {VOUFILE_LOG} l WHERE l.BILLNO = v.VOUNO AND l.PARTY_CD = v.CLIENTCODE "
                       "AND l.WDATE = v.VOUDATE AND l.EXCHANGE = v.EXCHANGE AND l.USERID IS NOT NULL "

@@ -20,13 +20,15 @@ namespace kovra::e2e {
 // receipt and a payment keyed and released, NSE's stamp file imported, matched
 // with the bills and posted, and the day's short-margin penalties charged
 // provisionally to the clients short of NSE's margin, then NSE's penalty file
-// posted with GST, taking the provisional penalties back. Throws with the step's name when a step refuses
+// posted with GST, taking the provisional penalties back, and the month's
+// interest on the clients' debit balances posted with GST. Throws with the step's name when a step refuses
 // or fails. Runs the steps from `from` to `upTo`.
-enum class Step { Masters, Prices, Trades, Brokerage, Scheme, Bills, Notes, Margins, Vouchers, Stamp, Penalty, PenaltyFile, All };
+enum class Step { Masters, Prices, Trades, Brokerage, Scheme, Bills, Notes, Margins, Vouchers, Stamp, Penalty, PenaltyFile, Interest,
+                  All };
 // `afterEachRun` is called after each run that commits on its own has
 // committed: each exchange's trade import, each exchange's brokerage
 // recalculation, each exchange's scheme brokerage run, each exchange's bill
-// run of one bill type.
+// run of one bill type, the interest posting.
 void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from = Step::Masters, Step upTo = Step::All,
             const std::function<void()> &afterEachRun = {});
 
