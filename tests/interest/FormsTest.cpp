@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -188,6 +189,29 @@ private Q_SLOTS:
         child<QAbstractButton>(w, "Command3")->click();
         QCOMPARE(k.text(QStringLiteral("Text3")), QString());
         QCOMPARE(k.text(QStringLiteral("Text10")), QString());
+    }
+
+    // Enter moves on from a box, in the order the window declares; Esc
+    // closes the window without a question (it holds criteria only).
+    void enterMovesOnAndEscCloses()
+    {
+        WindowCompany c;
+        ScopedRecorder rec;
+        QPointer<interest::FrmIntCalc> w = new interest::FrmIntCalc(c.s);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto *rate = w->kit().as<QLineEdit>(QStringLiteral("Text5"));
+        rate->setFocus();
+        QTest::keyClick(rate, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Check1"));
+        auto *from = w->kit().as<QLineEdit>(QStringLiteral("Text3"));
+        from->setFocus();
+        QTest::keyClick(from, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Text10"));
+        w->kit().setText(QStringLiteral("Text8"), QStringLiteral("typed"));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!w);
+        QVERIFY(rec.shown.isEmpty());
     }
 };
 
