@@ -23,6 +23,7 @@ using db::Column;
 const QString kDays = QStringLiteral("INTDAYS");       // the period's calendar and each day's rates
 const QString kClients = QStringLiteral("INTCLIENTS"); // the run's clients with their states and rates
 const QString kRelief = QStringLiteral("INTRELIEF");   // securities counted per client and day
+const QString kPeriods = QStringLiteral("INTPERIODS"); // stretches of days with the same tax rates
 
 db::TableDecl daysTable()
 {
@@ -34,6 +35,17 @@ db::TableDecl daysTable()
     t.columns << Column::date(QStringLiteral("MDATE")) << Column::text(QStringLiteral("RSETT"), 20)
               << Column::text(QStringLiteral("CSETT"), 20);
     t.indexes = {{QStringLiteral("INTDAYS_DT_IDX"), {QStringLiteral("DT")}, true}};
+    return t;
+}
+
+db::TableDecl periodsTable()
+{
+    db::TableDecl t;
+    t.name = kPeriods;
+    t.columns = {Column::date(QStringLiteral("PS")), Column::date(QStringLiteral("PE"))};
+    for (const char *c : {"STAXP", "SBCP", "KKCP", "CGSTP", "SGSTP", "IGSTP", "UTTP"})
+        t.columns << Column::numeric(QString::fromLatin1(c), 9, 4);
+    t.indexes = {{QStringLiteral("INTPERIODS_PS_IDX"), {QStringLiteral("PS")}, true}};
     return t;
 }
 
@@ -116,27 +128,49 @@ const QStringList kTaxColumns = {QStringLiteral("STAX"), QStringLiteral("SBC"), 
                                  QStringLiteral("SGST"), QStringLiteral("IGST"), QStringLiteral("UTT")};
 
 // The period's calendar with each day's tax rates and, for the relief, its
-// margin date and settlements (none found: none, never the previous day's).
+// margin date and settlements (none found: none, never the previous day's);
+// and the stretches of days whose rates are the same (with the relief, each
+// day is a stretch of its own: its valuation is its own).
 void fillDays(db::Database &db, const InterestRequest &r)
 {
     db.exec(db.dialect().emptyWorkTable(kDays));
+    db.exec(db.dialect().emptyWorkTable(kPeriods));
     const QString dp = db.dialect().dateParam(), np = db.dialect().numericParam();
     auto insert = db.prepare(QStringLiteral("INSERT INTO %1 (DT, STAXP, SBCP, KKCP, CGSTP, SGSTP, IGSTP, UTTP, MDATE, RSETT, CSETT) "
                                             "VALUES (%2, %3, %3, %3, %3, %3, %3, %3, %2, ?, ?)")
                                  .arg(kDays, dp, np));
+    auto period = db.prepare(QStringLiteral("INSERT INTO %1 (PS, PE, STAXP, SBCP, KKCP, CGSTP, SGSTP, IGSTP, UTTP) "
+                                            "VALUES (%2, %2, %3, %3, %3, %3, %3, %3, %3)")
+                                 .arg(kPeriods, dp, np));
     const QString settlement = r.relief ? QStringLiteral("SELECT MIN(s.SETTNO) FROM {SETTFILE@%1} s WHERE s.PERIODFROM = %2 AND %3")
                                               .arg(r.segments.capitalLink, dp)
                                         : QString();
+    QList<Decimal> rates, periodRates;
+    QDate periodStart;
+    auto bound = [](const QList<Decimal> &list) {
+        QVariantList v;
+        for (const Decimal &d : list)
+            v << QVariant::fromValue(d);
+        return v;
+    };
+    auto closePeriod = [&](const QDate &end) {
+        if (periodStart.isValid())
+            period.exec(QVariantList{periodStart, end} + bound(periodRates));
+    };
     for (QDate day = r.from; day <= r.to; day = day.addDays(1)) {
-        QVariantList v{day};
+        rates.clear();
         if (r.taxes) {
             const charges::GstRates gst = charges::GstRates::load(db, day, r.exchange);
             for (const Decimal &p : {charges::GetStaxPer(db, day, r.exchange), charges::GetSbcPer(db, day, r.exchange),
                                      charges::GetKkcPer(db, day, r.exchange), gst.cgst, gst.sgst, gst.igst, gst.utt})
-                v << QVariant::fromValue(p);
+                rates << p;
         } else {
-            for (int i = 0; i < 7; ++i)
-                v << QVariant::fromValue(Decimal());
+            rates = QList<Decimal>(7, Decimal());
+        }
+        if (r.relief || rates != periodRates) {
+            closePeriod(day);
+            periodStart = day;
+            periodRates = rates;
         }
         QDate marginDate = day;
         QString rateSett, clearingSett;
@@ -150,9 +184,9 @@ void fillDays(db::Database &db, const InterestRequest &r)
             clearingSett = db.scalar(settlement.arg(db.dialect().startsWith(QStringLiteral("s.SETTNO"), QStringLiteral("BR"))),
                                      {marginDate}).toString();
         }
-        v << marginDate << rateSett << clearingSett;
-        insert.exec(v);
+        insert.exec(QVariantList{day} + bound(rates) + QVariantList{marginDate, rateSett, clearingSett});
     }
+    closePeriod(r.to.addDays(1));
 }
 
 // The run's clients: those with a balance in the period, with their states
@@ -177,26 +211,46 @@ qint64 fillClients(db::Database &db, const InterestRequest &r, qint64 run)
                    {home, home, rate, rate, rate, run, r.from, r.to, r.exchange});
 }
 
-// One row per client and day, with its running balance; the interest and
-// taxes in the same statement unless the relief must come first.
+// The rows of the run: a client's balance holds from one day with a
+// movement to the next, and the taxes' rates over stretches of days; each
+// row stands for the DAYS days from DT on which both hold, with the day's
+// interest and taxes (the stretch before a client's first movement has no
+// balance). The movement and the securities' value belong to the row's first
+// day. Without the relief the interest and taxes come in the same statement.
 qint64 layOutDays(db::Database &db, const InterestRequest &r, qint64 run)
 {
-    const QString inner = QStringLiteral(
-                              "SELECT c.BR, c.CODE, c.CS, c.DS, c.UT, c.R, c.R1, c.R2, c.S, c.HASFIX, c.OWNRATE, d.DT, d.STAXP, d.SBCP, "
-                              "d.KKCP, d.CGSTP, d.SGSTP, d.IGSTP, d.UTTP, k.BALANCE AS BAL, "
-                              "SUM(k.BALANCE) OVER (PARTITION BY c.CODE ORDER BY d.DT) AS RUNBAL, "
-                              "CASE WHEN k.BALANCE IS NULL THEN NULL ELSE 0 END AS SECVALUE "
-                              "FROM %1 c CROSS JOIN %2 d LEFT JOIN {CRUNBAL} k ON k.RUNNO = ? AND k.PARTY_CODE = c.CODE AND k.BDATE = d.DT")
-                              .arg(kClients, kDays);
-    const QString intt = r.relief ? QStringLiteral("CAST(NULL AS NUMERIC)") : interestSql(r, QStringLiteral("g"), QStringLiteral("g"));
+    const db::Dialect &d = db.dialect();
+    const QString dp = d.dateParam();
+    const QString stretches = QStringLiteral(
+                                  "SELECT k.PARTY_CODE AS CODE, k.BDATE AS S, "
+                                  "COALESCE(LEAD(k.BDATE) OVER (PARTITION BY k.PARTY_CODE ORDER BY k.BDATE), %1) AS E, "
+                                  "k.BALANCE AS BAL, SUM(k.BALANCE) OVER (PARTITION BY k.PARTY_CODE ORDER BY k.BDATE) AS RUNBAL, "
+                                  "CAST(NULL AS NUMERIC) AS SECVALUE "
+                                  "FROM {CRUNBAL} k WHERE k.RUNNO = ? AND k.BDATE BETWEEN %1 AND %1 "
+                                  "UNION ALL SELECT k.PARTY_CODE, %1, MIN(k.BDATE), CAST(NULL AS NUMERIC), CAST(NULL AS NUMERIC), "
+                                  "CAST(NULL AS NUMERIC) FROM {CRUNBAL} k WHERE k.RUNNO = ? AND k.BDATE BETWEEN %1 AND %1 "
+                                  "GROUP BY k.PARTY_CODE HAVING MIN(k.BDATE) > %1")
+                                  .arg(dp);
+    // The interest is the stretch's (its balance is); the taxes the rates'.
+    const QString intt = r.relief ? QStringLiteral("CAST(NULL AS NUMERIC)") : interestSql(r, QStringLiteral("x"), QStringLiteral("c"));
+    const QString pieces = QStringLiteral(
+                               "SELECT y.*, p.STAXP, p.SBCP, p.KKCP, p.CGSTP, p.SGSTP, p.IGSTP, p.UTTP, "
+                               "CASE WHEN y.S > p.PS THEN y.S ELSE p.PS END AS FROMDAY, "
+                               "CASE WHEN y.E < p.PE THEN y.E ELSE p.PE END AS TODAY FROM ("
+                               "SELECT x.CODE, x.S, x.E, x.BAL, x.RUNBAL, c.BR, c.CS, c.DS, c.UT, c.OWNRATE, %1 AS INTT "
+                               "FROM (%2) x JOIN %3 c ON c.CODE = x.CODE) y JOIN %4 p ON p.PS < y.E AND y.S < p.PE")
+                               .arg(intt, stretches, kClients, kPeriods);
     const QStringList taxes = r.relief ? QStringList(7, QStringLiteral("CAST(NULL AS NUMERIC)"))
                                        : taxSql(r, QStringLiteral("t.INTT"), QStringLiteral("t"), QStringLiteral("t"));
-    return db.exec(QStringLiteral("INSERT INTO {INTDETAIL} (RUNNO, BRANCHIND, CODE, DT, BAL, RUNBAL, SECVALUE, CLIENT_STATECD, "
+    const QDate end = r.to.addDays(1);
+    return db.exec(QStringLiteral("INSERT INTO {INTDETAIL} (RUNNO, BRANCHIND, CODE, DT, DAYS, BAL, RUNBAL, SECVALUE, CLIENT_STATECD, "
                                   "DEALING_STATECD, UT_STATE, PENPER, INTT, %1) "
-                                  "SELECT ?, t.BR, t.CODE, t.DT, t.BAL, t.RUNBAL, t.SECVALUE, t.CS, t.DS, t.UT, t.OWNRATE, t.INTT, %2 "
-                                  "FROM (SELECT g.*, %3 AS INTT FROM (%4) g) t")
-                       .arg(kTaxColumns.join(QStringLiteral(", ")), taxes.join(QStringLiteral(", ")), intt, inner),
-                   {run, run});
+                                  "SELECT ?, t.BR, t.CODE, t.FROMDAY, %4, CASE WHEN t.FROMDAY = t.S THEN t.BAL END, t.RUNBAL, "
+                                  "CASE WHEN t.FROMDAY = t.S AND t.BAL IS NOT NULL THEN 0 END, t.CS, t.DS, t.UT, t.OWNRATE, t.INTT, %2 "
+                                  "FROM (%3) t")
+                       .arg(kTaxColumns.join(QStringLiteral(", ")), taxes.join(QStringLiteral(", ")), pieces,
+                            d.daysBetween(QStringLiteral("t.TODAY"), QStringLiteral("t.FROMDAY"))),
+                   {run, end, run, r.from, r.to, r.from, run, r.from, r.to, r.from});
 }
 
 // The securities counted against each non-zero balance, never more than the
@@ -399,6 +453,7 @@ void prepareInterestWork(db::Database &db)
     db.createWorkTable(daysTable());
     db.createWorkTable(clientsTable());
     db.createWorkTable(reliefTable());
+    db.createWorkTable(periodsTable());
 }
 
 void dropRun(db::Database &db, qint64 run)
@@ -415,11 +470,17 @@ InterestCount computeInterest(db::Database &db, const InterestRequest &r, qint64
             {run, r.user, db::Clock::now(db), r.from, r.to, r.exchange, r.cycleNo});
     accounts::buildBalances(db, run, r.from, r.sources);
     fillDays(db, r);
+    db.refreshWorkTableStatistics(kDays);
+    db.refreshWorkTableStatistics(kPeriods);
     c.clients = fillClients(db, r, run);
-    c.rows = layOutDays(db, r, run);
+    db.refreshWorkTableStatistics(kClients);
+    layOutDays(db, r, run);
+    c.rows = c.clients * (r.from.daysTo(r.to) + 1);
     if (r.relief)
         applyRelief(db, r, run);
-    c.interest = Decimal::fromVariant(db.scalar(QStringLiteral("SELECT SUM(INTT) FROM {INTDETAIL} WHERE RUNNO = ?"), {run}))
+    c.interest = Decimal::fromVariant(db.scalar(QStringLiteral("SELECT %1 FROM {INTDETAIL} WHERE RUNNO = ?")
+                                                    .arg(db.dialect().sumOfAmounts(QStringLiteral("INTT * DAYS"))),
+                                                {run}))
                      .roundHalfAway(2);
     return c;
 }
@@ -432,6 +493,22 @@ InterestCount calculateInterest(db::Database &db, const InterestRequest &r, qint
     const InterestCount c = computeInterest(db, r, db.nextSequence());
     tx.commit();
     return c;
+}
+
+QString dailyInterestSql(db::Database &db)
+{
+    const db::Dialect &d = db.dialect();
+    // The first day's columns; the others hold on each day of the row.
+    QStringList first;
+    for (const char *c : {"BAL", "SECVALUE", "MARGIN", "SECURITY"})
+        first << QStringLiteral("CASE WHEN cal.DT = i.DT THEN i.%1 END AS %1").arg(QLatin1String(c));
+    return QStringLiteral("WITH RECURSIVE cal (DT, LAST) AS (SELECT r.DATEFROM, r.DATETO FROM {INTRUN} r WHERE r.RUNNO = ? "
+                          "UNION ALL SELECT %1, cal.LAST FROM cal WHERE cal.DT < cal.LAST) "
+                          "SELECT i.RUNNO, i.BRANCHIND, i.CODE, cal.DT, %2, i.RUNBAL, i.INTT, i.STAX, i.SBC, i.KKC, i.CLIENT_STATECD, "
+                          "i.DEALING_STATECD, i.UT_STATE, i.CGST, i.SGST, i.IGST, i.UTT, i.PENPER "
+                          "FROM {INTDETAIL} i JOIN cal ON cal.DT >= i.DT AND cal.DT < %3 WHERE i.RUNNO = ?")
+        .arg(d.addDays(QStringLiteral("cal.DT"), QStringLiteral("1")), first.join(QStringLiteral(", ")),
+             d.addDays(QStringLiteral("i.DT"), QStringLiteral("i.DAYS")));
 }
 
 QString calculatedText(const InterestCount &c)

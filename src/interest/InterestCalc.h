@@ -93,6 +93,13 @@ InterestCount computeInterest(db::Database &db, const InterestRequest &r, qint64
 // Removes a run's rows (inside the caller's transaction or on its own).
 void dropRun(db::Database &db, qint64 run);
 
+// A run's rows day by day: a SELECT with two bound values, both the run,
+// giving RUNNO, BRANCHIND, CODE, DT, BAL, SECVALUE, MARGIN, SECURITY,
+// RUNBAL, INTT, STAX, SBC, KKC, CLIENT_STATECD, DEALING_STATECD, UT_STATE,
+// CGST, SGST, IGST, UTT and PENPER of each client and calendar day of the
+// period. Reports and tests read it; the posting sums the rows by their days.
+QString dailyInterestSql(db::Database &db);
+
 // "Interest Calculated." with the counts.
 QString calculatedText(const InterestCount &c);
 

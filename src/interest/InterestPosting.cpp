@@ -117,12 +117,12 @@ QList<PostingGroup> readGroups(db::Database &db, qint64 run)
     const db::Dialect &d = db.dialect();
     QStringList sums;
     for (const char *c : {"INTT", "STAX", "SBC", "KKC", "CGST", "SGST", "IGST", "UTT"})
-        sums << QStringLiteral("ROUND(%1, 2)").arg(d.sumOfAmounts(QStringLiteral("COALESCE(i.%1, 0)").arg(QLatin1String(c))));
+        sums << QStringLiteral("ROUND(%1, 2)").arg(d.sumOfAmounts(QStringLiteral("COALESCE(i.%1, 0) * i.DAYS").arg(QLatin1String(c))));
     for (auto q = db.query(QStringLiteral("SELECT i.CODE, m.PAR_NAME, i.CLIENT_STATECD, i.DEALING_STATECD, %1 "
                                           "FROM {INTDETAIL} i JOIN {CUPARTYMST} m ON m.PAR_CODE = i.CODE WHERE i.RUNNO = ? "
                                           "GROUP BY i.CODE, m.PAR_NAME, i.CLIENT_STATECD, i.DEALING_STATECD "
                                           "HAVING ROUND(%2, 2) <> 0 ORDER BY i.CODE, i.CLIENT_STATECD, i.DEALING_STATECD")
-                               .arg(sums.join(QStringLiteral(", ")), d.sumOfAmounts(QStringLiteral("COALESCE(i.INTT, 0)"))),
+                               .arg(sums.join(QStringLiteral(", ")), d.sumOfAmounts(QStringLiteral("COALESCE(i.INTT, 0) * i.DAYS"))),
                            {run});
          q.next();) {
         PostingGroup g;
@@ -350,8 +350,9 @@ PostingPlan planPosting(db::Database &db, const PostingInputs &in, qint64 previo
     p.minimum = minimum.value_or(Decimal());
     p.calc = checkInterest(db, in.calc);
     p.calc.cycleNo = p.cycle.number;
-    p.sbcAccount = in.sbcAccount.trimmed();
-    p.kkcAccount = in.kkcAccount.trimmed();
+    const WindowParameters accounts = windowParameters(db, p.calc.exchange);
+    p.sbcAccount = accounts.sbcControl;
+    p.kkcAccount = accounts.kkcControl;
     p.staxAccount = db.scalar(QStringLiteral("SELECT MAX(STAXCD) FROM {CUPARA} WHERE EXCHANGE = ?"), {p.calc.exchange}).toString();
 
     const EntryCount earlier = countEntries(db, scopeOf(p));

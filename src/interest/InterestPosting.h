@@ -30,7 +30,6 @@ accounts::InterestCycle selectedCycle(db::Database &db, const QString &cycleNo, 
 struct PostingInputs {
     InterestInputs calc;            // the window's boxes (cycle, scope, rate, options, exchange, STAX, user)
     QString postingDate, narration, controlAccount, minimum;
-    QString sbcAccount, kkcAccount; // SbcCtrlCode, KkcCtrlCode of the window
 };
 
 // One entry: a client and its pair of states.
@@ -60,6 +59,7 @@ struct PostingPlan {
 // Year!", "No Interest Cycle Selected."), the calculation's boxes, then
 // computes the interest into a run of its own (replacing `previousRun`) and
 // refuses an entry whose tax account, GST head or dealing state is missing.
+// The service tax, SBC and KKC accounts are those of the posting exchange.
 PostingPlan planPosting(db::Database &db, const PostingInputs &in, qint64 previousRun = 0);
 QString postingQuestion(const PostingPlan &plan);
 

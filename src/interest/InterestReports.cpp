@@ -4,6 +4,7 @@
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "interest/InterestCalc.h"
 
 namespace kovra::interest {
 
@@ -36,9 +37,13 @@ report::ReportGroup group(const char *field, const char *header)
 const QString kNamed = QStringLiteral(
     "COALESCE(i.BRANCHIND, '') || ' ' || COALESCE(b.NAME, '') AS BRANCH, i.CODE || ' ' || COALESCE(m.PAR_NAME, '') AS CLIENT, "
     "i.BRANCHIND, b.NAME AS BRNAME, i.CODE, m.PAR_NAME AS NAME");
-const QString kNamedFrom = QStringLiteral(
-    "FROM {INTDETAIL} i LEFT JOIN {CUPARTYMST} m ON m.PAR_CODE = i.CODE LEFT JOIN {BRANCHMST} b ON b.CODE = i.BRANCHIND "
-    "WHERE i.RUNNO = ? AND COALESCE(i.RUNBAL, 0) <> 0");
+// From the run's days (its two bound values the run), the named ones with a balance.
+QString namedFrom(db::Database &db)
+{
+    return QStringLiteral("FROM (%1) i LEFT JOIN {CUPARTYMST} m ON m.PAR_CODE = i.CODE LEFT JOIN {BRANCHMST} b ON b.CODE = i.BRANCHIND "
+                          "WHERE COALESCE(i.RUNBAL, 0) <> 0")
+        .arg(dailyInterestSql(db));
+}
 
 } // namespace interestreports_detail
 
@@ -68,8 +73,8 @@ report::ReportLayout interestReport(db::Database &db, qint64 run, InterestReport
         l.setText(QStringLiteral("Period"), period);
         l.sql = QStringLiteral("SELECT %1, i.DT, i.BAL, i.RUNBAL, i.INTT, i.SECVALUE, COALESCE(i.PENPER, %2) AS penper %3 "
                                "ORDER BY i.BRANCHIND, i.CODE, i.DT")
-                    .arg(kNamed, np, kNamedFrom);
-        l.binds = {QVariant::fromValue(rate), run};
+                    .arg(kNamed, np, namedFrom(db));
+        l.binds = {QVariant::fromValue(rate), run, run};
         l.columns = {column("DT", "Date", 10, "dd-MM-yyyy"),  column("BAL", "Movement", 14, "0.00"),
                      column("RUNBAL", "Balance", 15, "0.00"), column("INTT", "Interest", 11, "0.00", true),
                      column("SECVALUE", "Securities", 14, "0.00"), column("penper", "Rate %", 8, "0.00")};
@@ -82,8 +87,8 @@ report::ReportLayout interestReport(db::Database &db, qint64 run, InterestReport
         l.sql = QStringLiteral("SELECT s.BRANCH, s.CODE, s.NAME, COUNT(*) AS DAYS, MIN(s.DT) AS FIRSTDAY, MAX(s.DT) AS LASTDAY, "
                                "SUM(s.INTT) AS INTT, MAX(s.penper) AS penper FROM (SELECT %1, i.DT, i.BAL, i.RUNBAL, i.INTT, "
                                "COALESCE(i.PENPER, %2) AS penper %3) s GROUP BY s.BRANCH, s.CODE, s.NAME ORDER BY s.BRANCH, s.CODE")
-                    .arg(kNamed, np, kNamedFrom);
-        l.binds = {QVariant::fromValue(rate), run};
+                    .arg(kNamed, np, namedFrom(db));
+        l.binds = {QVariant::fromValue(rate), run, run};
         l.columns = {column("CODE", "Code", 10),          column("NAME", "Name", 28),
                      column("DAYS", "Days", 5, "0"),      column("FIRSTDAY", "From", 10, "dd-MM-yyyy"),
                      column("LASTDAY", "To", 10, "dd-MM-yyyy"), column("INTT", "Interest", 13, "0.00", true),
@@ -96,10 +101,10 @@ report::ReportLayout interestReport(db::Database &db, qint64 run, InterestReport
         l.setText(QStringLiteral("Rate"), QStringLiteral("Penalty (%)  ") + rateText);
         l.sql = QStringLiteral("SELECT i.BRANCHIND, i.DT, SUM(COALESCE(i.BAL, 0)) AS BALANCE, SUM(COALESCE(i.RUNBAL, 0)) AS RUNBAL, "
                                "CASE WHEN SUM(COALESCE(i.RUNBAL, 0)) < 0 THEN ROUND(SUM(COALESCE(i.RUNBAL, 0)) * %1 / 100 / 365, 2) "
-                               "ELSE 0 END AS INTT FROM {INTDETAIL} i WHERE i.RUNNO = ? GROUP BY i.BRANCHIND, i.DT "
+                               "ELSE 0 END AS INTT FROM (%2) i GROUP BY i.BRANCHIND, i.DT "
                                "ORDER BY i.BRANCHIND, i.DT")
-                    .arg(np);
-        l.binds = {QVariant::fromValue(rate), run};
+                    .arg(np, dailyInterestSql(db));
+        l.binds = {QVariant::fromValue(rate), run, run};
         l.columns = {column("DT", "Date", 10, "dd-MM-yyyy"), column("BALANCE", "Movement", 15, "0.00"),
                      column("RUNBAL", "Balance", 16, "0.00"), column("INTT", "Interest", 12, "0.00", true)};
         l.groups = {group("BRANCHIND", "Branch : {value}")};

@@ -54,10 +54,13 @@ db::Catalogue interestCatalogue()
                  {Index{QStringLiteral("CRUNBAL_IDX"), {QStringLiteral("RUNNO"), QStringLiteral("PARTY_CODE"), QStringLiteral("BDATE")},
                         false}}));
 
-    // A run's interest: one row per client and calendar day of the period.
+    // A run's interest: each client's days of the period, a row standing for
+    // the DAYS days from DT whose balance, interest and taxes are the same
+    // (the day's movement and securities' value belong to its first day).
     c.add(itable("INTDETAIL",
                  {irun(),          itext("BRANCHIND", 10), itext("BRNAME", 40),        itext("CODE", 10),
                   itext("NAME", 50), Column::numeric(QStringLiteral("PENPER"), 14, 6), iday("DT"),
+                  Column::integer(QStringLiteral("DAYS"), false, QStringLiteral("1")),
                   imoney("BAL"),   imoney("RUNBAL"),       imoney("INTT"),             imoney("STAX"),
                   imoney("SBC"),   imoney("KKC"),          imoney("SECVALUE"),         imoney("MARGIN"),
                   imoney("SECURITY"), itext("CLIENT_STATECD", 10), itext("DEALING_STATECD", 10), itext("UT_STATE", 1),

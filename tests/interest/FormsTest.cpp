@@ -39,6 +39,7 @@ struct WindowCompany : InterestCompany {
         batch.write("exit 0\n");
         batch.close();
         t->exec(QStringLiteral("UPDATE {CUPARA} SET SBCCONTROLCODE = 'SBC01', KKCCONTROLCODE = 'KKC01'"));
+        t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, SBCCONTROLCODE, KKCCONTROLCODE) VALUES ('MCX', 'SBC02', 'KKC02')"));
         s.con3 = t.openAnother();
         s.LoginUser = QStringLiteral("RAVI");
         s.CompanyName = QStringLiteral("Kovra Test Brokers Ltd");
@@ -112,6 +113,10 @@ private Q_SLOTS:
         QCOMPARE(k.text(QStringLiteral("Combo3")), QStringLiteral("N"));
         QCOMPARE(k.text(QStringLiteral("Text9")), QStringLiteral("0"));
         QCOMPARE(w.SbcCtrlCode, QStringLiteral("SBC01"));
+        // the cess accounts are the posting exchange's
+        k.setText(QStringLiteral("Combo1"), QStringLiteral("MCX"));
+        QCOMPARE(w.KkcCtrlCode, QStringLiteral("KKC02"));
+        k.setText(QStringLiteral("Combo1"), QStringLiteral("NSE"));
         QVERIFY(k.as<QLineEdit>(QStringLiteral("Text1"))->isReadOnly());
         picture(w, QStringLiteral("FrmIntCalc"));
 

@@ -108,6 +108,12 @@ struct InterestCompany {
         return out;
     }
 
+    // The run's rows day by day, as the reports read them.
+    QStringList days(qint64 run, const QString &columns, const QString &order = QStringLiteral("DT"))
+    {
+        return rows(QStringLiteral("SELECT %1 FROM (%2) x ORDER BY %3").arg(columns, interest::dailyInterestSql(t.db()), order), {run, run});
+    }
+
     static interest::InterestInputs inputs(const QString &from, const QString &to, const QString &rate = QStringLiteral("10"))
     {
         interest::InterestInputs in;

@@ -147,7 +147,7 @@ private Q_SLOTS:
         in.slab = form == QLatin1String("slab");
         const qint64 run = c.calculate(in);
         const QString b = Decimal::fromString(balance).toString();
-        QCOMPARE(c.rows(QStringLiteral("SELECT DT, BAL, RUNBAL, INTT FROM {INTDETAIL} WHERE RUNNO = ? ORDER BY DT"), {run}),
+        QCOMPARE(c.days(run, QStringLiteral("DT, BAL, RUNBAL, INTT")),
                  (QStringList{"10-04|" + b + "|" + b + "|" + interest, "11-04|-|" + b + "|" + interest, "12-04|-|" + b + "|" + interest}));
     }
 
@@ -181,7 +181,7 @@ private Q_SLOTS:
         in.slab = true;
         in.stax = stax;
         const qint64 run = c.calculate(in);
-        QCOMPARE(c.rows(QStringLiteral("SELECT DT, INTT, CGST, SGST, IGST, UTT, STAX FROM {INTDETAIL} WHERE RUNNO = ? ORDER BY DT"), {run}),
+        QCOMPARE(c.days(run, QStringLiteral("DT, INTT, CGST, SGST, IGST, UTT, STAX")),
                  expected);
     }
 
@@ -193,9 +193,8 @@ private Q_SLOTS:
         c.ledger(QStringLiteral("A101"), QDate(2017, 4, 11), QStringLiteral("36500"));
         c.ledger(QStringLiteral("B202"), QDate(2017, 4, 1), QStringLiteral("73000"));
         const qint64 run = c.calculate(InterestCompany::inputs(QStringLiteral("10-04-2017"), QStringLiteral("11-04-2017")));
-        QCOMPARE(c.rows(QStringLiteral("SELECT CODE, DT, BAL, RUNBAL, INTT, SECVALUE, CLIENT_STATECD, DEALING_STATECD, UT_STATE "
-                                       "FROM {INTDETAIL} WHERE RUNNO = ? ORDER BY CODE, DT"),
-                        {run}),
+        QCOMPARE(c.days(run, QStringLiteral("CODE, DT, BAL, RUNBAL, INTT, SECVALUE, CLIENT_STATECD, DEALING_STATECD, UT_STATE"),
+                        QStringLiteral("CODE, DT")),
                  (QStringList{"A101|10-04|-|-|0|-|27|27|N", "A101|11-04|-36500|-36500|-10|0|27|27|N",
                               "B202|10-04|-73000|-73000|-20|0|29|27|N", "B202|11-04|-|-73000|-20|-|29|27|N"}));
     }
@@ -323,7 +322,7 @@ private Q_SLOTS:
         in.securityRelief = true;
         in.pledgeable = pledgeOnly;
         const qint64 run = c.calculate(in);
-        QCOMPARE(c.rows(QStringLiteral("SELECT MARGIN, SECURITY, SECVALUE, INTT FROM {INTDETAIL} WHERE RUNNO = ?"), {run}),
+        QCOMPARE(c.days(run, QStringLiteral("MARGIN, SECURITY, SECVALUE, INTT")),
                  QStringList{expected});
     }
 
@@ -335,7 +334,7 @@ private Q_SLOTS:
         auto in = InterestCompany::inputs(QStringLiteral("10-04-2017"), QStringLiteral("10-04-2017"));
         in.securityRelief = true;
         const qint64 run = c.calculate(in);
-        QCOMPARE(c.rows(QStringLiteral("SELECT MARGIN, SECURITY, SECVALUE, INTT FROM {INTDETAIL} WHERE RUNNO = ?"), {run}),
+        QCOMPARE(c.days(run, QStringLiteral("MARGIN, SECURITY, SECVALUE, INTT")),
                  QStringList{"-|-|0|-10"});
         in.excludeCapital = true;
         QVERIFY_THROWS_EXCEPTION(Refusal, c.calculate(in));

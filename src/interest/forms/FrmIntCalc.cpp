@@ -15,6 +15,7 @@
 #include "ui/ReportForm.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -121,9 +122,15 @@ FrmIntCalc::FrmIntCalc(Session &session, QWidget *parent)
     k.setText(QStringLiteral("Combo1"), QStringLiteral("NSE"));
     k.setText(QStringLiteral("Combo3"), QStringLiteral("N"));
     k.setText(QStringLiteral("Text9"), QStringLiteral("0"));
-    const WindowParameters p = windowParameters(session.db(), QStringLiteral("NSE"));
-    SbcCtrlCode = p.sbcControl;
-    KkcCtrlCode = p.kkcControl;
+    // The cess accounts follow the posting exchange.
+    auto cessAccounts = [this] {
+        const WindowParameters p = windowParameters(m_session.db(), m_kit.text(QStringLiteral("Combo1")));
+        SbcCtrlCode = p.sbcControl;
+        KkcCtrlCode = p.kkcControl;
+    };
+    cessAccounts();
+    connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this,
+            [this, cessAccounts] { m_kit.guarded(cessAccounts); });
     const SegmentDatabases seg = readSegmentDatabases(session.db());
     EqLinkName = seg.capitalLink;
     EqDbUser = seg.capitalOwner;
@@ -204,8 +211,6 @@ void FrmIntCalc::post()
     in.narration = m_kit.text(QStringLiteral("Text8"));
     in.controlAccount = m_kit.text(QStringLiteral("Text6"));
     in.minimum = m_kit.text(QStringLiteral("Text9"));
-    in.sbcAccount = SbcCtrlCode;
-    in.kkcAccount = KkcCtrlCode;
     PostingPlan plan;
     {
         frmintcalc_detail::Busy busy;
