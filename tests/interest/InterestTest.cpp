@@ -326,6 +326,60 @@ private Q_SLOTS:
                  QStringList{expected});
     }
 
+    // The combined calculation adds each listed segment's ledger to the
+    // client's day, "Exclude Capital Code " leaves out the capital-market
+    // segment's clients, and a link that is no plain name or does not
+    // answer is refused by name.
+    void segmentsCombinedCapitalClientsLeftOut()
+    {
+        InterestCompany c;
+        LinkedSchema system(c.t, QStringLiteral("SYSTEM"));
+        system.create(QStringLiteral("DBMAST@SYSTEM} (EXCHANGE VARCHAR(10), SEP_DB VARCHAR(1), LINKNAME VARCHAR(30), DBUSER VARCHAR(30))"));
+        c.t->exec(QStringLiteral("INSERT INTO {DBMAST@SYSTEM} VALUES ('NSE', 'Y', 'CAPDB', 'CAPDB'), ('BSE', 'Y', 'BSEDB', NULL), "
+                                 "('FO', 'N', 'FODB', NULL)"));
+        LinkedSchema cap(c.t, QStringLiteral("CAPDB"));
+        cap.create(QStringLiteral("PARTYMST@CAPDB} (PAR_CODE VARCHAR(20))"));
+        c.t->exec(QStringLiteral("INSERT INTO {PARTYMST@CAPDB} VALUES ('B202')"));
+        LinkedSchema bse(c.t, QStringLiteral("BSEDB"));
+        bse.create(QStringLiteral("PARTYTRN@BSEDB} (PARTY_CD VARCHAR(20), WDATE DATE, DEBIT NUMERIC(18,2), CREDIT NUMERIC(18,2), "
+                                  "BILLNO VARCHAR(40), SCRIPCD VARCHAR(20), EXCHANGE VARCHAR(10))"));
+        bse.create(QStringLiteral("CUPARTYMST@BSEDB} (PAR_CODE VARCHAR(20), PAR_NAME VARCHAR(60), GROUPCODE VARCHAR(60), "
+                                  "BRANCHIND VARCHAR(10), GROUPCLIENT VARCHAR(20))"));
+        bse.create(QStringLiteral("CUPARTYMST_FIXES@BSEDB} (PARTY_CD VARCHAR(20), EXCHANGE VARCHAR(10), DAILYMARGINACCOUNTCODE VARCHAR(20))"));
+        bse.create(QStringLiteral("VOUFILE@BSEDB} (CLIENTCODE VARCHAR(20), VOUDATE DATE, VOUNO VARCHAR(20), DEBIT NUMERIC(18,2), "
+                                  "CREDIT NUMERIC(18,2), STATUS VARCHAR(10))"));
+        c.t->exec(QStringLiteral("INSERT INTO {CUPARTYMST@BSEDB} (PAR_CODE, PAR_NAME, GROUPCODE) VALUES ('A101', 'RAM', 'Sundry Debtors/Creditors')"));
+        c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN@BSEDB} (PARTY_CD, WDATE, DEBIT, CREDIT, BILLNO, EXCHANGE) "
+                                 "VALUES ('A101', ?, 0, 1000, 'B1', 'BSE'), ('A101', ?, 50, 0, 'B2', 'BSE')"),
+                  {QDate(2017, 4, 1), QDate(2017, 4, 11)});
+        c.ledger(QStringLiteral("A101"), QDate(2017, 4, 11), QStringLiteral("100"));
+        c.ledger(QStringLiteral("B202"), QDate(2017, 4, 11), QStringLiteral("100"));
+        auto in = InterestCompany::inputs(QStringLiteral("10-04-2017"), QStringLiteral("11-04-2017"));
+        in.combined = true;
+        in.excludeCapital = true;
+        const qint64 run = c.calculate(in);
+        QCOMPARE(c.rows(QStringLiteral("SELECT PARTY_CODE, BDATE, BALANCE, RUNBAL FROM {CRUNBAL} WHERE RUNNO = ? ORDER BY PARTY_CODE, BDATE"), {run}),
+                 (QStringList{"A101|10-04|1000|1000", "A101|11-04|-150|850"}));
+
+        auto refusal = [&](const interest::InterestInputs &i) {
+            try {
+                c.calculate(i);
+            } catch (const Refusal &r) {
+                return r.text();
+            }
+            return QStringLiteral("(computed)");
+        };
+        c.t->exec(QStringLiteral("UPDATE {DBMAST@SYSTEM} SET LINKNAME = 'NODB' WHERE EXCHANGE = 'BSE'"));
+        QCOMPARE(refusal(in), QStringLiteral("The database of link NODB does not answer, or has no PARTYTRN: "
+                                             "the combined balances cannot be worked out."));
+        c.t->exec(QStringLiteral("UPDATE {DBMAST@SYSTEM} SET LINKNAME = 'x; DROP TABLE y' WHERE EXCHANGE = 'BSE'"));
+        QCOMPARE(refusal(in), QStringLiteral("SYSTEM.DBMAST names a link that is no plain name (BSE link \"x; DROP TABLE y\"): "
+                                             "nothing computed."));
+        // a calculation that needs no other segment is not held up by it
+        in.combined = in.excludeCapital = false;
+        QCOMPARE(refusal(in), QStringLiteral("(computed)"));
+    }
+
     // Without the capital-market database the relief never runs.
     void noCapitalDatabaseNoRelief()
     {
