@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/Refusal.h"
 #include "core/Settings.h"
+#include "db/Clock.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/TableDecl.h"
@@ -523,14 +524,13 @@ BuiltQuery paymentControlQuery(Database &db, const PaymentControlArgs &a)
                      {a.financialDate})
                .add(p.clientTest()),
            p.narrow(QStringLiteral("v.EXCHANGE")), paycontrol::PcParts::perParty(unrel, true));
-    // 15 days in debit, counted to the trade date (with the ledger up to it):
-    // a report of a past day shows the days as they stood that day, the same
-    // whenever it is printed, and its heading names the date they count to.
+    // 15 days in debit, counted to the database's current date, not to the
+    // trade date; the heading names the date they count to.
     p.part(10, QStringLiteral("MAX(%1)").arg(db.dialect().daysBetween(QStringLiteral("?"), QStringLiteral("r.DRDUEDATE"))),
            paycontrol::PcSql().add(QStringLiteral("FROM DRDUEDATE_DAV r JOIN {CUPARTYMST} m ON m.PAR_CODE = r.PARTY_CODE WHERE m.GROUPCODE = '%1'")
                                        .arg(paycontrol::kClients)
                                    + p.panTest(QStringLiteral("m"))),
-           p.narrow(QString(), false), paycontrol::PcParts::perParty(QString(), false), {a.tradeDate});
+           p.narrow(QString(), false), paycontrol::PcParts::perParty(QString(), false), {db::Clock::today(db)});
 
     const QStringList names{QStringLiteral("voucher"),    QStringLiteral("profit_loss"), QStringLiteral("Net_Bal"),
                             QStringLiteral("initmargin"), QStringLiteral("cash_margin"), QStringLiteral("turnover"),
@@ -553,12 +553,12 @@ BuiltQuery paymentControlQuery(Database &db, const PaymentControlArgs &a)
     return {out.text, out.binds};
 }
 
-QString paymentControlDateRange(const PaymentControlArgs &a)
+QString paymentControlDateRange(const PaymentControlArgs &a, const QDate &debitDaysTo)
 {
     const QLocale c = QLocale::c();
     return QStringLiteral("Report Date: ") + c.toString(a.tradeDate, QStringLiteral("dd-MMM-yyyy")) + QStringLiteral("  Financial Date: ")
         + c.toString(a.financialDate, QStringLiteral("dd-MMM-yyyy")) + QStringLiteral("  Debit Days to: ")
-        + c.toString(a.tradeDate, QStringLiteral("dd-MMM-yyyy"));
+        + c.toString(debitDaysTo, QStringLiteral("dd-MMM-yyyy"));
 }
 
 std::shared_ptr<report::Report> paymentControlReport(Database &db, const PaymentControlArgs &a, bool type4)
@@ -569,7 +569,7 @@ std::shared_ptr<report::Report> paymentControlReport(Database &db, const Payment
     l.name = type4 ? QStringLiteral("PCR_NAR_WOF") : QStringLiteral("PCR");
     companyHeading(db, l);
     l.setText(QStringLiteral("Title"), QStringLiteral("Payment Control Report"));
-    l.setText(QStringLiteral("dtrange"), paymentControlDateRange(a));
+    l.setText(QStringLiteral("dtrange"), paymentControlDateRange(a, db::Clock::today(db)));
     l.setPaper(report::PaperA3, report::Orientation::Landscape);
     if (type4)
         // the narrow layout: balances, margin and the days in debit

@@ -54,8 +54,8 @@ std::shared_ptr<report::Report> paymentControl2Report(db::Database &db, const Pa
 // transaction (the work tables are made first).
 BuiltQuery paymentControlQuery(db::Database &db, const PaymentControlArgs &args);
 // "Report Date: dd-MMM-yyyy  Financial Date: dd-MMM-yyyy  Debit Days to: dd-MMM-yyyy"
-// (the days in debit are counted to the report's trade date)
-QString paymentControlDateRange(const PaymentControlArgs &args);
+// (the days in debit are counted to the database's current date, `debitDaysTo`)
+QString paymentControlDateRange(const PaymentControlArgs &args, const QDate &debitDaysTo);
 // The layout PCR (narration layout PCR_NAR_WOF when `type4`).
 std::shared_ptr<report::Report> paymentControlReport(db::Database &db, const PaymentControlArgs &args, bool type4);
 

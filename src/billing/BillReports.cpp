@@ -425,7 +425,10 @@ BillQuery InvoiceQuery(const InvoiceCriteria &c)
 
 report::ReportLayout InvoiceLayout()
 {
-    const QString file = programFile(QStringLiteral("Bill_Invoice_Dav.rpt"));
+    // The installation's own layout in the program folder, else the program's.
+    QString file = programFile(QStringLiteral("Bill_Invoice_Dav.rpt"));
+    if (!QFile::exists(file))
+        file = QStringLiteral(":/billing/Bill_Invoice_Dav.rpt");
     if (!QFile::exists(file))
         throw Refusal(QStringLiteral("Bill Invoice Rpt File not found!'"), QString(), QStringLiteral("Alert"));
     report::ReportLayout l = report::loadLayout(file);

@@ -110,8 +110,8 @@ struct InvoiceCriteria {
 };
 // One invoice row per client and GST bill number whose GST is not 0, by client.
 BillQuery InvoiceQuery(const InvoiceCriteria &criteria);
-// The invoice layout file of the program folder ("Bill_Invoice_Dav.rpt");
-// a refusal "Bill Invoice Rpt File not found!'" when it is missing.
+// The invoice layout "Bill_Invoice_Dav.rpt" of the program folder, where an
+// installation may keep its own; else the one built into the program.
 report::ReportLayout InvoiceLayout();
 // The invoices laid out by that file, on A4 portrait.
 std::shared_ptr<report::Report> InvoiceReport(db::Database &db, const InvoiceCriteria &criteria);

@@ -18,6 +18,7 @@
 #include "charges/ScripSummary.h"
 #include "charges/TaxMasters.h"
 #include "charges/WorkingDays.h"
+#include "common/CrossCurrency.h"
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
 #include "common/ExchangeParams.h"
@@ -190,13 +191,20 @@ void cancelPrevious(db::Database &db, RunContext &run)
     PostBrokTransfer(db, r.tradeDate, r.exchange, paraText(db, r.exchange, "BROKACCOUNT"), paraText(db, r.exchange, "COMBROKCODE"),
                      !r.deleteOnly);
     run.step = 55;
-    // The exchange's day flag belongs to the whole day: a single client's cancel leaves it.
-    if (r.client.isEmpty())
-        db.exec(QStringLiteral("UPDATE {DAYTASK} SET DLYMTM = NULL WHERE EXCHANGE = ? AND DDATE = ?"), {r.exchange, r.tradeDate});
+    // The exchange's day flag goes with any cancel, also one client's: the
+    // day is no longer wholly posted until a run marks it again.
+    db.exec(QStringLiteral("UPDATE {DAYTASK} SET DLYMTM = NULL WHERE EXCHANGE = ? AND DDATE = ?"), {r.exchange, r.tradeDate});
     if (paraText(db, r.exchange, "ADV_BROK_ENABLE") == QLatin1String("Y"))
         brokerage::DeleteAdvanceBrok(db, r.exchange, r.tradeDate, r.postingDate, r.client);
     if (!paraText(db, r.exchange, "CLTR_CONTROLAC").isEmpty())
         DEL_CallTR(db, r.exchange, r.tradeDate, r.client);
+}
+
+QList<PositionRow> withOptionType(QList<PositionRow> rows, const QString &optionType)
+{
+    for (PositionRow &row : rows)
+        row.optionType = optionType;
+    return rows;
 }
 
 // The day's trades by client, with the position rows the run generates.
@@ -211,7 +219,8 @@ QMap<QString, charges::ClientGroups> positionsAndGroups(db::Database &db, RunCon
         run.status(QStringLiteral("Generating BF"));
         run.step = 10;
         InsertPositionRows(db, r.tradeDate,
-                           BroughtForwardRows(db, r.tradeDate, r.previousDay, r.exchange, r.client, run.company));
+                           withOptionType(BroughtForwardRows(db, r.tradeDate, r.previousDay, r.exchange, r.client, run.company),
+                                          r.positionOptionType));
         run.status(QStringLiteral("Summing the day's trades"));
         run.step = 11;
         auto load = [&] {
@@ -220,7 +229,8 @@ QMap<QString, charges::ClientGroups> positionsAndGroups(db::Database &db, RunCon
         auto groups = load();
         CompleteDay(db, r.tradeDate, r.exchange, run.company, load, groups, !r.client.isEmpty());
         run.status(QStringLiteral("Generating CF"));
-        const QList<PositionRow> carried = CarriedForwardRows(db, r.tradeDate, r.exchange, groups, run.company);
+        const QList<PositionRow> carried =
+            withOptionType(CarriedForwardRows(db, r.tradeDate, r.exchange, groups, run.company), r.positionOptionType);
         if (!carried.isEmpty())
             run.step = 12;
         InsertPositionRows(db, r.tradeDate, carried);
@@ -233,7 +243,7 @@ QMap<QString, charges::ClientGroups> positionsAndGroups(db::Database &db, RunCon
         return groups;
     }
     if (r.billType == kDlyExp) {
-        QList<PositionRow> closing = ClosingRows(db, r.tradeDate, r.exchange, r.client, run.company);
+        QList<PositionRow> closing = withOptionType(ClosingRows(db, r.tradeDate, r.exchange, r.client, run.company), r.positionOptionType);
         InsertPositionRows(db, r.tradeDate, closing);
         if (r.brokerageOnExpiry) {
             if (expiryEngine()) {
@@ -279,7 +289,9 @@ TaxResult taxPhase(db::Database &db, RunContext &run, const QMap<QString, charge
     run.status(QStringLiteral("Computing the bills"));
 
     if (r.newSystem) {
-        t.bills = ComputeBills(day, groups, t.clients, earlier, r.postingDate);
+        // The caps count every bill of the client's day still stored.
+        t.bills = ComputeBills(day, groups, t.clients, LoadEarlierBills(db, r.tradeDate, r.exchange, QString(), r.client),
+                               r.postingDate);
     } else {
         for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
             run.status(QStringLiteral("Calculating Taxes: ") + it.key());
@@ -638,7 +650,9 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
         }
     }
     if (!option)
-        out.refRateMissing = !db.exists(QStringLiteral("SELECT 1 FROM {RBIREFRATE} WHERE TRDATE = ? AND REF_RATE <> 0"), {r.tradeDate});
+        out.refRateMissing = !db.exists(QStringLiteral("SELECT 1 FROM {RBIREFRATE} WHERE TRDATE = ? AND REF_RATE <> 0 AND SYMB IN (")
+                                            + crossCurrencySqlList() + QLatin1Char(')'),
+                                        {r.tradeDate});
     if (staxTurn && staxTurnControl.isEmpty())
         throw DayRefusal(QStringLiteral("Control A/c for Stax on Trxn Tax is Missing in Parameters!"));
     if (r.deleteOnly)
@@ -678,7 +692,7 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
         // The day's contracts, and the positions brought forward into it.
         db::Query q = db.query(QStringLiteral(
                                    "SELECT DISTINCT SECURITYNAME FROM {CUTRNMAST} t WHERE ((t.TRADE_DATE = ? AND t.TRADESTATUS <> 'BF') "
-                                   "OR (t.TRADE_DATE = ? AND t.TRADESTATUS = 'CF' AND t.EXPIRYDATE > ?)) AND t.EXCHANGE = ? "
+                                   "OR (t.TRADE_DATE = ? AND t.TRADESTATUS = 'CF' AND t.EXPIRYDATE <> ?)) AND t.EXCHANGE = ? "
                                    "AND UPPER(t.SECURITYNAME) NOT IN (SELECT UPPER(TRIM(p.CONTNAME)) FROM {CUDAILYPRICE} p "
                                    "WHERE p.WDATE = ? AND p.EXCHANGE = ? AND p.CONTNAME IS NOT NULL) ORDER BY SECURITYNAME"),
                                {r.tradeDate, r.previousDay, r.tradeDate, r.exchange, r.tradeDate, r.exchange});
@@ -788,6 +802,8 @@ DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &pr
             tx.commit();
         out.status = DayOutcome::Status::Posted;
         out.bills = int(taxes.bills.size());
+        for (const Bill &b : taxes.bills)
+            out.netAmount += b.netAmt;
         out.trialDifference = difference;
         out.notices = taxes.notices;
         out.message = QStringLiteral("BILL POSTED");
@@ -880,17 +896,20 @@ QString RangeSummary(const QList<DayOutcome> &outcomes, bool deleteOnly)
         if (deleteOnly)
             return QStringLiteral("Posting Cancelled Successfully\n%1 cancelled").arg(counted(outcomes.size(), QStringLiteral("day")));
         int bills = 0;
-        for (const DayOutcome &o : outcomes)
+        Decimal net;
+        for (const DayOutcome &o : outcomes) {
             bills += o.bills;
-        return QStringLiteral("Bills Posted Successfully\n%1 on %2")
-            .arg(counted(bills, QStringLiteral("bill")), counted(outcomes.size(), QStringLiteral("day")));
+            net += o.netAmount;
+        }
+        return QStringLiteral("Bills Posted Successfully\n%1 on %2, net amount %3")
+            .arg(counted(bills, QStringLiteral("bill")), counted(outcomes.size(), QStringLiteral("day")), net.toFixed(2));
     }
     QStringList lines{QStringLiteral("Not every date was posted:")};
     for (const DayOutcome &o : outcomes) {
         QString what;
         switch (o.status) {
         case DayOutcome::Status::Posted:
-            what = QStringLiteral("posted (%1 bills)").arg(o.bills);
+            what = QStringLiteral("posted (%1 bills, net amount %2)").arg(o.bills).arg(o.netAmount.toFixed(2));
             break;
         case DayOutcome::Status::Deleted:
             what = QStringLiteral("cancelled");

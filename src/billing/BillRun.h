@@ -32,6 +32,9 @@ struct BillRunRequest {
     bool ignoreBrokerageCheck = false;
     bool newSystem = true;             // set-based bills; client by client when false
     bool stampMasterWise = false;
+    // The option type of the brought-forward, carried-forward and closing rows
+    // the run writes: "FX" for the daily run, "FF" for the range run.
+    QString positionOptionType = QStringLiteral("FX");
 
     // who runs it, for the logs and ledger lines
     QString user;                      // upper case
@@ -80,6 +83,7 @@ struct DayOutcome {
     Status status = Status::Failed;
     QString message;
     int bills = 0;
+    Decimal netAmount;            // the bills' net amounts summed
     Decimal trialDifference;
     QStringList notices;          // what the operator should know (unmapped stamp codes ...)
     bool continues() const { return status == Status::Posted || status == Status::Deleted || status == Status::Failed; }

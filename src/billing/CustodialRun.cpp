@@ -393,9 +393,14 @@ struct ChargeRow {
     const QString &contract() const { return id->contract; }
     // "BUY", "SELL" or empty.
     QString side() const { return sign > 0 ? QStringLiteral("BUY") : sign < 0 ? QStringLiteral("SELL") : QString(); }
+    // The service tax is charged on top of the brokerage (brokerage taken from
+    // the trades, or the ZEMA setting), not carved out of the amount.
+    bool taxOnTop = false;
+    // What the row's DEBIT holds: the service tax only when the amount contains it.
     Decimal debit() const
     {
-        return brok + gst.total() + transaction + trxnGst.total() + stamp + sebi + sebiGst.total() + stax + sbc + kkc;
+        const Decimal charges = brok + gst.total() + transaction + trxnGst.total() + stamp + sebi + sebiGst.total();
+        return taxOnTop ? charges : charges + stax + sbc + kkc;
     }
 };
 
@@ -1047,6 +1052,7 @@ QList<ChargeRow> slabRows(const CustodialRequest &r, const QList<TradeGroup> &tr
             row.amount = CustodialValueBrokerage(average, percent, row.quantity, places, c.round) * m;
         }
         const ServiceTaxSplit split = SplitServiceTax(row.amount, rates.combined, r.zema);
+        row.taxOnTop = r.zema;
         row.brok = split.brokerage;
         row.stax = split.tax;
         row.turnover = r2(row.rate * row.quantity * m);
@@ -1101,6 +1107,7 @@ QList<ChargeRow> ownBrokerageRows(const QList<TradeGroup> &trades, const QMap<QS
         a.row.amount = perUnit * a.row.quantity;
         a.row.brok = a.row.amount;
         a.row.stax = r2(a.row.amount * ex.staxPer / kHundred);
+        a.row.taxOnTop = true;
         a.row.turnover = r2(a.turnover);
         a.row.turnoverSp = a.row.turnover;
         out.append(std::move(a.row));

@@ -5,6 +5,7 @@
 #include "db/Database.h"
 
 #include <QMap>
+#include <QSet>
 
 namespace kovra::billing {
 
@@ -16,15 +17,8 @@ CessRates CessRates::load(db::Database &db, const QString &exchange, const QDate
         r.sbcControl = q.text(0);
         r.kkcControl = q.text(1);
     }
-    auto per = [&](const QString &code) {
-        if (code.isEmpty())
-            return Decimal();
-        return Decimal::fromVariant(db.scalar(QStringLiteral("SELECT SBCTAXPER FROM {SBCSTAXMST} WHERE SBCTAXTYPE = ? AND EXCHANGE = ? "
-                                                             "AND DATEFROM <= ? AND DATETO >= ? ORDER BY DATEFROM DESC"),
-                                              {code, exchange, date, date}));
-    };
-    r.sbcPer = per(r.sbcControl);
-    r.kkcPer = per(r.kkcControl);
+    r.sbcPer = charges::CessTypePer(db, r.sbcControl, date);
+    r.kkcPer = charges::CessTypePer(db, r.kkcControl, date);
     return r;
 }
 
@@ -71,9 +65,17 @@ int Call_Tr(db::Database &db, const QString &exchange, const QDate &tradeDate, c
     };
     QMap<QString, Entry> entries;
     {
+        // An order is its number from the ninth character on: numbers that
+        // differ in their first eight characters only are one order.
+        QSet<QString> orders;
         db::Query q = db.query(sql, binds);
         while (q.next()) {
-            const QString key = q.text(0) + QChar(0x1f) + q.text(3) + QChar(0x1f) + q.text(4) + QChar(0x1f) + q.text(5);
+            const QString orderKey = q.isNull(1) ? QString() : q.decimal(1).toString().mid(8);
+            const QChar sep(0x1f);
+            const QString key = q.text(0) + sep + q.text(3) + sep + q.text(4) + sep + q.text(5);
+            if (orders.contains(key + sep + orderKey + sep + q.text(2)))
+                continue;
+            orders.insert(key + sep + orderKey + sep + q.text(2));
             Entry &e = entries[key];
             e.client = q.text(0);
             e.branch = q.text(3);

@@ -130,8 +130,10 @@ QList<PositionRow> BroughtForwardRows(db::Database &db, const QDate &tradeDate, 
 {
     QString sql = QStringLiteral("SELECT CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, TRN_QTY, TRADEPRICE, MULTIPLIER, "
                                  "REF_PRICE, EXCHANGE FROM {CUTRNMAST} WHERE EXCHANGE = ? AND TRADESTATUS = 'CF' AND ")
-        + schema::positionRowsSql() + QStringLiteral(" AND TRADE_DATE = ? AND EXPIRYDATE >= ?");
-    QVariantList binds{exchange, previousDay, tradeDate};
+        + schema::positionRowsSql() + QStringLiteral(" AND TRADE_DATE = ?");
+    // Every carried position is reopened, also one whose contract expired
+    // before the day without its expiry bill: it stays until it is billed.
+    QVariantList binds{exchange, previousDay};
     if (!client.isEmpty()) {
         sql += QStringLiteral(" AND CLIENTCODE = ?");
         binds.append(client);
@@ -200,8 +202,9 @@ QList<PositionRow> CarriedForwardRows(db::Database &db, const QDate &tradeDate, 
         };
         QMap<QString, Position> positions;
         for (const TradeGroup &g : it.value()) {
-            // Only contracts that are still running after the day are carried.
-            if (!g.instrument.startsWith(QLatin1String("FUT")) || g.expiry <= tradeDate)
+            // A contract expiring that day is closed by its expiry bill, not
+            // carried; one that expired earlier unbilled is carried on.
+            if (!g.instrument.startsWith(QLatin1String("FUT")) || !g.expiry.isValid() || g.expiry == tradeDate)
                 continue;
             Position &p = positions[g.symbol + QLatin1Char('|') + expiryText(g.expiry) + QLatin1Char('|')
                                     + g.multiplierText + QLatin1Char('|') + g.instrument];
@@ -294,11 +297,12 @@ QList<PositionRow> ClosingRows(db::Database &db, const QDate &tradeDate, const Q
     return out;
 }
 
-QString LotOfRowSql(const QString &row)
+QString LotOfRowSql(const QString &row, int withoutLot)
 {
     return QStringLiteral("COALESCE((SELECT NULLIF(MAX(c.MKTLOT), 0) FROM {CUCONTRACTS} c WHERE c.CONTNAME = %1.SECURITYNAME "
-                          "AND c.EXCHANGE = %1.EXCHANGE), 1000)")
-        .arg(row);
+                          "AND c.EXCHANGE = %1.EXCHANGE), %2)")
+        .arg(row)
+        .arg(withoutLot);
 }
 
 void CompleteDayUnits(db::Database &db, const QDate &tradeDate, const QString &exchange)
@@ -411,7 +415,7 @@ void LotBrokerage(db::Database &db, const QString &client, const QDate &tradeDat
         rate = *own;
     else if (const auto common = rateOf(charges::kCommonCode))
         rate = *common;
-    // The lot of a row is the one its lot count is made with.
+    // A contract without a lot size counts the quantity itself as lots.
     QVariantList binds{rate.toVariant(), tradeDate, client};
     const QString status = statusList(statuses, binds);
     binds.append(exchange);
@@ -419,7 +423,7 @@ void LotBrokerage(db::Database &db, const QString &client, const QDate &tradeDat
                            "BROKRECAL = 'Y' WHERE TRADE_DATE = ? AND CLIENTCODE = ? AND TRADESTATUS%3 AND EXCHANGE = ? "
                            "AND EXISTS (SELECT 1 FROM {CUCONTRACTS} c WHERE c.CONTNAME = {CUTRNMAST}.SECURITYNAME "
                            "AND c.EXCHANGE = {CUTRNMAST}.EXCHANGE)")
-                .arg(LotOfRowSql(QStringLiteral("{CUTRNMAST}")), db.dialect().numericParam(), status),
+                .arg(LotOfRowSql(QStringLiteral("{CUTRNMAST}"), 1), db.dialect().numericParam(), status),
             binds);
 }
 

@@ -42,13 +42,15 @@ QHash<QString, Decimal> LotSizes(db::Database &db, const QString &exchange);
 
 // Brought-forward rows of the daily MTM bill: one for each carried-forward
 // row of the previous day, the position reopened at the previous closing
-// price. Contracts that expired before the trade date are not reopened.
+// price, whatever the contract's expiry (one that expired unbilled is
+// reopened and carried on until it is billed).
 QList<PositionRow> BroughtForwardRows(db::Database &db, const QDate &tradeDate, const QDate &previousDay,
                                       const QString &exchange, const QString &client,
                                       const charges::CompanySettings &company);
 
-// Carried-forward rows: each open position of a contract that expires after
-// the trade date closed at the day's closing price (from the day's groups).
+// Carried-forward rows: each open position of a futures contract that does
+// not expire on the trade date closed at the day's closing price (from the
+// day's groups).
 // Throws a refusal naming the contracts without a closing price.
 QList<PositionRow> CarriedForwardRows(db::Database &db, const QDate &tradeDate, const QString &exchange,
                                       const QMap<QString, charges::ClientGroups> &groups,
@@ -59,11 +61,11 @@ QList<PositionRow> CarriedForwardRows(db::Database &db, const QDate &tradeDate, 
 QList<PositionRow> ClosingRows(db::Database &db, const QDate &tradeDate, const QString &exchange, const QString &client,
                                const charges::CompanySettings &company);
 
-// The lot size of a row's contract as every lot count and lot charge takes
-// it (an SQL expression over the CUTRNMAST row `row`): the contract's market
-// lot, 1000 when the contract row gives none. Rows whose contract is not in
-// the contract master are left alone by the callers.
-QString LotOfRowSql(const QString &row);
+// The lot size of a row's contract (an SQL expression over the CUTRNMAST row
+// `row`): the contract's market lot, `withoutLot` when the contract row gives
+// none (1000 for the lot counts, 1 for the lot brokerage). Rows whose
+// contract is not in the contract master are left alone by the callers.
+QString LotOfRowSql(const QString &row, int withoutLot = 1000);
 
 // Fills the lot count of the day's rows where it is missing.
 void CompleteDayUnits(db::Database &db, const QDate &tradeDate, const QString &exchange);

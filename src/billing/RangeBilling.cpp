@@ -30,8 +30,8 @@ QString RangeDay::reason() const
 {
     if (billing)
         return QString();
-    if (weekend)
-        return date.dayOfWeek() == Qt::Sunday ? QStringLiteral("Sunday") : QStringLiteral("Saturday");
+    if (sunday)
+        return QStringLiteral("Sunday");
     if (holiday)
         return QStringLiteral("holiday");
     QStringList why;
@@ -94,10 +94,10 @@ QList<RangeDay> BillingStat(db::Database &db, const QString &exchange, const QDa
     for (QDate d = from; d <= to; d = d.addDays(1)) {
         RangeDay day;
         day.date = d;
-        day.weekend = d.dayOfWeek() >= Qt::Saturday && !company.isSpecialTradingDay(d);
-        if (!day.weekend)
+        day.sunday = d.dayOfWeek() == Qt::Sunday && !company.isSpecialTradingDay(d);
+        if (!day.sunday)
             day.holiday = charges::IsExchangeHoliday(db, d, exchange) && !company.isSpecialTradingDay(d);
-        if (!day.weekend && !day.holiday) {
+        if (!day.sunday && !day.holiday) {
             day.expiry = expiry.contains(d);
             day.blankCodes = checks.blankCodes && blankCodesOn(d);
             day.closingRatesMissing = checks.closingRates && (!priced.contains(d) || (day.expiry && unsettledOn(d)));
@@ -109,6 +109,16 @@ QList<RangeDay> BillingStat(db::Database &db, const QString &exchange, const QDa
 }
 
 namespace {
+
+// The day the range run brings positions forward from: the last day before
+// the date with rows of the exchange, a Saturday session's too.
+std::optional<QDate> lastDayWithRows(db::Database &db, const QString &exchange, const QDate &date)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT MAX(TRADE_DATE) FROM {CUTRNMAST} WHERE EXCHANGE = ? AND TRADE_DATE < ?"),
+                                 {exchange, date});
+    const QDate d = db::Query::toDate(v);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
 
 RangeLine lineOf(const DayOutcome &o, const QString &billType)
 {
@@ -145,7 +155,7 @@ QList<RangeLine> RunRange(db::Database &db, const BillRunRequest &base, const QL
                           const AskHoliday &askHoliday, const AskDay &askDay, const Progress &progress,
                           const LineSettled &settled)
 {
-    // Every day left out must be a weekend day or a holiday the operator
+    // Every day left out must be a Sunday or a holiday the operator
     // accepts; the first that is not stops the run before anything is billed.
     for (const RangeDay &day : days) {
         if (day.billing)
@@ -157,7 +167,7 @@ QList<RangeLine> RunRange(db::Database &db, const BillRunRequest &base, const QL
             throw Refusal(QStringLiteral("Blank Codes Exist in Trade Date: ") + date);
         if (day.closingRatesMissing)
             throw Refusal(QStringLiteral("Closing Rates Missing in Trade Date: ") + date);
-        if (!day.weekend && !day.holiday)
+        if (!day.sunday && !day.holiday)
             throw Refusal(QStringLiteral("Posting Conditions are not Cleared for Date:") + date);
     }
 
@@ -194,7 +204,8 @@ QList<RangeLine> RunRange(db::Database &db, const BillRunRequest &base, const QL
             r.billType = type;
             const DayDates dates = DatesOf(db, r.exchange, day.date, type, company, true);
             r.postingDate = dates.postingDate;
-            r.previousDay = dates.previousDay;
+            r.previousDay = lastDayWithRows(db, r.exchange, day.date).value_or(dates.previousDay);
+            r.positionOptionType = QStringLiteral("FF");
             if (progress)
                 progress(dayText(day.date) + QLatin1Char(' ') + type);
             DayOutcome out;

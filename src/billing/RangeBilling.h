@@ -18,7 +18,7 @@ namespace kovra::billing {
 // from the exchange's calendar, trades and prices; never set by hand.
 struct RangeDay {
     QDate date;
-    bool weekend = false;          // Saturday or Sunday, not a special session
+    bool sunday = false;           // a Sunday, not a special session (Saturdays are working days)
     bool holiday = false;          // in the exchange's holiday list
     bool blankCodes = false;       // trades of the day without a client code
     bool closingRatesMissing = false;
@@ -57,7 +57,7 @@ using AskDay = std::function<bool(const QDate &day, const DayQuestions &question
 
 // The range run: `base` carries the exchange, client, delete-only switch and
 // who runs it; `days` the grid of BillingStat. Refuses, before anything is
-// billed, when a day that is not billed is neither a weekend day nor a holiday
+// billed, when a day that is not billed is neither a Sunday nor a holiday
 // the operator accepts. Then bills each day to bill in date order through the
 // daily bill run, each day and bill type in its own transaction (an expiry day
 // gets its expiry bill after its daily bill), so that a later day's brought-

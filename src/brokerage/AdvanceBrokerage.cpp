@@ -14,14 +14,9 @@ QString account(const QString &code) { return QLatin1Char('X') + code; }
 QString dayText(const QDate &d) { return d.toString(QStringLiteral("dd-MM-yyyy")); }
 QString yn(bool on) { return on ? QStringLiteral("Y") : QStringLiteral("N"); }
 
-// The bill numbers of the draw-down lines of a client.
-QStringList drawDownBills(const QString &code)
-{
-    QStringList out;
-    for (const QString &segment : kAdvanceSegments)
-        out << QStringLiteral("ADV-%1-%2").arg(segment, code);
-    return out;
-}
+// The bill numbers of a client's draw-down lines, of any exchange, as a LIKE
+// pattern: "ADV-" + exchange + "-" + code (the receipts are "ADV-" + code).
+QString drawDownBills(const QString &code) { return QStringLiteral("ADV-%-") + code; }
 
 } // namespace advancebrokerage
 
@@ -117,11 +112,10 @@ int deleteAdvance(db::Database &db, const QString &code, const QDate &from, cons
         throw Refusal(QStringLiteral("Invalid or blank from date"), QStringLiteral("Text2"), QString());
     if (!to.isValid())
         throw Refusal(QStringLiteral("Invalid or blank to date"), QStringLiteral("Text3"), QString());
-    const QStringList bills = drawDownBills(code);
-    const QVariant drawn = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = ? AND BILLNO IN (?, ?, ?) "
+    const QVariant drawn = db.scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = ? AND BILLNO LIKE ? "
                                                     "AND VALUE_DATE >= ? AND VALUE_DATE <= ? AND EXISTS (SELECT 1 FROM {ADV_BROK_MST} a "
                                                     "WHERE a.CODE = ? AND a.FROM_DT = ? AND a.TO_DT = ?)"),
-                                     {account(code), bills[0], bills[1], bills[2], from, to, code, from, to});
+                                     {account(code), drawDownBills(code), from, to, code, from, to});
     if (drawn.toLongLong() > 0)
         throw Refusal(QStringLiteral("Bills have drawn on this advance (%1 ledger lines): cancel those bills before deleting it")
                           .arg(drawn.toLongLong()),
@@ -138,11 +132,14 @@ int deleteAdvance(db::Database &db, const QString &code, const QDate &from, cons
 bool PostAdvanceBrok(db::Database &db, const QString &exchange, const QDate &billDate, const QDate &postingDate,
                      const QString &client, const QString &user, QString *error)
 {
-    if (!kAdvanceSegments.contains(exchange))
-        return true; // advances are given for these segments only
     try {
-        // The flag column is one of the three names above, never outside text.
-        const QString applies = QStringLiteral("a.FROM_DT <= ? AND a.TO_DT >= ? AND a.%1 = 'Y'").arg(exchange);
+        // An advance names the segments it is for by a flag of each; another
+        // exchange has no flag and settles against whatever its advance
+        // account holds. The flag column is one of the three names of
+        // kAdvanceSegments, never outside text.
+        QString applies = QStringLiteral("a.FROM_DT <= ? AND a.TO_DT >= ?");
+        if (kAdvanceSegments.contains(exchange))
+            applies += QStringLiteral(" AND a.%1 = 'Y'").arg(exchange);
         QVariantList binds{billDate, exchange};
         if (!client.isEmpty())
             binds.append(client);

@@ -51,7 +51,8 @@ void saveAdvance(db::Database &db, const AdvanceEntry &e, const QString &user);
 int deleteAdvance(db::Database &db, const QString &code, const QDate &from, const QDate &to);
 
 // The daily draw-down, inside the bill run's transaction: for each client
-// with an advance for the exchange whose period holds the bill date, the
+// with an advance whose period holds the bill date (for NSE, MCX and USE one
+// that flags the exchange; any advance for another exchange), the
 // day's brokerage (at most what is left of that period's advance) is
 // debited to the advance account and credited to the client. Returns false
 // with the error's text in `error` when a statement failed.

@@ -325,11 +325,11 @@ Decimal orderBrokerage(const OrderFigures &f)
     if (f.rate)
         byRate = (*f.rate * (f.calcType == QLatin1String("Unit") ? f.units : f.turnover / Decimal(100))).roundHalfAway(2);
     if (byRate && !byRate->isZero()) {
-        // A row saved without a choice shows (and so counts) as "Lower".
-        const QString category = f.category.isEmpty() ? QStringLiteral("Lower") : f.category;
-        if (category == QLatin1String("Lower"))
+        // Only a row that says "Lower" or "Higher" compares the two; an empty or
+        // other choice charges nothing.
+        if (f.category == QLatin1String("Lower"))
             return f.fixedAmount && *f.fixedAmount < *byRate ? *f.fixedAmount : *byRate;
-        if (category == QLatin1String("Higher"))
+        if (f.category == QLatin1String("Higher"))
             return f.fixedAmount && !(*f.fixedAmount < *byRate) ? *f.fixedAmount : *byRate;
         return Decimal();
     }

@@ -119,27 +119,17 @@ void saveSchemeSet(db::Database &db, const QString &client, const Period &chosen
             throw Refusal(QStringLiteral("Latest Date Range Must Be Selected"), QStringLiteral("Combo5"), QStringLiteral("Error"));
         target = {*newStart, kOpenEnd};
     }
-    {
-        // Another set in the way: the chosen set itself is closed or replaced.
-        db::Query q = db.query(QStringLiteral("SELECT DATEFR, DATETO FROM {SCHEMEMST} WHERE CLIENTCD = ? AND NOT (DATEFR = ? AND DATETO = ?) "
-                                              "AND DATEFR <= ? AND DATETO >= ? ORDER BY DATEFR, DATETO LIMIT 1"),
-                               {client, chosen.from, chosen.to, target.to, target.from});
-        if (q.next())
-            throw Refusal(QStringLiteral("The set overlaps the set from %1 to %2").arg(schememaster::dayText(q.date(0)), schememaster::dayText(q.date(1))),
-                          QStringLiteral("Combo5"));
-    }
-
     const QMap<QString, QString> held = loadSchemeSet(db, client, chosen);
     db::Transaction tx(db);
-    if (newStart) {
-        db.exec(QStringLiteral("UPDATE {SCHEMEMST} SET DATETO = ? WHERE CLIENTCD = ? AND DATEFR = ? AND DATETO = ?"),
-                {newStart->addDays(-1), client, chosen.from, chosen.to});
-    } else {
+    // A new set closes only the schemes it carries over; the others keep their range, and sets may overlap.
+    if (!newStart)
         db.exec(QStringLiteral("DELETE FROM {SCHEMEMST} WHERE CLIENTCD = ? AND DATEFR = ? AND DATETO = ?"), {client, chosen.from, chosen.to});
-    }
     for (const SchemeKind &kind : schemeKinds()) {
         const auto it = ticked.constFind(kind.code);
         if (it != ticked.constEnd()) {
+            if (newStart)
+                db.exec(QStringLiteral("UPDATE {SCHEMEMST} SET DATETO = ? WHERE CLIENTCD = ? AND SCHEME = ? AND DATEFR = ? AND DATETO = ?"),
+                        {newStart->addDays(-1), client, kind.code, chosen.from, chosen.to});
             db.exec(QStringLiteral("INSERT INTO {SCHEMEMST} (CLIENTCD, SCHEME, DATEFR, DATETO, SCHEDULE) VALUES (?, ?, ?, ?, ?)"),
                     {client, kind.code, target.from, target.to, it.value()});
             log(db, client, kind.code, target, QStringLiteral("ADD"), it.value(), stamp);

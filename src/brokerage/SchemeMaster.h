@@ -28,7 +28,8 @@ const QStringList &scheduleNames();
 QString scheduleName(const QString &letter); // "" and unknown letters: "MONTHLY"
 
 // The sets of a client's schemes: the rows of one client sharing their
-// dates. Sets never overlap: a new set closes the whole set before it.
+// dates. A new set closes the schemes it carries over on the day before it;
+// the chosen set's other schemes run on, so sets may overlap.
 //
 // Who saved, for the log of every change.
 struct ChangeStamp {
@@ -45,12 +46,11 @@ QMap<QString, QString> loadSchemeSet(db::Database &db, const QString &client, co
 Period proposeSchemeSet(db::Database &db, const QString &client, const Period &chosen);
 
 // Saves the ticked schemes (code -> schedule letter) into the chosen set,
-// or, with a new start, closes the chosen (latest) set on the day before and
-// opens the new set with them. One transaction, logged row by row: "ADD"
-// for each scheme saved, "DEL" for each scheme the set held and no longer
-// does. Refuses, before anything is written: OB with LOT, a new start on or
-// before the chosen set's, a set that is not the latest, a set that would
-// overlap another.
+// or, with a new start, closes the ticked schemes of the chosen (latest) set
+// on the day before and opens the new set with them. One transaction, logged
+// row by row: "ADD" for each scheme saved, "DEL" for each scheme the set held
+// and no longer does. Refuses, before anything is written: OB with LOT, a new
+// start on or before the chosen set's, a set that is not the latest.
 void saveSchemeSet(db::Database &db, const QString &client, const Period &chosen, const std::optional<QDate> &newStart,
                    const QMap<QString, QString> &ticked, const ChangeStamp &stamp);
 // Deletes the set, logging a "DEL" row per scheme; returns the rows deleted.

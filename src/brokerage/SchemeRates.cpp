@@ -46,8 +46,9 @@ QString saveAdhoc(db::Database &db, const AdhocEntry &e)
         throw Refusal(QStringLiteral("Invalid Client Code!"), QStringLiteral("Text1"));
     if (e.scheme.isEmpty())
         throw Refusal(QStringLiteral("Scheme/Adhoc is Missing!"), QStringLiteral("Combo3"));
-    if (e.bands.isEmpty())
-        throw Refusal(QStringLiteral("Fixed Amt / Percentage is Missing!"), QStringLiteral("fp1"));
+    // A first row without its fixed amount saves nothing, and says nothing.
+    if (e.bands.isEmpty() || !e.bands.first().fixedAmount)
+        return QString();
     QList<QVariantList> rows;
     for (int i = 0; i < e.bands.size(); ++i) {
         const AdhocBand &b = e.bands[i];

@@ -45,6 +45,9 @@ struct AdhocEntry {
     std::optional<QDate> newStart;
     QList<AdhocBand> bands;
 };
+// Saves the grid's rows into the chosen range or a new one; returns the
+// operator's message, or nothing when the first row has no fixed amount (then
+// nothing is written).
 QString saveAdhoc(db::Database &db, const AdhocEntry &e);
 
 // The introducer's percentage of a client on an exchange, by period: the

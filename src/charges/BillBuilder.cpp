@@ -72,7 +72,8 @@ void CalcBillsAllClients(db::Database &db, const QDate &tradeDate, const QString
     const auto clients = LoadClientMasters(db, exchange, client.isEmpty() ? QStringList() : QStringList{client});
     DeleteScripSummary(db, tradeDate, client, billType, exchange);
     WriteScripRows(db, day, groups, clients, GstMasters::load(db, exchange), postingDate);
-    InsertBills(db, ComputeBills(day, groups, clients, LoadEarlierBills(db, tradeDate, exchange, billType, client),
+    // The caps count every bill of the client's day already stored.
+    InsertBills(db, ComputeBills(day, groups, clients, LoadEarlierBills(db, tradeDate, exchange, QString(), client),
                                  postingDate));
 }
 

@@ -1108,6 +1108,13 @@ ExchangeSwitches ExchangeSwitches::load(db::Database &db, const QString &exchang
     return s;
 }
 
+const Decimal &ChargeDay::staxPer() const
+{
+    if (!m_staxError.isEmpty())
+        throw db::DbError(db::DbError::Kind::Other, m_staxError);
+    return m_staxPer;
+}
+
 ChargeDay ChargeDay::load(db::Database &db, const QDate &date, const QString &exchange, const QString &billType,
                           const CompanySettings &company)
 {
@@ -1118,7 +1125,10 @@ ChargeDay ChargeDay::load(db::Database &db, const QDate &date, const QString &ex
     d.company = company;
     d.ex = ExchangeSwitches::load(db, exchange);
     d.rates = TaxMasterDay::load(db, date);
-    d.staxPer = GetStaxPer(db, date, exchange);
+    if (const auto per = StaxPerIfDated(db, date, exchange))
+        d.setStaxPer(*per);
+    else
+        d.m_staxError = StaxUndatedText(exchange);
     d.staxStampPer = StaxMasterPer(db, exchange, d.ex.stampControl, date);
     d.staxTrxnPer = StaxMasterPer(db, exchange, d.ex.nseTaxCd, date);
     d.staxTax1Per = StaxMasterPer(db, exchange, d.ex.tax1Control, date);
@@ -1130,10 +1140,7 @@ ChargeDay ChargeDay::load(db::Database &db, const QDate &date, const QString &ex
     auto cess = [&](const QString &code, const QDate &from) {
         if (code.isEmpty() || !from.isValid() || date < from)
             return Decimal();
-        return Decimal::fromVariant(db.scalar(QStringLiteral("SELECT SBCTAXPER FROM {SBCSTAXMST} WHERE SBCTAXTYPE = ? "
-                                                             "AND EXCHANGE = ? AND DATEFROM <= ? AND DATETO >= ? "
-                                                             "ORDER BY DATEFROM DESC"),
-                                              {code, exchange, date, date}));
+        return CessTypePer(db, code, date);
     };
     d.sbcPer = cess(d.ex.sbcCode, d.ex.sbcFrom);
     d.kkcPer = cess(d.ex.kkcCode, d.ex.kkcFrom);
@@ -1150,8 +1157,12 @@ QHash<QString, EarlierBills> LoadEarlierBills(db::Database &db, const QDate &dat
                                               const QString &billType, const QString &client)
 {
     QString sql = QStringLiteral("SELECT CLIENTID, BILLTYPE, BILLNO, STAMP, CONTROL_STAMP, TAX3, TOT FROM {CUBILL} "
-                                 "WHERE BDATE = ? AND EXCHANGE = ? AND BILLNO NOT LIKE ?");
-    QVariantList binds{date, exchange, QString(billType + QLatin1Char('%'))};
+                                 "WHERE BDATE = ? AND EXCHANGE = ?");
+    QVariantList binds{date, exchange};
+    if (!billType.isEmpty()) {
+        sql += QStringLiteral(" AND BILLNO NOT LIKE ?");
+        binds.append(QString(billType + QLatin1Char('%')));
+    }
     if (!client.isEmpty()) {
         sql += QStringLiteral(" AND CLIENTID = ?");
         binds.append(client);
@@ -1238,7 +1249,7 @@ Decimal CalcStaxOnBrok(const ChargeDay &day, const ClientMaster &c, const Client
     for (const TradeGroup &g : groups)
         if (!g.isPosition() && inBillAmount(g, true))
             base += pay ? -g.brokerage.abs() : g.brokerage;
-    return paise(base * day.staxPer / hundred());
+    return paise(base * day.staxPer() / hundred());
 }
 
 Decimal CalcTrxnTax(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups)
@@ -1553,13 +1564,13 @@ void SplitTax4(Bill &b, const Decimal &staxPer)
 
 void ApplyCess(const ChargeDay &day, Bill &b)
 {
-    if (day.staxPer.isZero())
+    if (day.staxPer().isZero())
         return;
     const Decimal base = b.stax + b.staxTurn + b.staxStamp + b.staxTax1 + b.staxTax2 + b.staxTax3;
     if (!day.sbcPer.isZero())
-        b.sbc = paise(base * day.sbcPer / day.staxPer);
+        b.sbc = paise(base * day.sbcPer / day.staxPer());
     if (!day.kkcPer.isZero())
-        b.kkc = paise(base * day.kkcPer / day.staxPer);
+        b.kkc = paise(base * day.kkcPer / day.staxPer());
 }
 
 Bill BuildBill(const ChargeDay &day, const ClientMaster &c, const ClientGroups &groups, const EarlierBills &earlier,
@@ -1588,7 +1599,7 @@ Bill BuildBill(const ChargeDay &day, const ClientMaster &c, const ClientGroups &
     b.staxTax1 = paise(CalcStaxOnTax1(day, c, groups));
     b.staxTax2 = paise(CalcStaxOnTax2(day, c, b.tax2));
     b.staxTax3 = paise(CalcStaxOnTax3(day, c, groups, earlier));
-    SplitTax4(b, day.staxPer);
+    SplitTax4(b, day.staxPer());
     return b;
 }
 

@@ -121,7 +121,6 @@ struct ChargeDay {
     CompanySettings company;
     ExchangeSwitches ex;
     TaxMasterDay rates;
-    Decimal staxPer;                                        // service tax on brokerage
     Decimal staxStampPer, staxTrxnPer, staxTax1Per, staxTax2Per, staxTax3Per; // on each charge
     bool trnxSymbFlag = false;
     bool staxOnTurnover = false;                            // service tax on the transaction charge
@@ -130,8 +129,21 @@ struct ChargeDay {
 
     bool optionBill() const { return isOptionBill(billType); }
     bool expiryBill() const { return isExpiryBill(billType); }
+    // Service tax on brokerage (GetStaxPer). An exchange whose rate cannot be
+    // chosen (no NEWSTAXDATE) fails only the calculators that read it: the
+    // error is raised here, not by load.
+    const Decimal &staxPer() const;
+    void setStaxPer(const Decimal &per)
+    {
+        m_staxPer = per;
+        m_staxError.clear();
+    }
     static ChargeDay load(db::Database &db, const QDate &date, const QString &exchange, const QString &billType,
                           const CompanySettings &company);
+
+private:
+    Decimal m_staxPer;
+    QString m_staxError;
 };
 
 // One bill row of CUBILL. Amounts are exact; charges hold paise.
@@ -167,7 +179,9 @@ struct EarlierBills {
     Decimal tax3, tot;
     Decimal stampSum, tax3Sum;             // STAMP + CONTROL_STAMP and TAX3 summed with their signs
 };
-// The client's other bills of the trade date and exchange (of other bill types).
+// The client's other bills of the trade date and exchange: those of other
+// bill types than `billType`, or every bill of the day when it is empty (the
+// caller has removed the bills it is about to make).
 QHash<QString, EarlierBills> LoadEarlierBills(db::Database &db, const QDate &date, const QString &exchange,
                                               const QString &billType, const QString &client);
 

@@ -162,16 +162,21 @@ const QString kLogColumns = QStringLiteral("SLBFROM, SLBTO, SLB_CLIENTCD, SLB_BR
                                            "SLB_SIDEFLAG, BROKTYPE, EXCHANGE");
 
 // Copies the rows matching `where` into the log with a status.
+// What a log copy keeps of the slab rows: every column, the symbol without
+// the side, or neither (the delete's copy).
+enum class LogCopy { Whole, WithoutSide, WithoutSymbolOrSide };
+
 void logRows(db::Database &db, const QString &where, const QVariantList &binds, const QString &status,
-             const Workstation &by, bool keepSideFlag)
+             const Workstation &by, LogCopy copy)
 {
     QVariantList all{status, user(by), clockTime(db), machine(by, false)};
     all += binds;
     db.exec(QStringLiteral("INSERT INTO {CUBROKSLAB_LOG} (") + kLogColumns
                 + QStringLiteral(", STATUS, LOGIN_USERID, CHNGDATE, CHNGTIME, MACHINEIP) "
                                  "SELECT SLBFROM, SLBTO, SLB_CLIENTCD, SLB_BROKTYPE, FIXEDBROK, FIXMIN, OPTIONEXPIRY, "
-                                 "SLB_INSTRUMENT, FIXEDBROKSALE, FIXBROK_NEW, FIXMIN_NEW, SHARERATE, SLB_SYMBOL, ")
-                + (keepSideFlag ? QStringLiteral("SLB_SIDEFLAG") : QStringLiteral("NULL"))
+                                 "SLB_INSTRUMENT, FIXEDBROKSALE, FIXBROK_NEW, FIXMIN_NEW, SHARERATE, ")
+                + (copy == LogCopy::WithoutSymbolOrSide ? QStringLiteral("NULL, ") : QStringLiteral("SLB_SYMBOL, "))
+                + (copy == LogCopy::Whole ? QStringLiteral("SLB_SIDEFLAG") : QStringLiteral("NULL"))
                 + QStringLiteral(", COALESCE(BROKTYPE, 'Value'), EXCHANGE, ?, ?, {TODAY}, ?, ? FROM {CUBROKSLAB} WHERE ") + where,
             all);
 }
@@ -291,7 +296,7 @@ SlabSaved saveSlab(db::Database &db, const SlabSave &save, const Workstation &by
                                          "instrument and symbol!"),
                           QStringLiteral("Text9"));
         db::Transaction tx(db);
-        logRows(db, keyWhere, keyBinds, QStringLiteral("UPDATE"), by, true);
+        logRows(db, keyWhere, keyBinds, QStringLiteral("UPDATE"), by, LogCopy::Whole);
         QVariantList cut{save.newFrom.addDays(-1), user(by), machine(by, true), clockTime(db)};
         cut += keyBinds;
         db.exec(QStringLiteral("UPDATE {CUBROKSLAB} SET SLBTO = ?, LOGIN_USERID = ?, MACHINEIP = ?, CHNGDATE = {TODAY}, "
@@ -325,7 +330,7 @@ SlabSaved saveSlab(db::Database &db, const SlabSave &save, const Workstation &by
                            "CHNGTIME = ?")
                 + (save.slabId ? QStringLiteral(", CODETYPE = 'SLAB'") : QString()) + QStringLiteral(" WHERE ") + keyWhere,
             update);
-    logRows(db, keyWhere, keyBinds, QStringLiteral("UPDATE"), by, false);
+    logRows(db, keyWhere, keyBinds, QStringLiteral("UPDATE"), by, LogCopy::WithoutSide);
     tx.commit();
     return SlabSaved::Updated;
 }
@@ -341,7 +346,7 @@ int deleteSlabs(db::Database &db, const SlabSelection &s, const QString &periodT
     QString where = selectionWhere(s, binds, false);
     where += periodWhere(*period, binds);
     db::Transaction tx(db);
-    logRows(db, where, binds, QStringLiteral("DELETE"), by, false);
+    logRows(db, where, binds, QStringLiteral("DELETE"), by, LogCopy::WithoutSymbolOrSide);
     const int n = db.exec(QStringLiteral("DELETE FROM {CUBROKSLAB} WHERE ") + where, binds);
     tx.commit();
     return n;
@@ -508,7 +513,7 @@ int copySlabSets(db::Database &db, const QString &futureSet, const QString &opti
     if (latest.isValid()) {
         const QString closing = QStringLiteral("SLB_CLIENTCD = ? AND SLBFROM = ? AND SLBTO >= ?");
         const QVariantList binds{client.trimmed(), latest, today};
-        logRows(db, closing, binds, QStringLiteral("UPDATE"), by, true);
+        logRows(db, closing, binds, QStringLiteral("UPDATE"), by, LogCopy::Whole);
         QVariantList close{today.addDays(-1), user(by), machine(by, true), time};
         close += binds;
         db.exec(QStringLiteral("UPDATE {CUBROKSLAB} SET SLBTO = ?, LOGIN_USERID = ?, MACHINEIP = ?, CHNGDATE = {TODAY}, "
@@ -523,7 +528,7 @@ int copySlabSets(db::Database &db, const QString &futureSet, const QString &opti
         copiesWhere += QStringLiteral(" AND SLBFROM = ?");
         copies << today;
     }
-    logRows(db, copiesWhere, copies, QStringLiteral("INSERT"), by, true);
+    logRows(db, copiesWhere, copies, QStringLiteral("INSERT"), by, LogCopy::Whole);
     tx.commit();
     return copied;
 }

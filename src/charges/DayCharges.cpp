@@ -129,7 +129,8 @@ void ApplyFixedTax4(const ChargeDay &day, const QHash<QString, ClientMaster> &cl
         const TaxRateRow *row = day.rates.fixedTax4(day.exchange, b.client);
         if (!row || !row->taxPer || row->taxPer->isZero())
             continue;
-        b.tax4 = paise(*row->taxPer) * Decimal(chargeSign(c->tax4, *c));
+        // A charge per client and day: charged to a client of the paying method too.
+        b.tax4 = paise(*row->taxPer);
         b.controlTax4 = b.tax4 - (b.controlStamp + b.controlTrnx + b.controlTax1 + b.controlStaxTax4);
     }
 }
@@ -320,20 +321,20 @@ QStringList BuildStampSummary(db::Database &db, const QString &exchange, const Q
     }
     // A client named by the day's files of two types (a member's own file
     // and its clearing member's) takes the stamp of one of them, the first
-    // type, never both.
-    QMap<QString, QMap<QString, StampSummary>> byFileType;
+    // type, never both. Within it each code pair of the file (trading member,
+    // client) is rounded to whole rupees before the pairs are added. Records
+    // the import left without a client code are summarised under an empty
+    // client, which no bill takes.
+    QMap<QString, QMap<QString, QMap<QString, StampSummary>>> byFileType;
     QStringList unmapped;
     db::Query q = db.query(sql, binds);
     while (q.next()) {
         const QString code = q.text(0).trimmed();
         const Decimal stamp = q.decimal(5);
-        if (code.isEmpty()) {
-            const QString fileCode = q.text(1) + QLatin1Char('/') + q.text(2);
-            if (!unmapped.contains(fileCode))
-                unmapped.append(fileCode);
-            continue;
-        }
-        StampSummary &s = byFileType[code][q.text(6)];
+        const QString fileCode = q.text(1) + QLatin1Char('/') + q.text(2);
+        if (code.isEmpty() && !unmapped.contains(fileCode))
+            unmapped.append(fileCode);
+        StampSummary &s = byFileType[code][q.text(6)][fileCode];
         s.total += stamp;
         const QString instrument = q.text(3);
         if (instrument.startsWith(QLatin1String("FUT"))) {
@@ -346,15 +347,22 @@ QStringList BuildStampSummary(db::Database &db, const QString &exchange, const Q
         }
     }
     QMap<QString, StampSummary> sums;
-    for (auto it = byFileType.constBegin(); it != byFileType.constEnd(); ++it)
-        sums.insert(it.key(), it->first());
+    for (auto it = byFileType.constBegin(); it != byFileType.constEnd(); ++it) {
+        StampSummary &sum = sums[it.key()];
+        for (const StampSummary &group : it->first()) {
+            sum.total += rupees(group.total);
+            sum.futures += rupees(group.futures);
+            sum.option += rupees(group.option);
+            sum.futExpiry += rupees(group.futExpiry);
+        }
+    }
     if (!sums.isEmpty()) {
         db::Database::Prepared insert = db.prepare(QStringLiteral(
             "INSERT INTO {CUSTAMPFILE} (STAMPDATE, TOTALSTAMP, STAMP_FUTURES, STAMP_OPTION, STAMP_FUTEXP, STAMP_OPEXP, "
             "CLIENTCODE, TYPE, EXCHANGE) VALUES (?, ?, ?, ?, ?, ?, ?, 'E', ?)"));
         for (auto it = sums.constBegin(); it != sums.constEnd(); ++it)
-            insert.exec({stampDate, QVariant::fromValue(rupees(it->total)), QVariant::fromValue(rupees(it->futures)),
-                         QVariant::fromValue(rupees(it->option)), QVariant::fromValue(rupees(it->futExpiry)),
+            insert.exec({stampDate, QVariant::fromValue(it->total), QVariant::fromValue(it->futures),
+                         QVariant::fromValue(it->option), QVariant::fromValue(it->futExpiry),
                          QVariant::fromValue(Decimal()), it.key(), exchange});
     }
     return unmapped;

@@ -67,9 +67,11 @@ struct StampSummary {
     Decimal partFor(const QString &billType) const;
 };
 // Rebuilds the summary rows of CUSTAMPFILE for the date and exchange (of one
-// client when given): the detail records of a client are summed, then
-// rounded to whole rupees once. Records whose client code the import left
-// unmapped are not summarised; their file codes are returned.
+// client when given): the detail records of each code pair of the file
+// (trading member, client) are summed and rounded to whole rupees, then the
+// pairs of a client are added. Records whose client code the import left
+// unmapped are summarised under an empty client; their file codes are
+// returned.
 QStringList BuildStampSummary(db::Database &db, const QString &exchange, const QDate &stampDate, const QString &client);
 QHash<QString, StampSummary> LoadStampSummary(db::Database &db, const QString &exchange, const QDate &stampDate);
 void ApplyStampFromFile(const ChargeDay &day, const QHash<QString, ClientMaster> &clients,

@@ -70,8 +70,10 @@ QString saveExpenseHead(db::Database &db, const ExpenseHead &h)
     const QStringList columns{QStringLiteral("EXPNO"),        QStringLiteral("EXPNAME"),      QStringLiteral("EXPDURATION"),
                               QStringLiteral("EXPCONTROLNO"), QStringLiteral("EXPNARRATION"), QStringLiteral("EXPSTAX"),
                               QStringLiteral("EXPAMT")};
+    // Kept to the column's two places as the database rounds (SQLite would
+    // keep every place typed).
     db.exec(db.dialect().upsert(db.table(QStringLiteral("EXPMST")), columns, {QStringLiteral("EXPNO")}),
-            {h.code, h.name, h.duration, h.controlAccount, h.narration, h.taxable, QVariant::fromValue(*amount)});
+            {h.code, h.name, h.duration, h.controlAccount, h.narration, h.taxable, QVariant::fromValue(amount->roundHalfAway(2))});
     return QStringLiteral("Successfully Updated");
 }
 
@@ -501,14 +503,15 @@ ExpensePostingCount deleteExpensePosting(db::Database &db, const QString &exchan
     ExpensePostingCount count;
     db::Transaction tx(db);
     LockDay(db, DayRun::Expenses, exchange, monthStart(date), QString());
+    // The postings of that date only, not of its whole month.
     count.lines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE EXCHANGE = ? AND TRN_TYPE = 'G' AND BILLNO LIKE 'EXP%' "
-                                         "AND VALUE_DATE BETWEEN ? AND ?"),
-                          {exchange, monthStart(date), monthEnd(date)});
+                                         "AND VALUE_DATE = ?"),
+                          {exchange, date});
     tx.commit();
-    const QString month = date.toString(QStringLiteral("MM-yyyy"));
+    const QString day = date.toString(kDayFormat);
     count.message = count.lines == 0
-                        ? QStringLiteral("No expense posting of %1 in %2: nothing deleted.").arg(exchange, month)
-                        : QStringLiteral("Expense postings of %1 in %2 deleted: %3 ledger lines.").arg(exchange, month).arg(count.lines);
+                        ? QStringLiteral("No expense posting of %1 on %2: nothing deleted.").arg(exchange, day)
+                        : QStringLiteral("Expense postings of %1 on %2 deleted: %3 ledger lines.").arg(exchange, day).arg(count.lines);
     return count;
 }
 

@@ -160,16 +160,18 @@ QString saveTaxMaster(db::Database &db, const TaxMasterKey &key, const Period &c
         throw Refusal(QStringLiteral("Branch & State are in use only for Stampduty/TAX3"));
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     const QString sepTax4 = flag(v.sepStamp) + flag(v.sepTrnx) + flag(v.sepTax1);
-    // An empty passive rate is stored as none: the readers take none as no
-    // charge, as they did the 0 stored for it before, and a rate is not invented.
+    // An empty passive rate is stored as 0, where the other empty rates are none.
+    const auto rateOrZero = [](const QString &text, const QString &field) {
+        return text.trimmed().isEmpty() ? QVariant::fromValue(Decimal(0)) : rateBox(text, field);
+    };
     const QList<RateColumn> values{
         {QStringLiteral("TAXPER"), rateBox(v.taxPer, QStringLiteral("Text4"))},
         {QStringLiteral("MAX_TAX"), rateBox(v.maxTax, QStringLiteral("Text6"))},
         {QStringLiteral("FUTPER"), rateBox(v.futPer, QStringLiteral("Text7"))},
         {QStringLiteral("OPTPER"), rateBox(v.optPer, QStringLiteral("Text8"))},
         {QStringLiteral("FUTINT"), rateBox(v.futInt, QStringLiteral("Text9"))},
-        {QStringLiteral("PASSIVE_TAX"), rateBox(v.passiveTax, QStringLiteral("Text10"))},
-        {QStringLiteral("OPTPASSIVE_TAX"), rateBox(v.optPassiveTax, QStringLiteral("Text11"))},
+        {QStringLiteral("PASSIVE_TAX"), rateOrZero(v.passiveTax, QStringLiteral("Text10"))},
+        {QStringLiteral("OPTPASSIVE_TAX"), rateOrZero(v.optPassiveTax, QStringLiteral("Text11"))},
         {QStringLiteral("SPFLAG"), v.spFlag},
         {QStringLiteral("SEP_TAX4"), sepTax4},
         {QStringLiteral("FIXAMT"), v.fixAmt ? QStringLiteral("Y") : QStringLiteral("N")}};
@@ -378,9 +380,11 @@ QStringList gstChargeTypes()
 QString gstFlag(db::Database &db, const QString &exchange, const QString &taxType)
 {
     db::Query q = db.query(QStringLiteral("SELECT GST FROM {TAX_DETAIL} WHERE EXCHANGE = ? AND TAXTYPE = ?"), {exchange, taxType});
+    // A pair without a row shows "N" (as the bills count it), though a row
+    // added without a flag takes the column's "Y"; a row older than the flag
+    // holds none, which the bills count as "N" too.
     if (!q.next())
-        return QStringLiteral("Y");
-    // A row older than the flag holds none, which the bills count as "N".
+        return QStringLiteral("N");
     return q.text(0).trimmed().toUpper() == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N");
 }
 

@@ -190,7 +190,7 @@ Bill BuildSetBill(const ChargeDay &day, const ClientMaster &c, const ClientGroup
         for (const TradeGroup &g : groups)
             if (!g.isPosition())
                 rowsBrokerage += g.brokerage;
-    const Decimal stax = c.staxMethod.trimmed() == QLatin1String("N") ? Decimal() : rowsBrokerage * day.staxPer / hundred;
+    const Decimal stax = c.staxMethod.trimmed() == QLatin1String("N") ? Decimal() : rowsBrokerage * day.staxPer() / hundred;
     // Kept on purpose: the service tax on the transaction charge only where
     // the exchange posts it, as the ledger has no line for it otherwise.
     Decimal staxTurn = day.staxOnTurnover && on(c.staxTurn) ? nseTax * day.staxTrxnPer / hundred : Decimal();
@@ -246,7 +246,7 @@ Bill BuildSetBill(const ChargeDay &day, const ClientMaster &c, const ClientGroup
         if (const TaxRateRow *row = tax4Levels.rateRow(option)) {
             b.tax4Applied = true;
             b.sepTax4 = row->sepTax4;
-            SplitTax4(b, day.staxPer);
+            SplitTax4(b, day.staxPer());
         }
     }
     return b;

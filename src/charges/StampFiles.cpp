@@ -424,16 +424,18 @@ void writeRow(db::BulkLoad &load, const StampImportRequest &rq, const StampRow &
 const QString ThisImport = QStringLiteral("STAMPDATE = ? AND EXCHANGE = ? AND TYPE = 'E' AND COALESCE(FILE_FLAG, '01') = ?");
 
 // The codes the import left without a client account: the client-level rows
-// of the exchange (contract rows too for BSE, whose client level holds the
-// member totals), listed by client code or, lacking one, by member code.
+// of the exchange, listed by client code or, lacking one, by member code; for
+// BSE, whose client level holds the member totals, the contract rows.
 QList<QPair<QString, QString>> unmappedCodes(Database &db, const StampImportRequest &rq, StampLayout layout)
 {
     QString sql;
     QVariantList binds;
     if (layout == StampLayout::Bse01 || layout == StampLayout::Bse02) {
-        sql = QStringLiteral("SELECT DISTINCT COALESCE(ORGCLIENTCODE, TRADINGMEM_CODE) FROM {CUSTAMPFILE} "
-                             "WHERE RECORDTYPE IN ('20', '30') AND CLIENTCODE IS NULL AND STAMPDATE = ? AND EXCHANGE = ? "
-                             "AND TYPE = 'E' AND COALESCE(ORGCLIENTCODE, TRADINGMEM_CODE) IS NOT NULL ORDER BY 1");
+        // The contract rows of either file type; a member total left without an
+        // account is not listed here (the client stamp posting refuses it).
+        sql = QStringLiteral("SELECT DISTINCT ORGCLIENTCODE FROM {CUSTAMPFILE} "
+                             "WHERE RECORDTYPE = '30' AND CLIENTCODE IS NULL AND STAMPDATE = ? AND EXCHANGE = ? "
+                             "AND TYPE = 'E' ORDER BY 1");
         binds = {rq.tradeDate, rq.exchange};
     } else {
         // Every date: a code left over by an earlier import is named until that import is mended.
@@ -577,20 +579,20 @@ StampImportResult importStampFile(Database &db, const StampImportRequest &rq)
     return result;
 }
 
-QList<StampMatchRow> matchStamp(Database &db, const QDate &tradeDate, const QString &exchange, const QString &fileType)
+QList<StampMatchRow> matchStamp(Database &db, const QDate &tradeDate, const QString &exchange)
 {
     if (!tradeDate.isValid())
         throw Refusal(QStringLiteral("Trade Date is Missing!"), QStringLiteral("Text3"));
     auto q = db.query(
         QStringLiteral("SELECT CD, SUM(FILESTAMP), SUM(BILLSTAMP) FROM ("
                        " SELECT CLIENTCODE AS CD, SUM(COALESCE(TOTALSTAMP, 0)) AS FILESTAMP, 0 AS BILLSTAMP FROM {CUSTAMPFILE}"
-                       " WHERE STAMPDATE = ? AND RECORDTYPE = '20' AND EXCHANGE = ? AND COALESCE(FILE_FLAG, '01') = ?"
+                       " WHERE STAMPDATE = ? AND RECORDTYPE = '20' AND EXCHANGE = ?"
                        " GROUP BY CLIENTCODE"
                        " UNION ALL"
                        " SELECT CLIENTID, 0, SUM(COALESCE(STAMP, 0)) FROM {CUBILL} WHERE BDATE = ? AND EXCHANGE = ?"
                        " GROUP BY CLIENTID) S"
                        " GROUP BY CD ORDER BY CASE WHEN CD IS NULL THEN 1 ELSE 0 END, CD"),
-        {tradeDate, exchange, fileType, tradeDate, exchange});
+        {tradeDate, exchange, tradeDate, exchange});
     QList<StampMatchRow> out;
     while (q.next()) {
         StampMatchRow r{q.text(0), q.decimal(1), q.decimal(2), Decimal()};

@@ -84,10 +84,9 @@ struct StampMatchRow {
     Decimal diff;
 };
 
-// The clients of the date and exchange whose file stamp (client rows of the
-// file type) differs from the stamp of their bills, by code, the rows
+// The clients of the date and exchange whose file stamp (client rows of every
+// file type imported) differs from the stamp of their bills, by code, the rows
 // without a client account last.
-QList<StampMatchRow> matchStamp(db::Database &db, const QDate &tradeDate, const QString &exchange,
-                                const QString &fileType);
+QList<StampMatchRow> matchStamp(db::Database &db, const QDate &tradeDate, const QString &exchange);
 
 } // namespace kovra::charges

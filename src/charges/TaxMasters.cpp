@@ -44,12 +44,7 @@ Decimal cessPer(db::Database &db, const QDate &date, const QString &exchange, co
     const QString code = p.text(1);
     if (!from.isValid() || date < from)
         return Decimal();
-    // The cess master keeps each exchange's rates apart: another exchange's
-    // row of the same code is not this exchange's rate.
-    const QVariant v = db.scalar(QStringLiteral("SELECT SBCTAXPER FROM {SBCSTAXMST} WHERE SBCTAXTYPE = ? AND EXCHANGE = ? "
-                                                "AND DATEFROM <= ? AND DATETO >= ? ORDER BY DATEFROM DESC"),
-                                 {code, exchange, date, date});
-    return Decimal::fromVariant(v);
+    return CessTypePer(db, code, date);
 }
 
 QString key(const QString &exchange, const QString &type, int level, const QString &code)
@@ -59,7 +54,7 @@ QString key(const QString &exchange, const QString &type, int level, const QStri
 
 } // namespace taxmasters_detail
 
-Decimal GetStaxPer(db::Database &db, const QDate &date, const QString &exchange)
+std::optional<Decimal> StaxPerIfDated(db::Database &db, const QDate &date, const QString &exchange)
 {
     db::Query q = db.query(QStringLiteral("SELECT NEWSTAXDATE, STAXPER, STAXPER_OLD FROM {CUPARA} WHERE EXCHANGE = ?"),
                            {exchange});
@@ -68,13 +63,24 @@ Decimal GetStaxPer(db::Database &db, const QDate &date, const QString &exchange)
     const QDate from = q.date(0);
     // Without the date from which STAXPER applies, neither rate can be chosen.
     if (!from.isValid())
-        throw db::DbError(db::DbError::Kind::Other,
-                          QStringLiteral("The service tax of exchange %1 has no date from which its rate applies "
-                                         "(S.Tax New Applied Date, NEWSTAXDATE): set it in the exchange's parameters")
-                              .arg(exchange));
+        return std::nullopt;
     if (date < from)
         return q.decimal(2);
     return q.decimal(1);
+}
+
+QString StaxUndatedText(const QString &exchange)
+{
+    return QStringLiteral("The service tax of exchange %1 has no date from which its rate applies "
+                          "(S.Tax New Applied Date, NEWSTAXDATE): set it in the exchange's parameters")
+        .arg(exchange);
+}
+
+Decimal GetStaxPer(db::Database &db, const QDate &date, const QString &exchange)
+{
+    if (const auto per = StaxPerIfDated(db, date, exchange))
+        return *per;
+    throw db::DbError(db::DbError::Kind::Other, StaxUndatedText(exchange));
 }
 
 Decimal StaxMasterPer(db::Database &db, const QString &exchange, const QString &taxType, const QDate &date)
@@ -107,6 +113,18 @@ GstRates GstRates::load(db::Database &db, const QDate &date, const QString &exch
 {
     return {GetCGSTPer(db, date, exchange), GetSGSTPer(db, date, exchange), GetIGSTPer(db, date, exchange),
             GetUTTPer(db, date, exchange)};
+}
+
+Decimal CessTypePer(db::Database &db, const QString &typeCode, const QDate &date)
+{
+    if (typeCode.isEmpty())
+        return Decimal();
+    // The type code alone selects the rows: the master's exchange column is
+    // not part of the look-up.
+    return Decimal::fromVariant(db.scalar(QStringLiteral("SELECT SBCTAXPER FROM {SBCSTAXMST} WHERE SBCTAXTYPE = ? "
+                                                         "AND DATEFROM <= ? AND DATETO >= ? "
+                                                         "ORDER BY DATEFROM DESC, EXCHANGE"),
+                                          {typeCode, date, date}));
 }
 
 Decimal GetKkcPer(db::Database &db, const QDate &date, const QString &exchange)

@@ -22,6 +22,10 @@ namespace kovra::charges {
 // 0 when the exchange has no parameter row. A row without NEWSTAXDATE is an
 // error (DbError): neither rate can be chosen.
 Decimal GetStaxPer(db::Database &db, const QDate &date, const QString &exchange);
+// The same rate, empty for an exchange row without NEWSTAXDATE; and the
+// operator's text of that fault.
+std::optional<Decimal> StaxPerIfDated(db::Database &db, const QDate &date, const QString &exchange);
+QString StaxUndatedText(const QString &exchange);
 
 // The STAXMST percentage of a type (a GST type or a charge's account code)
 // for the exchange on the date; 0 when no row covers it (or the code is empty).
@@ -41,8 +45,11 @@ struct GstRates {
     static GstRates load(db::Database &db, const QDate &date, const QString &exchange);
 };
 
-// KKC and SBC cess: the SBCSTAXMST percentage of the exchange's cess code on
-// the date, 0 before the cess applies or without a rate row of that exchange.
+// The SBCSTAXMST percentage of a cess type code on the date, whichever
+// exchange the row was entered under; 0 for an empty code or without a row.
+Decimal CessTypePer(db::Database &db, const QString &typeCode, const QDate &date);
+// KKC and SBC cess: the percentage of the exchange's cess code (CUPARA) on
+// the date, 0 before the cess applies or without a rate row of that code.
 Decimal GetKkcPer(db::Database &db, const QDate &date, const QString &exchange);
 Decimal GetSbcPer(db::Database &db, const QDate &date, const QString &exchange);
 

@@ -58,7 +58,7 @@ struct CustodialSettings {
     QString uccCode;
     int brokerageDecimals = 4; // STPDECIMAL_FO
     int rateDecimals = 4;      // MRATEDEC_FO
-    QString round = QStringLiteral("N");       // STP_BROKROUND_FO
+    QString round = QStringLiteral("Y");       // STP_BROKROUND_FO (none shows "Y", though the posting then truncates)
     QString includeTax = QStringLiteral("N");  // INCLUDE_STAX
     QString transactionCharge = QStringLiteral("N"); // CUST_TRXN_CHRG
     QString stampDuty = QStringLiteral("N");         // CUST_STAMP_DUTY

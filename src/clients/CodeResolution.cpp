@@ -269,7 +269,8 @@ void LegResolver::terminalOfCtcl(bool bse)
                        + QStringLiteral(" AND ") + kRunWaiting);
 }
 
-void LegResolver::mcxTerminalClients(bool shortNameBasis, bool speedy, const QString &extraOwnTm, const QString &extraOwnClient)
+void LegResolver::mcxTerminalClients(bool shortNameBasis, bool speedy, const QString &extraOwnTm, const QString &extraOwnClient,
+                                     McxProAccount proAccount)
 {
     NamedSql &v = m_v;
     v.set(QStringLiteral("xtm"), extraOwnTm).set(QStringLiteral("xcl"), extraOwnClient);
@@ -331,6 +332,11 @@ void LegResolver::mcxTerminalClients(bool shortNameBasis, bool speedy, const QSt
                          + QStringLiteral(" AND ") + hasMapping);
     }
     say(QStringLiteral("Updating Pro Client (4)"));
+    if (proAccount == McxProAccount::NoMappingRows) {
+        if (!v.exists(m_db, QStringLiteral("SELECT 1 FROM {CUBRANCHFILE} B WHERE ") + mapping))
+            v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = :pro WHERE ") + ownWaiting);
+        return;
+    }
     v.exec(m_db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET CLIENTCODE = :pro WHERE ") + ownWaiting + QStringLiteral(" AND NOT ")
                      + hasMapping);
 }
@@ -409,13 +415,14 @@ void LegResolver::accountClients()
                        + kRunWaiting + QStringLiteral(" AND W.CLIENTCODE IS NULL"));
 }
 
-void LegResolver::tradingMembers(const QString &exchange)
+void LegResolver::tradingMembers(const QString &exchange, MemberRows order)
 {
     m_v.set(QStringLiteral("tmx"), exchange);
     const QString waiting = kRunWaiting + QStringLiteral(" AND W.CLIENTCODE IS NULL ");
-    // The row of the member's UCC is the more specific, so it acts first on
-    // every exchange: one mapping gives one client whatever file names it.
-    for (bool byUcc : {true, false}) {
+    // The row of the member's UCC is the more specific, so it acts first
+    // unless the reader gives the member's own row the lead.
+    const bool uccFirst = order == MemberRows::UccFirst;
+    for (bool byUcc : {uccFirst, !uccFirst}) {
         const QString match = byUcc ? QStringLiteral(" T.TMID = W.TMID AND T.EXCHANGE = :tmx AND T.UCC = W.ORGCLIENTID ")
                                     : QStringLiteral(" T.TMID = W.TMID AND T.EXCHANGE = :tmx AND T.UCC IS NULL ");
         requireOne(QStringLiteral("TMMASTER"), match, waiting, QStringLiteral("T"));
@@ -555,7 +562,7 @@ QString TerminalClientCache::clientOf(const QString &userId, const QString &orgC
 }
 
 McxClientCache::McxClientCache(db::Database &db, const QString &exchange, bool shortNameBasis, const QString &proCode,
-                               const QString &extraOwnTm, const QString &extraOwnClient)
+                               const QString &extraOwnTm, const QString &extraOwnClient, McxProAccount proAccount)
     : m_proCode(proCode)
 {
     if (!extraOwnTm.isEmpty() && !extraOwnClient.isEmpty()) {
@@ -569,6 +576,10 @@ McxClientCache::McxClientCache(db::Database &db, const QString &exchange, bool s
                                      "WHERE RECORDTYPE IS NULL AND EXCHANGE = ?"),
                       {exchange});
     while (q.next()) {
+        // Any mapping row keeps the pro account from the unmapped users' own
+        // trades where the exchange's rule says so.
+        if (proAccount == McxProAccount::NoMappingRows)
+            m_proAccountOfUnmapped = false;
         // A row of no user id matches no leg.
         if (q.isNull(0))
             continue;
@@ -606,7 +617,7 @@ QString McxClientCache::clientOf(const QString &userId, const QString &ctclId, c
         return {};
     if (terminal != m_terminals.constEnd())
         return fitting(terminal->proClient);
-    return fitting(m_proCode);
+    return m_proAccountOfUnmapped ? fitting(m_proCode) : QString();
 }
 
 QStringList LegResolver::unresolved(bool withMember) const

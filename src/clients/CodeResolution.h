@@ -101,6 +101,12 @@ private:
     QSet<QString> m_clients;
 };
 
+// Which of the firm's own MCX trades take the import's pro account: those of
+// a user id without a mapping row, or, in the Greek terminal's speedy file,
+// every one, but only when the exchange has no mapping row at all (else they
+// wait without a code to be mapped).
+enum class McxProAccount { UnmappedUsers, NoMappingRows };
+
 // The MCX steps of LegResolver::mcxTerminalClients answered in memory while
 // a file's legs are read, for legs without a CTCL id when every user row of
 // the exchange is plain (one per user id, without CTCL id) and codes are not
@@ -109,7 +115,7 @@ private:
 class McxClientCache {
 public:
     McxClientCache(db::Database &db, const QString &exchange, bool shortNameBasis, const QString &proCode,
-                   const QString &extraOwnTm, const QString &extraOwnClient);
+                   const QString &extraOwnTm, const QString &extraOwnClient, McxProAccount proAccount);
 
     // The client LegResolver::mcxTerminalClients would give the leg, or "".
     QString clientOf(const QString &userId, const QString &ctclId, const QString &orgClientId, const QString &tmid) const;
@@ -121,6 +127,7 @@ private:
     };
     bool m_usable = false;
     QString m_proCode;
+    bool m_proAccountOfUnmapped = true; // an unmapped user's own trade takes m_proCode
     QString m_extraOwnTm;
     QString m_extraOwnClient;
     QHash<QString, Terminal> m_terminals; // user id as stored -> its row
@@ -141,7 +148,8 @@ public:
     // The MCX exchange file's own order: clients by user id and CTCL id, the
     // client master, then pro clients and the pro account. `extraOwn`: a
     // further member id and client code that mark own trades (empty: none).
-    void mcxTerminalClients(bool shortNameBasis, bool speedy, const QString &extraOwnTm, const QString &extraOwnClient);
+    void mcxTerminalClients(bool shortNameBasis, bool speedy, const QString &extraOwnTm, const QString &extraOwnClient,
+                            McxProAccount proAccount = McxProAccount::UnmappedUsers);
     // The MCX terminals' own trade files: clients by user id (the row of the
     // leg's client account first when `byPrefix`, then the row without a
     // prefix), the client master for user ids without a client row; then the
@@ -156,9 +164,11 @@ public:
     void accountClients();
     // The terminal user id of each waiting leg from its CTCL id.
     void terminalOfCtcl(bool bse);
-    // TMMASTER: the member's row of the file client code (UCC) first, then its
-    // member-wide row, on `exchange`.
-    void tradingMembers(const QString &exchange);
+    // TMMASTER on `exchange`: the member's row of the file client code (UCC)
+    // first, then its member-wide row; or the member-wide row first, where a
+    // reader orders them so.
+    enum class MemberRows { UccFirst, MemberWideFirst };
+    void tradingMembers(const QString &exchange, MemberRows order = MemberRows::UccFirst);
     void custodial(CustodialVariant variant);
     // The company's fixed corrections, in their order, over every waiting leg.
     void fixedCorrections(const QList<FixedCorrection> &corrections);

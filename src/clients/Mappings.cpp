@@ -4,6 +4,7 @@
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "db/NamedSql.h"
+#include "schema/Schema.h"
 
 namespace kovra::clients {
 
@@ -186,8 +187,15 @@ int saveMemberMapping(db::Database &db, const MemberMapping &in, const QString &
     refuseSecondRow(db, v, QStringLiteral("TMMASTER"), QStringLiteral("T"), key, field);
     if (v.exists(db, QStringLiteral("SELECT 1 FROM {TMMASTER} T WHERE ") + key))
         return 0;
+    // Saved without a UCC, the member's row of this client (the first by its
+    // UCC) becomes its member-wide row; a row is added only when it has none.
+    const QString ofClient = QStringLiteral(" T.TMID = :tm AND T.EXCHANGE = :x AND T.CLIENTID = :client AND T.UCC IS NOT NULL ");
+    const bool widen = r.ucc.isEmpty() && v.exists(db, QStringLiteral("SELECT 1 FROM {TMMASTER} T WHERE ") + ofClient);
     db::Transaction tx(db);
-    const int written = v.exec(db, QStringLiteral("INSERT INTO {TMMASTER} (TMID, CLIENTID, EXCHANGE, UCC) VALUES (:tm, :client, :x, :ucc)"));
+    const int written = widen
+        ? v.exec(db, QStringLiteral("UPDATE {TMMASTER} AS W SET UCC = NULL WHERE W.TMID = :tm AND W.EXCHANGE = :x AND W.CLIENTID = :client "
+                                    "AND W.UCC = (SELECT MIN(T.UCC) FROM {TMMASTER} T WHERE ") + ofClient + QStringLiteral(")"))
+        : v.exec(db, QStringLiteral("INSERT INTO {TMMASTER} (TMID, CLIENTID, EXCHANGE, UCC) VALUES (:tm, :client, :x, :ucc)"));
     logRows(db, v, QStringLiteral("TMMASTER"), QStringLiteral("T"), key, QStringLiteral("SAVE"), r.user);
     tx.commit();
     return written;
@@ -258,6 +266,11 @@ int saveCombinedMapping(db::Database &db, const CombinedMapping &in, const QStri
     if (r.exchange.isEmpty())
         throw Refusal(QStringLiteral("Exchange is Mandatory."), field);
     const auto [firstColumn, secondColumn, flag] = columnsOf(r.kind);
+    // A TM id wider than the column is refused, not cut (SQLite would keep it).
+    const int tmWidth = schema::column(QStringLiteral("CP_TMMST"), QStringLiteral("TMID")).length;
+    const QString &tmid = firstColumn == QLatin1String("TMID") ? r.first : r.second;
+    if ((firstColumn == QLatin1String("TMID") || secondColumn == QLatin1String("TMID")) && tmid.size() > tmWidth)
+        throw Refusal(QStringLiteral("TM Id is longer than %1 characters.").arg(tmWidth), field);
     NamedSql v;
     v.set(QStringLiteral("x"), r.exchange)
         .set(QStringLiteral("a"), r.first)

@@ -367,12 +367,18 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
             QHash<QString, const ClientNote *> byCode;
             for (const ClientNote &n : notes)
                 byCode.insert(n.code, &n);
-            makeDocumentFolder(r.baseFolder, {date.toString(QStringLiteral("ddMMyyyy"))});
+            // The day's folder is made with its first note: a day whose
+            // clients have no trades gets none.
+            bool dayFolderMade = false;
             int done = 0;
             for (const QString &code : clients) {
                 const ClientNote *note = byCode.value(code);
                 QString path;
                 if (note && !note->trades.isEmpty()) {
+                    if (!dayFolderMade) {
+                        makeDocumentFolder(r.baseFolder, {date.toString(QStringLiteral("ddMMyyyy"))});
+                        dayFolderMade = true;
+                    }
                     try {
                         path = NoteDocumentPath(r.baseFolder, date, code, r.perClientFolder, NoteFileName(code, date, r.exchange));
                     } catch (const DocumentError &e) {

@@ -2,7 +2,10 @@
 
 #include "exports/RecordLayout.h"
 
+#include "common/CompanyPatterns.h"
 #include "core/DocumentFile.h"
+#include "core/ProgramFolder.h"
+#include "positions/NetPosStatements.h"
 #include "core/Refusal.h"
 #include "db/DbError.h"
 
@@ -13,16 +16,6 @@ namespace kovra::exports {
 
 namespace batch_detail {
 
-constexpr int kPageLines = 60;
-
-QString cell(const QString &text, int width, bool right = false)
-{
-    const QString t = text.left(width);
-    return right ? t.rightJustified(width) : t.leftJustified(width);
-}
-
-QString money(const Decimal &v) { return v.roundHalfAway(2).toFixed(2); }
-
 bool allOf(const QString &choice) { return choice.isEmpty() || choice == QLatin1String("All"); }
 
 } // namespace batch_detail
@@ -30,53 +23,22 @@ using namespace batch_detail;
 
 QString writeNetPositionStatement(db::Database &db, const NetPositionStatementParams &params, const QString &folder)
 {
-    PositionSelection s;
-    s.asOn = params.asOn;
-    s.exchange = allOf(params.exchange) ? QString() : params.exchange;
-    s.client = params.client;
-    const QList<NetPosition> positions = netOpenPositions(db, s);
-    const QString name = db.scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {params.client}).toString();
-
-    const QStringList heading{
-        params.companyName,
-        QStringLiteral("Clientwise Net Position As On %1   Exchange: %2")
-            .arg(params.asOn.toString(QStringLiteral("dd-MM-yyyy")), allOf(params.exchange) ? QStringLiteral("All") : params.exchange),
-        QStringLiteral("Client: %1 %2").arg(params.client, name),
-        QString(),
-        cell(QStringLiteral("Exch"), 6) + cell(QStringLiteral("Contract"), 28) + cell(QStringLiteral("Type"), 4)
-            + cell(QStringLiteral("Strike"), 12, true) + cell(QStringLiteral("Net Qty"), 14, true)
-            + cell(QStringLiteral("Net Lots"), 12, true) + cell(QStringLiteral("Close Rate"), 14, true)
-            + cell(QStringLiteral("Value"), 18, true),
-        QString(120, QLatin1Char('-')),
-    };
-    QStringList body;
-    for (const NetPosition &p : positions)
-        body << cell(p.exchange, 6) + cell(p.securityName, 28) + cell(p.optionType, 4) + cell(numberText(p.strike), 12, true)
-                    + cell(numberText(p.quantity), 14, true) + cell(p.hasLot ? numberText(p.lots()) : QString(), 12, true)
-                    + cell(p.hasClose ? p.closePrice.toFixed(4) : QString(), 14, true)
-                    + cell(money(p.quantity * p.closePrice), 18, true);
-    if (body.isEmpty())
-        body << QStringLiteral("No open position.");
-
-    // Pages of 60 lines, each with the heading and its number, a form feed between them.
-    QString text;
-    const int perPage = kPageLines - int(heading.size()) - 2;
-    const int pages = int((body.size() + perPage - 1) / perPage);
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0)
-            text += QLatin1Char('\f');
-        QStringList lines = heading;
-        lines += body.mid(page * perPage, perPage);
-        while (lines.size() < kPageLines - 1)
-            lines << QString();
-        lines << QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages);
-        text += lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    }
-    const QString file = QStringLiteral("NetPos_") + params.client + QLatin1Char('_') + params.companyName.left(5)
-                         + QStringLiteral(".txt");
-    const QString path = QDir(folder).filePath(checkedPathPart(file, QStringLiteral("statement file name")));
-    writeDocument(path, text.toLatin1());
-    return path;
+    // The report's window as it opens: as on a date, the closing prices of
+    // today, the positions closed and each client's totals counted, the
+    // brokerage shown unless the company leaves it out.
+    positions::NetPosArgs a;
+    a.asOn = true;
+    a.from = params.asOn;
+    a.closeDate = params.today.isValid() ? params.today : params.asOn;
+    a.exchange = allOf(params.exchange) ? QStringLiteral("All") : params.exchange;
+    a.openOnly = params.openOnly;
+    a.includeCl = true;
+    a.clientTotals = true;
+    a.showBrok = !companyInList(QStringLiteral("NetPosNoBrokFirms"), params.companyName, params.companyKey, QStringLiteral("MERVAL*"));
+    a.scope = positions::UserScope{params.scope.flag, params.scope.branch, params.scope.subBranch};
+    checkedPathPart(params.client, QStringLiteral("client code"));
+    const positions::NetPosCompanyInfo company{params.companyName, params.companyKey, programFolder()};
+    return positions::CONETPOS_EXPORT_new(db, a, company, folder, params.client);
 }
 
 QStringList batchClients(db::Database &db, const ClientBatchChoice &choice)
@@ -118,7 +80,15 @@ ClientBatchResult runClientBatch(db::Database &db, const ClientBatchChoice &choi
     for (const QString &client : batchClients(db, choice)) {
         try {
             const QString folder = makeDocumentFolder(choice.root, {client, day});
-            NetPositionStatementParams params{choice.asOn, choice.exchange, client, choice.companyName};
+            NetPositionStatementParams params;
+            params.asOn = choice.asOn;
+            params.exchange = choice.exchange;
+            params.client = client;
+            params.companyName = choice.companyName;
+            params.companyKey = choice.companyKey;
+            params.today = choice.runDate;
+            params.openOnly = choice.openOnly;
+            params.scope = choice.scope;
             out.written << writeNetPositionStatement(db, params, folder);
         } catch (const DocumentError &e) {
             out.failures << client + QStringLiteral(": ") + e.text();

@@ -6,17 +6,22 @@
 
 namespace kovra::exports {
 
-// What a client's net position statement shows: his open positions as on a
-// day, of one exchange or all of them.
+// A client's statement: the client-wise net position report as on a day, of
+// one exchange or all of them, with the choices the report's window opens
+// with otherwise.
 struct NetPositionStatementParams {
     QDate asOn;
     QString exchange;     // "All" or empty: every exchange
     QString client;
     QString companyName;  // the firm's name: its first five characters name the file
+    QString companyKey;   // the company's settings section
+    QDate today;          // the closing prices' day, as the window opens
+    bool openOnly = false; // "Open Position Only"
+    ClientScope scope;
 };
 
-// Writes the statement, paginated text of 60 lines a page, as
-// "NetPos_<client>_<first five characters of the company name>.txt" in
+// Writes the client's net position report as the report's text export does
+// ("NetPos_<client>_<first five characters of the company name>.txt") in
 // `folder` (which must exist). Returns the file's path; throws
 // DocumentError when it cannot be written.
 QString writeNetPositionStatement(db::Database &db, const NetPositionStatementParams &params, const QString &folder);
@@ -31,6 +36,8 @@ struct ClientBatchChoice {
     QString branch;         // "All" or empty: every branch; a client without one is of "HO"
     QString clientFrom, clientTo; // a range when "Client From" is filled
     QString companyName;
+    QString companyKey;     // the company's settings section
+    bool openOnly = false;  // "Open Position Only"
     ClientScope scope;      // the operator's reach
 };
 

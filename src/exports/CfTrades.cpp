@@ -169,7 +169,7 @@ CfLine parseLine(const QString &text, int lineNo, const QDate &day)
     l.quantity = l.buySell == QLatin1String("2") ? -units : units;
     l.price = numberField(l, f, 17, QStringLiteral("price"), false);
     l.orgClientId = f.at(18).trimmed();
-    l.tmid = f.at(19).trimmed();
+    l.tmid = f.at(19).trimmed().left(5); // a member id has five characters: 90011 of 9001122
     const QString when = f.at(22);
     l.tradeDate = monthDate(when.left(11), QStringLiteral(" "));
     if (!l.tradeDate.isValid())

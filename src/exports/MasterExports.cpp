@@ -5,9 +5,11 @@
 
 #include "common/LinkedDatabase.h"
 
+#include "core/Decimal.h"
 #include "core/DocumentFile.h"
 #include "core/Refusal.h"
 
+#include <QDate>
 #include <QFileInfo>
 
 namespace kovra::exports {
@@ -49,7 +51,41 @@ void addRows(db::Query &q, int columns, ExportText &text, MasterFile &out, const
 
 const QString kClients = QStringLiteral("P.GROUPCODE LIKE 'Sundry%' AND P.PAR_NAME NOT LIKE 'SM-%' AND P.PAR_NAME NOT LIKE 'DM-%'");
 
+// A number as the database's default text: no zero before the point of a
+// value between -1 and 1, no trailing zeros.
+QString databaseNumberText(const Decimal &d)
+{
+    QString t = d.toString();
+    if (t.startsWith(QLatin1String("0.")))
+        t.remove(0, 1);
+    else if (t.startsWith(QLatin1String("-0.")))
+        t.remove(1, 1);
+    return t;
+}
+
 } // namespace
+
+MasterFile exportFinancialBalances(db::Database &db, const QString &exchange, const QDate &asOn, const QString &pathWithoutExtension)
+{
+    MasterFile out;
+    out.path = checkedPath(pathWithoutExtension);
+    if (!asOn.isValid())
+        throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("DTPicker1"));
+    QString sql = QStringLiteral("SELECT PARTY_CD, SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)), EXCHANGE FROM {PARTYTRN} WHERE WDATE <= ?");
+    QVariantList binds{asOn};
+    if (exchange != QLatin1String("All")) {
+        sql += QStringLiteral(" AND EXCHANGE = ?");
+        binds << exchange;
+    }
+    sql += QStringLiteral(" GROUP BY PARTY_CD, EXCHANGE ORDER BY PARTY_CD, COALESCE(EXCHANGE, '')");
+    ExportText text(Encoding::Utf16LeBom);
+    text.addLine(QStringLiteral("As On Date  ") + asOn.toString(QStringLiteral("dd-MM-yyyy")));
+    for (auto q = db.query(sql, binds); q.next();)
+        text.addLine(q.text(0) + QLatin1Char(',') + databaseNumberText(q.decimal(1)) + QLatin1Char(',') + q.text(2));
+    writeExportFile(out.path, text.bytes());
+    out.lines = text.lineCount() - 1;
+    return out;
+}
 
 MasterFile exportUserIds(db::Database &db, const QString &pathWithoutExtension)
 {

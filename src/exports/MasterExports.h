@@ -23,6 +23,12 @@ MasterFile exportUserIds(db::Database &db, const QString &pathWithoutExtension);
 // record "1" per client, then a record "2" per exchange row of each.
 MasterFile exportClientMaster(db::Database &db, const QString &pathWithoutExtension);
 
+// The ledger balance (credits less debits) of every account and exchange on
+// or before `asOn`, of one exchange or of all ("All"): a line "As On Date  "
+// and the date, then "code,balance,exchange" per account and exchange, by
+// code, the balance as the database writes a number (".5", "-12.25", "0").
+MasterFile exportFinancialBalances(db::Database &db, const QString &exchange, const QDate &asOn, const QString &pathWithoutExtension);
+
 // The party master of a linked company of the firm, picked by its link name
 // (its connection and credentials are the link's, never typed here): 11
 // comma-separated fields, apostrophes and commas taken out of the values.

@@ -298,8 +298,9 @@ DepositFile exportDepositUpload(db::Database &db, const QDate &asOn, DepositLayo
                              .arg(cleanValue(code, QLatin1Char(',')), asOn.toString(QStringLiteral("dd-MM-yyyy")), b));
             break;
         case DepositLayout::Branch129:
-            // A debit balance is written as it is (it was "10" for every one).
-            text.addLine(cleanValue(code, QLatin1Char('|')) + QStringLiteral("|HO|129|") + b);
+            // This terminal takes no debit balance: every one is written as 10.
+            text.addLine(cleanValue(code, QLatin1Char('|')) + QStringLiteral("|HO|129|")
+                         + (balance.sign() < 0 ? QStringLiteral("10") : b));
             break;
         case DepositLayout::Branch16:
             text.addLine(cleanValue(code, QLatin1Char('|')) + QStringLiteral("|HO|16|") + b);

@@ -254,11 +254,11 @@ TradeFile exportTradeFile(db::Database &db, const TradeFileChoice &c, const QStr
                 out.notWritten << trade + QStringLiteral(": the contract has no market lot");
                 continue;
             }
-            // Whole lots, a half away from zero: 2500 units of lot 1000 are 3 lots.
+            // Whole lots, a half to the even number: 2500 units of lot 1000 are 2 lots, 3500 are 4.
             const Decimal qty = Decimal::fromVariant(r.value(QStringLiteral("TRN_QTY")));
-            const Decimal n = (Decimal(qty.toLongLong()) / Decimal::fromVariant(lot)).roundHalfAway(0);
-            // The side follows the quantity, not the rounded lots (0 lots of a buy is no sell).
-            r.set(QStringLiteral("SIDE"), qty.sign() < 0 ? QStringLiteral("2") : QStringLiteral("1"));
+            const Decimal n = (Decimal(qty.toLongLong()) / Decimal::fromVariant(lot)).roundHalfEven(0);
+            // The side follows the rounded lots: only lots above 0 are a buy.
+            r.set(QStringLiteral("SIDE"), n.sign() > 0 ? QStringLiteral("1") : QStringLiteral("2"));
             r.set(QStringLiteral("LOTS"), n.abs().toString());
         } else {
             const QVariant unit = r.value(QStringLiteral("UNIT"));

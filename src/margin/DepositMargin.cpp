@@ -733,15 +733,8 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     sums.write(db);
     db.indexWorkTable(partsTable());
 
-    // The margin rows. A column whose components are all switched off (or
-    // left out) keeps what it held; the deposit is always the sum of those
-    // that ran.
-    const auto anyDone = [&](const QStringList &cs) {
-        for (const QString &c : cs)
-            if (run.done.contains(c))
-                return true;
-        return false;
-    };
+    // The margin rows: every column is written, a component switched off (or
+    // left out) as 0; the deposit is the sum of those that ran.
     // A component that did not run is 0 in every row of the parts, so only
     // those that ran are added up.
     const auto sumOf = [&](const QStringList &cs) {
@@ -768,11 +761,8 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                      {"DEMVAL", {QStringLiteral("D")}},
                      {"DPPOA", {QStringLiteral("P")}},
                      {"FDRVAL", {QStringLiteral("R")}}};
-    for (const auto &b : breakdown) {
-        if (!anyDone(b.components))
-            continue;
+    for (const auto &b : breakdown)
         columns << QString::fromLatin1(b.column) + QStringLiteral(" = ") + sumOf(b.components);
-    }
     // The work table names its client PARTY_CD, so every bare column here is the margin row's.
     result.rows = db.exec(QStringLiteral("UPDATE %1 SET %2, ROWVERSION = ROWVERSION + 1 FROM %4 w WHERE w.PARTY_CD = CLIENTCD AND %3")
                               .arg(table, columns.join(QStringLiteral(", ")), depositRowsCondition(QString()), Parts),

@@ -520,8 +520,14 @@ void planNmce(PricePlan &p, Database &db, const PriceRequest &r)
         for (const QDate &e : expiries.value(symbol))
             if (e.month() == month && (!expiry || *expiry < r.tradeDate))
                 expiry = e;
-        if (!expiry)
-            throw Refusal(QStringLiteral("Contract Master not Updated!"), r.fileBox);
+        // A contract the master lacks stops the file there: the lines
+        // before it are imported.
+        if (!expiry) {
+            if (p.rows.isEmpty())
+                throw Refusal(QStringLiteral("Contract Master not Updated!"), r.fileBox);
+            p.stopped = QStringLiteral("Contract Master not Updated!");
+            break;
+        }
         PriceRow row;
         row.line = l.number;
         row.wdate = r.tradeDate;
@@ -786,7 +792,8 @@ int applyPriceImport(Database &db, const PricePlan &p)
         db.exec(QStringLiteral("DELETE FROM {CUDAILYPRICE} WHERE WDATE = ? AND EXCHANGE = ?"), {d, x});
         deleteSymbolPrices(db, QStringLiteral("COSYMBOLCLOSPRICE"), x, d);
         insertRows(db, p);
-        deriveSymbolPrices(db, QStringLiteral("COSYMBOLCLOSPRICE"), x, d, QString());
+        if (p.stopped.isEmpty())
+            deriveSymbolPrices(db, QStringLiteral("COSYMBOLCLOSPRICE"), x, d, QString());
         break;
     }
     tx.commit();
@@ -843,6 +850,12 @@ Notice importedNotice(PriceFormat format, int prices)
     default:
         return {QStringLiteral("File Successfully Imported") + count, QString(), Messages::Icon::None, false};
     }
+}
+
+Notice stoppedNotice(const PricePlan &plan, int prices)
+{
+    return {plan.stopped + QLatin1Char('\n') + counted(prices, QStringLiteral("price")) + QStringLiteral(" imported before it"),
+            QStringLiteral("Validate"), Messages::Icon::Information, false};
 }
 
 Notice deletedNotice(int prices)

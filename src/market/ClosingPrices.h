@@ -85,6 +85,10 @@ struct PricePlan {
     // after every import, BSE prices while the NSE clearing house clears the
     // day's trades of every exchange.
     bool copyToNse = false;
+    // The text the reader stopped with part-way: the rows of the lines before
+    // are written, the rest of the file and the symbols' settlement prices
+    // are not (NMCE: a contract the contract master lacks).
+    QString stopped;
 };
 
 // "Delete Previous Import" makes these readers delete instead of import.
@@ -117,6 +121,8 @@ struct Notice {
 // The reader's words, with the count of prices written or deleted.
 Notice importedNotice(PriceFormat format, int prices);
 Notice deletedNotice(int prices);
+// What the window shows after a reader stopped part-way (PricePlan::stopped).
+Notice stoppedNotice(const PricePlan &plan, int prices);
 inline const QString ReimportQuestion = QStringLiteral("Rates Already Imported! Want to Reimport?\n"
                                                        "Yes: the day's prices are replaced by the file's. No: they are kept and nothing is imported.");
 

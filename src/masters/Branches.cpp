@@ -1,4 +1,6 @@
 #include "masters/Branches.h"
+
+#include "db/Clock.h"
 #include "masters/MasterRows.h"
 
 #include "core/Decimal.h"
@@ -72,10 +74,12 @@ BranchSaved saveBranch(Database &db, const QMap<QString, QString> &v)
     }
     auto stored = db.query(QStringLiteral("SELECT STCODE FROM {BRANCHMST} WHERE TRIM(CODE) = ?"), {code});
     const bool known = stored.next();
-    if (known && stored.text(0) != v.value(QStringLiteral("STCODE"))
+    // A bill of the branch's clients posted today fixes the state it was
+    // split by; an earlier day's bill does not.
+    if (known && stored.text(0).trimmed() != v.value(QStringLiteral("STCODE")).trimmed()
         && db.exists(QStringLiteral("SELECT 1 FROM {CUBILL} b JOIN {CUPARTYMST} p ON p.PAR_CODE = b.CLIENTID "
-                                    "WHERE TRIM(p.BRANCHIND) = ?"),
-                     {code}))
+                                    "WHERE TRIM(p.BRANCHIND) = ? AND b.BDATE = ?"),
+                     {code, db::Clock::today(db)}))
         throw Refusal(QStringLiteral("BILL Already Posted! U are not allowed to modify StateCode"), QStringLiteral("STCODE"));
     QVariantList binds;
     QStringList columns;

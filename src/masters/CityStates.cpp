@@ -32,8 +32,9 @@ int importCityStates(Database &db, const QString &path)
             header = false;
             continue;
         }
+        // The first blank line ends the list: what follows is not read.
         if (isBlank(in.line()))
-            continue;
+            break;
         f.split(in.line(), ',');
         const qint64 line = in.lineNumber();
         if (f.size() < 3)

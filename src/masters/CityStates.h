@@ -13,7 +13,7 @@ namespace kovra::masters {
 // Replaces the city/state code list by a comma-separated file (a header line,
 // then state, city and code per line; later fields ignored; apostrophes
 // dropped from the city). The whole file is read and checked before the list
-// is touched; blank lines are passed over. One transaction. Returns the rows
+// is touched; the first blank line ends the file. One transaction. Returns the rows
 // imported. A refusal names the file's line at fault.
 int importCityStates(db::Database &db, const QString &path);
 

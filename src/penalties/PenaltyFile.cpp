@@ -310,6 +310,7 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     // Every check before the transaction: the accounts, every record's
     // client and its states, so that a refusal leaves the ledger as it was.
     QHash<QString, PenaltyClient> clients;
+    QStringList skipped;   // the lines whose code is no client, as "code (line n)"
     struct Charge {
         PenaltyGst gst;
         QString clientState, dealingState;
@@ -379,10 +380,23 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
             throw Refusal(QStringLiteral("These codes of the penalty file belong to more than one client of %1; nothing is posted: %2")
                               .arg(r.exchange, listed(shared)),
                           QStringLiteral("Text2"));
-        if (!unresolved.isEmpty())
-            throw Refusal(QStringLiteral("These codes of the penalty file are no client of %1; map them and post again: %2")
-                              .arg(r.exchange, listed(unresolved)),
-                          QStringLiteral("Text2"));
+        // A code that is no client posts nothing for its line; the others post,
+        // and the run names the lines it left out. A file of which no line
+        // names a client posts nothing at all.
+        if (!unresolved.isEmpty()) {
+            if (unresolved.size() == records.size())
+                throw Refusal(QStringLiteral("These codes of the penalty file are no client of %1; map them and post again: %2")
+                                  .arg(r.exchange, listed(unresolved)),
+                              QStringLiteral("Text2"));
+            QList<PenaltyRecord> matched;
+            for (const PenaltyRecord &p : records) {
+                if (p.client.isEmpty() || !clients.contains(p.client))
+                    skipped << QStringLiteral("%1 (line %2)").arg(p.code).arg(p.line);
+                else
+                    matched << p;
+            }
+            records = matched;
+        }
         if (!ownMember.isEmpty())
             throw Refusal(QStringLiteral("These codes of the penalty file are the firm's own trading-member id %1: %2")
                               .arg(memberId, listed(ownMember)),
@@ -596,6 +610,9 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
         out.message += QStringLiteral("\nThe earlier posting's %1 replaced.").arg(counted(out.removedLines, QStringLiteral("line")));
     if (r.reverseProvisional)
         out.message += QStringLiteral("\nProvisional penalties reversed: %1.").arg(counted(out.reversalLines, QStringLiteral("line")));
+    out.skipped = skipped;
+    if (!skipped.isEmpty())
+        out.message += QStringLiteral("\nNot posted, no client of %1: %2.").arg(r.exchange, skipped.join(QStringLiteral(", ")));
     return out;
 }
 

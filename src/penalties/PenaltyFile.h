@@ -70,6 +70,7 @@ struct PenaltyFileOutcome {
     qint64 removedRows = 0;   // PENALTY_TB rows of the earlier run removed
     qint64 reversalLines = 0; // lines of the provisional reversal
     bool withGst = false;
+    QStringList skipped;      // lines whose code is no client, "code (line n)": not posted
     QString message;
 };
 

@@ -26,7 +26,8 @@ Decimal provisionalRate(int earlierDays) { return Decimal(earlierDays >= 2 ? 5 :
 
 Decimal provisionalAmount(const Decimal &shortfall, const Decimal &rate)
 {
-    return (shortfall.abs() * rate / Decimal(100)).roundHalfEven(2);
+    // Not rounded to the paisa: the ledger keeps its four places (123.4567).
+    return (shortfall.abs() * rate / Decimal(100)).roundHalfAway(4);
 }
 
 Decimal combinedShortfall(const QString &exchange, const CombinedMargins &m)
@@ -213,15 +214,22 @@ ProvisionalPlan planProvisionalPenalty(Database &db, const ProvisionalRequest &r
         codes << c.code;
     const QHash<QString, charges::ClientMaster> masters = charges::LoadClientMasters(db, r.exchange, codes);
     {
-        QStringList unknown;
-        for (const QString &c : codes)
-            if (!masters.contains(c))
-                unknown << c;
-        if (!unknown.isEmpty())
+        // A short client missing from the client master gets no penalty (its
+        // ledger line would have no account); the others are charged and the
+        // run names it. When no short client is in the master nothing is posted.
+        QList<ShortClient> known;
+        for (const ShortClient &c : clients) {
+            if (masters.contains(c.code))
+                known << c;
+            else if (!p.skipped.contains(c.code))
+                p.skipped << c.code;
+        }
+        if (known.isEmpty())
             throw Refusal(QStringLiteral("These short clients are not in the client master, so no penalty can be "
                                          "posted to them: %1")
-                              .arg(unknown.join(QStringLiteral(", "))),
+                              .arg(p.skipped.join(QStringLiteral(", "))),
                           QStringLiteral("Text1"));
+        clients = known;
     }
 
     const bool withGst = r.combine && r.includeGst;
@@ -388,6 +396,8 @@ QString provisionalResultText(const ProvisionalPlan &p, const ProvisionalResult 
                    date, DateText::format(p.request.postingDate), removed);
     if (!p.gst.isZero())
         text += QStringLiteral("\nGST on the penalties: %1.").arg(p.gst.toFixed(2));
+    if (!p.skipped.isEmpty())
+        text += QStringLiteral("\nNot charged, not in the client master: %1.").arg(p.skipped.join(QStringLiteral(", ")));
     return text;
 }
 

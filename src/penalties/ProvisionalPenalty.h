@@ -83,6 +83,7 @@ struct ProvisionalPlan {
     int groups = 0;
     Decimal penalty; // sum of the penalties
     Decimal gst;     // sum of the GST on them
+    QStringList skipped; // short clients missing from the client master: not charged
 };
 
 // Checks the request (a Refusal names the box) and works out the lines,
@@ -90,8 +91,9 @@ struct ProvisionalPlan {
 // the dates, the control account in the account master, the data lock of the
 // posting date and of the earlier run's lines, the financial year; for the
 // combined run the exchange (NSE or BSE) and the F&O database; for GST the
-// rates of the posting date, the clients' states and the tax accounts; and
-// every client charged must be in the client master.
+// rates of the posting date, the clients' states and the tax accounts. A
+// short client missing from the client master is left out and listed in
+// `skipped`; when none is in the master the run is refused.
 ProvisionalPlan planProvisionalPenalty(db::Database &db, const ProvisionalRequest &request);
 
 struct ProvisionalResult {

@@ -88,9 +88,11 @@ BuiltQuery netPosIIAsOnQuery(db::Database &db, const NetPosIIArgs &a)
                          "SUM(CASE WHEN t.TRADESTATUS IN ('11', '12') THEN ABS(t.TRN_QTY) * t.TRADEPRICE * t.MULTIPLIER ELSE 0 END) "
                          "AS TURNOVER, COALESCE(fee.FEE, 0) AS TURNPER "
                          "FROM {CUTRNMAST} t LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = t.CLIENTCODE "
-                         // the price of the contract itself: its strike and option type too
+                         // the price of the contract and exchange; an option's name is shared by its strikes
+                         // and types, so an option takes the price of its own strike and type
                          "LEFT JOIN {CUDAILYPRICE} r ON r.CONTNAME = t.SECURITYNAME AND r.EXCHANGE = t.EXCHANGE AND r.WDATE = %1 "
-                         "AND COALESCE(r.STRIKEPRICE, 0) = COALESCE(t.STRIKEPRICE, 0) AND COALESCE(r.OPTIONTYPE, 'FF') = t.OPTIONTYPE ")
+                         "AND (t.INSTRUMENT_TYPE NOT LIKE 'OPT%' OR (COALESCE(r.STRIKEPRICE, 0) = COALESCE(t.STRIKEPRICE, 0) "
+                         "AND r.OPTIONTYPE = t.OPTIONTYPE)) ")
               .arg(dp, qq, v, brk, net, cp, db.dialect().numericParam()),
           {a.exchange, a.from, a.closeDate, QVariant::fromValue(staxPer), a.closeDate});
     // One fee rate per client: its own current row, else the exchange's current common row.

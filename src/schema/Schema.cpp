@@ -25,6 +25,7 @@
 #include "schema/ShellTables.h"
 #include "schema/SpanTables.h"
 #include "schema/TradeTables.h"
+#include "schema/UtilityTables.h"
 
 namespace kovra::schema {
 
@@ -59,6 +60,7 @@ db::Catalogue fullCatalogue()
     c.merge(exportCatalogue());
     c.merge(penaltyCatalogue());
     c.merge(interestCatalogue());
+    c.merge(utilityCatalogue());
     // The commodity twins copy their currency tables as declared so far.
     c.merge(positionCatalogue(c.resolved()));
     // A table declared twice or a column declared twice stops here.
@@ -84,6 +86,8 @@ QStringList upgrade(db::Database &db)
         tx.commit();
     }
     seed(db);
+    // The operators' own roles reach what the upgrade made.
+    db::grantOperators(db);
     return run;
 }
 

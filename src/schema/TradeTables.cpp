@@ -256,7 +256,7 @@ db::Catalogue tradeCatalogue()
     c.add(staging("TRCU_TR01", tr01));
 
     // Neighbours' tables as the import reads them; their owners declare the rest.
-    c.add(table("CP_TMMST", {txt("CP_CODE", 20), txt("UCC", 20), txt("TMID", 10), txt("EXCHANGE", 10), txt("CLIENTCD", 10)}));
+    c.add(table("CP_TMMST", {txt("CP_CODE", 20), txt("UCC", 20), txt("TMID", 5), txt("EXCHANGE", 10), txt("CLIENTCD", 10)}));
     // The kind of a combined mapping, as the TM master writes it.
     c.extend(QStringLiteral("CP_TMMST"), QStringLiteral("1.5"), {txt("RECORDFLAG", 10)});
     // Who saved or deleted which client-code mapping, and when.

@@ -112,7 +112,7 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
             in.nearExpiry = request.nearExpiry;
             in.risk = f->risk;
             in.positions = positions;
-            const Decimal span = carriesSpan(positions) ? spanMargin(in, false).total : Decimal(0);
+            const Decimal span = carriesSpan(positions) ? std::max(Decimal(0), spanMargin(in, false).total) : Decimal(0);
             ExposureInput ex;
             ex.exchange = request.exchange;
             ex.symbol = symbol;

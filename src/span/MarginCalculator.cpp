@@ -76,7 +76,7 @@ CalculatorResult calculateMargins(db::Database &db, const CalculatorRequest &req
         ex.exchange = request.exchange;
         ex.symbol = symbol;
         ex.futuresRate = rates.futures;
-        ex.optionsRate = rates.options;
+        ex.optionsRate = rates.futures;   // the calculator charges short options at the futures rate too
         ex.nearExpiryGiven = near.isValid();
         ex.match = ExpiryMatch::SameMonth;
         ex.risk = in.risk;

@@ -47,7 +47,8 @@ struct CalculatorRequest {
 // What-if margins of the typed positions. Nothing is written: the positions
 // are margined where they are. Refuses (naming the field or the contract) an
 // unreadable date, an exchange without risk parameters, a contract without a
-// lot, an option without a price, a month without a futures price.
+// lot, an option without a price. A month or an underlying without a price
+// adds no exposure.
 CalculatorResult calculateMargins(db::Database &db, const CalculatorRequest &request);
 
 // The client's net positions on the date (open contracts, brought and

@@ -247,7 +247,8 @@ SpanMargin spanMargin(const SpanInput &in, bool addSpreadAlways)
     m.netOptionValue = netOptionValue(in);
     if (addSpreadAlways || !m.scan.shortMinimumRules)
         m.spreadCharge = calendarSpreadCharge(in);
-    m.total = std::max(Decimal(0), m.scan.charge - m.netOptionValue + m.spreadCharge).roundHalfEven(2);
+    // Not raised to 0: long options alone may leave a negative figure.
+    m.total = (m.scan.charge - m.netOptionValue + m.spreadCharge).roundHalfEven(2);
     return m;
 }
 
@@ -262,14 +263,6 @@ const RiskRow *futuresPrice(const ExposureInput &in, const QDate &expiry)
     return nullptr;
 }
 
-Decimal requiredFuturesPrice(const ExposureInput &in, const QDate &expiry)
-{
-    if (const RiskRow *r = futuresPrice(in, expiry))
-        return r->price;
-    throw Refusal(QStringLiteral("The risk parameters give no futures price of %1 for %2 on %3")
-                      .arg(in.symbol, DateText::format(expiry), in.exchange));
-}
-
 bool ownRateSymbol(const QString &symbol)
 {
     return symbol == QLatin1String("10YGS7") || symbol == QLatin1String("91DTB") || symbol == QLatin1String("840GS2024");
@@ -280,24 +273,36 @@ bool ownRateSymbol(const QString &symbol)
 Decimal exposureMargin(const ExposureInput &in)
 {
     using namespace spanengine;
-    // Futures: one slot per expiry, nearest first, as many as are held.
+    // Six slots of whole quantities (halves to the even number), nearest
+    // expiry first; further expiries take no part.
+    constexpr size_t kSlots = 6;
     struct Slot {
         QDate expiry;
         Decimal units;    // net units, to tell a closed expiry
         Decimal quantity; // units times the multiplier
     };
-    std::map<QDate, Slot> byExpiry;
+    const auto slotsOf = [](const std::map<QDate, Slot> &byExpiry) {
+        std::vector<Slot> slots;
+        for (const auto &[expiry, slot] : byExpiry)
+            if (!slot.units.isZero() && slots.size() < kSlots)
+                slots.push_back({slot.expiry, slot.units, slot.quantity.roundHalfEven(0)});
+        return slots;
+    };
+    // A month without a futures price is charged nothing.
+    const auto priceOf = [&](const QDate &expiry) {
+        const RiskRow *r = futuresPrice(in, expiry);
+        return r ? r->price : Decimal();
+    };
+
+    std::map<QDate, Slot> futuresByExpiry;
     for (const Position &p : in.positions)
         if (!p.option) {
-            Slot &s = byExpiry[p.expiry];
+            Slot &s = futuresByExpiry[p.expiry];
             s.expiry = p.expiry;
             s.units += p.quantity;
             s.quantity += p.quantity * p.multiplier;
         }
-    std::vector<Slot> slots;
-    for (const auto &[expiry, slot] : byExpiry)
-        if (!slot.units.isZero())
-            slots.push_back(slot);
+    std::vector<Slot> slots = slotsOf(futuresByExpiry);
 
     Decimal pairRate = in.futuresRate;
     Decimal pairDivisor(300);
@@ -317,17 +322,16 @@ Decimal exposureMargin(const ExposureInput &in)
             if (near.sign() * far.sign() >= 0)
                 continue;
             const Decimal matched = std::min(near.abs(), far.abs());
-            // A pair is netted only when its far month can be charged.
-            if (!pairRate.isZero())
-                futures += matched * pairRate * requiredFuturesPrice(in, slots[j].expiry) / pairDivisor;
+            // Netted whether or not the far month has a price to charge it at.
+            futures += matched * pairRate * priceOf(slots[j].expiry) / pairDivisor;
             near -= Decimal(near.sign()) * matched;
             far -= Decimal(far.sign()) * matched;
         }
     for (const Slot &s : slots)
-        if (!s.quantity.isZero() && !in.futuresRate.isZero())
-            futures += s.quantity.abs() * in.futuresRate * requiredFuturesPrice(in, s.expiry) / Decimal(100);
+        if (!s.quantity.isZero())
+            futures += s.quantity.abs() * in.futuresRate * priceOf(s.expiry) / Decimal(100);
 
-    // Short options: every net short series, never offset between expiries.
+    // Short options: every net short series, summed per expiry, never offset between expiries.
     std::map<SeriesKey, std::pair<Decimal, Decimal>> series; // units, quantity
     for (const Position &p : in.positions)
         if (p.option) {
@@ -335,24 +339,27 @@ Decimal exposureMargin(const ExposureInput &in)
             s.first += p.quantity;
             s.second += p.quantity * p.multiplier;
         }
-    Decimal shortQuantity;
+    std::map<QDate, Slot> shortByExpiry;
     for (const auto &[key, s] : series)
-        if (s.first < Decimal(0))
-            shortQuantity += s.second.abs();
+        if (s.first < Decimal(0)) {
+            Slot &slot = shortByExpiry[key.expiry];
+            slot.expiry = key.expiry;
+            slot.units += s.first;
+            slot.quantity += s.second;
+        }
+    Decimal shortQuantity;
+    for (const Slot &s : slotsOf(shortByExpiry))
+        shortQuantity += s.quantity.abs();
     Decimal options;
-    if (!shortQuantity.isZero() && !in.optionsRate.isZero()) {
-        const RiskRow *underlying = nullptr;
+    if (!shortQuantity.isZero()) {
+        // No underlying price: no options exposure.
         for (const RiskRow &r : in.risk)
             if (r.kind == RiskKind::UnderlyingPrice && r.symbol == in.symbol && !r.price.isZero()) {
-                underlying = &r;
+                options = r.price * in.optionsRate * shortQuantity / Decimal(100);
                 break;
             }
-        if (!underlying)
-            throw Refusal(QStringLiteral("The risk parameters give no underlying price of %1 on %2")
-                              .arg(in.symbol, in.exchange));
-        options = underlying->price * in.optionsRate * shortQuantity / Decimal(100);
     }
-    return std::max(Decimal(0), futures + options).roundHalfEven(2);
+    return (futures + options).roundHalfEven(2);
 }
 
 PerLot marginPerLot(const std::array<Decimal, 16> &scenario, const Decimal &price, const Decimal &lotQuantity,

@@ -77,7 +77,7 @@ struct SpanMargin {
     ScanRisk scan;
     Decimal netOptionValue;
     Decimal spreadCharge;
-    Decimal total;          // scan - net option value + spread charge, never below 0
+    Decimal total;          // scan - net option value + spread charge; may be below 0
 };
 
 // The SPAN arithmetic. Every function refuses (Refusal) a lot of 0, an
@@ -96,7 +96,10 @@ SpanMargin spanMargin(const SpanInput &in, bool addSpreadAlways);
 // Exposure margin of one symbol: futures value at the futures percentage,
 // calendar pairs of futures at a third of it (MCX: 100/250) on the far
 // month's price, short options on the underlying price at the options'
-// percentage. Rounded half-even to two places.
+// percentage. The quantities of an expiry (units times the multiplier) are
+// whole numbers, halves to the even one; the six nearest expiries count. A
+// month or underlying without a price adds nothing. Rounded half-even to
+// two places.
 struct ExposureInput {
     QString exchange;
     QString symbol;

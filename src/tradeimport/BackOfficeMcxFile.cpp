@@ -31,6 +31,7 @@ void readMcxBackOfficeFile(ImportContext &ctx)
     // The lists of MCX, user ids compared with the codes as stored.
     const TerminalFilter filter = TerminalFilter::load(ctx.db, QStringLiteral("MCX"), false);
 
+    ctx.contractValues = true;
     ctx.caption(QStringLiteral("Importing From File"));
     FileWalk w;
     w.layout = &L;
@@ -73,10 +74,9 @@ void readMcxBackOfficeFile(ImportContext &ctx)
     const QStringList missing = missingContracts(ctx, QStringLiteral("MCX"));
     if (!missing.isEmpty())
         refuseMissingContracts(missing);
-    // A blank client code with a transfer asked for refuses the whole import:
-    // nothing of it is kept.
-    const ValidationResult v = mapAndTransfer(ctx, false);
-    importBrokerage(ctx, v, ClientCountBox::Priced);
+    // A blank client code with a transfer asked for keeps the legs waiting,
+    // mapped as far as the rules went, for the trade editing screens.
+    mapTerminalUsersAndTransfer(ctx, ctx.settings.ExtraProTmId, ctx.settings.ExtraProClientId, ClientCountBox::Priced);
 }
 
 } // namespace kovra::tradeimport

@@ -111,10 +111,20 @@ FileWalk clearingWalk(ImportContext &ctx, const LegRules &rules, const MemberLis
                 return;
             r.requireFields(F.fieldsNeeded);
         }
-        const std::optional<qint64> tradeNo = clearingTradeNumber(r.text(F.tradeNo));
+        // The reader line by line keeps the last eight characters, the bulk
+        // readers all after the eighth: the two differ for a short number.
+        const std::optional<qint64> bulkNo = clearingTradeNumber(r.text(F.tradeNo));
+        const std::optional<qint64> lastEight = parseWhole(r.text(F.tradeNo).right(8).toLatin1());
+        const std::optional<qint64> tradeNo = rules.rowByRow ? lastEight : bulkNo;
         if (!tradeNo)
-            r.fail(F.tradeNo, QStringLiteral("\"%1\" holds no trade number after its 8th character").arg(r.text(F.tradeNo)));
+            r.fail(F.tradeNo, rules.rowByRow ? QStringLiteral("\"%1\" holds no trade number in its last 8 characters").arg(r.text(F.tradeNo))
+                                             : QStringLiteral("\"%1\" holds no trade number after its 8th character").arg(r.text(F.tradeNo)));
         t.tradeNo = *tradeNo;
+        if (rules.format == ClearingFormat::Tr01) {
+            const std::optional<qint64> other = rules.rowByRow ? bulkNo : lastEight;
+            if (other && *other != *tradeNo)
+                t.otherReaderTradeNo = other;
+        }
         t.tradeDate = r.date(F.date, 11);
         t.symbol = r.text(F.symbol);
         t.expiry = r.date(F.expiry);
@@ -538,16 +548,19 @@ void readIcclFile(ImportContext &ctx)
             l.buySell = s.sign > 0 ? QStringLiteral("1") : QStringLiteral("2");
             l.orderNo = r.longWhole(s.order, 20).value_or(0);
             l.orgClientId = r.upper(s.client);
-            l.ctclId = r.text(s.ctcl);
+            // The user and CTCL ids are numbers in this file: "0123" is 123.
+            l.userId = withoutLeadingZeros(l.userId);
+            l.ctclId = withoutLeadingZeros(r.text(s.ctcl));
             l.cpCode = r.text(s.cp);
-            if (!lists.passes(withoutLeadingZeros(l.userId), l.orgClientId, withoutLeadingZeros(l.ctclId), true))
+            if (!lists.passes(l.userId, l.orgClientId, l.ctclId, true))
                 continue;
             out << l;
         }
     };
     walkFile(ctx, w);
 
-    legResolver(ctx).tradingMembers(QStringLiteral("BSE"));
+    // The member's own row maps all its trades before a row of a client's UCC.
+    legResolver(ctx).tradingMembers(QStringLiteral("BSE"), clients::LegResolver::MemberRows::MemberWideFirst);
     twosidedreader_detail::applyIgnoreList(ctx);
     if (ctx.settings.ReverseCodeFromBranchFile)
         reverseCodesFromBranchFile(ctx);
@@ -574,11 +587,18 @@ void readClearingFileRowByRow(ImportContext &ctx)
     if (!missing.isEmpty())
         refuseMissingContracts(missing);
 
+    mapTerminalUsersAndTransfer(ctx, s.ProAccountAliasTmId, s.ProAccountAliasClient, ClientCountBox::Imported);
+}
+
+void mapTerminalUsersAndTransfer(ImportContext &ctx, const QString &ownAliasTmid, const QString &ownAliasClient, ClientCountBox box)
+{
+    const ImportRequest &req = ctx.req;
+    const CompanySettings &s = ctx.settings;
     // The reader's own mapping: the terminal master, the client master (code
     // or short code), then the firm's own account.
     clients::LegSlice slice{ctx.sliceExchange, ctx.sliceDate, req.tradeDate, req.exchange, req.memberId, req.proCode};
-    slice.ownAliasTmid = s.ProAccountAliasTmId;
-    slice.ownAliasClient = s.ProAccountAliasClient;
+    slice.ownAliasTmid = ownAliasTmid;
+    slice.ownAliasClient = ownAliasClient;
     clients::LegResolver resolver(ctx.db, slice, [&ctx](const QString &c) { ctx.caption(c); });
     clients::TerminalRules rules;
     rules.shortNameBasis = req.shortNameBasis;
@@ -616,7 +636,7 @@ void readClearingFileRowByRow(ImportContext &ctx)
     } else {
         ctx.out.notes << QStringLiteral("The trades wait in the day's legs for transfer (\"Direct Transfer to MAIN\" is off).");
     }
-    importBrokerage(ctx, v);
+    importBrokerage(ctx, v, box);
 }
 
 } // namespace kovra::tradeimport

@@ -44,30 +44,42 @@ const LegKeySet::Kept &LegKeySet::kept(quint32 place) const
     return m_blocks[i >> kBlockBits][i & ((size_t(1) << kBlockBits) - 1)];
 }
 
+size_t LegKeySet::probe(const LegKey &key, quint32 hash) const
+{
+    const Kept k{key.tradeNo, key.lots, quint64(key.orderNo), quint64(key.orderNo >> 64)};
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot &s = m_slots[i];
+        if (s.place == 0)
+            return i;
+        if (s.hash != hash)
+            continue;
+        const Kept &o = kept(s.place);
+        if (o.tradeNo == k.tradeNo && o.lots == k.lots && o.orderLow == k.orderLow && o.orderHigh == k.orderHigh)
+            return i;
+    }
+}
+
+bool LegKeySet::contains(const LegKey &key) const
+{
+    return !m_slots.empty() && m_slots[probe(key, importcontext_detail::hashOf(key))].place != 0;
+}
+
 bool LegKeySet::insert(const LegKey &key)
 {
     // At most half full, so that a probe ends soon.
     if (2 * (m_size + 1) > m_slots.size())
         grow();
     const quint32 hash = importcontext_detail::hashOf(key);
-    const Kept k{key.tradeNo, key.lots, quint64(key.orderNo), quint64(key.orderNo >> 64)};
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        Slot &s = m_slots[i];
-        if (s.place == 0) {
-            const size_t at = m_size & ((size_t(1) << kBlockBits) - 1);
-            if (at == 0)
-                m_blocks.push_back(std::make_unique_for_overwrite<Kept[]>(size_t(1) << kBlockBits));
-            m_blocks.back()[at] = k;
-            s = {hash, quint32(++m_size)};
-            return true;
-        }
-        if (s.hash != hash)
-            continue;
-        const Kept &o = kept(s.place);
-        if (o.tradeNo == k.tradeNo && o.lots == k.lots && o.orderLow == k.orderLow && o.orderHigh == k.orderHigh)
-            return false;
-    }
+    Slot &s = m_slots[probe(key, hash)];
+    if (s.place != 0)
+        return false;
+    const size_t at = m_size & ((size_t(1) << kBlockBits) - 1);
+    if (at == 0)
+        m_blocks.push_back(std::make_unique_for_overwrite<Kept[]>(size_t(1) << kBlockBits));
+    m_blocks.back()[at] = Kept{key.tradeNo, key.lots, quint64(key.orderNo), quint64(key.orderNo >> 64)};
+    s = {hash, quint32(++m_size)};
+    return true;
 }
 
 void LegKeySet::grow()
@@ -286,7 +298,8 @@ QString ImportContext::clientCodeOf(const Leg &leg)
     }
     if (mcxClientCodes) {
         if (!m_mcxClientCache)
-            m_mcxClientCache.emplace(db, req.exchange, req.shortNameBasis, req.proCode, settings.ExtraProTmId, settings.ExtraProClientId);
+            m_mcxClientCache.emplace(db, req.exchange, req.shortNameBasis, req.proCode, settings.ExtraProTmId, settings.ExtraProClientId,
+                                     clients::McxProAccount::NoMappingRows);
         return m_mcxClientCache->clientOf(leg.userId, leg.ctclId, leg.orgClientId, leg.tmid);
     }
     // The readers that fill client codes as they read are validated as
@@ -312,14 +325,14 @@ QString ImportContext::slice(const QString &alias) const
 void ImportContext::caption(const QString &text)
 {
     lastCaption = text;
-    if (progress)
-        progress(text, out.imported, out.rejected);
+    counts();
 }
 
 void ImportContext::counts()
 {
+    // A reader without counts of its own shows its captions alone (-1: no count).
     if (progress)
-        progress(lastCaption, out.imported, out.rejected);
+        progress(lastCaption, out.rowCountsShown ? out.imported : -1, out.rowCountsShown ? out.rejected : -1);
 }
 
 void ImportContext::loadKnownLegs()
@@ -366,7 +379,8 @@ bool ImportContext::mayHaveCrossCurrencyLegs() const { return !onlyThisFileWaits
 
 bool ImportContext::duplicate(const Leg &leg)
 {
-    if (m_known.insert({leg.tradeNo, leg.orderNo, leg.lots}))
+    const bool otherReaders = leg.otherReaderTradeNo && m_known.contains({*leg.otherReaderTradeNo, leg.orderNo, leg.lots});
+    if (!otherReaders && m_known.insert({leg.tradeNo, leg.orderNo, leg.lots}))
         return false;
     ++out.rejected;
     if (++m_sinceProgress >= 5000) {
@@ -556,7 +570,9 @@ void ImportContext::write(const Leg &leg)
     b.integer(0);
     if (!(omitted & kBrokFlagColumn))
         b.text(leg.brokFlag);
-    if (contract && contract->shortMultiplier)
+    if (leg.multiplier)
+        number(*leg.multiplier);
+    else if (contract && contract->shortMultiplier)
         b.number(*contract->shortMultiplier);
     else if (contract)
         number(contract->multiplier);

@@ -29,6 +29,10 @@ using BrokerageHook = std::function<void(db::Database &db, const QString &table,
 // One leg of a trade as a reader makes it from a file record.
 struct Leg {
     qint64 tradeNo = 0;
+    // The trade number as the clearing file's other reader keeps it, where the
+    // two readers keep different parts of a short number: a leg the other
+    // reader imported is the same trade.
+    std::optional<qint64> otherReaderTradeNo;
     QDate tradeDate;
     QString instrumentType;
     QString symbol;
@@ -42,6 +46,7 @@ struct Leg {
     qint64 lots = 0;                 // signed: TRN_QTY and UNIT until the validation gives units
     std::optional<Decimal> units;    // a quantity already in units (no lots): TRN_QTY only
     bool lotsBesideUnits = false;    // with units: UNIT holds `lots` as the file gave them
+    std::optional<Decimal> multiplier; // MULTIPLIER the reader fixes, whatever the contract's
     QString userId;
     QString ctclId;
     QString tmid;
@@ -83,6 +88,7 @@ public:
     void clear();
     // True when the key was not in the set yet (it is now).
     bool insert(const LegKey &key);
+    bool contains(const LegKey &key) const;
 
 private:
     struct Slot {
@@ -99,6 +105,8 @@ private:
     };
     static constexpr int kBlockBits = 16;
     void grow();
+    // The slot holding the key, or the free slot where it belongs.
+    size_t probe(const LegKey &key, quint32 hash) const;
     const Kept &kept(quint32 place) const;
     std::vector<std::unique_ptr<Kept[]>> m_blocks;
     size_t m_size = 0;

@@ -90,6 +90,10 @@ void ImportRun::check(const ImportRequest &r)
         throw Refusal(QStringLiteral("Exchange Code is Missing!"), QStringLiteral("Text3"));
     if (!ClientExists(m_db, r.brokerCode))
         throw Refusal(QStringLiteral("Invalid Exchange/Broker Code!"), QStringLiteral("Text3"));
+    // The manual file's reader names its own message for an empty date.
+    if (!r.tradeDate.isValid() && r.fileType == FileType::FynMnul)
+        throw Refusal(QStringLiteral("Path Do Not Left Blank"), QStringLiteral("Text1"), QStringLiteral("Message"),
+                      Messages::Icon::Information);
     if (!r.tradeDate.isValid())
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text1"));
     if (IsTradeLocked(m_db, r.tradeDate, r.loginUser.toUpper(), r.exchange))

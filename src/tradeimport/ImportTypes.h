@@ -132,6 +132,10 @@ struct ImportOutcome {
     // waiting that were priced at import set it (the box shows it in place
     // of the imported count).
     std::optional<qint64> clientCount;
+    // False for the readers that keep no imported or rejected count of their
+    // own (the speedy NSE and MCX imports): the count box shows only the
+    // clients priced, and the rejected box is left as it was.
+    bool rowCountsShown = true;
     bool transferred = false; // the legs went on into the trade tables
     QString rejectFile;       // the reject file of a speedy import that was aborted
     QStringList notes;        // what else the operator should know (trades set aside, ...)

@@ -42,14 +42,15 @@ void dropUnlistedOwnTrades(ImportContext &ctx)
 }
 
 // The MCX readers map the clients themselves and transfer at once.
-ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy)
+ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy, clients::McxProAccount proAccount)
 {
     // Legs that were all written with the client the steps would give them
     // (and alone in the slice) leave the steps nothing to do.
     if (ctx.mcxClientCodes && ctx.everyLegHasAClient())
         return contractValuesAndTransfer(ctx);
     dropUnlistedOwnTrades(ctx);
-    legResolver(ctx).mcxTerminalClients(ctx.req.shortNameBasis, speedy, ctx.settings.ExtraProTmId, ctx.settings.ExtraProClientId);
+    legResolver(ctx).mcxTerminalClients(ctx.req.shortNameBasis, speedy, ctx.settings.ExtraProTmId, ctx.settings.ExtraProClientId,
+                                        proAccount);
     return contractValuesAndTransfer(ctx);
 }
 
@@ -123,6 +124,8 @@ ValidationResult contractValuesAndTransfer(ImportContext &ctx)
 void readMcxFile(ImportContext &ctx, bool speedy)
 {
     const ImportRequest &req = ctx.req;
+    // The speedy path counts only the clients it prices.
+    ctx.out.rowCountsShown = !speedy;
     if (req.proCode.isEmpty())
         throw ImportRefusal(QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"));
     requireFile(ctx, QStringLiteral("Missing or Invalid Trade File!"), QStringLiteral("Validate"));
@@ -163,7 +166,9 @@ void readMcxFile(ImportContext &ctx, bool speedy)
         l.expiry = r.date(fExpiry);
         const QString option = r.text(fOption);
         l.optionType = optionTypeOf(option, false);
-        l.strike = option.isEmpty() ? Decimal(0) : r.numberOr(fStrike, 0);
+        // Row by row a future's strike is 0; the speedy path keeps the
+        // strike field as the file gives it, 0 only when it is empty.
+        l.strike = option.isEmpty() && !speedy ? Decimal(0) : r.numberOr(fStrike, 0);
         l.userId = r.text(fUser);
         if (speedy) {
             const int side = sideOf(r, fSide);
@@ -191,6 +196,10 @@ void readMcxFile(ImportContext &ctx, bool speedy)
         l.orderNo = speedy ? LongWhole(r.requiredWhole(fOrder)) : r.requiredLongWhole(fOrder, 21);
         l.orderTime = r.from(fOrderDate, 13);
         l.ctclId = r.count() > fCtcl ? r.text(fCtcl) : QString();
+        // The speedy path's loader stores the CTCL id as a number of at most
+        // 16 digits: leading zeros go, and a text that is no number is refused.
+        if (speedy && !l.ctclId.trimmed().isEmpty())
+            l.ctclId = longWholeText(r.requiredLongWhole(fCtcl, 16));
         l.securityName = ctx.contractName(l.instrumentType, l.symbol, l.expiry);
         l.exchange = QStringLiteral("MCX");
         // The speedy path leaves the flag empty, as its loader does; nothing
@@ -198,7 +207,9 @@ void readMcxFile(ImportContext &ctx, bool speedy)
         if (!speedy)
             l.brokFlag = QStringLiteral("NN");
         l.sourceLine = r.line();
-        if (l.tradeStatus == QLatin1String("16") || l.userId.isEmpty())
+        // The speedy path leaves out trades of status 16; row by row they
+        // are imported like any other.
+        if ((speedy && l.tradeStatus == QLatin1String("16")) || l.userId.isEmpty())
             return;
         if (speedy ? !lists.passes(l.userId, l.orgClientId, QString(), false)
                    : ((userFilter && !listedUsers.contains(l.userId)) || (lists.hasClients && !lists.clients.contains(l.orgClientId))))

@@ -316,7 +316,9 @@ void readMcxGreekFile(ImportContext &ctx, bool speedy)
     const QStringList missing = missingContracts(ctx, QStringLiteral("MCX"));
     if (!missing.isEmpty())
         refuseMissingContracts(missing);
-    const ValidationResult v = mapAndTransfer(ctx, true);
+    // An unmapped user's own trade waits to be mapped unless the exchange has
+    // no mapping row at all.
+    const ValidationResult v = mapAndTransfer(ctx, true, clients::McxProAccount::NoMappingRows);
     importBrokerage(ctx, v, ClientCountBox::Clients);
 }
 

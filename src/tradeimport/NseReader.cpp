@@ -38,6 +38,8 @@ void reverseCodesFromBranchFile(ImportContext &ctx) { legResolver(ctx).reverseCo
 void readNseFile(ImportContext &ctx, bool speedy)
 {
     const ImportRequest &req = ctx.req;
+    // The speedy path counts only the clients it prices.
+    ctx.out.rowCountsShown = !speedy;
     if (!speedy && req.fileName.trimmed().isEmpty())
         throw ImportRefusal(QStringLiteral("Specify the file to import."), QStringLiteral("Information"));
     requireFile(ctx, QStringLiteral("Trade File is Missing or Invalid"), QStringLiteral("Information"));

@@ -51,18 +51,19 @@ int fillSide(const Record &r, int field)
     return r.raw(field).startsWith("B") ? 1 : -1;
 }
 
-// The legs wait for the transfer screen: their contract's multiplier (none
-// without a contract) and, for legs in lots, their quantity in units by the
-// contract's market lot (1000 without a contract).
-void contractValuesOfWaitingLegs(ImportContext &ctx)
+// The legs wait for the transfer screen: with `multipliers`, their contract's
+// multiplier (none without a contract); for legs in lots, their quantity in
+// units by the contract's market lot (1000 without a contract).
+void contractValuesOfWaitingLegs(ImportContext &ctx, bool multipliers)
 {
     db::NamedSql v;
     v.set(QStringLiteral("sx"), ctx.sliceExchange).set(QStringLiteral("sd"), ctx.sliceDate);
     const QString waiting = QStringLiteral(" W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.IMP_FLAG IS NULL ");
     const QString contract = QStringLiteral(" FROM {CUCONTRACTS} C WHERE C.CONTNAME = W.SECURITYNAME AND C.EXCHANGE = W.EXCHANGE");
     ctx.caption(QStringLiteral("Updating Multiplier"));
-    v.exec(ctx.db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET MULTIPLIER = (SELECT C.COMULTIPLIER") + contract + QStringLiteral(") WHERE ")
-                       + waiting);
+    if (multipliers)
+        v.exec(ctx.db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET MULTIPLIER = (SELECT C.COMULTIPLIER") + contract
+                           + QStringLiteral(") WHERE ") + waiting);
     v.exec(ctx.db, QStringLiteral("UPDATE {IMPORTLEGS} AS W SET TRN_QTY = W.UNIT * COALESCE((SELECT C.MKTLOT") + contract
                        + QStringLiteral("), 1000) WHERE ") + waiting + QStringLiteral(" AND W.UNIT IS NOT NULL AND W.TRN_QTY = W.UNIT"));
 }
@@ -181,7 +182,7 @@ void readKexReport(ImportContext &ctx, KexReport report)
     if (fills == 0 && ctx.out.rejected == 0)
         refuseEmpty(ctx, QStringLiteral("fills"));
 
-    contractValuesOfWaitingLegs(ctx);
+    contractValuesOfWaitingLegs(ctx, true);
     legResolver(ctx).terminalOrAccountClients();
     ctx.out.notes << QStringLiteral("The fills wait for the transfer of the trades of %1.").arg(req.exchange);
 }
@@ -209,6 +210,9 @@ void readUsTradeFile(ImportContext &ctx)
             r.fail(4, QStringLiteral("\"%1\" does not begin with a digit").arg(shownValue(side)));
         l.buySell = QString::fromLatin1(side);
         l.lots = r.requiredWhole(5) * (side[0] == '1' ? 1 : -1);
+        // The file's trades have a multiplier of 1, whatever the contract
+        // master says (their value and turnover depend on it).
+        l.multiplier = Decimal(1);
         l.symbol = r.text(6);
         if (l.symbol.size() > 10)
             r.fail(6, QStringLiteral("\"%1\" is longer than 10 characters").arg(l.symbol));
@@ -236,7 +240,7 @@ void readUsTradeFile(ImportContext &ctx)
     walkFile(ctx, w);
     if (trades == 0)
         refuseEmpty(ctx, QStringLiteral("trades"));
-    contractValuesOfWaitingLegs(ctx);
+    contractValuesOfWaitingLegs(ctx, false);
     legResolver(ctx).accountClients();
     ctx.out.notes << QStringLiteral("The trades wait for the transfer of the trades of %1.").arg(req.exchange);
 }

@@ -34,12 +34,20 @@ clients::LegResolver legResolver(ImportContext &ctx);
 void clientsFromTradingMembers(ImportContext &ctx, const QString &exchange);
 // The MCX readers' own ending: the company's drop of unlisted own trades,
 // the client mapping of the exchange file, then contractValuesAndTransfer.
-struct ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy);
+struct ValidationResult mapAndTransfer(ImportContext &ctx, bool speedy,
+                                       clients::McxProAccount proAccount = clients::McxProAccount::UnmappedUsers);
 void dropUnlistedOwnTrades(ImportContext &ctx);
 // The contract's multiplier and the quantity in units of the waiting legs,
 // then, when the exchange transfers at once, the blank-code refusal and the
 // transfer.
 struct ValidationResult contractValuesAndTransfer(ImportContext &ctx);
+// The ending of the readers that map and transfer line by line: the terminal
+// master (the firm's own trades to the terminal's pro client, whatever its
+// client), the client master by code or short code, the pro account; then,
+// when the exchange transfers at once, the transfer, unless a leg has no
+// client: the legs then wait, kept, and the run says so. `ownAlias*`: a
+// further member id and file client code whose trades are the firm's own.
+void mapTerminalUsersAndTransfer(ImportContext &ctx, const QString &ownAliasTmid, const QString &ownAliasClient, ClientCountBox box);
 // The MCX terminal files: the single-terminal, ODIN and TWS layouts of one
 // trade text file, and the Greek terminal's file row by row or speedy.
 enum class McxTerminalLayout { SingleTerminal, Odin, Tws };

@@ -42,6 +42,9 @@ struct FileWalk {
     bool countRejects = false;
     // The duplicate test against the day's legs (trade number, order number, lots).
     bool duplicateTest = true;
+    // Each apostrophe of a line is read as a blank, as the bulk loader of the
+    // format was given the file.
+    bool apostrophesAsBlanks = false;
     // The trade date of a record: every record must be of the run's date.
     std::function<QDate(const Record &)> recordDate;
     // The date by which the file's first record names its day, when the

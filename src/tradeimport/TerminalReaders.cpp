@@ -82,6 +82,7 @@ void readAdminNotisFile(ImportContext &ctx)
     w.fieldsNeeded = fOrder + 1;
     w.quotes = true;
     w.countRejects = true;
+    w.apostrophesAsBlanks = true; // "O'NEIL" is the client O NEIL
     // The file names its day by the first trade's date and time; every trade's
     // own date must be that day too.
     w.firstRecordDate = [=](const Record &r) { return r.date(fTime, 11); };

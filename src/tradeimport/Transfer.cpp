@@ -82,6 +82,14 @@ QString ownByFlag()
         .arg(kExAs);
 }
 
+// An exercise or assignment row of the position file is booked with the
+// brokerage flag its reader gave it ("NN"); the other legs' flags stay with
+// the legs.
+std::pair<QString, QString> exAsBrokFlag()
+{
+    return {QStringLiteral("BROKFLAG"), QStringLiteral("CASE WHEN %1 THEN W.BROKFLAG END").arg(kExAs)};
+}
+
 // Columns of a client row copied as the leg holds them.
 const QStringList kClientColumns = {
     QStringLiteral("TRADENO"),      QStringLiteral("TRADE_DATE"),  QStringLiteral("INSTRUMENT_TYPE"),
@@ -717,7 +725,8 @@ TransferResult TransferImportedTrades(db::Database &db, const TransferArgs &a, c
     // Client rows.
     SerialRun serials = drawSerials(db, counted.rows(withContra));
     QHash<QString, QString> clientValues{{QStringLiteral("BRCODE"), QStringLiteral("P.BRANCHIND")},
-                                         {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")}};
+                                         {QStringLiteral("RM_CODE"), QStringLiteral("P.RMCODE")},
+                                         exAsBrokFlag()};
     if (a.priceBooked)
         addPricedValues(clientValues);
     r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), kClientColumns, clientValues, {}, kLegsWithClient,
@@ -833,7 +842,7 @@ TransferResult TransferImportedTrades2(db::Database &db, const TransferArgs &a)
     custodialColumns << QStringLiteral("MULTIPLIER") << QStringLiteral("EXCHANGE") << QStringLiteral("UNIT");
 
     SerialRun serials = drawSerials(db, counted.rows(true));
-    QHash<QString, QString> clientValues;
+    QHash<QString, QString> clientValues{exAsBrokFlag()};
     if (a.priceBooked)
         addPricedValues(clientValues);
     r.clientRows = copyRows(db, v, QStringLiteral("CUTRNMAST"), clientColumns, clientValues, {}, kLegs,

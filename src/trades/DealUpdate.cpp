@@ -47,15 +47,23 @@ DealPlan planDealUpdate(db::Database &db, const DealRequest &r)
         if (!p.qty)
             throw Refusal(QStringLiteral("Qty must be a number!"), QStringLiteral("Text3"));
     }
-    requireEditable(db, TradeScope{TradeTable::Trades, p.exchange, p.date}, r.loginUser, {p.client});
+    // The deal marks the client's trades on every exchange: each exchange they are on must be open.
+    QStringList exchanges{p.exchange};
+    auto q = db.query(QStringLiteral("SELECT DISTINCT EXCHANGE FROM {CUTRNMAST} WHERE CLIENTCODE = ? AND TRADE_DATE = ? "
+                                     "AND SYMBOL = ? AND EXCHANGE IS NOT NULL ORDER BY 1"),
+                      {p.client, p.date, p.symbol});
+    while (q.next())
+        if (!exchanges.contains(q.text(0)))
+            exchanges << q.text(0);
+    for (const QString &exchange : exchanges)
+        requireEditable(db, TradeScope{TradeTable::Trades, exchange, p.date}, r.loginUser, {p.client});
     return p;
 }
 
 qint64 applyDealUpdate(db::Database &db, const DealPlan &p)
 {
-    QString sql = QStringLiteral("UPDATE {CUTRNMAST} SET REMARK = ? WHERE CLIENTCODE = ? AND TRADE_DATE = ? AND EXCHANGE = ? "
-                                 "AND SYMBOL = ?");
-    QVariantList binds{p.dealNo, p.client, p.date, p.exchange, p.symbol};
+    QString sql = QStringLiteral("UPDATE {CUTRNMAST} SET REMARK = ? WHERE CLIENTCODE = ? AND TRADE_DATE = ? AND SYMBOL = ?");
+    QVariantList binds{p.dealNo, p.client, p.date, p.symbol};
     if (p.expiry) {
         sql += QStringLiteral(" AND EXPIRYDATE = ?");
         binds << *p.expiry;

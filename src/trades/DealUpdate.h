@@ -37,9 +37,11 @@ struct DealPlan {
 // Refuses before anything is written: the empty boxes ("Please Enter Trade
 // Date", "Please Enter Deal No.", "Please Select Symbol", "Please Select Valid
 // Clientcode"), a deal number longer than REMARK holds, a date, expiry, price
-// or quantity that cannot be read, a locked date or one with posted trades.
+// or quantity that cannot be read, a date locked or with posted trades on any
+// exchange the client's trades of the symbol are on.
 DealPlan planDealUpdate(db::Database &db, const DealRequest &request);
-// Marks the matching trades of the exchange; returns how many.
+// Marks the client's matching trades on every exchange (the lists come from
+// one exchange, the deal is the client's); returns how many.
 qint64 applyDealUpdate(db::Database &db, const DealPlan &plan);
 QString dealDone(qint64 marked);
 

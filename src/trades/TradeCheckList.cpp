@@ -44,7 +44,7 @@ Sql querySql(const CheckListRequest &r, Query kind)
     case Query::Plain:
         columns = QStringLiteral("t.EXCHANGE AS exchange, t.USERID AS userid, t.SYMBOL AS symbol, t.EXPIRYDATE AS expirydate, "
                                  "t.MULTIPLIER AS multiplier, t.TRADE_TIME AS trade_time, t.TRADE_DATE AS trade_date, "
-                                 "t.TRADENO AS tradeno, t.ORDERNO AS orderno, %1 AS buysell, t.TRN_QTY AS qty, "
+                                 "t.TRADENO AS tradeno, %4 AS orderno, %1 AS buysell, t.TRN_QTY AS qty, "
                                  "t.TRADEPRICE AS tradeprice, %2 AS Value, %3 AS clientcode, t.ORGCLIENTID AS orgclientid, "
                                  "p.PAR_NAME AS par_name, p.ITAXNO AS itaxno, t.NETPRICE AS netprice, "
                                  "COALESCE(t.TRN_BROK, 0) AS Brok, t.ORDER_TIME AS order_time");
@@ -53,7 +53,7 @@ Sql querySql(const CheckListRequest &r, Query kind)
     case Query::Grid:
         columns = QStringLiteral("t.EXCHANGE AS exchange, %3 AS clientcode, p.PAR_NAME AS par_name, t.ORGCLIENTID AS orgclientid, "
                                  "t.TRADENO AS tradeno, t.TRADE_TIME AS trade_time, t.TRADE_DATE AS trade_date, "
-                                 "t.ORDERNO AS orderno, t.ORDER_TIME AS order_time, t.SYMBOL AS symbol, t.EXPIRYDATE AS expirydate, "
+                                 "%5 AS orderno, t.ORDER_TIME AS order_time, t.SYMBOL AS symbol, t.EXPIRYDATE AS expirydate, "
                                  "t.OPTIONTYPE AS optiontype, t.STRIKEPRICE AS strikeprice, t.MULTIPLIER AS multiplier, "
                                  "%1 AS buysell, t.TRN_QTY AS qty, t.TRADEPRICE AS tradeprice, %2 AS Value, "
                                  "t.NETPRICE AS netprice, p.ITAXNO AS itaxno, COALESCE(t.TRN_BROK, 0) AS %4, t.USERID AS userid");
@@ -61,9 +61,12 @@ Sql querySql(const CheckListRequest &r, Query kind)
             columns += QStringLiteral(", pc.CONTNO AS contno");
         break;
     }
-    columns = kind == Query::Plain ? columns.arg(buySell, value2, shown)
-                                   : columns.arg(buySell, value2, shown, kind == Query::ContractNotes ? QStringLiteral("trn_Brok")
-                                                                                                      : QStringLiteral("Brok"));
+    // The order number as text: its 21 digits fit no decimal.
+    const QString orderNo = QStringLiteral("CAST(t.ORDERNO AS VARCHAR(25))");
+    columns = kind == Query::Plain ? columns.arg(buySell, value2, shown, orderNo)
+                                   : columns.arg(buySell, value2, shown,
+                                                 kind == Query::ContractNotes ? QStringLiteral("trn_Brok") : QStringLiteral("Brok"),
+                                                 orderNo);
 
     Sql s;
     s.text = QStringLiteral("SELECT ") + columns
@@ -223,7 +226,7 @@ CheckListGrid checkListGrid(db::Database &db, const CheckListRequest &r)
                 row << QVariant();
             else if (c == 6 || c == 10)
                 row << q.date(c);
-            else if (numbers.contains(c) || c == 4 || c == 7)
+            else if (numbers.contains(c) || c == 4)
                 row << QVariant::fromValue(q.decimal(c));
             else
                 row << q.text(c);

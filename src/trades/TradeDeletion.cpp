@@ -36,6 +36,16 @@ QVariantList legBinds(const DeletionPlan &p)
     return b;
 }
 
+// Posted trades of the day refuse a deletion, whatever their user id or
+// status, in the custodial table as in the trade table.
+void refusePosted(db::Database &db, const DeletionPlan &p)
+{
+    if (db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE TRADE_DATE = ? AND EXCHANGE = ? AND POSTINGFLAG IS NOT NULL")
+                      .arg(p.custodial ? QStringLiteral("{CUCTRNMAST}") : QStringLiteral("{CUTRNMAST}")),
+                  {p.date, p.exchange}))
+        throw Refusal(QStringLiteral("Transactions are Posted! Posting must be Cancelled to delete! "), QStringLiteral("Text1"));
+}
+
 } // namespace tradedeletion_detail
 using namespace tradedeletion_detail;
 
@@ -53,12 +63,8 @@ DeletionPlan planDeletion(db::Database &db, const DeletionRequest &r)
     p.exchange = r.exchange;
     p.userId = r.userId.trimmed();
     p.custodial = r.custodial;
-    // Posted trades of the day refuse it, whatever their user id or status,
-    // in the custodial table as in the trade table.
-    if (db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE TRADE_DATE = ? AND EXCHANGE = ? AND POSTINGFLAG IS NOT NULL")
-                      .arg(p.custodial ? QStringLiteral("{CUCTRNMAST}") : QStringLiteral("{CUTRNMAST}")),
-                  {p.date, p.exchange}))
-        throw Refusal(QStringLiteral("Transactions are Posted! Posting must be Cancelled to delete! "), QStringLiteral("Text1"));
+    p.loginUser = r.loginUser.toUpper();
+    refusePosted(db, p);
     p.trades = db.scalar(QStringLiteral("SELECT COUNT(*) ") + tradeRows(p), tradeBinds(p)).toLongLong();
     if (!p.custodial)
         p.legs = db.scalar(QStringLiteral("SELECT COUNT(*) ") + legRows(p), legBinds(p)).toLongLong();
@@ -83,6 +89,11 @@ DeletionResult applyDeletion(db::Database &db, const DeletionPlan &p)
 {
     DeletionResult r;
     db::Transaction t(db);
+    // The day must still be as the question saw it: a bill posted or the
+    // day locked meanwhile keeps its trades.
+    if (IsTradeLocked(db, p.date, p.loginUser, p.exchange))
+        throw Refusal(DataLockedMessage, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Critical);
+    refusePosted(db, p);
     r.trades = db.exec(QStringLiteral("DELETE ") + tradeRows(p), tradeBinds(p));
     if (!p.custodial)
         r.legs = db.exec(QStringLiteral("DELETE ") + legRows(p), legBinds(p));

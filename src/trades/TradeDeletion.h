@@ -23,6 +23,7 @@ struct DeletionPlan {
     QString exchange;
     QString userId;
     bool custodial = false;
+    QString loginUser; // upper case: the date locks are checked for it
     qint64 trades = 0; // rows of the trade table (or its custodian twin) to go
     qint64 legs = 0;   // imported legs of the exchange and date to go
 };
@@ -39,7 +40,8 @@ QString deletionQuestion(const DeletionPlan &plan);
 struct DeletionResult {
     qint64 trades = 0, legs = 0;
 };
-// Deletes in one transaction. Position rows ("BF", "CF", "CL") and rows
+// Deletes in one transaction, which first checks again that the day is
+// neither locked nor posted. Position rows ("BF", "CF", "CL") and rows
 // without a status stay.
 DeletionResult applyDeletion(db::Database &db, const DeletionPlan &plan);
 

@@ -361,15 +361,16 @@ TradeDetails tradeDetails(db::Database &db, const TradeScope &scope, qint64 key)
 
 QPair<QString, QString> quantityTotals(const QList<TradeLine> &lines)
 {
-    // Exact sums of whole contracts; the sale total is shown as the
-    // contracts sold, whatever event asked for it.
+    // Exact sums; the sale total is negative, as the quantities it sums,
+    // and kept to whole contracts after each line (halves to even),
+    // whatever event asked for it.
     Decimal buy, sale;
     for (const TradeLine &l : lines) {
         const Decimal v = masters::leadingNumber(l.cell(ColQty));
         if (v > Decimal())
             buy = buy + v;
         else if (v < Decimal())
-            sale = sale - v;
+            sale = (sale + v).roundHalfEven(0);
     }
     return {buy.toString(), sale.toString()};
 }

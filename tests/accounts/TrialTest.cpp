@@ -4,6 +4,7 @@
 #include "accounts/PaymentControl.h"
 #include "accounts/TrialBalance.h"
 #include "common/Lookups.h"
+#include "db/Clock.h"
 #include "report/TextReport.h"
 
 #include <QTemporaryDir>
@@ -82,6 +83,8 @@ QString sheetDump(const QString &path)
 // The payment control books: the trial books with margins, trades, prices,
 // the day's bills, cash margin and an unreleased voucher.
 struct PcrBooks : TrialBooks {
+    // The days in debit count to the database's date: the day of the books.
+    db::ScopedClock clock{QDateTime(QDate(2024, 4, 10), QTime(10, 30))};
     PcrBooks()
     {
         auto &d = db();
@@ -626,11 +629,17 @@ private Q_SLOTS:
         PaymentControlArgs last = PcrBooks::args();
         last.lastDayPnl = true;
         QCOMPARE(Decimal::fromVariant(pcrRows(b.db(), last)[QStringLiteral("C001")].value(5)), Decimal(80));
-        // the days in debit are counted to the trade date, not to today
+        // the days in debit are counted to the database's date, not to the
+        // trade date (before, a later trade date counted 20)
         PaymentControlArgs later = PcrBooks::args();
         later.tradeDate = QDate(2024, 4, 25);
-        QCOMPARE(pcrRows(b.db(), later)[QStringLiteral("C001")].value(14).toInt(), 20);
-        QCOMPARE(pcrRows(b.db(), later)[QStringLiteral("ABC01")].value(14).toInt(), 0); // in debit since its first day
+        QCOMPARE(pcrRows(b.db(), later)[QStringLiteral("C001")].value(14).toInt(), 5);
+        {
+            db::ScopedClock laterDay(QDateTime(QDate(2024, 4, 25), QTime(10, 30)));
+            QCOMPARE(pcrRows(b.db(), PcrBooks::args())[QStringLiteral("C001")].value(14).toInt(), 20);
+            QCOMPARE(pcrRows(b.db(), later)[QStringLiteral("C001")].value(14).toInt(), 20);
+            QCOMPARE(pcrRows(b.db(), later)[QStringLiteral("ABC01")].value(14).toInt(), 0); // in debit since its first day
+        }
 
         // A client without a PAN is left out of every client figure, and the
         // firm's bills count only on an account with one (both used to be listed).
@@ -748,9 +757,14 @@ private Q_SLOTS:
         const auto report = paymentControlReport(b.db(), PcrBooks::args(), false);
         compareGolden(report::textReport(report->layout(), report->bands()), QStringLiteral("payment_control.txt"));
         const auto narrow = paymentControlReport(b.db(), PcrBooks::args(), true);
-        // The days in debit are counted to the trade date, and the heading says so.
+        // The days in debit are counted to the database's date, and the heading says so.
         QCOMPARE(narrow->layout().text(QStringLiteral("dtrange")),
                  QStringLiteral("Report Date: 10-Apr-2024  Financial Date: 30-Apr-2024  Debit Days to: 10-Apr-2024"));
+        {
+            db::ScopedClock laterDay(QDateTime(QDate(2024, 4, 25), QTime(10, 30)));
+            QCOMPARE(paymentControlReport(b.db(), PcrBooks::args(), true)->layout().text(QStringLiteral("dtrange")),
+                     QStringLiteral("Report Date: 10-Apr-2024  Financial Date: 30-Apr-2024  Debit Days to: 25-Apr-2024"));
+        }
         QCOMPARE(narrow->table().rows.size(), report->table().rows.size());
         QVERIFY(pcrGridRows(b.db(), [] {
                     PaymentControlArgs a = PcrBooks::args();

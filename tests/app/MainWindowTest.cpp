@@ -60,7 +60,7 @@ private Q_SLOTS:
             QVERIFY(!missing->isEnabled());
             QCOMPARE(missing->toolTip(), QStringLiteral("Not available in this version"));
         }
-        QVERIFY(!m->menuAction(QStringLiteral("gstst"))->isVisible());
+        QVERIFY(!m->menuAction(QStringLiteral("m_paycont1"))->isVisible());
         QVERIFY(!m->menuAction(QStringLiteral("m_blank"))->isEnabled());
         QVERIFY(m->menuAction(QStringLiteral("m_stupd"))->isEnabled());
 

@@ -137,6 +137,36 @@ private Q_SLOTS:
         QCOMPARE(got, golden(QStringLiteral("option_invoice.txt")));
     }
 
+    // The invoice's charge lines take the exchange's narrations in initial
+    // capitals, and their defaults when it has none.
+    void anInvoiceNamesItsCharges_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("stampLine");
+        QTest::addColumn<QString>("tax1Line");
+        QTest::newRow("stored narrations") << QString() << "Stamp Duty" << "Sebi Fee";
+        QTest::newRow("stored in capitals") << "UPDATE {CUPARA} SET STAMPDUTYNARR = 'STAMP DUTY', TAX1NARR = 'SEBI TURNOVER FEE'"
+                                            << "Stamp Duty" << "Sebi Turnover Fee";
+        QTest::newRow("none stored") << "UPDATE {CUPARA} SET STAMPDUTYNARR = NULL, TAX1NARR = NULL" << "Stamp Duty" << "Tax1narr";
+        QTest::newRow("no parameters of the exchange") << "DELETE FROM {CUPARA}" << "Stamp Duty" << "Tax1narr";
+    }
+    void anInvoiceNamesItsCharges()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, stampLine);
+        QFETCH(QString, tax1Line);
+        BilledDay d;
+        d.t->exec(QStringLiteral("UPDATE {CUBILL} SET TAX1 = 0.5 WHERE CLIENTID = 'A001'"));
+        if (!setup.isEmpty())
+            d.t->exec(setup);
+        const auto report = InvoiceReport(d.db(), {QStringLiteral("NSE"), d.day, QStringLiteral("A001")});
+        QStringList lines;
+        for (const QVariantList &row : report->table().rows)
+            lines << row.value(1).toString();
+        QVERIFY2(lines.contains(stampLine), qPrintable(lines.join(QLatin1Char('|'))));
+        QVERIFY2(lines.contains(tax1Line), qPrintable(lines.join(QLatin1Char('|'))));
+    }
+
     // The export wrote an invoice for clients whose bills carried no GST.
     void invoicesOnlyForClientsWithGst()
     {
@@ -146,14 +176,23 @@ private Q_SLOTS:
         d.t->exec(QStringLiteral("UPDATE {CUBILL} SET CGST = 0, SGST = 0 WHERE CLIENTID = 'C003'"));
         d.t->exec(QStringLiteral("UPDATE {CUPARTYMST} SET BRANCHIND = 'TM01' WHERE PAR_CODE = 'B002'"));
         QCOMPARE(InvoiceClients(d.db(), c), QStringList{QStringLiteral("A001")});
-        QFile::remove(QDir(d.home.path()).filePath(QStringLiteral("Bill_Invoice_Dav.rpt")));
-        try {
-            InvoiceLayout();
-            QFAIL("no refusal");
-        } catch (const Refusal &e) {
-            QCOMPARE(e.text(), QStringLiteral("Bill Invoice Rpt File not found!'"));
-            QCOMPARE(e.title(), QStringLiteral("Alert"));
-        }
+    }
+
+    // A program folder without the invoice layout, as a server installation
+    // has it, takes the program's own (the invoice was refused, "Bill Invoice
+    // Rpt File not found!'"); the folder's own layout comes first.
+    void theInvoiceLayoutIsTheProgramsUnlessTheFolderHasOne()
+    {
+        BilledDay d;
+        const QString own = QDir(d.home.path()).filePath(QStringLiteral("Bill_Invoice_Dav.rpt"));
+        const report::ReportLayout folder = InvoiceLayout();
+        QFile::remove(own);
+        const report::ReportLayout program = InvoiceLayout();
+        QCOMPARE(program.name, folder.name);
+        QCOMPARE(program.columns.size(), folder.columns.size());
+        QVERIFY(!program.columns.isEmpty());
+        const auto invoices = InvoiceReport(d.db(), {QStringLiteral("NSE"), d.day, QString()});
+        QVERIFY(invoices);
     }
 
     // A client code that could not name a file stopped the invoice export at

@@ -198,8 +198,8 @@ private Q_SLOTS:
                                QStringLiteral("PARTYTRN BROK2 17-06-2025 Brok.Trf Dr 4.00 Cr 0.00 | Brokerage for the day(NSE) |  | FUTBRK"),
                                QStringLiteral("CUSTOCKTRN BROK 17-06-2025  Dr 4.00 Cr 0.00 Brok 0.00 | Trf. To Brokerage A/c |  "),
                                QStringLiteral("CUSTOCKTRN BROK2 17-06-2025  Dr 0.00 Cr 4.00 Brok 0.00 | Trf. To Brokerage A/c |  ")}));
-        // The exchange's day flag stays: other clients' bills of the day are still posted.
-        QCOMPARE(d.t->scalar(QStringLiteral("SELECT DLYMTM FROM {DAYTASK}")).toString(), QStringLiteral("OK"));
+        // The exchange's day flag is reset by one client's cancel too (before, it stayed "OK").
+        QVERIFY(d.t->scalar(QStringLiteral("SELECT DLYMTM FROM {DAYTASK}")).isNull());
         // B002 alone again: its bill back, the day still balanced, the trial of its own run 0.
         one.deleteOnly = false;
         const DayOutcome out = PostDay(d.db(), one);
@@ -207,6 +207,7 @@ private Q_SLOTS:
         QCOMPARE(out.bills, 1);
         QCOMPARE(ledger(d), all);
         QCOMPARE(trial(d), Decimal());
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT DLYMTM FROM {DAYTASK}")).toString(), QStringLiteral("OK"));
     }
 
     void theBranchOfBillsAndLinesWithoutGst_data()
@@ -583,9 +584,40 @@ private Q_SLOTS:
         QVERIFY(!summary.contains(QLatin1String("Bills Posted Successfully")));
         QVERIFY(summary.contains(QLatin1String("18-06-2025 refused: Closing Rates Not Found For:FUTCURUSDINR29JUL2025")));
         QCOMPARE(RangeSummary(outcomes.mid(0, 2), false),
-                 QStringLiteral("Bills Posted Successfully\n%1 bills on 2 days").arg(outcomes.at(0).bills + outcomes.at(1).bills));
+                 QStringLiteral("Bills Posted Successfully\n%1 bills on 2 days, net amount %2")
+                     .arg(outcomes.at(0).bills + outcomes.at(1).bills)
+                     .arg((outcomes.at(0).netAmount + outcomes.at(1).netAmount).toFixed(2)));
+        QVERIFY(!outcomes.at(0).netAmount.isZero());
         // The 17th brought the 16th's positions forward.
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADE_DATE = '2025-06-17' AND TRADESTATUS = 'BF'")).toInt(), 3);
+        QCOMPARE(trial(d), Decimal());
+    }
+
+    void aPositionOfAContractThatExpiredUnbilledWasDropped()
+    {
+        // A001 still holds one lot of a contract that expired on the 12th
+        // without its expiry bill: it is brought forward and carried on,
+        // and while it has no closing price the day is refused naming it.
+        test::SmallDay d;
+        const QDate expired(2025, 6, 12);
+        d.trade("A001", d.previous, "CF", "-1", "83.10", "0", expired, "FUTCURUSDINR12JUN2025");
+        const BillRunRequest r = d.request();
+        try {
+            CheckDay(d.db(), r);
+            QFAIL("a carried contract without its closing price must be named");
+        } catch (const DayRefusal &e) {
+            QCOMPARE(e.text(), QStringLiteral("Closing Rates Not Found For:FUTCURUSDINR12JUN2025"));
+        }
+        d.price(d.day, "FUTCURUSDINR12JUN2025", "83.20");
+        CheckDay(d.db(), r);
+        QCOMPARE(PostDay(d.db(), r).message, QStringLiteral("BILL POSTED"));
+        auto qty = [&](const char *status) {
+            return Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT SUM(TRN_QTY) FROM {CUTRNMAST} WHERE TRADE_DATE = ? "
+                                                                   "AND SECURITYNAME = 'FUTCURUSDINR12JUN2025' AND TRADESTATUS = ?"),
+                                                    {d.day, QString::fromLatin1(status)}));
+        };
+        QCOMPARE(qty("BF"), Decimal(1));
+        QCOMPARE(qty("CF"), Decimal(-1));
         QCOMPARE(trial(d), Decimal());
     }
 

@@ -555,16 +555,34 @@ private Q_SLOTS:
         ServiceTaxDay d;
         // Brokerage from the trades: 0.0166 a unit on 2,000 units is 33.20,
         // its tax at 14 % 4.648, kept as 4.65. Before, the cess was carved
-        // out of 4.648: 0.15 each, 4.35 left.
+        // out of 4.648: 0.15 each, 4.35 left. The row's DEBIT is the
+        // brokerage, the tax on top (it held both, 37.85); the client's
+        // ledger line carries both.
         d.t->exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKROUND = 0.0166, TRN_BROK = 1 WHERE CLIENTCODE = 'A001'"));
         CustodialRequest r = d.request();
         r.system = false;
         RunCustodialPosting(d.db(), r);
         QCOMPARE(d.rows(QStringLiteral("SELECT CLIENTCD, BROK, STAX, SBC_TAX, KKC_TAX, DEBIT FROM {CUST_CUCHARGES}")),
-                 QStringList({QStringLiteral("A001 33.2 4.33 0.16 0.16 37.85")}));
+                 QStringList({QStringLiteral("A001 33.2 4.33 0.16 0.16 33.2")}));
         QCOMPARE(d.rows(QStringLiteral("SELECT PARTY_CD, DEBIT, CREDIT FROM {PARTYTRN} WHERE SCRIPCD = 'CDS' ORDER BY PARTYTRN_ID")),
                  QStringList({QStringLiteral("BROK 0 33.2"), QStringLiteral("A001 37.85 0"), QStringLiteral("STAX 0 4.33"),
                               QStringLiteral("SBC 0 0.16"), QStringLiteral("KKC 0 0.16")}));
+    }
+
+    // With ZEMA the slab's brokerage bears the tax on top: the rows' DEBIT
+    // holds the brokerage and charges, not the tax.
+    void zemaKeepsTheTaxOutOfTheDebit()
+    {
+        ServiceTaxDay d;
+        CustodialRequest r = d.request();
+        r.zema = true;
+        RunCustodialPosting(d.db(), r);
+        QVERIFY(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUST_CUCHARGES} WHERE STAX > 0")).toInt() > 0);
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUST_CUCHARGES} WHERE ABS(DEBIT - ROUND(BROK + COALESCE(CUST_TRXN, 0) "
+                                            "+ COALESCE(CUST_SEBI, 0) + COALESCE(CUST_STAMP, 0), 2)) > 0.005"))
+                     .toInt(),
+                 0);
+        QCOMPARE(d.unbalancedVouchers(), 0);
     }
 
     void aNegativeBrokerageIsPostedOnTheOppositeSide()
@@ -777,17 +795,23 @@ private Q_SLOTS:
 
         kit->setText(QStringLiteral("Text3"), QStringLiteral("16-06-2025"));
         kit->setText(QStringLiteral("Text5"), QStringLiteral("16-06-2025"));
-        QVERIFY(kit->guarded([&] { form.Command8_Click(); }));
+        QVERIFY2(kit->guarded([&] { form.Command8_Click(); }), qPrintable(rec.texts().join(QLatin1Char('|'))));
         ui::Grid *g = form.grid();
-        // Three title rows, a row per client and instrument class, an empty row and the total.
-        QCOMPARE(g->rows(), 1 + 3 + 3 + 2);
-        QCOMPARE(g->cellText(2, 1), QStringLiteral("1 Dalal Street,Mumbai"));
+        // Title rows 0 to 2, the headings in row 3 (they were in row 0, the
+        // titles in rows 1 to 3), a row per client and instrument class from
+        // row 4, three empty rows (there was one) and the total.
+        QCOMPARE(g->rows(), 4 + 3 + 3 + 1);
+        QCOMPARE(g->cellText(1, 1), QStringLiteral("1 Dalal Street,Mumbai"));
+        QCOMPARE(g->cellText(3, 1), QStringLiteral("Trade Date"));
+        QCOMPARE(g->cellText(3, 17), QStringLiteral("Total Charges with GST"));
         QCOMPARE(g->cellText(4, 3), QStringLiteral("A001"));
         QCOMPARE(g->cellText(4, 13), QStringLiteral("1416099.60"));
         QCOMPARE(g->cellText(5, 14), QStringLiteral("2500.00"));
-        QCOMPARE(g->cellText(8, 1), QStringLiteral("TOTAL : -"));
-        QCOMPARE(g->cellText(8, 5), QStringLiteral("478.00"));
-        QCOMPARE(g->cellText(8, 17), QStringLiteral("636.08"));
+        for (int row = 7; row <= 9; ++row)
+            QCOMPARE(g->cellText(row, 1), QString());
+        QCOMPARE(g->cellText(10, 1), QStringLiteral("TOTAL : -"));
+        QCOMPARE(g->cellText(10, 5), QStringLiteral("478.00"));
+        QCOMPARE(g->cellText(10, 17), QStringLiteral("636.08"));
         if (qEnvironmentVariableIsSet("KOVRA_GRAB"))
             form.grab().save(QStringLiteral("/tmp/i53c/brokpost_cust.png"));
         // The written file is opened, as every export is; before, it was only written.
@@ -803,7 +827,7 @@ private Q_SLOTS:
 
         // Trade by trade: each trade with its side's charges; a sale of futures adds 0.01 % of its value.
         kit->setChecked(QStringLiteral("Check7"), true);
-        QVERIFY(kit->guarded([&] { form.Command8_Click(); }));
+        QVERIFY2(kit->guarded([&] { form.Command8_Click(); }), qPrintable(rec.last()));
         QCOMPARE(g->cellText(0, g->cols() - 1), QStringLiteral("TOTAL_CHARGES"));
         QCOMPARE(g->rows(), 1 + 7);   // the carried position has no charges
         QCOMPARE(g->cellText(7, 1), QStringLiteral("B002"));

@@ -199,11 +199,12 @@ private Q_SLOTS:
             QVERIFY(report.readAll().contains("OPTDLY/B002-2406"));
             form.resize(1366 / 2, 460);
             form.grab().save(QStringLiteral("/tmp/kovra_cmtmbills.png"));
-            // The invoices need their layout file.
+            // The invoices take the program's own layout when the folder has
+            // none (they were refused: "Bill Invoice Rpt File not found!'").
             control<QLineEdit>(form, "Text10")->setText(QStringLiteral("24-06-2025"));
             rec.clear();
             control<QPushButton>(form, "Command14")->click();
-            QCOMPARE(rec.texts(), QStringList{QStringLiteral("Bill Invoice Rpt File not found!'")});
+            QCOMPARE(rec.texts(), QStringList{QStringLiteral("0 invoices written")});
         }
         {
             rec.clear();

@@ -452,6 +452,27 @@ private Q_SLOTS:
                            QStringLiteral("INSERT INTO {TAXMASTER} (EXCHANGE, TAXTYPE, CLIENTCD, CODETYPE, DATEFROM, DATETO, FIXAMT, TAXPER) "
                                           "VALUES ('NSE', 'TAX4', 'ZZZZZZ', 'CLIENT', '2000-01-01', '2050-12-31', 'Y', 10)")}
             << QStringList{QStringLiteral("TAX4=10"), QStringLiteral("CONTROL_TAX4=10"), QStringLiteral("NETAMT=1184.76")};
+        // A client of the paying brokerage method: the fixed amount was paid to it
+        // (TAX4 -12.5) in place of being charged.
+        const QStringList payingFixed{QStringLiteral("UPDATE {CUPARA} SET TAX4CONTROL = 'TAX4AC'"),
+                                      QStringLiteral("UPDATE {CUPARTYMST_FIXES} SET TAX4APPLIED = NULL, BROKERAGEMETHOD = 'PAY'"),
+                                      QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('TAX4AC', 'TAX4AC')"),
+                                      QStringLiteral("INSERT INTO {TAXMASTER} (EXCHANGE, TAXTYPE, CLIENTCD, CODETYPE, DATEFROM, DATETO, "
+                                                     "FIXAMT, TAXPER) VALUES ('NSE', 'TAX4', 'ZZZZZZ', 'CLIENT', '2000-01-01', "
+                                                     "'2050-12-31', 'Y', 12.5)")};
+        const QStringList payingBill{QStringLiteral("BROK=-3"), QStringLiteral("TAX4=12.5"), QStringLiteral("CONTROL_TAX4=12.5"),
+                                     QStringLiteral("NETAMT=1192.74")};
+        QTest::newRow("fixed TAX4 of a paying client, all clients at once") << true << payingFixed << payingBill;
+        QTest::newRow("fixed TAX4 of a paying client, client by client") << false << payingFixed << payingBill;
+        // A fixed amount in place of a TAX4 that held the transaction charge: the
+        // charge's part stays on its account, the TAX4 account takes the rest.
+        QStringList fixedOverHeld = tax4;
+        fixedOverHeld << QStringLiteral("INSERT INTO {TAXMASTER} (EXCHANGE, TAXTYPE, CLIENTCD, CODETYPE, DATEFROM, DATETO, FIXAMT, "
+                                        "TAXPER) VALUES ('NSE', 'TAX4', 'A001', 'CLIENT', '2000-01-01', '2050-12-31', 'Y', 25)");
+        QTest::newRow("fixed TAX4 over a TAX4 holding the transaction charge, client by client")
+            << false << fixedOverHeld
+            << QStringList{QStringLiteral("TAX4=25"), QStringLiteral("CONTROL_TRNX=0.6"), QStringLiteral("CONTROL_STAX_TAX4=0.09"),
+                           QStringLiteral("CONTROL_TAX4=24.31"), QStringLiteral("NETAMT=1170.46")};
         QTest::newRow("no fixed TAX4 for a client who traded futures that day")
             << true
             << QStringList{QStringLiteral("UPDATE {CUPARA} SET TAX4CONTROL = 'TAX4AC'"),
@@ -488,14 +509,15 @@ private Q_SLOTS:
         QCOMPARE(d.trial(), Decimal());
     }
 
-    // A contract row without a market lot: its rows were counted in lots of
-    // 1000 but charged the lot brokerage per unit.
-    void aContractWithoutItsLotCountsAndChargesOneLotRule()
+    // A contract row without a market lot: its rows are counted in lots of
+    // 1000, while the lot brokerage takes each unit as a lot (3000 x 1.50).
+    // Before, the lot brokerage divided by 1000 too.
+    void aContractWithoutItsLotIsChargedEachUnitAsALot()
     {
         OptionDay d;
         d.t->exec(QStringLiteral("UPDATE {CUCONTRACTS} SET MKTLOT = NULL"));
         QCOMPARE(d.postAll(), QStringList());
-        QCOMPARE(exerciseRows(d).value(0), QStringLiteral("A001 AS CE 83.25 qty 3000 side 2 at 0.25/0.25 unit 3 brok 4.5 01 RL 01 V"));
+        QCOMPARE(exerciseRows(d).value(0), QStringLiteral("A001 AS CE 83.25 qty 3000 side 2 at 0.25/0.25 unit 3 brok 4500 01 RL 01 V"));
     }
 
     // The bill of a client whose charges take all its premium nets to 0: it

@@ -42,7 +42,8 @@ private Q_SLOTS:
         d.t->exec(QStringLiteral("INSERT INTO {CALL_TRADE_MST} (EXCHANGE, CTCLID, SLBFROM, SLBTO, AMT, NARR) VALUES "
                                  "('NSE', '999999999999', ?, ?, 12.5, NULL), ('NSE', '999999999998', ?, ?, 10, NULL)"),
                   {QDate(2025, 1, 1), QDate(2025, 12, 31), QDate(2025, 1, 1), QDate(2025, 12, 31)});
-        // A001's two trades share one order; B002's orders differ only in their first eight digits.
+        // A001's two trades share one order; B002's order numbers differ only in
+        // their first eight digits: one order (before, charged as two).
         d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET ORDERNO = 1700000000000001 WHERE TRADENO IN (5001, 5002)"));
         d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET ORDERNO = 1100000000000009 WHERE TRADENO = 5004"));
         d.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET ORDERNO = 2200000000000009 WHERE TRADENO = 5005"));
@@ -52,18 +53,18 @@ private Q_SLOTS:
         QCOMPARE(Call_Tr(d.db(), QStringLiteral("NSE"), d.day, d.posting, QString(), {QStringLiteral("op1"), false}), 2);
         // Posting again replaces the entries: never twice.
         QCOMPARE(Call_Tr(d.db(), QStringLiteral("NSE"), d.day, d.posting, QString(), {QStringLiteral("op1"), false}), 2);
-        // A001: two orders (the option is one more) at 12.50 each; B002: two orders.
-        // CGST and SGST at 9 % of 25 = 2.25 each; B002 across states: IGST 18 % of 25 = 4.50.
+        // A001: two orders (the option is one more) at 12.50 each; B002: one order.
+        // CGST and SGST at 9 % of 25 = 2.25 each; B002 across states: IGST 18 % of 12.50 = 2.25.
         QCOMPARE(entries(d), (QStringList{
             QStringLiteral("CGST-27 Dr 0.00 Cr 2.25 Brok 25.00 | OFFLINE TRADING CHARGES - A001 | CNT- 1606 | A001 | #0"),
             QStringLiteral("CLTRAC Dr 0.00 Cr 25.00 Brok - | OFFLINE TRADING CHARGES - A001 | CNT- 1606 | A001 | #0"),
             QStringLiteral("SGST-27 Dr 0.00 Cr 2.25 Brok 25.00 | OFFLINE TRADING CHARGES - A001 | CNT- 1606 | A001 | #0"),
             QStringLiteral("STAX Dr 0.00 Cr 0.00 Brok - | OFFLINE TRADING CHARGES - A001 | CNT- 1606 | A001 | #0"),
             QStringLiteral("A001 Dr 29.50 Cr 0.00 Brok - | OFFLINE TRADING CHARGES - A001 | CNT- 1606 | A001 | #0"),
-            QStringLiteral("CLTRAC Dr 0.00 Cr 25.00 Brok - | OFFLINE TRADING CHARGES - B002 | CNT- 1606 | B002 | #1"),
-            QStringLiteral("IGST-29 Dr 0.00 Cr 4.50 Brok 25.00 | OFFLINE TRADING CHARGES - B002 | CNT- 1606 | B002 | #1"),
+            QStringLiteral("CLTRAC Dr 0.00 Cr 12.50 Brok - | OFFLINE TRADING CHARGES - B002 | CNT- 1606 | B002 | #1"),
+            QStringLiteral("IGST-29 Dr 0.00 Cr 2.25 Brok 12.50 | OFFLINE TRADING CHARGES - B002 | CNT- 1606 | B002 | #1"),
             QStringLiteral("STAX Dr 0.00 Cr 0.00 Brok - | OFFLINE TRADING CHARGES - B002 | CNT- 1606 | B002 | #1"),
-            QStringLiteral("B002 Dr 29.50 Cr 0.00 Brok - | OFFLINE TRADING CHARGES - B002 | CNT- 1606 | B002 | #1")}));
+            QStringLiteral("B002 Dr 14.75 Cr 0.00 Brok - | OFFLINE TRADING CHARGES - B002 | CNT- 1606 | B002 | #1")}));
         DEL_CallTR(d.db(), QStringLiteral("NSE"), d.day, QStringLiteral("A001"));
         QCOMPARE(entries(d).size(), 4);
         DEL_CallTR(d.db(), QStringLiteral("NSE"), d.day, QString());
@@ -163,6 +164,25 @@ private Q_SLOTS:
         };
         QCOMPARE(brok("A001"), Decimal(75));   // 3 lots at its own 25
         QCOMPARE(brok("B002"), Decimal(20));   // 1 lot at the common 20
+    }
+
+    void lotBrokerageOfAContractWithoutLotSizeTookLotsOf1000()
+    {
+        // A contract without a lot size counts its quantity as lots.
+        test::SmallDay d;
+        d.t->exec(QStringLiteral("INSERT INTO {FIXBROKMAST} (BROKTYPE, CLIENTCD, DATEFR, DATETO, FIXAMT) VALUES ('LOT', 'A001', ?, ?, 25)"),
+                  {QDate(2025, 1, 1), QDate(2025, 12, 31)});
+        d.t->exec(QStringLiteral("UPDATE {CUCONTRACTS} SET MKTLOT = NULL WHERE CONTNAME = 'FUTCURUSDINR26JUN2025'"));
+        d.trade("A001", d.day, "CL", "-3000", "83.5", "0", d.day, "FUTCURUSDINR26JUN2025");
+        d.trade("A001", d.day, "CL", "2000", "83.8", "0", d.nextExpiry, "FUTCURUSDINR29JUL2025");
+        LotBrokerage(d.db(), QStringLiteral("A001"), d.day, QStringLiteral("NSE"));
+        auto brok = [&](const char *contract) {
+            return Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT TRN_BROK FROM {CUTRNMAST} WHERE SECURITYNAME = ? "
+                                                                   "AND TRADESTATUS = 'CL'"),
+                                                    {QString::fromLatin1(contract)}));
+        };
+        QCOMPARE(brok("FUTCURUSDINR26JUN2025"), Decimal(75000));   // 3000 lots, not 3 of 1000
+        QCOMPARE(brok("FUTCURUSDINR29JUL2025"), Decimal(50));      // 2 lots of its 1000
     }
 
     // The run writes its amounts through a short cut around their text: what

@@ -27,7 +27,7 @@ struct ThreeDays : test::SmallDay {
         for (const QDate &d : {tue, wed}) {
             price(d, "FUTCURUSDINR26JUN2025", d == tue ? "83.60" : "83.55");
             price(d, "FUTCURUSDINR29JUL2025", d == tue ? "83.90" : "83.85");
-            db().exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'USDINR', 83.5)"), {d});
+            db().exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'GBPUSD', 83.5)"), {d});
         }
         trade("A001", tue, "11", "-1", "83.65", "1", expiry, "FUTCURUSDINR26JUN2025", 6001);
     }
@@ -65,7 +65,7 @@ QString kinds(const QList<RangeLine> &lines)
 QString flags(const RangeDay &d)
 {
     return QStringLiteral("%1 %2%3%4%5%6 %7")
-        .arg(d.date.toString(QStringLiteral("dd")), d.weekend ? QStringLiteral("W") : QStringLiteral("-"),
+        .arg(d.date.toString(QStringLiteral("dd")), d.sunday ? QStringLiteral("S") : QStringLiteral("-"),
              d.holiday ? QStringLiteral("H") : QStringLiteral("-"), d.blankCodes ? QStringLiteral("B") : QStringLiteral("-"),
              d.closingRatesMissing ? QStringLiteral("C") : QStringLiteral("-"), d.expiry ? QStringLiteral("E") : QStringLiteral("-"),
              d.billing ? QStringLiteral("bill") : d.reason());
@@ -87,14 +87,15 @@ private Q_SLOTS:
         d.price(QDate(2025, 6, 20), "FUTCUREURINR20JUN2025", "90.10");
         d.trade("A001", QDate(2025, 6, 20), "11", "1", "90.00", "1", QDate(2025, 6, 20), "FUTCUREURINR20JUN2025", 7001);
         d.trade("", d.tue, "11", "1", "83.60", "1", d.expiry, "FUTCURUSDINR26JUN2025", 7002);
-        // Holiday and weekend days are not examined further: a blank code on a Sunday sets nothing.
+        // Holidays and Sundays are not examined further: a blank code on a Sunday sets nothing.
+        // A Saturday is a working day (it was left out as a weekend day).
         d.trade("", QDate(2025, 6, 22), "11", "1", "83.60", "1", d.expiry, "FUTCURUSDINR26JUN2025", 7003);
         QStringList got;
         for (const RangeDay &day : d.grid(QDate(2025, 6, 14), QDate(2025, 6, 22)))
             got << flags(day);
-        QCOMPARE(got, (QStringList{"14 W---- Saturday", "15 W---- Sunday", "16 ----- bill",
+        QCOMPARE(got, (QStringList{"14 ---C- closing rates missing", "15 S---- Sunday", "16 ----- bill",
                                    "17 --B-- trades without client code", "18 ----- bill", "19 -H--- holiday",
-                                   "20 ---CE closing rates missing", "21 W---- Saturday", "22 W---- Sunday"}));
+                                   "20 ---CE closing rates missing", "21 ---C- closing rates missing", "22 S---- Sunday"}));
         // Without the two checks the working days are all billed; the expiry mark stays.
         got.clear();
         for (const RangeDay &day : d.grid(QDate(2025, 6, 17), QDate(2025, 6, 20), RangeChecks{false, false}))
@@ -151,10 +152,45 @@ private Q_SLOTS:
             r.previousDay = dates.previousDay;
             QCOMPARE(int(PostDay(single.db(), r).status), int(DayOutcome::Status::Posted));
         }
+        // The range run's position rows are of option type FF, the daily run's FX; the rest is alike.
+        const QString written = QStringLiteral(" FROM {CUTRNMAST} WHERE TRADESTATUS IN ('BF', 'CF') AND TRADE_DATE >= ?");
+        QCOMPARE(range.t->scalar(QStringLiteral("SELECT COUNT(*)") + written + QStringLiteral(" AND OPTIONTYPE <> 'FF'"), {range.day}).toInt(), 0);
+        QVERIFY(range.t->scalar(QStringLiteral("SELECT COUNT(*)") + written, {range.day}).toInt() > 0);
+        range.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET OPTIONTYPE = 'FX' WHERE TRADESTATUS IN ('BF', 'CF') AND TRADE_DATE >= ?"),
+                        {range.day});
+        range.db().exec(QStringLiteral("UPDATE {CUTRNMAST_SUMM} SET OPTIONTYPE = 'FX' WHERE OPTIONTYPE = 'FF'"));
         QCOMPARE(range.snapshot(), single.snapshot());
         // Tuesday's brought-forward rows reopen Monday's carried positions.
         QCOMPARE(range.positions(range.tue, "BF").size(), range.positions(range.day, "CF").size());
         QVERIFY(RangeReport(lines).startsWith(QLatin1String("Posting Done: ")));
+    }
+
+    // A Saturday session is billed, and the Monday after brings its positions
+    // forward (the range left the Saturday out as a weekend day).
+    void aSaturdaySessionIsBilled()
+    {
+        ThreeDays d;
+        const QDate thu{2025, 6, 19}, fri{2025, 6, 20}, sat{2025, 6, 21}, mon{2025, 6, 23};
+        for (const QDate &h : {thu, fri})
+            d.db().exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, REASON, EXCHANGE) VALUES (?, 'Holiday', 'NSE')"), {h});
+        for (const QDate &day : {sat, mon}) {
+            d.price(day, "FUTCURUSDINR26JUN2025", "83.70");
+            d.price(day, "FUTCURUSDINR29JUL2025", "84.00");
+            d.db().exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'USDINR', 83.5)"), {day});
+        }
+        d.trade("A001", sat, "11", "2", "83.65", "2", d.nextExpiry, "FUTCURUSDINR29JUL2025", 6101);
+        const QList<RangeLine> lines = RunRange(d.db(), d.request(), d.grid(d.day, mon), [](const QDate &) { return true; });
+        QCOMPARE(kinds(lines), QStringLiteral("16 DLYMTM billed, 17 DLYMTM billed, 18 DLYMTM billed, 19 skipped, 20 skipped, "
+                                              "21 DLYMTM billed, 22 skipped, 23 DLYMTM billed"));
+        QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUBILL} WHERE BDATE = ? AND CLIENTID = 'A001'"), {sat}).toInt(), 1);
+        QStringList carried;
+        for (const QString &cf : d.positions(sat, "CF")) {
+            QStringList parts = cf.split(QLatin1Char(' '));
+            parts[2] = (Decimal() - Decimal::fromString(parts[2])).toString();
+            carried << parts.join(QLatin1Char(' '));
+        }
+        QVERIFY(carried.join(QLatin1Char(',')).contains(QLatin1String("A001 FUTCURUSDINR29JUL2025")));
+        QCOMPARE(d.positions(mon, "BF"), carried);
     }
 
     void reBillingAnEarlierDayRefreshesTheLaterDays()

@@ -161,6 +161,26 @@ private Q_SLOTS:
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE BILLNO = 'ADV-C1'")).toInt(), 4);
         QCOMPARE(brokerage::deleteAdvance(c.db(), QStringLiteral("C1"), QDate(2025, 5, 1), QDate(2025, 5, 31)), 0);
     }
+
+    // NSE, MCX and USE settle an advance that flags them; any other exchange
+    // tests no flag and settles against its own lines of the advance account.
+    void otherExchangeWasNeverSettled()
+    {
+        Company c;
+        brokerage::saveAdvance(c.db(), entry(1, 30, false, false), QStringLiteral("ADMIN"));
+        c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN} (PARTY_CD, WDATE, VALUE_DATE, NARR, DEBIT, CREDIT, BILLNO, TRN_TYPE, EXCHANGE) "
+                                 "VALUES ('XC1', ?, ?, 'Advance', 0, 1000, 'ADV-C1', 'V', 'BSE')"),
+                  {day(2), day(2)});
+        BrokerageCompany::Trade t;
+        t.exchange = QStringLiteral("BSE");
+        const qint64 s = c.trade(t);
+        c.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET TRN_BROK = 250 WHERE TRN_SLNO = ?"), {s});
+        QString error;
+        QVERIFY(brokerage::PostAdvanceBrok(c.db(), QStringLiteral("BSE"), day(16), day(17), QString(), QStringLiteral("ADMIN"), &error));
+        QCOMPARE(c.ledger().filter(QStringLiteral("ADV-BSE-C1")), (QStringList{"C1 BSE 0 250 ADV-BSE-C1", "XC1 BSE 250 0 ADV-BSE-C1"}));
+        // The same advance drawn on for BSE holds its delete back.
+        QVERIFY_THROWS_EXCEPTION(Refusal, brokerage::deleteAdvance(c.db(), QStringLiteral("C1"), day(1), day(30)));
+    }
 };
 
 KOVRA_TEST(AdvanceBrokerageTest)

@@ -33,7 +33,8 @@ private Q_SLOTS:
         QTest::newRow("zero rate: the fixed amount") << "40000" << "4" << "75" << "0" << "Value" << "Higher" << "75";
         QTest::newRow("no fixed amount, lower: the percentage") << "40000" << "4" << "" << "0.2" << "Value" << "Lower" << "80";
         QTest::newRow("no fixed amount, higher: the percentage") << "40000" << "4" << "" << "0.2" << "Value" << "Higher" << "80";
-        QTest::newRow("no category counts as lower") << "40000" << "4" << "100" << "0.2" << "Value" << "" << "80";
+        // An empty category was taken for "Lower" (80).
+        QTest::newRow("no category: nothing") << "40000" << "4" << "100" << "0.2" << "Value" << "" << "0";
         QTest::newRow("unknown category: nothing") << "40000" << "4" << "100" << "0.2" << "Value" << "Other" << "0";
     }
     void orderRule()

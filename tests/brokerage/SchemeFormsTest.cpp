@@ -168,6 +168,10 @@ private Q_SLOTS:
         QCOMPARE(ctl<QLineEdit>(form, "Text1")->text(), QStringLiteral("ZZZZZZ"));
         auto *grid = ctl<ui::EditGrid>(form, "fp1");
         QCOMPARE(grid->text(1, 2), QStringLiteral("99999999999.99"));
+        // No fixed amount: nothing saved, nothing shown.
+        click(form, "Command5");
+        QCOMPARE(rec.texts(), QStringList());
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {FIXBROKMAST}")).toInt(), 0);
         grid->enterText(1, 3, QStringLiteral("25"));
         click(form, "Command6");
         click(form, "Command5");

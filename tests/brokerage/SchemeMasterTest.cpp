@@ -65,7 +65,9 @@ private Q_SLOTS:
         QCOMPARE(c.logRows().size(), 5);
     }
 
-    // A new set closes the whole set before it, so sets never overlap.
+    // A new set closes the schemes it carries over on the day before; the
+    // schemes left unticked keep their range, so sets may overlap (the
+    // whole set was closed, and TC stopped applying to later trades).
     void newSet()
     {
         Company c;
@@ -73,9 +75,15 @@ private Q_SLOTS:
         c.save(first, std::nullopt, {{"TC", "M"}, {"OB", "M"}});
         QCOMPARE(brokerage::proposeSchemeSet(c.db(), QStringLiteral("C1"), first), (Period{QDate(2025, 6, 16), QDate(2050, 12, 31)}));
         c.save(first, QDate(2021, 4, 1), {{"OB", "M"}});
-        QCOMPARE(c.rows(), (QStringList{"01-01-2000-31-03-2021 OB M", "01-01-2000-31-03-2021 TC M", "01-04-2021-31-12-2050 OB M"}));
+        QCOMPARE(c.rows(), (QStringList{"01-01-2000-31-03-2021 OB M", "01-01-2000-31-12-2050 TC M", "01-04-2021-31-12-2050 OB M"}));
+        const Period latest{QDate(2021, 4, 1), QDate(2050, 12, 31)};
         QCOMPARE(brokerage::schemeSets(c.db(), QStringLiteral("C1")),
-                 (QList<Period>{{QDate(2000, 1, 1), QDate(2021, 3, 31)}, {QDate(2021, 4, 1), QDate(2050, 12, 31)}}));
+                 (QList<Period>{{QDate(2000, 1, 1), QDate(2021, 3, 31)}, first, latest}));
+        // Either set that ends last may begin the next one, and the overlapping set saves.
+        QCOMPARE(brokerage::proposeSchemeSet(c.db(), QStringLiteral("C1"), first).to, QDate(2050, 12, 31));
+        c.save(latest, std::nullopt, {{"OB", "Q"}, {"FODMC", "M"}});
+        QCOMPARE(c.rows(), (QStringList{"01-01-2000-31-03-2021 OB M", "01-01-2000-31-12-2050 TC M", "01-04-2021-31-12-2050 FODMC M",
+                                        "01-04-2021-31-12-2050 OB Q"}));
     }
 
     void refused_data()
@@ -85,7 +93,6 @@ private Q_SLOTS:
         QTest::newRow("OB with LOT") << "oblot" << "Both OB and LOT are Selected! Select Any One For Given Client";
         QTest::newRow("new start on the chosen start") << "start" << "Invalid Date Entered!";
         QTest::newRow("older set chosen for a new one") << "older" << "Latest Date Range Must Be Selected";
-        QTest::newRow("set over another") << "overlap" << "The set overlaps the set from 01-01-2000 to 31-03-2021";
         QTest::newRow("unknown client") << "client" << "Invalid Client Code!";
     }
     void refused()
@@ -107,8 +114,6 @@ private Q_SLOTS:
                 c.save(latest, QDate(2021, 4, 1), {{"TC", "M"}});
             if (fault == QLatin1String("older"))
                 c.save(older, QDate(2022, 4, 1), {{"TC", "M"}});
-            if (fault == QLatin1String("overlap"))
-                c.save({QDate(2020, 1, 1), QDate(2021, 6, 30)}, std::nullopt, {{"TC", "M"}});
             if (fault == QLatin1String("client"))
                 brokerage::saveSchemeSet(c.db(), QStringLiteral("NOBODY"), latest, std::nullopt, {{"TC", "M"}}, c.stamp);
             QFAIL("not refused");

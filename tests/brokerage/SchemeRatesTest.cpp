@@ -80,6 +80,12 @@ private Q_SLOTS:
         QCOMPARE(chain.load(Period::defaultPeriod(), {QStringLiteral("FIXAMT")}).size(), 2);
         QCOMPARE(brokerage::adhocChain(c.db(), brokerage::kAllClients, QStringLiteral("OB"), QStringLiteral("Value")).list(),
                  QList<Period>{Period::defaultPeriod()});
+        // A first row without its fixed amount writes nothing and says nothing (it was refused with a message).
+        e.bands[0].fixedAmount.reset();
+        e.bands[1].fixedAmount = Decimal(20);
+        e.bands[1].category = QStringLiteral("Higher");
+        QCOMPARE(brokerage::saveAdhoc(c.db(), e), QString());
+        QCOMPARE(chain.load(Period::defaultPeriod(), {QStringLiteral("CATG")}).value(1).value(0).toString(), QStringLiteral("Lower"));
     }
 
     void introducerList()

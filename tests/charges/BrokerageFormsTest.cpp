@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 
 using namespace kovra;
 using namespace kovra::test;
@@ -136,35 +137,62 @@ private Q_SLOTS:
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUBROKSLAB}")).toInt(), 2);
     }
 
+    // The gate checks the protected password exactly, every time "Ok" is
+    // pressed; it stays open behind the master with the password typed
+    // (before, it closed and emptied its box after one use), until "Exit".
+    void passwordGateInFrontOfTheMaster_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("the password") << "ABCDEFG" << true;
+        QTest::newRow("another case") << "abcdefg" << false;
+        QTest::newRow("a blank more") << "ABCDEFG " << false;
+        QTest::newRow("empty") << "" << false;
+    }
     void passwordGateInFrontOfTheMaster()
     {
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
         Company c;
         qputenv("KOVRA_BROKMASTERGATE", "1");
         qputenv("KOVRA_BROKMASTERPASSWORD", "ABCDEFG");
-        QWidget *w = ui::formFor(QStringLiteral("brkquery"))(c.session, nullptr);
-        auto *gate = qobject_cast<charges::Brok_Pwd *>(w);
+        std::unique_ptr<QWidget> w(ui::formFor(QStringLiteral("brkquery"))(c.session, nullptr));
+        auto *gate = qobject_cast<charges::Brok_Pwd *>(w.get());
         QVERIFY(gate);
         QStringList opened;
-        ui::ScopedModalRunner runner([&](QDialog &d) {
-            opened << d.objectName();
+        ui::ScopedModalRunner runner([&](QDialog &d) -> int {
+            // the master opens with nothing filled in
+            opened << d.objectName() + QLatin1Char(' ') + ctl<QLineEdit>(d, "Text1")->text();
             return int(QDialog::Rejected);
         });
         ScopedRecorder rec;
-        type(*gate, "Text1", QStringLiteral("abcdefg"));
+        QSignalSpy finished(gate, &QDialog::finished);
+        type(*gate, "Text1", typed);
+        QCOMPARE(ctl<QLineEdit>(*gate, "Text1")->echoMode(), QLineEdit::Password);
         click(*gate, "Command1");
-        QCOMPARE(rec.last(), QStringLiteral("Invalid Password"));
-        QVERIFY(opened.isEmpty());
-        type(*gate, "Text1", QStringLiteral("ABCDEFG"));
         click(*gate, "Command1");
-        QCOMPARE(opened, QStringList{"brokslab"});
-        QCOMPARE(gate->result(), int(QDialog::Accepted)); // closed after use
-        QCOMPARE(ctl<QLineEdit>(*gate, "Text1")->text(), QString());
-        delete gate;
+        if (opens) {
+            QVERIFY(rec.texts().isEmpty());
+            QCOMPARE(opened, (QStringList{"brokslab ", "brokslab "}));
+        } else {
+            QCOMPARE(rec.texts(), (QStringList{"Invalid Password", "Invalid Password"}));
+            QCOMPARE(rec.shown.first().icon, Messages::Icon::None);
+            QVERIFY(opened.isEmpty());
+        }
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(ctl<QLineEdit>(*gate, "Text1")->text(), typed);
+        click(*gate, "Command2");
+        QCOMPARE(finished.count(), 1);
         qunsetenv("KOVRA_BROKMASTERGATE");
         qunsetenv("KOVRA_BROKMASTERPASSWORD");
-        w = ui::formFor(QStringLiteral("brkquery"))(c.session, nullptr);
-        QVERIFY(qobject_cast<charges::brokslab *>(w));
-        delete w;
+    }
+
+    void withoutTheGateTheMenuItemOpensTheMaster()
+    {
+        Company c;
+        qunsetenv("KOVRA_BROKMASTERGATE");
+        std::unique_ptr<QWidget> w(ui::formFor(QStringLiteral("brkquery"))(c.session, nullptr));
+        QVERIFY(qobject_cast<charges::brokslab *>(w.get()));
     }
 
     void slabListPicks()
@@ -256,6 +284,13 @@ private Q_SLOTS:
         QVERIFY(listed.isEmpty());
         ctl<QLineEdit>(*form, "Text1")->setText(QStringLiteral("16-06-2025"));
         ctl<QLineEdit>(*form, "Text2")->setText(QStringLiteral("16-06-2025"));
+        // A billed day used to say "No trades" too.
+        c.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y' WHERE EXCHANGE = 'NSE'"));
+        rec.clear();
+        click(*form, "Command4");
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("The 2 trades of NSE on 16-06-2025 are billed: their brokerage stays as billed "
+                                                         "(cancel the bills to recalculate it)")});
+        c.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL WHERE EXCHANGE = 'NSE'"));
         // A locked date is refused, nothing written.
         c.t->exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ? WHERE EXCHANGE = 'NSE'"), {day(20)});
         rec.clear();

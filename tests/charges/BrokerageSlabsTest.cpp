@@ -157,7 +157,8 @@ private Q_SLOTS:
 
     // Delete takes the slab of the owner, exchange, type, period and
     // instrument for every symbol (it used to take the selected symbol's row
-    // only); another instrument's slab stays.
+    // only); another instrument's slab stays. Its log copy names no symbol
+    // (before, it wrote each row's symbol).
     void deleteTakesEverySymbolOfTheSlab()
     {
         BrokerageCompany c;
@@ -173,7 +174,7 @@ private Q_SLOTS:
         QStringList deleted = log(c).filter(QStringLiteral("DELETE"));
         deleted.sort();
         QCOMPARE(deleted, (QStringList{"DELETE 01-01-2000 31-12-2050 0.01 null  10.0.0.7 ANITA 10:30:00",
-                                       "DELETE 01-01-2000 31-12-2050 0.05 null USDINR 10.0.0.7 ANITA 10:30:00"}));
+                                       "DELETE 01-01-2000 31-12-2050 0.05 null  10.0.0.7 ANITA 10:30:00"}));
     }
 
     void periodsDuplicatesAndTheList()

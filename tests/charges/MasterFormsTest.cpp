@@ -286,22 +286,24 @@ private Q_SLOTS:
     }
 
     // One row per exchange and charge; a change of exchange shows that
-    // exchange's flag, never the one left from before.
+    // exchange's flag, never the one left from before; a pair without a row
+    // shows "N" (it showed "Y").
     void gstApplicabilityFlags()
     {
         Company c;
         ScopedRecorder rec;
         charges::Tax_Detail form(c.session);
         QCOMPARE(ctl<QComboBox>(form, "Combo1")->currentText(), QStringLiteral("STAMP"));
-        choose(form, "Combo5", QStringLiteral("N"));
+        QCOMPARE(ctl<QComboBox>(form, "Combo5")->currentText(), QStringLiteral("N"));
+        choose(form, "Combo5", QStringLiteral("Y"));
         click(form, "Command1");
         click(form, "Command1");
         QCOMPARE(rec.last(), QStringLiteral("Tax Detail Saved Successfully"));
         choose(form, "Combo2", QStringLiteral("BSE"));
-        QCOMPARE(ctl<QComboBox>(form, "Combo5")->currentText(), QStringLiteral("Y"));
-        choose(form, "Combo2", QStringLiteral("NSE"));
         QCOMPARE(ctl<QComboBox>(form, "Combo5")->currentText(), QStringLiteral("N"));
-        QCOMPARE(c.rows(QStringLiteral("SELECT EXCHANGE, TAXTYPE, GST FROM {TAX_DETAIL}")), QStringList{"NSE STAMP N"});
+        choose(form, "Combo2", QStringLiteral("NSE"));
+        QCOMPARE(ctl<QComboBox>(form, "Combo5")->currentText(), QStringLiteral("Y"));
+        QCOMPARE(c.rows(QStringLiteral("SELECT EXCHANGE, TAXTYPE, GST FROM {TAX_DETAIL}")), QStringList{"NSE STAMP Y"});
     }
 
     // Client and common rows are separate chains; both fees are shown and kept.
@@ -424,7 +426,7 @@ private Q_SLOTS:
         QCOMPARE(rec.last(), QStringLiteral("Expense Charge Already Posted in this Month: 16-06-2025"));
         ctl<QCheckBox>(posting, "Check1")->setChecked(true);
         click(posting, "Command1");
-        QCOMPARE(rec.last(), QStringLiteral("Expense postings of NSE in 06-2025 deleted: 2 ledger lines."));
+        QCOMPARE(rec.last(), QStringLiteral("Expense postings of NSE on 16-06-2025 deleted: 2 ledger lines."));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }
 

@@ -107,8 +107,14 @@ private Q_SLOTS:
         QCOMPARE(c.stampRows(), (QStringList{"20 6001 - - - 75.25 01", "30 6001 SC1 C1 - 75.25 01"}));
         QCOMPARE(c.t->scalar("SELECT SYMBOL || '/' || OPTION_TYPE FROM {CUSTAMPFILE} WHERE RECORDTYPE = '30'").toString(),
                  QStringLiteral("USDINR/FX"));
-        // The member total left without an account would stop the posting: it is named now.
-        QCOMPARE(r.missing, (QList<QPair<QString, QString>>{{"6001", "Client Code Missing"}}));
+        // Only contract rows are listed: the member total without an account (6001) was listed too.
+        QCOMPARE(r.missing, (QList<QPair<QString, QString>>{}));
+        QCOMPARE(r.title, QStringLiteral("Message"));
+        // By the actual code SC1 is no client: its contract row is listed.
+        rq.basis = ImportBasis::ActualCode;
+        QCOMPARE(importStampFile(c.db(), rq).missing, (QList<QPair<QString, QString>>{{"SC1", "Client Code Missing"}}));
+        rq.basis = ImportBasis::ShortCode;
+        importStampFile(c.db(), rq);
 
         rq.fileType = "02";
         r = importStampFile(c.db(), rq);
@@ -215,13 +221,13 @@ private Q_SLOTS:
         QVERIFY(c.stampRows() != before);
     }
 
-    void matchingListsOnlyDifferencesOfOneFileType()
+    void matchingListsOnlyDifferencesOfEveryFileType()
     {
         StampCompany c;
         importStampFile(c.db(), c.request("NSE", "01", StampCompany::fixture("stamp_nse_01.csv")));
-        // The same day's type 02 file names C1 as well: it must not double C1's file stamp.
+        // The same day's type 02 file charges C3 its 5.00: only the type 01 file was read, and C3 was listed.
         c.t->exec("INSERT INTO {CUSTAMPFILE} (RECORDTYPE, STAMPDATE, TYPE, EXCHANGE, CLIENTCODE, TOTALSTAMP, FILE_FLAG) "
-                  "VALUES ('20', ?, 'E', 'NSE', 'C1', 200.5, '02')",
+                  "VALUES ('20', ?, 'E', 'NSE', 'C3', 5, '02')",
                   {stampDay()});
         const QString bill = "INSERT INTO {CUBILL} (BDATE, EXCHANGE, CLIENTID, STAMP) VALUES (?, 'NSE', ?, ?)";
         c.t->exec(bill, {stampDay(), "C1", amt("150.25")});
@@ -231,10 +237,10 @@ private Q_SLOTS:
         c.t->exec(bill, {stampDay(), "C2", QVariant()});
         c.t->exec(bill, {stampDay().addDays(1), "C2", amt("9.00")});
         QStringList got;
-        for (const StampMatchRow &r : matchStamp(c.db(), stampDay(), "NSE", "01"))
+        for (const StampMatchRow &r : matchStamp(c.db(), stampDay(), "NSE"))
             got << QStringLiteral("%1 %2 %3 %4").arg(r.code.isEmpty() ? "-" : r.code, r.fileStamp.toFixed(2), r.billStamp.toFixed(2),
                                                      r.diff.toFixed(2));
-        QCOMPARE(got, (QStringList{"C3 0.00 5.00 -5.00", "PRO 40.03 40.00 0.03", "- 10.02 0.00 10.02"}));
+        QCOMPARE(got, (QStringList{"PRO 40.03 40.00 0.03", "- 10.02 0.00 10.02"}));
     }
 };
 

@@ -161,9 +161,9 @@ private Q_SLOTS:
         QVERIFY(row->value(QStringLiteral("NOM_PANNO")).isNull());
     }
 
-    // A client without settings shows what the posting does (a null rounding
-    // flag truncates: "N"); settings are never written into a client that
-    // was not loaded.
+    // A client without settings shows "Y" for its rounding (it showed "N",
+    // what the posting does with none), "N" for the other switches; settings
+    // are never written into a client that was not loaded.
     void custodialForm()
     {
         DetailsCompany c;
@@ -174,13 +174,13 @@ private Q_SLOTS:
         auto list = [&](const char *name) { return form.findChild<QComboBox *>(QString::fromLatin1(name))->currentText(); };
         QCOMPARE((QStringList{list("STPDECIMAL_FO"), list("MRATEDEC_FO"), list("STP_BROKROUND_FO"), list("Combo2"), list("Cust_Trxn"),
                               list("Cust_Stamp"), list("Cust_Sebi")}),
-                 (QStringList{"4", "4", "N", "N", "N", "N", "N"}));
+                 (QStringList{"4", "4", "Y", "N", "N", "N", "N"}));
         typeInto(form, "SEBI_REGNO", QStringLiteral("INZ0001"));
         form.save();
         QCOMPARE(rec.last(), QStringLiteral("Custodial Detail Saved Successfully"));
         auto q = c.t.db().query(QStringLiteral("SELECT SEBI_REGNO, STPDECIMAL_FO, STP_BROKROUND_FO, CPCODE FROM {CUPARTYMST} WHERE PAR_CODE = 'C001'"));
         QVERIFY(q.next());
-        QCOMPARE((QStringList{q.text(0), q.text(1), q.text(2)}), (QStringList{"INZ0001", "4", "N"}));
+        QCOMPARE((QStringList{q.text(0), q.text(1), q.text(2)}), (QStringList{"INZ0001", "4", "Y"}));
         QVERIFY(q.isNull(3));
 
         typeInto(form, "PAR_CODE", QStringLiteral("C002"));

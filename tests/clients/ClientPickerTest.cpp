@@ -1,7 +1,7 @@
 #include "TestDb.h"
 #include "TestMain.h"
 
-#include "clients/forms/clienthelp.h"
+#include "masters/forms/clienthelp.h"
 #include "clients/Mappings.h"
 #include "clients/forms/cruser.h"
 #include "clients/forms/useridhelp.h"
@@ -22,6 +22,7 @@
 
 using namespace kovra;
 using namespace kovra::clients;
+using namespace kovra::masters;
 using masters::ClientPickers::ClientSearch;
 
 namespace client_picker_test {

@@ -110,8 +110,14 @@ private Q_SLOTS:
             << "NSE" << QStringList{"C 300 -"} << "C 300 -" << "0/1";
         QTest::newRow("a member-wide row of another client clashes")
             << "NSE" << QStringList{"TM 500 - C001"} << "TM 500 - C002" << "!TM id 500 client C001";
-        QTest::newRow("a member-wide row no longer overwrites the member's UCC row")
-            << "NSE" << QStringList{"TM 500 U1 C001"} << "TM 500 - C001" << "1/2";
+        // Saved without a UCC, the member's row of that client lost its UCC;
+        // a second row used to be added beside it.
+        QTest::newRow("an empty UCC makes the client's UCC row member-wide, no second row")
+            << "NSE" << QStringList{"TM 500 U1 C001"} << "TM 500 - C001" << "1/1";
+        QTest::newRow("an empty UCC for another client adds its row")
+            << "NSE" << QStringList{"TM 500 U1 C001"} << "TM 500 - C002" << "1/2";
+        QTest::newRow("a UCC of its own beside the client's UCC row")
+            << "NSE" << QStringList{"TM 500 U1 C001"} << "TM 500 U2 C001" << "1/2";
         QTest::newRow("a UCC row beside the member-wide row")
             << "NSE" << QStringList{"TM 500 - C001"} << "TM 500 U1 C002" << "1/2";
         QTest::newRow("a CP code of another client clashes")
@@ -120,6 +126,10 @@ private Q_SLOTS:
             << "NSE" << QStringList{"TC CP1 C001 - BSE"} << "TC CP1 C002" << "1/2";
         QTest::newRow("a pair of codes saved again takes the new client")
             << "NSE" << QStringList{"CP CP1 500 - C001"} << "CPTM CP1 500 C002" << "1/1";
+        QTest::newRow("a TM id of six characters is refused in the TM/CP mapping")
+            << "NSE" << QStringList() << "CPTM CP1 500001 C002" << "!TM Id is longer than 5 characters.";
+        QTest::newRow("a TM id of five is taken") << "NSE" << QStringList() << "TMUCC 50000 U1 C002" << "1/1";
+        QTest::newRow("a TM id of six is taken in the TM master") << "NSE" << QStringList() << "TM 500001 - C002" << "1/1";
         QTest::newRow("a pair held by two rows is refused")
             << "NSE" << QStringList{"CP CP1 500 - C001", "CP CP1 500 U9 C002"} << "CPTM CP1 500 C003" << "!CP code CP1 TM id 500";
     }

@@ -214,6 +214,15 @@ private Q_SLOTS:
         result = RunHtmlNotes(d.db(), r);
         QCOMPARE(result.generated, 1);
         QCOMPARE(result.notes.at(0).client, QStringLiteral("B002"));
+
+        // the numbered client without trades alone: no note and no day folder
+        // (before, the run made the day's folder for it)
+        NoteRunRequest one = runRequest(d, QDir(d.t.folder()).filePath(QStringLiteral("one/")));
+        one.client = QStringLiteral("C003");
+        result = RunHtmlNotes(d.db(), one);
+        QCOMPARE(result.generated, 0);
+        QCOMPARE(result.rejected, 1);
+        QVERIFY(!QDir(one.baseFolder).exists(QStringLiteral("16062025")));
     }
 
     // A client whose code cannot be part of a file name gets no note and is

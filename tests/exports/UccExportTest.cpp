@@ -7,6 +7,7 @@
 #include "common/Numbering.h"
 #include "core/Refusal.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 #include <unistd.h>
@@ -387,23 +388,44 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(nseProposedPath(db, c.folder())).fileName(), QStringLiteral("UCI_20260327.T02"));
     }
 
+    // A folder the file cannot be written into is refused before a number is
+    // drawn: one made read-only, and a path under a regular file, which no
+    // user (the superuser included) can write into.
+    void anUnwritableFolderIsRefused_data()
+    {
+        QTest::addColumn<bool>("underAFile");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a path under a regular file") << true << "Given Path Doesn't Exist";
+        QTest::newRow("a read-only folder") << false << "Given Path Is Not Writable";
+    }
     void anUnwritableFolderIsRefused()
     {
-        if (::geteuid() == 0)
-            QSKIP("the superuser writes into any folder: run as another user to see the refusal");
+        QFETCH(bool, underAFile);
+        QFETCH(QString, refusal);
+        if (!underAFile && ::geteuid() == 0)
+            QSKIP("the superuser writes into a read-only folder: the path under a file stands for it");
         Company c;
         addClient(c.db(), QStringLiteral("C001"));
-        const QString locked = QDir(c.folder()).filePath(QStringLiteral("locked"));
-        QVERIFY(QDir().mkdir(locked));
-        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+        QString locked = QDir(c.folder()).filePath(QStringLiteral("locked"));
+        if (underAFile) {
+            QFile file(locked);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            locked += QStringLiteral("/ucc");
+        } else {
+            QVERIFY(QDir().mkdir(locked));
+            QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
+        }
         try {
             writeUccFile(c.db(), choice(UccWindow::Mcx, QStringLiteral("MCX")), locked);
             QFAIL("the folder was not refused");
         } catch (const Refusal &r) {
-            QVERIFY(r.text().startsWith(QStringLiteral("Given Path Is Not Writable")));
+            QVERIFY2(r.text().startsWith(refusal), qPrintable(r.text()));
             QCOMPARE(r.field(), QStringLiteral("Text3"));
         }
         QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {BILLNOFILE}")).toInt(), 0);
+        if (underAFile)
+            QVERIFY(!QFileInfo::exists(locked));
     }
 
     // Each file of a day takes the next number of one counter that both NSE

@@ -480,8 +480,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("rows"); // client|B|U|BANKRECP|DEPOSITMARGIN
         QTest::newRow("bank receipts") << true << false << false
                                        << QStringList{"C001|78|0|78|0", "C002|11|0|11|0"};
+        // The bank receipts switched off write 0 over the 5 the rows held (it stayed).
         QTest::newRow("uncleared cheques") << false << true << false
-                                           << QStringList{"C001|0|35.5|5|35.5", "C002|0|3|5|3"};
+                                           << QStringList{"C001|0|35.5|0|35.5", "C002|0|3|0|3"};
         QTest::newRow("both") << true << true << false << QStringList{"C001|78|35.5|78|35.5", "C002|11|3|11|3"};
         QTest::newRow("both, all exchanges") << true << true << true
                                              << QStringList{"C001|87|42.5|87|42.5", "C002|11|3|11|3"};
@@ -642,13 +643,15 @@ private Q_SLOTS:
         QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN FROM {CUMARGIN}")), QStringList{value});
     }
 
-    // A column whose component is off keeps what it held (it was set to 0);
-    // an unconfigured link skips its component and says so.
-    void switchedOffColumnsKeepTheirValue()
+    // A column whose component is off is written 0 (it kept what it held);
+    // an unconfigured link skips its component, says so, and writes 0 too.
+    void switchedOffColumnsAreZero()
     {
         test::MarginCompany c;
         const qint64 id = addMargin(c, QStringLiteral("C001"), 5000, 0);
-        c.t->exec(QStringLiteral("UPDATE {CUMARGIN} SET FDRVAL = 77, COMBAL = 66, SECURITYCR = 55 WHERE MARGIN_ID = ?"), {id});
+        c.t->exec(QStringLiteral("UPDATE {CUMARGIN} SET FDRVAL = 55, DPPOA = 66, BANKRECP = 77, COMBAL = 66, SECURITYCR = 55 "
+                                 "WHERE MARGIN_ID = ?"),
+                  {id});
         ledger(c, QStringLiteral("C001"), QVariant(), 100);
         DepositOptions o = nothing();
         o.finBalance = true;
@@ -657,8 +660,10 @@ private Q_SLOTS:
         QCOMPARE(r.skipped.size(), 1);
         QVERIFY(r.skipped.first().startsWith(QStringLiteral("Fin Bal of Commodity")));
         QVERIFY(r.message().contains(QStringLiteral("Fin Bal of Commodity")));
-        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, FDRVAL, COMBAL, SECURITYCR FROM {CUMARGIN}")),
-                 QStringList{QStringLiteral("100|77|66|55")});
+        // Those never written before (DEMVAL, MCXNSEBAL, BSEBAL) were left empty.
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, FDRVAL, DPPOA, BANKRECP, COMBAL, SECURITYCR, DEMVAL, MCXNSEBAL, BSEBAL, "
+                                       "MARGINCR FROM {CUMARGIN}")),
+                 QStringList{QStringLiteral("100|0|0|0|0|0|0|0|0|0")});
     }
 
     // "Include MTM T1" ends the update with the T+1 funds pass in the same

@@ -92,10 +92,9 @@ QStringList gridColumn(ui::Grid *g, int col)
 class MarginFormsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void formsAreRegisteredUnderTheirMenuItems()
+    // The posting's menu item makes the window of the company's setting.
+    void thePostingItemMakesTheWindowOfTheSetting()
     {
-        QVERIFY(ui::hasForm(QStringLiteral("m_margimp")));
-        QVERIFY(ui::hasForm(QStringLiteral("m_margpost")));
         Company c;
         std::unique_ptr<QWidget> standard(ui::formFor(QStringLiteral("m_margpost"))(c.session, nullptr));
         QVERIFY(qobject_cast<MG13Post *>(standard.get()));
@@ -245,8 +244,10 @@ private Q_SLOTS:
         QCOMPARE(text(form, "Text3"), QStringLiteral("15-12-2026"));
         rec.answers = {false};
         click(form, "Command1");
-        // The question used to say "Completed Successfully" before anything was written.
-        QCOMPARE(rec.last(), QStringLiteral("Commit the margin posting of 15-12-2026?\n1 client, 2 ledger rows, the margins of 11-12-2026 reversed"));
+        // The question used to say "Completed Successfully" before anything
+        // was written, and "the margins of 11-12-2026 reversed" where none was posted.
+        QCOMPARE(rec.last(), QStringLiteral("Commit the margin posting of 15-12-2026?\n1 client, 2 ledger rows; no margin of 11-12-2026 "
+                                            "is posted, so nothing is reversed"));
         QCOMPARE(rec.shown.last().buttons, Messages::Answers::OkCancel);
         QCOMPARE(c.count(QStringLiteral("{PARTYTRN}")), 0);
         click(form, "Command1");

@@ -320,8 +320,18 @@ private Q_SLOTS:
         } catch (const Refusal &e) {
             QCOMPARE(e.text(), QStringLiteral("Contract Master not Updated!"));
         }
-        c.t->exec(QStringLiteral("INSERT INTO {COCONTRACTS} (SYMBOL, EXPIRYDATE) VALUES ('PEPPER', ?), ('RUBBER', ?), ('RUBBER', ?)"),
-                  {QDate(2010, 3, 20), QDate(2009, 2, 15), QDate(2010, 2, 26)});
+        // A symbol the master lacks stops the file there: the lines before it
+        // stay imported, without the settlement prices (before, nothing was kept).
+        c.t->exec(QStringLiteral("INSERT INTO {COCONTRACTS} (SYMBOL, EXPIRYDATE) VALUES ('PEPPER', ?)"), {QDate(2010, 3, 20)});
+        const PricePlan partial = planPriceImport(c.db(), PriceFormat::Nmce, nmce);
+        QCOMPARE(partial.stopped, QStringLiteral("Contract Master not Updated!"));
+        QCOMPARE(applyPriceImport(c.db(), partial), 1);
+        QCOMPARE(c.rows(QStringLiteral("SELECT CONTNAME, CLOSPRICE FROM {CUDAILYPRICE} WHERE EXCHANGE = 'NMCE'")),
+                 QStringList({"FUTCOMPEPPER20MAR2010|15100"}));
+        QCOMPARE(c.count(QStringLiteral("{COSYMBOLCLOSPRICE} WHERE EXCHANGE = 'NMCE'")), 0);
+        QCOMPARE(stoppedNotice(partial, 1).text, QStringLiteral("Contract Master not Updated!\n1 price imported before it"));
+        c.t->exec(QStringLiteral("INSERT INTO {COCONTRACTS} (SYMBOL, EXPIRYDATE) VALUES ('RUBBER', ?), ('RUBBER', ?)"),
+                  {QDate(2009, 2, 15), QDate(2010, 2, 26)});
         QCOMPARE(import(c.db(), PriceFormat::Nmce, nmce), 2);
         QCOMPARE(c.rows(QStringLiteral("SELECT CONTNAME, CLOSPRICE FROM {CUDAILYPRICE} WHERE EXCHANGE = 'NMCE'")),
                  QStringList({"FUTCOMPEPPER20MAR2010|15100", "FUTCOMRUBBER26FEB2010|9800"}));

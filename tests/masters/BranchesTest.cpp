@@ -1,6 +1,7 @@
 #include "MasterFormsSupport.h"
 #include "TestMain.h"
 
+#include "db/Clock.h"
 #include "masters/Branches.h"
 #include "masters/forms/brmaint.h"
 
@@ -59,7 +60,7 @@ private Q_SLOTS:
         QTest::newRow("zero opening charge") << "ACOPENCHARGE" << "0" << "Invalid A/c Opening Charges Defined!";
         QTest::newRow("charged without an amount") << "ACOPENCHARGEYN" << "Y" << "A/c Opening Charges Missing!";
         QTest::newRow("name longer than its column") << "NAME" << QString(61, QLatin1Char('N')) << "NAME may have at most 60 characters";
-        QTest::newRow("state changed after an old bill")
+        QTest::newRow("state changed after a bill of today")
             << "STCODE" << "24" << "BILL Already Posted! U are not allowed to modify StateCode";
         QTest::newRow("delete of a branch with clients and sub-branches")
             << "delete" << "HO" << "The branch \"HO\" is used by 2 client(s) and 1 sub-branch(es); it cannot be deleted";
@@ -73,8 +74,8 @@ private Q_SLOTS:
         test::TestDb t;
         auto &db = t.db();
         seedBranches(db);
-        // a bill of a month ago: not today's, still posted under the branch's state
-        db.exec(QStringLiteral("INSERT INTO {CUBILL} (CLIENTID, BDATE) VALUES ('C1', ?)"), {QDate(2025, 5, 16)});
+        // a bill of the branch's client posted today
+        db.exec(QStringLiteral("INSERT INTO {CUBILL} (CLIENTID, BDATE) VALUES ('C1', ?)"), {db::Clock::today(db)});
         const auto before = loadBranch(db, "HO");
         const auto r = refusalOf([&] {
             if (column == QLatin1String("delete")) {
@@ -89,6 +90,35 @@ private Q_SLOTS:
         QCOMPARE(r->text(), message);
         QCOMPARE(loadBranch(db, "HO"), before);
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM {BRANCHMST}")).toInt(), 2);
+    }
+
+    // The state code is fixed by a bill of the branch's clients dated today
+    // only: an earlier day's bill, or another branch's bill of today, used to
+    // fix it too (any bill of the branch, whatever its date).
+    void stateCodeLockedByTodaysBillOfItsClients_data()
+    {
+        QTest::addColumn<QString>("billClient");
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("its client's bill of today") << "C1" << 0 << true;
+        QTest::newRow("its client's bill of a month ago, used to lock") << "C1" << 31 << false;
+        QTest::newRow("another branch's bill of today") << "C3" << 0 << false;
+    }
+    void stateCodeLockedByTodaysBillOfItsClients()
+    {
+        QFETCH(QString, billClient);
+        QFETCH(int, daysAgo);
+        QFETCH(bool, refused);
+        test::TestDb t;
+        auto &db = t.db();
+        seedBranches(db);
+        db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, BRANCHIND) VALUES ('C3', 'THREE', 'B2')"));
+        db.exec(QStringLiteral("INSERT INTO {CUBILL} (CLIENTID, BDATE) VALUES (?, ?)"), {billClient, db::Clock::today(db).addDays(-daysAgo)});
+        auto b = loadBranch(db, "HO");
+        b.insert("STCODE", "24");
+        const auto r = refusalOf([&] { saveBranch(db, b); });
+        QCOMPARE(bool(r), refused);
+        QCOMPARE(loadBranch(db, "HO").value("STCODE"), refused ? QStringLiteral("27") : QStringLiteral("24"));
     }
 
     void formSavesAndDeletes()

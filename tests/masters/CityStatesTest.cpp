@@ -6,6 +6,7 @@
 #include "masters/forms/StateImport.h"
 
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kovra;
@@ -15,20 +16,30 @@ using kovra::test::refusalOf;
 class CityStatesTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // Before, the blank line ended the file and the rows after it were lost.
-    void importReadsPastABlankLine()
+    // The first blank line ends the file (the lines after it were read on).
+    void importEndsAtABlankLine()
     {
         test::TestDb t;
         t->exec(QStringLiteral("INSERT INTO {CITYSTATE} (CODE, CITY, STATE, SEQNO) VALUES ('OLD', 'OLD', 'OLD', 1)"));
-        QCOMPARE(importCityStates(t.db(), test::mastersFixture("citystate.csv")), 4);
-        QCOMPARE(cityStateRows(t.db(), ""), (QList<QStringList>{{"MUMBAI", "MAHARASHTRA", "MH01"},
-                                                                 {"PUNE", "MAHARASHTRA", "MH02"},
-                                                                 {"NEW DELHI", "DELHI", "DL01"},
-                                                                 {"KANYAKUMARIS", "TAMIL NADU", "TN01"}}));
+        QCOMPARE(importCityStates(t.db(), test::mastersFixture("citystate.csv")), 2);
+        QCOMPARE(cityStateRows(t.db(), ""), (QList<QStringList>{{"MUMBAI", "MAHARASHTRA", "MH01"}, {"PUNE", "MAHARASHTRA", "MH02"}}));
         // one pattern for the state, the city and the code, in capitals
-        QCOMPARE(cityStateRows(t.db(), "new").size(), 1);
+        QCOMPARE(cityStateRows(t.db(), "pu").size(), 1);
         QCOMPARE(cityStateRows(t.db(), "mh").size(), 2);
         QCOMPARE(cityStateRows(t.db(), "ma").size(), 2);
+    }
+
+    // Apostrophes are removed from the city only.
+    void importDropsTheCitysApostrophes()
+    {
+        test::TestDb t;
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("cs.csv")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("STATE,CITY,CODE\nTAMIL NADU,KANYAKUMARI'S,TN'01\n");
+        f.close();
+        QCOMPARE(importCityStates(t.db(), f.fileName()), 1);
+        QCOMPARE(cityStateRows(t.db(), ""), (QList<QStringList>{{"KANYAKUMARIS", "TAMIL NADU", "TN'01"}}));
     }
 
     // A short line, or a missing file, is refused before the list is touched.
@@ -71,7 +82,7 @@ private Q_SLOTS:
                 break;
             QCOMPARE(cityStateRows(db, "").size(), 1);
         }
-        QCOMPARE(cityStateRows(db, "").size(), 4);
+        QCOMPARE(cityStateRows(db, "").size(), 2);
     }
 
     void formCountsTheRecords()
@@ -81,8 +92,8 @@ private Q_SLOTS:
         StateImport form(c.session);
         test::setBox(form, "Text4", test::mastersFixture("citystate.csv"));
         test::control<QPushButton>(form, "Command3")->click();
-        QCOMPARE(test::boxText(form, "Text1"), QStringLiteral("4"));
-        QCOMPARE(rec.texts(), QStringList{"Successfully Imported the File: 4 records"});
+        QCOMPARE(test::boxText(form, "Text1"), QStringLiteral("2"));
+        QCOMPARE(rec.texts(), QStringList{"Successfully Imported the File: 2 records"});
     }
 };
 

@@ -230,8 +230,12 @@ private Q_SLOTS:
         const QString member = c.file(QStringLiteral("member.csv"), QStringLiteral("hdr\n03-01-2025,123,500.00\n03-01-2025,CP77,40\n"));
         PenaltyFileRequest r = c.request(member);
         r.fileType = 3;
-        QCOMPARE(refusalOf([&] { PostPenaltyFile(c.t.db(), r); }),
-                 QStringLiteral("These codes of the penalty file are no client of NSE; map them and post again: CP77"));
+        // A line whose code is no client is left out and named (it refused the whole file).
+        const PenaltyFileOutcome partly = PostPenaltyFile(c.t.db(), r);
+        QCOMPARE(partly.records, qint64(1));
+        QCOMPARE(partly.skipped, QStringList{QStringLiteral("CP77 (line 3)")});
+        QVERIFY2(partly.message.endsWith(QStringLiteral("\nNot posted, no client of NSE: CP77 (line 3).")), qPrintable(partly.message));
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PENALTY_TB} WHERE FILETYPE = 3")).toInt(), 1);
         r.matchCpCodes = true;
         PostPenaltyFile(c.t.db(), r);
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PENALTY_TB} WHERE SHORTFAL_AMT IS NULL AND FILETYPE = 3")).toInt(), 2);
@@ -266,8 +270,8 @@ private Q_SLOTS:
         QTest::newRow("bad amount") << "hdr\n03-01-2025,A1,25000,2x50\n" << ""
                                     << "Line 2 of the penalty file: the penalty \"2x50\" (field 4) is not an amount.";
         QTest::newRow("header only") << "hdr\n" << "" << "The penalty file holds no record after its header.";
-        QTest::newRow("unmapped codes") << "hdr\n" + good + "03-01-2025,ZZ9,1,1\n03-01-2025,'A 2',1,1\n" << ""
-                                        << "These codes of the penalty file are no client of NSE; map them and post again: ZZ9, A 2";
+        QTest::newRow("no code a client") << "hdr\n03-01-2025,ZZ9,1,1\n03-01-2025,'A 2',1,1\n" << ""
+                                          << "These codes of the penalty file are no client of NSE; map them and post again: ZZ9, A 2";
         QTest::newRow("missing GST account") << "hdr\n" + good << "DELETE FROM {CUPARTYMST} WHERE PAR_CODE = 'SGST-27'"
                                              << "Open these GST accounts first: SGST-27";
         QTest::newRow("missing control account") << "hdr\n" + good << "UPDATE {CUPARA} SET SHORTCONTROLCD = NULL"

@@ -119,9 +119,10 @@ private Q_SLOTS:
         QTest::newRow("1% on the first short day") << "-25000" << 0 << "250";
         QTest::newRow("still 1% on the second") << "-25000" << 1 << "250";
         QTest::newRow("5% from the third") << "-25000" << 2 << "1250";
-        QTest::newRow("rounded to the paisa, was 123.4567") << "-12345.67" << 0 << "123.46";
-        QTest::newRow("an exact half goes to the even paisa") << "-0.5" << 0 << "0";
-        QTest::newRow("and up when that is even") << "-1.5" << 0 << "0.02";
+        // The ledger's four places are kept (it was rounded to the paisa, 123.46).
+        QTest::newRow("four places kept") << "-12345.67" << 0 << "123.4567";
+        QTest::newRow("a half paisa is kept") << "-0.5" << 0 << "0.005";
+        QTest::newRow("beyond four places, as the ledger keeps it") << "-0.005" << 5 << "0.0003";
     }
     void amount()
     {
@@ -169,6 +170,23 @@ private Q_SLOTS:
     // The lines of a run, a re-run replacing them, one charge for a client
     // short under two file types, file types MG16 and MG17 left out, and the
     // rate of the third short day.
+    // A short client missing from the client master refused the whole run;
+    // now the others are charged and it is named.
+    void aShortClientMissingFromTheMasterIsLeftOutAndNamed()
+    {
+        Company c;
+        c.margin(Trade, "C001", "40000", "65000");
+        c.margin(Trade, "X99", "0", "10");
+        const ProvisionalPlan plan = planProvisionalPenalty(c.db(), request());
+        QCOMPARE(plan.skipped, QStringList{QStringLiteral("X99")});
+        QCOMPARE(plan.clients, 1);
+        const ProvisionalResult done = applyProvisionalPenalty(c.db(), plan);
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = 'X99' OR ETAX_CLIENT = 'X99'")).toInt(), 0);
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = 'C001'")).toInt(), 1);
+        QVERIFY2(provisionalResultText(plan, done).endsWith(QStringLiteral("\nNot charged, not in the client master: X99.")),
+                 qPrintable(provisionalResultText(plan, done)));
+    }
+
     void postsOnePairPerShortClient()
     {
         Company c;
@@ -239,7 +257,7 @@ private Q_SLOTS:
         QTest::newRow("no posting date") << "posting" << "Text3" << "Posting Date is Missing";
         QTest::newRow("no control account") << "control" << "Text2" << "Penalty Control Code Not defined";
         QTest::newRow("unknown control account") << "badcontrol" << "Text2" << "Control A/c not in the account master: NOPE";
-        QTest::newRow("short client not in the client master")
+        QTest::newRow("no short client in the client master")
             << "stranger" << "Text1" << "These short clients are not in the client master, so no penalty can be posted to them: X99";
         QTest::newRow("posting date locked") << "lock" << "Text3" << DataLockedMessage;
         QTest::newRow("an earlier run's lines on a locked day") << "lockedEarlier" << "Text1" << DataLockedMessage;
@@ -276,7 +294,7 @@ private Q_SLOTS:
         else if (setup == QLatin1String("badcontrol"))
             r.controlAccount = QStringLiteral("NOPE");
         else if (setup == QLatin1String("stranger"))
-            c.margin(Trade, "X99", "0", "10");
+            c.t->exec(QStringLiteral("DELETE FROM {CUMARGIN}")), c.margin(Trade, "X99", "0", "10");
         else if (setup == QLatin1String("lock"))
             c.t->exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ? WHERE EXCHANGE = 'NSE'"), {Posting});
         else if (setup == QLatin1String("lockedEarlier"))

@@ -192,6 +192,10 @@ private Q_SLOTS:
         add("as-on mtm counts the multiplier", "asOn", "C003 USDINR 80.5", "MTM", "1000");
         add("service tax at the exchange's percent, not 18 times the brokerage", "asOn", "C002 USDINR 80.5", "STAX", "5.4");
         add("option priced by its strike and type, not every price of its name", "asOn", "C002 USDINR 0.25", "PURQTY", "7");
+        // A futures price was matched on the option type too: a price row without one, or
+        // trades of type FF against a price of FX, left the futures unpriced.
+        add("futures priced by a price row without an option type", "asOn", "C002 EURUSD 1.09", "CLOSE_RATE", "1.09");
+        add("futures of type FF priced by a price of type FX", "asOn", "C003 USDINR 80.5", "FUT_EXPO", "80500");
         add("two current fee rows do not double the quantities", "asOn", "C002 USDINR 80.5", "PURQTY", "3");
         add("the client's current fee rate", "asOn", "C002 USDINR 80.5", "TURNPER", "2");
         add("the exchange's common fee rate", "asOn", "C001 USDINR 80.5", "TURNPER", "1.5");
@@ -224,7 +228,8 @@ private Q_SLOTS:
         // a put of the same name priced too; a contract of multiplier 2
         day.price(day.d1, "USDINR24APR83CE", "83", "PE", "0.9");
         day.trade("C003", day.d1, "11", "USDINR24APRFUT", "1000", "80", "80", "0", "U1");
-        db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET MULTIPLIER = 2 WHERE CLIENTCODE = 'C003' AND SYMBOL = 'USDINR'"));
+        db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET MULTIPLIER = 2, OPTIONTYPE = 'FF' WHERE CLIENTCODE = 'C003' AND SYMBOL = 'USDINR'"));
+        db.exec(QStringLiteral("UPDATE {CUDAILYPRICE} SET OPTIONTYPE = NULL WHERE CONTNAME = 'EURUSD24APRFUT'"));
         NetPosIIArgs a;
         a.exchange = QStringLiteral("NSE");
         a.from = a.closeDate = day.d1;

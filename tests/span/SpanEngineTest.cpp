@@ -162,9 +162,9 @@ private Q_SLOTS:
         const Positions shorts = {opt(Dec, "82.5", 'C', -4000), opt(Jan, "79", 'P', -3000)};
         QTest::newRow("short options, one group") << shorts << QDate() << "175" << true << "-1450" << "0" << "1625";
         QTest::newRow("short options, two groups") << shorts << Dec << "175" << true << "-1450" << "0" << "1625";
-        // Long 4 lots of the call: worst 4 x 30 = 120, less NOV 1,000: never below 0.
+        // Long 4 lots of the call: worst 4 x 30 = 120, less NOV 1,000: below 0, not raised to 0.
         QTest::newRow("long call only") << Positions{opt(Dec, "82.5", 'C', 4000)} << QDate() << "120" << false << "1000"
-                                        << "0" << "0";
+                                        << "0" << "-880";
         QTest::newRow("netted to nothing") << Positions{fut(Dec, 2000), fut(Dec, -2000)} << QDate() << "0" << false
                                            << "0" << "0" << "0";
         QTest::newRow("contract missing from the risk file adds nothing")
@@ -280,10 +280,13 @@ private Q_SLOTS:
             << flat << "6750";
         QTest::newRow("long options only") << "NSE" << "USDINR" << Positions{opt(Dec, "80", 'C', 1000)} << false << flat
                                            << "0";
-        // Yen quantities are hundredths, kept exact: 1.5 x 2 x 79 / 100 + 2.5 x 2 x 80 / 100
-        QTest::newRow("yen factor not rounded") << "NSE" << "USDINR"
-                                                << Positions{fut(Dec, 150, "0.01"), fut(Jan, 250, "0.01")} << false
-                                                << QStringList{"79", "80", "82"} << "6.37";
+        // Yen quantities are hundredths held as whole numbers, halves to the even one:
+        // 1.5 and 2.5 are 2 each, 2 x 2 x 79 / 100 + 2 x 2 x 80 / 100 (kept exact, 2.37 + 4).
+        QTest::newRow("yen quantities whole, halves to even") << "NSE" << "USDINR"
+                                                              << Positions{fut(Dec, 150, "0.01"), fut(Jan, 250, "0.01")} << false
+                                                              << QStringList{"79", "80", "82"} << "6.36";
+        // A far month without a price: the pair is netted and charged nowhere (it was refused).
+        QTest::newRow("far month without a price") << "NSE" << "USDINR" << pair << false << QStringList{"80", "0", "82"} << "0";
     }
     void exposure()
     {
@@ -311,8 +314,10 @@ private Q_SLOTS:
         QCOMPARE(exposureMargin(in).toString(), margin);
     }
 
-    // Every futures month is charged, however many are held.
-    void exposureChargesEveryMonth()
+    // The six nearest futures months are charged (every month was); the
+    // others take no part. Short options without an underlying price are
+    // charged nothing (they were refused).
+    void exposureChargesTheSixNearestMonths()
     {
         ExposureInput in;
         in.exchange = QStringLiteral("NSE");
@@ -323,7 +328,10 @@ private Q_SLOTS:
             in.positions.append(fut(expiry, 1000));
             in.risk.append(futuresPrice(expiry, "100"));
         }
-        QCOMPARE(exposureMargin(in).toString(), QStringLiteral("8000"));
+        QCOMPARE(exposureMargin(in).toString(), QStringLiteral("6000"));
+        in.positions = {opt(Dec, "80", 'C', -1000)};
+        in.optionsRate = Decimal(3);
+        QCOMPARE(exposureMargin(in).toString(), QStringLiteral("0"));
     }
 
     // What the margins cannot be computed without is refused, naming it.
@@ -334,8 +342,6 @@ private Q_SLOTS:
         QTest::newRow("lot of 0") << 0 << "The contract USDINR on NSE has a lot of 0";
         QTest::newRow("option without a price") << 1 << "no price for USDINR 29-12-2026 CE 80.00";
         QTest::newRow("several spread rates") << 2 << "2 calendar spread rates for USDINR on NSE";
-        QTest::newRow("far month without a price") << 3 << "no futures price of USDINR for 27-01-2027 on NSE";
-        QTest::newRow("short options without an underlying price") << 4 << "no underlying price of USDINR on NSE";
     }
     void refusals()
     {
@@ -352,15 +358,6 @@ private Q_SLOTS:
                 calendarSpreadCharge(input({fut(Dec, 1000), fut(Jan, -1000)},
                                            {futuresArray(Dec, {}), futuresArray(Jan, {}), rate(RiskKind::SpreadRate, "1"),
                                             rate(RiskKind::SpreadRate, "2")}));
-            } else {
-                ExposureInput in;
-                in.exchange = QStringLiteral("NSE");
-                in.symbol = QStringLiteral("USDINR");
-                in.futuresRate = Decimal(2);
-                in.optionsRate = Decimal(3);
-                in.positions = which == 3 ? Positions{fut(Dec, 1000), fut(Jan, -1000)} : Positions{opt(Dec, "80", 'C', -1000)};
-                in.risk = {futuresPrice(Dec, "80")};
-                exposureMargin(in);
             }
             QFAIL("not refused");
         } catch (const Refusal &r) {

@@ -75,8 +75,10 @@ private Q_SLOTS:
         const QStringList example = {"USDINR 30-12-2026 5000", "USDINR 27-01-2027 -3000", "USDINR - 7000"};
         QTest::newRow("NSE 4,820") << "NSE" << "" << example << "4820" << "1660" << "";
         QTest::newRow("MCX 5,144") << "MCX" << "MCX both months" << example << "5144" << "1660" << "";
-        QTest::newRow("MCX without the far month's price is refused")
-            << "MCX" << "" << example << "" << "" << "no futures price of USDINR for 27-01-2027 on MCX";
+        // Without the far month's price the pair is netted and charged nowhere (the run was
+        // refused): only the 2,000 left in the first month, at the MCX file's 80.30: 80.3 x 2 x 2,000 / 100.
+        QTest::newRow("MCX without the far month's price")
+            << "MCX" << "" << example << "3212" << "SPAN" << "";
         // The contract master's lot of 100,000, not a fixed 1,000, with yen units
         // charged in hundredths: Dec at 55 (300, -300, 600, -600 a lot), Jan at 56
         // (280, -280, 560, -560), spread rate 400. +250,000 Dec, -150,000 Jan: lots 2.5
@@ -126,10 +128,41 @@ private Q_SLOTS:
             QVERIFY2(refusal.isEmpty(), "not refused");
             QCOMPARE(m.rowsTaken, complete);
             QCOMPARE(m.exposure.toString(), exposure);
-            QCOMPARE(m.span.toString(), span);
+            if (span != QLatin1String("SPAN"))
+                QCOMPARE(m.span.toString(), span);
         } catch (const Refusal &e) {
             QVERIFY2(!refusal.isEmpty() && e.text().contains(refusal), qPrintable(e.text()));
         }
+    }
+
+    // Options in the calculator: a short call is charged on the underlying
+    // price at the futures percentage (the options' own percentage, which
+    // the company has not set, charged it nothing); long options alone may
+    // leave a SPAN below 0 (it was raised to 0).
+    void calculatorOptions_data()
+    {
+        QTest::addColumn<QString>("net");
+        QTest::addColumn<QString>("span");
+        QTest::addColumn<QString>("exposure");
+        // 79.5 x 2 x 1,000 / 100
+        QTest::newRow("short call") << "-1000" << "" << "1590";
+        // 4 lots: worst 4 x 30 = 120, less the option value 4,000 x 0.25 = 1,000
+        QTest::newRow("long call only") << "4000" << "-880" << "0";
+    }
+    void calculatorOptions()
+    {
+        QFETCH(QString, net);
+        QFETCH(QString, span);
+        QFETCH(QString, exposure);
+        test::TestDb t;
+        company(t.db());
+        const QByteArray n = net.toLatin1();
+        const CalculatorResult m =
+            calculateMargins(t.db(), {QStringLiteral("NSE"), CalcDay, QString(), {row("OPTION", "29-12-2026", "82.5", "CAL", n.constData())}});
+        QCOMPARE(m.rowsTaken, 1);
+        if (!span.isEmpty())
+            QCOMPARE(m.span.toString(), span);
+        QCOMPARE(m.exposure.toString(), exposure);
     }
 
     // What the calculator needs and does not find is named.

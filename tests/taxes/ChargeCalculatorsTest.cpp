@@ -60,6 +60,25 @@ private Q_SLOTS:
         QCOMPARE(CalcTrxnTax(c.db(), kDay, C1, NSE, kDlyMtm), Decimal());
     }
 
+    void transactionChargeOfAnExchangeWithoutServiceTaxDateWasRefused()
+    {
+        // The transaction charge reads no service-tax rate; the service tax
+        // on brokerage still cannot be chosen without its date.
+        test::ChargesCompany c;
+        c.client(C1);
+        c.rate(QStringLiteral("TRXNTAX"), kCommonCode, {QStringLiteral("FUTPER=0.0019")});
+        c.trade(fut("10", "83.2525", "100"));
+        c.t->exec(QStringLiteral("UPDATE {CUPARA} SET NEWSTAXDATE = NULL"));
+        QCOMPARE(CalcTrxnTax(c.db(), kDay, C1, NSE, kDlyMtm), D("15.82"));
+        const ChargeDay day = ChargeDay::load(c.db(), kDay, NSE, kDlyMtm, CompanySettings::defaults());
+        try {
+            day.staxPer();
+            QFAIL("the service tax on brokerage has no rate to choose");
+        } catch (const db::DbError &e) {
+            QVERIFY(e.text().contains(QStringLiteral("NEWSTAXDATE")));
+        }
+    }
+
     void theSumIsRoundedNotEachTrade()
     {
         test::ChargesCompany c;

@@ -191,7 +191,8 @@ private Q_SLOTS:
         };
         record(QStringLiteral("C1"), QStringLiteral("M1"), QStringLiteral("A"), QStringLiteral("FUTCUR"), kExpiry, "10.60");
         record(QStringLiteral("C1"), QStringLiteral("M1"), QStringLiteral("A"), QStringLiteral("FUTCUR"), kDay, "5.60");
-        // Two file codes of one client, 0.40 each: summed before rounding.
+        // Two file codes of one client, 0.40 each: each rounded before they
+        // are added (before, summed and then rounded: 1).
         record(QStringLiteral("C2"), QStringLiteral("M1"), QStringLiteral("B"), QStringLiteral("FUTCUR"), kExpiry, "0.40");
         record(QStringLiteral("C2"), QStringLiteral("M1"), QStringLiteral("B2"), QStringLiteral("FUTCUR"), kExpiry, "0.40");
         // A record the import could not map.
@@ -199,7 +200,12 @@ private Q_SLOTS:
         const QStringList unmapped = BuildStampSummary(c.db(), NSE, kDay, QString());
         QCOMPARE(unmapped, QStringList{QStringLiteral("M1/ZZ9")});
         BuildStampSummary(c.db(), NSE, kDay, QString());
-        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUSTAMPFILE} WHERE RECORDTYPE IS NULL")).toInt(), 2);
+        // One row per client, the unmapped records under an empty client
+        // (before, left out).
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUSTAMPFILE} WHERE RECORDTYPE IS NULL")).toInt(), 3);
+        QCOMPARE(Decimal::fromVariant(c.t->scalar(QStringLiteral("SELECT TOTALSTAMP FROM {CUSTAMPFILE} WHERE RECORDTYPE IS NULL "
+                                                                 "AND CLIENTCODE IS NULL"))),
+                 D("3"));
         const auto summary = LoadStampSummary(c.db(), NSE, kDay);
         const StampSummary s1 = summary.value(QStringLiteral("C1"));
         QCOMPARE(s1.total, D("16"));
@@ -207,7 +213,13 @@ private Q_SLOTS:
         QCOMPARE(s1.futExpiry, D("6"));
         QCOMPARE(s1.partFor(kDlyMtm), D("11"));
         QCOMPARE(s1.partFor(kDlyExp), D("5"));
-        QCOMPARE(summary.value(QStringLiteral("C2")).total, D("1"));
+        QCOMPARE(summary.value(QStringLiteral("C2")).total, Decimal());
+        QVERIFY(!summary.contains(QString()));
+        // One client's summary is rebuilt alone.
+        c.t->exec(QStringLiteral("UPDATE {CUSTAMPFILE} SET TOTALSTAMP = 0.6 WHERE ORGCLIENTCODE = 'B2'"));
+        BuildStampSummary(c.db(), NSE, kDay, QStringLiteral("C2"));
+        QCOMPARE(LoadStampSummary(c.db(), NSE, kDay).value(QStringLiteral("C2")).total, D("1"));
+        QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUSTAMPFILE} WHERE RECORDTYPE IS NULL")).toInt(), 3);
         // Options only: nothing on the futures bills, the total on the option bill.
         const StampSummary options{D("4"), D("0"), D("4"), D("0"), D("0")};
         QCOMPARE(options.partFor(kDlyMtm), Decimal());

@@ -108,6 +108,10 @@ private Q_SLOTS:
         saveExpenseHead(c.db(), h);
         QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {EXPMST}")).toInt(), 1);
         QCOMPARE(Decimal::fromVariant(c.db().scalar(QStringLiteral("SELECT EXPAMT FROM {EXPMST}"))), test::D("30"));
+        // Two places, as the column keeps them (SQLite kept 150.456).
+        h.amount = QStringLiteral("150.456");
+        saveExpenseHead(c.db(), h);
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {EXPMST} WHERE EXPAMT = 150.46")).toInt(), 1);
 
         ExpenseHead missing = h;
         missing.narration.clear();
@@ -170,23 +174,27 @@ private Q_SLOTS:
         QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT CONTROLNO) FROM {PARTYTRN}")).toInt(), 3);
     }
 
-    // A month is posted once; "Delete Only" on any day of it removes exactly
-    // that month's postings of the exchange, and the month can be posted again.
+    // A month is posted once; "Delete Only" removes the exchange's postings
+    // of its date, no other day's (it removed the whole month's), and the
+    // month can be posted again.
     void aMonthIsPostedOnce()
     {
         ExpenseCompany c;
         postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 15), QStringLiteral("op"));
-        c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN} (EXCHANGE, TRN_TYPE, BILLNO, VALUE_DATE, PARTY_CD, DEBIT) "
-                                 "VALUES ('NSE', 'G', 'EXP-01-15062025', ?, 'C1', 1)"),
-                  {QDate(2025, 6, 15)});
+        for (const QDate &d : {QDate(2025, 6, 15), QDate(2025, 5, 16)})
+            c.t->exec(QStringLiteral("INSERT INTO {PARTYTRN} (EXCHANGE, TRN_TYPE, BILLNO, VALUE_DATE, PARTY_CD, DEBIT) "
+                                     "VALUES ('NSE', 'G', 'EXP-01-X', ?, 'C1', 1)"),
+                      {d});
         QCOMPARE(refusalOf([&] { postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 20), QStringLiteral("op")); }),
                  QStringLiteral("Expense Charge Already Posted in this Month: 15-05-2025"));
-        QCOMPARE(c.lines(), 12);
+        QCOMPARE(c.lines(), 13);
         QCOMPARE(deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 20)).message,
-                 QStringLiteral("Expense postings of NSE in 05-2025 deleted: 11 ledger lines."));
-        QCOMPARE(c.lines(), 1);
-        QCOMPARE(deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 20)).message,
-                 QStringLiteral("No expense posting of NSE in 05-2025: nothing deleted."));
+                 QStringLiteral("No expense posting of NSE on 20-05-2025: nothing deleted."));
+        QCOMPARE(c.lines(), 13);
+        QCOMPARE(deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 15)).message,
+                 QStringLiteral("Expense postings of NSE on 15-05-2025 deleted: 11 ledger lines."));
+        QCOMPARE(c.lines(), 2);
+        QCOMPARE(deleteExpensePosting(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 16)).lines, 1);
         QCOMPARE(postExpenses(c.db(), QStringLiteral("NSE"), QDate(2025, 5, 20), QStringLiteral("op")).lines, 11);
     }
 

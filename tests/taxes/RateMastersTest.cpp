@@ -80,7 +80,9 @@ private Q_SLOTS:
         QCOMPARE(c.db().scalar(QStringLiteral("SELECT LOGIN_USER || ' ' || MACHINEIP || ' ' || CHNGTIME || ' ' || SEP_TAX4 "
                                               "FROM {TAXMASTER}")).toString(),
                  QStringLiteral("OP1 10.0.0.9 10:30:00 101"));
-        QVERIFY(c.db().scalar(QStringLiteral("SELECT PASSIVE_TAX FROM {TAXMASTER}")).isNull());
+        // Empty passive rates are stored as 0 (they were stored as none).
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT COUNT(*) FROM {TAXMASTER} WHERE PASSIVE_TAX = 0 AND OPTPASSIVE_TAX = 0")).toInt(), 1);
+        QVERIFY(c.db().scalar(QStringLiteral("SELECT FUTPER FROM {TAXMASTER}")).isNull());
 
         // The client "MH" is another chain, though the code is the same text.
         const TaxMasterKey client{QStringLiteral("NSE"), QStringLiteral("STAMP"), QStringLiteral("MH"), QStringLiteral("CLIENT")};
@@ -90,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(back.taxPer, QStringLiteral("0.003"));
         QVERIFY(back.sepStamp && !back.sepTrnx && back.sepTax1);
         QCOMPARE(back.spFlag, QStringLiteral("SP"));
-        QCOMPARE(back.passiveTax, QString());
+        QCOMPARE(back.passiveTax, QStringLiteral("0"));
 
         // A new period from 01-04-2025: the calculators see the state's row by date.
         v.taxPer = QStringLiteral("0.002");
@@ -187,11 +189,12 @@ private Q_SLOTS:
         QCOMPARE(cessPeriods(c.db(), QStringLiteral("NSE"), QStringLiteral("KKC")).list(), QList<Period>{Period::defaultPeriod()});
     }
 
-    // One row per pair: a second save rewrites it, another exchange is its own pair.
+    // One row per pair: a second save rewrites it, another exchange is its
+    // own pair. A pair without a row shows "N" (it showed "Y").
     void gstFlagsOnePerPair()
     {
         test::ChargesCompany c;
-        QCOMPARE(gstFlag(c.db(), QStringLiteral("NSE"), QStringLiteral("STAMP")), QStringLiteral("Y"));
+        QCOMPARE(gstFlag(c.db(), QStringLiteral("NSE"), QStringLiteral("STAMP")), QStringLiteral("N"));
         QCOMPARE(saveGstFlag(c.db(), QStringLiteral("NSE"), QStringLiteral("STAMP"), QStringLiteral("N")),
                  QStringLiteral("Tax Detail Saved Successfully"));
         saveGstFlag(c.db(), QStringLiteral("NSE"), QStringLiteral("STAMP"), QStringLiteral("Y"));

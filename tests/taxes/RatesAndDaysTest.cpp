@@ -125,13 +125,23 @@ private Q_SLOTS:
                   {QDate(2016, 1, 1), charges::kOpenEnd, QDate(2015, 1, 1), charges::kOpenEnd});
         QCOMPARE(GetKkcPer(c.db(), QDate(2016, 6, 1), QStringLiteral("NSE")), test::D("0.5"));
         QCOMPARE(GetKkcPer(c.db(), QDate(2016, 5, 31), QStringLiteral("NSE")), Decimal());
-        // Before, the code alone selected the rows: another exchange's SBC
-        // rate was charged on this exchange's bills.
-        QCOMPARE(GetSbcPer(c.db(), QDate(2016, 1, 1), QStringLiteral("NSE")), Decimal());
+        QCOMPARE(GetSbcPer(c.db(), QDate(2015, 11, 14), QStringLiteral("NSE")), Decimal());
+    }
+
+    void cessRowEnteredUnderAnotherExchangeWasReadAsZero()
+    {
+        // The exchange's cess code selects the rate rows whatever exchange
+        // they were entered under.
+        test::ChargesCompany c;
+        c.para(QStringLiteral("SBCCONTROLCODE"), QStringLiteral("SBC"));
+        c.para(QStringLiteral("SBCAPPDATE"), QDate(2015, 11, 15));
         c.t->exec(QStringLiteral("INSERT INTO {SBCSTAXMST} (EXCHANGE, SBCTAXTYPE, DATEFROM, DATETO, SBCTAXPER) VALUES "
-                                 "('NSE', 'SBC', ?, ?, 0.25)"),
-                  {QDate(2015, 1, 1), charges::kOpenEnd});
-        QCOMPARE(GetSbcPer(c.db(), QDate(2016, 1, 1), QStringLiteral("NSE")), test::D("0.25"));
+                                 "('BSE', 'SBC', ?, ?, 0.5), ('BSE', 'OTHER', ?, ?, 0.25)"),
+                  {QDate(2015, 1, 1), charges::kOpenEnd, QDate(2015, 1, 1), charges::kOpenEnd});
+        QCOMPARE(GetSbcPer(c.db(), QDate(2016, 1, 1), QStringLiteral("NSE")), test::D("0.5"));
+        QCOMPARE(CessTypePer(c.db(), QStringLiteral("SBC"), QDate(2016, 1, 1)), test::D("0.5"));
+        QCOMPARE(CessTypePer(c.db(), QStringLiteral("SBC"), QDate(2014, 12, 31)), Decimal());
+        QCOMPARE(CessTypePer(c.db(), QString(), QDate(2016, 1, 1)), Decimal());
     }
 
     void symbolExclusionEndsOnTheConfiguredDate()

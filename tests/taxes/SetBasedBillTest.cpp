@@ -38,11 +38,13 @@ Bill billOf(test::ChargesCompany &c, const QString &client = C1, const QString &
     return LoadBills(c.db(), kDay, NSE, type, client).value(0);
 }
 
-// An earlier bill of the client on the day, of another bill type.
-void earlierBill(test::ChargesCompany &c, const QString &type, const char *stamp, const QString &client = C1)
+// An earlier bill of the client on the day, of another bill type (or one
+// stored without a bill number when `numbered` is false).
+void earlierBill(test::ChargesCompany &c, const QString &type, const char *stamp, const QString &client = C1,
+                 bool numbered = true)
 {
     c.t->exec(QStringLiteral("INSERT INTO {CUBILL} (BDATE, CLIENTID, BILLNO, EXCHANGE, BILLTYPE, STAMP) VALUES (?, ?, ?, 'NSE', ?, ?)"),
-              {kDay, client, billNumber(type, client, kDay), type, test::dec(stamp)});
+              {kDay, client, numbered ? QVariant(billNumber(type, client, kDay)) : QVariant(), type, test::dec(stamp)});
 }
 
 // The bills of all clients computed at once: the rules of that computation
@@ -53,24 +55,30 @@ private Q_SLOTS:
     void stampCapCountsTheStampBilledThatDay_data()
     {
         QTest::addColumn<QString>("billed");
+        QTest::addColumn<bool>("numbered");
         QTest::addColumn<QString>("stamp");
         // A computed stamp of 30 under a cap of 100. Before, the cap held for
         // this bill alone: 30 every time.
-        QTest::newRow("nothing billed before") << "" << "30";
-        QTest::newRow("80 billed before") << "80" << "20";
-        QTest::newRow("100 billed before") << "100" << "0";
-        QTest::newRow("120 billed before") << "120" << "-20";
+        QTest::newRow("nothing billed before") << "" << true << "30";
+        QTest::newRow("80 billed before") << "80" << true << "20";
+        QTest::newRow("100 billed before") << "100" << true << "0";
+        QTest::newRow("120 billed before") << "120" << true << "-20";
+        // Before, a bill of the day without a bill number did not count.
+        QTest::newRow("80 billed before, unnumbered") << "80" << false << "20";
+        QTest::newRow("100 billed before, unnumbered") << "100" << false << "0";
+        QTest::newRow("120 billed before, unnumbered") << "120" << false << "-20";
     }
     void stampCapCountsTheStampBilledThatDay()
     {
         QFETCH(QString, billed);
+        QFETCH(bool, numbered);
         QFETCH(QString, stamp);
         test::ChargesCompany c;
         c.client(C1);
         c.rate(QStringLiteral("STAMP"), kCommonCode, {QStringLiteral("FUTPER=0.03"), QStringLiteral("MAX_TAX=100")});
         c.trade(fut("1"));
         if (!billed.isEmpty())
-            earlierBill(c, kOptDly, billed.toLatin1().constData());
+            earlierBill(c, kOptDly, billed.toLatin1().constData(), C1, numbered);
         build(c);
         QCOMPARE(billOf(c).stamp, Decimal::fromString(stamp));
     }

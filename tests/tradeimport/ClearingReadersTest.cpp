@@ -341,6 +341,8 @@ private Q_SLOTS:
         // trades, and its legs were imported twice.
         QTest::newRow("12-character trade numbers, row by row then bulk, used to double")
             << false << true << int(FileType::Tr01) << 0 << true;
+        QTest::newRow("12-character trade numbers, bulk then row by row") << true << false << int(FileType::Tr01) << 0 << true;
+        QTest::newRow("12-character trade numbers, row by row twice") << false << false << int(FileType::Tr01) << 0 << true;
     }
     void legsNeverDoubled()
     {
@@ -359,6 +361,10 @@ private Q_SLOTS:
             tr01.replace("2026121500000", "202612150");
         QVERIFY(c.run(c.request(QStringLiteral("NSE"), FileType::Tr01, writeText(dir.path(), kClearingFile, tr01), firstSpeedy)).ok());
         QCOMPARE(clearingLegCount(c), 6);
+        // "202612150101": the row reader keeps its last eight characters, the
+        // bulk readers all after the eighth.
+        if (shortNumbers)
+            QCOMPARE(c.count(QStringLiteral("SELECT MIN(TRADENO) FROM {IMPORTLEGS}")), firstSpeedy ? 101 : 12150101);
         const bool tr02 = FileType(secondType) == FileType::Tr02;
         const QByteArray again = tr02 ? tr01 + clearingRecord(QStringLiteral("2026121500000105"), QStringLiteral("90871"), QStringLiteral("101"),
                                                       QStringLiteral("C001"), {}, QStringLiteral("90871"))
@@ -465,14 +471,16 @@ private Q_SLOTS:
         QCOMPARE(clearingLegCount(c), 4);
     }
 
-    // ICCL's file: user and CTCL ids keep their leading zeros (they lost
-    // them as numbers), the ignore list sets its trades aside and says so,
-    // other members' trades take their trading member's client.
+    // ICCL's file: user and CTCL ids are numbers (their leading zeros go;
+    // they were kept as text), the ignore list sets its trades aside and says
+    // so, other members' trades take their trading member's own client before
+    // the row of the client's UCC (which used to win).
     void icclFile()
     {
         TradeCompany c;
         clearingCompany(c);
         clearingMaster(c, QStringLiteral("TM 66666 - C100 BSE"));
+        clearingMaster(c, QStringLiteral("TM 66666 CUST9 C200 BSE"));
         c.db().exec(QStringLiteral("INSERT INTO {TRADEIGNORE} (TMID, CODE, EXCHANGE) VALUES ('90871', 'IGN1', 'BSE')"));
         const auto r = c.request(QStringLiteral("BSE"), FileType::IcclBfxTr02, tradeFixture(QStringLiteral("ICCL_BFX_TR02_15122026.csv")));
         const ImportOutcome out = c.run(r);
@@ -480,7 +488,7 @@ private Q_SLOTS:
         QCOMPARE(clearingLegs(c), QStringList({"7001 1 2 2000 FX C001 - - - BSE 90871 C001", "7001 2 -2 -2000 FX C002 - - - BSE 90871 C002",
                                               "7002 2 -1 -1 FX IGN1 - - - BSE 90871 -", "7003 1 3 3000 FX CUST9 - - CPX BSE 66666 C100"}));
         QCOMPARE(c.db().scalar(QStringLiteral("SELECT USERID || '/' || CTCLID FROM {IMPORTLEGS} WHERE TRADENO = 7001 AND BUYSELLIND = '1'")).toString(),
-                 QStringLiteral("0101/0001112223334"));
+                 QStringLiteral("101/1112223334"));
         QCOMPARE(c.db().scalar(QStringLiteral("SELECT IMP_FLAG FROM {IMPORTLEGS} WHERE TRADENO = 7002")).toString(), QStringLiteral("I"));
         QVERIFY(out.notes.join(QString()).contains(QStringLiteral("trade ignore list")));
         QCOMPARE(c.run(r).kind, ImportOutcome::Kind::Refused);
@@ -561,9 +569,9 @@ private Q_SLOTS:
                                                         << "Line 1: field 13 (TRADEPRICE)";
         QTest::newRow("row by row: a comma in the price makes 45 fields")
             << "NSE" << tr01 << false << "TR01.csv" << with("2", "83,25") << "Line 1: the line has 45 fields where";
-        QTest::newRow("row by row: no trade number after its 8th character")
-            << "NSE" << tr01 << false << "TR01.csv" << QByteArray(good).replace("2026121500000401,", "20261215,")
-            << "Line 1: field 1 (TRADENO) \"20261215\" holds no trade number";
+        QTest::newRow("row by row: no trade number in its last 8 characters")
+            << "NSE" << tr01 << false << "TR01.csv" << QByteArray(good).replace("2026121500000401,", "2026121500000X01,")
+            << "Line 1: field 1 (TRADENO) \"2026121500000X01\" holds no trade number in its last 8 characters";
         QTest::newRow("bulk: records that do not fit are counted and listed")
             << "NSE" << tr01 << true << "NSE_TR01.csv" << good + with("abc", "83.25") + with("2", "x") << "import Aborted\n2 records";
         QTest::newRow("NCL: an instrument code it does not use")

@@ -197,8 +197,12 @@ private Q_SLOTS:
                                                        << QByteArray("1111222233334444") << "C002";
         QTest::newRow("speedy: trade without CTCL id") << "speedy" << ctcl << QByteArray("101") << QByteArray("ZZ") << QByteArray()
                                                        << "C001";
-        QTest::newRow("speedy: unmapped user, own trade") << "speedy" << ctcl << QByteArray("303") << QByteArray("90871")
-                                                          << QByteArray() << "PRO01";
+        // The speedy file gave an unmapped user's own trade the pro account
+        // although the exchange has mapping rows: it waits to be mapped.
+        QTest::newRow("speedy: unmapped user, own trade, used to take the pro account")
+            << "speedy" << ctcl << QByteArray("303") << QByteArray("90871") << QByteArray() << "";
+        QTest::newRow("speedy: own trade, no mapping row at all") << "speedy" << QStringList() << QByteArray("303")
+                                                                  << QByteArray("90871") << QByteArray() << "PRO01";
         const QStringList plainPro{"101|C001|C005||", "505||C005||"};
         QTest::newRow("speedy: own trade of a user with a client") << "speedy" << plainPro << QByteArray("101") << QByteArray("90871")
                                                                    << QByteArray() << "C001";
@@ -283,7 +287,7 @@ private Q_SLOTS:
         QCOMPARE(written.size(), earlierFileWaits ? 30 : 29);
         c.db().exec(QStringLiteral("UPDATE {IMPORTLEGS} SET CLIENTCODE = NULL"));
         clients::LegResolver(c.db(), {QStringLiteral("MCX"), TradeCompany::kDate, TradeCompany::kDate, QStringLiteral("MCX"), QStringLiteral("90871"), QStringLiteral("PRO01"), {}, {}})
-            .mcxTerminalClients(false, true, {}, {});
+            .mcxTerminalClients(false, true, {}, {}, clients::McxProAccount::NoMappingRows);
         QCOMPARE(written, clientsOfLegs());
     }
 

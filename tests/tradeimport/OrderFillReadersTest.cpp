@@ -115,6 +115,20 @@ private Q_SLOTS:
         QCOMPARE(waitingLegs(c, exchange), QStringList());
     }
 
+    // The US file's trades have a multiplier of 1; a contract without one
+    // left their MULTIPLIER empty, and their value and turnover with it.
+    void usTradesHaveAMultiplierOfOneWhateverTheContract()
+    {
+        TradeCompany c;
+        c.contract(QStringLiteral("BSE"), QStringLiteral("FUTCUR"), QStringLiteral("USDINR"), QDate(2026, 12, 29), 1000,
+                   QStringLiteral("1"));
+        c.db().exec(QStringLiteral("UPDATE {CUCONTRACTS} SET COMULTIPLIER = NULL"));
+        const ImportOutcome out = c.run(c.request(QStringLiteral("BSE"), FileType::Us, tradeFixture(QStringLiteral("US_15122026.csv")), false));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS}")), 3);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE MULTIPLIER = 1")), 3);
+    }
+
     // A report the readers refuse leaves the day as it was, and says which line.
     void badInput_data()
     {

@@ -65,14 +65,14 @@ using namespace readerstest;
 class ReadersTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The bulk-loaded and the row-by-row reader of a file give the same legs.
+    // The bulk-loaded and the row-by-row reader of a file give the same legs
+    // (MCX's two readers differ by their rules, tested on their own below).
     void speedyAndRowByRowGiveTheSameLegs_data()
     {
         QTest::addColumn<QString>("exchange");
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("count");
         QTest::newRow("NSE") << "NSE" << "X_15122026_90871.TXT" << 7;
-        QTest::newRow("MCX") << "MCX" << "Trd20261215.Csv" << 4;
         QTest::newRow("USE") << "USE" << "use_15122026.txt" << 4;
         QTest::newRow("BSE") << "BSE" << "bse_15122026.csv" << 5;
     }
@@ -103,10 +103,11 @@ private Q_SLOTS:
         mcxCompany(c);
         const ImportOutcome out = c.run(c.request(QStringLiteral("MCX"), FileType::FtpFile, tradeFixture(QStringLiteral("Trd20261215.Csv")), false));
         QVERIFY2(out.ok(), qPrintable(out.message));
-        // The cancelled trade (status 16) is not imported.
+        // Row by row the trade of status 16 is imported like the others.
         QCOMPARE(c.booked(QStringLiteral("CUTRNMAST")),
                  QStringList({"2001 BRK01 -4000 -4 2", "2001 C001 4000 4 1", "2002 BRK01 2000 2 1", "2002 C002 -2000 -2 2",
-                              "2003 BRK01 -1000 -1 2", "2003 PRO01 1000 1 1", "2004 BRK01 -3000 -3 2", "2004 C002 3000 3 1"}));
+                              "2003 BRK01 -1000 -1 2", "2003 PRO01 1000 1 1", "2004 BRK01 -3000 -3 2", "2004 C002 3000 3 1",
+                              "2005 BRK01 -9000 -9 2", "2005 C002 9000 9 1"}));
         // The CTCL id keeps its leading zeros; the option keeps its strike.
         QCOMPARE(c.db().scalar(QStringLiteral("SELECT CTCLID FROM {CUTRNMAST} WHERE CLIENTCODE = 'C001'")).toString(),
                  QStringLiteral("000111222333"));
@@ -124,8 +125,8 @@ private Q_SLOTS:
         QVERIFY(refused.message.startsWith(QStringLiteral("Trade Import is Cancelled,Some Contracts are Missing. "
                                                           "Import Contract Master then Import Trade File Again")));
         QVERIFY(refused.message.contains(QStringLiteral("FUTCUREURINR29DEC2026")));
-        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS}")), 4);
-        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 8);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS}")), 5);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 10);
     }
 
     // A stored trade is known by its lots, whatever its symbol: a fixed table
@@ -140,6 +141,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = writeText(dir.path(), QStringLiteral("Trd20261215.Csv"), f.readAll().replace("USDINR", "AUDINR"));
         c.contract(QStringLiteral("MCX"), QStringLiteral("OPTCUR"), QStringLiteral("AUDINR"), kExpiry, 1000, QStringLiteral("1"));
+        // The speedy path stores the CTCL id without its leading zeros.
+        c.terminal(QStringLiteral("MCX"), {}, QStringLiteral("301"), QStringLiteral("C001"), {}, QStringLiteral("111222333"));
         const auto r = c.request(QStringLiteral("MCX"), FileType::FtpFile, path, true);
         QVERIFY(c.run(r).ok());
         // The same file again used to end "imported", with nothing imported.
@@ -283,6 +286,9 @@ private Q_SLOTS:
                                         "AND M.TRN_SLNO <> T.TRN_SLNO AND M.TRN_QTY = -T.TRN_QTY AND M.CLIENTCODE = 'BRK01' "
                                         "WHERE T.PAIR_SLNO = T.TRN_SLNO AND T.CLIENTCODE IN ('C001', 'C002')")),
                  2);
+        // The client's rows are marked "NN" (before, booked without a flag); the mirrors have none.
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE BROKFLAG = 'NN' AND CLIENTCODE IN ('C001', 'C002')")), 2);
+        QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE BROKFLAG IS NULL AND CLIENTCODE = 'BRK01'")), 2);
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS} WHERE TRADENO = 77 AND IMP_FLAG IS NULL")), 1);
         const ImportOutcome again = c.run(r);
         QCOMPARE(again.message, QStringLiteral("Trade File Already Imported!"));
@@ -375,6 +381,46 @@ private Q_SLOTS:
         QVERIFY2(out.ok(), qPrintable(out.message));
         QCOMPARE(c.db().scalar(QStringLiteral("SELECT USERID FROM {IMPORTLEGS}")).toString(), passes);
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {IMPORTLEGS}")), 1);
+    }
+
+    // Each MCX reader keeps its own rules: row by row a trade of status 16 is
+    // imported, a future's strike is 0 and the CTCL id stays as the file
+    // writes it; the speedy path leaves status 16 out, keeps a future's strike
+    // as the file gives it and stores the CTCL id as a number. Before, row by
+    // row dropped status 16, and the speedy path gave a future strike 0 and
+    // kept the CTCL id's leading zeros.
+    void mcxReadersTradeStatusStrikeAndCtcl_data()
+    {
+        QTest::addColumn<bool>("speedy");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("row by row") << false << QStringList{"3001|16|0|", "3002|11|0|000111222333"};
+        QTest::newRow("speedy") << true << QStringList{"3002|11|83.5|111222333"};
+    }
+    void mcxReadersTradeStatusStrikeAndCtcl()
+    {
+        QFETCH(bool, speedy);
+        QFETCH(QStringList, expected);
+        TradeCompany c;
+        mcxCompany(c);
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'N'"));
+        auto record = [](int tradeNo, const char *status, const char *strike, const char *ctcl) -> QByteArray {
+            QList<QByteArray> f = mcxRecord(tradeNo, "501", "1", QByteArray::number(tradeNo).constData()).trimmed().split(',');
+            f[1] = status;
+            f[7] = strike;
+            f[34] = ctcl;
+            return f.join(',') + '\n';
+        };
+        QTemporaryDir dir;
+        const QString path = writeText(dir.path(), QStringLiteral("Trd20261215.Csv"),
+                                       record(3001, "16", "0", "") + record(3002, "11", "83.5", "000111222333"));
+        const ImportOutcome out = c.run(c.request(QStringLiteral("MCX"), FileType::FtpFile, path, speedy));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QStringList got;
+        auto q = c.db().query(QStringLiteral("SELECT TRADENO, TRADESTATUS, STRIKEPRICE, CTCLID FROM {IMPORTLEGS}"));
+        while (q.next())
+            got << QStringList{q.text(0), q.text(1), q.decimal(2).toString(), q.text(3)}.join(QLatin1Char('|'));
+        got.sort();
+        QCOMPARE(got, expected);
     }
 
     // With "Calculate Brokerage" the speedy NSE import's count box ends with

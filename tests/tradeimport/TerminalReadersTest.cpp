@@ -114,6 +114,21 @@ private Q_SLOTS:
         QCOMPARE(c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 10);
     }
 
+    // An apostrophe of the Admin NOTIS file is read as a blank: the client id
+    // O'NEIL is O NEIL (it was kept, and matched no client).
+    void adminNotisApostropheIsABlank()
+    {
+        TradeCompany c;
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'N'"));
+        QTemporaryDir dir;
+        QByteArray line = notisLine("3101", "2", "83.25");
+        line.replace(",X1,", ",O'NEIL,");
+        const ImportOutcome out = c.run(c.request(QStringLiteral("NSE"), FileType::AdminNotis,
+                                                  writeText(dir.path(), QStringLiteral("notis.csv"), line)));
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QCOMPARE(c.db().scalar(QStringLiteral("SELECT ORGCLIENTID FROM {IMPORTLEGS}")).toString(), QStringLiteral("O NEIL"));
+    }
+
     // The web export carries its clients and its quantities in units; a
     // second import of it, or the terminal file's copy of its trade, adds nothing.
     void webExportFile()

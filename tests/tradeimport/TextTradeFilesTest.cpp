@@ -297,16 +297,13 @@ private Q_SLOTS:
             QVERIFY2(out.ok(), qPrintable(out.message));
     }
 
-    // The MCX back office's refusals keep nothing of the import: a blank
-    // client code used to be committed untransferred with the import
-    // reported done; a missing contract leaves the day's earlier legs.
+    // A missing contract refuses the MCX back office's import and keeps
+    // nothing of it; the day's earlier legs stay.
     void mcxBackOfficeRefusalsKeepNothing_data()
     {
         QTest::addColumn<bool>("shortName");
         QTest::addColumn<bool>("dropContract");
         QTest::addColumn<QString>("message");
-        // Terminal 201 unmapped: its trades look for short codes and find none.
-        QTest::newRow("blank client code") << true << false << "Blank Client Code Exist! Transfer is Cancelled";
         QTest::newRow("missing contract") << false << true << "Some Contracts are Missing";
     }
     void mcxBackOfficeRefusalsKeepNothing()
@@ -331,6 +328,62 @@ private Q_SLOTS:
         QCOMPARE(out.kind, ImportOutcome::Kind::Refused);
         QVERIFY2(out.message.contains(message), qPrintable(out.message));
         QCOMPARE(daySizes(c), before);
+    }
+
+    // The MCX back office: a pro trade of a mapped user goes to the user's
+    // pro account (it went to the user's client); with a transfer asked for,
+    // a blank client code keeps the import's legs waiting, mapped as far as
+    // the rules went, for the operator to commit (nothing used to be kept).
+    void mcxBackOfficeMapping_data()
+    {
+        QTest::addColumn<bool>("mapUser301");
+        QTest::addColumn<QStringList>("clients");
+        QTest::addColumn<int>("booked");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("pro trade of a mapped user to its pro account, not its client")
+            << true << QStringList({"7001 C003 Y", "7002 C003 Y", "7003 C005 Y"}) << 6 << "";
+        QTest::newRow("a blank client code keeps the legs waiting")
+            << false << QStringList({"7001 - -", "7002 - -", "7003 PRO01 -"}) << 0 << "Blank Client Code Exist! Transfer is Cancelled";
+    }
+    void mcxBackOfficeMapping()
+    {
+        QFETCH(bool, mapUser301);
+        QFETCH(QStringList, clients);
+        QFETCH(int, booked);
+        QFETCH(QString, note);
+        TradeCompany c;
+        mapTextTerminals(c);
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET TRFMAIN = 'Y' WHERE EXCHANGE = 'MCX'"));
+        if (mapUser301)
+            c.terminal(QStringLiteral("MCX"), {}, QStringLiteral("301"), QStringLiteral("C004"), QStringLiteral("C005"));
+        else
+            c.db().exec(QStringLiteral("DELETE FROM {CUBRANCHFILE} WHERE EXCHANGE = 'MCX'"));
+        auto r = c.request(QStringLiteral("MCX"), FileType::VantelBackoffice, tradeFixture(QStringLiteral("MCXVANTEL_15122026.txt")));
+        r.shortNameBasis = !mapUser301;
+        const ImportOutcome out = c.run(r);
+        QVERIFY2(out.ok(), qPrintable(out.message));
+        QStringList got;
+        auto q = c.db().query(QStringLiteral("SELECT TRADENO, CLIENTCODE, IMP_FLAG FROM {IMPORTLEGS} ORDER BY TRADENO"));
+        while (q.next())
+            got << QStringLiteral("%1 %2 %3").arg(q.text(0), q.text(1).isEmpty() ? QStringLiteral("-") : q.text(1),
+                                                 q.text(2).isEmpty() ? QStringLiteral("-") : q.text(2));
+        QCOMPARE(got, clients);
+        QCOMPARE(int(out.booked), booked);
+        if (!note.isEmpty())
+            QVERIFY2(out.notes.contains(note), qPrintable(out.notes.join(QLatin1Char('|'))));
+    }
+
+    // The manual file without a trade date gives its own message, as the
+    // reader names it ("Invalid Date" under "Validate" came first).
+    void manualFileWithoutTradeDate()
+    {
+        TradeCompany c;
+        auto r = c.request(QStringLiteral("NSE"), FileType::FynMnul, tradeFixture(QStringLiteral("FYNMNUL_15122026.csv")));
+        r.tradeDate = QDate();
+        const ImportOutcome out = c.run(r);
+        QCOMPARE(out.kind, ImportOutcome::Kind::Refused);
+        QCOMPARE(out.message, QStringLiteral("Path Do Not Left Blank"));
+        QCOMPARE(out.title, QStringLiteral("Message"));
     }
 
     // The reverse code of a client's trades: from the terminal master's

@@ -110,6 +110,29 @@ private Q_SLOTS:
         QCOMPARE(tradeNos(d.db(), checkListReport(r, v)), trades);
     }
 
+    // A 21-digit order number is shown whole, as text, in the grid and in
+    // both reports (it came out empty: it does not fit a decimal).
+    void longOrderNumbersShownWhole()
+    {
+        TradesDay d;
+        fillDay(d);
+        const QString order = QStringLiteral("987654321098765432101");
+        d.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET ORDERNO = ? WHERE TRADENO = 1001"), {order});
+        const CheckListRequest r = dayRequest();
+        const CheckListGrid g = checkListGrid(d.db(), r);
+        bool found = false;
+        for (const QVariantList &row : g.rows)
+            found = found || row.value(7).toString() == order;
+        QVERIFY(found);
+        for (const auto v : {CheckListVariant::Plain, CheckListVariant::ContractNotes}) {
+            const report::ReportTable t = report::fetch(d.db(), checkListReport(r, v));
+            QStringList orders;
+            for (const auto &row : t.rows)
+                orders << row.value(t.indexOf(QStringLiteral("orderno"))).toString();
+            QVERIFY2(orders.contains(order), qPrintable(orders.join(QLatin1Char(' '))));
+        }
+    }
+
     void valueMustBeANumber()
     {
         CheckListRequest r = dayRequest();

@@ -1,6 +1,7 @@
 #include "TestMain.h"
 #include "TradesFixture.h"
 
+#include "common/DataLocks.h"
 #include "trades/DealUpdate.h"
 #include "trades/ReverseCodes.h"
 #include "trades/TradeDeletion.h"
@@ -99,6 +100,35 @@ private Q_SLOTS:
         QCOMPARE(d.snapshot(), before);
     }
 
+    // A day posted or locked between the question and the delete keeps its
+    // trades: the deletion's transaction checks again (it deleted them).
+    void deletionChecksTheDayAgain_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("billed meanwhile") << "posted" << "Transactions are Posted! Posting must be Cancelled to delete! ";
+        QTest::newRow("locked meanwhile") << "locked" << "Data is Locked for this date! Contact ADMIN to Release Lock ";
+    }
+    void deletionChecksTheDayAgain()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, message);
+        TradesDay d;
+        TradesDay::Trade t;
+        d.trade(t);
+        d.leg(t);
+        const DeletionRequest r{DateText::format(TradesDay::kDate), QStringLiteral("NSE"), QString(), false, QStringLiteral("ADMIN")};
+        const DeletionPlan p = planDeletion(d.db(), r);
+        if (meanwhile == QLatin1String("posted"))
+            d.db().exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y'"));
+        else
+            d.db().exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ? WHERE EXCHANGE = 'NSE'"), {TradesDay::kDate});
+        const QStringList before = d.snapshot();
+        QCOMPARE(refusalOf([&] { applyDeletion(d.db(), p); }), message);
+        QCOMPARE(d.snapshot(), before);
+        QCOMPARE(d.db().transactionDepth(), 0);
+    }
+
     void deletionFailureLeavesNothing()
     {
         TradesDay d;
@@ -141,16 +171,16 @@ private Q_SLOTS:
         QCOMPARE(reverseMappings(db, QStringLiteral("NSE")).size(), 1);
     }
 
-    // A deal number marks the client's trades of the chosen exchange only
-    // (every exchange's used to be marked); unmarked ones unless "Replace All".
+    // A deal number marks the client's trades on every exchange (the BSE
+    // trade, 1004, was left out); unmarked ones unless "Replace All".
     void dealUpdate_data()
     {
         QTest::addColumn<bool>("replaceAll");
         QTest::addColumn<QString>("qty");
         QTest::addColumn<QString>("remarks");
-        QTest::newRow("unmarked only") << false << "" << "D2 D1 PS03 ~";
-        QTest::newRow("replace all") << true << "" << "D2 D2 D2 ~";
-        QTest::newRow("a sale by its signed quantity") << true << "-1000" << "D1 D1 D2 ~";
+        QTest::newRow("unmarked only") << false << "" << "D2 D1 PS03 D2";
+        QTest::newRow("replace all") << true << "" << "D2 D2 D2 D2";
+        QTest::newRow("a sale by its signed quantity") << true << "-1000" << "D1 D1 D2 D2";
     }
     void dealUpdate()
     {
@@ -185,6 +215,12 @@ private Q_SLOTS:
         QCOMPARE(got.join(QLatin1Char(' ')), remarks);
         r.dealNo = QStringLiteral("1234567");
         QCOMPARE(refusalOf([&] { planDealUpdate(d.db(), r); }), QStringLiteral("Deal No can be at most 6 characters!"));
+        // Chosen from the BSE lists, the deal is refused by the lock of the client's NSE trades.
+        r.dealNo = QStringLiteral("D3");
+        r.exchange = QStringLiteral("BSE");
+        QCOMPARE(refusalOf([&] { planDealUpdate(d.db(), r); }), QString());
+        d.db().exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ? WHERE EXCHANGE = 'NSE'"), {TradesDay::kDate});
+        QCOMPARE(refusalOf([&] { planDealUpdate(d.db(), r); }), DataLockedMessage);
         QCOMPARE(dealSymbols(d.db(), QStringLiteral("NSE"), TradesDay::kDate), QStringList{QStringLiteral("USDINR")});
         QCOMPARE(dealExpiries(d.db(), QStringLiteral("NSE"), TradesDay::kDate, QStringLiteral("USDINR")),
                  QStringList{QStringLiteral("29-12-2026")});

@@ -229,6 +229,8 @@ void Main::startUp()
         return;
     m_starting = true;
     m_about = new frmAbout;
+    // The panel may be closed like any window: the main window forgets it then.
+    connect(m_about, &QObject::destroyed, this, [this] { m_about = nullptr; });
     QMdiSubWindow *aboutFrame = m_mdi->addSubWindow(m_about, Qt::FramelessWindowHint);
     aboutFrame->resize(936, 329);
     aboutFrame->move(150, 233);

@@ -14,6 +14,7 @@
 #include "ui/FrmMG13.h"
 #include "ui/PickerDialog.h"
 #include "ui/ReportPrinting.h"
+#include "masters/forms/clienthelp.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -46,10 +47,8 @@ QList<QRadioButton *> optionButtons(ui::FormKit &kit, QWidget *form, const QStri
 
 QString pickedClient(Session &session, QWidget *parent)
 {
-    const auto row = ui::pick(parent, {QStringLiteral("ClientHelp"), QStringLiteral("Client Help"), QStringLiteral("Client Code"),
-                                       {QStringLiteral("Code"), QStringLiteral("Name")}, {1500, 5000},
-                                       [&session](const QString &prefix) { return masters::ClientPickers::clients(session.db(), prefix); }});
-    return row ? row->value(0) : QString();
+    const auto picked = masters::pickClient(session, parent);
+    return picked ? picked->code : QString();
 }
 
 // "Full Screen": a check mark that the operator turns on and off.

@@ -12,6 +12,7 @@
 #include "ui/FrmMG13.h"
 #include "ui/Grid.h"
 #include "ui/PickerDialog.h"
+#include "masters/forms/clienthelp.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -121,11 +122,8 @@ fosumm::fosumm(Session &session, QWidget *parent) : QWidget(parent), m_session(s
 
 void fosumm::pickClient()
 {
-    const auto row = ui::pick(this, {QStringLiteral("clienthelp"), QStringLiteral("Client Help"), QStringLiteral("Client Code"),
-                                     {QStringLiteral("Code"), QStringLiteral("Name")}, {1500, 5000},
-                                     [this](const QString &prefix) { return masters::ClientPickers::clients(m_session.db(), prefix); }});
-    if (row)
-        m_kit->setText(QStringLiteral("Text2"), row->value(0));
+    if (const auto picked = masters::pickClient(m_session, this))
+        m_kit->setText(QStringLiteral("Text2"), picked->code);
 }
 
 BillSummaryRequest fosumm::request() const

@@ -22,7 +22,7 @@
 namespace kovra::billing {
 
 namespace {
-constexpr int kTitleRows = 3;   // company, address, date; then the headings
+constexpr int kTitleRows = 3;   // rows 0 to 2: company, address, date; row 3 the headings
 constexpr int kColumns = 19;
 }
 
@@ -138,25 +138,28 @@ void BrokPost_Cust::Command8_Click()
     }
     const QList<CustodialSummaryRow> rows =
         CustodialChargesSummary(m_session.db(), exchange, from, to, m_kit->text(QStringLiteral("Text6")));
+    // Rows 0 to 2 the titles (the company first), row 3 the headings, the data from row 4.
     m_grid->setRows(1);
     m_grid->setCols(kColumns);
-    for (int r = 0; r < kTitleRows; ++r)
+    for (int c = 1; c < kColumns; ++c)
+        m_grid->setCellText(0, c, QString());
+    for (int r = 1; r <= kTitleRows; ++r)
         m_grid->AddItem(QString(), false);
-    m_grid->setCellText(1, 1, m_session.CompanyName);
+    m_grid->setCellText(0, 1, m_session.CompanyName);
     QStringList address;
     for (const QString &line : {m_session.CompAdd1, m_session.CompAdd2, m_session.CompAdd3, m_session.CompAdd4})
         if (!line.trimmed().isEmpty())
             address << line.trimmed();
-    m_grid->setCellText(2, 1, address.join(QLatin1Char(',')));
+    m_grid->setCellText(1, 1, address.join(QLatin1Char(',')));
     QString title = QStringLiteral("Trade Date ");
     if (from.isValid())
         title += from.toString(QStringLiteral("dd-MM-yyyy"));
     if (to.isValid() && to != from)
         title += QStringLiteral(" To ") + to.toString(QStringLiteral("dd-MM-yyyy"));
-    m_grid->setCellText(3, 1, title);
+    m_grid->setCellText(2, 1, title);
     const QStringList &headings = CustodialSummaryHeadings();
     for (int c = 1; c <= headings.size(); ++c)
-        m_grid->setCellText(0, c, headings[c - 1]);
+        m_grid->setCellText(kTitleRows, c, headings[c - 1]);
     for (const CustodialSummaryRow &row : rows) {
         QStringList cells{row.tradeDate.toString(QStringLiteral("dd-MM-yyyy")), row.exchange, row.client, row.name};
         for (const Decimal &d : {row.brok, row.transaction, row.stamp, row.sebi, row.cgst, row.sgst, row.igst, row.utt, row.futTurnover,
@@ -167,6 +170,9 @@ void BrokPost_Cust::Command8_Click()
     }
     for (int c = 5; c < kColumns; ++c)
         m_grid->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+    // Two empty rows, and the total's own: three empty rows before the total.
+    m_grid->AddItem(QString(), false);
+    m_grid->AddItem(QString(), false);
     showTotal();
     m_grid->redraw();
     for (int c = 1; c < kColumns; ++c)

@@ -9,6 +9,7 @@
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 #include "ui/PickerDialog.h"
+#include "masters/forms/clienthelp.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -113,12 +114,9 @@ BillRunRequest Posting_Range::request() const
 
 void Posting_Range::pickClient()
 {
-    const auto row = ui::pick(this, {QStringLiteral("clienthelp"), QStringLiteral("Client Help"), QStringLiteral("Client Code"),
-                                     {QStringLiteral("Code"), QStringLiteral("Name")}, {1500, 5000},
-                                     [this](const QString &prefix) { return masters::ClientPickers::clients(m_session.db(), prefix); }});
-    if (row) {
-        m_kit->setText(QStringLiteral("Text1"), row->value(0));
-        m_kit->setText(QStringLiteral("Text3"), row->value(1));
+    if (const auto picked = masters::pickClient(m_session, this)) {
+        m_kit->setText(QStringLiteral("Text1"), picked->code);
+        m_kit->setText(QStringLiteral("Text3"), picked->name);
     }
 }
 
@@ -156,7 +154,7 @@ void Posting_Range::fillGrid()
         const RangeDay &d = m_days[i];
         const int row = i + 1;
         m_grid->setCellText(row, 1, d.date.toString(QStringLiteral("dd-MM-yyyy")));
-        m_grid->setCellText(row, 2, flag(d.weekend));
+        m_grid->setCellText(row, 2, flag(d.sunday));
         m_grid->setCellText(row, 3, flag(d.holiday));
         m_grid->setCellText(row, 4, flag(d.blankCodes));
         m_grid->setCellText(row, 5, flag(d.closingRatesMissing));

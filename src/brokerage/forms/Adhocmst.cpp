@@ -198,6 +198,8 @@ void Adhocmst::Command5_Click()
                         cellNumber(*m_grid, r, 3, QStringLiteral("Fixed Amt")), cellNumber(*m_grid, r, 4, QStringLiteral("FUT rate")),
                         cellNumber(*m_grid, r, 5, QStringLiteral("OPT rate")), m_grid->text(r, 6)});
     const QString said = saveAdhoc(m_session.db(), e);
+    if (said.isEmpty())
+        return;
     m_periods.clear();
     listRanges();
     Messages::current().show(said, QStringLiteral("Confirm"), Messages::Icon::Information);

@@ -95,6 +95,13 @@ void IntroMaster::showdata()
     m_kit->markClean();
 }
 
+void IntroMaster::showClient(const QString &code, const QString &exchange)
+{
+    m_kit->setText(QStringLiteral("Text1"), code);
+    m_kit->setText(QStringLiteral("Combo1"), exchange);
+    m_kit->guarded([this] { showdata(); });
+}
+
 void IntroMaster::Command4_Click()
 {
     const int last = m_grid->rowCount();

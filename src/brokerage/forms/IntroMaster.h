@@ -22,6 +22,8 @@ public:
     explicit IntroMaster(Session &session, QWidget *parent = nullptr);
 
     void showdata();
+    // As the client master opens it: its client and exchange, then showdata().
+    Q_INVOKABLE void showClient(const QString &code, const QString &exchange);
     void Command4_Click(); // "Add Row"
     void Command1_Click(); // "Save(F9)"
     void Command2_Click(); // "Refresh(F2)"

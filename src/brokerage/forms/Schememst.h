@@ -20,7 +20,7 @@ class Schememst : public QDialog {
 public:
     explicit Schememst(Session &session, QWidget *parent = nullptr);
 
-    void setClient(const QString &code); // as the client master opens it
+    Q_INVOKABLE void setClient(const QString &code); // as the client master opens it
     void listSets();                     // the client's sets, the latest chosen
     void showdata();                     // the chosen set into the grid
     void Command7_Click();               // "New Slab"

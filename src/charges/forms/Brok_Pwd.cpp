@@ -34,10 +34,10 @@ void Brok_Pwd::Command1_Click()
         Messages::current().show(QStringLiteral("Invalid Password"), QString(), Messages::Icon::None);
         return;
     }
-    box->clear();
+    // The gate stays open behind the master, and is there again when the
+    // master closes; each "Ok" checks the password anew.
     brokslab master(m_session, this);
     ui::runModal(master);
-    accept();
 }
 
 } // namespace kovra::charges

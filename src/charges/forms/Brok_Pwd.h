@@ -12,9 +12,10 @@ class FormKit;
 namespace kovra::charges {
 
 // "Brokerage Pwd Master": the password gate in front of the brokerage master
-// for a company with the setting BrokMasterGate. The right password opens the
-// master; when the master closes, the gate closes too, so the next opening
-// asks again.
+// for a company with the setting BrokMasterGate. The right password
+// (the protected setting BrokMasterPassword, compared exactly) opens the
+// master, which opens with nothing filled in; the gate stays open behind it
+// until "Exit".
 class Brok_Pwd : public QDialog {
     Q_OBJECT
 public:

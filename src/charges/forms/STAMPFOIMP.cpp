@@ -220,8 +220,7 @@ void STAMPFOIMP::POST()
 
 void STAMPFOIMP::Show()
 {
-    const QList<StampMatchRow> rows = matchStamp(m_session.db(), m_kit->date(QStringLiteral("Text3")), m_kit->text(QStringLiteral("Combo3")),
-                                                 m_kit->text(QStringLiteral("Combo2")));
+    const QList<StampMatchRow> rows = matchStamp(m_session.db(), m_kit->date(QStringLiteral("Text3")), m_kit->text(QStringLiteral("Combo3")));
     QList<QVariantList> cells;
     for (const StampMatchRow &r : rows)
         cells.append({r.code, r.fileStamp.toFixed(2), r.billStamp.toFixed(2), r.diff.toFixed(2)});

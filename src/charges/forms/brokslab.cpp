@@ -373,6 +373,13 @@ void brokslab::Command8_Click()
     Combo5_GotFocus();
 }
 
+void brokslab::setClient(const QString &code, const QString &name)
+{
+    m_kit->setText(QStringLiteral("Text1"), code);
+    m_kit->setText(QStringLiteral("Text2"), name);
+    m_kit->markClean();
+}
+
 void brokslab::Text1_LostFocus()
 {
     const QString code = m_kit->text(QStringLiteral("Text1"));

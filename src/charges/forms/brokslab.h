@@ -33,6 +33,8 @@ public:
     void Command7_Click();    // "New Slab"
     void Command8_Click();    // "&Help": the slab list as a picker
     void Text1_LostFocus();   // the owner code looked up
+    // Opened from the client master: the client's code and name in the boxes.
+    Q_INVOKABLE void setClient(const QString &code, const QString &name);
 
     QString v_broktype = QStringLiteral("NN");
     QString v_sideflag;

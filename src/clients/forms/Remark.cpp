@@ -1,6 +1,6 @@
 #include "clients/forms/Remark.h"
 
-#include "clients/forms/clienthelp.h"
+#include "masters/forms/clienthelp.h"
 #include "common/Lookups.h"
 #include "common/Session.h"
 #include "core/DateText.h"
@@ -243,7 +243,7 @@ void Remark::seriesLeft()
 
 void Remark::pickClient()
 {
-    const auto picked = clients::pickClient(m_session, this);
+    const auto picked = masters::pickClient(m_session, this);
     if (!picked)
         return; // no choice: the boxes keep what they hold
     m_kit.setText(QStringLiteral("Text1"), picked->code);

@@ -1,6 +1,6 @@
 #include "clients/forms/cruser.h"
 
-#include "clients/forms/clienthelp.h"
+#include "masters/forms/clienthelp.h"
 #include "clients/forms/useridhelp.h"
 
 #include "common/Lookups.h"
@@ -245,7 +245,7 @@ void cruser::proClientLeft()
 
 void cruser::Command1_Click()
 {
-    const auto picked = pickClient(m_session, this);
+    const auto picked = masters::pickClient(m_session, this);
     if (!picked)
         return; // no choice: the boxes stay as they were
     m_kit.setText(QStringLiteral("Text2"), picked->code);

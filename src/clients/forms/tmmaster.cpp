@@ -1,6 +1,6 @@
 #include "clients/forms/tmmaster.h"
 
-#include "clients/forms/clienthelp.h"
+#include "masters/forms/clienthelp.h"
 
 #include "common/Lookups.h"
 #include "common/Session.h"
@@ -180,7 +180,7 @@ void tmmaster::clientLeft(const QString &code, const QString &name)
 
 void tmmaster::pickClient(const QString &code, const QString &name)
 {
-    const auto picked = clients::pickClient(m_session, this);
+    const auto picked = masters::pickClient(m_session, this);
     if (!picked)
         return; // no choice: the boxes stay as they were
     m_kit.setText(code, picked->code);

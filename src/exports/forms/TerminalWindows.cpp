@@ -18,6 +18,8 @@
 #include "ui/FormRegistry.h"
 
 #include <QDir>
+#include <QAction>
+#include <QMenu>
 #include <QFileDialog>
 #include <QRadioButton>
 
@@ -528,6 +530,59 @@ void MasterExportWindow::exportFile()
                                      + listed(QStringLiteral("A comma or line break inside a value was blanked in:"), out.cleaned));
 }
 
+FinExport::FinExport(Session &session, QWidget *parent)
+    : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Financial Export"))
+{
+    setObjectName(QStringLiteral("FinExport"));
+    auto &k = m_kit;
+    k.section(QString(), 2);
+    k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges + QStringList{QStringLiteral("All")}));
+    k.field(Field::date(QStringLiteral("DTPicker1"), QStringLiteral("As On Date")));
+    k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Full File Path (Without Extension)")).upper().spanning(2));
+    k.button({QStringLiteral("Command2"), QStringLiteral("E&xport (F9)"), Qt::Key_F9, [this] { Command2_Click(); }});
+    k.button(Button::exit(QStringLiteral("Command3"), QStringLiteral("&Exit (Esc)")));
+    k.exitsWithoutAsking(ui::Holds::Criteria);
+    k.build();
+    if (QMenu *options = k.optionsMenu()) {
+        QAction *party = options->addAction(QStringLiteral("Party Master Export"));
+        party->setObjectName(QStringLiteral("m_party"));
+        party->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+        party->setEnabled(ui::hasForm(QStringLiteral("clnt_export")));
+        connect(party, &QAction::triggered, this, [this] { m_kit.guarded([this] { m_party_Click(); }); });
+    }
+    k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
+    k.setDate(QStringLiteral("DTPicker1"), db::Clock::today(session.db()));
+    proposePath();
+    // A new date proposes its file again, whatever was typed.
+    k.onLeave(QStringLiteral("DTPicker1"), [this] { proposePath(); });
+    k.markClean();
+    resize(560, 180);
+}
+
+void FinExport::proposePath()
+{
+    const QDate d = m_kit.date(QStringLiteral("DTPicker1"));
+    m_kit.setText(QStringLiteral("Text3"), QDir::toNativeSeparators(QDir(defaultExportFolder(m_session.CompPrefix))
+                                                                        .filePath(QStringLiteral("Fin_Exp") + d.toString(QStringLiteral("ddMMyyyy")))));
+}
+
+void FinExport::Command2_Click()
+{
+    const MasterFile out = exportFinancialBalances(m_session.db(), m_kit.text(QStringLiteral("Combo1")), m_kit.date(QStringLiteral("DTPicker1")),
+                                                   QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text3"))));
+    Messages::current().show(QStringLiteral("Financial Successfully Exorted At ") + QDir::toNativeSeparators(out.path),
+                             QStringLiteral("Message"), Messages::Icon::Information);
+}
+
+void FinExport::m_party_Click()
+{
+    QWidget *w = ui::formFor(QStringLiteral("clnt_export"))(m_session, this);
+    if (auto *d = qobject_cast<QDialog *>(w)) {
+        ui::runModal(*d);
+        delete d;
+    }
+}
+
 clnt_export::clnt_export(Session &session, QWidget *parent)
     : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Party Master Export"))
 {
@@ -642,6 +697,8 @@ void BatchExport_Client::runBatch()
     c.clientFrom = m_kit.text(QStringLiteral("Text3"));
     c.clientTo = m_kit.text(QStringLiteral("Text8"));
     c.companyName = m_session.CompanyName;
+    c.companyKey = m_session.CompPrefix;
+    c.openOnly = m_kit.checked(QStringLiteral("Check1"));
     c.scope = scopeOf(m_session);
     if (!m_kit.checked(QStringLiteral("Check4")))
         throw Refusal(QStringLiteral("Tick \"Clientwise Net Position\" to export the statements."), QStringLiteral("Check4"));
@@ -666,6 +723,7 @@ KOVRA_REGISTER_FORM("m_useridexp", [](Session &s, QWidget *parent) -> QWidget * 
 KOVRA_REGISTER_FORM("m_clientexport", [](Session &s, QWidget *parent) -> QWidget * {
     return new MasterExportWindow(MasterExportWindow::Kind::Clients, s, parent);
 });
+KOVRA_REGISTER_FORM("FinExport", [](Session &s, QWidget *parent) -> QWidget * { return new FinExport(s, parent); });
 KOVRA_REGISTER_FORM("clnt_export", [](Session &s, QWidget *parent) -> QWidget * { return new clnt_export(s, parent); });
 KOVRA_REGISTER_FORM("m_clntexp", [](Session &s, QWidget *parent) -> QWidget * { return new CLNTEXP_EHAS(s, parent); });
 KOVRA_REGISTER_FORM("m_batexp", [](Session &s, QWidget *parent) -> QWidget * { return new BatchExport_Client(s, parent); });

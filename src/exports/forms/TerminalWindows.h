@@ -122,6 +122,22 @@ private:
     ui::FormKit m_kit;
 };
 
+// "Financial Export": the ledger balances of every account as on a date, to
+// a text file; its menu opens the party master export.
+class FinExport : public QWidget {
+    Q_OBJECT
+public:
+    explicit FinExport(Session &session, QWidget *parent = nullptr);
+    void Command2_Click(); // "E&xport (F9)"
+    void m_party_Click();  // "Party Master Export"
+
+private:
+    void proposePath();
+
+    Session &m_session;
+    ui::FormKit m_kit;
+};
+
 // "Party Master Export": the party master of a linked company of the firm.
 class clnt_export : public QDialog {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "db/Clock.h"
 #include "db/Database.h"
 #include "masters/ClientPickers.h"
+#include "masters/forms/clienthelp.h"
 #include "report/Report.h"
 #include "report/TextReport.h"
 #include "ui/FormRegistry.h"
@@ -76,12 +77,8 @@ void MG02Frm::ApplyReportDate()
 
 void MG02Frm::PickClient()
 {
-    auto &db = m_session.db();
-    const auto row = ui::pick(this, {QStringLiteral("clienthelp"), QStringLiteral("Client Help"), QStringLiteral("Client Code"),
-                                     {QStringLiteral("Code"), QStringLiteral("Name")}, {1500, 5000},
-                                     [&db](const QString &prefix) { return masters::ClientPickers::clients(db, prefix); }});
-    if (row)
-        m_kit.setText(QStringLiteral("Text1"), row->value(0));
+    if (const auto picked = masters::pickClient(m_session, this))
+        m_kit.setText(QStringLiteral("Text1"), picked->code);
 }
 
 ClientMarginRequest MG02Frm::request() const

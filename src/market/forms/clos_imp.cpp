@@ -1,5 +1,6 @@
 #include "market/forms/clos_imp.h"
 
+#include "common/ProposedDate.h"
 #include "market/RateEntry.h"
 #include "market/forms/MarketFormParts.h"
 
@@ -78,7 +79,7 @@ clos_imp::clos_imp(Session &session, QWidget *parent)
         if (!path.isEmpty())
             m_file->setText(path);
     });
-    m_kit.setDate(QStringLiteral("Text4"), db::Clock::today(session.db()));
+    m_kit.setDate(QStringLiteral("Text4"), proposedDate(session.db(), session.FinYrFrom, session.FinYrTo));
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     exchange->setCurrentIndex(exchange->findText(session.exchange));
     connect(exchange, &QComboBox::currentTextChanged, this, [this] { m_kit.guarded([this] { exchangeChanged(); }); });
@@ -197,7 +198,7 @@ void clos_imp::run(PriceFormat format)
         }
         QApplication::restoreOverrideCursor();
         m_kit.setText(QStringLiteral("Text3"), QString::number(plan.shownCount.value_or(written)));
-        const Notice n = importedNotice(format, written);
+        const Notice n = plan.stopped.isEmpty() ? importedNotice(format, written) : stoppedNotice(plan, written);
         if (!(n.quietable && QuietMode))
             Messages::current().show(n.text, n.title, n.icon);
         // The CN and CSV readers empty the count once they have said so.

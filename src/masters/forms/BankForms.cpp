@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "schema/Schema.h"
 #include "ui/FormRegistry.h"
+#include "masters/forms/clienthelp.h"
 
 #include <QHBoxLayout>
 #include <QRadioButton>
@@ -37,12 +38,9 @@ bankacdetail::bankacdetail(Session &session, QWidget *parent) : QWidget(parent),
     m_kit.section(QString(), 3);
     m_kit.field(bankColumnBox(table, "CLIENTCODE", QStringLiteral("Client Code")).upper());
     m_kit.field(Field::action(QStringLiteral("cmdClientHelp"), QStringLiteral("..."), [this] {
-        const auto row = ui::pick(this, {QStringLiteral("clienthelp"), QStringLiteral("Client List"), QStringLiteral("Code"),
-                                         {QStringLiteral("Code"), QStringLiteral("Name")}, {1200, 4000},
-                                         [this](const QString &p) { return ClientPickers::clients(m_session.db(), p); }});
-        if (row) {
-            m_kit.setText(bankBox("CLIENTCODE"), row->value(0));
-            m_kit.setText(QStringLiteral("txtClientName"), row->value(1));
+        if (const auto picked = pickClient(m_session, this)) {
+            m_kit.setText(bankBox("CLIENTCODE"), picked->code);
+            m_kit.setText(QStringLiteral("txtClientName"), picked->name);
         }
     }).tip(QStringLiteral("Client Help")));
     m_kit.field(Field::text(QStringLiteral("txtClientName"), QString()).readonly());

@@ -1,5 +1,6 @@
 #include "masters/forms/PartymstNew.h"
 
+#include "masters/CityStates.h"
 #include "masters/ClientDelete.h"
 #include "masters/ClientFieldRights.h"
 #include "masters/ClientLists.h"
@@ -16,6 +17,7 @@
 #include "schema/Schema.h"
 #include "ui/FormRegistry.h"
 #include "ui/PickerDialog.h"
+#include "masters/forms/clienthelp.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -190,14 +192,14 @@ void PartymstNew::declare()
     kit.field(Field::text(QStringLiteral("Text28"), QStringLiteral("Security A/c")).column(col("CUPARTYMST_FIXES", "MARGINACCOUNT")).bind(QStringLiteral("MARGINACCOUNT")));
     kit.field(Field::text(QStringLiteral("Text24"), QStringLiteral("Introducer Code")).column(col("CUPARTYMST_FIXES", "INTROCODE")).upper().bind(QStringLiteral("INTROCODE")));
     kit.field(Field::number(QStringLiteral("Text26"), QStringLiteral("Introducer %")).column(col("CUPARTYMST_FIXES", "INTROPER")).upper().bind(QStringLiteral("INTROPER")));
-    kit.field(Field::action(QStringLiteral("Command9"), QStringLiteral("..."), {}));
+    kit.field(Field::action(QStringLiteral("Command9"), QStringLiteral("..."), [this] { openIntroducerMaster(); }));
     kit.field(Field::text(QStringLiteral("Text46"), QStringLiteral("IntroBy2")).column(col("CUPARTYMST_FIXES", "INTROBY2")).upper().bind(QStringLiteral("INTROBY2")));
     kit.field(Field::text(QStringLiteral("Text20"), QStringLiteral("Dealer Code")).column(col("CUPARTYMST_FIXES", "DEALER")).upper().bind(QStringLiteral("DEALER")));
     kit.field(Field::number(QStringLiteral("Text11"), QStringLiteral("Interest %")).column(col("CUPARTYMST_FIXES", "INTMIN")).upper().bind(QStringLiteral("INTMIN")));
     kit.field(Field::number(QStringLiteral("intamt"), QStringLiteral("Int  Amt")).column(col("CUPARTYMST_FIXES", "INTAMT")).bind(QStringLiteral("INTAMT")));
     kit.field(Field::number(QStringLiteral("intamtper"), QStringLiteral("%")).column(col("CUPARTYMST_FIXES", "INTAMTPER")).bind(QStringLiteral("INTAMTPER")));
     kit.field(Field::text(QStringLiteral("Text69"), QStringLiteral("CPCode")).column(col("CUPARTYMST_FIXES", "CPCODE")).upper().bind(QStringLiteral("CPCODE")));
-    kit.field(Field::action(QStringLiteral("Command22"), QStringLiteral("Scheme"), {}));
+    kit.field(Field::action(QStringLiteral("Command22"), QStringLiteral("Scheme"), [this] { openSchemeMaster(); }));
     kit.page(QStringLiteral("Bank Details"), QStringLiteral("TabBank"));
     kit.section(QString(), 2);
     kit.field(Field::text(QStringLiteral("bankacno1"), QStringLiteral("Bank A/c No.")).column(col("CUPARTYMST", "BANKACNO1")).bind(QStringLiteral("BANKACNO1")));
@@ -261,7 +263,7 @@ void PartymstNew::declare()
     kit.field(Field::text(QStringLiteral("Text65"), QStringLiteral("UCC(MCX) City")).column(col("CUPARTYMST", "UCCCITYCD_MCX")).bind(QStringLiteral("UCCCITYCD_MCX")));
     kit.field(Field::text(QStringLiteral("Text66"), QStringLiteral("UCC(MCX) State")).column(col("CUPARTYMST", "UCCSTATECD_MCX")).bind(QStringLiteral("UCCSTATECD_MCX")));
     kit.field(Field::text(QStringLiteral("Text67"), QStringLiteral("UCC(MCX) Code")).column(col("CUPARTYMST", "UCCCODE_MCX")).bind(QStringLiteral("UCCCODE_MCX")));
-    kit.field(Field::action(QStringLiteral("Command8"), QStringLiteral("..."), {}));
+    kit.field(Field::action(QStringLiteral("Command8"), QStringLiteral("..."), [this] { pickCityState(); }));
     kit.field(Field::text(QStringLiteral("TxtCKYCRefNo"), QStringLiteral("CKYC Ref. No.")).column(col("CUPARTYMST", "CKYC_REFNO")).bind(QStringLiteral("CKYC_REFNO")));
     kit.field(Field::date(QStringLiteral("TxtCKYCDate"), QStringLiteral("CKYC Date")).bind(QStringLiteral("CKYC_DATE")));
     kit.field(Field::list(QStringLiteral("CmbFatcaFlag"), QStringLiteral("FATCA Flag"), CL::noYes()).bind(QStringLiteral("FATCA_FLAG")));
@@ -329,10 +331,12 @@ void PartymstNew::declare()
     m_kit.setItems(QStringLiteral("Combo6"), m_session.exchanges);
     for (const QString &box : kActiveBoxes)
         m_kit.setChecked(box, true);
-    // Linked masters of other parts open when their forms are linked in.
-    for (const char *name : {"Command8", "Command9", "Command22"}) {
-        m_kit.setEnabled(QLatin1String(name), false);
-        m_kit.control(QLatin1String(name))->setToolTip(kNotAvailable);
+    // The introducer and scheme masters open when their forms are linked in.
+    for (const auto &[button, form] : {std::pair{"Command9", "IntroMaster"}, std::pair{"Command22", "Schememst"}}) {
+        const bool linked = ui::hasForm(QLatin1String(form));
+        m_kit.setEnabled(QLatin1String(button), linked);
+        if (!linked)
+            m_kit.control(QLatin1String(button))->setToolTip(kNotAvailable);
     }
     m_kit.control(QStringLiteral("Command17"))->setToolTip(QStringLiteral("Bank Help"));
 }
@@ -359,21 +363,12 @@ void PartymstNew::buildMenus()
         if (!ui::hasForm(key))
             a->setToolTip(kNotAvailable);
         connect(a, &QAction::triggered, this, [this, key] {
-            auto factory = ui::formFor(key);
-            QWidget *w = factory ? factory(m_session, this) : nullptr;
-            if (!w)
-                return;
-            // The brokerage master opens on the client shown, unless the company guards it by password.
-            if (key == QLatin1String("brkquery") && !Settings::flag(QStringLiteral("BrokerageQueryGate"), m_session.CompPrefix))
-                setClientOf(w);
-            if (auto *dialog = qobject_cast<QDialog *>(w)) {
-                ui::runModal(*dialog);
-                delete dialog;
-            } else {
-                w->setAttribute(Qt::WA_DeleteOnClose);
-                w->setWindowFlag(Qt::Window);
-                w->show();
-            }
+            openLinked(key, [this, key](QWidget *w) {
+                // The brokerage master opens on the client shown; its password
+                // gate (for a company that guards it) opens it with nothing filled in.
+                if (key == QLatin1String("brkquery") && w->objectName() == QLatin1String("brokslab"))
+                    setClientOf(w);
+            });
         });
     };
     QMenu *fixes = bar->addMenu(QStringLiteral("Account Fixes"));
@@ -393,11 +388,59 @@ void PartymstNew::buildMenus()
     linked(related, "m_nomineeD", "Nominee Detail");
     linked(related, "m_rmk", "Remark Maintenance");
     linked(bar->addMenu(QStringLiteral("Welcome Letter")), "m_frmclientprofile", "Welcome Letter");
-    linked(bar->addMenu(QStringLiteral("Adhocx/Scheme Chrg Master")), "chrgmst", "Adhocx/Scheme Chrg Master");
+    linked(bar->addMenu(QStringLiteral("Adhocx/Scheme Chrg Master")), "chrgmst", "Adhocx/Scheme Chrg Master", "Adhocmst");
     QMenu *kra = bar->addMenu(QStringLiteral("&KRA"));
     kra->setToolTipsVisible(true);
     linked(kra, "MNUKCODE", "KYC");
     linked(kra, "KCODE", "STATIC CODE");
+}
+
+void PartymstNew::openLinked(const QString &form, const std::function<void(QWidget *)> &prepare)
+{
+    const auto factory = ui::formFor(form);
+    QWidget *w = factory ? factory(m_session, this) : nullptr;
+    if (!w)
+        return;
+    if (prepare)
+        prepare(w);
+    if (auto *dialog = qobject_cast<QDialog *>(w)) {
+        ui::runModal(*dialog);
+        delete dialog;
+    } else {
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setWindowFlag(Qt::Window);
+        w->show();
+    }
+}
+
+void PartymstNew::openIntroducerMaster()
+{
+    // Loaded on the client and exchange shown, told to list, then shown.
+    openLinked(QStringLiteral("IntroMaster"), [this](QWidget *w) {
+        QMetaObject::invokeMethod(w, "showClient", Q_ARG(QString, m_kit.text(QStringLiteral("Text1"))),
+                                  Q_ARG(QString, m_kit.text(QStringLiteral("Combo6"))));
+    });
+}
+
+void PartymstNew::openSchemeMaster()
+{
+    openLinked(QStringLiteral("Schememst"), [this](QWidget *w) {
+        QMetaObject::invokeMethod(w, "setClient", Q_ARG(QString, m_kit.text(QStringLiteral("Text1"))));
+    });
+}
+
+void PartymstNew::pickCityState()
+{
+    // A choice fills the three UCC(MCX) boxes; closing it leaves them as they are.
+    const auto row = ui::pick(this, {QStringLiteral("CityStateHelp"), QStringLiteral("City/State Help (MCX)"), QStringLiteral("Search"),
+                                     {QStringLiteral("City"), QStringLiteral("State"), QStringLiteral("Code")}, {1950, 2850, 900},
+                                     [this](const QString &prefix) { return cityStateRows(m_session.db(), prefix); }});
+    if (!row)
+        return;
+    m_kit.setText(QStringLiteral("Text65"), row->value(0));
+    m_kit.setText(QStringLiteral("Text66"), row->value(1));
+    m_kit.setText(QStringLiteral("Text67"), row->value(2));
+    m_kit.markDirty();
 }
 
 void PartymstNew::setClientOf(QWidget *linkedForm) const
@@ -643,12 +686,10 @@ void PartymstNew::Command19_Click()
 
 void PartymstNew::pickClient()
 {
-    const auto row = ui::pick(this, {QStringLiteral("ClientHelp"), QStringLiteral("Client Help"), QStringLiteral("Client Code"),
-                                     {QStringLiteral("Code"), QStringLiteral("Name")}, {1500, 5000},
-                                     [this](const QString &prefix) { return ClientPickers::clients(m_session.db(), prefix); }});
-    if (!row)
+    const auto picked = masters::pickClient(m_session, this);
+    if (!picked)
         return;
-    m_kit.setText(QStringLiteral("Text1"), row->value(0));
+    m_kit.setText(QStringLiteral("Text1"), picked->code);
     codeLeft();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "masters/ClientRecord.h"
 #include "ui/FormKit.h"
 
@@ -49,6 +51,11 @@ private:
     void pickBranch();
     void pickRm();
     void pickState();
+    void pickCityState();
+    // Opens the form registered as `form` modally, `prepare` given it first.
+    void openLinked(const QString &form, const std::function<void(QWidget *)> &prepare = {});
+    void openIntroducerMaster();
+    void openSchemeMaster();
 
     Session &m_session;
     ui::FormKit m_kit{this, QStringLiteral("Client Detail")};

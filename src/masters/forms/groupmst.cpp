@@ -8,6 +8,7 @@
 #include "schema/Schema.h"
 #include "ui/FormRegistry.h"
 #include "ui/PickerDialog.h"
+#include "masters/forms/clienthelp.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -207,11 +208,9 @@ void acgrouptransfer::showgroup()
 
 void acgrouptransfer::Command1_Click()
 {
-    const auto row = ui::pick(this, {QStringLiteral("clienthelp"), QStringLiteral("Client List"), QStringLiteral("Code"),
-                                     {QStringLiteral("Code"), QStringLiteral("Name")}, {1500, 5000},
-                                     [this](const QString &prefix) { return ClientPickers::clients(m_session.db(), prefix); }});
-    m_kit.setText(QStringLiteral("Text1"), row ? row->value(0) : QString());
-    m_kit.setText(QStringLiteral("Text2"), row ? row->value(1) : QString());
+    const auto picked = pickClient(m_session, this);
+    m_kit.setText(QStringLiteral("Text1"), picked ? picked->code : QString());
+    m_kit.setText(QStringLiteral("Text2"), picked ? picked->name : QString());
     showgroup();
 }
 

@@ -1,5 +1,6 @@
 #include "positions/forms/Conetpos_ActQty.h"
 
+#include "common/ProposedDate.h"
 #include "accounts/forms/Pickers.h"
 #include "common/CompanyPatterns.h"
 #include "common/InputRules.h"
@@ -19,6 +20,7 @@
 #include "ui/InputHelpers.h"
 #include "ui/ReportPrinting.h"
 #include "ui/ReportProgress.h"
+#include "masters/forms/clienthelp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -156,7 +158,7 @@ Conetpos_ActQty::Conetpos_ActQty(Session &session, QWidget *parent)
     k.setText(QStringLiteral("Combo5"), QString());
     k.setText(QStringLiteral("Combo4"), QStringLiteral("ALL"));
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(db);
+    const QDate today = proposedDate(db, session.FinYrFrom, session.FinYrTo);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text3"), today);
     k.setChecked(QStringLiteral("Check2"), true);
@@ -275,9 +277,9 @@ bool Conetpos_ActQty::clientLeft(const QString &box)
 
 void Conetpos_ActQty::clientHelp()
 {
-    if (const auto c = accounts::clienthelp::pick(m_session.db(), this)) {
-        m_kit.setText(QStringLiteral("Text4"), c->first);
-        m_kit.setText(QStringLiteral("Text6"), c->first);
+    if (const auto c = masters::pickClient(m_session, this)) {
+        m_kit.setText(QStringLiteral("Text4"), c->code);
+        m_kit.setText(QStringLiteral("Text6"), c->code);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "ui/Grid.h"
 #include "ui/InputHelpers.h"
 #include "ui/ReportPrinting.h"
+#include "masters/forms/clienthelp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,9 +47,9 @@ conetpos::conetpos(Session &session, QWidget *parent) : QWidget(parent), m_sessi
     k.field(Field::combo(QStringLiteral("Combo3"), QStringLiteral("Group")).upper());
     k.field(Field::text(QStringLiteral("Text6"), QStringLiteral("Client"), 10).upper());
     k.field(Field::action(QStringLiteral("Command5"), QStringLiteral("F3"), [this] {
-        if (const auto c = accounts::clienthelp::pick(m_session.db(), this)) {
-            m_kit.setText(QStringLiteral("Text6"), c->first);
-            m_kit.setText(QStringLiteral("Text4"), c->first);
+        if (const auto c = masters::pickClient(m_session, this)) {
+            m_kit.setText(QStringLiteral("Text6"), c->code);
+            m_kit.setText(QStringLiteral("Text4"), c->code);
         }
     }, QKeySequence(Qt::Key_F3)));
     k.field(Field::text(QStringLiteral("Text4"), QStringLiteral("To"), 10).upper());
@@ -269,8 +270,8 @@ conetposNew::conetposNew(Session &session, QWidget *parent)
     k.field(Field::date(QStringLiteral("Text4"), QStringLiteral("Expiry")));
     k.field(Field::text(QStringLiteral("Text6"), QStringLiteral("Client"), 10).upper());
     k.field(Field::action(QStringLiteral("Command6"), QStringLiteral("F3"), [this] {
-        const auto c = accounts::clienthelp::pick(m_session.db(), this);
-        m_kit.setText(QStringLiteral("Text6"), c ? c->first : QString());
+        const auto c = masters::pickClient(m_session, this);
+        m_kit.setText(QStringLiteral("Text6"), c ? c->code : QString());
     }, QKeySequence(Qt::Key_F3)));
     QGroupBox *types = optionFrame("Frame2", "Index Type");
     m_both = optionButton(types, "Option1", "Both");
@@ -388,9 +389,9 @@ frmnetpossum::frmnetpossum(Session &session, QWidget *parent)
     }));
     k.field(Field::text(QStringLiteral("Text5"), QStringLiteral("Client"), 10).upper());
     k.field(Field::action(QStringLiteral("Command4"), QStringLiteral("..."), [this] {
-        const auto c = accounts::clienthelp::pick(m_session.db(), this);
-        m_kit.setText(QStringLiteral("Text5"), c ? c->first : QString());
-        m_kit.setText(QStringLiteral("Text7"), c ? c->second : QString());
+        const auto c = masters::pickClient(m_session, this);
+        m_kit.setText(QStringLiteral("Text5"), c ? c->code : QString());
+        m_kit.setText(QStringLiteral("Text7"), c ? c->name : QString());
     }));
     k.field(Field::text(QStringLiteral("Text7"), QString()).readonly());
     k.field(Field::text(QStringLiteral("Text8"), QStringLiteral("Branch"), 10).upper());

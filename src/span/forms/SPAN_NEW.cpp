@@ -1,6 +1,6 @@
 #include "span/forms/SPAN_NEW.h"
 
-#include "clients/forms/clienthelp.h"
+#include "masters/forms/clienthelp.h"
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
@@ -23,7 +23,7 @@ SPAN_NEW::SPAN_NEW(Session &session, QWidget *parent)
     m_kit.field(ui::Field::date(QStringLiteral("Text1"), QStringLiteral("As on Date")));
     m_kit.field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("Client"), 10).upper());
     m_kit.field(ui::Field::action(QStringLiteral("Command6"), QStringLiteral("..."), [this] {
-        if (const auto picked = clients::pickClient(m_session, this))
+        if (const auto picked = masters::pickClient(m_session, this))
             m_kit.setText(QStringLiteral("Text2"), picked->code);
     }));
     m_kit.field(ui::Field::date(QStringLiteral("Text4"), QStringLiteral("Near Expiry")));
@@ -42,6 +42,8 @@ SPAN_NEW::SPAN_NEW(Session &session, QWidget *parent)
         m_grid->setColumnFormat(c, QStringLiteral("0.00"));
         m_grid->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
+    for (int c = 1; c < m_grid->cols(); ++c)
+        m_grid->autoFit(c); // the headings whole before the first Show
     m_kit.widget(m_grid, 4);
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("Calculate(F9)"), Qt::Key_F9, [this] { Command1_Click(); }});
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { Command2_Click(); }});

@@ -1,6 +1,6 @@
 #include "span/forms/SpanCal.h"
 
-#include "clients/forms/clienthelp.h"
+#include "masters/forms/clienthelp.h"
 #include "masters/forms/symbolhelp.h"
 #include "common/Session.h"
 #include "core/DateText.h"
@@ -90,7 +90,7 @@ SpanCal::SpanCal(Session &session, QWidget *parent)
 
 void SpanCal::Command1_Click()
 {
-    if (const auto picked = clients::pickClient(m_session, this)) {
+    if (const auto picked = masters::pickClient(m_session, this)) {
         m_kit.setText(QStringLiteral("Text1"), picked->code);
         m_kit.setText(QStringLiteral("Text2"), picked->name);
     }

@@ -1,5 +1,6 @@
 #include "tradeimport/forms/FrmFAndOTradeImport.h"
 
+#include "common/ProposedDate.h"
 #include "tradeimport/forms/Active_Passive_Imp.h"
 #include "tradeimport/forms/Dup_Check.h"
 #include "tradeimport/forms/trd_ignore.h"
@@ -9,6 +10,7 @@
 #include "common/ShowError.h"
 #include "core/DateText.h"
 #include "core/Decimal.h"
+#include "core/Counted.h"
 #include "core/Messages.h"
 #include "schema/Schema.h"
 #include "tradeimport/Dispatch.h"
@@ -159,21 +161,28 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
                 connect(a, &QAction::triggered, this, [this, open] { m_kit.guarded(open); });
             }
         };
-        item(QStringLiteral("mnuUserId"), QStringLiteral("User ID Maintenenace"), {});
+        // The registered forms of other folders, opened modally when they are linked in.
+        auto linked = [this](const QString &form) -> std::function<void()> {
+            if (!ui::hasForm(form))
+                return {};
+            return [this, form] {
+                QWidget *w = ui::formFor(form)(m_session, this);
+                if (auto *d = qobject_cast<QDialog *>(w)) {
+                    ui::runModal(*d);
+                    delete d;
+                } else if (w) {
+                    w->setAttribute(Qt::WA_DeleteOnClose);
+                    w->setWindowFlag(Qt::Window);
+                    w->show();
+                }
+            };
+        };
+        item(QStringLiteral("m_userid"), QStringLiteral("User ID Maintenenace"), linked(QStringLiteral("dpm")));
         item(QStringLiteral("mnuDupCheck"), QStringLiteral("Duplicate Checking"), [this] { openDuplicateCheck(); });
         item(QStringLiteral("acimp"), QStringLiteral("Active Passive Imp File"), [this] { openActivePassive(); });
         item(QStringLiteral("m_trdignr"), QStringLiteral("Trade Ignore"), [this] { openTradeIgnore(); });
         // The closing screen belongs to the trade editing; it is found by name.
-        std::function<void()> closing;
-        if (ui::hasForm(QStringLiteral("mnuTmOpenClose")))
-            closing = [this] {
-                QWidget *w = ui::formFor(QStringLiteral("mnuTmOpenClose"))(m_session, this);
-                if (auto *d = qobject_cast<QDialog *>(w)) {
-                    ui::runModal(*d);
-                    delete d;
-                }
-            };
-        item(QStringLiteral("mnuTmOpenClose"), QStringLiteral("New TM Open Close"), closing);
+        item(QStringLiteral("mnuTmOpenClose"), QStringLiteral("New TM Open Close"), linked(QStringLiteral("mnuTmOpenClose")));
     }
     if (auto *frame = findChild<QGroupBox *>(QStringLiteral("Frame2")))
         frame->setVisible(false);
@@ -184,13 +193,13 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
     connect(m_timer, &QTimer::timeout, this, [this] { m_kit.guarded([this] { TradeTimer_Timer(); }); });
 
     // The load.
-    m_kit.setText(QStringLiteral("Text1"), DateText::format(session.db().serverDate()));
+    m_kit.setText(QStringLiteral("Text1"), DateText::format(proposedDate(session.db(), session.FinYrFrom, session.FinYrTo)));
     if (auto *c = m_kit.as<QComboBox>(QStringLiteral("Combo1")))
         c->setEditText(session.exchange);
     m_kit.setChecked(QStringLiteral("Check5"), true);
     m_kit.setChecked(QStringLiteral("Check3"), true);
     m_kit.setText(QStringLiteral("Text8"), QStringLiteral("1"));
-    m_seconds = countdownSeconds();
+    m_countdown.reload(m_kit.text(QStringLiteral("Text8")));
     m_kit.markClean();
 
     // The trade date box first; leaving it works the exchange's defaults out.
@@ -264,19 +273,9 @@ void FrmFAndOTradeImport::chooseFileType(FileType type)
         b->click();
 }
 
-int FrmFAndOTradeImport::countdownSeconds() const
-{
-    // Minutes times sixty, rounded half to even (0.5 gives 30 seconds); a
-    // text that is no number, or a negative one, sets no countdown.
-    const auto m = Decimal::parse(m_kit.text(QStringLiteral("Text8")));
-    if (!m || *m <= Decimal(0) || *m > Decimal(100000))
-        return 0;
-    return int((*m * Decimal(60)).roundHalfEven(0).toLongLong());
-}
-
 void FrmFAndOTradeImport::requireCountdown()
 {
-    if (countdownSeconds() <= 0)
+    if (NotisCountdown::secondsOf(m_kit.text(QStringLiteral("Text8"))) <= 0)
         throw Refusal(QStringLiteral("Set the minutes between imports: a number above 0."), QStringLiteral("Text8"));
 }
 
@@ -332,8 +331,11 @@ void FrmFAndOTradeImport::showProgress(const QString &caption, qint64 imported, 
 {
     static QElapsedTimer since;
     m_label8->setText(caption);
-    m_kit.setText(QStringLiteral("Text4"), QString::number(imported));
-    m_kit.setText(QStringLiteral("Text5"), QString::number(rejected));
+    // A reader without counts of its own leaves the boxes (a count of -1).
+    if (imported >= 0)
+        m_kit.setText(QStringLiteral("Text4"), QString::number(imported));
+    if (rejected >= 0)
+        m_kit.setText(QStringLiteral("Text5"), QString::number(rejected));
     // Repaint now and then; the operator's input waits for the run's end.
     if (!since.isValid() || since.elapsed() > 100) {
         since.restart();
@@ -376,11 +378,26 @@ void FrmFAndOTradeImport::Command3_Click()
     showOutcome(out);
 }
 
+// The rows booked of the trades transferred: each client trade goes into
+// the books with its contra row, so 240 trades make 480 rows.
+QString FrmFAndOTradeImport::bookedText(const ImportOutcome &out)
+{
+    if (out.booked == 2 * out.imported)
+        return QStringLiteral("Trades transferred: %1 booked, each with its contra row (%2 rows)")
+            .arg(counted(out.imported, QStringLiteral("trade")))
+            .arg(out.booked);
+    return QStringLiteral("Trades transferred: %1 booked as %2").arg(counted(out.imported, QStringLiteral("trade")), counted(out.booked, QStringLiteral("row")));
+}
+
 void FrmFAndOTradeImport::showOutcome(const ImportOutcome &out)
 {
     m_last = out;
-    m_kit.setText(QStringLiteral("Text4"), QString::number(out.clientCount.value_or(out.imported)));
-    m_kit.setText(QStringLiteral("Text5"), QString::number(out.rejected));
+    if (out.rowCountsShown) {
+        m_kit.setText(QStringLiteral("Text4"), QString::number(out.clientCount.value_or(out.imported)));
+        m_kit.setText(QStringLiteral("Text5"), QString::number(out.rejected));
+    } else if (out.clientCount) {
+        m_kit.setText(QStringLiteral("Text4"), QString::number(*out.clientCount));
+    }
     m_grid->setRows(1);
     for (const QString &line : out.missingCodes)
         m_grid->AddItem(line, false);
@@ -388,8 +405,7 @@ void FrmFAndOTradeImport::showOutcome(const ImportOutcome &out)
     Messages &m = Messages::current();
     switch (out.kind) {
     case ImportOutcome::Kind::Imported:
-        m_label8->setText(out.transferred ? QStringLiteral("Trades transferred: %1 rows booked").arg(out.booked)
-                                          : QStringLiteral("Trades imported: %1").arg(out.imported));
+        m_label8->setText(out.transferred ? bookedText(out) : QStringLiteral("Trades imported: %1").arg(out.imported));
         if (!out.notes.isEmpty() && !m_quiet)
             m.information(out.notes.join(QLatin1Char('\n')));
         break;
@@ -427,7 +443,7 @@ void FrmFAndOTradeImport::Command4_Click()
     chooseFileType(FileType::AdminNotis);
     Command3_Click();
     // The next timed import comes a whole interval after this one.
-    m_seconds = countdownSeconds();
+    m_countdown.reload(m_kit.text(QStringLiteral("Text8")));
     showCountdown();
     m_timer->start();
     m_pause->setText(QStringLiteral("Pause"));
@@ -436,8 +452,8 @@ void FrmFAndOTradeImport::Command4_Click()
 void FrmFAndOTradeImport::Command7_Click()
 {
     requireCountdown();
-    if (m_seconds <= 0)
-        m_seconds = countdownSeconds();
+    if (!m_countdown.set())
+        m_countdown.reload(m_kit.text(QStringLiteral("Text8")));
     showCountdown();
     m_timer->start();
     m_quiet = true;
@@ -453,8 +469,8 @@ void FrmFAndOTradeImport::Command6_Click()
         m_pause->setText(QStringLiteral("Resume"));
     } else {
         requireCountdown();
-        if (m_seconds <= 0)
-            m_seconds = countdownSeconds();
+        if (!m_countdown.set())
+            m_countdown.reload(m_kit.text(QStringLiteral("Text8")));
         m_timer->start();
         m_quiet = true;
         m_pause->setText(QStringLiteral("Pause"));
@@ -463,7 +479,7 @@ void FrmFAndOTradeImport::Command6_Click()
 
 void FrmFAndOTradeImport::showCountdown()
 {
-    m_label13->setText(QStringLiteral("Next Import will start in: %1").arg(m_seconds));
+    m_label13->setText(QStringLiteral("Next Import will start in: %1").arg(m_countdown.seconds()));
     m_label13->repaint();
 }
 
@@ -479,20 +495,19 @@ void FrmFAndOTradeImport::TradeTimer_Timer()
 {
     if (m_running)
         return;
-    if (m_seconds <= 0) {
+    const NotisCountdown::Tick tick = m_countdown.tick();
+    if (tick == NotisCountdown::Tick::Off) {
         stopCountdown();
         return;
     }
-    --m_seconds;
     showCountdown();
-    if (m_seconds != 0)
+    if (tick == NotisCountdown::Tick::Wait)
         return;
     chooseFileType(FileType::AdminNotis);
     Command3_Click();
     // Minutes changed since take effect now; none set stops the unattended
     // import, and says so.
-    m_seconds = countdownSeconds();
-    if (m_seconds <= 0) {
+    if (!m_countdown.reload(m_kit.text(QStringLiteral("Text8")))) {
         stopCountdown();
         return;
     }

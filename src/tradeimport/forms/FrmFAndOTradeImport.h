@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tradeimport/NotisCountdown.h"
+
 #include "tradeimport/ImportRun.h"
 #include "tradeimport/ImportTypes.h"
 #include "ui/FormKit.h"
@@ -44,7 +46,7 @@ public:
     // The choices of the window as an import request.
     ImportRequest request() const;
     bool quietMode() const { return m_quiet; }
-    int secondsToNextImport() const { return m_seconds; }
+    int secondsToNextImport() const { return m_countdown.seconds(); }
     const ImportOutcome &lastOutcome() const { return m_last; }
     // The brokerage engines the run calls (the program wires them; tests too).
     void setBrokerage(BrokerageHook hook) { m_brokerage = std::move(hook); }
@@ -57,11 +59,11 @@ private:
     void checkClientBox(const QString &name);
     void showProgress(const QString &caption, qint64 imported, qint64 rejected);
     void showOutcome(const ImportOutcome &out);
+    static QString bookedText(const ImportOutcome &out);
     void openDuplicateCheck();
     void openActivePassive();
     void openTradeIgnore();
-    // The countdown Text8 sets, in seconds (0: none).
-    int countdownSeconds() const;
+    // The minutes between imports must set a countdown.
     void requireCountdown();
     void showCountdown();
     void stopCountdown();
@@ -81,7 +83,7 @@ private:
     ImportOutcome m_last;
     bool m_quiet = false;
     bool m_running = false;
-    int m_seconds = 60;
+    NotisCountdown m_countdown;
 };
 
 } // namespace kovra::tradeimport

@@ -67,7 +67,7 @@ void TradeEditForm::build()
     }).tip(QStringLiteral("Contract Help")));
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Client")).column(schema::column(QStringLiteral("CUPARTYMST"), QStringLiteral("PAR_CODE"))).upper());
     k.field(Field::action(QStringLiteral("Command2"), QStringLiteral("..."), [this] {
-        if (const auto c = pickClient(m_session.db(), this)) {
+        if (const auto c = pickClient(m_session, this)) {
             m_kit.setText(QStringLiteral("Text3"), c->first);
             m_kit.setText(QStringLiteral("Text4"), c->second);
         }
@@ -123,7 +123,7 @@ void TradeEditForm::build()
                 .upper()
                 .onNewRow());
     k.field(Field::action(QStringLiteral("Command10"), QStringLiteral("..."), [this] {
-        if (const auto c = pickClient(m_session.db(), this)) {
+        if (const auto c = pickClient(m_session, this)) {
             m_kit.setText(QStringLiteral("Text1"), c->first);
             m_kit.setText(QStringLiteral("Text11"), c->second);
         }
@@ -611,7 +611,7 @@ void TradeEditForm::pickClientCell()
     const int row = m_grid->activeRow();
     if (row < 1)
         return;
-    if (const auto c = pickClient(m_session.db(), this)) {
+    if (const auto c = pickClient(m_session, this)) {
         m_grid->setText(row, ColClient, c->first);
         m_edited = true;
         m_kit.markDirty();

@@ -3,6 +3,7 @@
 #include "common/Session.h"
 #include "masters/ClientPickers.h"
 #include "masters/forms/conthelp.h"
+#include "masters/forms/clienthelp.h"
 #include "ui/FormRegistry.h"
 #include "ui/PickerDialog.h"
 
@@ -11,14 +12,12 @@
 
 namespace kovra::trades {
 
-std::optional<QPair<QString, QString>> pickClient(db::Database &db, QWidget *parent)
+std::optional<QPair<QString, QString>> pickClient(Session &session, QWidget *parent)
 {
-    const auto row = ui::pick(parent, {QStringLiteral("clienthelp"), QStringLiteral("Client Help"), QStringLiteral("Client Code"),
-                                       {QStringLiteral("Code"), QStringLiteral("Name")}, {1500, 5000},
-                                       [&db](const QString &prefix) { return masters::ClientPickers::clients(db, prefix); }});
-    if (!row)
+    const auto picked = masters::pickClient(session, parent);
+    if (!picked)
         return std::nullopt;
-    return qMakePair(row->value(0), row->value(1));
+    return qMakePair(picked->code, picked->name);
 }
 
 std::optional<PickedContract> pickContract(db::Database &db, QWidget *parent, const QString &exchange, const QDate &from)

@@ -19,9 +19,10 @@ class Database;
 
 namespace kovra::trades {
 
-// The client picker of the trade screens: code and name, or none when it was
-// closed without a choice.
-std::optional<QPair<QString, QString>> pickClient(db::Database &db, QWidget *parent);
+// The client picker of the trade screens (the client list, within the
+// signed-in user's branches): code and name, or none when it was closed
+// without a choice.
+std::optional<QPair<QString, QString>> pickClient(Session &session, QWidget *parent);
 
 // The contract picker: the exchange's contracts expiring on or after the
 // date; the name and the contract's multiplier, or none.

@@ -31,7 +31,7 @@ TrfToMain::TrfToMain(Session &session, QWidget *parent)
     k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Trade Date")));
     k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Broker Code")).column(schema::column(QStringLiteral("CUPARTYMST"), QStringLiteral("PAR_CODE"))).upper());
     k.field(Field::action(QStringLiteral("Command3"), QStringLiteral("F3"), [this] {
-        if (const auto c = pickClient(m_session.db(), this))
+        if (const auto c = pickClient(m_session, this))
             m_kit.setText(QStringLiteral("Text1"), c->first);
     }, Qt::Key_F3));
     k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Userid Wise Transfer")));

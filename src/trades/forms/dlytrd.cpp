@@ -62,7 +62,7 @@ dlytrd::dlytrd(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     k.button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] { exportText(); }});
     k.button({QStringLiteral("Picture1"), QStringLiteral("Export to Excel"), {}, [this] { exportSheet(); }});
     k.button({QStringLiteral("Command5"), QStringLiteral("Client Help"), QKeySequence(Qt::Key_F3), [this] {
-        if (const auto c = pickClient(m_session.db(), this))
+        if (const auto c = pickClient(m_session, this))
             m_kit.setText(QStringLiteral("Text1"), c->first);
     }});
     k.button(Button::exit(QStringLiteral("Command4")));

@@ -45,7 +45,7 @@ reverse_code::reverse_code(Session &session, QWidget *parent)
     const db::Column &codeColumn = schema::column(QStringLiteral("CUREVERSE_CODE"), QStringLiteral("CODE"));
     k.field(Field::text(QStringLiteral("Text1"), QString()).column(codeColumn).upper());
     k.field(Field::action(QStringLiteral("Command3"), QStringLiteral("..."), [this] {
-        if (const auto c = pickClient(m_session.db(), this)) {
+        if (const auto c = pickClient(m_session, this)) {
             m_kit.setText(QStringLiteral("Text1"), c->first);
             m_kit.setText(QStringLiteral("Text3"), c->second);
         }
@@ -55,7 +55,7 @@ reverse_code::reverse_code(Session &session, QWidget *parent)
                 .column(schema::column(QStringLiteral("CUREVERSE_CODE"), QStringLiteral("REVERSE")))
                 .upper());
     k.field(Field::action(QStringLiteral("Command4"), QStringLiteral("..."), [this] {
-        if (const auto c = pickClient(m_session.db(), this)) {
+        if (const auto c = pickClient(m_session, this)) {
             m_kit.setText(QStringLiteral("Text2"), c->first);
             m_kit.setText(QStringLiteral("Text4"), c->second);
         }

@@ -1,4 +1,4 @@
-#include "clients/forms/clienthelp.h"
+#include "masters/forms/clienthelp.h"
 
 #include "common/Session.h"
 #include "masters/ClientPickers.h"
@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-namespace kovra::clients {
+namespace kovra::masters {
 
 clienthelp::clienthelp(Session &session, QWidget *parent)
     : ui::PickerDialog(QStringLiteral("Client List"), QStringLiteral("Search"), parent), m_session(session)
@@ -110,4 +110,4 @@ std::optional<PickedClient> pickClient(Session &session, QWidget *parent)
 
 KOVRA_REGISTER_FORM("clienthelp", [](Session &s, QWidget *parent) -> QWidget * { return new clienthelp(s, parent); });
 
-} // namespace kovra::clients
+} // namespace kovra::masters

@@ -14,7 +14,7 @@ namespace kovra {
 struct Session;
 }
 
-namespace kovra::clients {
+namespace kovra::masters {
 
 // "Client List": the look-up through which the forms choose a client or an
 // account head. It lists the party master narrowed by the start of one of
@@ -55,4 +55,4 @@ struct PickedClient {
 // that the opener's boxes keep what they hold.
 std::optional<PickedClient> pickClient(Session &session, QWidget *parent);
 
-} // namespace kovra::clients
+} // namespace kovra::masters
