@@ -98,6 +98,13 @@ private Q_SLOTS:
         QVERIFY(out.readAll().contains("BRV1-0904"));
         QVERIFY(f.viewer());
         picture(f, QStringLiteral("BankBookFrm"));
+        // Full Screen toggles the whole screen and back
+        auto *full = f.findChild<QAction *>(QStringLiteral("m_full"));
+        QVERIFY(full);
+        full->trigger();
+        QVERIFY(f.isMaximized());
+        full->trigger();
+        QVERIFY(!f.isMaximized());
     }
 
     // The cash book runs without an account.

@@ -9,9 +9,11 @@
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPrinterInfo>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -69,6 +71,14 @@ BookForm::BookForm(Session &session, Kind kind, QWidget *parent)
     }
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
+    // Full Screen gives the book the whole screen; again, the form's own size.
+    if (k.optionsMenu()) {
+        auto *full = k.optionsMenu()->addAction(QStringLiteral("Full Screen"));
+        full->setObjectName(QStringLiteral("m_full"));
+        full->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+        full->setCheckable(true);
+        connect(full, &QAction::toggled, this, [this](bool on) { on ? showMaximized() : showNormal(); });
+    }
     k.setText(QStringLiteral("Combo1"), session.exchange);
     const QDate today = db::Clock::today(session.db());
     k.setDate(QStringLiteral("DTP1"), today);
