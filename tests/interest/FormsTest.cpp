@@ -8,6 +8,7 @@
 #include "interest/forms/FrmIntCalc.h"
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
+#include "ui/PickerDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -177,8 +178,9 @@ private Q_SLOTS:
         QCOMPARE(rec.last(), QStringLiteral("No interest entry of cycle 0003 for NSE in this scope: nothing deleted."));
     }
 
-    // The client picker fills "Client From" and "Client To"; closed without
-    // a choice it empties them. Leaving "Client From" copies it.
+    // The client list of the user's branches fills "Client From" and
+    // "Client To"; closed without a choice it leaves them as they were.
+    // Leaving "Client From" copies it.
     void clientBoxes()
     {
         WindowCompany c;
@@ -190,10 +192,25 @@ private Q_SLOTS:
         QFocusEvent out(QEvent::FocusOut);
         QApplication::sendEvent(k.as<QLineEdit>(QStringLiteral("Text3")), &out);
         QCOMPARE(k.text(QStringLiteral("Text10")), QStringLiteral("A101"));
-        ui::ScopedModalRunner runner([](QDialog &) { return int(QDialog::Rejected); });
+        QString listName;
+        bool choose = true;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            listName = d.objectName();
+            if (auto *picker = qobject_cast<ui::PickerDialog *>(&d); picker && choose) {
+                d.findChild<QComboBox *>(QStringLiteral("Combo2"))->setCurrentText(QStringLiteral("Code"));
+                QTest::keyClicks(d.findChild<QLineEdit *>(QStringLiteral("Text1")), "B2");
+                picker->choose(0, false);
+            }
+            return d.result();
+        });
         child<QAbstractButton>(w, "Command3")->click();
-        QCOMPARE(k.text(QStringLiteral("Text3")), QString());
-        QCOMPARE(k.text(QStringLiteral("Text10")), QString());
+        QCOMPARE(listName, QStringLiteral("clienthelp"));
+        QCOMPARE(k.text(QStringLiteral("Text3")), QStringLiteral("B202"));
+        QCOMPARE(k.text(QStringLiteral("Text10")), QStringLiteral("B202"));
+        choose = false;
+        child<QAbstractButton>(w, "Command3")->click();
+        QCOMPARE(k.text(QStringLiteral("Text3")), QStringLiteral("B202"));
+        QCOMPARE(k.text(QStringLiteral("Text10")), QStringLiteral("B202"));
     }
 
     // Enter moves on from a box, in the order the window declares; Esc

@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
 #include "interest/InterestPosting.h"
+#include "masters/forms/clienthelp.h"
 #include "report/Report.h"
 #include "report/TextReport.h"
 #include "schema/Schema.h"
@@ -48,7 +49,7 @@ FrmIntCalc::FrmIntCalc(Session &session, QWidget *parent)
     k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Date To")).readonly());
     k.section(QStringLiteral("Clients"), 4, QStringLiteral("FrameClients"));
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Client From")).column(code).upper());
-    k.field(Field::action(QStringLiteral("Command3"), QStringLiteral("..."), [this] { pickClient(QStringLiteral("Text3"), QStringLiteral("Text10")); })
+    k.field(Field::action(QStringLiteral("Command3"), QStringLiteral("..."), [this] { pickClient(); })
                 .tip(QStringLiteral("Branch Help")));
     k.field(Field::text(QStringLiteral("Text10"), QStringLiteral("Client To")).column(code).upper());
     k.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Branch"), 10).upper().onNewRow());
@@ -82,7 +83,7 @@ FrmIntCalc::FrmIntCalc(Session &session, QWidget *parent)
     k.field(Field::date(QStringLiteral("Text7"), QStringLiteral("Posting Date")));
     k.field(Field::number(QStringLiteral("Text9"), QStringLiteral("Min. Post Amount ")));
     k.field(Field::text(QStringLiteral("Text6"), QStringLiteral("Control Account Code")).column(code).upper().onNewRow());
-    k.field(Field::action(QStringLiteral("Command5"), QStringLiteral("..."), [this] { pickClient(QStringLiteral("Text6"), QString()); })
+    k.field(Field::action(QStringLiteral("Command5"), QStringLiteral("..."), [this] { pickAccount(); })
                 .tip(QStringLiteral("Branch Help")));
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Posting Exchange"), {QStringLiteral("NSE"), QStringLiteral("MCX")}));
     k.field(Field::text(QStringLiteral("Text8"), QStringLiteral("Posting Narration"), 50).onNewRow().spanning(3));
@@ -164,13 +165,19 @@ InterestInputs FrmIntCalc::inputs() const
     return in;
 }
 
-void FrmIntCalc::pickClient(const QString &box, const QString &copyTo)
+// Closing a list without a choice leaves the boxes as they were.
+void FrmIntCalc::pickClient()
 {
-    // Closing the list without a choice empties the boxes.
-    const auto c = accounts::clienthelp::pick(m_session.db(), this);
-    m_kit.setText(box, c ? c->first : QString());
-    if (!copyTo.isEmpty())
-        m_kit.setText(copyTo, m_kit.text(box));
+    if (const auto c = masters::pickClient(m_session, this)) {
+        m_kit.setText(QStringLiteral("Text3"), c->code);
+        m_kit.setText(QStringLiteral("Text10"), c->code);
+    }
+}
+
+void FrmIntCalc::pickAccount()
+{
+    if (const auto c = accounts::clienthelp::pick(m_session.db(), this))
+        m_kit.setText(QStringLiteral("Text6"), c->first);
 }
 
 void FrmIntCalc::selectCycle()

@@ -43,7 +43,10 @@ public:
 
 private:
     InterestInputs inputs() const;
-    void pickClient(const QString &box, const QString &copyTo);
+    // "Client From" (and "Client To") from the client list of the user's branches.
+    void pickClient();
+    // "Control Account Code" from the list of every account.
+    void pickAccount();
 
     Session &m_session;
     ui::FormKit m_kit;
