@@ -432,6 +432,10 @@ private Q_SLOTS:
         w->findChild<QPushButton *>(QStringLiteral("Command6"))->click();
         QVERIFY(QFile::exists(out.filePath(QStringLiteral("BankRecon.xlsx"))));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
+        if (qEnvironmentVariableIsSet("KOVRA_GRAB")) {
+            w->resize(1366, 768);
+            w->grab().save(qEnvironmentVariable("KOVRA_GRAB"));
+        }
         w->close();
     }
 };

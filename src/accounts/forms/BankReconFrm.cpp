@@ -71,7 +71,10 @@ BankReconFrm::BankReconFrm(Session &session, QWidget *parent)
         schema::column(QStringLiteral("PARTYTRN"), QStringLiteral("CHQNO"))));
     k.field(Field::number(QStringLiteral("Text7"), QStringLiteral("Amouint")));
 
-    k.section(QString(), 2);
+    k.section(QString(), 1);
+    auto *lists = new QWidget;
+    auto *side = new QHBoxLayout(lists);
+    side->setContentsMargins(0, 0, 0, 0);
     auto makeList = [&](const char *name, const QString &title, const QString &amount) {
         auto *box = new QGroupBox(title);
         auto *lay = new QHBoxLayout(box);
@@ -81,11 +84,12 @@ BankReconFrm::BankReconFrm(Session &session, QWidget *parent)
         lay->addWidget(g);
         g->setHeadings({QStringLiteral("Date"), QStringLiteral("Description"), QStringLiteral("Sett No"), QStringLiteral("Bill/Chq No"),
                         amount, QStringLiteral("Real Date"), QStringLiteral("Row ID")});
-        k.widget(box, 1);
+        side->addWidget(box);
         return g;
     };
     m_debits = makeList("MSFlexGrid1", QStringLiteral("<------   Debit Entries"), QStringLiteral("Debit"));
     m_credits = makeList("MSFlexGrid2", QStringLiteral("Credit Entries --------->"), QStringLiteral("Credit"));
+    k.widget(lists, 1);
 
     k.section(QString(), 4);
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Opening Balance")).readonly());
@@ -111,7 +115,9 @@ BankReconFrm::BankReconFrm(Session &session, QWidget *parent)
     for (ui::EditGrid *g : {m_debits, m_credits}) {
         g->setColumnHidden(bankreconform::ColRowId - 1, true);
         g->setColumnWidth(bankreconform::ColDate - 1, 90);
-        g->setColumnWidth(bankreconform::ColNarr - 1, 190);
+        g->setColumnWidth(bankreconform::ColNarr - 1, 170);
+        g->setColumnWidth(bankreconform::ColSett - 1, 60);
+        g->setColumnWidth(bankreconform::ColChq - 1, 80);
         g->setColumnWidth(bankreconform::ColAmount - 1, 100);
         g->setColumnWidth(bankreconform::ColReal - 1, 90);
         g->setLeaveRule([this, g](int col, int row, int newCol, int newRow) { return leaveCell(g, col, row, newCol, newRow); });
