@@ -11,6 +11,7 @@
 #include "report/TextReport.h"
 #include "ui/ExportFile.h"
 #include "ui/FormRegistry.h"
+#include "ui/Grid.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -401,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(debits->text(3, 6), QStringLiteral("02-05-2024"));
         rec.clear();
         w->findChild<QPushButton *>(QStringLiteral("Command2"))->click();
-        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Successfully Updated (1 entries)")}));
+        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Successfully Updated (realisation dates written: 1)")}));
         QCOMPARE(b.realDate(QStringLiteral("Receipt by transfer from the client's second account at another bank")), QDate(2024, 5, 2));
         QCOMPARE(debits->text(3, 6), QStringLiteral("02-05-2024")); // shown again
 
@@ -413,13 +414,20 @@ private Q_SLOTS:
             if (auto *st = qobject_cast<BankReconFrm1 *>(&d)) {
                 for (const char *box : {"Text2", "Text4", "Text5", "Text6", "Text7"})
                     figures << st->findChild<QLineEdit *>(QString::fromLatin1(box))->text();
+                const auto *cheques = st->findChild<ui::Grid *>(QStringLiteral("DataGrid2"));
+                for (int col = 1; col <= 4; ++col)
+                    figures << cheques->cellText(1, col);
+                if (qEnvironmentVariableIsSet("KOVRA_GRAB")) {
+                    st->resize(1366, 768);
+                    st->grab().save(qEnvironmentVariable("KOVRA_GRAB") + QStringLiteral(".statement.png"));
+                }
                 st->findChild<QPushButton *>(QStringLiteral("Command3"))->click();
             }
             return 0;
         });
         w->findChild<QAction *>(QStringLiteral("mnuStatement"))->trigger();
         QCOMPARE(opened, 1);
-        QCOMPARE(figures, (QStringList{"30-Apr-2024", "-2020", "-1720", "1000", "150"}));
+        QCOMPARE(figures, (QStringList{"30-Apr-2024", "-2020", "-1720", "1000", "150", "15-04-2024", "Payment rent", "900", "150"}));
         QCOMPARE(rec.last(), QStringLiteral("Export Successfully."));
         QFile text(b.home.filePath(QStringLiteral("report.txt")));
         QVERIFY(text.open(QIODevice::ReadOnly));

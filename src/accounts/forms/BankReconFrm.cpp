@@ -248,7 +248,7 @@ void BankReconFrm::saveDates()
     QList<RealDateChange> all = changes(m_debits, m_shownDebits);
     all += changes(m_credits, m_shownCredits);
     const int written = saveRealisationDates(m_session.db(), m_session.LoginUser, all);
-    Messages::current().show(QStringLiteral("Successfully Updated (%1 entries)").arg(written), QStringLiteral("Message"),
+    Messages::current().show(QStringLiteral("Successfully Updated (realisation dates written: %1)").arg(written), QStringLiteral("Message"),
                              Messages::Icon::Information);
     showEntries();
 }
@@ -331,7 +331,7 @@ BankReconFrm1::BankReconFrm1(Session &session, BankStatementArgs args, QWidget *
         g->setRows(1);
         for (int c = 0; c < headings.size(); ++c)
             g->setCellText(0, c + 1, headings[c]);
-        g->setColumnHidden(0, true);
+        g->verticalHeader()->hide();
         g->setMinimumHeight(260);
         lay->addWidget(g);
         auto *total = new QLineEdit;
@@ -351,6 +351,8 @@ BankReconFrm1::BankReconFrm1(Session &session, BankStatementArgs args, QWidget *
     auto [cheques, chequeTotal] =
         makeList("DataGrid2", QStringLiteral("ADD Cheques Issued But Not Presented into BANK"),
                  {QStringLiteral("Date"), QStringLiteral("Details"), QStringLiteral("Chq. No"), QStringLiteral("Issued Amt")}, "Text7");
+    deposits->setColumnWidth(1, 330);
+    cheques->setColumnWidth(1, 330);
     k.button({QStringLiteral("Command1"), QStringLiteral("&View"), {}, [this] { view(); }});
     k.button({QStringLiteral("Command2"), QStringLiteral("&Dos Print"), {}, [this] { dosPrint(); }});
     k.button({QStringLiteral("Command3"), QStringLiteral("E&xport"), {}, [this] { exportText(); }});
@@ -366,10 +368,10 @@ BankReconFrm1::BankReconFrm1(Session &session, BankStatementArgs args, QWidget *
     depositTotal->setText(plainAmount(m_statement.depositTotal));
     chequeTotal->setText(plainAmount(m_statement.chequeTotal));
     for (const auto &e : m_statement.deposits)
-        deposits->AddItem(QStringLiteral("\t%1\t%2\t%3").arg(bankreconform::dateText(e.wdate), e.narr, plainAmount(e.amount)), false);
+        deposits->AddItem(QStringLiteral("%1\t%2\t%3").arg(bankreconform::dateText(e.wdate), e.narr, plainAmount(e.amount)), false);
     deposits->redraw();
     for (const auto &e : m_statement.cheques)
-        cheques->AddItem(QStringLiteral("\t%1\t%2\t%3\t%4").arg(bankreconform::dateText(e.wdate), e.narr, e.chqNo, plainAmount(e.amount)), false);
+        cheques->AddItem(QStringLiteral("%1\t%2\t%3\t%4").arg(bankreconform::dateText(e.wdate), e.narr, e.chqNo, plainAmount(e.amount)), false);
     cheques->redraw();
     k.markClean();
     resize(1100, 600);
@@ -384,9 +386,7 @@ void BankReconFrm1::view()
 
 void BankReconFrm1::dosPrint()
 {
-    const auto r = showstaxL();
-    r->writeText(programFile(QStringLiteral("report.txt")));
-    report::startPrintBatch(QStringLiteral("print"));
+    showstaxL()->printText();
 }
 
 void BankReconFrm1::exportText()
