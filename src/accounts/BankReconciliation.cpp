@@ -1,5 +1,6 @@
 #include "accounts/BankReconciliation.h"
 
+#include "accounts/Balances.h"
 #include "accounts/VoucherBasics.h"
 #include "common/DataLocks.h"
 #include "common/InputRules.h"
@@ -86,8 +87,7 @@ Decimal sumAmounts(const QList<ReconEntry> &rows)
 Decimal balance(Database &db, const QString &where, QVariantList binds)
 {
     return Decimal::fromVariant(
-        db.scalar(QStringLiteral("SELECT COALESCE(SUM(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)), 0) FROM {PARTYTRN} t "
-                                 "WHERE t.PARTY_CD = ?") +
+        db.scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM {PARTYTRN} t WHERE t.PARTY_CD = ?").arg(netOf(QStringLiteral("t"))) +
                       where,
                   binds));
 }
