@@ -32,6 +32,7 @@ namespace {
 using db::Database;
 using report::Align;
 using report::ReportColumn;
+using report::textColumn;
 using report::ReportLayout;
 using report::ReportTable;
 
@@ -46,19 +47,6 @@ struct Sql {
     }
     Sql &add(const Sql &o) { return add(o.text, o.binds); }
 };
-
-ReportColumn stmtColumn(const char *field, const char *caption, int width, Align align = Align::Left, const char *pattern = "",
-                 bool total = false)
-{
-    ReportColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = QString::fromLatin1(caption);
-    c.width = width;
-    c.align = align;
-    c.pattern = QString::fromLatin1(pattern);
-    c.total = total;
-    return c;
-}
 
 // The key of a statement row that is no ledger line (the opening balance).
 const QString kNoLedgerKey = QStringLiteral("CAST(NULL AS BIGINT)");
@@ -81,9 +69,11 @@ ReportLayout comFinled(const QString &company, const QDate &from, const QDate &t
         l.setText(QStringLiteral("ReportMsg"), footer);
     if (ack)
         l.setText(QStringLiteral("Acknowledgement"), QStringLiteral("Please acknowledge the balance of this statement."));
-    l.columns = {stmtColumn("wdate", "Date", 10, Align::Left, "dd-MM-yyyy"), stmtColumn("narr", "Narration", 40), stmtColumn("billno", "Bill No", 22),
-                 stmtColumn("chqno", "Chq No", 10), stmtColumn("debit", "Debit", 14, Align::Right, "0.00", true),
-                 stmtColumn("credit", "Credit", 14, Align::Right, "0.00", true), stmtColumn("BALANCE", "Balance", 15, Align::Right, "0.00")};
+    l.columns = {textColumn("wdate", "Date", 10, QStringLiteral("dd-MM-yyyy"), Align::Left), textColumn("narr", "Narration", 40),
+                 textColumn("billno", "Bill No", 22),
+                 textColumn("chqno", "Chq No", 10), textColumn("debit", "Debit", 14, QStringLiteral("0.00"), Align::Right, true),
+                 textColumn("credit", "Credit", 14, QStringLiteral("0.00"), Align::Right, true),
+                 textColumn("BALANCE", "Balance", 15, QStringLiteral("0.00"), Align::Right)};
     report::ReportGroup g;
     g.field = QStringLiteral("CLIENT");
     g.header = QStringLiteral("{value}");
