@@ -1,5 +1,7 @@
 #include "span/RiskParamImport.h"
 
+#include "span/LeadingNumber.h"
+
 #include "core/Counted.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
@@ -24,48 +26,15 @@ const QString FileBox = QStringLiteral("TxtFileName");
     throw Refusal(QStringLiteral("The risk parameter file cannot be read: ") + text, FileBox);
 }
 
-// The number a text begins with: blanks skipped, a sign, digits, a decimal
-// point and an exponent accepted, reading stops at the first other
-// character; no number gives 0.
-Decimal leadingNumber(QStringView text)
+// The number a field begins with, as the exchange writes it; an exponent out
+// of range refuses the file.
+Decimal fileNumber(QStringView text)
 {
-    QString mantissa;
-    QString exponent;
-    bool point = false, digits = false, inExponent = false;
-    for (QChar c : text) {
-        if (c.isSpace())
-            continue;
-        if (inExponent) {
-            if (c.isDigit() || ((c == u'+' || c == u'-') && exponent.isEmpty()))
-                exponent += c;
-            else
-                break;
-        } else if (c.isDigit()) {
-            mantissa += c;
-            digits = true;
-        } else if ((c == u'+' || c == u'-') && mantissa.isEmpty()) {
-            mantissa += c;
-        } else if (c == u'.' && !point) {
-            mantissa += c;
-            point = true;
-        } else if ((c == u'E' || c == u'e') && digits) {
-            inExponent = true;
-        } else {
-            break;
-        }
+    try {
+        return leadingNumber(text, NumberText::FileField);
+    } catch (const std::out_of_range &) {
+        refuse(QStringLiteral("the number \"%1\" is out of range").arg(text.trimmed()));
     }
-    if (!digits)
-        return Decimal(0);
-    Decimal value = Decimal::fromString(mantissa);
-    bool ok = false;
-    const int power = exponent.toInt(&ok);
-    if (ok) {
-        if (power > 18 || power < -18)
-            refuse(QStringLiteral("the number \"%1\" is out of range").arg(text.trimmed()));
-        for (int i = 0; i < std::abs(power); ++i)
-            value = power > 0 ? value * Decimal(10) : value / Decimal(10);
-    }
-    return value;
 }
 
 // A settlement date, "YYYY-MM-DD" or its eight digits; empty is no date.
@@ -183,13 +152,13 @@ private:
         int n = 0;
         children([&](const QStringView name) {
             if (name == u"a") {
-                const Decimal v = leadingNumber(text());
+                const Decimal v = fileNumber(text());
                 if (n < 16)
                     a.values[n] = v;
                 checkNumber(v, 8, QStringLiteral("scenario value of ") + where);
                 ++n;
             } else if (name == u"d") {
-                a.delta = leadingNumber(text());
+                a.delta = fileNumber(text());
             } else {
                 return false;
             }
@@ -257,7 +226,7 @@ private:
                 const QString where = QStringLiteral("a future of ") + symbol;
                 children([&](const QStringView n) {
                     if (n == u"p")
-                        price = leadingNumber(text());
+                        price = fileNumber(text());
                     else if (n == u"setlDate")
                         expiry = settlementDate(text(), where);
                     else if (n == u"ra")
@@ -336,11 +305,11 @@ private:
             if (n == u"o")
                 type = text();
             else if (n == u"k")
-                strike = leadingNumber(text());
+                strike = fileNumber(text());
             else if (n == u"p")
-                price = leadingNumber(text());
+                price = fileNumber(text());
             else if (n == u"d")
-                delta = leadingNumber(text());
+                delta = fileNumber(text());
             else if (n == u"ra")
                 array = riskArray(where);
             else
@@ -376,7 +345,7 @@ private:
                 const QString where = QStringLiteral("the underlying ") + symbol;
                 children([&](const QStringView n) {
                     if (n == u"p")
-                        price = leadingNumber(text());
+                        price = fileNumber(text());
                     else if (n == u"ra")
                         array = riskArray(where);
                     else
@@ -413,7 +382,7 @@ private:
                 children([&](const QStringView r) {
                     if (r != u"val")
                         return false;
-                    const Decimal v = leadingNumber(text());
+                    const Decimal v = fileNumber(text());
                     if (!value)
                         value = v;
                     return true;
@@ -453,7 +422,7 @@ private:
                     children([&](const QStringView v) {
                         if (v != u"val")
                             return false;
-                        const Decimal value = leadingNumber(text());
+                        const Decimal value = fileNumber(text());
                         if (!spread)
                             spread = value;
                         return true;
