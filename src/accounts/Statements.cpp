@@ -1,5 +1,7 @@
 #include "accounts/Statements.h"
 
+#include "mail/MailRun.h"
+
 #include "common/Lookups.h"
 #include "core/DateText.h"
 #include "core/DocumentFile.h"
@@ -598,28 +600,21 @@ void mailStatements(Database &db, QList<StatementResult> &results, const MailSen
                     const QString &exchange, const QDate &fileDate)
 {
     for (StatementResult &r : results) {
-        if (r.error.isEmpty()) {
-            if (r.email.trimmed().isEmpty()) {
-                r.error = QStringLiteral("EMAIL ADD. NOT DEFINED");
-            } else {
-                try {
-                    MailMessage m;
-                    m.to = r.email.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts);
-                    for (QString &t : m.to)
-                        t = t.trimmed();
-                    m.subject = QStringLiteral("Financial Ledger");
-                    m.attachmentPath = r.file;
-                    send(m);
-                } catch (const std::exception &e) {
-                    r.error = QString::fromUtf8(e.what());
-                }
-            }
+        const mail::DocumentLogRow log{r.client.left(10), r.email.left(60), user.left(10), r.file.left(200), QString(), QString(),
+                                       QStringLiteral("FIN_LEDGER"), QString(), exchange, exchange, fileDate, QDate()};
+        if (r.error.isEmpty() && r.email.trimmed().isEmpty())
+            r.error = QStringLiteral("EMAIL ADD. NOT DEFINED");
+        if (!r.error.isEmpty()) {
+            mail::logDocument(db, log, QStringLiteral("FAILED: ") + r.error);
+            continue;
         }
-        db.exec(QStringLiteral("INSERT INTO {DIGITAL_LOGFILE} (CODE, EMAILNO, SENDID, SENDDATE, FILENAME, DOC_TYPE, STATUS, EXCHANGE, "
-                               "FILE_DATE, SEGMENT) VALUES (?, ?, ?, ?, ?, 'FIN_LEDGER', ?, ?, ?, ?)"),
-                {r.client.left(10), r.email.left(60), user.left(10), db::Clock::now(db), r.file.left(200),
-                 r.error.isEmpty() ? QStringLiteral("SEND") : QString(QStringLiteral("FAILED: ") + r.error).left(100), exchange,
-                 fileDate, exchange});
+        MailMessage m;
+        m.to = r.email.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts);
+        for (QString &t : m.to)
+            t = t.trimmed();
+        m.subject = QStringLiteral("Financial Ledger");
+        m.attachmentPath = r.file;
+        r.error = mail::mailDocument(db, log, [&] { send(m); }, QStringLiteral("FAILED: "));
     }
 }
 
