@@ -1,4 +1,5 @@
 #include "masters/ClientPickers.h"
+#include "common/BranchScope.h"
 
 #include "db/Database.h"
 
@@ -100,14 +101,7 @@ QList<QStringList> clientList(db::Database &db, const ClientSearch &search)
         sql += QStringLiteral(" AND p.BRANCHIND = ?");
         binds << search.branch.trimmed();
     }
-    const QString flag = search.userFlag.trimmed().toUpper();
-    if (flag == QLatin1String("BRANCH")) {
-        sql += QStringLiteral(" AND p.BRANCHIND = ?");
-        binds << search.userBranch;
-    } else if (flag == QLatin1String("SUBBRANCH")) {
-        sql += QStringLiteral(" AND p.GROUPCLIENT = ?");
-        binds << search.userSubBranch;
-    }
+    sql += BranchScope{search.userFlag, search.userBranch, search.userSubBranch}.condition(QStringLiteral("p"), binds);
     auto q = db.query(sql + QStringLiteral(" ORDER BY p.PAR_NAME, p.PAR_CODE"), binds);
     QList<QStringList> out;
     while (q.next()) {

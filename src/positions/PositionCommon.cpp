@@ -12,22 +12,13 @@
 
 namespace kovra::positions {
 
-UserScope UserScope::of(const Session &session) { return {session.USERFLAG, session.BRANCHNAME, session.SubBranchname}; }
-
-bool UserScope::limits() const
-{
-    const QString f = flag.trimmed().toUpper();
-    return f == QLatin1String("BRANCH") || f == QLatin1String("SUBBRANCH");
-}
+UserScope UserScope::of(const Session &session) { return {BranchScope::of(session)}; }
 
 Sql UserScope::condition(const QString &clientAlias) const
 {
-    const QString f = flag.trimmed().toUpper();
-    if (f == QLatin1String("BRANCH"))
-        return Sql(QStringLiteral(" AND %1.BRANCHIND = ?").arg(clientAlias), {branch});
-    if (f == QLatin1String("SUBBRANCH"))
-        return Sql(QStringLiteral(" AND %1.GROUPCLIENT = ?").arg(clientAlias), {subBranch});
-    return Sql();
+    QVariantList binds;
+    const QString text = BranchScope::condition(clientAlias, binds);
+    return Sql(text, binds);
 }
 
 Sql executedOn(const QString &exchange)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include "common/BranchScope.h"
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -37,14 +38,10 @@ struct Sql {
 
 // The signed-in user's reach over the clients: "BRANCH" keeps the clients of
 // the user's branch, "SUBBRANCH" those of the user's group; anything else all.
-struct UserScope {
-    QString flag;
-    QString branch;
-    QString subBranch;
+struct UserScope : BranchScope {
     static UserScope of(const Session &session);
     // " AND <client>.BRANCHIND = ?" or " AND <client>.GROUPCLIENT = ?", or nothing.
     Sql condition(const QString &clientAlias) const;
-    bool limits() const;
 };
 
 // " AND" the trade of `t` was executed on the exchange: its EXCH_NEW, else its
