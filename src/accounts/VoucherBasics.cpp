@@ -1,4 +1,5 @@
 #include "accounts/VoucherBasics.h"
+#include "common/Lookups.h"
 
 #include "common/DataLocks.h"
 #include "core/Settings.h"
@@ -183,7 +184,7 @@ QString accountCodeByName(db::Database &db, const QString &name)
 
 QString accountName(db::Database &db, const QString &code)
 {
-    return first(db, QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code});
+    return GetPartyName(db, code);
 }
 
 QList<QStringList> accountChoices(db::Database &db, const QString &prefix)

@@ -1,4 +1,5 @@
 #include "mail/BounceLog.h"
+#include "common/Lookups.h"
 
 #include "core/DateText.h"
 #include "core/Refusal.h"
@@ -7,7 +8,7 @@ namespace kovra::mail {
 
 QString clientName(db::Database &db, const QString &code)
 {
-    return db.scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code}).toString();
+    return GetPartyName(db, code);
 }
 
 report::ReportLayout bounceLogReport(db::Database &db, const QString &fromText, const QString &toText, const QString &client)

@@ -1,4 +1,5 @@
 #include "margin/ClientMarginReport.h"
+#include "common/Lookups.h"
 
 #include "margin/MarginDesk.h"
 #include "margin/PostingCommon.h"
@@ -353,7 +354,7 @@ void writeClientFiles(db::Database &db, const ClientMarginRequest &r, const Clie
 
 QString partyName(db::Database &db, const QString &code)
 {
-    return db.scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code}).toString();
+    return GetPartyName(db, code);
 }
 
 QString logTime(db::Database &db)
