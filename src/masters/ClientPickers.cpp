@@ -27,13 +27,6 @@ QList<QStringList> rowsOf(db::Database &db, const QString &sql, const QString &p
 } // namespace client_pickers
 using client_pickers::rowsOf;
 
-QList<QStringList> clients(db::Database &db, const QString &prefix)
-{
-    return rowsOf(db, QStringLiteral("SELECT PAR_CODE, PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE LIKE ? "
-                                     "AND COALESCE(SUBSTR(PAR_NAME, 1, 3), ' ') NOT IN ('SM-', 'DM-') ORDER BY PAR_CODE"),
-                  prefix);
-}
-
 QList<QStringList> branches(db::Database &db, const QString &prefix)
 {
     return rowsOf(db, QStringLiteral("SELECT CODE, NAME FROM {BRANCHMST} WHERE CODE LIKE ? ORDER BY CODE"), prefix);
