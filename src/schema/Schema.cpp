@@ -84,6 +84,8 @@ QStringList upgrade(db::Database &db)
         tx.commit();
     }
     seed(db);
+    // The operators' own roles reach what the upgrade made.
+    db::grantOperators(db);
     return run;
 }
 

@@ -26,14 +26,18 @@ const QString FileBox = QStringLiteral("TxtFileName");
     throw Refusal(QStringLiteral("The risk parameter file cannot be read: ") + text, FileBox);
 }
 
-// The number a field begins with, as the exchange writes it; an exponent out
-// of range refuses the file.
-Decimal fileNumber(QStringView text)
+// The number a field begins with, as the exchange writes it (see
+// leadingNumber); a number past what an amount can hold is refused, naming
+// the file's line.
+Decimal fileNumber(QStringView text, qint64 line)
 {
     try {
         return leadingNumber(text, NumberText::FileField);
     } catch (const std::out_of_range &) {
-        refuse(QStringLiteral("the number \"%1\" is out of range").arg(text.trimmed()));
+        QString shown = text.trimmed().toString();
+        if (shown.size() > 40)
+            shown = shown.left(40) + QStringLiteral("...");
+        refuse(QStringLiteral("the number \"%1\" at line %2 is out of range").arg(shown).arg(line));
     }
 }
 
@@ -127,6 +131,13 @@ private:
         checkError();
     }
 
+    // The element's text as a number (see fileNumber).
+    Decimal number()
+    {
+        const qint64 line = m_x.lineNumber();
+        return fileNumber(text(), line);
+    }
+
     QString text()
     {
         const QString t = m_x.readElementText(QXmlStreamReader::SkipChildElements);
@@ -152,13 +163,13 @@ private:
         int n = 0;
         children([&](const QStringView name) {
             if (name == u"a") {
-                const Decimal v = fileNumber(text());
+                const Decimal v = number();
                 if (n < 16)
                     a.values[n] = v;
                 checkNumber(v, 8, QStringLiteral("scenario value of ") + where);
                 ++n;
             } else if (name == u"d") {
-                a.delta = fileNumber(text());
+                a.delta = number();
             } else {
                 return false;
             }
@@ -226,7 +237,7 @@ private:
                 const QString where = QStringLiteral("a future of ") + symbol;
                 children([&](const QStringView n) {
                     if (n == u"p")
-                        price = fileNumber(text());
+                        price = number();
                     else if (n == u"setlDate")
                         expiry = settlementDate(text(), where);
                     else if (n == u"ra")
@@ -305,11 +316,11 @@ private:
             if (n == u"o")
                 type = text();
             else if (n == u"k")
-                strike = fileNumber(text());
+                strike = number();
             else if (n == u"p")
-                price = fileNumber(text());
+                price = number();
             else if (n == u"d")
-                delta = fileNumber(text());
+                delta = number();
             else if (n == u"ra")
                 array = riskArray(where);
             else
@@ -345,7 +356,7 @@ private:
                 const QString where = QStringLiteral("the underlying ") + symbol;
                 children([&](const QStringView n) {
                     if (n == u"p")
-                        price = fileNumber(text());
+                        price = number();
                     else if (n == u"ra")
                         array = riskArray(where);
                     else
@@ -382,7 +393,7 @@ private:
                 children([&](const QStringView r) {
                     if (r != u"val")
                         return false;
-                    const Decimal v = fileNumber(text());
+                    const Decimal v = number();
                     if (!value)
                         value = v;
                     return true;
@@ -422,7 +433,7 @@ private:
                     children([&](const QStringView v) {
                         if (v != u"val")
                             return false;
-                        const Decimal value = fileNumber(text());
+                        const Decimal value = number();
                         if (!spread)
                             spread = value;
                         return true;
