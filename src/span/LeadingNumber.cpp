@@ -37,14 +37,21 @@ Decimal leadingNumber(QStringView text, NumberText form)
         return Decimal::parse(mantissa).value_or(Decimal(0));
     if (!digits)
         return Decimal(0);
-    Decimal value = Decimal::fromString(mantissa);
+    const auto parsed = Decimal::parse(mantissa);
+    if (!parsed)
+        throw std::out_of_range("number out of range");
+    Decimal value = *parsed;
     bool ok = false;
     const int power = exponent.toInt(&ok);
     if (ok) {
         if (power > 18 || power < -18)
             throw std::out_of_range("exponent out of range");
-        for (int i = 0; i < std::abs(power); ++i)
-            value = power > 0 ? value * Decimal(10) : value / Decimal(10);
+        try {
+            for (int i = 0; i < std::abs(power); ++i)
+                value = power > 0 ? value * Decimal(10) : value / Decimal(10);
+        } catch (const std::overflow_error &) {
+            throw std::out_of_range("number out of range");
+        }
     }
     return value;
 }

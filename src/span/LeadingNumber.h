@@ -12,8 +12,8 @@ enum class NumberText {
     // decimal point; reading stops at any other character.
     Typed,
     // A field of an exchange file: blanks anywhere passed over, and an
-    // exponent ("1.5E+02") read too; an exponent beyond 18 either way throws
-    // std::out_of_range.
+    // exponent ("1.5E+02") read too; a number past what an amount holds, or
+    // an exponent beyond 18 either way, throws std::out_of_range.
     FileField,
 };
 
