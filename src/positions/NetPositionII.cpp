@@ -150,22 +150,16 @@ std::shared_ptr<report::Report> netPosIIReport(db::Database &db, const NetPosIIA
     if (a.asOn) {
         l.name = QStringLiteral("COMNETPOSNEW");
         l.setText(QStringLiteral("Heading"), QStringLiteral("Net Position As on %1").arg(DateText::format(a.from)));
-        l.columns = {textColumn("SYMBOL", "Symbol", 10),
-                     textColumn("EXPIRYDATE", "Expiry", 10, QStringLiteral("dd-MM-yyyy"), Align::Left),
-                     textColumn("MULTIPLIER", "Mult", 6, {}, Align::Right), textColumn("PURQTY", "Buy Qty", 9, {}, Align::Right),
-                     textColumn("PUR_VALUE", "Buy Value", 13, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("SALEQTY", "Sale Qty", 9, {}, Align::Right),
-                     textColumn("SALE_VALUE", "Sale Value", 13, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("NET_QTY", "Net Qty", 9, {}, Align::Right),
-                     textColumn("NET_VALUE", "Net Value", 13, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("FUT_EXPO", "Fut Expo", 13, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("AVGRATE", "Avg Rate", 9, QStringLiteral("0.00"), Align::Right),
-                     textColumn("CLOSE_RATE", "Clos Rate", 10, QStringLiteral("0.0000"), Align::Right),
-                     textColumn("MTM", "MTM", 13, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("BROK", "Brok", 9, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("STAX", "S.Tax", 8, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("TURNOVER", "Turnover", 14, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("TURNPER", "Fee/Lakh", 8, QStringLiteral("0.00"), Align::Right)};
+        l.columns = QList<ReportColumn>{textColumn("SYMBOL", "Symbol", 10),
+                                        textColumn("EXPIRYDATE", "Expiry", 10, QStringLiteral("dd-MM-yyyy"), Align::Left)}
+                    + tradedColumns();
+        l.columns << textColumn("AVGRATE", "Avg Rate", 9, QStringLiteral("0.00"), Align::Right)
+                  << textColumn("CLOSE_RATE", "Clos Rate", 10, QStringLiteral("0.0000"), Align::Right)
+                  << textColumn("MTM", "MTM", 13, QStringLiteral("0.00"), Align::Right, true)
+                  << textColumn("BROK", "Brok", 9, QStringLiteral("0.00"), Align::Right, true)
+                  << textColumn("STAX", "S.Tax", 8, QStringLiteral("0.00"), Align::Right, true)
+                  << textColumn("TURNOVER", "Turnover", 14, QStringLiteral("0.00"), Align::Right, true)
+                  << textColumn("TURNPER", "Fee/Lakh", 8, QStringLiteral("0.00"), Align::Right);
         const BuiltQuery q = netPosIIAsOnQuery(db, a);
         t = readPositionTable(db, q.sql, q.binds,
                               {QStringLiteral("MULTIPLIER"), QStringLiteral("PURQTY"), QStringLiteral("PUR_VALUE"), QStringLiteral("SALEQTY"),
@@ -176,19 +170,7 @@ std::shared_ptr<report::Report> netPosIIReport(db::Database &db, const NetPosIIA
     } else {
         l.name = QStringLiteral("conetposdtnew");
         l.setText(QStringLiteral("Heading"), QStringLiteral("Net Position From %1 To %2").arg(DateText::format(a.from), DateText::format(a.to)));
-        l.columns = {textColumn("SECURITYNAME", "Contract", 24),
-                     textColumn("STRK", "Strike", 9, QStringLiteral("0.00"), Align::Right),
-                     textColumn("MULTIPLIER", "Mult", 6, {}, Align::Right), textColumn("PURQTY", "Buy Qty", 9, {}, Align::Right),
-                     textColumn("PUR_VALUE", "Buy Value", 13, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("SALEQTY", "Sale Qty", 9, {}, Align::Right),
-                     textColumn("SALE_VALUE", "Sale Value", 13, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("NET_QTY", "Net Qty", 9, {}, Align::Right),
-                     textColumn("NET_VALUE", "Net Value", 13, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("FUT_EXPO", "Fut Expo", 13, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("OPT_EXPO", "Opt Expo", 13, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("CLOSE_RATE", "Clos Rate", 10, QStringLiteral("0.0000"), Align::Right),
-                     textColumn("AVGRATE", "Avg Rate", 9, QStringLiteral("0.00"), Align::Right),
-                     textColumn("MTM", "MTM", 13, QStringLiteral("0.00"), Align::Right, true)};
+        l.columns = contractRangeColumns();
         const BuiltQuery q = netPosIIRangeQuery(db, a);
         t = readPositionTable(db, q.sql, q.binds,
                               {QStringLiteral("STRK"), QStringLiteral("MULTIPLIER"), QStringLiteral("PURQTY"), QStringLiteral("PUR_VALUE"),

@@ -228,19 +228,7 @@ std::shared_ptr<report::Report> olderNetPosReport(db::Database &db, const OlderN
     if (a.mode == OlderNetPosArgs::Mode::RangeNew) {
         l.name = QStringLiteral("CoNetPosDT");
         l.setText(QStringLiteral("Heading"), QStringLiteral("Net Position From %1 To %2").arg(DateText::format(a.from), DateText::format(a.to)));
-        l.columns = {textColumn("SECURITYNAME", "Contract", 24),
-                     textColumn("STRK", "Strike", 9, QStringLiteral("0.00"), Align::Right),
-                     textColumn("MULTIPLIER", "Mult", 6, {}, Align::Right), textColumn("PURQTY", "Buy Qty", 9, {}, Align::Right),
-                     textColumn("PUR_VALUE", "Buy Value", 13, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("SALEQTY", "Sale Qty", 9, {}, Align::Right),
-                     textColumn("SALE_VALUE", "Sale Value", 13, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("NET_QTY", "Net Qty", 9, {}, Align::Right),
-                     textColumn("NET_VALUE", "Net Value", 13, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("FUT_EXPO", "Fut Expo", 13, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("OPT_EXPO", "Opt Expo", 13, QStringLiteral("0.00"), Align::Right, true),
-                     textColumn("CLOSE_RATE", "Clos Rate", 10, QStringLiteral("0.0000"), Align::Right),
-                     textColumn("AVGRATE", "Avg Rate", 9, QStringLiteral("0.00"), Align::Right),
-                     textColumn("MTM", "MTM", 13, QStringLiteral("0.00"), Align::Right, true)};
+        l.columns = contractRangeColumns();
         q = olderNetPosRangeQuery(db, a);
         t = readPositionTable(db, q.sql, q.binds,
                               {QStringLiteral("STRK"), QStringLiteral("MULTIPLIER"), QStringLiteral("PURQTY"), QStringLiteral("PUR_VALUE"),

@@ -118,6 +118,31 @@ report::ReportTable readPositionTable(db::Database &db, const QString &sql, cons
     return t;
 }
 
+QList<report::ReportColumn> tradedColumns()
+{
+    using report::Align;
+    using report::textColumn;
+    const QString money = QStringLiteral("0.00");
+    return {textColumn("MULTIPLIER", "Mult", 6, {}, Align::Right), textColumn("PURQTY", "Buy Qty", 9, {}, Align::Right),
+            textColumn("PUR_VALUE", "Buy Value", 13, money, Align::Right, true), textColumn("SALEQTY", "Sale Qty", 9, {}, Align::Right),
+            textColumn("SALE_VALUE", "Sale Value", 13, money, Align::Right, true), textColumn("NET_QTY", "Net Qty", 9, {}, Align::Right),
+            textColumn("NET_VALUE", "Net Value", 13, money, Align::Right, true),
+            textColumn("FUT_EXPO", "Fut Expo", 13, money, Align::Right, true)};
+}
+
+QList<report::ReportColumn> contractRangeColumns()
+{
+    using report::Align;
+    using report::textColumn;
+    return QList<report::ReportColumn>{textColumn("SECURITYNAME", "Contract", 24),
+                                       textColumn("STRK", "Strike", 9, QStringLiteral("0.00"), Align::Right)}
+           + tradedColumns()
+           + QList<report::ReportColumn>{textColumn("OPT_EXPO", "Opt Expo", 13, QStringLiteral("0.00"), Align::Right, true),
+                                         textColumn("CLOSE_RATE", "Clos Rate", 10, QStringLiteral("0.0000"), Align::Right),
+                                         textColumn("AVGRATE", "Avg Rate", 9, QStringLiteral("0.00"), Align::Right),
+                                         textColumn("MTM", "MTM", 13, QStringLiteral("0.00"), Align::Right, true)};
+}
+
 QStringList clientGroupIds(db::Database &db)
 {
     QStringList out;

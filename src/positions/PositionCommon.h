@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QDate>
 #include "common/BranchScope.h"
+#include "report/ReportLayout.h"
+
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -78,6 +80,13 @@ void checkPathPart(const QString &part, const QString &what);
 using RowHeading = std::function<QString(const QStringList &fields, const QVariantList &row)>;
 report::ReportTable readPositionTable(db::Database &db, const QString &sql, const QVariantList &binds,
                                       const QStringList &numbers, const QStringList &dates, const RowHeading &heading = {});
+
+// The columns the position layouts share: the multiplier, the quantities
+// and values bought, sold and net, and the futures exposure, summed.
+QList<report::ReportColumn> tradedColumns();
+// A contract's net position over a range of days: contract and strike, the
+// traded columns, the options' exposure, the rates and the MTM.
+QList<report::ReportColumn> contractRangeColumns();
 
 // The client groups' ids (ACGROUP), in order.
 QStringList clientGroupIds(db::Database &db);
