@@ -10,6 +10,8 @@
 #include "schema/ContractNoteTables.h"
 #include "schema/ContractTables.h"
 #include "schema/ExportTables.h"
+#include "schema/FifoTables.h"
+#include "schema/InterestTables.h"
 #include "schema/MailTables.h"
 #include "schema/MarginTables.h"
 #include "schema/MarketTables.h"
@@ -58,9 +60,12 @@ db::Catalogue fullCatalogue()
     c.merge(tradeCatalogue());
     c.merge(exportCatalogue());
     c.merge(penaltyCatalogue());
+    c.merge(interestCatalogue());
     c.merge(utilityCatalogue());
     // The commodity twins copy their currency tables as declared so far.
     c.merge(positionCatalogue(c.resolved()));
+    // The FIFO work table takes the trade table's columns as declared.
+    c.merge(fifoCatalogue(c.resolved()));
     // A table declared twice or a column declared twice stops here.
     return c.resolved();
 }
