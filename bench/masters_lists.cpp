@@ -146,8 +146,11 @@ const std::vector<Case> &cases()
              return plainRows(db, QStringLiteral("SELECT PAR_CODE, PAR_NAME, GROUPLEVEL1 FROM {CUPARTYMST} WHERE GROUPCODE <> ?"),
                               {QStringLiteral("Sundry Debtors/Creditors")});
          }},
-        {"ClientPicker", [](db::Database &db) { return int(masters::ClientPickers::clients(db, QString()).size()); },
-         [](db::Database &db) { return plainRows(db, QStringLiteral("SELECT PAR_CODE, PAR_NAME FROM {CUPARTYMST}")); }},
+        {"ClientPicker", [](db::Database &db) { return int(masters::ClientPickers::clientList(db, {}).size()); },
+         [](db::Database &db) {
+             return plainRows(db, QStringLiteral("SELECT PAR_NAME, PAR_CODE, GROUPCLIENT, GROUPCODE, BANKACNO1, BANKNAME1, ITAXNO "
+                                                 "FROM {CUPARTYMST}"));
+         }},
         {"BankAccountPicker", [](db::Database &db) { return int(masters::bankAccountPickRows(db, QString(), QString()).size()); },
          [](db::Database &db) {
              return plainRows(db, QStringLiteral("SELECT b.BANKACNO, b.BANKNAME, b.CLIENTCODE, p.PAR_NAME FROM {BANKDETAILS} b "

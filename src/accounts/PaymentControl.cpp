@@ -18,6 +18,7 @@ namespace kovra::accounts {
 using db::Database;
 using report::Align;
 using report::ReportColumn;
+using report::textColumn;
 using report::ReportLayout;
 
 // A named namespace: the folder is built as one unity source.
@@ -143,22 +144,9 @@ struct PcParts {
     }
 };
 
-ReportColumn pcol(const char *field, const char *caption, int width, Align align = Align::Left, const char *pattern = "",
-                  bool total = false)
-{
-    ReportColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = QString::fromLatin1(caption);
-    c.width = width;
-    c.align = align;
-    c.pattern = QString::fromLatin1(pattern);
-    c.total = total;
-    return c;
-}
-
 ReportColumn pamount(const char *field, const char *caption, int width = 13)
 {
-    return pcol(field, caption, width, Align::Right, "0.00", true);
+    return textColumn(field, caption, width, QStringLiteral("0.00"), Align::Right, true);
 }
 
 void companyHeading(Database &db, ReportLayout &l)
@@ -187,7 +175,6 @@ report::ReportGroup pgroup(const char *field, const char *header, const char *fo
 }
 
 } // namespace paycontrol
-
 
 void checkPaymentControlArgs(Database &db, const PaymentControlArgs &a)
 {
@@ -349,8 +336,8 @@ std::shared_ptr<report::Report> paymentControl2Report(Database &db, const Paymen
                                              .arg(QLocale::c().toString(a.tradeDate, QStringLiteral("dd-MMM-yyyy")),
                                                   QLocale::c().toString(a.financialDate, QStringLiteral("dd-MMM-yyyy"))));
     l.setPaper(report::PaperA3, report::Orientation::Landscape);
-    l.columns = {pcol("PARTY_CD", "Code", 10),
-                 pcol("Name", "Name", 26),
+    l.columns = {textColumn("PARTY_CD", "Code", 10),
+                 textColumn("Name", "Name", 26),
                  pamount("opbal", "Op.Bal"),
                  pamount("voucher", "Voucher"),
                  pamount("profit_loss", "Profit/Loss"),
@@ -573,13 +560,13 @@ std::shared_ptr<report::Report> paymentControlReport(Database &db, const Payment
     l.setPaper(report::PaperA3, report::Orientation::Landscape);
     if (type4)
         // the narrow layout: balances, margin and the days in debit
-        l.columns = {pcol("PARTY_CD", "Code", 10),   pcol("Name", "Name", 30),
+        l.columns = {textColumn("PARTY_CD", "Code", 10),   textColumn("Name", "Name", 30),
                      pamount("Net_Bal", "Net Bal", 15), pamount("initmargin", "Init.Margin", 15),
                      pamount("cash_margin", "Cash Margin", 15), pamount("UNRELVOU", "Uncl.Cheque", 15),
-                     pcol("DEBIT_DAYS", "Dr.Days", 8, Align::Right, "0")};
+                     textColumn("DEBIT_DAYS", "Dr.Days", 8, QStringLiteral("0"), Align::Right)};
     else
-        l.columns = {pcol("PARTY_CD", "Code", 10),
-                     pcol("Name", "Name", 24),
+        l.columns = {textColumn("PARTY_CD", "Code", 10),
+                     textColumn("Name", "Name", 24),
                      pamount("opbal", "Op.Bal"),
                      pamount("voucher", "Voucher"),
                      pamount("profit_loss", "Profit/Loss"),
@@ -591,7 +578,7 @@ std::shared_ptr<report::Report> paymentControlReport(Database &db, const Payment
                      pamount("MTM", "MTM"),
                      pamount("Brok", "Brokerage"),
                      pamount("UNRELVOU", "Uncl.Cheque"),
-                     pcol("DEBIT_DAYS", "Dr.Days", 7, Align::Right, "0")};
+                     textColumn("DEBIT_DAYS", "Dr.Days", 7, QStringLiteral("0"), Align::Right)};
     l.groups = {pgroup("Branch", "Branch : {value}", "Branch Total {value}")};
     l.sql = q.sql;
     l.binds = q.binds;

@@ -1,5 +1,7 @@
 #include "accounts/Statements.h"
 
+#include "mail/MailRun.h"
+
 #include "common/Lookups.h"
 #include "core/DateText.h"
 #include "core/DocumentFile.h"
@@ -32,6 +34,7 @@ namespace {
 using db::Database;
 using report::Align;
 using report::ReportColumn;
+using report::textColumn;
 using report::ReportLayout;
 using report::ReportTable;
 
@@ -46,19 +49,6 @@ struct Sql {
     }
     Sql &add(const Sql &o) { return add(o.text, o.binds); }
 };
-
-ReportColumn stmtColumn(const char *field, const char *caption, int width, Align align = Align::Left, const char *pattern = "",
-                 bool total = false)
-{
-    ReportColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = QString::fromLatin1(caption);
-    c.width = width;
-    c.align = align;
-    c.pattern = QString::fromLatin1(pattern);
-    c.total = total;
-    return c;
-}
 
 // The key of a statement row that is no ledger line (the opening balance).
 const QString kNoLedgerKey = QStringLiteral("CAST(NULL AS BIGINT)");
@@ -81,9 +71,11 @@ ReportLayout comFinled(const QString &company, const QDate &from, const QDate &t
         l.setText(QStringLiteral("ReportMsg"), footer);
     if (ack)
         l.setText(QStringLiteral("Acknowledgement"), QStringLiteral("Please acknowledge the balance of this statement."));
-    l.columns = {stmtColumn("wdate", "Date", 10, Align::Left, "dd-MM-yyyy"), stmtColumn("narr", "Narration", 40), stmtColumn("billno", "Bill No", 22),
-                 stmtColumn("chqno", "Chq No", 10), stmtColumn("debit", "Debit", 14, Align::Right, "0.00", true),
-                 stmtColumn("credit", "Credit", 14, Align::Right, "0.00", true), stmtColumn("BALANCE", "Balance", 15, Align::Right, "0.00")};
+    l.columns = {textColumn("wdate", "Date", 10, QStringLiteral("dd-MM-yyyy"), Align::Left), textColumn("narr", "Narration", 40),
+                 textColumn("billno", "Bill No", 22),
+                 textColumn("chqno", "Chq No", 10), textColumn("debit", "Debit", 14, QStringLiteral("0.00"), Align::Right, true),
+                 textColumn("credit", "Credit", 14, QStringLiteral("0.00"), Align::Right, true),
+                 textColumn("BALANCE", "Balance", 15, QStringLiteral("0.00"), Align::Right)};
     report::ReportGroup g;
     g.field = QStringLiteral("CLIENT");
     g.header = QStringLiteral("{value}");
@@ -612,28 +604,21 @@ void mailStatements(Database &db, QList<StatementResult> &results, const MailSen
                     const QString &exchange, const QDate &fileDate)
 {
     for (StatementResult &r : results) {
-        if (r.error.isEmpty()) {
-            if (r.email.trimmed().isEmpty()) {
-                r.error = QStringLiteral("EMAIL ADD. NOT DEFINED");
-            } else {
-                try {
-                    MailMessage m;
-                    m.to = r.email.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts);
-                    for (QString &t : m.to)
-                        t = t.trimmed();
-                    m.subject = QStringLiteral("Financial Ledger");
-                    m.attachmentPath = r.file;
-                    send(m);
-                } catch (const std::exception &e) {
-                    r.error = QString::fromUtf8(e.what());
-                }
-            }
+        const mail::DocumentLogRow log{r.client.left(10), r.email.left(60), user.left(10), r.file.left(200), QString(), QString(),
+                                       QStringLiteral("FIN_LEDGER"), QString(), exchange, exchange, fileDate, QDate()};
+        if (r.error.isEmpty() && r.email.trimmed().isEmpty())
+            r.error = QStringLiteral("EMAIL ADD. NOT DEFINED");
+        if (!r.error.isEmpty()) {
+            mail::logDocument(db, log, QStringLiteral("FAILED: ") + r.error);
+            continue;
         }
-        db.exec(QStringLiteral("INSERT INTO {DIGITAL_LOGFILE} (CODE, EMAILNO, SENDID, SENDDATE, FILENAME, DOC_TYPE, STATUS, EXCHANGE, "
-                               "FILE_DATE, SEGMENT) VALUES (?, ?, ?, ?, ?, 'FIN_LEDGER', ?, ?, ?, ?)"),
-                {r.client.left(10), r.email.left(60), user.left(10), db::Clock::now(db), r.file.left(200),
-                 r.error.isEmpty() ? QStringLiteral("SEND") : QString(QStringLiteral("FAILED: ") + r.error).left(100), exchange,
-                 fileDate, exchange});
+        MailMessage m;
+        m.to = r.email.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts);
+        for (QString &t : m.to)
+            t = t.trimmed();
+        m.subject = QStringLiteral("Financial Ledger");
+        m.attachmentPath = r.file;
+        r.error = mail::mailDocument(db, log, [&] { send(m); }, QStringLiteral("FAILED: "));
     }
 }
 

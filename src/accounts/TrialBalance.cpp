@@ -22,6 +22,7 @@ namespace {
 using db::Database;
 using report::Align;
 using report::ReportColumn;
+using report::textColumn;
 using report::ReportLayout;
 
 struct Q {
@@ -35,19 +36,6 @@ struct Q {
     }
     Q &add(const Q &o) { return add(o.text, o.binds); }
 };
-
-ReportColumn tcol(const char *field, const char *caption, int width, Align align = Align::Left, const char *pattern = "",
-                  bool total = false)
-{
-    ReportColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = QString::fromLatin1(caption);
-    c.width = width;
-    c.align = align;
-    c.pattern = QString::fromLatin1(pattern);
-    c.total = total;
-    return c;
-}
 
 bool linkHas(Database &db, const QString &link, const char *table, const char *column)
 {
@@ -328,13 +316,13 @@ std::shared_ptr<report::Report> trialReport(Database &db, const TrialArgs &a, co
     l.title = company;
     l.setText(QStringLiteral("Period"), trialTitle(a));
     l.setPaper(report::PaperA3, report::Orientation::Portrait);
-    l.columns = {tcol("CODE", "A/C Code", 10),
-                 tcol("NAME", "Account Head Name", 34),
-                 tcol("OPBAL", "Op.Balance", 15, Align::Right, "0.00", true),
-                 tcol("DEBIT", "Total Debit", 15, Align::Right, "0.00", true),
-                 tcol("CREDIT", "Total Credit", 15, Align::Right, "0.00", true),
-                 tcol("FINALDEBIT", "Debit Clos.Bal", 15, Align::Right, "0.00", true),
-                 tcol("FINALCREDIT", "Credit Clos.Bal", 15, Align::Right, "0.00", true)};
+    l.columns = {textColumn("CODE", "A/C Code", 10),
+                 textColumn("NAME", "Account Head Name", 34),
+                 textColumn("OPBAL", "Op.Balance", 15, QStringLiteral("0.00"), Align::Right, true),
+                 textColumn("DEBIT", "Total Debit", 15, QStringLiteral("0.00"), Align::Right, true),
+                 textColumn("CREDIT", "Total Credit", 15, QStringLiteral("0.00"), Align::Right, true),
+                 textColumn("FINALDEBIT", "Debit Clos.Bal", 15, QStringLiteral("0.00"), Align::Right, true),
+                 textColumn("FINALCREDIT", "Credit Clos.Bal", 15, QStringLiteral("0.00"), Align::Right, true)};
     report::ReportGroup g;
     g.field = QStringLiteral("GR");
     g.header = QStringLiteral("{value}");
@@ -665,8 +653,8 @@ std::shared_ptr<report::Report> balanceSheetReport(Database &db, const QString &
                 .arg(db.dialect().dateParam());
     l.binds = {asOn, exchange};
     l.setPaper(report::PaperA4, report::Orientation::Landscape);
-    l.columns = {tcol("PAR_CODE", "Code", 10), tcol("PAR_NAME", "Account", 40),
-                 tcol("BALANCE", "Balance", 16, Align::Right, "0.00", true)};
+    l.columns = {textColumn("PAR_CODE", "Code", 10), textColumn("PAR_NAME", "Account", 40),
+                 textColumn("BALANCE", "Balance", 16, QStringLiteral("0.00"), Align::Right, true)};
     report::ReportGroup g1, g2;
     g1.field = QStringLiteral("GROUPCODE");
     g1.footer = QStringLiteral("Total {value}");
@@ -733,7 +721,8 @@ std::shared_ptr<report::Report> profitLossReport(Database &db, const QString &ex
     l.name = QStringLiteral("RptProfitLossAc");
     heading(db, l, QStringLiteral("NSE"), QStringLiteral("Profit & Loss A/c as on ") + DateText::format(asOn));
     l.setText(QStringLiteral("Net"), (net.sign() < 0 ? QStringLiteral("Net Loss : ") : QStringLiteral("Net Profit : ")) + net.abs().toFixed(2));
-    l.columns = {tcol("CODE", "Code", 10), tcol("AC_NAME", "Account", 40), tcol("BAL", "Amount", 16, Align::Right, "0.00", true)};
+    l.columns = {textColumn("CODE", "Code", 10), textColumn("AC_NAME", "Account", 40),
+                 textColumn("BAL", "Amount", 16, QStringLiteral("0.00"), Align::Right, true)};
     report::ReportGroup g;
     g.field = QStringLiteral("MAINHEAD");
     g.footer = QStringLiteral("Total {value}");
@@ -965,8 +954,9 @@ std::shared_ptr<report::Report> debtorsReport(Database &db, const DebtorsArgs &a
                 l.setText(QStringLiteral("Address%1").arg(i), c.text(i));
     }
     l.setText(QStringLiteral("Title"), QStringLiteral("Debtors / Creditors List as on ") + DateText::format(a.onDate));
-    l.columns = {tcol("party_cd", "Code", 10), tcol("par_name", "Name", 40), tcol("Debit", "Debit", 16, Align::Right, "0.00", true),
-                 tcol("Credit", "Credit", 16, Align::Right, "0.00", true)};
+    l.columns = {textColumn("party_cd", "Code", 10), textColumn("par_name", "Name", 40),
+                 textColumn("Debit", "Debit", 16, QStringLiteral("0.00"), Align::Right, true),
+                 textColumn("Credit", "Credit", 16, QStringLiteral("0.00"), Align::Right, true)};
     report::ReportGroup g;
     g.field = QStringLiteral("branchind");
     g.header = QStringLiteral("Branch : {value}");

@@ -1,4 +1,5 @@
 #include "accounts/VoucherBasics.h"
+#include "common/Lookups.h"
 
 #include "common/DataLocks.h"
 #include "core/Settings.h"
@@ -183,22 +184,7 @@ QString accountCodeByName(db::Database &db, const QString &name)
 
 QString accountName(db::Database &db, const QString &code)
 {
-    return first(db, QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code});
-}
-
-QList<QStringList> accountChoices(db::Database &db, const QString &prefix)
-{
-    QString sql = QStringLiteral("SELECT PAR_NAME, PAR_CODE, GROUPCODE FROM {CUPARTYMST}");
-    QVariantList binds;
-    if (!prefix.isEmpty()) {
-        sql += QStringLiteral(" WHERE SUBSTR(PAR_CODE, 1, %1) = ? OR SUBSTR(UPPER(PAR_NAME), 1, %1) = ?").arg(prefix.size());
-        binds << prefix.toUpper() << prefix.toUpper();
-    }
-    QList<QStringList> out;
-    auto q = db.query(sql + QStringLiteral(" ORDER BY PAR_NAME, PAR_CODE"), binds);
-    while (q.next())
-        out << QStringList{q.text(0), q.text(1), q.text(2)};
-    return out;
+    return GetPartyName(db, code);
 }
 
 QList<QStringList> bankAccountChoices(db::Database &db, const QString &client, const QString &prefix)

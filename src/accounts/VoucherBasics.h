@@ -85,8 +85,6 @@ bool voucherBankAccountDefault(db::Database &db);
 QString accountCodeByName(db::Database &db, const QString &name);
 QString accountName(db::Database &db, const QString &code);
 
-// The accounts whose code or name begins with `prefix` (code, name, group), by name.
-QList<QStringList> accountChoices(db::Database &db, const QString &prefix);
 // The bank accounts of clients (account no, bank, client, name), of one client
 // when `client` is not empty, whose number begins with `prefix`.
 QList<QStringList> bankAccountChoices(db::Database &db, const QString &client, const QString &prefix);

@@ -15,6 +15,7 @@ namespace {
 using db::Database;
 using report::Align;
 using report::ReportColumn;
+using report::textColumn;
 using report::ReportLayout;
 using report::ReportTable;
 
@@ -24,19 +25,6 @@ void requireRange(const QDate &from, const QDate &to)
         throw Refusal(QStringLiteral("Voucher Date is Missing!"), QStringLiteral("Text1"));
     if (!to.isValid())
         throw Refusal(QStringLiteral("Invalid Date"), QStringLiteral("Text4"));
-}
-
-ReportColumn col(const char *field, const char *caption, int width, Align align = Align::Left, const char *pattern = "",
-                 bool total = false)
-{
-    ReportColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = QString::fromLatin1(caption);
-    c.width = width;
-    c.align = align;
-    c.pattern = QString::fromLatin1(pattern);
-    c.total = total;
-    return c;
 }
 
 QString companyOf(Database &db, const QString &exchange)
@@ -126,14 +114,17 @@ std::shared_ptr<report::Report> voucherReport(Database &db, const PrintSelection
     l.setText(QStringLiteral("Heading"), QStringLiteral("Voucher"));
     l.setUserPaper(2400, 3500);
     if (sel.secondLayout) {
-        l.columns = {col("NAME", "Account", 34), col("BANKNAME", "Bank/Cash", 20), col("NARR", "Particulars", 34),
-                     col("CHQNO", "Cheque No", 10, Align::Right), col("DEBIT", "Debit", 14, Align::Right, "0.00", true),
-                     col("CREDIT", "Credit", 14, Align::Right, "0.00", true)};
+        l.columns = {textColumn("NAME", "Account", 34), textColumn("BANKNAME", "Bank/Cash", 20),
+                     textColumn("NARR", "Particulars", 34),
+                     textColumn("CHQNO", "Cheque No", 10, {}, Align::Right),
+                     textColumn("DEBIT", "Debit", 14, QStringLiteral("0.00"), Align::Right, true),
+                     textColumn("CREDIT", "Credit", 14, QStringLiteral("0.00"), Align::Right, true)};
         l.linesPerPage = 40;
     } else {
-        l.columns = {col("NAME", "Account", 34), col("NARR", "Particulars", 40), col("CHQNO", "Cheque No", 10, Align::Right),
-                     col("DEBIT", "Debit", 14, Align::Right, "0.00", true),
-                     col("CREDIT", "Credit", 14, Align::Right, "0.00", true)};
+        l.columns = {textColumn("NAME", "Account", 34), textColumn("NARR", "Particulars", 40),
+                     textColumn("CHQNO", "Cheque No", 10, {}, Align::Right),
+                     textColumn("DEBIT", "Debit", 14, QStringLiteral("0.00"), Align::Right, true),
+                     textColumn("CREDIT", "Credit", 14, QStringLiteral("0.00"), Align::Right, true)};
         l.linesPerPage = sel.multiple || voucherPrintBatch(compPrefix, false) == QLatin1String("printvou") ? 30 : 60;
     }
     report::ReportGroup g;
@@ -202,9 +193,10 @@ std::shared_ptr<report::Report> bankPaymentAdvice(Database &db, const QString &e
     l.setText(QStringLiteral("Address3"), field("PAR_ADD3"));
     l.setText(QStringLiteral("Subject"), QStringLiteral("Sub : Transfer of funds by NEFT from our A/c No. ") + field("ACNO"));
     l.setText(QStringLiteral("Body"), QStringLiteral("Dear Sir, please transfer the amounts below to the accounts shown."));
-    l.columns = {col("CODE", "Code", 10), col("NAME", "Beneficiary", 28), col("acnumber", "A/c No", 20),
-                 col("ACNAME", "Bank", 20), col("BRANCH", "Branch", 24), col("IFSC", "IFSC", 12),
-                 col("AMT", "Amount", 14, Align::Right, "0.00", true), col("KEYPERSON", "Attn", 12)};
+    l.columns = {textColumn("CODE", "Code", 10), textColumn("NAME", "Beneficiary", 28), textColumn("acnumber", "A/c No", 20),
+                 textColumn("ACNAME", "Bank", 20), textColumn("BRANCH", "Branch", 24), textColumn("IFSC", "IFSC", 12),
+                 textColumn("AMT", "Amount", 14, QStringLiteral("0.00"), Align::Right, true),
+                 textColumn("KEYPERSON", "Attn", 12)};
     l.grandTotalCaption = QStringLiteral("Total   (Authorised Signatory)");
     return std::make_shared<report::Report>(l, table);
 }
@@ -240,10 +232,11 @@ std::shared_ptr<report::Report> journalBook(Database &db, const VoucherContext &
             binds << a.voucherNo;
         }
         l.sql += QStringLiteral(" ORDER BY v.VOUDATE, v.VOUNO, v.VOUFILE_ID");
-        l.columns = {col("WDATE", "Date", 10, Align::Left, "dd-MM-yyyy"), col("PARTY_CD", "Code", 10),
-                     col("PAR_NAME", "Account Name", 30), col("NARR", "Narration", 36),
-                     col("DEBIT", "Debit", 14, Align::Right, "0.00", true),
-                     col("CREDIT", "Credit", 14, Align::Right, "0.00", true)};
+        l.columns = {textColumn("WDATE", "Date", 10, QStringLiteral("dd-MM-yyyy"), Align::Left),
+                     textColumn("PARTY_CD", "Code", 10),
+                     textColumn("PAR_NAME", "Account Name", 30), textColumn("NARR", "Narration", 36),
+                     textColumn("DEBIT", "Debit", 14, QStringLiteral("0.00"), Align::Right, true),
+                     textColumn("CREDIT", "Credit", 14, QStringLiteral("0.00"), Align::Right, true)};
         report::ReportGroup g;
         g.field = QStringLiteral("BILLNO");
         g.header = QStringLiteral("Voucher No : {value}");
@@ -270,10 +263,12 @@ std::shared_ptr<report::Report> journalBook(Database &db, const VoucherContext &
         }
         l.sql += a.sortByDate ? QStringLiteral(" ORDER BY t.WDATE, t.BILLNO, t.PARTYTRN_ID")
                               : QStringLiteral(" ORDER BY t.PARTY_CD, t.BILLNO, t.PARTYTRN_ID");
-        l.columns = {col("WDATE", "Date", 10, Align::Left, "dd-MM-yyyy"), col("BILLNO", "Voucher No", 14),
-                     col("PARTY_CD", "Code", 10), col("PAR_NAME", "Account Name", 30), col("NARR", "Narration", 36),
-                     col("DEBIT", "Debit", 14, Align::Right, "0.00", true),
-                     col("CREDIT", "Credit", 14, Align::Right, "0.00", true)};
+        l.columns = {textColumn("WDATE", "Date", 10, QStringLiteral("dd-MM-yyyy"), Align::Left),
+                     textColumn("BILLNO", "Voucher No", 14),
+                     textColumn("PARTY_CD", "Code", 10), textColumn("PAR_NAME", "Account Name", 30),
+                     textColumn("NARR", "Narration", 36),
+                     textColumn("DEBIT", "Debit", 14, QStringLiteral("0.00"), Align::Right, true),
+                     textColumn("CREDIT", "Credit", 14, QStringLiteral("0.00"), Align::Right, true)};
     }
     l.binds = binds;
     l.title = QStringLiteral("Journal Vouchers");

@@ -1,4 +1,5 @@
 #include "app/DemoCompany.h"
+#include "common/Lookups.h"
 
 #include "app/CompanySelection.h"
 #include "app/DemoScenario.h"
@@ -59,7 +60,7 @@ void listCompany(const QString &list, const CompanySpec &spec, bool onServer)
 
 void addParty(db::Database &db, const QString &code, const QString &name)
 {
-    if (db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code}))
+    if (ClientExists(db, code))
         return;
     db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, BRANCHIND, GROUPCODE, GROUPLEVEL1, CONTRACT) "
                            "VALUES (?, ?, 'HO', ?, ?, 'N')"),
@@ -68,7 +69,7 @@ void addParty(db::Database &db, const QString &code, const QString &name)
 
 void addClient(db::Database &db, const QString &code, const QString &name, const QString &city)
 {
-    if (db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code}))
+    if (ClientExists(db, code))
         return;
     db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, CITY, COUNTRY, BRANCHIND, GROUPCODE, GROUPLEVEL1, "
                            "CATG, CONTRACT, ACTIVEFLAG, INTRODATE) VALUES (?, ?, ?, 'INDIA', 'HO', ?, ?, 'CLIENT', 'Y', '1111', {TODAY})"),

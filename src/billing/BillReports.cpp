@@ -1,5 +1,7 @@
 #include "billing/BillReports.h"
 
+#include "mail/MailRun.h"
+
 #include "charges/BillTypes.h"
 #include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
@@ -321,7 +323,6 @@ BillMailResult MailBills(db::Database &db, const QList<BillRecipient> &recipient
     BillMailResult result;
     for (const BillRecipient &to : recipients) {
         QString path;
-        qint64 logId = 0;
         try {
             checkedPathPart(to.client, QStringLiteral("client code"));
             const std::shared_ptr<report::Report> report = m.reportFor(to.client);
@@ -331,29 +332,26 @@ BillMailResult MailBills(db::Database &db, const QList<BillRecipient> &recipient
             }
             path = m.fileFor(to.client);
             report->exportTo(path);
-            // The log row is written before the mail leaves, so a mailed bill is always logged.
-            db::Query q = db.query(QStringLiteral("INSERT INTO {DIGITAL_LOGFILE} (CODE, EMAILNO, SENDID, SENDDATE, FILENAME, DOC_TYPE, "
-                                                  "STATUS, EXCHANGE, FILE_DATE, SEGMENT) VALUES (?, ?, ?, {NOW}, ?, ?, 'SENDING', ?, ?, ?) "
-                                                  "RETURNING LOG_ID"),
-                                   {to.client, to.email, m.sender, path, m.docType, m.exchange, m.date, m.exchange});
-            logId = q.next() ? q.integer(0) : 0;
             MailMessage mail;
             mail.to = QStringList{to.email};
             mail.subject = m.subjectFor(to.client);
             mail.attachmentPath = path;
             mail.sent = db::Clock::now(db);
-            SendMail(m.smtp, mail);
-            db.exec(QStringLiteral("UPDATE {DIGITAL_LOGFILE} SET STATUS = 'SEND' WHERE LOG_ID = ?"), {logId});
+            const QString why = mail::mailDocument(db,
+                                                   {to.client, to.email, m.sender, path, QString(), QString(), m.docType, QString(),
+                                                    m.exchange, m.exchange, m.date, QDate()},
+                                                   [&] { SendMail(m.smtp, mail); });
+            if (!why.isEmpty()) {
+                ++result.failed;
+                result.problems << to.client + QStringLiteral(": ") + why;
+                continue;
+            }
             ++result.sent;
             // Only a sent bill's file goes: a failed one stays for a second try.
             QFile::remove(path);
         } catch (const std::exception &e) {
             ++result.failed;
-            const QString why = QString::fromUtf8(e.what());
-            result.problems << to.client + QStringLiteral(": ") + why;
-            if (logId)
-                db.exec(QStringLiteral("UPDATE {DIGITAL_LOGFILE} SET STATUS = ? WHERE LOG_ID = ?"),
-                        {QString(QStringLiteral("NOT SENT: ") + why).left(100), logId});
+            result.problems << to.client + QStringLiteral(": ") + QString::fromUtf8(e.what());
         }
     }
     return result;

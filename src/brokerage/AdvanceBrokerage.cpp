@@ -46,8 +46,7 @@ void saveAdvance(db::Database &db, const AdvanceEntry &e, const QString &user)
         throw Refusal(QStringLiteral("Amount Must be greater then 0"), QStringLiteral("Text4"), QString());
     if (e.from > e.to)
         throw Refusal(QStringLiteral("The Date From is after the Date To"), QStringLiteral("Text3"), QString());
-    const QVariant name = db.scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {e.code});
-    if (!name.isValid())
+    if (!ClientExists(db, e.code))
         throw Refusal(QStringLiteral("Invalid Client Code!"), QStringLiteral("Text1"), QString());
     if (db.exists(QStringLiteral("SELECT 1 FROM {ADV_BROK_MST} WHERE CODE = ? AND FROM_DT = ? AND TO_DT = ?"), {e.code, e.from, e.to}))
         throw Refusal(QStringLiteral("This record already in database. Please Delete it then Insert"), QStringLiteral("Text2"), QString());
@@ -83,7 +82,7 @@ void saveAdvance(db::Database &db, const AdvanceEntry &e, const QString &user)
         if (!ClientExists(db, account(e.code))) {
             db.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME, CONTRACT, GROUPCODE, GROUPLEVEL1) "
                                    "VALUES (?, ?, 'N', 'Sundry Debtors/Creditors', 'Sundry Debtors/Creditors')"),
-                    {account(e.code), QString(QStringLiteral("ADV-") + name.toString())});
+                    {account(e.code), QString(QStringLiteral("ADV-") + GetPartyName(db, e.code))});
             for (const QString &segment : kAdvanceSegments)
                 db.exec(QStringLiteral("INSERT INTO {CUPARTYMST_FIXES} (EXCHANGE, PARTY_CD, OPBAL) VALUES (?, ?, 0)"),
                         {segment, account(e.code)});

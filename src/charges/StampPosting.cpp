@@ -1,4 +1,5 @@
 #include "charges/StampPosting.h"
+#include "common/Lookups.h"
 
 #include "charges/BillRecord.h"
 #include "charges/BillTypes.h"
@@ -115,7 +116,7 @@ void checkAccount(Database &db, const QString &code, const QString &missing, con
 {
     if (code.isEmpty())
         throw Refusal(missing, QString::fromLatin1(box));
-    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code}))
+    if (!ClientExists(db, code))
         throw Refusal(QStringLiteral("The account %1 is not in the account master.").arg(code), QString::fromLatin1(box));
 }
 

@@ -1,4 +1,5 @@
 #include "clients/ClientDetails.h"
+#include "common/Lookups.h"
 
 #include "common/InputRules.h"
 
@@ -140,7 +141,7 @@ QString riskCategoryOf(db::Database &db, const QString &code)
 
 void setRiskCategory(db::Database &db, const QString &code, const QString &category)
 {
-    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code}))
+    if (!ClientExists(db, code))
         throw Refusal(QStringLiteral("The risk category is kept with the client: save client %1 first.").arg(code),
                       QStringLiteral("RISK_CATG"));
     db::Transaction tx(db);
@@ -150,7 +151,7 @@ void setRiskCategory(db::Database &db, const QString &code, const QString &categ
 
 void savePersonalDetails(db::Database &db, const QString &code, const QVariantMap &values, const QString &riskCategory)
 {
-    if (!code.trimmed().isEmpty() && !db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code.trimmed()}))
+    if (!code.trimmed().isEmpty() && !ClientExists(db, code.trimmed()))
         throw Refusal(QStringLiteral("The risk category is kept with the client: save client %1 first.").arg(code.trimmed()),
                       QStringLiteral("RISK_CATG"));
     db::Transaction tx(db);
@@ -184,7 +185,7 @@ std::optional<CustodialSettings> custodialSettingsOf(db::Database &db, const QSt
 void saveCustodialSettings(db::Database &db, const QString &code, const CustodialSettings &s, const QMap<QString, QString> &fields)
 {
     auto field = [&](const char *column) { return fields.value(QString::fromLatin1(column), QString::fromLatin1(column)); };
-    if (code.trimmed().isEmpty() || !db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code}))
+    if (code.trimmed().isEmpty() || !ClientExists(db, code))
         throw Refusal(QStringLiteral("Client Code does not exist"), field("PAR_CODE"), QStringLiteral("Error"), Messages::Icon::Critical);
     const std::pair<const char *, int> decimals[] = {{"STPDECIMAL_FO", s.brokerageDecimals}, {"MRATEDEC_FO", s.rateDecimals}};
     for (const auto &[column, value] : decimals)

@@ -45,6 +45,53 @@ QString mappingRowText(const QString &table)
 
 namespace {
 
+// Position rows of the day, exchange and `rows`, each given the value that
+// the rows of `table` matching it (`match`, over P and T) hold, or none; a
+// member code whose rows give two values stops the mapping first.
+void mapPositions(db::Database &db, const QVariantList &day, const QString &table, const QString &value, const QString &match,
+                  const QString &rows)
+{
+    const QString of = QStringLiteral(" FROM {CUPOSITION} P JOIN {%1} T ON ").arg(table) + match
+                       + QStringLiteral(" WHERE P.PDATE = ? AND P.EXCHANGE = ? AND ") + rows;
+    const QVariantList binds = QVariantList{day.at(1)} + day;
+    auto clash = db.query(QStringLiteral("SELECT P.TMCODE") + of + QStringLiteral(" GROUP BY P.TMCODE HAVING COUNT(DISTINCT T.%1) > 1 "
+                                                                        "ORDER BY P.TMCODE LIMIT 1").arg(value),
+                          binds);
+    if (clash.next()) {
+        const QString code = clash.text(0);
+        auto named = db.query(QStringLiteral("SELECT DISTINCT ") + mappingRowText(table) + of
+                                  + QStringLiteral(" AND P.TMCODE = ? ORDER BY 1"),
+                              binds + QVariantList{code});
+        QStringList names;
+        while (named.next())
+            names << QStringLiteral("(%1)").arg(named.text(0).trimmed());
+        throw MappingClash(QStringLiteral("The %1 rows %2 of %3 all match the positions of member code %4.")
+                               .arg(table, names.join(QStringLiteral(" and ")), day.at(1).toString(), code));
+    }
+    QString correlated = match;
+    correlated.replace(QStringLiteral("P."), QStringLiteral("{CUPOSITION}."));
+    QString own = rows;
+    own.replace(QStringLiteral("P."), QString());
+    db.exec(QStringLiteral("UPDATE {CUPOSITION} SET CLIENTCD = (SELECT DISTINCT T.%1 FROM {%2} T WHERE ").arg(value, table) + correlated
+                + QStringLiteral(") WHERE PDATE = ? AND EXCHANGE = ? AND ") + own,
+            binds);
+}
+
+} // namespace
+
+void mapPositionClients(db::Database &db, const QDate &date, const QString &exchange)
+{
+    const QVariantList day{date, exchange};
+    mapPositions(db, day, QStringLiteral("TM_CUST"), QStringLiteral("CLIENTID"),
+                 QStringLiteral("T.CPCODE = P.TMCODE AND T.EXCHANGE = ?"),
+                 QStringLiteral("P.TMCODE IN (SELECT CPCODE FROM {TM_CUST})"));
+    mapPositions(db, day, QStringLiteral("TMMASTER"), QStringLiteral("CLIENTID"),
+                 QStringLiteral("T.TMID = P.TMCODE AND T.EXCHANGE = ? AND T.UCC IS NULL"),
+                 QStringLiteral("(P.CLIENTCD IS NULL OR P.CLIENTCD = '0')"));
+}
+
+namespace {
+
 // The legs of the run still without a client code.
 const QString kOpen = QStringLiteral(
     " W.IMP_EXCHANGE = :sx AND W.IMP_DATE = :sd AND W.TRADE_DATE = :date AND W.EXCHANGE = :exchange "

@@ -35,6 +35,15 @@ public:
     static const QString &heading();
 };
 
+// The position rows (CUPOSITION) of a day and exchange take the firm's
+// client codes: a row whose member code is a custodial participant's CP code
+// (a TM_CUST row of any exchange) takes the client of that CP code's row of
+// the exchange, or none when the exchange has no row for it; then a row left
+// without a client (or "0") takes the client of its trading member's own row
+// (TMMASTER without UCC) on the exchange, or none. A row that two mapping rows
+// answer is a MappingClash naming both.
+void mapPositionClients(db::Database &db, const QDate &date, const QString &exchange);
+
 // The imported legs of one run (IMPORTLEGS of one slice) whose client codes
 // the masters give: the terminal master (CUBRANCHFILE), the trading members
 // (TMMASTER) and the custodial participants (TM_CUST, CP_TMMST). Every trade

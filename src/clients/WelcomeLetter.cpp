@@ -6,6 +6,7 @@
 #include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Database.h"
+#include "mail/MailRun.h"
 #include "mail/ReportMessages.h"
 #include "report/LayoutFile.h"
 #include "report/Report.h"
@@ -222,7 +223,8 @@ WelcomeResult sendWelcomeLetters(db::Database &db, const WelcomeRequest &r, cons
     }
     QSet<QString> sentBefore;
     {
-        auto q = db.query(QStringLiteral("SELECT DISTINCT PAR_CODE FROM {WELCOMELETTER_LOG} WHERE STATUS = ?"), {WelcomeSent});
+        auto q = db.query(QStringLiteral("SELECT DISTINCT PAR_CODE FROM {WELCOMELETTER_LOG} WHERE STATUS IN (?, ?)"),
+                          {WelcomeSent, mail::StatusSending});
         while (q.next())
             sentBefore.insert(q.text(0));
     }
@@ -254,26 +256,37 @@ WelcomeResult sendWelcomeLetters(db::Database &db, const WelcomeRequest &r, cons
         try {
             path = documentPath(result.folder, {}, QStringLiteral("Client_Profile_") + to.code + QStringLiteral(".pdf"));
             report::Report(layout, clientProfile(db, c.exchange, to.code)).exportPdf(path);
-            MailMessage m;
-            m.to = to.address.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts);
-            m.subject = QStringLiteral("Client Profile");
-            m.body = body;
-            m.attachmentPath = path;
-            m.sent = db::Clock::now(db);
-            SendMail(smtp, m);
-        } catch (const MailError &e) {
-            ++result.failed;
-            result.problems << to.code + QStringLiteral(": ") + QString::fromUtf8(e.what());
-            log(to, path, WelcomeFailed, QString::fromUtf8(e.what()));
-            continue;
         } catch (const DocumentError &e) {
             ++result.failed;
             result.problems << to.code + QStringLiteral(": ") + e.text();
             log(to, path, WelcomeFailed, e.text());
             continue;
         }
+        MailMessage m;
+        m.to = to.address.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts);
+        m.subject = QStringLiteral("Client Profile");
+        m.body = body;
+        m.attachmentPath = path;
+        m.sent = db::Clock::now(db);
+        // The row says "SENDING" while the mail is on its way: a run stopped
+        // in between leaves it so, and no later run mails the letter again.
+        const QString why = mail::mailLogged(
+            [&](const QString &status) {
+                log(to, path, status, QString());
+                return qint64(0);
+            },
+            [&](qint64, const QString &status) {
+                const bool sent = status == mail::StatusSent;
+                db.exec(QStringLiteral("UPDATE {WELCOMELETTER_LOG} SET STATUS = ?, PROBLEM = ? WHERE PAR_CODE = ? AND STATUS = ?"),
+                        {sent ? WelcomeSent : WelcomeFailed, sent ? QString() : status.left(300), to.code, mail::StatusSending});
+            },
+            [&] { SendMail(smtp, m); }, QString());
+        if (!why.isEmpty()) {
+            ++result.failed;
+            result.problems << to.code + QStringLiteral(": ") + why;
+            continue;
+        }
         ++result.mailed;
-        log(to, path, WelcomeSent, QString());
     }
     return result;
 }

@@ -1,4 +1,5 @@
 #include "contractnotes/ContractNoteReport.h"
+#include "common/BranchScope.h"
 
 #include "charges/TaxMasters.h"
 #include "core/ProgramFolder.h"
@@ -206,13 +207,8 @@ report::ReportTable PrePrintedNoteRows(db::Database &db, const NoteReportRequest
         "WHERE f.TRADE_DATE = ? AND f.EXCHANGE = ? AND COALESCE(f.TRADESTATUS, ' ') NOT IN ('BF', 'CF') "
         "AND (SUBSTR(f.INSTRUMENT_TYPE, 1, 3) = 'OPT' OR (SUBSTR(f.INSTRUMENT_TYPE, 1, 3) = 'FUT' AND fp.CONTNO IS NOT NULL))");
     QVariantList binds{r.date, r.exchange};
-    if (r.userFlag == QLatin1String("BRANCH")) {
-        sql += QStringLiteral(" AND p.BRANCHIND = ?");
-        binds << r.userBranch;
-    } else if (r.userFlag == QLatin1String("SUBBRANCH")) {
-        sql += QStringLiteral(" AND p.SUBBRANCHIND = ?");
-        binds << r.userSubBranch;
-    }
+    // the contract notes read a sub-branch user's reach by the clients' sub-branch
+    sql += BranchScope{r.userFlag, r.userBranch, r.userSubBranch}.condition(QStringLiteral("p"), binds, SubBranchBy::SubBranch);
     if (!r.client.isEmpty()) {
         sql += QStringLiteral(" AND f.CLIENTCODE = ?");
         binds << r.client;

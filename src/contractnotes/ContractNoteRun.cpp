@@ -1,4 +1,5 @@
 #include "contractnotes/ContractNoteRun.h"
+#include "common/Lookups.h"
 
 #include "charges/TaxMasters.h"
 #include "core/DocumentFile.h"
@@ -334,7 +335,7 @@ void CheckNoteRun(Database &db, const NoteRunRequest &r)
     if (!r.client.isEmpty() && client.isEmpty())
         throw Refusal(QStringLiteral("Invalid Client Code."), QStringLiteral("Text2"), QStringLiteral("Validate"),
                       Messages::Icon::Critical);
-    if (!client.isEmpty() && !db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {client}))
+    if (!client.isEmpty() && !ClientExists(db, client))
         throw Refusal(QStringLiteral("Invalid Client Code."), QStringLiteral("Text2"), QStringLiteral("Validate"),
                       Messages::Icon::Critical);
     if (r.baseFolder.trimmed().isEmpty())

@@ -1,4 +1,5 @@
 #include "contractnotes/CustodianNotes.h"
+#include "common/Lookups.h"
 
 #include "contractnotes/AmountWords.h"
 #include "contractnotes/NoteHtml.h"
@@ -460,7 +461,7 @@ void CheckCustodianRun(Database &db, const CustodianRunRequest &r)
         throw Refusal(QStringLiteral("The last Date is before the first Date"), QStringLiteral("DTPto"));
     const QString client = r.client.trimmed();
     if ((!r.client.isEmpty() && client.isEmpty())
-        || (!client.isEmpty() && !db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {client})))
+        || (!client.isEmpty() && !ClientExists(db, client)))
         throw Refusal(QStringLiteral("Invalid Client Code."), QStringLiteral("Text2"), QStringLiteral("Validate"),
                       Messages::Icon::Critical);
     if (r.baseFolder.trimmed().isEmpty())

@@ -1,4 +1,5 @@
 #include "exports/CfTrades.h"
+#include "common/Lookups.h"
 
 #include "exports/ExportFiles.h"
 
@@ -257,7 +258,7 @@ void checkMasters(Database &db, const QList<CfLine> &lines, const QString &userI
     QHash<QString, bool> clients, contracts, locks;
     for (const CfLine &l : lines) {
         if (!clients.contains(l.client))
-            clients.insert(l.client, db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {l.client}));
+            clients.insert(l.client, ClientExists(db, l.client));
         if (!clients.value(l.client))
             refuseLine(l.lineNo, QStringLiteral("the client \"%1\" is not in the client master").arg(l.client));
         const QString contract = l.exchange + QChar(0x1f) + l.securityName;

@@ -15,26 +15,6 @@
 
 namespace kovra::exports {
 
-bool ClientScope::limits() const
-{
-    const QString f = flag.trimmed().toUpper();
-    return f == QLatin1String("BRANCH") || f == QLatin1String("SUBBRANCH");
-}
-
-QString ClientScope::condition(const QString &clientAlias, QVariantList &binds) const
-{
-    const QString f = flag.trimmed().toUpper();
-    if (f == QLatin1String("BRANCH")) {
-        binds << branch;
-        return QStringLiteral(" AND %1.BRANCHIND = ?").arg(clientAlias);
-    }
-    if (f == QLatin1String("SUBBRANCH")) {
-        binds << subBranch;
-        return QStringLiteral(" AND %1.GROUPCLIENT = ?").arg(clientAlias);
-    }
-    return QString();
-}
-
 namespace netpos_detail {
 
 // One grouped pass over the trades; the client tests and the lot and price

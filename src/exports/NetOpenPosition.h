@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Decimal.h"
+#include "common/BranchScope.h"
 #include "db/Database.h"
 
 #include <QDate>
@@ -12,13 +13,7 @@ namespace kovra::exports {
 
 // The clients an operator may export: a branch user only his branch's, a
 // sub-branch user only his group's, everyone else every client.
-struct ClientScope {
-    QString flag;              // the user's flag: "BRANCH", "SUBBRANCH" or anything else
-    QString branch, subBranch;
-    bool limits() const;
-    // " AND <alias>.BRANCHIND = ?" (or GROUPCLIENT), its value added to `binds`; empty without a limit.
-    QString condition(const QString &clientAlias, QVariantList &binds) const;
-};
+using ClientScope = BranchScope;
 
 // The net open position of a client in a contract on a day, as the terminal
 // exports and the client statements see it: the signed quantities of his

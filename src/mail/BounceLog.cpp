@@ -1,4 +1,5 @@
 #include "mail/BounceLog.h"
+#include "common/Lookups.h"
 
 #include "core/DateText.h"
 #include "core/Refusal.h"
@@ -7,7 +8,7 @@ namespace kovra::mail {
 
 QString clientName(db::Database &db, const QString &code)
 {
-    return db.scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code}).toString();
+    return GetPartyName(db, code);
 }
 
 report::ReportLayout bounceLogReport(db::Database &db, const QString &fromText, const QString &toText, const QString &client)
@@ -36,12 +37,7 @@ report::ReportLayout bounceLogReport(db::Database &db, const QString &fromText, 
                                              + toText.trimmed() + QLatin1Char(' '));
     l.setText(QStringLiteral("Period"), QStringLiteral("From : ") + fromText.trimmed() + QStringLiteral(" To :") + toText.trimmed());
     auto column = [](const char *field, const char *caption, int width, const QString &pattern = QString()) {
-        report::ReportColumn c;
-        c.field = QString::fromLatin1(field);
-        c.caption = QString::fromLatin1(caption);
-        c.width = width;
-        c.pattern = pattern;
-        return c;
+        return report::textColumn(field, caption, width, pattern);
     };
     l.columns = {column("CODE", "Code", 10), column("PAR_NAME", "Name", 30), column("EMAILNO", "Email Id", 30),
                  column("SENDDATE", "Send Date", 10, QStringLiteral("dd-MM-yyyy")), column("BOUNCE_TYPE", "Bounce Type", 60)};

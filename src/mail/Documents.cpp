@@ -1,4 +1,5 @@
 #include "mail/Documents.h"
+#include "common/Lookups.h"
 
 #include "core/DateText.h"
 #include "core/DocumentFile.h"
@@ -192,9 +193,8 @@ Collection collectDocuments(db::Database &db, const CollectRequest &r, const std
             continue;
         CollectedDocument d;
         d.code = code;
-        auto q = db.query(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code});
-        d.clientExists = q.next();
-        d.name = d.clientExists ? q.text(0) : QStringLiteral("Client Not Exist");
+        d.clientExists = ClientExists(db, code);
+        d.name = d.clientExists ? GetPartyName(db, code) : QStringLiteral("Client Not Exist");
         (d.clientExists ? result.accepted : result.rejected) += 1;
         d.stamp = dateText + QLatin1Char(' ') + time;
         d.sourcePath = QDir(dataFolder).filePath(name);

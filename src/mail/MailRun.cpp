@@ -23,12 +23,10 @@ struct LogRow {
 
 qint64 insertLog(db::Database &db, const MailRunRequest &r, const QDate &date, const LogRow &row)
 {
-    auto q = db.query(QStringLiteral("INSERT INTO {DIGITAL_LOGFILE} (CODE, EMAILNO, SENDID, SENDDATE, FILENAME, CERTFILE, "
-                                     "SIGN_ID, DOC_TYPE, SIGN_FILE, STATUS, EXCHANGE, FILE_DATE, SEGMENT) "
-                                     "VALUES (?, ?, ?, {NOW}, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING LOG_ID"),
-                      {row.code, row.email, r.sender, row.document, row.certFile, r.certificateEntry, r.documentType,
-                       row.signFile, row.status, r.exchange, date, r.exchange});
-    return q.next() ? q.integer(0) : 0;
+    return logDocument(db,
+                       {row.code, row.email, r.sender, row.document, row.certFile, r.certificateEntry, r.documentType, row.signFile,
+                        r.exchange, r.exchange, date, QDate()},
+                       row.status);
 }
 
 // Where the row under way stands, for the message of a run that stops.
@@ -103,28 +101,69 @@ void mailRow(db::Database &db, const MailRunRequest &r, const MailRunRow &row, c
                                      : r.documentType + QStringLiteral(" (Currency) FOR ") + r.dateText.trimmed() + QLatin1Char('-') + row.code;
     m.body = body;
     m.sent = db::Clock::now(db);
-    // The row is written first, so that no mail leaves without its log row.
-    log.status = StatusSending;
-    const qint64 id = insertLog(db, r, date, log);
-    stage = Stage::Logged;
     m.attachmentPath = row.document;
     if (!log.certFile.isEmpty())
         m.attachments << log.certFile;
-    QString outcome = StatusSent;
-    try {
-        SendMail(smtp, m);
-        ++result.sent;
-        stage = Stage::Mailed;
-    } catch (const MailError &e) {
+    const QString why = mailLogged(
+        [&](const QString &status) {
+            log.status = status;
+            const qint64 id = insertLog(db, r, date, log);
+            stage = Stage::Logged;
+            return id;
+        },
+        [&](qint64 id, const QString &status) {
+            db.exec(QStringLiteral("UPDATE {DIGITAL_LOGFILE} SET STATUS = ? WHERE LOG_ID = ?"), {status, id});
+        },
+        [&] {
+            SendMail(smtp, m);
+            // counted here: a failure writing the outcome still leaves it sent
+            ++result.sent;
+            stage = Stage::Mailed;
+        });
+    if (!why.isEmpty()) {
         ++result.failed;
-        const QString why = QString::fromStdString(e.what());
         result.problems << row.code + QStringLiteral(" ") + name + QStringLiteral(": ") + why;
-        outcome = cut(QStringLiteral("NOT SENT: ") + why, 100);
     }
-    db.exec(QStringLiteral("UPDATE {DIGITAL_LOGFILE} SET STATUS = ? WHERE LOG_ID = ?"), {outcome, id});
 }
 
 } // namespace
+
+qint64 logDocument(db::Database &db, const DocumentLogRow &row, const QString &status)
+{
+    const auto day = [](const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); };
+    auto q = db.query(QStringLiteral("INSERT INTO {DIGITAL_LOGFILE} (CODE, EMAILNO, SENDID, SENDDATE, FILENAME, CERTFILE, "
+                                     "SIGN_ID, DOC_TYPE, SIGN_FILE, STATUS, EXCHANGE, FILE_DATE, SEGMENT, TRADE_DATE) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING LOG_ID"),
+                      {row.code, row.email, row.sender, db::Clock::now(db), row.file, row.certFile, row.signId, row.docType,
+                       row.signFile, cut(status, 100), row.exchange, day(row.fileDate), row.segment, day(row.tradeDate)});
+    return q.next() ? q.integer(0) : 0;
+}
+
+QString mailLogged(const std::function<qint64(const QString &status)> &writeLog,
+                   const std::function<void(qint64 row, const QString &status)> &setStatus, const std::function<void()> &send,
+                   const QString &failurePrefix)
+{
+    const qint64 id = writeLog(StatusSending);
+    QString why;
+    try {
+        send();
+    } catch (const Refusal &e) {
+        why = e.text();
+    } catch (const std::exception &e) {
+        why = QString::fromUtf8(e.what());
+    }
+    setStatus(id, why.isEmpty() ? StatusSent : cut(failurePrefix + why, 100));
+    return why;
+}
+
+QString mailDocument(db::Database &db, const DocumentLogRow &row, const std::function<void()> &send, const QString &failurePrefix)
+{
+    return mailLogged([&](const QString &status) { return logDocument(db, row, status); },
+                      [&](qint64 id, const QString &status) {
+                          db.exec(QStringLiteral("UPDATE {DIGITAL_LOGFILE} SET STATUS = ? WHERE LOG_ID = ?"), {status, id});
+                      },
+                      send, failurePrefix);
+}
 
 QString MailRunResult::message() const
 {

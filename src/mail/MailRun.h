@@ -74,6 +74,29 @@ MailSettings smtpForRun(db::Database &db, const QString &company);
 // of the first parameter row); empty when they agree or there is no row.
 QString certificateMailWarning(db::Database &db, const CertificateEntry &certificate);
 
+// A row of DIGITAL_LOGFILE for one client document; its send time is the
+// clock's, and a date left invalid stays empty.
+struct DocumentLogRow {
+    QString code, email, sender, file, certFile, signId, docType, signFile, exchange, segment;
+    QDate fileDate, tradeDate;
+};
+// Writes the row with its status and gives its LOG_ID.
+qint64 logDocument(db::Database &db, const DocumentLogRow &row, const QString &status);
+
+// Mails one client document as every mailing of the program does: the log
+// row is written "SENDING" before the mail leaves, so that a run stopped in
+// between leaves a row saying the client may have it (and no run mails it
+// twice unseen); then the row is given "SEND", or, when `send` throws,
+// `failurePrefix` and the reason. `writeLog` writes the row with the status it
+// is given and returns its key; `setStatus` rewrites that row's status.
+// Returns the reason the mail was not sent, empty when it was.
+QString mailLogged(const std::function<qint64(const QString &status)> &writeLog,
+                   const std::function<void(qint64 row, const QString &status)> &setStatus, const std::function<void()> &send,
+                   const QString &failurePrefix = QStringLiteral("NOT SENT: "));
+// The same, logged in DIGITAL_LOGFILE.
+QString mailDocument(db::Database &db, const DocumentLogRow &row, const std::function<void()> &send,
+                     const QString &failurePrefix = QStringLiteral("NOT SENT: "));
+
 // Signs, checks and mails every row's document and logs each in
 // DIGITAL_LOGFILE. A document is signed (unless the certificate is excluded)
 // and its signature checked before it is sent; one whose signature fails is

@@ -1,4 +1,5 @@
 #include "margin/ClientMarginReport.h"
+#include "common/Lookups.h"
 
 #include "margin/MarginDesk.h"
 #include "margin/PostingCommon.h"
@@ -207,9 +208,8 @@ std::shared_ptr<report::Report> clientMarginReport(db::Database &db, const Clien
     if (!footer.isEmpty())
         l.setText(QStringLiteral("Note"), footer);
     const auto col = [](const char *field, const char *caption, int width, bool money) {
-        return report::ReportColumn{QString::fromLatin1(field), QString::fromLatin1(caption), width,
-                                    money ? report::Align::Right : report::Align::Left,
-                                    money ? QStringLiteral("0.00") : QString(), false};
+        return money ? report::textColumn(field, caption, width, QStringLiteral("0.00"), report::Align::Right)
+                     : report::textColumn(field, caption, width);
     };
     l.columns = {col("TDATE", "Date", 10, false), col("CODE", "Code", 10, false), col("NAME", "Name", 25, false),
                  col("MARGIN", "Margin", 14, true), col("financial", "Fin Balance", 14, true),
@@ -353,7 +353,7 @@ void writeClientFiles(db::Database &db, const ClientMarginRequest &r, const Clie
 
 QString partyName(db::Database &db, const QString &code)
 {
-    return db.scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code}).toString();
+    return GetPartyName(db, code);
 }
 
 QString logTime(db::Database &db)

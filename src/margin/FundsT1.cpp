@@ -1,5 +1,7 @@
 #include "margin/FundsT1.h"
 
+#include "charges/WorkingDays.h"
+
 #include "margin/MarginDesk.h"
 
 #include "core/Refusal.h"
@@ -90,10 +92,7 @@ QDate fundsT1Date(db::Database &db, const QDate &marginDate)
 {
     if (!marginDate.isValid())
         return QDate();
-    QDate d = marginDate.addDays(1);
-    while (d.dayOfWeek() >= Qt::Saturday || db.exists(QStringLiteral("SELECT 1 FROM {HOLIDAY} WHERE HDATE = ?"), {d}))
-        d = d.addDays(1);
-    return d;
+    return charges::NextWorkingDay(db, marginDate, QString(), 1);
 }
 
 namespace {

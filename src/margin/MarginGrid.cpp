@@ -1,4 +1,5 @@
 #include "margin/MarginGrid.h"
+#include "common/Lookups.h"
 
 #include "core/DateText.h"
 #include "core/Refusal.h"
@@ -142,7 +143,7 @@ MarginSaveResult saveMargins(Database &db, const MarginScope &shown, const QList
         rows << c;
     }
     for (const QString &client : clients) {
-        if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {client}))
+        if (!ClientExists(db, client))
             problems << QStringLiteral("Client Id %1 is not in the client master.").arg(client);
     }
     if (!problems.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "margin/MarginPosting.h"
+#include "common/Lookups.h"
 
 #include "margin/Serials.h"
 
@@ -170,7 +171,7 @@ MarginPostingPlan planMarginPosting(Database &db, const MarginPostingRequest &re
                 reversed << Reversed{c.account, QString(), c.amount, F};
     for (Reversed &rv : reversed)
         if (rv.name.isEmpty())
-            rv.name = db.scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {rv.party}).toString();
+            rv.name = GetPartyName(db, rv.party);
     // The client rows first, then the reversals, in one list of the right size.
     p.rows.reserve(2 * (clients.size() + reversed.size()) + 2);
     Decimal postedTotal;

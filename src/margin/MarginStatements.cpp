@@ -170,9 +170,8 @@ QString depositedScripsSql(const StatementRequest &r, QVariantList &binds)
 
 report::ReportColumn column(const char *field, const char *caption, int width, bool money = false, bool total = true)
 {
-    return report::ReportColumn{QString::fromLatin1(field), QString::fromLatin1(caption), width,
-                                money ? report::Align::Right : report::Align::Left,
-                                money ? QStringLiteral("0.00") : QString(), money && total};
+    return money ? report::textColumn(field, caption, width, QStringLiteral("0.00"), report::Align::Right, total)
+                 : report::textColumn(field, caption, width);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "margin/PostingCommon.h"
+#include "common/Lookups.h"
 
 #include "charges/BillRecord.h"
 
@@ -49,7 +50,7 @@ void checkPostingBasics(Database &db, const PostingBasics &b)
     const bool hasYear = q.next() && q.date(0).isValid() && q.date(1).isValid();
     if (!hasYear || b.postingDate < q.date(0) || b.postingDate > q.date(1))
         throw Refusal(QStringLiteral("Posting Date should be in Financial Year!"), QStringLiteral("Text3"));
-    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {b.controlAccount}))
+    if (!ClientExists(db, b.controlAccount))
         throw Refusal(QStringLiteral("Invalid Control A/c!"), QStringLiteral("Text4"));
 }
 

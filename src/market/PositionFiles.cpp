@@ -1,5 +1,7 @@
 #include "market/PositionFiles.h"
 
+#include "clients/CodeResolution.h"
+
 #include "market/MarketFile.h"
 
 #include "core/DateText.h"
@@ -309,16 +311,7 @@ int applyPositionImport(Database &db, const PositionPlan &p)
     if (p.mapClients) {
         // The custodial participants' codes become the firm's clients, then the
         // rows left without a client take the trading member's.
-        const QVariantList day{p.scope.date, p.scope.exchange};
-        db.exec(QStringLiteral("UPDATE {CUPOSITION} SET CLIENTCD = (SELECT MIN(t.CLIENTID) FROM {TM_CUST} t "
-                               "WHERE t.CPCODE = {CUPOSITION}.TMCODE AND t.EXCHANGE = ?) "
-                               "WHERE PDATE = ? AND EXCHANGE = ? AND TMCODE IN (SELECT CPCODE FROM {TM_CUST})"),
-                {p.scope.exchange, p.scope.date, p.scope.exchange});
-        db.exec(QStringLiteral("UPDATE {CUPOSITION} SET CLIENTCD = (SELECT MIN(m.CLIENTID) FROM {TMMASTER} m "
-                               "WHERE m.TMID = {CUPOSITION}.TMCODE AND m.EXCHANGE = ? AND m.UCC IS NULL) "
-                               "WHERE PDATE = ? AND EXCHANGE = ? AND (CLIENTCD IS NULL OR CLIENTCD = '0')"),
-                {p.scope.exchange, p.scope.date, p.scope.exchange});
-        Q_UNUSED(day);
+        clients::mapPositionClients(db, p.scope.date, p.scope.exchange);
     }
     tx.commit();
     return int(p.rows.size());

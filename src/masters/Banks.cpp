@@ -1,4 +1,5 @@
 #include "masters/Banks.h"
+#include "common/Lookups.h"
 
 #include "core/Refusal.h"
 #include "db/Database.h"
@@ -40,8 +41,10 @@ const MasterTable &bankAccountTable()
 
 QString bankClientName(Database &db, const QString &code)
 {
-    auto q = db.query(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code.trimmed()});
-    return q.next() ? (q.text(0).isEmpty() ? code.trimmed() : q.text(0)) : QString();
+    if (!ClientExists(db, code.trimmed()))
+        return QString();
+    const QString name = GetPartyName(db, code.trimmed());
+    return name.isEmpty() ? code.trimmed() : name;
 }
 
 QMap<QString, QString> loadBankAccount(Database &db, const QString &client, const QString &account)

@@ -1,4 +1,5 @@
 #include "masters/BranchUpdate.h"
+#include "common/Lookups.h"
 
 #include "core/Counted.h"
 #include "core/Refusal.h"
@@ -33,7 +34,7 @@ BranchUpdateResult run(db::Database &db, const QString &path, const std::functio
             const QStringList fields = line.split(QLatin1Char('|'));
             const QString client = fields.at(0);
             auto refuse = [&](const QString &reason) { result.notApplied << QStringLiteral("line %1: %2").arg(number).arg(reason); };
-            if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {client})) {
+            if (!ClientExists(db, client)) {
                 refuse(QStringLiteral("Client Code not found ") + client.left(20));
             } else if (fields.size() < 3) {
                 refuse(QStringLiteral("Branch Code or RM Code missing"));

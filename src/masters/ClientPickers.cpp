@@ -1,4 +1,5 @@
 #include "masters/ClientPickers.h"
+#include "common/BranchScope.h"
 
 #include "db/Database.h"
 
@@ -25,13 +26,6 @@ QList<QStringList> rowsOf(db::Database &db, const QString &sql, const QString &p
 
 } // namespace client_pickers
 using client_pickers::rowsOf;
-
-QList<QStringList> clients(db::Database &db, const QString &prefix)
-{
-    return rowsOf(db, QStringLiteral("SELECT PAR_CODE, PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE LIKE ? "
-                                     "AND COALESCE(SUBSTR(PAR_NAME, 1, 3), ' ') NOT IN ('SM-', 'DM-') ORDER BY PAR_CODE"),
-                  prefix);
-}
 
 QList<QStringList> branches(db::Database &db, const QString &prefix)
 {
@@ -100,14 +94,7 @@ QList<QStringList> clientList(db::Database &db, const ClientSearch &search)
         sql += QStringLiteral(" AND p.BRANCHIND = ?");
         binds << search.branch.trimmed();
     }
-    const QString flag = search.userFlag.trimmed().toUpper();
-    if (flag == QLatin1String("BRANCH")) {
-        sql += QStringLiteral(" AND p.BRANCHIND = ?");
-        binds << search.userBranch;
-    } else if (flag == QLatin1String("SUBBRANCH")) {
-        sql += QStringLiteral(" AND p.GROUPCLIENT = ?");
-        binds << search.userSubBranch;
-    }
+    sql += BranchScope{search.userFlag, search.userBranch, search.userSubBranch}.condition(QStringLiteral("p"), binds);
     auto q = db.query(sql + QStringLiteral(" ORDER BY p.PAR_NAME, p.PAR_CODE"), binds);
     QList<QStringList> out;
     while (q.next()) {

@@ -5,6 +5,7 @@
 #include "db/Clock.h"
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "mail/MailRun.h"
 #include "mail/Signing.h"
 #include "report/LayoutFile.h"
 #include "report/Report.h"
@@ -13,12 +14,6 @@
 #include <QFileInfo>
 
 namespace kovra::penalties {
-
-namespace {
-
-QString cut(const QString &text, int length) { return text.size() <= length ? text : text.left(length); }
-
-} // namespace
 
 report::ReportTable penaltyLetterRows(db::Database &db, const LetterChoice &c, const QString &client)
 {
@@ -123,13 +118,12 @@ LetterMailResult mailPenaltyLetters(db::Database &db, const LetterMailRequest &r
                 recipients.append({code, row.at(2).toString().trimmed()});
         }
     }
+    const auto logRow = [&](const Recipient &to, const QString &file, const QString &certFile) {
+        return mail::DocumentLogRow{to.code, to.email, r.sender, file, certFile, r.certificateEntry, PenaltyDocType, QString(),
+                                    r.choice.exchange, QString(), QDate(), r.choice.tradeDate};
+    };
     const auto log = [&](const Recipient &to, const QString &file, const QString &certFile, const QString &status) {
-        db::Query q = db.query(QStringLiteral("INSERT INTO {DIGITAL_LOGFILE} (CODE, EMAILNO, SENDID, SENDDATE, FILENAME, CERTFILE, SIGN_ID, "
-                                              "DOC_TYPE, SIGN_FILE, STATUS, EXCHANGE, TRADE_DATE) "
-                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING LOG_ID"),
-                               {to.code, to.email, r.sender, db::Clock::now(db), file, certFile, r.certificateEntry, PenaltyDocType,
-                                QString(), cut(status, 100), r.choice.exchange, r.choice.tradeDate});
-        return q.next() ? q.integer(0) : qint64(0);
+        return mail::logDocument(db, logRow(to, file, certFile), status);
     };
 
     LetterMailResult result;
@@ -174,19 +168,13 @@ LetterMailResult mailPenaltyLetters(db::Database &db, const LetterMailRequest &r
         m.attachmentPath = path;
         m.attachments = {signature};
         m.sent = db::Clock::now(db);
-        // The row is written first, so that no mail leaves without its log row.
-        const qint64 id = log(to, path, signature, QStringLiteral("SENDING"));
-        QString outcome = QStringLiteral("SEND");
-        try {
-            SendMail(smtp, m);
+        const QString why = mail::mailDocument(db, logRow(to, path, signature), [&] { SendMail(smtp, m); });
+        if (why.isEmpty()) {
             ++result.sent;
-        } catch (const MailError &e) {
+        } else {
             ++result.failed;
-            const QString why = QString::fromUtf8(e.what());
             result.problems << to.code + QStringLiteral(": ") + why;
-            outcome = cut(QStringLiteral("NOT SENT: ") + why, 100);
         }
-        db.exec(QStringLiteral("UPDATE {DIGITAL_LOGFILE} SET STATUS = ? WHERE LOG_ID = ?"), {outcome, id});
     }
     return result;
 }

@@ -1,4 +1,5 @@
 #include "penalties/PenaltyReview.h"
+#include "common/Lookups.h"
 
 #include "charges/WorkingDays.h"
 #include "common/DataLocks.h"
@@ -195,9 +196,7 @@ ReviewOutcome SavePenaltyCodes(db::Database &db, const PenaltyScope &scope, cons
     QHash<QString, QString> names;
     for (const BillMove &m : moves)
         if (!names.contains(m.line.storedCode))
-            names.insert(m.line.storedCode, db.scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"),
-                                                      {m.line.storedCode})
-                                                .toString());
+            names.insert(m.line.storedCode, GetPartyName(db, m.line.storedCode));
 
     const QDateTime now = db::Clock::now(db);
     db::Transaction tx(db);

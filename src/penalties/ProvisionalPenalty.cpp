@@ -1,4 +1,5 @@
 #include "penalties/ProvisionalPenalty.h"
+#include "common/Lookups.h"
 
 #include "penalties/ProvisionalChecks.h"
 
@@ -156,7 +157,7 @@ void requireAccounts(Database &db, const QStringList &accounts, const QString &w
 {
     QStringList missing;
     for (const QString &a : accounts)
-        if (!missing.contains(a) && !db.exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {a}))
+        if (!missing.contains(a) && !ClientExists(db, a))
             missing << a;
     if (!missing.isEmpty())
         throw Refusal(QStringLiteral("%1 not in the account master: %2").arg(what, missing.join(QStringLiteral(", "))), field);

@@ -13,22 +13,10 @@ namespace kovra::positions {
 
 using report::Align;
 using report::ReportColumn;
+using report::textColumn;
 using report::ReportLayout;
 
 namespace netposreport {
-
-ReportColumn column(const char *field, const char *caption, int width, Align align = Align::Left, const char *pattern = "",
-                    bool total = false)
-{
-    ReportColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = QString::fromLatin1(caption);
-    c.width = width;
-    c.align = align;
-    c.pattern = QString::fromLatin1(pattern);
-    c.total = total;
-    return c;
-}
 
 const QSet<QString> &numberColumns()
 {
@@ -126,24 +114,25 @@ ReportLayout comnetposLayout(const NetPosArgs &a, const NetPosQuery &q, bool oth
     l.linesPerPage = 60;
     const bool totals = a.clientTotals;
     const char *avg = a.avgRateFormat ? "0.0000" : "0.00";
-    l.columns = {column("SYMBOL", "Symbol", 10), column("INSTRUMENT_TYPE", "Type", 7),
-                 column("EXPIRYDATE", "Expiry", 10, Align::Left, "dd-MM-yyyy"),
-                 column("STRIKEPRICE", "Strike", 9, Align::Right, "0.00"), column("OPTIONTYPE", "Opt", 3),
-                 column("PURQTY", "Buy Qty", 8, Align::Right), column("PUR_VALUE", "Buy Value", 14, Align::Right, "0.00", totals),
-                 column("SALEQTY", "Sale Qty", 8, Align::Right),
-                 column("SALE_VALUE", "Sale Value", 14, Align::Right, "0.00", totals),
-                 column("NET_QTY", "Net Qty", 8, Align::Right),
-                 column("NET_VALUE", "Net Value", 14, Align::Right, "0.00", totals),
-                 column("AVGRATE", "Avg Rate", 11, Align::Right, avg),
-                 column("CLOSE_RATE", "Clos Rate", 11, Align::Right, "0.0000"),
-                 column("MTM", "MTM", 14, Align::Right, "0.00", totals)};
+    l.columns = {textColumn("SYMBOL", "Symbol", 10), textColumn("INSTRUMENT_TYPE", "Type", 7),
+                 textColumn("EXPIRYDATE", "Expiry", 10, QStringLiteral("dd-MM-yyyy"), Align::Left),
+                 textColumn("STRIKEPRICE", "Strike", 9, QStringLiteral("0.00"), Align::Right), textColumn("OPTIONTYPE", "Opt", 3),
+                 textColumn("PURQTY", "Buy Qty", 8, {}, Align::Right),
+                 textColumn("PUR_VALUE", "Buy Value", 14, QStringLiteral("0.00"), Align::Right, totals),
+                 textColumn("SALEQTY", "Sale Qty", 8, {}, Align::Right),
+                 textColumn("SALE_VALUE", "Sale Value", 14, QStringLiteral("0.00"), Align::Right, totals),
+                 textColumn("NET_QTY", "Net Qty", 8, {}, Align::Right),
+                 textColumn("NET_VALUE", "Net Value", 14, QStringLiteral("0.00"), Align::Right, totals),
+                 textColumn("AVGRATE", "Avg Rate", 11, QString::fromLatin1(avg), Align::Right),
+                 textColumn("CLOSE_RATE", "Clos Rate", 11, QStringLiteral("0.0000"), Align::Right),
+                 textColumn("MTM", "MTM", 14, QStringLiteral("0.00"), Align::Right, totals)};
     if (a.showBrok)
-        l.columns << column("BROK", "Brokerage", 11, Align::Right, "0.00", totals)
-                  << column("STAX", "S.Tax", 10, Align::Right, "0.00", totals);
+        l.columns << textColumn("BROK", "Brokerage", 11, QStringLiteral("0.00"), Align::Right, totals)
+                  << textColumn("STAX", "S.Tax", 10, QStringLiteral("0.00"), Align::Right, totals);
     if (otherLayout)
-        l.columns << column("TURNOVER", "Turnover", 15, Align::Right, "0.00", totals);
+        l.columns << textColumn("TURNOVER", "Turnover", 15, QStringLiteral("0.00"), Align::Right, totals);
     else
-        l.columns << column("EXPO", "Exposure", 15, Align::Right, "0.00", totals);
+        l.columns << textColumn("EXPO", "Exposure", 15, QStringLiteral("0.00"), Align::Right, totals);
     if (q.userIdWise) {
         report::ReportGroup user;
         user.field = QStringLiteral("USERID");

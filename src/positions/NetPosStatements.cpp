@@ -1,5 +1,7 @@
 #include "positions/NetPosStatements.h"
 
+#include "mail/MailRun.h"
+
 #include "core/DateText.h"
 #include "core/Refusal.h"
 #include "db/Clock.h"
@@ -311,42 +313,46 @@ RunResult mailNetPositions(db::Database &db, const NetPosOutput &o, MailRoute ro
         if (progress && !progress(i, int(recipients.size())))
             break;
         const NetPosRecipient &c = recipients[i];
-        QString file, status;
+        mail::DocumentLogRow log{c.code.left(10), c.email.left(100), user.left(20), QString(), QString(), QString(),
+                                 QStringLiteral("NetPosition"), QString(), o.args.exchange.left(10), o.args.exchange.left(15),
+                                 o.args.from, QDate()};
         if (c.email.trimmed().isEmpty()) {
             ++r.noAddress;
-            status = QStringLiteral("EMAIL ADD. NOT DEFINED");
             r.problems << c.code + QStringLiteral(": no e-mail address");
-        } else {
-            try {
-                file = route == MailRoute::Pdf ? conet_Export_PDF(db, o.args, o.company, c.code)
-                                               : CONETPOS_EXPORT(db, o.args, o.company, folder, c.code);
-                MailMessage m;
-                for (const QString &t : c.email.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
-                    if (!t.trimmed().isEmpty())
-                        m.to << t.trimmed();
-                m.subject = netPosMailSubject(route, o.args.exchange, c.code);
-                m.body = netPosMailBody(route);
-                m.attachmentPath = file;
-                send(m);
-                ++r.sent;
-                status = QStringLiteral("SEND");
-                r.files << file;
-                // The statement lived only for its mail.
-                QFile::remove(file);
-            } catch (const Refusal &e) {
-                ++r.failed;
-                status = QString(QStringLiteral("FAILED: ") + e.text()).left(100);
-                r.problems << c.code + QStringLiteral(": ") + e.text();
-            } catch (const std::exception &e) {
-                ++r.failed;
-                status = QString(QStringLiteral("FAILED: ") + QString::fromUtf8(e.what())).left(100);
-                r.problems << c.code + QStringLiteral(": ") + QString::fromUtf8(e.what());
-            }
+            mail::logDocument(db, log, mail::StatusNoAddress);
+            continue;
         }
-        db.exec(QStringLiteral("INSERT INTO {DIGITAL_LOGFILE} (CODE, EMAILNO, SENDID, SENDDATE, FILENAME, DOC_TYPE, STATUS, EXCHANGE, "
-                               "FILE_DATE, SEGMENT) VALUES (?, ?, ?, ?, ?, 'NetPosition', ?, ?, ?, ?)"),
-                {c.code.left(10), c.email.left(100), user.left(20), db::Clock::now(db), file.left(300), status,
-                 o.args.exchange.left(10), o.args.from, o.args.exchange.left(15)});
+        QString file, why;
+        try {
+            file = route == MailRoute::Pdf ? conet_Export_PDF(db, o.args, o.company, c.code)
+                                           : CONETPOS_EXPORT(db, o.args, o.company, folder, c.code);
+        } catch (const Refusal &e) {
+            why = e.text();
+        } catch (const std::exception &e) {
+            why = QString::fromUtf8(e.what());
+        }
+        log.file = file.left(300);
+        if (why.isEmpty()) {
+            MailMessage m;
+            for (const QString &t : c.email.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts))
+                if (!t.trimmed().isEmpty())
+                    m.to << t.trimmed();
+            m.subject = netPosMailSubject(route, o.args.exchange, c.code);
+            m.body = netPosMailBody(route);
+            m.attachmentPath = file;
+            why = mail::mailDocument(db, log, [&] { send(m); }, QStringLiteral("FAILED: "));
+        } else {
+            mail::logDocument(db, log, QStringLiteral("FAILED: ") + why);
+        }
+        if (!why.isEmpty()) {
+            ++r.failed;
+            r.problems << c.code + QStringLiteral(": ") + why;
+            continue;
+        }
+        ++r.sent;
+        r.files << file;
+        // The statement lived only for its mail.
+        QFile::remove(file);
     }
     return r;
 }

@@ -11,6 +11,7 @@ namespace kovra::positions {
 
 using report::Align;
 using report::ReportColumn;
+using report::textColumn;
 using report::ReportLayout;
 
 void checkNetPosIIArgs(db::Database &db, const NetPosIIArgs &a)
@@ -43,19 +44,6 @@ QString instrumentPrefix(NetPosIIArgs::Instruments i)
     case NetPosIIArgs::Instruments::Both: break;
     }
     return QString();
-}
-
-ReportColumn column(const char *field, const char *caption, int width, Align align = Align::Left, const char *pattern = "",
-                    bool total = false)
-{
-    ReportColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = QString::fromLatin1(caption);
-    c.width = width;
-    c.align = align;
-    c.pattern = QString::fromLatin1(pattern);
-    c.total = total;
-    return c;
 }
 
 } // namespace posII
@@ -144,7 +132,6 @@ BuiltQuery netPosIIRangeQuery(db::Database &db, const NetPosIIArgs &a)
 
 std::shared_ptr<report::Report> netPosIIReport(db::Database &db, const NetPosIIArgs &a, const QString &company)
 {
-    using posII::column;
     ReportLayout l;
     l.title = company;
     l.linesPerPage = 60;
@@ -163,16 +150,16 @@ std::shared_ptr<report::Report> netPosIIReport(db::Database &db, const NetPosIIA
     if (a.asOn) {
         l.name = QStringLiteral("COMNETPOSNEW");
         l.setText(QStringLiteral("Heading"), QStringLiteral("Net Position As on %1").arg(DateText::format(a.from)));
-        l.columns = {column("SYMBOL", "Symbol", 10), column("EXPIRYDATE", "Expiry", 10, Align::Left, "dd-MM-yyyy"),
-                     column("MULTIPLIER", "Mult", 6, Align::Right), column("PURQTY", "Buy Qty", 9, Align::Right),
-                     column("PUR_VALUE", "Buy Value", 13, Align::Right, "0.00", true), column("SALEQTY", "Sale Qty", 9, Align::Right),
-                     column("SALE_VALUE", "Sale Value", 13, Align::Right, "0.00", true), column("NET_QTY", "Net Qty", 9, Align::Right),
-                     column("NET_VALUE", "Net Value", 13, Align::Right, "0.00", true),
-                     column("FUT_EXPO", "Fut Expo", 13, Align::Right, "0.00", true), column("AVGRATE", "Avg Rate", 9, Align::Right, "0.00"),
-                     column("CLOSE_RATE", "Clos Rate", 10, Align::Right, "0.0000"), column("MTM", "MTM", 13, Align::Right, "0.00", true),
-                     column("BROK", "Brok", 9, Align::Right, "0.00", true), column("STAX", "S.Tax", 8, Align::Right, "0.00", true),
-                     column("TURNOVER", "Turnover", 14, Align::Right, "0.00", true),
-                     column("TURNPER", "Fee/Lakh", 8, Align::Right, "0.00")};
+        l.columns = QList<ReportColumn>{textColumn("SYMBOL", "Symbol", 10),
+                                        textColumn("EXPIRYDATE", "Expiry", 10, QStringLiteral("dd-MM-yyyy"), Align::Left)}
+                    + tradedColumns();
+        l.columns << textColumn("AVGRATE", "Avg Rate", 9, QStringLiteral("0.00"), Align::Right)
+                  << textColumn("CLOSE_RATE", "Clos Rate", 10, QStringLiteral("0.0000"), Align::Right)
+                  << textColumn("MTM", "MTM", 13, QStringLiteral("0.00"), Align::Right, true)
+                  << textColumn("BROK", "Brok", 9, QStringLiteral("0.00"), Align::Right, true)
+                  << textColumn("STAX", "S.Tax", 8, QStringLiteral("0.00"), Align::Right, true)
+                  << textColumn("TURNOVER", "Turnover", 14, QStringLiteral("0.00"), Align::Right, true)
+                  << textColumn("TURNPER", "Fee/Lakh", 8, QStringLiteral("0.00"), Align::Right);
         const BuiltQuery q = netPosIIAsOnQuery(db, a);
         t = readPositionTable(db, q.sql, q.binds,
                               {QStringLiteral("MULTIPLIER"), QStringLiteral("PURQTY"), QStringLiteral("PUR_VALUE"), QStringLiteral("SALEQTY"),
@@ -183,15 +170,7 @@ std::shared_ptr<report::Report> netPosIIReport(db::Database &db, const NetPosIIA
     } else {
         l.name = QStringLiteral("conetposdtnew");
         l.setText(QStringLiteral("Heading"), QStringLiteral("Net Position From %1 To %2").arg(DateText::format(a.from), DateText::format(a.to)));
-        l.columns = {column("SECURITYNAME", "Contract", 24), column("STRK", "Strike", 9, Align::Right, "0.00"),
-                     column("MULTIPLIER", "Mult", 6, Align::Right), column("PURQTY", "Buy Qty", 9, Align::Right),
-                     column("PUR_VALUE", "Buy Value", 13, Align::Right, "0.00", true), column("SALEQTY", "Sale Qty", 9, Align::Right),
-                     column("SALE_VALUE", "Sale Value", 13, Align::Right, "0.00", true), column("NET_QTY", "Net Qty", 9, Align::Right),
-                     column("NET_VALUE", "Net Value", 13, Align::Right, "0.00", true),
-                     column("FUT_EXPO", "Fut Expo", 13, Align::Right, "0.00", true),
-                     column("OPT_EXPO", "Opt Expo", 13, Align::Right, "0.00", true),
-                     column("CLOSE_RATE", "Clos Rate", 10, Align::Right, "0.0000"), column("AVGRATE", "Avg Rate", 9, Align::Right, "0.00"),
-                     column("MTM", "MTM", 13, Align::Right, "0.00", true)};
+        l.columns = contractRangeColumns();
         const BuiltQuery q = netPosIIRangeQuery(db, a);
         t = readPositionTable(db, q.sql, q.binds,
                               {QStringLiteral("STRK"), QStringLiteral("MULTIPLIER"), QStringLiteral("PURQTY"), QStringLiteral("PUR_VALUE"),

@@ -16,6 +16,7 @@ namespace kovra::positions {
 
 using report::Align;
 using report::ReportColumn;
+using report::textColumn;
 using report::ReportLayout;
 
 void checkOlderNetPosArgs(db::Database &db, const OlderNetPosArgs &a)
@@ -148,19 +149,6 @@ Sql part(db::Database &db, const OlderNetPosArgs &a, Part part)
     return s;
 }
 
-ReportColumn column(const char *field, const char *caption, int width, Align align = Align::Left, const char *pattern = "",
-                    bool total = false)
-{
-    ReportColumn c;
-    c.field = QString::fromLatin1(field);
-    c.caption = QString::fromLatin1(caption);
-    c.width = width;
-    c.align = align;
-    c.pattern = QString::fromLatin1(pattern);
-    c.total = total;
-    return c;
-}
-
 QString clientHeading(const QStringList &fields, const QVariantList &row)
 {
     return row.value(fields.indexOf(QStringLiteral("CODE"))).toString() + QStringLiteral(" - ") +
@@ -240,15 +228,7 @@ std::shared_ptr<report::Report> olderNetPosReport(db::Database &db, const OlderN
     if (a.mode == OlderNetPosArgs::Mode::RangeNew) {
         l.name = QStringLiteral("CoNetPosDT");
         l.setText(QStringLiteral("Heading"), QStringLiteral("Net Position From %1 To %2").arg(DateText::format(a.from), DateText::format(a.to)));
-        l.columns = {column("SECURITYNAME", "Contract", 24), column("STRK", "Strike", 9, Align::Right, "0.00"),
-                     column("MULTIPLIER", "Mult", 6, Align::Right), column("PURQTY", "Buy Qty", 9, Align::Right),
-                     column("PUR_VALUE", "Buy Value", 13, Align::Right, "0.00", true), column("SALEQTY", "Sale Qty", 9, Align::Right),
-                     column("SALE_VALUE", "Sale Value", 13, Align::Right, "0.00", true), column("NET_QTY", "Net Qty", 9, Align::Right),
-                     column("NET_VALUE", "Net Value", 13, Align::Right, "0.00", true),
-                     column("FUT_EXPO", "Fut Expo", 13, Align::Right, "0.00", true),
-                     column("OPT_EXPO", "Opt Expo", 13, Align::Right, "0.00", true),
-                     column("CLOSE_RATE", "Clos Rate", 10, Align::Right, "0.0000"), column("AVGRATE", "Avg Rate", 9, Align::Right, "0.00"),
-                     column("MTM", "MTM", 13, Align::Right, "0.00", true)};
+        l.columns = contractRangeColumns();
         q = olderNetPosRangeQuery(db, a);
         t = readPositionTable(db, q.sql, q.binds,
                               {QStringLiteral("STRK"), QStringLiteral("MULTIPLIER"), QStringLiteral("PURQTY"), QStringLiteral("PUR_VALUE"),
@@ -269,17 +249,23 @@ std::shared_ptr<report::Report> olderNetPosReport(db::Database &db, const OlderN
         l.setText(QStringLiteral("Heading"), a.mode == OlderNetPosArgs::Mode::AsOn
                                                  ? QStringLiteral("Net Position As on %1").arg(DateText::format(a.from))
                                                  : QStringLiteral("Net Position From %1 To %2").arg(DateText::format(a.from), DateText::format(a.to)));
-        l.columns = {column("SYMBOL", "Symbol", 10), column("EXPIRYDATE", "Expiry", 10, Align::Left, "dd-MM-yyyy"),
-                     column("PURQTY", "Buy Qty", 8, Align::Right), column("PUR_VALUE", "Buy Value", 13, Align::Right, "0.00", totals),
-                     column("SALEQTY", "Sale Qty", 8, Align::Right), column("SALE_VALUE", "Sale Value", 13, Align::Right, "0.00", totals),
-                     column("NET_QTY", "Net Qty", 8, Align::Right), column("AVGRATE", "Avg Rate", 9, Align::Right, "0.00"),
-                     column("NET_VALUE", "Net Value", 13, Align::Right, "0.00", totals),
-                     column("CLOSE_RATE", "Clos Rate", 10, Align::Right, "0.0000"),
-                     column("MTM", "MTM", 13, Align::Right, "0.00", totals), column("BROK", "Brok", 9, Align::Right, "0.00", totals),
-                     column("STAX", "S.Tax", 8, Align::Right, "0.00", totals),
-                     column("TURNOVER", "Turnover", 13, Align::Right, "0.00", totals),
-                     column("STAMP", "Stamp", 8, Align::Right, "0.00", totals), column("TURNPER", "Trxn Fee", 8, Align::Right, "0.00", totals),
-                     column("EXPO", "Exposure", 13, Align::Right, "0.00", totals)};
+        l.columns = {textColumn("SYMBOL", "Symbol", 10),
+                     textColumn("EXPIRYDATE", "Expiry", 10, QStringLiteral("dd-MM-yyyy"), Align::Left),
+                     textColumn("PURQTY", "Buy Qty", 8, {}, Align::Right),
+                     textColumn("PUR_VALUE", "Buy Value", 13, QStringLiteral("0.00"), Align::Right, totals),
+                     textColumn("SALEQTY", "Sale Qty", 8, {}, Align::Right),
+                     textColumn("SALE_VALUE", "Sale Value", 13, QStringLiteral("0.00"), Align::Right, totals),
+                     textColumn("NET_QTY", "Net Qty", 8, {}, Align::Right),
+                     textColumn("AVGRATE", "Avg Rate", 9, QStringLiteral("0.00"), Align::Right),
+                     textColumn("NET_VALUE", "Net Value", 13, QStringLiteral("0.00"), Align::Right, totals),
+                     textColumn("CLOSE_RATE", "Clos Rate", 10, QStringLiteral("0.0000"), Align::Right),
+                     textColumn("MTM", "MTM", 13, QStringLiteral("0.00"), Align::Right, totals),
+                     textColumn("BROK", "Brok", 9, QStringLiteral("0.00"), Align::Right, totals),
+                     textColumn("STAX", "S.Tax", 8, QStringLiteral("0.00"), Align::Right, totals),
+                     textColumn("TURNOVER", "Turnover", 13, QStringLiteral("0.00"), Align::Right, totals),
+                     textColumn("STAMP", "Stamp", 8, QStringLiteral("0.00"), Align::Right, totals),
+                     textColumn("TURNPER", "Trxn Fee", 8, QStringLiteral("0.00"), Align::Right, totals),
+                     textColumn("EXPO", "Exposure", 13, QStringLiteral("0.00"), Align::Right, totals)};
         q = olderNetPosQuery(db, a);
         t = readPositionTable(db, q.sql, q.binds,
                               {QStringLiteral("MULTIPLIER"), QStringLiteral("PURQTY"), QStringLiteral("PUR_VALUE"), QStringLiteral("SALEQTY"),

@@ -12,22 +12,13 @@
 
 namespace kovra::positions {
 
-UserScope UserScope::of(const Session &session) { return {session.USERFLAG, session.BRANCHNAME, session.SubBranchname}; }
-
-bool UserScope::limits() const
-{
-    const QString f = flag.trimmed().toUpper();
-    return f == QLatin1String("BRANCH") || f == QLatin1String("SUBBRANCH");
-}
+UserScope UserScope::of(const Session &session) { return {BranchScope::of(session)}; }
 
 Sql UserScope::condition(const QString &clientAlias) const
 {
-    const QString f = flag.trimmed().toUpper();
-    if (f == QLatin1String("BRANCH"))
-        return Sql(QStringLiteral(" AND %1.BRANCHIND = ?").arg(clientAlias), {branch});
-    if (f == QLatin1String("SUBBRANCH"))
-        return Sql(QStringLiteral(" AND %1.GROUPCLIENT = ?").arg(clientAlias), {subBranch});
-    return Sql();
+    QVariantList binds;
+    const QString text = BranchScope::condition(clientAlias, binds);
+    return Sql(text, binds);
 }
 
 Sql executedOn(const QString &exchange)
@@ -125,6 +116,31 @@ report::ReportTable readPositionTable(db::Database &db, const QString &sql, cons
         t.rows << row;
     }
     return t;
+}
+
+QList<report::ReportColumn> tradedColumns()
+{
+    using report::Align;
+    using report::textColumn;
+    const QString money = QStringLiteral("0.00");
+    return {textColumn("MULTIPLIER", "Mult", 6, {}, Align::Right), textColumn("PURQTY", "Buy Qty", 9, {}, Align::Right),
+            textColumn("PUR_VALUE", "Buy Value", 13, money, Align::Right, true), textColumn("SALEQTY", "Sale Qty", 9, {}, Align::Right),
+            textColumn("SALE_VALUE", "Sale Value", 13, money, Align::Right, true), textColumn("NET_QTY", "Net Qty", 9, {}, Align::Right),
+            textColumn("NET_VALUE", "Net Value", 13, money, Align::Right, true),
+            textColumn("FUT_EXPO", "Fut Expo", 13, money, Align::Right, true)};
+}
+
+QList<report::ReportColumn> contractRangeColumns()
+{
+    using report::Align;
+    using report::textColumn;
+    return QList<report::ReportColumn>{textColumn("SECURITYNAME", "Contract", 24),
+                                       textColumn("STRK", "Strike", 9, QStringLiteral("0.00"), Align::Right)}
+           + tradedColumns()
+           + QList<report::ReportColumn>{textColumn("OPT_EXPO", "Opt Expo", 13, QStringLiteral("0.00"), Align::Right, true),
+                                         textColumn("CLOSE_RATE", "Clos Rate", 10, QStringLiteral("0.0000"), Align::Right),
+                                         textColumn("AVGRATE", "Avg Rate", 9, QStringLiteral("0.00"), Align::Right),
+                                         textColumn("MTM", "MTM", 13, QStringLiteral("0.00"), Align::Right, true)};
 }
 
 QStringList clientGroupIds(db::Database &db)

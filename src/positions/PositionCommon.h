@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/BranchScope.h"
+#include "report/ReportLayout.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -37,14 +40,10 @@ struct Sql {
 
 // The signed-in user's reach over the clients: "BRANCH" keeps the clients of
 // the user's branch, "SUBBRANCH" those of the user's group; anything else all.
-struct UserScope {
-    QString flag;
-    QString branch;
-    QString subBranch;
+struct UserScope : BranchScope {
     static UserScope of(const Session &session);
     // " AND <client>.BRANCHIND = ?" or " AND <client>.GROUPCLIENT = ?", or nothing.
     Sql condition(const QString &clientAlias) const;
-    bool limits() const;
 };
 
 // " AND" the trade of `t` was executed on the exchange: its EXCH_NEW, else its
@@ -81,6 +80,13 @@ void checkPathPart(const QString &part, const QString &what);
 using RowHeading = std::function<QString(const QStringList &fields, const QVariantList &row)>;
 report::ReportTable readPositionTable(db::Database &db, const QString &sql, const QVariantList &binds,
                                       const QStringList &numbers, const QStringList &dates, const RowHeading &heading = {});
+
+// The columns the position layouts share: the multiplier, the quantities
+// and values bought, sold and net, and the futures exposure, summed.
+QList<report::ReportColumn> tradedColumns();
+// A contract's net position over a range of days: contract and strike, the
+// traded columns, the options' exposure, the rates and the MTM.
+QList<report::ReportColumn> contractRangeColumns();
 
 // The client groups' ids (ACGROUP), in order.
 QStringList clientGroupIds(db::Database &db);

@@ -7,7 +7,7 @@
 
 namespace kovra::report {
 
-ReportColumn textColumn(const char *field, const char *caption, int width, const QString &pattern, Align align)
+ReportColumn textColumn(const char *field, const char *caption, int width, const QString &pattern, Align align, bool total)
 {
     ReportColumn c;
     c.field = QString::fromLatin1(field);
@@ -15,6 +15,7 @@ ReportColumn textColumn(const char *field, const char *caption, int width, const
     c.width = width;
     c.pattern = pattern;
     c.align = align;
+    c.total = total;
     return c;
 }
 

@@ -44,9 +44,10 @@ struct ReportColumn {
     bool total = false; // summed into group subtotals and the grand total
 };
 
-// A column given in one line: data column, heading, width, then its pattern and alignment when it has them.
+// A column given in one line: data column, heading, width, then its pattern,
+// alignment and whether it is summed into the totals, when it has them.
 ReportColumn textColumn(const char *field, const char *caption, int width, const QString &pattern = {},
-                        Align align = Align::Left);
+                        Align align = Align::Left, bool total = false);
 
 // A break on a data column: a header line when its value changes and a footer
 // line with the subtotals before the next value. "{value}" in the texts is the

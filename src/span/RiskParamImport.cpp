@@ -1,5 +1,7 @@
 #include "span/RiskParamImport.h"
 
+#include "span/LeadingNumber.h"
+
 #include "core/Counted.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
@@ -24,62 +26,19 @@ const QString FileBox = QStringLiteral("TxtFileName");
     throw Refusal(QStringLiteral("The risk parameter file cannot be read: ") + text, FileBox);
 }
 
-// The number a text begins with: blanks skipped, a sign, digits, a decimal
-// point and an exponent accepted, reading stops at the first other
-// character; no number gives 0. A number past what an amount can hold is
-// refused, naming the file's line.
-Decimal leadingNumber(QStringView text, qint64 line)
+// The number a field begins with, as the exchange writes it (see
+// leadingNumber); a number past what an amount can hold is refused, naming
+// the file's line.
+Decimal fileNumber(QStringView text, qint64 line)
 {
-    QString mantissa;
-    QString exponent;
-    bool point = false, digits = false, inExponent = false;
-    for (QChar c : text) {
-        if (c.isSpace())
-            continue;
-        if (inExponent) {
-            if (c.isDigit() || ((c == u'+' || c == u'-') && exponent.isEmpty()))
-                exponent += c;
-            else
-                break;
-        } else if (c.isDigit()) {
-            mantissa += c;
-            digits = true;
-        } else if ((c == u'+' || c == u'-') && mantissa.isEmpty()) {
-            mantissa += c;
-        } else if (c == u'.' && !point) {
-            mantissa += c;
-            point = true;
-        } else if ((c == u'E' || c == u'e') && digits) {
-            inExponent = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits)
-        return Decimal(0);
-    const auto parsed = Decimal::parse(mantissa);
-    const auto outOfRange = [&] {
+    try {
+        return leadingNumber(text, NumberText::FileField);
+    } catch (const std::out_of_range &) {
         QString shown = text.trimmed().toString();
         if (shown.size() > 40)
             shown = shown.left(40) + QStringLiteral("...");
         refuse(QStringLiteral("the number \"%1\" at line %2 is out of range").arg(shown).arg(line));
-    };
-    if (!parsed)
-        outOfRange();
-    Decimal value = *parsed;
-    bool ok = false;
-    const int power = exponent.toInt(&ok);
-    if (ok) {
-        if (power > 18 || power < -18)
-            outOfRange();
-        try {
-            for (int i = 0; i < std::abs(power); ++i)
-                value = power > 0 ? value * Decimal(10) : value / Decimal(10);
-        } catch (const std::overflow_error &) {
-            outOfRange();
-        }
     }
-    return value;
 }
 
 // A settlement date, "YYYY-MM-DD" or its eight digits; empty is no date.
@@ -172,11 +131,11 @@ private:
         checkError();
     }
 
-    // The element's text as a number (see leadingNumber).
+    // The element's text as a number (see fileNumber).
     Decimal number()
     {
         const qint64 line = m_x.lineNumber();
-        return leadingNumber(text(), line);
+        return fileNumber(text(), line);
     }
 
     QString text()

@@ -418,10 +418,7 @@ void readClearingFile(ImportContext &ctx, ClearingSegment segment, ClearingForma
     }
     if (!missing.isEmpty())
         refuseMissingContracts(missing);
-    OpenCont(ctx);
-    const ValidationResult v = DoValidate(ctx, false);
-    ctx.caption(QStringLiteral("Opening New Contracts"));
-    importBrokerage(ctx, v, ClientCountBox::Clients);
+    finishReader(ctx, {.box = ClientCountBox::Clients});
 }
 
 void readNclSideFile(ImportContext &ctx)
@@ -486,11 +483,7 @@ void readNclSideFile(ImportContext &ctx)
     walkFile(ctx, w);
     if (ctx.settings.ReverseCodeFromBranchFile)
         reverseCodesFromBranchFile(ctx);
-    ctx.caption(QStringLiteral("Opening New Contracts"));
-    OpenCont(ctx);
-    const ValidationResult v = DoValidate(ctx, false);
-    ctx.caption(QStringLiteral("Opening New Contracts"));
-    importBrokerage(ctx, v, ClientCountBox::Clients);
+    finishReader(ctx, {.box = ClientCountBox::Clients, .caption = ReaderTail::Caption::BeforeAndAfter});
 }
 
 void readIcclFile(ImportContext &ctx)
@@ -567,10 +560,7 @@ void readIcclFile(ImportContext &ctx)
     const QStringList missing = missingContracts(ctx, QStringLiteral("BSE"));
     if (!missing.isEmpty())
         refuseMissingContracts(missing);
-    OpenCont(ctx);
-    const ValidationResult v = DoValidate(ctx, req.exchange == QLatin1String("BSE"));
-    ctx.caption(QStringLiteral("Opening New Contracts"));
-    importBrokerage(ctx, v, ClientCountBox::Clients);
+    finishReader(ctx, {.bse = req.exchange == QLatin1String("BSE"), .box = ClientCountBox::Clients});
 }
 
 void readClearingFileRowByRow(ImportContext &ctx)

@@ -78,11 +78,7 @@ void readMseFile(ImportContext &ctx)
     const QStringList missing = missingContracts(ctx, QStringLiteral("MCX"));
     if (!missing.isEmpty())
         refuseMissingContracts(missing);
-    ctx.caption(QStringLiteral("Opening New Contracts"));
-    OpenCont(ctx);
-    const ValidationResult v = DoValidate(ctx, false);
-    ctx.caption(QStringLiteral("Opening New Contracts"));
-    importBrokerage(ctx, v);
+    finishReader(ctx, {.caption = ReaderTail::Caption::BeforeAndAfter});
 }
 
 } // namespace kovra::tradeimport

@@ -80,11 +80,8 @@ void readNseFile(ImportContext &ctx, bool speedy)
 
     if (speedy && ctx.settings.ReverseCodeFromBranchFile)
         reverseCodesFromBranchFile(ctx);
-    ctx.caption(QStringLiteral("Opening New Contracts"));
-    OpenCont(ctx);
-    const ValidationResult v = DoValidate(ctx, false);
-    ctx.caption(QStringLiteral("Opening New Contracts"));
-    importBrokerage(ctx, v, speedy ? ClientCountBox::Clients : ClientCountBox::Imported);
+    finishReader(ctx, {.box = speedy ? ClientCountBox::Clients : ClientCountBox::Imported,
+                       .caption = ReaderTail::Caption::BeforeAndAfter});
 }
 
 } // namespace kovra::tradeimport

@@ -327,6 +327,21 @@ QStringList waitingClients(ImportContext &ctx)
     return out;
 }
 
+void finishReader(ImportContext &ctx, const ReaderTail &tail)
+{
+    if (tail.trades && *tail.trades == 0 && ctx.out.rejected == 0)
+        throw ImportRefusal(QStringLiteral("The trade file %1 is empty").arg(QFileInfo(ctx.req.fileName).fileName()),
+                            QStringLiteral("Information"));
+    const QString caption = QStringLiteral("Opening New Contracts");
+    if (tail.caption != ReaderTail::Caption::After)
+        ctx.caption(caption);
+    OpenCont(ctx);
+    const ValidationResult v = DoValidate(ctx, tail.bse);
+    if (tail.caption != ReaderTail::Caption::Before)
+        ctx.caption(caption);
+    importBrokerage(ctx, v, tail.box);
+}
+
 void importBrokerage(ImportContext &ctx, const ValidationResult &validation, ClientCountBox box)
 {
     if (!ctx.req.calculateBrokerage)

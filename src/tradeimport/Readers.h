@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kovra::tradeimport {
 
@@ -73,6 +74,22 @@ enum class ClientCountBox {
 // trades just booked.
 void importBrokerage(ImportContext &ctx, const struct ValidationResult &validation,
                      ClientCountBox box = ClientCountBox::Imported);
+
+// What closes a trade reader once its file is read.
+struct ReaderTail {
+    bool bse = false; // the validation's BSE rules
+    ClientCountBox box = ClientCountBox::Imported;
+    // Where "Opening New Contracts" is shown: after the validation, or
+    // before the contracts are opened too, or before them only.
+    enum class Caption { After, BeforeAndAfter, Before } caption = Caption::After;
+    // The trades the file gave, when the reader counts them: none, and no
+    // rejected line either, refuses the file as empty.
+    std::optional<qint64> trades;
+};
+// The common tail of the readers: the empty-file refusal, the new contracts
+// opened (OpenCont), the legs validated and transferred (DoValidate), then
+// the brokerage at import.
+void finishReader(ImportContext &ctx, const ReaderTail &tail);
 
 // The clients of the slice's waiting legs that are clients of the master.
 QStringList waitingClients(ImportContext &ctx);

@@ -121,11 +121,7 @@ void readAdminNotisFile(ImportContext &ctx)
         out << std::move(l);
     };
     walkFile(ctx, w);
-
-    OpenCont(ctx);
-    const ValidationResult v = DoValidate(ctx, false);
-    ctx.caption(QStringLiteral("Opening New Contracts"));
-    importBrokerage(ctx, v, ClientCountBox::Clients);
+    finishReader(ctx, {.box = ClientCountBox::Clients});
 }
 
 
@@ -192,14 +188,7 @@ void readWebExportFile(ImportContext &ctx)
     };
     walkFile(ctx, w);
     // A heading without trades is no day's export.
-    if (trades == 0 && ctx.out.rejected == 0)
-        throw ImportRefusal(QStringLiteral("The trade file %1 is empty").arg(QFileInfo(req.fileName).fileName()),
-                            QStringLiteral("Information"));
-
-    OpenCont(ctx);
-    const ValidationResult v = DoValidate(ctx, false);
-    ctx.caption(QStringLiteral("Opening New Contracts"));
-    importBrokerage(ctx, v, ClientCountBox::Clients);
+    finishReader(ctx, {.box = ClientCountBox::Clients, .trades = trades});
 }
 
 } // namespace kovra::tradeimport

@@ -279,13 +279,7 @@ void readTextTradeFile(ImportContext &ctx, TextTradeFile file)
         reverseCodesFromBranchFile(ctx);
     if (file == TextTradeFile::Notis && ctx.settings.ReverseCodeFromReverseTable)
         reverseCodesFromReverseTable(ctx);
-    if (t.captionBeforeContracts)
-        ctx.caption(QStringLiteral("Opening New Contracts"));
-    OpenCont(ctx);
-    const ValidationResult v = DoValidate(ctx, bse);
-    if (!t.captionBeforeContracts)
-        ctx.caption(QStringLiteral("Opening New Contracts"));
-    importBrokerage(ctx, v, t.box);
+    finishReader(ctx, {.bse = bse, .box = t.box, .caption = t.captionBeforeContracts ? ReaderTail::Caption::Before : ReaderTail::Caption::After});
 }
 
 void readFillReport(ImportContext &ctx)
@@ -373,14 +367,7 @@ void readFillReport(ImportContext &ctx)
     };
     walkFile(ctx, w);
     // A heading without fills is no day's report.
-    if (fills == 0 && ctx.out.rejected == 0)
-        throw ImportRefusal(QStringLiteral("The trade file %1 is empty").arg(QFileInfo(req.fileName).fileName()),
-                            QStringLiteral("Information"));
-
-    OpenCont(ctx);
-    const ValidationResult v = DoValidate(ctx, false);
-    ctx.caption(QStringLiteral("Opening New Contracts"));
-    importBrokerage(ctx, v, ClientCountBox::Clients);
+    finishReader(ctx, {.box = ClientCountBox::Clients, .trades = fills});
 }
 
 } // namespace kovra::tradeimport

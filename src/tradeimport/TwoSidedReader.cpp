@@ -135,11 +135,7 @@ void readTwoSidedFile(ImportContext &ctx, TwoSided family, bool speedy)
         if (!missing.isEmpty())
             refuseMissingContracts(missing);
     }
-    ctx.caption(QStringLiteral("Opening New Contracts"));
-    OpenCont(ctx);
-    const ValidationResult v = DoValidate(ctx, bse && req.exchange == QLatin1String("BSE"));
-    ctx.caption(QStringLiteral("Opening New Contracts"));
-    importBrokerage(ctx, v);
+    finishReader(ctx, {.bse = bse && req.exchange == QLatin1String("BSE"), .caption = ReaderTail::Caption::BeforeAndAfter});
 }
 
 } // namespace kovra::tradeimport

@@ -124,10 +124,7 @@ void requireUseFileName(ImportContext &ctx, bool mustExist)
 // import's validation, then price what waits.
 void validateAndPrice(ImportContext &ctx)
 {
-    OpenCont(ctx);
-    const ValidationResult v = DoValidate(ctx, false);
-    ctx.caption(QStringLiteral("Opening New Contracts"));
-    importBrokerage(ctx, v, ClientCountBox::Clients);
+    finishReader(ctx, {.box = ClientCountBox::Clients});
 }
 
 } // namespace useterminal_detail

@@ -136,7 +136,7 @@ report::ReportLayout checkListReport(const CheckListRequest &r, CheckListVariant
     l.linesPerPage = kCheckListLinesPerPage;
     auto col = [](const char *field, const char *caption, int width, Align a = Align::Left, const char *pattern = "",
                   bool total = false) {
-        return ReportColumn{QString::fromLatin1(field), QString::fromLatin1(caption), width, a, QString::fromLatin1(pattern), total};
+        return report::textColumn(field, caption, width, QString::fromLatin1(pattern), a, total);
     };
     if (!notes)
         l.columns = {col("exchange", "Exch", 4),

@@ -461,10 +461,16 @@ private Q_SLOTS:
         f.exportPath = files.path();
         f.pdf = true;
         const MailSettings settings = ReadMailSettings(b.db());
-        const MailSender send = [&](const MailMessage &m) { SendMail(settings, m); };
+        // each statement's log row says "SENDING" while its mail is on the way
+        QList<qint64> sendingAtSend;
+        const MailSender send = [&](const MailMessage &m) {
+            sendingAtSend << b.count(QStringLiteral("DIGITAL_LOGFILE"), QStringLiteral("STATUS = 'SENDING'"));
+            SendMail(settings, m);
+        };
         auto results = writeStatementFiles(b.db(), a, f, statementClients(b.db(), a, true), b.ctx.companyName);
         QCOMPARE(results.size(), 3);
         mailStatements(b.db(), results, send, QStringLiteral("RAVI"), QStringLiteral("All"), a.to);
+        QCOMPARE(sendingAtSend, (QList<qint64>{1, 1, 1}));
         QCOMPARE(b.count(QStringLiteral("DIGITAL_LOGFILE"), QStringLiteral("STATUS = 'SEND' AND DOC_TYPE = 'FIN_LEDGER'")), 3);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(inbox.filePath(QStringLiteral("mail3.env"))), 20000);
         // one recipient refused: its own failure, the others sent

@@ -7,6 +7,7 @@
 #include "accounts/forms/VouPrint.h"
 #include "accounts/forms/Vou_Entry.h"
 #include "accounts/forms/Vou_Rel.h"
+#include "masters/forms/clienthelp.h"
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "ui/EditGrid.h"
@@ -30,6 +31,7 @@
 using namespace kovra;
 using namespace kovra::accounts;
 using namespace kovra::test;
+using masters::clienthelp;
 
 namespace {
 

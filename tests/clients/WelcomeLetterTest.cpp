@@ -164,6 +164,19 @@ private Q_SLOTS:
         QCOMPARE(c.received().size(), 3);
     }
 
+    // A letter a stopped run left "SENDING" may have reached the client: it
+    // is not mailed again.
+    void aLetterLeftSendingIsNotMailedAgain()
+    {
+        WelcomeCompany c;
+        if (!c.startSmtp(false))
+            QSKIP("python3 with aiosmtpd is not installed: the local SMTP server cannot run");
+        c.db().exec(QStringLiteral("INSERT INTO {WELCOMELETTER_LOG} (PAR_CODE, EMAILNO, STATUS) VALUES ('W3', 'w3@clients.test', 'SENDING')"));
+        const WelcomeResult r = sendWelcomeLetters(c.db(), c.request(), c.settings());
+        QCOMPARE(r.message(), QStringLiteral("2 mailed, 0 failed, 1 without address, 1 mailed before (not mailed again)"));
+        QCOMPARE(c.received(), (QStringList{"w1@clients.test Client_Profile_W1.pdf", "w4@clients.test Client_Profile_W4.pdf"}));
+    }
+
     // A refusing server: every letter logged as failed, none as sent, and a
     // later run mails them.
     void aRefusingServerIsLoggedAsFailures()

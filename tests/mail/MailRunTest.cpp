@@ -367,6 +367,26 @@ private Q_SLOTS:
         }
     }
 
+    // Every client mailing logs its row "SENDING" before the mail leaves and
+    // then gives it the outcome; a failed send keeps the reason.
+    void aMailingIsLoggedBeforeItLeaves()
+    {
+        RunCompany c;
+        const DocumentLogRow row{QStringLiteral("A1001"), QStringLiteral("a1001@clients.test"), QStringLiteral("RAVI"),
+                                 QStringLiteral("Bill_A1001.pdf"), QString(), QString(), QStringLiteral("Bill"), QString(),
+                                 QStringLiteral("NSE"), QStringLiteral("NSE"), QDate(2026, 12, 1), QDate()};
+        QStringList atSend;
+        QCOMPARE(mailDocument(c.t.db(), row, [&] { atSend = c.statuses(); }), QString());
+        QCOMPARE(atSend, QStringList{QStringLiteral("A1001 SENDING")});
+        QCOMPARE(mailDocument(c.t.db(), row, [&] {
+                     atSend = c.statuses();
+                     throw MailError(QStringLiteral("550 mailbox unavailable"));
+                 }, QStringLiteral("FAILED: ")),
+                 QStringLiteral("550 mailbox unavailable"));
+        QCOMPARE(atSend, (QStringList{QStringLiteral("A1001 SEND"), QStringLiteral("A1001 SENDING")}));
+        QCOMPARE(c.statuses(), (QStringList{QStringLiteral("A1001 SEND"), QStringLiteral("A1001 FAILED: 550 mailbox unavailable")}));
+    }
+
     // Without the full SMTP account nothing is read or sent.
     void incompleteSmtpAccountIsRefused()
     {

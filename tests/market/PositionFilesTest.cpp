@@ -2,6 +2,7 @@
 #include "TestMain.h"
 
 #include "market/PositionFiles.h"
+#include "clients/CodeResolution.h"
 
 #include "core/Refusal.h"
 #include "report/Report.h"
@@ -172,6 +173,35 @@ private Q_SLOTS:
         c.t->exec(QStringLiteral("UPDATE {TMMASTER} SET TMID = 'TM01'"));
         import(c.db(), PositionFormat::Nse, r);
         QCOMPARE(c.rows(QStringLiteral("SELECT DISTINCT CLIENTCD FROM {CUPOSITION}")), QStringList({"K009"}));
+    }
+
+    // A member code that two mapping rows of the exchange give different
+    // clients is refused, naming both rows, and the day keeps what it held;
+    // the rows of another exchange take no part.
+    void clientMappingNeverPicksOneOfTwo()
+    {
+        test::MarketCompany c;
+        c.t->exec(QStringLiteral("INSERT INTO {TM_CUST} (CPCODE, CLIENTID, EXCHANGE) VALUES ('TM01', 'K001', 'NSE'), "
+                                 "('TM01', 'K002', 'BSE')"));
+        PositionRequest r = request("ps03_nse.csv");
+        r.mapClients = true;
+        import(c.db(), PositionFormat::Nse, r);
+        QCOMPARE(c.rows(QStringLiteral("SELECT DISTINCT CLIENTCD FROM {CUPOSITION}")), QStringList({"K001"}));
+        c.t->exec(QStringLiteral("UPDATE {TM_CUST} SET EXCHANGE = 'NSE'"));
+        const auto plan = planPositionImport(c.db(), PositionFormat::Nse, r);
+        try {
+            applyPositionImport(c.db(), plan);
+            QFAIL("two clients of one CP code were not refused");
+        } catch (const clients::MappingClash &e) {
+            QVERIFY2(e.text().contains(QStringLiteral("client K001")) && e.text().contains(QStringLiteral("client K002"))
+                         && e.text().contains(QStringLiteral("member code TM01")),
+                     qPrintable(e.text()));
+        }
+        QCOMPARE(c.rows(QStringLiteral("SELECT DISTINCT CLIENTCD FROM {CUPOSITION}")), QStringList({"K001"}));
+        // the same client twice is no clash
+        c.t->exec(QStringLiteral("UPDATE {TM_CUST} SET CLIENTID = 'K002'"));
+        import(c.db(), PositionFormat::Nse, r);
+        QCOMPARE(c.rows(QStringLiteral("SELECT DISTINCT CLIENTCD FROM {CUPOSITION}")), QStringList({"K002"}));
     }
 
     void failureAtAnyStatementKeepsTheDay()

@@ -198,8 +198,16 @@ private Q_SLOTS:
         auto recipients = mailRecipients(day.db(), o.args);
         QCOMPARE(recipients.size(), 3);
         const MailSettings settings = ReadMailSettings(day.db());
-        RunResult r = mailNetPositions(day.db(), o, MailRoute::Outlook, recipients, [&](const MailMessage &m) { SendMail(settings, m); },
-                                       QStringLiteral("RAVI"));
+        // each statement's log row says "SENDING" while its mail is on the way
+        QList<qint64> sendingAtSend;
+        RunResult r = mailNetPositions(
+            day.db(), o, MailRoute::Outlook, recipients,
+            [&](const MailMessage &m) {
+                sendingAtSend << day.count(QStringLiteral("{DIGITAL_LOGFILE} WHERE STATUS = 'SENDING'"));
+                SendMail(settings, m);
+            },
+            QStringLiteral("RAVI"));
+        QCOMPARE(sendingAtSend, (QList<qint64>{1, 1}));
         QCOMPARE(r.sent, 2);
         QCOMPARE(r.noAddress, 1);
         QVERIFY(r.message(QStringLiteral("done")).contains(QStringLiteral("C003: no e-mail address")));

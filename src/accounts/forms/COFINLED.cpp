@@ -1,4 +1,5 @@
 #include "accounts/forms/COFINLED.h"
+#include "masters/forms/clienthelp.h"
 
 #include "accounts/forms/Pickers.h"
 #include "common/Lookups.h"
@@ -80,9 +81,9 @@ COFINLED::COFINLED(Session &session, QWidget *parent)
     k.button({QStringLiteral("Command1"), QStringLiteral("E&xport"), Qt::Key_F5, [this] { exportFiles(); }});
     k.button({QStringLiteral("Command3"), QStringLiteral("E-&Mail"), {}, [this] { email(); }, false});
     k.button({QStringLiteral("Command4"), QStringLiteral("Client Help(F3)"), Qt::Key_F3, [this] {
-                  if (const auto c = clienthelp::pick(m_session.db(), this)) {
-                      m_kit.setText(QStringLiteral("Text1"), c->first);
-                      m_kit.setText(QStringLiteral("Text2"), c->first);
+                  if (const auto c = masters::pickClient(m_session, this)) {
+                      m_kit.setText(QStringLiteral("Text1"), c->code);
+                      m_kit.setText(QStringLiteral("Text2"), c->code);
                   }
               }});
     k.button({QStringLiteral("CancelButton"), QStringLiteral("&Exit"), {}, [this] { close(); }});
@@ -271,8 +272,8 @@ Compliance_ledger::Compliance_ledger(Session &session, QWidget *parent)
     m_grid->setMinimumHeight(320);
     k.widget(m_grid, 1);
     k.button({QStringLiteral("Command6"), QStringLiteral("Client Help"), Qt::Key_F3, [this] {
-                  if (const auto c = clienthelp::pick(m_session.db(), this))
-                      m_kit.setText(QStringLiteral("Text3"), c->first);
+                  if (const auto c = masters::pickClient(m_session, this))
+                      m_kit.setText(QStringLiteral("Text3"), c->code);
               }, false});
     k.button({QStringLiteral("Command3"), QStringLiteral("Calculate(F9)"), Qt::Key_F9, [this] { calculate(); }});
     k.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { show_(); }});

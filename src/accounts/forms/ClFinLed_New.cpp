@@ -1,4 +1,5 @@
 #include "accounts/forms/ClFinLed_New.h"
+#include "masters/forms/clienthelp.h"
 
 #include "accounts/forms/Pickers.h"
 #include "accounts/forms/Vou_Entry.h"
@@ -292,9 +293,9 @@ void ClFinLed_New::clientHelp()
         m_kit.setText(QStringLiteral("Text1"), QString()); // the wrong code does not stay
         throw Refusal(QStringLiteral("Invalid Client!"), QStringLiteral("Text1"), QStringLiteral("Message"));
     }
-    if (const auto chosen = clienthelp::pick(m_session.db(), this)) {
-        m_kit.setText(QStringLiteral("Text1"), chosen->first);
-        m_kit.setText(QStringLiteral("Text2"), chosen->second);
+    if (const auto chosen = masters::pickClient(m_session, this)) {
+        m_kit.setText(QStringLiteral("Text1"), chosen->code);
+        m_kit.setText(QStringLiteral("Text2"), chosen->name);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "accounts/forms/PaymentControlForms.h"
+#include "masters/forms/clienthelp.h"
 
 #include "accounts/forms/Pickers.h"
 #include "common/Lookups.h"
@@ -132,10 +133,10 @@ void Paycont::branchHelp()
 
 void Paycont::clientHelp()
 {
-    if (const auto c = clienthelp::pick(m_session.db(), this)) {
-        m_kit.setText(QStringLiteral("Text2"), c->first);
+    if (const auto c = masters::pickClient(m_session, this)) {
+        m_kit.setText(QStringLiteral("Text2"), c->code);
         if (m_withGrid)
-            m_kit.setText(QStringLiteral("Text3"), c->second);
+            m_kit.setText(QStringLiteral("Text3"), c->name);
     }
 }
 

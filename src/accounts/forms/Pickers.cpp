@@ -7,35 +7,6 @@
 
 namespace kovra::accounts {
 
-clienthelp::clienthelp(db::Database &db, QWidget *parent)
-    : PickerDialog(QStringLiteral("Client List"), QStringLiteral("Code / Name"), parent), m_db(db)
-{
-    setObjectName(QStringLiteral("clienthelp"));
-    setClickChooses(ClickChooses::SelectorColumn);
-    m_enterColumn = 0;
-    setColumns({QStringLiteral("Account Description"), QStringLiteral("A/c Code"), QStringLiteral("Account Group")},
-               {3500, 1200, 2500});
-    refresh();
-}
-
-std::optional<QPair<QString, QString>> clienthelp::pick(db::Database &db, QWidget *parent)
-{
-    clienthelp dialog(db, parent);
-    ui::runModal(dialog);
-    if (!dialog.m_chosen || dialog.v_client.isEmpty())
-        return std::nullopt;
-    return QPair<QString, QString>{dialog.v_client, dialog.v_clname};
-}
-
-QList<QStringList> clienthelp::rows(const QString &prefix) { return accountChoices(m_db, prefix); }
-
-void clienthelp::chosen(const QStringList &row, bool)
-{
-    v_clname = row.value(0);
-    v_client = row.value(1);
-    m_chosen = true;
-}
-
 BankAcHelp::BankAcHelp(db::Database &db, const QString &client, QWidget *parent)
     : PickerDialog(QStringLiteral("Bank Detail Help"), QStringLiteral("A/c No"), parent), m_db(db), m_client(client)
 {

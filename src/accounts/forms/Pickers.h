@@ -10,26 +10,6 @@ class Database;
 
 namespace kovra::accounts {
 
-// "Client List": the accounts whose code or name begins with what is typed.
-class clienthelp : public ui::PickerDialog {
-    Q_OBJECT
-public:
-    explicit clienthelp(db::Database &db, QWidget *parent = nullptr);
-    // The account chosen (code, name), or none when the list was closed without a choice.
-    static std::optional<QPair<QString, QString>> pick(db::Database &db, QWidget *parent = nullptr);
-
-    QString v_client;
-    QString v_clname;
-
-protected:
-    QList<QStringList> rows(const QString &prefix) override;
-    void chosen(const QStringList &row, bool byMouse) override;
-
-private:
-    db::Database &m_db;
-    bool m_chosen = false;
-};
-
 // "Bank Detail Help": the bank accounts of one account (Text2), narrowed by
 // the account number typed in Text1. A look-up only.
 class BankAcHelp : public ui::PickerDialog {

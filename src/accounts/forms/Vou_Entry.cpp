@@ -1,4 +1,5 @@
 #include "accounts/forms/Vou_Entry.h"
+#include "masters/forms/clienthelp.h"
 
 #include "common/ProposedDate.h"
 #include "accounts/forms/NarrMst.h"
@@ -498,11 +499,11 @@ void Vou_Entry::clientHelp()
     const int row = m_grid->activeRow();
     if (row == 0)
         return;
-    const auto chosen = clienthelp::pick(m_session.db(), this);
+    const auto chosen = masters::pickClient(m_session, this);
     if (!chosen)
         return;
-    m_grid->setText(row, ColCode, chosen->first);
-    m_grid->setText(row, ColName, chosen->second);
+    m_grid->setText(row, ColCode, chosen->code);
+    m_grid->setText(row, ColName, chosen->name);
 }
 
 void Vou_Entry::bankAccounts()

@@ -176,8 +176,8 @@ void FrmIntCalc::pickClient()
 
 void FrmIntCalc::pickAccount()
 {
-    if (const auto c = accounts::clienthelp::pick(m_session.db(), this))
-        m_kit.setText(QStringLiteral("Text6"), c->first);
+    if (const auto c = masters::pickClient(m_session, this))
+        m_kit.setText(QStringLiteral("Text6"), c->code);
 }
 
 void FrmIntCalc::selectCycle()

@@ -1,4 +1,5 @@
 #include "mail/forms/FrmBounceLog.h"
+#include "common/Lookups.h"
 
 #include "mail/BounceLog.h"
 
@@ -38,7 +39,7 @@ void FrmBounceLog::checkClient()
     if (code.isEmpty())
         return;
     const QString name = clientName(m_session.db(), code);
-    if (name.isEmpty() && !m_session.db().exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code})) {
+    if (name.isEmpty() && !ClientExists(m_session.db(), code)) {
         kit().setText(QStringLiteral("Text3"), QString());
         Messages::current().show(QStringLiteral("Invalid Client Code"), QStringLiteral("validate"), Messages::Icon::Warning);
         return;

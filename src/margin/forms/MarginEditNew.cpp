@@ -1,4 +1,5 @@
 #include "margin/forms/MarginEditNew.h"
+#include "common/Lookups.h"
 
 #include "common/ProposedDate.h"
 #include "margin/DepositMargin.h"
@@ -395,9 +396,8 @@ void MarginEditNew::fillClientName(int row, int col)
     if (col != FileCode || code.isEmpty())
         return;
     m_kit.guarded([&] {
-        const QVariant name = m_session.db().scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code.toUpper()});
-        if (!name.isNull())
-            m_grid->setCellText(row, ClientName, name.toString());
+        if (ClientExists(m_session.db(), code.toUpper()))
+            m_grid->setCellText(row, ClientName, GetPartyName(m_session.db(), code.toUpper()));
     });
 }
 

@@ -1,4 +1,5 @@
 #include "margin/forms/MseiMarginEdit.h"
+#include "common/Lookups.h"
 
 #include "margin/DepositMargin.h"
 #include "margin/MseiMarginDesk.h"
@@ -379,9 +380,8 @@ void MarginEditMCX::cellLeft(int row, int col)
     if (col != FileCode || code.isEmpty())
         return;
     m_kit.guarded([&] {
-        const QVariant name = m_session.db().scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code});
-        if (!name.isNull())
-            m_grid->setCellText(row, ClientName, name.toString());
+        if (ClientExists(m_session.db(), code))
+            m_grid->setCellText(row, ClientName, GetPartyName(m_session.db(), code));
     });
 }
 

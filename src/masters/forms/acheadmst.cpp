@@ -1,4 +1,5 @@
 #include "masters/forms/acheadmst.h"
+#include "common/Lookups.h"
 #include "masters/forms/OrgPickers.h"
 
 #include "masters/AccountGroups.h"
@@ -84,7 +85,7 @@ void acheadmst::codeLeft()
     const QString code = m_kit.text(QStringLiteral("Text1"));
     if (code.isEmpty())
         return;
-    if (m_session.db().exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code})) {
+    if (ClientExists(m_session.db(), code)) {
         showdata();
     } else {
         m_kit.setText(QStringLiteral("Text5"), QStringLiteral("0.00"));
