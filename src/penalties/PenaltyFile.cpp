@@ -558,7 +558,7 @@ struct PenaltyLine {
 QList<PenaltyLine> linesOf(const PenaltyFileRequest &r, const PenaltyPlan &p, qsizetype i)
 {
     const PenaltyRecord &rec = p.records[i];
-    const PenaltyClient &c = p.clients[rec.client];
+    const PenaltyClient &c = *p.clients.constFind(rec.client);   // every record's client is known
     const QString dayText = r.tradeDate.toString(QStringLiteral("dd-MM-yyyy"));
     const QString exchangeTag = QLatin1Char('(') + r.exchange + QLatin1Char(')');
     const QString clientNarr = p.withGst ? QStringLiteral("PENALTY FOR SHORTFALL(") + dayText + QLatin1Char(')') + exchangeTag
@@ -603,7 +603,7 @@ qint64 writePenaltyLedger(db::Database &db, const PenaltyFileRequest &r, const P
                        QStringLiteral("P_UTT"),          QStringLiteral("GSTREG_NO")});
     for (qsizetype i = 0; i < p.records.size(); ++i) {
         const PenaltyRecord &rec = p.records[i];
-        const PenaltyClient &c = p.clients[rec.client];
+        const PenaltyClient &c = *p.clients.constFind(rec.client);
         const QString billNo = QStringLiteral("PEN/") + rec.client + QLatin1Char('-') + rec.date.toString(QStringLiteral("ddMM"));
         for (const PenaltyLine &l : linesOf(r, p, i)) {
             load.beginRow(rec.line);
