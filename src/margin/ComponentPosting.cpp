@@ -107,7 +107,7 @@ const QString kOurs = QStringLiteral("EXCHANGE = ? AND BILLNO = 'CDSMarg' AND TR
 
 // The form's question: the margins of the reverse date were imported but
 // never posted, while this margin date has postings of its own.
-bool asksPreviousDate(Database &db, const PostingBasics &b)
+bool asksPreviousComponentDate(Database &db, const PostingBasics &b)
 {
     const QString &X = b.exchange;
     if (db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE %1 AND WDATE = ? AND %2").arg(kOurs, kSurvivor), {X, b.reverseDate, b.marginDate}))
@@ -349,7 +349,7 @@ ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRe
     if (request.deleteOnly)
         return p;
     const QString name = narrationExchange(b.exchange);
-    p.askPreviousDate = asksPreviousDate(db, b);
+    p.askPreviousDate = asksPreviousComponentDate(db, b);
 
     const QList<PostingClient> clients = readPostingClients(db, b.exchange, b.marginDate);
     PlanState s;
