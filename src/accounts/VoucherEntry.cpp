@@ -984,22 +984,200 @@ std::optional<QString> bankNameOf(Database &db, const QString &code, const QStri
     return q.text(0);
 }
 
+namespace {
+
+// The cell being left and where the cursor goes. A step that returns true
+// ends the rule there: its outcome stands.
+struct Leaving {
+    Database &db;
+    LeaveGrid &grid;
+    LeaveScreen &screen;
+    const TypeWording w;
+    const int col, row;
+    LeaveOutcome out;
+
+    void go(int r, int c)
+    {
+        out.row = r;
+        out.col = c;
+    }
+    bool refuse(int r, int c)
+    {
+        out.refuse = true;
+        go(r, c);
+        return true;
+    }
+};
+
+// C: the account, in capitals, must be opened: its name, balance and bank
+// accounts fill in, and the narration its type's default.
+bool leaveAccount(Leaving &l)
+{
+    Database &db = l.db;
+    LeaveGrid &grid = l.grid;
+    const int row = l.row;
+    QString code = grid.text(row, ColCode).trimmed();
+    if (code.isEmpty())
+        return l.refuse(row, ColCode);
+    code = code.toUpper();
+    grid.setText(row, ColCode, code);
+    if (!ClientExists(db, code))
+        return l.refuse(row, ColCode);
+    grid.setText(row, ColName, GetPartyName(db, code));
+    l.go(row, ColNarr);
+    {
+        auto q = db.query(QStringLiteral("SELECT m.INTRODATE, (SELECT MAX(p.VOU_VS_OPEN) FROM {CUPARA} p) "
+                                         "FROM {CUPARTYMST} m WHERE m.PAR_CODE = ?"),
+                          {code});
+        if (q.next() && !q.isNull(0) && !q.isNull(1) && q.date(0) > q.date(1))
+            l.out.messages.append({QStringLiteral("New Account Please Check Clientmaster"), QStringLiteral("Alert")});
+    }
+    l.screen.balance =
+        Decimal::fromVariant(db.scalar(QStringLiteral("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM {BALANCEFILE} "
+                                                      "WHERE PARTY_CODE = ?"),
+                                       {code}))
+            .toFixed(2);
+    {
+        QStringList accounts;
+        auto q = db.query(QStringLiteral("SELECT BANKACNO FROM {BANKDETAILS} WHERE CLIENTCODE = ? AND BANKACNO IS NOT NULL"), {code});
+        while (q.next())
+            accounts << q.text(0);
+        if (!accounts.isEmpty())
+            grid.setCellList(row, ColBankAc, accounts);
+    }
+    {
+        auto q = db.query(QStringLiteral("SELECT BANKACNO1, BANKNAME1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code});
+        if (q.next()) {
+            l.screen.bankAcNo = q.text(0);
+            l.screen.bankName = q.text(1);
+            if (l.w.isBank() && !q.isNull(0))
+                grid.setText(row, ColBankAc, q.text(0));
+        }
+    }
+    if (grid.text(row, ColNarr).isEmpty()) {
+        static const QHash<QString, QString> defaults{
+            {QStringLiteral("BANK PAY"), QStringLiteral("Cheque Paid")},
+            {QStringLiteral("BANK REC"), QStringLiteral("Cheque Received")},
+            {QStringLiteral("CASH PAY"), QStringLiteral("Cash Paid")},
+            {QStringLiteral("CASH REC"), QStringLiteral("Cash Received")},
+        };
+        const QString narr = defaults.value(l.w.prefix());
+        if (!narr.isEmpty())
+            grid.setText(row, ColNarr, narr);
+    }
+    l.go(row, ColNarr);
+    return false;
+}
+
+// D: the narration; on a bank payment with cheques required, the bank's next
+// unissued cheque fills an empty cheque.
+bool leaveNarration(Leaving &l)
+{
+    LeaveGrid &grid = l.grid;
+    LeaveScreen &screen = l.screen;
+    const int row = l.row;
+    if (l.out.col == ColName)
+        l.go(row, ColCode);
+    if (l.out.col == ColBankAc && !l.w.isBank())
+        l.go(row, ColCheque);
+    screen.prevNarr = grid.text(row, ColNarr);
+    if (l.w.prefix() != QLatin1String("BANK PAY"))
+        return false;
+    if (screen.bankcode.isEmpty())
+        return true;
+    const QString chq = grid.text(row, ColCheque);
+    if (screen.chequeMandatory && (chq.isEmpty() || leadingNumber(chq).isZero())) {
+        QString sql = QStringLiteral("SELECT MIN(CHQNO) FROM {CHEQUEFILE} WHERE BANKCODE = ? AND ISSDATE IS NULL "
+                                     "AND NAME IS NULL AND CHQDETAIL IS NULL");
+        QVariantList binds{screen.bankcode};
+        if (screen.lastChequeNo && *screen.lastChequeNo != 0) {
+            sql += QStringLiteral(" AND CHQNO > ?");
+            binds << *screen.lastChequeNo;
+        }
+        const QVariant found = l.db.scalar(sql, binds);
+        screen.lastChequeNo = found.isNull() ? 0 : db::Query::toInteger(found);
+        grid.setText(row, ColCheque, QString::number(*screen.lastChequeNo));
+    }
+    return false;
+}
+
+// F: the cheque: one not of the bank's book is named; one already entered
+// on a voucher is asked about ("Proceed"), and kept only when answered yes.
+bool leaveCheque(Leaving &l, const QString &vouFile, const std::function<bool(const QString &)> &ask)
+{
+    const int row = l.row;
+    const QString chq = l.grid.text(row, ColCheque);
+    if (!chq.isEmpty() && l.screen.lastChequeNo && *l.screen.lastChequeNo != 0
+        && leadingNumber(chq) != Decimal(static_cast<long long>(*l.screen.lastChequeNo)))
+        l.out.messages.append({QStringLiteral("Cheque No. Does not Belong to this Bank!"), QStringLiteral("Validate")});
+    if (!l.w.jou() && !chq.trimmed().isEmpty()) {
+        const Decimal n = leadingNumber(chq);
+        // numbers of three characters or more, never zero
+        if (!n.isZero() && n.toString().size() > 2) {
+            auto q = l.db.query(QStringLiteral("SELECT CLIENTCODE, VOUDATE, DEBIT, CREDIT FROM %1 WHERE CHQNO = ? "
+                                               "ORDER BY VOUFILE_ID")
+                                    .arg(vouFile),
+                                {n.toLongLong()});
+            if (q.next()) {
+                l.go(row, ColDebit);
+                const Decimal amount = !q.isNull(2) && !q.decimal(2).isZero() ? q.decimal(2) : q.decimal(3);
+                const QString question = QStringLiteral("Voucher Already Entered for this Cheque No(") + q.text(0)
+                                         + QStringLiteral(" : ") + DateText::format(q.date(1)) + QStringLiteral(" : ")
+                                         + plainAmount(amount) + QLatin1Char(')');
+                if (!ask(question)) {
+                    l.go(row, ColCheque);
+                    return true;
+                }
+            }
+        }
+    }
+    if (l.w.rec())
+        l.go(l.out.row, l.out.col + 1);
+    return false;
+}
+
+// G: the amounts, to two places: a payment needs its debit, a receipt its
+// credit; the row below opens once the line's amount is typed.
+bool leaveAmounts(Leaving &l)
+{
+    LeaveGrid &grid = l.grid;
+    LeaveOutcome &out = l.out;
+    const int row = l.row, col = l.col;
+    const Decimal d = leadingNumber(grid.text(row, ColDebit));
+    const Decimal c = leadingNumber(grid.text(row, ColCredit));
+    if (l.w.pay() && out.col == col + 1 && d.isZero())
+        return l.refuse(row, ColDebit);
+    if (!l.w.pay() && l.w.rec() && out.row == row + 1 && c.isZero())
+        return l.refuse(row, ColCredit);
+    if (l.w.jou()) {
+        if (!d.isZero() && out.col == col + 1) {
+            l.go(out.row + 1, ColCode);
+            grid.lockRow(out.row, false);
+        }
+        if (!c.isZero() && out.col == ColCode) {
+            grid.lockRow(out.row, false);
+        }
+    }
+    const QString text = grid.text(row, col);
+    if (!text.isEmpty())
+        if (const auto v = cellAmount(text))
+            grid.setText(row, col, v->toFixed(2));
+    if (l.w.pay() && out.col == col + 1) {
+        l.go(out.row + 1, ColCode);
+        grid.lockRow(out.row, false);
+    }
+    if (l.w.rec() && out.col == ColCode)
+        grid.lockRow(out.row, false);
+    return false;
+}
+
+} // namespace
+
 LeaveOutcome leaveCell(Database &db, const VoucherContext &ctx, LeaveGrid &grid, LeaveScreen &screen, int col, int row,
                        int newCol, int newRow, const std::function<bool(const QString &)> &ask)
 {
-    LeaveOutcome out;
-    out.row = newRow;
-    out.col = newCol;
-    auto go = [&](int r, int c) {
-        out.row = r;
-        out.col = c;
-    };
-    auto refuse = [&](int r, int c) {
-        out.refuse = true;
-        go(r, c);
-        return out;
-    };
-    const TypeWording w(screen.typeDesc);
+    Leaving l{db, grid, screen, TypeWording(screen.typeDesc), col, row, {}};
+    l.go(newRow, newCol);
     const QString vouFile = VoucherTables(db, ctx.schemaUser)("VOUFILE");
 
     // A: a spare row below the one being typed
@@ -1007,157 +1185,25 @@ LeaveOutcome leaveCell(Database &db, const VoucherContext &ctx, LeaveGrid &grid,
         grid.appendRow();
 
     // B: no moving down into a row not yet opened
-    if (col == ColCode && newCol == ColCode && newRow == row + 1 && grid.locked(row + 1, ColCode))
-        return refuse(row, ColCode);
-
-    // C: the account
-    if (col == ColCode && newCol == ColName) {
-        QString code = grid.text(row, ColCode).trimmed();
-        if (code.isEmpty())
-            return refuse(row, ColCode);
-        code = code.toUpper();
-        grid.setText(row, ColCode, code);
-        if (!ClientExists(db, code))
-            return refuse(row, ColCode);
-        grid.setText(row, ColName, GetPartyName(db, code));
-        go(row, ColNarr);
-        {
-            auto q = db.query(QStringLiteral("SELECT m.INTRODATE, (SELECT MAX(p.VOU_VS_OPEN) FROM {CUPARA} p) "
-                                             "FROM {CUPARTYMST} m WHERE m.PAR_CODE = ?"),
-                              {code});
-            if (q.next() && !q.isNull(0) && !q.isNull(1) && q.date(0) > q.date(1))
-                out.messages.append({QStringLiteral("New Account Please Check Clientmaster"), QStringLiteral("Alert")});
-        }
-        screen.balance =
-            Decimal::fromVariant(db.scalar(QStringLiteral("SELECT SUM(COALESCE(CREDIT, 0) - COALESCE(DEBIT, 0)) FROM {BALANCEFILE} "
-                                                          "WHERE PARTY_CODE = ?"),
-                                           {code}))
-                .toFixed(2);
-        {
-            QStringList accounts;
-            auto q = db.query(QStringLiteral("SELECT BANKACNO FROM {BANKDETAILS} WHERE CLIENTCODE = ? AND BANKACNO IS NOT NULL"),
-                              {code});
-            while (q.next())
-                accounts << q.text(0);
-            if (!accounts.isEmpty())
-                grid.setCellList(row, ColBankAc, accounts);
-        }
-        {
-            auto q = db.query(QStringLiteral("SELECT BANKACNO1, BANKNAME1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code});
-            if (q.next()) {
-                screen.bankAcNo = q.text(0);
-                screen.bankName = q.text(1);
-                if (w.isBank() && !q.isNull(0))
-                    grid.setText(row, ColBankAc, q.text(0));
-            }
-        }
-        if (grid.text(row, ColNarr).isEmpty()) {
-            static const QHash<QString, QString> defaults{
-                {QStringLiteral("BANK PAY"), QStringLiteral("Cheque Paid")},
-                {QStringLiteral("BANK REC"), QStringLiteral("Cheque Received")},
-                {QStringLiteral("CASH PAY"), QStringLiteral("Cash Paid")},
-                {QStringLiteral("CASH REC"), QStringLiteral("Cash Received")},
-            };
-            const QString narr = defaults.value(w.prefix());
-            if (!narr.isEmpty())
-                grid.setText(row, ColNarr, narr);
-        }
-        go(row, ColNarr);
+    if (col == ColCode && newCol == ColCode && newRow == row + 1 && grid.locked(row + 1, ColCode)) {
+        l.refuse(row, ColCode);
+        return l.out;
     }
-
-    // D: the narration
-    if (col == ColNarr) {
-        if (out.col == ColName)
-            go(row, ColCode);
-        if (out.col == ColBankAc && !w.isBank())
-            go(row, ColCheque);
-        screen.prevNarr = grid.text(row, ColNarr);
-        if (w.prefix() == QLatin1String("BANK PAY")) {
-            if (screen.bankcode.isEmpty())
-                return out;
-            const QString chq = grid.text(row, ColCheque);
-            if (screen.chequeMandatory && (chq.isEmpty() || leadingNumber(chq).isZero())) {
-                QString sql = QStringLiteral("SELECT MIN(CHQNO) FROM {CHEQUEFILE} WHERE BANKCODE = ? AND ISSDATE IS NULL "
-                                             "AND NAME IS NULL AND CHQDETAIL IS NULL");
-                QVariantList binds{screen.bankcode};
-                if (screen.lastChequeNo && *screen.lastChequeNo != 0) {
-                    sql += QStringLiteral(" AND CHQNO > ?");
-                    binds << *screen.lastChequeNo;
-                }
-                const QVariant found = db.scalar(sql, binds);
-                screen.lastChequeNo = found.isNull() ? 0 : db::Query::toInteger(found);
-                grid.setText(row, ColCheque, QString::number(*screen.lastChequeNo));
-            }
-        }
-    }
-
+    if (col == ColCode && newCol == ColName && leaveAccount(l))
+        return l.out;
+    if (col == ColNarr && leaveNarration(l))
+        return l.out;
     // E: a bank receipt from an account of the client's own
-    if (col == ColBankAc && w.prefix() == QLatin1String("BANK REC")) {
+    if (col == ColBankAc && l.w.prefix() == QLatin1String("BANK REC")) {
         const QString acno = grid.text(row, ColBankAc);
         if (!acno.isEmpty() && !bankNameOf(db, grid.text(row, ColCode), acno))
-            out.messages.append({QStringLiteral("A/c No Does not Belong to this Client!"), QStringLiteral("Validate")});
+            l.out.messages.append({QStringLiteral("A/c No Does not Belong to this Client!"), QStringLiteral("Validate")});
     }
-
-    // F: the cheque
-    if (col == ColCheque) {
-        const QString chq = grid.text(row, ColCheque);
-        if (!chq.isEmpty() && screen.lastChequeNo && *screen.lastChequeNo != 0
-            && leadingNumber(chq) != Decimal(static_cast<long long>(*screen.lastChequeNo)))
-            out.messages.append({QStringLiteral("Cheque No. Does not Belong to this Bank!"), QStringLiteral("Validate")});
-        if (!w.jou() && !chq.trimmed().isEmpty()) {
-            const Decimal n = leadingNumber(chq);
-            // numbers of three characters or more, never zero
-            if (!n.isZero() && n.toString().size() > 2) {
-                auto q = db.query(QStringLiteral("SELECT CLIENTCODE, VOUDATE, DEBIT, CREDIT FROM %1 WHERE CHQNO = ? "
-                                                 "ORDER BY VOUFILE_ID")
-                                      .arg(vouFile),
-                                  {n.toLongLong()});
-                if (q.next()) {
-                    go(row, ColDebit);
-                    const Decimal amount = !q.isNull(2) && !q.decimal(2).isZero() ? q.decimal(2) : q.decimal(3);
-                    const QString question = QStringLiteral("Voucher Already Entered for this Cheque No(") + q.text(0)
-                                             + QStringLiteral(" : ") + DateText::format(q.date(1)) + QStringLiteral(" : ")
-                                             + plainAmount(amount) + QLatin1Char(')');
-                    if (!ask(question)) {
-                        go(row, ColCheque);
-                        return out;
-                    }
-                }
-            }
-        }
-        if (w.rec())
-            go(out.row, out.col + 1);
-    }
-
-    // G: the amounts
-    if (col == ColDebit || col == ColCredit) {
-        const Decimal d = leadingNumber(grid.text(row, ColDebit));
-        const Decimal c = leadingNumber(grid.text(row, ColCredit));
-        if (w.pay() && out.col == col + 1 && d.isZero())
-            return refuse(row, ColDebit);
-        if (!w.pay() && w.rec() && out.row == row + 1 && c.isZero())
-            return refuse(row, ColCredit);
-        if (w.jou()) {
-            if (!d.isZero() && out.col == col + 1) {
-                go(out.row + 1, ColCode);
-                grid.lockRow(out.row, false);
-            }
-            if (!c.isZero() && out.col == ColCode) {
-                grid.lockRow(out.row, false);
-            }
-        }
-        const QString text = grid.text(row, col);
-        if (!text.isEmpty())
-            if (const auto v = cellAmount(text))
-                grid.setText(row, col, v->toFixed(2));
-        if (w.pay() && out.col == col + 1) {
-            go(out.row + 1, ColCode);
-            grid.lockRow(out.row, false);
-        }
-        if (w.rec() && out.col == ColCode)
-            grid.lockRow(out.row, false);
-    }
-    return out;
+    if (col == ColCheque && leaveCheque(l, vouFile, ask))
+        return l.out;
+    if (col == ColDebit || col == ColCredit)
+        leaveAmounts(l);
+    return l.out;
 }
 
 } // namespace kovra::accounts
