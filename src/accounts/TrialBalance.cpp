@@ -130,26 +130,25 @@ QString trialTitle(const TrialArgs &a)
     return QStringLiteral("Trial Balance From ") + DateText::format(a.from) + QStringLiteral(" to ") + DateText::format(a.to);
 }
 
-BuiltQuery trialQuery(Database &db, const TrialArgs &a)
-{
-    checkTrialArgs(db, a);
-    const QString dp = db.dialect().dateParam();
-    const bool all = a.exchange == QLatin1String("All");
-    const QDate end = a.asOn ? a.asOnDate : a.to;
-    const QString link = a.includeEquity ? equityLink(db) : QString();
-    auto period = [&](const QString &column) {
-        return a.asOn ? Q().add(QStringLiteral(" AND %1 <= %2").arg(column, dp), {a.asOnDate})
-                      : Q().add(QStringLiteral(" AND %1 >= %2 AND %1 <= %2").arg(column, dp), {a.from, a.to});
-    };
-    const QString ordinary = QStringLiteral(" AND (t.NARR IS NULL OR t.NARR NOT LIKE 'Op.B%')");
-    const QString who = QStringLiteral("m.PAR_CODE AS code, m.PAR_NAME AS name, ");
-    const QString groups = QStringLiteral(", m.GROUPCODE AS gr, m.GROUPLEVEL1 AS gr1, m.GROUPLEVEL2 AS gr2");
+namespace {
 
-    // The company's ledger in one pass, per account: its opening postings
-    // (dated on or before the period's end), what lies before a range, and
-    // the movements of the period; margin postings left out on request. The
-    // accounts are met once, after the rows are summed.
-    // An opening posting's narration begins "Op.B".
+// A date column within the report's period: up to the as-on date, or within the range.
+Q periodOf(Database &db, const TrialArgs &a, const QString &column)
+{
+    const QString dp = db.dialect().dateParam();
+    return a.asOn ? Q().add(QStringLiteral(" AND %1 <= %2").arg(column, dp), {a.asOnDate})
+                  : Q().add(QStringLiteral(" AND %1 >= %2 AND %1 <= %2").arg(column, dp), {a.from, a.to});
+}
+
+// The company's ledger in one pass, per account: its opening postings
+// (dated on or before the period's end), what lies before a range, and the
+// movements of the period; margin postings left out on request. An opening
+// posting's narration begins "Op.B". Accounts without a row that counts are
+// left out.
+Q ledgerSums(Database &db, const TrialArgs &a)
+{
+    const QString dp = db.dialect().dateParam();
+    const QDate end = a.asOn ? a.asOnDate : a.to;
     const QString isOpening = db.dialect().startsWith(QStringLiteral("t.NARR"), QStringLiteral("Op.B"));
     const QString amount = QStringLiteral("(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0))");
     // sums of ledger amounts, in the engine's cheapest exact form
@@ -188,50 +187,61 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     }
     if (!a.showMargin && !a.openingOnly)
         pass.add(QStringLiteral(" AND (%1 OR COALESCE(t.SCRIPCD, ' ') <> 'CDSMAR')").arg(isOpening));
-    if (!all)
+    if (a.exchange != QLatin1String("All"))
         pass.add(QStringLiteral(" AND t.EXCHANGE = ?"), {a.exchange});
     pass.add(QStringLiteral(" GROUP BY t.PARTY_CD"));
     if (a.asOn && !a.openingOnly)
         pass.add(QStringLiteral(") x"));
-    // The difference accounts' bill rows (D), with their brought forward
-    // before a range, summed on their own by account code and met with the
-    // ledger's sums by that code; the accounts are met once, after every sum
-    // is made.
     Q ledger;
     ledger.add(QStringLiteral("SELECT l.pc AS pc, l.opbal AS opbal, l.dr AS dr, l.cr AS cr, %1 AS closing FROM (")
                    .arg(a.asOn || a.openingOnly ? QStringLiteral("l.closing") : QStringLiteral("l.cr - l.dr + l.opbal")))
         .add(pass)
         .add(QStringLiteral(") l WHERE l.n > 0"));
-    Q local;
-    if (a.openingOnly) {
-        local = ledger;
-    } else {
-        const QString stock = QStringLiteral(" FROM {CUSTOCKTRN} s JOIN {CUPARA} p ON p.EXCHANGE = s.EXCHANGE WHERE 1 = 1");
-        auto exchange = [&] { return all ? Q() : Q().add(QStringLiteral(" AND s.EXCHANGE = ?"), {a.exchange}); };
-        Q bills;
-        bills.add(QStringLiteral("SELECT k.pc AS pc, SUM(k.opbal) AS opbal, SUM(k.dr) AS dr, SUM(k.cr) AS cr, "
-                                 "SUM(k.cr) - SUM(k.dr) + SUM(k.opbal) AS closing FROM ("
-                                 "SELECT p.SHDIFFACCOUNT AS pc, 0 AS opbal, COALESCE(s.DEBIT, 0) AS dr, COALESCE(s.CREDIT, 0) AS cr")
-                  + stock)
-            .add(period(QStringLiteral("s.WDATE")))
+    return ledger;
+}
+
+// The difference accounts' bill rows (D), with their brought forward before
+// a range, summed on their own by account code and met with the ledger's
+// sums by that code (an opening-only report has none).
+Q withBillSums(Database &db, const TrialArgs &a, const Q &ledger)
+{
+    if (a.openingOnly)
+        return ledger;
+    const bool all = a.exchange == QLatin1String("All");
+    const QString stock = QStringLiteral(" FROM {CUSTOCKTRN} s JOIN {CUPARA} p ON p.EXCHANGE = s.EXCHANGE WHERE 1 = 1");
+    auto exchange = [&] { return all ? Q() : Q().add(QStringLiteral(" AND s.EXCHANGE = ?"), {a.exchange}); };
+    Q bills;
+    bills.add(QStringLiteral("SELECT k.pc AS pc, SUM(k.opbal) AS opbal, SUM(k.dr) AS dr, SUM(k.cr) AS cr, "
+                             "SUM(k.cr) - SUM(k.dr) + SUM(k.opbal) AS closing FROM ("
+                             "SELECT p.SHDIFFACCOUNT AS pc, 0 AS opbal, COALESCE(s.DEBIT, 0) AS dr, COALESCE(s.CREDIT, 0) AS cr")
+              + stock)
+        .add(periodOf(db, a, QStringLiteral("s.WDATE")))
+        .add(exchange());
+    if (!a.asOn)
+        bills.add(QStringLiteral(" UNION ALL SELECT p.SHDIFFACCOUNT, COALESCE(s.CREDIT, 0) - COALESCE(s.DEBIT, 0), 0, 0") + stock
+                      + QStringLiteral(" AND s.WDATE < %1").arg(db.dialect().dateParam()),
+                  {a.from})
             .add(exchange());
-        if (!a.asOn)
-            bills.add(QStringLiteral(" UNION ALL SELECT p.SHDIFFACCOUNT, COALESCE(s.CREDIT, 0) - COALESCE(s.DEBIT, 0), 0, 0") + stock
-                          + QStringLiteral(" AND s.WDATE < %1").arg(dp),
-                      {a.from})
-                .add(exchange());
-        bills.add(QStringLiteral(") k GROUP BY k.pc"));
-        local.add(QStringLiteral("SELECT COALESCE(g.pc, b.pc) AS pc, COALESCE(g.opbal, 0) + COALESCE(b.opbal, 0) AS opbal, "
-                                 "COALESCE(g.dr, 0) + COALESCE(b.dr, 0) AS dr, COALESCE(g.cr, 0) + COALESCE(b.cr, 0) AS cr, "
-                                 "COALESCE(g.closing, 0) + COALESCE(b.closing, 0) AS closing FROM ("))
-            .add(ledger)
-            .add(QStringLiteral(") g FULL JOIN ("))
-            .add(bills)
-            .add(QStringLiteral(") b ON b.pc = g.pc"));
-    }
-    const bool equity = !link.isEmpty() && linkHas(db, link, "PARTYMST", "PAR_CODE");
+    bills.add(QStringLiteral(") k GROUP BY k.pc"));
+    Q local;
+    local.add(QStringLiteral("SELECT COALESCE(g.pc, b.pc) AS pc, COALESCE(g.opbal, 0) + COALESCE(b.opbal, 0) AS opbal, "
+                             "COALESCE(g.dr, 0) + COALESCE(b.dr, 0) AS dr, COALESCE(g.cr, 0) + COALESCE(b.cr, 0) AS cr, "
+                             "COALESCE(g.closing, 0) + COALESCE(b.closing, 0) AS closing FROM ("))
+        .add(ledger)
+        .add(QStringLiteral(") g FULL JOIN ("))
+        .add(bills)
+        .add(QStringLiteral(") b ON b.pc = g.pc"));
+    return local;
+}
+
+// The accounts met once, after every sum is made, with their names and
+// groups (and their closing balance, without the equity segment), of the
+// branch and group asked for.
+Q accountsOf(const TrialArgs &a, const Q &local, bool equity)
+{
     Q accounts;
-    accounts.add(QStringLiteral("SELECT ") + who + QStringLiteral("x.opbal AS opbal, x.dr AS dr, x.cr AS cr") + groups
+    accounts.add(QStringLiteral("SELECT m.PAR_CODE AS code, m.PAR_NAME AS name, x.opbal AS opbal, x.dr AS dr, x.cr AS cr"
+                                ", m.GROUPCODE AS gr, m.GROUPLEVEL1 AS gr1, m.GROUPLEVEL2 AS gr2")
                  + (equity ? QString() : QStringLiteral(", x.closing AS closing")) + QStringLiteral(" FROM ("))
         .add(local)
         .add(QStringLiteral(") x JOIN {CUPARTYMST} m ON m.PAR_CODE = x.pc WHERE 1 = 1"));
@@ -239,6 +249,57 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
         accounts.add(QStringLiteral(" AND m.BRANCHIND = ?"), {a.branch});
     if (!a.group.isEmpty())
         accounts.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.group});
+    return accounts;
+}
+
+// E, F, G: the accounts here and the equity segment's, whose accounts are
+// those of its own master: its openings, and (but for an opening-only
+// report) its ordinary postings and stock rows of the period.
+Q withEquityRows(Database &db, const TrialArgs &a, const Q &accounts, const QString &link)
+{
+    const QString ordinary = QStringLiteral(" AND (t.NARR IS NULL OR t.NARR NOT LIKE 'Op.B%')");
+    Q equityOpenings;
+    equityOpenings.add(QStringLiteral("SELECT m.PAR_CODE, m.PAR_NAME, COALESCE(m.OP_BAL, 0), 0, 0, m.GROUPCODE, m.GROUPLEVEL1, "
+                                      "m.GROUPLEVEL2 FROM {PARTYMST@%1} m WHERE COALESCE(m.OP_BAL, 0) <> 0")
+                           .arg(link));
+    Q inner;
+    inner.add(accounts);
+    if (a.openingOnly) {
+        inner.add(QStringLiteral(" UNION ALL ")).add(equityOpenings);
+        if (!a.branch.isEmpty())
+            inner.add(QStringLiteral(" AND m.BRANCHIND = ?"), {a.branch});
+        if (!a.group.isEmpty())
+            inner.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.group});
+        return inner;
+    }
+    inner.add(QStringLiteral(" UNION ALL SELECT m.PAR_CODE, m.PAR_NAME, 0, COALESCE(t.DEBIT, 0), COALESCE(t.CREDIT, 0), "
+                             "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2 FROM {PARTYTRN@%1} t "
+                             "JOIN {PARTYMST@%1} m ON m.PAR_CODE = t.PARTY_CD WHERE 1 = 1")
+                  .arg(link)
+              + ordinary)
+        .add(periodOf(db, a, QStringLiteral("t.WDATE")));
+    inner.add(QStringLiteral(" UNION ALL ")).add(equityOpenings);
+    if (linkHas(db, link, "STOCKTRN", "SDATE") && linkHas(db, link, "PARA", "SHDIFFACCOUNT"))
+        // the stock rows meet their own exchange's parameter row only
+        inner.add(QStringLiteral(" UNION ALL SELECT m.PAR_CODE, m.PAR_NAME, 0, COALESCE(s.DEBIT, 0), COALESCE(s.CREDIT, 0), "
+                                 "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2 FROM {STOCKTRN@%1} s "
+                                 "JOIN {PARA@%1} p ON p.EXCHANGE = s.EXCHANGE "
+                                 "JOIN {PARTYMST@%1} m ON m.PAR_CODE = p.SHDIFFACCOUNT WHERE 1 = 1")
+                      .arg(link))
+            .add(periodOf(db, a, QStringLiteral("s.SDATE")));
+    return inner;
+}
+
+} // namespace
+
+BuiltQuery trialQuery(Database &db, const TrialArgs &a)
+{
+    checkTrialArgs(db, a);
+    const QString dp = db.dialect().dateParam();
+    const QString link = a.includeEquity ? equityLink(db) : QString();
+    const Q local = withBillSums(db, a, ledgerSums(db, a));
+    const bool equity = !link.isEmpty() && linkHas(db, link, "PARTYMST", "PAR_CODE");
+    const Q accounts = accountsOf(a, local, equity);
 
     const QVariantList dates = a.asOn ? QVariantList{a.asOnDate, a.asOnDate}
                                       : a.openingOnly ? QVariantList{a.from, a.from} : QVariantList{a.from, a.to};
@@ -268,43 +329,12 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
             outer.add(QStringLiteral(" WHERE ROUND(%1, 4) <> 0").arg(closing));
         return {outer.text, outer.binds};
     }
-
-    // E, F, G: the equity segment, whose accounts are those of its own master
-    Q equityOpenings;
-    equityOpenings.add(QStringLiteral("SELECT m.PAR_CODE, m.PAR_NAME, COALESCE(m.OP_BAL, 0), 0, 0, m.GROUPCODE, m.GROUPLEVEL1, "
-                                      "m.GROUPLEVEL2 FROM {PARTYMST@%1} m WHERE COALESCE(m.OP_BAL, 0) <> 0")
-                           .arg(link));
-    Q inner;
-    inner.add(accounts);
-    if (a.openingOnly) {
-        inner.add(QStringLiteral(" UNION ALL ")).add(equityOpenings);
-        if (!a.branch.isEmpty())
-            inner.add(QStringLiteral(" AND m.BRANCHIND = ?"), {a.branch});
-        if (!a.group.isEmpty())
-            inner.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.group});
-    } else {
-        inner.add(QStringLiteral(" UNION ALL SELECT m.PAR_CODE, m.PAR_NAME, 0, COALESCE(t.DEBIT, 0), COALESCE(t.CREDIT, 0), "
-                                 "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2 FROM {PARTYTRN@%1} t "
-                                 "JOIN {PARTYMST@%1} m ON m.PAR_CODE = t.PARTY_CD WHERE 1 = 1")
-                      .arg(link)
-                  + ordinary)
-            .add(period(QStringLiteral("t.WDATE")));
-        inner.add(QStringLiteral(" UNION ALL ")).add(equityOpenings);
-        if (linkHas(db, link, "STOCKTRN", "SDATE") && linkHas(db, link, "PARA", "SHDIFFACCOUNT"))
-            // the stock rows meet their own exchange's parameter row only
-            inner.add(QStringLiteral(" UNION ALL SELECT m.PAR_CODE, m.PAR_NAME, 0, COALESCE(s.DEBIT, 0), COALESCE(s.CREDIT, 0), "
-                                     "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2 FROM {STOCKTRN@%1} s "
-                                     "JOIN {PARA@%1} p ON p.EXCHANGE = s.EXCHANGE "
-                                     "JOIN {PARTYMST@%1} m ON m.PAR_CODE = p.SHDIFFACCOUNT WHERE 1 = 1")
-                          .arg(link))
-                .add(period(QStringLiteral("s.SDATE")));
-    }
     const QString closing = QStringLiteral("(SUM(i.cr) - SUM(i.dr) + SUM(i.opbal))");
     Q outer;
     outer.add(head + QStringLiteral("i.code AS CODE, i.name AS NAME, SUM(i.opbal) AS OPBAL, SUM(i.dr) AS DEBIT, SUM(i.cr) AS CREDIT, ")
                   + finals(closing),
               heads)
-        .add(inner)
+        .add(withEquityRows(db, a, accounts, link))
         .add(QStringLiteral(") i GROUP BY i.code, i.name, i.gr, i.gr1, i.gr2"));
     if (dropNil)
         outer.add(QStringLiteral(" HAVING ROUND(%1, 4) <> 0").arg(closing));
