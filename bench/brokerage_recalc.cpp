@@ -3,7 +3,7 @@
 // UPDATE of the same rows, in the same process; prints both and their ratio.
 // SQLite always; PostgreSQL too when KOVRA_TEST_DB=postgres and the PG*
 // variables name a server (scripts/with-postgres).
-#include "charges/BrokerageRecal.h"
+#include "brokerage/BrokerageRecal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
 #include "schema/Schema.h"
@@ -165,7 +165,7 @@ void BM_Recalculation(benchmark::State &state)
     }
     auto company = open(engine);
     db::Database &db = *company->db;
-    charges::RecalcRequest r;
+    brokerage::RecalcRequest r;
     r.exchange = QStringLiteral("NSE");
     r.from = kFirstDay;
     r.to = kFirstDay.addDays(kDays - 1);
@@ -185,7 +185,7 @@ void BM_Recalculation(benchmark::State &state)
         }
         const double plain = t.nsecsElapsed() / 1e9;
         t.restart();
-        const auto result = charges::BrokerageRecal(db, r);
+        const auto result = brokerage::BrokerageRecal(db, r);
         const double recalc = t.nsecsElapsed() / 1e9;
         plainSeconds += plain;
         recalcSeconds += recalc;

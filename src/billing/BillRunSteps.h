@@ -1,8 +1,9 @@
 #pragma once
 
-// The pieces of the bill run that its futures and option steps share: the
-// run's context, the conditions that find a run's rows, the trade summary and
-// the trial difference. Internal to the billing folder.
+// The pieces of the bill run that its futures and option steps share
+// (BillRunSteps.cpp): the run's context, the conditions that find a run's
+// rows, the trade summary and the trial difference. Internal to the billing
+// folder.
 
 #include "billing/BillRun.h"
 #include "charges/BillCalc.h"

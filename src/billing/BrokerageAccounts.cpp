@@ -1,6 +1,6 @@
 #include "billing/BrokerageAccounts.h"
 
-#include "charges/BrokeragePostings.h"
+#include "brokerage/BrokeragePostings.h"
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
 #include "core/Refusal.h"
@@ -57,7 +57,7 @@ BrokerageTransferOutcome PostBrokerageTransfers(db::Database &db, const Brokerag
         db::Transaction tx(db);
         // The day's bill run posts the same transfer: the two take turns.
         LockDay(db, DayRun::Bills, r.exchange, d, r.user);
-        charges::PostBrokTransfer(db, d, r.exchange, a.brokerage, a.second, r.deleteOnly);
+        brokerage::PostBrokTransfer(db, d, r.exchange, a.brokerage, a.second, r.deleteOnly);
         tx.commit();
         ++out.days;
     }

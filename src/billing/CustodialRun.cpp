@@ -1,6 +1,6 @@
 #include "billing/CustodialRun.h"
 
-#include "charges/SameDayBrokerage.h"
+#include "brokerage/SameDayBrokerage.h"
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
 #include "common/Lookups.h"
@@ -374,7 +374,7 @@ void requireSlabs(const CustodialRequest &r, const QHash<QString, Slab> &slabs, 
 // --- the charge rows ---
 
 // A client's contract, option type and strike, as the day read holds them.
-using ContractKey = charges::SameDayDayRead::Key;
+using ContractKey = brokerage::SameDayDayRead::Key;
 
 struct ChargeRow {
     int key = -1;   // the day read's key of its client, contract, option type and strike
@@ -462,7 +462,7 @@ public:
     }
 
     // `day`: the read that gave the rows.
-    QList<TradeGroup> groups(const charges::SameDayDayRead &day, const charges::SameDayDayRows &paired)
+    QList<TradeGroup> groups(const brokerage::SameDayDayRead &day, const brokerage::SameDayDayRows &paired)
     {
         kinds(day);
         // A group's place by its kind, flag and side (-1: none yet).
@@ -491,7 +491,7 @@ public:
         std::vector<OwnSums> own;
         made.reserve(size_t(m_kinds.size()));
         sums.reserve(size_t(m_kinds.size()));
-        auto take = [&](int row, const charges::SameDayRowState &state) {
+        auto take = [&](int row, const brokerage::SameDayRowState &state) {
             if (state.gone || state.quantity.isZero())
                 return;
             const bool sameDay = state.flag == 'S';
@@ -518,12 +518,12 @@ public:
         };
         for (int i = 0; i < paired.rows.size(); ++i)
             take(i, paired.rows.at(i));
-        for (const charges::SameDayAddedRow &a : paired.added)
+        for (const brokerage::SameDayAddedRow &a : paired.added)
             take(a.copyOf, a.state);
         // In the order of contract (client, contract, option type, strike:
         // the read's key, ranked once), same-day flag, side, multiplier and exchange.
         std::vector<int> rank;
-        day.keyPlaces(charges::SameDayDayRead::StrikeOrder::Number, rank);
+        day.keyPlaces(brokerage::SameDayDayRead::StrikeOrder::Number, rank);
         auto order = [&](int x, int y) {
             const Made &a = made[size_t(x)], &b = made[size_t(y)];
             if (a.key != b.key)
@@ -560,7 +560,7 @@ public:
 private:
     // The kind of each row not yet given one: its read's key and
     // instrument, multiplier and exchange of execution.
-    void kinds(const charges::SameDayDayRead &day)
+    void kinds(const brokerage::SameDayDayRead &day)
     {
         m_byKey.resize(size_t(day.keyCount()));
         m_first.resize(size_t(day.keyCount()));
@@ -1205,7 +1205,7 @@ class DayNotes {
 public:
     enum Side { Buy, Sell, Any, None, kSides };
 
-    DayNotes(db::Database &db, const CustodialRequest &r, const charges::SameDayDayRead &day, bool anySide)
+    DayNotes(db::Database &db, const CustodialRequest &r, const brokerage::SameDayDayRead &day, bool anySide)
     {
         // A side's notes give the GST bill of the first of them in the order
         // of client, contract, flag and bill. Where every side has one bill
@@ -1241,7 +1241,7 @@ private:
         return t == QLatin1String("BUY") ? Buy : t == QLatin1String("SELL") ? Sell : t == QLatin1String("*") ? Any : t.isEmpty() ? None : -1;
     }
     // Gives false where a side has two bills and the notes were not read in order.
-    bool read(db::Database &db, const CustodialRequest &r, const charges::SameDayDayRead &day, bool anySide, bool ordered)
+    bool read(db::Database &db, const CustodialRequest &r, const brokerage::SameDayDayRead &day, bool anySide, bool ordered)
     {
         m_notes.assign(size_t(day.keyCount()) * kSides, Entry());
         db::RowReader q(db, QStringLiteral("SELECT PARTY_CD, CONTNAME, OPTIONTYPE, STRIKEPRICE, BSFLAG, GSTBILLNO, GSTNO FROM {CUCPARTYCONT} "
@@ -1434,7 +1434,7 @@ struct CustodialPlan {
     qint64 runsBefore = 0;   // the day's runs when it was read
     Rates rates;
     DayTrades dayTrades;
-    std::optional<charges::SameDayDayRead> day;
+    std::optional<brokerage::SameDayDayRead> day;
     QMap<QString, Client> clients;
     QHash<QString, Slab> slabs;
     Lots lots;
@@ -1533,7 +1533,7 @@ void checkPostingAccounts(db::Database &db, const CustodialRequest &r, const Cus
 // back into its cut row in two statements; a row cut out of an added row
 // (never written by this run) is taken back one at a time, the latest
 // first. The day's read sees the rows as joined again; no split is left.
-void rejoinCutRows(db::Database &db, const CustodialRequest &r, std::optional<charges::SameDayDayRead> &day, CustodialOutcome &out)
+void rejoinCutRows(db::Database &db, const CustodialRequest &r, std::optional<brokerage::SameDayDayRead> &day, CustodialOutcome &out)
 {
     const QVariantList splitDay{r.tradeDate, r.exchange};
     // The rows put back together change under the day's read: read again below.
@@ -1609,7 +1609,7 @@ QString finishCancel(db::Database &db, const CustodialRequest &r, const Custodia
 // The charge rows, made on a second thread from what the pairing leaves,
 // while the pairing writes.
 struct Charging {
-    charges::SameDayDayRows dayRows;
+    brokerage::SameDayDayRows dayRows;
     QList<TradeGroup> trades;
     QList<ChargeRow> rows;
     Beside thread;
@@ -1644,7 +1644,7 @@ void pairSameDay(db::Database &db, const CustodialRequest &r, CustodialPlan &p, 
     // their trades from too, and a few writes.
     if (progress && !sameDayClients.isEmpty())
         progress(QStringLiteral("Same Day"));
-    const charges::SameDayDayResult paired = charges::setBFlagForDay(
+    const brokerage::SameDayDayResult paired = brokerage::setBFlagForDay(
         db, *p.day,
         [&](const QString &client, const QString &instrument) {
             const auto it = sameDayClients.constFind(client);
@@ -1655,7 +1655,7 @@ void pairSameDay(db::Database &db, const CustodialRequest &r, CustodialPlan &p, 
         db::BulkLoad load(db, QStringLiteral("CUST_SPLITS"),
                           {QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE"), QStringLiteral("CUT_SLNO"), QStringLiteral("ADDED_SLNO")});
         qint64 line = 0;
-        for (const charges::SameDayCut &cut : paired.cuts) {
+        for (const brokerage::SameDayCut &cut : paired.cuts) {
             load.beginRow(++line);
             load.text(r.exchange);
             load.date(r.tradeDate);
@@ -2020,7 +2020,7 @@ CustodialOutcome postOnce(db::Database &db, const CustodialRequest &request, con
     QString step = QStringLiteral("1");
     try {
         if (!r.cancelOnly)
-            charges::PrepareSameDayWorkTable(db);
+            brokerage::PrepareSameDayWorkTable(db);
         db::Transaction tx(db);
         // Another operator's run of the day ends first: what it wrote goes
         // below as an earlier run's does, and what this one read is read again.

@@ -2,7 +2,7 @@
 
 #include "billing/BillRunSteps.h"
 #include "charges/BillRecord.h"
-#include "charges/BrokeragePostings.h"
+#include "brokerage/BrokeragePostings.h"
 #include "db/Database.h"
 
 namespace kovra::billing {
@@ -191,7 +191,7 @@ void cancelOptionBills(db::Database &db, RunContext &run)
     run.status(QStringLiteral("Cancelling the brokerage transfer"));
     // One client's cancel takes only its own brokerage out of the day's
     // transfer: the transfer is made again from the lines that remain.
-    PostBrokTransfer(db, r.tradeDate, r.exchange, paraText(db, r.exchange, "BROKACCOUNT"), paraText(db, r.exchange, "COMBROKCODE"),
+    brokerage::PostBrokTransfer(db, r.tradeDate, r.exchange, paraText(db, r.exchange, "BROKACCOUNT"), paraText(db, r.exchange, "COMBROKCODE"),
                      r.client.isEmpty());
     run.step = 55;
     // The exchange's day flag belongs to the whole day: a single client's cancel leaves it.
@@ -256,7 +256,7 @@ void closeOptionDay(db::Database &db, RunContext &run, const QMap<QString, charg
                            "AND REMARK = 'OPTBILL'"),
             {r.tradeDate, r.exchange});
     run.status(QStringLiteral("Transferring the brokerage"));
-    PostBrokTransfer(db, r.tradeDate, r.exchange, paraText(db, r.exchange, "BROKACCOUNT"), paraText(db, r.exchange, "COMBROKCODE"),
+    brokerage::PostBrokTransfer(db, r.tradeDate, r.exchange, paraText(db, r.exchange, "BROKACCOUNT"), paraText(db, r.exchange, "COMBROKCODE"),
                      false);
     run.status(QStringLiteral("Summarising the trades"));
     writeTradeSummary(db, r, groups, QStringLiteral("OPT"));

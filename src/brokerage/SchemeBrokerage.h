@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charges/BrokerageRecal.h"
+#include "brokerage/BrokerageRecal.h"
 #include "core/Decimal.h"
 
 #include <QDate>
@@ -15,7 +15,7 @@ class Database;
 
 namespace kovra::brokerage {
 
-using charges::CheckList;
+using brokerage::CheckList;
 
 // The brokerage of the trades of clients on a brokerage scheme, for one
 // exchange and range of trade dates, and the call-and-trade charge of orders

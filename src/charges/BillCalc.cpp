@@ -1,7 +1,7 @@
 #include "charges/BillCalc.h"
 
-#include "charges/BrokerageBasics.h"
-#include "charges/SlabKeys.h"
+#include "core/LineReader.h"
+#include "core/TextNumbers.h"
 
 #include "db/Database.h"
 #include "db/Dialect.h"

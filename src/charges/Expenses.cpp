@@ -8,6 +8,7 @@
 #include "core/Refusal.h"
 #include "db/BulkLoad.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
 
 #include <QSet>
 

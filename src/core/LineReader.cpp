@@ -368,6 +368,34 @@ std::optional<qint64> parseInteger(QByteArrayView text)
     return negative ? -qint64(v) : qint64(v);
 }
 
+std::optional<FixedDecimal> fixedOfText(QByteArrayView text)
+{
+    qsizetype e = text.indexOf('e');
+    if (e < 0)
+        e = text.indexOf('E');
+    const auto mantissa = FixedDecimal::parse(e < 0 ? text : text.first(e));
+    if (!mantissa)
+        return std::nullopt;
+    qint64 units = mantissa->units;
+    int places = mantissa->scale;
+    if (e >= 0) {
+        const auto exponent = parseInteger(text.sliced(e + 1));
+        if (!exponent || *exponent > 60 || *exponent < -60)
+            return std::nullopt;
+        places -= int(*exponent);
+    }
+    while (places > 0 && units % 10 == 0) {
+        units /= 10;
+        --places;
+    }
+    for (; places < 0; ++places)
+        if (__builtin_mul_overflow(units, qint64(10), &units))
+            return std::nullopt;
+    if (places > 18)
+        return std::nullopt;
+    return FixedDecimal{units, places};
+}
+
 // ---------------------------------------------------------------- dates
 
 std::optional<QDate> parseDate(QByteArrayView text)

@@ -128,6 +128,10 @@ struct FixedDecimal {
 std::optional<Decimal> parseDecimal(QByteArrayView text);
 // Optional sign and digits, blanks around; nothing on overflow.
 std::optional<qint64> parseInteger(QByteArrayView text);
+// A number as a database hands it back as text, exponent text ("2.5e-06")
+// too, without building a string: units / 10^places with trailing zeros
+// dropped; nothing for empty text and for what needs more than 18 digits.
+std::optional<FixedDecimal> fixedOfText(QByteArrayView text);
 
 // A date as exchange files write it: dd-mm-yyyy and dd-MON-yyyy read on a
 // fast path; also dd/mm/yyyy, d-m-yyyy, dd-MON-yy, dd MON yyyy, dd.mm.yyyy and

@@ -238,6 +238,8 @@ public:
         return QStringLiteral("ATTACH DATABASE ? AS ") + alias;
     }
 
+    // The driver binds through the engine's own interface.
+    QSqlQuery newQuery(Database &db) const override { return QSqlQuery(db.handle()); }
     void prepareQuery(QSqlQuery &) const override {}
 
     // The write lock is taken at once, so two writers wait for each other
@@ -253,6 +255,35 @@ public:
     // A trigger may only name tables of its own schema, without a prefix.
     bool triggersQualifyTables() const override { return false; }
     bool runsScripts() const override { return false; }
+
+    // A company file has no roles: whoever can open it may change it.
+    QString otherOwnerOf(Database &, const QString &) const override { return QString(); }
+    bool roleExists(Database &, const QString &) const override { return false; }
+    QStringList grantRows(const QString &, const QString &) const override { return {}; }
+    QString analyzer(Database &, const QString &, bool &ready) const override
+    {
+        ready = false;
+        return QString();
+    }
+
+    // The engine keeps a text whatever its length: the widths are those the
+    // tables were declared with.
+    QHash<QString, int> textWidths(Database &db, const QString &table) const override
+    {
+        static const QRegularExpression width(QStringLiteral(R"(^\s*(?:VARCHAR|CHAR|CHARACTER|CHARACTER VARYING)\s*\(\s*(\d+)\s*\))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        QHash<QString, int> out;
+        const qsizetype dot = table.indexOf(QLatin1Char('.'));
+        Query q = dot < 0 ? db.query(QStringLiteral("SELECT upper(name), type FROM pragma_table_info(?)"), {table})
+                          : db.query(QStringLiteral("SELECT upper(name), type FROM pragma_table_info(?, ?)"),
+                                     {table.mid(dot + 1), table.left(dot)});
+        while (q.next()) {
+            const auto m = width.match(q.text(1));
+            if (m.hasMatch() && m.captured(1).toInt() > 0)
+                out.insert(q.text(0), m.captured(1).toInt());
+        }
+        return out;
+    }
 
     StoredSchema readSchema(Database &db, const QString &schema) const override
     {

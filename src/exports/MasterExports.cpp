@@ -10,6 +10,7 @@
 #include "core/Refusal.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 
 namespace kovra::exports {

@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/Refusal.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 

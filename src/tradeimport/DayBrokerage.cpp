@@ -1,8 +1,8 @@
 #include "tradeimport/DayBrokerage.h"
 
-#include "charges/BrokerageBasics.h"
-#include "charges/PerTradeBrokerage.h"
-#include "charges/SlabResolver.h"
+#include "brokerage/BrokerageBasics.h"
+#include "brokerage/PerTradeBrokerage.h"
+#include "brokerage/SlabResolver.h"
 #include "db/BulkLoad.h"
 #include "core/LineReader.h"
 #include "db/RowReader.h"
@@ -33,21 +33,21 @@ QString rowKeyOf(const QString &table)
 }
 
 // Every client's brokerage settings on an exchange, read once.
-QHash<QString, charges::ClientBrokerage> settingsOf(db::Database &db, const QString &exchange)
+QHash<QString, brokerage::ClientBrokerage> settingsOf(db::Database &db, const QString &exchange)
 {
-    QHash<QString, charges::ClientBrokerage> out;
+    QHash<QString, brokerage::ClientBrokerage> out;
     auto q = db.query(QStringLiteral("SELECT PARTY_CD, BROKERAGEMETHOD, BROKUPTODECIMAL FROM {CUPARTYMST_FIXES} WHERE EXCHANGE = ?"),
                       {exchange});
     while (q.next()) {
         const QString party = q.text(0);
         if (out.contains(party))
             continue;
-        charges::ClientBrokerage s;
+        brokerage::ClientBrokerage s;
         s.found = true;
         s.method = q.text(1);
         bool ok = false;
         const int d = q.text(2).trimmed().toInt(&ok);
-        if (ok && d >= 0 && d <= charges::kRatePlaces)
+        if (ok && d >= 0 && d <= brokerage::kRatePlaces)
             s.decimals = d;
         out.insert(party, s);
     }
@@ -62,34 +62,34 @@ class Slabs {
 public:
     Slabs(db::Database &db, const QString &exchange)
     {
-        for (charges::Slab &s : charges::SlabResolver::load(db, QStringLiteral("EXCHANGE = ? AND SLB_BROKTYPE = ?"), {exchange, kBrokType()})) {
+        for (brokerage::Slab &s : brokerage::SlabResolver::load(db, QStringLiteral("EXCHANGE = ? AND SLB_BROKTYPE = ?"), {exchange, kBrokType()})) {
             const QString owner = s.owner;
             m_byOwner[owner].append(std::move(s));
         }
     }
-    const charges::SlabResolver &of(const QString &client)
+    const brokerage::SlabResolver &of(const QString &client)
     {
         const bool own = m_byOwner.find(client) != m_byOwner.end();
-        const QString key = own ? client : charges::kCommonOwner;
+        const QString key = own ? client : brokerage::kCommonOwner;
         auto it = m_resolvers.find(key);
         if (it == m_resolvers.end()) {
-            QList<charges::Slab> slabs = slabsOf(key);
-            if (key != charges::kCommonOwner)
-                slabs += slabsOf(charges::kCommonOwner);
-            it = m_resolvers.emplace(key, std::make_unique<charges::SlabResolver>(std::move(slabs))).first;
+            QList<brokerage::Slab> slabs = slabsOf(key);
+            if (key != brokerage::kCommonOwner)
+                slabs += slabsOf(brokerage::kCommonOwner);
+            it = m_resolvers.emplace(key, std::make_unique<brokerage::SlabResolver>(std::move(slabs))).first;
         }
         return *it->second;
     }
 
 private:
     static QString kBrokType() { return QStringLiteral("NN"); }
-    QList<charges::Slab> slabsOf(const QString &owner) const
+    QList<brokerage::Slab> slabsOf(const QString &owner) const
     {
         const auto it = m_byOwner.find(owner);
-        return it == m_byOwner.end() ? QList<charges::Slab>() : it->second;
+        return it == m_byOwner.end() ? QList<brokerage::Slab>() : it->second;
     }
-    std::map<QString, QList<charges::Slab>> m_byOwner;
-    std::map<QString, std::unique_ptr<charges::SlabResolver>> m_resolvers;
+    std::map<QString, QList<brokerage::Slab>> m_byOwner;
+    std::map<QString, std::unique_ptr<brokerage::SlabResolver>> m_resolvers;
 };
 
 constexpr int kClientsPerQuery = 500;
@@ -109,7 +109,7 @@ std::optional<Decimal> numberOf(const db::RowReader &r, int i)
     const QByteArrayView text = r.number(i);
     if (const auto f = FixedDecimal::parse(text))
         return f->toDecimal();
-    return charges::exactNumber(QString::fromUtf8(text));
+    return brokerage::exactNumber(QString::fromUtf8(text));
 }
 
 // The key of a client on an exchange: the client, a zero byte, the exchange
@@ -203,7 +203,7 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
                       const QDate &sliceDate, const std::function<void(const db::RowReader &)> &eachRow)
 {
     struct Exchange {
-        QHash<QString, charges::ClientBrokerage> settings;
+        QHash<QString, brokerage::ClientBrokerage> settings;
         std::unique_ptr<Slabs> slabs;
     };
     std::map<QString, Exchange> exchanges;
@@ -216,7 +216,7 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
         }
         return it->second;
     };
-    static const charges::ClientBrokerage none;
+    static const brokerage::ClientBrokerage none;
     // Nothing else is read while the rows stream: the settings and slabs of
     // the exchange the rows are expected on are read first. A row of another
     // exchange waits with its inputs until the read ends.
@@ -231,7 +231,7 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
         char brokType = 0;  // 'V' / 'U' when recalculated
         bool hasTrnBrok = false, hasNetPrice = false;
     };
-    std::vector<charges::TradeOutcome> wholes;
+    std::vector<brokerage::TradeOutcome> wholes;
     std::vector<std::pair<qint64, Outcome>> rows;
     // The clients of the rows (client and exchange), each once: found once
     // for all its rows, which come in the file's order, a client's trades
@@ -240,14 +240,14 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
         QString client;
         QString exchange;
         QByteArray key; // client, a zero byte, exchange (as the engine orders them)
-        const charges::ClientBrokerage *settings = nullptr;
-        const charges::SlabResolver *resolver = nullptr;
+        const brokerage::ClientBrokerage *settings = nullptr;
+        const brokerage::SlabResolver *resolver = nullptr;
         // The slab of the client's last trade, by the text of its symbol and
         // instrument (each text read once, see `names`): a client trades a
         // few contracts, and the slab of a contract is looked up once.
         const QChar *slabSymbol = nullptr;
         const QChar *slabInstrument = nullptr;
-        const charges::Slab *slab = nullptr;
+        const brokerage::Slab *slab = nullptr;
     };
     std::vector<ClientState> states;
     // The symbols and instruments of the rows, each text made once and kept
@@ -265,18 +265,18 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
     struct Waiting {
         qint64 row;
         size_t state;
-        charges::TradeInputs inputs;
+        brokerage::TradeInputs inputs;
     };
     std::vector<Waiting> waiting;
 
-    auto price = [&](qint64 row, ClientState &c, const charges::TradeInputs &t) {
+    auto price = [&](qint64 row, ClientState &c, const brokerage::TradeInputs &t) {
         if (!c.slabSymbol || c.slabSymbol != t.symbol.constData() || c.slabInstrument != t.instrument.constData()) {
-            c.slab = c.resolver->resolve(charges::SlabResolver::importSteps(), c.client, date, t.symbol, t.instrument);
+            c.slab = c.resolver->resolve(brokerage::SlabResolver::importSteps(), c.client, date, t.symbol, t.instrument);
             c.slabSymbol = t.symbol.constData();
             c.slabInstrument = t.instrument.constData();
         }
-        const charges::Slab *slab = c.slab;
-        charges::TradeOutcome o = charges::priceTradeBySlab(slab, *c.settings, t, false);
+        const brokerage::Slab *slab = c.slab;
+        brokerage::TradeOutcome o = brokerage::priceTradeBySlab(slab, *c.settings, t, false);
         Outcome p;
         bool compact = !o.recalculated || o.brokType == QLatin1String("V") || o.brokType == QLatin1String("U");
         if (compact) {
@@ -313,7 +313,7 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
         QByteArray symbolBytes, instrumentBytes;
         size_t current = 0;
         bool known = false;
-        charges::TradeInputs t;
+        brokerage::TradeInputs t;
         while (r.next()) {
             if (eachRow)
                 eachRow(r);
@@ -385,7 +385,7 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
     db::BulkLoad load(db, QStringLiteral("IMPORTPRICING"), pricingColumns());
     for (const auto &[row, p] : rows) {
         if (p.whole >= 0) {
-            const charges::TradeOutcome &o = wholes[size_t(p.whole)];
+            const brokerage::TradeOutcome &o = wholes[size_t(p.whole)];
             loadPriced(load, sliceExchange, sliceDate, row, o.brokRound, o.recalculated, o.brokType,
                        o.trnBrok ? &*o.trnBrok : nullptr, o.netPrice ? &*o.netPrice : nullptr);
         } else {
@@ -410,10 +410,10 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
     if (key.isEmpty()) {
         qint64 n = 0;
         for (const auto &c : clients)
-            n += charges::ImportBrokerage(db, table, c.first, date, c.second);
+            n += brokerage::ImportBrokerage(db, table, c.first, date, c.second);
         return n;
     }
-    const QString tableSql = charges::tradeTableSql(table);
+    const QString tableSql = brokerage::tradeTableSql(table);
 
     // The clients of each exchange, in their given order, each once: a
     // row's outcome is loaded once.
@@ -439,7 +439,7 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
     QList<QPair<QString, QString>> apart;
     qint64 priced = 0;
     for (const QString &exchange : exchanges) {
-        const QHash<QString, charges::ClientBrokerage> settings = settingsOf(db, exchange);
+        const QHash<QString, brokerage::ClientBrokerage> settings = settingsOf(db, exchange);
         Slabs slabs(db, exchange);
         const QStringList &list = byExchange[exchange];
         for (qsizetype from = 0; from < list.size(); from += kClientsPerQuery) {
@@ -457,7 +457,7 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
             }
             // Read whole before any row is written: a statement's rows and the
             // load cannot stream on one connection at once.
-            std::vector<std::pair<qint64, charges::TradeOutcome>> outcomes;
+            std::vector<std::pair<qint64, brokerage::TradeOutcome>> outcomes;
             QSet<QString> unkeyed;
             for (const QString &c : chunk)
                 slabs.of(c);
@@ -465,15 +465,15 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
                 auto q = db.query(QStringLiteral("SELECT %1, CLIENTCODE, SYMBOL, INSTRUMENT_TYPE, %2, %3, %4, %5, %6 FROM %7 "
                                                  "WHERE TRADE_DATE = ? AND EXCHANGE = ? AND TRADEPRICE <> 0 AND %8 "
                                                  "AND CLIENTCODE IN (%9)%10 ORDER BY CLIENTCODE")
-                                      .arg(key, charges::exactSql(QStringLiteral("TRADEPRICE")), charges::exactSql(QStringLiteral("STRIKEPRICE")),
-                                           charges::exactSql(QStringLiteral("TRN_QTY")), charges::exactSql(QStringLiteral("UNIT")),
-                                           charges::exactSql(QStringLiteral("MULTIPLIER")), tableSql, charges::kNormalTradeSql,
+                                      .arg(key, brokerage::exactSql(QStringLiteral("TRADEPRICE")), brokerage::exactSql(QStringLiteral("STRIKEPRICE")),
+                                           brokerage::exactSql(QStringLiteral("TRN_QTY")), brokerage::exactSql(QStringLiteral("UNIT")),
+                                           brokerage::exactSql(QStringLiteral("MULTIPLIER")), tableSql, brokerage::kNormalTradeSql,
                                            marks.join(QStringLiteral(", ")), skip),
                                   binds);
                 QString client;
-                const charges::ClientBrokerage *clientSettings = nullptr;
-                const charges::SlabResolver *resolver = nullptr;
-                static const charges::ClientBrokerage none;
+                const brokerage::ClientBrokerage *clientSettings = nullptr;
+                const brokerage::SlabResolver *resolver = nullptr;
+                static const brokerage::ClientBrokerage none;
                 while (q.next()) {
                     if (q.isNull(0)) {
                         unkeyed.insert(q.text(1));
@@ -485,16 +485,16 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
                         clientSettings = s == settings.constEnd() ? &none : &*s;
                         resolver = &slabs.of(client);
                     }
-                    charges::TradeInputs t;
+                    brokerage::TradeInputs t;
                     t.symbol = q.text(2);
                     t.instrument = q.text(3);
-                    t.price = charges::exactDecimal(q.value(4));
-                    t.strike = charges::exactNumber(q.value(5));
-                    t.quantity = charges::exactNumber(q.value(6));
-                    t.unit = charges::exactNumber(q.value(7));
-                    t.multiplier = charges::exactNumber(q.value(8));
-                    const charges::Slab *slab = resolver->resolve(charges::SlabResolver::importSteps(), client, date, t.symbol, t.instrument);
-                    outcomes.emplace_back(q.integer(0), charges::priceTradeBySlab(slab, *clientSettings, t, false));
+                    t.price = brokerage::exactDecimal(q.value(4));
+                    t.strike = brokerage::exactNumber(q.value(5));
+                    t.quantity = brokerage::exactNumber(q.value(6));
+                    t.unit = brokerage::exactNumber(q.value(7));
+                    t.multiplier = brokerage::exactNumber(q.value(8));
+                    const brokerage::Slab *slab = resolver->resolve(brokerage::SlabResolver::importSteps(), client, date, t.symbol, t.instrument);
+                    outcomes.emplace_back(q.integer(0), brokerage::priceTradeBySlab(slab, *clientSettings, t, false));
                 }
             }
             for (const auto &[row, o] : outcomes) {
@@ -545,7 +545,7 @@ qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &da
                       {sliceExchange, sliceDate});
     db.exec(QStringLiteral("DELETE FROM {IMPORTPRICING} WHERE IMP_EXCHANGE = ? AND IMP_DATE = ?"), {sliceExchange, sliceDate});
     for (const auto &c : apart)
-        priced += charges::ImportBrokerage(db, table, c.first, date, c.second);
+        priced += brokerage::ImportBrokerage(db, table, c.first, date, c.second);
     return priced;
 }
 

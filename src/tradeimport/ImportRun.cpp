@@ -1,7 +1,7 @@
 #include "tradeimport/ImportRun.h"
 
-#include "charges/BrokerageRecal.h"
-#include "charges/PerTradeBrokerage.h"
+#include "brokerage/BrokerageRecal.h"
+#include "brokerage/PerTradeBrokerage.h"
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
 #include "common/Lookups.h"
@@ -10,7 +10,7 @@
 #include "db/Dialect.h"
 #include "schema/TradeTables.h"
 #include "tradeimport/Dispatch.h"
-#include "tradeimport/Readers.h"
+#include "tradeimport/ReaderTable.h"
 #include "tradeimport/Transfer.h"
 #include "tradeimport/Validation.h"
 
@@ -71,14 +71,14 @@ ImportRun::ImportRun(db::Database &db, CompanySettings settings) : m_db(db), m_s
 {
     const QString company = m_settings.company;
     m_recalculation = [company](db::Database &d, const ImportRequest &r) {
-        charges::PrepareRecalcWorkTables(d);
-        charges::RecalcRequest q;
+        brokerage::PrepareRecalcWorkTables(d);
+        brokerage::RecalcRequest q;
         q.exchange = r.exchange;
         q.from = q.to = r.tradeDate;
         q.workTables = true;
         q.user = r.loginUser;
-        q.options = charges::companyRecalcOptions(company);
-        charges::BrokerageRecal(d, q);
+        q.options = brokerage::companyRecalcOptions(company);
+        brokerage::BrokerageRecal(d, q);
     };
 }
 

@@ -6,35 +6,6 @@
 
 namespace kovra::tradeimport {
 
-int sideOf(const Record &rec, int field)
-{
-    const QByteArrayView v = trimmed(rec.raw(field));
-    if (v == "1")
-        return 1;
-    if (v == "2")
-        return -1;
-    rec.fail(field, QStringLiteral("\"%1\" is neither 1 (buy) nor 2 (sell)").arg(shownValue(v)));
-}
-
-QString optionTypeOf(const QString &optionType, bool xxIsFuture)
-{
-    if (optionType.isEmpty() || (xxIsFuture && optionType == QLatin1String("XX")))
-        return QStringLiteral("FX");
-    return optionType;
-}
-
-QString statusAsNumber(const QString &status, const QString &empty)
-{
-    const QString t = status.trimmed();
-    if (t.isEmpty())
-        return empty;
-    bool ok = false;
-    const qlonglong n = t.toLongLong(&ok);
-    return ok ? QString::number(n) : t;
-}
-
-void reverseCodesFromBranchFile(ImportContext &ctx) { legResolver(ctx).reverseCodes(); }
-
 void readNseFile(ImportContext &ctx, bool speedy)
 {
     const ImportRequest &req = ctx.req;

@@ -15,11 +15,6 @@ namespace kovra::tradeimport {
 // validation and the transfer. It stops by throwing ImportRefusal.
 using ReaderFn = std::function<void(ImportContext &ctx)>;
 
-// The readers built in this version, by their names in the dispatch table.
-// Null for a reader this version does not have.
-const ReaderFn *findReader(const QString &name);
-QStringList builtReaders();
-
 // The trade file layouts, in file order (the staging tables' columns).
 const FileLayout &nseTradeLayout();  // trCU: the NSE exchange trade file
 const FileLayout &mcxTradeLayout();  // TRMCX: the MCX exchange trade file

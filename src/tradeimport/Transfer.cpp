@@ -3,7 +3,7 @@
 #include "common/ExchangeParams.h"
 #include "db/DbError.h"
 #include "db/RowReader.h"
-#include "charges/BrokerageBasics.h"
+#include "brokerage/BrokerageBasics.h"
 #include "tradeimport/DayBrokerage.h"
 #include "tradeimport/NamedSql.h"
 
@@ -600,7 +600,7 @@ bool priceAhead(db::Database &db, const NamedSql &v, const TransferArgs &a, cons
         + own + QStringLiteral(" AND NOT ") + kExAs
         + QStringLiteral(" AND W.CLIENTCODE IN (SELECT P.PAR_CODE FROM {CUPARTYMST} P) "
                          "THEN CASE WHEN W.TRADE_DATE = :sd AND W.TRADEPRICE <> 0 AND W.")
-        + charges::kNormalTradeSql + QStringLiteral(" THEN 1 ELSE 0 END ELSE -1 END, ") + classOf(own, contra, custodian)
+        + brokerage::kNormalTradeSql + QStringLiteral(" THEN 1 ELSE 0 END ELSE -1 END, ") + classOf(own, contra, custodian)
         + QStringLiteral(", W.REVERSECODE FROM {IMPORTLEGS} W WHERE ") + kWaiting);
     counted = Census();
     QByteArray lastReverse;

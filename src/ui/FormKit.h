@@ -280,6 +280,7 @@ protected:
 private:
     struct Section;
     Section &currentSection();
+    QString typed(const QString &name, const QString &text) const;
     QWidget *makeControl(const Field &f);
     void escape();
     bool anyPopupOpen() const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../charges/BrokerageFixture.h"
+#include "BrokerageFixture.h"
 
 #include "brokerage/SchemeBrokerage.h"
 

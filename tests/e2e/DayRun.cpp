@@ -9,7 +9,7 @@
 #include "brokerage/SchemeBrokerage.h"
 #include "brokerage/SchemeMaster.h"
 #include "brokerage/SchemeRates.h"
-#include "charges/BrokerageRecal.h"
+#include "brokerage/BrokerageRecal.h"
 #include "charges/StampFiles.h"
 #include "charges/StampPosting.h"
 #include "charges/WorkingDays.h"
@@ -251,7 +251,7 @@ void runLotScheme(db::Database &db, const QString &exchange)
             .toLongLong();
     if (out.lotTrades != trades || trades == 0 || out.orders != 0 || !out.billed.rows.isEmpty() || !out.noRate.rows.isEmpty())
         fail(QStringLiteral("scheme brokerage ") + exchange, out.summary());
-    const charges::CheckList unpriced = brokerage::BrokerageCheck(exchange, r.from, r.to).rows(db);
+    const brokerage::CheckList unpriced = brokerage::BrokerageCheck(exchange, r.from, r.to).rows(db);
     if (!unpriced.rows.isEmpty())
         fail(QStringLiteral("scheme brokerage ") + exchange,
              QStringLiteral("%1 clients without brokerage").arg(unpriced.rows.size()));
@@ -533,14 +533,14 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
         for (const QString &exchange : Scenario::exchanges()) {
             if (!runs(Step::Brokerage))
                 break;
-            charges::RecalcRequest r;
+            brokerage::RecalcRequest r;
             r.exchange = exchange;
             r.from = r.to = Scenario::tradeDate();
             r.workTables = true;
             r.user = QStringLiteral("OP1");
-            charges::PrepareRecalcWorkTables(db);
-            const charges::RecalcResult result = charges::BrokerageRecal(db, r);
-            for (const charges::PassResult &pass : result.passes)
+            brokerage::PrepareRecalcWorkTables(db);
+            const brokerage::RecalcResult result = brokerage::BrokerageRecal(db, r);
+            for (const brokerage::PassResult &pass : result.passes)
                 if (!pass.notDefined.isEmpty())
                     fail(QStringLiteral("brokerage ") + exchange, QStringLiteral("brokerage not defined for %1 rows").arg(pass.notDefined.rows.size()));
             committed();

@@ -221,6 +221,11 @@ private Q_SLOTS:
         QTest::newRow("short code of another client") << "Text19" << "X1" << "Short Code Already exist in code X001";
         QTest::newRow("margin account code taken") << "Text21" << "X001" << "Specified \"Cash Margin A/c Already Exist\"";
         QTest::newRow("branch missing from the master") << "Text12" << "B77" << "Invalid Branch Code B77";
+        // A NUL pasted into a box reached the database: a syntax error on PostgreSQL, stored on SQLite.
+        QTest::newRow("a NUL in the name") << "Text2" << QStringLiteral("ASHA") + QChar(0) + QStringLiteral("TRADERS")
+                                       << "\"Name\" holds a NUL character (code 0), which cannot be stored";
+        QTest::newRow("a NUL in a box of the exchange tab") << "Text24" << QStringLiteral("IN") + QChar(0)
+                                                       << "\"Introducer Code\" holds a NUL character (code 0), which cannot be stored";
     }
 
     void refusalsKeepTheFormAndSaveNothing()

@@ -1,9 +1,9 @@
 #include "TestMain.h"
 #include "TradeImportFixture.h"
 
-#include "charges/PerTradeBrokerage.h"
+#include "brokerage/PerTradeBrokerage.h"
 #include "tradeimport/Dispatch.h"
-#include "tradeimport/Readers.h"
+#include "tradeimport/ReaderTable.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -83,7 +83,7 @@ bool importedClientByClient(TradeCompany &c, const ImportRequest &r)
 {
     ImportRun byClient(c.db(), {});
     byClient.setBrokerage([](db::Database &db, const QString &table, const QString &client, const QDate &date, const QString &x) {
-        charges::ImportBrokerage(db, table, client, date, x);
+        brokerage::ImportBrokerage(db, table, client, date, x);
     });
     return byClient.run(r, {}).ok();
 }

@@ -1,7 +1,7 @@
 #include "TestMain.h"
 #include "TradeImportFixture.h"
 
-#include "charges/PerTradeBrokerage.h"
+#include "brokerage/PerTradeBrokerage.h"
 #include "schema/TradeTables.h"
 #include "tradeimport/Transfer.h"
 
@@ -393,7 +393,7 @@ private Q_SLOTS:
             a.listClients = true;
             const TransferResult r = TransferImportedTrades(byClient.db(), a, {});
             for (const auto &[client, exchange] : r.bookedClients)
-                charges::ImportBrokerage(byClient.db(), QStringLiteral("CUTRNMAST"), client, TradeCompany::kDate, exchange);
+                brokerage::ImportBrokerage(byClient.db(), QStringLiteral("CUTRNMAST"), client, TradeCompany::kDate, exchange);
             tx.commit();
         }
         db::Transaction tx(asBooked.db());

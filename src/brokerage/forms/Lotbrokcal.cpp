@@ -1,6 +1,6 @@
 #include "brokerage/forms/Lotbrokcal.h"
 
-#include "charges/forms/brokcheck.h"
+#include "brokerage/forms/brokcheck.h"
 #include "common/Lookups.h"
 #include "common/Session.h"
 #include "core/Messages.h"
@@ -79,7 +79,7 @@ void Lotbrokcal::Command1_Click()
     for (const CheckList *list : std::initializer_list<const CheckList *>{&result.billed, &result.noRate, &notComputed}) {
         if (list->isEmpty())
             continue;
-        charges::brokcheck check(*list, this);
+        brokerage::brokcheck check(*list, this);
         if (list != &notComputed)
             check.setWindowTitle(QStringLiteral("Brokerage Check : ") + list->title);
         ui::runModal(check);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "brokerage/BrokerageRecal.h"
+
+#include <QWidget>
+
+namespace kovra {
+struct Session;
+}
+namespace kovra::ui {
+class FormKit;
+}
+
+namespace kovra::brokerage {
+
+// "Brokerage Recalculation": recomputes the brokerage of the unposted trades
+// of an exchange and range of dates (see BrokerageRecal), shows the success
+// message and the check lists once the run is saved.
+class brokcal : public QWidget {
+    Q_OBJECT
+public:
+    explicit brokcal(Session &session, QWidget *parent = nullptr);
+
+    void Command4_Click(); // "Proceed(F9)"
+    void Command3_Click(); // "Proceed": FUTIRT prices
+    RecalcRequest request() const;
+
+private:
+    void progress(const QString &stage, qint64 done, qint64 total);
+
+    Session &m_session;
+    ui::FormKit *m_kit;
+};
+
+} // namespace kovra::brokerage
