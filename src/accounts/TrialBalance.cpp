@@ -448,6 +448,156 @@ QString paiseText(qint64 millionths)
     return FixedDecimal{paise, 2}.toString();
 }
 
+// Text by its characters' codes (as the engines compare bytes of UTF-8),
+// but a run of digits by its number: "Client 2" before "Client 10", as an
+// operator counts (by the codes alone, accounts 1, 10, 11, ... 19, 2
+// followed each other).
+int compareByCodes(const QString &x, const QString &y)
+{
+    if (x.constData() == y.constData() && x.size() == y.size())
+        return 0;
+    const char16_t *p = reinterpret_cast<const char16_t *>(x.constData());
+    const char16_t *q = reinterpret_cast<const char16_t *>(y.constData());
+    const char16_t *pe = p + x.size(), *qe = q + y.size();
+    auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    // surrogates (characters beyond U+FFFF) come after U+E000..U+FFFF
+    auto rank = [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF ? c + 0x2000 : c >= 0xE000 ? c - 0x800 : int(c); };
+    while (p < pe && q < qe) {
+        if (digit(*p) && digit(*q)) {
+            const char16_t *ps = p, *qs = q;
+            while (p < pe && digit(*p))
+                ++p;
+            while (q < qe && digit(*q))
+                ++q;
+            const char16_t *pz = ps, *qz = qs; // leading zeros do not count
+            while (pz + 1 < p && *pz == u'0')
+                ++pz;
+            while (qz + 1 < q && *qz == u'0')
+                ++qz;
+            if (p - pz != q - qz)
+                return p - pz < q - qz ? -1 : 1;
+            for (; pz < p; ++pz, ++qz)
+                if (*pz != *qz)
+                    return *pz < *qz ? -1 : 1;
+            if (p - ps != q - qs) // equal numbers: fewer leading zeros first
+                return p - ps < q - qs ? -1 : 1;
+            continue;
+        }
+        if (*p != *q)
+            return rank(*p) < rank(*q) ? -1 : 1;
+        ++p;
+        ++q;
+    }
+    return p < pe ? 1 : q < qe ? -1 : 0;
+}
+
+// The accounts as the statement gives them, with their amounts' cells, the
+// order's null keys, and their amounts summed by group and sub group (null
+// apart from empty), whose accounts are together once ordered.
+struct TrialLines {
+    QList<TrialGridRow> lines;
+    std::vector<quint8> nulls; // the order's null keys: GR, GR1, NAME, CODE
+    std::vector<std::array<GridSum, 5>> pairSums;
+    std::vector<int> pairOf, pairFirst; // each account's pair; each pair's first account
+};
+
+TrialLines readTrialLines(Database &db, const TrialArgs &a)
+{
+    TrialLines t;
+    const BuiltQuery q = trialQuery(db, a);
+    db::RowReader r(db, q.sql, q.binds);
+    // by position: EXCHANGE, REPTYPE, FDATE, TDATE, CODE, NAME, OPBAL, DEBIT, CREDIT, GR, GR1, GR2, FINALDEBIT, FINALCREDIT
+    static constexpr int amounts[5] = {6, 7, 8, 12, 13};
+    // each group and sub group's pair
+    QHash<QString, int> pairIndex;
+    int pair = -1;
+    // the group texts of the last account, shared by the next ones of the same group
+    QByteArray lastRaw[3];
+    QString lastGroup[3];
+    while (r.next()) {
+        TrialGridRow row;
+        row.cells.reserve(10);
+        bool changed = pair < 0;
+        for (int g = 0; g < 3; ++g) {
+            const QByteArrayView text = r.text(9 + g);
+            if (text != lastRaw[g]) {
+                lastRaw[g] = text.toByteArray();
+                lastGroup[g] = QString::fromUtf8(text);
+                changed = changed || g < 2;
+            }
+            row.cells << lastGroup[g];
+        }
+        row.cells << r.string(4) << r.string(5);
+        const quint8 null = quint8((r.isNull(9) ? 1 : 0) | (r.isNull(10) ? 2 : 0) | (r.isNull(5) ? 4 : 0) | (r.isNull(4) ? 8 : 0));
+        if (changed || (null & 3) != (t.nulls.back() & 3)) {
+            const QString key = QChar(u'0' + (null & 3)) + lastGroup[0] + QChar(u'\0') + lastGroup[1];
+            auto it = pairIndex.constFind(key);
+            if (it == pairIndex.constEnd()) {
+                it = pairIndex.insert(key, int(t.pairSums.size()));
+                t.pairSums.emplace_back();
+                t.pairFirst.push_back(int(t.lines.size()));
+            }
+            pair = *it;
+        }
+        t.nulls.push_back(null);
+        t.pairOf.push_back(pair);
+        // the account's own amounts are its cells
+        for (int k = 0; k < 5; ++k) {
+            const QByteArrayView v = r.number(amounts[k]);
+            qint64 units = 0;
+            if (readMillionths(v, units)) {
+                row.cells << paiseText(units);
+                t.pairSums[size_t(pair)][size_t(k)].add(units);
+            } else {
+                const Decimal d = Decimal::fromVariant(QVariant(QString::fromLatin1(v)));
+                row.cells << fixed2(d);
+                t.pairSums[size_t(pair)][size_t(k)].add(d);
+            }
+        }
+        t.lines.append(std::move(row));
+    }
+    return t;
+}
+
+// The accounts in the order of the sorted statement: group, sub group,
+// name, code (nulls where the engine puts them, text by compareByCodes); the
+// groups and sub groups ranked once, then the accounts by rank, name and code.
+std::vector<int> trialOrder(const TrialLines &t, bool withCode, bool nullsFirst)
+{
+    static constexpr int keyCells[4] = {0, 1, 4, 3};
+    const int keys = withCode ? 4 : 3;
+    std::vector<int> order(t.lines.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    // whether account x comes before account y by keys from..to-1
+    auto before = [&](int x, int y, int from, int to) {
+        for (int k = from; k < to; ++k) {
+            const bool nx = t.nulls[size_t(x)] & (1 << k), ny = t.nulls[size_t(y)] & (1 << k);
+            if (nx || ny) {
+                if (nx && ny)
+                    continue;
+                return nx == nullsFirst;
+            }
+            const int c = compareByCodes(t.lines[size_t(x)].cells[keyCells[k]], t.lines[size_t(y)].cells[keyCells[k]]);
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    };
+    // the groups and sub groups ranked once, then the accounts by rank, name and code
+    std::vector<int> pairs(t.pairFirst.size()), rank(t.pairFirst.size());
+    for (size_t i = 0; i < pairs.size(); ++i)
+        pairs[i] = int(i);
+    std::sort(pairs.begin(), pairs.end(), [&](int x, int y) { return before(t.pairFirst[size_t(x)], t.pairFirst[size_t(y)], 0, 2); });
+    for (size_t i = 0; i < pairs.size(); ++i)
+        rank[size_t(pairs[i])] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+        const int rx = rank[size_t(t.pairOf[size_t(x)])], ry = rank[size_t(t.pairOf[size_t(y)])];
+        return rx != ry ? rx < ry : before(x, y, 2, keys);
+    });
+    return order;
+}
+
 } // namespace
 
 QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QString &companyName)
@@ -488,152 +638,23 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
     };
     {
         // The accounts are read as the statement gives them and put in the
-        // order of the sorted statement here: group, sub group, name, code
-        // (nulls where the engine puts them, text by its characters' codes).
-        const BuiltQuery q = trialQuery(db, a);
+        // order of the sorted statement here.
+        TrialLines t = readTrialLines(db, a);
         const bool withCode = !Settings::flag(QStringLiteral("TrialOrderWithoutCode"), companyName);
-        const bool nullsFirst = db.dialect().nullsSortFirst();
-        db::RowReader r(db, q.sql, q.binds);
-        // by position: EXCHANGE, REPTYPE, FDATE, TDATE, CODE, NAME, OPBAL, DEBIT, CREDIT, GR, GR1, GR2, FINALDEBIT, FINALCREDIT
-        static constexpr int amounts[5] = {6, 7, 8, 12, 13};
-        QList<TrialGridRow> lines;
-        std::vector<quint8> nulls; // the order's null keys: GR, GR1, NAME, CODE
-        // the amounts summed by group and sub group (null apart from empty),
-        // whose accounts are together once ordered; each account's pair
-        QHash<QString, int> pairIndex;
-        std::vector<std::array<GridSum, 5>> pairSums;
-        std::vector<int> pairOf, pairFirst;
-        int pair = -1;
-        // the group texts of the last account, shared by the next ones of the same group
-        QByteArray lastRaw[3];
-        QString lastGroup[3];
-        while (r.next()) {
-            TrialGridRow row;
-            row.cells.reserve(10);
-            bool changed = pair < 0;
-            for (int g = 0; g < 3; ++g) {
-                const QByteArrayView text = r.text(9 + g);
-                if (text != lastRaw[g]) {
-                    lastRaw[g] = text.toByteArray();
-                    lastGroup[g] = QString::fromUtf8(text);
-                    changed = changed || g < 2;
-                }
-                row.cells << lastGroup[g];
-            }
-            row.cells << r.string(4) << r.string(5);
-            const quint8 null = quint8((r.isNull(9) ? 1 : 0) | (r.isNull(10) ? 2 : 0) | (r.isNull(5) ? 4 : 0) | (r.isNull(4) ? 8 : 0));
-            if (changed || (null & 3) != (nulls.back() & 3)) {
-                const QString key = QChar(u'0' + (null & 3)) + lastGroup[0] + QChar(u'\0') + lastGroup[1];
-                auto it = pairIndex.constFind(key);
-                if (it == pairIndex.constEnd()) {
-                    it = pairIndex.insert(key, int(pairSums.size()));
-                    pairSums.emplace_back();
-                    pairFirst.push_back(int(lines.size()));
-                }
-                pair = *it;
-            }
-            nulls.push_back(null);
-            pairOf.push_back(pair);
-            // the account's own amounts are its cells
-            for (int k = 0; k < 5; ++k) {
-                const QByteArrayView v = r.number(amounts[k]);
-                qint64 units = 0;
-                if (readMillionths(v, units)) {
-                    row.cells << paiseText(units);
-                    pairSums[size_t(pair)][size_t(k)].add(units);
-                } else {
-                    const Decimal d = Decimal::fromVariant(QVariant(QString::fromLatin1(v)));
-                    row.cells << fixed2(d);
-                    pairSums[size_t(pair)][size_t(k)].add(d);
-                }
-            }
-            lines.append(std::move(row));
-        }
-        // text in the order of its characters' codes (as the engines compare bytes of UTF-8)
-        // Text by its characters' codes, but a run of digits by its number:
-        // "Client 2" before "Client 10", as an operator counts (by the codes
-        // alone, accounts 1, 10, 11, ... 19, 2 followed each other).
-        auto compareText = [](const QString &x, const QString &y) {
-            if (x.constData() == y.constData() && x.size() == y.size())
-                return 0;
-            const char16_t *p = reinterpret_cast<const char16_t *>(x.constData());
-            const char16_t *q = reinterpret_cast<const char16_t *>(y.constData());
-            const char16_t *pe = p + x.size(), *qe = q + y.size();
-            auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-            // surrogates (characters beyond U+FFFF) come after U+E000..U+FFFF
-            auto rank = [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF ? c + 0x2000 : c >= 0xE000 ? c - 0x800 : int(c); };
-            while (p < pe && q < qe) {
-                if (digit(*p) && digit(*q)) {
-                    const char16_t *ps = p, *qs = q;
-                    while (p < pe && digit(*p))
-                        ++p;
-                    while (q < qe && digit(*q))
-                        ++q;
-                    const char16_t *pz = ps, *qz = qs; // leading zeros do not count
-                    while (pz + 1 < p && *pz == u'0')
-                        ++pz;
-                    while (qz + 1 < q && *qz == u'0')
-                        ++qz;
-                    if (p - pz != q - qz)
-                        return p - pz < q - qz ? -1 : 1;
-                    for (; pz < p; ++pz, ++qz)
-                        if (*pz != *qz)
-                            return *pz < *qz ? -1 : 1;
-                    if (p - ps != q - qs) // equal numbers: fewer leading zeros first
-                        return p - ps < q - qs ? -1 : 1;
-                    continue;
-                }
-                if (*p != *q)
-                    return rank(*p) < rank(*q) ? -1 : 1;
-                ++p;
-                ++q;
-            }
-            return p < pe ? 1 : q < qe ? -1 : 0;
-        };
-        static constexpr int keyCells[4] = {0, 1, 4, 3};
-        const int keys = withCode ? 4 : 3;
-        std::vector<int> order(lines.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = int(i);
-        // whether account x comes before account y by keys from..to-1
-        auto before = [&](int x, int y, int from, int to) {
-            for (int k = from; k < to; ++k) {
-                const bool nx = nulls[size_t(x)] & (1 << k), ny = nulls[size_t(y)] & (1 << k);
-                if (nx || ny) {
-                    if (nx && ny)
-                        continue;
-                    return nx == nullsFirst;
-                }
-                const int c = compareText(lines[size_t(x)].cells[keyCells[k]], lines[size_t(y)].cells[keyCells[k]]);
-                if (c != 0)
-                    return c < 0;
-            }
-            return false;
-        };
-        // the groups and sub groups ranked once, then the accounts by rank, name and code
-        std::vector<int> pairs(pairFirst.size()), rank(pairFirst.size());
-        for (size_t i = 0; i < pairs.size(); ++i)
-            pairs[i] = int(i);
-        std::sort(pairs.begin(), pairs.end(), [&](int x, int y) { return before(pairFirst[size_t(x)], pairFirst[size_t(y)], 0, 2); });
-        for (size_t i = 0; i < pairs.size(); ++i)
-            rank[size_t(pairs[i])] = int(i);
-        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-            const int rx = rank[size_t(pairOf[size_t(x)])], ry = rank[size_t(pairOf[size_t(y)])];
-            return rx != ry ? rx < ry : before(x, y, 2, keys);
-        });
-        out.reserve(qsizetype(lines.size() + lines.size() / 4 + 8));
+        const std::vector<int> order = trialOrder(t, withCode, db.dialect().nullsSortFirst());
+        out.reserve(qsizetype(t.lines.size() + t.lines.size() / 4 + 8));
         int last = -1;
         for (size_t i = 0; i < order.size(); ++i) {
             const int at = order[i];
             // the sub group adds its accounts' amounts on meeting them (a
             // closed sub group adds to its group, a closed group to the
             // grand totals)
-            if (pairOf[size_t(at)] != last) {
-                last = pairOf[size_t(at)];
+            if (t.pairOf[size_t(at)] != last) {
+                last = t.pairOf[size_t(at)];
                 for (int k = 0; k < 5; ++k)
-                    sub[k].add(pairSums[size_t(last)][size_t(k)]);
+                    sub[k].add(t.pairSums[size_t(last)][size_t(k)]);
             }
-            place(lines[at], i + 1 < order.size() ? &lines[order[i + 1]] : nullptr);
+            place(t.lines[at], i + 1 < order.size() ? &t.lines[order[i + 1]] : nullptr);
         }
     }
     out << TrialGridRow{TrialGridRow::Blank, {}, {}};
