@@ -40,7 +40,7 @@ bench::Company &company(db::Engine e)
         e, bench::declared({QStringLiteral("CUMARGIN"), QStringLiteral("CUPARTYMST_FIXES"), QStringLiteral("PARTYTRN"),
                             QStringLiteral("VOUFILE"), QStringLiteral("SECURITYDEPOSIT"), QStringLiteral("SECURITYVALUEPRICE"),
                             QStringLiteral("SHAREMST"), QStringLiteral("RATEFILE"), QStringLiteral("USER_ACTIVITY_LOG"),
-                            QStringLiteral("CUPARA"), QStringLiteral("HOLIDAY"), QStringLiteral("CUPARTYMST")}));
+                            QStringLiteral("CUPARA"), QStringLiteral("HOLIDAY"), QStringLiteral("CUPARTYMST"), QStringLiteral("DAYLOCK")}));
     db::Database &d = slot->db();
     db::Transaction tx(d);
     const QString numbers = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(kClients);

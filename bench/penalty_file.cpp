@@ -43,7 +43,7 @@ db::Catalogue tables()
     return bench::declared({QStringLiteral("PARTYTRN"), QStringLiteral("PENALTY_TB"), QStringLiteral("CUPARTYMST"),
                             QStringLiteral("CUPARTYMST_FIXES"), QStringLiteral("CUPARA"), QStringLiteral("USERFILE"),
                             QStringLiteral("STAXMST"), QStringLiteral("BRANCHMST"), QStringLiteral("STATEMST"),
-                            QStringLiteral("GSTBILLNOFILE"), QStringLiteral("TMMASTER"), QStringLiteral("TM_CUST")});
+                            QStringLiteral("GSTBILLNOFILE"), QStringLiteral("TMMASTER"), QStringLiteral("TM_CUST"), QStringLiteral("DAYLOCK")});
 }
 
 // A company that knows every client of the file, in Maharashtra like its head office.

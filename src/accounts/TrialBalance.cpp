@@ -118,26 +118,25 @@ QString trialTitle(const TrialArgs &a)
     return QStringLiteral("Trial Balance From ") + DateText::format(a.from) + QStringLiteral(" to ") + DateText::format(a.to);
 }
 
-BuiltQuery trialQuery(Database &db, const TrialArgs &a)
-{
-    checkTrialArgs(db, a);
-    const QString dp = db.dialect().dateParam();
-    const bool all = a.exchange == QLatin1String("All");
-    const QDate end = a.asOn ? a.asOnDate : a.to;
-    const QString link = a.includeEquity ? equityLink(db) : QString();
-    auto period = [&](const QString &column) {
-        return a.asOn ? Q().add(QStringLiteral(" AND %1 <= %2").arg(column, dp), {a.asOnDate})
-                      : Q().add(QStringLiteral(" AND %1 >= %2 AND %1 <= %2").arg(column, dp), {a.from, a.to});
-    };
-    const QString ordinary = QStringLiteral(" AND (t.NARR IS NULL OR t.NARR NOT LIKE 'Op.B%')");
-    const QString who = QStringLiteral("m.PAR_CODE AS code, m.PAR_NAME AS name, ");
-    const QString groups = QStringLiteral(", m.GROUPCODE AS gr, m.GROUPLEVEL1 AS gr1, m.GROUPLEVEL2 AS gr2");
+namespace {
 
-    // The company's ledger in one pass, per account: its opening postings
-    // (dated on or before the period's end), what lies before a range, and
-    // the movements of the period; margin postings left out on request. The
-    // accounts are met once, after the rows are summed.
-    // An opening posting's narration begins "Op.B".
+// A date column within the report's period: up to the as-on date, or within the range.
+Q periodOf(Database &db, const TrialArgs &a, const QString &column)
+{
+    const QString dp = db.dialect().dateParam();
+    return a.asOn ? Q().add(QStringLiteral(" AND %1 <= %2").arg(column, dp), {a.asOnDate})
+                  : Q().add(QStringLiteral(" AND %1 >= %2 AND %1 <= %2").arg(column, dp), {a.from, a.to});
+}
+
+// The company's ledger in one pass, per account: its opening postings
+// (dated on or before the period's end), what lies before a range, and the
+// movements of the period; margin postings left out on request. An opening
+// posting's narration begins "Op.B". Accounts without a row that counts are
+// left out.
+Q ledgerSums(Database &db, const TrialArgs &a)
+{
+    const QString dp = db.dialect().dateParam();
+    const QDate end = a.asOn ? a.asOnDate : a.to;
     const QString isOpening = db.dialect().startsWith(QStringLiteral("t.NARR"), QStringLiteral("Op.B"));
     const QString amount = QStringLiteral("(COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0))");
     // sums of ledger amounts, in the engine's cheapest exact form
@@ -176,50 +175,61 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
     }
     if (!a.showMargin && !a.openingOnly)
         pass.add(QStringLiteral(" AND (%1 OR COALESCE(t.SCRIPCD, ' ') <> 'CDSMAR')").arg(isOpening));
-    if (!all)
+    if (a.exchange != QLatin1String("All"))
         pass.add(QStringLiteral(" AND t.EXCHANGE = ?"), {a.exchange});
     pass.add(QStringLiteral(" GROUP BY t.PARTY_CD"));
     if (a.asOn && !a.openingOnly)
         pass.add(QStringLiteral(") x"));
-    // The difference accounts' bill rows (D), with their brought forward
-    // before a range, summed on their own by account code and met with the
-    // ledger's sums by that code; the accounts are met once, after every sum
-    // is made.
     Q ledger;
     ledger.add(QStringLiteral("SELECT l.pc AS pc, l.opbal AS opbal, l.dr AS dr, l.cr AS cr, %1 AS closing FROM (")
                    .arg(a.asOn || a.openingOnly ? QStringLiteral("l.closing") : QStringLiteral("l.cr - l.dr + l.opbal")))
         .add(pass)
         .add(QStringLiteral(") l WHERE l.n > 0"));
-    Q local;
-    if (a.openingOnly) {
-        local = ledger;
-    } else {
-        const QString stock = QStringLiteral(" FROM {CUSTOCKTRN} s JOIN {CUPARA} p ON p.EXCHANGE = s.EXCHANGE WHERE 1 = 1");
-        auto exchange = [&] { return all ? Q() : Q().add(QStringLiteral(" AND s.EXCHANGE = ?"), {a.exchange}); };
-        Q bills;
-        bills.add(QStringLiteral("SELECT k.pc AS pc, SUM(k.opbal) AS opbal, SUM(k.dr) AS dr, SUM(k.cr) AS cr, "
-                                 "SUM(k.cr) - SUM(k.dr) + SUM(k.opbal) AS closing FROM ("
-                                 "SELECT p.SHDIFFACCOUNT AS pc, 0 AS opbal, COALESCE(s.DEBIT, 0) AS dr, COALESCE(s.CREDIT, 0) AS cr")
-                  + stock)
-            .add(period(QStringLiteral("s.WDATE")))
+    return ledger;
+}
+
+// The difference accounts' bill rows (D), with their brought forward before
+// a range, summed on their own by account code and met with the ledger's
+// sums by that code (an opening-only report has none).
+Q withBillSums(Database &db, const TrialArgs &a, const Q &ledger)
+{
+    if (a.openingOnly)
+        return ledger;
+    const bool all = a.exchange == QLatin1String("All");
+    const QString stock = QStringLiteral(" FROM {CUSTOCKTRN} s JOIN {CUPARA} p ON p.EXCHANGE = s.EXCHANGE WHERE 1 = 1");
+    auto exchange = [&] { return all ? Q() : Q().add(QStringLiteral(" AND s.EXCHANGE = ?"), {a.exchange}); };
+    Q bills;
+    bills.add(QStringLiteral("SELECT k.pc AS pc, SUM(k.opbal) AS opbal, SUM(k.dr) AS dr, SUM(k.cr) AS cr, "
+                             "SUM(k.cr) - SUM(k.dr) + SUM(k.opbal) AS closing FROM ("
+                             "SELECT p.SHDIFFACCOUNT AS pc, 0 AS opbal, COALESCE(s.DEBIT, 0) AS dr, COALESCE(s.CREDIT, 0) AS cr")
+              + stock)
+        .add(periodOf(db, a, QStringLiteral("s.WDATE")))
+        .add(exchange());
+    if (!a.asOn)
+        bills.add(QStringLiteral(" UNION ALL SELECT p.SHDIFFACCOUNT, COALESCE(s.CREDIT, 0) - COALESCE(s.DEBIT, 0), 0, 0") + stock
+                      + QStringLiteral(" AND s.WDATE < %1").arg(db.dialect().dateParam()),
+                  {a.from})
             .add(exchange());
-        if (!a.asOn)
-            bills.add(QStringLiteral(" UNION ALL SELECT p.SHDIFFACCOUNT, COALESCE(s.CREDIT, 0) - COALESCE(s.DEBIT, 0), 0, 0") + stock
-                          + QStringLiteral(" AND s.WDATE < %1").arg(dp),
-                      {a.from})
-                .add(exchange());
-        bills.add(QStringLiteral(") k GROUP BY k.pc"));
-        local.add(QStringLiteral("SELECT COALESCE(g.pc, b.pc) AS pc, COALESCE(g.opbal, 0) + COALESCE(b.opbal, 0) AS opbal, "
-                                 "COALESCE(g.dr, 0) + COALESCE(b.dr, 0) AS dr, COALESCE(g.cr, 0) + COALESCE(b.cr, 0) AS cr, "
-                                 "COALESCE(g.closing, 0) + COALESCE(b.closing, 0) AS closing FROM ("))
-            .add(ledger)
-            .add(QStringLiteral(") g FULL JOIN ("))
-            .add(bills)
-            .add(QStringLiteral(") b ON b.pc = g.pc"));
-    }
-    const bool equity = !link.isEmpty() && linkHas(db, link, "PARTYMST", "PAR_CODE");
+    bills.add(QStringLiteral(") k GROUP BY k.pc"));
+    Q local;
+    local.add(QStringLiteral("SELECT COALESCE(g.pc, b.pc) AS pc, COALESCE(g.opbal, 0) + COALESCE(b.opbal, 0) AS opbal, "
+                             "COALESCE(g.dr, 0) + COALESCE(b.dr, 0) AS dr, COALESCE(g.cr, 0) + COALESCE(b.cr, 0) AS cr, "
+                             "COALESCE(g.closing, 0) + COALESCE(b.closing, 0) AS closing FROM ("))
+        .add(ledger)
+        .add(QStringLiteral(") g FULL JOIN ("))
+        .add(bills)
+        .add(QStringLiteral(") b ON b.pc = g.pc"));
+    return local;
+}
+
+// The accounts met once, after every sum is made, with their names and
+// groups (and their closing balance, without the equity segment), of the
+// branch and group asked for.
+Q accountsOf(const TrialArgs &a, const Q &local, bool equity)
+{
     Q accounts;
-    accounts.add(QStringLiteral("SELECT ") + who + QStringLiteral("x.opbal AS opbal, x.dr AS dr, x.cr AS cr") + groups
+    accounts.add(QStringLiteral("SELECT m.PAR_CODE AS code, m.PAR_NAME AS name, x.opbal AS opbal, x.dr AS dr, x.cr AS cr"
+                                ", m.GROUPCODE AS gr, m.GROUPLEVEL1 AS gr1, m.GROUPLEVEL2 AS gr2")
                  + (equity ? QString() : QStringLiteral(", x.closing AS closing")) + QStringLiteral(" FROM ("))
         .add(local)
         .add(QStringLiteral(") x JOIN {CUPARTYMST} m ON m.PAR_CODE = x.pc WHERE 1 = 1"));
@@ -227,6 +237,57 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
         accounts.add(QStringLiteral(" AND m.BRANCHIND = ?"), {a.branch});
     if (!a.group.isEmpty())
         accounts.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.group});
+    return accounts;
+}
+
+// E, F, G: the accounts here and the equity segment's, whose accounts are
+// those of its own master: its openings, and (but for an opening-only
+// report) its ordinary postings and stock rows of the period.
+Q withEquityRows(Database &db, const TrialArgs &a, const Q &accounts, const QString &link)
+{
+    const QString ordinary = QStringLiteral(" AND (t.NARR IS NULL OR t.NARR NOT LIKE 'Op.B%')");
+    Q equityOpenings;
+    equityOpenings.add(QStringLiteral("SELECT m.PAR_CODE, m.PAR_NAME, COALESCE(m.OP_BAL, 0), 0, 0, m.GROUPCODE, m.GROUPLEVEL1, "
+                                      "m.GROUPLEVEL2 FROM {PARTYMST@%1} m WHERE COALESCE(m.OP_BAL, 0) <> 0")
+                           .arg(link));
+    Q inner;
+    inner.add(accounts);
+    if (a.openingOnly) {
+        inner.add(QStringLiteral(" UNION ALL ")).add(equityOpenings);
+        if (!a.branch.isEmpty())
+            inner.add(QStringLiteral(" AND m.BRANCHIND = ?"), {a.branch});
+        if (!a.group.isEmpty())
+            inner.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.group});
+        return inner;
+    }
+    inner.add(QStringLiteral(" UNION ALL SELECT m.PAR_CODE, m.PAR_NAME, 0, COALESCE(t.DEBIT, 0), COALESCE(t.CREDIT, 0), "
+                             "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2 FROM {PARTYTRN@%1} t "
+                             "JOIN {PARTYMST@%1} m ON m.PAR_CODE = t.PARTY_CD WHERE 1 = 1")
+                  .arg(link)
+              + ordinary)
+        .add(periodOf(db, a, QStringLiteral("t.WDATE")));
+    inner.add(QStringLiteral(" UNION ALL ")).add(equityOpenings);
+    if (linkHas(db, link, "STOCKTRN", "SDATE") && linkHas(db, link, "PARA", "SHDIFFACCOUNT"))
+        // the stock rows meet their own exchange's parameter row only
+        inner.add(QStringLiteral(" UNION ALL SELECT m.PAR_CODE, m.PAR_NAME, 0, COALESCE(s.DEBIT, 0), COALESCE(s.CREDIT, 0), "
+                                 "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2 FROM {STOCKTRN@%1} s "
+                                 "JOIN {PARA@%1} p ON p.EXCHANGE = s.EXCHANGE "
+                                 "JOIN {PARTYMST@%1} m ON m.PAR_CODE = p.SHDIFFACCOUNT WHERE 1 = 1")
+                      .arg(link))
+            .add(periodOf(db, a, QStringLiteral("s.SDATE")));
+    return inner;
+}
+
+} // namespace
+
+BuiltQuery trialQuery(Database &db, const TrialArgs &a)
+{
+    checkTrialArgs(db, a);
+    const QString dp = db.dialect().dateParam();
+    const QString link = a.includeEquity ? equityLink(db) : QString();
+    const Q local = withBillSums(db, a, ledgerSums(db, a));
+    const bool equity = !link.isEmpty() && linkHas(db, link, "PARTYMST", "PAR_CODE");
+    const Q accounts = accountsOf(a, local, equity);
 
     const QVariantList dates = a.asOn ? QVariantList{a.asOnDate, a.asOnDate}
                                       : a.openingOnly ? QVariantList{a.from, a.from} : QVariantList{a.from, a.to};
@@ -256,43 +317,12 @@ BuiltQuery trialQuery(Database &db, const TrialArgs &a)
             outer.add(QStringLiteral(" WHERE ROUND(%1, 4) <> 0").arg(closing));
         return {outer.text, outer.binds};
     }
-
-    // E, F, G: the equity segment, whose accounts are those of its own master
-    Q equityOpenings;
-    equityOpenings.add(QStringLiteral("SELECT m.PAR_CODE, m.PAR_NAME, COALESCE(m.OP_BAL, 0), 0, 0, m.GROUPCODE, m.GROUPLEVEL1, "
-                                      "m.GROUPLEVEL2 FROM {PARTYMST@%1} m WHERE COALESCE(m.OP_BAL, 0) <> 0")
-                           .arg(link));
-    Q inner;
-    inner.add(accounts);
-    if (a.openingOnly) {
-        inner.add(QStringLiteral(" UNION ALL ")).add(equityOpenings);
-        if (!a.branch.isEmpty())
-            inner.add(QStringLiteral(" AND m.BRANCHIND = ?"), {a.branch});
-        if (!a.group.isEmpty())
-            inner.add(QStringLiteral(" AND m.GROUPCODE = ?"), {a.group});
-    } else {
-        inner.add(QStringLiteral(" UNION ALL SELECT m.PAR_CODE, m.PAR_NAME, 0, COALESCE(t.DEBIT, 0), COALESCE(t.CREDIT, 0), "
-                                 "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2 FROM {PARTYTRN@%1} t "
-                                 "JOIN {PARTYMST@%1} m ON m.PAR_CODE = t.PARTY_CD WHERE 1 = 1")
-                      .arg(link)
-                  + ordinary)
-            .add(period(QStringLiteral("t.WDATE")));
-        inner.add(QStringLiteral(" UNION ALL ")).add(equityOpenings);
-        if (linkHas(db, link, "STOCKTRN", "SDATE") && linkHas(db, link, "PARA", "SHDIFFACCOUNT"))
-            // the stock rows meet their own exchange's parameter row only
-            inner.add(QStringLiteral(" UNION ALL SELECT m.PAR_CODE, m.PAR_NAME, 0, COALESCE(s.DEBIT, 0), COALESCE(s.CREDIT, 0), "
-                                     "m.GROUPCODE, m.GROUPLEVEL1, m.GROUPLEVEL2 FROM {STOCKTRN@%1} s "
-                                     "JOIN {PARA@%1} p ON p.EXCHANGE = s.EXCHANGE "
-                                     "JOIN {PARTYMST@%1} m ON m.PAR_CODE = p.SHDIFFACCOUNT WHERE 1 = 1")
-                          .arg(link))
-                .add(period(QStringLiteral("s.SDATE")));
-    }
     const QString closing = QStringLiteral("(SUM(i.cr) - SUM(i.dr) + SUM(i.opbal))");
     Q outer;
     outer.add(head + QStringLiteral("i.code AS CODE, i.name AS NAME, SUM(i.opbal) AS OPBAL, SUM(i.dr) AS DEBIT, SUM(i.cr) AS CREDIT, ")
                   + finals(closing),
               heads)
-        .add(inner)
+        .add(withEquityRows(db, a, accounts, link))
         .add(QStringLiteral(") i GROUP BY i.code, i.name, i.gr, i.gr1, i.gr2"));
     if (dropNil)
         outer.add(QStringLiteral(" HAVING ROUND(%1, 4) <> 0").arg(closing));
@@ -406,6 +436,156 @@ QString paiseText(qint64 millionths)
     return FixedDecimal{paise, 2}.toString();
 }
 
+// Text by its characters' codes (as the engines compare bytes of UTF-8),
+// but a run of digits by its number: "Client 2" before "Client 10", as an
+// operator counts (by the codes alone, accounts 1, 10, 11, ... 19, 2
+// followed each other).
+int compareByCodes(const QString &x, const QString &y)
+{
+    if (x.constData() == y.constData() && x.size() == y.size())
+        return 0;
+    const char16_t *p = reinterpret_cast<const char16_t *>(x.constData());
+    const char16_t *q = reinterpret_cast<const char16_t *>(y.constData());
+    const char16_t *pe = p + x.size(), *qe = q + y.size();
+    auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    // surrogates (characters beyond U+FFFF) come after U+E000..U+FFFF
+    auto rank = [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF ? c + 0x2000 : c >= 0xE000 ? c - 0x800 : int(c); };
+    while (p < pe && q < qe) {
+        if (digit(*p) && digit(*q)) {
+            const char16_t *ps = p, *qs = q;
+            while (p < pe && digit(*p))
+                ++p;
+            while (q < qe && digit(*q))
+                ++q;
+            const char16_t *pz = ps, *qz = qs; // leading zeros do not count
+            while (pz + 1 < p && *pz == u'0')
+                ++pz;
+            while (qz + 1 < q && *qz == u'0')
+                ++qz;
+            if (p - pz != q - qz)
+                return p - pz < q - qz ? -1 : 1;
+            for (; pz < p; ++pz, ++qz)
+                if (*pz != *qz)
+                    return *pz < *qz ? -1 : 1;
+            if (p - ps != q - qs) // equal numbers: fewer leading zeros first
+                return p - ps < q - qs ? -1 : 1;
+            continue;
+        }
+        if (*p != *q)
+            return rank(*p) < rank(*q) ? -1 : 1;
+        ++p;
+        ++q;
+    }
+    return p < pe ? 1 : q < qe ? -1 : 0;
+}
+
+// The accounts as the statement gives them, with their amounts' cells, the
+// order's null keys, and their amounts summed by group and sub group (null
+// apart from empty), whose accounts are together once ordered.
+struct TrialLines {
+    QList<TrialGridRow> lines;
+    std::vector<quint8> nulls; // the order's null keys: GR, GR1, NAME, CODE
+    std::vector<std::array<GridSum, 5>> pairSums;
+    std::vector<int> pairOf, pairFirst; // each account's pair; each pair's first account
+};
+
+TrialLines readTrialLines(Database &db, const TrialArgs &a)
+{
+    TrialLines t;
+    const BuiltQuery q = trialQuery(db, a);
+    db::RowReader r(db, q.sql, q.binds);
+    // by position: EXCHANGE, REPTYPE, FDATE, TDATE, CODE, NAME, OPBAL, DEBIT, CREDIT, GR, GR1, GR2, FINALDEBIT, FINALCREDIT
+    static constexpr int amounts[5] = {6, 7, 8, 12, 13};
+    // each group and sub group's pair
+    QHash<QString, int> pairIndex;
+    int pair = -1;
+    // the group texts of the last account, shared by the next ones of the same group
+    QByteArray lastRaw[3];
+    QString lastGroup[3];
+    while (r.next()) {
+        TrialGridRow row;
+        row.cells.reserve(10);
+        bool changed = pair < 0;
+        for (int g = 0; g < 3; ++g) {
+            const QByteArrayView text = r.text(9 + g);
+            if (text != lastRaw[g]) {
+                lastRaw[g] = text.toByteArray();
+                lastGroup[g] = QString::fromUtf8(text);
+                changed = changed || g < 2;
+            }
+            row.cells << lastGroup[g];
+        }
+        row.cells << r.string(4) << r.string(5);
+        const quint8 null = quint8((r.isNull(9) ? 1 : 0) | (r.isNull(10) ? 2 : 0) | (r.isNull(5) ? 4 : 0) | (r.isNull(4) ? 8 : 0));
+        if (changed || (null & 3) != (t.nulls.back() & 3)) {
+            const QString key = QChar(u'0' + (null & 3)) + lastGroup[0] + QChar(u'\0') + lastGroup[1];
+            auto it = pairIndex.constFind(key);
+            if (it == pairIndex.constEnd()) {
+                it = pairIndex.insert(key, int(t.pairSums.size()));
+                t.pairSums.emplace_back();
+                t.pairFirst.push_back(int(t.lines.size()));
+            }
+            pair = *it;
+        }
+        t.nulls.push_back(null);
+        t.pairOf.push_back(pair);
+        // the account's own amounts are its cells
+        for (int k = 0; k < 5; ++k) {
+            const QByteArrayView v = r.number(amounts[k]);
+            qint64 units = 0;
+            if (readMillionths(v, units)) {
+                row.cells << paiseText(units);
+                t.pairSums[size_t(pair)][size_t(k)].add(units);
+            } else {
+                const Decimal d = Decimal::fromVariant(QVariant(QString::fromLatin1(v)));
+                row.cells << fixed2(d);
+                t.pairSums[size_t(pair)][size_t(k)].add(d);
+            }
+        }
+        t.lines.append(std::move(row));
+    }
+    return t;
+}
+
+// The accounts in the order of the sorted statement: group, sub group,
+// name, code (nulls where the engine puts them, text by compareByCodes); the
+// groups and sub groups ranked once, then the accounts by rank, name and code.
+std::vector<int> trialOrder(const TrialLines &t, bool withCode, bool nullsFirst)
+{
+    static constexpr int keyCells[4] = {0, 1, 4, 3};
+    const int keys = withCode ? 4 : 3;
+    std::vector<int> order(t.lines.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    // whether account x comes before account y by keys from..to-1
+    auto before = [&](int x, int y, int from, int to) {
+        for (int k = from; k < to; ++k) {
+            const bool nx = t.nulls[size_t(x)] & (1 << k), ny = t.nulls[size_t(y)] & (1 << k);
+            if (nx || ny) {
+                if (nx && ny)
+                    continue;
+                return nx == nullsFirst;
+            }
+            const int c = compareByCodes(t.lines[size_t(x)].cells[keyCells[k]], t.lines[size_t(y)].cells[keyCells[k]]);
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    };
+    // the groups and sub groups ranked once, then the accounts by rank, name and code
+    std::vector<int> pairs(t.pairFirst.size()), rank(t.pairFirst.size());
+    for (size_t i = 0; i < pairs.size(); ++i)
+        pairs[i] = int(i);
+    std::sort(pairs.begin(), pairs.end(), [&](int x, int y) { return before(t.pairFirst[size_t(x)], t.pairFirst[size_t(y)], 0, 2); });
+    for (size_t i = 0; i < pairs.size(); ++i)
+        rank[size_t(pairs[i])] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+        const int rx = rank[size_t(t.pairOf[size_t(x)])], ry = rank[size_t(t.pairOf[size_t(y)])];
+        return rx != ry ? rx < ry : before(x, y, 2, keys);
+    });
+    return order;
+}
+
 } // namespace
 
 QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QString &companyName)
@@ -446,152 +626,23 @@ QList<TrialGridRow> trialGridRows(Database &db, const TrialArgs &a, const QStrin
     };
     {
         // The accounts are read as the statement gives them and put in the
-        // order of the sorted statement here: group, sub group, name, code
-        // (nulls where the engine puts them, text by its characters' codes).
-        const BuiltQuery q = trialQuery(db, a);
+        // order of the sorted statement here.
+        TrialLines t = readTrialLines(db, a);
         const bool withCode = !Settings::flag(QStringLiteral("TrialOrderWithoutCode"), companyName);
-        const bool nullsFirst = db.dialect().nullsSortFirst();
-        db::RowReader r(db, q.sql, q.binds);
-        // by position: EXCHANGE, REPTYPE, FDATE, TDATE, CODE, NAME, OPBAL, DEBIT, CREDIT, GR, GR1, GR2, FINALDEBIT, FINALCREDIT
-        static constexpr int amounts[5] = {6, 7, 8, 12, 13};
-        QList<TrialGridRow> lines;
-        std::vector<quint8> nulls; // the order's null keys: GR, GR1, NAME, CODE
-        // the amounts summed by group and sub group (null apart from empty),
-        // whose accounts are together once ordered; each account's pair
-        QHash<QString, int> pairIndex;
-        std::vector<std::array<GridSum, 5>> pairSums;
-        std::vector<int> pairOf, pairFirst;
-        int pair = -1;
-        // the group texts of the last account, shared by the next ones of the same group
-        QByteArray lastRaw[3];
-        QString lastGroup[3];
-        while (r.next()) {
-            TrialGridRow row;
-            row.cells.reserve(10);
-            bool changed = pair < 0;
-            for (int g = 0; g < 3; ++g) {
-                const QByteArrayView text = r.text(9 + g);
-                if (text != lastRaw[g]) {
-                    lastRaw[g] = text.toByteArray();
-                    lastGroup[g] = QString::fromUtf8(text);
-                    changed = changed || g < 2;
-                }
-                row.cells << lastGroup[g];
-            }
-            row.cells << r.string(4) << r.string(5);
-            const quint8 null = quint8((r.isNull(9) ? 1 : 0) | (r.isNull(10) ? 2 : 0) | (r.isNull(5) ? 4 : 0) | (r.isNull(4) ? 8 : 0));
-            if (changed || (null & 3) != (nulls.back() & 3)) {
-                const QString key = QChar(u'0' + (null & 3)) + lastGroup[0] + QChar(u'\0') + lastGroup[1];
-                auto it = pairIndex.constFind(key);
-                if (it == pairIndex.constEnd()) {
-                    it = pairIndex.insert(key, int(pairSums.size()));
-                    pairSums.emplace_back();
-                    pairFirst.push_back(int(lines.size()));
-                }
-                pair = *it;
-            }
-            nulls.push_back(null);
-            pairOf.push_back(pair);
-            // the account's own amounts are its cells
-            for (int k = 0; k < 5; ++k) {
-                const QByteArrayView v = r.number(amounts[k]);
-                qint64 units = 0;
-                if (readMillionths(v, units)) {
-                    row.cells << paiseText(units);
-                    pairSums[size_t(pair)][size_t(k)].add(units);
-                } else {
-                    const Decimal d = Decimal::fromVariant(QVariant(QString::fromLatin1(v)));
-                    row.cells << fixed2(d);
-                    pairSums[size_t(pair)][size_t(k)].add(d);
-                }
-            }
-            lines.append(std::move(row));
-        }
-        // text in the order of its characters' codes (as the engines compare bytes of UTF-8)
-        // Text by its characters' codes, but a run of digits by its number:
-        // "Client 2" before "Client 10", as an operator counts (by the codes
-        // alone, accounts 1, 10, 11, ... 19, 2 followed each other).
-        auto compareText = [](const QString &x, const QString &y) {
-            if (x.constData() == y.constData() && x.size() == y.size())
-                return 0;
-            const char16_t *p = reinterpret_cast<const char16_t *>(x.constData());
-            const char16_t *q = reinterpret_cast<const char16_t *>(y.constData());
-            const char16_t *pe = p + x.size(), *qe = q + y.size();
-            auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-            // surrogates (characters beyond U+FFFF) come after U+E000..U+FFFF
-            auto rank = [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF ? c + 0x2000 : c >= 0xE000 ? c - 0x800 : int(c); };
-            while (p < pe && q < qe) {
-                if (digit(*p) && digit(*q)) {
-                    const char16_t *ps = p, *qs = q;
-                    while (p < pe && digit(*p))
-                        ++p;
-                    while (q < qe && digit(*q))
-                        ++q;
-                    const char16_t *pz = ps, *qz = qs; // leading zeros do not count
-                    while (pz + 1 < p && *pz == u'0')
-                        ++pz;
-                    while (qz + 1 < q && *qz == u'0')
-                        ++qz;
-                    if (p - pz != q - qz)
-                        return p - pz < q - qz ? -1 : 1;
-                    for (; pz < p; ++pz, ++qz)
-                        if (*pz != *qz)
-                            return *pz < *qz ? -1 : 1;
-                    if (p - ps != q - qs) // equal numbers: fewer leading zeros first
-                        return p - ps < q - qs ? -1 : 1;
-                    continue;
-                }
-                if (*p != *q)
-                    return rank(*p) < rank(*q) ? -1 : 1;
-                ++p;
-                ++q;
-            }
-            return p < pe ? 1 : q < qe ? -1 : 0;
-        };
-        static constexpr int keyCells[4] = {0, 1, 4, 3};
-        const int keys = withCode ? 4 : 3;
-        std::vector<int> order(lines.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = int(i);
-        // whether account x comes before account y by keys from..to-1
-        auto before = [&](int x, int y, int from, int to) {
-            for (int k = from; k < to; ++k) {
-                const bool nx = nulls[size_t(x)] & (1 << k), ny = nulls[size_t(y)] & (1 << k);
-                if (nx || ny) {
-                    if (nx && ny)
-                        continue;
-                    return nx == nullsFirst;
-                }
-                const int c = compareText(lines[size_t(x)].cells[keyCells[k]], lines[size_t(y)].cells[keyCells[k]]);
-                if (c != 0)
-                    return c < 0;
-            }
-            return false;
-        };
-        // the groups and sub groups ranked once, then the accounts by rank, name and code
-        std::vector<int> pairs(pairFirst.size()), rank(pairFirst.size());
-        for (size_t i = 0; i < pairs.size(); ++i)
-            pairs[i] = int(i);
-        std::sort(pairs.begin(), pairs.end(), [&](int x, int y) { return before(pairFirst[size_t(x)], pairFirst[size_t(y)], 0, 2); });
-        for (size_t i = 0; i < pairs.size(); ++i)
-            rank[size_t(pairs[i])] = int(i);
-        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-            const int rx = rank[size_t(pairOf[size_t(x)])], ry = rank[size_t(pairOf[size_t(y)])];
-            return rx != ry ? rx < ry : before(x, y, 2, keys);
-        });
-        out.reserve(qsizetype(lines.size() + lines.size() / 4 + 8));
+        const std::vector<int> order = trialOrder(t, withCode, db.dialect().nullsSortFirst());
+        out.reserve(qsizetype(t.lines.size() + t.lines.size() / 4 + 8));
         int last = -1;
         for (size_t i = 0; i < order.size(); ++i) {
             const int at = order[i];
             // the sub group adds its accounts' amounts on meeting them (a
             // closed sub group adds to its group, a closed group to the
             // grand totals)
-            if (pairOf[size_t(at)] != last) {
-                last = pairOf[size_t(at)];
+            if (t.pairOf[size_t(at)] != last) {
+                last = t.pairOf[size_t(at)];
                 for (int k = 0; k < 5; ++k)
-                    sub[k].add(pairSums[size_t(last)][size_t(k)]);
+                    sub[k].add(t.pairSums[size_t(last)][size_t(k)]);
             }
-            place(lines[at], i + 1 < order.size() ? &lines[order[i + 1]] : nullptr);
+            place(t.lines[at], i + 1 < order.size() ? &t.lines[order[i + 1]] : nullptr);
         }
     }
     out << TrialGridRow{TrialGridRow::Blank, {}, {}};

@@ -770,11 +770,11 @@ Lots readLots(db::Database &db, const CustodialRequest &r, const QHash<QString, 
     return out;
 }
 
-// Brokerage from the client's slabs: one row per contract, side and slab,
-// each through the tax stage as it is made.
-QList<ChargeRow> slabRows(const CustodialRequest &r, const QList<TradeGroup> &trades, const QMap<QString, Client> &clients,
-                          const QHash<QString, Slab> &slabs, const Lots &lots, const Rates &rates, TaxStage &tax)
-{
+// The day's trade groups gathered as the slabs charge them: one sum per
+// contract, side and slab (and, in the variant, multiplier), in the order of
+// their keys' texts.
+class SlabGroups {
+public:
     // One per run of trade groups of the same key; runs of a key that
     // come apart are put together after, in the order of their keys.
     struct Acc {
@@ -786,28 +786,75 @@ QList<ChargeRow> slabRows(const CustodialRequest &r, const QList<TradeGroup> &tr
         Decimal value, signedValue;   // Σ |q| × price and Σ q × price
         Decimal bseQuantity, bseValue;
     };
+
+    SlabGroups(const CustodialRequest &r, const QList<TradeGroup> &trades, const QMap<QString, Client> &clients,
+               const QHash<QString, Slab> &slabs, const Lots &lots)
+        : m_r(r), m_trades(trades), m_clientOfRow(clients), m_slabs(slabs), m_lots(lots), m_clientBefore(size_t(trades.size()), 0)
+    {
+    }
+
+    // Each key's texts looked at once: whether it is of futures, and of the
+    // client of the group before; whether every text is plain.
+    void scanTrades();
+    // Every trade group summed into its key's run. Refuses a client without
+    // a slab for an instrument and a lot-charged contract without its lot.
+    void gather();
+    // The runs in the order of their keys' whole texts.
+    std::vector<int> keyOrder() const;
+    // Whether two runs are of the same key.
+    bool sameKey(int x, int y) const { return same(m_keys[size_t(x)], m_keys[size_t(y)]); }
+
     std::vector<Acc> accs;
+    std::vector<char> futuresOfKey;
+
+private:
     // Each row's key is its contract's text and the rest (side, slab, kind,
     // multiplier); each text is made once and keys hold their places.
     struct Key {
         int contract;   // in `contracts`
         int rest;       // in `rests`
     };
-    std::vector<Key> keys;
-    QStringList contracts;   // each with the '|' that follows it in a key
-    QHash<QString, int> contractIndex;
-    std::vector<int> contractOfKey;
-    QStringList rests;
-    QHash<QString, int> restIndex;
+
+    bool same(const Key &a, const Key &b) const
+    {
+        if (m_plain[size_t(a.contract)] && m_plain[size_t(b.contract)])
+            return a.contract == b.contract && a.rest == b.rest;
+        return m_contracts.at(a.contract) + m_rests.at(a.rest) == m_contracts.at(b.contract) + m_rests.at(b.rest);
+    }
+    int contractOf(const TradeGroup &t);
+    int restOf(const QString &text);
+    int restOfGroup(const TradeGroup &t, const Slab *slab, bool sameDaySlab);
+    std::vector<int> plainContractRanks() const;
+
+    const CustodialRequest &m_r;
+    const QList<TradeGroup> &m_trades;
+    ClientOfRows m_clientOfRow;
+    const QHash<QString, Slab> &m_slabs;
+    const Lots &m_lots;
+    std::vector<Key> m_keys;
+    QStringList m_contracts;   // each with the '|' that follows it in a key
+    QHash<QString, int> m_contractIndex;
+    std::vector<int> m_contractOfKey;
+    QStringList m_rests;
+    QHash<QString, int> m_restIndex;
     // A contract's text, with its '|', holds four '|' but where a code holds
     // one; none of four is the start of another, and two keys of such
     // contracts are the same where their parts are.
-    std::vector<char> plain;
-    auto same = [&](const Key &a, const Key &b) {
-        if (plain[size_t(a.contract)] && plain[size_t(b.contract)])
-            return a.contract == b.contract && a.rest == b.rest;
-        return contracts.at(a.contract) + rests.at(a.rest) == contracts.at(b.contract) + rests.at(b.rest);
-    };
+    std::vector<char> m_plain;
+    std::vector<char> m_clientBefore;
+    bool m_allPlain = true;
+    // The client of the group at hand.
+    const Client *m_client = nullptr;
+    // Where every key is plain, in place of `contracts`: each contract's key and client.
+    std::vector<const ContractKey *> m_contractIds;
+    std::vector<const Client *> m_clientOfContract;
+    // Without the variant the rest is the slab's, its kind's and the side's:
+    // each slab's rests found once.
+    std::unordered_map<const Slab *, std::array<int, 4>> m_restsOfSlab;
+};
+
+void SlabGroups::scanTrades()
+{
     // Where no code of the day holds a '|' (nor a character that its read
     // could have made of other bytes), every key's text is plain and its own:
     // the keys stand for their texts, which are never made.
@@ -817,100 +864,97 @@ QList<ChargeRow> slabRows(const CustodialRequest &r, const QList<TradeGroup> &tr
                 return false;
         return true;
     };
-    // (Each key's texts looked at once: whether it is of futures, and of
-    // the client of the group before.)
-    std::vector<char> futuresOfKey, clientBefore(size_t(trades.size()), 0);
-    bool allPlain = true;
-    for (qsizetype i = 0; i < trades.size(); ++i) {
-        const TradeGroup &g = trades.at(i);
-        const TradeGroup *t = i > 0 ? &trades.at(i - 1) : nullptr;
+    for (qsizetype i = 0; i < m_trades.size(); ++i) {
+        const TradeGroup &g = m_trades.at(i);
+        const TradeGroup *t = i > 0 ? &m_trades.at(i - 1) : nullptr;
         if (t && t->id == g.id) {
-            clientBefore[size_t(i)] = 1;
+            m_clientBefore[size_t(i)] = 1;
             continue;
         }
-        clientBefore[size_t(i)] = t && t->client() == g.client();
-        allPlain = allPlain && plainPart(g.id->client) && plainPart(g.id->contract) && plainPart(g.id->optionType);
+        m_clientBefore[size_t(i)] = t && t->client() == g.client();
+        m_allPlain = m_allPlain && plainPart(g.id->client) && plainPart(g.id->contract) && plainPart(g.id->optionType);
         if (size_t(g.key) >= futuresOfKey.size())
             futuresOfKey.resize(size_t(g.key) + 1, 0);
         futuresOfKey[size_t(g.key)] = g.contract().startsWith(QLatin1String("FUT"));
     }
-    // The client of the group at hand.
-    ClientOfRows clientOfRow(clients);
-    const Client *client = nullptr;
-    // Where every key is plain, in place of `contracts`: each contract's key and client.
-    std::vector<const ContractKey *> contractIds;
-    std::vector<const Client *> clientOfContract;
-    auto contractOf = [&](const TradeGroup &t) {
-        if (size_t(t.key) >= contractOfKey.size())
-            contractOfKey.resize(size_t(t.key) + 1, -1);
-        int &c = contractOfKey[size_t(t.key)];
-        if (c < 0 && allPlain) {
-            c = int(contractIds.size());
-            contractIds.push_back(t.id);
-            clientOfContract.push_back(client);
-            plain.push_back(1);
-        } else if (c < 0) {
-            const QString text = contractKey(*t.id) + QLatin1Char('|');
-            auto it = contractIndex.constFind(text);
-            if (it == contractIndex.cend()) {
-                it = contractIndex.insert(text, int(contracts.size()));
-                contracts.append(text);
-                plain.push_back(text.count(QLatin1Char('|')) == 4);
-            }
-            c = *it;
+}
+
+int SlabGroups::contractOf(const TradeGroup &t)
+{
+    if (size_t(t.key) >= m_contractOfKey.size())
+        m_contractOfKey.resize(size_t(t.key) + 1, -1);
+    int &c = m_contractOfKey[size_t(t.key)];
+    if (c < 0 && m_allPlain) {
+        c = int(m_contractIds.size());
+        m_contractIds.push_back(t.id);
+        m_clientOfContract.push_back(m_client);
+        m_plain.push_back(1);
+    } else if (c < 0) {
+        const QString text = contractKey(*t.id) + QLatin1Char('|');
+        auto it = m_contractIndex.constFind(text);
+        if (it == m_contractIndex.cend()) {
+            it = m_contractIndex.insert(text, int(m_contracts.size()));
+            m_contracts.append(text);
+            m_plain.push_back(text.count(QLatin1Char('|')) == 4);
         }
-        return c;
+        c = *it;
+    }
+    return c;
+}
+
+int SlabGroups::restOf(const QString &text)
+{
+    auto it = m_restIndex.constFind(text);
+    if (it == m_restIndex.cend()) {
+        it = m_restIndex.insert(text, int(m_rests.size()));
+        m_rests.append(text);
+    }
+    return *it;
+}
+
+int SlabGroups::restOfGroup(const TradeGroup &t, const Slab *slab, bool sameDaySlab)
+{
+    auto restText = [&]() -> QString {
+        return QString::number(t.sign) + QLatin1Char('|') + QString::number(slab->id) + (sameDaySlab ? QStringLiteral("|SD") : QStringLiteral("|NN"))
+               + (m_r.plumarNew ? QLatin1Char('|') + t.multiplier.toString() : QString());
     };
-    auto restOf = [&](const QString &text) {
-        auto it = restIndex.constFind(text);
-        if (it == restIndex.cend()) {
-            it = restIndex.insert(text, int(rests.size()));
-            rests.append(text);
-        }
-        return *it;
-    };
-    // Without the variant the rest is the slab's, its kind's and the side's:
-    // each slab's rests found once.
-    std::unordered_map<const Slab *, std::array<int, 4>> restsOfSlab;
+    if (m_r.plumarNew)
+        return restOf(restText());
+    auto [it, fresh] = m_restsOfSlab.try_emplace(slab, std::array<int, 4>{-1, -1, -1, -1});
+    int &slot = it->second[(sameDaySlab ? 2 : 0) + (t.sign > 0 ? 1 : 0)];
+    if (slot < 0)
+        slot = restOf(restText());
+    return slot;
+}
+
+void SlabGroups::gather()
+{
     // The groups come client by client: the slab of the group before serves
     // the next of the same client, instrument and flag.
     const TradeGroup *chosenFor = nullptr;
     const Slab *chosen = nullptr;
     bool chosenSameDay = false;
-    for (qsizetype i = 0; i < trades.size(); ++i) {
-        const TradeGroup &t = trades.at(i);
+    for (qsizetype i = 0; i < m_trades.size(); ++i) {
+        const TradeGroup &t = m_trades.at(i);
         // (The slab chosen serves the groups after it until the client changes.)
-        const bool sameClient = chosenFor && clientBefore[size_t(i)];
+        const bool sameClient = chosenFor && m_clientBefore[size_t(i)];
         if (!sameClient)
-            client = &clientOfRow(t.client());
+            m_client = &m_clientOfRow(t.client());
         if (!sameClient || (chosenFor->instrument != t.instrument && *chosenFor->instrument != *t.instrument)
             || chosenFor->sameDay != t.sameDay) {
-            chosen = slabFor(slabs, t.client(), *t.instrument, t.sameDay, chosenSameDay);
+            chosen = slabFor(m_slabs, t.client(), *t.instrument, t.sameDay, chosenSameDay);
             chosenFor = &t;
         }
         const bool sameDaySlab = chosenSameDay;
         const Slab *slab = chosen;
         if (!slab)
-            throw Refusal(QStringLiteral("No brokerage slab of %1 for %2 (%3).").arg(dayText(r.tradeDate), t.client(), *t.instrument));
-        auto restText = [&]() -> QString {
-            return QString::number(t.sign) + QLatin1Char('|') + QString::number(slab->id) + (sameDaySlab ? QStringLiteral("|SD") : QStringLiteral("|NN"))
-                   + (r.plumarNew ? QLatin1Char('|') + t.multiplier.toString() : QString());
-        };
-        int rest = 0;
-        if (r.plumarNew) {
-            rest = restOf(restText());
-        } else {
-            auto [it, fresh] = restsOfSlab.try_emplace(slab, std::array<int, 4>{-1, -1, -1, -1});
-            int &slot = it->second[(sameDaySlab ? 2 : 0) + (t.sign > 0 ? 1 : 0)];
-            if (slot < 0)
-                slot = restOf(restText());
-            rest = slot;
-        }
+            throw Refusal(QStringLiteral("No brokerage slab of %1 for %2 (%3).").arg(dayText(m_r.tradeDate), t.client(), *t.instrument));
+        const int rest = restOfGroup(t, slab, sameDaySlab);
         Key key{contractOf(t), rest};
         // The trades come in contract and side order: most share the group of the trade before.
-        if (keys.empty() || !same(key, keys.back())) {
-            keys.push_back(key);
-            accs.push_back(Acc{&t, client, slab, sameDaySlab, {}, {}, {}, {}, {}});
+        if (m_keys.empty() || !same(key, m_keys.back())) {
+            m_keys.push_back(key);
+            accs.push_back(Acc{&t, m_client, slab, sameDaySlab, {}, {}, {}, {}, {}});
         }
         Acc &a = accs.back();
         if (t.bse) {
@@ -925,153 +969,177 @@ QList<ChargeRow> slabRows(const CustodialRequest &r, const QList<TradeGroup> &tr
             a.signedValue -= t.value;
         if (slab->unit) {
             const QString &contract = t.contract();
-            const std::optional<Decimal> lot = lots.value(contract);
+            const std::optional<Decimal> lot = m_lots.value(contract);
             if (!lot || lot->sign() <= 0)
                 throw Refusal(QStringLiteral("Contract %1 has no market lot: its brokerage per lot cannot be worked out.").arg(contract));
         }
     }
-    // In the order of their keys, the first of a key taking in the rest.
+}
+
+// Where every key is plain: each contract's place in the texts' order, each
+// text's parts compared in place (a part that is the start of the other
+// ends where the '|' after it meets the other's next character).
+std::vector<int> SlabGroups::plainContractRanks() const
+{
+    std::vector<QString> strikes(m_contractIds.size());
+    for (size_t i = 0; i < m_contractIds.size(); ++i)
+        if (m_contractIds[i]->strike)
+            strikes[i] = m_contractIds[i]->strike->toString();
+    // (From part `from` on: those before it are the same.)
+    auto before = [&](int x, int y, int from) {
+        const ContractKey &a = *m_contractIds[size_t(x)], &b = *m_contractIds[size_t(y)];
+        const QStringView pa[] = {a.client, a.contract, a.optionType, strikes[size_t(x)]};
+        const QStringView pb[] = {b.client, b.contract, b.optionType, strikes[size_t(y)]};
+        for (int i = from; i < 4; ++i) {
+            const QStringView u = pa[i], v = pb[i];
+            const qsizetype n = std::min(u.size(), v.size());
+            const int c = QStringView(u.data(), n).compare(QStringView(v.data(), n));
+            if (c != 0)
+                return c < 0;
+            if (u.size() != v.size())
+                return u.size() < v.size() ? QLatin1Char('|') < v[n] : u[n] < QLatin1Char('|');
+        }
+        return false;
+    };
+    std::vector<int> ranked(m_contractIds.size());
+    std::iota(ranked.begin(), ranked.end(), 0);
+    // The groups come client by client: where each client's contracts come
+    // together, the clients are put in order, then each client's contracts.
+    struct Run {
+        int from, to;
+    };
+    std::vector<Run> runs;
+    std::unordered_set<const Client *> seen;
+    bool together = true;
+    for (int i = 0; i < int(m_contractIds.size());) {
+        int j = i + 1;
+        while (j < int(m_contractIds.size()) && m_clientOfContract[size_t(j)] == m_clientOfContract[size_t(i)])
+            ++j;
+        runs.push_back(Run{i, j});
+        together = together && seen.insert(m_clientOfContract[size_t(i)]).second;
+        i = j;
+    }
+    if (together) {
+        std::sort(runs.begin(), runs.end(), [&](const Run &a, const Run &b) { return before(a.from, b.from, 0); });
+        auto at = ranked.begin();
+        for (const Run &run : runs) {
+            const auto start = at;
+            for (int i = run.from; i < run.to; ++i)
+                *at++ = i;
+            std::sort(start, at, [&](int x, int y) { return before(x, y, 1); });
+        }
+    } else {
+        std::sort(ranked.begin(), ranked.end(), [&](int x, int y) { return before(x, y, 0); });
+    }
+    std::vector<int> contractRank(m_contractIds.size());
+    for (size_t i = 0; i < ranked.size(); ++i)
+        contractRank[size_t(ranked[i])] = int(i);
+    return contractRank;
+}
+
+std::vector<int> SlabGroups::keyOrder() const
+{
     std::vector<int> order(accs.size());
     std::iota(order.begin(), order.end(), 0);
-    // As the keys' whole texts order: where every contract's text is plain,
-    // its place among them decides, then the rest's place among the rests.
-    if (std::all_of(plain.cbegin(), plain.cend(), [](char p) { return p != 0; })) {
-        auto ranks = [](const QStringList &texts) {
-            std::vector<int> ranked(size_t(texts.size())), rank(size_t(texts.size()));
-            std::iota(ranked.begin(), ranked.end(), 0);
-            std::sort(ranked.begin(), ranked.end(), [&](int x, int y) { return texts.at(x) < texts.at(y); });
-            for (size_t i = 0; i < ranked.size(); ++i)
-                rank[size_t(ranked[i])] = int(i);
-            return rank;
-        };
-        const std::vector<int> restRank = ranks(rests);
-        std::vector<int> contractRank;
-        if (!allPlain) {
-            contractRank = ranks(contracts);
-        } else {
-            // The texts' order, each text's parts compared in place: a part
-            // that is the start of the other ends where the '|' after it
-            // meets the other's next character.
-            std::vector<QString> strikes(contractIds.size());
-            for (size_t i = 0; i < contractIds.size(); ++i)
-                if (contractIds[i]->strike)
-                    strikes[i] = contractIds[i]->strike->toString();
-            // (From part `from` on: those before it are the same.)
-            auto before = [&](int x, int y, int from) {
-                const ContractKey &a = *contractIds[size_t(x)], &b = *contractIds[size_t(y)];
-                const QStringView pa[] = {a.client, a.contract, a.optionType, strikes[size_t(x)]};
-                const QStringView pb[] = {b.client, b.contract, b.optionType, strikes[size_t(y)]};
-                for (int i = from; i < 4; ++i) {
-                    const QStringView u = pa[i], v = pb[i];
-                    const qsizetype n = std::min(u.size(), v.size());
-                    const int c = QStringView(u.data(), n).compare(QStringView(v.data(), n));
-                    if (c != 0)
-                        return c < 0;
-                    if (u.size() != v.size())
-                        return u.size() < v.size() ? QLatin1Char('|') < v[n] : u[n] < QLatin1Char('|');
-                }
-                return false;
-            };
-            std::vector<int> ranked(contractIds.size());
-            std::iota(ranked.begin(), ranked.end(), 0);
-            // The groups come client by client: where each client's
-            // contracts come together, the clients are put in order, then
-            // each client's contracts.
-            struct Run {
-                int from, to;
-            };
-            std::vector<Run> runs;
-            std::unordered_set<const Client *> seen;
-            bool together = true;
-            for (int i = 0; i < int(contractIds.size());) {
-                int j = i + 1;
-                while (j < int(contractIds.size()) && clientOfContract[size_t(j)] == clientOfContract[size_t(i)])
-                    ++j;
-                runs.push_back(Run{i, j});
-                together = together && seen.insert(clientOfContract[size_t(i)]).second;
-                i = j;
-            }
-            if (together) {
-                std::sort(runs.begin(), runs.end(), [&](const Run &a, const Run &b) { return before(a.from, b.from, 0); });
-                auto at = ranked.begin();
-                for (const Run &run : runs) {
-                    const auto start = at;
-                    for (int i = run.from; i < run.to; ++i)
-                        *at++ = i;
-                    std::sort(start, at, [&](int x, int y) { return before(x, y, 1); });
-                }
-            } else {
-                std::sort(ranked.begin(), ranked.end(), [&](int x, int y) { return before(x, y, 0); });
-            }
-            contractRank.resize(contractIds.size());
-            for (size_t i = 0; i < ranked.size(); ++i)
-                contractRank[size_t(ranked[i])] = int(i);
-        }
+    if (!std::all_of(m_plain.cbegin(), m_plain.cend(), [](char p) { return p != 0; })) {
         std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-            const Key &a = keys[size_t(x)], &b = keys[size_t(y)];
-            if (a.contract != b.contract)
-                return contractRank[size_t(a.contract)] < contractRank[size_t(b.contract)];
-            return restRank[size_t(a.rest)] < restRank[size_t(b.rest)];
+            const Key &a = m_keys[size_t(x)], &b = m_keys[size_t(y)];
+            return m_contracts.at(a.contract) + m_rests.at(a.rest) < m_contracts.at(b.contract) + m_rests.at(b.rest);
         });
-    } else {
-        std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
-            const Key &a = keys[size_t(x)], &b = keys[size_t(y)];
-            return contracts.at(a.contract) + rests.at(a.rest) < contracts.at(b.contract) + rests.at(b.rest);
-        });
+        return order;
     }
+    // Where every contract's text is plain, its place among them decides,
+    // then the rest's place among the rests.
+    auto ranks = [](const QStringList &texts) {
+        std::vector<int> ranked(size_t(texts.size())), rank(size_t(texts.size()));
+        std::iota(ranked.begin(), ranked.end(), 0);
+        std::sort(ranked.begin(), ranked.end(), [&](int x, int y) { return texts.at(x) < texts.at(y); });
+        for (size_t i = 0; i < ranked.size(); ++i)
+            rank[size_t(ranked[i])] = int(i);
+        return rank;
+    };
+    const std::vector<int> restRank = ranks(m_rests);
+    const std::vector<int> contractRank = m_allPlain ? plainContractRanks() : ranks(m_contracts);
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+        const Key &a = m_keys[size_t(x)], &b = m_keys[size_t(y)];
+        if (a.contract != b.contract)
+            return contractRank[size_t(a.contract)] < contractRank[size_t(b.contract)];
+        return restRank[size_t(a.rest)] < restRank[size_t(b.rest)];
+    });
+    return order;
+}
+
+// The charge row of one key's sums: its rate, its brokerage from the slab
+// (per lot or on the value), the service tax split and, where no GST stage
+// prices them, the statutory charges on the traded value.
+void priceSlabRow(ChargeRow &row, const SlabGroups::Acc &a, const CustodialRequest &r, const Lots &lots, const Rates &rates,
+                  const std::vector<char> &futuresOfKey)
+{
+    const TradeGroup &t = *a.first;
+    row.key = t.key;
+    row.id = t.id;
+    row.sign = t.sign > 0 ? 1 : -1;
+    row.quantity = a.quantity;
+    const Decimal m = r.plumarNew ? t.multiplier : Decimal(1);
+    const Client &c = *a.client;
+    row.of = &c;
+    row.futures = futuresOfKey[size_t(t.key)];
+    const Decimal average = a.value / row.quantity;
+    // The variant keeps nine places of a rate per unit where the client names none.
+    const int places = r.plumarNew && !c.placesSet ? 9 : c.places;
+    row.rate = CustodialCut(average, 4, c.round);
+    if (a.slab->unit) {
+        row.amount = CustodialUnitBrokerage(row.quantity, *lots.value(row.contract()), a.slab->perLot);
+    } else {
+        const Decimal &percent = a.sameDaySlab && row.sign < 0 ? a.slab->sellPercent : a.slab->buyPercent;
+        row.amount = CustodialValueBrokerage(average, percent, row.quantity, places, c.round) * m;
+    }
+    const ServiceTaxSplit split = SplitServiceTax(row.amount, rates.combined, r.zema);
+    row.taxOnTop = r.zema;
+    row.brok = split.brokerage;
+    row.stax = split.tax;
+    row.turnover = r2(row.rate * row.quantity * m);
+    if (r.plumarNew && a.bseQuantity.sign() > 0)
+        row.turnoverBse = r2(CustodialCut(a.bseValue / a.bseQuantity, 4, c.round) * a.bseQuantity * m);
+    else if (r.plumarNew)
+        row.turnoverBse = Decimal();
+    if (!rates.gst.any()) {
+        const Decimal traded = a.signedValue.abs() * m;
+        if (c.feeOn) {
+            row.transaction = CustodialCut(traded * rates.trxnRate, places, c.round);
+            row.sebi = CustodialCut(traded * rates.sebiRate, places, c.round);
+            if (r.zema)
+                row.staxTrxn = CustodialCut(traded * rates.trxnRate * rates.combined, places, c.round);
+        }
+        if (c.stampOn && row.sign > 0)
+            row.stamp = CustodialCut(traded * rates.stampRate, places, c.round);
+    }
+}
+
+// Brokerage from the client's slabs: one row per contract, side and slab,
+// each through the tax stage as it is made.
+QList<ChargeRow> slabRows(const CustodialRequest &r, const QList<TradeGroup> &trades, const QMap<QString, Client> &clients,
+                          const QHash<QString, Slab> &slabs, const Lots &lots, const Rates &rates, TaxStage &tax)
+{
+    SlabGroups groups(r, trades, clients, slabs, lots);
+    groups.scanTrades();
+    groups.gather();
+    // In the order of their keys, the first of a key taking in the rest.
+    const std::vector<int> order = groups.keyOrder();
     QList<ChargeRow> out;
-    out.reserve(qsizetype(accs.size()));
+    out.reserve(qsizetype(groups.accs.size()));
     for (size_t i = 0; i < order.size();) {
-        Acc &a = accs[size_t(order[i])];
-        for (++i; i < order.size() && same(keys[size_t(order[i])], keys[size_t(order[i - 1])]); ++i) {
-            const Acc &more = accs[size_t(order[i])];
+        SlabGroups::Acc &a = groups.accs[size_t(order[i])];
+        for (++i; i < order.size() && groups.sameKey(order[i], order[i - 1]); ++i) {
+            const SlabGroups::Acc &more = groups.accs[size_t(order[i])];
             a.quantity += more.quantity;
             a.value += more.value;
             a.signedValue += more.signedValue;
             a.bseQuantity += more.bseQuantity;
             a.bseValue += more.bseValue;
         }
-        const TradeGroup &t = *a.first;
         ChargeRow &row = out.emplaceBack();
-        row.key = t.key;
-        row.id = t.id;
-        row.sign = t.sign > 0 ? 1 : -1;
-        row.quantity = a.quantity;
-        const Decimal m = r.plumarNew ? t.multiplier : Decimal(1);
-        const Client &c = *a.client;
-        row.of = &c;
-        row.futures = futuresOfKey[size_t(t.key)];
-        const Decimal average = a.value / row.quantity;
-        // The variant keeps nine places of a rate per unit where the client names none.
-        const int places = r.plumarNew && !c.placesSet ? 9 : c.places;
-        row.rate = CustodialCut(average, 4, c.round);
-        if (a.slab->unit) {
-            row.amount = CustodialUnitBrokerage(row.quantity, *lots.value(row.contract()), a.slab->perLot);
-        } else {
-            const Decimal &percent = a.sameDaySlab && row.sign < 0 ? a.slab->sellPercent : a.slab->buyPercent;
-            row.amount = CustodialValueBrokerage(average, percent, row.quantity, places, c.round) * m;
-        }
-        const ServiceTaxSplit split = SplitServiceTax(row.amount, rates.combined, r.zema);
-        row.taxOnTop = r.zema;
-        row.brok = split.brokerage;
-        row.stax = split.tax;
-        row.turnover = r2(row.rate * row.quantity * m);
-        if (r.plumarNew && a.bseQuantity.sign() > 0)
-            row.turnoverBse = r2(CustodialCut(a.bseValue / a.bseQuantity, 4, c.round) * a.bseQuantity * m);
-        else if (r.plumarNew)
-            row.turnoverBse = Decimal();
-        // The statutory charges on the traded value, where no GST stage prices them.
-        if (!rates.gst.any()) {
-            const Decimal traded = a.signedValue.abs() * m;
-            if (c.feeOn) {
-                row.transaction = CustodialCut(traded * rates.trxnRate, places, c.round);
-                row.sebi = CustodialCut(traded * rates.sebiRate, places, c.round);
-                if (r.zema)
-                    row.staxTrxn = CustodialCut(traded * rates.trxnRate * rates.combined, places, c.round);
-            }
-            if (c.stampOn && row.sign > 0)
-                row.stamp = CustodialCut(traded * rates.stampRate, places, c.round);
-        }
+        priceSlabRow(row, a, r, lots, rates, groups.futuresOfKey);
         tax.apply(row);
     }
     return out;
@@ -1294,12 +1362,21 @@ namespace {
 // before it took the day: what it read is read again.
 struct DayRunMeanwhile {};
 
-CustodialOutcome postOnce(db::Database &db, const CustodialRequest &request, const std::function<void(const QString &)> &progress)
+// The request as the run applies it: the variant has no tax on top of
+// brokerage.
+CustodialRequest effectiveRequest(const CustodialRequest &request)
 {
     CustodialRequest r = request;
     if (r.plumarNew)
-        r.zema = false;   // the variant has no tax on top of brokerage
-    // --- checks, before anything changes ---
+        r.zema = false;
+    return r;
+}
+
+// Refuses, before anything is read for the run: no exchange, a trade or
+// posting date missing, a posting date before the trade date or outside the
+// financial year, either day locked. Gives the exchange's accounts.
+ExchangeParams checkCustodialRequest(db::Database &db, const CustodialRequest &r)
+{
     if (r.exchange.trimmed().isEmpty())
         throw Refusal(QStringLiteral("Select the exchange."), QStringLiteral("Combo1"));
     if (!r.tradeDate.isValid())
@@ -1317,111 +1394,627 @@ CustodialOutcome postOnce(db::Database &db, const CustodialRequest &request, con
     }
     if (!ex.yearFrom.isValid() || !ex.yearTo.isValid() || r.postingDate < ex.yearFrom || r.postingDate > ex.yearTo)
         throw Refusal(QStringLiteral("Date should be in Financial Year!"), QStringLiteral("Text2"));
+    return ex;
+}
 
+// The day's tax and charge rates, as fractions; a setting that is no rate
+// refuses the run.
+Rates readRates(db::Database &db, const CustodialRequest &r)
+{
     Rates rates;
-    DayTrades dayTrades(r);
-    const qint64 runsBefore = DayRunsSoFar(db, DayRun::Custodial, r.exchange, r.tradeDate);
+    rates.combined = (charges::GetStaxPer(db, r.tradeDate, r.exchange) + charges::GetSbcPer(db, r.tradeDate, r.exchange)
+                      + charges::GetKkcPer(db, r.tradeDate, r.exchange))
+                     / kHundred;
+    rates.sbc = charges::GetSbcPer(db, r.tradeDate, r.exchange) / kHundred;
+    rates.kkc = charges::GetKkcPer(db, r.tradeDate, r.exchange) / kHundred;
+    if (r.plumarNew)
+        rates.combined = rates.sbc = rates.kkc = Decimal();   // the variant charges no service tax
+    rates.gst = charges::GstRates::load(db, r.tradeDate, r.exchange);
+    auto rate = [&](const char *name, const char *seed) {
+        const QString v = Settings::value(QString::fromLatin1(name), r.company, QString::fromLatin1(seed));
+        const std::optional<Decimal> d = Decimal::parse(v);
+        if (!d)
+            throw Refusal(QStringLiteral("The setting %1 is not a rate: \"%2\"").arg(QString::fromLatin1(name), v));
+        return *d;
+    };
+    rates.trxnRate = rate("CustTrxnChargeRate", "0.0000115");
+    rates.sebiRate = rate("CustSebiFeeRate", "0.000002");
+    rates.stampRate = rate("CustStampDutyRate", "0.00002");
+    return rates;
+}
+
+// What the run read of the day before anything changes. Built in place and
+// never moved: the day's read and the tax stage hold on to its parts.
+struct CustodialPlan {
+    explicit CustodialPlan(const CustodialRequest &r) : dayTrades(r) {}
+    CustodialPlan(const CustodialPlan &) = delete;
+    CustodialPlan &operator=(const CustodialPlan &) = delete;
+
+    ExchangeParams ex;
+    qint64 runsBefore = 0;   // the day's runs when it was read
+    Rates rates;
+    DayTrades dayTrades;
     std::optional<brokerage::SameDayDayRead> day;
     QMap<QString, Client> clients;
     QHash<QString, Slab> slabs;
     Lots lots;
     std::optional<TaxStage> tax;
-    if (!r.cancelOnly) {
-        rates.combined = (charges::GetStaxPer(db, r.tradeDate, r.exchange) + charges::GetSbcPer(db, r.tradeDate, r.exchange)
-                          + charges::GetKkcPer(db, r.tradeDate, r.exchange))
-                         / kHundred;
-        rates.sbc = charges::GetSbcPer(db, r.tradeDate, r.exchange) / kHundred;
-        rates.kkc = charges::GetKkcPer(db, r.tradeDate, r.exchange) / kHundred;
-        if (r.plumarNew)
-            rates.combined = rates.sbc = rates.kkc = Decimal();   // the variant charges no service tax
-        rates.gst = charges::GstRates::load(db, r.tradeDate, r.exchange);
-        auto rate = [&](const char *name, const char *seed) {
-            const QString v = Settings::value(QString::fromLatin1(name), r.company, QString::fromLatin1(seed));
-            const std::optional<Decimal> d = Decimal::parse(v);
-            if (!d)
-                throw Refusal(QStringLiteral("The setting %1 is not a rate: \"%2\"").arg(QString::fromLatin1(name), v));
-            return *d;
-        };
-        rates.trxnRate = rate("CustTrxnChargeRate", "0.0000115");
-        rates.sebiRate = rate("CustSebiFeeRate", "0.000002");
-        rates.stampRate = rate("CustStampDutyRate", "0.00002");
+};
 
-        // The day read once, before anything changes: its clients and their
-        // instruments here, its rows for the same-day pairing and the charge rows.
-        day.emplace(db, QStringLiteral("CUCTRNMAST"), r.tradeDate, r.exchange, dayTrades.columns(),
-                    [&](const db::RowReader &q, int c, int place) { dayTrades.add(q, c, place); });
-        const QList<QPair<QString, QString>> instruments = day->clientsAndInstruments();
-        clients = readClients(db, r, ex, instruments);
-        slabs = readSlabs(db, r);
-        if (r.system) {
-            requireSlabs(r, slabs, instruments);
-            lots = readLots(db, r, slabs);
+// The day read once, before anything changes: its clients and their
+// instruments here, its rows for the same-day pairing and the charge rows,
+// the slabs (every instrument of a slab-charged day has one) and the tax stage.
+void readCustodialDay(db::Database &db, const CustodialRequest &r, CustodialPlan &p)
+{
+    p.rates = readRates(db, r);
+    p.day.emplace(db, QStringLiteral("CUCTRNMAST"), r.tradeDate, r.exchange, p.dayTrades.columns(),
+                  [&dayTrades = p.dayTrades](const db::RowReader &q, int c, int place) { dayTrades.add(q, c, place); });
+    const QList<QPair<QString, QString>> instruments = p.day->clientsAndInstruments();
+    p.clients = readClients(db, r, p.ex, instruments);
+    p.slabs = readSlabs(db, r);
+    if (r.system) {
+        requireSlabs(r, p.slabs, instruments);
+        p.lots = readLots(db, r, p.slabs);
+    }
+    p.tax.emplace(db, r, p.rates);
+}
+
+// Refuses a posting that could not be written whole: an account of the
+// exchange the day's charges go to not set or not opened, a bill number too
+// long, a client without a dealing state under GST.
+void checkPostingAccounts(db::Database &db, const CustodialRequest &r, const CustodialPlan &p)
+{
+    const ExchangeParams &ex = p.ex;
+    const Rates &rates = p.rates;
+    QStringList problems;
+    QSet<QString> needed;
+    auto need = [&](const QString &account, const QString &what) {
+        if (account.isEmpty())
+            problems << QStringLiteral("the %1 account of %2 is not set").arg(what, r.exchange);
+        else
+            needed.insert(account);
+    };
+    need(ex.brokAccount, QStringLiteral("brokerage"));
+    const bool gst = rates.gst.any();
+    bool trxn = false, sebi = false, stamp = false;
+    for (const Client &c : p.clients) {
+        if (billNumber(r, c.code).size() > 30)
+            problems << QStringLiteral("the bill number of %1 is longer than 30 characters").arg(c.code);
+        if (gst) {
+            if (c.dealingState.isEmpty()) {
+                problems << QStringLiteral("%1 has no dealing state").arg(c.code);
+                continue;
+            }
+            if (c.clientState != c.dealingState) {
+                needed.insert(QStringLiteral("IGST-") + c.dealingState);
+            } else {
+                needed.insert(QStringLiteral("CGST-") + c.dealingState);
+                needed.insert((c.unionTerritory ? QStringLiteral("UTT-") : QStringLiteral("SGST-")) + c.dealingState);
+            }
+            trxn = trxn || c.trxnSwitch;
+            sebi = sebi || c.sebiSwitch;
+            stamp = stamp || c.stampSwitch;
+        } else if (r.system) {
+            trxn = trxn || c.feeOn;
+            sebi = sebi || c.feeOn;
+            stamp = stamp || c.stampOn;
         }
-        tax.emplace(db, r, rates);
-        if (!r.dorsy) {
-            QStringList problems;
-            QSet<QString> needed;
-            auto need = [&](const QString &account, const QString &what) {
-                if (account.isEmpty())
-                    problems << QStringLiteral("the %1 account of %2 is not set").arg(what, r.exchange);
-                else
-                    needed.insert(account);
-            };
-            need(ex.brokAccount, QStringLiteral("brokerage"));
-            const bool gst = rates.gst.any();
-            bool trxn = false, sebi = false, stamp = false;
-            for (const Client &c : clients) {
-                if (billNumber(r, c.code).size() > 30)
-                    problems << QStringLiteral("the bill number of %1 is longer than 30 characters").arg(c.code);
-                if (gst) {
-                    if (c.dealingState.isEmpty()) {
-                        problems << QStringLiteral("%1 has no dealing state").arg(c.code);
-                        continue;
-                    }
-                    if (c.clientState != c.dealingState) {
-                        needed.insert(QStringLiteral("IGST-") + c.dealingState);
-                    } else {
-                        needed.insert(QStringLiteral("CGST-") + c.dealingState);
-                        needed.insert((c.unionTerritory ? QStringLiteral("UTT-") : QStringLiteral("SGST-")) + c.dealingState);
-                    }
-                    trxn = trxn || c.trxnSwitch;
-                    sebi = sebi || c.sebiSwitch;
-                    stamp = stamp || c.stampSwitch;
-                } else if (r.system) {
-                    trxn = trxn || c.feeOn;
-                    sebi = sebi || c.feeOn;
-                    stamp = stamp || c.stampOn;
-                }
-            }
-            if (trxn)
-                need(ex.trxnAccount, QStringLiteral("transaction charge"));
-            if (sebi)
-                need(ex.sebiAccount, QStringLiteral("SEBI fee"));
-            if (stamp)
-                need(ex.stampAccount, QStringLiteral("stamp duty"));
-            // Brokerage taken from the trades bears the exchange's current
-            // service tax whatever the day's rate; the cess is carved out of
-            // the tax only at a day's rate.
-            if (!gst && (!rates.combined.isZero() || (!r.system && !ex.staxPer.isZero())))
-                need(ex.staxAccount, QStringLiteral("service tax"));
-            if (!gst && !rates.combined.isZero()) {
-                if (!rates.sbc.isZero())
-                    need(ex.sbcAccount, QStringLiteral("SBC cess"));
-                if (!rates.kkc.isZero())
-                    need(ex.kkcAccount, QStringLiteral("KKC cess"));
-            }
-            QStringList missing;
-            for (const QString &account : needed)
-                if (!ClientExists(db, account))
-                    missing << account;
-            missing.sort();
-            if (!missing.isEmpty())
-                problems << QStringLiteral("accounts not opened: ") + missing.join(QStringLiteral(", "));
-            if (!problems.isEmpty())
-                throw Refusal(QStringLiteral("Brokerage of %1 cannot be posted: %2.").arg(dayText(r.tradeDate), problems.join(QStringLiteral("; "))));
+    }
+    if (trxn)
+        need(ex.trxnAccount, QStringLiteral("transaction charge"));
+    if (sebi)
+        need(ex.sebiAccount, QStringLiteral("SEBI fee"));
+    if (stamp)
+        need(ex.stampAccount, QStringLiteral("stamp duty"));
+    // Brokerage taken from the trades bears the exchange's current
+    // service tax whatever the day's rate; the cess is carved out of
+    // the tax only at a day's rate.
+    if (!gst && (!rates.combined.isZero() || (!r.system && !ex.staxPer.isZero())))
+        need(ex.staxAccount, QStringLiteral("service tax"));
+    if (!gst && !rates.combined.isZero()) {
+        if (!rates.sbc.isZero())
+            need(ex.sbcAccount, QStringLiteral("SBC cess"));
+        if (!rates.kkc.isZero())
+            need(ex.kkcAccount, QStringLiteral("KKC cess"));
+    }
+    QStringList missing;
+    for (const QString &account : needed)
+        if (!ClientExists(db, account))
+            missing << account;
+    missing.sort();
+    if (!missing.isEmpty())
+        problems << QStringLiteral("accounts not opened: ") + missing.join(QStringLiteral(", "));
+    if (!problems.isEmpty())
+        throw Refusal(QStringLiteral("Brokerage of %1 cannot be posted: %2.").arg(dayText(r.tradeDate), problems.join(QStringLiteral("; "))));
+}
+
+// Trade rows cut at an earlier same-day boundary are joined again (the
+// day's same-day flags are cleared with the pairing). Each added row goes
+// back into its cut row in two statements; a row cut out of an added row
+// (never written by this run) is taken back one at a time, the latest
+// first. The day's read sees the rows as joined again; no split is left.
+void rejoinCutRows(db::Database &db, const CustodialRequest &r, std::optional<brokerage::SameDayDayRead> &day, CustodialOutcome &out)
+{
+    const QVariantList splitDay{r.tradeDate, r.exchange};
+    // The rows put back together change under the day's read: read again below.
+    QList<qint64> rejoinedSerials;
+    if (day) {
+        db::Query q = db.query(QStringLiteral("SELECT CUT_SLNO, ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), splitDay);
+        while (q.next())
+            rejoinedSerials << q.integer(0) << q.integer(1);
+    }
+    // (The added rows gathered once: a join of the splits on the added
+    // serial, which no index covers, would pair every split with every other.)
+    const bool chained = db.exists(QStringLiteral("SELECT 1 FROM {CUST_SPLITS} S WHERE S.TRADE_DATE = ? AND S.EXCHANGE = ? "
+                                                  "AND S.CUT_SLNO IN (SELECT P.ADDED_SLNO FROM {CUST_SPLITS} P)"),
+                                   splitDay);
+    if (!chained) {
+        db.exec(QStringLiteral("UPDATE {CUCTRNMAST} AS T SET TRN_QTY = T.TRN_QTY + A.TRN_QTY, "
+                               "UNIT = CASE WHEN T.UNIT IS NULL THEN NULL ELSE T.UNIT + COALESCE(A.UNIT, 0) END "
+                               "FROM {CUST_SPLITS} S JOIN {CUCTRNMAST} A ON A.TRN_SLNO = S.ADDED_SLNO "
+                               "WHERE S.TRADE_DATE = ? AND S.EXCHANGE = ? AND T.TRN_SLNO = S.CUT_SLNO"),
+                splitDay);
+        out.rejoined += db.exec(QStringLiteral("DELETE FROM {CUCTRNMAST} WHERE TRN_SLNO IN "
+                                               "(SELECT ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?)"),
+                                splitDay);
+    } else {
+        QList<QPair<qint64, qint64>> cuts;
+        db::Query q = db.query(QStringLiteral("SELECT CUT_SLNO, ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+                                              "ORDER BY ADDED_SLNO DESC"),
+                               {r.tradeDate, r.exchange});
+        while (q.next())
+            cuts.append({q.integer(0), q.integer(1)});
+        for (const auto &[cut, added] : cuts) {
+            db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET TRN_QTY = TRN_QTY + (SELECT A.TRN_QTY FROM {CUCTRNMAST} A WHERE A.TRN_SLNO = ?), "
+                                   "UNIT = CASE WHEN UNIT IS NULL THEN NULL ELSE UNIT + COALESCE((SELECT A.UNIT FROM {CUCTRNMAST} A "
+                                   "WHERE A.TRN_SLNO = ?), 0) END WHERE TRN_SLNO = ? AND EXISTS (SELECT 1 FROM {CUCTRNMAST} A WHERE A.TRN_SLNO = ?)"),
+                    {added, added, cut, added});
+            out.rejoined += db.exec(QStringLiteral("DELETE FROM {CUCTRNMAST} WHERE TRN_SLNO = ?"), {added});
+        }
+    }
+    // In one statement: the splits are still there to name the rows.
+    if (day)
+        day->readAgain(db, rejoinedSerials,
+                       QStringLiteral("SELECT CUT_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
+                                      "UNION SELECT ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"),
+                       splitDay + splitDay);
+    db.exec(QStringLiteral("DELETE FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
+}
+
+// What an earlier run of the day wrote goes first: its ledger lines, its
+// charge rows and its cuts of the trade rows.
+void removeEarlierRun(db::Database &db, const CustodialRequest &r, CustodialPlan &p, CustodialOutcome &out, QString &step)
+{
+    out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE VALUE_DATE = ? AND SCRIPCD = 'CDS' AND TRN_TYPE = 'C' AND EXCHANGE = ?"),
+                               {r.tradeDate, r.exchange});
+    step = QStringLiteral("2");
+    out.removedRows = db.exec(QStringLiteral("DELETE FROM {CUST_CUCHARGES} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
+    rejoinCutRows(db, r, p.day, out);
+}
+
+// The cancelling run's end: the day's same-day flags cleared, so that the
+// trades are as imported; gives its "done" text.
+QString finishCancel(db::Database &db, const CustodialRequest &r, const CustodialOutcome &out)
+{
+    db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? AND BROKFLAG IS NOT NULL AND ")
+                + kNotForward,
+            {r.tradeDate, r.exchange});
+    if (out.removedLines == 0 && out.removedRows == 0)
+        return QStringLiteral("Nothing of %1 was posted: there was nothing to cancel.").arg(dayText(r.tradeDate));
+    return QStringLiteral("Brokerage A/c Posting Cancelled Successfully!\n%1 and %2 of %3 removed")
+        .arg(counted(out.removedLines, QStringLiteral("ledger line")), counted(out.removedRows, QStringLiteral("charge row")),
+             dayText(r.tradeDate));
+}
+
+// The charge rows, made on a second thread from what the pairing leaves,
+// while the pairing writes.
+struct Charging {
+    brokerage::SameDayDayRows dayRows;
+    QList<TradeGroup> trades;
+    QList<ChargeRow> rows;
+    Beside thread;
+};
+
+void makeChargeRows(const CustodialRequest &r, CustodialPlan &p, Charging &c)
+{
+    c.trades = p.dayTrades.groups(*p.day, c.dayRows);
+    if (r.system) {
+        c.rows = slabRows(r, c.trades, p.clients, p.slabs, p.lots, p.rates, *p.tax);
+    } else {
+        c.rows = ownBrokerageRows(c.trades, p.clients, p.ex);
+        for (ChargeRow &row : c.rows)
+            p.tax->apply(row);
+    }
+}
+
+// Same-day quantity of the clients with same-day slabs: all their contracts
+// through an all-type slab, else those of their instruments. The pairing
+// replaces the day's flags, writing only those that change (without a
+// client to pair it clears them), and records each cut for the next run to
+// join again; the charge rows start once the pairing has read the day.
+void pairSameDay(db::Database &db, const CustodialRequest &r, CustodialPlan &p, Charging &c, CustodialOutcome &out,
+                 const std::function<void(const QString &)> &progress)
+{
+    QMap<QString, QSet<QString>> sameDayClients;   // client -> instruments ("AllTyp": all)
+    db::Query q = db.query(QStringLiteral("SELECT DISTINCT SLB_CLIENTCD, SLB_INSTRUMENT FROM {CUBROKSLAB} WHERE EXCHANGE = ? AND SLB_BROKTYPE = 'SD'"),
+                           {r.exchange});
+    while (q.next())
+        sameDayClients[q.text(0)].insert(q.text(1));
+    // The day's pairing in one pass: one read, which the charge rows take
+    // their trades from too, and a few writes.
+    if (progress && !sameDayClients.isEmpty())
+        progress(QStringLiteral("Same Day"));
+    const brokerage::SameDayDayResult paired = brokerage::setBFlagForDay(
+        db, *p.day,
+        [&](const QString &client, const QString &instrument) {
+            const auto it = sameDayClients.constFind(client);
+            return it != sameDayClients.cend() && (it->contains(QStringLiteral("AllTyp")) || it->contains(instrument));
+        },
+        true, c.dayRows, [&] { c.thread.start([&] { makeChargeRows(r, p, c); }); });
+    if (!paired.cuts.isEmpty()) {
+        db::BulkLoad load(db, QStringLiteral("CUST_SPLITS"),
+                          {QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE"), QStringLiteral("CUT_SLNO"), QStringLiteral("ADDED_SLNO")});
+        qint64 line = 0;
+        for (const brokerage::SameDayCut &cut : paired.cuts) {
+            load.beginRow(++line);
+            load.text(r.exchange);
+            load.date(r.tradeDate);
+            load.integer(cut.cutSerial);
+            load.integer(cut.addedSerial);
+        }
+        load.finish();
+    }
+    out.cutRows += paired.cuts.size();
+    out.flaggedContracts += paired.groups;
+    if (progress && !sameDayClients.isEmpty())
+        progress(QStringLiteral("Same Day : %1 paired, %2 cut").arg(paired.groups).arg(paired.cuts.size()));
+}
+
+// Where the company copies the custodian notes' GST bill into the charges,
+// each row takes its note's bill; a contract with two bills refuses the run.
+void copyNoteBills(const CustodialRequest &r, const Rates &rates, const DayNotes &notes, QList<ChargeRow> &rows)
+{
+    const bool billCopy = r.plumar
+                          && Settings::flag(r.plumarNew ? QStringLiteral("UseCustNoteGstBill") : QStringLiteral("CustGstBillCopy"), r.company)
+                          && rates.gst.any();
+    if (!billCopy)
+        return;
+    for (ChargeRow &row : rows) {
+        const Notes *n = notes.find(row.key, DayNotes::sideOf(row.sign, DayNotes::None));
+        if (n && n->twoBills)
+            throw Refusal(QStringLiteral("%1 has two GST bill numbers for %2 %3 on %4.")
+                              .arg(row.client(), row.contract(), row.side(), dayText(r.tradeDate)));
+        if (n) {
+            row.gstBillNo = n->first.gstBillNo;
+            row.gstNo = n->first.gstNo;
+        }
+        row.billCopied = true;
+    }
+}
+
+// One voucher per client, states and GST bill of its custodian notes, each
+// row taken in as it is written; a row without a note is counted unposted.
+class VoucherGathering {
+public:
+    VoucherGathering(const DayNotes &notes, CustodialOutcome &out) : m_notes(notes), m_out(out) {}
+
+    void add(const ChargeRow &row)
+    {
+        const Notes *n = m_notes.find(row.key, DayNotes::sideOf(row.sign, DayNotes::Any));
+        if (!n) {
+            ++m_out.unposted;
+            return;
+        }
+        const QString &gstBill = row.billCopied ? row.gstBillNo : n->first.gstBillNo;
+        // The rows come client by client: most go to the voucher of the row
+        // before. (A bill shared with the row before is the same without a
+        // look at its text.)
+        if (!m_last || m_lastClient != row.of
+            || ((m_last->gstBillNo.constData() != gstBill.constData() || m_last->gstBillNo.size() != gstBill.size())
+                && m_last->gstBillNo != gstBill)) {
+            const Client &c = *row.of;
+            m_lastClient = row.of;
+            m_last = &m_vouchers[row.client() + QLatin1Char('|') + gstBill];
+            Voucher &v = *m_last;
+            v.client = row.client();
+            v.clientState = c.clientState;
+            v.dealingState = c.dealingState;
+            v.branch = c.branch;
+            v.gstBillNo = gstBill;
+            v.gstReg = c.gstReg;
+        }
+        Voucher &v = *m_last;
+        v.brok += r2(row.brok);
+        v.stax += r2(row.stax);
+        v.sbc += row.sbc;
+        v.kkc += row.kkc;
+        v.cgst += row.gst.cgst + row.trxnGst.cgst + row.sebiGst.cgst;
+        v.sgst += row.gst.sgst + row.trxnGst.sgst + row.sebiGst.sgst;
+        v.igst += row.gst.igst + row.trxnGst.igst + row.sebiGst.igst;
+        v.utt += row.gst.utt + row.trxnGst.utt + row.sebiGst.utt;
+        v.transaction += row.transaction;
+        v.sebi += row.sebi;
+        v.stamp += row.stamp;
+    }
+
+    QMap<QString, Voucher> &vouchers() { return m_vouchers; }
+
+private:
+    const DayNotes &m_notes;
+    CustodialOutcome &m_out;
+    QMap<QString, Voucher> m_vouchers;
+    Voucher *m_last = nullptr;
+    const Client *m_lastClient = nullptr;
+};
+
+// Every charge row into the day's charges in one bulk load, each taken into
+// its voucher as it is written (unless no posting is asked for).
+void writeChargeRows(db::Database &db, const CustodialRequest &r, const QList<ChargeRow> &rows, VoucherGathering &vouchers,
+                     CustodialOutcome &out)
+{
+    db::BulkLoad load(db, QStringLiteral("CUST_CUCHARGES"),
+                      {QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE"), QStringLiteral("CLIENTCD"), QStringLiteral("CONTNAME"),
+                       QStringLiteral("OPTIONTYPE"), QStringLiteral("STRIKEPRICE"), QStringLiteral("DEBIT"), QStringLiteral("BROK"),
+                       QStringLiteral("STAX"), QStringLiteral("BSFLAG"), QStringLiteral("MKTRATE"), QStringLiteral("CUST_QTY"),
+                       QStringLiteral("CUST_TRXN"), QStringLiteral("STAX_TRXN"), QStringLiteral("CUST_SEBI"), QStringLiteral("CUST_STAMP"),
+                       QStringLiteral("SBC_TAX"), QStringLiteral("KKC_TAX"), QStringLiteral("BILL_DATE"), QStringLiteral("GSTBILLNO"),
+                       QStringLiteral("GSTNO"), QStringLiteral("SEBI_CHRG_CGST"), QStringLiteral("SEBI_CHRG_SGST"),
+                       QStringLiteral("SEBI_CHRG_IGST"), QStringLiteral("SEBI_CHRG_UTT"), QStringLiteral("CGST"), QStringLiteral("SGST"),
+                       QStringLiteral("IGST"), QStringLiteral("UTT"), QStringLiteral("CLIENT_STATECD"), QStringLiteral("DEALING_STATECD"),
+                       QStringLiteral("DEALING_BRCODE"), QStringLiteral("TURNOVER"), QStringLiteral("TURNOVER_STRIKE"),
+                       QStringLiteral("TURNOVER_SP"), QStringLiteral("TRXN_CHRG_CGST"), QStringLiteral("TRXN_CHRG_SGST"),
+                       QStringLiteral("TRXN_CHRG_IGST"), QStringLiteral("TRXN_CHRG_UTT"), QStringLiteral("TOTAL_BROK"),
+                       QStringLiteral("TURNOVER_BSE")});
+    qint64 n = 0;
+    const QString kBuy = QStringLiteral("BUY"), kSell = QStringLiteral("SELL"), kNoSide;
+    for (const ChargeRow &row : rows) {
+        const Client &c = *row.of;
+        load.beginRow(++n);
+        load.text(r.exchange);
+        load.date(r.tradeDate);
+        load.text(row.client());
+        load.text(row.contract());
+        load.text(row.id->optionType);
+        if (!row.id->strike)
+            load.null();
+        else
+            putNumber(load, *row.id->strike);
+        putNumber(load, r2(row.debit()));
+        putNumber(load, r2(row.brok));
+        putNumber(load, r2(row.stax));
+        load.text(row.sign > 0 ? kBuy : row.sign < 0 ? kSell : kNoSide);
+        if (row.sign == 0) {
+            load.null();
+            load.null();
+        } else {
+            putNumber(load, row.rate);
+            putNumber(load, row.quantity);
+        }
+        putNumber(load, row.transaction);
+        putNumber(load, row.staxTrxn);
+        putNumber(load, row.sebi);
+        putNumber(load, row.stamp);
+        putNumber(load, row.sbc);
+        putNumber(load, row.kkc);
+        if (row.billCopied) {
+            load.date(r.postingDate);
+            load.text(row.gstBillNo);
+            if (!row.gstNo)
+                load.null();
+            else
+                load.integer(*row.gstNo);
+        } else {
+            load.null();
+            load.null();
+            load.null();
+        }
+        for (const Decimal &d : {row.sebiGst.cgst, row.sebiGst.sgst, row.sebiGst.igst, row.sebiGst.utt, row.gst.cgst, row.gst.sgst,
+                                 row.gst.igst, row.gst.utt})
+            putNumber(load, d);
+        load.text(c.clientState);
+        load.text(c.dealingState);
+        load.text(c.branch);
+        putNumber(load, row.turnover);
+        putNumber(load, Decimal());
+        putNumber(load, row.turnoverSp);
+        for (const Decimal &d : {row.trxnGst.cgst, row.trxnGst.sgst, row.trxnGst.igst, row.trxnGst.utt})
+            putNumber(load, d);
+        putNumber(load, r2(row.amount));
+        if (row.turnoverBse)
+            putNumber(load, *row.turnoverBse);
+        else
+            load.null();
+        if (!r.dorsy)
+            vouchers.add(row);
+    }
+    out.chargeRows = int(load.finish());
+}
+
+// The ledger lines of the day's vouchers, in one staged bulk load.
+class VoucherLines {
+public:
+    enum class Kind { Income, Client, Tax };
+
+    VoucherLines(db::Database &db, const CustodialRequest &r)
+        : m_r(r), m_user(r.user.toUpper()), m_segment(r.exchange + QStringLiteral("-SX")),
+          m_load(db, QStringLiteral("PARTYTRN"),
+                 {QStringLiteral("WDATE"), QStringLiteral("TR_DATE"), QStringLiteral("VALUE_DATE"), QStringLiteral("CHQNO"),
+                  QStringLiteral("QTY"), QStringLiteral("RATE"), QStringLiteral("MKT_RATE"), QStringLiteral("SCRIPCD"),
+                  QStringLiteral("TRN_TYPE"), QStringLiteral("TRN_FLAG"), QStringLiteral("POSTED"), QStringLiteral("USERID"),
+                  QStringLiteral("CONTROLNO"), QStringLiteral("EXCHANGE"), QStringLiteral("BILLNO"), QStringLiteral("SEGMENT"),
+                  QStringLiteral("PARTY_CD"), QStringLiteral("NARR"), QStringLiteral("DEBIT"), QStringLiteral("CREDIT"),
+                  QStringLiteral("BROK"), QStringLiteral("STAX"), QStringLiteral("ETAX_CLIENT"), QStringLiteral("CLIENT_STATECD"),
+                  QStringLiteral("DEALING_STATECD"), QStringLiteral("DEALING_BRCODE"), QStringLiteral("GST_TAXABLE_AMT"),
+                  QStringLiteral("P_CGST"), QStringLiteral("P_SGST"), QStringLiteral("P_IGST"), QStringLiteral("P_UTT"),
+                  QStringLiteral("GSTBILLNO"), QStringLiteral("GSTREG_NO")},
+                 db::BulkLoad::Mode::Staged)
+    {
+    }
+
+    // One line of voucher v under its control and bill number. A negative
+    // amount is a reversal: it goes to the other side.
+    void write(const Voucher &v, qint64 control, const QString &billNo, const QString &party, const QString &narr, const Decimal &amount,
+               Kind kind, const Decimal &brok, const Decimal &stax)
+    {
+        m_load.beginRow(++m_line);
+        m_load.date(m_r.postingDate);
+        m_load.date(m_r.tradeDate);
+        m_load.date(m_r.tradeDate);
+        for (int i = 0; i < 4; ++i)
+            putNumber(m_load, Decimal());
+        m_load.text(QStringLiteral("CDS"));
+        m_load.text(QStringLiteral("C"));
+        m_load.text(QStringLiteral("F"));
+        m_load.text(QStringLiteral("Y"));
+        m_load.text(m_user);
+        m_load.integer(control);
+        m_load.text(m_r.exchange);
+        m_load.text(billNo);
+        m_load.text(m_segment);
+        m_load.text(party);
+        m_load.text(narr);
+        const bool debitSide = (kind == Kind::Client) == (amount.sign() >= 0);
+        putNumber(m_load, debitSide ? amount.abs() : Decimal());
+        putNumber(m_load, debitSide ? Decimal() : amount.abs());
+        putNumber(m_load, brok);
+        putNumber(m_load, stax);
+        if (kind == Kind::Client)
+            m_load.null();
+        else
+            m_load.text(v.client);
+        if (kind == Kind::Tax) {
+            m_load.null();
+            m_load.null();
+            m_load.null();
+        } else {
+            m_load.text(v.clientState);
+            m_load.text(v.dealingState);
+            m_load.text(v.branch);
+        }
+        if (kind == Kind::Client) {
+            for (const Decimal &d : {v.taxable, v.cgst, v.sgst, v.igst, v.utt})
+                putNumber(m_load, d.abs());
+            m_load.text(v.gstBillNo);
+            m_load.text(v.gstReg);
+        } else {
+            for (int i = 0; i < 7; ++i)
+                m_load.null();
         }
     }
 
+    void finish() { m_load.finish(); }
+
+private:
+    const CustodialRequest &m_r;
+    const QString m_user;
+    const QString m_segment;
+    db::BulkLoad m_load;
+    qint64 m_line = 0;
+};
+
+// Each voucher settled to the paisa and posted: the income and the client's
+// debit, then each tax and charge that is not nil, under one control number
+// of the voucher. Control numbers are drawn at once, so no other statement
+// interrupts the load; the lines gather first (staged on SQLite) and reach
+// the ledger and its indexes in one statement.
+void postVouchers(db::Database &db, const CustodialRequest &r, const CustodialPlan &p, QMap<QString, Voucher> &vouchers,
+                  CustodialOutcome &out, const std::function<void(const QString &)> &progress, QString &step)
+{
+    using Kind = VoucherLines::Kind;
+    const ExchangeParams &ex = p.ex;
+    step = QStringLiteral("7");
+    for (Voucher &v : vouchers)
+        v.settle();
+    const QList<qint64> controls = vouchers.isEmpty() ? QList<qint64>() : db.nextSequences(vouchers.size());
+    VoucherLines lines(db, r);
+    const QString tradeText = dayText(r.tradeDate);
+    int voucherIndex = 0;
+    for (const Voucher &v : vouchers) {
+        step = QStringLiteral("8");
+        const qint64 control = controls.at(voucherIndex++);
+        const QString billNo = billNumber(r, v.client);
+        const QString name = p.clients[v.client].name;
+        const auto write = [&](const QString &party, const QString &narr, const Decimal &amount, Kind kind, const Decimal &brok,
+                               const Decimal &stax) { lines.write(v, control, billNo, party, narr, amount, kind, brok, stax); };
+        write(ex.brokAccount, QStringLiteral("Brokerage-(") + tradeText + QLatin1Char(')'), v.brok, Kind::Income, v.brok.abs(), Decimal());
+        write(v.client, QStringLiteral("Brokerage with Stax-(") + tradeText + QLatin1Char(')'), v.debit, Kind::Client, v.brok.abs(),
+              v.stax.abs());
+        const QList<QPair<QString, Decimal>> taxes{{QStringLiteral("CGST"), v.cgst},
+                                                   {QStringLiteral("SGST"), v.sgst},
+                                                   {QStringLiteral("IGST"), v.igst},
+                                                   {QStringLiteral("UTT"), v.utt}};
+        for (const auto &[kind, amount] : taxes)
+            if (!amount.isZero())
+                write(kind + QLatin1Char('-') + v.dealingState, kind + QStringLiteral(" -") + name, amount, Kind::Income, Decimal(), Decimal());
+        if (!v.transaction.isZero())
+            write(ex.trxnAccount, QStringLiteral("Transaction -") + name, v.transaction, Kind::Income, Decimal(), Decimal());
+        if (!v.sebi.isZero())
+            write(ex.sebiAccount, QStringLiteral("SEBI -") + name, v.sebi, Kind::Income, Decimal(), Decimal());
+        if (!v.stamp.isZero())
+            write(ex.stampAccount, QStringLiteral("STAMP DUTY -") + name, v.stamp, Kind::Income, Decimal(), Decimal());
+        if (!v.stax.isZero())
+            write(ex.staxAccount, QStringLiteral("BROK with Stax -") + name, v.stax, Kind::Tax, v.stax.abs(), Decimal());
+        if (!v.sbc.isZero())
+            write(ex.sbcAccount, QStringLiteral("SBC -") + name, v.sbc, Kind::Tax, v.sbc.abs(), Decimal());
+        if (!v.kkc.isZero())
+            write(ex.kkcAccount, QStringLiteral("KKC -") + name, v.kkc, Kind::Tax, v.kkc.abs(), Decimal());
+        ++out.vouchers;
+        if (progress)
+            progress(v.client);
+    }
+    step = QStringLiteral("10");
+    lines.finish();
+}
+
+// The day charged and posted, in the run's transaction: the same-day
+// pairing, the charge rows and (unless no posting is asked for) the
+// vouchers of the clients whose custodian notes are printed.
+void chargeAndPost(db::Database &db, const CustodialRequest &r, CustodialPlan &p, CustodialOutcome &out,
+                   const std::function<void(const QString &)> &progress, QString &step)
+{
+    step = QStringLiteral("4");
+    Charging charging;
+    pairSameDay(db, r, p, charging, out, progress);
+    step = QStringLiteral("6");
+    // Rows without a side (brokerage taken from the trades) look for the contract's notes of either side.
+    const DayNotes notes(db, r, *p.day, !r.system);
+    charging.thread.wait();
+    copyNoteBills(r, p.rates, notes, charging.rows);
+    VoucherGathering vouchers(notes, out);
+    writeChargeRows(db, r, charging.rows, vouchers, out);
+    if (!r.dorsy)
+        postVouchers(db, r, p, vouchers.vouchers(), out, progress, step);
+}
+
+// The run's "done" text, with its counts.
+QString custodialDoneText(const CustodialRequest &r, const CustodialOutcome &out)
+{
+    QString message = QStringLiteral("Brokerage Posting Completed\n%1 of %2: %3 and %4")
+                          .arg(counted(out.chargeRows, QStringLiteral("charge row")), dayText(r.tradeDate),
+                               r.dorsy ? QStringLiteral("no posting asked for") : counted(out.vouchers, QStringLiteral("voucher")) + QStringLiteral(" posted"),
+                               counted(out.cutRows, QStringLiteral("trade row")) + QStringLiteral(" cut at the same-day quantity"));
+    if (out.chargeRows == 0)
+        message = QStringLiteral("No custodial trades of %1 on %2: nothing was charged or posted.").arg(r.exchange, dayText(r.tradeDate));
+    if (out.unposted)
+        message += QStringLiteral("\n%1 without a custodian contract note not posted: print the custodian notes and run again.")
+                       .arg(counted(out.unposted, QStringLiteral("charge row")));
+    return message;
+}
+
+CustodialOutcome postOnce(db::Database &db, const CustodialRequest &request, const std::function<void(const QString &)> &progress)
+{
+    const CustodialRequest r = effectiveRequest(request);
+    // --- the plan: checks and reads, before anything changes ---
+    CustodialPlan plan(r);
+    plan.ex = checkCustodialRequest(db, r);
+    plan.runsBefore = DayRunsSoFar(db, DayRun::Custodial, r.exchange, r.tradeDate);
+    if (!r.cancelOnly) {
+        readCustodialDay(db, r, plan);
+        if (!r.dorsy)
+            checkPostingAccounts(db, r, plan);
+    }
+
+    // --- the write, in one transaction ---
     CustodialOutcome out;
     // A database error names the step it stopped in; nothing of the run stays.
     QString step = QStringLiteral("1");
@@ -1430,400 +2023,21 @@ CustodialOutcome postOnce(db::Database &db, const CustodialRequest &request, con
             brokerage::PrepareSameDayWorkTable(db);
         db::Transaction tx(db);
         // Another operator's run of the day ends first: what it wrote goes
-        // below as an earlier run's does.
-        if (LockDay(db, DayRun::Custodial, r.exchange, r.tradeDate, r.user) != runsBefore + 1)
+        // below as an earlier run's does, and what this one read is read again.
+        if (LockDay(db, DayRun::Custodial, r.exchange, r.tradeDate, r.user) != plan.runsBefore + 1)
             throw DayRunMeanwhile{};
-        // The day's same-day flags, cleared so that the trades are as imported.
-        auto clearFlags = [&] {
-            db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET BROKFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? AND BROKFLAG IS NOT NULL AND ")
-                        + kNotForward,
-                    {r.tradeDate, r.exchange});
-        };
-        // What an earlier run of the day wrote goes first.
-        out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE VALUE_DATE = ? AND SCRIPCD = 'CDS' AND TRN_TYPE = 'C' AND EXCHANGE = ?"),
-                                   {r.tradeDate, r.exchange});
-        step = QStringLiteral("2");
-        out.removedRows = db.exec(QStringLiteral("DELETE FROM {CUST_CUCHARGES} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
-        {
-            // Trade rows cut at an earlier same-day boundary are joined again
-            // (the day's same-day flags are cleared with the pairing below).
-            // Each added row goes back into its cut row in two statements; a
-            // row cut out of an added row (never written by this run) is taken
-            // back one at a time, the latest first.
-            const QVariantList splitDay{r.tradeDate, r.exchange};
-            // The rows put back together change under the day's read: read again below.
-            QList<qint64> rejoinedSerials;
-            if (day) {
-                db::Query q = db.query(QStringLiteral("SELECT CUT_SLNO, ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), splitDay);
-                while (q.next())
-                    rejoinedSerials << q.integer(0) << q.integer(1);
-            }
-            // (The added rows gathered once: a join of the splits on the added
-            // serial, which no index covers, would pair every split with every other.)
-            const bool chained = db.exists(QStringLiteral("SELECT 1 FROM {CUST_SPLITS} S WHERE S.TRADE_DATE = ? AND S.EXCHANGE = ? "
-                                                          "AND S.CUT_SLNO IN (SELECT P.ADDED_SLNO FROM {CUST_SPLITS} P)"),
-                                           splitDay);
-            if (!chained) {
-                db.exec(QStringLiteral("UPDATE {CUCTRNMAST} AS T SET TRN_QTY = T.TRN_QTY + A.TRN_QTY, "
-                                       "UNIT = CASE WHEN T.UNIT IS NULL THEN NULL ELSE T.UNIT + COALESCE(A.UNIT, 0) END "
-                                       "FROM {CUST_SPLITS} S JOIN {CUCTRNMAST} A ON A.TRN_SLNO = S.ADDED_SLNO "
-                                       "WHERE S.TRADE_DATE = ? AND S.EXCHANGE = ? AND T.TRN_SLNO = S.CUT_SLNO"),
-                        splitDay);
-                out.rejoined += db.exec(QStringLiteral("DELETE FROM {CUCTRNMAST} WHERE TRN_SLNO IN "
-                                                       "(SELECT ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?)"),
-                                        splitDay);
-            } else {
-                QList<QPair<qint64, qint64>> cuts;
-                db::Query q = db.query(QStringLiteral("SELECT CUT_SLNO, ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
-                                                      "ORDER BY ADDED_SLNO DESC"),
-                                       {r.tradeDate, r.exchange});
-                while (q.next())
-                    cuts.append({q.integer(0), q.integer(1)});
-                for (const auto &[cut, added] : cuts) {
-                    db.exec(QStringLiteral("UPDATE {CUCTRNMAST} SET TRN_QTY = TRN_QTY + (SELECT A.TRN_QTY FROM {CUCTRNMAST} A WHERE A.TRN_SLNO = ?), "
-                                           "UNIT = CASE WHEN UNIT IS NULL THEN NULL ELSE UNIT + COALESCE((SELECT A.UNIT FROM {CUCTRNMAST} A "
-                                           "WHERE A.TRN_SLNO = ?), 0) END WHERE TRN_SLNO = ? AND EXISTS (SELECT 1 FROM {CUCTRNMAST} A WHERE A.TRN_SLNO = ?)"),
-                            {added, added, cut, added});
-                    out.rejoined += db.exec(QStringLiteral("DELETE FROM {CUCTRNMAST} WHERE TRN_SLNO = ?"), {added});
-                }
-            }
-            // In one statement: the splits are still there to name the rows.
-            if (day)
-                day->readAgain(db, rejoinedSerials,
-                               QStringLiteral("SELECT CUT_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ? "
-                                              "UNION SELECT ADDED_SLNO FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"),
-                               splitDay + splitDay);
-            db.exec(QStringLiteral("DELETE FROM {CUST_SPLITS} WHERE TRADE_DATE = ? AND EXCHANGE = ?"), {r.tradeDate, r.exchange});
-        }
+        removeEarlierRun(db, r, plan, out, step);
         if (r.cancelOnly) {
-            clearFlags();
+            out.message = finishCancel(db, r, out);
             tx.commit();
-            out.message = QStringLiteral("Brokerage A/c Posting Cancelled Successfully!\n%1 and %2 of %3 removed")
-                              .arg(counted(out.removedLines, QStringLiteral("ledger line")), counted(out.removedRows, QStringLiteral("charge row")),
-                                   dayText(r.tradeDate));
-            if (out.removedLines == 0 && out.removedRows == 0)
-                out.message = QStringLiteral("Nothing of %1 was posted: there was nothing to cancel.").arg(dayText(r.tradeDate));
             return out;
         }
-
-        step = QStringLiteral("4");
-        brokerage::SameDayDayRows dayRows;
-        // The charge rows, made from what the pairing leaves while it writes.
-        QList<TradeGroup> trades;
-        QList<ChargeRow> rows;
-        auto makeRows = [&] {
-            trades = dayTrades.groups(*day, dayRows);
-            if (r.system) {
-                rows = slabRows(r, trades, clients, slabs, lots, rates, *tax);
-            } else {
-                rows = ownBrokerageRows(trades, clients, ex);
-                for (ChargeRow &row : rows)
-                    tax->apply(row);
-            }
-        };
-        Beside charging;
-        // Same-day quantity of the clients with same-day slabs: all their
-        // contracts through an all-type slab, else those of their instruments.
-        {
-            QMap<QString, QSet<QString>> sameDayClients;   // client -> instruments ("AllTyp": all)
-            db::Query q = db.query(QStringLiteral("SELECT DISTINCT SLB_CLIENTCD, SLB_INSTRUMENT FROM {CUBROKSLAB} WHERE EXCHANGE = ? AND SLB_BROKTYPE = 'SD'"),
-                                   {r.exchange});
-            while (q.next())
-                sameDayClients[q.text(0)].insert(q.text(1));
-            // The pairing replaces the day's flags, writing only those that
-            // change (without a client to pair it clears them).
-            // The day's pairing in one pass: one read, which the charge rows
-            // take their trades from too, and a few writes.
-            if (progress && !sameDayClients.isEmpty())
-                progress(QStringLiteral("Same Day"));
-            const brokerage::SameDayDayResult paired = brokerage::setBFlagForDay(
-                db, *day,
-                [&](const QString &client, const QString &instrument) {
-                    const auto it = sameDayClients.constFind(client);
-                    return it != sameDayClients.cend() && (it->contains(QStringLiteral("AllTyp")) || it->contains(instrument));
-                },
-                true, dayRows, [&] { charging.start(makeRows); });
-            if (!paired.cuts.isEmpty()) {
-                db::BulkLoad load(db, QStringLiteral("CUST_SPLITS"),
-                                  {QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE"), QStringLiteral("CUT_SLNO"), QStringLiteral("ADDED_SLNO")});
-                qint64 line = 0;
-                for (const brokerage::SameDayCut &cut : paired.cuts) {
-                    load.beginRow(++line);
-                    load.text(r.exchange);
-                    load.date(r.tradeDate);
-                    load.integer(cut.cutSerial);
-                    load.integer(cut.addedSerial);
-                }
-                load.finish();
-            }
-            out.cutRows += paired.cuts.size();
-            out.flaggedContracts += paired.groups;
-            if (progress && !sameDayClients.isEmpty())
-                progress(QStringLiteral("Same Day : %1 paired, %2 cut").arg(paired.groups).arg(paired.cuts.size()));
-        }
-
-        step = QStringLiteral("6");
-        // Rows without a side (brokerage taken from the trades) look for the contract's notes of either side.
-        const DayNotes notes(db, r, *day, !r.system);
-        charging.wait();
-        const bool billCopy = r.plumar
-                              && Settings::flag(r.plumarNew ? QStringLiteral("UseCustNoteGstBill") : QStringLiteral("CustGstBillCopy"), r.company)
-                              && rates.gst.any();
-        if (billCopy) {
-            for (ChargeRow &row : rows) {
-                const Notes *n = notes.find(row.key, DayNotes::sideOf(row.sign, DayNotes::None));
-                if (n && n->twoBills)
-                    throw Refusal(QStringLiteral("%1 has two GST bill numbers for %2 %3 on %4.")
-                                      .arg(row.client(), row.contract(), row.side(), dayText(r.tradeDate)));
-                if (n) {
-                    row.gstBillNo = n->first.gstBillNo;
-                    row.gstNo = n->first.gstNo;
-                }
-                row.billCopied = true;
-            }
-        }
-
-        // One voucher per client, states and GST bill of its custodian notes,
-        // each row taken in as it is written.
-        QMap<QString, Voucher> vouchers;
-        // The rows come client by client: most go to the voucher of the row before.
-        Voucher *lastVoucher = nullptr;
-        const Client *lastClient = nullptr;
-        auto addToVoucher = [&](const ChargeRow &row) {
-            const Notes *n = notes.find(row.key, DayNotes::sideOf(row.sign, DayNotes::Any));
-            if (!n) {
-                ++out.unposted;
-                return;
-            }
-            const QString &gstBill = row.billCopied ? row.gstBillNo : n->first.gstBillNo;
-            // (A bill shared with the row before is the same without a look at its text.)
-            if (!lastVoucher || lastClient != row.of
-                || ((lastVoucher->gstBillNo.constData() != gstBill.constData() || lastVoucher->gstBillNo.size() != gstBill.size())
-                    && lastVoucher->gstBillNo != gstBill)) {
-                const Client &c = *row.of;
-                lastClient = row.of;
-                lastVoucher = &vouchers[row.client() + QLatin1Char('|') + gstBill];
-                Voucher &v = *lastVoucher;
-                v.client = row.client();
-                v.clientState = c.clientState;
-                v.dealingState = c.dealingState;
-                v.branch = c.branch;
-                v.gstBillNo = gstBill;
-                v.gstReg = c.gstReg;
-            }
-            Voucher &v = *lastVoucher;
-            v.brok += r2(row.brok);
-            v.stax += r2(row.stax);
-            v.sbc += row.sbc;
-            v.kkc += row.kkc;
-            v.cgst += row.gst.cgst + row.trxnGst.cgst + row.sebiGst.cgst;
-            v.sgst += row.gst.sgst + row.trxnGst.sgst + row.sebiGst.sgst;
-            v.igst += row.gst.igst + row.trxnGst.igst + row.sebiGst.igst;
-            v.utt += row.gst.utt + row.trxnGst.utt + row.sebiGst.utt;
-            v.transaction += row.transaction;
-            v.sebi += row.sebi;
-            v.stamp += row.stamp;
-        };
-
-        {
-            db::BulkLoad load(db, QStringLiteral("CUST_CUCHARGES"),
-                              {QStringLiteral("EXCHANGE"), QStringLiteral("TRADE_DATE"), QStringLiteral("CLIENTCD"), QStringLiteral("CONTNAME"),
-                               QStringLiteral("OPTIONTYPE"), QStringLiteral("STRIKEPRICE"), QStringLiteral("DEBIT"), QStringLiteral("BROK"),
-                               QStringLiteral("STAX"), QStringLiteral("BSFLAG"), QStringLiteral("MKTRATE"), QStringLiteral("CUST_QTY"),
-                               QStringLiteral("CUST_TRXN"), QStringLiteral("STAX_TRXN"), QStringLiteral("CUST_SEBI"), QStringLiteral("CUST_STAMP"),
-                               QStringLiteral("SBC_TAX"), QStringLiteral("KKC_TAX"), QStringLiteral("BILL_DATE"), QStringLiteral("GSTBILLNO"),
-                               QStringLiteral("GSTNO"), QStringLiteral("SEBI_CHRG_CGST"), QStringLiteral("SEBI_CHRG_SGST"),
-                               QStringLiteral("SEBI_CHRG_IGST"), QStringLiteral("SEBI_CHRG_UTT"), QStringLiteral("CGST"), QStringLiteral("SGST"),
-                               QStringLiteral("IGST"), QStringLiteral("UTT"), QStringLiteral("CLIENT_STATECD"), QStringLiteral("DEALING_STATECD"),
-                               QStringLiteral("DEALING_BRCODE"), QStringLiteral("TURNOVER"), QStringLiteral("TURNOVER_STRIKE"),
-                               QStringLiteral("TURNOVER_SP"), QStringLiteral("TRXN_CHRG_CGST"), QStringLiteral("TRXN_CHRG_SGST"),
-                               QStringLiteral("TRXN_CHRG_IGST"), QStringLiteral("TRXN_CHRG_UTT"), QStringLiteral("TOTAL_BROK"),
-                               QStringLiteral("TURNOVER_BSE")});
-            qint64 n = 0;
-            const QString kBuy = QStringLiteral("BUY"), kSell = QStringLiteral("SELL"), kNoSide;
-            for (const ChargeRow &row : rows) {
-                const Client &c = *row.of;
-                load.beginRow(++n);
-                load.text(r.exchange);
-                load.date(r.tradeDate);
-                load.text(row.client());
-                load.text(row.contract());
-                load.text(row.id->optionType);
-                if (!row.id->strike)
-                    load.null();
-                else
-                    putNumber(load, *row.id->strike);
-                putNumber(load, r2(row.debit()));
-                putNumber(load, r2(row.brok));
-                putNumber(load, r2(row.stax));
-                load.text(row.sign > 0 ? kBuy : row.sign < 0 ? kSell : kNoSide);
-                if (row.sign == 0) {
-                    load.null();
-                    load.null();
-                } else {
-                    putNumber(load, row.rate);
-                    putNumber(load, row.quantity);
-                }
-                putNumber(load, row.transaction);
-                putNumber(load, row.staxTrxn);
-                putNumber(load, row.sebi);
-                putNumber(load, row.stamp);
-                putNumber(load, row.sbc);
-                putNumber(load, row.kkc);
-                if (row.billCopied) {
-                    load.date(r.postingDate);
-                    load.text(row.gstBillNo);
-                    if (!row.gstNo)
-                        load.null();
-                    else
-                        load.integer(*row.gstNo);
-                } else {
-                    load.null();
-                    load.null();
-                    load.null();
-                }
-                for (const Decimal &d : {row.sebiGst.cgst, row.sebiGst.sgst, row.sebiGst.igst, row.sebiGst.utt, row.gst.cgst, row.gst.sgst,
-                                         row.gst.igst, row.gst.utt})
-                    putNumber(load, d);
-                load.text(c.clientState);
-                load.text(c.dealingState);
-                load.text(c.branch);
-                putNumber(load, row.turnover);
-                putNumber(load, Decimal());
-                putNumber(load, row.turnoverSp);
-                for (const Decimal &d : {row.trxnGst.cgst, row.trxnGst.sgst, row.trxnGst.igst, row.trxnGst.utt})
-                    putNumber(load, d);
-                putNumber(load, r2(row.amount));
-                if (row.turnoverBse)
-                    putNumber(load, *row.turnoverBse);
-                else
-                    load.null();
-                if (!r.dorsy)
-                    addToVoucher(row);
-            }
-            out.chargeRows = int(load.finish());
-        }
-
-        if (!r.dorsy) {
-            step = QStringLiteral("7");
-            for (Voucher &v : vouchers)
-                v.settle();
-            // Control numbers drawn at once: no other statement interrupts the load.
-            // The lines gather first (staged on SQLite) and reach the ledger and
-            // its indexes in one statement.
-            const QList<qint64> controls = vouchers.isEmpty() ? QList<qint64>() : db.nextSequences(vouchers.size());
-            db::BulkLoad load(db, QStringLiteral("PARTYTRN"),
-                              {QStringLiteral("WDATE"), QStringLiteral("TR_DATE"), QStringLiteral("VALUE_DATE"), QStringLiteral("CHQNO"),
-                               QStringLiteral("QTY"), QStringLiteral("RATE"), QStringLiteral("MKT_RATE"), QStringLiteral("SCRIPCD"),
-                               QStringLiteral("TRN_TYPE"), QStringLiteral("TRN_FLAG"), QStringLiteral("POSTED"), QStringLiteral("USERID"),
-                               QStringLiteral("CONTROLNO"), QStringLiteral("EXCHANGE"), QStringLiteral("BILLNO"), QStringLiteral("SEGMENT"),
-                               QStringLiteral("PARTY_CD"), QStringLiteral("NARR"), QStringLiteral("DEBIT"), QStringLiteral("CREDIT"),
-                               QStringLiteral("BROK"), QStringLiteral("STAX"), QStringLiteral("ETAX_CLIENT"), QStringLiteral("CLIENT_STATECD"),
-                               QStringLiteral("DEALING_STATECD"), QStringLiteral("DEALING_BRCODE"), QStringLiteral("GST_TAXABLE_AMT"),
-                               QStringLiteral("P_CGST"), QStringLiteral("P_SGST"), QStringLiteral("P_IGST"), QStringLiteral("P_UTT"),
-                               QStringLiteral("GSTBILLNO"), QStringLiteral("GSTREG_NO")},
-                              db::BulkLoad::Mode::Staged);
-            qint64 line = 0;
-            const QString user = r.user.toUpper();
-            const QString tradeText = dayText(r.tradeDate);
-            int voucherIndex = 0;
-            for (const Voucher &v : vouchers) {
-                step = QStringLiteral("8");
-                const qint64 control = controls.at(voucherIndex++);
-                const QString billNo = billNumber(r, v.client);
-                const QString name = clients[v.client].name;
-                enum class Kind { Income, Client, Tax };
-                // A negative amount is a reversal: it goes to the other side.
-                auto write = [&](const QString &party, const QString &narr, const Decimal &amount, Kind kind, const Decimal &brok,
-                                 const Decimal &stax) {
-                    load.beginRow(++line);
-                    load.date(r.postingDate);
-                    load.date(r.tradeDate);
-                    load.date(r.tradeDate);
-                    for (int i = 0; i < 4; ++i)
-                        putNumber(load, Decimal());
-                    load.text(QStringLiteral("CDS"));
-                    load.text(QStringLiteral("C"));
-                    load.text(QStringLiteral("F"));
-                    load.text(QStringLiteral("Y"));
-                    load.text(user);
-                    load.integer(control);
-                    load.text(r.exchange);
-                    load.text(billNo);
-                    load.text(QString(r.exchange + QStringLiteral("-SX")));
-                    load.text(party);
-                    load.text(narr);
-                    const bool debitSide = (kind == Kind::Client) == (amount.sign() >= 0);
-                    putNumber(load, debitSide ? amount.abs() : Decimal());
-                    putNumber(load, debitSide ? Decimal() : amount.abs());
-                    putNumber(load, brok);
-                    putNumber(load, stax);
-                    if (kind == Kind::Client)
-                        load.null();
-                    else
-                        load.text(v.client);
-                    if (kind == Kind::Tax) {
-                        load.null();
-                        load.null();
-                        load.null();
-                    } else {
-                        load.text(v.clientState);
-                        load.text(v.dealingState);
-                        load.text(v.branch);
-                    }
-                    if (kind == Kind::Client) {
-                        for (const Decimal &d : {v.taxable, v.cgst, v.sgst, v.igst, v.utt})
-                            putNumber(load, d.abs());
-                        load.text(v.gstBillNo);
-                        load.text(v.gstReg);
-                    } else {
-                        for (int i = 0; i < 7; ++i)
-                            load.null();
-                    }
-                };
-                write(ex.brokAccount, QStringLiteral("Brokerage-(") + tradeText + QLatin1Char(')'), v.brok, Kind::Income, v.brok.abs(), Decimal());
-                write(v.client, QStringLiteral("Brokerage with Stax-(") + tradeText + QLatin1Char(')'), v.debit, Kind::Client, v.brok.abs(),
-                      v.stax.abs());
-                const QList<QPair<QString, Decimal>> taxes{{QStringLiteral("CGST"), v.cgst},
-                                                           {QStringLiteral("SGST"), v.sgst},
-                                                           {QStringLiteral("IGST"), v.igst},
-                                                           {QStringLiteral("UTT"), v.utt}};
-                for (const auto &[kind, amount] : taxes)
-                    if (!amount.isZero())
-                        write(kind + QLatin1Char('-') + v.dealingState, kind + QStringLiteral(" -") + name, amount, Kind::Income, Decimal(), Decimal());
-                if (!v.transaction.isZero())
-                    write(ex.trxnAccount, QStringLiteral("Transaction -") + name, v.transaction, Kind::Income, Decimal(), Decimal());
-                if (!v.sebi.isZero())
-                    write(ex.sebiAccount, QStringLiteral("SEBI -") + name, v.sebi, Kind::Income, Decimal(), Decimal());
-                if (!v.stamp.isZero())
-                    write(ex.stampAccount, QStringLiteral("STAMP DUTY -") + name, v.stamp, Kind::Income, Decimal(), Decimal());
-                if (!v.stax.isZero())
-                    write(ex.staxAccount, QStringLiteral("BROK with Stax -") + name, v.stax, Kind::Tax, v.stax.abs(), Decimal());
-                if (!v.sbc.isZero())
-                    write(ex.sbcAccount, QStringLiteral("SBC -") + name, v.sbc, Kind::Tax, v.sbc.abs(), Decimal());
-                if (!v.kkc.isZero())
-                    write(ex.kkcAccount, QStringLiteral("KKC -") + name, v.kkc, Kind::Tax, v.kkc.abs(), Decimal());
-                ++out.vouchers;
-                if (progress)
-                    progress(v.client);
-            }
-            step = QStringLiteral("10");
-            load.finish();
-        }
+        chargeAndPost(db, r, plan, out, progress, step);
         tx.commit();
     } catch (const db::DbError &e) {
         throw db::DbError(e.kind(), e.text() + QStringLiteral(" At Line No : ") + step);
     }
-
-    out.message = QStringLiteral("Brokerage Posting Completed\n%1 of %2: %3 and %4")
-                      .arg(counted(out.chargeRows, QStringLiteral("charge row")), dayText(r.tradeDate),
-                           r.dorsy ? QStringLiteral("no posting asked for") : counted(out.vouchers, QStringLiteral("voucher")) + QStringLiteral(" posted"),
-                           counted(out.cutRows, QStringLiteral("trade row")) + QStringLiteral(" cut at the same-day quantity"));
-    if (out.chargeRows == 0)
-        out.message = QStringLiteral("No custodial trades of %1 on %2: nothing was charged or posted.").arg(r.exchange, dayText(r.tradeDate));
-    if (out.unposted)
-        out.message += QStringLiteral("\n%1 without a custodian contract note not posted: print the custodian notes and run again.")
-                           .arg(counted(out.unposted, QStringLiteral("charge row")));
+    out.message = custodialDoneText(r, out);
     return out;
 }
 

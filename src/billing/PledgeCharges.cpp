@@ -572,9 +572,10 @@ int removeEarlier(db::Database &db, const ChargePosting &p, const QString &code)
     return bills;
 }
 
-} // namespace
-
-ChargePostingOutcome PostCharges(db::Database &db, const ChargePosting &p)
+// Refuses a posting without its date, control code or trade date, on a
+// locked day or outside the financial year; gives the exchange's default
+// state code.
+QString checkChargeRequest(db::Database &db, const ChargePosting &p)
 {
     if (!p.postingDate.isValid())
         throw Refusal(QStringLiteral("Posting Date is Missing"), QStringLiteral("Text5"));
@@ -594,93 +595,262 @@ ChargePostingOutcome PostCharges(db::Database &db, const ChargePosting &p)
     // A read left open holds its view of the file: SQLite would refuse the
     // posting's transaction at once once another operator had written.
     para.raw().finish();
-    const QString code = ChargeTypeCode(p.typeText);
+    return defaultState;
+}
 
-    QList<ChargeBill> bills;
-    if (!p.deleteOnly) {
-        if (!p.runId || !db.exists(QStringLiteral("SELECT 1 FROM {PLEDGE_TXN} WHERE RUNID = ?"), {p.runId}))
-            throw Refusal(QStringLiteral("Press Show first: there are no charges to post."), QStringLiteral("Command1"));
-        if (!ClientExists(db, p.controlAccount))
-            throw Refusal(QStringLiteral("Control A/c %1 is not opened.").arg(p.controlAccount), QStringLiteral("Text4"));
-        QStringList unknown;
-        db::Query u = db.query(QStringLiteral("SELECT W.CLIENTCODE FROM {PLEDGE_TXN} W WHERE W.RUNID = ? AND W.TOT_CHRG > 1 AND NOT EXISTS "
-                                              "(SELECT 1 FROM {CUPARTYMST} P WHERE P.PAR_CODE = W.CLIENTCODE) ORDER BY W.CLIENTCODE"),
-                               {p.runId});
-        while (u.next())
-            unknown << u.text(0);
-        if (!unknown.isEmpty())
-            throw Refusal(QStringLiteral("Charged codes missing from the client master: ") + unknown.join(QStringLiteral(", ")));
-        const charges::GstRates gst = charges::GstRates::load(db, p.postingDate, p.exchange);
-        db::Query q = db.query(QStringLiteral("SELECT W.CLIENTCODE, W.TOT_CHRG, W.FUT_TURN, W.OPT_TURN, W.FUT_CHRG, W.OPT_CHRG, "
-                                              "P.BRANCHIND, P.GSTSTATECODE, B.STCODE, S.UT, P.GSTREGNO FROM {PLEDGE_TXN} W "
-                                              "JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE "
-                                              "LEFT JOIN {BRANCHMST} B ON B.CODE = P.BRANCHIND "
-                                              "LEFT JOIN {STATEMST} S ON S.STATEID = P.GSTSTATECODE "
-                                              "WHERE W.RUNID = ? AND W.TOT_CHRG > 1 ORDER BY W.CLIENTCODE"),
-                               {p.runId});
-        QStringList missingAccounts, noState;
-        QSet<QString> checked;
-        auto requireAccount = [&](const QString &account) {
-            if (account.isEmpty() || checked.contains(account))
-                return;
-            checked.insert(account);
-            if (!ClientExists(db, account))
-                missingAccounts << account;
-        };
-        // Every row read before the accounts are looked up: one statement at a time on the connection.
-        QList<QPair<ChargeBill, bool>> read;
-        while (q.next()) {
-            ChargeBill b;
-            b.client = q.text(0);
-            b.charge = q.decimal(1);
-            b.futTurn = q.decimal(2);
-            b.optTurn = q.decimal(3);
-            b.futChrg = q.decimal(4);
-            b.optChrg = q.decimal(5);
-            b.branch = q.text(6);
-            b.clientState = q.text(7).trimmed().isEmpty() ? defaultState : q.text(7).trimmed();
-            b.dealingState = q.text(8).trimmed().isEmpty() ? defaultState : q.text(8).trimmed();
-            b.gstReg = q.text(10);
-            read.append({b, q.text(9) == QLatin1String("Y")});
-        }
-        for (auto [b, ut] : read) {
-            if (!b.clientState.isEmpty() && b.clientState == b.dealingState && !ut) {
-                b.account1 = QStringLiteral("CGST-") + b.dealingState;
-                b.account2 = QStringLiteral("SGST-") + b.dealingState;
-                b.rate1 = gst.cgst;
-                b.rate2 = gst.sgst;
-                b.cgst = b.sgst = true;
-            } else if (!b.clientState.isEmpty() && b.clientState == b.dealingState) {
-                b.account1 = QStringLiteral("CGST-") + b.dealingState;
-                b.account2 = QStringLiteral("UTT-") + b.dealingState;
-                b.rate1 = gst.cgst;
-                b.rate2 = gst.utt;
-                b.cgst = b.utt = true;
-            } else {
-                b.account1 = QStringLiteral("IGST-") + b.dealingState;
-                b.rate1 = gst.igst;
-                b.igst = true;
-            }
-            b.tax1 = (b.charge * b.rate1 / kHundred).roundHalfEven(2);
-            b.tax2 = (b.charge * b.rate2 / kHundred).roundHalfEven(2);
-            if (b.dealingState.isEmpty())
-                noState << b.client;
-            if (!b.rate1.isZero())
-                requireAccount(b.account1);
-            if (!b.account2.isEmpty() && !b.rate2.isZero())
-                requireAccount(b.account2);
-            const QString billNo = code + QLatin1Char('-') + b.client + QLatin1Char('/') + p.postingDate.toString(QStringLiteral("ddMM")) +
-                                   QLatin1Char('-') + p.exchange;
-            if (billNo.size() > 30)
-                throw Refusal(QStringLiteral("The bill number %1 is longer than 30 characters.").arg(billNo));
-            bills.append(b);
-        }
-        if (!noState.isEmpty())
-            throw Refusal(QStringLiteral("No dealing state for %1: set the branch's state or the exchange's default state code.")
-                              .arg(noState.join(QStringLiteral(", "))));
-        if (!missingAccounts.isEmpty())
-            throw Refusal(QStringLiteral("Open these accounts first: ") + missingAccounts.join(QStringLiteral(", ")));
+// The charge bill's number: the type's code, the client, the posting day
+// and the exchange.
+QString chargeBillNo(const ChargePosting &p, const QString &code, const QString &client)
+{
+    return code + QLatin1Char('-') + client + QLatin1Char('/') + p.postingDate.toString(QStringLiteral("ddMM")) + QLatin1Char('-') +
+           p.exchange;
+}
+
+// The GST accounts and rates of a bill: CGST and SGST (or UTT) within the
+// dealing state, IGST across states; the taxes to the paisa.
+void placeBillGst(ChargeBill &b, bool unionTerritory, const charges::GstRates &gst)
+{
+    if (!b.clientState.isEmpty() && b.clientState == b.dealingState && !unionTerritory) {
+        b.account1 = QStringLiteral("CGST-") + b.dealingState;
+        b.account2 = QStringLiteral("SGST-") + b.dealingState;
+        b.rate1 = gst.cgst;
+        b.rate2 = gst.sgst;
+        b.cgst = b.sgst = true;
+    } else if (!b.clientState.isEmpty() && b.clientState == b.dealingState) {
+        b.account1 = QStringLiteral("CGST-") + b.dealingState;
+        b.account2 = QStringLiteral("UTT-") + b.dealingState;
+        b.rate1 = gst.cgst;
+        b.rate2 = gst.utt;
+        b.cgst = b.utt = true;
+    } else {
+        b.account1 = QStringLiteral("IGST-") + b.dealingState;
+        b.rate1 = gst.igst;
+        b.igst = true;
     }
+    b.tax1 = (b.charge * b.rate1 / kHundred).roundHalfEven(2);
+    b.tax2 = (b.charge * b.rate2 / kHundred).roundHalfEven(2);
+}
+
+// Refuses a posting of no shown run, to a control account not opened, or
+// of codes missing from the client master.
+void checkChargeRun(db::Database &db, const ChargePosting &p)
+{
+    if (!p.runId || !db.exists(QStringLiteral("SELECT 1 FROM {PLEDGE_TXN} WHERE RUNID = ?"), {p.runId}))
+        throw Refusal(QStringLiteral("Press Show first: there are no charges to post."), QStringLiteral("Command1"));
+    if (!ClientExists(db, p.controlAccount))
+        throw Refusal(QStringLiteral("Control A/c %1 is not opened.").arg(p.controlAccount), QStringLiteral("Text4"));
+    QStringList unknown;
+    db::Query u = db.query(QStringLiteral("SELECT W.CLIENTCODE FROM {PLEDGE_TXN} W WHERE W.RUNID = ? AND W.TOT_CHRG > 1 AND NOT EXISTS "
+                                          "(SELECT 1 FROM {CUPARTYMST} P WHERE P.PAR_CODE = W.CLIENTCODE) ORDER BY W.CLIENTCODE"),
+                           {p.runId});
+    while (u.next())
+        unknown << u.text(0);
+    if (!unknown.isEmpty())
+        throw Refusal(QStringLiteral("Charged codes missing from the client master: ") + unknown.join(QStringLiteral(", ")));
+}
+
+// The plan: the shown run's bills above 1.00, each with its states and GST;
+// refuses a client without a dealing state, a GST account not opened and a
+// bill number over 30 characters.
+QList<ChargeBill> planChargeBills(db::Database &db, const ChargePosting &p, const QString &defaultState, const QString &code)
+{
+    checkChargeRun(db, p);
+    const charges::GstRates gst = charges::GstRates::load(db, p.postingDate, p.exchange);
+    db::Query q = db.query(QStringLiteral("SELECT W.CLIENTCODE, W.TOT_CHRG, W.FUT_TURN, W.OPT_TURN, W.FUT_CHRG, W.OPT_CHRG, "
+                                          "P.BRANCHIND, P.GSTSTATECODE, B.STCODE, S.UT, P.GSTREGNO FROM {PLEDGE_TXN} W "
+                                          "JOIN {CUPARTYMST} P ON P.PAR_CODE = W.CLIENTCODE "
+                                          "LEFT JOIN {BRANCHMST} B ON B.CODE = P.BRANCHIND "
+                                          "LEFT JOIN {STATEMST} S ON S.STATEID = P.GSTSTATECODE "
+                                          "WHERE W.RUNID = ? AND W.TOT_CHRG > 1 ORDER BY W.CLIENTCODE"),
+                           {p.runId});
+    // Every row read before the accounts are looked up: one statement at a time on the connection.
+    QList<QPair<ChargeBill, bool>> read;
+    while (q.next()) {
+        ChargeBill b;
+        b.client = q.text(0);
+        b.charge = q.decimal(1);
+        b.futTurn = q.decimal(2);
+        b.optTurn = q.decimal(3);
+        b.futChrg = q.decimal(4);
+        b.optChrg = q.decimal(5);
+        b.branch = q.text(6);
+        b.clientState = q.text(7).trimmed().isEmpty() ? defaultState : q.text(7).trimmed();
+        b.dealingState = q.text(8).trimmed().isEmpty() ? defaultState : q.text(8).trimmed();
+        b.gstReg = q.text(10);
+        read.append({b, q.text(9) == QLatin1String("Y")});
+    }
+    QList<ChargeBill> bills;
+    QStringList missingAccounts, noState;
+    QSet<QString> checked;
+    auto requireAccount = [&](const QString &account) {
+        if (account.isEmpty() || checked.contains(account))
+            return;
+        checked.insert(account);
+        if (!ClientExists(db, account))
+            missingAccounts << account;
+    };
+    for (auto [b, ut] : read) {
+        placeBillGst(b, ut, gst);
+        if (b.dealingState.isEmpty())
+            noState << b.client;
+        if (!b.rate1.isZero())
+            requireAccount(b.account1);
+        if (!b.account2.isEmpty() && !b.rate2.isZero())
+            requireAccount(b.account2);
+        const QString billNo = chargeBillNo(p, code, b.client);
+        if (billNo.size() > 30)
+            throw Refusal(QStringLiteral("The bill number %1 is longer than 30 characters.").arg(billNo));
+        bills.append(b);
+    }
+    if (!noState.isEmpty())
+        throw Refusal(QStringLiteral("No dealing state for %1: set the branch's state or the exchange's default state code.")
+                          .arg(noState.join(QStringLiteral(", "))));
+    if (!missingAccounts.isEmpty())
+        throw Refusal(QStringLiteral("Open these accounts first: ") + missingAccounts.join(QStringLiteral(", ")));
+    return bills;
+}
+
+// What every line of the posting shares.
+struct ChargeLineContext {
+    QString code, narr, user, month, time;
+    QDate today;
+};
+
+// The bill's record of the transaction or pledge charges, under its GST
+// bill (other charge types keep none).
+void insertDatewiseRow(db::Database &db, const ChargePosting &p, const ChargeBill &b, qint64 gstNo, const QString &gstBillNo)
+{
+    if (p.typeText != kTxnCharge && p.typeText != kPledgeCharge)
+        return;
+    const bool txn = p.typeText == kTxnCharge;
+    const Decimal net = b.charge + b.tax1 + b.tax2;
+    QStringList cols{QStringLiteral("EXCH"), QStringLiteral("WDATE"), QStringLiteral("DATEFR"), QStringLiteral("DATETO"),
+                     QStringLiteral("CLIENTCODE")};
+    QVariantList vals{p.exchange, p.postingDate, p.from, p.to, b.client};
+    if (txn) {
+        cols << QStringLiteral("FUT_TURN") << QStringLiteral("OPT_TURN") << QStringLiteral("FUT_CHRG") << QStringLiteral("OPT_CHRG");
+        vals << num(b.futTurn) << num(b.optTurn) << num(b.futChrg) << num(b.optChrg);
+    }
+    cols << QStringLiteral("GROSS") << QStringLiteral("CGST") << QStringLiteral("SGST") << QStringLiteral("IGST")
+         << QStringLiteral("UTT") << QStringLiteral("NET") << QStringLiteral("CLIENT_STATECD")
+         << QStringLiteral("DEALING_STATECD") << QStringLiteral("GSTNO") << QStringLiteral("GSTBILLNO");
+    vals << num(b.charge) << num(b.cgstAmt()) << num(b.sgstAmt()) << num(b.igstAmt()) << num(b.uttAmt()) << num(net)
+         << b.clientState << b.dealingState << gstNo << gstBillNo;
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i)
+        marks << QStringLiteral("?");
+    db.exec(QStringLiteral("INSERT INTO {%1} (%2) VALUES (%3)")
+                .arg(txn ? QStringLiteral("CLEARING_DATEWISE") : QStringLiteral("PLEDGE_DATEWISE_NEW"),
+                     cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            vals);
+}
+
+struct ChargeLine {
+    QString party, narr;
+    Decimal debit, credit;
+    bool etax = false, brok = false, client = false;
+};
+
+// A bill's ledger lines: the control account and each GST account that is
+// not nil credited, the client debited with each tax and the charge.
+QList<ChargeLine> chargeLinesOf(const ChargePosting &p, const ChargeBill &b, const QString &narr)
+{
+    const QString text = narr + QLatin1Char('-') + b.client;
+    QList<ChargeLine> lines{{p.controlAccount, text, Decimal(), b.charge, true, false, false}};
+    const bool first = !b.account1.isEmpty() && !b.rate1.isZero();
+    const bool second = !b.account2.isEmpty() && !b.rate2.isZero();
+    if (first)
+        lines.append({b.account1, text, Decimal(), b.tax1, true, true, false});
+    if (second)
+        lines.append({b.account2, text, Decimal(), b.tax2, true, true, false});
+    if (first)
+        lines.append({b.client, b.account1.left(5) + text, b.tax1, Decimal(), false, false, false});
+    if (second)
+        lines.append({b.client, b.account2.left(5) + text, b.tax2, Decimal(), false, false, false});
+    lines.append({b.client, text, b.charge, Decimal(), false, false, true});
+    return lines;
+}
+
+// One bill posted: its control and GST bill numbers drawn, its record and
+// its ledger lines written.
+void postChargeBill(db::Database &db, const ChargePosting &p, const ChargeBill &b, const ChargeLineContext &ctx)
+{
+    const qint64 control = db.scalar(QStringLiteral("SELECT {NEXTVAL}")).toLongLong();
+    const QString billNo = chargeBillNo(p, ctx.code, b.client);
+    const qint64 gstNo = NextGstBillNo(db, ctx.code, b.dealingState, p.postingDate);
+    const QString gstBillNo = ctx.code + b.dealingState + ctx.month + QLatin1Char('/') + QString::number(gstNo);
+    insertDatewiseRow(db, p, b, gstNo, gstBillNo);
+    db::BulkLoad load(db, QStringLiteral("PARTYTRN"),
+                      {QStringLiteral("PARTY_CD"), QStringLiteral("NARR"), QStringLiteral("DEBIT"), QStringLiteral("CREDIT"),
+                       QStringLiteral("ETAX_CLIENT"), QStringLiteral("BROK"), QStringLiteral("GST_TAXABLE_AMT"),
+                       QStringLiteral("P_CGST"), QStringLiteral("P_SGST"), QStringLiteral("P_IGST"), QStringLiteral("P_UTT"),
+                       QStringLiteral("GSTREG_NO"), QStringLiteral("WDATE"), QStringLiteral("VALUE_DATE"), QStringLiteral("BILLNO"),
+                       QStringLiteral("CONTROLNO"), QStringLiteral("TRN_TYPE"), QStringLiteral("BRCODE"),
+                       QStringLiteral("CLIENT_STATECD"), QStringLiteral("DEALING_STATECD"), QStringLiteral("EXCHANGE"),
+                       QStringLiteral("GSTNO"), QStringLiteral("GSTBILLNO"), QStringLiteral("USERID"), QStringLiteral("CHNGDATE"),
+                       QStringLiteral("CHNGTIME"), QStringLiteral("MACHINEIP")});
+    qint64 n = 0;
+    for (const ChargeLine &l : chargeLinesOf(p, b, ctx.narr)) {
+        load.beginRow(++n);
+        load.text(l.party);
+        load.text(l.narr);
+        load.number(l.debit);
+        load.number(l.credit);
+        load.text(l.etax ? b.client : QString());
+        if (l.brok)
+            load.number(b.charge);
+        else
+            load.null();
+        if (l.client) {
+            load.number(b.charge);
+            load.number(b.cgstAmt());
+            load.number(b.sgstAmt());
+            load.number(b.igstAmt());
+            load.number(b.uttAmt());
+            load.text(b.gstReg);
+        } else {
+            for (int i = 0; i < 6; ++i)
+                load.null();
+        }
+        load.date(p.postingDate);
+        load.date(p.postingDate);
+        load.text(billNo);
+        load.integer(control);
+        load.text(QStringLiteral("C"));
+        load.text(b.branch);
+        load.text(b.clientState);
+        load.text(b.dealingState);
+        load.text(p.exchange);
+        load.integer(gstNo);
+        load.text(gstBillNo);
+        load.text(ctx.user);
+        load.date(ctx.today);
+        load.text(ctx.time);
+        load.text(p.machine);
+    }
+    load.finish();
+}
+
+// The posting's "done" text, with its counts.
+QString chargesDoneText(const ChargePosting &p, const ChargePostingOutcome &out)
+{
+    if (p.deleteOnly)
+        return out.removed ? QStringLiteral("Deleted Successfully\n%1 removed").arg(counted(out.removed, QStringLiteral("charge bill")))
+                           : QStringLiteral("No charge bills of %1 to delete.").arg(chargeDayText(p.postingDate));
+    if (out.bills == 0)
+        return QStringLiteral("No charge above 1.00: nothing was posted.") +
+               (out.removed ? QStringLiteral(" %1 of the day removed.").arg(counted(out.removed, QStringLiteral("earlier bill"))) : QString());
+    return QStringLiteral("Posted Successfully\n%1 posted").arg(counted(out.bills, QStringLiteral("charge bill"))) +
+           (out.removed ? QStringLiteral(", %1 replaced").arg(counted(out.removed, QStringLiteral("earlier bill"))) : QString());
+}
+
+} // namespace
+
+ChargePostingOutcome PostCharges(db::Database &db, const ChargePosting &p)
+{
+    const QString defaultState = checkChargeRequest(db, p);
+    const QString code = ChargeTypeCode(p.typeText);
+    const QList<ChargeBill> bills = p.deleteOnly ? QList<ChargeBill>() : planChargeBills(db, p, defaultState, code);
 
     ChargePostingOutcome out;
     db::Transaction tx(db);
@@ -689,120 +859,20 @@ ChargePostingOutcome PostCharges(db::Database &db, const ChargePosting &p)
     LockDay(db, p.typeText == kTxnCharge ? DayRun::TransactionCharges : DayRun::PledgeCharges, p.exchange, p.postingDate, p.user);
     out.removed = removeEarlier(db, p, code);
     if (!p.deleteOnly) {
-        const QString narr = narration(p);
-        const QDate today = db::Clock::today(db);
-        const QString time = db::Clock::now(db).time().toString(QStringLiteral("HH:mm:ss"));
-        const QString user = p.user.toUpper();
-        const QString month = QLocale::c().toString(p.postingDate, QStringLiteral("MMMyy")).toUpper();
-        struct Line {
-            QString party, narr;
-            Decimal debit, credit;
-            bool etax = false, brok = false, client = false;
-        };
+        ChargeLineContext ctx;
+        ctx.code = code;
+        ctx.narr = narration(p);
+        ctx.today = db::Clock::today(db);
+        ctx.time = db::Clock::now(db).time().toString(QStringLiteral("HH:mm:ss"));
+        ctx.user = p.user.toUpper();
+        ctx.month = QLocale::c().toString(p.postingDate, QStringLiteral("MMMyy")).toUpper();
         for (const ChargeBill &b : bills) {
-            const qint64 control = db.scalar(QStringLiteral("SELECT {NEXTVAL}")).toLongLong();
-            const QString billNo = code + QLatin1Char('-') + b.client + QLatin1Char('/') + p.postingDate.toString(QStringLiteral("ddMM")) +
-                                   QLatin1Char('-') + p.exchange;
-            const qint64 gstNo = NextGstBillNo(db, code, b.dealingState, p.postingDate);
-            const QString gstBillNo = code + b.dealingState + month + QLatin1Char('/') + QString::number(gstNo);
-            const Decimal net = b.charge + b.tax1 + b.tax2;
-            if (p.typeText == kTxnCharge || p.typeText == kPledgeCharge) {
-                const bool txn = p.typeText == kTxnCharge;
-                QStringList cols{QStringLiteral("EXCH"), QStringLiteral("WDATE"), QStringLiteral("DATEFR"), QStringLiteral("DATETO"),
-                                 QStringLiteral("CLIENTCODE")};
-                QVariantList vals{p.exchange, p.postingDate, p.from, p.to, b.client};
-                if (txn) {
-                    cols << QStringLiteral("FUT_TURN") << QStringLiteral("OPT_TURN") << QStringLiteral("FUT_CHRG") << QStringLiteral("OPT_CHRG");
-                    vals << num(b.futTurn) << num(b.optTurn) << num(b.futChrg) << num(b.optChrg);
-                }
-                cols << QStringLiteral("GROSS") << QStringLiteral("CGST") << QStringLiteral("SGST") << QStringLiteral("IGST")
-                     << QStringLiteral("UTT") << QStringLiteral("NET") << QStringLiteral("CLIENT_STATECD")
-                     << QStringLiteral("DEALING_STATECD") << QStringLiteral("GSTNO") << QStringLiteral("GSTBILLNO");
-                vals << num(b.charge) << num(b.cgstAmt()) << num(b.sgstAmt()) << num(b.igstAmt()) << num(b.uttAmt()) << num(net)
-                     << b.clientState << b.dealingState << gstNo << gstBillNo;
-                QStringList marks;
-                for (int i = 0; i < cols.size(); ++i)
-                    marks << QStringLiteral("?");
-                db.exec(QStringLiteral("INSERT INTO {%1} (%2) VALUES (%3)")
-                            .arg(txn ? QStringLiteral("CLEARING_DATEWISE") : QStringLiteral("PLEDGE_DATEWISE_NEW"),
-                                 cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                        vals);
-            }
-            const QString text = narr + QLatin1Char('-') + b.client;
-            QList<Line> lines{{p.controlAccount, text, Decimal(), b.charge, true, false, false}};
-            const bool first = !b.account1.isEmpty() && !b.rate1.isZero();
-            const bool second = !b.account2.isEmpty() && !b.rate2.isZero();
-            if (first)
-                lines.append({b.account1, text, Decimal(), b.tax1, true, true, false});
-            if (second)
-                lines.append({b.account2, text, Decimal(), b.tax2, true, true, false});
-            if (first)
-                lines.append({b.client, b.account1.left(5) + text, b.tax1, Decimal(), false, false, false});
-            if (second)
-                lines.append({b.client, b.account2.left(5) + text, b.tax2, Decimal(), false, false, false});
-            lines.append({b.client, text, b.charge, Decimal(), false, false, true});
-            db::BulkLoad load(db, QStringLiteral("PARTYTRN"),
-                              {QStringLiteral("PARTY_CD"), QStringLiteral("NARR"), QStringLiteral("DEBIT"), QStringLiteral("CREDIT"),
-                               QStringLiteral("ETAX_CLIENT"), QStringLiteral("BROK"), QStringLiteral("GST_TAXABLE_AMT"),
-                               QStringLiteral("P_CGST"), QStringLiteral("P_SGST"), QStringLiteral("P_IGST"), QStringLiteral("P_UTT"),
-                               QStringLiteral("GSTREG_NO"), QStringLiteral("WDATE"), QStringLiteral("VALUE_DATE"), QStringLiteral("BILLNO"),
-                               QStringLiteral("CONTROLNO"), QStringLiteral("TRN_TYPE"), QStringLiteral("BRCODE"),
-                               QStringLiteral("CLIENT_STATECD"), QStringLiteral("DEALING_STATECD"), QStringLiteral("EXCHANGE"),
-                               QStringLiteral("GSTNO"), QStringLiteral("GSTBILLNO"), QStringLiteral("USERID"), QStringLiteral("CHNGDATE"),
-                               QStringLiteral("CHNGTIME"), QStringLiteral("MACHINEIP")});
-            qint64 n = 0;
-            for (const Line &l : lines) {
-                load.beginRow(++n);
-                load.text(l.party);
-                load.text(l.narr);
-                load.number(l.debit);
-                load.number(l.credit);
-                load.text(l.etax ? b.client : QString());
-                if (l.brok)
-                    load.number(b.charge);
-                else
-                    load.null();
-                if (l.client) {
-                    load.number(b.charge);
-                    load.number(b.cgstAmt());
-                    load.number(b.sgstAmt());
-                    load.number(b.igstAmt());
-                    load.number(b.uttAmt());
-                    load.text(b.gstReg);
-                } else {
-                    for (int i = 0; i < 6; ++i)
-                        load.null();
-                }
-                load.date(p.postingDate);
-                load.date(p.postingDate);
-                load.text(billNo);
-                load.integer(control);
-                load.text(QStringLiteral("C"));
-                load.text(b.branch);
-                load.text(b.clientState);
-                load.text(b.dealingState);
-                load.text(p.exchange);
-                load.integer(gstNo);
-                load.text(gstBillNo);
-                load.text(user);
-                load.date(today);
-                load.text(time);
-                load.text(p.machine);
-            }
-            load.finish();
+            postChargeBill(db, p, b, ctx);
             ++out.bills;
         }
     }
     tx.commit();
-    if (p.deleteOnly)
-        out.message = out.removed ? QStringLiteral("Deleted Successfully\n%1 removed").arg(counted(out.removed, QStringLiteral("charge bill")))
-                                  : QStringLiteral("No charge bills of %1 to delete.").arg(chargeDayText(p.postingDate));
-    else if (out.bills == 0)
-        out.message = QStringLiteral("No charge above 1.00: nothing was posted.") +
-                      (out.removed ? QStringLiteral(" %1 of the day removed.").arg(counted(out.removed, QStringLiteral("earlier bill"))) : QString());
-    else
-        out.message = QStringLiteral("Posted Successfully\n%1 posted").arg(counted(out.bills, QStringLiteral("charge bill"))) +
-                      (out.removed ? QStringLiteral(", %1 replaced").arg(counted(out.removed, QStringLiteral("earlier bill"))) : QString());
+    out.message = chargesDoneText(p, out);
     return out;
 }
 

@@ -323,42 +323,43 @@ QString openSchedulePeriod(db::Database &db, const QString &client, const QDate 
     return QStringLiteral("Successfully update");
 }
 
-ExpensePostingCount postExpenses(db::Database &db, const QString &exchange, const QDate &date, const QString &user)
-{
-    using namespace expenses_detail;
-    if (exchange.trimmed().isEmpty())
-        throw Refusal(QStringLiteral("Exchange is Missing!"), QStringLiteral("Combo8"));
-    if (!date.isValid())
-        throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text1"));
+namespace expenses_detail {
 
-    // Everything the run needs is read and checked before it writes.
+// The exchange's tax accounts, default state and year start.
+struct ExpensePara {
+    QString staxAccount, sbcAccount, kkcAccount, defaultState;
+    QDate yearStart;
+};
+
+ExpensePara readExpensePara(db::Database &db, const QString &exchange)
+{
     db::Query para = db.query(QStringLiteral("SELECT STAXCD, SBCCONTROLCODE, KKCCONTROLCODE, DEF_STCODE, FINYRFROM "
                                              "FROM {CUPARA} WHERE EXCHANGE = ?"),
                               {exchange});
     if (!para.next())
         throw Refusal(QStringLiteral("No parameters of exchange %1!").arg(exchange), QStringLiteral("Combo8"));
-    const QString staxAccount = para.text(0).trimmed(), sbcAccount = para.text(1).trimmed(),
-                  kkcAccount = para.text(2).trimmed(), defaultState = para.text(3).trimmed();
-    const QDate yearStart = para.date(4);
+    ExpensePara p{para.text(0).trimmed(), para.text(1).trimmed(), para.text(2).trimmed(), para.text(3).trimmed(), para.date(4)};
     // A read left open holds its view of the file: SQLite would refuse the
     // posting's transaction at once once another operator had written.
     para.raw().finish();
+    return p;
+}
 
-    const auto refusePosted = [&] {
-        const QVariant posted = db.scalar(QStringLiteral("SELECT MIN(VALUE_DATE) FROM {PARTYTRN} WHERE EXCHANGE = ? AND TRN_TYPE = 'G' "
-                                                         "AND BILLNO LIKE 'EXP%' AND VALUE_DATE BETWEEN ? AND ?"),
-                                          {exchange, monthStart(date), monthEnd(date)});
-        if (!posted.isNull())
-            throw Refusal(QStringLiteral("Expense Charge Already Posted in this Month: ") +
-                          db::Query::toDate(posted).toString(kDayFormat));
-    };
-    refusePosted();
+// Refuses a month whose expense charges are posted already.
+void refuseMonthPosted(db::Database &db, const QString &exchange, const QDate &date)
+{
+    const QVariant posted = db.scalar(QStringLiteral("SELECT MIN(VALUE_DATE) FROM {PARTYTRN} WHERE EXCHANGE = ? AND TRN_TYPE = 'G' "
+                                                     "AND BILLNO LIKE 'EXP%' AND VALUE_DATE BETWEEN ? AND ?"),
+                                      {exchange, monthStart(date), monthEnd(date)});
+    if (!posted.isNull())
+        throw Refusal(QStringLiteral("Expense Charge Already Posted in this Month: ") + db::Query::toDate(posted).toString(kDayFormat));
+}
 
-    const Decimal stax = GetStaxPer(db, date, exchange);
-    const Decimal sbc = GetSbcPer(db, date, exchange);
-    const Decimal kkc = GetKkcPer(db, date, exchange);
-    const GstRates gst = GstRates::load(db, date, exchange);
-
+// The schedule's charges due on the date (above nil, of a head whose
+// period falls on it). Refuses a head scheduled twice for a client on the
+// date and a head without its control account.
+QList<Charge> dueCharges(db::Database &db, const QDate &date, const ExpensePara &para)
+{
     QList<Charge> charges;
     QSet<QString> seen;
     db::Query q = db.query(
@@ -378,10 +379,10 @@ ExpensePostingCount postExpenses(db::Database &db, const QString &exchange, cons
         c.narration = q.text(5);
         c.duration = q.text(6);
         c.branch = q.text(7);
-        c.clientState = q.isNull(8) ? defaultState : q.text(8);
-        c.dealingState = q.isNull(9) || q.text(9).isEmpty() ? defaultState : q.text(9);
+        c.clientState = q.isNull(8) ? para.defaultState : q.text(8);
+        c.dealingState = q.isNull(9) || q.text(9).isEmpty() ? para.defaultState : q.text(9);
         c.ut = q.isNull(10) ? QStringLiteral("N") : q.text(10);
-        if (!(c.amount > Decimal()) || !expenseDue(c.duration, date, yearStart))
+        if (!(c.amount > Decimal()) || !expenseDue(c.duration, date, para.yearStart))
             continue;
         // One bill number per client, head and date: two rows valid together
         // would post the head twice under one number.
@@ -393,40 +394,57 @@ ExpensePostingCount postExpenses(db::Database &db, const QString &exchange, cons
             throw Refusal(QStringLiteral("The control account of %1 is empty!").arg(c.head));
         charges.append(c);
     }
+    return charges;
+}
 
+// The day's tax rates.
+struct ExpenseRates {
+    Decimal stax, sbc, kkc;
+    GstRates gst;
+};
+
+// The tax lines of charge i, of a taxable head: service tax and its cess,
+// and GST between the client's states, each not nil credited to its
+// account. Refuses a tax due to an account not set.
+QList<Line> taxLinesOf(int i, const Charge &c, const ExpensePara &para, const ExpenseRates &rates, const QString &exchange)
+{
+    QList<Line> taxes;
+    if (c.taxable != QLatin1String("Y"))
+        return taxes;
+    const auto tax = [&](const QString &account, const Decimal &rate, const char *what, bool gstLine) {
+        if (rate.isZero())
+            return;
+        if (account.isEmpty())
+            throw Refusal(QStringLiteral("The %1 account of %2 is empty: %3 cannot be posted!")
+                              .arg(QString::fromLatin1(what), exchange, c.head));
+        taxes.append({i, account, c.client, Decimal(), (c.amount * rate / Decimal(100)).roundHalfAway(2),
+                      gstLine ? std::optional<Decimal>(c.amount) : std::nullopt});
+    };
+    tax(para.staxAccount, rates.stax, "service tax", false);
+    tax(para.sbcAccount, rates.sbc, "SBC", false);
+    tax(para.kkcAccount, rates.kkc, "KKC", false);
+    const QString state = c.dealingState;
+    const auto gstAccount = [&](const char *prefix) { return state.isEmpty() ? QString() : QString::fromLatin1(prefix) + state; };
+    if (!c.clientState.isEmpty() && c.clientState == state && c.ut == QLatin1String("N")) {
+        tax(gstAccount("CGST-"), rates.gst.cgst, "CGST", true);
+        tax(gstAccount("SGST-"), rates.gst.sgst, "SGST", true);
+    } else if (!c.clientState.isEmpty() && c.clientState == state && c.ut == QLatin1String("Y")) {
+        tax(gstAccount("CGST-"), rates.gst.cgst, "CGST", true);
+        tax(gstAccount("UTT-"), rates.gst.utt, "UTT", true);
+    } else {
+        tax(gstAccount("IGST-"), rates.gst.igst, "IGST", true);
+    }
+    return taxes;
+}
+
+// Every charge's lines: the client debited with the charge and its taxes,
+// the head's control account credited with the charge, then the taxes.
+QList<Line> expenseLines(const QList<Charge> &charges, const ExpensePara &para, const ExpenseRates &rates, const QString &exchange)
+{
     QList<Line> lines;
-    QSet<QString> clients;
     for (int i = 0; i < charges.size(); ++i) {
         const Charge &c = charges.at(i);
-        clients.insert(c.client);
-        QList<Line> taxes;
-        const auto tax = [&](const QString &account, const Decimal &rate, const char *what, bool gstLine) {
-            if (rate.isZero())
-                return;
-            if (account.isEmpty())
-                throw Refusal(QStringLiteral("The %1 account of %2 is empty: %3 cannot be posted!")
-                                  .arg(QString::fromLatin1(what), exchange, c.head));
-            taxes.append({i, account, c.client, Decimal(), (c.amount * rate / Decimal(100)).roundHalfAway(2),
-                          gstLine ? std::optional<Decimal>(c.amount) : std::nullopt});
-        };
-        if (c.taxable == QLatin1String("Y")) {
-            tax(staxAccount, stax, "service tax", false);
-            tax(sbcAccount, sbc, "SBC", false);
-            tax(kkcAccount, kkc, "KKC", false);
-            const QString state = c.dealingState;
-            const auto gstAccount = [&](const char *prefix) {
-                return state.isEmpty() ? QString() : QString::fromLatin1(prefix) + state;
-            };
-            if (!c.clientState.isEmpty() && c.clientState == state && c.ut == QLatin1String("N")) {
-                tax(gstAccount("CGST-"), gst.cgst, "CGST", true);
-                tax(gstAccount("SGST-"), gst.sgst, "SGST", true);
-            } else if (!c.clientState.isEmpty() && c.clientState == state && c.ut == QLatin1String("Y")) {
-                tax(gstAccount("CGST-"), gst.cgst, "CGST", true);
-                tax(gstAccount("UTT-"), gst.utt, "UTT", true);
-            } else {
-                tax(gstAccount("IGST-"), gst.igst, "IGST", true);
-            }
-        }
+        const QList<Line> taxes = taxLinesOf(i, c, para, rates, exchange);
         Decimal debit = c.amount;
         for (const Line &t : taxes)
             debit = debit + t.credit;
@@ -434,19 +452,14 @@ ExpensePostingCount postExpenses(db::Database &db, const QString &exchange, cons
         lines.append({i, c.account, c.client, Decimal(), c.amount, std::nullopt});
         lines.append(taxes);
     }
+    return lines;
+}
 
-    ExpensePostingCount count;
-    if (charges.isEmpty()) {
-        count.message = QStringLiteral("No expense charge of %1 is due on %2: nothing posted.").arg(exchange, date.toString(kDayFormat));
-        return count;
-    }
-
-    db::Transaction tx(db);
-    // The month's postings one at a time: one that ended while this one
-    // waited refuses it as a posted month does.
-    LockDay(db, DayRun::Expenses, exchange, monthStart(date), user);
-    refusePosted();
-    // Numbers drawn inside the posting's transaction: one per charge.
+// The lines into the ledger in one bulk load, each charge's under one
+// control number drawn in the transaction; gives how many.
+int writeExpenseLines(db::Database &db, const QString &exchange, const QDate &date, const QString &user, const QList<Charge> &charges,
+                      const QList<Line> &lines)
+{
     const QList<qint64> controlNumbers = db.nextSequences(charges.size());
     const QString billDate = date.toString(QStringLiteral("ddMMyyyy"));
     db::BulkLoad load(db, QStringLiteral("PARTYTRN"),
@@ -482,7 +495,42 @@ ExpensePostingCount postExpenses(db::Database &db, const QString &exchange, cons
         else
             load.null();
     }
-    count.lines = int(load.finish());
+    return int(load.finish());
+}
+
+} // namespace expenses_detail
+
+ExpensePostingCount postExpenses(db::Database &db, const QString &exchange, const QDate &date, const QString &user)
+{
+    using namespace expenses_detail;
+    if (exchange.trimmed().isEmpty())
+        throw Refusal(QStringLiteral("Exchange is Missing!"), QStringLiteral("Combo8"));
+    if (!date.isValid())
+        throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text1"));
+
+    // Everything the run needs is read and checked before it writes.
+    const ExpensePara para = readExpensePara(db, exchange);
+    refuseMonthPosted(db, exchange, date);
+    const ExpenseRates rates{GetStaxPer(db, date, exchange), GetSbcPer(db, date, exchange), GetKkcPer(db, date, exchange),
+                             GstRates::load(db, date, exchange)};
+    const QList<Charge> charges = dueCharges(db, date, para);
+    const QList<Line> lines = expenseLines(charges, para, rates, exchange);
+    QSet<QString> clients;
+    for (const Charge &c : charges)
+        clients.insert(c.client);
+
+    ExpensePostingCount count;
+    if (charges.isEmpty()) {
+        count.message = QStringLiteral("No expense charge of %1 is due on %2: nothing posted.").arg(exchange, date.toString(kDayFormat));
+        return count;
+    }
+
+    db::Transaction tx(db);
+    // The month's postings one at a time: one that ended while this one
+    // waited refuses it as a posted month does.
+    LockDay(db, DayRun::Expenses, exchange, monthStart(date), user);
+    refuseMonthPosted(db, exchange, date);
+    count.lines = writeExpenseLines(db, exchange, date, user, charges, lines);
     tx.commit();
     count.charges = charges.size();
     count.clients = clients.size();

@@ -99,118 +99,139 @@ QString narrationExchange(const QString &exchange)
     return exchange == QLatin1String("MCX") ? QStringLiteral("MSEI") : exchange;
 }
 
-ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRequest &request)
+namespace {
+
+// Rows the run's own deletion removes do not count as posted before it.
+const QString kSurvivor = QStringLiteral("NOT (VALUE_DATE = ? AND BILLNO = 'CDSMarg')");
+const QString kOurs = QStringLiteral("EXCHANGE = ? AND BILLNO = 'CDSMarg' AND TRN_TYPE = 'M' AND TRN_FLAG IS NULL AND MTYPE IN ") + FileTypes;
+
+// The form's question: the margins of the reverse date were imported but
+// never posted, while this margin date has postings of its own.
+bool asksPreviousComponentDate(Database &db, const PostingBasics &b)
 {
-    const PostingBasics &b = request.basics;
-    checkPostingBasics(db, b);
-    checkWorkingDay(db, b.exchange, b.marginDate, QStringLiteral("CUMARGIN"));
+    const QString &X = b.exchange;
+    if (db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE %1 AND WDATE = ? AND %2").arg(kOurs, kSurvivor), {X, b.reverseDate, b.marginDate}))
+        return false;
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUMARGIN} WHERE EXCHANGE = ? AND WDATE = ? AND COALESCE(FILETYPE, 'MG13') IN ") + FileTypes,
+                   {X, b.reverseDate}))
+        return false;
+    return db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE %1 AND %2").arg(kOurs, kSurvivor), {X, b.marginDate});
+}
 
-    ComponentPostingPlan p;
-    p.request = request;
-    if (request.deleteOnly)
-        return p;
-    const QString &X = b.exchange, &C = b.controlAccount;
-    const QDate &M = b.marginDate, &R = b.reverseDate, &P = b.postingDate;
-    const QString name = narrationExchange(X);
-    // Rows the run's own deletion removes do not count as posted before it.
-    const QString survivor = QStringLiteral("NOT (VALUE_DATE = ? AND BILLNO = 'CDSMarg')");
-    const QString ours = QStringLiteral("EXCHANGE = ? AND BILLNO = 'CDSMarg' AND TRN_TYPE = 'M' AND TRN_FLAG IS NULL AND MTYPE IN ") + FileTypes;
+// A client's sums of one file type, with the account they post to.
+struct PostingGroup {
+    QString party;
+    QString name;        // the client's
+    QString partyName;   // the account's
+    QString fileType;
+    Sums sums;
+    bool known = false;  // the client is in the client master
+    bool partyKnown = false;
+};
+struct PostingClient {
+    QString code;
+    QList<PostingGroup> groups;
+    bool posts = false;
+};
 
-    if (!db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE %1 AND WDATE = ? AND %2").arg(ours, survivor), {X, R, M})
-        && db.exists(QStringLiteral("SELECT 1 FROM {CUMARGIN} WHERE EXCHANGE = ? AND WDATE = ? AND COALESCE(FILETYPE, 'MG13') IN ")
-                         + FileTypes,
-                     {X, R}))
-        p.askPreviousDate = db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE %1 AND %2").arg(ours, survivor), {X, M});
-
-    // The clients: a margin or a peak on the date, posting switched on. Their
-    // sums per file type come with them, summed before the masters join.
-    struct Group {
-        QString party;
-        QString name;        // the client's
-        QString partyName;   // the account's
-        QString fileType;
-        Sums sums;
-        bool known = false;  // the client is in the client master
-        bool partyKnown = false;
+// The clients: a margin or a peak on the date, posting switched on. Their
+// sums per file type come with them, summed before the masters join. A
+// posted client or its account missing from the client master refuses the
+// run: the first in order is named.
+QList<PostingClient> readPostingClients(Database &db, const QString &X, const QDate &M)
+{
+    QList<PostingClient> clients;
+    auto q = db.query(QStringLiteral("SELECT s.CLIENTCD, COALESCE(f.DAILYMARGINACCOUNTCODE, s.CLIENTCD), c.PAR_CODE, c.PAR_NAME, "
+                                     "s.FILETYPE, s.INITMARGIN, s.SPLMGN1, s.NET_BUY_PREMIUM, s.REGMGN, s.SPLMGN, s.MTMVALUE, "
+                                     "s.MTMLOSS, s.MARGIN, s.PEAKMGN, a.PAR_CODE, a.PAR_NAME, s.POSTS, "
+                                     "CASE WHEN f.MTMPOSTINGAPPLIED_MG13 IS NULL OR f.MTMPOSTINGAPPLIED_MG13 = 'Y' THEN 1 ELSE 0 END "
+                                     "FROM (SELECT m.CLIENTCD, COALESCE(m.FILETYPE, 'MG13') AS FILETYPE, "
+                                     "SUM(COALESCE(m.INITMARGIN, 0)) AS INITMARGIN, SUM(COALESCE(m.SPLMGN1, 0)) AS SPLMGN1, "
+                                     "SUM(COALESCE(m.NET_BUY_PREMIUM, 0)) AS NET_BUY_PREMIUM, SUM(COALESCE(m.REGMGN, 0)) AS REGMGN, "
+                                     "SUM(COALESCE(m.SPLMGN, 0)) AS SPLMGN, SUM(COALESCE(m.MTMVALUE, 0)) AS MTMVALUE, "
+                                     "SUM(COALESCE(m.MTMLOSS, 0)) AS MTMLOSS, SUM(COALESCE(m.MARGIN, 0)) AS MARGIN, "
+                                     "SUM(COALESCE(m.PEAKMGN, 0)) AS PEAKMGN, "
+                                     "MAX(CASE WHEN m.MARGIN + COALESCE(m.PEAKMGN, 0) <> 0 THEN 1 ELSE 0 END) AS POSTS "
+                                     "FROM {CUMARGIN} m WHERE m.EXCHANGE = ? AND m.WDATE = ? AND m.CLIENTCD IS NOT NULL "
+                                     "AND COALESCE(m.FILETYPE, 'MG13') IN %1 "
+                                     "GROUP BY m.CLIENTCD, COALESCE(m.FILETYPE, 'MG13')) s "
+                                     "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = s.CLIENTCD AND f.EXCHANGE = ? "
+                                     "LEFT JOIN {CUPARTYMST} c ON c.PAR_CODE = s.CLIENTCD "
+                                     "LEFT JOIN {CUPARTYMST} a ON a.PAR_CODE = COALESCE(f.DAILYMARGINACCOUNTCODE, s.CLIENTCD) "
+                                     "ORDER BY s.CLIENTCD, s.FILETYPE")
+                          .arg(FileTypes),
+                      {X, M, X});
+    PostingClient current;
+    const auto close = [&] {
+        if (current.posts)
+            clients << std::move(current);
+        current = PostingClient();
     };
-    struct Client {
-        QString code;
-        QList<Group> groups;
-        bool posts = false;
-    };
-    QList<Client> clients;
-    {
-        auto q = db.query(QStringLiteral("SELECT s.CLIENTCD, COALESCE(f.DAILYMARGINACCOUNTCODE, s.CLIENTCD), c.PAR_CODE, c.PAR_NAME, "
-                                         "s.FILETYPE, s.INITMARGIN, s.SPLMGN1, s.NET_BUY_PREMIUM, s.REGMGN, s.SPLMGN, s.MTMVALUE, "
-                                         "s.MTMLOSS, s.MARGIN, s.PEAKMGN, a.PAR_CODE, a.PAR_NAME, s.POSTS, "
-                                         "CASE WHEN f.MTMPOSTINGAPPLIED_MG13 IS NULL OR f.MTMPOSTINGAPPLIED_MG13 = 'Y' THEN 1 ELSE 0 END "
-                                         "FROM (SELECT m.CLIENTCD, COALESCE(m.FILETYPE, 'MG13') AS FILETYPE, "
-                                         "SUM(COALESCE(m.INITMARGIN, 0)) AS INITMARGIN, SUM(COALESCE(m.SPLMGN1, 0)) AS SPLMGN1, "
-                                         "SUM(COALESCE(m.NET_BUY_PREMIUM, 0)) AS NET_BUY_PREMIUM, SUM(COALESCE(m.REGMGN, 0)) AS REGMGN, "
-                                         "SUM(COALESCE(m.SPLMGN, 0)) AS SPLMGN, SUM(COALESCE(m.MTMVALUE, 0)) AS MTMVALUE, "
-                                         "SUM(COALESCE(m.MTMLOSS, 0)) AS MTMLOSS, SUM(COALESCE(m.MARGIN, 0)) AS MARGIN, "
-                                         "SUM(COALESCE(m.PEAKMGN, 0)) AS PEAKMGN, "
-                                         "MAX(CASE WHEN m.MARGIN + COALESCE(m.PEAKMGN, 0) <> 0 THEN 1 ELSE 0 END) AS POSTS "
-                                         "FROM {CUMARGIN} m WHERE m.EXCHANGE = ? AND m.WDATE = ? AND m.CLIENTCD IS NOT NULL "
-                                         "AND COALESCE(m.FILETYPE, 'MG13') IN %1 "
-                                         "GROUP BY m.CLIENTCD, COALESCE(m.FILETYPE, 'MG13')) s "
-                                         "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = s.CLIENTCD AND f.EXCHANGE = ? "
-                                         "LEFT JOIN {CUPARTYMST} c ON c.PAR_CODE = s.CLIENTCD "
-                                         "LEFT JOIN {CUPARTYMST} a ON a.PAR_CODE = COALESCE(f.DAILYMARGINACCOUNTCODE, s.CLIENTCD) "
-                                         "ORDER BY s.CLIENTCD, s.FILETYPE")
-                              .arg(FileTypes),
-                          {X, M, X});
-        Client current;
-        const auto close = [&] {
-            if (current.posts)
-                clients << std::move(current);
-            current = Client();
-        };
-        while (q.next()) {
-            const QString code = q.text(0);
-            if (code != current.code) {
-                close();
-                current.code = code;
-            }
-            Group g;
-            g.party = q.text(1);
-            g.name = q.text(3);
-            g.fileType = q.text(4);
-            g.sums = {q.decimal(5), q.decimal(6), q.decimal(7), q.decimal(8), q.decimal(9), q.decimal(10), q.decimal(11),
-                      q.decimal(12), q.decimal(13)};
-            g.partyName = q.text(15);
-            g.known = !q.isNull(2);
-            g.partyKnown = !q.isNull(14);
-            if (q.integer(16) == 1 && q.integer(17) == 1)
-                current.posts = true;
-            current.groups << std::move(g);
+    while (q.next()) {
+        const QString code = q.text(0);
+        if (code != current.code) {
+            close();
+            current.code = code;
         }
-        close();
+        PostingGroup g;
+        g.party = q.text(1);
+        g.name = q.text(3);
+        g.fileType = q.text(4);
+        g.sums = {q.decimal(5), q.decimal(6), q.decimal(7), q.decimal(8), q.decimal(9), q.decimal(10), q.decimal(11),
+                  q.decimal(12), q.decimal(13)};
+        g.partyName = q.text(15);
+        g.known = !q.isNull(2);
+        g.partyKnown = !q.isNull(14);
+        if (q.integer(16) == 1 && q.integer(17) == 1)
+            current.posts = true;
+        current.groups << std::move(g);
     }
-    // A posted client or its account missing from the client master: the first in order is named.
-    for (const Client &c : std::as_const(clients))
-        for (const Group &g : c.groups) {
+    close();
+    for (const PostingClient &c : std::as_const(clients))
+        for (const PostingGroup &g : c.groups) {
             if (!g.known)
                 throw unknownParty(c.code);
             if (!g.partyKnown)
                 throw unknownParty(g.party);
         }
+    return clients;
+}
 
+// What the plan's stages hand on: the next control group, the peak rows of
+// this run per party and file type (the only peak the run takes back), and
+// the names of the accounts posted and reversed.
+struct PlanState {
     qint64 group = 0;
-    // Peak rows of this run, per party and file type: the only peak the run takes back.
     QMap<QPair<QString, QString>, Decimal> peaksPosted;
-    QHash<QString, QString> names; // of the accounts posted and reversed
+    QHash<QString, QString> names;
+
+    QString partyName(const QString &party) const
+    {
+        const auto it = names.constFind(party);
+        if (it == names.constEnd())
+            throw unknownParty(party);
+        return *it;
+    }
+};
+
+// Each client's components that are not nil, in one control group per
+// client: the client's account debited, the control account credited.
+void addComponentRows(ComponentPostingPlan &p, const QList<PostingClient> &clients, const QString &name, PlanState &s)
+{
+    const PostingBasics &b = p.request.basics;
+    const QString &X = b.exchange, &C = b.controlAccount;
+    const QDate &M = b.marginDate, &P = b.postingDate;
     QList<QString> clientNarrations;
     for (const Component &comp : components())
         clientNarrations << QStringLiteral("CDS Daily Margin(%1) (%2").arg(dmy(M), name) + QLatin1String(comp.clientEnding);
     p.rows.reserve(clients.size() * 10);
-    for (const Client &client : std::as_const(clients)) {
-        const qint64 g = group++;
+    for (const PostingClient &client : clients) {
+        const qint64 g = s.group++;
         for (qsizetype k = 0; k < components().size(); ++k) {
             const Component &comp = components().at(k);
             const QString code = QString::fromLatin1(comp.posting);
             const bool peak = code == QLatin1String("PEAKN");
-            for (const Group &grp : client.groups) {
+            for (const PostingGroup &grp : client.groups) {
                 const bool icmtmType = grp.fileType == QLatin1String("MG17") || grp.fileType == QLatin1String("MG16");
                 if (icmtmType != comp.icmtm)
                     continue;
@@ -222,86 +243,123 @@ ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRe
                 p.rows << LedgerRow{C, P, QStringLiteral("CLNT:") + grp.name + QLatin1String(comp.controlEnding), Decimal(), amount, M,
                                     g, M, QString(), code, grp.party, X, QString(), grp.fileType};
                 if (peak && grp.party != C) {
-                    peaksPosted[{grp.party, grp.fileType}] += amount;
-                    names.insert(grp.party, grp.partyName);
+                    s.peaksPosted[{grp.party, grp.fileType}] += amount;
+                    s.names.insert(grp.party, grp.partyName);
                 }
             }
         }
     }
-    p.posted = int(clients.size());
-    if (!clients.isEmpty())
-        p.lastClient = clients.last().code;
+}
 
-    // What stands open on the client side (never the contras, whichever
-    // control account they went to): one net row per party, component and
-    // file type, with its mirror on the control account. A row without a
-    // narration is no contra: it stands open like any other.
-    struct Open {
-        QString party, code, fileType;
-        Decimal balance;
-    };
-    QMap<QString, Open> open; // by party, reversal code and file type, in that order
-    {
-        auto q = db.query(QStringLiteral("SELECT t.PARTY_CD, t.CHQNO, t.MTYPE, SUM(COALESCE(t.CREDIT, 0)) - SUM(COALESCE(t.DEBIT, 0)), "
-                                         "p.PAR_CODE, p.PAR_NAME FROM {PARTYTRN} t LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = t.PARTY_CD "
-                                         "WHERE t.EXCHANGE = ? AND t.WDATE < ? AND t.PARTY_CD <> ? AND t.SCRIPCD = 'CDSMAR' "
-                                         "AND t.TRN_TYPE = 'M' AND t.TRN_FLAG IS NULL AND t.MTYPE IN %1 "
-                                         "AND (t.CHQNO IS NULL OR SUBSTR(t.CHQNO, 1, 4) <> 'PEAK') AND COALESCE(t.NARR, '') NOT LIKE 'CLNT:%' "
-                                         "AND NOT (t.VALUE_DATE = ? AND t.BILLNO = 'CDSMarg') "
-                                         "GROUP BY t.PARTY_CD, t.CHQNO, t.MTYPE, p.PAR_CODE, p.PAR_NAME")
-                              .arg(FileTypes),
-                          {X, P, C, M});
-        while (q.next()) {
-            if (!q.isNull(4))
-                names.insert(q.text(0), q.text(5));
-            const QString code = reversalCode(q.text(1));
-            const QString key = q.text(0) + QChar(0) + code + QChar(0) + q.text(2);
-            Open &o = open[key];
-            o.party = q.text(0);
-            o.code = code;
-            o.fileType = q.text(2);
-            o.balance += q.decimal(3);
-        }
+// What stands open on the client side before the posting date.
+struct OpenBalance {
+    QString party, code, fileType;
+    Decimal balance;
+};
+
+// The open balances (never the contras, whichever control account they went
+// to): one per party, reversal code and file type, in that order. A row
+// without a narration is no contra: it stands open like any other.
+QMap<QString, OpenBalance> readOpenBalances(Database &db, const PostingBasics &b, PlanState &s)
+{
+    QMap<QString, OpenBalance> open;
+    auto q = db.query(QStringLiteral("SELECT t.PARTY_CD, t.CHQNO, t.MTYPE, SUM(COALESCE(t.CREDIT, 0)) - SUM(COALESCE(t.DEBIT, 0)), "
+                                     "p.PAR_CODE, p.PAR_NAME FROM {PARTYTRN} t LEFT JOIN {CUPARTYMST} p ON p.PAR_CODE = t.PARTY_CD "
+                                     "WHERE t.EXCHANGE = ? AND t.WDATE < ? AND t.PARTY_CD <> ? AND t.SCRIPCD = 'CDSMAR' "
+                                     "AND t.TRN_TYPE = 'M' AND t.TRN_FLAG IS NULL AND t.MTYPE IN %1 "
+                                     "AND (t.CHQNO IS NULL OR SUBSTR(t.CHQNO, 1, 4) <> 'PEAK') AND COALESCE(t.NARR, '') NOT LIKE 'CLNT:%' "
+                                     "AND NOT (t.VALUE_DATE = ? AND t.BILLNO = 'CDSMarg') "
+                                     "GROUP BY t.PARTY_CD, t.CHQNO, t.MTYPE, p.PAR_CODE, p.PAR_NAME")
+                          .arg(FileTypes),
+                      {b.exchange, b.postingDate, b.controlAccount, b.marginDate});
+    while (q.next()) {
+        if (!q.isNull(4))
+            s.names.insert(q.text(0), q.text(5));
+        const QString code = reversalCode(q.text(1));
+        const QString key = q.text(0) + QChar(0) + code + QChar(0) + q.text(2);
+        OpenBalance &o = open[key];
+        o.party = q.text(0);
+        o.code = code;
+        o.fileType = q.text(2);
+        o.balance += q.decimal(3);
     }
-    const auto partyName = [&](const QString &party) {
-        const auto it = names.constFind(party);
-        if (it == names.constEnd())
-            throw unknownParty(party);
-        return *it;
-    };
+    return open;
+}
+
+// Each open balance reversed on the reverse date, with its mirror on the
+// control account; the mirrors follow the client rows, each its own group.
+void addOpenReversals(ComponentPostingPlan &p, const QMap<QString, OpenBalance> &open, const QString &name, PlanState &s)
+{
+    const PostingBasics &b = p.request.basics;
+    const QString &X = b.exchange, &C = b.controlAccount;
+    const QDate &M = b.marginDate, &R = b.reverseDate, &P = b.postingDate;
     QList<LedgerRow> controlReversals;
-    for (const Open &o : std::as_const(open)) {
+    for (const OpenBalance &o : open) {
         if (o.balance.isZero())
             continue;
         const Decimal amount = o.balance.abs();
         const bool debitStands = o.balance.sign() < 0;
         const QString ending = reversalEnding(o.code);
         p.rows << LedgerRow{o.party, P, QStringLiteral("CDS RevDlyMarg of %1 (%2) ").arg(dmy(M), name) + ending,
-                            debitStands ? Decimal() : amount, debitStands ? amount : Decimal(), M, group++, R, QString(), o.code,
+                            debitStands ? Decimal() : amount, debitStands ? amount : Decimal(), M, s.group++, R, QString(), o.code,
                             QString(), X, QString(), o.fileType};
-        controlReversals << LedgerRow{C, P, QStringLiteral("CLNT:%1-%2").arg(o.party, partyName(o.party)) + ending,
+        controlReversals << LedgerRow{C, P, QStringLiteral("CLNT:%1-%2").arg(o.party, s.partyName(o.party)) + ending,
                                       debitStands ? amount : Decimal(), debitStands ? Decimal() : amount, M, 0, R, QString(),
                                       o.code, QString(), X, QString(), o.fileType};
     }
     for (LedgerRow &row : controlReversals) {
-        row.controlNo = group++;
+        row.controlNo = s.group++;
         p.rows << row;
     }
-    // The peak this run posted, taken back on the posting date.
+}
+
+// The peak this run posted, taken back on the posting date, the control
+// account's rows after the clients'.
+void addPeakReversals(ComponentPostingPlan &p, const QString &name, PlanState &s)
+{
+    const PostingBasics &b = p.request.basics;
+    const QString &X = b.exchange, &C = b.controlAccount;
+    const QDate &M = b.marginDate, &P = b.postingDate;
     QList<LedgerRow> peakControls;
-    for (auto it = peaksPosted.cbegin(); it != peaksPosted.cend(); ++it) {
+    for (auto it = s.peaksPosted.cbegin(); it != s.peaksPosted.cend(); ++it) {
         if (it.value().isZero())
             continue;
         const QString &party = it.key().first;
         p.rows << LedgerRow{party, P, QStringLiteral("CDS RevDlyMarg of %1 (%2)  Peak Margin").arg(dmy(P), name), Decimal(),
-                            it.value(), M, group++, P, QString(), QStringLiteral("PEAKO"), QString(), X, QString(), it.key().second};
-        peakControls << LedgerRow{C, P, QStringLiteral("CLNT:%1-%2 Peak Margin").arg(party, partyName(party)), it.value(), Decimal(), M,
+                            it.value(), M, s.group++, P, QString(), QStringLiteral("PEAKO"), QString(), X, QString(), it.key().second};
+        peakControls << LedgerRow{C, P, QStringLiteral("CLNT:%1-%2 Peak Margin").arg(party, s.partyName(party)), it.value(), Decimal(), M,
                                   0, P, QString(), QStringLiteral("PEAKO"), QString(), X, QString(), it.key().second};
     }
     for (LedgerRow &row : peakControls) {
-        row.controlNo = group++;
+        row.controlNo = s.group++;
         p.rows << row;
     }
+}
+
+} // namespace
+
+ComponentPostingPlan planComponentPosting(Database &db, const ComponentPostingRequest &request)
+{
+    const PostingBasics &b = request.basics;
+    checkPostingBasics(db, b);
+    checkWorkingDay(db, b.exchange, b.marginDate, QStringLiteral("CUMARGIN"));
+
+    ComponentPostingPlan p;
+    p.request = request;
+    if (request.deleteOnly)
+        return p;
+    const QString name = narrationExchange(b.exchange);
+    p.askPreviousDate = asksPreviousComponentDate(db, b);
+
+    const QList<PostingClient> clients = readPostingClients(db, b.exchange, b.marginDate);
+    PlanState s;
+    addComponentRows(p, clients, name, s);
+    p.posted = int(clients.size());
+    if (!clients.isEmpty())
+        p.lastClient = clients.last().code;
+    const QMap<QString, OpenBalance> open = readOpenBalances(db, b, s);
+    addOpenReversals(p, open, name, s);
+    addPeakReversals(p, name, s);
     return p;
 }
 

@@ -251,22 +251,59 @@ struct Run {
     {
         return QStringLiteral("{%1@%2}").arg(table, in.links.of(key).linkName);
     }
+
+    QVariant asOn() const { return in.asOnDate; }
+    bool mcxDesk() const { return in.desk == DepositDesk::Mcx; }
+
+    // MCX is always the other currency segment, whatever the run's exchange:
+    // MCX for this desk, NSE for the MCX desk (one of two fixed codes,
+    // written into the text).
+    QString otherSegment() const { return mcxDesk() ? QStringLiteral("NSE") : QStringLiteral("MCX"); }
+
+    // The latest value date of the exchange's postings of a bill on or before
+    // the margin date; the margin date without one.
+    QDate latestPostingDate(const QString &billCondition) const
+    {
+        auto q = db.query(QStringLiteral("SELECT MAX(VALUE_DATE) FROM {PARTYTRN} WHERE %1 AND EXCHANGE = ? AND VALUE_DATE <= ?")
+                              .arg(billCondition),
+                          {in.exchange, in.marginDate});
+        const QDate d = q.next() ? q.date(0) : QDate();
+        return d.isValid() ? d : in.marginDate;
+    }
+
+    // The option MTM postings' bill numbers, of the ledger rows t.
+    QString optMtm() const { return db.dialect().startsWith(QStringLiteral("t.BILLNO"), QStringLiteral("OPTMTM")); }
+
+    // The capital-market rates of a scrip: the NSE settlement's closing rate,
+    // else the BSE settlement's clearing rate.
+    QString capitalRateJoins(const QString &scrip, QVariantList &b) const
+    {
+        b << in.nseSettlementNo << in.bseSettlementNo;
+        return QStringLiteral(" LEFT JOIN %1 rf ON rf.RATE_CODE = %3 AND rf.RATE_SETTNO = ? "
+                              "LEFT JOIN %2 cg ON cg.CLG_SCRIPCD = %3 AND cg.CLG_SETTNO = ?")
+            .arg(linked(QStringLiteral("RATEFILE"), QStringLiteral("NSE")), linked(QStringLiteral("CLGRATE"), QStringLiteral("NSE")), scrip);
+    }
 };
 
-} // namespace
-
-DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
+// The day's margin table the update reads and writes.
+QString depositTable(const DepositRunInput &in)
 {
-    const DepositOptions &o = in.options;
+    const MarginScope scope{in.marginDate, in.exchange, QString(), in.interestFutures};
+    return QStringLiteral("{%1}").arg(scope.table());
+}
+
+// Refuses, before anything is read for the update: an empty as-on date,
+// margin date or exchange, a day without imported client margins, and
+// clients of the day without settings on the exchange (their margin accounts
+// would be unknown).
+void checkDepositDay(Database &db, const DepositRunInput &in, const QString &table, const QVariantList &scopeBinds)
+{
     if (!in.asOnDate.isValid())
         throw Refusal(QStringLiteral("Trade Date is Missing!"), QStringLiteral("Text6"));
     if (!in.marginDate.isValid())
         throw Refusal(QStringLiteral("Margin Date is Missing!"), QStringLiteral("Text1"));
     if (in.exchange.isEmpty())
         throw Refusal(QStringLiteral("Exchange is Missing!"), QStringLiteral("Combo2"));
-    const MarginScope scope{in.marginDate, in.exchange, QString(), in.interestFutures};
-    const QString table = QStringLiteral("{%1}").arg(scope.table());
-    const QVariantList scopeBinds = {in.marginDate, in.exchange};
     if (!db.exists(QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, depositRowsCondition(QString())), scopeBinds))
         throw Refusal(QStringLiteral("No client margins of %1 on %2 are imported: import the day's margin files first.")
                           .arg(in.exchange, DateText::format(in.marginDate)),
@@ -286,91 +323,96 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                               .arg(in.exchange, missing.join(QStringLiteral(", "))),
                           QString());
     }
+}
 
-    Run run{db, in, o, {}, {}};
-    // Which linked components run: decided (and their links checked) before
-    // anything is written.
-    const bool capital = o.capitalBalance &&
+// The linked components that run.
+struct LinkedParts {
+    bool capital = false, optionSell = false, otherMargin = false, commodity = false, bse = false;
+    bool capitalSecurities = false, capitalStock = false, fdr = false;
+    QStringList depositories; // "DP", "DPC": the depositories whose holdings count
+};
+
+// Which linked components run, decided (and their links checked) before
+// anything is written: one whose segment database is not configured is left
+// out and named in the run's skipped; one configured but not answering
+// refuses the update.
+LinkedParts planLinkedParts(Run &run)
+{
+    const DepositRunInput &in = run.in;
+    const DepositOptions &o = run.o;
+    LinkedParts p;
+    p.capital = o.capitalBalance &&
                          run.linkReady(QStringLiteral("NSE"), {QStringLiteral("PARTYTRN"), QStringLiteral("PARTYMST")},
                                        QStringLiteral("Include Balance of Capital"));
-    const bool optionSell = capital && o.optionSellValue &&
+    p.optionSell = p.capital && o.optionSellValue &&
                             run.linkReady(QStringLiteral("NSE"), {QStringLiteral("FOTRNMAST"), QStringLiteral("FODAILYPRICE")},
                                           QStringLiteral("Include Option Sell Value(Cap)"));
-    const bool otherMargin = capital && o.otherExchangeMargin &&
+    p.otherMargin = p.capital && o.otherExchangeMargin &&
                              (!o.initMarginFo || run.linkReady(QStringLiteral("NSE"), {QStringLiteral("FOMARGIN")},
                                                                QStringLiteral("Include Margin- Oth Exch")));
-    const bool commodity = o.commodityBalance &&
+    p.commodity = o.commodityBalance &&
                            run.linkReady(QStringLiteral("COM"), {QStringLiteral("PARTYTRN"), QStringLiteral("PARTYMST_FIXES")},
                                          QStringLiteral("Fin Bal of Commodity"));
-    const bool bse = o.bseBalance && run.linkReady(QStringLiteral("BSE"), {QStringLiteral("PARTYTRN"), QStringLiteral("PARTYMST")},
+    p.bse = o.bseBalance && run.linkReady(QStringLiteral("BSE"), {QStringLiteral("PARTYTRN"), QStringLiteral("PARTYMST")},
                                                    QStringLiteral("Fin Bal of Bse DataBase"));
     const QStringList capitalRates = {QStringLiteral("SHAREMST"), QStringLiteral("RATEFILE"), QStringLiteral("CLGRATE")};
-    const bool capitalSecurities = o.capitalSecurityValue &&
+    p.capitalSecurities = o.capitalSecurityValue &&
                                    run.linkReady(QStringLiteral("NSE"), capitalRates + QStringList{QStringLiteral("SECURITYDEPOSIT")},
                                                  QStringLiteral("Include Capital Sec val"));
-    const bool capitalStock = o.capitalStock &&
+    p.capitalStock = o.capitalStock &&
                               run.linkReady(QStringLiteral("NSE"), capitalRates + QStringList{QStringLiteral("DEMATLGR")},
                                             QStringLiteral("Include Capital Stock"));
-    const bool fdr = o.capitalFdr && run.linkReady(QStringLiteral("NSE"), {QStringLiteral("FDR_ENTRY")},
+    p.fdr = o.capitalFdr && run.linkReady(QStringLiteral("NSE"), {QStringLiteral("FDR_ENTRY")},
                                                     QStringLiteral("Include Capital FDR"));
-    QStringList depositories;
     if (o.dpPoa && run.linkReady(QStringLiteral("NSE"), capitalRates + QStringList{QStringLiteral("PARTYMST")},
                                  QStringLiteral("DPPOA"))) {
         for (const QString &key : {QStringLiteral("DP"), QStringLiteral("DPC")}) {
             if (in.links.of(key).configured()) {
                 if (run.linkReady(key, {QStringLiteral("HOLDINGMST"), QStringLiteral("PARA")}, QStringLiteral("DPPOA")))
-                    depositories << key;
+                    p.depositories << key;
             }
         }
-        if (depositories.isEmpty())
+        if (p.depositories.isEmpty())
             run.skipped << QStringLiteral("DPPOA: no depository database (DP, DPC) is configured.");
     }
-    const QDate nextDay = o.bankReceipts ? charges::NextWorkingDay(db, in.asOnDate, in.exchange, GetMtmDays(db, in.exchange))
-                                         : QDate();
+    return p;
+}
 
-    // The T+1 funds pass closes the update, in its transaction: refused
-    // here, before anything is written, when it cannot run.
+// The T+1 funds pass of the update, as its switches ask for it.
+FundsT1Request fundsT1Of(const DepositRunInput &in)
+{
+    const DepositOptions &o = in.options;
     FundsT1Request t1;
-    if (o.includeMtmT1) {
-        t1.marginDate = in.marginDate;
-        t1.t1Date = in.nextWorkingDay;
-        t1.exchange = in.exchange;
-        t1.ledger = o.finBalance;
-        t1.securities = o.securityValue;
-        t1.cashMargin = o.cashMargin;
-        t1.allExchanges = o.allExchanges;
-        t1.capital = in.links.nse;
-        t1.nseSettlementNo = in.nseSettlementNo;
-        t1.bseSettlementNo = in.bseSettlementNo;
-        t1.capitalBalance = o.capitalBalance;
-        t1.balanceKind = o.balanceKind;
-        t1.capitalMarginAccount = o.capitalMarginAccount;
-        t1.optionSellValue = o.optionSellValue;
-        t1.capitalSecurities = o.capitalSecurityValue;
-        t1.capitalStock = o.capitalStock;
-        t1.ignoreIliquidCapital = o.ignoreIliquidCapital;
-        t1.varianceApply = o.varianceApply;
-        t1.dematPercentFromRateFileOnly = in.settings.DematPercentFromRateFileOnly;
-        t1.user = in.user;
-        t1.machine = in.machine;
-        checkFundsT1(db, t1);
-    }
+    t1.marginDate = in.marginDate;
+    t1.t1Date = in.nextWorkingDay;
+    t1.exchange = in.exchange;
+    t1.ledger = o.finBalance;
+    t1.securities = o.securityValue;
+    t1.cashMargin = o.cashMargin;
+    t1.allExchanges = o.allExchanges;
+    t1.capital = in.links.nse;
+    t1.nseSettlementNo = in.nseSettlementNo;
+    t1.bseSettlementNo = in.bseSettlementNo;
+    t1.capitalBalance = o.capitalBalance;
+    t1.balanceKind = o.balanceKind;
+    t1.capitalMarginAccount = o.capitalMarginAccount;
+    t1.optionSellValue = o.optionSellValue;
+    t1.capitalSecurities = o.capitalSecurityValue;
+    t1.capitalStock = o.capitalStock;
+    t1.ignoreIliquidCapital = o.ignoreIliquidCapital;
+    t1.varianceApply = o.varianceApply;
+    t1.dematPercentFromRateFileOnly = in.settings.DematPercentFromRateFileOnly;
+    t1.user = in.user;
+    t1.machine = in.machine;
+    return t1;
+}
 
-    DepositRunResult result;
-    result.skipped = run.skipped;
-    result.previousRateDate = previousRateDate(db, in.marginDate);
-    result.securityPriceDate = securityPriceDate(db, in.marginDate);
-
-    createWorkTables(db);
-    db::Transaction tx(db);
-    // Another operator's update of the day ends first, before anything of
-    // the day is read.
-    LockDay(db, DayRun::Deposit, in.exchange, in.marginDate, in.user);
-    // Each component groups a ledger by client: room for the groupings of
-    // the whole run to stay in memory, to the transaction's end.
-    db::RoomyRead room(db, 64);
-    // Each client once, however many margin rows it has.
-    result.clients = db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, MARGINACCOUNT, CASHACCOUNT) "
+// Each client of the day's margin rows once, however many rows it has, with
+// the margin and cash accounts the components meet, in the indexed work
+// table; returns how many.
+int fillDepositClients(Database &db, const DepositRunInput &in, const QString &table, const QVariantList &scopeBinds)
+{
+    const int clients = db.exec(QStringLiteral("INSERT INTO %1 (PARTY_CD, MARGINACCOUNT, CASHACCOUNT) "
                            "SELECT c.CLIENTCD, COALESCE(f.MARGINACCOUNT, c.CLIENTCD), f.CASHMARGINACCOUNTCODE "
                            "FROM (SELECT DISTINCT m.CLIENTCD FROM %2 m WHERE %3) c "
                            "JOIN {CUPARTYMST_FIXES} f ON f.PARTY_CD = c.CLIENTCD AND f.EXCHANGE = ?")
@@ -380,27 +422,19 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
     // Planned by their true count, every component joins the clients by hash
     // rather than hashing the whole ledger to meet them.
     db.refreshWorkTableStatistics(Clients);
-    ComponentSums sums;
+    return clients;
+}
 
-    const QVariant asOn = in.asOnDate;
-    const bool mcxDesk = in.desk == DepositDesk::Mcx;
-    auto latestPostingDate = [&](const QString &billCondition) {
-        auto q = db.query(QStringLiteral("SELECT MAX(VALUE_DATE) FROM {PARTYTRN} WHERE %1 AND EXCHANGE = ? AND VALUE_DATE <= ?")
-                              .arg(billCondition),
-                          {in.exchange, in.marginDate});
-        const QDate d = q.next() ? q.date(0) : QDate();
-        return d.isValid() ? d : in.marginDate;
-    };
-    const QString optMtm = db.dialect().startsWith(QStringLiteral("t.BILLNO"), QStringLiteral("OPTMTM"));
-
-    // The ledger here, read once for F, C and MCX: every account's balance
-    // up to the as-on date, of the run's exchange (own) and of the other
-    // currency segment (other), summed where the rows are grouped rather
-    // than once for each client account that needs them.
-    // MCX is always the other currency segment, whatever the run's exchange:
-    // MCX for this desk, NSE for the MCX desk (one of two fixed codes,
-    // written into the text).
-    const QString otherSegment = mcxDesk ? QStringLiteral("NSE") : QStringLiteral("MCX");
+// The ledger here, read once for F, C and MCX: every account's balance up to
+// the as-on date, of the run's exchange (own) and of the other currency
+// segment (other), summed where the rows are grouped rather than once for
+// each client account that needs them.
+void addLedgerPass(Run &run, ComponentSums &sums)
+{
+    const DepositRunInput &in = run.in;
+    const DepositOptions &o = run.o;
+    const QVariant asOn = run.asOn();
+    const QString otherSegment = run.otherSegment();
     const bool ownBalance = o.finBalance || o.cashMargin;
     if (ownBalance || o.mcxBalance) {
         const QString amount = QStringLiteral("COALESCE(t.CREDIT, 0) - COALESCE(t.DEBIT, 0)");
@@ -433,11 +467,18 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                                .arg(balances.join(QStringLiteral(", ")), where),
                            b);
     }
+}
 
-    // S: securities deposited here, under the client's margin account: each
-    // account's holdings valued once, in scrip order (the holdings lead the
-    // scrips and prices: CROSS JOIN keeps SQLite from turning the join round),
-    // met at the margin account of each client.
+// S: securities deposited here, under the client's margin account: each
+// account's holdings valued once, in scrip order (the holdings lead the
+// scrips and prices: CROSS JOIN keeps SQLite from turning the join round),
+// met at the margin account of each client.
+void addSecurityValue(Run &run, ComponentSums &sums, const QDate &priceDate)
+{
+    const DepositRunInput &in = run.in;
+    const DepositOptions &o = run.o;
+    const QVariant asOn = run.asOn();
+    const bool mcxDesk = run.mcxDesk();
     if (o.securityValue) {
         QVariantList b{asOn};
         QString deposits = QStringLiteral("SELECT d.CLIENTCD AS acc, d.SCRIPCD AS sc, "
@@ -457,7 +498,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                                     "GROUP BY h.acc")
                          .arg(deposits,
                               o.ignoreIliquidCurrency ? QStringLiteral(" AND COALESCE(s.ILIQUID, 'N') = 'N'") : QString());
-            b << result.securityPriceDate;
+            b << priceDate;
         } else if (!in.settings.SecurityValueFromRateFile) {
             // The price in force on the as-on date: the latest one on or
             // before it, so an old price never stands beside a newer one;
@@ -484,24 +525,23 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         sums.add(QStringLiteral("S"), select, b, QStringLiteral("MARGINACCOUNT"));
         run.done << QStringLiteral("S");
     }
+}
 
-    // The capital-market rates of a scrip: the NSE settlement's closing rate,
-    // else the BSE settlement's clearing rate.
-    const auto capitalRateJoins = [&](const QString &scrip, QVariantList &b) {
-        b << in.nseSettlementNo << in.bseSettlementNo;
-        return QStringLiteral(" LEFT JOIN %1 rf ON rf.RATE_CODE = %3 AND rf.RATE_SETTNO = ? "
-                              "LEFT JOIN %2 cg ON cg.CLG_SCRIPCD = %3 AND cg.CLG_SETTNO = ?")
-            .arg(run.linked(QStringLiteral("RATEFILE"), QStringLiteral("NSE")),
-                 run.linked(QStringLiteral("CLGRATE"), QStringLiteral("NSE")), scrip);
-    };
-
-    if (capitalSecurities) {
+// SK and D: the securities deposited in the capital market and its demat
+// stock, valued at its rates.
+void addCapitalHoldings(Run &run, ComponentSums &sums, const LinkedParts &linked)
+{
+    const DepositRunInput &in = run.in;
+    const DepositOptions &o = run.o;
+    const QVariant asOn = run.asOn();
+    const bool mcxDesk = run.mcxDesk();
+    if (linked.capitalSecurities) {
         QVariantList b{asOn};
         const QString holdings = QStringLiteral("SELECT d.CLIENTCD AS pc, d.SCRIPCD AS sc, "
                                                 "SUM(COALESCE(d.DQTYCREDIT, 0) - COALESCE(d.DQTYDEBIT, 0)) AS q "
                                                 "FROM %1 d WHERE d.TRXDATE <= ? GROUP BY d.CLIENTCD, d.SCRIPCD")
                                      .arg(run.linked(QStringLiteral("SECURITYDEPOSIT"), QStringLiteral("NSE")));
-        const QString joins = capitalRateJoins(QStringLiteral("h.sc"), b);
+        const QString joins = run.capitalRateJoins(QStringLiteral("h.sc"), b);
         const QString percent = o.varianceApply ? QStringLiteral("COALESCE(rf.RATE_VAR, s.VARIANCE, 100)") : QStringLiteral("100");
         sums.add(QStringLiteral("SK"),
                  QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(h.q * COALESCE(rf.CLOS, cg.CLG_RATE, 0) * %4 / 100) AS amt "
@@ -512,12 +552,12 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         run.done << QStringLiteral("SK");
     }
 
-    if (capitalStock) {
+    if (linked.capitalStock) {
         QVariantList b{asOn};
         const QString stock = QStringLiteral("SELECT d.CLIENTCD AS pc, d.SCRIPCD AS sc, SUM(COALESCE(d.CREDIT, 0) - COALESCE(d.DEBIT, 0)) AS q "
                                              "FROM %1 d WHERE d.TRXTYPE = 'C' AND d.DDATE <= ? GROUP BY d.CLIENTCD, d.SCRIPCD")
                                   .arg(run.linked(QStringLiteral("DEMATLGR"), QStringLiteral("NSE")));
-        const QString joins = capitalRateJoins(QStringLiteral("h.sc"), b);
+        const QString joins = run.capitalRateJoins(QStringLiteral("h.sc"), b);
         QString percent = QStringLiteral("100");
         if (o.varianceApply)
             percent = in.settings.DematPercentFromRateFileOnly ? QStringLiteral("COALESCE(rf.RATE_VAR, 100)")
@@ -533,11 +573,19 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                  b);
         run.done << QStringLiteral("D");
     }
+}
 
+// F: the ledger here, with the last margin debit added back; C: the ledger
+// balance of the client's cash margin account.
+void addOwnLedger(Run &run, ComponentSums &sums)
+{
+    Database &db = run.db;
+    const DepositOptions &o = run.o;
+    const QString optMtm = run.optMtm();
     // F: the ledger here, with the last margin debit added back.
     if (o.finBalance) {
         sums.addFromPass(QStringLiteral("F"), QStringLiteral("PARTY_CD"), QStringLiteral("own"));
-        const QDate postingDate = latestPostingDate(QStringLiteral("BILLNO = 'CDSMarg'"));
+        const QDate postingDate = run.latestPostingDate(QStringLiteral("BILLNO = 'CDSMarg'"));
         QVariantList a{postingDate};
         const QString ex2 = run.exchangeFilter(QStringLiteral("t"), a);
         sums.add(QStringLiteral("F"),
@@ -547,7 +595,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                      .arg(Clients, ex2),
                  a);
         if (o.ignoreOptionMtm) {
-            const QDate mtmDate = latestPostingDate(db.dialect().startsWith(QStringLiteral("BILLNO"), QStringLiteral("OPTMTM")));
+            const QDate mtmDate = run.latestPostingDate(db.dialect().startsWith(QStringLiteral("BILLNO"), QStringLiteral("OPTMTM")));
             QVariantList m{mtmDate};
             const QString ex3 = run.exchangeFilter(QStringLiteral("t"), m);
             sums.add(QStringLiteral("F"),
@@ -564,8 +612,17 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         sums.addFromPass(QStringLiteral("C"), QStringLiteral("CASHACCOUNT"), QStringLiteral("own"));
         run.done << QStringLiteral("C");
     }
+}
 
-    if (capital) {
+// K and O: the capital market's ledger (its balance kind, its margin
+// account, its option sales) and the other exchange's margin there.
+void addCapitalLedger(Run &run, ComponentSums &sums, const LinkedParts &linked)
+{
+    Database &db = run.db;
+    const DepositOptions &o = run.o;
+    const QVariant asOn = run.asOn();
+    const QString optMtm = run.optMtm();
+    if (linked.capital) {
         const QString ledger = run.linked(QStringLiteral("PARTYTRN"), QStringLiteral("NSE"));
         const QString parties = run.linked(QStringLiteral("PARTYMST"), QStringLiteral("NSE"));
         QString bills;
@@ -590,7 +647,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                                     "WHERE t.WDATE <= ? GROUP BY w.PARTY_CD")
                          .arg(Clients, parties, ledger),
                      {asOn});
-        if (optionSell)
+        if (linked.optionSell)
             sums.add(QStringLiteral("K"),
                      QStringLiteral("SELECT s.pc AS pc, SUM(s.q * COALESCE(p.CLOSPRICE, 0)) AS amt FROM "
                                     "(SELECT w.PARTY_CD AS pc, f.SECURITYNAME AS sn, f.OPTIONTYPE AS ot, f.STRIKEPRICE AS sp, "
@@ -604,7 +661,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                               db.dialect().startsWith(QStringLiteral("f.INSTRUMENT_TYPE"), QStringLiteral("OPT"))),
                      {asOn, asOn, asOn});
         run.done << QStringLiteral("K");
-        if (otherMargin) {
+        if (linked.otherMargin) {
             if (o.initMarginFo)
                 sums.add(QStringLiteral("O"),
                          QStringLiteral("SELECT w.PARTY_CD AS pc, 0 - SUM(COALESCE(m.INITMARGIN, 0)) AS amt FROM %1 w "
@@ -621,8 +678,17 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
             run.done << QStringLiteral("O");
         }
     }
+}
 
-    if (commodity) {
+// COM, MCX and BSE: the balances of the commodity segment, of the other
+// currency segment and of the BSE database, with their daily-margin accounts.
+void addOtherSegments(Run &run, ComponentSums &sums, const LinkedParts &linked)
+{
+    const DepositOptions &o = run.o;
+    const QVariant asOn = run.asOn();
+    const QString otherSegment = run.otherSegment();
+
+    if (linked.commodity) {
         const QString ledger = run.linked(QStringLiteral("PARTYTRN"), QStringLiteral("COM"));
         sums.add(QStringLiteral("COM"), balanceOf(ledger, QStringLiteral("PARTY_CD"), QString()), {asOn});
         // The first daily-margin account of the client's settings there.
@@ -648,7 +714,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         run.done << QStringLiteral("MCX");
     }
 
-    if (bse) {
+    if (linked.bse) {
         const QString ledger = run.linked(QStringLiteral("PARTYTRN"), QStringLiteral("BSE"));
         sums.add(QStringLiteral("BSE"), balanceOf(ledger, QStringLiteral("PARTY_CD"), QString()), {asOn});
         sums.add(QStringLiteral("BSE"),
@@ -659,16 +725,28 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                  {asOn});
         run.done << QStringLiteral("BSE");
     }
+}
 
-    // The vouchers are grouped by their own client, as the plain sums are:
-    // the clients meet the groups in the one pass, not each voucher first.
-    // Both run: one grouped read of the vouchers up to the later date gives
-    // both, each summing its own vouchers in the order they are read alone.
-    const bool vouchersTogether = o.bankReceipts && o.unclearedCheques;
-    const QString amount = QStringLiteral("COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)");
-    const QString receipt = QStringLiteral("v.VOUTYPE = 'BRV' AND v.VOUDATE > ? AND v.VOUDATE <= ?");   // binds as-on, next day
-    const QString uncleared = QStringLiteral("v.VOUNO = 'UnPosted' AND v.VOUDATE <= ? AND v.STATUS IS NULL");   // binds as-on
-    if (vouchersTogether) {
+// The vouchers are grouped by their own client, as the plain sums are: the
+// clients meet the groups in the one pass, not each voucher first.
+const QString kVoucherAmount = QStringLiteral("COALESCE(v.CREDIT, 0) - COALESCE(v.DEBIT, 0)");
+const QString kReceipt = QStringLiteral("v.VOUTYPE = 'BRV' AND v.VOUDATE > ? AND v.VOUDATE <= ?");   // binds as-on, next day
+const QString kUncleared = QStringLiteral("v.VOUNO = 'UnPosted' AND v.VOUDATE <= ? AND v.STATUS IS NULL");   // binds as-on
+
+// Both B and U run: one grouped read of the vouchers up to the later date
+// gives both, each summing its own vouchers in the order they are read alone.
+bool vouchersTogether(const DepositOptions &o) { return o.bankReceipts && o.unclearedCheques; }
+
+// B: the bank receipts after the as-on date up to the next working day (with
+// U when both run).
+void addReceipts(Run &run, ComponentSums &sums, const QDate &nextDay)
+{
+    const DepositRunInput &in = run.in;
+    const DepositOptions &o = run.o;
+    const QVariant asOn = run.asOn();
+    const QString &amount = kVoucherAmount, &receipt = kReceipt, &uncleared = kUncleared;
+
+    if (vouchersTogether(o)) {
         QVariantList b{asOn, nextDay, asOn, std::max(in.asOnDate, nextDay), asOn, nextDay, asOn};
         const QString ex = run.exchangeFilter(QStringLiteral("v"), b);
         sums.addShared({{QStringLiteral("B"), QStringLiteral("b")}, {QStringLiteral("U"), QStringLiteral("u")}},
@@ -686,8 +764,15 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                  b);
         run.done << QStringLiteral("B");
     }
+}
 
-    for (const QString &dp : depositories) {
+// P: the holdings under power of attorney in each depository, valued at the
+// capital market's rates.
+void addDepositories(Run &run, ComponentSums &sums, const LinkedParts &linked)
+{
+    const DepositRunInput &in = run.in;
+    const DepositOptions &o = run.o;
+    for (const QString &dp : linked.depositories) {
         QVariantList b{in.bseSettlementNo, in.nseSettlementNo};
         const QString idMatch = in.settings.DpPoaWithoutDpIdMatch ? QString() : QStringLiteral(" AND hm.MAINDPID = pa.DPCODE");
         // A holding is valued at the closing rate, else the clearing rate;
@@ -710,8 +795,15 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                  b);
         run.done << QStringLiteral("P");
     }
+}
 
-    if (o.unclearedCheques && !vouchersTogether) {
+// U alone: the cheques not yet cleared up to the as-on date.
+void addUncleared(Run &run, ComponentSums &sums)
+{
+    const DepositOptions &o = run.o;
+    const QVariant asOn = run.asOn();
+    const QString &amount = kVoucherAmount, &uncleared = kUncleared;
+    if (o.unclearedCheques && !vouchersTogether(o)) {
         QVariantList b{asOn};
         const QString ex = run.exchangeFilter(QStringLiteral("v"), b);
         sums.add(QStringLiteral("U"),
@@ -720,8 +812,14 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                  b);
         run.done << QStringLiteral("U");
     }
+}
 
-    if (fdr) {
+// R: the capital market's fixed deposits not released, in force on the
+// as-on date.
+void addFdr(Run &run, ComponentSums &sums, const LinkedParts &linked)
+{
+    const QVariant asOn = run.asOn();
+    if (linked.fdr) {
         sums.add(QStringLiteral("R"),
                  QStringLiteral("SELECT w.PARTY_CD AS pc, SUM(COALESCE(f.AMT, 0)) AS amt FROM %1 w JOIN %2 f ON f.CODE = w.PARTY_CD "
                                 "WHERE f.RELDATE IS NULL AND f.DATETO >= ? GROUP BY w.PARTY_CD")
@@ -729,12 +827,16 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                  {asOn});
         run.done << QStringLiteral("R");
     }
+}
 
-    sums.write(db);
-    db.indexWorkTable(partsTable());
-
-    // The margin rows: every column is written, a component switched off (or
-    // left out) as 0; the deposit is the sum of those that ran.
+// The margin rows: every column is written, a component switched off (or
+// left out) as 0; the deposit is the sum of those that ran. No deposit stands
+// above its row's margin afterwards, and with "Ignore PRO" the firm's own
+// rows stand covered by their margin.
+void writeMarginRows(Run &run, const QString &table, const QVariantList &scopeBinds, DepositRunResult &result)
+{
+    Database &db = run.db;
+    const DepositOptions &o = run.o;
     // A component that did not run is 0 in every row of the parts, so only
     // those that ran are added up.
     const auto sumOf = [&](const QStringList &cs) {
@@ -780,6 +882,78 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
                                                 "AND SUBSTR(ACTUALCODE, 1, 3) = 'PRO' AND LENGTH(ACTUALCODE) > 3")
                                      .arg(table),
                                  scopeBinds);
+}
+
+// The activity-log row of the update, naming the components that ran.
+void logDepositRun(const Run &run, const DepositRunResult &result)
+{
+    const DepositRunInput &in = run.in;
+    QStringList ran(run.done.begin(), run.done.end());
+    ran.sort();
+    logMarginActivity(run.db, in.user, in.machine, QStringLiteral("DEPOSIT_MARGIN_UPDATE"),
+                      QStringLiteral("%1 %2 as on %3: %4 client(s), %5 row(s), %6 capped; components %7")
+                          .arg(in.exchange, DateText::format(in.marginDate), DateText::format(in.asOnDate))
+                          .arg(result.clients)
+                          .arg(result.rows)
+                          .arg(result.capped)
+                          .arg(ran.isEmpty() ? QStringLiteral("none") : ran.join(QLatin1Char(','))));
+}
+
+} // namespace
+
+DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
+{
+    const DepositOptions &o = in.options;
+    const QString table = depositTable(in);
+    const QVariantList scopeBinds = {in.marginDate, in.exchange};
+    checkDepositDay(db, in, table, scopeBinds);
+
+    Run run{db, in, o, {}, {}};
+    const LinkedParts linked = planLinkedParts(run);
+    const QDate nextDay = o.bankReceipts ? charges::NextWorkingDay(db, in.asOnDate, in.exchange, GetMtmDays(db, in.exchange))
+                                         : QDate();
+
+    // The T+1 funds pass closes the update, in its transaction: refused
+    // here, before anything is written, when it cannot run.
+    FundsT1Request t1;
+    if (o.includeMtmT1) {
+        t1 = fundsT1Of(in);
+        checkFundsT1(db, t1);
+    }
+
+    DepositRunResult result;
+    result.skipped = run.skipped;
+    result.previousRateDate = previousRateDate(db, in.marginDate);
+    result.securityPriceDate = securityPriceDate(db, in.marginDate);
+
+    createWorkTables(db);
+    db::Transaction tx(db);
+    // Another operator's update of the day ends first, before anything of
+    // the day is read.
+    LockDay(db, DayRun::Deposit, in.exchange, in.marginDate, in.user);
+    // The day as checked: its margins imported meanwhile removed, or a
+    // client added without settings, refuses before anything is written.
+    checkDepositDay(db, in, table, scopeBinds);
+    // Each component groups a ledger by client: room for the groupings of
+    // the whole run to stay in memory, to the transaction's end.
+    db::RoomyRead room(db, 64);
+    result.clients = fillDepositClients(db, in, table, scopeBinds);
+    // Every client's parts, the components in the order their selects join.
+    ComponentSums sums;
+    addLedgerPass(run, sums);
+    addSecurityValue(run, sums, result.securityPriceDate);
+    addCapitalHoldings(run, sums, linked);
+    addOwnLedger(run, sums);
+    addCapitalLedger(run, sums, linked);
+    addOtherSegments(run, sums, linked);
+    addReceipts(run, sums, nextDay);
+    addDepositories(run, sums, linked);
+    addUncleared(run, sums);
+    addFdr(run, sums, linked);
+    sums.write(db);
+    db.indexWorkTable(partsTable());
+
+    writeMarginRows(run, table, scopeBinds, result);
     if (o.includeMtmT1) {
         const FundsT1Result t = runFundsT1(db, t1);
         result.mtmRan = true;
@@ -790,15 +964,7 @@ DepositRunResult updateDepositMargin(Database &db, const DepositRunInput &in)
         // The report prices securities at the rate date before the T+1 date.
         result.previousRateDate = previousRateDate(db, t1.t1Date);
     }
-    QStringList ran(run.done.begin(), run.done.end());
-    ran.sort();
-    logMarginActivity(db, in.user, in.machine, QStringLiteral("DEPOSIT_MARGIN_UPDATE"),
-                      QStringLiteral("%1 %2 as on %3: %4 client(s), %5 row(s), %6 capped; components %7")
-                          .arg(in.exchange, DateText::format(in.marginDate), DateText::format(in.asOnDate))
-                          .arg(result.clients)
-                          .arg(result.rows)
-                          .arg(result.capped)
-                          .arg(ran.isEmpty() ? QStringLiteral("none") : ran.join(QLatin1Char(','))));
+    logDepositRun(run, result);
     tx.commit();
     return result;
 }

@@ -273,7 +273,39 @@ QList<PenaltyRecord> ReadPenaltyFile(const QString &path, const PenaltyLayout &l
     return out;
 }
 
-PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r)
+namespace {
+
+// The exchange's parameters the posting reads.
+struct PenaltyPara {
+    QDate yearFrom, yearTo;
+    QString control, staxCd, memberId, defaultState;
+};
+
+// A record's GST and the states it is charged between.
+struct PenaltyCharge {
+    PenaltyGst gst;
+    QString clientState, dealingState;
+    bool unionTerritory = false;
+};
+
+// Everything checked and read before the transaction, so that a refusal
+// leaves the ledger as it was.
+struct PenaltyPlan {
+    QString user;
+    PenaltyPara para;
+    charges::GstRates rates;
+    bool withGst = false;
+    PenaltyLayout layout;
+    QList<PenaltyRecord> records;          // the records that post, each with its client
+    QHash<QString, PenaltyClient> clients;
+    QStringList skipped;                   // the lines whose code is no client, as "code (line n)"
+    QList<PenaltyCharge> charges;          // under GST: one per record
+};
+
+// Refuses a request without its dates or file type, a posting date locked
+// or outside the financial year, a file that is not there; gives the
+// exchange's parameters.
+PenaltyPara checkPenaltyRequest(db::Database &db, const PenaltyFileRequest &r, const QString &user)
 {
     using Icon = Messages::Icon;
     if (!r.tradeDate.isValid())
@@ -282,7 +314,6 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
         throw Refusal(QStringLiteral("Enter the Posting Date"), QStringLiteral("Text3"), QStringLiteral("Validate"), Icon::Warning);
     if (r.fileType < 1 || r.fileType > 3)
         throw Refusal(QStringLiteral("The File Type is 1, 2 or 3."), QStringLiteral("Combo2"));
-    const QString user = r.user.toUpper();
     if (IsTradeLocked(db, r.postingDate, user, r.exchange))
         throw Refusal(DataLockedMessage, QStringLiteral("Text3"), QStringLiteral("Validate"), Icon::Critical);
     db::Query para = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO, SHORTCONTROLCD, STAXCD, NSETRDID, DEF_STCODE FROM {CUPARA} "
@@ -291,227 +322,272 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
     if (!para.next() || !para.date(0).isValid() || !para.date(1).isValid() || r.postingDate < para.date(0) ||
         r.postingDate > para.date(1))
         throw Refusal(QStringLiteral("Posting Date should be in Financial Year!"), QStringLiteral("Text3"));
-    const QDate yearFrom = para.date(0), yearTo = para.date(1);
-    const QString control = para.text(2).trimmed();
-    const QString staxCd = para.text(3).trimmed();
-    const QString memberId = para.text(4).trimmed();
-    const QString defaultState = para.text(5).trimmed();
+    PenaltyPara p;
+    p.yearFrom = para.date(0);
+    p.yearTo = para.date(1);
+    p.control = para.text(2).trimmed();
+    p.staxCd = para.text(3).trimmed();
+    p.memberId = para.text(4).trimmed();
+    p.defaultState = para.text(5).trimmed();
     // A read left open holds its view of the file: SQLite would refuse the
     // posting's transaction at once once another operator had written.
     para.raw().finish();
     if (!QFileInfo(r.fileName).isFile())
         throw Refusal(QStringLiteral("File doesn't exist"), QStringLiteral("Text2"), QStringLiteral("Information"));
+    return p;
+}
 
-    const charges::GstRates rates = r.includeGst ? charges::GstRates::load(db, r.postingDate, r.exchange) : charges::GstRates{};
-    const bool withGst = rates.any();
-    const PenaltyLayout layout = fieldsOf(r.exchange, r.fileType, withGst);
-    QList<PenaltyRecord> records = ReadPenaltyFile(r.fileName, layout, r.tradeDate);
+// Refuses a posting without its control accounts.
+void checkControlAccounts(db::Database &db, const PenaltyFileRequest &r, const PenaltyPara &para)
+{
+    using Icon = Messages::Icon;
+    if (para.control.isEmpty())
+        throw Refusal(QStringLiteral("Penalty Control Code Not defined"), QStringLiteral("Combo1"), QStringLiteral("Validate"),
+                      Icon::Warning);
+    if (para.staxCd.isEmpty())
+        throw Refusal(QStringLiteral("Service Tax Control Code Not defined"), QStringLiteral("Combo1"), QStringLiteral("Validate"),
+                      Icon::Warning);
+    if (!ClientExists(db, para.control))
+        throw Refusal(QStringLiteral("The penalty control account %1 of %2 is not opened.").arg(para.control, r.exchange),
+                      QStringLiteral("Combo1"));
+}
 
-    // Every check before the transaction: the accounts, every record's
-    // client and its states, so that a refusal leaves the ledger as it was.
-    QHash<QString, PenaltyClient> clients;
-    QStringList skipped;   // the lines whose code is no client, as "code (line n)"
-    struct Charge {
-        PenaltyGst gst;
-        QString clientState, dealingState;
-        bool unionTerritory = false;
+// Each record's client, through the code resolution: by the trading
+// member's id (in its forms, then the participant code where asked) or by
+// the client or short code. A code of several clients goes into shared.
+void resolveRecordClients(db::Database &db, const PenaltyFileRequest &r, PenaltyPlan &p, QStringList &shared)
+{
+    using clients::CodeResolver;
+    using clients::CodeRule;
+    const auto clientOf = [](const CodeResolver &resolver, const QString &code) {
+        clients::CodedRow row;
+        row.actualCode = code;
+        resolver.resolve(row);
+        return row.clientCd;
     };
-    QList<Charge> charges;
-    if (!r.deleteOnly) {
-        if (control.isEmpty())
-            throw Refusal(QStringLiteral("Penalty Control Code Not defined"), QStringLiteral("Combo1"), QStringLiteral("Validate"),
-                          Icon::Warning);
-        if (staxCd.isEmpty())
-            throw Refusal(QStringLiteral("Service Tax Control Code Not defined"), QStringLiteral("Combo1"), QStringLiteral("Validate"),
-                          Icon::Warning);
-        if (!ClientExists(db, control))
-            throw Refusal(QStringLiteral("The penalty control account %1 of %2 is not opened.").arg(control, r.exchange),
-                          QStringLiteral("Combo1"));
-        clients = PenaltyClientsOf(db, r.exchange, defaultState);
-
-        using clients::CodeResolver;
-        using clients::CodeRule;
-        QStringList unresolved, shared, ownMember;
-        const auto clientOf = [](const CodeResolver &resolver, const QString &code) {
-            clients::CodedRow row;
-            row.actualCode = code;
-            resolver.resolve(row);
-            return row.clientCd;
-        };
-        if (layout.byMember) {
-            const CodeResolver members(db, r.exchange, {{CodeRule::TradingMember}});
-            const CodeResolver custodial(db, r.exchange, {{CodeRule::Custodial}});
-            for (PenaltyRecord &p : records) {
-                try {
-                    const QStringList forms = r.exchange == QLatin1String("MCX") ? QStringList{p.code} : memberIdForms(p.code);
-                    for (const QString &form : forms) {
-                        p.client = clientOf(members, form);
-                        if (!p.client.isEmpty())
-                            break;
-                    }
-                    if (p.client.isEmpty() && r.matchCpCodes && !p.cpCode.isEmpty())
-                        p.client = clientOf(custodial, p.cpCode);
-                } catch (const clients::MappingClash &) {
-                    shared << p.code;
-                    continue;
+    if (p.layout.byMember) {
+        const CodeResolver members(db, r.exchange, {{CodeRule::TradingMember}});
+        const CodeResolver custodial(db, r.exchange, {{CodeRule::Custodial}});
+        for (PenaltyRecord &rec : p.records) {
+            try {
+                const QStringList forms = r.exchange == QLatin1String("MCX") ? QStringList{rec.code} : memberIdForms(rec.code);
+                for (const QString &form : forms) {
+                    rec.client = clientOf(members, form);
+                    if (!rec.client.isEmpty())
+                        break;
                 }
-                if (p.client.isEmpty())
-                    p.client = p.code;
-            }
-        } else {
-            const CodeResolver resolver(db, r.exchange, {{r.shortCodes ? CodeRule::ShortCode : CodeRule::ClientCode}});
-            for (PenaltyRecord &p : records) {
-                try {
-                    p.client = clientOf(resolver, p.code);
-                } catch (const clients::MappingClash &) {
-                    shared << p.code;
-                }
-            }
-        }
-        for (const PenaltyRecord &p : records) {
-            if (p.client.isEmpty() && !shared.contains(p.code))
-                unresolved << p.code;
-            else if (!p.client.isEmpty() && !clients.contains(p.client))
-                unresolved << p.code;
-            else if (!p.client.isEmpty() && withGst && !memberId.isEmpty() && p.client == memberId)
-                ownMember << p.code;
-        }
-        if (!shared.isEmpty())
-            throw Refusal(QStringLiteral("These codes of the penalty file belong to more than one client of %1; nothing is posted: %2")
-                              .arg(r.exchange, listed(shared)),
-                          QStringLiteral("Text2"));
-        // A code that is no client posts nothing for its line; the others post,
-        // and the run names the lines it left out. A file of which no line
-        // names a client posts nothing at all.
-        if (!unresolved.isEmpty()) {
-            if (unresolved.size() == records.size())
-                throw Refusal(QStringLiteral("These codes of the penalty file are no client of %1; map them and post again: %2")
-                                  .arg(r.exchange, listed(unresolved)),
-                              QStringLiteral("Text2"));
-            QList<PenaltyRecord> matched;
-            for (const PenaltyRecord &p : records) {
-                if (p.client.isEmpty() || !clients.contains(p.client))
-                    skipped << QStringLiteral("%1 (line %2)").arg(p.code).arg(p.line);
-                else
-                    matched << p;
-            }
-            records = matched;
-        }
-        if (!ownMember.isEmpty())
-            throw Refusal(QStringLiteral("These codes of the penalty file are the firm's own trading-member id %1: %2")
-                              .arg(memberId, listed(ownMember)),
-                          QStringLiteral("Text2"));
-
-        if (withGst) {
-            QStringList noState, missing;
-            QSet<QString> checked;
-            for (const PenaltyRecord &p : records) {
-                const PenaltyClient &c = clients[p.client];
-                Charge ch;
-                ch.clientState = c.clientState;
-                ch.dealingState = c.dealingState;
-                ch.unionTerritory = c.unionTerritory;
-                ch.gst = SplitPenaltyGst(p.penalty, rates, c.clientState, c.dealingState, c.unionTerritory);
-                if (c.dealingState.isEmpty())
-                    noState << p.client;
-                const std::pair<const char *, Decimal> heads[] = {{"CGST-", ch.gst.cgst}, {"SGST-", ch.gst.sgst},
-                                                                  {"IGST-", ch.gst.igst}, {"UTT-", ch.gst.utt}};
-                for (const auto &[head, amount] : heads) {
-                    const QString account = QLatin1String(head) + c.dealingState;
-                    if (amount.isZero() || c.dealingState.isEmpty() || checked.contains(account))
-                        continue;
-                    checked.insert(account);
-                    if (!ClientExists(db, account))
-                        missing << account;
-                }
-                charges.append(ch);
-            }
-            if (!noState.isEmpty())
-                throw Refusal(QStringLiteral("No dealing state for %1: set the branch's state or the exchange's default state code.")
-                                  .arg(listed(noState)));
-            if (!missing.isEmpty())
-                throw Refusal(QStringLiteral("Open these GST accounts first: %1").arg(listed(missing)));
-        }
-    }
-
-    checkEarlierRunOpen(db, r, user, yearFrom, yearTo);
-
-    PenaltyFileOutcome out;
-    out.withGst = withGst;
-    const QString fileType = QString::number(r.fileType);
-    db::Transaction tx(db);
-    // Another operator's posting of the day ends first; its rows go as an
-    // earlier posting's do.
-    LockDay(db, DayRun::Penalty, r.exchange, r.tradeDate, user);
-    // A record posted again keeps its invoice's number.
-    QHash<QPair<QString, QString>, QList<qint64>> kept;
-    if (withGst && !r.deleteOnly)
-        kept = earlierInvoices(db, r);
-    out.removedRows = db.exec(QStringLiteral("DELETE FROM {PENALTY_TB} WHERE ") + kEarlierRows, {r.tradeDate, r.exchange, r.fileType});
-    out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + kEarlierLines, {r.tradeDate, r.exchange, fileType});
-    if (r.deleteOnly) {
-        tx.commit();
-        out.message = out.removedLines || out.removedRows
-                          ? QStringLiteral("Successfully  Deleted Posting\n%1 and %2 removed.")
-                                .arg(counted(out.removedLines, QStringLiteral("ledger line")),
-                                     counted(out.removedRows, QStringLiteral("penalty row")))
-                          : QStringLiteral("No penalty posting of %1, %2, file type %3 to delete.")
-                                .arg(r.exchange, r.tradeDate.toString(QStringLiteral("dd-MM-yyyy")), fileType);
-        return out;
-    }
-
-    // Numbers are drawn before the rows stream out, inside the transaction:
-    // a rollback gives none of them to anyone.
-    const QList<qint64> controls = db.nextSequences(records.size());
-    // Invoice serials: a record of a client the replaced run invoiced in the
-    // same dealing state keeps that invoice's number (a client's second
-    // record its second number); each dealing state's other records take
-    // consecutive new numbers, in file order, drawn for the state in one
-    // statement.
-    QList<qint64> invoices;
-    if (withGst) {
-        QList<QString> states;
-        QHash<QString, qint64> perState;
-        for (qsizetype i = 0; i < records.size(); ++i) {
-            QList<qint64> &earlier = kept[{records[i].client, charges[i].dealingState}];
-            if (!earlier.isEmpty()) {
-                invoices << earlier.takeFirst();
+                if (rec.client.isEmpty() && r.matchCpCodes && !rec.cpCode.isEmpty())
+                    rec.client = clientOf(custodial, rec.cpCode);
+            } catch (const clients::MappingClash &) {
+                shared << rec.code;
                 continue;
             }
-            invoices << -1;
-            if (perState[charges[i].dealingState]++ == 0)
-                states << charges[i].dealingState;
+            if (rec.client.isEmpty())
+                rec.client = rec.code;
         }
-        QHash<QString, qint64> next;
-        for (const QString &state : states)
-            next.insert(state, NextGstBillNos(db, kInvoicePrefix, state, r.postingDate, perState.value(state)));
-        for (qsizetype i = 0; i < records.size(); ++i)
-            if (invoices[i] < 0)
-                invoices[i] = next[charges[i].dealingState]++;
+    } else {
+        const CodeResolver resolver(db, r.exchange, {{r.shortCodes ? CodeRule::ShortCode : CodeRule::ClientCode}});
+        for (PenaltyRecord &rec : p.records) {
+            try {
+                rec.client = clientOf(resolver, rec.code);
+            } catch (const clients::MappingClash &) {
+                shared << rec.code;
+            }
+        }
     }
+}
 
-    if (layout.penaltyRows) {
-        db::BulkLoad rows(db, QStringLiteral("PENALTY_TB"),
-                          {QStringLiteral("EXCHANGE"), QStringLiteral("WDATE"), QStringLiteral("TR_DATE"), QStringLiteral("CODE"),
-                           QStringLiteral("SHORTFAL_AMT"), QStringLiteral("PENALTY_AMT"), QStringLiteral("FILETYPE")});
-        for (const PenaltyRecord &p : records) {
-            rows.beginRow(p.line);
-            rows.text(r.exchange);
-            rows.date(r.postingDate);
-            rows.date(r.tradeDate);
-            rows.text(p.client);
-            if (p.hasShortfall)
-                rows.number(p.shortfall);
+// Refuses a file with a code of several clients, with no line naming a
+// client, or with the firm's own member id under GST. A code that is no
+// client posts nothing for its line; the others post, and the run names
+// the lines it left out (skipped).
+void keepClientRecords(db::Database &db, const PenaltyFileRequest &r, PenaltyPlan &p)
+{
+    QStringList shared, unresolved, ownMember;
+    resolveRecordClients(db, r, p, shared);
+    for (const PenaltyRecord &rec : p.records) {
+        if (rec.client.isEmpty() && !shared.contains(rec.code))
+            unresolved << rec.code;
+        else if (!rec.client.isEmpty() && !p.clients.contains(rec.client))
+            unresolved << rec.code;
+        else if (!rec.client.isEmpty() && p.withGst && !p.para.memberId.isEmpty() && rec.client == p.para.memberId)
+            ownMember << rec.code;
+    }
+    if (!shared.isEmpty())
+        throw Refusal(QStringLiteral("These codes of the penalty file belong to more than one client of %1; nothing is posted: %2")
+                          .arg(r.exchange, listed(shared)),
+                      QStringLiteral("Text2"));
+    if (!unresolved.isEmpty()) {
+        if (unresolved.size() == p.records.size())
+            throw Refusal(QStringLiteral("These codes of the penalty file are no client of %1; map them and post again: %2")
+                              .arg(r.exchange, listed(unresolved)),
+                          QStringLiteral("Text2"));
+        QList<PenaltyRecord> matched;
+        for (const PenaltyRecord &rec : p.records) {
+            if (rec.client.isEmpty() || !p.clients.contains(rec.client))
+                p.skipped << QStringLiteral("%1 (line %2)").arg(rec.code).arg(rec.line);
             else
-                rows.null();
-            rows.number(p.penalty);
-            rows.integer(r.fileType);
+                matched << rec;
         }
-        out.penaltyRows = rows.finish();
+        p.records = matched;
     }
+    if (!ownMember.isEmpty())
+        throw Refusal(QStringLiteral("These codes of the penalty file are the firm's own trading-member id %1: %2")
+                          .arg(p.para.memberId, listed(ownMember)),
+                      QStringLiteral("Text2"));
+}
 
+// Under GST, each record's GST between its client's states; refuses a
+// client without a dealing state and a GST account not opened.
+void priceRecordGst(db::Database &db, PenaltyPlan &p)
+{
+    QStringList noState, missing;
+    QSet<QString> checked;
+    for (const PenaltyRecord &rec : p.records) {
+        const PenaltyClient &c = p.clients[rec.client];
+        PenaltyCharge ch;
+        ch.clientState = c.clientState;
+        ch.dealingState = c.dealingState;
+        ch.unionTerritory = c.unionTerritory;
+        ch.gst = SplitPenaltyGst(rec.penalty, p.rates, c.clientState, c.dealingState, c.unionTerritory);
+        if (c.dealingState.isEmpty())
+            noState << rec.client;
+        const std::pair<const char *, Decimal> heads[] = {{"CGST-", ch.gst.cgst}, {"SGST-", ch.gst.sgst},
+                                                          {"IGST-", ch.gst.igst}, {"UTT-", ch.gst.utt}};
+        for (const auto &[head, amount] : heads) {
+            const QString account = QLatin1String(head) + c.dealingState;
+            if (amount.isZero() || c.dealingState.isEmpty() || checked.contains(account))
+                continue;
+            checked.insert(account);
+            if (!ClientExists(db, account))
+                missing << account;
+        }
+        p.charges.append(ch);
+    }
+    if (!noState.isEmpty())
+        throw Refusal(QStringLiteral("No dealing state for %1: set the branch's state or the exchange's default state code.")
+                          .arg(listed(noState)));
+    if (!missing.isEmpty())
+        throw Refusal(QStringLiteral("Open these GST accounts first: %1").arg(listed(missing)));
+}
+
+// The plan: every check before the transaction (the accounts, every
+// record's client and its states, the earlier run's days), and the file read.
+PenaltyPlan planPenaltyFile(db::Database &db, const PenaltyFileRequest &r)
+{
+    PenaltyPlan p;
+    p.user = r.user.toUpper();
+    p.para = checkPenaltyRequest(db, r, p.user);
+    p.rates = r.includeGst ? charges::GstRates::load(db, r.postingDate, r.exchange) : charges::GstRates{};
+    p.withGst = p.rates.any();
+    p.layout = fieldsOf(r.exchange, r.fileType, p.withGst);
+    p.records = ReadPenaltyFile(r.fileName, p.layout, r.tradeDate);
+    if (!r.deleteOnly) {
+        checkControlAccounts(db, r, p.para);
+        p.clients = PenaltyClientsOf(db, r.exchange, p.para.defaultState);
+        keepClientRecords(db, r, p);
+        if (p.withGst)
+            priceRecordGst(db, p);
+    }
+    checkEarlierRunOpen(db, r, p.user, p.para.yearFrom, p.para.yearTo);
+    return p;
+}
+
+// Invoice serials: a record of a client the replaced run invoiced in the
+// same dealing state keeps that invoice's number (a client's second record
+// its second number); each dealing state's other records take consecutive
+// new numbers, in file order, drawn for the state in one statement.
+QList<qint64> invoiceSerials(db::Database &db, const PenaltyFileRequest &r, const PenaltyPlan &p,
+                             QHash<QPair<QString, QString>, QList<qint64>> &kept)
+{
+    QList<qint64> invoices;
+    QList<QString> states;
+    QHash<QString, qint64> perState;
+    for (qsizetype i = 0; i < p.records.size(); ++i) {
+        QList<qint64> &earlier = kept[{p.records[i].client, p.charges[i].dealingState}];
+        if (!earlier.isEmpty()) {
+            invoices << earlier.takeFirst();
+            continue;
+        }
+        invoices << -1;
+        if (perState[p.charges[i].dealingState]++ == 0)
+            states << p.charges[i].dealingState;
+    }
+    QHash<QString, qint64> next;
+    for (const QString &state : states)
+        next.insert(state, NextGstBillNos(db, kInvoicePrefix, state, r.postingDate, perState.value(state)));
+    for (qsizetype i = 0; i < p.records.size(); ++i)
+        if (invoices[i] < 0)
+            invoices[i] = next[p.charges[i].dealingState]++;
+    return invoices;
+}
+
+// A PENALTY_TB row per record, in one bulk load; gives how many.
+qint64 writePenaltyRows(db::Database &db, const PenaltyFileRequest &r, const PenaltyPlan &p)
+{
+    db::BulkLoad rows(db, QStringLiteral("PENALTY_TB"),
+                      {QStringLiteral("EXCHANGE"), QStringLiteral("WDATE"), QStringLiteral("TR_DATE"), QStringLiteral("CODE"),
+                       QStringLiteral("SHORTFAL_AMT"), QStringLiteral("PENALTY_AMT"), QStringLiteral("FILETYPE")});
+    for (const PenaltyRecord &rec : p.records) {
+        rows.beginRow(rec.line);
+        rows.text(r.exchange);
+        rows.date(r.postingDate);
+        rows.date(r.tradeDate);
+        rows.text(rec.client);
+        if (rec.hasShortfall)
+            rows.number(rec.shortfall);
+        else
+            rows.null();
+        rows.number(rec.penalty);
+        rows.integer(r.fileType);
+    }
+    return rows.finish();
+}
+
+enum class LineKind { Client, ClientGst, Other };
+struct PenaltyLine {
+    QString party, narr;
+    Decimal debit, credit;
+    bool etax;
+    LineKind kind;
+};
+
+// The ledger lines of record i: the client debited with the penalty (and
+// its GST), the control account credited, and each GST account that is
+// not nil credited.
+QList<PenaltyLine> linesOf(const PenaltyFileRequest &r, const PenaltyPlan &p, qsizetype i)
+{
+    const PenaltyRecord &rec = p.records[i];
+    const PenaltyClient &c = *p.clients.constFind(rec.client);   // every record's client is known
     const QString dayText = r.tradeDate.toString(QStringLiteral("dd-MM-yyyy"));
     const QString exchangeTag = QLatin1Char('(') + r.exchange + QLatin1Char(')');
+    const QString clientNarr = p.withGst ? QStringLiteral("PENALTY FOR SHORTFALL(") + dayText + QLatin1Char(')') + exchangeTag
+                                         : QStringLiteral("PENALTY FOR F&O SHORTFALL(") + dayText + QLatin1Char(')') + exchangeTag;
+    const QString contraNarr = QStringLiteral("CLNT: ") + rec.client + QLatin1Char('-') + c.name + QLatin1Char('-') + exchangeTag;
+    const QString taxNarr = QStringLiteral("CLNT: ") + rec.client;
+    const QString &control = p.para.control;
+    QList<PenaltyLine> lines{{rec.client, clientNarr, rec.penalty, Decimal(), false, LineKind::Client}};
+    if (p.withGst) {
+        const PenaltyGst &g = p.charges[i].gst;
+        const QString &state = p.charges[i].dealingState;
+        lines.append({rec.client, clientNarr + QStringLiteral("-GST"), g.total(), Decimal(), false, LineKind::ClientGst});
+        lines.append({control, contraNarr, Decimal(), rec.penalty, true, LineKind::Other});
+        const std::pair<const char *, Decimal> taxes[] = {{"CGST-", g.cgst}, {"SGST-", g.sgst}, {"IGST-", g.igst}, {"UTT-", g.utt}};
+        for (const auto &[head, amount] : taxes)
+            if (!amount.isZero())
+                lines.append({QLatin1String(head) + state, taxNarr, Decimal(), amount, true, LineKind::Other});
+    } else {
+        lines.append({control, contraNarr, Decimal(), rec.penalty, true, LineKind::Other});
+    }
+    return lines;
+}
+
+// Every record's ledger lines, in one bulk load, under the record's control
+// number (and, under GST, its invoice); gives how many.
+qint64 writePenaltyLedger(db::Database &db, const PenaltyFileRequest &r, const PenaltyPlan &p, const QList<qint64> &controls,
+                          const QList<qint64> &invoices)
+{
+    const QString fileType = QString::number(r.fileType);
     const QDate today = db::Clock::today(db);
     const QString time = db::Clock::now(db).time().toString(QStringLiteral("HH:mm:ss"));
     db::BulkLoad load(db, QStringLiteral("PARTYTRN"),
@@ -525,53 +601,29 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
                        QStringLiteral("GSTNO"),          QStringLiteral("GSTBILLNO"),     QStringLiteral("GST_TAXABLE_AMT"),
                        QStringLiteral("P_CGST"),         QStringLiteral("P_SGST"),        QStringLiteral("P_IGST"),
                        QStringLiteral("P_UTT"),          QStringLiteral("GSTREG_NO")});
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const PenaltyRecord &p = records[i];
-        const PenaltyClient &c = clients[p.client];
-        const QString billNo = QStringLiteral("PEN/") + p.client + QLatin1Char('-') + p.date.toString(QStringLiteral("ddMM"));
-        const QString clientNarr = withGst ? QStringLiteral("PENALTY FOR SHORTFALL(") + dayText + QLatin1Char(')') + exchangeTag
-                                           : QStringLiteral("PENALTY FOR F&O SHORTFALL(") + dayText + QLatin1Char(')') + exchangeTag;
-        const QString contraNarr = QStringLiteral("CLNT: ") + p.client + QLatin1Char('-') + c.name + QLatin1Char('-') + exchangeTag;
-        const QString taxNarr = QStringLiteral("CLNT: ") + p.client;
-        enum class Kind { Client, ClientGst, Other };
-        struct Line {
-            QString party, narr;
-            Decimal debit, credit;
-            bool etax;
-            Kind kind;
-        };
-        QList<Line> lines{{p.client, clientNarr, p.penalty, Decimal(), false, Kind::Client}};
-        if (withGst) {
-            const PenaltyGst &g = charges[i].gst;
-            const QString &state = charges[i].dealingState;
-            lines.append({p.client, clientNarr + QStringLiteral("-GST"), g.total(), Decimal(), false, Kind::ClientGst});
-            lines.append({control, contraNarr, Decimal(), p.penalty, true, Kind::Other});
-            const std::pair<const char *, Decimal> taxes[] = {{"CGST-", g.cgst}, {"SGST-", g.sgst}, {"IGST-", g.igst}, {"UTT-", g.utt}};
-            for (const auto &[head, amount] : taxes)
-                if (!amount.isZero())
-                    lines.append({QLatin1String(head) + state, taxNarr, Decimal(), amount, true, Kind::Other});
-        } else {
-            lines.append({control, contraNarr, Decimal(), p.penalty, true, Kind::Other});
-        }
-        for (const Line &l : lines) {
-            load.beginRow(p.line);
+    for (qsizetype i = 0; i < p.records.size(); ++i) {
+        const PenaltyRecord &rec = p.records[i];
+        const PenaltyClient &c = *p.clients.constFind(rec.client);
+        const QString billNo = QStringLiteral("PEN/") + rec.client + QLatin1Char('-') + rec.date.toString(QStringLiteral("ddMM"));
+        for (const PenaltyLine &l : linesOf(r, p, i)) {
+            load.beginRow(rec.line);
             load.text(l.party);
             load.text(l.narr);
             load.number(l.debit);
             load.number(l.credit);
-            load.text(l.etax ? p.client : QString());
+            load.text(l.etax ? rec.client : QString());
             load.date(r.postingDate);
             load.date(r.tradeDate);
             load.text(billNo);
             load.text(kPen);
             load.text(QStringLiteral("P"));
             load.text(QStringLiteral("F"));
-            load.text(user);
+            load.text(p.user);
             load.integer(controls[i]);
             load.text(r.exchange);
             load.text(fileType);
-            if (withGst) {
-                const Charge &ch = charges[i];
+            if (p.withGst) {
+                const PenaltyCharge &ch = p.charges[i];
                 load.date(today);
                 load.text(time);
                 load.text(r.machine);
@@ -584,12 +636,12 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
                 for (int k = 0; k < 8; ++k)
                     load.null();
             }
-            if (l.kind == Kind::Client && withGst) {
-                load.number(p.penalty);
-                load.number(charges[i].gst.cgst);
-                load.number(charges[i].gst.sgst);
-                load.number(charges[i].gst.igst);
-                load.number(charges[i].gst.utt);
+            if (l.kind == LineKind::Client && p.withGst) {
+                load.number(rec.penalty);
+                load.number(p.charges[i].gst.cgst);
+                load.number(p.charges[i].gst.sgst);
+                load.number(p.charges[i].gst.igst);
+                load.number(p.charges[i].gst.utt);
                 load.text(c.gstReg);
             } else {
                 for (int k = 0; k < 6; ++k)
@@ -597,22 +649,74 @@ PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r
             }
         }
     }
-    out.ledgerLines = load.finish();
-    out.records = records.size();
+    return load.finish();
+}
+
+// The "done" text of a run that only deletes.
+QString deletedText(const PenaltyFileRequest &r, const PenaltyFileOutcome &out)
+{
+    if (!out.removedLines && !out.removedRows)
+        return QStringLiteral("No penalty posting of %1, %2, file type %3 to delete.")
+            .arg(r.exchange, r.tradeDate.toString(QStringLiteral("dd-MM-yyyy")), QString::number(r.fileType));
+    return QStringLiteral("Successfully  Deleted Posting\n%1 and %2 removed.")
+        .arg(counted(out.removedLines, QStringLiteral("ledger line")), counted(out.removedRows, QStringLiteral("penalty row")));
+}
+
+// The posting's "done" text, with its counts and the lines it left out.
+QString postedText(const PenaltyFileRequest &r, const PenaltyFileOutcome &out)
+{
+    QString message = QStringLiteral("SuccessFully Posted Penalty On ShortFall Margin\n%1 posted: %2%3.")
+                          .arg(counted(out.records, QStringLiteral("record")), counted(out.ledgerLines, QStringLiteral("ledger line")),
+                               out.withGst ? QStringLiteral(" with GST") : QStringLiteral(" without GST"));
+    if (out.removedLines || out.removedRows)
+        message += QStringLiteral("\nThe earlier posting's %1 replaced.").arg(counted(out.removedLines, QStringLiteral("line")));
+    if (r.reverseProvisional)
+        message += QStringLiteral("\nProvisional penalties reversed: %1.").arg(counted(out.reversalLines, QStringLiteral("line")));
+    if (!out.skipped.isEmpty())
+        message += QStringLiteral("\nNot posted, no client of %1: %2.").arg(r.exchange, out.skipped.join(QStringLiteral(", ")));
+    return message;
+}
+
+} // namespace
+
+PenaltyFileOutcome PostPenaltyFile(db::Database &db, const PenaltyFileRequest &r)
+{
+    const PenaltyPlan plan = planPenaltyFile(db, r);
+
+    PenaltyFileOutcome out;
+    out.withGst = plan.withGst;
+    db::Transaction tx(db);
+    // Another operator's posting of the day ends first; its rows go as an
+    // earlier posting's do, once the days they were posted on are seen open.
+    LockDay(db, DayRun::Penalty, r.exchange, r.tradeDate, plan.user);
+    checkEarlierRunOpen(db, r, plan.user, plan.para.yearFrom, plan.para.yearTo);
+    // A record posted again keeps its invoice's number.
+    QHash<QPair<QString, QString>, QList<qint64>> kept;
+    if (plan.withGst && !r.deleteOnly)
+        kept = earlierInvoices(db, r);
+    out.removedRows = db.exec(QStringLiteral("DELETE FROM {PENALTY_TB} WHERE ") + kEarlierRows, {r.tradeDate, r.exchange, r.fileType});
+    out.removedLines = db.exec(QStringLiteral("DELETE FROM {PARTYTRN} WHERE ") + kEarlierLines,
+                               {r.tradeDate, r.exchange, QString::number(r.fileType)});
+    if (r.deleteOnly) {
+        tx.commit();
+        out.message = deletedText(r, out);
+        return out;
+    }
+
+    // Numbers are drawn before the rows stream out, inside the transaction:
+    // a rollback gives none of them to anyone.
+    const QList<qint64> controls = db.nextSequences(plan.records.size());
+    const QList<qint64> invoices = plan.withGst ? invoiceSerials(db, r, plan, kept) : QList<qint64>();
+    if (plan.layout.penaltyRows)
+        out.penaltyRows = writePenaltyRows(db, r, plan);
+    out.ledgerLines = writePenaltyLedger(db, r, plan, controls, invoices);
+    out.records = plan.records.size();
     if (r.reverseProvisional)
         out.reversalLines = r.reverseProvisional(db);
     tx.commit();
 
-    out.message = QStringLiteral("SuccessFully Posted Penalty On ShortFall Margin\n%1 posted: %2%3.")
-                      .arg(counted(out.records, QStringLiteral("record")), counted(out.ledgerLines, QStringLiteral("ledger line")),
-                           withGst ? QStringLiteral(" with GST") : QStringLiteral(" without GST"));
-    if (out.removedLines || out.removedRows)
-        out.message += QStringLiteral("\nThe earlier posting's %1 replaced.").arg(counted(out.removedLines, QStringLiteral("line")));
-    if (r.reverseProvisional)
-        out.message += QStringLiteral("\nProvisional penalties reversed: %1.").arg(counted(out.reversalLines, QStringLiteral("line")));
-    out.skipped = skipped;
-    if (!skipped.isEmpty())
-        out.message += QStringLiteral("\nNot posted, no client of %1: %2.").arg(r.exchange, skipped.join(QStringLiteral(", ")));
+    out.skipped = plan.skipped;
+    out.message = postedText(r, out);
     return out;
 }
 

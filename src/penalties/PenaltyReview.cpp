@@ -89,12 +89,11 @@ QString withPrefix(const QString &text, const QString &from, const QString &to)
     return text.startsWith(from) ? to + text.mid(from.size()) : text;
 }
 
-} // namespace
-
-ReviewOutcome SavePenaltyCodes(db::Database &db, const PenaltyScope &scope, const QList<ReviewLine> &lines, const QString &user)
+// The bills whose code the operator changed, each once, to its new code
+// (in capitals). Refuses a bill given two codes and codes that are no
+// client of the exchange.
+QList<BillMove> movesOf(db::Database &db, const PenaltyScope &scope, const QList<ReviewLine> &lines)
 {
-    if (!scope.tradeDate.isValid())
-        throw Refusal(QStringLiteral("Enter the Margin Date"), QStringLiteral("Text1"));
     QList<BillMove> moves;
     QStringList unknown;
     QSet<QString> seen;
@@ -127,13 +126,14 @@ ReviewOutcome SavePenaltyCodes(db::Database &db, const PenaltyScope &scope, cons
         throw Refusal(QStringLiteral("These codes are no client of %1; nothing was moved: %2")
                           .arg(scope.exchange, unknown.join(QStringLiteral(", "))),
                       QStringLiteral("Grid1"));
-    ReviewOutcome out;
-    if (moves.isEmpty()) {
-        out.message = QStringLiteral("No client code was changed: nothing to update.");
-        return out;
-    }
+    return moves;
+}
 
-    // Every bill as the ledger holds it, by the keys of its lines.
+// Every bill as the ledger holds it, by the keys of its lines: the day it
+// was posted, the states and penalty of its client line. Refuses a bill no
+// longer on the code it was shown with.
+void readBillLines(db::Database &db, const PenaltyScope &scope, QList<BillMove> &moves)
+{
     for (BillMove &m : moves) {
         db::Query q = db.query(QStringLiteral("SELECT PARTYTRN_ID, PARTY_CD, ETAX_CLIENT, NARR, BILLNO, WDATE, CLIENT_STATECD, "
                                               "DEALING_STATECD, GST_TAXABLE_AMT, DEBIT FROM {PARTYTRN} WHERE CONTROLNO = ? AND ") +
@@ -170,14 +170,18 @@ ReviewOutcome SavePenaltyCodes(db::Database &db, const PenaltyScope &scope, cons
             throw Refusal(QStringLiteral("Bill %1 is no longer on %2: show the lines again.").arg(m.line.billNo, m.line.storedCode),
                           QStringLiteral("Grid1"));
     }
+}
 
-    // The lock applies to the date the bills were posted on.
+// The new clients of the bills. Refuses a bill posted on a locked day, and a
+// bill charged with GST moving to a client of other states: it keeps its
+// invoice and its split, so it moves only to a client of the same state,
+// dealt from the same state.
+QHash<QString, PenaltyClient> checkBillMoves(db::Database &db, const PenaltyScope &scope, const QList<BillMove> &moves,
+                                             const QString &user)
+{
     for (const BillMove &m : moves)
         if (m.postedOn.isValid() && IsTradeLocked(db, m.postedOn, user.toUpper(), scope.exchange))
             throw Refusal(DataLockedMessage, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Critical);
-
-    // A bill charged with GST keeps its invoice and its split: it moves only
-    // to a client of the same state, dealt from the same state.
     const QString defaultState = db.scalar(QStringLiteral("SELECT DEF_STCODE FROM {CUPARA} WHERE EXCHANGE = ?"), {scope.exchange})
                                      .toString()
                                      .trimmed();
@@ -193,7 +197,83 @@ ReviewOutcome SavePenaltyCodes(db::Database &db, const PenaltyScope &scope, cons
                                    c.dealingState),
                           QStringLiteral("Grid1"));
     }
-    QHash<QString, QString> names;
+    return clients;
+}
+
+// The bill's lines moved to the new client: its code, narrations and bill
+// number, and on the invoice line the client's GST registration; gives how
+// many lines changed.
+qint64 moveBillLines(db::Database &db, const BillMove &m, const PenaltyClient &c, const QString &fromClientName)
+{
+    const QString &from = m.line.storedCode, &to = m.line.code;
+    const QString fromClnt = QStringLiteral("CLNT: ") + from, toClnt = QStringLiteral("CLNT: ") + to;
+    const QString fromName = QLatin1Char('-') + fromClientName + QLatin1Char('-');
+    const QString toName = QLatin1Char('-') + c.name + QLatin1Char('-');
+    qint64 changed = 0;
+    for (const BillLine &b : m.lines) {
+        QString narr = b.narr;
+        if (narr.startsWith(fromClnt)) {
+            const QString rest = withPrefix(narr.mid(fromClnt.size()), fromName, toName);
+            narr = toClnt + rest;
+        }
+        const QString party = b.party == from ? to : b.party;
+        const QString etax = b.etax == from ? to : b.etax;
+        const QString billNo = withPrefix(b.billNo, QStringLiteral("PEN/") + from + QLatin1Char('-'),
+                                          QStringLiteral("PEN/") + to + QLatin1Char('-'));
+        const bool invoiceLine = b.taxable && b.party == from;
+        if (party == b.party && etax == b.etax && narr == b.narr && billNo == b.billNo && !invoiceLine)
+            continue;
+        changed += db.exec(QStringLiteral("UPDATE {PARTYTRN} SET PARTY_CD = ?, ETAX_CLIENT = ?, NARR = ?, BILLNO = ?, "
+                                          "GSTREG_NO = CASE WHEN ? = 1 THEN ? ELSE GSTREG_NO END WHERE PARTYTRN_ID = ?"),
+                           {party, orNull(etax), orNull(narr), orNull(billNo),
+                            invoiceLine ? 1 : 0, c.gstReg.isEmpty() ? QVariant() : QVariant(c.gstReg), b.id});
+    }
+    return changed;
+}
+
+// The bill's own penalty row moved: the client's row of the scope posted the
+// same day with the bill's penalty. Rows that alike cannot be told apart, so
+// one of them is moved and the others stay.
+void movePenaltyRow(db::Database &db, const PenaltyScope &scope, const BillMove &m)
+{
+    const QString &from = m.line.storedCode, &to = m.line.code;
+    const QVariantList rowOf{from, scope.tradeDate, scope.fileType, scope.exchange, m.postedOn, QVariant::fromValue(m.penalty)};
+    const QString rowWhere = QStringLiteral("CODE = ? AND TR_DATE = ? AND COALESCE(FILETYPE, 1) = ? AND EXCHANGE = ? AND WDATE = ? "
+                                            "AND PENALTY_AMT = ?");
+    struct PenaltyRow {
+        QVariant shortfall, fileType;
+    };
+    QList<PenaltyRow> rows;
+    db::Query pq = db.query(QStringLiteral("SELECT SHORTFAL_AMT, FILETYPE FROM {PENALTY_TB} WHERE ") + rowWhere +
+                                QStringLiteral(" ORDER BY CASE WHEN SHORTFAL_AMT IS NULL THEN 1 ELSE 0 END, SHORTFAL_AMT"),
+                            rowOf);
+    while (pq.next())
+        rows.append({pq.isNull(0) ? QVariant() : QVariant::fromValue(pq.decimal(0)), pq.isNull(1) ? QVariant() : QVariant(pq.integer(1))});
+    if (rows.isEmpty())
+        return;
+    db.exec(QStringLiteral("DELETE FROM {PENALTY_TB} WHERE ") + rowWhere, rowOf);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        db.exec(QStringLiteral("INSERT INTO {PENALTY_TB} (EXCHANGE, WDATE, TR_DATE, CODE, SHORTFAL_AMT, PENALTY_AMT, FILETYPE) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {scope.exchange, m.postedOn, scope.tradeDate, i == 0 ? to : from, rows[i].shortfall,
+                 QVariant::fromValue(m.penalty), rows[i].fileType});
+}
+
+} // namespace
+
+ReviewOutcome SavePenaltyCodes(db::Database &db, const PenaltyScope &scope, const QList<ReviewLine> &lines, const QString &user)
+{
+    if (!scope.tradeDate.isValid())
+        throw Refusal(QStringLiteral("Enter the Margin Date"), QStringLiteral("Text1"));
+    QList<BillMove> moves = movesOf(db, scope, lines);
+    ReviewOutcome out;
+    if (moves.isEmpty()) {
+        out.message = QStringLiteral("No client code was changed: nothing to update.");
+        return out;
+    }
+    readBillLines(db, scope, moves);
+    const QHash<QString, PenaltyClient> clients = checkBillMoves(db, scope, moves, user);
+    QHash<QString, QString> names;   // of the codes the bills leave
     for (const BillMove &m : moves)
         if (!names.contains(m.line.storedCode))
             names.insert(m.line.storedCode, GetPartyName(db, m.line.storedCode));
@@ -202,52 +282,8 @@ ReviewOutcome SavePenaltyCodes(db::Database &db, const PenaltyScope &scope, cons
     db::Transaction tx(db);
     for (const BillMove &m : moves) {
         const QString &from = m.line.storedCode, &to = m.line.code;
-        const PenaltyClient &c = clients[to];
-        const QString fromClnt = QStringLiteral("CLNT: ") + from, toClnt = QStringLiteral("CLNT: ") + to;
-        const QString fromName = QLatin1Char('-') + names.value(from) + QLatin1Char('-');
-        const QString toName = QLatin1Char('-') + c.name + QLatin1Char('-');
-        qint64 changed = 0;
-        for (const BillLine &b : m.lines) {
-            QString narr = b.narr;
-            if (narr.startsWith(fromClnt)) {
-                const QString rest = withPrefix(narr.mid(fromClnt.size()), fromName, toName);
-                narr = toClnt + rest;
-            }
-            const QString party = b.party == from ? to : b.party;
-            const QString etax = b.etax == from ? to : b.etax;
-            const QString billNo = withPrefix(b.billNo, QStringLiteral("PEN/") + from + QLatin1Char('-'),
-                                              QStringLiteral("PEN/") + to + QLatin1Char('-'));
-            const bool invoiceLine = b.taxable && b.party == from;
-            if (party == b.party && etax == b.etax && narr == b.narr && billNo == b.billNo && !invoiceLine)
-                continue;
-            changed += db.exec(QStringLiteral("UPDATE {PARTYTRN} SET PARTY_CD = ?, ETAX_CLIENT = ?, NARR = ?, BILLNO = ?, "
-                                              "GSTREG_NO = CASE WHEN ? = 1 THEN ? ELSE GSTREG_NO END WHERE PARTYTRN_ID = ?"),
-                               {party, orNull(etax), orNull(narr), orNull(billNo),
-                                invoiceLine ? 1 : 0, c.gstReg.isEmpty() ? QVariant() : QVariant(c.gstReg), b.id});
-        }
-        // The bill's own penalty row: the client's row of the scope posted the
-        // same day with the bill's penalty. Rows that alike cannot be told
-        // apart, so one of them is moved and the others stay.
-        const QVariantList rowOf{from, scope.tradeDate, scope.fileType, scope.exchange, m.postedOn, QVariant::fromValue(m.penalty)};
-        const QString rowWhere = QStringLiteral("CODE = ? AND TR_DATE = ? AND COALESCE(FILETYPE, 1) = ? AND EXCHANGE = ? AND WDATE = ? "
-                                                "AND PENALTY_AMT = ?");
-        struct PenaltyRow {
-            QVariant shortfall, fileType;
-        };
-        QList<PenaltyRow> rows;
-        db::Query pq = db.query(QStringLiteral("SELECT SHORTFAL_AMT, FILETYPE FROM {PENALTY_TB} WHERE ") + rowWhere +
-                                    QStringLiteral(" ORDER BY CASE WHEN SHORTFAL_AMT IS NULL THEN 1 ELSE 0 END, SHORTFAL_AMT"),
-                                rowOf);
-        while (pq.next())
-            rows.append({pq.isNull(0) ? QVariant() : QVariant::fromValue(pq.decimal(0)), pq.isNull(1) ? QVariant() : QVariant(pq.integer(1))});
-        if (!rows.isEmpty()) {
-            db.exec(QStringLiteral("DELETE FROM {PENALTY_TB} WHERE ") + rowWhere, rowOf);
-            for (qsizetype i = 0; i < rows.size(); ++i)
-                db.exec(QStringLiteral("INSERT INTO {PENALTY_TB} (EXCHANGE, WDATE, TR_DATE, CODE, SHORTFAL_AMT, PENALTY_AMT, FILETYPE) "
-                                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                        {scope.exchange, m.postedOn, scope.tradeDate, i == 0 ? to : from, rows[i].shortfall,
-                         QVariant::fromValue(m.penalty), rows[i].fileType});
-        }
+        const qint64 changed = moveBillLines(db, m, *clients.constFind(to), names.value(from));
+        movePenaltyRow(db, scope, m);
         db.exec(QStringLiteral("INSERT INTO {PENALTY_CODE_LOG} (EXCHANGE, TR_DATE, FILETYPE, CONTROLNO, OLD_CODE, NEW_CODE, LINES, "
                                "USERID, CHANGED_AT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                 {scope.exchange, scope.tradeDate, scope.fileType, m.line.controlNo, from, to, changed, user.toUpper(), now});

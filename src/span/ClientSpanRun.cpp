@@ -45,9 +45,12 @@ QString ClientSpanResult::summary() const
              marginRows > 0 ? QStringLiteral("; %1").arg(counted(marginRows, QStringLiteral("RS13 margin row"))) : QString());
 }
 
-ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &request)
+namespace clientspanrun {
+
+// Refuses a run without its exchange or date, or with no risk parameters
+// on or before the date; gives the risk set's date.
+QDate checkSpanRequest(db::Database &db, const ClientSpanRequest &request)
 {
-    using namespace clientspanrun;
     if (request.exchange.isEmpty())
         throw Refusal(QStringLiteral("Select the Exchange"));
     if (!request.asOn.isValid())
@@ -57,14 +60,25 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
         throw Refusal(QStringLiteral("No risk parameters of %1 are imported on or before %2")
                           .arg(request.exchange, DateText::format(request.asOn)),
                       QStringLiteral("Text1"));
+    return setDate;
+}
 
-    // The open positions, netted per contract, in one read; the clearing
-    // member's own code never counts.
+// "Y" when the run margins every client, else "N".
+QString allClients(const ClientSpanRequest &request) { return request.client.isEmpty() ? QStringLiteral("Y") : QStringLiteral("N"); }
+
+struct HeldRow {
+    QString client;
+    Position position;
+};
+
+// The open positions, netted per contract, in one read, in client order;
+// the clearing member's own code never counts, and the contra group's
+// clients count with their sign reversed.
+std::deque<HeldRow> readOpenPositions(db::Database &db, const ClientSpanRequest &request)
+{
     const QString clearingMember =
         db.scalar(QStringLiteral("SELECT MAX(COMCMID) FROM {CUPARA} WHERE EXCHANGE = ?"), {request.exchange}).toString();
-    const QString all = request.client.isEmpty() ? QStringLiteral("Y") : QStringLiteral("N");
     const QString clearing = clearingMember.isEmpty() ? QStringLiteral(" ") : clearingMember;
-    // The clients whose positions count with their sign reversed.
     QSet<QString> contra;
     if (request.reverseContra) {
         auto g = db.query(QStringLiteral("SELECT DISTINCT CLIENTCD FROM {ACGROUP} WHERE GROUPID = 'CONTRA'"));
@@ -83,55 +97,8 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
     if (!request.client.isEmpty())
         binds.append(request.client);
     db::RowReader q(db, request.client.isEmpty() ? everyClient : oneClient, binds);
-
-    // The rows come in client order: read them all first (a further
-    // statement would end the read on a server connection), then margin each
-    // client over its run of rows, holding one client's symbols at a time.
-    struct SymbolFacts {
-        QList<RiskRow> risk;
-        Decimal lot;
-        ExposureRates rates;
-    };
-    QHash<QString, SymbolFacts> facts;
-    QList<PairResult> results;
-    QSet<QString> clients;
-    ClientSpanResult result;
+    std::deque<HeldRow> rows; // grows without moving what is read
     QString current;
-    std::map<QString, QList<Position>> held; // the current client's positions per symbol
-    auto marginClient = [&] {
-        for (const auto &[symbol, positions] : held) {
-            // The symbol's risk rows, lot and rates are read once.
-            auto f = facts.constFind(symbol);
-            if (f == facts.cend())
-                f = facts.insert(symbol, {riskRows(db, request.exchange, setDate, symbol),
-                                          contractLot(db, request.exchange, symbol, request.asOn), exposureRates(db, symbol)});
-            SpanInput in;
-            in.exchange = request.exchange;
-            in.symbol = symbol;
-            in.lot = f->lot;
-            in.nearExpiry = request.nearExpiry;
-            in.risk = f->risk;
-            in.positions = positions;
-            const Decimal span = carriesSpan(positions) ? std::max(Decimal(0), spanMargin(in, false).total) : Decimal(0);
-            ExposureInput ex;
-            ex.exchange = request.exchange;
-            ex.symbol = symbol;
-            ex.futuresRate = f->rates.futures;
-            ex.optionsRate = f->rates.options;
-            ex.nearExpiryGiven = request.nearExpiry.isValid();
-            ex.risk = f->risk;
-            ex.positions = positions;
-            results.append({current, symbol, span, exposureMargin(ex)});
-        }
-        if (!held.empty())
-            clients.insert(current);
-        held.clear();
-    };
-    struct Held {
-        QString client;
-        Position position;
-    };
-    std::deque<Held> rows; // grows without moving what is read
     bool reversed = false;
     QByteArray lastClient;
     while (q.next()) {
@@ -152,33 +119,110 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
         p.quantity = reversed ? -quantity : quantity;
         rows.push_back({current, std::move(p)});
     }
-    current.clear();
-    result.positions = int(rows.size());
-    for (Held &h : rows) {
+    return rows;
+}
+
+// Margins each client's symbols, one client's at a time; the symbol's risk
+// rows, lot and rates are read once for the run.
+class SymbolMargining {
+public:
+    SymbolMargining(db::Database &db, const ClientSpanRequest &request, const QDate &setDate)
+        : m_db(db), m_request(request), m_setDate(setDate)
+    {
+    }
+
+    // The SPAN (never below nil, nil without a future or short option) and
+    // exposure of each symbol of the client's positions.
+    void marginClient(const QString &client, const std::map<QString, QList<Position>> &held)
+    {
+        for (const auto &[symbol, positions] : held) {
+            auto f = m_facts.constFind(symbol);
+            if (f == m_facts.cend())
+                f = m_facts.insert(symbol, {riskRows(m_db, m_request.exchange, m_setDate, symbol),
+                                            contractLot(m_db, m_request.exchange, symbol, m_request.asOn), exposureRates(m_db, symbol)});
+            SpanInput in;
+            in.exchange = m_request.exchange;
+            in.symbol = symbol;
+            in.lot = f->lot;
+            in.nearExpiry = m_request.nearExpiry;
+            in.risk = f->risk;
+            in.positions = positions;
+            const Decimal span = carriesSpan(positions) ? std::max(Decimal(0), spanMargin(in, false).total) : Decimal(0);
+            ExposureInput ex;
+            ex.exchange = m_request.exchange;
+            ex.symbol = symbol;
+            ex.futuresRate = f->rates.futures;
+            ex.optionsRate = f->rates.options;
+            ex.nearExpiryGiven = m_request.nearExpiry.isValid();
+            ex.risk = f->risk;
+            ex.positions = positions;
+            results.append({client, symbol, span, exposureMargin(ex)});
+        }
+        if (!held.empty())
+            clients.insert(client);
+    }
+
+    QList<PairResult> results;
+    QSet<QString> clients;
+
+private:
+    struct SymbolFacts {
+        QList<RiskRow> risk;
+        Decimal lot;
+        ExposureRates rates;
+    };
+    db::Database &m_db;
+    const ClientSpanRequest &m_request;
+    const QDate m_setDate;
+    QHash<QString, SymbolFacts> m_facts;
+};
+
+// Every client margined over its run of rows (the rows are read whole
+// first: a further statement would end the read on a server connection).
+void marginPositions(std::deque<HeldRow> &rows, SymbolMargining &margining)
+{
+    QString current;
+    std::map<QString, QList<Position>> held; // the current client's positions per symbol
+    for (HeldRow &h : rows) {
         if (h.client != current) {
-            marginClient();
+            margining.marginClient(current, held);
+            held.clear();
             current = h.client;
         }
         held[h.position.symbol].append(std::move(h.position));
     }
-    marginClient();
+    margining.marginClient(current, held);
+}
 
-    // The day's net option premium paid, per client.
+// The day's net option premium paid, per client (only clients who paid).
+QHash<QString, Decimal> readPremiumPaid(db::Database &db, const ClientSpanRequest &request)
+{
     QHash<QString, Decimal> premium;
-    if (request.premium) {
-        auto pq = db.query(QStringLiteral("SELECT CLIENTCODE, TRADEPRICE, COALESCE(REF_PRICE, 1), COALESCE(MULTIPLIER, 1), "
-                                          "SUM(TRN_QTY) FROM {CUTRNMAST} WHERE EXCHANGE = ? AND TRADE_DATE = ? "
-                                          "AND SECURITYNAME LIKE 'OPT%' AND (? = 'Y' OR CLIENTCODE = ?) "
-                                          "GROUP BY CLIENTCODE, TRADEPRICE, COALESCE(REF_PRICE, 1), COALESCE(MULTIPLIER, 1) "
-                                          "ORDER BY 1"),
-                           {request.exchange, request.asOn, all, request.client});
-        while (pq.next())
-            premium[pq.text(0)] += pq.decimal(4) * (pq.decimal(1) * pq.decimal(2)).roundHalfAway(4) * pq.decimal(3);
-        for (auto it = premium.begin(); it != premium.end();)
-            it = it.value() > Decimal(0) ? std::next(it) : premium.erase(it);
-    }
+    auto pq = db.query(QStringLiteral("SELECT CLIENTCODE, TRADEPRICE, COALESCE(REF_PRICE, 1), COALESCE(MULTIPLIER, 1), "
+                                      "SUM(TRN_QTY) FROM {CUTRNMAST} WHERE EXCHANGE = ? AND TRADE_DATE = ? "
+                                      "AND SECURITYNAME LIKE 'OPT%' AND (? = 'Y' OR CLIENTCODE = ?) "
+                                      "GROUP BY CLIENTCODE, TRADEPRICE, COALESCE(REF_PRICE, 1), COALESCE(MULTIPLIER, 1) "
+                                      "ORDER BY 1"),
+                       {request.exchange, request.asOn, allClients(request), request.client});
+    while (pq.next())
+        premium[pq.text(0)] += pq.decimal(4) * (pq.decimal(1) * pq.decimal(2)).roundHalfAway(4) * pq.decimal(3);
+    for (auto it = premium.begin(); it != premium.end();)
+        it = it.value() > Decimal(0) ? std::next(it) : premium.erase(it);
+    return premium;
+}
 
-    db::Transaction tx(db);
+struct ClientTotal {
+    Decimal span;
+    Decimal exposure;
+};
+
+// The day's symbol margins replaced: one row per client symbol with the
+// client's premium, and one for a client with premium and no position;
+// gives each client's totals, to the paisa.
+std::map<QString, ClientTotal> writeSymbolMargins(db::Database &db, const ClientSpanRequest &request, const SymbolMargining &m,
+                                                  const QHash<QString, Decimal> &premium, ClientSpanResult &result)
+{
+    const QString all = allClients(request);
     db.exec(QStringLiteral("DELETE FROM {SYMBOLMARGIN} WHERE WDATE = ? AND EXCHANGE = ? AND (? = 'Y' OR CLIENTCD = ?)"),
             {request.asOn, request.exchange, all, request.client});
     db::BulkLoad load(db, QStringLiteral("SYMBOLMARGIN"),
@@ -198,51 +242,71 @@ ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &reques
         else
             load.null();
     };
-    struct ClientTotal {
-        Decimal span;
-        Decimal exposure;
-    };
     std::map<QString, ClientTotal> totals;
-    for (const PairResult &r : results) {
+    for (const PairResult &r : m.results) {
         store(r.client, r.symbol, r.span, r.exposure);
         totals[r.client].span += r.span.roundHalfEven(2);
         totals[r.client].exposure += r.exposure.roundHalfEven(2);
     }
     for (auto it = premium.cbegin(); it != premium.cend(); ++it)
-        if (!clients.contains(it.key())) {
+        if (!m.clients.contains(it.key())) {
             store(it.key(), QString(), Decimal(0), Decimal(0));
             totals[it.key()];
             ++result.premiumOnly;
         }
     load.finish();
-    result.symbols = int(results.size());
-    result.clients = int(clients.size());
+    return totals;
+}
 
-    if (request.posting) {
-        db.exec(QStringLiteral("DELETE FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = ? AND FILETYPE = 'RS13' "
-                               "AND (? = 'Y' OR CLIENTCD = ?)"),
-                {request.asOn, request.exchange, all, request.client});
-        db::BulkLoad rows(db, QStringLiteral("CUMARGIN"),
-                          {QStringLiteral("WDATE"), QStringLiteral("CLIENTCD"), QStringLiteral("ACTUALCODE"),
-                           QStringLiteral("MARGIN"), QStringLiteral("MTMVALUE"), QStringLiteral("FILETYPE"),
-                           QStringLiteral("EXCHANGE"), QStringLiteral("TOTALMGN"), QStringLiteral("INITMARGIN")});
-        for (const auto &[client, t] : totals) {
-            const Decimal p = premium.value(client).roundHalfEven(2);
-            const Decimal span = std::max(Decimal(0), t.span);
-            const Decimal margin = span + t.exposure + p;
-            rows.beginRow(++result.marginRows);
-            rows.date(request.asOn);
-            rows.text(client);
-            rows.text(client);
-            rows.number(margin);
-            rows.number(t.exposure);
-            rows.text(u"RS13");
-            rows.text(request.exchange);
-            rows.number(margin);
-            rows.number(t.span < Decimal(0) ? Decimal(0) : t.span + p);
-        }
-        rows.finish();
+// The day's RS13 margin rows replaced: per client, its SPAN (never below
+// nil), exposure and premium.
+void postClientMargins(db::Database &db, const ClientSpanRequest &request, const std::map<QString, ClientTotal> &totals,
+                       const QHash<QString, Decimal> &premium, ClientSpanResult &result)
+{
+    db.exec(QStringLiteral("DELETE FROM {CUMARGIN} WHERE WDATE = ? AND EXCHANGE = ? AND FILETYPE = 'RS13' "
+                           "AND (? = 'Y' OR CLIENTCD = ?)"),
+            {request.asOn, request.exchange, allClients(request), request.client});
+    db::BulkLoad rows(db, QStringLiteral("CUMARGIN"),
+                      {QStringLiteral("WDATE"), QStringLiteral("CLIENTCD"), QStringLiteral("ACTUALCODE"),
+                       QStringLiteral("MARGIN"), QStringLiteral("MTMVALUE"), QStringLiteral("FILETYPE"),
+                       QStringLiteral("EXCHANGE"), QStringLiteral("TOTALMGN"), QStringLiteral("INITMARGIN")});
+    for (const auto &[client, t] : totals) {
+        const Decimal p = premium.value(client).roundHalfEven(2);
+        const Decimal span = std::max(Decimal(0), t.span);
+        const Decimal margin = span + t.exposure + p;
+        rows.beginRow(++result.marginRows);
+        rows.date(request.asOn);
+        rows.text(client);
+        rows.text(client);
+        rows.number(margin);
+        rows.number(t.exposure);
+        rows.text(u"RS13");
+        rows.text(request.exchange);
+        rows.number(margin);
+        rows.number(t.span < Decimal(0) ? Decimal(0) : t.span + p);
     }
+    rows.finish();
+}
+
+} // namespace clientspanrun
+
+ClientSpanResult runClientSpan(db::Database &db, const ClientSpanRequest &request)
+{
+    using namespace clientspanrun;
+    const QDate setDate = checkSpanRequest(db, request);
+    std::deque<HeldRow> rows = readOpenPositions(db, request);
+    ClientSpanResult result;
+    result.positions = int(rows.size());
+    SymbolMargining margining(db, request, setDate);
+    marginPositions(rows, margining);
+    const QHash<QString, Decimal> premium = request.premium ? readPremiumPaid(db, request) : QHash<QString, Decimal>();
+
+    db::Transaction tx(db);
+    const std::map<QString, ClientTotal> totals = writeSymbolMargins(db, request, margining, premium, result);
+    result.symbols = int(margining.results.size());
+    result.clients = int(margining.clients.size());
+    if (request.posting)
+        postClientMargins(db, request, totals, premium, result);
     tx.commit();
     return result;
 }

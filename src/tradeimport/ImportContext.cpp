@@ -423,10 +423,9 @@ void fits(const Leg &leg, const Decimal &value, const QString &what, int digits)
         throw LineError(leg.sourceLine, QStringLiteral("the %1 %2 is too large").arg(what, value.toString()));
 }
 
-} // namespace importcontext_detail
-using namespace importcontext_detail;
-
-void ImportContext::write(const Leg &leg)
+// Refuses a leg whose values do not fit their columns of the day's legs
+// (and of the trade tables), on every engine.
+void checkLegFits(const Leg &leg)
 {
     // Trade numbers are of eight digits in the trade table.
     if (leg.tradeNo < 0 || leg.tradeNo >= 100000000)
@@ -452,9 +451,37 @@ void ImportContext::write(const Leg &leg)
         fits(leg, Decimal(leg.lots), QStringLiteral("quantity"), 9);
     if (leg.lotsBesideUnits && wideLots)
         fits(leg, Decimal(leg.lots), QStringLiteral("quantity in lots"), 9);
-    const QString clientCode = clientCodeOf(leg);
-    if (clientCode.isEmpty())
-        ++m_legsWithoutClient;
+}
+
+// A number in its shortest exact form, without building it through big
+// numbers when it is short (a whole one goes as a whole number: the engine
+// then has no text to read back into it).
+void putShortest(db::BulkLoad &b, const Decimal &d)
+{
+    if (const auto f = FixedDecimal::fromDecimal(d))
+        b.number(*f);
+    else
+        b.number(d);
+}
+
+// The order number bound as its digits (the column keeps them as text where
+// it is wider than 64 bits, and the engine would otherwise turn the number
+// into them for each leg): never as a double.
+void putOrderNo(db::BulkLoad &b, const Leg &leg)
+{
+    if (leg.orderNo >= 0 && leg.orderNo <= std::numeric_limits<qint64>::max()) {
+        char digits[24];
+        b.text(QByteArrayView(digits, FixedDecimal{qint64(leg.orderNo), 0}.write(digits)));
+    } else {
+        b.text(longWholeText(leg.orderNo));
+    }
+}
+
+} // namespace importcontext_detail
+using namespace importcontext_detail;
+
+db::BulkLoad &ImportContext::loadFor(const Leg &leg)
+{
     // The load leaves out the optional columns its first leg leaves empty: a
     // day's file seldom fills them. A leg that gives one of them ends that
     // load (its rows are written) and the next legs go through a load of
@@ -470,11 +497,36 @@ void ImportContext::write(const Leg &leg)
         m_load = std::make_unique<db::BulkLoad>(db, QStringLiteral("IMPORTLEGS"), legColumnsWithout(m_omittedColumns),
                                                 db::BulkLoad::Mode::Grouped);
     }
-    db::BulkLoad &b = *m_load;
-    const unsigned omitted = m_omittedColumns;
-    // Numbers in their shortest exact form, without building it through big
-    // numbers when they are short (a whole one goes as a whole number: the
-    // engine then has no text to read back into it).
+    return *m_load;
+}
+
+bool ImportContext::writeQuantities(db::BulkLoad &b, const Leg &leg, const ContractValues *contract, bool inLots)
+{
+    if (leg.units) {
+        putShortest(b, *leg.units);
+        if (leg.lotsBesideUnits)
+            b.integer(leg.lots);
+        else
+            b.null();
+        return contract != nullptr;
+    }
+    if (contract && inLots && contract->wholeLot && std::abs(leg.lots) < 1000000000) {
+        b.integer(leg.lots * contract->lotUnits);
+        b.integer(leg.lots);
+        return true;
+    }
+    if (contract && inLots) {
+        putShortest(b, Decimal(leg.lots) * contract->lot);
+        b.integer(leg.lots);
+    } else {
+        b.integer(leg.lots);
+        b.integer(leg.lots);
+    }
+    return false;
+}
+
+void ImportContext::writeLegRow(db::BulkLoad &b, const Leg &leg, unsigned omitted, const QString &clientCode)
+{
     const std::optional<FixedDecimal> shortPrice = FixedDecimal::fromDecimal(leg.price);
     auto price = [&] {
         if (shortPrice)
@@ -482,16 +534,8 @@ void ImportContext::write(const Leg &leg)
         else
             b.number(leg.price);
     };
-    auto number = [&b](const Decimal &d) {
-        if (const auto f = FixedDecimal::fromDecimal(d))
-            b.number(*f);
-        else
-            b.number(d);
-    };
     // The contract's values as the validation gives them (see DoValidate).
     const ContractValues *contract = contractValues && leg.exchange == req.exchange ? contractOf(leg.securityName) : nullptr;
-    if (leg.symbol == QLatin1String("EURUSD") || leg.symbol == QLatin1String("GBPUSD") || leg.symbol == QLatin1String("USDJPY"))
-        ++m_crossCurrencyLegs;
     const bool inLots = quantitiesInLots(req, false);
     b.beginRow(leg.sourceLine);
     b.text(sliceExchange);
@@ -507,7 +551,7 @@ void ImportContext::write(const Leg &leg)
     b.text(leg.instrumentType);
     b.text(leg.symbol);
     b.date(leg.expiry);
-    number(leg.strike);
+    putShortest(b, leg.strike);
     b.text(leg.optionType);
     b.text(leg.securityName);
     price();
@@ -517,26 +561,7 @@ void ImportContext::write(const Leg &leg)
         b.text(leg.orderTime);
     // Whether the leg holds its contract's values exactly as the validation
     // would give them.
-    bool holds = false;
-    if (leg.units) {
-        number(*leg.units);
-        if (leg.lotsBesideUnits)
-            b.integer(leg.lots);
-        else
-            b.null();
-        holds = contract != nullptr;
-    } else if (contract && inLots && contract->wholeLot && std::abs(leg.lots) < 1000000000) {
-        b.integer(leg.lots * contract->lotUnits);
-        b.integer(leg.lots);
-        holds = true;
-    } else if (contract && inLots) {
-        number(Decimal(leg.lots) * contract->lot);
-        b.integer(leg.lots);
-    } else {
-        b.integer(leg.lots);
-        b.integer(leg.lots);
-    }
-    if (!holds)
+    if (!writeQuantities(b, leg, contract, inLots))
         ++m_legsWithoutContract;
     b.text(leg.userId);
     if (!(omitted & kCtclIdColumn))
@@ -544,15 +569,7 @@ void ImportContext::write(const Leg &leg)
     b.text(leg.tmid);
     if (!(omitted & kCpCodeColumn))
         b.text(leg.cpCode);
-    // Bound as its digits (the column keeps them as text where it is wider
-    // than 64 bits, and the engine would otherwise turn the number into
-    // them for each leg): never as a double.
-    if (leg.orderNo >= 0 && leg.orderNo <= std::numeric_limits<qint64>::max()) {
-        char digits[24];
-        b.text(QByteArrayView(digits, FixedDecimal{qint64(leg.orderNo), 0}.write(digits)));
-    } else {
-        b.text(longWholeText(leg.orderNo));
-    }
+    putOrderNo(b, leg);
     b.text(leg.orgClientId);
     b.text(clientCode);
     if (!(omitted & kReverseCodeColumn))
@@ -571,11 +588,11 @@ void ImportContext::write(const Leg &leg)
     if (!(omitted & kBrokFlagColumn))
         b.text(leg.brokFlag);
     if (leg.multiplier)
-        number(*leg.multiplier);
+        putShortest(b, *leg.multiplier);
     else if (contract && contract->shortMultiplier)
         b.number(*contract->shortMultiplier);
     else if (contract)
-        number(contract->multiplier);
+        putShortest(b, contract->multiplier);
     else
         b.null();
     if (!(omitted & kPairSerialColumn)) {
@@ -584,6 +601,18 @@ void ImportContext::write(const Leg &leg)
         else
             b.null();
     }
+}
+
+void ImportContext::write(const Leg &leg)
+{
+    checkLegFits(leg);
+    const QString clientCode = clientCodeOf(leg);
+    if (clientCode.isEmpty())
+        ++m_legsWithoutClient;
+    db::BulkLoad &b = loadFor(leg);
+    if (leg.symbol == QLatin1String("EURUSD") || leg.symbol == QLatin1String("GBPUSD") || leg.symbol == QLatin1String("USDJPY"))
+        ++m_crossCurrencyLegs;
+    writeLegRow(b, leg, m_omittedColumns, clientCode);
     ++out.imported;
     if (++m_sinceProgress >= 5000) {
         m_sinceProgress = 0;

@@ -250,6 +250,12 @@ private:
     };
     const ContractValues *contractOf(const QString &securityName);
     QString clientCodeOf(const Leg &leg);
+    // The stages of write(): the bulk load for the leg's optional columns,
+    // the leg's row, and its quantity columns (true when they hold the
+    // contract's values exactly as the validation would give them).
+    db::BulkLoad &loadFor(const Leg &leg);
+    void writeLegRow(db::BulkLoad &b, const Leg &leg, unsigned omitted, const QString &clientCode);
+    static bool writeQuantities(db::BulkLoad &b, const Leg &leg, const ContractValues *contract, bool inLots);
     std::optional<clients::TerminalClientCache> m_clientCache;
     std::optional<clients::McxClientCache> m_mcxClientCache;
     std::optional<QHash<QString, ContractValues>> m_contracts;
