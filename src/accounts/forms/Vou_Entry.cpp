@@ -3,6 +3,7 @@
 #include "common/ProposedDate.h"
 #include "accounts/forms/NarrMst.h"
 #include "accounts/forms/Pickers.h"
+#include "accounts/forms/VouCopy.h"
 #include "accounts/forms/VouEditNew.h"
 #include "accounts/forms/Vou_Rel.h"
 #include "common/ExchangeParams.h"
@@ -147,6 +148,10 @@ Vou_Entry::Vou_Entry(Session &session, QWidget *parent)
     item("m_narr", QStringLiteral("Narration"), {}, [this] {
         NarrMst narrations(m_session, this);
         ui::runModal(narrations);
+    });
+    item("m_copyvou", QStringLiteral("Copy Voucher"), {}, [this] {
+        VouCopy copy(m_session, this);
+        ui::runModal(copy);
     });
     item("vou_releas", QStringLiteral("Voucher Release"), {}, [this] {
         auto *r = new Vou_Rel(m_session, nullptr);
