@@ -2,6 +2,7 @@
 
 #include "common/ProposedDate.h"
 #include "accounts/forms/NarrMst.h"
+#include "accounts/forms/AuditForms.h"
 #include "accounts/forms/Pickers.h"
 #include "accounts/forms/VouCopy.h"
 #include "accounts/forms/VouEditNew.h"
@@ -152,6 +153,15 @@ Vou_Entry::Vou_Entry(Session &session, QWidget *parent)
     item("m_copyvou", QStringLiteral("Copy Voucher"), {}, [this] {
         VouCopy copy(m_session, this);
         ui::runModal(copy);
+    });
+    item("m_findchq", QStringLiteral("Find Cheques"), {}, [this] {
+        misscheque cheques(m_session, this);
+        cheques.v_exch = m_kit.text(QStringLiteral("Combo6"));
+        ui::runModal(cheques);
+    });
+    item("m_voulognew", QStringLiteral("Voucher Log(New)"), {}, [this] {
+        Voucher_Log log(m_session, this);
+        ui::runModal(log);
     });
     item("vou_releas", QStringLiteral("Voucher Release"), {}, [this] {
         auto *r = new Vou_Rel(m_session, nullptr);
