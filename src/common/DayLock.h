@@ -24,6 +24,7 @@ enum class DayRun {
     SchemeBrokerage,
     Expenses,
     VoucherCopy,        // copies of vouchers and of journal lines to the copy accounts
+    Interest,           // an interest cycle's posting and its deletion, by the cycle's last day
 };
 
 // Takes the day's lock of a run, inside the run's transaction and before it
