@@ -23,6 +23,7 @@ enum class DayRun {
     Penalty,            // provisional penalties, their reversal and the exchange's penalty file
     SchemeBrokerage,
     Expenses,
+    VoucherCopy,        // copies of vouchers and of journal lines to the copy accounts
     Interest,           // an interest cycle's posting and its deletion, by the cycle's last day
 };
 

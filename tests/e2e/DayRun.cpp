@@ -3,6 +3,7 @@
 #include "accounts/ClientLedger.h"
 #include "accounts/Compliance.h"
 #include "accounts/TrialBalance.h"
+#include "accounts/VoucherCopy.h"
 #include "accounts/VoucherLists.h"
 #include "billing/BillRun.h"
 #include "billing/RangeBilling.h"
@@ -190,6 +191,24 @@ void keyVouchers(db::Database &db)
         if (accounts::releaseVoucher(db, ctx, QStringLiteral("NSE"), sel, false).isEmpty())
             fail(QStringLiteral("vouchers"), QStringLiteral("released without a number"));
     }
+}
+
+// The day's payment copied to the day: NSE holds the copy for its release, so
+// the ledger is untouched.
+void copyPayment(db::Database &db)
+{
+    accounts::VoucherContext ctx;
+    ctx.loginUser = QStringLiteral("OP1");
+    ctx.finYrFrom = QDate(2025, 4, 1);
+    ctx.finYrTo = QDate(2026, 3, 31);
+    const QString day = Scenario::postingDate().toString(QStringLiteral("dd-MM-yyyy"));
+    const QString payment = db.scalar(QStringLiteral("SELECT MIN(VOUNO) FROM {VOUFILE} WHERE VOUTYPE = 'BPV' AND VOUDATE = ?"),
+                                      {Scenario::postingDate()})
+                                .toString();
+    const accounts::CopyPlan copy = accounts::planCopy(db, ctx, {day, payment, day});
+    const accounts::CopyResult copied = accounts::applyCopy(db, ctx, copy);
+    if (copied.voucherNo != QLatin1String("UnPosted") || copied.voucherRows != 1 || copied.ledgerRows != 0)
+        fail(QStringLiteral("voucher copy"), accounts::copyDone(copied));
 }
 
 // A client's advance brokerage for the year, paid into the bank and keyed in
@@ -626,6 +645,10 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
         }
         if (runs(Step::Vouchers))
             keyVouchers(db);
+        if (runs(Step::VoucherCopy)) {
+            copyPayment(db);
+            committed();
+        }
         if (runs(Step::Stamp)) {
             importStamp(db);
             committed();

@@ -39,7 +39,7 @@ int runStep(const QStringList &args)
 }
 
 // What the import, the recalculation, the scheme run, the bill runs, the
-// stamp runs and the penalty runs may change, as text.
+// voucher copy, the stamp runs and the penalty runs may change, as text.
 QStringList state(db::Database &db)
 {
     QStringList out = billLines(db) + ledgerLines(db) + trialBalance(db);
@@ -73,6 +73,9 @@ QStringList state(db::Database &db)
     db::Query p = db.query(QStringLiteral("SELECT EXCHANGE, COUNT(*), SUM(PENALTY_AMT) FROM {PENALTY_TB} GROUP BY EXCHANGE ORDER BY EXCHANGE"));
     while (p.next())
         out << QStringLiteral("penalty file %1 %2 %3").arg(p.text(0), p.text(1), p.decimal(2).toString());
+    db::Query v = db.query(QStringLiteral("SELECT VOUNO, COUNT(*), COUNT(DISTINCT CONTROLNO) FROM {VOUFILE} GROUP BY VOUNO ORDER BY VOUNO"));
+    while (v.next())
+        out << QStringLiteral("vouchers %1 %2 %3").arg(v.text(0), v.text(1), v.text(2));
     db::Query d = db.query(QStringLiteral("SELECT EXCHANGE, DDATE, DLYMTM FROM {DAYTASK} ORDER BY EXCHANGE, DDATE"));
     while (d.next())
         out << QStringLiteral("day %1 %2 %3").arg(d.text(0), d.date(1).toString(Qt::ISODate), d.text(2));
@@ -183,6 +186,8 @@ private Q_SLOTS:
         QTest::newRow("bills") << int(Step::Bills) << 4 << true << false;
         // the same four runs, the futures' ones made by the date-range run
         QTest::newRow("bills by the date range") << int(Step::Bills) << 4 << true << true;
+        // a voucher copied: a second run would copy it once more
+        QTest::newRow("voucher copy") << int(Step::VoucherCopy) << 1 << false << false;
         // the stamp import, then its posting; a file is not imported again
         // over its posting
         QTest::newRow("stamp import and posting") << int(Step::Stamp) << 2 << false << false;

@@ -3,7 +3,9 @@
 
 #include "common/ProposedDate.h"
 #include "accounts/forms/NarrMst.h"
+#include "accounts/forms/AuditForms.h"
 #include "accounts/forms/Pickers.h"
+#include "accounts/forms/VouCopy.h"
 #include "accounts/forms/VouEditNew.h"
 #include "accounts/forms/Vou_Rel.h"
 #include "common/ExchangeParams.h"
@@ -148,6 +150,19 @@ Vou_Entry::Vou_Entry(Session &session, QWidget *parent)
     item("m_narr", QStringLiteral("Narration"), {}, [this] {
         NarrMst narrations(m_session, this);
         ui::runModal(narrations);
+    });
+    item("m_copyvou", QStringLiteral("Copy Voucher"), {}, [this] {
+        VouCopy copy(m_session, this);
+        ui::runModal(copy);
+    });
+    item("m_findchq", QStringLiteral("Find Cheques"), {}, [this] {
+        misscheque cheques(m_session, this);
+        cheques.v_exch = m_kit.text(QStringLiteral("Combo6"));
+        ui::runModal(cheques);
+    });
+    item("m_voulognew", QStringLiteral("Voucher Log(New)"), {}, [this] {
+        Voucher_Log log(m_session, this);
+        ui::runModal(log);
     });
     // The voucher log window is found through the registry, modal.
     item("m_voulog", QStringLiteral("VoucherLog"), {}, [this] {
