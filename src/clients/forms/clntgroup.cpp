@@ -67,7 +67,7 @@ bool clntgroup::codeLeft(int row)
         return true;
     m_grid->setText(row, 1, code);
     const QString name = GetPartyName(m_session.db(), code);
-    if (name.isEmpty() && !m_session.db().exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code})) {
+    if (name.isEmpty() && !ClientExists(m_session.db(), code)) {
         m_grid->setText(row, 1, QString());
         Messages::current().validation(QStringLiteral("Invalid Client Code!"));
         return false;

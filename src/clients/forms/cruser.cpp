@@ -227,7 +227,7 @@ void cruser::clientLeft()
     if (code.isEmpty())
         return;
     const QString name = GetPartyName(m_session.db(), code);
-    if (name.isEmpty() && !m_session.db().exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code})) {
+    if (name.isEmpty() && !ClientExists(m_session.db(), code)) {
         m_kit.setText(QStringLiteral("Text2"), QString());
         throw Refusal(QStringLiteral("Invalid Client Code"), QStringLiteral("Text2"), QStringLiteral("Information"));
     }
@@ -237,7 +237,7 @@ void cruser::clientLeft()
 void cruser::proClientLeft()
 {
     const QString code = m_kit.text(QStringLiteral("Text4"));
-    if (code.isEmpty() || m_session.db().exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code}))
+    if (code.isEmpty() || ClientExists(m_session.db(), code))
         return;
     m_kit.setText(QStringLiteral("Text4"), QString());
     throw Refusal(QStringLiteral("Invalid Client Code"), QStringLiteral("Text4"), QStringLiteral("Information"));

@@ -173,7 +173,7 @@ void tmmaster::clientLeft(const QString &code, const QString &name)
     const QString client = m_kit.text(code);
     if (client.isEmpty())
         return;
-    if (!m_session.db().exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {client}))
+    if (!ClientExists(m_session.db(), client))
         throw Refusal(QStringLiteral("Invalid Party Code"), code, QString());
     m_kit.setText(name, GetPartyName(m_session.db(), client));
 }

@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
+#include "common/ExchangeParams.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -128,10 +129,8 @@ FrmCuContractNoteHtml::FrmCuContractNoteHtml(Session &session, QWidget *parent)
     connect(m_new, &QRadioButton::clicked, this, [this] { setLayoutOption(false); });
 
     m_kit.guarded([&] {
-        m_kit.setText(QStringLiteral("Text4"),
-                      db.scalar(QStringLiteral("SELECT FOLDERS FROM {CUPARA} WHERE FOLDERS IS NOT NULL ORDER BY EXCHANGE")).toString());
-        m_logoUrl = db.scalar(QStringLiteral("SELECT COMP_LOGO_URL FROM {CUPARA} WHERE COMP_LOGO_URL IS NOT NULL ORDER BY EXCHANGE"))
-                        .toString();
+        m_kit.setText(QStringLiteral("Text4"), GetFirstImportFolder(db));
+        m_logoUrl = GetCompanyLogoUrl(db);
         m_last14->setText(LastContractNoteText(db, m_exchange));
         const QDate today = db::Clock::today(db);
         m_kit.setDate(QStringLiteral("DTPDate"), today);

@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
+#include "common/Lookups.h"
 
 #include <QDialog>
 #include <QVariant>
@@ -38,7 +39,7 @@ void FrmBounceLog::checkClient()
     if (code.isEmpty())
         return;
     const QString name = clientName(m_session.db(), code);
-    if (name.isEmpty() && !m_session.db().exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code})) {
+    if (name.isEmpty() && !ClientExists(m_session.db(), code)) {
         kit().setText(QStringLiteral("Text3"), QString());
         Messages::current().show(QStringLiteral("Invalid Client Code"), QStringLiteral("validate"), Messages::Icon::Warning);
         return;

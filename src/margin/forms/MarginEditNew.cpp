@@ -21,6 +21,7 @@
 #include "ui/FrmMG13.h"
 #include "ui/Grid.h"
 #include "ui/ReportPrinting.h"
+#include "common/Lookups.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -220,7 +221,7 @@ void MarginEditNew::ApplyMarginDate()
     m_kit.setText(QStringLiteral("Combo3"), s.nse);
     m_kit.setText(QStringLiteral("Combo4"), s.bse);
     m_kit.setChecked(QStringLiteral("Check28"),
-                     db.scalar(QStringLiteral("SELECT EXCL_ELM FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}).toString() ==
+                     GetExcludeElm(db, exchange) ==
                          QLatin1String("Y"));
     m_kit.setChecked(QStringLiteral("Check14"), !m_kit.checked(QStringLiteral("Check28")));
 }
@@ -393,9 +394,9 @@ void MarginEditNew::fillClientName(int row, int col)
     if (col != FileCode || code.isEmpty())
         return;
     m_kit.guarded([&] {
-        const QVariant name = m_session.db().scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code.toUpper()});
-        if (!name.isNull())
-            m_grid->setCellText(row, ClientName, name.toString());
+        const QString name = GetPartyName(m_session.db(), code.toUpper());
+        if (!name.isEmpty())
+            m_grid->setCellText(row, ClientName, name);
     });
 }
 

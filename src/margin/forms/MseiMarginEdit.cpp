@@ -19,6 +19,7 @@
 #include "ui/FrmMG13.h"
 #include "ui/Grid.h"
 #include "ui/ReportPrinting.h"
+#include "common/Lookups.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -379,9 +380,9 @@ void MarginEditMCX::cellLeft(int row, int col)
     if (col != FileCode || code.isEmpty())
         return;
     m_kit.guarded([&] {
-        const QVariant name = m_session.db().scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code});
-        if (!name.isNull())
-            m_grid->setCellText(row, ClientName, name.toString());
+        const QString name = GetPartyName(m_session.db(), code);
+        if (!name.isEmpty())
+            m_grid->setCellText(row, ClientName, name);
     });
 }
 

@@ -11,6 +11,7 @@
 #include "schema/Schema.h"
 #include "ui/FormRegistry.h"
 #include "ui/PickerDialog.h"
+#include "common/Lookups.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -84,7 +85,7 @@ void acheadmst::codeLeft()
     const QString code = m_kit.text(QStringLiteral("Text1"));
     if (code.isEmpty())
         return;
-    if (m_session.db().exists(QStringLiteral("SELECT 1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code})) {
+    if (ClientExists(m_session.db(), code)) {
         showdata();
     } else {
         m_kit.setText(QStringLiteral("Text5"), QStringLiteral("0.00"));
