@@ -1,6 +1,6 @@
 #include "clients/forms/ClientListForms.h"
 
-#include "clients/ClientLists.h"
+#include "clients/ClientListings.h"
 #include "common/Lookups.h"
 #include "common/Session.h"
 #include "ui/FormRegistry.h"

@@ -1,4 +1,4 @@
-#include "clients/ClientLists.h"
+#include "clients/ClientListings.h"
 
 #include "core/DateText.h"
 #include "db/Database.h"

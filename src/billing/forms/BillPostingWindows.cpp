@@ -1,4 +1,4 @@
-#include "billing/forms/posting.h"
+#include "billing/forms/BillPostingWindows.h"
 
 #include "billing/BillChecks.h"
 #include "billing/forms/BillLists.h"
