@@ -62,6 +62,17 @@ std::optional<db::Database::Login> accountForAttempt(int attempt)
     }
 }
 
+bool operatorRoles() { return Settings::flag(QStringLiteral("DbOperatorRoles")); }
+
+std::optional<db::Database::Login> selectionAccount(int attempt)
+{
+    if (!operatorRoles())
+        return accountForAttempt(attempt);
+    if (attempt == 1)
+        return db::Database::Login{};
+    return std::nullopt;
+}
+
 bool isAccountRefused(const db::DbError &error)
 {
     // PostgreSQL: invalid authorization (28000) or password (28P01); the
@@ -77,6 +88,10 @@ bool isAccountRefused(const db::DbError &error)
 
 QString unableToConnectText(const QString &company)
 {
+    if (operatorRoles())
+        return QStringLiteral("Unable to Connect!\nThe server refused your own database role for the company \"%1\". "
+                              "Ask the administrator to add your login as an operator of the company.")
+            .arg(company);
     return QStringLiteral("Unable to Connect!\nThe server refused the database accounts for the company \"%1\". "
                           "Check the account (DbAccountUSER2 in kovra.conf) and its password (the PostgreSQL password "
                           "file, or PUSER21 in kovra.conf).")
@@ -163,7 +178,7 @@ SelectionResult CompanySelection::select(const CompanyEntry &entry, Session &ses
     std::unique_ptr<db::Database> conn;
     const QString owner = entry.owner.isEmpty() ? db::defaultSchemaOwner() : entry.owner.toUpper();
     for (;;) {
-        const auto account = accountForAttempt(attemptNo);
+        const auto account = selectionAccount(attemptNo);
         if (!account) {
             result.end = SelectionEnd::UnableToConnect;
             return result;

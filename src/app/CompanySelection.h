@@ -32,6 +32,16 @@ constexpr int ProgVersionNo = 80;
 QString GetDbAccount(const QString &key);
 QString GetDbAccountPwd(const QString &key);
 std::optional<db::Database::Login> accountForAttempt(int attempt);
+// With the setting DbOperatorRoles on, each operator connects to a server
+// company as a database role of their own: the client library's default
+// user (PGUSER, else the operator's login name, as peer authentication over
+// the local socket has it), with a password only from the operator's own
+// PostgreSQL password file (or a certificate). The program's account
+// (DbAccountUSER2) is then the owner's, for making and upgrading companies.
+bool operatorRoles();
+// The accounts a company selection tries, in turn: the operator's own role
+// alone with DbOperatorRoles on, else accountForAttempt().
+std::optional<db::Database::Login> selectionAccount(int attempt);
 // True when the server refused the account (wrong user or password).
 bool isAccountRefused(const db::DbError &error);
 // What the operator reads when the server refused every account: the company

@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <array>
+#include <tuple>
 #include <QMap>
 #include <QRandomGenerator>
 #include <QTextStream>
@@ -258,7 +261,7 @@ void Scenario::writeMasters(db::Database &db) const
         // of two states, a custodial client and the pro account.
         db::BulkLoad party(db, QStringLiteral("CUPARTYMST"),
                            {"PAR_CODE", "PAR_NAME", "BRANCHIND", "GSTSTATECODE", "STATECODE", "GROUPCODE", "GROUPLEVEL1", "EMAILNO",
-                            "FOCONTGEN", "PAR_ADD1", "CITY", "PINCODE", "ITAXNO"});
+                            "FOCONTGEN", "PAR_ADD1", "PAR_ADD2", "CITY", "PINCODE", "ITAXNO"});
         db::BulkLoad fixes(db, QStringLiteral("CUPARTYMST_FIXES"),
                            {"PARTY_CD", "EXCHANGE", "BROKERAGEMETHOD", "BROKUPTODECIMAL", "STAXMETHOD", "STAXSTAMPFLAG", "CUSTODIAN",
                             "CPCODE", "CONTRACTGENERATE"});
@@ -303,6 +306,8 @@ void Scenario::writeMasters(db::Database &db) const
                 party.text(QString(code.toLower() + QStringLiteral("@clients.example")));
             party.text(QByteArrayView(pro ? "N" : "Y"));
             party.text(QStringLiteral("%1 Station Road").arg(i + 1));
+            // the second address line a client registration (UCC) file requires
+            party.text(QByteArrayView(home != away ? "Fort" : "Indiranagar"));
             party.text(QByteArrayView(home != away ? "Mumbai" : "Bengaluru"));
             party.text(QByteArrayView(home != away ? "400001" : "560001"));
             // Ten characters as the column holds them, for any number of clients.
@@ -336,7 +341,7 @@ void Scenario::writeMasters(db::Database &db) const
             party.null();
             party.text(QByteArrayView(a.group));
             party.text(QByteArrayView(a.top));
-            for (int n = 0; n < 6; ++n)
+            for (int n = 0; n < 7; ++n)
                 party.null();
         }
         // the clearing account takes the contra legs of the custodial trades
@@ -399,7 +404,84 @@ QString Scenario::fileName(const QString &use)
         return QStringLiteral("REF_RATES_%1.csv").arg(d.toString(QStringLiteral("ddMMyyyy")));
     if (use == QLatin1String("mcx-trades"))
         return QStringLiteral("Trd%1.Csv").arg(d.toString(QStringLiteral("yyyyMMdd")));
+    if (use == QLatin1String("nse-risk"))
+        return QStringLiteral("NSE_CD_RISK_%1.xml").arg(d.toString(QStringLiteral("ddMMyyyy")));
+    if (use == QLatin1String("nse-penalty"))
+        return QStringLiteral("PENALTY_NSE_%1.csv").arg(d.toString(QStringLiteral("ddMMyyyy")));
     throw std::invalid_argument("no such scenario file");
+}
+
+namespace {
+
+// One risk array: the loss of a long lot in each of the sixteen scenarios
+// (price unchanged, up and down a third, two thirds and the whole scan
+// range, each with volatility up and down, and the two extreme moves).
+QString riskArray(const std::array<int, 16> &losses)
+{
+    QString a = QStringLiteral("<ra>");
+    for (int v : losses)
+        a += QStringLiteral("<a>%1</a>").arg(v);
+    return a + QStringLiteral("</ra>");
+}
+
+// A future's array from its scan range in rupees a lot.
+std::array<int, 16> futureLosses(int range)
+{
+    const int third = range / 3, two = 2 * range / 3, extreme = range * 7 / 10;
+    return {0, 0, -third, -third, third, third, -two, -two, two, two, -range, -range, range, range, -extreme, extreme};
+}
+
+} // namespace
+
+// NSE's risk parameter file of the day, in the layout of the clearing
+// corporation's parameter files: the day's futures and option series of the
+// demo contracts with their settlement prices and risk arrays, the
+// underlying prices and the short option minimum and spread rates.
+QStringList Scenario::riskParameterFile() const
+{
+    auto price = [&](const char *instrument, const char *symbol, const QDate &expiry, const char *type) {
+        for (const ScenarioPrice &p : m_prices)
+            if (p.exchange == QLatin1String("NSE") && p.instrument == QLatin1String(instrument) && p.symbol == QLatin1String(symbol)
+                && p.expiry == expiry && p.optionType == QLatin1String(type))
+                return p.close.toFixed(4);
+        return QStringLiteral("0");
+    };
+    const QDate june(2025, 6, 26), july(2025, 7, 29);
+    auto d = [](const QDate &x) { return x.toString(QStringLiteral("yyyyMMdd")); };
+    QStringList x{QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), QStringLiteral("<spanFile>"),
+                  QStringLiteral(" <fileFormat>4.00</fileFormat>"), QStringLiteral(" <pointInTime>"),
+                  QStringLiteral("  <date>%1</date>").arg(d(tradeDate())), QStringLiteral("  <clearingOrg>"),
+                  QStringLiteral("   <ec>NSCCL</ec>"), QStringLiteral("   <exchange>"), QStringLiteral("    <exch>NSE</exch>"),
+                  QStringLiteral("    <name>currency derivatives</name>")};
+    int contract = 0;
+    for (const auto &[symbol, range, expiries] :
+         {std::tuple{"USDINR", 2920, QList<QDate>{june, july}}, std::tuple{"EURINR", 3154, QList<QDate>{june}}}) {
+        x << QStringLiteral("    <futPf>") << QStringLiteral("     <pfId>%1</pfId>").arg(contract + 1)
+          << QStringLiteral("     <undPf><exch>NSE</exch><pfCode>%1</pfCode></undPf>").arg(QLatin1String(symbol));
+        for (const QDate &e : expiries)
+            x << QStringLiteral("     <fut><cId>%1</cId><p>%2</p><setlDate>%3</setlDate>%4</fut>")
+                     .arg(++contract)
+                     .arg(price("FUTCUR", symbol, e, "FX"), d(e), riskArray(futureLosses(range)));
+        x << QStringLiteral("    </futPf>");
+    }
+    x << QStringLiteral("    <oopPf>") << QStringLiteral("     <undPf><exch>NSE</exch><pfCode>USDINR</pfCode></undPf>")
+      << QStringLiteral("     <series>") << QStringLiteral("      <setlDate>%1</setlDate>").arg(d(june))
+      << QStringLiteral("      <opt><o>C</o><k>83.5</k><p>%1</p><d>0.45</d>%2</opt>")
+             .arg(price("OPTCUR", "USDINR", june, "CE"),
+                  riskArray({-20, 25, -420, -400, 380, 400, -880, -860, 640, 660, -1380, -1360, 880, 900, -1000, 95}))
+      << QStringLiteral("      <opt><o>P</o><k>83</k><p>%1</p><d>-0.30</d>%2</opt>")
+             .arg(price("OPTCUR", "USDINR", june, "PE"),
+                  riskArray({-15, 18, 230, 245, -210, -200, 470, 490, -430, -420, 760, 780, -650, -640, 650, -560}))
+      << QStringLiteral("     </series>") << QStringLiteral("    </oopPf>");
+    x << QStringLiteral("    <phyPf>") << QStringLiteral("     <pfCode>USDINR</pfCode>")
+      << QStringLiteral("     <phy><p>83.4300</p>%1</phy>").arg(riskArray({}).replace(QStringLiteral("</ra>"), QStringLiteral("<d>1</d></ra>")))
+      << QStringLiteral("    </phyPf>") << QStringLiteral("   </exchange>");
+    for (const auto &[symbol, minimum, spread] : {std::tuple{"USDINR", 25, 400}, std::tuple{"EURINR", 30, 450}})
+        x << QStringLiteral("   <ccDef>") << QStringLiteral("    <cc>%1</cc>").arg(QLatin1String(symbol))
+          << QStringLiteral("    <somTiers><tier><rate><val>%1</val></rate></tier></somTiers>").arg(minimum)
+          << QStringLiteral("    <dSpread><rate><val>%1</val></rate></dSpread>").arg(spread) << QStringLiteral("   </ccDef>");
+    x << QStringLiteral("  </clearingOrg>") << QStringLiteral(" </pointInTime>") << QStringLiteral("</spanFile>");
+    return x;
 }
 
 QStringList Scenario::writeDayFiles(const QString &folder) const
@@ -455,12 +537,25 @@ QStringList Scenario::writeDayFiles(const QString &folder) const
         margins.append(QStringList{tradeDate().toString(QStringLiteral("dd-MM-yyyy")), m.client, m.initial.toFixed(2), m.special.toFixed(2),
                                    m.mtm.toFixed(2), m.mtmLoss.toFixed(2), m.total.toFixed(2), m.peak.toFixed(2)}
                            .join(QLatin1Char(',')));
-    // the reference rates of the day, in the settlement-price layout the rate window reads
+    // the reference rates of the day, in the settlement-price layout the rate
+    // window reads: the clearing corporation's file carries every currency
+    // future, the rupee pairs too, and the cross-currency pairs with the
+    // reference rate that converts them (the dollar's for EURUSD and GBPUSD,
+    // the yen's per 100 for USDJPY)
     QStringList refRates{QStringLiteral("DATE,INSTRUMENT,SYMBOL,EXPIRY,STRIKE,SETTLE")};
     const QString refDay = tradeDate().toString(QStringLiteral("dd-MMM-yyyy"));
-    for (const auto &r : {std::pair{"USDINR", "83.4512"}, std::pair{"EURINR", "90.1033"}, std::pair{"GBPINR", "106.2871"}})
+    for (const auto &r : {std::pair{"USDINR", "83.4512"}, std::pair{"EURINR", "90.1033"}, std::pair{"GBPINR", "106.2871"},
+                          std::pair{"EURUSD", "83.4512"}, std::pair{"GBPUSD", "83.4512"}, std::pair{"USDJPY", "57.9850"}})
         refRates.append(QStringLiteral("%1,FUTCUR,%2,%1,0,%3").arg(refDay, QLatin1String(r.first), QLatin1String(r.second)));
     write(QStringLiteral("ref-rates"), refRates);
+    write(QStringLiteral("nse-risk"), riskParameterFile());
+    // The clearing corporation's short-margin penalties of the day: the
+    // clients short of the margin file's total, one per cent of the
+    // shortfall, as it publishes them.
+    write(QStringLiteral("nse-penalty"), {QStringLiteral("Trade Date,Client Code,Shortfall Amount,Penalty Amount"),
+                                          QStringLiteral("16-06-2025,C0001,-30640.50,306.40"),
+                                          QStringLiteral("16-06-2025,C0003,-11600.75,116.01"),
+                                          QStringLiteral("16-06-2025,C0006,-3446.50,34.46"), QStringLiteral("Penalty Total,,,456.87")});
     write(QStringLiteral("nse-margins"), margins);
     write(QStringLiteral("nse-fut-prices"), fut);
     write(QStringLiteral("nse-opt-prices"), opt);
@@ -469,7 +564,7 @@ QStringList Scenario::writeDayFiles(const QString &folder) const
     write(QStringLiteral("mcx-trades"), mcxTrades);
     return {fileName(QStringLiteral("nse-fut-prices")), fileName(QStringLiteral("nse-opt-prices")), fileName(QStringLiteral("mcx-prices")),
             fileName(QStringLiteral("nse-trades")), fileName(QStringLiteral("mcx-trades")), fileName(QStringLiteral("nse-margins")),
-            fileName(QStringLiteral("ref-rates"))};
+            fileName(QStringLiteral("ref-rates")), fileName(QStringLiteral("nse-risk")), fileName(QStringLiteral("nse-penalty"))};
 }
 
 } // namespace kovra::demo

@@ -76,8 +76,11 @@ public:
     void writeMasters(db::Database &db) const;
     // The day's files into `folder`; returns their names by use:
     // "nse-fut-prices", "nse-opt-prices", "mcx-prices", "nse-trades", "mcx-trades",
-    // "nse-margins", "ref-rates".
+    // "nse-margins", "ref-rates", "nse-risk" (NSE's risk parameter file),
+    // "nse-penalty" (NSE's short-margin penalty file).
     QStringList writeDayFiles(const QString &folder) const;
+    // The lines of NSE's risk parameter file of the day.
+    QStringList riskParameterFile() const;
 
     static QString fileName(const QString &use);
 

@@ -1,5 +1,7 @@
 #include "app/ShellRules.h"
 
+#include "utilities/ColourChoice.h"
+
 #include "core/DateText.h"
 #include "db/Database.h"
 
@@ -57,21 +59,10 @@ BillNotice billDeletionNotice(db::Database &db)
 
 std::optional<unsigned> parseStoredColour(const QString &text)
 {
-    const QString t = text.trimmed();
-    bool ok = false;
-    qulonglong v = 0;
-    if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) {
-        QString hex = t.mid(2);
-        if (hex.endsWith(QLatin1Char('&')))
-            hex.chop(1);
-        v = hex.toULongLong(&ok, 16);
-    } else {
-        v = t.toULongLong(&ok, 10);
-    }
-    if (!ok || v > 0xFFFFFFu)
+    const auto colour = utilities::colourOfCode(text, QPalette());
+    if (!colour)
         return std::nullopt;
-    const unsigned red = v & 0xFF, green = (v >> 8) & 0xFF, blue = (v >> 16) & 0xFF;
-    return (red << 16) | (green << 8) | blue;
+    return unsigned(colour->rgb() & 0xFFFFFFu);
 }
 
 } // namespace kovra::app

@@ -31,7 +31,8 @@ struct BillNotice {
 BillNotice billDeletionNotice(db::Database &db);
 
 // A colour stored as "&H" hexadecimal or as a decimal number, red in the
-// lowest byte; returned as 0xRRGGBB. Nothing for unreadable text.
+// lowest byte, or a system colour (the top bit set) from the desktop's
+// palette; returned as 0xRRGGBB. Nothing for unreadable text.
 std::optional<unsigned> parseStoredColour(const QString &text);
 
 } // namespace kovra::app

@@ -18,6 +18,7 @@
 #include "charges/ScripSummary.h"
 #include "charges/TaxMasters.h"
 #include "charges/WorkingDays.h"
+#include "common/CrossCurrency.h"
 #include "common/DataLocks.h"
 #include "common/DayLock.h"
 #include "common/ExchangeParams.h"
@@ -398,7 +399,9 @@ DayQuestions CheckDay(db::Database &db, const BillRunRequest &r)
         }
     }
     if (!option)
-        out.refRateMissing = !db.exists(QStringLiteral("SELECT 1 FROM {RBIREFRATE} WHERE TRDATE = ? AND REF_RATE <> 0"), {r.tradeDate});
+        out.refRateMissing = !db.exists(QStringLiteral("SELECT 1 FROM {RBIREFRATE} WHERE TRDATE = ? AND REF_RATE <> 0 AND SYMB IN (")
+                                            + crossCurrencySqlList() + QLatin1Char(')'),
+                                        {r.tradeDate});
     if (staxTurn && staxTurnControl.isEmpty())
         throw DayRefusal(QStringLiteral("Control A/c for Stax on Trxn Tax is Missing in Parameters!"));
     if (r.deleteOnly)
@@ -548,6 +551,8 @@ DayOutcome workDay(db::Database &db, const BillRunRequest &r, const Progress &pr
             tx.commit();
         out.status = DayOutcome::Status::Posted;
         out.bills = int(taxes.bills.size());
+        for (const Bill &b : taxes.bills)
+            out.netAmount += b.netAmt;
         out.trialDifference = difference;
         out.notices = taxes.notices;
         out.message = QStringLiteral("BILL POSTED");
@@ -640,17 +645,20 @@ QString RangeSummary(const QList<DayOutcome> &outcomes, bool deleteOnly)
         if (deleteOnly)
             return QStringLiteral("Posting Cancelled Successfully\n%1 cancelled").arg(counted(outcomes.size(), QStringLiteral("day")));
         int bills = 0;
-        for (const DayOutcome &o : outcomes)
+        Decimal net;
+        for (const DayOutcome &o : outcomes) {
             bills += o.bills;
-        return QStringLiteral("Bills Posted Successfully\n%1 on %2")
-            .arg(counted(bills, QStringLiteral("bill")), counted(outcomes.size(), QStringLiteral("day")));
+            net += o.netAmount;
+        }
+        return QStringLiteral("Bills Posted Successfully\n%1 on %2, net amount %3")
+            .arg(counted(bills, QStringLiteral("bill")), counted(outcomes.size(), QStringLiteral("day")), net.toFixed(2));
     }
     QStringList lines{QStringLiteral("Not every date was posted:")};
     for (const DayOutcome &o : outcomes) {
         QString what;
         switch (o.status) {
         case DayOutcome::Status::Posted:
-            what = QStringLiteral("posted (%1 bills)").arg(o.bills);
+            what = QStringLiteral("posted (%1 bills, net amount %2)").arg(o.bills).arg(o.netAmount.toFixed(2));
             break;
         case DayOutcome::Status::Deleted:
             what = QStringLiteral("cancelled");

@@ -83,6 +83,7 @@ struct DayOutcome {
     Status status = Status::Failed;
     QString message;
     int bills = 0;
+    Decimal netAmount;            // the bills' net amounts summed
     Decimal trialDifference;
     QStringList notices;          // what the operator should know (unmapped stamp codes ...)
     bool continues() const { return status == Status::Posted || status == Status::Deleted || status == Status::Failed; }

@@ -434,6 +434,15 @@ public:
             out.trades = q.value(0).toLongLong();
             out.brokerage = q.decimal(1);
         }
+        // A range without a trade to price may hold billed ones: the
+        // operator is told they are billed, not that there are none.
+        if (out.trades == 0) {
+            QString billed = m_scope.whereSql(QStringLiteral("t"));
+            billed.replace(QStringLiteral("t.POSTINGFLAG IS NULL"), QStringLiteral("t.POSTINGFLAG IS NOT NULL"));
+            auto b = query(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} t WHERE ") + billed);
+            if (b.next())
+                out.billed = b.value(0).toLongLong();
+        }
         tell(QStringLiteral("Saving"));
         // Back to normal inside the transaction: nothing that can fail comes
         // after the commit.
@@ -485,6 +494,9 @@ QString recalcDoneText(const RecalcRequest &r, const RecalcResult &result)
 {
     const QString range = r.from == r.to ? DateText::format(r.from)
                                          : QStringLiteral("%1 to %2").arg(DateText::format(r.from), DateText::format(r.to));
+    if (result.trades == 0 && result.billed > 0)
+        return QStringLiteral("The %1 of %2 on %3 are billed: their brokerage stays as billed (cancel the bills to recalculate it)")
+            .arg(counted(result.billed, QStringLiteral("trade")), r.exchange, range);
     if (result.trades == 0)
         return QStringLiteral("No trades of %1 on %2: no brokerage calculated").arg(r.exchange, range);
     return kRecalcDone + QStringLiteral("\n%1 of %2 on %3, brokerage %4")

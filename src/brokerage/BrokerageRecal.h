@@ -80,6 +80,7 @@ struct RecalcResult {
     // The run's trades and their brokerage after it: what the operator is told.
     qint64 trades = 0;
     Decimal brokerage;
+    qint64 billed = 0; // with no trade to price: the range's trades already billed
 };
 
 // What the operator reads after a run: the window's text with the run's

@@ -93,6 +93,8 @@ const QList<ClientCodeTable> &clientCodeTables()
         keep("INTROBROK", "CLIENTCD", "each client keeps its introducer shares; the new client's own apply to what moves"),
         keep("PLEDGE_TXN", "CLIENTCODE", "the charge screen's work rows of one run, dropped when the screen closes"),
         keep("IMPORTLEGS", "CLIENTCODE", "the staged legs of a trade import, replaced by the next import"),
+        keep("CUTRN_JDFLAG1", "CLIENTCODE", "the FIFO run's work rows, replaced by its next run from the trades"),
+        keep("CUTRN_JDFLAG1", "PAR_CODE", "the FIFO run's work rows, replaced by its next run from the trades"),
         keep("CUPARTYMST_STATUS", "CODE", "the client master's own history"),
         keep("BANKDETAILS", "CLIENTCODE", "the client master's own data"),
         keep("CLIENT_LIST", "CODE", "the client master's own data"),

@@ -13,14 +13,6 @@ namespace {
 
 QVariant money(const Decimal &d) { return QVariant::fromValue(d); }
 
-QString numberText(const QVariant &v)
-{
-    if (v.isNull())
-        return QString();
-    const auto d = Decimal::parse(v.toString());
-    return d ? d->toString() : v.toString();
-}
-
 Decimal staxPercent(db::Database &db, const QString &exchange, const QDate &date)
 {
     if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARA} WHERE EXCHANGE = ? AND NEWSTAXDATE IS NOT NULL"), {exchange}))
@@ -29,6 +21,14 @@ Decimal staxPercent(db::Database &db, const QString &exchange, const QDate &date
 }
 
 } // namespace
+
+QString numberText(const QVariant &v)
+{
+    if (v.isNull())
+        return QString();
+    const auto d = Decimal::parse(v.toString());
+    return d ? d->toString() : v.toString();
+}
 
 report::ReportTable StandardNoteRows(db::Database &db, const NoteReportRequest &r)
 {

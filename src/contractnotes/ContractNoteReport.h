@@ -52,5 +52,7 @@ QString RPAD(const QString &text, int width);
 // "05-01-2024"; an empty text or one with "-" third is left alone. The
 // result is not checked: the caller does (IsValidDate).
 QString setdateformat(const QString &text);
+// A number column as text: its plain digits ("1000005001"); empty for null.
+QString numberText(const QVariant &v);
 
 } // namespace kovra::contractnotes

@@ -395,7 +395,7 @@ QString LastContractNoteText(Database &db, const QString &exchange)
     auto q = db.query(sql, binds);
     if (!q.next())
         return QString();
-    return QStringLiteral("Last Contract Note No .") + q.text(0) + QStringLiteral(" Date : ")
+    return QStringLiteral("Last Contract Note No. ") + q.text(0) + QStringLiteral(" Date : ")
            + q.date(1).toString(QStringLiteral("dd-MM-yyyy"));
 }
 

@@ -440,7 +440,7 @@ QString LastCustodianNoteText(Database &db, const QString &exchange)
     auto q = db.query(sql + QStringLiteral(" ORDER BY CONTSLNO DESC, PDATE DESC LIMIT 1"), binds);
     if (!q.next())
         return QString();
-    return QStringLiteral("Last Contract Note No .") + q.text(0) + QStringLiteral(" Date : ")
+    return QStringLiteral("Last Contract Note No. ") + q.text(0) + QStringLiteral(" Date : ")
            + q.date(1).toString(QStringLiteral("dd-MM-yyyy"));
 }
 

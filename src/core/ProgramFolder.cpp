@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 
 namespace kovra {
 
@@ -21,6 +22,12 @@ QString programFile(const QString &name)
     while (n.startsWith(QLatin1Char('/')) || n.startsWith(QLatin1Char('\\')))
         n.remove(0, 1);
     return QDir(programFolder()).filePath(n);
+}
+
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
 } // namespace kovra

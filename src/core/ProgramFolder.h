@@ -10,4 +10,9 @@ QString programFolder();
 // A file of the program folder.
 QString programFile(const QString &name);
 
+// The operator's own documents folder (the login's own, also where several
+// operators share the program folder): where exports and notes are proposed,
+// so that two operators never write over each other's files.
+QString documentsFolder();
+
 } // namespace kovra

@@ -85,6 +85,31 @@ public:
             requireIdentifier(c);
         if (m_width == 0)
             throw DbError(DbError::Kind::BadInput, QStringLiteral("A bulk load of %1 names no column").arg(table));
+        const QHash<QString, int> &widths = db.textWidths(db.table(table));
+        m_textWidths.reserve(size_t(m_width));
+        for (const auto &c : columns)
+            m_textWidths.push_back(widths.value(c.toUpper()));
+    }
+
+    // Before a text value: a text no column keeps as given (a NUL in it, or
+    // more characters than the column holds) is refused here, naming its
+    // column and line, on both engines alike; the row is dropped.
+    void checkText(QStringView v)
+    {
+        const int c = slot();
+        const int width = m_textWidths[size_t(c)];
+        qsizetype characters = v.size();
+        if (width > 0 && characters > width)
+            for (QChar ch : v)
+                characters -= ch.isLowSurrogate() ? 1 : 0;
+        refuseText(c, v.contains(QChar(0)), width > 0 && characters > width, [&] { return v.toString(); });
+    }
+    void checkText(QByteArrayView latin1)
+    {
+        const int c = slot();
+        const int width = m_textWidths[size_t(c)];
+        refuseText(c, latin1.contains('\0'), width > 0 && latin1.size() > width,
+                   [&] { return QString::fromLatin1(latin1); });
     }
     ~Engine() override
     {
@@ -171,6 +196,24 @@ public:
     virtual void null() = 0;
 
 protected:
+    template <typename Shown>
+    void refuseText(int c, bool nul, bool tooLong, Shown shown)
+    {
+        if (!nul && !tooLong)
+            return;
+        m_open = false;
+        discardRow();
+        const QString column = m_columns[c].toUpper();
+        if (nul)
+            throw BulkLoadError(m_line, QStringLiteral("column %1: ").arg(column) + Database::nulText(QStringLiteral("the text")));
+        QString text = shown();
+        if (text.size() > 40)
+            text = text.left(40) + QStringLiteral("...");
+        throw BulkLoadError(m_line, QStringLiteral("column %1: \"%2\" is longer than %3 characters")
+                                        .arg(column, text)
+                                        .arg(m_textWidths[size_t(c)]));
+    }
+
     void closeRow()
     {
         if (!m_open)
@@ -207,6 +250,7 @@ protected:
     QStringList m_columns;
     QString m_statement; // what the failure switch and errors name
     int m_width;
+    std::vector<int> m_textWidths; // per column: the characters a text may hold, 0 for no limit
     int m_col = 0;
     qint64 m_line = 0;
     qint64 m_rows = 0;
@@ -934,8 +978,17 @@ BulkLoad::~BulkLoad()
 }
 
 void BulkLoad::beginRow(qint64 sourceLine) { m_engine->beginRow(sourceLine); }
-void BulkLoad::text(QStringView value) { m_engine->text(value); }
-void BulkLoad::text(QByteArrayView latin1) { m_engine->latin1(latin1); }
+void BulkLoad::text(QStringView value)
+{
+    m_engine->checkText(value);
+    m_engine->text(value);
+}
+
+void BulkLoad::text(QByteArrayView latin1)
+{
+    m_engine->checkText(latin1);
+    m_engine->latin1(latin1);
+}
 void BulkLoad::integer(qint64 value) { m_engine->integer(value); }
 void BulkLoad::number(const Decimal &value) { m_engine->number(value); }
 void BulkLoad::number(const FixedDecimal &value) { m_engine->number(value); }

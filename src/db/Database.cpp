@@ -31,10 +31,14 @@ QVariant Database::bindable(const QVariant &v)
     if (v.metaType() == QMetaType::fromType<Decimal>())
         return m_dialect->bindDecimal(*this, v.value<Decimal>());
     switch (v.typeId()) {
-    case QMetaType::QString:
-        if (v.toString().isEmpty())
+    case QMetaType::QString: {
+        const QString *text = static_cast<const QString *>(v.constData());
+        if (text->isEmpty())
             return QVariant(QMetaType::fromType<QString>());
+        if (text->contains(QChar(0)))
+            throw DbError(DbError::Kind::BadInput, nulText(QStringLiteral("A text value")));
         return v;
+    }
     case QMetaType::Bool:
         return QVariant(v.toBool() ? 1 : 0);
     case QMetaType::QDate:
@@ -44,6 +48,34 @@ QVariant Database::bindable(const QVariant &v)
     default:
         return v;
     }
+}
+
+QString Database::nulText(const QString &what)
+{
+    return QStringLiteral("%1 holds a NUL character (code 0), which cannot be stored").arg(what);
+}
+
+const QHash<QString, int> &Database::textWidths(const QString &tableName)
+{
+    auto known = m_textWidths.constFind(tableName);
+    if (known != m_textWidths.cend())
+        return *known;
+    // The layer's own look-up, not a statement of the caller's: neither
+    // counted nor failed by the test switch.
+    const qint64 statements = m_statements;
+    const int failAt = m_failAt;
+    m_failAt = 0;
+    QHash<QString, int> widths;
+    try {
+        widths = m_dialect->textWidths(*this, tableName);
+    } catch (...) {
+        m_statements = statements;
+        m_failAt = failAt;
+        throw;
+    }
+    m_statements = statements;
+    m_failAt = failAt;
+    return *m_textWidths.insert(tableName, widths);
 }
 
 Database::Database(const DataSource &source, const QString &owner) : m_source(source), m_owner(owner.toUpper())
@@ -229,7 +261,12 @@ QSqlQuery Database::run(const QString &text, const QVariantList &binds)
         applyClock();
     const QString s = sql(text);
     count(s);
-    QSqlQuery q(m_db);
+    return runExpanded(s, binds);
+}
+
+QSqlQuery Database::runExpanded(const QString &s, const QVariantList &binds)
+{
+    QSqlQuery q = m_dialect->newQuery(*this);
     q.setForwardOnly(true);
     m_dialect->prepareQuery(q);
     bool ok;
@@ -245,6 +282,15 @@ QSqlQuery Database::run(const QString &text, const QVariantList &binds)
     if (!ok)
         throw DbError::fromSql(q.lastError(), sqlPreview(s));
     return q;
+}
+
+QVariant Database::execUncounted(const QString &sql, const QVariantList &binds)
+{
+    endPendingWrite();
+    QSqlQuery q = runExpanded(sql, binds);
+    const QVariant v = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return v;
 }
 
 int Database::exec(const QString &sql, const QVariantList &binds)
@@ -307,13 +353,11 @@ void Database::execScript(const QStringList &statements)
     }
     if (script.isEmpty())
         return;
-    QSqlQuery q(m_db);
-    if (!q.exec(script))
-        throw DbError::fromSql(q.lastError(), sqlPreview(script));
-    q.finish();
+    m_dialect->runScript(*this, script);
 }
 
-Database::Prepared::Prepared(Database &db, const QString &sql) : m_db(db), m_sql(db.sql(sql)), m_q(db.m_db)
+Database::Prepared::Prepared(Database &db, const QString &sql)
+    : m_db(db), m_sql(db.sql(sql)), m_q(db.m_dialect->newQuery(db))
 {
     m_q.setForwardOnly(true);
     if (!m_q.prepare(m_sql))
@@ -496,8 +540,29 @@ QList<qint64> Database::nextSequences(qint64 n, const QString &name)
 
 void Database::refreshStatistics(const QString &tableName)
 {
-    if (engine() == Engine::Postgres)
-        exec(QStringLiteral("ANALYZE ") + table(tableName));
+    if (engine() != Engine::Postgres)
+        return;
+    const QString qualified = table(tableName);
+    if (m_staged.contains(tableName.toUpper()) || mayChangeSchema()) {
+        exec(QStringLiteral("ANALYZE ") + qualified);
+        return;
+    }
+    // An operator's role may not analyze the company's tables; the owner's
+    // function does, where the owner's upgrade made it (else the server's
+    // own upkeep measures them in its time).
+    if (!m_analyzerChecked) {
+        m_analyzer = m_dialect->analyzer(*this, schemaOf(m_owner), m_analyzerReady);
+        m_analyzerChecked = true;
+    }
+    if (m_analyzerReady)
+        scalar(m_analyzer, {tableName});
+}
+
+bool Database::mayChangeSchema()
+{
+    if (!m_mayChangeSchema)
+        m_mayChangeSchema = m_dialect->otherOwnerOf(*this, schemaOf(m_owner)).isEmpty();
+    return *m_mayChangeSchema;
 }
 
 void Database::refreshStatisticsIfChanged(const QString &tableName)
@@ -537,6 +602,7 @@ void Database::createWorkTable(const TableDecl &decl, WorkIndexes indexes)
         throw DbError(DbError::Kind::Other,
                       QStringLiteral("Work table %1 must be created before the transaction begins").arg(decl.name));
     requireIdentifier(decl.name);
+    m_textWidths.remove(decl.name);
     if (exists(m_dialect->workTableExists(), {decl.name.toUpper()})) {
         // Dropped before the rows go, so that emptying has no index to keep.
         if (indexes == WorkIndexes::AfterFill)

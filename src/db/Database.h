@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include <memory>
+#include <optional>
 
 namespace kovra::db {
 
@@ -106,8 +107,12 @@ public:
     // one run when they lie n - 1 apart): nothing is sent for each value.
     QPair<qint64, qint64> nextSequenceSpan(qint64 n, const QString &name = QStringLiteral("SYSDBSEQUENCE"));
     // Brings the planner's figures for a table up to date after a large load
-    // (PostgreSQL plans by them; nothing to do on SQLite).
+    // (PostgreSQL plans by them; nothing to do on SQLite), also for a role
+    // that does not own the table (see Dialect::analyzer).
     void refreshStatistics(const QString &table);
+    // Whether this session's role may change the company's schema (its
+    // owner's, on a server), asked once per connection.
+    bool mayChangeSchema();
     // The same, only when the table changed enough since its figures were
     // last taken (or never were): a table the server's own upkeep or an
     // earlier step already measured costs one look-up.
@@ -157,13 +162,29 @@ public:
     void countStatement(const QString &what) { count(what); }
 
     QSqlDatabase &handle() { return m_db; }
+    // A statement that is not the caller's (a session setting, a look-up
+    // of the server's state): run as any other, its values bound, but
+    // neither counted nor failed by the test switch. Returns the first value
+    // of its first row (null without one).
+    QVariant execUncounted(const QString &sql, const QVariantList &binds = {});
 
     // A value as it is bound to a statement of this connection: empty text
     // -> NULL, bool -> 0/1, an invalid date -> NULL, and a Decimal as the
     // dialect binds it, so that it compares as a number wherever it stands:
     // beside a column, an expression (COALESCE(x, 0) = ?) or another bound
     // value. SQLite would otherwise hold the text '0' unequal to the number 0.
+    // A text holding a NUL character is refused here (DbError BadInput), on
+    // both engines: no text column can hold it.
     QVariant bindable(const QVariant &v);
+
+    // The widths of a table's text columns as stored (see
+    // Dialect::textWidths), read once per table and connection; `table` as
+    // SQL names it. Forgotten when the guarded upgrade or a work table
+    // changes a table.
+    const QHash<QString, int> &textWidths(const QString &table);
+    void forgetTextWidths() { m_textWidths.clear(); }
+    // "<what> holds a NUL character ...": the one wording of that refusal.
+    static QString nulText(const QString &what);
 
     // Writing that holds the connection (an open COPY of a bulk load) is
     // ended before any other statement runs on it, and abandoned by a rollback.
@@ -179,6 +200,7 @@ private:
     friend class RowReader;
     Database(const DataSource &source, const QString &owner);
     QSqlQuery run(const QString &sql, const QVariantList &binds);
+    QSqlQuery runExpanded(const QString &expandedSql, const QVariantList &binds);
     void count(const QString &sql);
     void applyClock();
     void bindAll(QSqlQuery &q, const QVariantList &binds);
@@ -192,11 +214,15 @@ private:
     QHash<QString, QString> m_sessionValues;
     QHash<QString, QString> m_attached; // owner (upper) -> alias
     QHash<QString, QString> m_staged;   // table (upper) -> work table
+    QHash<QString, QHash<QString, int>> m_textWidths; // table as SQL names it -> column -> width
     int m_depth = 0;
     quint64 m_clockEpoch = 0;
     int m_failAt = 0;
     qint64 m_statements = 0;
     PendingWrite *m_pending = nullptr;
+    std::optional<bool> m_mayChangeSchema;
+    bool m_analyzerChecked = false, m_analyzerReady = false;
+    QString m_analyzer;
 };
 
 // Runs `work`, which opens and ends a transaction of its own, once more when

@@ -2,6 +2,8 @@
 
 #include "db/Database.h"
 
+#include <QSqlError>
+
 namespace kovra::db {
 
 std::unique_ptr<Dialect> makeSqliteDialect();
@@ -10,6 +12,13 @@ std::unique_ptr<Dialect> makePostgresDialect();
 std::unique_ptr<Dialect> makeDialect(Engine engine)
 {
     return engine == Engine::Sqlite ? makeSqliteDialect() : makePostgresDialect();
+}
+
+void Dialect::runScript(Database &db, const QString &script) const
+{
+    QSqlQuery q(db.handle());
+    if (!q.exec(script))
+        throw DbError::fromSql(q.lastError(), script.left(400));
 }
 
 const StoredColumn *StoredSchema::column(const QString &table, const QString &name) const

@@ -74,6 +74,9 @@ public:
     // Makes another owner's store reachable under `alias`: the statement, with
     // the file as its one bound value; empty when there is nothing to attach.
     virtual QString attachStatement(const QString &alias) const = 0;
+    // A query of the connection, before its statement: the driver's own, or
+    // one that binds the values where the driver would not.
+    virtual QSqlQuery newQuery(Database &db) const = 0;
     virtual void prepareQuery(QSqlQuery &q) const = 0;
     // The statement that opens the outer transaction.
     virtual QString beginStatement() const = 0;
@@ -87,6 +90,9 @@ public:
     virtual bool triggersQualifyTables() const = 0;
     // Whether one call may carry several statements separated by ";".
     virtual bool runsScripts() const = 0;
+    // Runs such a call (statements expanded, each ended by ";"); a statement
+    // refused anywhere in it fails the call.
+    virtual void runScript(Database &db, const QString &script) const;
 
     // --- DDL from declarations ---
     virtual QString columnType(const Column &c) const = 0;
@@ -99,6 +105,11 @@ public:
     // What packs a stored table's pages `fillFactor` per cent full from now
     // on (0: the engine's default); empty where the engine has no such setting.
     virtual QString setFillFactor(const QString &qualified, int fillFactor) const = 0;
+    // Builds every index of a stored table again from its rows, in place (a
+    // failure leaves the indexes as they were), and takes the planner's
+    // figures of a table over all its rows.
+    virtual QString reindexTable(const QString &qualified) const = 0;
+    virtual QString analyzeTable(const QString &qualified) const = 0;
     // What the CREATE TABLE statement adds after its columns for the table's
     // storage options.
     virtual QString tableOptions(const TableDecl &) const { return QString(); }
@@ -119,6 +130,11 @@ public:
     virtual QStringList changeTable(Database &db, const QString &schema, const QString &table,
                                     const QList<StoredColumn> &have, const QList<Column> &added,
                                     const QList<ColumnChange> &changes) const = 0;
+
+    // The declared widths of a stored table's text columns (upper-case
+    // names): the characters each holds, for the columns that have a limit.
+    // `table` as SQL names it (qualified, or a work table of the session).
+    virtual QHash<QString, int> textWidths(Database &db, const QString &table) const = 0;
 
     // --- expressions ---
     virtual QString nextval(const QString &schema, const QString &sequence) const = 0;
@@ -159,7 +175,26 @@ public:
     virtual Lookup triggerExists(const QString &schema, const QString &name) const = 0;
     virtual Lookup viewExists(const QString &schema, const QString &name) const = 0;
     virtual Lookup procedureExists(const QString &schema, const QString &name) const = 0;
+    // The indexes of a table and their columns, one row each: index name,
+    // column name, place of the column in the index from 1 (ordered by index
+    // name and place); a primary key's or unique constraint's index included.
+    virtual Lookup indexColumns(const QString &schema, const QString &table) const = 0;
     virtual bool sequenceExists(Database &db, const QString &schema, const QString &name) const = 0;
+    // The role that owns a schema, when the session's role may not change
+    // the schema (it neither is that role nor has its rights); empty where
+    // it may, and where the engine keeps no roles.
+    virtual QString otherOwnerOf(Database &db, const QString &schema) const = 0;
+    // Whether the server has a role of that name (never, where the engine keeps none).
+    virtual bool roleExists(Database &db, const QString &role) const = 0;
+    // What lets `role` do on a schema what the program does there: use its
+    // rows and sequences, and bring the planner's figures of its tables up
+    // to date (through `analyzer`, run with the owner's rights), and nothing
+    // more (no DDL); empty where the engine keeps no roles.
+    virtual QStringList grantRows(const QString &schema, const QString &role) const = 0;
+    // The owner's function that analyzes a table of the schema for a role
+    // that may not (one bound value: the table's name); empty where the
+    // engine keeps no figures. `ready` tells whether the schema has it.
+    virtual QString analyzer(Database &db, const QString &schema, bool &ready) const = 0;
     // Inside the upgrade's transaction: waits until no other session upgrades
     // the same schema (empty SQL where the transaction's write lock does so).
     virtual Lookup lockSchema(const QString &schema) const = 0;

@@ -1,7 +1,11 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/DriverHandle.h"
+#include "db/PostgresStatement.h"
 
 #include <QRegularExpression>
+
+#include <libpq-fe.h>
 
 #include <algorithm>
 #include <utility>
@@ -80,6 +84,8 @@ public:
     // Every owner's schema is reachable on the one connection.
     QString attachStatement(const QString &) const override { return QString(); }
 
+    // The driver would write the values into the statement's text (see PostgresStatement.h).
+    QSqlQuery newQuery(Database &db) const override { return QSqlQuery(newPostgresStatement(db)); }
     void prepareQuery(QSqlQuery &q) const override { q.setNumericalPrecisionPolicy(QSql::HighPrecision); }
 
     QString beginStatement() const override { return QStringLiteral("BEGIN"); }
@@ -98,6 +104,25 @@ public:
 
     bool triggersQualifyTables() const override { return true; }
     bool runsScripts() const override { return true; }
+    // Straight to the server: the driver reports the first statement's result
+    // only, so a statement refused later in the call went unseen and the
+    // transaction around it ended rolled back as if committed.
+    void runScript(Database &db, const QString &script) const override
+    {
+        PGconn *conn = driverHandle<PGconn *>(db, "PGconn*", "pg_conn*");
+        // (PQexec first drops the rest of a result the driver is still reading.)
+        PGresult *r = PQexec(conn, script.toUtf8().constData());
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            PQclear(r);
+            return;
+        }
+        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+        const QString text = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn)).trimmed();
+        PQclear(r);
+        throw DbError::fromSql(QSqlError(QString(), text, QSqlError::StatementError, QString::fromLatin1(state ? state : "")),
+                               script.left(400));
+    }
 
     StoredSchema readSchema(Database &db, const QString &schema) const override
     {
@@ -146,6 +171,61 @@ public:
     Lookup lockSchema(const QString &schema) const override
     {
         return {QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {QVariant(QStringLiteral("kovra upgrade ") + schema)}};
+    }
+
+    QString otherOwnerOf(Database &db, const QString &schema) const override
+    {
+        return db.scalar(QStringLiteral("SELECT CASE WHEN pg_has_role(current_user, n.nspowner, 'USAGE') THEN NULL "
+                                        "ELSE pg_get_userbyid(n.nspowner) END FROM pg_catalog.pg_namespace n WHERE n.nspname = ?"),
+                         {schema})
+            .toString();
+    }
+
+    bool roleExists(Database &db, const QString &role) const override
+    {
+        return db.exists(QStringLiteral("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?"), {role});
+    }
+
+    // Rows of every table and view, and the sequences; the schema itself
+    // only to be reached (no CREATE), so no table, index or trigger can be
+    // made, changed or dropped. Functions run for everyone already, but
+    // ANALYZE is the owner's alone: the owner's function runs it on a table
+    // of this schema only, named as a quoted identifier.
+    QStringList grantRows(const QString &schema, const QString &role) const override
+    {
+        requireIdentifier(schema);
+        requireIdentifier(role);
+        const QString fn = schema + QStringLiteral(".kovra_analyze(text)");
+        return {QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role),
+                QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2").arg(schema, role),
+                QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(schema, role),
+                QStringLiteral("CREATE OR REPLACE FUNCTION %1.kovra_analyze(t text) RETURNS void LANGUAGE plpgsql "
+                               "SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $kovra$ BEGIN "
+                               "EXECUTE format('ANALYZE %I.%I', '%1', lower(t)); END $kovra$")
+                    .arg(schema),
+                QStringLiteral("REVOKE ALL ON FUNCTION %1 FROM PUBLIC").arg(fn),
+                QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2").arg(fn, role)};
+    }
+
+    QString analyzer(Database &db, const QString &schema, bool &ready) const override
+    {
+        requireIdentifier(schema);
+        ready = db.exists(QStringLiteral("SELECT 1 WHERE has_function_privilege(to_regprocedure(?), 'EXECUTE')"),
+                          {QString(schema + QStringLiteral(".kovra_analyze(text)"))});
+        return QStringLiteral("SELECT %1.kovra_analyze(?)").arg(schema);
+    }
+
+    QHash<QString, int> textWidths(Database &db, const QString &table) const override
+    {
+        QHash<QString, int> out;
+        // character varying (1043) and character (1042) keep their length + 4 as the type modifier.
+        Query q = db.query(QStringLiteral("SELECT upper(a.attname), a.atttypmod - 4 FROM pg_catalog.pg_attribute a "
+                                          "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped "
+                                          "AND a.atttypid IN (1042, 1043) AND a.atttypmod > 4"),
+                           {table});
+        while (q.next())
+            out.insert(q.text(0), int(q.integer(1)));
+        return out;
     }
 
     QString widerType(const StoredColumn &have, const Column &want) const override
@@ -241,6 +321,9 @@ public:
         return fillFactor == 0 ? QStringLiteral("ALTER TABLE %1 RESET (fillfactor)").arg(qualified)
                                : QStringLiteral("ALTER TABLE %1 SET (fillfactor = %2)").arg(qualified).arg(fillFactor);
     }
+
+    QString reindexTable(const QString &qualified) const override { return QStringLiteral("REINDEX TABLE ") + qualified; }
+    QString analyzeTable(const QString &qualified) const override { return QStringLiteral("ANALYZE ") + qualified; }
 
     QString tableOptions(const TableDecl &t) const override
     {
@@ -347,6 +430,17 @@ public:
     {
         return {QStringLiteral("SELECT 1 FROM pg_catalog.pg_views WHERE schemaname = ? AND upper(viewname) = ?"), {schema, name}};
     }
+    Lookup indexColumns(const QString &schema, const QString &table) const override
+    {
+        return {QStringLiteral("SELECT upper(i.relname), upper(a.attname), k.n FROM pg_catalog.pg_index x "
+                               "JOIN pg_catalog.pg_class t ON t.oid = x.indrelid "
+                               "JOIN pg_catalog.pg_namespace s ON s.oid = t.relnamespace "
+                               "JOIN pg_catalog.pg_class i ON i.oid = x.indexrelid "
+                               "CROSS JOIN LATERAL unnest(x.indkey) WITH ORDINALITY AS k(attnum, n) "
+                               "LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = t.oid AND a.attnum = k.attnum "
+                               "WHERE s.nspname = ? AND upper(t.relname) = ? ORDER BY 1, 3"),
+                {schema, table}};
+    }
     Lookup procedureExists(const QString &schema, const QString &name) const override
     {
         return {QStringLiteral("SELECT 1 FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
@@ -378,7 +472,6 @@ public:
     // whole day's trades is given room enough to stay in memory.
     void readMemory(Database &db, int megabytes) const override
     {
-        QSqlQuery q(db.handle());
         const bool local = db.transactionDepth() > 0;
         if (megabytes <= 0 && local)
             return; // it ends with the transaction
@@ -388,8 +481,7 @@ public:
                                                 .arg(local ? QStringLiteral("true") : QStringLiteral("false"))
                                           : QStringLiteral("SELECT set_config('work_mem', reset_val, false) FROM pg_settings "
                                                            "WHERE name = 'work_mem'");
-        if (!q.exec(sql))
-            throw DbError::fromSql(q.lastError(), sql);
+        db.execUncounted(sql);
     }
 
     // The planner's default costs keep a scan of a million trades that
@@ -397,7 +489,6 @@ public:
     // up is rated dearer than the workers save. Rated as cheap as it is.
     void sharedScan(Database &db, bool on) const override
     {
-        QSqlQuery q(db.handle());
         const bool local = db.transactionDepth() > 0;
         if (!on && local)
             return; // it ends with the transaction
@@ -407,8 +498,7 @@ public:
                                               local ? QStringLiteral("true") : QStringLiteral("false"))
                                    : QStringLiteral("SELECT set_config('%1', reset_val, false) FROM pg_settings WHERE name = '%1'")
                                          .arg(QLatin1String(name));
-            if (!q.exec(sql))
-                throw DbError::fromSql(q.lastError(), sql);
+            db.execUncounted(sql);
         }
     }
 
@@ -420,34 +510,25 @@ public:
 
     void setLockWait(Database &db, int ms) const override
     {
-        QSqlQuery q(db.handle());
         const QString sql = ms > 0 ? QStringLiteral("SELECT set_config('lock_timeout', '%1ms', true)").arg(ms)
                                    : QStringLiteral("SET LOCAL lock_timeout TO DEFAULT");
-        if (!q.exec(sql))
-            throw DbError::fromSql(q.lastError(), sql);
+        db.execUncounted(sql);
     }
 
     // The session's application name, which every session may read, says
     // who holds the lock until the transaction ends (it is set locally).
     void announceHolder(Database &db, const QString &tag, const QString &holder) const override
     {
-        QSqlQuery q(db.handle());
-        q.prepare(QStringLiteral("SELECT set_config('application_name', ?, true)"));
-        q.addBindValue(QString(tag + QLatin1Char(' ') + holder).left(63));
-        if (!q.exec())
-            throw DbError::fromSql(q.lastError(), QStringLiteral("set_config('application_name')"));
+        db.execUncounted(QStringLiteral("SELECT set_config('application_name', ?, true)"),
+                         {QString(tag + QLatin1Char(' ') + holder).left(63)});
     }
 
     QString holderOf(Database &db, const QString &tag) const override
     {
-        QSqlQuery q(db.handle());
-        q.prepare(QStringLiteral("SELECT substr(application_name, ?) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
-                                 "AND starts_with(application_name, ?) ORDER BY backend_start, pid LIMIT 1"));
-        q.addBindValue(int(tag.size()) + 2);
-        q.addBindValue(QString(tag + QLatin1Char(' ')));
-        if (!q.exec())
-            throw DbError::fromSql(q.lastError(), QStringLiteral("pg_stat_activity"));
-        return q.next() ? q.value(0).toString() : QString();
+        return db.execUncounted(QStringLiteral("SELECT substr(application_name, ?) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
+                                               "AND starts_with(application_name, ?) ORDER BY backend_start, pid LIMIT 1"),
+                                {int(tag.size()) + 2, QString(tag + QLatin1Char(' '))})
+            .toString();
     }
 
     bool statisticsStale(Database &db, const QString &qualified) const override
@@ -471,11 +552,7 @@ public:
 
     void applyClock(Database &db, const QString &fixed) const override
     {
-        QSqlQuery q(db.handle());
-        q.prepare(QStringLiteral("SELECT set_config('kovra.clock', ?, false)"));
-        q.addBindValue(fixed);
-        if (!q.exec())
-            throw DbError::fromSql(q.lastError(), QStringLiteral("set_config('kovra.clock')"));
+        db.execUncounted(QStringLiteral("SELECT set_config('kovra.clock', COALESCE(CAST(? AS TEXT), ''), false)"), {fixed});
     }
 
     void setSessionValue(Database &db, const QString &key, const QString &value) const override

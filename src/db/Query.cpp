@@ -4,6 +4,15 @@
 
 namespace kovra::db {
 
+bool Query::next()
+{
+    if (m_q.next())
+        return true;
+    if (m_q.lastError().isValid())
+        throw DbError::fromSql(m_q.lastError(), m_q.lastQuery().left(400));
+    return false;
+}
+
 const QStringList &Query::names() const
 {
     if (!m_named) {

@@ -20,7 +20,8 @@ class Query {
 public:
     explicit Query(QSqlQuery q) : m_q(std::move(q)) {}
 
-    bool next() { return m_q.next(); }
+    // Throws DbError when the engine fails part way (the rows so far were read).
+    bool next();
     QVariant value(int i) const { return m_q.value(i); }
     QVariant value(const QString &name) const;
     bool isNull(const QString &name) const { return value(name).isNull(); }

@@ -5,6 +5,7 @@
 #include "db/DbError.h"
 #include "db/Dialect.h"
 #include "db/DriverHandle.h"
+#include "db/PostgresStatement.h"
 
 #include "core/LineReader.h"
 
@@ -308,23 +309,14 @@ public:
         : m_db(db), m_conn(driverHandle<PGconn *>(db, "PGconn*", "pg_conn*")), m_sql(statement)
     {
         const size_t n = size_t(binds.size());
-        std::vector<QByteArray> values(n);
-        std::vector<const char *> pointers(n, nullptr);
-        std::vector<int> lengths(n, 0), formats(n, 0);
-        for (size_t k = 0; k < n; ++k) {
-            const QVariant v = m_db.bindable(binds[qsizetype(k)]);
-            if (v.isNull())
-                continue;
-            switch (v.typeId()) {
-            case QMetaType::QByteArray: values[k] = v.toByteArray(); formats[k] = 1; break;
-            case QMetaType::QDate: values[k] = v.toDate().toString(Qt::ISODate).toLatin1(); break;
-            case QMetaType::QDateTime: values[k] = v.toDateTime().toString(Qt::ISODateWithMs).toLatin1(); break;
-            case QMetaType::QTime: values[k] = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1(); break;
-            default: values[k] = v.toString().toUtf8(); break;
-            }
-            pointers[k] = values[k].constData();
-            lengths[k] = int(values[k].size());
-        }
+        QVariantList bindable;
+        bindable.reserve(binds.size());
+        for (const QVariant &b : binds)
+            bindable << m_db.bindable(b);
+        PostgresParameters params(bindable);
+        std::vector<QByteArray> &values = params.values;
+        std::vector<const char *> &pointers = params.pointers;
+        std::vector<int> &lengths = params.lengths, &formats = params.formats;
         m_copy = statement.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive);
         // "?" markers outside quoted text become $1, $2, ... and, for the
         // COPY, the values as literals.

@@ -3,6 +3,9 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 
+#include "core/Counted.h"
+#include "core/Refusal.h"
+
 #include <QRegularExpression>
 
 namespace kovra::db {
@@ -128,6 +131,20 @@ QStringList planFor(Database &db, const Catalogue &catalogue, const StoredSchema
 
 } // namespace
 
+QString operatorGroup(Database &db) { return db.schemaOf(db.owner()).toLower() + QStringLiteral("_operators"); }
+
+QStringList grantOperators(Database &db)
+{
+    const Dialect &d = db.dialect();
+    const QString schema = db.schemaOf(db.owner());
+    const QString group = operatorGroup(db);
+    const QStringList grants = d.grantRows(schema, group);
+    if (grants.isEmpty() || !d.otherOwnerOf(db, schema).isEmpty() || !d.roleExists(db, group))
+        return {};
+    db.execScript(grants);
+    return grants;
+}
+
 QStringList ensureTable(Database &db, const TableDecl &table)
 {
     Catalogue c;
@@ -142,8 +159,16 @@ QStringList ensureSchema(Database &db, const Catalogue &declared)
     const Dialect &d = db.dialect();
     const QString schema = db.schemaOf(db.owner());
     // Nothing missing: a few reads of the dictionary and no transaction.
-    if (planFor(db, catalogue, d.readSchema(db, schema)).isEmpty())
+    const QStringList missing = planFor(db, catalogue, d.readSchema(db, schema));
+    if (missing.isEmpty())
         return {};
+    const QString owner = d.otherOwnerOf(db, schema);
+    if (!owner.isEmpty())
+        throw Refusal(QStringLiteral("The company's tables (schema %1) need an upgrade for this version of the program "
+                                     "(%2), which only their owner, the database role %3, can make.\n"
+                                     "Ask the owner to run the program's --create-company command for the company again, "
+                                     "then choose the company.")
+                          .arg(db.owner(), counted(missing.size(), QStringLiteral("change")), owner));
     // All or nothing: a refused statement leaves the schema as it was. Another
     // session may be upgrading the same company at this moment: the plan is
     // made again once this one holds the schema.
@@ -154,6 +179,7 @@ QStringList ensureSchema(Database &db, const Catalogue &declared)
     const QStringList plan = planFor(db, catalogue, d.readSchema(db, schema));
     db.execScript(plan);
     tx.commit();
+    db.forgetTextWidths();
     return plan;
 }
 

@@ -108,6 +108,11 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         return;
     }
     const int places = argc > 1 ? sqlite3_value_int(argv[1]) : 0;
+    // Past the six places a double is read to, its own digits (as many as it
+    // holds) are rounded: ROUND(5.0 / 3, 9) is 1.666666667, not 1.666667.
+    if (places > 6 && sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        if (const auto precise = Decimal::parse(QString::number(sqlite3_value_double(argv[0]), 'g', 15)))
+            d = *precise;
     const Decimal r = Truncate ? d.truncate(places) : d.roundHalfAway(places);
     if (places <= 0 && sqlite3_value_type(argv[0]) == SQLITE_INTEGER)
         sqlite3_result_int64(ctx, r.toLongLong());
@@ -233,6 +238,8 @@ public:
         return QStringLiteral("ATTACH DATABASE ? AS ") + alias;
     }
 
+    // The driver binds through the engine's own interface.
+    QSqlQuery newQuery(Database &db) const override { return QSqlQuery(db.handle()); }
     void prepareQuery(QSqlQuery &) const override {}
 
     // The write lock is taken at once, so two writers wait for each other
@@ -248,6 +255,35 @@ public:
     // A trigger may only name tables of its own schema, without a prefix.
     bool triggersQualifyTables() const override { return false; }
     bool runsScripts() const override { return false; }
+
+    // A company file has no roles: whoever can open it may change it.
+    QString otherOwnerOf(Database &, const QString &) const override { return QString(); }
+    bool roleExists(Database &, const QString &) const override { return false; }
+    QStringList grantRows(const QString &, const QString &) const override { return {}; }
+    QString analyzer(Database &, const QString &, bool &ready) const override
+    {
+        ready = false;
+        return QString();
+    }
+
+    // The engine keeps a text whatever its length: the widths are those the
+    // tables were declared with.
+    QHash<QString, int> textWidths(Database &db, const QString &table) const override
+    {
+        static const QRegularExpression width(QStringLiteral(R"(^\s*(?:VARCHAR|CHAR|CHARACTER|CHARACTER VARYING)\s*\(\s*(\d+)\s*\))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        QHash<QString, int> out;
+        const qsizetype dot = table.indexOf(QLatin1Char('.'));
+        Query q = dot < 0 ? db.query(QStringLiteral("SELECT upper(name), type FROM pragma_table_info(?)"), {table})
+                          : db.query(QStringLiteral("SELECT upper(name), type FROM pragma_table_info(?, ?)"),
+                                     {table.mid(dot + 1), table.left(dot)});
+        while (q.next()) {
+            const auto m = width.match(q.text(1));
+            if (m.hasMatch() && m.captured(1).toInt() > 0)
+                out.insert(q.text(0), m.captured(1).toInt());
+        }
+        return out;
+    }
 
     StoredSchema readSchema(Database &db, const QString &schema) const override
     {
@@ -443,6 +479,9 @@ public:
     // Pages are always packed full; an update rewrites its row where it stands.
     QString setFillFactor(const QString &, int) const override { return QString(); }
 
+    QString reindexTable(const QString &qualified) const override { return QStringLiteral("REINDEX ") + qualified; }
+    QString analyzeTable(const QString &qualified) const override { return QStringLiteral("ANALYZE ") + qualified; }
+
     QStringList createSequence(const QString &schema, const SequenceDecl &s) const override
     {
         requireIdentifier(s.name);
@@ -568,6 +607,13 @@ public:
     Lookup viewExists(const QString &schema, const QString &name) const override
     {
         return {QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'view' AND name = ?").arg(schema), {name}};
+    }
+    Lookup indexColumns(const QString &schema, const QString &table) const override
+    {
+        return {QStringLiteral("SELECT upper(l.name), upper(c.name), c.seqno + 1 FROM %1.sqlite_master m, "
+                               "pragma_index_list(m.name, ?) l, pragma_index_info(l.name, ?) c "
+                               "WHERE m.type = 'table' AND upper(m.name) = ? ORDER BY 1, 3").arg(schema),
+                {schema, schema, table}};
     }
     Lookup procedureExists(const QString &, const QString &) const override
     {

@@ -148,7 +148,7 @@ void requireClients(const QList<Record> &clients, const QString &exchange)
 QString defaultExportFolder(const QString &company)
 {
     const QString folder = Settings::value(QStringLiteral("ExportFolder"), company);
-    return folder.isEmpty() ? programFolder() : folder;
+    return folder.isEmpty() ? documentsFolder() : folder;
 }
 
 // --- NSE ---------------------------------------------------------------------

@@ -99,7 +99,8 @@ void mailRow(db::Database &db, const MailRunRequest &r, const MailRunRow &row, c
 
     MailMessage m;
     m.to = {log.email};
-    m.subject = r.documentType + QStringLiteral(" (Currency) FOR ") + r.dateText.trimmed() + QLatin1Char('-') + row.code;
+    m.subject = !r.subject.isEmpty() ? r.subject
+                                     : r.documentType + QStringLiteral(" (Currency) FOR ") + r.dateText.trimmed() + QLatin1Char('-') + row.code;
     m.body = body;
     m.sent = db::Clock::now(db);
     // The row is written first, so that no mail leaves without its log row.
@@ -141,7 +142,7 @@ QString MailRunResult::message() const
 
 void checkMailRun(const MailRunRequest &r)
 {
-    if (r.certificateEntry.trimmed().isEmpty())
+    if (!r.excludeCertificate && r.certificateEntry.trimmed().isEmpty())
         throw invalid(QStringLiteral("Please Specify The Digital ID"), QStringLiteral("Combo2"));
     if (r.documentType.trimmed().isEmpty())
         throw invalid(QStringLiteral("Please Specify The File Type"), QStringLiteral("Combo3"));

@@ -32,6 +32,7 @@ struct MailRunRequest {
     bool excludeCertificate = false;
     MailPath path = MailPath::Outlook;
     QString mailBody;           // the type's mail text
+    QString subject;            // empty: "<type> (Currency) FOR <date>-<client>"
     QString sender;             // the login id written into the log
     QString company;            // whose protected settings hold the passwords and keys
     QList<MailRunRow> rows;
@@ -62,7 +63,8 @@ enum class MailStep { Signed, Finished };
 // Told of each row's progress (0-based row); the sending form repaints here.
 using MailRunObserver = std::function<void(int row, MailStep step)>;
 
-// The checks of "Proceed" before anything is read, each a Refusal.
+// The checks of "Proceed" before anything is read, each a Refusal (a
+// certificate only when the documents are signed).
 void checkMailRun(const MailRunRequest &r);
 // The company's SMTP account for a run: host, account, password and port
 // must all be set ("Check SMTP Setting, Invalid SMTP Setting !"). The

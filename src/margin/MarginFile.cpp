@@ -58,7 +58,7 @@ std::optional<Decimal> readNumber(QByteArrayView t, qsizetype &i)
                 for (int k = 0; k < exp; ++k)
                     *value = negative ? *value / Decimal(10) : *value * Decimal(10);
             } catch (const std::overflow_error &) {
-                return std::nullopt; // past every amount a file can hold
+                throw NumberTooLarge(); // past every amount a file can hold
             }
         }
     }
@@ -127,7 +127,9 @@ std::optional<Decimal> slowMantissa(QByteArrayView t, qsizetype &i)
         mantissa.chop(1);
     if (mantissa.startsWith('.') || mantissa.startsWith("-."))
         mantissa.insert(mantissa.startsWith('-') ? 1 : 0, '0');
-    return Decimal::fromString(QString::fromLatin1(mantissa));
+    if (const auto d = Decimal::parse(QString::fromLatin1(mantissa)))
+        return d;
+    throw NumberTooLarge();
 }
 
 int monthOf(QByteArrayView name)
@@ -235,14 +237,36 @@ QByteArrayView Fields::raw(int n) const
     return n >= 1 && n <= count() ? m_fields[size_t(n - 1)] : QByteArrayView();
 }
 
-Decimal Fields::amount(int n) const { return leadingNumber(raw(n)); }
+namespace {
+
+// A field's number, its line refused when it is too large for any amount.
+template <typename Read>
+auto readField(const Fields &f, int n, const char *what, Read read)
+{
+    try {
+        return read();
+    } catch (const NumberTooLarge &) {
+        QString shown = f.trimmed(n);
+        if (shown.size() > 40)
+            shown = shown.left(40) + QStringLiteral("...");
+        f.refuse(what ? QStringLiteral("field %1 (%2) is too large a number: \"%3\"").arg(n).arg(QLatin1String(what), shown)
+                      : QStringLiteral("field %1 is too large a number: \"%2\"").arg(n).arg(shown));
+    }
+}
+
+} // namespace
+
+Decimal Fields::amount(int n) const
+{
+    return readField(*this, n, nullptr, [&] { return leadingNumber(raw(n)); });
+}
 
 std::optional<Decimal> Fields::converted(int n, const char *what) const
 {
     const QByteArrayView t = trimmedView(raw(n));
     if (t.isEmpty())
         return std::nullopt;
-    const auto d = strictNumber(t);
+    const auto d = readField(*this, n, what, [&] { return strictNumber(t); });
     if (!d)
         refuse(QStringLiteral("field %1 (%2) is not a number: \"%3\"").arg(n).arg(QLatin1String(what), text(n)));
     return d;
@@ -250,7 +274,7 @@ std::optional<Decimal> Fields::converted(int n, const char *what) const
 
 Decimal Fields::plain(int n, const char *what) const
 {
-    const auto d = strictNumber(raw(n));
+    const auto d = readField(*this, n, what, [&] { return strictNumber(raw(n)); });
     if (!d)
         refuse(QStringLiteral("field %1 (%2) is not a number: \"%3\"").arg(n).arg(QLatin1String(what), text(n)));
     return *d;

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace kovra::margin {
@@ -77,6 +78,13 @@ private:
     const MarginFile &m_file;
     qint64 m_line;
     std::vector<QByteArrayView> m_fields;
+};
+
+// What leadingNumber and strictNumber throw for a number past any amount
+// (more whole digits than a Decimal holds); Fields refuses its line.
+class NumberTooLarge : public std::range_error {
+public:
+    NumberTooLarge() : std::range_error("number too large") {}
 };
 
 // The number a text begins with, as above.

@@ -161,6 +161,8 @@ QString code(const Fields &f, int n, int length, const char *what, bool trimUppe
     QString t = f.text(n);
     if (trimUpper)
         t = t.trimmed().toUpper();
+    if (t.contains(QChar(0)))
+        f.refuse(db::Database::nulText(QStringLiteral("field %1 (%2)").arg(n).arg(QLatin1String(what))));
     if (t.size() > length)
         f.refuse(QStringLiteral("field %1 (%2) \"%3\" is longer than %4 characters").arg(n).arg(QLatin1String(what), t).arg(length));
     return t;

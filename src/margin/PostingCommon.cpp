@@ -79,11 +79,13 @@ QString postingCounts(const PostingBasics &b, const QList<LedgerRow> &rows)
 }
 } // namespace
 
-QString commitPostingQuestion(const PostingBasics &b, const QList<LedgerRow> &rows)
+QString commitPostingQuestion(const PostingBasics &b, const QList<LedgerRow> &rows, int reversed)
 {
     QString text = QStringLiteral("Commit the margin posting of %1?\n%2")
                        .arg(DateText::format(b.marginDate), postingCounts(b, rows));
-    if (b.reverseDate.isValid())
+    if (b.reverseDate.isValid() && reversed == 0)
+        text += QStringLiteral("; no margin of %1 is posted, so nothing is reversed").arg(DateText::format(b.reverseDate));
+    else if (b.reverseDate.isValid())
         text += QStringLiteral(", the margins of %1 reversed").arg(DateText::format(b.reverseDate));
     return text;
 }

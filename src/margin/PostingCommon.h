@@ -77,8 +77,9 @@ struct LedgerRow {
 
 // The question before a posting is written ("Commit the margin posting of 16-06-2025?",
 // OK and Cancel) with its clients, ledger rows and the date reversed; and
-// what is said once it is written.
-QString commitPostingQuestion(const PostingBasics &basics, const QList<LedgerRow> &rows);
+// what is said once it is written. With `reversed` rows known (0 or more), a
+// reverse date with nothing to reverse says so; -1: not counted.
+QString commitPostingQuestion(const PostingBasics &basics, const QList<LedgerRow> &rows, int reversed = -1);
 QString postedText(const PostingBasics &basics, const QList<LedgerRow> &rows);
 
 

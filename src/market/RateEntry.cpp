@@ -2,6 +2,7 @@
 
 #include "market/MarketFile.h"
 
+#include "common/CrossCurrency.h"
 #include "common/DataLocks.h"
 #include "core/DateText.h"
 #include "core/Refusal.h"
@@ -157,8 +158,8 @@ QList<RefRateRow> listRefRates(Database &db, const QDate &date)
     }
     if (!rows.isEmpty())
         return rows;
-    auto s = db.query(QStringLiteral("SELECT DISTINCT SYMBOL FROM {TRNX_SYMB} WHERE SYMBOL IN ('EURUSD', 'GBPUSD', 'USDJPY') "
-                                     "ORDER BY SYMBOL"));
+    auto s = db.query(QStringLiteral("SELECT DISTINCT SYMBOL FROM {TRNX_SYMB} WHERE SYMBOL IN (") + crossCurrencySqlList()
+                      + QStringLiteral(") ORDER BY SYMBOL"));
     while (s.next())
         rows << RefRateRow{s.text(0), Decimal()};
     return rows;
@@ -203,6 +204,10 @@ RefRatePlan planRefRateImport(Database &db, const QString &path)
         if (f.trimmed(2).toUpper() != QLatin1String("FUTCUR"))
             continue;
         f.need(6, "settlement-price file");
+        if (!crossCurrencySymbols().contains(f.trimmed(3).toUpper())) {
+            ++p.passedOver;
+            continue;
+        }
         RefRateFileRow row{l.number, f.date(1, "date"), f.trimmed(3).toUpper(), f.number(6, "rate")};
         const QString key = DateText::format(row.date) + QLatin1Char('|') + row.symbol;
         if (at.contains(key)) {
@@ -217,7 +222,9 @@ RefRatePlan planRefRateImport(Database &db, const QString &path)
         p.rows << row;
     }
     if (p.rows.isEmpty())
-        throw fileRefusal(QStringLiteral("The file holds no FUTCUR line"), QStringLiteral("Text4"));
+        throw fileRefusal(p.passedOver ? QStringLiteral("The file holds no FUTCUR line of EURUSD, GBPUSD or USDJPY")
+                                       : QStringLiteral("The file holds no FUTCUR line"),
+                          QStringLiteral("Text4"));
     for (const auto &r : std::as_const(p.rows))
         if (db.exists(QStringLiteral("SELECT 1 FROM {RBIREFRATE} WHERE TRDATE = ? AND SYMB = ?"), {r.date, r.symbol})) {
             p.askReplace = true;

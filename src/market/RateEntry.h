@@ -79,9 +79,13 @@ struct RefRatePlan {
     // Rates of the file's dates and symbols are stored already: ask
     // "RBI Rate  File Already Imported for this Date!" first.
     bool askReplace = false;
+    // FUTCUR lines of other symbols (the rupee pairs' own settlement
+    // prices), passed over: only the cross-currency pairs have a rate.
+    int passedOver = 0;
 };
-// Reads the settlement-price file's FUTCUR lines; repeats are dropped, two
-// different rates for one date and symbol are refused.
+// Reads the settlement-price file's FUTCUR lines of the cross-currency pairs
+// (EURUSD, GBPUSD, USDJPY); repeats are dropped, two different rates for one
+// date and symbol are refused.
 RefRatePlan planRefRateImport(db::Database &db, const QString &path);
 // Replaces the rates of the file's dates and symbols in one transaction.
 int applyRefRateImport(db::Database &db, const RefRatePlan &plan);

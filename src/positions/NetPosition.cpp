@@ -1,6 +1,7 @@
 #include "positions/NetPosition.h"
 
 #include "common/CompanyPatterns.h"
+#include "common/CrossCurrency.h"
 #include "common/ExchangeParams.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
@@ -176,7 +177,9 @@ public:
                                  "SUM(CASE WHEN t.TRN_QTY < 0 THEN %1 ELSE 0 END) AS SV1, 0 AS SV2, 0 AS Z, 0 AS D")
                       .arg(value));
         }
-        s.add(QStringLiteral(" FROM {%1} t LEFT JOIN {RBIREFRATE} rb ON rb.SYMB = t.SYMBOL AND rb.TRDATE = %2").arg(a.tradeTable, m_dp),
+        // Only a cross-currency pair is converted: a rate stored for a rupee pair is no rate.
+        s.add(QStringLiteral(" FROM {%1} t LEFT JOIN {RBIREFRATE} rb ON rb.SYMB = t.SYMBOL AND rb.TRDATE = %2 AND rb.SYMB IN (%3)")
+                  .arg(a.tradeTable, m_dp, crossCurrencySqlList()),
               {a.closeDate});
         if (trades)
             s.add(QStringLiteral(" LEFT JOIN {CUPARA} x ON x.EXCHANGE = t.EXCHANGE"));

@@ -79,6 +79,11 @@ const Writer &writer()
     return w;
 }
 
+// The double a cell holds for an amount: the nearest one to the exact
+// value, which the sheet writes back as the amount itself (686176.53, never
+// 686176.5299999999); the cell's number format shows its places.
+double cellNumber(const Decimal &value) { return QString(value.toString()).toDouble(); }
+
 } // namespace
 
 XlsxBook::XlsxBook(const QString &path, const QString &sheetName, bool streamed)
@@ -158,7 +163,7 @@ void XlsxBook::text(int row, int col, const QString &text, bool bold)
 
 void XlsxBook::number(int row, int col, const Decimal &value, const QString &pattern, bool bold)
 {
-    check(writer().worksheet_write_number(m_sheet, row, lxw_col_t(col), value.toDouble(), format(pattern, bold)),
+    check(writer().worksheet_write_number(m_sheet, row, lxw_col_t(col), cellNumber(value), format(pattern, bold)),
           "Cannot write a cell");
 }
 
@@ -193,7 +198,7 @@ XlsxBook::CellFormat XlsxBook::cellFormat(const QString &pattern, bool bold)
 
 void XlsxBook::number(int row, int col, const Decimal &value, const CellFormat &f)
 {
-    check(writer().worksheet_write_number(m_sheet, row, lxw_col_t(col), value.toDouble(), f.format), "Cannot write a cell");
+    check(writer().worksheet_write_number(m_sheet, row, lxw_col_t(col), cellNumber(value), f.format), "Cannot write a cell");
 }
 
 void XlsxBook::value(int row, int col, const QVariant &v, const CellFormat &f)
@@ -265,7 +270,7 @@ void XlsxBook::cell(int row, int col, const QVariant &value, const CellStyle &st
 {
     lxw_format *f = format(style);
     if (value.metaType() == QMetaType::fromType<Decimal>()) {
-        check(writer().worksheet_write_number(m_sheet, row, lxw_col_t(col), value.value<Decimal>().toDouble(), f),
+        check(writer().worksheet_write_number(m_sheet, row, lxw_col_t(col), cellNumber(value.value<Decimal>()), f),
               "Cannot write a cell");
         return;
     }

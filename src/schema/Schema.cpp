@@ -10,6 +10,7 @@
 #include "schema/ContractNoteTables.h"
 #include "schema/ContractTables.h"
 #include "schema/ExportTables.h"
+#include "schema/FifoTables.h"
 #include "schema/MailTables.h"
 #include "schema/MarginTables.h"
 #include "schema/MarketTables.h"
@@ -24,6 +25,7 @@
 #include "schema/ShellTables.h"
 #include "schema/SpanTables.h"
 #include "schema/TradeTables.h"
+#include "schema/UtilityTables.h"
 
 namespace kovra::schema {
 
@@ -57,8 +59,11 @@ db::Catalogue fullCatalogue()
     c.merge(tradeCatalogue());
     c.merge(exportCatalogue());
     c.merge(penaltyCatalogue());
+    c.merge(utilityCatalogue());
     // The commodity twins copy their currency tables as declared so far.
     c.merge(positionCatalogue(c.resolved()));
+    // The FIFO work table takes the trade table's columns as declared.
+    c.merge(fifoCatalogue(c.resolved()));
     // A table declared twice or a column declared twice stops here.
     return c.resolved();
 }
@@ -82,6 +87,8 @@ QStringList upgrade(db::Database &db)
         tx.commit();
     }
     seed(db);
+    // The operators' own roles reach what the upgrade made.
+    db::grantOperators(db);
     return run;
 }
 

@@ -26,7 +26,10 @@ const db::Column &column(const QString &table, const QString &column);
 // schema up to the full catalogue (missing tables, columns, indexes, views,
 // triggers and sequences; columns narrower than declared are widened and
 // missing defaults set), all or nothing; returns the statements run, none
-// when nothing is missing.
+// when nothing is missing. Run by the schema's owner it then gives the
+// company's operators' group, where the server has it, the use of every
+// table's rows and of the sequences (db::grantOperators); run by an
+// operator's role it upgrades nothing and refuses when something is missing.
 QStringList upgrade(db::Database &db);
 
 // The once-per-database copy of the parameter table, rows included, into

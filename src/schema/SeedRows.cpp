@@ -3,6 +3,8 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 
+#include <QDate>
+
 namespace kovra::schema {
 
 const QList<SeedRow> &seedRows()
@@ -11,10 +13,17 @@ const QList<SeedRow> &seedRows()
         return SeedRow{QStringLiteral("CUINSTRUMENTS"), {QStringLiteral("EXCHANGE"), QStringLiteral("INSTRUMENT_TYPE")},
                        {QString::fromLatin1(exchange), QString::fromLatin1(type)}};
     };
+    auto rate = [](const char *charge, int perCrore) {
+        return SeedRow{QStringLiteral("FIFOCHARGERATE"),
+                       {QStringLiteral("CHARGE"), QStringLiteral("FROM_DATE"), QStringLiteral("RATE")},
+                       {QString::fromLatin1(charge), QDate(2000, 1, 1), perCrore}};
+    };
     // The instrument types the exchanges trade, so that a new company's Index lists are not empty.
     static const QList<SeedRow> rows = {
         instrument("NSE", "FUTIRD"), instrument("USE", "FUTCUR"), instrument("USE", "OPTCUR"), instrument("MCX", "FUTIRF"),
         instrument("NSE", "FUTIRC"),
+        // The intraday jobbing charges per crore, from 01-01-2000 on.
+        rate("STT_FUT", 1000), rate("STT_OPT", 1700), rate("TRXN", 190), rate("SEBI", 20), rate("STAMP", 200),
     };
     return rows;
 }

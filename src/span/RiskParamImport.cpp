@@ -26,8 +26,9 @@ const QString FileBox = QStringLiteral("TxtFileName");
 
 // The number a text begins with: blanks skipped, a sign, digits, a decimal
 // point and an exponent accepted, reading stops at the first other
-// character; no number gives 0.
-Decimal leadingNumber(QStringView text)
+// character; no number gives 0. A number past what an amount can hold is
+// refused, naming the file's line.
+Decimal leadingNumber(QStringView text, qint64 line)
 {
     QString mantissa;
     QString exponent;
@@ -56,14 +57,27 @@ Decimal leadingNumber(QStringView text)
     }
     if (!digits)
         return Decimal(0);
-    Decimal value = Decimal::fromString(mantissa);
+    const auto parsed = Decimal::parse(mantissa);
+    const auto outOfRange = [&] {
+        QString shown = text.trimmed().toString();
+        if (shown.size() > 40)
+            shown = shown.left(40) + QStringLiteral("...");
+        refuse(QStringLiteral("the number \"%1\" at line %2 is out of range").arg(shown).arg(line));
+    };
+    if (!parsed)
+        outOfRange();
+    Decimal value = *parsed;
     bool ok = false;
     const int power = exponent.toInt(&ok);
     if (ok) {
         if (power > 18 || power < -18)
-            refuse(QStringLiteral("the number \"%1\" is out of range").arg(text.trimmed()));
-        for (int i = 0; i < std::abs(power); ++i)
-            value = power > 0 ? value * Decimal(10) : value / Decimal(10);
+            outOfRange();
+        try {
+            for (int i = 0; i < std::abs(power); ++i)
+                value = power > 0 ? value * Decimal(10) : value / Decimal(10);
+        } catch (const std::overflow_error &) {
+            outOfRange();
+        }
     }
     return value;
 }
@@ -158,6 +172,13 @@ private:
         checkError();
     }
 
+    // The element's text as a number (see leadingNumber).
+    Decimal number()
+    {
+        const qint64 line = m_x.lineNumber();
+        return leadingNumber(text(), line);
+    }
+
     QString text()
     {
         const QString t = m_x.readElementText(QXmlStreamReader::SkipChildElements);
@@ -183,13 +204,13 @@ private:
         int n = 0;
         children([&](const QStringView name) {
             if (name == u"a") {
-                const Decimal v = leadingNumber(text());
+                const Decimal v = number();
                 if (n < 16)
                     a.values[n] = v;
                 checkNumber(v, 8, QStringLiteral("scenario value of ") + where);
                 ++n;
             } else if (name == u"d") {
-                a.delta = leadingNumber(text());
+                a.delta = number();
             } else {
                 return false;
             }
@@ -257,7 +278,7 @@ private:
                 const QString where = QStringLiteral("a future of ") + symbol;
                 children([&](const QStringView n) {
                     if (n == u"p")
-                        price = leadingNumber(text());
+                        price = number();
                     else if (n == u"setlDate")
                         expiry = settlementDate(text(), where);
                     else if (n == u"ra")
@@ -336,11 +357,11 @@ private:
             if (n == u"o")
                 type = text();
             else if (n == u"k")
-                strike = leadingNumber(text());
+                strike = number();
             else if (n == u"p")
-                price = leadingNumber(text());
+                price = number();
             else if (n == u"d")
-                delta = leadingNumber(text());
+                delta = number();
             else if (n == u"ra")
                 array = riskArray(where);
             else
@@ -376,7 +397,7 @@ private:
                 const QString where = QStringLiteral("the underlying ") + symbol;
                 children([&](const QStringView n) {
                     if (n == u"p")
-                        price = leadingNumber(text());
+                        price = number();
                     else if (n == u"ra")
                         array = riskArray(where);
                     else
@@ -413,7 +434,7 @@ private:
                 children([&](const QStringView r) {
                     if (r != u"val")
                         return false;
-                    const Decimal v = leadingNumber(text());
+                    const Decimal v = number();
                     if (!value)
                         value = v;
                     return true;
@@ -453,7 +474,7 @@ private:
                     children([&](const QStringView v) {
                         if (v != u"val")
                             return false;
-                        const Decimal value = leadingNumber(text());
+                        const Decimal value = number();
                         if (!spread)
                             spread = value;
                         return true;

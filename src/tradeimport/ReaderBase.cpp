@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 namespace kovra::tradeimport {
 
@@ -161,11 +160,20 @@ void requireFile(ImportContext &ctx, const QString &text, const QString &title)
 
 namespace readerbase_detail {
 
-// The reject file of one run: beside the program's other run logs, a name of
-// its own.
+// The reject file of a trade file and day: beside the program's other run
+// logs, named by the reader, the exchange, the day and the file, so that a
+// run again over the same file replaces its earlier list.
 class RejectFile {
 public:
-    explicit RejectFile(const QString &reader) : m_reader(reader) {}
+    RejectFile(const QString &reader, const ImportRequest &req)
+    {
+        const QString file = QFileInfo(req.fileName).fileName();
+        m_name = QStringLiteral("%1_%2_%3").arg(reader, req.exchange, req.tradeDate.toString(QStringLiteral("ddMMyyyy")));
+        if (!file.isEmpty())
+            m_name += QLatin1Char('_') + file;
+        if (!pathPartProblem(m_name + QStringLiteral(".bad")).isEmpty())
+            m_name = reader;
+    }
     // The record as read (its first 1,000 characters) and why, with its line.
     void add(QByteArrayView line, const QString &why)
     {
@@ -183,8 +191,7 @@ public:
     {
         try {
             const QString folder = makeDocumentFolder(programFolder(), {QStringLiteral("rejects")});
-            const QString path = QDir(folder).filePath(
-                QStringLiteral("%1_%2.bad").arg(m_reader).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+            const QString path = QDir(folder).filePath(m_name + QStringLiteral(".bad"));
             DocumentFile f(path);
             for (const QString &l : m_lines)
                 f.write(l.toLatin1());
@@ -196,7 +203,7 @@ public:
     }
 
 private:
-    QString m_reader;
+    QString m_name;
     QStringList m_lines;
     qint64 m_count = 0;
 };
@@ -219,8 +226,8 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
         throw ImportRefusal(QStringLiteral("The trade file %1 cannot be read").arg(ctx.req.fileName), QStringLiteral("Information"));
     ctx.loadKnownLegs();
     ctx.caption(QStringLiteral("Importing From File"));
-    RejectFile rejects(ctx.out.reader);
-    RejectFile repeated(ctx.out.reader);
+    RejectFile rejects(ctx.out.reader, ctx.req);
+    RejectFile repeated(ctx.out.reader, ctx.req);
     Fields fields;
     QList<Leg> legs;
     bool first = true;
@@ -300,7 +307,7 @@ void walkFile(ImportContext &ctx, const FileWalk &walk)
     // steps, and what the masters they join hold (a company's masters may
     // never have been measured).
     if (ctx.out.imported > 10000) {
-        ctx.db.exec(QStringLiteral("ANALYZE {IMPORTLEGS}"));
+        ctx.db.refreshStatistics(QStringLiteral("IMPORTLEGS"));
         for (const char *master : {"CUBRANCHFILE", "CUPARTYMST", "CUPARTYMST_FIXES", "CUCONTRACTS"})
             ctx.db.refreshStatistics(QString::fromLatin1(master));
     }

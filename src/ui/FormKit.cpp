@@ -3,6 +3,7 @@
 #include "common/ShowError.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
+#include "db/Database.h"
 #include "db/TableDecl.h"
 #include "ui/EditGrid.h"
 #include "ui/InputHelpers.h"
@@ -103,7 +104,9 @@ Button Button::save(const QString &name, std::function<void()> h, const QString 
 }
 Button Button::refresh(const QString &name, std::function<void()> h, const QString &caption)
 {
-    return Button{name, caption, QKeySequence(Qt::Key_F2), std::move(h)};
+    Button b{name, caption, QKeySequence(Qt::Key_F2), std::move(h)};
+    b.discardsTyping = true;
+    return b;
 }
 Button Button::remove(const QString &name, std::function<void()> h, const QString &caption)
 {
@@ -440,6 +443,12 @@ QPushButton *FormKit::button(const Button &b)
     std::function<void()> handler = b.handler;
     if (!handler)
         handler = [this] { exit(); };
+    if (b.discardsTyping)
+        handler = [this, h = std::move(handler)] {
+            if (m_dirty && !m_holdsOnly && !Messages::current().ask(QStringLiteral("Discard the changes?"), QStringLiteral("Confirm")))
+                return;
+            h();
+        };
     auto run = [this, h = std::move(handler)] { guarded(h); };
     connect(p, &QPushButton::clicked, this, run);
     auto *action = new QAction(QString(b.caption).remove(QLatin1Char('&')), m_form);
@@ -570,15 +579,27 @@ QWidget *FormKit::control(const QString &name) const
     return w;
 }
 
+// What a box holds, refused (naming the box) when no column could keep it:
+// a NUL character, pasted in, would otherwise reach the database.
+QString FormKit::typed(const QString &name, const QString &text) const
+{
+    if (text.contains(QChar(0))) {
+        const QString caption = plainCaption(m_fields.value(name).caption);
+        throw Refusal(db::Database::nulText(caption.isEmpty() ? QStringLiteral("The box") : QStringLiteral("\"%1\"").arg(caption)),
+                      name);
+    }
+    return text;
+}
+
 QString FormKit::text(const QString &name) const
 {
     QWidget *w = control(name);
     if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text().trimmed();
+        return typed(name, e->text().trimmed());
     if (auto *c = qobject_cast<QComboBox *>(w))
-        return c->currentText().trimmed();
+        return typed(name, c->currentText().trimmed());
     if (auto *m = qobject_cast<QPlainTextEdit *>(w))
-        return m->toPlainText().trimmed();
+        return typed(name, m->toPlainText().trimmed());
     if (auto *l = qobject_cast<QLabel *>(w))
         return l->text().trimmed();
     if (auto *b = qobject_cast<QCheckBox *>(w))
@@ -716,9 +737,9 @@ QMap<QString, QString> FormKit::values() const
     for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it) {
         QWidget *w = control(it.value());
         if (auto *c = qobject_cast<QComboBox *>(w))
-            v.insert(it.key(), !c->isEditable() && c->currentIndex() < 0 ? QString() : c->currentText());
+            v.insert(it.key(), typed(it.value(), !c->isEditable() && c->currentIndex() < 0 ? QString() : c->currentText()));
         else if (auto *e = qobject_cast<QLineEdit *>(w))
-            v.insert(it.key(), e->text()); // as typed: a rule decides what blanks mean
+            v.insert(it.key(), typed(it.value(), e->text())); // as typed: a rule decides what blanks mean
         else
             v.insert(it.key(), text(it.value()));
     }

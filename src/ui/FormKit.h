@@ -120,9 +120,13 @@ struct Button {
     QKeySequence key;              // e.g. Qt::Key_F9 for "Save(F9)"
     std::function<void()> handler;
     bool inMenu = true;            // mirrored in the Options menu
+    // The handler empties the screen (a Refresh): with unsaved changes it
+    // asks "Discard the changes?" first, as Esc does.
+    bool discardsTyping = false;
 
     // The buttons every master form shares, with their captions and keys.
     static Button save(const QString &name, std::function<void()> h, const QString &caption = QStringLiteral("Save(F9)"));
+    // "Refresh(F2)": empties the screen, asking first when there are unsaved changes.
     static Button refresh(const QString &name, std::function<void()> h, const QString &caption = QStringLiteral("Refresh(F2)"));
     static Button remove(const QString &name, std::function<void()> h, const QString &caption = QStringLiteral("Delete(Ctrl+D)"));
     // "Exit(Esc)": closes the form as Esc does (asking first when there are unsaved changes).
@@ -276,6 +280,7 @@ protected:
 private:
     struct Section;
     Section &currentSection();
+    QString typed(const QString &name, const QString &text) const;
     QWidget *makeControl(const Field &f);
     void escape();
     bool anyPopupOpen() const;

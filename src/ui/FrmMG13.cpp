@@ -9,6 +9,7 @@
 #include "ui/ReportPrinting.h"
 #include "ui/ReportProgress.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -128,7 +129,19 @@ FrmMG13 *FrmMG13::showReport(std::shared_ptr<report::Report> report, const QStri
         delete viewer;
         throw;
     }
-    viewer->showMaximized();
+    // The viewer opens at the size of the program's main window (where a
+    // window manager leaves a window asked to be maximised at its own small
+    // size); without one, maximised.
+    QWidget *main = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("Main") && w->isVisible())
+            main = w;
+    if (main) {
+        viewer->setGeometry(main->geometry());
+        viewer->show();
+    } else {
+        viewer->showMaximized();
+    }
     return viewer;
 }
 

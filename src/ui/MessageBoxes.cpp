@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSpacerItem>
 
 namespace kovra::ui {
@@ -24,6 +25,19 @@ QString titleOr(const QString &title)
 {
     return title.isEmpty() ? QApplication::applicationName() : title;
 }
+// Runs a box and gives the focus back to the box the operator was in: closed
+// with Enter, a message left the form without focus, and the form's keys
+// (F9 ...) did nothing until it was clicked.
+int runBox(QMessageBox &box)
+{
+    const QPointer<QWidget> back = QApplication::focusWidget();
+    const int answer = box.exec();
+    if (back && back->isVisible() && back->isEnabled()) {
+        back->window()->activateWindow();
+        back->setFocus(Qt::OtherFocusReason);
+    }
+    return answer;
+}
 } // namespace
 
 
@@ -41,7 +55,7 @@ void MessageBoxes::show(const QString &text, const QString &title, Icon icon)
 {
     QMessageBox box(toIcon(icon), titleOr(title), text, QMessageBox::Ok, QApplication::activeWindow());
     widenForTitle(box);
-    box.exec();
+    runBox(box);
 }
 
 bool MessageBoxes::ask(const QString &text, const QString &title, Answers answers)
@@ -50,7 +64,7 @@ bool MessageBoxes::ask(const QString &text, const QString &title, Answers answer
     QMessageBox box(ok ? QMessageBox::NoIcon : QMessageBox::Question, titleOr(title), text,
                     ok ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
     widenForTitle(box);
-    const int answer = box.exec();
+    const int answer = runBox(box);
     return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
 }
 

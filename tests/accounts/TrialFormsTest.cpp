@@ -8,15 +8,24 @@
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
+#include "ui/FrmMG13.h"
 #include "ui/Grid.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMainWindow>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+
+#include <memory>
+
+#include <quazip/quazipfile.h>
+
+#include "../report/SheetReader.h"
 
 using namespace kovra;
 using namespace kovra::accounts;
@@ -27,9 +36,12 @@ namespace {
 struct TrialSession : TrialBooks {
     Session s;
     QTemporaryDir home;
+    QTemporaryDir login; // the operator's home, with his documents folder
+    QByteArray oldHome = qgetenv("HOME");
     TrialSession()
     {
         qputenv("KOVRA_HOME", home.path().toLocal8Bit());
+        qputenv("HOME", login.path().toLocal8Bit());
         QFile batch(home.filePath(QStringLiteral("print.sh")));
         batch.open(QIODevice::WriteOnly);
         batch.write("exit 0\n");
@@ -45,7 +57,11 @@ struct TrialSession : TrialBooks {
         s.exchanges = {QStringLiteral("NSE"), QStringLiteral("BSE"), QStringLiteral("MCX")};
         s.exchange = QStringLiteral("NSE");
     }
-    ~TrialSession() { qunsetenv("KOVRA_HOME"); }
+    ~TrialSession()
+    {
+        qunsetenv("KOVRA_HOME");
+        qputenv("HOME", oldHome);
+    }
     QString file(const char *name) const { return home.filePath(QString::fromLatin1(name)); }
     QString readFile(const char *name) const
     {
@@ -118,6 +134,64 @@ private Q_SLOTS:
         QCOMPARE(rows, 35);
         QVERIFY(QFile::exists(exported));
         QCOMPARE(QFileInfo(exported).fileName(), QStringLiteral("TrialDetail.xlsx"));
+    }
+
+    // The grid window's export wrote 686176.5299999999 for 686176.53: each
+    // amount is the exact figure, shown with two places; and it went into the
+    // shared program folder.
+    void trialWorkbookWritesExactAmounts()
+    {
+        TrialSession c;
+        c.pair("C002", "HDFC01", QDate(2024, 4, 8), "0", "686176.53", "Cheque received", "BRV2-0804", "V");
+        ScopedRecorder rec;
+        std::unique_ptr<QWidget> w(ui::formFor(QStringLiteral("m_trbal"))(c.s, nullptr));
+        w->findChild<QLineEdit *>(QStringLiteral("Text3"))->setText(QStringLiteral("30-04-2024"));
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            if (auto *b = d.findChild<QPushButton *>(QStringLiteral("Command8")))
+                b->click();
+            return int(QDialog::Accepted);
+        });
+        tchild<QPushButton>(*w, "mnu_new_Trial")->click();
+        const QString path = rec.last().section(QStringLiteral(" : "), 1);
+        // the export is the operator's own: under his documents folder, not
+        // in the program folder another operator writes it into too
+        QVERIFY2(path.startsWith(c.login.path() + QLatin1Char('/')) && path.endsWith(QLatin1String("/TrialDetail.xlsx")), qPrintable(path));
+        QVERIFY(!QFile::exists(c.file("TrialDetail.xlsx")));
+        const Sheet sheet = readSheet([&](const QString &e) {
+            QuaZipFile f(path, e);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        });
+        QStringList amounts;
+        for (auto it = sheet.cells.cbegin(); it != sheet.cells.cend(); ++it)
+            if (it.key().first > 4 && it.key().second >= 5)
+                amounts << it.value();
+        QVERIFY2(amounts.contains(QStringLiteral("686916.53")), qPrintable(amounts.join(QLatin1Char(' '))));
+        for (const QString &a : amounts)
+            QVERIFY2(a.section(QLatin1Char('.'), 1).size() <= 2, qPrintable(a));
+        QVERIFY(sheet.numberFormats.contains(QStringLiteral("0.00")));
+    }
+
+    // A report viewer opened at a few hundred pixels, unreadable until
+    // resized: it opens at the main window's size.
+    void reportViewerOpensAtTheMainWindowsSize()
+    {
+        TrialSession c;
+        ScopedRecorder rec;
+        QMainWindow main;
+        main.setObjectName(QStringLiteral("Main"));
+        main.setGeometry(20, 30, 1366, 700);
+        main.show();
+        std::unique_ptr<QWidget> w(ui::formFor(QStringLiteral("m_trbal"))(c.s, nullptr));
+        w->findChild<QLineEdit *>(QStringLiteral("Text3"))->setText(QStringLiteral("30-04-2024"));
+        tchild<QPushButton>(*w, "Command1")->click();
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.last()));
+        ui::FrmMG13 *viewer = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *v = qobject_cast<ui::FrmMG13 *>(top); v && v->isVisible())
+                viewer = v;
+        QVERIFY(viewer);
+        QCOMPARE(viewer->size(), main.size());
+        viewer->close();
     }
 
     // Balance sheet and profit and loss reports: the date check and the export.

@@ -19,9 +19,13 @@
 #include <QPointer>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
 
 using namespace kovra;
 using namespace kovra::accounts;
@@ -90,6 +94,9 @@ void keyLine(ui::EditGrid *g, int row, const QString &code, const QString &narr,
     g->moveNext();
 }
 
+const QString kSavedUnposted = QStringLiteral("Save successful.\nThe voucher is UnPosted until it is released: Voucher > "
+                                              "Voucher Release gives it its number and posts it to the ledger.");
+
 } // namespace
 
 class VoucherFormsTest : public QObject {
@@ -134,7 +141,7 @@ private Q_SLOTS:
             QCOMPARE(f.kit().text(QStringLiteral("Text3")), QStringLiteral("1250.00"));
             rec.clear();
             child<QPushButton>(f, "Command1")->click();
-            QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Do you want to save it"), QStringLiteral("Save successful.")}));
+            QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Do you want to save it"), kSavedUnposted}));
             QVERIFY(rec.shownInsideTransaction().isEmpty());
             QCOMPARE(g->text(1, ColCode), QString()); // emptied for the next voucher
         }
@@ -247,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(g->text(1, ColCredit), QStringLiteral("75.50"));
         rec.clear();
         child<QPushButton>(f, "Command1")->click();
-        QVERIFY(rec.texts().contains(QStringLiteral("Save successful.")));
+        QVERIFY(rec.texts().contains(kSavedUnposted));
         QCOMPARE(c.count(QStringLiteral("VOUFILE"), QStringLiteral("VOUTYPE = 'CRV' AND CREDIT = 75.5 AND DEBIT IS NULL")), 1);
 
         // a journal that does not balance is refused, the focus on the totals
@@ -266,7 +273,7 @@ private Q_SLOTS:
         child<QPushButton>(f, "Command2")->click();
         rec.clear();
         child<QPushButton>(f, "Command1")->click();
-        QVERIFY(rec.texts().contains(QStringLiteral("Save successful.")));
+        QVERIFY(rec.texts().contains(kSavedUnposted));
         QCOMPARE(c.count(QStringLiteral("VOUFILE"), QStringLiteral("VOUTYPE = 'JV'")), 2);
         QVERIFY(rec.shownInsideTransaction().isEmpty());
 
@@ -328,6 +335,72 @@ private Q_SLOTS:
             QVERIFY(text.contains(QLatin1String("JV No : JV")));
             QVERIFY(text.contains(QLatin1String("120.00")));
         }
+    }
+
+    // The receipt of the demo day keyed as a new operator keys it, the screen
+    // opened from its menu item: a click into the bank box said "Bank Name is
+    // Missing!" before anything could be chosen; the debit beside the credit
+    // showed "0"; "Cheque No. Mandatory" stood ticked over a receipt it does
+    // not govern; "Save successful." came with a warning icon and never said
+    // that the voucher waits for its release; Refresh threw the typed line
+    // away without asking.
+    void bankReceiptAsANewOperatorKeysIt()
+    {
+        AccountsSession c;
+        ScopedRecorder rec;
+        std::unique_ptr<QWidget> w(ui::formFor(QStringLiteral("vou_sm1"))(c.s, nullptr));
+        auto &f = *qobject_cast<Vou_Entry *>(w.get());
+        f.setAttribute(Qt::WA_DeleteOnClose, false);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.kit().setText(QStringLiteral("Text6"), QStringLiteral("05-04-2024"));
+        choose(f, "Combo1", QStringLiteral("Bank Receipt Voucher"));
+        auto *bank = child<QComboBox>(f, "Combo3");
+        QTest::mouseClick(bank, Qt::LeftButton);
+        QTest::qWait(20);
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        QTest::qWait(20);
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.last()));
+        choose(f, "Combo3", QStringLiteral("HDFC Bank"));
+        QCOMPARE(f.bankcode, QStringLiteral("HDFC01"));
+        f.kit().setChecked(QStringLiteral("Check3"), false);
+        ui::EditGrid *g = f.grid();
+        keyLine(g, 1, QStringLiteral("C001"), QString(), QString(), ColCredit, QStringLiteral("25000"));
+        QCOMPARE(g->text(1, ColCredit), QStringLiteral("25000.00"));
+        QCOMPARE(g->text(1, ColDebit), QStringLiteral("0.00"));
+        // in a window narrower than the screen "Credit" was cut ("Credi")
+        f.resize(1000, 600);
+        QTest::qWait(20);
+        auto *head = g->horizontalHeader();
+        QVERIFY(head->sectionViewportPosition(ColCredit - 1) + head->sectionSize(ColCredit - 1) <= g->viewport()->width());
+
+        // a receipt needs no cheque (a transfer has none): the box that says
+        // cheques are mandatory holds for payments alone, and is greyed
+        QVERIFY(!child<QCheckBox>(f, "Check2")->isEnabled());
+        choose(f, "Combo1", QStringLiteral("Bank Payment Voucher"));
+        QVERIFY(child<QCheckBox>(f, "Check2")->isEnabled());
+        choose(f, "Combo1", QStringLiteral("Bank Receipt Voucher"));
+        choose(f, "Combo3", QStringLiteral("HDFC Bank"));
+        keyLine(g, 1, QStringLiteral("C001"), QString(), QString(), ColCredit, QStringLiteral("25000"));
+
+        // Refresh asks before the typed line is lost; No keeps it
+        rec.clear();
+        rec.answers = {false};
+        child<QPushButton>(f, "Command5")->click();
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Discard the changes?")});
+        QCOMPARE(g->text(1, ColCode), QStringLiteral("C001"));
+
+        g->enterText(1, ColCheque, QStringLiteral("445566"));
+        rec.clear();
+        child<QPushButton>(f, "Command1")->click();
+        QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Do you want to save it"), kSavedUnposted}));
+        QCOMPARE(rec.shown.last().icon, Messages::Icon::Information);
+        QCOMPARE(c.count(QStringLiteral("VOUFILE"), QStringLiteral("VOUNO = 'UnPosted' AND CHQNO = 445566")), 1);
+        // nothing typed since the save: Refresh asks nothing
+        rec.clear();
+        child<QPushButton>(f, "Command5")->click();
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.last()));
     }
 
     // The read-only setting takes Save and Delete Voucher away, their keys too.

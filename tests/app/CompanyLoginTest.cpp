@@ -7,6 +7,7 @@
 #include "app/PasswordHash.h"
 #include "app/forms/AboutForms.h"
 #include "db/Dictionary.h"
+#include "schema/Schema.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QTableWidget>
 #include <QDateTime>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTest>
 
@@ -305,6 +307,28 @@ private Q_SLOTS:
         qputenv("KOVRA_HOME", old);
     }
 
+    // The company list cut a server's address at 1366x768 ("postgres://db"):
+    // its columns are as wide as their texts, the window as wide as them.
+    void theCompanyListShowsTheServersAddressWhole()
+    {
+        QTemporaryDir home;
+        const QByteArray old = qgetenv("KOVRA_HOME");
+        qputenv("KOVRA_HOME", home.path().toLocal8Bit());
+        QFile list(QDir(home.path()).filePath(QStringLiteral("dblist.dbl")));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("Kovra Demo Company|postgres://backoffice.broker.example:5432/kovra|DEMO\n");
+        list.close();
+        ScopedRecorder rec;
+        Main m;
+        DbList companies(m);
+        companies.show();
+        const QString address = companies.Grid1->item(0, 3)->text();
+        QVERIFY(companies.Grid1->columnWidth(3) >= companies.Grid1->fontMetrics().horizontalAdvance(address));
+        QVERIFY(companies.width() >= companies.Grid1->columnWidth(2) + companies.Grid1->columnWidth(3));
+        QVERIFY(companies.width() <= 1366);
+        qputenv("KOVRA_HOME", old);
+    }
+
     void serverRefusesUnknownAccounts()
     {
         if (!test::TestDb::onPostgres())
@@ -474,7 +498,7 @@ private Q_SLOTS:
         CompanySpec spec;
         spec.folder = home.path();
         spec.name = QStringLiteral("Server Company");
-        spec.source = QStringLiteral("postgres:///") + qEnvironmentVariable("PGDATABASE");
+        spec.source = QStringLiteral("postgres:///") + t.source().database;
         spec.owner = owner;
         spec.adminPassword = QStringLiteral("SERVE1A");
         QVERIFY(createCompany(spec).contains(QStringLiteral("administrator ADMIN created")));
@@ -492,6 +516,103 @@ private Q_SLOTS:
         t->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(owner.toLower()));
         qunsetenv("KOVRA_DBACCOUNTUSER2");
         qputenv("KOVRA_HOME", old);
+    }
+
+    // An operator connects as a database role of their own, a member of the
+    // company's operators' group: the company's rows and sequences are
+    // theirs to use, no table can be made, changed or dropped, another
+    // company's schema is closed to them, and the guarded upgrade at the
+    // selection does nothing while nothing is missing and names the owner
+    // when something is. Before, every operator held the program's account,
+    // owner of every schema.
+    void operatorsOwnRoleUsesRowsButNoDdlNorAnotherCompany()
+    {
+        if (!test::TestDb::onPostgres())
+            QSKIP("a company file has no database roles (scripts/with-postgres)");
+        test::TestDb t; // its schema is another company of the same database
+        if (!t->scalar(QStringLiteral("SELECT rolcreaterole FROM pg_roles WHERE rolname = current_user")).toBool())
+            QSKIP("the test server's role may not make roles (scripts/with-postgres gives it CREATEROLE)");
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("KOVRA_HOME"), ownerRole = qgetenv("PGUSER");
+        qputenv("KOVRA_HOME", home.path().toUtf8());
+        qputenv("KOVRA_DBACCOUNTUSER2", ownerRole);
+        const QString owner = QStringLiteral("OP%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000);
+        const QString group = owner.toLower() + QStringLiteral("_operators"), anita = owner.toLower() + QStringLiteral("_anita");
+        t->exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(group));
+        t->exec(QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE %2").arg(anita, group));
+        CompanySpec spec;
+        spec.folder = home.path();
+        spec.name = QStringLiteral("Operated Company");
+        // the new company beside the test's own, in one database
+        spec.source = QStringLiteral("postgres:///") + t->scalar(QStringLiteral("SELECT current_database()")).toString();
+        spec.owner = owner;
+        spec.adminPassword = QStringLiteral("SERVE1A");
+        QVERIFY(createCompany(spec).contains(QStringLiteral("administrator ADMIN created")));
+
+        qputenv("KOVRA_DBOPERATORROLES", "yes");
+        qputenv("PGUSER", anita.toUtf8()); // the operator's login, as the client library takes it
+        const auto restore = qScopeGuard([&] {
+            qputenv("PGUSER", ownerRole);
+            qunsetenv("KOVRA_DBOPERATORROLES");
+            qunsetenv("KOVRA_DBACCOUNTUSER2");
+            qputenv("KOVRA_HOME", oldHome);
+        });
+        ScopedRecorder rec;
+        Driver d;
+        d.password = QStringLiteral("SERVE1A");
+        auto runner = d.install();
+        {
+            Main m;
+            m.startUp();
+            QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.texts().join(QLatin1Char('|'))));
+            QCOMPARE(m.session().LoginUser, QStringLiteral("ADMIN"));
+            db::Database &op = m.session().db();
+            QCOMPARE(op.scalar(QStringLiteral("SELECT current_user")).toString(), anita);
+            // the company's rows and its sequence
+            op.exec(QStringLiteral("INSERT INTO {CUPARTYMST} (PAR_CODE, PAR_NAME) VALUES ('OPR1', 'OPERATOR ROW')"));
+            QCOMPARE(op.exec(QStringLiteral("UPDATE {CUPARTYMST} SET PAR_NAME = 'CHANGED' WHERE PAR_CODE = 'OPR1'")), 1);
+            QCOMPARE(op.exec(QStringLiteral("DELETE FROM {CUPARTYMST} WHERE PAR_CODE = 'OPR1'")), 1);
+            QVERIFY(op.nextSequence() > 0);
+            QVERIFY(schema::upgrade(op).isEmpty());
+            // the planner's figures, which only the owner may take, through the owner's function
+            const QString measured = QStringLiteral("SELECT reltuples FROM pg_class WHERE oid = to_regclass(?)");
+            const QString contracts = op.table(QStringLiteral("CUCONTRACTS"));
+            QCOMPARE(op.scalar(measured, {contracts}).toDouble(), -1.0);
+            op.refreshStatistics(QStringLiteral("CUCONTRACTS"));
+            QCOMPARE(op.scalar(measured, {contracts}).toDouble(), 0.0);
+            // no DDL on the company's schema, nothing of another company's
+            const QString other = t->schemaOf(t->owner());
+            for (const QString &refused :
+                 {QStringLiteral("CREATE TABLE %1.OPERATOR_TABLE (X INTEGER)").arg(op.schemaOf(op.owner())),
+                  QStringLiteral("ALTER TABLE {CUPARTYMST} ADD COLUMN OPERATOR_COLUMN INTEGER"),
+                  QStringLiteral("CREATE INDEX OPERATOR_IDX ON {CUPARTYMST} (PAR_NAME)"), QStringLiteral("DROP TABLE {COLOR}"),
+                  QStringLiteral("TRUNCATE {CUPARTYMST}"), QStringLiteral("SELECT COUNT(*) FROM %1.CUPARA").arg(other),
+                  QStringLiteral("UPDATE %1.USERFILE SET PASSWRD1 = 'x'").arg(other)}) {
+                try {
+                    op.exec(refused);
+                    QFAIL(qPrintable(QStringLiteral("the operator's role ran: ") + refused));
+                } catch (const db::DbError &e) {
+                    QVERIFY2(e.text().contains(QLatin1String("permission denied")) || e.text().contains(QLatin1String("must be owner")),
+                             qPrintable(e.text()));
+                }
+            }
+            // Something missing: only the owner may add it, and the operator is told so.
+            const db::DataSource source = op.source();
+            auto asOwner = db::Database::open(source, {QString::fromUtf8(ownerRole), QString()}, owner);
+            asOwner->exec(QStringLiteral("DROP INDEX %1.CUPARTYMST_STATUS_CODE").arg(owner.toLower()));
+            try {
+                schema::upgrade(op);
+                QFAIL("the operator's role upgraded the company");
+            } catch (const Refusal &r) {
+                QVERIFY2(r.text().contains(QStringLiteral("only their owner, the database role %1, can make").arg(QString::fromUtf8(ownerRole))),
+                         qPrintable(r.text()));
+            }
+            QVERIFY(!schema::upgrade(*asOwner).isEmpty());
+            QVERIFY(schema::upgrade(op).isEmpty());
+        }
+        t->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(owner.toLower()));
+        t->exec(QStringLiteral("DROP ROLE %1").arg(anita));
+        t->exec(QStringLiteral("DROP ROLE %1").arg(group));
     }
 
     // The company selection completed the older user table before the login

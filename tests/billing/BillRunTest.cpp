@@ -584,7 +584,10 @@ private Q_SLOTS:
         QVERIFY(!summary.contains(QLatin1String("Bills Posted Successfully")));
         QVERIFY(summary.contains(QLatin1String("18-06-2025 refused: Closing Rates Not Found For:FUTCURUSDINR29JUL2025")));
         QCOMPARE(RangeSummary(outcomes.mid(0, 2), false),
-                 QStringLiteral("Bills Posted Successfully\n%1 bills on 2 days").arg(outcomes.at(0).bills + outcomes.at(1).bills));
+                 QStringLiteral("Bills Posted Successfully\n%1 bills on 2 days, net amount %2")
+                     .arg(outcomes.at(0).bills + outcomes.at(1).bills)
+                     .arg((outcomes.at(0).netAmount + outcomes.at(1).netAmount).toFixed(2)));
+        QVERIFY(!outcomes.at(0).netAmount.isZero());
         // The 17th brought the 16th's positions forward.
         QCOMPARE(d.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST} WHERE TRADE_DATE = '2025-06-17' AND TRADESTATUS = 'BF'")).toInt(), 3);
         QCOMPARE(trial(d), Decimal());

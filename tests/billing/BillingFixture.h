@@ -131,7 +131,7 @@ struct SmallDay {
         price(day, "FUTCURUSDINR26JUN2025", "83.50");
         price(day, "FUTCURUSDINR29JUL2025", "83.80");
         price(day, "OPTCURUSDINR26JUN2025CE83", "0.30");
-        db.exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'USDINR', 83.45)"), {day});
+        db.exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'GBPUSD', 83.45)"), {day});
 
         // A001 was long 2 June contracts at Friday's close.
         trade("A001", previous, "CF", "-2", "83.40", "0", expiry, "FUTCURUSDINR26JUN2025");

@@ -27,7 +27,7 @@ struct ThreeDays : test::SmallDay {
         for (const QDate &d : {tue, wed}) {
             price(d, "FUTCURUSDINR26JUN2025", d == tue ? "83.60" : "83.55");
             price(d, "FUTCURUSDINR29JUL2025", d == tue ? "83.90" : "83.85");
-            db().exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'USDINR', 83.5)"), {d});
+            db().exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'GBPUSD', 83.5)"), {d});
         }
         trade("A001", tue, "11", "-1", "83.65", "1", expiry, "FUTCURUSDINR26JUN2025", 6001);
     }

@@ -17,6 +17,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <memory>
+
 using namespace kovra;
 using namespace kovra::billing;
 
@@ -108,9 +110,30 @@ private Q_SLOTS:
         QCOMPARE(rec.shown.size(), 1);
         QVERIFY(rec.shown.last().question);
         QCOMPARE(rec.shown.last().title, QStringLiteral("Message"));
-        QVERIFY2(rec.last().startsWith(QLatin1String("BILL POSTED\nTRIAL DIFFERENCE : 0.00\n3 bills")), qPrintable(rec.last()));
+        // the count came without the bills' net amount
+        const QString net = Decimal::fromVariant(c.day.t->scalar(QStringLiteral("SELECT SUM(NETAMT) FROM {CUBILL}"))).toFixed(2);
+        QVERIFY2(rec.last().startsWith(QStringLiteral("BILL POSTED\nTRIAL DIFFERENCE : 0.00\n3 bills, net amount ") + net + QLatin1Char('\n')),
+                 qPrintable(rec.last()));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QCOMPARE(control<QLabel>(form, "Label3")->text(), QString());
+    }
+
+    // The expiry run of a day on which no contract expires said "BILL
+    // POSTED ... 0 bills": it says that nothing was billed, and why.
+    void anExpiryDayWithoutExpiriesSaysNothingWasBilled()
+    {
+        Company c;
+        ScopedRecorder rec;
+        std::unique_ptr<QWidget> w(ui::formFor(QStringLiteral("poscar"))(c.session, nullptr));
+        w->show();
+        control<QPushButton>(*w, "Command4")->click(); // the daily bills first
+        QCOMPARE(c.bills(), 3);
+        control<QRadioButton>(*w, "Option2")->setChecked(true);
+        control<QPushButton>(*w, "Command4")->click();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("NOTHING BILLED\nNo futures contract of NSE expires on 16-06-2025: there is no "
+                                                      "expiry bill.\nRecord the day as billed?")),
+                 qPrintable(rec.texts().join(QLatin1Char('|'))));
+        QCOMPARE(c.bills(), 3);
     }
 
     // A balanced day used to be committed without a word: CANCEL on its trial

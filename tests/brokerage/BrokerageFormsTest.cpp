@@ -284,6 +284,13 @@ private Q_SLOTS:
         QVERIFY(listed.isEmpty());
         ctl<QLineEdit>(*form, "Text1")->setText(QStringLiteral("16-06-2025"));
         ctl<QLineEdit>(*form, "Text2")->setText(QStringLiteral("16-06-2025"));
+        // A billed day used to say "No trades" too.
+        c.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y' WHERE EXCHANGE = 'NSE'"));
+        rec.clear();
+        click(*form, "Command4");
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("The 2 trades of NSE on 16-06-2025 are billed: their brokerage stays as billed "
+                                                         "(cancel the bills to recalculate it)")});
+        c.t->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL WHERE EXCHANGE = 'NSE'"));
         // A locked date is refused, nothing written.
         c.t->exec(QStringLiteral("UPDATE {CUPARA} SET DATABLOCKDATE = ? WHERE EXCHANGE = 'NSE'"), {day(20)});
         rec.clear();

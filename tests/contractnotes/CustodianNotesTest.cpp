@@ -77,7 +77,7 @@ private Q_SLOTS:
             got << QStringList{q.text(0), q.text(1), q.text(2), q.text(3)}.join(QLatin1Char('|'));
         QCOMPARE(got, (QStringList{QStringLiteral("A001|NSE/1|BUY|CX27/JUN25/1"), QStringLiteral("A001|NSE/2|SELL|CX27/JUN25/1"),
                                    QStringLiteral("B002|NSE/3|SELL|CX29/JUN25/1")}));
-        QCOMPARE(LastCustodianNoteText(d.db(), d.exchange), QStringLiteral("Last Contract Note No .NSE/3 Date : 16-06-2025"));
+        QCOMPARE(LastCustodianNoteText(d.db(), d.exchange), QStringLiteral("Last Contract Note No. NSE/3 Date : 16-06-2025"));
         QCOMPARE(NextCustodianSerial(d.db(), d.exchange, d.day), qint64(4));
     }
 

@@ -81,7 +81,7 @@ private Q_SLOTS:
         notes->show();
         const QString base = QDir(c.day.t.folder()).filePath(QStringLiteral("notes"));
         control<QLineEdit>(*notes, "Text4")->setText(base);
-        QCOMPARE(control<QLabel>(*notes, "Label14")->text(), QStringLiteral("Last Contract Note No .NSE/2 Date : 16-06-2025"));
+        QCOMPARE(control<QLabel>(*notes, "Label14")->text(), QStringLiteral("Last Contract Note No. NSE/2 Date : 16-06-2025"));
         notes->grab().save(QStringLiteral("/tmp/kovra_htmlnotes.png"));
         rec.clear();
         control<QPushButton>(*notes, "Command1")->click();

@@ -115,7 +115,7 @@ private Q_SLOTS:
                               QStringLiteral("B002|2025-06-16|NSE/2|2|NSE|584.4|12 MG Road||Mumbai|400001"),
                               QStringLiteral("B002|2025-06-17|NSE/3|3|NSE|83.1|12 MG Road||Mumbai|400001")}));
         QCOMPARE(LatestNumberedDate(d.db(), d.exchange), d.posting);
-        QCOMPARE(LastContractNoteText(d.db(), d.exchange), QStringLiteral("Last Contract Note No .NSE/3 Date : 17-06-2025"));
+        QCOMPARE(LastContractNoteText(d.db(), d.exchange), QStringLiteral("Last Contract Note No. NSE/3 Date : 17-06-2025"));
 
         // a rerun numbers only what is new, with the next serial
         d.client(QStringLiteral("C003"), QStringLiteral("Chetan"), QStringLiteral("B27"), QString(), QString());

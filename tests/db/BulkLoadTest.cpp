@@ -151,6 +151,56 @@ private Q_SLOTS:
         QCOMPARE(rowCount(t), 0);
     }
 
+    // A text no column keeps as given is refused before the engine sees it,
+    // naming its column and line, on both engines alike (PostgreSQL refused
+    // it with its own words, SQLite stored it); a text of the full width goes in.
+    void textNoColumnKeepsIsRefusedByColumnAndLine_data()
+    {
+        QTest::addColumn<QString>("code");  // as QString
+        QTest::addColumn<QByteArray>("name"); // as Latin-1 bytes
+        QTest::addColumn<QString>("reason"); // empty: the row goes in
+        const QString nul = QStringLiteral("column %1: the text holds a NUL character (code 0), which cannot be stored");
+        QTest::newRow("a NUL in a text") << QStringLiteral("A") + QChar(0) + QStringLiteral("B") << QByteArray("x")
+                                         << nul.arg(QLatin1String("CODE"));
+        QTest::newRow("a NUL in Latin-1 bytes") << QStringLiteral("C1") << QByteArray("na\0me", 5) << nul.arg(QLatin1String("NAME"));
+        QTest::newRow("a code past its column") << QStringLiteral("ABCDEFGHIJKLM") << QByteArray("x")
+                                                << QStringLiteral("column CODE: \"ABCDEFGHIJKLM\" is longer than 12 characters");
+        QTest::newRow("a name past its column") << QStringLiteral("C2") << QByteArray(41, 'n')
+                                                << QStringLiteral("column NAME: \"%1...\" is longer than 40 characters")
+                                                       .arg(QString(40, QLatin1Char('n')));
+        QTest::newRow("the full width, in characters") << QStringLiteral("\u20b9BCDEFGHIJKL") << QByteArray(40, '\xe9')
+                                                       << QString();
+    }
+    void textNoColumnKeepsIsRefusedByColumnAndLine()
+    {
+        QFETCH(QString, code);
+        QFETCH(QByteArray, name);
+        QFETCH(QString, reason);
+        test::TestDb t;
+        prepare(t);
+        try {
+            Transaction tx(t.db());
+            BulkLoad load(t.db(), QStringLiteral("BULK_SAMPLE"), kColumns);
+            plainRow(load, 1);
+            load.beginRow(7);
+            load.text(code);
+            load.text(QByteArrayView(name));
+            for (int c = 2; c < kColumns.size(); ++c)
+                load.null();
+            plainRow(load, 5);
+            load.finish();
+            tx.commit();
+            QVERIFY2(reason.isEmpty(), "the row went in");
+        } catch (const BulkLoadError &e) {
+            QCOMPARE(e.reason(), reason);
+            QCOMPARE(e.line(), qint64(7));
+        }
+        QCOMPARE(rowCount(t), reason.isEmpty() ? 3 : 0);
+        if (reason.isEmpty())
+            QCOMPARE(t->scalar(QStringLiteral("SELECT NAME FROM {BULK_SAMPLE} WHERE CODE = ?"), {code}).toString(),
+                     QString::fromLatin1(name));
+    }
+
     void rowOfTheWrongShapeIsRefused()
     {
         test::TestDb t;

@@ -97,6 +97,62 @@ private Q_SLOTS:
         QCOMPARE(Decimal::fromVariant(t->scalar(QStringLiteral("SELECT SUM(AMOUNT) FROM {SAMPLE} WHERE CODE LIKE 'S%'"))), Decimal(1));
     }
 
+    // Bound values reach the server as values, not as statement text: what
+    // a literal would have to escape comes back as it went in, once and run
+    // again through one prepared statement; a text holding a NUL is refused
+    // on both engines before it is sent (PostgreSQL's driver ended in a
+    // syntax error there, SQLite stored it).
+    void boundValuesAreNeverStatementText()
+    {
+        test::TestDb t;
+        ensureTable(t.db(), sampleTable());
+        const QStringList names{QStringLiteral("it's \\ \"q\" ? $1 ;--"), QStringLiteral("Caf\u00e9 \u20b9 \t\n"),
+                                QStringLiteral("E'x' || 'y'")};
+        Database::Prepared insert = t->prepare(QStringLiteral("INSERT INTO {SAMPLE} (CODE, NAME, QTY) VALUES (?, ?, ?)"));
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(insert.exec({QStringLiteral("V%1").arg(i), names[i], i}), 1);
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(t->scalar(QStringLiteral("SELECT NAME FROM {SAMPLE} WHERE CODE = ? AND QTY = ?"),
+                               {QStringLiteral("V%1").arg(i), i})
+                         .toString(),
+                     names[i]);
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SAMPLE} WHERE NAME = ?"), {names[0]}).toInt(), 1);
+
+        const QString withNul = QStringLiteral("N1") + QChar(0) + QStringLiteral("'; DROP TABLE SAMPLE");
+        for (const QString &code : {withNul, QStringLiteral("N2")}) {
+            const QString name = code == withNul ? QStringLiteral("x") : withNul;
+            try {
+                t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE, NAME) VALUES (?, ?)"), {code, name});
+                QFAIL("a text holding a NUL was stored");
+            } catch (const DbError &e) {
+                QCOMPARE(e.kind(), DbError::Kind::BadInput);
+                QCOMPARE(e.text(), QStringLiteral("A text value holds a NUL character (code 0), which cannot be stored"));
+            }
+            QVERIFY_THROWS_EXCEPTION(DbError, insert.exec({code, name, 0}));
+        }
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SAMPLE}")).toInt(), names.size());
+    }
+
+    // A query read part way keeps the rest of its rows while other
+    // statements run on the connection (on PostgreSQL the driver dropped
+    // them: the loop ended early, without an error).
+    void halfReadQueryKeepsItsRowsWhileOthersRun()
+    {
+        test::TestDb t;
+        ensureTable(t.db(), sampleTable());
+        for (int i = 0; i < 5; ++i)
+            t->exec(QStringLiteral("INSERT INTO {SAMPLE} (CODE, QTY) VALUES (?, ?)"), {QStringLiteral("H%1").arg(i), i});
+        auto q = t->query(QStringLiteral("SELECT CODE, QTY FROM {SAMPLE} ORDER BY QTY"));
+        QStringList seen;
+        while (q.next()) {
+            seen << q.text(0);
+            t->exec(QStringLiteral("UPDATE {SAMPLE} SET NAME = ? WHERE CODE = ?"), {QStringLiteral("seen"), q.text(0)});
+            QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SAMPLE} WHERE NAME = ?"), {QStringLiteral("seen")}).toInt(),
+                     seen.size());
+        }
+        QCOMPARE(seen, (QStringList{"H0", "H1", "H2", "H3", "H4"}));
+    }
+
     void roundingInSqlIsHalfAway_data()
     {
         QTest::addColumn<QString>("value");
@@ -341,6 +397,32 @@ private Q_SLOTS:
         Catalogue twice = sampleCatalogue();
         twice.add(sampleTable());
         QVERIFY_THROWS_EXCEPTION(DbError, ensureSchema(t.db(), twice));
+    }
+
+    // A statement refused after the first of a script went unseen on the
+    // server: the upgrade said it had made its tables, and its transaction
+    // ended rolled back as if committed.
+    void aStatementRefusedLateInAScriptFailsTheScript()
+    {
+        test::TestDb t;
+        Catalogue clash = sampleCatalogue();
+        TableDecl other;
+        other.name = QStringLiteral("OTHER");
+        other.columns = {Column::text(QStringLiteral("NAME"), 10)};
+        other.indexes = {{QStringLiteral("SAMPLE_NAME_IDX"), {QStringLiteral("NAME")}, false}};
+        clash.add(other);
+        QVERIFY_THROWS_EXCEPTION(DbError, ensureSchema(t.db(), clash));
+        QVERIFY(!TableExists(t.db(), QStringLiteral("SAMPLE")));
+
+        ensureTable(t.db(), sampleTable());
+        try {
+            Transaction tx(t.db());
+            t->execScript({QStringLiteral("INSERT INTO {SAMPLE} (CODE) VALUES ('S1')"), QStringLiteral("INSERT INTO {SAMPLE} (CODE) VALUES ('S1')")});
+            QFAIL("a script with a duplicate row ran");
+        } catch (const DbError &e) {
+            QCOMPARE(e.kind(), DbError::Kind::DuplicateKey);
+        }
+        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {SAMPLE}")).toInt(), 0);
     }
 
     // A key column of its own declared later for a table that holds rows

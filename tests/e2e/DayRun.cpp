@@ -15,21 +15,30 @@
 #include "charges/WorkingDays.h"
 #include "contractnotes/ContractNoteRun.h"
 #include "contractnotes/ContractNumbering.h"
+#include "core/DocumentFile.h"
+#include "exports/UccExport.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
 #include "mail/Documents.h"
 #include "mail/MailRun.h"
+#include "margin/DepositMargin.h"
 #include "margin/MarginImport.h"
 #include "margin/MarginPosting.h"
 #include "market/ClosingPrices.h"
 #include "market/RateEntry.h"
 #include "penalties/PenaltyFile.h"
+#include "penalties/PenaltyLetter.h"
+#include "positions/NetPosReport.h"
+#include "span/ClientSpanRun.h"
+#include "span/RiskParamImport.h"
 #include "penalties/ProvisionalPenalty.h"
 #include "penalties/ProvisionalReversal.h"
 #include "tradeimport/ImportDefaults.h"
 #include "tradeimport/ImportRun.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -95,7 +104,9 @@ void importRefRates(db::Database &db, const QString &path)
     const market::RefRatePlan plan = market::planRefRateImport(db, path);
     if (plan.askReplace)
         fail(QStringLiteral("reference rates"), QStringLiteral("the day's rates are stored already"));
-    // USDINR, EURINR and GBPINR
+    // EURUSD, GBPUSD and USDJPY; the rupee pairs' lines are passed over
+    if (plan.passedOver != 3)
+        fail(QStringLiteral("reference rates"), QStringLiteral("%1 lines of rupee pairs passed over, not 3").arg(plan.passedOver));
     if (plan.rows.size() != 3 || market::applyRefRateImport(db, plan) != 3)
         fail(QStringLiteral("reference rates"), QStringLiteral("not every rate was imported from %1").arg(path));
 }
@@ -305,7 +316,7 @@ void postProvisionalPenalty(db::Database &db)
 // NSE's penalty file of the day (type 1, with GST), posted three days
 // after the provisional penalties, which it takes back on their own
 // posting date.
-void postPenaltyFile(db::Database &db)
+void postPenaltyFile(db::Database &db, const QString &folder)
 {
     const QDate provisional = penalties::provisionalPostingDate(db, Scenario::tradeDate(), QStringLiteral("NSE"));
     penalties::ProvisionalReversalRequest back;
@@ -319,13 +330,80 @@ void postPenaltyFile(db::Database &db)
     r.exchange = QStringLiteral("NSE");
     r.tradeDate = Scenario::tradeDate();
     r.postingDate = charges::NextWorkingDay(db, provisional, r.exchange, 3);
-    r.fileName = qEnvironmentVariable("KOVRA_FIXTURES") + QStringLiteral("/e2e/penalty_nse_16062025.csv");
+    r.fileName = QDir(folder).filePath(Scenario::fileName(QStringLiteral("nse-penalty")));
     r.user = back.user;
     r.machine = back.machineIp;
     r.reverseProvisional = [back](db::Database &d) { return qint64(penalties::reverseProvisionalPenalties(d, back).reversed); };
     const penalties::PenaltyFileOutcome out = penalties::PostPenaltyFile(db, r);
     if (!out.withGst || out.records != 3 || out.reversalLines == 0)
         fail(QStringLiteral("penalty file"), out.message);
+}
+
+// The penalty letters of the day, one a client, as the letter window writes them.
+void writePenaltyLetters(db::Database &db, const QString &folder)
+{
+    penalties::LetterChoice c;
+    c.exchange = QStringLiteral("NSE");
+    c.tradeDate = Scenario::tradeDate();
+    const report::ReportTable rows = penalties::penaltyLetterRows(db, c);
+    if (rows.rows.isEmpty())
+        fail(QStringLiteral("penalty letters"), QStringLiteral("no client has a penalty letter"));
+    const int code = int(rows.indexOf(QStringLiteral("PAR_CODE")));
+    for (const QVariantList &row : rows.rows) {
+        const QString path = penalties::exportPenaltyLetter(db, c, row.value(code).toString(), folder, kCompany);
+        if (!QFile::exists(path))
+            fail(QStringLiteral("penalty letters"), QStringLiteral("no letter at ") + path);
+    }
+}
+
+// "Update Deposit Margin" of the margin desk with the boxes it opens with:
+// the clients' ledger balances as on the posting day, cash margin, other
+// exchanges' margin and securities, no linked segment configured.
+void updateDeposits(db::Database &db)
+{
+    margin::DepositRunInput in;
+    in.marginDate = Scenario::tradeDate();
+    in.asOnDate = Scenario::postingDate(); // the balances once the day's bills and the receipt are posted
+    in.exchange = QStringLiteral("NSE");
+    in.nextWorkingDay = Scenario::postingDate();
+    in.links = margin::readSegmentLinks(db);
+    in.user = QStringLiteral("OP1");
+    in.machine = QStringLiteral("WS12");
+    const margin::DepositRunResult out = margin::updateDepositMargin(db, in);
+    if (out.clients == 0 || out.rows == 0)
+        fail(QStringLiteral("deposit margin"), out.message());
+}
+
+// NSE's risk parameter file of the day imported, then the clients' SPAN
+// margin worked out as on the day.
+void runSpan(db::Database &db, const QString &folder)
+{
+    span::RiskImportRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.fileDate = Scenario::tradeDate();
+    r.path = QDir(folder).filePath(Scenario::fileName(QStringLiteral("nse-risk")));
+    const span::RiskImportResult in = span::importRiskParameters(db, r);
+    if (in.futuresArrays != 3 || in.optionArrays != 2)
+        fail(QStringLiteral("risk parameters"), in.summary());
+    span::ClientSpanRequest c;
+    c.exchange = QStringLiteral("NSE");
+    c.asOn = Scenario::tradeDate();
+    const span::ClientSpanResult out = span::runClientSpan(db, c);
+    if (out.clients == 0)
+        fail(QStringLiteral("SPAN"), out.summary());
+}
+
+// The incremental UCC file of NSE with the window's choices, its clients
+// marked as sent.
+void exportUcc(db::Database &db, const QString &folder)
+{
+    const QString into = makeDocumentFolder(folder, {QStringLiteral("ucc")});
+    const exports::NseChoice choice;
+    const exports::UccOutcome out = exports::runUccExport(
+        db, [&] { return exports::writeNseFile(db, choice, exports::nseProposedPath(db, into)); },
+        [](const exports::UccWritten &) { return true; });
+    if (out.file.written.isEmpty() || out.marked != out.file.written.size())
+        fail(QStringLiteral("UCC export"), exports::uccSummary(out));
 }
 
 } // namespace
@@ -526,9 +604,17 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             committed();
         }
         if (runs(Step::PenaltyFile)) {
-            postPenaltyFile(db);
+            postPenaltyFile(db, folder);
             committed();
         }
+        if (runs(Step::Letters))
+            writePenaltyLetters(db, folder);
+        if (runs(Step::Deposit))
+            updateDeposits(db);
+        if (runs(Step::Span))
+            runSpan(db, folder);
+        if (runs(Step::Ucc))
+            exportUcc(db, folder);
     } catch (const Refusal &e) {
         fail(QStringLiteral("refused"), e.text());
     }
@@ -578,6 +664,84 @@ QStringList trialBalance(db::Database &db)
         cr += q.decimal(1);
     }
     out << QStringLiteral("total Dr %1 Cr %2 difference %3").arg(money(dr), money(cr), money(dr - cr));
+    return out;
+}
+
+QStringList netPositions(db::Database &db)
+{
+    QStringList out;
+    for (const QString &exchange : Scenario::exchanges()) {
+        positions::NetPosArgs a;
+        a.from = a.closeDate = Scenario::tradeDate();
+        a.exchange = exchange;
+        const positions::PreparedNetPos p = positions::prepareNetPos(db, a, {kCompany, kCompany.left(3), QString()});
+        for (const report::Band &b : p.report->bands()) {
+            QStringList cells = b.cells;
+            while (!cells.isEmpty() && cells.last().isEmpty())
+                cells.removeLast();
+            out << exchange + QLatin1Char(' ') + (b.label.isEmpty() ? QString() : b.label.trimmed() + QLatin1Char(' '))
+                       + cells.join(QLatin1Char('|'));
+        }
+    }
+    return out;
+}
+
+QStringList penaltyLetters(db::Database &db)
+{
+    penalties::LetterChoice c;
+    c.exchange = QStringLiteral("NSE");
+    c.tradeDate = Scenario::tradeDate();
+    const report::ReportTable t = penalties::penaltyLetterRows(db, c);
+    QStringList out{t.fields.join(QLatin1Char('|'))};
+    // the same text from both engines: amounts to two places, dates as the letters print them
+    for (const QVariantList &row : t.rows) {
+        QStringList cells;
+        for (int i = 0; i < row.size(); ++i) {
+            const QString field = t.fields.value(i);
+            if (field == QLatin1String("SHRT_AMT") || field == QLatin1String("AMT"))
+                cells << money(Decimal::fromVariant(row[i]));
+            else if (field == QLatin1String("TR_DATE"))
+                cells << db::Query::toDate(row[i]).toString(QStringLiteral("dd-MM-yyyy"));
+            else
+                cells << row[i].toString();
+        }
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList depositMargins(db::Database &db)
+{
+    QStringList out;
+    db::Query q = db.query(QStringLiteral("SELECT CLIENTCD, FILETYPE, MARGIN, DEPOSITMARGIN FROM {CUMARGIN} WHERE EXCHANGE = 'NSE' "
+                                          "AND WDATE = ? ORDER BY CLIENTCD, FILETYPE"),
+                           {Scenario::tradeDate()});
+    while (q.next()) {
+        const Decimal margin = q.decimal(2), deposit = q.decimal(3);
+        out << QStringLiteral("%1 %2 margin %3 deposit %4 short %5")
+                   .arg(q.text(0), q.text(1), money(margin), money(deposit), money(deposit < margin ? margin - deposit : Decimal()));
+    }
+    return out;
+}
+
+QStringList spanMargins(db::Database &db)
+{
+    QStringList out;
+    for (const span::MarginLine &l : span::clientMarginLines(db, QStringLiteral("NSE"), Scenario::tradeDate(), true))
+        out << QStringLiteral("%1 %2 span %3 exposure %4 total %5").arg(l.code, l.symbol, money(l.span), money(l.exposure), money(l.total));
+    return out;
+}
+
+QStringList uccFile(const QString &folder)
+{
+    QStringList out;
+    const QDir dir(QDir(folder).filePath(QStringLiteral("ucc")));
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
+        out << QStringLiteral("file ") + name;
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            out << QString::fromLatin1(f.readAll()).split(QRegularExpression(QStringLiteral("\\r?\\n")), Qt::SkipEmptyParts);
+    }
     return out;
 }
 

@@ -20,9 +20,16 @@ namespace kovra::e2e {
 // receipt and a payment keyed and released, NSE's stamp file imported, matched
 // with the bills and posted, and the day's short-margin penalties charged
 // provisionally to the clients short of NSE's margin, then NSE's penalty file
-// posted with GST, taking the provisional penalties back. Throws with the step's name when a step refuses
-// or fails. Runs the steps from `from` to `upTo`.
-enum class Step { Masters, Prices, Trades, Brokerage, Scheme, Bills, Notes, Margins, Vouchers, Stamp, Penalty, PenaltyFile, All };
+// posted with GST, taking the provisional penalties back, and its letters
+// written; the margin desk's deposit margin updated from the clients'
+// balances; NSE's risk parameter file imported and the clients' SPAN margin
+// worked out; the clients' registration (UCC) file of NSE exported into
+// "ucc" under the day's folder. Throws with the step's name when a step
+// refuses or fails. Runs the steps from `from` to `upTo`.
+enum class Step {
+    Masters, Prices, Trades, Brokerage, Scheme, Bills, Notes, Margins, Vouchers, Stamp, Penalty, PenaltyFile,
+    Letters, Deposit, Span, Ucc, All
+};
 // `afterEachRun` is called after each run that commits on its own has
 // committed: each exchange's trade import, each exchange's brokerage
 // recalculation, each exchange's scheme brokerage run, each exchange's bill
@@ -60,5 +67,11 @@ QStringList accountsTrial(db::Database &db);   // the trial balance grid of the 
 QStringList billLines(db::Database &db);       // per client and exchange: the bill's figures
 QStringList ledgerLines(db::Database &db);     // per account: debits, credits and balance
 QStringList trialBalance(db::Database &db);    // totals and the difference
+QStringList netPositions(db::Database &db);    // the clientwise net position of each exchange, as on the day
+QStringList penaltyLetters(db::Database &db);  // the penalty letters' rows
+QStringList depositMargins(db::Database &db);  // NSE's margin rows with their deposits and shortfalls
+QStringList spanMargins(db::Database &db);     // NSE's client SPAN margins
+// The UCC file written under `folder`'s "ucc", with its name first.
+QStringList uccFile(const QString &folder);
 
 } // namespace kovra::e2e

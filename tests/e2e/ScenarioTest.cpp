@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -167,6 +168,13 @@ private Q_SLOTS:
         diffs += goldenDiff(QStringLiteral("trial_balance.txt"), trial);
         diffs += goldenDiff(QStringLiteral("client_ledgers.txt"), clientLedgers(t.db(), scenario));
         diffs += goldenDiff(QStringLiteral("accounts_trial.txt"), accountsTrialRows);
+        // the runs after the books: the net position, the penalty letters,
+        // the margin desk's deposits, the SPAN margins and the UCC file
+        diffs += goldenDiff(QStringLiteral("net_position.txt"), netPositions(t.db()));
+        diffs += goldenDiff(QStringLiteral("penalty_letters.txt"), penaltyLetters(t.db()));
+        diffs += goldenDiff(QStringLiteral("deposit_margin.txt"), depositMargins(t.db()));
+        diffs += goldenDiff(QStringLiteral("span_margin.txt"), spanMargins(t.db()));
+        diffs += goldenDiff(QStringLiteral("ucc_nse.txt"), uccFile(t.folder()));
         if (!diffs.isEmpty())
             qWarning().noquote() << "\n" + diffs;
         QVERIFY2(diffs.isEmpty(), "the day's figures differ from the golden files (diff above)");
@@ -223,7 +231,7 @@ private Q_SLOTS:
         app::CompanySpec spec;
         spec.folder = home.path();
         spec.name = QStringLiteral("Kovra Demo Company");
-        spec.source = QStringLiteral("postgres:///") + qEnvironmentVariable("PGDATABASE");
+        spec.source = QStringLiteral("postgres:///") + t.source().database;
         spec.owner = owner;
         spec.adminPassword = QStringLiteral("DEMO12A");
         spec.demoDay = true;
@@ -253,9 +261,12 @@ private Q_SLOTS:
         if (geteuid() != 0)
             QSKIP("a second operator's login needs a second OS user: run as root to make one");
         // The operators' group and a second operator, as the README makes them.
-        auto run = [](const QString &program, const QStringList &args) {
+        auto run = [&home](const QString &program, const QStringList &args, const QProcessEnvironment &env = {}) {
             QProcess p;
             p.setProcessChannelMode(QProcess::MergedChannels);
+            p.setWorkingDirectory(home.path());
+            if (!env.isEmpty())
+                p.setProcessEnvironment(env);
             p.start(program, args);
             p.waitForFinished(120000);
             return qMakePair(p.exitCode(), QString::fromUtf8(p.readAll()));
@@ -267,12 +278,33 @@ private Q_SLOTS:
                                                     QStringLiteral("kovraop2")})
                          .first,
                      0);
+        // The second operator runs this program, with the day's files, from a
+        // copy in the program folder: the clone may lie where only its owner
+        // may enter (a private temporary folder, a home folder of mode 0700).
+        const QString program = QDir(home.path()).filePath(QStringLiteral("bin/test_e2e"));
+        const QString fixtures = QDir(home.path()).filePath(QStringLiteral("fixtures"));
+        QVERIFY(QDir().mkpath(QFileInfo(program).path()) && QDir().mkpath(fixtures + QStringLiteral("/e2e")));
+        QVERIFY(QFile::copy(test::selfPath(), program));
+        const QDir e2eFixtures(qEnvironmentVariable("KOVRA_FIXTURES") + QStringLiteral("/e2e"));
+        for (const QString &f : e2eFixtures.entryList(QDir::Files))
+            QVERIFY(QFile::copy(e2eFixtures.filePath(f), fixtures + QStringLiteral("/e2e/") + f));
         QCOMPARE(run(QStringLiteral("chgrp"), {QStringLiteral("-R"), QStringLiteral("kovraops"), home.path()}).first, 0);
         QCOMPARE(run(QStringLiteral("chmod"), {QStringLiteral("g+rwXs"), home.path()}).first, 0);
         QCOMPARE(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rwX"), home.path() + QStringLiteral("/day-16062025")}).first, 0);
-        const auto second = run(QStringLiteral("runuser"), {QStringLiteral("-u"), QStringLiteral("kovraop2"), QStringLiteral("--"),
-                                                            test::selfPath(), QStringLiteral("--child"),
-                                                            QStringLiteral("secondOperatorRunsTheDay"), home.path()});
+        QCOMPARE(run(QStringLiteral("chmod"), {QStringLiteral("-R"), QStringLiteral("g+rX"), QFileInfo(program).path(), fixtures}).first, 0);
+        if (run(QStringLiteral("runuser"), {QStringLiteral("-u"), QStringLiteral("kovraop2"), QStringLiteral("--"), QStringLiteral("test"),
+                                            QStringLiteral("-x"), program})
+                .first
+            != 0)
+            QSKIP(qPrintable(QStringLiteral("the second operator cannot reach %1: a folder above it is closed to others "
+                                            "(point TMPDIR at a folder they may pass through)")
+                                 .arg(home.path())));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KOVRA_FIXTURES"), fixtures);
+        const auto second = run(QStringLiteral("runuser"),
+                                {QStringLiteral("-u"), QStringLiteral("kovraop2"), QStringLiteral("--"), program, QStringLiteral("--child"),
+                                 QStringLiteral("secondOperatorRunsTheDay"), home.path()},
+                                env);
         QVERIFY2(second.first == 0, qPrintable(second.second));
         const QString diff = goldenDiff(QStringLiteral("bills.txt"), billLines(*demo))
                              + goldenDiff(QStringLiteral("contract_notes.txt"), noteLines(*demo))

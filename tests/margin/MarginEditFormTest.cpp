@@ -149,8 +149,12 @@ private Q_SLOTS:
         QCOMPARE(grid->cellText(1, MarginEditNew::ClientName), QStringLiteral("SAMPLE CLIENT"));
         QCOMPARE(grid->cellText(1, MarginEditNew::DepositMarginCol), QStringLiteral("0.00"));
         QCOMPARE(grid->cellText(1, MarginEditNew::ShortFall), QStringLiteral("12000.00"));
-        QCOMPARE(text(form, "Text3"), QStringLiteral("9500"));
-        QCOMPARE(text(form, "Text4"), QStringLiteral("600"));
+        // amounts showed as "0", "9500": every one is money
+        for (int col : {int(MarginEditNew::MarginAc), int(MarginEditNew::SecurityAc), int(MarginEditNew::DemVal),
+                        int(MarginEditNew::FinBal), int(MarginEditNew::SpecMargin)})
+            QCOMPARE(grid->cellText(1, col), QStringLiteral("0.00"));
+        QCOMPARE(text(form, "Text3"), QStringLiteral("9500.00"));
+        QCOMPARE(text(form, "Text4"), QStringLiteral("600.00"));
         grid->setCellText(1, MarginEditNew::DepositMarginCol, QStringLiteral("1,500"));
         ctl<QLineEdit>(form, "Text1")->setText(QStringLiteral("18-06-2025")); // the boxes moved on since Show
         rec.answers = {true};

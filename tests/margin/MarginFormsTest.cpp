@@ -244,8 +244,10 @@ private Q_SLOTS:
         QCOMPARE(text(form, "Text3"), QStringLiteral("15-12-2026"));
         rec.answers = {false};
         click(form, "Command1");
-        // The question used to say "Completed Successfully" before anything was written.
-        QCOMPARE(rec.last(), QStringLiteral("Commit the margin posting of 15-12-2026?\n1 client, 2 ledger rows, the margins of 11-12-2026 reversed"));
+        // The question used to say "Completed Successfully" before anything
+        // was written, and "the margins of 11-12-2026 reversed" where none was posted.
+        QCOMPARE(rec.last(), QStringLiteral("Commit the margin posting of 15-12-2026?\n1 client, 2 ledger rows; no margin of 11-12-2026 "
+                                            "is posted, so nothing is reversed"));
         QCOMPARE(rec.shown.last().buttons, Messages::Answers::OkCancel);
         QCOMPARE(c.count(QStringLiteral("{PARTYTRN}")), 0);
         click(form, "Command1");

@@ -9,7 +9,10 @@
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
+#include "ui/FormRegistry.h"
 #include "ui/Grid.h"
+
+#include <memory>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -227,6 +230,44 @@ private Q_SLOTS:
         click(form, "Command6");
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT REF_RATE FROM {RBIREFRATE} WHERE SYMB = 'USDJPY'")).toDouble(), 0.5525);
         QVERIFY(rec.shownInsideTransaction().isEmpty());
+    }
+
+    // The clearing corporation's settlement file carries the rupee pairs too:
+    // their settlement prices were stored as reference rates, and a report
+    // that converts by the rate made USDINR 83 times too large. Only the
+    // cross-currency pairs are stored; the window says what it passed over.
+    void rateFileStoresOnlyTheCrossCurrencyPairs()
+    {
+        Company c;
+        ScopedRecorder rec;
+        const QString file = test::writeMarketFile(c.t.folder(), QStringLiteral("CCRSett_prce_26022010.csv"),
+                                                   "DATE,INSTRUMENT,SYMBOL,EXPIRY,STRIKE,SETTLE\n"
+                                                   "26-Feb-2010,FUTCUR,USDINR,26-Feb-2010,0,46.12\n"
+                                                   "26-Feb-2010,FUTCUR,EURINR,26-Feb-2010,0,62.50\n"
+                                                   "26-Feb-2010,FUTCUR,EURUSD,26-Feb-2010,0,46.12\n"
+                                                   "26-Feb-2010,FUTCUR,USDJPY,26-Feb-2010,0,51.75\n");
+        std::unique_ptr<QWidget> form(ui::formFor(QStringLiteral("m_rentry"))(c.session, nullptr));
+        setText(*form, "Text2", "26-02-2010");
+        QTest::keyClicks(ctl<QLineEdit>(*form, "Text4"), file); // typed, as the operator does
+        click(*form, "Command9");
+        QCOMPARE(rec.last(), QStringLiteral("File Imported Successfully\n2 reference rates imported; 2 lines of other symbols passed "
+                                            "over (only EURUSD, GBPUSD and USDJPY have a reference rate)"));
+        QCOMPARE(c.rows(QStringLiteral("SELECT SYMB, REF_RATE FROM {RBIREFRATE} ORDER BY SYMB")),
+                 QStringList({"EURUSD|46.12", "USDJPY|0.5175"}));
+        const QString rupees = test::writeMarketFile(c.t.folder(), QStringLiteral("rupees.csv"),
+                                                     "26-Feb-2010,FUTCUR,USDINR,26-Feb-2010,0,46.12\n");
+        setText(*form, "Text4", rupees);
+        click(*form, "Command9");
+        QVERIFY2(rec.last().startsWith(QStringLiteral("The file holds no FUTCUR line of EURUSD, GBPUSD or USDJPY")), qPrintable(rec.last()));
+        // Esc after a good import asked "Discard the changes?" though nothing was left unsaved
+        setText(*form, "Text4", file);
+        rec.answers = {true};
+        click(*form, "Command9");
+        rec.clear();
+        form->show();
+        QTest::keyClick(ctl<QLineEdit>(*form, "Text4"), Qt::Key_Escape);
+        QCOMPARE(rec.texts(), QStringList());
+        QVERIFY(!form->isVisible());
     }
 
     void mergerFrameUnlocksForTheAdministratorsPassword()

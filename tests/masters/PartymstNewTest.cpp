@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <memory>
+
 #include "ui/FormRegistry.h"
 #include "ui/PickerDialog.h"
 
@@ -219,6 +221,11 @@ private Q_SLOTS:
         QTest::newRow("short code of another client") << "Text19" << "X1" << "Short Code Already exist in code X001";
         QTest::newRow("margin account code taken") << "Text21" << "X001" << "Specified \"Cash Margin A/c Already Exist\"";
         QTest::newRow("branch missing from the master") << "Text12" << "B77" << "Invalid Branch Code B77";
+        // A NUL pasted into a box reached the database: a syntax error on PostgreSQL, stored on SQLite.
+        QTest::newRow("a NUL in the name") << "Text2" << QStringLiteral("ASHA") + QChar(0) + QStringLiteral("TRADERS")
+                                       << "\"Name\" holds a NUL character (code 0), which cannot be stored";
+        QTest::newRow("a NUL in a box of the exchange tab") << "Text24" << QStringLiteral("IN") + QChar(0)
+                                                       << "\"Introducer Code\" holds a NUL character (code 0), which cannot be stored";
     }
 
     void refusalsKeepTheFormAndSaveNothing()
@@ -549,6 +556,30 @@ private Q_SLOTS:
         QVERIFY(help->isEnabled());
         find(form, QStringLiteral("Command6"))->setEnabled(false);
         QVERIFY(!help->isEnabled());
+    }
+
+    // Refresh(F2) threw a typed client away without a word: it asks as Esc
+    // does, and No keeps what was typed.
+    void refreshAsksBeforeTypingIsLost()
+    {
+        Company c;
+        ScopedRecorder rec;
+        std::unique_ptr<QWidget> w(ui::formFor(QStringLiteral("master_sm4"))(c.session, nullptr));
+        auto &form = *qobject_cast<PartymstNew *>(w.get());
+        form.setAttribute(Qt::WA_DeleteOnClose, false);
+        enterCode(form, QStringLiteral("N100"));
+        rec.clear();
+        QTest::keyClicks(find(form, QStringLiteral("Text2")), QStringLiteral("NEW COMER"));
+        rec.answers = {false};
+        click(form, QStringLiteral("Command5"));
+        QCOMPARE(rec.texts(), QStringList{QStringLiteral("Discard the changes?")});
+        QCOMPARE(get(form, QStringLiteral("Text2")), QStringLiteral("NEW COMER"));
+        rec.answers = {true};
+        click(form, QStringLiteral("Command5"));
+        QCOMPARE(get(form, QStringLiteral("Text2")), QString());
+        rec.clear();
+        click(form, QStringLiteral("Command5")); // nothing typed since: no question
+        QCOMPARE(rec.texts(), QStringList());
     }
 
     // Tab runs from the code to the name; pickers and "New" are reached by key or mouse.

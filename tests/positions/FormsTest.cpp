@@ -7,6 +7,10 @@
 #include "positions/forms/PositionForms.h"
 #include "ui/Grid.h"
 #include "ui/FormRegistry.h"
+#include "ui/FrmMG13.h"
+#include "report/Report.h"
+
+#include <memory>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -156,6 +160,35 @@ private Q_SLOTS:
         child<QPushButton>(f, "Command1")->click();
         QVERIFY(rec.last().startsWith(QStringLiteral("Double Closing Rates Found for this date 15-04-2024: USDINR24APR83CE 83 CE")));
         QCOMPARE(f.kit().text(QStringLiteral("Label12")), QStringLiteral("Checking Double Closing Rates"));
+    }
+
+    // A rate stored for a rupee pair (as an earlier import stored every
+    // symbol of the settlement file) converted its prices: USDINR's values
+    // came out 83 times too large. Only the cross-currency pairs convert.
+    void clientWiseNetPositionConvertsNoRupeePair()
+    {
+        FormDay day;
+        ScopedRecorder rec;
+        auto lines = [&] {
+            std::unique_ptr<QWidget> w(ui::formFor(QStringLiteral("com_sm2"))(day.session, nullptr));
+            auto &f = *qobject_cast<Conetpos_ActQty *>(w.get());
+            setD1(f);
+            child<QPushButton>(f, "Command1")->click();
+            QStringList out;
+            if (!f.lastViewer())
+                return QStringList{rec.last()};
+            for (const report::Band &b : f.lastViewer()->report().bands())
+                out << b.cells.join(QLatin1Char('|'));
+            f.lastViewer()->close();
+            return out;
+        };
+        const QStringList unconverted = lines();
+        QVERIFY(unconverted.size() > 2);
+        day.t->exec(QStringLiteral("INSERT INTO {RBIREFRATE} (TRDATE, SYMB, REF_RATE) VALUES (?, 'USDINR', 83.45)"), {day.d1});
+        QCOMPARE(lines(), unconverted);
+        // EURUSD's closing price 1.09 is converted by its rate of the day, 83.2
+        QVERIFY2(unconverted.filter(QStringLiteral("EURUSD")).join(QString()).contains(QStringLiteral("|90.6880|")),
+                 qPrintable(unconverted.join(QLatin1Char('\n'))));
     }
 
     // Export writes report.txt; the client run writes a file per client and leaves the boxes as they were.

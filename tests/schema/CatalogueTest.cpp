@@ -171,7 +171,11 @@ private Q_SLOTS:
         QVERIFY(ran.last() > 0);
         verifyComplete(t.db());
         // the seed rows are there once
-        QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {CUINSTRUMENTS}")).toInt(), int(schema::seedRows().size()));
+        QHash<QString, int> seeded;
+        for (const schema::SeedRow &r : schema::seedRows())
+            ++seeded[r.table];
+        for (auto it = seeded.cbegin(); it != seeded.cend(); ++it)
+            QCOMPARE(t->scalar(QStringLiteral("SELECT COUNT(*) FROM {%1}").arg(it.key())).toInt(), it.value());
     }
 
     // A company file made by the first release (its upgrade, then two

@@ -205,6 +205,10 @@ private Q_SLOTS:
         QTest::newRow("exponent") << "1.25E2" << "2026-12-29" << "125:2026-12-29";
         QTest::newRow("too large") << "100000000" << "2026-12-29" << "is too large";
         QTest::newRow("not a date") << "80" << "2026-13-45" << "is not a date";
+        // Before, Decimal's own "Not a number" reached the operator, naming no line.
+        QTest::newRow("forty digits") << QString(40, QLatin1Char('9')) << "2026-12-29"
+                                      << QStringLiteral("the number \"%1\" at line 1 is out of range").arg(QString(40, QLatin1Char('9')));
+        QTest::newRow("a NUL byte") << QStringLiteral("1") + QChar(0) + QStringLiteral("2") << "2026-12-29" << "at line 1";
     }
     void valuesFollowTheNumberAndDateRules()
     {

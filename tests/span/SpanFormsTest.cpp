@@ -156,6 +156,10 @@ private Q_SLOTS:
                   {FormDay, QDate(2026, 12, 29)});
         ScopedRecorder rec;
         SPAN_NEW form(c.session);
+        // "Exposure Margin" was cut until the first Show fitted the columns
+        for (int col = 1; col < form.grid()->cols(); ++col)
+            QVERIFY2(form.grid()->columnWidth(col - 1) > form.grid()->fontMetrics().horizontalAdvance(form.grid()->cellText(0, col)),
+                     qPrintable(form.grid()->cellText(0, col)));
         click(form, "Command2");
         QCOMPARE(rec.last(), QStringLiteral("Invalid Date"));
         type(form, "Text1", QStringLiteral("18-12-2026"));

@@ -9,12 +9,12 @@
 namespace kovra::test {
 
 // A fresh company database for one test: a temporary SQLite file, or, with
-// KOVRA_TEST_DB=postgres, a fresh schema of the PostgreSQL database named by
-// the usual PG* variables, dropped afterwards. It holds every table of the
-// full catalogue, as a real company has it, without rows (the upgrade's seed
-// rows are left to the tests that want them; the SQLite file is a copy of
-// one built once per test program); an Empty one holds the common sequence
-// only, for a test that builds an older company itself.
+// KOVRA_TEST_DB=postgres, a database of its own on the server that the usual
+// PG* variables reach (the role needs CREATEDB), dropped afterwards. It holds
+// every table of the full catalogue, as a real company has it, without rows
+// (the upgrade's seed rows are left to the tests that want them); either way
+// it is a copy of one built once per test program. An Empty one holds the
+// common sequence only, for a test that builds an older company itself.
 class TestDb {
 public:
     enum class Start { Full, Empty };
@@ -32,6 +32,8 @@ public:
     // The arguments that let a child process open the same company.
     QStringList childArgs() const;
     static std::unique_ptr<db::Database> openFromArgs(const QStringList &args);
+    // Drops what the program made on the server; the test main calls it last.
+    static void releaseServer();
     // A folder for files of this test.
     QString folder() const { return m_dir.path(); }
 

@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "TestDb.h"
+
 #include "db/Clock.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
 #include <map>
 
 #include <sys/stat.h>
@@ -28,7 +31,41 @@ std::map<std::string, ChildMain> &children()
     return c;
 }
 QString g_self;
+
+// The signals Qt Test's crash handler takes, and their handlers before the
+// first class ran. Qt Test leaves its handler in place after a class when
+// the one it replaced was the default, and the next class's handler then
+// hands a signal on to it: an abort in any class but the first ran the
+// handler over and over, printing its message each time, until the run was
+// killed. Each class starts from the program's own handlers instead.
+constexpr int kHandledSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGILL, SIGBUS, SIGFPE, SIGSEGV, SIGPIPE, SIGTERM};
+
+void restoreSignalHandlers()
+{
+    static struct Saved {
+        struct sigaction actions[std::size(kHandledSignals)];
+        Saved()
+        {
+            for (size_t i = 0; i < std::size(kHandledSignals); ++i)
+                sigaction(kHandledSignals[i], nullptr, &actions[i]);
+        }
+    } saved;
+    for (size_t i = 0; i < std::size(kHandledSignals); ++i)
+        sigaction(kHandledSignals[i], &saved.actions[i], nullptr);
+}
 } // namespace
+
+int runTestClasses(const std::vector<std::pair<QString, TestFactory>> &classes, const QStringList &qtArgs)
+{
+    int failed = 0;
+    for (const auto &[name, factory] : classes) {
+        restoreSignalHandlers();
+        std::unique_ptr<QObject> t = factory();
+        failed += QTest::qExec(t.get(), qtArgs) != 0;
+    }
+    restoreSignalHandlers();
+    return failed;
+}
 
 bool registerTest(const char *name, TestFactory factory)
 {
@@ -100,7 +137,9 @@ int main(int argc, char **argv)
         auto it = kovra::test::children().find(args[2].toStdString());
         if (it == kovra::test::children().end())
             return 2;
-        return it->second(args.mid(3));
+        const int rc = it->second(args.mid(3));
+        kovra::test::TestDb::releaseServer();
+        return rc;
     }
     // "-only Class" runs one class; other arguments go to Qt Test.
     QString only;
@@ -111,12 +150,11 @@ int main(int argc, char **argv)
         else
             qtArgs << args[i];
     }
-    int failed = 0;
-    for (auto &[name, factory] : kovra::test::tests()) {
-        if (!only.isEmpty() && only != QString::fromStdString(name))
-            continue;
-        std::unique_ptr<QObject> t = factory();
-        failed += QTest::qExec(t.get(), qtArgs);
-    }
+    std::vector<std::pair<QString, kovra::test::TestFactory>> classes;
+    for (auto &[name, factory] : kovra::test::tests())
+        if (only.isEmpty() || only == QString::fromStdString(name))
+            classes.emplace_back(QString::fromStdString(name), factory);
+    const int failed = kovra::test::runTestClasses(classes, qtArgs);
+    kovra::test::TestDb::releaseServer();
     return failed == 0 ? 0 : 1;
 }

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 // Each test program runs every test class registered in it. A program may
 // also serve as a child process of its own tests: "--child NAME args...".
@@ -15,6 +17,10 @@ using ChildMain = std::function<int(const QStringList &args)>;
 
 bool registerTest(const char *name, TestFactory factory);
 bool registerChild(const char *name, ChildMain main);
+// Runs test classes one after another, with Qt Test's arguments; returns
+// how many of them failed. An abort or a time-out in any of them ends the
+// program with one report of the signal.
+int runTestClasses(const std::vector<std::pair<QString, TestFactory>> &classes, const QStringList &qtArgs);
 // The path of the running test program, to start it as a child.
 QString selfPath();
 

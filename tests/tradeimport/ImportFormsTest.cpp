@@ -13,7 +13,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -152,6 +154,9 @@ private Q_SLOTS:
             QCOMPARE(w.c.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 14);
             QCOMPARE(text(f, QStringLiteral("Text4")), QStringLiteral("0"));
             child<QCheckBox>(f, QStringLiteral("Check1"))->setChecked(false);
+            // "Commit 7 trades" then "14 rows booked" read as a doubled import
+            QCOMPARE(child<QLabel>(f, QStringLiteral("Label8"))->text(),
+                     QStringLiteral("Trades transferred: 7 trades booked, each with its contra row (14 rows)"));
         }
         {
             // The same file again used to be "imported successfully", nothing imported.
@@ -169,6 +174,15 @@ private Q_SLOTS:
             // (before, the imported and rejected trades: 0 and 7).
             QCOMPARE(text(f, QStringLiteral("Text4")), QStringLiteral("0"));
             QCOMPARE(text(f, QStringLiteral("Text5")), QString());
+            // each run again wrote another reject file: one list per file and day
+            const QDir rejects(QFileInfo(listed).path());
+            const QStringList before = rejects.entryList(QDir::Files | QDir::Hidden);
+            rec.clear();
+            child<QPushButton>(f, QStringLiteral("Command3"))->click();
+            QCOMPARE(rec.texts().first().split(QLatin1Char('\n')).value(1), said.value(1));
+            QCOMPARE(rejects.entryList(QDir::Files | QDir::Hidden), before);
+            QVERIFY2(QFileInfo(listed).fileName().contains(QStringLiteral("_NSE_15122026_X_15122026_90871.TXT")),
+                     qPrintable(QFileInfo(listed).fileName()));
         }
     }
 

@@ -12,6 +12,10 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QAbstractItemView>
@@ -287,6 +291,52 @@ private Q_SLOTS:
         f.kit.setEnabled(QStringLiteral("Command1"), true);
         QTest::keyClick(&f, Qt::Key_F3);
         QCOMPARE(f.picked, 2);
+    }
+
+    // F9 did nothing after a message box was closed with Enter until the form
+    // was clicked: the box gives the focus back to the box it came from.
+    void aMessageBoxClosedWithEnterGivesTheFocusBack()
+    {
+        QMainWindow main;
+        main.setObjectName(QStringLiteral("Main"));
+        auto *area = new QMdiArea(&main);
+        main.setCentralWidget(area);
+        main.resize(1000, 700);
+        auto *form = new Sample;
+        form->kit.setText(QStringLiteral("Text1"), QStringLiteral("C1"));
+        form->kit.setText(QStringLiteral("Text3"), QStringLiteral("1"));
+        form->kit.setText(QStringLiteral("Text4"), QStringLiteral("01-04-2024"));
+        int told = 0;
+        form->kit.button({QStringLiteral("Command9"), QStringLiteral("Tell(F6)"), QKeySequence(Qt::Key_F6), [&] {
+                              ++told;
+                              Messages::current().information(QStringLiteral("Saved"));
+                          }});
+        QMdiSubWindow *sub = area->addSubWindow(form);
+        main.show();
+        sub->show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        auto *code = form->findChild<QLineEdit *>(QStringLiteral("Text1"));
+        form->kit.tabs()->setCurrentIndex(0);
+        code->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), code);
+        MessageBoxes boxes;
+        Messages *previous = &Messages::current();
+        Messages::install(&boxes);
+        const auto closeWithEnter = [] {
+            QTimer::singleShot(50, [] {
+                if (QWidget *box = QApplication::activeModalWidget())
+                    QTest::keyClick(box, Qt::Key_Return);
+            });
+        };
+        closeWithEnter();
+        QTest::keyClick(code, Qt::Key_F6);
+        QCOMPARE(told, 1);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(QApplication::focusWidget(), code);
+        closeWithEnter();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        Messages::install(previous);
+        QCOMPARE(told, 2);
     }
 
     // A message box used to cut its title off when the text was short.

@@ -4,6 +4,7 @@
 #include "common/Session.h"
 #include "core/DateText.h"
 #include "core/Messages.h"
+#include "core/DocumentFile.h"
 #include "core/ProgramFolder.h"
 #include "report/PrinterChoice.h"
 #include "report/TextReport.h"
@@ -14,7 +15,9 @@
 #include "ui/ReportPrinting.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -224,9 +227,11 @@ FRmTrialNet::FRmTrialNet(Session &session, QWidget *parent)
     trialHeadings(m_grid, {QStringLiteral("Group"), QStringLiteral("Sub Group"), QStringLiteral("Sub sub Group"), QStringLiteral("A/C Code"),
                            QStringLiteral("Account Head Name"), QStringLiteral("Op.Balance"), QStringLiteral("Total Debit"),
                            QStringLiteral("Total Credit"), QStringLiteral("Debit Clos.Bal"), QStringLiteral("Credit Clos.Bal")});
+    // Each column at least as wide as its heading, which is never cut.
     const QList<int> widths{90, 80, 70, 80, 210, 80, 80, 80, 80, 80};
+    const QFontMetrics heads(m_grid->horizontalHeader()->font());
     for (int c = 0; c < widths.size(); ++c)
-        m_grid->setColumnWidth(c, widths[c]);
+        m_grid->setColumnWidth(c, qMax(widths[c], heads.horizontalAdvance(m_grid->cells()->column(c).heading) + 24));
     for (int c = 6; c <= 10; ++c)
         m_grid->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
 }
@@ -255,7 +260,8 @@ void FRmTrialNet::Command5_Click(const TrialArgs &a)
 
 QString FRmTrialNet::exportWorkbook()
 {
-    const QString file = programFile(QStringLiteral("TrialDetail.xlsx"));
+    // the operator's own: another operator's export never replaces it
+    const QString file = QDir(makeDocumentFolder(documentsFolder())).filePath(QStringLiteral("TrialDetail.xlsx"));
     writeTrialWorkbook(file, m_session.CompanyName, title(), m_rows);
     return file;
 }

@@ -1,5 +1,6 @@
 #include "accounts/forms/Vou_Entry.h"
 
+#include "common/ProposedDate.h"
 #include "accounts/forms/NarrMst.h"
 #include "accounts/forms/Pickers.h"
 #include "accounts/forms/VouEditNew.h"
@@ -14,7 +15,9 @@
 #include "ui/FormRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -105,7 +108,9 @@ Vou_Entry::Vou_Entry(Session &session, QWidget *parent)
     connect(pick, &QPushButton::clicked, this, [this] { m_kit.guarded([this] { bankAccounts(); }); });
 
     k.button({QStringLiteral("Command1"), QStringLiteral("&Save(F9)"), Qt::Key_F9, [this] { save(); }});
-    k.button({QStringLiteral("Command5"), QStringLiteral("&Refresh"), {}, [this] { refresh(); }, false});
+    ui::Button refreshButton{QStringLiteral("Command5"), QStringLiteral("&Refresh"), {}, [this] { refresh(); }, false};
+    refreshButton.discardsTyping = true;
+    k.button(refreshButton);
     k.button({QStringLiteral("Command3"), QStringLiteral("Delete Voucher (Ctrl+D) "), QKeySequence(Qt::CTRL | Qt::Key_D),
               [this] { deleteVoucher(); }});
     k.button({QStringLiteral("Command2"), QStringLiteral("Delete Row"), {}, [this] { deleteRow(); }, false});
@@ -195,7 +200,11 @@ bool Vou_Entry::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut && watched == m_kit.control(QStringLiteral("Combo3")) && !m_filling) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         const QString type = m_kit.text(QStringLiteral("Combo1"));
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !type.isEmpty()
+        // The box's own list, opened by the click into it, takes the focus
+        // while the operator chooses: that is no leaving.
+        const auto *box = m_kit.as<QComboBox>(QStringLiteral("Combo3"));
+        const bool choosing = QApplication::activePopupWidget() || (box->view() && box->view()->isVisible());
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !choosing && !type.isEmpty()
             && !type.toUpper().contains(QLatin1String("JOURNAL")) && m_kit.text(QStringLiteral("Combo3")).isEmpty()) {
             Messages::current().validation(QStringLiteral("Bank Name is Missing!"));
             m_kit.focus(QStringLiteral("Combo3"));
@@ -236,7 +245,7 @@ void Vou_Entry::load()
     m_kit.setItems(QStringLiteral("Combo6"), m_session.exchanges);
     m_kit.setText(QStringLiteral("Combo6"), m_session.exchange);
     m_mode = QStringLiteral("SAVE");
-    m_kit.setDate(QStringLiteral("Text6"), db::Clock::today(db));
+    m_kit.setDate(QStringLiteral("Text6"), proposedDate(db, m_session.FinYrFrom, m_session.FinYrTo));
     m_kit.setText(QStringLiteral("Text2"), QStringLiteral("UnPosted"));
     m_kit.setItems(QStringLiteral("Combo7"), seriesOfGroup(db, QStringLiteral("BPV")));
     const bool series = GetContVouNo(db, m_kit.text(QStringLiteral("Combo6"))) == QLatin1String("Y");
@@ -258,6 +267,12 @@ void Vou_Entry::load()
     m_grid->setColumnWidth(ColName - 1, 200);
     m_grid->setColumnWidth(ColNarr - 1, 260);
     m_grid->setColumnWidth(ColBankAc - 1, 140);
+    // The amounts are always whole on the screen: the narration takes the
+    // width the window has left, so that "Credit" is never cut at 1366x768.
+    for (int col : {int(ColDebit), int(ColCredit)})
+        m_grid->setColumnWidth(col - 1, 110);
+    m_grid->horizontalHeader()->setSectionResizeMode(ColNarr - 1, QHeaderView::Stretch);
+    m_grid->horizontalHeader()->setMinimumSectionSize(60);
     DrillFromFin = false;
     fillTypes();
     m_filling = false;
@@ -312,6 +327,9 @@ void Vou_Entry::typeChosen()
     }
     m_mode = QStringLiteral("SAVE");
     m_lastChequeNo = 0;
+    // "Cheque No. Mandatory" holds for bank payments alone: for any other
+    // type the box is greyed, so that it never claims a cheque is required.
+    m_kit.setEnabled(QStringLiteral("Check2"), desc == QLatin1String("Bank Payment Voucher"));
 }
 
 void Vou_Entry::bankChosen()
@@ -347,7 +365,7 @@ void Vou_Entry::refresh()
     ref();
     m_kit.as<QComboBox>(QStringLiteral("Combo3"))->clear();
     fillTypes();
-    m_kit.setDate(QStringLiteral("Text6"), db::Clock::today(m_session.db()));
+    m_kit.setDate(QStringLiteral("Text6"), proposedDate(m_session.db(), m_session.FinYrFrom, m_session.FinYrTo));
     m_kit.focus(QStringLiteral("Text6"));
 }
 
@@ -405,6 +423,10 @@ QList<VoucherLine> Vou_Entry::lines() const
 
 ui::EditGrid::Move Vou_Entry::leaveCell(int col, int row, int newCol, int newRow)
 {
+    // The screen emptied or filled by the program leaves no cell the
+    // operator typed in: the cheque just saved is no duplicate of itself.
+    if (m_filling)
+        return {newRow, newCol};
     ui::EditGrid::Move move{row, col};
     try {
         GridAdapter adapter(m_grid);
@@ -447,7 +469,7 @@ void Vou_Entry::cellChanged(int row, int col)
     if (col == ColDebit || (col == ColCredit && row > 0)) {
         const Decimal v = leadingNumber(m_grid->text(row, col));
         if (!v.isZero())
-            m_grid->setText(row, col == ColDebit ? ColCredit : ColDebit, QStringLiteral("0"));
+            m_grid->setText(row, col == ColDebit ? ColCredit : ColDebit, QStringLiteral("0.00"));
     } else if (col == ColBankAc) {
         try {
             const auto name = bankNameOf(m_session.db(), m_grid->text(row, ColCode), m_grid->text(row, ColBankAc));
@@ -516,7 +538,13 @@ void Vou_Entry::save()
                 m_lastChequeNo = r.lastChequeNo;
             if (!r.postedNo.isEmpty())
                 m_kit.setText(QStringLiteral("Text9"), r.postedNo);
-            Messages::current().show(QStringLiteral("Save successful."), QString(), Messages::Icon::Warning);
+            // A voucher not posted at once waits in the release list: the
+            // operator is told where it gets its number and its ledger lines.
+            Messages::current().show(r.postedNo.isEmpty()
+                                         ? QStringLiteral("Save successful.\nThe voucher is UnPosted until it is released: Voucher > "
+                                                          "Voucher Release gives it its number and posts it to the ledger.")
+                                         : QStringLiteral("Save successful.\nVoucher No ") + r.postedNo,
+                                     QString(), Messages::Icon::Information);
         } else if (h.unpostedOnly) {
             updateUnpostedVoucher(db, ctx, h, l, m_removed, m_stamp);
         } else {

@@ -8,10 +8,13 @@
 #include "ui/FormRegistry.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -66,6 +69,18 @@ void DbList::Form_Load()
     }
     Grid1->setCurrentCell(0, 1);
     m_selection.attemptNo = 1;
+    // A server's address and a schema are read whole: the columns take their
+    // texts' widths and the window widens to them, within the screen.
+    for (int c = 2; c <= 4; ++c) {
+        const int least = Grid1->columnWidth(c);
+        Grid1->resizeColumnToContents(c);
+        Grid1->setColumnWidth(c, std::max(least, Grid1->columnWidth(c) + 16));
+    }
+    int wanted = 60;
+    for (int c = 1; c <= 4; ++c)
+        wanted += Grid1->columnWidth(c);
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1366, 768);
+    resize(std::min(std::max(width(), wanted), screen.width() - 40), height());
 }
 
 bool DbList::eventFilter(QObject *watched, QEvent *event)

@@ -1,8 +1,10 @@
 #include "billing/forms/BillPostingWindows.h"
 
+#include "common/ProposedDate.h"
 #include "billing/BillChecks.h"
 #include "billing/forms/BillLists.h"
 #include "common/Session.h"
+#include "core/DateText.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "schema/Schema.h"
@@ -123,7 +125,7 @@ posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
         l->setObjectName(QStringLiteral("Label2"));
 
     m_kit->setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session.db(), session.FinYrFrom, session.FinYrTo);
     m_kit->setDate(QStringLiteral("DTP1"), today);
     m_kit->setDate(QStringLiteral("DTP2"), today);
     m_kit->setChecked(QStringLiteral("Check2"), !(company.*kind.expiryBrokerageOff));
@@ -252,8 +254,10 @@ DayOutcome posting::runOne(const BillRunRequest &r, bool range, bool *goOn)
     // difference; a range commits each date as it goes.
     ConfirmDay confirm;
     if (!range)
-        confirm = [&messages](const DayOutcome &o) {
-            return messages.ask(postedText(o) + QStringLiteral("\nKeep the day's bills? No undoes the whole run."),
+        confirm = [&messages, &r](const DayOutcome &o) {
+            return messages.ask(postedText(o, r.exchange, r.billType)
+                                    + (o.bills == 0 ? QStringLiteral("\nRecord the day as billed? No undoes the whole run.")
+                                                    : QStringLiteral("\nKeep the day's bills? No undoes the whole run.")),
                                 QStringLiteral("Message"));
         };
     out = PostDay(m_session.db(), r, [this](const QString &status) {
@@ -264,9 +268,24 @@ DayOutcome posting::runOne(const BillRunRequest &r, bool range, bool *goOn)
     return out;
 }
 
-QString posting::postedText(const DayOutcome &o)
+QString posting::postedText(const DayOutcome &o, const QString &exchange, const QString &billType)
 {
-    QString text = QStringLiteral("BILL POSTED\nTRIAL DIFFERENCE : %1\n%2 bills").arg(o.trialDifference.toFixed(2)).arg(o.bills);
+    const QString day = DateText::format(o.date);
+    QString text;
+    if (o.bills == 0 && o.trialDifference.isZero()) {
+        if (billType == charges::kDlyExp)
+            text = QStringLiteral("NOTHING BILLED\nNo futures contract of %1 expires on %2: there is no expiry bill.").arg(exchange, day);
+        else if (billType == charges::kOptExp)
+            text = QStringLiteral("NOTHING BILLED\nNo option of %1 is exercised or assigned on %2: there is no expiry bill.")
+                       .arg(exchange, day);
+        else
+            text = QStringLiteral("NOTHING BILLED\nNo client of %1 has a position to bill on %2.").arg(exchange, day);
+    } else {
+        text = QStringLiteral("BILL POSTED\nTRIAL DIFFERENCE : %1\n%2 bills, net amount %3")
+                   .arg(o.trialDifference.toFixed(2))
+                   .arg(o.bills)
+                   .arg(o.netAmount.toFixed(2));
+    }
     if (!o.notices.isEmpty())
         text += QLatin1Char('\n') + o.notices.join(QLatin1Char('\n'));
     return text;

@@ -53,7 +53,9 @@ private:
     BillRunRequest request() const;
     DayOutcome runOne(const BillRunRequest &request, bool range, bool *goOn);
     void showOutcome(const DayOutcome &outcome);
-    static QString postedText(const DayOutcome &outcome);
+    // What a day's run leaves: its bills, their net amount and the trial
+    // difference, or that nothing was billed (no contract expiring ...).
+    static QString postedText(const DayOutcome &outcome, const QString &exchange, const QString &billType);
 
     Session &m_session;
     PostingKind m_kind;

@@ -1,5 +1,6 @@
 #include "contractnotes/forms/FrmCuContractNoteHtml.h"
 
+#include "common/ProposedDate.h"
 #include "common/Lookups.h"
 #include "common/Session.h"
 #include "contractnotes/ContractNumbering.h"
@@ -7,6 +8,7 @@
 #include "contractnotes/forms/CustodianForms.h"
 #include "contractnotes/forms/FormBits.h"
 #include "core/Messages.h"
+#include "core/ProgramFolder.h"
 #include "core/Settings.h"
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
@@ -125,14 +127,21 @@ FrmCuContractNoteHtml::FrmCuContractNoteHtml(Session &session, QWidget *parent)
     clientChoice();
     if (auto *t2 = m_kit.as<QLineEdit>(QStringLiteral("Text2")))
         connect(t2, &QLineEdit::textChanged, this, [this](const QString &t) { m_kit.setText(QStringLiteral("Text3"), t); });
+    // "To" follows "Date", as the other windows' second dates do.
+    m_kit.onLeave(QStringLiteral("DTPDate"), [this] {
+        if (m_kit.date(QStringLiteral("DTPDate")).isValid())
+            m_kit.setText(QStringLiteral("DTPto"), m_kit.text(QStringLiteral("DTPDate")));
+    });
     connect(m_old, &QRadioButton::clicked, this, [this] { setLayoutOption(true); });
     connect(m_new, &QRadioButton::clicked, this, [this] { setLayoutOption(false); });
 
     m_kit.guarded([&] {
-        m_kit.setText(QStringLiteral("Text4"), GetFirstImportFolder(db));
+        // The notes go to the operator's own documents folder, never into
+        // the exchange's import folder of the parameters.
+        m_kit.setText(QStringLiteral("Text4"), documentsFolder());
         m_logoUrl = GetCompanyLogoUrl(db);
         m_last14->setText(LastContractNoteText(db, m_exchange));
-        const QDate today = db::Clock::today(db);
+        const QDate today = proposedDate(db, m_session.FinYrFrom, m_session.FinYrTo);
         m_kit.setDate(QStringLiteral("DTPDate"), today);
         m_kit.setDate(QStringLiteral("DTPto"), today);
     });

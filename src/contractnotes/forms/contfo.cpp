@@ -3,6 +3,8 @@
 #include "common/Lookups.h"
 #include "common/Session.h"
 #include "contractnotes/ContractNumbering.h"
+#include "contractnotes/PrePrintedLayouts.h"
+#include "contractnotes/PrePrintedRun.h"
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
@@ -32,6 +34,7 @@ contfo::contfo(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     m_kit.field(ui::Field::list(QStringLiteral("Combo2"), QStringLiteral("Group"), QStringList{QString()} + ClientGroups(db)));
     m_kit.field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Pre Printed")));
     m_kit.field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Date Range")));
+    m_kit.field(ui::Field::check(QStringLiteral("Check3"), QStringLiteral("Without Taxes")));
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { Command2_Click(); }});
     m_kit.button({QStringLiteral("Command3"), QStringLiteral("Dos Print(F12)"), Qt::Key_F12, [this] { Command3_Click(); }});
     m_kit.button({QStringLiteral("Command4"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { Command4_Click(); }});
@@ -39,6 +42,9 @@ contfo::contfo(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
     if (auto *bar = m_kit.menuBar()) {
+        QAction *viewNotes = bar->addAction(QStringLiteral("View"));
+        viewNotes->setObjectName(QStringLiteral("m_view"));
+        connect(viewNotes, &QAction::triggered, this, [this] { m_kit.guarded([this] { Command2_Click(); }); });
         QAction *view = bar->addAction(QStringLiteral("Contract View"));
         view->setObjectName(QStringLiteral("contview"));
         connect(view, &QAction::triggered, this, [this] {
@@ -96,8 +102,32 @@ std::shared_ptr<report::Report> contfo::prepareReport()
     return std::make_shared<report::Report>(StandardNoteLayout(r), StandardNoteRows(db, r));
 }
 
+PrePrintedRequest contfo::prePrintedRequest() const
+{
+    PrePrintedRequest r;
+    r.exchange = m_session.exchange;
+    r.from = m_kit.date(QStringLiteral("Text1"));
+    r.to = m_kit.date(QStringLiteral("Text4"));
+    r.clientFrom = m_kit.text(QStringLiteral("Text2"));
+    r.clientTo = m_kit.text(QStringLiteral("Text3"));
+    r.branch = m_kit.text(QStringLiteral("Combo1"));
+    r.userFlag = m_session.USERFLAG;
+    r.userBranch = m_session.BRANCHNAME;
+    r.userSubBranch = m_session.SubBranchname;
+    r.withoutTaxes = m_kit.checked(QStringLiteral("Check3"));
+    return r;
+}
+
 void contfo::Command2_Click()
 {
+    // A company printing on its own stationery gets its layout as text for
+    // the dot-matrix printer; the boxes are left as the operator set them.
+    const QString layout = companyNoteLayout(m_session.CompPrefix);
+    if (!layout.isEmpty()) {
+        runPrePrintedNotes(m_session.db(), *prePrintedLayout(layout), prePrintedRequest());
+        Messages::current().information(QString::fromLatin1(kPrePrintedDone));
+        return;
+    }
     auto report = prepareReport();
     ui::FrmMG13::showReport(report, QStringLiteral("Contract Note"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contractnotes/ContractNoteReport.h"
+#include "contractnotes/PrePrintedRun.h"
 #include "ui/FormKit.h"
 
 #include <QDialog>
@@ -28,12 +29,13 @@ class contfo : public QWidget {
 public:
     explicit contfo(Session &session, QWidget *parent = nullptr);
 
-    void Command2_Click();   // "View(F11)"
+    void Command2_Click();   // "View(F11)": the company's pre-printed layout, else the standard note
     void Command3_Click();   // "Dos Print(F12)"
     void Command4_Click();   // "Export(F7)"
     // The report the boxes ask for (standard, or pre-printed with "Pre Printed").
     std::shared_ptr<report::Report> prepareReport();
     NoteReportRequest request() const;
+    PrePrintedRequest prePrintedRequest() const;
 
 private:
     Session &m_session;

@@ -1,5 +1,6 @@
 #include "contractnotes/forms/contgen.h"
 
+#include "common/ProposedDate.h"
 #include "common/Lookups.h"
 #include "common/Session.h"
 #include "contractnotes/ContractNumbering.h"
@@ -48,7 +49,7 @@ contgen::contgen(Session &session, QWidget *parent) : QWidget(parent), m_session
     if (auto *box = m_kit.as<QCheckBox>(QStringLiteral("Check2")))
         connect(box, &QCheckBox::toggled, this, [this] { m_kit.guarded([this] { showLatest(true); }); });
     m_kit.guarded([&] {
-        const QDate today = db::Clock::today(db);
+        const QDate today = proposedDate(db, m_session.FinYrFrom, m_session.FinYrTo);
         m_kit.setDate(QStringLiteral("Text1"), today);
         m_kit.setDate(QStringLiteral("Text4"), today);
         showLatest(false);

@@ -1,5 +1,6 @@
 #include "margin/forms/MG13Post.h"
 
+#include "common/ProposedDate.h"
 #include "margin/MarginCopy.h"
 #include "margin/MarginPosting.h"
 #include "margin/forms/MG13Post_QUILD.h"
@@ -67,7 +68,7 @@ MG13Post::MG13Post(Session &session, QWidget *parent)
     auto &db = session.db();
     fillExchanges(m_kit.as<QComboBox>(QStringLiteral("Combo1")), session);
     fillExchanges(m_kit.as<QComboBox>(QStringLiteral("Combo4")), session);
-    const QDate today = db::Clock::today(db);
+    const QDate today = proposedDate(db, session.FinYrFrom, session.FinYrTo);
     m_kit.setDate(QStringLiteral("Text1"), today);
     m_kit.setDate(QStringLiteral("Text2"), previousWorkingDay(db, today, m_kit.text(QStringLiteral("Combo1")), session.CompPrefix));
     m_kit.setText(QStringLiteral("Text3"), m_kit.text(QStringLiteral("Text1")));
@@ -111,7 +112,7 @@ void MG13Post::Command1_Click(bool QuietMode)
         if (!r.deleteOnly && !QuietMode) {
             if (plan.askPreviousDate && !Messages::current().ask(PreviousDateQuestion, QStringLiteral("Message")))
                 return;
-            if (!Messages::current().ask(commitPostingQuestion(r.basics, plan.rows), QStringLiteral("Confirm"),
+            if (!Messages::current().ask(commitPostingQuestion(r.basics, plan.rows, plan.reversed), QStringLiteral("Confirm"),
                                          Messages::Answers::OkCancel))
                 return;
         }

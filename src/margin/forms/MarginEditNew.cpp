@@ -1,5 +1,6 @@
 #include "margin/forms/MarginEditNew.h"
 
+#include "common/ProposedDate.h"
 #include "margin/DepositMargin.h"
 #include "margin/FundsT1.h"
 #include "margin/MarginReportFile.h"
@@ -171,7 +172,7 @@ MarginEditNew::MarginEditNew(Session &session, QWidget *parent)
             m_kit.setChecked(QString::fromLatin1(on), true);
         m_kit.setText(QStringLiteral("Option3"), QStringLiteral("Both"));
     }
-    const QDate today = db::Clock::today(session.db());
+    const QDate today = proposedDate(session.db(), session.FinYrFrom, session.FinYrTo);
     m_kit.setDate(QStringLiteral("Text1"), today);
     m_kit.setDate(QStringLiteral("Text6"), today);
     m_kit.guarded([this] {
@@ -232,8 +233,9 @@ void MarginEditNew::fillGrid(const MarginDay &day)
     m_shownCells.clear();
     m_grid->setRows(1);
     m_grid->setRows(std::max<int>(16, int(day.rows.size()) + 2));
-    const auto plain = [](const Decimal &d) { return d.toString(); };
+    // every amount as money, two places
     const auto fixed = [](const Decimal &d) { return d.toFixed(2); };
+    const auto plain = fixed;
     for (int i = 0; i < day.rows.size(); ++i) {
         const MarginRow &r = day.rows.at(i);
         const int row = i + 1;
@@ -251,9 +253,9 @@ void MarginEditNew::fillGrid(const MarginDay &day)
             saved << m_grid->cellText(row, c);
         m_shownCells << saved;
     }
-    m_kit.setText(QStringLiteral("Text2"), day.totalExtremeLoss.toString());
-    m_kit.setText(QStringLiteral("Text3"), day.totalInitMargin.toString());
-    m_kit.setText(QStringLiteral("Text4"), day.totalDeposit.toString());
+    m_kit.setText(QStringLiteral("Text2"), day.totalExtremeLoss.toFixed(2));
+    m_kit.setText(QStringLiteral("Text3"), day.totalInitMargin.toFixed(2));
+    m_kit.setText(QStringLiteral("Text4"), day.totalDeposit.toFixed(2));
     m_grid->redraw();
     hideKeys();
 }
@@ -379,7 +381,7 @@ void MarginEditNew::ResetMarginEdit()
     hideKeys();
     for (const char *box : {"Text2", "Text3", "Text4"})
         m_kit.setText(QString::fromLatin1(box), QStringLiteral("0"));
-    m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(m_session.db()));
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session.db(), m_session.FinYrFrom, m_session.FinYrTo));
     m_kit.guarded([this] { ApplyMarginDate(); });
     m_kit.markClean();
 }

@@ -1,5 +1,6 @@
 #include "margin/forms/frmmargin.h"
 
+#include "common/ProposedDate.h"
 #include "margin/forms/MG13Post_QUILD.h"
 #include "margin/forms/MarginFormParts.h"
 
@@ -94,7 +95,7 @@ frmmargin::frmmargin(Session &session, QWidget *parent)
     m_kit.setChecked(QStringLiteral("Check3"), true);
     connect(m_kit.as<QCheckBox>(QStringLiteral("Check7")), &QCheckBox::toggled, this, [this] { updateMainCaption(); });
 
-    m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(session.db()));
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(session.db(), session.FinYrFrom, session.FinYrTo));
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     fillExchanges(exchange, session);
     connect(exchange, &QComboBox::currentTextChanged, this, [this] { m_kit.guarded([this] { exchangeChosen(); }); });

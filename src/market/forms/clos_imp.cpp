@@ -1,5 +1,6 @@
 #include "market/forms/clos_imp.h"
 
+#include "common/ProposedDate.h"
 #include "market/RateEntry.h"
 #include "market/forms/MarketFormParts.h"
 
@@ -78,7 +79,7 @@ clos_imp::clos_imp(Session &session, QWidget *parent)
         if (!path.isEmpty())
             m_file->setText(path);
     });
-    m_kit.setDate(QStringLiteral("Text4"), db::Clock::today(session.db()));
+    m_kit.setDate(QStringLiteral("Text4"), proposedDate(session.db(), session.FinYrFrom, session.FinYrTo));
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     exchange->setCurrentIndex(exchange->findText(session.exchange));
     connect(exchange, &QComboBox::currentTextChanged, this, [this] { m_kit.guarded([this] { exchangeChanged(); }); });

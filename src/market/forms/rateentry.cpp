@@ -1,5 +1,6 @@
 #include "market/forms/rateentry.h"
 
+#include "common/ProposedDate.h"
 #include "market/forms/MarketFormParts.h"
 
 #include "common/Session.h"
@@ -135,7 +136,7 @@ rateentry::rateentry(Session &session, QWidget *parent)
         });
     });
     connect(m_kit.as<QCheckBox>(QStringLiteral("Check2")), &QCheckBox::clicked, this, [this] { Command1_Click(); });
-    m_kit.setDate(QStringLiteral("Text2"), db::Clock::today(session.db()));
+    m_kit.setDate(QStringLiteral("Text2"), proposedDate(session.db(), session.FinYrFrom, session.FinYrTo));
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     exchange->setCurrentIndex(exchange->findText(session.exchange));
     resize(720, 700);
@@ -194,6 +195,7 @@ void rateentry::Command2_Click()
         if (!m_shown)
             throw Refusal(QStringLiteral("There are no prices to save: press Show(F8) first."), QStringLiteral("Grid1"));
         saveEnteredPrices(m_session.db(), *m_shown, gridPrices(), m_session.LoginUser);
+        m_kit.markClean();
         Messages::current().information(RatesSavedMessage);
     });
 }
@@ -224,6 +226,7 @@ void rateentry::Command6_Click()
             if (!m_rates->cellText(i, 1).trimmed().isEmpty())
                 rows << RefRateRow{m_rates->cellText(i, 1).trimmed(), cellNumber(m_rates, i, 2, QStringLiteral("rate"))};
         saveRefRates(m_session.db(), *m_ratesShown, m_kit.text(QStringLiteral("Combo1")), m_session.LoginUser, rows);
+        m_kit.markClean();
         Messages::current().information(RatesSavedMessage);
     });
 }
@@ -238,9 +241,15 @@ void rateentry::Command9_Click()
                                         QString()))
             return;
         const int written = applyRefRateImport(m_session.db(), plan);
+        // the file's rates are kept: what was typed to import them is done with
+        m_kit.markClean();
         if (!QuietMode)
-            Messages::current().information(QStringLiteral("File Imported Successfully\n%1 imported")
-                                                .arg(counted(written, QStringLiteral("reference rate"))));
+            Messages::current().information(
+                QStringLiteral("File Imported Successfully\n%1 imported").arg(counted(written, QStringLiteral("reference rate")))
+                + (plan.passedOver ? QStringLiteral("; %1 of other symbols passed over (only EURUSD, GBPUSD and USDJPY have a "
+                                                    "reference rate)")
+                                         .arg(counted(plan.passedOver, QStringLiteral("line")))
+                                   : QString()));
     });
 }
 
@@ -260,7 +269,7 @@ rateentryEXP::rateentryEXP(Session &session, QWidget *parent)
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Save(F9)"), Qt::Key_F9, [this] { Command2_Click(); }});
     m_kit.button({QStringLiteral("Command3"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     m_kit.build();
-    m_kit.setDate(QStringLiteral("Text1"), db::Clock::today(session.db()));
+    m_kit.setDate(QStringLiteral("Text1"), proposedDate(session.db(), session.FinYrFrom, session.FinYrTo));
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     exchange->setCurrentIndex(exchange->findText(session.exchange));
     resize(420, 480);

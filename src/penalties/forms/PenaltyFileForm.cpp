@@ -1,5 +1,6 @@
 #include "penalties/forms/PenaltyFileForm.h"
 
+#include "common/ProposedDate.h"
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
@@ -94,7 +95,7 @@ void ShortPenal::exchangePicked()
 {
     const QString exchange = m_kit->text(QStringLiteral("Combo1"));
     m_penaltyDays = PenaltyDaysOf(m_session.db(), exchange);
-    const QDate today = db::Clock::today(m_session.db());
+    const QDate today = proposedDate(m_session.db(), m_session.FinYrFrom, m_session.FinYrTo);
     m_kit->setDate(QStringLiteral("Text1"), today);
     m_kit->setDate(QStringLiteral("Text3"), PenaltyDatesOf(m_session.db(), exchange, today, m_penaltyDays).posting);
 }

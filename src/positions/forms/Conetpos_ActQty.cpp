@@ -1,5 +1,6 @@
 #include "positions/forms/Conetpos_ActQty.h"
 
+#include "common/ProposedDate.h"
 #include "accounts/forms/Pickers.h"
 #include "common/CompanyPatterns.h"
 #include "common/InputRules.h"
@@ -157,7 +158,7 @@ Conetpos_ActQty::Conetpos_ActQty(Session &session, QWidget *parent)
     k.setText(QStringLiteral("Combo5"), QString());
     k.setText(QStringLiteral("Combo4"), QStringLiteral("ALL"));
     k.setText(QStringLiteral("Combo1"), session.exchange);
-    const QDate today = db::Clock::today(db);
+    const QDate today = proposedDate(db, session.FinYrFrom, session.FinYrTo);
     k.setDate(QStringLiteral("Text1"), today);
     k.setDate(QStringLiteral("Text3"), today);
     k.setChecked(QStringLiteral("Check2"), true);

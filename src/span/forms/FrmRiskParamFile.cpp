@@ -1,5 +1,6 @@
 #include "span/forms/FrmRiskParamFile.h"
 
+#include "common/ProposedDate.h"
 #include "span/RiskParamImport.h"
 
 #include "common/Session.h"
@@ -30,7 +31,7 @@ FrmRiskParamFile::FrmRiskParamFile(Session &session, QWidget *parent)
     m_kit.build();
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     exchange->setCurrentIndex(exchange->findText(session.exchange));
-    m_kit.setDate(QStringLiteral("TxtDate"), db::Clock::today(session.db()));
+    m_kit.setDate(QStringLiteral("TxtDate"), proposedDate(session.db(), session.FinYrFrom, session.FinYrTo));
     resize(520, 240);
 }
 

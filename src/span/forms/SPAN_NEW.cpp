@@ -42,6 +42,8 @@ SPAN_NEW::SPAN_NEW(Session &session, QWidget *parent)
         m_grid->setColumnFormat(c, QStringLiteral("0.00"));
         m_grid->setColumnAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
     }
+    for (int c = 1; c < m_grid->cols(); ++c)
+        m_grid->autoFit(c); // the headings whole before the first Show
     m_kit.widget(m_grid, 4);
     m_kit.button({QStringLiteral("Command1"), QStringLiteral("Calculate(F9)"), Qt::Key_F9, [this] { Command1_Click(); }});
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { Command2_Click(); }});

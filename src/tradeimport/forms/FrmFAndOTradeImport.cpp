@@ -1,5 +1,6 @@
 #include "tradeimport/forms/FrmFAndOTradeImport.h"
 
+#include "common/ProposedDate.h"
 #include "tradeimport/forms/Active_Passive_Imp.h"
 #include "tradeimport/forms/Dup_Check.h"
 #include "tradeimport/forms/trd_ignore.h"
@@ -9,6 +10,7 @@
 #include "common/ShowError.h"
 #include "core/DateText.h"
 #include "core/Decimal.h"
+#include "core/Counted.h"
 #include "core/Messages.h"
 #include "schema/Schema.h"
 #include "tradeimport/Dispatch.h"
@@ -191,7 +193,7 @@ FrmFAndOTradeImport::FrmFAndOTradeImport(Session &session, QWidget *parent)
     connect(m_timer, &QTimer::timeout, this, [this] { m_kit.guarded([this] { TradeTimer_Timer(); }); });
 
     // The load.
-    m_kit.setText(QStringLiteral("Text1"), DateText::format(session.db().serverDate()));
+    m_kit.setText(QStringLiteral("Text1"), DateText::format(proposedDate(session.db(), session.FinYrFrom, session.FinYrTo)));
     if (auto *c = m_kit.as<QComboBox>(QStringLiteral("Combo1")))
         c->setEditText(session.exchange);
     m_kit.setChecked(QStringLiteral("Check5"), true);
@@ -376,6 +378,17 @@ void FrmFAndOTradeImport::Command3_Click()
     showOutcome(out);
 }
 
+// The rows booked of the trades transferred: each client trade goes into
+// the books with its contra row, so 240 trades make 480 rows.
+QString FrmFAndOTradeImport::bookedText(const ImportOutcome &out)
+{
+    if (out.booked == 2 * out.imported)
+        return QStringLiteral("Trades transferred: %1 booked, each with its contra row (%2 rows)")
+            .arg(counted(out.imported, QStringLiteral("trade")))
+            .arg(out.booked);
+    return QStringLiteral("Trades transferred: %1 booked as %2").arg(counted(out.imported, QStringLiteral("trade")), counted(out.booked, QStringLiteral("row")));
+}
+
 void FrmFAndOTradeImport::showOutcome(const ImportOutcome &out)
 {
     m_last = out;
@@ -392,8 +405,7 @@ void FrmFAndOTradeImport::showOutcome(const ImportOutcome &out)
     Messages &m = Messages::current();
     switch (out.kind) {
     case ImportOutcome::Kind::Imported:
-        m_label8->setText(out.transferred ? QStringLiteral("Trades transferred: %1 rows booked").arg(out.booked)
-                                          : QStringLiteral("Trades imported: %1").arg(out.imported));
+        m_label8->setText(out.transferred ? bookedText(out) : QStringLiteral("Trades imported: %1").arg(out.imported));
         if (!out.notes.isEmpty() && !m_quiet)
             m.information(out.notes.join(QLatin1Char('\n')));
         break;

@@ -59,6 +59,7 @@ private:
     void checkClientBox(const QString &name);
     void showProgress(const QString &caption, qint64 imported, qint64 rejected);
     void showOutcome(const ImportOutcome &out);
+    static QString bookedText(const ImportOutcome &out);
     void openDuplicateCheck();
     void openActivePassive();
     void openTradeIgnore();

@@ -1,0 +1,175 @@
+// The FIFO Proceed run ("FIFO-2") over 1,000,000 trades of 20,000 clients,
+// beside one plain running-sum select over the same rows and a plain read of
+// them (the least work), on each engine the run reaches, with the ratios.
+// KOVRA_BENCH_CLIENTS and KOVRA_BENCH_TRADES_PER_CLIENT give a smaller run;
+// scripts/with-postgres adds PostgreSQL.
+#include "BenchSupport.h"
+#include "db/BulkLoad.h"
+#include "db/Database.h"
+#include "db/RowReader.h"
+#include "fifo/FifoRun.h"
+
+#include <QElapsedTimer>
+
+using namespace kovra;
+
+namespace {
+
+const int kClients = bench::envInt("KOVRA_BENCH_CLIENTS", 20000);
+const int kTradesPerClient = bench::envInt("KOVRA_BENCH_TRADES_PER_CLIENT", 50);
+const QDate kDay1(2025, 6, 16), kDay2(2025, 6, 17), kExpiry(2025, 6, 26);
+
+const QStringList kContracts = {QStringLiteral("USDINR25JUNFUT"), QStringLiteral("EURINR25JUNFUT"), QStringLiteral("USDINR25JUN86CE")};
+
+// A company holding the day's trades as an import leaves them.
+struct FifoData {
+    bench::Company company;
+    explicit FifoData(db::Engine engine)
+        : company(engine, bench::declared({QStringLiteral("CUTRNMAST"), QStringLiteral("CUPARTYMST"), QStringLiteral("CUDAILYPRICE"),
+                                           QStringLiteral("CUPARA"), QStringLiteral("CUTRN_JDFLAG1"), QStringLiteral("CUFIFORUN")}))
+    {
+        db::Database &db = company.db();
+        db::Transaction tx(db);
+        for (const QString &c : kContracts)
+            db.exec(QStringLiteral("INSERT INTO {CUDAILYPRICE} (WDATE, EXCHANGE, CONTNAME, STRIKEPRICE, OPTIONTYPE, CLOSPRICE) "
+                                   "VALUES (?, 'NSE', ?, ?, ?, 85.5)"),
+                    {kDay1.addDays(-3), c, c.endsWith(QLatin1String("CE")) ? 86 : 0,
+                     c.endsWith(QLatin1String("CE")) ? QStringLiteral("CE") : QStringLiteral("FX")});
+        {
+            db::BulkLoad clients(db, QStringLiteral("CUPARTYMST"), {QStringLiteral("PAR_CODE"), QStringLiteral("PAR_NAME"), QStringLiteral("BRANCHIND")});
+            for (int c = 0; c < kClients; ++c) {
+                clients.beginRow(c + 1);
+                clients.text(QStringLiteral("C%1").arg(c, 6, 10, QLatin1Char('0')));
+                clients.text(QStringLiteral("Client number %1").arg(c));
+                clients.text(QStringLiteral("B%1").arg(c % 12));
+            }
+            clients.finish();
+        }
+        {
+            db::BulkLoad trades(db, QStringLiteral("CUTRNMAST"),
+                                {QStringLiteral("TRN_SLNO"), QStringLiteral("TRADENO"), QStringLiteral("ORDERNO"), QStringLiteral("TRADE_DATE"),
+                                 QStringLiteral("TRADE_TIME"), QStringLiteral("TRADESTATUS"), QStringLiteral("CLIENTCODE"), QStringLiteral("EXCHANGE"),
+                                 QStringLiteral("SYMBOL"), QStringLiteral("INSTRUMENT_TYPE"), QStringLiteral("STRIKEPRICE"), QStringLiteral("OPTIONTYPE"),
+                                 QStringLiteral("EXPIRYDATE"), QStringLiteral("SECURITYNAME"), QStringLiteral("MULTIPLIER"), QStringLiteral("TRN_QTY"),
+                                 QStringLiteral("TRADEPRICE"), QStringLiteral("NETPRICE"), QStringLiteral("USERID"), QStringLiteral("ORGCLIENTID")});
+            const qint64 first = db.nextSequenceSpan(qint64(kClients) * kTradesPerClient).first;
+            qint64 line = 0;
+            for (int c = 0; c < kClients; ++c) {
+                const QString code = QStringLiteral("C%1").arg(c, 6, 10, QLatin1Char('0'));
+                for (int t = 0; t < kTradesPerClient; ++t) {
+                    const QString &k = kContracts[(c + t) % kContracts.size()];
+                    const bool option = k.endsWith(QLatin1String("CE"));
+                    const int qty = ((t / 3 + c) % 3 ? -1 : 1) * 1000 * (1 + (c + t / 3) % 4);
+                    trades.beginRow(++line);
+                    trades.integer(first + line - 1);
+                    trades.integer(900000 + line);
+                    trades.text(QStringLiteral("1300000000%1").arg(line));
+                    trades.date(t < kTradesPerClient / 2 ? kDay1 : kDay2);
+                    trades.text(QStringLiteral("%1:%2:%3").arg(9 + t % 7, 2, 10, QLatin1Char('0')).arg(t % 60, 2, 10, QLatin1Char('0')).arg(c % 60, 2, 10, QLatin1Char('0')));
+                    trades.text(QStringLiteral("11"));
+                    trades.text(code);
+                    trades.text(QStringLiteral("NSE"));
+                    trades.text(k.left(6));
+                    trades.text(option ? QStringLiteral("OPTCUR") : QStringLiteral("FUTCUR"));
+                    trades.number(Decimal(option ? 86 : 0));
+                    trades.text(option ? QStringLiteral("CE") : QStringLiteral("FX"));
+                    trades.date(kExpiry);
+                    trades.text(k);
+                    trades.number(Decimal(1));
+                    trades.number(Decimal(qty));
+                    trades.number(Decimal::fromString(QStringLiteral("85.25")) + Decimal(t % 9) / Decimal(400));
+                    trades.number(Decimal::fromString(QStringLiteral("85.26")) + Decimal(t % 9) / Decimal(400));
+                    trades.text(QStringLiteral("U%1").arg(c % 30));
+                    trades.text(QString(QStringLiteral("ORG") + code));
+                }
+            }
+            trades.finish();
+        }
+        tx.commit();
+        for (const char *t : {"CUTRNMAST", "CUPARTYMST", "CUDAILYPRICE"})
+            db.refreshStatistics(QString::fromLatin1(t));
+    }
+};
+
+std::map<db::Engine, std::unique_ptr<FifoData>> &held()
+{
+    static std::map<db::Engine, std::unique_ptr<FifoData>> m;
+    return m;
+}
+
+FifoData &data(db::Engine e)
+{
+    auto &d = held()[e];
+    if (!d)
+        d = std::make_unique<FifoData>(e);
+    return *d;
+}
+
+const QString kSelection = QStringLiteral(" FROM {CUTRNMAST} t WHERE COALESCE(t.TRADESTATUS, '-') NOT IN ('BF', 'CF') AND t.EXCHANGE = 'NSE' "
+                                          "AND t.TRADE_DATE >= ? AND t.TRADE_DATE <= ?");
+
+// Proceed with "FIFO-2" and "First BF": the plan, then the run in its transaction.
+void BM_Proceed(benchmark::State &state, db::Engine e)
+{
+    db::Database &db = data(e).company.db();
+    fifo::ProceedRequest r;
+    r.exchange = QStringLiteral("NSE");
+    r.mode = fifo::FifoMode::DayThenPeriod;
+    r.fromText = QStringLiteral("16-06-2025");
+    r.toText = QStringLiteral("17-06-2025");
+    r.user = QStringLiteral("BENCH");
+    fifo::ProceedResult res;
+    for (auto _ : state)
+        res = fifo::runProceed(db, fifo::planProceed(db, r));
+    state.counters["trades"] = double(res.trades);
+    state.counters["rows"] = double(res.rows());
+    state.counters["splits"] = double(res.splits);
+}
+
+// The baseline: the running sum of each client's contract, first in first, read through.
+void BM_RunningSum(benchmark::State &state, db::Engine e)
+{
+    db::Database &db = data(e).company.db();
+    for (auto _ : state) {
+        qint64 n = 0;
+        db::RowReader q(db, QStringLiteral("SELECT t.CLIENTCODE, t.SECURITYNAME, t.TRN_QTY, SUM(t.TRN_QTY) OVER (PARTITION BY t.CLIENTCODE, "
+                                           "t.SECURITYNAME, t.OPTIONTYPE, t.STRIKEPRICE ORDER BY t.TRADE_DATE, t.TRADE_TIME, t.TRN_SLNO)")
+                                + kSelection,
+                        {kDay1, kDay2});
+        while (q.next())
+            n += q.sign(3);
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+// The least work: the same rows read once, in no order.
+void BM_Read(benchmark::State &state, db::Engine e)
+{
+    db::Database &db = data(e).company.db();
+    for (auto _ : state) {
+        qint64 n = 0;
+        db::RowReader q(db, QStringLiteral("SELECT t.CLIENTCODE, t.SECURITYNAME, t.TRN_QTY") + kSelection, {kDay1, kDay2});
+        while (q.next())
+            n += q.sign(2);
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    for (db::Engine e : bench::engines()) {
+        bench::add("Read", e, BM_Read)->Iterations(2);
+        bench::add("RunningSum", e, BM_RunningSum)->Iterations(2);
+        bench::add("ProceedFifo2", e, BM_Proceed)->Iterations(2);
+        bench::ratio(std::string("Proceed FIFO-2 / running-sum select, ") + bench::engineName(e), bench::name("ProceedFifo2", e),
+                     bench::name("RunningSum", e), 3.0);
+        bench::ratio(std::string("running-sum select / plain read, ") + bench::engineName(e), bench::name("RunningSum", e),
+                     bench::name("Read", e), 100.0);
+    }
+    const int rc = bench::run(argc, argv);
+    held().clear(); // the companies close while the application still stands
+    return rc;
+}

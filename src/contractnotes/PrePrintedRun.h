@@ -1,0 +1,52 @@
+#pragma once
+
+#include "contractnotes/PrePrintedPage.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+namespace kovra::db {
+class Database;
+}
+
+namespace kovra::contractnotes {
+
+// What the note form's View asks of a pre-printed layout: the notes of the
+// exchange in the period, of the branch and client range when given, within
+// the user's branch scope.
+struct PrePrintedRequest {
+    QString exchange;
+    QDate from, to;
+    QString clientFrom, clientTo;   // no client condition when clientFrom is empty
+    QString branch;                 // empty: every branch
+    QString userFlag, userBranch, userSubBranch;   // "BRANCH"/"SUBBRANCH" scope of the user
+    bool withoutTaxes = false;      // "Without Taxes" (a layout with that choice)
+};
+
+// The request's own faults, refused with a message naming them: no date,
+// a period that ends before it begins, a from-client without a to-client.
+void checkPrePrintedRequest(const PrePrintedRequest &request);
+
+// Writes the notes of the request in the layout, line by line, to `out`, by
+// contract number: a note for each contract note number of the period (with
+// the client's rows the layout needs), its trades (not brought or carried
+// forward, of contracts of the exchange), and the client's bills of the
+// note's exchange and date. A trade without quantity or price, or of a
+// contract whose market lot is 0, is refused, naming the client, the date
+// and the trade. Returns the number of notes.
+int writePrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &request,
+                         const std::function<void(const QString &)> &out);
+
+// The run of View: checks the request and that the print batch PRINTCONT.sh
+// is in the program folder, writes report.txt of the program folder whole
+// (Latin-1, CR LF, through the document writer: an earlier report.txt stays
+// as it was when anything fails) and starts the batch without waiting for
+// it. Refuses an empty selection. Returns the number of notes.
+int runPrePrintedNotes(db::Database &db, const PrePrintedLayout &layout, const PrePrintedRequest &request);
+
+// The message of a run that printed.
+inline constexpr const char *kPrePrintedDone = "Contract Notes  Genrated";
+
+} // namespace kovra::contractnotes

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/Mail.h"
+#include "fifo/FifoReports.h"
+#include "mail/MailRun.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace kovra::db {
+class Database;
+}
+
+namespace kovra::fifo {
+
+// The word of a report in its file's name: "AllClient_Tax", "Intraday",
+// "ProfitLoss".
+QString kindWord(ReportKind kind);
+
+// <root>/CURJDFLAG/<ddmmyyyy>/FIFOReport_<kind>_<client part>.csv, its
+// folders made; the client part ("ALL" or a client code) is checked as a
+// part of a path (DocumentError naming it).
+QString fifoCsvPath(const QString &root, const QDate &day, ReportKind kind, const QString &clientPart);
+
+// A client of a clientwise export or mailing, and its mail address.
+struct ReportClient {
+    QString code, email;
+};
+// The clients of the work table with rows of the report in the period of
+// "Date From" and "To Date" (jobbing rows for the intraday report, any row
+// for the others), by code: within the operator's reach, of the branch
+// (clients without one of "HO") and the client box when given, the
+// exchange's clearing member left out. A period missing or inverted is
+// refused.
+QList<ReportClient> reportClients(db::Database &db, ReportKind kind, const ReportRequest &request);
+
+// A clientwise export: each client's report written to its own file.
+struct ClientwiseOutcome {
+    QString folder;
+    int written = 0;
+    QStringList failures; // "<client>: <why>"
+    QString message() const;
+};
+ClientwiseOutcome exportClientwise(db::Database &db, ReportKind kind, const ReportRequest &request, const QString &root,
+                                   const QDate &day);
+
+// What the mailing is told besides the report.
+struct FifoMailing {
+    QString root;           // the program folder
+    QDate day;              // today, the server's
+    QString sender;         // the login id logged
+    QString exchange;
+    MailSettings smtp;
+};
+struct FifoMailOutcome {
+    mail::MailRunResult mail;
+    QStringList withoutFile;      // clients whose file could not be written, with why
+    QStringList withoutAddress;   // clients without a mail address
+    QString message() const;
+};
+// Each client's report written to its file of the day and mailed with it
+// ("Profit/Loss Report", no body) through the mail run, which logs every
+// client (a mail already sent for the same file and period is not sent again).
+FifoMailOutcome mailReports(db::Database &db, ReportKind kind, const ReportRequest &request, const FifoMailing &mailing,
+                            const mail::MailRunObserver &observer = {});
+
+inline const QString FifoMailSubject = QStringLiteral("Profit/Loss Report");
+inline const QString FifoDocumentType = QStringLiteral("FIFO REPORT");
+
+} // namespace kovra::fifo

@@ -1,0 +1,94 @@
+#include "reports/TradeReportCommon.h"
+
+#include "common/Lookups.h"
+#include "core/DateText.h"
+#include "core/Refusal.h"
+#include "positions/PositionCommon.h"
+#include "report/XlsxBook.h"
+
+namespace kovra::reports {
+
+bool StatementColumn::rightAligned() const
+{
+    return number || report::patternKind(pattern) == report::PatternKind::Number;
+}
+
+void checkDateRange(const QDate &from, const QDate &to, const QString &fromBox, const QString &toBox)
+{
+    if (!from.isValid())
+        throw Refusal(QStringLiteral("From Date is Mising!"), fromBox);
+    if (!to.isValid())
+        throw Refusal(QStringLiteral("To Date is Mising!"), toBox);
+    if (to < from)
+        throw Refusal(QStringLiteral("To Date %1 is before From Date %2!").arg(DateText::format(to), DateText::format(from)), toBox);
+}
+
+void checkClient(db::Database &db, const QString &code, const QString &box)
+{
+    if (!code.isEmpty() && !ClientExists(db, code))
+        throw Refusal(QStringLiteral("Invalid Client Code! %1 is not a client.").arg(code), box);
+}
+
+void writeSheet(const QString &path, const QString &sheetName, const QList<StatementColumn> &columns,
+                const report::ReportTable &table)
+{
+    report::XlsxBook book(path, sheetName);
+    QList<int> at;
+    QList<report::XlsxBook::CellFormat> formats;
+    for (int c = 0; c < columns.size(); ++c) {
+        book.text(0, c, columns[c].heading, true);
+        book.columnWidth(c, qMax(8, columns[c].width + 2));
+        at << table.indexOf(columns[c].field);
+        formats << book.cellFormat(columns[c].pattern, false);
+    }
+    book.freezeRows(1);
+    for (int r = 0; r < table.rows.size(); ++r)
+        for (int c = 0; c < columns.size(); ++c)
+            if (at[c] >= 0) {
+                // A number without a pattern (lots, counts) is still a number, in the sheet's general form.
+                const QVariant v = table.rows[r].value(at[c]);
+                if (formats[c].kind == report::PatternKind::None && v.userType() == qMetaTypeId<Decimal>())
+                    book.number(r + 1, c, v.value<Decimal>(), formats[c]);
+                else
+                    book.value(r + 1, c, v, formats[c]);
+            }
+    book.close();
+}
+
+report::ReportTable readReportRows(db::Database &db, const report::ReportLayout &layout)
+{
+    QStringList numbers, dates;
+    for (const report::ReportColumn &c : layout.columns) {
+        if (c.align == report::Align::Right)
+            numbers << c.field.toUpper();
+        else if (report::patternKind(c.pattern) == report::PatternKind::Date)
+            dates << c.field.toUpper();
+    }
+    for (const report::ReportGroup &g : layout.groups)
+        if (report::patternKind(g.pattern) == report::PatternKind::Date)
+            dates << g.field.toUpper();
+    return positions::readPositionTable(db, layout.sql, layout.binds, numbers, dates);
+}
+
+std::shared_ptr<report::Report> prepareReport(db::Database &db, const report::ReportLayout &layout)
+{
+    return std::make_shared<report::Report>(layout, readReportRows(db, layout));
+}
+
+QList<report::ReportColumn> reportColumns(const QList<StatementColumn> &columns, const QStringList &totals)
+{
+    QList<report::ReportColumn> out;
+    for (const StatementColumn &c : columns) {
+        report::ReportColumn col;
+        col.field = c.field;
+        col.caption = c.heading;
+        col.width = c.width;
+        col.pattern = c.pattern;
+        col.align = c.rightAligned() ? report::Align::Right : report::Align::Left;
+        col.total = totals.contains(c.field);
+        out << col;
+    }
+    return out;
+}
+
+} // namespace kovra::reports

@@ -1,0 +1,129 @@
+#include "TestDb.h"
+#include "TestMain.h"
+
+#include "common/Session.h"
+#include "core/Messages.h"
+#include "core/ProgramFolder.h"
+#include "db/Clock.h"
+#include "schema/Schema.h"
+#include "ui/FormRegistry.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace kovra;
+
+namespace proposeddatestest {
+
+// A company of the year 2025-26 that traded last on 16-06-2025.
+struct Company {
+    test::TestDb t;
+    Session session;
+    Company()
+    {
+        schema::upgrade(t.db());
+        t->exec(QStringLiteral("INSERT INTO {CUPARA} (EXCHANGE, COMPANY, FINYRFROM, FINYRTO) VALUES ('NSE', 'ACME BROKING', ?, ?)"),
+                {QDate(2025, 4, 1), QDate(2026, 3, 31)});
+        session.con3 = t.openAnother();
+        session.user = t.owner();
+        session.SchemaUser = t.owner();
+        session.CompanyName = QStringLiteral("ACME BROKING");
+        session.CompPrefix = QStringLiteral("ACM");
+        session.LoginUser = QStringLiteral("ADMIN");
+        session.UserRecordId = QStringLiteral("00");
+        session.FinYrFrom = QDate(2025, 4, 1);
+        session.FinYrTo = QDate(2026, 3, 31);
+        session.exchanges = {QStringLiteral("NSE"), QStringLiteral("MCX")};
+        session.exchange = QStringLiteral("NSE");
+    }
+    void trade(const QDate &day)
+    {
+        t->exec(QStringLiteral("INSERT INTO {CUTRNMAST} (EXCHANGE, TRADE_DATE, CLIENTCODE, TRN_SLNO) VALUES ('NSE', ?, 'C1', 1)"), {day});
+    }
+    QString proposed(const QString &menuItem, const QString &box)
+    {
+        ScopedRecorder rec;
+        rec.defaultAnswer = false;
+        ui::ScopedModalRunner runner([](QDialog &) { return int(QDialog::Rejected); });
+        std::unique_ptr<QWidget> form(ui::formFor(menuItem)(session, nullptr));
+        form->setAttribute(Qt::WA_DeleteOnClose, false);
+        auto *b = form->findChild<QLineEdit *>(box);
+        return b ? b->text() : QStringLiteral("no box ") + box;
+    }
+};
+
+const QList<QPair<const char *, const char *>> kDateBoxes = {
+    {"import_sm2", "Text4"},  {"m_rentry", "Text2"},      {"m_clentryexp", "Text1"},  {"import_sm1", "Text1"},
+    {"bcal", "Text1"},        {"poscar", "DTP1"},         {"mnuoptbillpost", "DTP1"}, {"m_Cont", "Text1"},
+    {"m_htmlCont", "DTPDate"}, {"com_sm2", "Text1"},      {"m_margimp", "Text1"},     {"m_margpost", "Text1"},
+    {"vou_sm1", "Text6"},     {"m_shortpenal", "Text1"},  {"m_penalitylog", "Text1"}, {"m_marginedit", "Text1"},
+    {"m_frmriskparam", "TxtDate"},
+};
+
+class ProposedDatesTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { db::Clock::setFixed(QDateTime(QDate(2025, 6, 16), QTime(10, 30, 0))); }
+
+    void theDayWindowsProposeADayOfTheYear_data()
+    {
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("box");
+        for (const auto &[item, box] : kDateBoxes)
+            QTest::newRow(item) << QString::fromLatin1(item) << QString::fromLatin1(box);
+    }
+
+    // Every date box proposed today, outside the financial year of the
+    // company (the demo's year is 2025-26): outside it the box proposes the
+    // company's last trade date of the year, or the year's last day; inside
+    // it, today as before.
+    void theDayWindowsProposeADayOfTheYear()
+    {
+        QFETCH(QString, menuItem);
+        QFETCH(QString, box);
+        QVERIFY2(ui::hasForm(menuItem), qPrintable(menuItem));
+        Company c;
+        db::Clock::setFixed(QDateTime(QDate(2026, 12, 28), QTime(10, 0)));
+        QCOMPARE(c.proposed(menuItem, box), QStringLiteral("31-03-2026"));
+        c.trade(QDate(2025, 6, 16));
+        QCOMPARE(c.proposed(menuItem, box), QStringLiteral("16-06-2025"));
+        db::Clock::setFixed(QDateTime(QDate(2025, 8, 1), QTime(10, 0)));
+        QCOMPARE(c.proposed(menuItem, box), QStringLiteral("01-08-2025"));
+    }
+
+    // The HTML notes' "To" stayed on its first date when "Date" was changed,
+    // and their folder was the exchange's import folder of the parameters:
+    // "To" follows "Date", and the folder is the operator's own documents folder.
+    void htmlNotesFollowTheDateIntoTheOperatorsFolder()
+    {
+        Company c;
+        c.t->exec(QStringLiteral("UPDATE {CUPARA} SET FOLDERS = '/srv/kovra/day-16062025'"));
+        QTemporaryDir login;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", login.path().toLocal8Bit());
+        ScopedRecorder rec;
+        std::unique_ptr<QWidget> form(ui::formFor(QStringLiteral("m_htmlCont"))(c.session, nullptr));
+        const QString folder = form->findChild<QLineEdit *>(QStringLiteral("Text4"))->text();
+        qputenv("HOME", oldHome);
+        QCOMPARE(folder, QDir(login.path()).filePath(QStringLiteral("Documents")));
+        auto *date = form->findChild<QLineEdit *>(QStringLiteral("DTPDate"));
+        QFocusEvent in(QEvent::FocusIn), out(QEvent::FocusOut);
+        QApplication::sendEvent(date, &in);
+        date->setText(QStringLiteral("13-06-2025"));
+        QApplication::sendEvent(date, &out);
+        QCOMPARE(form->findChild<QLineEdit *>(QStringLiteral("DTPto"))->text(), QStringLiteral("13-06-2025"));
+    }
+};
+
+} // namespace proposeddatestest
+
+using proposeddatestest::ProposedDatesTest;
+KOVRA_TEST(ProposedDatesTest)
+
+#include "ProposedDatesTest.moc"
