@@ -79,6 +79,7 @@ const Account kAccounts[] = {
     {"SEBIFEE", "SEBI Fee", "Duties & Taxes", "Current Liabilities"},
     {"BROK", "Brokerage", "Brokerage Income", "Income"},
     {"BROK2", "Brokerage (Company)", "Brokerage Income", "Income"},
+    {"INTINC", "Interest on Debit Balances", "Interest Income", "Income"},
     {"CLGBANK", "Clearing Bank", "Bank Accounts", "Bank Accounts"},
     {"CLG01", "Clearing Member", "Clearing Member", "Current Liabilities"},
     {"DIFF01", "Bill Differences", "Bill Differences", "Current Liabilities"},

@@ -93,6 +93,7 @@ const QList<ClientCodeTable> &clientCodeTables()
         keep("INTROBROK", "CLIENTCD", "each client keeps its introducer shares; the new client's own apply to what moves"),
         keep("PLEDGE_TXN", "CLIENTCODE", "the charge screen's work rows of one run, dropped when the screen closes"),
         keep("IMPORTLEGS", "CLIENTCODE", "the staged legs of a trade import, replaced by the next import"),
+        keep("INTDETAIL", "CODE", "an interest calculation's rows of one run, replaced by the next calculation"),
         keep("CUTRN_JDFLAG1", "CLIENTCODE", "the FIFO run's work rows, replaced by its next run from the trades"),
         keep("CUTRN_JDFLAG1", "PAR_CODE", "the FIFO run's work rows, replaced by its next run from the trades"),
         keep("CUPARTYMST_STATUS", "CODE", "the client master's own history"),

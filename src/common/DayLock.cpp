@@ -33,6 +33,7 @@ RunName nameOf(DayRun run)
     case DayRun::Penalty: return {"PENALTY", "posted for penalties"};
     case DayRun::SchemeBrokerage: return {"SCHEME", "charged scheme brokerage"};
     case DayRun::Expenses: return {"EXPENSES", "posted for expenses"};
+    case DayRun::Interest: return {"INTEREST", "posted for interest"};
     }
     return {"?", "run"};
 }

@@ -23,6 +23,7 @@ enum class DayRun {
     Penalty,            // provisional penalties, their reversal and the exchange's penalty file
     SchemeBrokerage,
     Expenses,
+    Interest,           // an interest cycle's posting and its deletion, by the cycle's last day
 };
 
 // Takes the day's lock of a run, inside the run's transaction and before it

@@ -11,6 +11,7 @@
 #include "schema/ContractTables.h"
 #include "schema/ExportTables.h"
 #include "schema/FifoTables.h"
+#include "schema/InterestTables.h"
 #include "schema/MailTables.h"
 #include "schema/MarginTables.h"
 #include "schema/MarketTables.h"
@@ -59,6 +60,7 @@ db::Catalogue fullCatalogue()
     c.merge(tradeCatalogue());
     c.merge(exportCatalogue());
     c.merge(penaltyCatalogue());
+    c.merge(interestCatalogue());
     c.merge(utilityCatalogue());
     // The commodity twins copy their currency tables as declared so far.
     c.merge(positionCatalogue(c.resolved()));

@@ -1,6 +1,7 @@
 #include "DayRun.h"
 
 #include "accounts/ClientLedger.h"
+#include "accounts/Compliance.h"
 #include "accounts/TrialBalance.h"
 #include "accounts/VoucherLists.h"
 #include "billing/BillRun.h"
@@ -19,6 +20,7 @@
 #include "exports/UccExport.h"
 #include "core/Refusal.h"
 #include "db/Database.h"
+#include "interest/InterestPosting.h"
 #include "mail/Documents.h"
 #include "mail/MailRun.h"
 #include "margin/DepositMargin.h"
@@ -406,6 +408,37 @@ void exportUcc(db::Database &db, const QString &folder)
         fail(QStringLiteral("UCC export"), exports::uccSummary(out));
 }
 
+// The interest of the second half of June on the clients' debit balances at
+// 18 % a year with GST, posted on the month's last day to the interest
+// income account (the cycle made once, as the cycle window makes it).
+void postInterest(db::Database &db)
+{
+    const QDate from(2025, 6, 16), to(2025, 6, 30);
+    QString cycle;
+    for (const accounts::InterestCycle &c : accounts::interestCycles(db))
+        if (c.from == from && c.to == to)
+            cycle = c.number;
+    if (cycle.isEmpty())
+        cycle = accounts::createInterestCycle(db, from, to);
+    interest::PostingInputs in;
+    in.calc.dateFrom = from.toString(QStringLiteral("dd-MM-yyyy"));
+    in.calc.dateTo = to.toString(QStringLiteral("dd-MM-yyyy"));
+    in.calc.rate = QStringLiteral("18");
+    in.calc.cycleNo = cycle;
+    in.calc.stax = QStringLiteral("Y");
+    in.calc.user = QStringLiteral("OP1");
+    in.postingDate = in.calc.dateTo;
+    in.narration = QStringLiteral("INTEREST");
+    in.controlAccount = QStringLiteral("INTINC");
+    in.minimum = QStringLiteral("1");
+    const interest::PostingPlan plan = interest::planPosting(db, in);
+    if (plan.groups.isEmpty())
+        fail(QStringLiteral("interest"), QStringLiteral("no client owes interest"));
+    const interest::PostingResult r = interest::applyPosting(db, plan);
+    if (r.entries != plan.groups.size())
+        fail(QStringLiteral("interest"), interest::postingDone(plan, r));
+}
+
 } // namespace
 
 void postMargins(db::Database &db)
@@ -615,6 +648,10 @@ void runDay(db::Database &db, const Scenario &scenario, const QString &folder, S
             runSpan(db, folder);
         if (runs(Step::Ucc))
             exportUcc(db, folder);
+        if (runs(Step::Interest)) {
+            postInterest(db);
+            committed();
+        }
     } catch (const Refusal &e) {
         fail(QStringLiteral("refused"), e.text());
     }

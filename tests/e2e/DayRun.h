@@ -24,16 +24,17 @@ namespace kovra::e2e {
 // written; the margin desk's deposit margin updated from the clients'
 // balances; NSE's risk parameter file imported and the clients' SPAN margin
 // worked out; the clients' registration (UCC) file of NSE exported into
-// "ucc" under the day's folder. Throws with the step's name when a step
+// "ucc" under the day's folder; and the fortnight's interest on the clients'
+// debit balances posted with GST. Throws with the step's name when a step
 // refuses or fails. Runs the steps from `from` to `upTo`.
 enum class Step {
     Masters, Prices, Trades, Brokerage, Scheme, Bills, Notes, Margins, Vouchers, Stamp, Penalty, PenaltyFile,
-    Letters, Deposit, Span, Ucc, All
+    Letters, Deposit, Span, Ucc, Interest, All
 };
 // `afterEachRun` is called after each run that commits on its own has
 // committed: each exchange's trade import, each exchange's brokerage
 // recalculation, each exchange's scheme brokerage run, each exchange's bill
-// run of one bill type.
+// run of one bill type, the interest posting.
 void runDay(db::Database &db, const Scenario &scenario, const QString &folder, Step from = Step::Masters, Step upTo = Step::All,
             const std::function<void()> &afterEachRun = {});
 

@@ -191,6 +191,8 @@ private Q_SLOTS:
         // the penalty file and the reversal of the provisional penalties, in
         // one run that replaces an earlier run of its date
         QTest::newRow("penalty file") << int(Step::PenaltyFile) << 1 << true << false;
+        // the interest posting replaces the cycle's earlier entries
+        QTest::newRow("interest posting") << int(Step::Interest) << 1 << true << false;
     }
 
     void aKilledStepLeavesEachRunBeforeOrAfter()

@@ -148,6 +148,14 @@ Vou_Entry::Vou_Entry(Session &session, QWidget *parent)
         NarrMst narrations(m_session, this);
         ui::runModal(narrations);
     });
+    // The voucher log window is found through the registry, modal.
+    item("m_voulog", QStringLiteral("VoucherLog"), {}, [this] {
+        if (const auto make = ui::formFor(QStringLiteral("Vou_Log"))) {
+            std::unique_ptr<QWidget> log(make(m_session, this));
+            if (auto *d = qobject_cast<QDialog *>(log.get()))
+                ui::runModal(*d);
+        }
+    });
     item("vou_releas", QStringLiteral("Voucher Release"), {}, [this] {
         auto *r = new Vou_Rel(m_session, nullptr);
         r->show();
