@@ -1,9 +1,11 @@
 // Writes the HTML contract notes of a generated day of 10,000 clients (ten
 // futures trades each, billed and numbered beforehand), beside one aggregate
 // query over the same trades in the same process, and prints the notes per
-// second (the run uses one core) and the ratio to the aggregate; then the
-// day's read alone, and the least work: the same notes' bytes written to files
-// of their own. SQLite by
+// second by the clock (the run makes and writes its notes on a few threads and
+// waits on the disk once, when it forces its notes to disk) and the ratio to
+// the aggregate, and the notes per second of processor time; then the day's
+// read alone, and the least work: the same notes' bytes written to files of
+// their own and forced to disk together. SQLite by
 // default; PostgreSQL when KOVRA_TEST_DB=postgres (with the PG* variables,
 // e.g. under scripts/with-postgres). KOVRA_BENCH_CLIENTS and
 // KOVRA_BENCH_TRADES_PER_CLIENT scale the day.
@@ -251,8 +253,12 @@ void BM_ContractNotes(benchmark::State &state)
     const QString copies = dir.filePath(QStringLiteral("copies"));
     QDir().mkpath(copies);
     timer.restart();
-    for (int i = 0; i < pages.size(); ++i)
-        writeDocument(copies + QStringLiteral("/%1.html").arg(i), pages.at(i));
+    {
+        DocumentRun copied;
+        for (int i = 0; i < pages.size(); ++i)
+            writeDocument(copies + QStringLiteral("/%1.html").arg(i), pages.at(i));
+        copied.finish();
+    }
     const double filesMs = double(timer.elapsed());
     state.counters["notes"] = notes;
     state.counters["setup_ms"] = setupMs;
@@ -265,14 +271,14 @@ void BM_ContractNotes(benchmark::State &state)
     state.counters["load_ms"] = loadMs;
     state.counters["files_ms"] = filesMs;
     std::printf("%s: %d clients, %d trades, numbered %d in %.0f ms; aggregate %.0f ms, notes run %.0f ms: "
-                "%.0f notes per second on one core (goal 500), ratio %.2f\n",
+                "%.0f notes per second by the clock (goal 500), ratio %.2f\n",
                 db->engine() == db::Engine::Postgres ? "PostgreSQL" : "SQLite", groups, clients * perClient,
                 numbered.isEmpty() ? 0 : numbered.first().notes, numberMs, aggregateMs, perRun, perSecond,
                 perRun / qMax(1.0, aggregateMs));
-    std::printf("the program's own processor time: %.0f notes per second of one core (on PostgreSQL, without the server's own time)\n",
+    std::printf("the program's own processor time, all its threads: %.0f notes per second of it (on PostgreSQL, without the server's own time)\n",
                 perCpuSecond);
     std::printf("of the run: the day's %d notes read %.0f ms; the least work, the same %d notes' bytes written to "
-                "files of their own, %.0f ms = %.0f notes per second\n",
+                "files of their own and forced to disk together, %.0f ms = %.0f notes per second\n",
                 loaded, loadMs, int(pages.size()), filesMs, pages.size() * 1000.0 / qMax(1.0, filesMs));
     if (db->engine() == db::Engine::Postgres)
         db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));

@@ -165,7 +165,7 @@ public:
     };
 
     StatementWriters(const QString &company, const QDate &from, const QDate &to, int slots)
-        : m_company(company), m_from(from), m_to(to), m_errors(size_t(slots))
+        : m_company(company), m_from(from), m_to(to), m_errors(size_t(slots)), m_run(DocumentRun::current())
     {
         const int n = std::clamp(QThread::idealThreadCount() - 1, 1, 3);
         for (int i = 0; i < n; ++i)
@@ -222,6 +222,7 @@ private:
 
     void work()
     {
+        const DocumentRun::Member member(m_run); // the caller's run takes the files
         for (;;) {
             Job job;
             {
@@ -242,6 +243,7 @@ private:
     const QString m_company;
     const QDate m_from, m_to;
     std::vector<QString> m_errors;
+    DocumentRun *m_run;
     std::mutex m_mutex;
     std::condition_variable m_ready, m_room;
     std::deque<Job> m_queue, m_written;
@@ -521,6 +523,7 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
     std::vector<ReadRow> rows;
     QSet<QString> written;
     // Text files are written beside the reading; a PDF is made here.
+    DocumentRun documents;
     std::optional<StatementWriters> writers;
     QHash<QString, QString> folders; // each folder made once: why it could not be
     auto makeFolder = [&](const QString &code) {
@@ -601,6 +604,7 @@ QList<StatementResult> writeStatementFiles(Database &db, const StatementArgs &a,
             if (!errors[size_t(i)].isEmpty())
                 results[i].error = errors[size_t(i)];
     }
+    documents.finish();
     return results;
 }
 

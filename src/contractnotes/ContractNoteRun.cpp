@@ -13,6 +13,10 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace kovra::contractnotes {
 
@@ -346,6 +350,24 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
 
     makeDocumentFolder(r.baseFolder);
     NoteRunLog log(r.logPath, QStringLiteral("currency.log"));
+    DocumentRun documents;
+    // The notes are made and written on a few threads beside the reading
+    // of the next ones (each note's figures land in its own entry, which
+    // stays where it is as others are added); the log names those that have
+    // their file, in the order of the run.
+    std::deque<WrittenNote> written;
+    std::vector<char> logged;
+    std::mutex writtenGuard;
+    DocumentQueue queue([&](qsizetype i) {
+        const std::lock_guard<std::mutex> lock(writtenGuard);
+        logged[size_t(i)] = 1;
+    });
+    const auto keepLog = [&] {
+        for (size_t i = 0; i < logged.size(); ++i)
+            if (logged[i])
+                log.add(written[i].date, written[i].client);
+        log.keep();
+    };
     const auto runDays = [&] {
         for (QDate date = r.from; date <= r.to; date = date.addDays(1)) {
             DayNotesQuery query;
@@ -362,10 +384,11 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
             }
             if (clients.isEmpty())
                 continue;
-            const NoteFirm firm = LoadNoteFirm(db, r.exchange, date);
-            const QList<ClientNote> notes = LoadDayNotes(db, query);
+            // kept while a note of the day is still to be made
+            const auto firm = std::make_shared<const NoteFirm>(LoadNoteFirm(db, r.exchange, date));
+            const auto notes = std::make_shared<const QList<ClientNote>>(LoadDayNotes(db, query));
             QHash<QString, const ClientNote *> byCode;
-            for (const ClientNote &n : notes)
+            for (const ClientNote &n : *notes)
                 byCode.insert(n.code, &n);
             // The day's folder is made with its first note: a day whose
             // clients have no trades gets none.
@@ -388,15 +411,20 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
                 if (!note || note->trades.isEmpty()) {
                     ++result.rejected;
                 } else if (!path.isEmpty()) {
-                    WrittenNote written;
-                    written.client = code;
-                    written.date = date;
-                    written.path = path;
-                    written.contNo = note->contNo;
-                    writeDocument(path, ContractNotePage(layout, firm, *note, r.page, &written.figures));
-                    log.add(date, code);
+                    WrittenNote *w = nullptr;
+                    {
+                        const std::lock_guard<std::mutex> lock(writtenGuard);
+                        w = &written.emplace_back();
+                        logged.push_back(0);
+                    }
+                    w->client = code;
+                    w->date = date;
+                    w->path = path;
+                    w->contNo = note->contNo;
+                    queue.add(path, [&layout, firm, notes, note, &r, w] {
+                        return ContractNotePage(layout, *firm, *note, r.page, &w->figures);
+                    });
                     ++result.generated;
-                    result.notes.append(written);
                 }
                 ++done;
                 if (progress && !progress(date, done, int(clients.size()), result.generated, result.rejected)) {
@@ -408,11 +436,19 @@ NoteRunResult RunHtmlNotes(Database &db, const NoteRunRequest &r, const NoteRunP
     };
     try {
         runDays();
+        queue.finish();
     } catch (...) {
-        log.keep();
+        try {
+            queue.finish();
+        } catch (...) {
+            // the run's first failure is the one it reports
+        }
+        keepLog();
         throw;
     }
-    log.keep();
+    keepLog();
+    documents.finish();
+    result.notes = QList<WrittenNote>(written.begin(), written.end());
     return result;
 }
 

@@ -475,6 +475,7 @@ NoteRunResult RunCustodianNotes(Database &db, const CustodianRunRequest &r, cons
     NoteRunResult result;
     makeDocumentFolder(r.baseFolder);
     NoteRunLog log(r.logPath, QStringLiteral("currency_cust.log"));
+    DocumentRun documents;
     const auto runDays = [&] {
         for (QDate date = r.from; date <= r.to; date = date.addDays(1)) {
             // the notes of the day: (client, contract number) pairs, or clients
@@ -566,6 +567,7 @@ NoteRunResult RunCustodianNotes(Database &db, const CustodianRunRequest &r, cons
         throw;
     }
     log.keep();
+    documents.finish();
     return result;
 }
 

@@ -20,7 +20,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace kovra {
@@ -60,11 +66,44 @@ void restrict(const QString &path, int fd, const DocumentAccess &access, unsigne
         throw DocumentError(QStringLiteral("The permissions of %1 cannot be set: %2").arg(path, systemError(errno)));
 }
 
+thread_local DocumentRun *openRun = nullptr;
+
+} // namespace
+
+struct DocumentRun::State {
+    mutable std::mutex guard;
+    int documents = 0;
+    QSet<QString> folders; // of the documents, and those holding a folder made
+};
+
+// What the writer tells the run open in its thread.
+struct DocumentRunAccess {
+    static void document(const QString &folder)
+    {
+        if (DocumentRun *run = openRun) {
+            const std::lock_guard<std::mutex> lock(run->m_state->guard);
+            ++run->m_state->documents;
+            run->m_state->folders.insert(folder);
+        }
+    }
+    // A folder made: the entry naming it lies in its parent.
+    static void folder(const QString &path)
+    {
+        if (DocumentRun *run = openRun) {
+            const std::lock_guard<std::mutex> lock(run->m_state->guard);
+            run->m_state->folders.insert(QFileInfo(path).absolutePath());
+        }
+    }
+};
+
+namespace {
+
 // Makes one folder; an existing one is left as it is.
 void makeFolder(const QString &path, const DocumentAccess &access)
 {
     if (::mkdir(native(path).constData(), 0700) == 0) {
         restrict(path, -1, access, access.folderMode);
+        DocumentRunAccess::folder(path);
         return;
     }
     const int error = errno;
@@ -169,6 +208,65 @@ int removeStaleTemporaries(const QString &folder)
     return removed;
 }
 
+DocumentRun::DocumentRun() : m_outer(openRun), m_state(std::make_unique<State>()) { openRun = this; }
+
+DocumentRun::~DocumentRun()
+{
+    if (openRun == this)
+        openRun = m_outer;
+}
+
+DocumentRun *DocumentRun::current() { return openRun; }
+
+DocumentRun::Member::Member(DocumentRun *run) : m_outer(openRun)
+{
+    if (run)
+        openRun = run;
+}
+
+DocumentRun::Member::~Member() { openRun = m_outer; }
+
+int DocumentRun::pending() const
+{
+    const std::lock_guard<std::mutex> lock(m_state->guard);
+    return m_state->documents;
+}
+
+void DocumentRun::finish()
+{
+    QSet<QString> folders;
+    {
+        const std::lock_guard<std::mutex> lock(m_state->guard);
+        m_state->documents = 0;
+        folders.swap(m_state->folders);
+    }
+    // One flush of each file system the run wrote to, its documents' data
+    // and names with it: the system writes the files out together, where a
+    // sync of each file would wait on the disk once a file.
+    QSet<dev_t> flushed;
+    for (const QString &folder : std::as_const(folders)) {
+        const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                continue; // removed meanwhile: nothing of it to keep
+            throw DocumentError(QStringLiteral("The folder %1 cannot be forced to disk: %2").arg(folder, systemError(errno)));
+        }
+        const auto closeFolder = qScopeGuard([fd] { ::close(fd); });
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || flushed.contains(st.st_dev))
+            continue;
+#ifdef __linux__
+        const int rc = ::syncfs(fd);
+#else
+        const int rc = ::fsync(fd);
+        ::sync();
+#endif
+        if (rc != 0)
+            throw DocumentError(QStringLiteral("The documents in %1 cannot be forced to disk: %2").arg(folder, systemError(errno)));
+        flushed.insert(st.st_dev);
+    }
+}
+
 DocumentAccess DocumentAccess::current()
 {
     DocumentAccess a;
@@ -261,6 +359,7 @@ DocumentFile::DocumentFile(const QString &path) : m_path(path)
         throw DocumentError(QStringLiteral("%1 is not a file name").arg(path));
     if (!QFileInfo(folder).isDir())
         throw DocumentError(QStringLiteral("The folder of %1 does not exist").arg(path));
+    m_folder = folder;
     const DocumentAccess access = DocumentAccess::current();
     removeStaleTemporariesNow(folder);
     // A name of its own in the same folder, so that the rename stays on one file system.
@@ -352,10 +451,10 @@ void DocumentFile::commit()
     if (m_fd < 0)
         throw DocumentError(QStringLiteral("%1 is already closed").arg(m_path));
     flush();
-    // Not forced to disk here: a document is made again from the books, and a
-    // sync per file would cost a statement run of many clients several times
-    // its time. The rename alone keeps a stopped or killed run from leaving a
-    // part of a file under the name.
+    // Not forced to disk here: a sync per file would cost a run of many
+    // clients several times its time; the run open in this thread forces its
+    // documents together when it finishes. The rename alone keeps a stopped
+    // or killed run from leaving a part of a file under the name.
     const int fd = m_fd;
     m_fd = -1;
     // The lock goes with the file's last descriptor: a second one keeps it
@@ -370,6 +469,108 @@ void DocumentFile::commit()
     if (::rename(native(m_temporary).constData(), native(m_path).constData()) != 0)
         fail(QStringLiteral("cannot be put in place"), errno);
     m_committed = true;
+    DocumentRunAccess::document(m_folder);
+}
+
+struct DocumentQueue::State {
+    std::function<void(qsizetype)> written;
+    DocumentRun *run = DocumentRun::current();
+    std::mutex guard;
+    std::condition_variable ready, room;
+    struct Job {
+        qsizetype number = 0;
+        QString path;
+        std::function<QByteArray()> make;
+    };
+    std::deque<Job> queue;
+    qsizetype handed = 0;
+    bool closing = false;
+    std::exception_ptr error;
+    std::mutex reporting; // one `written` call at a time
+    std::vector<std::thread> threads;
+
+    static constexpr size_t kQueued = 32;
+
+    void work()
+    {
+        const DocumentRun::Member member(run);
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(guard);
+                ready.wait(lock, [this] { return closing || !queue.empty(); });
+                if (queue.empty())
+                    return;
+                job = std::move(queue.front());
+                queue.pop_front();
+            }
+            room.notify_one();
+            try {
+                writeDocument(job.path, job.make());
+                if (written) {
+                    const std::lock_guard<std::mutex> lock(reporting);
+                    written(job.number);
+                }
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(guard);
+                if (!error)
+                    error = std::current_exception();
+                queue.clear(); // the documents after it are not written
+                room.notify_all();
+            }
+        }
+    }
+
+    void rethrow()
+    {
+        if (error)
+            std::rethrow_exception(error);
+    }
+};
+
+DocumentQueue::DocumentQueue(std::function<void(qsizetype)> written) : m_state(std::make_unique<State>())
+{
+    m_state->written = std::move(written);
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int n = std::clamp(int(cores) - 1, 1, 3);
+    for (int i = 0; i < n; ++i)
+        m_state->threads.emplace_back([state = m_state.get()] { state->work(); });
+}
+
+DocumentQueue::~DocumentQueue()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_state->guard);
+        m_state->closing = true;
+    }
+    m_state->ready.notify_all();
+    for (std::thread &t : m_state->threads)
+        if (t.joinable())
+            t.join();
+}
+
+void DocumentQueue::add(const QString &path, std::function<QByteArray()> make)
+{
+    {
+        std::unique_lock lock(m_state->guard);
+        m_state->room.wait(lock, [this] { return m_state->error || m_state->queue.size() < State::kQueued; });
+        m_state->rethrow();
+        m_state->queue.push_back({m_state->handed++, path, std::move(make)});
+    }
+    m_state->ready.notify_one();
+}
+
+void DocumentQueue::finish()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_state->guard);
+        m_state->closing = true;
+    }
+    m_state->ready.notify_all();
+    for (std::thread &t : m_state->threads)
+        if (t.joinable())
+            t.join();
+    m_state->rethrow();
 }
 
 void writeDocument(const QString &path, const QByteArray &bytes)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace kovra {
@@ -88,11 +90,88 @@ private:
     void flush();
     [[noreturn]] void fail(const QString &what, int error);
 
-    QString m_path, m_temporary;
+    QString m_path, m_temporary, m_folder;
     int m_fd = -1;
     bool m_locked = false;
     bool m_committed = false;
     QByteArray m_buffer;
+};
+
+// The documents of one run (a day's notes, a statement run) made durable
+// together. Each document still takes its name by its rename alone when it is
+// committed, so a stopped or killed run leaves whole files under their names
+// and at most the hidden temporary file of the one it was writing; finish()
+// then forces every file committed while the run was open, and the folders
+// that name them, to disk in one flush of each file system written to (which
+// takes along whatever else is waiting to be written there), so the run
+// waits on the disk once, not once a document.
+// A run is open in the thread that made it, and in any thread that joins it
+// (a Member); runs may nest, the innermost taking the documents. A document
+// committed with no run open is put in place by its rename alone and left to
+// the system's own write-back.
+class DocumentRun {
+public:
+    DocumentRun();
+    // Without finish() (an error, a cancel) the run's documents stay as
+    // written, left to the system's write-back.
+    ~DocumentRun();
+    DocumentRun(const DocumentRun &) = delete;
+    DocumentRun &operator=(const DocumentRun &) = delete;
+
+    // The run open in this thread, or null.
+    static DocumentRun *current();
+
+    // Joins a worker thread to `run` (null: no run) for its lifetime.
+    class Member {
+    public:
+        explicit Member(DocumentRun *run);
+        ~Member();
+        Member(const Member &) = delete;
+        Member &operator=(const Member &) = delete;
+
+    private:
+        DocumentRun *m_outer;
+    };
+
+    // Forces the run's documents and their folders to disk; a folder
+    // removed meanwhile is passed by. Throws DocumentError. Documents
+    // committed after it belong to the next finish().
+    void finish();
+    // The documents committed in the run and not yet forced to disk.
+    int pending() const;
+
+private:
+    friend struct DocumentRunAccess;
+    struct State;
+    DocumentRun *m_outer;
+    std::unique_ptr<State> m_state;
+};
+
+// Documents made and written beside the work that hands them over: a few
+// threads take documents (a path and the function that makes its bytes) from
+// a short queue, make each and write it as writeDocument() does, in the
+// DocumentRun open where the queue was made, so that the making of one and
+// the wait on the disk for another's name overlap. `written` is called on a
+// worker's thread with the number of the document (0, 1, ... in the order
+// handed over) once it has its name; calls may come in any order, never two
+// at once. The destructor waits for every document handed over.
+class DocumentQueue {
+public:
+    explicit DocumentQueue(std::function<void(qsizetype)> written = {});
+    ~DocumentQueue();
+    DocumentQueue(const DocumentQueue &) = delete;
+    DocumentQueue &operator=(const DocumentQueue &) = delete;
+
+    // Hands a document over; waits while the queue is full. `make` runs on
+    // a worker's thread. Throws what making or writing an earlier document
+    // threw (a DocumentError, ...), after which no other is taken.
+    void add(const QString &path, std::function<QByteArray()> make);
+    // Waits for every document handed over; throws as add() does.
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 // Removes from `folder` the temporary files of documents that no running

@@ -9,9 +9,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 using namespace kovra;
@@ -41,6 +48,34 @@ QByteArray contentOf(const QString &path)
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The pages of a file not yet on disk (written, or being written back), as
+// the system's cachestat call tells them; -1 where it cannot (an older
+// system, or a memory file system whose pages never reach a disk).
+qint64 pagesNotOnDisk(const QString &path)
+{
+#ifdef __linux__
+    struct statfs fs {};
+    if (::statfs(QFile::encodeName(path).constData(), &fs) != 0 || fs.f_type == TMPFS_MAGIC)
+        return -1;
+    struct Range {
+        quint64 offset, length;
+    } range{0, 0};
+    struct Counts {
+        quint64 cached, dirty, writeback, evicted, recentlyEvicted;
+    } counts{};
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    constexpr long kCachestat = 451;
+    const long rc = ::syscall(kCachestat, fd, &range, &counts, 0);
+    ::close(fd);
+    return rc == 0 ? qint64(counts.dirty + counts.writeback) : -1;
+#else
+    Q_UNUSED(path);
+    return -1;
+#endif
 }
 
 // Sets or clears an environment variable for a scope.
@@ -142,6 +177,94 @@ private Q_SLOTS:
         QCOMPARE(contentOf(dir.filePath(QStringLiteral("upload.pdf"))), QByteArray("pdf bytes"));
         QCOMPARE(statOf(dir.filePath(QStringLiteral("upload.pdf"))).mode, 0600u);
         QVERIFY_THROWS_EXCEPTION(DocumentError, writeDocument(dir.filePath(QStringLiteral("missing/x.txt")), "x"));
+    }
+
+    // A run's documents, those its own thread wrote and those of a thread
+    // that joined it, and of a run opened inside it, are on disk once it
+    // finishes; a document written with no run open is not one of them, and
+    // one removed meanwhile is passed by.
+    void aRunsDocumentsAreOnDiskWhenItFinishes()
+    {
+        QTemporaryDir dir;
+        const QByteArray page(64 * 1024, 'n');
+        writeDocument(dir.filePath(QStringLiteral("outside.txt")), page);
+        if (pagesNotOnDisk(dir.filePath(QStringLiteral("outside.txt"))) < 0)
+            QSKIP("this system cannot tell which pages of a file are not yet on disk");
+        QVERIFY(!DocumentRun::current());
+        QStringList written;
+        {
+            DocumentRun run;
+            QCOMPARE(DocumentRun::current(), &run);
+            const QString folder = makeDocumentFolder(dir.path(), {QStringLiteral("16062025"), QStringLiteral("A001")});
+            written << folder + QStringLiteral("/CUCN_A001.html") << folder + QStringLiteral("/CUCN_A002.html")
+                    << folder + QStringLiteral("/CUCN_A003.html");
+            writeDocument(written[0], page);
+            std::thread([&] {
+                const DocumentRun::Member member(&run);
+                writeDocument(written[1], page);
+            }).join();
+            writeDocument(folder + QStringLiteral("/gone.html"), page);
+            QVERIFY(QFile::remove(folder + QStringLiteral("/gone.html")));
+            {
+                DocumentRun inner;
+                writeDocument(written[2], page);
+                QCOMPARE(inner.pending(), 1);
+                inner.finish();
+                QCOMPARE(inner.pending(), 0);
+            }
+            QCOMPARE(DocumentRun::current(), &run);
+            QCOMPARE(run.pending(), 3);
+            run.finish();
+            QCOMPARE(run.pending(), 0);
+        }
+        QVERIFY(!DocumentRun::current());
+        for (const QString &path : written) {
+            QCOMPARE(contentOf(path), page);
+            QCOMPARE(pagesNotOnDisk(path), 0);
+        }
+    }
+
+    // Documents handed to a queue are each made and written whole by its
+    // threads, in the run open where it was made, and each is told written
+    // once; one that cannot be made or written stops the queue with its own
+    // error.
+    void aQueueWritesEachDocumentInItsRun()
+    {
+        QTemporaryDir dir;
+        DocumentRun run;
+        QList<qsizetype> told;
+        {
+            DocumentQueue queue([&](qsizetype i) { told.append(i); });
+            for (int i = 0; i < 200; ++i)
+                queue.add(dir.filePath(QStringLiteral("CUCN_%1.html").arg(i)), [i] { return QByteArray(100 + i, 'a' + char(i % 26)); });
+            queue.finish();
+        }
+        std::sort(told.begin(), told.end());
+        QCOMPARE(told.size(), 200);
+        QCOMPARE(told.first(), 0);
+        QCOMPARE(told.last(), 199);
+        QCOMPARE(run.pending(), 200);
+        for (int i = 0; i < 200; ++i)
+            QCOMPARE(contentOf(dir.filePath(QStringLiteral("CUCN_%1.html").arg(i))), QByteArray(100 + i, 'a' + char(i % 26)));
+        QCOMPARE(entries(dir.path()).size(), 200); // no temporary file left
+
+        DocumentQueue failing;
+        try {
+            failing.add(dir.filePath(QStringLiteral("missing/CUCN_X.html")), [] { return QByteArray("x"); });
+            for (int i = 0; i < 1000; ++i)
+                failing.add(dir.filePath(QStringLiteral("after_%1.html").arg(i)), [] { return QByteArray("y"); });
+            failing.finish();
+            QFAIL("a document that could not be written went unreported");
+        } catch (const DocumentError &e) {
+            QVERIFY2(e.text().contains(QStringLiteral("missing/CUCN_X.html")), qPrintable(e.text()));
+        }
+        QVERIFY_THROWS_EXCEPTION(DocumentError, failing.add(dir.filePath(QStringLiteral("later.html")), [] { return QByteArray("z"); }));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("later.html"))));
+        // what the making of a document throws reaches the caller as it is
+        DocumentQueue making;
+        making.add(dir.filePath(QStringLiteral("overflow.html")), []() -> QByteArray { throw std::overflow_error("amount out of range"); });
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, making.finish());
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("overflow.html"))));
     }
 
     // A killed run's temporary file is removed by the next document made in

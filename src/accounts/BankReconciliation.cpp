@@ -1,0 +1,323 @@
+#include "accounts/BankReconciliation.h"
+
+#include "accounts/Balances.h"
+#include "accounts/VoucherBasics.h"
+#include "common/DataLocks.h"
+#include "common/InputRules.h"
+#include "core/DateText.h"
+#include "core/Refusal.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+#include "db/Query.h"
+#include "report/Report.h"
+
+#include <QLocale>
+
+namespace kovra::accounts {
+
+using db::Database;
+
+namespace bankrecon {
+
+const QString kOpeningNarration = QStringLiteral("Op.Balance");
+const QString kMenuCaption = QStringLiteral("Bank Reconciliation");
+
+bool allExchanges(const QString &exchange) { return exchange.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0; }
+
+QVariant money(const Decimal &d) { return QVariant::fromValue(d); }
+
+// " AND EXCHANGE = ?" when one exchange is chosen.
+QString exchangeCondition(const QString &exchange, QVariantList &binds)
+{
+    if (allExchanges(exchange))
+        return {};
+    binds << exchange;
+    return QStringLiteral(" AND t.EXCHANGE = ?");
+}
+
+QString notOpening() { return QStringLiteral(" AND (t.NARR IS NULL OR t.NARR <> ?)"); }
+
+QList<ReconEntry> readEntries(Database &db, const ReconCriteria &c, const char *amountColumn)
+{
+    const QString dp = db.dialect().dateParam();
+    const QString amount = QStringLiteral("COALESCE(t.%1, 0)").arg(QString::fromLatin1(amountColumn));
+    const QString dateColumn = c.realisationBasis ? QStringLiteral("t.REALDATE") : QStringLiteral("t.WDATE");
+    QVariantList binds{c.accountCode, kOpeningNarration, c.from, c.to};
+    QString sql = QStringLiteral("SELECT t.PARTYTRN_ID, t.WDATE, t.NARR, t.SETTNO, t.CHQNO, t.EXCHANGE, %1 AS AMOUNT, t.REALDATE "
+                                 "FROM {PARTYTRN} t WHERE t.PARTY_CD = ? AND %1 <> 0")
+                      .arg(amount) +
+                  notOpening() + QStringLiteral(" AND %1 >= %2 AND %1 <= %2").arg(dateColumn, dp);
+    sql += exchangeCondition(c.exchange, binds);
+    if (!c.chequeNo.isEmpty()) {
+        sql += QStringLiteral(" AND t.CHQNO = ?");
+        binds << c.chequeNo;
+    }
+    if (!c.amount.isZero()) {
+        sql += QStringLiteral(" AND %1 = ?").arg(amount);
+        binds << money(c.amount.abs());
+    }
+    if (c.unrealisedOnly)
+        sql += QStringLiteral(" AND t.REALDATE IS NULL");
+    sql += QStringLiteral(" ORDER BY %1, t.PARTYTRN_ID").arg(dateColumn);
+    QList<ReconEntry> out;
+    auto q = db.query(sql, binds);
+    while (q.next()) {
+        ReconEntry e;
+        e.id = q.integer(0);
+        e.wdate = q.date(1);
+        e.narr = q.text(2);
+        e.settNo = q.text(3);
+        e.chqNo = q.text(4);
+        e.exchange = q.text(5);
+        e.amount = q.decimal(6);
+        e.realDate = q.date(7);
+        out << e;
+    }
+    return out;
+}
+
+Decimal sumAmounts(const QList<ReconEntry> &rows)
+{
+    Decimal total;
+    for (const auto &r : rows)
+        total = total + r.amount;
+    return total;
+}
+
+Decimal balance(Database &db, const QString &where, QVariantList binds)
+{
+    return Decimal::fromVariant(
+        db.scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM {PARTYTRN} t WHERE t.PARTY_CD = ?").arg(netOf(QStringLiteral("t"))) +
+                      where,
+                  binds));
+}
+
+QString describe(const ReconEntry &e)
+{
+    QString text = DateText::format(e.wdate) + QLatin1Char(' ') + e.narr;
+    if (!e.chqNo.isEmpty())
+        text += QStringLiteral(" Chq ") + e.chqNo;
+    return text + QLatin1Char(' ') + plainAmount(e.amount);
+}
+
+bool userMayEdit(Database &db, const QString &user)
+{
+    // full lock, view, add, edit, delete
+    const QString s = db.scalar(QStringLiteral("SELECT SECTYPE FROM {CUMNUFILE} WHERE UPPER(USERID) = ? AND MNUNAME = ?"),
+                                {user.toUpper(), kMenuCaption})
+                          .toString();
+    return s.size() >= 4 && s.at(0) != QLatin1Char('1') && s.at(3) == QLatin1Char('1');
+}
+
+bool touchesLockedDate(Database &db, const QString &user, const RealDateChange &c)
+{
+    QDate lock;
+    for (const QDate &d : {c.shown.wdate, c.shown.realDate, c.wanted})
+        if (d.isValid() && IsVoucherLocked(db, c.shown.exchange, d, user, lock))
+            return true;
+    return false;
+}
+
+// Entries whose realisation date is no longer the one shown (or which are gone).
+QStringList changedSinceShown(Database &db, const QList<RealDateChange> &changes)
+{
+    QStringList names;
+    for (const auto &c : changes) {
+        auto q = db.query(QStringLiteral("SELECT REALDATE FROM {PARTYTRN} WHERE PARTYTRN_ID = ?"), {c.shown.id});
+        if (!q.next() || q.date(0) != c.shown.realDate)
+            names << describe(c.shown);
+    }
+    return names;
+}
+
+Refusal changedByAnother(const QStringList &names)
+{
+    return Refusal(QStringLiteral("Another operator changed these entries after they were shown; nothing was saved. "
+                                  "Show the lists again:\n") +
+                   names.join(QLatin1Char('\n')));
+}
+
+QList<BankStatementEntry> statementEntries(Database &db, const BankStatementArgs &a, const char *amountColumn)
+{
+    const QString dp = db.dialect().dateParam();
+    const QString amount = QStringLiteral("COALESCE(t.%1, 0)").arg(QString::fromLatin1(amountColumn));
+    QVariantList binds{a.accountCode, kOpeningNarration, a.asOn};
+    QString sql = QStringLiteral("SELECT t.WDATE, t.NARR, t.CHQNO, %1 FROM {PARTYTRN} t WHERE t.PARTY_CD = ? AND %1 <> 0").arg(amount) +
+                  notOpening();
+    sql += a.postingBasis ? QStringLiteral(" AND t.WDATE <= %1 AND t.REALDATE IS NULL").arg(dp)
+                          : QStringLiteral(" AND t.REALDATE <= %1").arg(dp);
+    sql += exchangeCondition(a.exchange, binds);
+    sql += QStringLiteral(" ORDER BY t.WDATE, t.PARTYTRN_ID");
+    QList<BankStatementEntry> out;
+    auto q = db.query(sql, binds);
+    while (q.next())
+        out << BankStatementEntry{q.date(0), q.text(1), q.text(2), q.decimal(3)};
+    return out;
+}
+
+// The side's total counts opening-balance rows too, which the list leaves out.
+Decimal statementTotal(Database &db, const BankStatementArgs &a, const char *amountColumn)
+{
+    const QString dp = db.dialect().dateParam();
+    const QString amount = QStringLiteral("COALESCE(t.%1, 0)").arg(QString::fromLatin1(amountColumn));
+    QVariantList binds{a.accountCode, a.asOn};
+    QString sql = QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM {PARTYTRN} t WHERE t.PARTY_CD = ? AND %1 <> 0").arg(amount);
+    sql += a.postingBasis ? QStringLiteral(" AND t.WDATE <= %1 AND t.REALDATE IS NULL").arg(dp)
+                          : QStringLiteral(" AND t.REALDATE <= %1").arg(dp);
+    sql += exchangeCondition(a.exchange, binds);
+    return Decimal::fromVariant(db.scalar(sql, binds));
+}
+
+} // namespace bankrecon
+
+
+QList<BankAccount> bankAccounts(Database &db)
+{
+    QList<BankAccount> out;
+    auto q = db.query(QStringLiteral("SELECT PAR_CODE, PAR_NAME FROM {CUPARTYMST} WHERE GROUPLEVEL1 LIKE 'Bank%' "
+                                     "AND GROUPCODE = 'Current Assets' AND PAR_NAME IS NOT NULL ORDER BY PAR_NAME, PAR_CODE"));
+    while (q.next())
+        out << BankAccount{q.text(0), q.text(1)};
+    return out;
+}
+
+Reconciliation showReconciliation(Database &db, const ReconCriteria &c)
+{
+    Reconciliation r;
+    r.debits = bankrecon::readEntries(db, c, "DEBIT");
+    r.credits = bankrecon::readEntries(db, c, "CREDIT");
+    r.totalDebit = bankrecon::sumAmounts(r.debits);
+    r.totalCredit = bankrecon::sumAmounts(r.credits);
+    const QString dp = db.dialect().dateParam();
+    QVariantList binds{c.accountCode, c.from};
+    QString where = c.realisationBasis ? QStringLiteral(" AND (t.REALDATE < %1 OR t.NARR LIKE 'Op.Bal%')").arg(dp)
+                                       : QStringLiteral(" AND t.WDATE < %1").arg(dp);
+    where += bankrecon::exchangeCondition(c.exchange, binds);
+    r.opening = bankrecon::balance(db, where, binds);
+    return r;
+}
+
+std::optional<QDate> realisationDate(const QString &text, const QDate &yearFrom, const QDate &yearTo)
+{
+    QString typed = text.trimmed();
+    if (!IsValidDate(typed))
+        throw Refusal(QStringLiteral("Invalid Date!"));
+    if (typed.isEmpty())
+        return std::nullopt;
+    const QDate d = *DateText::parse(typed);
+    if (d < yearFrom || d > yearTo)
+        throw Refusal(QStringLiteral("Date Must be in Financial Year!"));
+    return d;
+}
+
+int saveRealisationDates(Database &db, const QString &user, const QList<RealDateChange> &changes)
+{
+    if (changes.isEmpty())
+        throw Refusal(QStringLiteral("No realisation date was changed."), QString(), QStringLiteral("Message"));
+    if (!bankrecon::userMayEdit(db, user))
+        throw Refusal(QStringLiteral("You have no right to change realisation dates."));
+    QStringList locked;
+    for (const auto &c : changes)
+        if (bankrecon::touchesLockedDate(db, user, c))
+            locked << bankrecon::describe(c.shown);
+    if (!locked.isEmpty())
+        throw Refusal(DataLockedMessage + QLatin1Char('\n') + locked.join(QLatin1Char('\n')), QString(), QStringLiteral("Validate"),
+                      Messages::Icon::Critical);
+    const QStringList stale = bankrecon::changedSinceShown(db, changes);
+    if (!stale.isEmpty())
+        throw bankrecon::changedByAnother(stale);
+
+    // Each write names the date it replaces, so that a change made between
+    // the check above and this transaction is still not written over.
+    const QString dp = db.dialect().dateParam();
+    QStringList lost;
+    {
+        db::Transaction tx(db);
+        for (const auto &c : changes) {
+            const bool wasEmpty = !c.shown.realDate.isValid();
+            QVariantList binds{c.wanted, c.shown.id};
+            QString sql = QStringLiteral("UPDATE {PARTYTRN} SET REALDATE = %1 WHERE PARTYTRN_ID = ? AND ").arg(dp);
+            if (wasEmpty) {
+                sql += QStringLiteral("REALDATE IS NULL");
+            } else {
+                sql += QStringLiteral("REALDATE = %1").arg(dp);
+                binds << c.shown.realDate;
+            }
+            if (db.exec(sql, binds) != 1)
+                lost << bankrecon::describe(c.shown);
+        }
+        if (lost.isEmpty())
+            tx.commit();
+    }
+    if (!lost.isEmpty())
+        throw bankrecon::changedByAnother(lost);
+    return int(changes.size());
+}
+
+BankStatement bankStatement(Database &db, const BankStatementArgs &a)
+{
+    BankStatement s;
+    s.deposits = bankrecon::statementEntries(db, a, "DEBIT");
+    s.depositTotal = bankrecon::statementTotal(db, a, "DEBIT");
+    s.cheques = bankrecon::statementEntries(db, a, "CREDIT");
+    s.chequeTotal = bankrecon::statementTotal(db, a, "CREDIT");
+    const QString dp = db.dialect().dateParam();
+    {
+        QVariantList binds{a.accountCode, a.asOn};
+        const QString where = QStringLiteral(" AND t.WDATE <= %1").arg(dp) + bankrecon::exchangeCondition(a.exchange, binds);
+        s.books = bankrecon::balance(db, where, binds);
+    }
+    QVariantList p1Binds{a.accountCode, a.from};
+    const QString p1 = QStringLiteral(" AND (t.REALDATE < %1 OR t.NARR LIKE 'Op.Bal%')").arg(dp) + bankrecon::exchangeCondition(a.exchange, p1Binds);
+    QVariantList p2Binds{a.accountCode, bankrecon::kOpeningNarration, a.from, a.asOn};
+    const QString p2 = bankrecon::notOpening() + QStringLiteral(" AND t.REALDATE >= %1 AND t.REALDATE <= %1").arg(dp) +
+                       bankrecon::exchangeCondition(a.exchange, p2Binds);
+    s.bank = bankrecon::balance(db, p1, p1Binds) + bankrecon::balance(db, p2, p2Binds);
+    return s;
+}
+
+std::shared_ptr<report::Report> bankStatementReport(const BankStatementArgs &a, const BankStatement &s)
+{
+    using report::Align;
+    report::ReportLayout l;
+    l.name = QStringLiteral("BankReconRP");
+    l.title = QStringLiteral("Bank Reconciliation Statement");
+    const QLocale c = QLocale::c();
+    const QString deposits = QStringLiteral("Less Amount Deposited But Not Credited by Bank");
+    const QString cheques = QStringLiteral("ADD Cheques Issued But Not Presented into BANK");
+    // The header carries its captions: the text print shows a field's value only.
+    const auto header = [&l](const QString &caption, const QString &value) {
+        l.setText(caption, caption + QStringLiteral(" : ") + value);
+    };
+    header(QStringLiteral("Bank Name"), a.bankName);
+    header(QStringLiteral("As On Date"), c.toString(a.asOn, QStringLiteral("dd-MMM-yyyy")));
+    header(QStringLiteral("Exchange"), a.exchange);
+    header(QStringLiteral("Balance as per Our Books"), plainAmount(s.books));
+    header(deposits, plainAmount(s.depositTotal));
+    header(cheques, plainAmount(s.chequeTotal));
+    header(QStringLiteral("Balance as per Bank Statements"), plainAmount(s.bank));
+    l.linesPerPage = 60;
+    l.columns = {report::textColumn("WDATE", "Date", 10, QStringLiteral("dd-MM-yyyy")),
+                 report::textColumn("NARR", "Details", 50),
+                 report::textColumn("CHQNO", "Chq. No", 10),
+                 report::textColumn("DEBIT", "Deposit Amt", 14, QStringLiteral("0.00"), Align::Right),
+                 report::textColumn("CREDIT", "Issued Amt", 14, QStringLiteral("0.00"), Align::Right)};
+    l.columns[3].total = true;
+    l.columns[4].total = true;
+    report::ReportGroup g;
+    g.field = QStringLiteral("SECTION");
+    g.footer = QStringLiteral("Total");
+    l.groups = {g};
+    l.grandTotal = false;
+
+    report::ReportTable t;
+    t.fields = {QStringLiteral("SECTION"), QStringLiteral("WDATE"), QStringLiteral("NARR"), QStringLiteral("CHQNO"),
+                QStringLiteral("DEBIT"), QStringLiteral("CREDIT")};
+    for (const auto &e : s.deposits)
+        t.rows << QVariantList{deposits, e.wdate, e.narr.left(50), QString(), bankrecon::money(e.amount), bankrecon::money(Decimal())};
+    for (const auto &e : s.cheques)
+        t.rows << QVariantList{cheques, e.wdate, e.narr.left(50), e.chqNo, bankrecon::money(Decimal()), bankrecon::money(e.amount)};
+    return std::make_shared<report::Report>(std::move(l), std::move(t));
+}
+
+} // namespace kovra::accounts

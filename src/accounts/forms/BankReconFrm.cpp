@@ -1,0 +1,402 @@
+#include "accounts/forms/BankReconFrm.h"
+
+#include "accounts/VoucherBasics.h"
+#include "common/Session.h"
+#include "core/DateText.h"
+#include "core/Messages.h"
+#include "core/ProgramFolder.h"
+#include "db/Clock.h"
+#include "schema/Schema.h"
+#include "report/Report.h"
+#include "report/TextReport.h"
+#include "ui/ExportFile.h"
+#include "ui/FormRegistry.h"
+#include "ui/FrmMG13.h"
+#include "ui/Grid.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+
+namespace kovra::accounts {
+
+using ui::Button;
+using ui::Field;
+
+namespace bankreconform {
+
+enum Col { ColDate = 1, ColNarr, ColSett, ColChq, ColAmount, ColReal, ColRowId };
+constexpr int kEmptyRows = 10;
+
+QString dateText(const QDate &d) { return d.isValid() ? DateText::format(d) : QString(); }
+
+} // namespace bankreconform
+
+
+BankReconFrm::BankReconFrm(Session &session, QWidget *parent)
+    : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Bank Reconciliation"))
+{
+    setObjectName(QStringLiteral("BankReconFrm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto &k = m_kit;
+    k.section(QString(), 6);
+    QStringList exchanges = session.exchanges;
+    exchanges << QStringLiteral("All");
+    k.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange"), exchanges));
+    QStringList names;
+    for (const auto &b : bankAccounts(session.db()))
+        names << b.name;
+    k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Bank"), names).spanning(2));
+    k.field(Field::text(QStringLiteral("Text5"), QStringLiteral("Code")).readonly());
+    k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("From")));
+    k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("To")));
+    auto *basis = new QGroupBox;
+    basis->setObjectName(QStringLiteral("Frame1"));
+    auto *basisLayout = new QHBoxLayout(basis);
+    m_posting = new QRadioButton(QStringLiteral("Posting Basis"));
+    m_posting->setObjectName(QStringLiteral("Option1"));
+    m_realisation = new QRadioButton(QStringLiteral("Realisation Basis"));
+    m_realisation->setObjectName(QStringLiteral("Option2"));
+    basisLayout->addWidget(m_posting);
+    basisLayout->addWidget(m_realisation);
+    m_posting->setChecked(true);
+    k.widget(basis, 2);
+    k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Unrealized Entries Only")).onNewRow());
+    k.field(Field::text(QStringLiteral("Text6"), QStringLiteral("Chq No.")).column(
+        schema::column(QStringLiteral("PARTYTRN"), QStringLiteral("CHQNO"))));
+    k.field(Field::number(QStringLiteral("Text7"), QStringLiteral("Amouint")));
+
+    k.section(QString(), 1);
+    auto *lists = new QWidget;
+    auto *side = new QHBoxLayout(lists);
+    side->setContentsMargins(0, 0, 0, 0);
+    auto makeList = [&](const char *name, const QString &title, const QString &amount) {
+        auto *box = new QGroupBox(title);
+        auto *lay = new QHBoxLayout(box);
+        auto *g = new ui::EditGrid;
+        g->setObjectName(QString::fromLatin1(name));
+        g->setMinimumHeight(330);
+        lay->addWidget(g);
+        g->setHeadings({QStringLiteral("Date"), QStringLiteral("Description"), QStringLiteral("Sett No"), QStringLiteral("Bill/Chq No"),
+                        amount, QStringLiteral("Real Date"), QStringLiteral("Row ID")});
+        side->addWidget(box);
+        return g;
+    };
+    m_debits = makeList("MSFlexGrid1", QStringLiteral("<------   Debit Entries"), QStringLiteral("Debit"));
+    m_credits = makeList("MSFlexGrid2", QStringLiteral("Credit Entries --------->"), QStringLiteral("Credit"));
+    k.widget(lists, 1);
+
+    k.section(QString(), 4);
+    k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Opening Balance")).readonly());
+    k.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Current Balance")).readonly());
+    k.field(Field::text(QStringLiteral("Text8"), QStringLiteral("Total Debit")).readonly());
+    k.field(Field::text(QStringLiteral("Text9"), QStringLiteral("Total Credit")).readonly());
+
+    k.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { showEntries(); }});
+    k.button(Button::save(QStringLiteral("Command2"), [this] { saveDates(); }));
+    k.button({QStringLiteral("Command3"), QStringLiteral("Refresh(F2)"), Qt::Key_F2, [this] { refresh(); }});
+    k.button({QStringLiteral("Command5"), QStringLiteral("DOS Print(F12)"), Qt::Key_F12, [this] { dosPrint(); }});
+    k.button({QStringLiteral("Command6"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { exportWorkbook(); }});
+    k.button(Button::exit(QStringLiteral("Command4")));
+    k.build();
+    k.exitsWithoutAsking(ui::Holds::Criteria);
+
+    auto *statement = new QAction(QStringLiteral("Bank Reconciliation"), this);
+    statement->setObjectName(QStringLiteral("mnuStatement"));
+    connect(statement, &QAction::triggered, this, [this] { m_kit.guarded([this] { openStatement(); }); });
+    if (QMenuBar *bar = k.menuBar())
+        bar->insertAction(bar->actions().value(0), statement);
+
+    for (ui::EditGrid *g : {m_debits, m_credits}) {
+        g->setColumnHidden(bankreconform::ColRowId - 1, true);
+        g->setColumnWidth(bankreconform::ColDate - 1, 90);
+        g->setColumnWidth(bankreconform::ColNarr - 1, 170);
+        g->setColumnWidth(bankreconform::ColSett - 1, 60);
+        g->setColumnWidth(bankreconform::ColChq - 1, 80);
+        g->setColumnWidth(bankreconform::ColAmount - 1, 100);
+        g->setColumnWidth(bankreconform::ColReal - 1, 90);
+        g->setLeaveRule([this, g](int col, int row, int newCol, int newRow) { return leaveCell(g, col, row, newCol, newRow); });
+        emptyList(g);
+    }
+    k.setText(QStringLiteral("Combo2"), QStringLiteral("All"));
+    connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this, [this] { bankChosen(); });
+    bankChosen();
+    k.setDate(QStringLiteral("Text1"), session.FinYrFrom);
+    k.setDate(QStringLiteral("Text2"), db::Clock::today(session.db()));
+    k.markClean();
+    resize(1340, 720);
+}
+
+void BankReconFrm::bankChosen()
+{
+    const QString name = m_kit.text(QStringLiteral("Combo1"));
+    QString code;
+    for (const auto &b : bankAccounts(m_session.db()))
+        if (b.name == name)
+            code = b.code;
+    m_kit.setText(QStringLiteral("Text5"), code);
+}
+
+QDate BankReconFrm::boxDate(const QString &name)
+{
+    const QString text = m_kit.text(name);
+    if (text.isEmpty())
+        return {};
+    const auto d = DateText::parse(text);
+    if (!d)
+        throw Refusal(QStringLiteral("Invalid Date!"), name);
+    return *d;
+}
+
+void BankReconFrm::emptyList(ui::EditGrid *grid)
+{
+    m_filling = true;
+    grid->setRowCount(0);
+    grid->setRowCount(bankreconform::kEmptyRows);
+    grid->lockAll(true);
+    m_filling = false;
+}
+
+void BankReconFrm::fillList(ui::EditGrid *grid, const QList<ReconEntry> &rows)
+{
+    emptyList(grid);
+    m_filling = true;
+    int n = 0;
+    for (const auto &e : rows) {
+        ++n;
+        if (n == grid->rowCount())
+            grid->appendRow();
+        grid->setText(n, bankreconform::ColDate, bankreconform::dateText(e.wdate));
+        grid->setText(n, bankreconform::ColNarr, e.narr);
+        grid->setText(n, bankreconform::ColSett, e.settNo);
+        grid->setText(n, bankreconform::ColChq, e.chqNo);
+        grid->setText(n, bankreconform::ColAmount, plainAmount(e.amount));
+        grid->setText(n, bankreconform::ColReal, bankreconform::dateText(e.realDate));
+        grid->setText(n, bankreconform::ColRowId, QString::number(e.id));
+        grid->lockRow(n, true);
+        grid->setLocked(n, bankreconform::ColReal, false);
+    }
+    grid->lockRow(grid->rowCount(), true);
+    m_filling = false;
+}
+
+void BankReconFrm::showEntries()
+{
+    ReconCriteria c;
+    c.from = boxDate(QStringLiteral("Text1"));
+    c.to = boxDate(QStringLiteral("Text2"));
+    c.accountCode = m_kit.text(QStringLiteral("Text5"));
+    c.exchange = m_kit.text(QStringLiteral("Combo2"));
+    c.realisationBasis = m_realisation->isChecked();
+    c.unrealisedOnly = m_kit.checked(QStringLiteral("Check1"));
+    c.chequeNo = m_kit.text(QStringLiteral("Text6"));
+    c.amount = m_kit.numberOr(QStringLiteral("Text7"), Decimal());
+    const Reconciliation r = showReconciliation(m_session.db(), c);
+    m_shownDebits = r.debits;
+    m_shownCredits = r.credits;
+    fillList(m_debits, r.debits);
+    fillList(m_credits, r.credits);
+    m_kit.setText(QStringLiteral("Text3"), plainAmount(r.opening));
+    m_kit.setText(QStringLiteral("Text8"), plainAmount(r.totalDebit));
+    m_kit.setText(QStringLiteral("Text9"), plainAmount(r.totalCredit));
+    m_kit.setText(QStringLiteral("Text4"), plainAmount(r.current()));
+}
+
+ui::EditGrid::Move BankReconFrm::leaveCell(ui::EditGrid *grid, int col, int row, int newCol, int newRow)
+{
+    if (m_filling || col != bankreconform::ColReal || grid->locked(row, col))
+        return {newRow, newCol};
+    try {
+        const auto d = realisationDate(grid->text(row, col), m_session.FinYrFrom, m_session.FinYrTo);
+        m_filling = true;
+        grid->setText(row, col, d ? DateText::format(*d) : QString());
+        m_filling = false;
+        return {newRow, newCol};
+    } catch (const Refusal &r) {
+        m_filling = true;
+        grid->setText(row, col, QString());
+        m_filling = false;
+        r.show();
+        return {row, col};
+    }
+}
+
+QList<RealDateChange> BankReconFrm::changes(ui::EditGrid *grid, const QList<ReconEntry> &shown) const
+{
+    QList<RealDateChange> out;
+    for (int i = 0; i < shown.size() && i < grid->rowCount(); ++i) {
+        std::optional<QDate> d;
+        try {
+            d = realisationDate(grid->text(i + 1, bankreconform::ColReal), m_session.FinYrFrom, m_session.FinYrTo);
+        } catch (const Refusal &r) {
+            throw Refusal(r.text() + QStringLiteral("\n") + bankreconform::dateText(shown[i].wdate) + QLatin1Char(' ') + shown[i].narr);
+        }
+        const QDate wanted = d.value_or(QDate());
+        if (wanted != shown[i].realDate)
+            out << RealDateChange{shown[i], wanted};
+    }
+    return out;
+}
+
+void BankReconFrm::saveDates()
+{
+    QList<RealDateChange> all = changes(m_debits, m_shownDebits);
+    all += changes(m_credits, m_shownCredits);
+    const int written = saveRealisationDates(m_session.db(), m_session.LoginUser, all);
+    Messages::current().show(QStringLiteral("Successfully Updated (realisation dates written: %1)").arg(written), QStringLiteral("Message"),
+                             Messages::Icon::Information);
+    showEntries();
+}
+
+void BankReconFrm::refresh()
+{
+    m_kit.setText(QStringLiteral("Text1"), QString());
+    m_kit.setText(QStringLiteral("Text2"), QString());
+    for (const char *box : {"Text3", "Text4", "Text8", "Text9"})
+        m_kit.setText(QString::fromLatin1(box), QString());
+    m_kit.setChecked(QStringLiteral("Check1"), false);
+    m_shownDebits.clear();
+    m_shownCredits.clear();
+    emptyList(m_debits);
+    emptyList(m_credits);
+}
+
+BankStatementArgs BankReconFrm::statementArgs() const
+{
+    BankStatementArgs a;
+    a.accountCode = m_kit.text(QStringLiteral("Text5"));
+    a.bankName = m_kit.text(QStringLiteral("Combo1"));
+    a.exchange = m_kit.text(QStringLiteral("Combo2"));
+    a.postingBasis = m_posting->isChecked();
+    const auto read = [this](const QString &name) {
+        const QString text = m_kit.text(name);
+        const auto d = DateText::parse(text);
+        if (!d)
+            throw Refusal(QStringLiteral("Invalid Date!"), name);
+        return *d;
+    };
+    a.from = read(QStringLiteral("Text1"));
+    a.asOn = read(QStringLiteral("Text2"));
+    return a;
+}
+
+void BankReconFrm::openStatement()
+{
+    BankReconFrm1 statement(m_session, statementArgs(), this);
+    ui::runModal(statement);
+}
+
+void BankReconFrm::dosPrint()
+{
+    const BankStatementArgs a = statementArgs();
+    bankStatementReport(a, bankStatement(m_session.db(), a))->printText();
+}
+
+void BankReconFrm::exportWorkbook()
+{
+    const BankStatementArgs a = statementArgs();
+    const auto report = bankStatementReport(a, bankStatement(m_session.db(), a));
+    const QString path = ui::chooseSaveFile(this, QStringLiteral("Export"), QStringLiteral("BankRecon.xlsx"),
+                                            QStringLiteral("Excel Workbook (*.xlsx)"));
+    if (path.isEmpty())
+        return;
+    report->exportXlsx(path);
+    Messages::current().show(QStringLiteral("Export Successfully."), QString(), Messages::Icon::Information);
+}
+
+BankReconFrm1::BankReconFrm1(Session &session, BankStatementArgs args, QWidget *parent)
+    : QDialog(parent), m_args(std::move(args)), m_kit(this, QStringLiteral("Bank Reconciliation"))
+{
+    setObjectName(QStringLiteral("BankReconFrm1"));
+    m_statement = bankStatement(session.db(), m_args);
+    auto &k = m_kit;
+    k.section(QString(), 3);
+    k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Bank Name")).readonly());
+    k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("As On Date")).readonly());
+    k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Exchange")).readonly());
+    k.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Balance as per Our Books")).readonly());
+    k.field(Field::text(QStringLiteral("Text5"), QStringLiteral("Balance as per Bank Statements")).readonly());
+    k.section(QString(), 2);
+    auto makeList = [&](const char *name, const QString &title, const QStringList &headings, const char *totalName) {
+        auto *box = new QGroupBox(title);
+        auto *lay = new QVBoxLayout(box);
+        auto *g = new ui::Grid;
+        g->setObjectName(QString::fromLatin1(name));
+        g->setCols(int(headings.size()) + 1);
+        g->setRows(1);
+        for (int c = 0; c < headings.size(); ++c)
+            g->setCellText(0, c + 1, headings[c]);
+        g->verticalHeader()->hide();
+        g->setMinimumHeight(260);
+        lay->addWidget(g);
+        auto *total = new QLineEdit;
+        total->setObjectName(QString::fromLatin1(totalName));
+        total->setReadOnly(true);
+        auto *row = new QHBoxLayout;
+        row->addStretch();
+        row->addWidget(new QLabel(QStringLiteral("Total")));
+        row->addWidget(total);
+        lay->addLayout(row);
+        k.widget(box, 1);
+        return std::pair{g, total};
+    };
+    auto [deposits, depositTotal] =
+        makeList("DataGrid1", QStringLiteral("Less Amount Deposited But Not Credited by Bank"),
+                 {QStringLiteral("Date"), QStringLiteral("Details"), QStringLiteral("Deposit Amt")}, "Text6");
+    auto [cheques, chequeTotal] =
+        makeList("DataGrid2", QStringLiteral("ADD Cheques Issued But Not Presented into BANK"),
+                 {QStringLiteral("Date"), QStringLiteral("Details"), QStringLiteral("Chq. No"), QStringLiteral("Issued Amt")}, "Text7");
+    deposits->setColumnWidth(1, 330);
+    cheques->setColumnWidth(1, 330);
+    k.button({QStringLiteral("Command1"), QStringLiteral("&View"), {}, [this] { view(); }});
+    k.button({QStringLiteral("Command2"), QStringLiteral("&Dos Print"), {}, [this] { dosPrint(); }});
+    k.button({QStringLiteral("Command3"), QStringLiteral("E&xport"), {}, [this] { exportText(); }});
+    k.button({QStringLiteral("Command4"), QStringLiteral("&Exit"), {}, [this] { reject(); }});
+    k.build();
+    k.exitsWithoutAsking(ui::Holds::Display);
+
+    k.setText(QStringLiteral("Text1"), m_args.bankName);
+    k.setText(QStringLiteral("Text2"), QLocale::c().toString(m_args.asOn, QStringLiteral("dd-MMM-yyyy")));
+    k.setText(QStringLiteral("Text3"), m_args.exchange);
+    k.setText(QStringLiteral("Text4"), plainAmount(m_statement.books));
+    k.setText(QStringLiteral("Text5"), plainAmount(m_statement.bank));
+    depositTotal->setText(plainAmount(m_statement.depositTotal));
+    chequeTotal->setText(plainAmount(m_statement.chequeTotal));
+    for (const auto &e : m_statement.deposits)
+        deposits->AddItem(QStringLiteral("%1\t%2\t%3").arg(bankreconform::dateText(e.wdate), e.narr, plainAmount(e.amount)), false);
+    deposits->redraw();
+    for (const auto &e : m_statement.cheques)
+        cheques->AddItem(QStringLiteral("%1\t%2\t%3\t%4").arg(bankreconform::dateText(e.wdate), e.narr, e.chqNo, plainAmount(e.amount)), false);
+    cheques->redraw();
+    k.markClean();
+    resize(1100, 600);
+}
+
+std::shared_ptr<report::Report> BankReconFrm1::showstaxL() const { return bankStatementReport(m_args, m_statement); }
+
+void BankReconFrm1::view()
+{
+    ui::FrmMG13::showReport(showstaxL(), QStringLiteral("Bank Reconciliation Statements"));
+}
+
+void BankReconFrm1::dosPrint()
+{
+    showstaxL()->printText();
+}
+
+void BankReconFrm1::exportText()
+{
+    showstaxL()->writeText(programFile(QStringLiteral("report.txt")));
+    Messages::current().show(QStringLiteral("Export Successfully."), QString(), Messages::Icon::Information);
+}
+
+} // namespace kovra::accounts
+
+KOVRA_REGISTER_FORM("m_bankreconfrm", [](kovra::Session &s, QWidget *parent) -> QWidget * {
+    return new kovra::accounts::BankReconFrm(s, parent);
+});

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "accounts/BankReconciliation.h"
+#include "ui/EditGrid.h"
+#include "ui/FormKit.h"
+
+#include <QDialog>
+#include <QWidget>
+
+class QRadioButton;
+
+namespace kovra {
+struct Session;
+}
+namespace kovra::ui {
+class Grid;
+}
+
+namespace kovra::accounts {
+
+// "Bank Reconciliation": a bank account's ledger lines of a period, money in
+// on the left and money out on the right, each given the date the bank
+// realised it.
+class BankReconFrm : public QWidget {
+    Q_OBJECT
+public:
+    BankReconFrm(Session &session, QWidget *parent = nullptr);
+
+    void showEntries();   // Show(F8)
+    void saveDates();     // Save(F9)
+    void refresh();       // Refresh(F2)
+    void openStatement(); // the menu's "Bank Reconciliation"
+    void dosPrint();      // the statement's text print
+    void exportWorkbook(); // the statement as a workbook
+
+    // What the statement reads of this window.
+    BankStatementArgs statementArgs() const;
+    ui::FormKit &kit() { return m_kit; }
+    ui::EditGrid *debitList() const { return m_debits; }
+    ui::EditGrid *creditList() const { return m_credits; }
+
+private:
+    void bankChosen();
+    void fillList(ui::EditGrid *grid, const QList<ReconEntry> &rows);
+    void emptyList(ui::EditGrid *grid);
+    ui::EditGrid::Move leaveCell(ui::EditGrid *grid, int col, int row, int newCol, int newRow);
+    QList<RealDateChange> changes(ui::EditGrid *grid, const QList<ReconEntry> &shown) const;
+    QDate boxDate(const QString &name);
+
+    Session &m_session;
+    ui::FormKit m_kit;
+    QRadioButton *m_posting, *m_realisation;
+    ui::EditGrid *m_debits, *m_credits;
+    QList<ReconEntry> m_shownDebits, m_shownCredits;
+    bool m_filling = false;
+};
+
+// The statement of the account chosen on the reconciliation window: the
+// balance in the books and at the bank on the "To" date, and what stands
+// between them.
+class BankReconFrm1 : public QDialog {
+    Q_OBJECT
+public:
+    BankReconFrm1(Session &session, BankStatementArgs args, QWidget *parent = nullptr);
+
+    // The report of what the window shows.
+    std::shared_ptr<report::Report> showstaxL() const;
+    void view();
+    void dosPrint();
+    void exportText();
+    ui::FormKit &kit() { return m_kit; }
+
+private:
+    BankStatementArgs m_args;
+    BankStatement m_statement;
+    ui::FormKit m_kit;
+};
+
+} // namespace kovra::accounts
