@@ -228,4 +228,19 @@ report::ReportLayout BillSummaryLayout(db::Database &db, const BillSummaryReques
     return layout;
 }
 
+BillSummaryChoices LoadBillSummaryChoices(db::Database &db)
+{
+    const auto values = [&db](const QString &sql) {
+        QStringList out;
+        db::Query q = db.query(sql);
+        while (q.next())
+            if (!q.text(0).trimmed().isEmpty())
+                out << q.text(0);
+        return out;
+    };
+    return {values(QStringLiteral("SELECT DISTINCT GROUPLEVEL1 FROM {CUPARTYMST}")),
+            values(QStringLiteral("SELECT CODE FROM {BRANCHMST} ORDER BY CODE")),
+            values(QStringLiteral("SELECT DISTINCT GROUPCLIENT FROM {CUPARTYMST} WHERE GROUPCLIENT IS NOT NULL ORDER BY GROUPCLIENT"))};
+}
+
 } // namespace kovra::billing

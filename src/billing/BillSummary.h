@@ -48,4 +48,11 @@ QList<Decimal> BillSummaryTotals(const report::ReportTable &table);
 // The report of the summary: the grid's columns with a grand total.
 report::ReportLayout BillSummaryLayout(db::Database &db, const BillSummaryRequest &request);
 
+// The choices of the summary's boxes: the account groups in use (as stored),
+// the branches and the group clients (in order); blank values left out.
+struct BillSummaryChoices {
+    QStringList accountGroups, branches, groups;
+};
+BillSummaryChoices LoadBillSummaryChoices(db::Database &db);
+
 } // namespace kovra::billing

@@ -348,7 +348,12 @@ QString SchemeResult::summary() const
     return text;
 }
 
-SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
+namespace schemebrokerage {
+
+// Refuses, before anything is read for the run, a request it cannot take:
+// no exchange, a missing or inverted date, an unknown client, an exchange
+// without parameters, or a day locked for the user.
+void checkRequest(db::Database &db, const SchemeRequest &r)
 {
     if (r.exchange.isEmpty())
         throw Refusal(QStringLiteral("Select the Exchange"), QStringLiteral("Combo1"));
@@ -364,127 +369,209 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
         throw Refusal(QStringLiteral("Parameters of the exchange %1 are not defined").arg(r.exchange), QStringLiteral("Combo1"));
     if (IsTradeLocked(db, r.from, r.user, r.exchange))
         throw Refusal(DataLockedMessage, QStringLiteral("Text1"), QStringLiteral("Validate"), Messages::Icon::Critical);
+}
 
-    const QString scope = scopeSql(r);
-    const QVariantList binds = scopeBinds(r);
+// A result with its two check lists titled and no rows yet; the
+// call-and-trade charge counts as booked when the exchange has a control
+// account for it.
+SchemeResult emptyResult(db::Database &db, const SchemeRequest &r)
+{
     const QString controlAccount =
         db.scalar(QStringLiteral("SELECT CLTR_CONTROLAC FROM {CUPARA} WHERE EXCHANGE = ?"), {r.exchange}).toString().trimmed();
-
     SchemeResult result;
     result.chargesBooked = !controlAccount.isEmpty();
     result.billed.title = QStringLiteral("Billed Trades Not Changed");
     result.billed.headings = {QStringLiteral("Code"), QStringLiteral("Trade Date"), QStringLiteral("Trades")};
     result.noRate.title = QStringLiteral("Scheme Rate Not Defined");
     result.noRate.headings = {QStringLiteral("Code"), QStringLiteral("Trade Date"), QStringLiteral("Scheme")};
+    return result;
+}
 
-    const auto rates = loadRates(db, r);
-    const auto lots = loadLots(db, r.exchange);
-    const auto schemeClients = loadSchemeClients(db, r);
-    std::set<std::tuple<QDate, QString, QString>> unrated;
-    std::set<QString> missing, noLot; // traded contracts the contract master lacks, or holds without a lot
+// The masters the trades are priced by, each read once: the rates valid in
+// the range, the contracts' lots and the clients on a scheme.
+struct SchemeMasters {
+    QHash<QString, QList<Rate>> rates;
+    std::unordered_map<std::string, Decimal> lots;
+    QHash<QString, SchemeClient> schemeClients;
+};
+
+SchemeMasters loadMasters(db::Database &db, const SchemeRequest &r)
+{
+    SchemeMasters m;
+    m.rates = loadRates(db, r);
+    m.lots = loadLots(db, r.exchange);
+    m.schemeClients = loadSchemeClients(db, r);
+    return m;
+}
+
+// What the reading of the trades leaves: the lot-wise trades priced (or
+// left uncomputed without a rate), the order-wise trades gathered by day,
+// client and order number, the (day, client, scheme) without a rate, and the
+// traded contracts the contract master lacks or holds without a lot.
+struct SchemeReading {
     std::vector<Priced> priced;
-    // The orders of the order-wise clients, by day, client and order number.
     std::map<std::tuple<qint64, std::string, std::string>, Order> orders;
+    std::set<std::tuple<QDate, QString, QString>> unrated;
+    std::set<QString> missing, noLot;
+};
+
+// The statement that reads the request's unposted trades and its values.
+// When most clients are on a scheme, each trade read is told apart by its
+// client's look-up, made once a client, rather than matched to the scheme
+// master on the server; an order's figures are read only when a client is
+// on the order-wise scheme somewhere in the range.
+struct TradeRead {
+    QString sql;
+    QVariantList binds;
+};
+
+TradeRead schemeTradeRead(db::Database &db, const SchemeRequest &r, const SchemeMasters &m)
+{
+    const bool mostOnScheme =
+        r.client.isEmpty() &&
+        2 * qint64(m.schemeClients.size()) >= db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST}")).toLongLong();
+    TradeRead read{QString(), scopeBinds(r)};
+    if (!mostOnScheme)
+        read.binds << r.to << r.from;
+    const db::Dialect::StoredStretch stretch = scopeStretch(db, r);
+    const bool orderWise =
+        std::any_of(m.schemeClients.begin(), m.schemeClients.end(), [](const SchemeClient &c) { return !c.ob.isEmpty(); });
+    read.sql = QStringLiteral("SELECT t.TRN_SLNO, t.TRADE_DATE, t.CLIENTCODE, t.TRN_QTY, t.SECURITYNAME%1 FROM {CUTRNMAST} t%2 WHERE ")
+                   .arg(orderWise ? QStringLiteral(", t.ORDERNO, t.INSTRUMENT_TYPE, t.TRADEPRICE, t.STRIKEPRICE, t.MULTIPLIER") : QString(),
+                        stretch.tableSuffix) +
+               scopeSql(r) + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NULL ") +
+               (mostOnScheme ? QString() : kSchemeClientTrades);
+    return read;
+}
+
+// Reads each trade of the request once, in the order stored, and prices or
+// gathers it into a SchemeReading; writes nothing. The client's and the
+// contract's look-ups are made when they change from the trade before.
+class SchemeTradeReader {
+public:
+    SchemeTradeReader(const SchemeMasters &m, SchemeResult &result, SchemeReading &reading)
+        : m_masters(m), m_result(result), m_reading(reading),
+          m_commonLot(ratesOf(m.rates, kCommonClient, QStringLiteral("LOT")))
+    {}
+
+    void read(db::RowReader &q)
     {
-        // When most clients are on a scheme, each trade read is told apart
-        // by its client's look-up, made once a client, rather than matched
-        // to the scheme master on the server.
-        const bool mostOnScheme =
-            r.client.isEmpty() &&
-            2 * qint64(schemeClients.size()) >= db.scalar(QStringLiteral("SELECT COUNT(*) FROM {CUPARTYMST}")).toLongLong();
-        QVariantList readBinds = binds;
-        if (!mostOnScheme)
-            readBinds << r.to << r.from;
-        const db::Dialect::StoredStretch stretch = scopeStretch(db, r);
-        // An order's figures are read only when a client is on the
-        // order-wise scheme somewhere in the range.
-        const bool orderWise =
-            std::any_of(schemeClients.begin(), schemeClients.end(), [](const SchemeClient &c) { return !c.ob.isEmpty(); });
-        db::RowReader q(db,
-                        QStringLiteral("SELECT t.TRN_SLNO, t.TRADE_DATE, t.CLIENTCODE, t.TRN_QTY, t.SECURITYNAME%1 FROM {CUTRNMAST} t%2 WHERE ")
-                                .arg(orderWise ? QStringLiteral(", t.ORDERNO, t.INSTRUMENT_TYPE, t.TRADEPRICE, t.STRIKEPRICE, t.MULTIPLIER")
-                                               : QString(),
-                                     stretch.tableSuffix) +
-                            scope + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NULL ") + (mostOnScheme ? QString() : kSchemeClientTrades),
-                        readBinds);
-        std::string client, contract;
-        QString clientText;
-        const Decimal *lot = nullptr;
-        const QList<Rate> *ownLot = nullptr, *commonLot = ratesOf(rates, kCommonClient, QStringLiteral("LOT"));
-        const SchemeClient *onScheme = nullptr;
-        // What each client's trades need, looked up once: read in the order
-        // stored, a client's trades come among everyone else's.
-        struct ClientOf {
-            QString text;
-            const QList<Rate> *ownLot;
-            const SchemeClient *onScheme;
-        };
-        std::unordered_map<std::string, ClientOf> clientsSeen;
         while (q.next()) {
-            const qint64 serial = q.integer(0);
             const QDate day = q.date(1);
-            if (client != std::string_view(q.text(2).data(), size_t(q.text(2).size()))) {
-                client.assign(q.text(2).data(), size_t(q.text(2).size()));
-                auto seen = clientsSeen.find(client);
-                if (seen == clientsSeen.end()) {
-                    const QString text = q.string(2);
-                    const auto found = schemeClients.constFind(text);
-                    seen = clientsSeen
-                               .emplace(client, ClientOf{text, ratesOf(rates, text, QStringLiteral("LOT")),
-                                                         found == schemeClients.constEnd() ? nullptr : &*found})
-                               .first;
-                }
-                clientText = seen->second.text;
-                ownLot = seen->second.ownLot;
-                onScheme = seen->second.onScheme;
-            }
-            const QString scheme = onScheme ? onScheme->schemeOn(day) : QString();
-            if (scheme.isEmpty())
+            moveToClient(q);
+            const QString scheme = m_onScheme ? m_onScheme->schemeOn(day) : QString();
+            if (scheme.isEmpty() || !moveToContract(q))
                 continue;
-            if (!lot || contract != std::string_view(q.text(4).data(), size_t(q.text(4).size()))) {
-                contract.assign(q.text(4).data(), size_t(q.text(4).size()));
-                const auto found = lots.find(contract);
-                lot = found == lots.end() ? nullptr : &found->second;
-                if (!lot || lot->isZero())
-                    (lot ? noLot : missing).insert(q.string(4));
-            }
-            if (!lot || lot->isZero()) {
-                lot = nullptr;
-                continue;
-            }
             const Decimal qty = q.decimal(3).value_or(Decimal());
-            if (scheme == QLatin1String("LOT")) {
-                const Rate *rate = pickRate(ownLot, commonLot, day);
-                if (!rate) {
-                    // Left uncomputed, so that the check list names the client.
-                    priced.push_back({serial, Decimal(), false, std::nullopt});
-                    unrated.insert({day, clientText, QStringLiteral("LOT")});
-                    continue;
-                }
-                priced.push_back({serial, (qty.abs() / *lot * rate->fixedAmount.value_or(Decimal())).roundHalfAway(4), true, std::nullopt});
-                ++result.lotTrades;
-                continue;
-            }
-            Order &o = orders[{day.toJulianDay(), client, std::string(q.number(5).data(), size_t(q.number(5).size()))}];
-            if (o.serials.empty() || serial < o.first) {
-                o.first = serial;
-                o.futures = q.text(6).startsWith("FUT");
-            }
-            o.serials.push_back(serial);
-            o.client = clientText;
-            o.day = day;
-            const auto price = q.decimal(7), strike = q.decimal(8), multiplier = q.decimal(9);
-            if (price && multiplier)
-                o.turnover += qty.abs() * (*price + strike.value_or(Decimal())) * *multiplier;
-            o.units += qty / *lot;
+            if (scheme == QLatin1String("LOT"))
+                priceLotTrade(q.integer(0), day, qty);
+            else
+                addToOrder(q, day, qty);
         }
     }
-    for (const auto &[key, o] : orders) {
-        const Rate *rate = findRate(rates, o.client, QStringLiteral("OB"), o.day);
+
+private:
+    // What each client's trades need, looked up once: read in the order
+    // stored, a client's trades come among everyone else's.
+    struct ClientOf {
+        QString text;
+        const QList<Rate> *ownLot;
+        const SchemeClient *onScheme;
+    };
+
+    void moveToClient(db::RowReader &q)
+    {
+        if (m_client == std::string_view(q.text(2).data(), size_t(q.text(2).size())))
+            return;
+        m_client.assign(q.text(2).data(), size_t(q.text(2).size()));
+        auto seen = m_clientsSeen.find(m_client);
+        if (seen == m_clientsSeen.end()) {
+            const QString text = q.string(2);
+            const auto found = m_masters.schemeClients.constFind(text);
+            seen = m_clientsSeen
+                       .emplace(m_client, ClientOf{text, ratesOf(m_masters.rates, text, QStringLiteral("LOT")),
+                                                   found == m_masters.schemeClients.constEnd() ? nullptr : &*found})
+                       .first;
+        }
+        m_clientText = seen->second.text;
+        m_ownLot = seen->second.ownLot;
+        m_onScheme = seen->second.onScheme;
+    }
+
+    // Whether the trade's contract has a lot; a contract the master lacks,
+    // or holds without a lot, is noted and its trade passed over.
+    bool moveToContract(db::RowReader &q)
+    {
+        if (!m_lot || m_contract != std::string_view(q.text(4).data(), size_t(q.text(4).size()))) {
+            m_contract.assign(q.text(4).data(), size_t(q.text(4).size()));
+            const auto found = m_masters.lots.find(m_contract);
+            m_lot = found == m_masters.lots.end() ? nullptr : &found->second;
+            if (!m_lot || m_lot->isZero())
+                (m_lot ? m_reading.noLot : m_reading.missing).insert(q.string(4));
+        }
+        if (!m_lot || m_lot->isZero()) {
+            m_lot = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    // A lot-wise trade: its lots at the client's (else the common) rate of
+    // the day, or left uncomputed, so that the check list names the client.
+    void priceLotTrade(qint64 serial, const QDate &day, const Decimal &qty)
+    {
+        const Rate *rate = pickRate(m_ownLot, m_commonLot, day);
+        if (!rate) {
+            m_reading.priced.push_back({serial, Decimal(), false, std::nullopt});
+            m_reading.unrated.insert({day, m_clientText, QStringLiteral("LOT")});
+            return;
+        }
+        m_reading.priced.push_back({serial, (qty.abs() / *m_lot * rate->fixedAmount.value_or(Decimal())).roundHalfAway(4), true, std::nullopt});
+        ++m_result.lotTrades;
+    }
+
+    // An order-wise trade joins its order: the first serial carries the
+    // brokerage, and the order sums its turnover and lots.
+    void addToOrder(db::RowReader &q, const QDate &day, const Decimal &qty)
+    {
+        const qint64 serial = q.integer(0);
+        Order &o = m_reading.orders[{day.toJulianDay(), m_client, std::string(q.number(5).data(), size_t(q.number(5).size()))}];
+        if (o.serials.empty() || serial < o.first) {
+            o.first = serial;
+            o.futures = q.text(6).startsWith("FUT");
+        }
+        o.serials.push_back(serial);
+        o.client = m_clientText;
+        o.day = day;
+        const auto price = q.decimal(7), strike = q.decimal(8), multiplier = q.decimal(9);
+        if (price && multiplier)
+            o.turnover += qty.abs() * (*price + strike.value_or(Decimal())) * *multiplier;
+        o.units += qty / *m_lot;
+    }
+
+    const SchemeMasters &m_masters;
+    SchemeResult &m_result;
+    SchemeReading &m_reading;
+    const QList<Rate> *m_commonLot;
+    std::unordered_map<std::string, ClientOf> m_clientsSeen;
+    std::string m_client, m_contract;
+    QString m_clientText;
+    const QList<Rate> *m_ownLot = nullptr;
+    const SchemeClient *m_onScheme = nullptr;
+    const Decimal *m_lot = nullptr;
+};
+
+// Prices each gathered order at its client's (else the common) order-wise
+// rate of the day: the brokerage on its first trade, 0 on the others; an
+// order without a rate leaves its trades uncomputed. The orders are let go.
+void priceOrders(const SchemeMasters &m, SchemeReading &reading, SchemeResult &result)
+{
+    for (const auto &[key, o] : reading.orders) {
+        const Rate *rate = findRate(m.rates, o.client, QStringLiteral("OB"), o.day);
         if (!rate) {
             for (const qint64 serial : o.serials)
-                priced.push_back({serial, Decimal(), false, std::nullopt});
-            unrated.insert({o.day, o.client, QStringLiteral("OB")});
+                reading.priced.push_back({serial, Decimal(), false, std::nullopt});
+            reading.unrated.insert({o.day, o.client, QStringLiteral("OB")});
             continue;
         }
         OrderFigures f;
@@ -496,94 +583,134 @@ SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
         f.category = rate->category;
         const Decimal brok = orderBrokerage(f);
         for (const qint64 serial : o.serials)
-            priced.push_back({serial, serial == o.first ? brok : Decimal(), true, std::nullopt});
+            reading.priced.push_back({serial, serial == o.first ? brok : Decimal(), true, std::nullopt});
         ++result.orders;
         result.orderTrades += qint64(o.serials.size());
     }
-    orders.clear();
-    for (const auto &[day, client, scheme] : unrated)
-        result.noRate.rows.append({client, day.toString(QStringLiteral("dd-MM-yyyy")), scheme});
-    if (!missing.empty())
-        throw Refusal(QStringLiteral("Contracts Missing in Contracts Master! Import Contract Master\n") + listed(missing),
-                      QStringLiteral("Text1"));
-    if (!noLot.empty())
-        throw Refusal(QStringLiteral("Lot Size not Defined for Some Contracts!\n") + listed(noLot), QStringLiteral("Text1"),
-                      QStringLiteral("Confirm"));
+    reading.orders.clear();
+}
 
+// Lists the days without a rate and refuses the run, before anything is
+// written, when a traded contract is missing from the master or has no lot.
+void closeReading(const SchemeReading &reading, SchemeResult &result)
+{
+    for (const auto &[day, client, scheme] : reading.unrated)
+        result.noRate.rows.append({client, day.toString(QStringLiteral("dd-MM-yyyy")), scheme});
+    if (!reading.missing.empty())
+        throw Refusal(QStringLiteral("Contracts Missing in Contracts Master! Import Contract Master\n") + listed(reading.missing),
+                      QStringLiteral("Text1"));
+    if (!reading.noLot.empty())
+        throw Refusal(QStringLiteral("Lot Size not Defined for Some Contracts!\n") + listed(reading.noLot), QStringLiteral("Text1"),
+                      QStringLiteral("Confirm"));
+}
+
+// In the run's transaction: lists the billed trades of the range (left as
+// they are) in one pass, and answers whether an unbilled one holds the
+// charge of an earlier run.
+bool listBilledTrades(db::Database &db, const SchemeRequest &r, const db::Dialect::StoredStretch &stretch, SchemeResult &result)
+{
+    bool earlierCharges = false;
+    db::Query q = db.query(QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, CASE WHEN t.POSTINGFLAG IS NULL THEN 1 ELSE 0 END, "
+                                          "COUNT(*) FROM {CUTRNMAST} t%1 WHERE ")
+                                   .arg(stretch.tableSuffix) +
+                               scopeSql(r) + stretch.condition +
+                               QStringLiteral("AND ((t.POSTINGFLAG IS NULL AND t.CTCL_CHARGE IS NOT NULL) OR (t.POSTINGFLAG IS NOT NULL AND ((") +
+                               kOnScheme + QStringLiteral(")") +
+                               (result.chargesBooked ? QString() : QStringLiteral(" OR (") + kCharged + QStringLiteral(")")) +
+                               QStringLiteral("))) GROUP BY t.CLIENTCODE, t.TRADE_DATE, CASE WHEN t.POSTINGFLAG IS NULL THEN 1 ELSE 0 END "
+                                              "ORDER BY t.CLIENTCODE, t.TRADE_DATE"),
+                           scopeBinds(r));
+    while (q.next()) {
+        if (q.integer(2) == 1)
+            earlierCharges = true;
+        else
+            result.billed.rows.append({q.text(0), q.date(1).toString(QStringLiteral("dd-MM-yyyy")), q.text(3)});
+    }
+    return earlierCharges;
+}
+
+// In the run's transaction: the unbilled trades of the range go back to the
+// brokerage without the charge an earlier run added.
+void clearEarlierCharges(db::Database &db, const SchemeRequest &r, const db::Dialect::StoredStretch &stretch)
+{
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t%1 SET TRN_BROK = CASE WHEN t.TRN_BROK = t.CTCL_BROK THEN t.TRN_BROK - t.CTCL_CHARGE "
+                           "ELSE t.TRN_BROK END, CTCL_CHARGE = NULL, CTCL_BROK = NULL, REMARK = NULL WHERE ")
+                    .arg(stretch.tableSuffix) +
+                scopeSql(r) + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NULL AND t.CTCL_CHARGE IS NOT NULL"),
+            scopeBinds(r));
+}
+
+// In the run's transaction, after the brokerage is written: the first
+// priced trade of each order and terminal with a charge that day takes it,
+// on top of the brokerage it now holds. Only a terminal with a charge
+// somewhere in the range charges a trade.
+void chargeTerminals(db::Database &db, const SchemeRequest &r, const db::Dialect::StoredStretch &stretch, WorkStage &work,
+                     SchemeResult &result)
+{
+    if (!db.exists(QStringLiteral("SELECT 1 FROM {CALL_TRADE_MST} WHERE EXCHANGE = ? AND SLBFROM <= ? AND SLBTO >= ?"),
+                   {r.exchange, r.to, r.from}))
+        return;
+    std::vector<Priced> charged;
+    {
+        db::RowReader q(db,
+                        QStringLiteral("SELECT t.TRN_SLNO, t.TRADE_DATE, t.CLIENTCODE, t.ORDERNO, t.CTCLID, (SELECT m.AMT FROM "
+                                       "{CALL_TRADE_MST} m WHERE m.EXCHANGE = t.EXCHANGE AND m.CTCLID = t.CTCLID AND m.SLBFROM <= "
+                                       "t.TRADE_DATE AND m.SLBTO >= t.TRADE_DATE ORDER BY m.SLBFROM DESC, m.SLBTO DESC LIMIT 1), "
+                                       "t.TRN_BROK FROM {CUTRNMAST} t%1 WHERE ")
+                                .arg(stretch.tableSuffix) +
+                            scopeSql(r) + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NULL AND ") + kCharged +
+                            QStringLiteral("ORDER BY t.TRADE_DATE, t.CLIENTCODE, t.ORDERNO, t.CTCLID, t.TRN_SLNO"),
+                        scopeBinds(r));
+        QByteArray last, key;
+        while (q.next()) {
+            key = q.text(1).toByteArray();
+            for (int i : {2, 3, 4})
+                key.append('|').append(i == 3 ? q.number(i) : q.text(i));
+            if (key == last)
+                continue;
+            last = key;
+            const auto amount = q.decimal(5);
+            if (amount && !amount->isZero())
+                charged.push_back({q.integer(0), q.decimal(6).value_or(Decimal()) + *amount, true, *amount});
+        }
+    }
+    work.write(charged, r);
+    result.chargedOrders = qint64(charged.size());
+}
+
+} // namespace schemebrokerage
+
+// The plan reads the masters and the trades and prices them without a
+// transaction, and refuses what cannot run; the write, in one transaction
+// that holds the days' lock, lists the billed trades, undoes an earlier
+// run's charges, writes the brokerage and then the terminals' charges.
+SchemeResult SchemeBrokerageRun(db::Database &db, const SchemeRequest &r)
+{
+    checkRequest(db, r);
+    SchemeResult result = emptyResult(db, r);
+    const SchemeMasters masters = loadMasters(db, r);
+    SchemeReading reading;
+    {
+        const TradeRead read = schemeTradeRead(db, r, masters);
+        db::RowReader q(db, read.sql, read.binds);
+        SchemeTradeReader(masters, result, reading).read(q);
+    }
+    priceOrders(masters, reading, result);
+    closeReading(reading, result);
     // In the order of their serials, the trades are found and written in
     // the order they were stored.
-    inSerialOrder(priced);
+    inSerialOrder(reading.priced);
 
     WorkStage work(db);
     db::Transaction tx(db);
     // Another operator's run over these days ends first.
     LockDays(db, DayRun::SchemeBrokerage, r.exchange, r.from, r.to, r.user);
     const db::Dialect::StoredStretch stretch = scopeStretch(db, r);
-    // One pass over the range finds the billed trades, which are listed, and
-    // whether an unbilled one holds the charge of an earlier run.
-    bool earlierCharges = false;
-    {
-        db::Query q = db.query(QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, CASE WHEN t.POSTINGFLAG IS NULL THEN 1 ELSE 0 END, "
-                                              "COUNT(*) FROM {CUTRNMAST} t%1 WHERE ")
-                                       .arg(stretch.tableSuffix) +
-                                   scope + stretch.condition +
-                                   QStringLiteral("AND ((t.POSTINGFLAG IS NULL AND t.CTCL_CHARGE IS NOT NULL) OR (t.POSTINGFLAG IS NOT NULL AND ((") +
-                                   kOnScheme + QStringLiteral(")") +
-                                   (result.chargesBooked ? QString() : QStringLiteral(" OR (") + kCharged + QStringLiteral(")")) +
-                                   QStringLiteral("))) GROUP BY t.CLIENTCODE, t.TRADE_DATE, CASE WHEN t.POSTINGFLAG IS NULL THEN 1 ELSE 0 END "
-                                                  "ORDER BY t.CLIENTCODE, t.TRADE_DATE"),
-                               binds);
-        while (q.next()) {
-            if (q.integer(2) == 1)
-                earlierCharges = true;
-            else
-                result.billed.rows.append({q.text(0), q.date(1).toString(QStringLiteral("dd-MM-yyyy")), q.text(3)});
-        }
-    }
-    // Back to the brokerage without the charge an earlier run added.
-    if (earlierCharges)
-        db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t%1 SET TRN_BROK = CASE WHEN t.TRN_BROK = t.CTCL_BROK THEN t.TRN_BROK - t.CTCL_CHARGE "
-                               "ELSE t.TRN_BROK END, CTCL_CHARGE = NULL, CTCL_BROK = NULL, REMARK = NULL WHERE ")
-                        .arg(stretch.tableSuffix) +
-                    scope + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NULL AND t.CTCL_CHARGE IS NOT NULL"),
-                binds);
-
-    work.write(priced, r);
-
-    // Only a terminal with a charge somewhere in the range charges a trade.
-    if (!result.chargesBooked &&
-        db.exists(QStringLiteral("SELECT 1 FROM {CALL_TRADE_MST} WHERE EXCHANGE = ? AND SLBFROM <= ? AND SLBTO >= ?"),
-                  {r.exchange, r.to, r.from})) {
-        // The first priced trade of each order and terminal with a charge
-        // that day takes it, on top of the brokerage it now holds.
-        std::vector<Priced> charged;
-        {
-            db::RowReader q(db,
-                            QStringLiteral("SELECT t.TRN_SLNO, t.TRADE_DATE, t.CLIENTCODE, t.ORDERNO, t.CTCLID, (SELECT m.AMT FROM "
-                                           "{CALL_TRADE_MST} m WHERE m.EXCHANGE = t.EXCHANGE AND m.CTCLID = t.CTCLID AND m.SLBFROM <= "
-                                           "t.TRADE_DATE AND m.SLBTO >= t.TRADE_DATE ORDER BY m.SLBFROM DESC, m.SLBTO DESC LIMIT 1), "
-                                           "t.TRN_BROK FROM {CUTRNMAST} t%1 WHERE ")
-                                    .arg(stretch.tableSuffix) +
-                                scope + stretch.condition + QStringLiteral("AND t.POSTINGFLAG IS NULL AND ") + kCharged +
-                                QStringLiteral("ORDER BY t.TRADE_DATE, t.CLIENTCODE, t.ORDERNO, t.CTCLID, t.TRN_SLNO"),
-                            binds);
-            QByteArray last, key;
-            while (q.next()) {
-                key = q.text(1).toByteArray();
-                for (int i : {2, 3, 4})
-                    key.append('|').append(i == 3 ? q.number(i) : q.text(i));
-                if (key == last)
-                    continue;
-                last = key;
-                const auto amount = q.decimal(5);
-                if (amount && !amount->isZero())
-                    charged.push_back({q.integer(0), q.decimal(6).value_or(Decimal()) + *amount, true, *amount});
-            }
-        }
-        work.write(charged, r);
-        result.chargedOrders = qint64(charged.size());
-    }
-
+    if (listBilledTrades(db, r, stretch, result))
+        clearEarlierCharges(db, r, stretch);
+    work.write(reading.priced, r);
+    if (!result.chargesBooked)
+        chargeTerminals(db, r, stretch, work, result);
     tx.commit();
     return result;
 }

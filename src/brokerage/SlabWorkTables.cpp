@@ -613,161 +613,216 @@ bool readThroughTable(db::Database &db, const RecalcScope &scope)
     return covered * 3 >= first.daysTo(last) + 1;
 }
 
+namespace {
+
+// What the reading found besides the priced trades: trades without a client,
+// instrument or symbol, and trades without a serial.
+struct LeftOver {
+    bool unkeyed = false, unnumbered = false;
+};
+
+// The pricing inputs of the row in `in`, each as a value, and the lots and
+// the net price also as the text they are written back as.
+void readInputs(db::RowReader &q, Inputs &in)
+{
+    for (int i = 0; i < kInputs; ++i) {
+        qint64 units = 0;
+        int places = 0;
+        if (!q.fixedPoint(5 + i, units, places)) {
+            in.setText(i, q.number(5 + i));
+            continue;
+        }
+        in.setValue(i, FixedDecimal{units, places}.toDecimal());
+        if (i == cLots || i == cNet) {
+            // written back as read
+            if (Inputs::plainAsRead(units, places)) {
+                Num &made = in.made[size_t(i)];
+                made.n = FixedDecimal{units, places}.write(made.b);
+                in.text[size_t(i)] = in.made[size_t(i)].view();
+            } else {
+                in.text[size_t(i)] = q.number(5 + i);
+            }
+        }
+    }
+}
+
+// Reads every trade of the scope once, whole before any is written, and
+// prices each keyed, numbered trade into `priced`; the slab terms of each
+// (client, day, instrument, symbol) are resolved once, by its texts as read.
+// Writes nothing.
+LeftOver priceScopeTrades(db::Database &db, const RecalcScope &scope, const QHash<QString, QVariant> &values, SlabTerms &terms,
+                          PricedRows &priced)
+{
+    RecalcScope reading = scope;
+    reading.throughTable = readThroughTable(db, scope);
+    QVariantList binds;
+    const QString sql = bindNamed(db,
+                                  QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, t.INSTRUMENT_TYPE, t.SYMBOL, t.TRN_SLNO, %1, %2 "
+                                                 "FROM {CUTRNMAST} t WHERE ")
+                                          .arg(inputsSql(), db::KeyedUpdate::rowKeySql(db, QStringLiteral("t"), QStringLiteral("TRN_SLNO")))
+                                      + reading.whereSql(QStringLiteral("t")),
+                                  values, binds);
+    db::RowReader q(db, sql, binds);
+    LeftOver left;
+    Inputs in;
+    Written w;
+    TextNumbers pairs, days;
+    KeyNumbers<3> seen;
+    std::vector<const KeyTerms *> termsOf;
+    std::vector<QPair<QString, QString>> names; // instrument and symbol by pair
+    std::string key;
+    auto addPart = [&key](QByteArrayView part) {
+        const quint32 n = quint32(part.size());
+        key.append(reinterpret_cast<const char *>(&n), sizeof n);
+        key.append(part.data(), size_t(part.size()));
+    };
+    while (q.next()) {
+        if (q.isNull(0) || q.isNull(2) || q.isNull(3)) {
+            left.unkeyed = true;
+            continue;
+        }
+        if (q.isNull(4)) {
+            left.unnumbered = true;
+            continue;
+        }
+        readInputs(q, in);
+        key.clear();
+        addPart(q.text(2));
+        addPart(q.text(3));
+        bool added = false;
+        const size_t pair = pairs.number(key, added);
+        if (added)
+            names.push_back({q.string(2), q.string(3)});
+        const size_t client = terms.clientNumber(q.text(0));
+        const size_t day = days.number(q.text(1), added);
+        const size_t number = seen.number({quint32(client), quint32(day), quint32(pair)}, added);
+        if (added)
+            termsOf.push_back(&terms.resolved(client, q.date(1), names[pair].first, names[pair].second));
+        priceTrade(*termsOf[number], in, w);
+        priced.add(q.integer(5 + kInputs), w);
+    }
+    return left;
+}
+
+// Writes every priced trade once, in the order of their keys, and lets the
+// rows go; returns the trades written.
+qint64 writePricedRows(db::Database &db, PricedRows &priced)
+{
+    priced.sortByKey();
+    db::KeyedUpdate up(db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRN_SLNO"), kWritten, QStringLiteral("BROKRECALPRICING"),
+                       db::KeyedUpdate::Key::RowId);
+    priced.write(up);
+    priced = PricedRows();
+    return up.finish();
+}
+
+// The columns a trade without a serial is found again by: the values it was
+// priced on.
+QStringList unnumberedMatch()
+{
+    return {QStringLiteral("t.CLIENTCODE"), QStringLiteral("t.TRADE_DATE"), QStringLiteral("t.INSTRUMENT_TYPE"),
+            QStringLiteral("t.SYMBOL"), exactSql(QStringLiteral("t.TRADEPRICE")), exactSql(QStringLiteral("t.REF_PRICE")),
+            exactSql(QStringLiteral("t.STRIKEPRICE")), exactSql(QStringLiteral("t.TRN_QTY")),
+            exactSql(QStringLiteral("t.UNIT")), exactSql(QStringLiteral("t.MULTIPLIER")),
+            exactSql(QStringLiteral("t.NETPRICE")), QStringLiteral("t.SECURITYNAME")};
+}
+
+// A set of trades without a serial that share the values they are priced
+// on, and what is written on them.
+struct UnnumberedGroup {
+    QVariantList match;
+    Written w;
+};
+
+// Prices each distinct set of values of the scope's keyed trades without a
+// serial once; writes nothing.
+std::vector<UnnumberedGroup> priceUnnumbered(db::Database &db, const QString &where, const QStringList &matched,
+                                             const QHash<QString, QVariant> &values, SlabTerms &terms)
+{
+    std::vector<UnnumberedGroup> groups;
+    QVariantList binds;
+    const QString sql = bindNamed(db, QStringLiteral("SELECT DISTINCT %1, %2 FROM {CUTRNMAST} t WHERE ")
+                                          .arg(matched.join(QStringLiteral(", ")), inputsSql())
+                                      + where,
+                                  values, binds);
+    auto q = db.query(sql, binds);
+    Inputs in;
+    std::array<Latin1Text, kInputs> texts;
+    while (q.next()) {
+        UnnumberedGroup g;
+        for (int i = 0; i < matched.size(); ++i)
+            g.match << q.value(i);
+        for (int i = 0; i < kInputs; ++i)
+            in.setText(i, numberLatin1(q.value(int(matched.size()) + i), texts[size_t(i)]) ? texts[size_t(i)].view() : QByteArrayView());
+        priceTrade(terms.of(q.text(0), q.date(1), q.text(2), q.text(3)), in, g.w);
+        groups.push_back(std::move(g));
+    }
+    return groups;
+}
+
+// Writes the keyed trades of the scope without a serial, each set found
+// again by the values it was priced on; returns the trades written.
+qint64 writeUnnumbered(db::Database &db, const RecalcScope &scope, const QHash<QString, QVariant> &values, SlabTerms &terms)
+{
+    const QStringList matched = unnumberedMatch();
+    const QString where = scope.whereSql(QStringLiteral("t"))
+        + QStringLiteral(" AND t.TRN_SLNO IS NULL AND t.CLIENTCODE IS NOT NULL AND t.INSTRUMENT_TYPE IS NOT NULL "
+                         "AND t.SYMBOL IS NOT NULL");
+    const std::vector<UnnumberedGroup> groups = priceUnnumbered(db, where, matched, values, terms);
+    QStringList set;
+    for (const QString &c : kWritten)
+        set << c + QStringLiteral(" = ?");
+    QString match;
+    for (const QString &c : matched)
+        match += QStringLiteral(" AND ") + sameValueSql(c);
+    QVariantList scopeBinds;
+    const QString boundWhere = bindNamed(db, where, values, scopeBinds);
+    qint64 written = 0;
+    for (const UnnumberedGroup &g : groups) {
+        QVariantList b{QStringLiteral("NN"), g.w.recalculated ? QStringLiteral("Y") : QString()};
+        for (const Num &n : g.w.nums)
+            b << (n.isNull() ? QVariant() : QVariant(QString::fromLatin1(n.view())));
+        b += scopeBinds;
+        for (const QVariant &v : g.match)
+            bindSameValue(b, v);
+        written += db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET ") + set.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
+                               + boundWhere + match,
+                           b);
+    }
+    return written;
+}
+
+// Trades without a client, instrument or symbol have no key: reset, or
+// computed with nothing when priced 0. Returns the trades written.
+qint64 resetUnkeyed(db::Database &db, const RecalcScope &scope, const QHash<QString, QVariant> &values)
+{
+    QVariantList binds;
+    const QString bound = bindNamed(db,
+                                    QStringLiteral("UPDATE {CUTRNMAST} AS t SET BROKFLAG = 'NN', "
+                                                   "BROKRECAL = CASE WHEN t.TRADEPRICE = 0 THEN 'Y' ELSE NULL END, TRN_BROK = 0, BROKROUND = 0 WHERE ")
+                                        + scope.whereSql(QStringLiteral("t"))
+                                        + QStringLiteral(" AND (t.CLIENTCODE IS NULL OR t.INSTRUMENT_TYPE IS NULL OR t.SYMBOL IS NULL)"),
+                                    values, binds);
+    return db.exec(bound, binds);
+}
+
+} // namespace
+
 qint64 Curr_Brok(db::Database &db, const RecalcScope &scope)
 {
     const QString broker = excludedBrokerAccount(db, scope.exchange);
     const QHash<QString, QVariant> values = scope.values();
-    auto run = [&](const QString &sql) {
-        QVariantList binds;
-        const QString bound = bindNamed(db, sql, values, binds);
-        return db.exec(bound, binds);
-    };
     SlabTerms terms(db, scope.exchange, broker);
 
     // Every trade of the scope read once (whole before any is written), priced
     // in the program and written once by its serial.
-    RecalcScope reading = scope;
-    reading.throughTable = readThroughTable(db, scope);
     PricedRows priced;
-    bool unkeyed = false, unnumbered = false;
-    {
-        QVariantList binds;
-        const QString sql = bindNamed(db,
-                                      QStringLiteral("SELECT t.CLIENTCODE, t.TRADE_DATE, t.INSTRUMENT_TYPE, t.SYMBOL, t.TRN_SLNO, %1, %2 "
-                                                     "FROM {CUTRNMAST} t WHERE ")
-                                              .arg(inputsSql(), db::KeyedUpdate::rowKeySql(db, QStringLiteral("t"), QStringLiteral("TRN_SLNO")))
-                                          + reading.whereSql(QStringLiteral("t")),
-                                      values, binds);
-        db::RowReader q(db, sql, binds);
-        Inputs in;
-        Written w;
-        // Each key (client, day, instrument, symbol) is looked up once, by
-        // its texts as read.
-        TextNumbers pairs, days;
-        KeyNumbers<3> seen;
-        std::vector<const KeyTerms *> termsOf;
-        std::vector<QPair<QString, QString>> names; // instrument and symbol by pair
-        std::string key;
-        auto addPart = [&key](QByteArrayView part) {
-            const quint32 n = quint32(part.size());
-            key.append(reinterpret_cast<const char *>(&n), sizeof n);
-            key.append(part.data(), size_t(part.size()));
-        };
-        while (q.next()) {
-            if (q.isNull(0) || q.isNull(2) || q.isNull(3)) {
-                unkeyed = true;
-                continue;
-            }
-            if (q.isNull(4)) {
-                unnumbered = true;
-                continue;
-            }
-            for (int i = 0; i < kInputs; ++i) {
-                qint64 units = 0;
-                int places = 0;
-                if (!q.fixedPoint(5 + i, units, places)) {
-                    in.setText(i, q.number(5 + i));
-                    continue;
-                }
-                in.setValue(i, FixedDecimal{units, places}.toDecimal());
-                if (i == cLots || i == cNet) {
-                    // written back as read
-                    if (Inputs::plainAsRead(units, places)) {
-                        Num &made = in.made[size_t(i)];
-                        made.n = FixedDecimal{units, places}.write(made.b);
-                        in.text[size_t(i)] = in.made[size_t(i)].view();
-                    } else {
-                        in.text[size_t(i)] = q.number(5 + i);
-                    }
-                }
-            }
-            key.clear();
-            addPart(q.text(2));
-            addPart(q.text(3));
-            bool added = false;
-            const size_t pair = pairs.number(key, added);
-            if (added)
-                names.push_back({q.string(2), q.string(3)});
-            const size_t client = terms.clientNumber(q.text(0));
-            const size_t day = days.number(q.text(1), added);
-            const size_t number = seen.number({quint32(client), quint32(day), quint32(pair)}, added);
-            if (added)
-                termsOf.push_back(&terms.resolved(client, q.date(1), names[pair].first, names[pair].second));
-            priceTrade(*termsOf[number], in, w);
-            priced.add(q.integer(5 + kInputs), w);
-        }
-    }
-    priced.sortByKey();
-    qint64 written = 0;
-    {
-        db::KeyedUpdate up(db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRN_SLNO"), kWritten, QStringLiteral("BROKRECALPRICING"),
-                           db::KeyedUpdate::Key::RowId);
-        priced.write(up);
-        priced = PricedRows();
-        written += up.finish();
-    }
-    // Trades without a serial: each found again by the values it was priced on.
-    if (unnumbered) {
-        const QStringList matched{QStringLiteral("t.CLIENTCODE"), QStringLiteral("t.TRADE_DATE"), QStringLiteral("t.INSTRUMENT_TYPE"),
-                                  QStringLiteral("t.SYMBOL"), exactSql(QStringLiteral("t.TRADEPRICE")), exactSql(QStringLiteral("t.REF_PRICE")),
-                                  exactSql(QStringLiteral("t.STRIKEPRICE")), exactSql(QStringLiteral("t.TRN_QTY")),
-                                  exactSql(QStringLiteral("t.UNIT")), exactSql(QStringLiteral("t.MULTIPLIER")),
-                                  exactSql(QStringLiteral("t.NETPRICE")), QStringLiteral("t.SECURITYNAME")};
-        const QString where = scope.whereSql(QStringLiteral("t"))
-            + QStringLiteral(" AND t.TRN_SLNO IS NULL AND t.CLIENTCODE IS NOT NULL AND t.INSTRUMENT_TYPE IS NOT NULL "
-                             "AND t.SYMBOL IS NOT NULL");
-        struct Group {
-            QVariantList match;
-            Written w;
-        };
-        std::vector<Group> groups;
-        {
-            QVariantList binds;
-            const QString sql = bindNamed(db, QStringLiteral("SELECT DISTINCT %1, %2 FROM {CUTRNMAST} t WHERE ")
-                                                  .arg(matched.join(QStringLiteral(", ")), inputsSql())
-                                              + where,
-                                          values, binds);
-            auto q = db.query(sql, binds);
-            Inputs in;
-            std::array<Latin1Text, kInputs> texts;
-            while (q.next()) {
-                Group g;
-                for (int i = 0; i < matched.size(); ++i)
-                    g.match << q.value(i);
-                for (int i = 0; i < kInputs; ++i)
-                    in.setText(i, numberLatin1(q.value(int(matched.size()) + i), texts[size_t(i)]) ? texts[size_t(i)].view()
-                                                                                                   : QByteArrayView());
-                priceTrade(terms.of(q.text(0), q.date(1), q.text(2), q.text(3)), in, g.w);
-                groups.push_back(std::move(g));
-            }
-        }
-        QStringList set;
-        for (const QString &c : kWritten)
-            set << c + QStringLiteral(" = ?");
-        QString match;
-        for (const QString &c : matched)
-            match += QStringLiteral(" AND ") + sameValueSql(c);
-        QVariantList scopeBinds;
-        const QString boundWhere = bindNamed(db, where, values, scopeBinds);
-        for (const Group &g : groups) {
-            QVariantList b{QStringLiteral("NN"), g.w.recalculated ? QStringLiteral("Y") : QString()};
-            for (const Num &n : g.w.nums)
-                b << (n.isNull() ? QVariant() : QVariant(QString::fromLatin1(n.view())));
-            b += scopeBinds;
-            for (const QVariant &v : g.match)
-                bindSameValue(b, v);
-            written += db.exec(QStringLiteral("UPDATE {CUTRNMAST} AS t SET ") + set.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ")
-                                   + boundWhere + match,
-                               b);
-        }
-    }
-    // Trades without a client, instrument or symbol have no key: reset, or
-    // computed with nothing when priced 0.
-    if (unkeyed)
-        written += run(QStringLiteral("UPDATE {CUTRNMAST} AS t SET BROKFLAG = 'NN', "
-                                      "BROKRECAL = CASE WHEN t.TRADEPRICE = 0 THEN 'Y' ELSE NULL END, TRN_BROK = 0, BROKROUND = 0 WHERE ")
-                       + scope.whereSql(QStringLiteral("t"))
-                       + QStringLiteral(" AND (t.CLIENTCODE IS NULL OR t.INSTRUMENT_TYPE IS NULL OR t.SYMBOL IS NULL)"));
+    const LeftOver left = priceScopeTrades(db, scope, values, terms, priced);
+    qint64 written = writePricedRows(db, priced);
+    if (left.unnumbered)
+        written += writeUnnumbered(db, scope, values, terms);
+    if (left.unkeyed)
+        written += resetUnkeyed(db, scope, values);
     return written;
 }
 

@@ -94,6 +94,59 @@ QString GetTax3Control(Database &db, const QString &exchange) { return requiredC
 QString GetTax4Control(Database &db, const QString &exchange) { return requiredColumn(db, QStringLiteral("TAX4CONTROL"), exchange); }
 QString GetImportFolder(Database &db, const QString &exchange) { return columnOf(db, QStringLiteral("FOLDERS"), exchange); }
 QString GetTradingMemberId(Database &db, const QString &exchange) { return columnOf(db, QStringLiteral("NSETRDID"), exchange); }
+QString GetExcludeElm(Database &db, const QString &exchange) { return columnOf(db, QStringLiteral("EXCL_ELM"), exchange); }
+QString GetDefaultClosingPriceType(Database &db, const QString &exchange)
+{
+    return columnOf(db, QStringLiteral("DEFCLOSPRICETYPE"), exchange);
+}
+
+namespace {
+
+std::optional<QString> foundColumn(Database &db, const QString &column, const QString &exchange)
+{
+    bool found = false;
+    const QString v = columnOf(db, column, exchange, &found);
+    return found ? std::optional<QString>(v) : std::nullopt;
+}
+
+// The first non-null value of a column, rows taken by exchange.
+QString firstSetColumn(Database &db, const QString &column)
+{
+    db::requireIdentifier(column);
+    return db.scalar(QStringLiteral("SELECT %1 FROM {CUPARA} WHERE %1 IS NOT NULL ORDER BY EXCHANGE").arg(column)).toString();
+}
+
+} // namespace
+
+std::optional<QString> FindStampControl(Database &db, const QString &exchange)
+{
+    return foundColumn(db, QStringLiteral("STAMPDUTYCONTROL"), exchange);
+}
+
+std::optional<QString> FindProCode(Database &db, const QString &exchange) { return foundColumn(db, QStringLiteral("PROCODE"), exchange); }
+
+QStringList ParameterExchanges(Database &db)
+{
+    QStringList out;
+    auto q = db.query(QStringLiteral("SELECT EXCHANGE FROM {CUPARA} ORDER BY EXCHANGE"));
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
+bool HasExchangeParams(Database &db) { return db.exists(QStringLiteral("SELECT 1 FROM {CUPARA}")); }
+
+QString GetFirstImportFolder(Database &db) { return firstSetColumn(db, QStringLiteral("FOLDERS")); }
+QString GetCompanyLogoUrl(Database &db) { return firstSetColumn(db, QStringLiteral("COMP_LOGO_URL")); }
+QString GetLeastImportFolder(Database &db) { return db.scalar(QStringLiteral("SELECT MIN(FOLDERS) FROM {CUPARA}")).toString(); }
+
+std::optional<FinancialYear> GetFirstFinancialYear(Database &db)
+{
+    auto q = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO FROM {CUPARA} WHERE FINYRFROM IS NOT NULL ORDER BY EXCHANGE LIMIT 1"));
+    if (!q.next())
+        return std::nullopt;
+    return FinancialYear{q.date(0), q.isNull(1) ? QDate() : q.date(1)};
+}
 
 QString GetNotCrContra(Database &db)
 {

@@ -4,6 +4,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace kovra {
 
@@ -25,6 +28,27 @@ QString GetTax3Control(db::Database &db, const QString &exchange);     // needs 
 QString GetTax4Control(db::Database &db, const QString &exchange);     // needs the row
 QString GetImportFolder(db::Database &db, const QString &exchange);
 QString GetTradingMemberId(db::Database &db, const QString &exchange);
+QString GetExcludeElm(db::Database &db, const QString &exchange);          // EXCL_ELM
+QString GetDefaultClosingPriceType(db::Database &db, const QString &exchange); // DEFCLOSPRICETYPE
+// The same columns, nothing when the exchange has no row.
+std::optional<QString> FindStampControl(db::Database &db, const QString &exchange);
+std::optional<QString> FindProCode(db::Database &db, const QString &exchange);
+
+// The exchanges that have a parameter row, in order; whether there is any.
+QStringList ParameterExchanges(db::Database &db);
+bool HasExchangeParams(db::Database &db);
+// The first non-empty import folder and company logo address, rows taken by
+// exchange; empty when no row has one.
+QString GetFirstImportFolder(db::Database &db);
+QString GetCompanyLogoUrl(db::Database &db);
+// The least import folder of all rows (text order); empty when none has one.
+QString GetLeastImportFolder(db::Database &db);
+// The financial year of the first row, by exchange, that has a start; `to`
+// is not valid when that row has no end. Nothing when no row has a start.
+struct FinancialYear {
+    QDate from, to;
+};
+std::optional<FinancialYear> GetFirstFinancialYear(db::Database &db);
 // The "NSE" row's switch; "N" when empty or missing.
 QString GetNotCrContra(db::Database &db);
 // "Y": vouchers of the exchange are released with series numbers; "N" otherwise.

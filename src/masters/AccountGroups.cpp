@@ -168,4 +168,12 @@ int transferAccount(Database &db, const QString &code, const QString &mainGroup,
                    {mainGroup, subGroup, code});
 }
 
+std::optional<AccountPlace> accountPlace(Database &db, const QString &code)
+{
+    auto q = db.query(QStringLiteral("SELECT GROUPCODE, GROUPLEVEL1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code});
+    if (!q.next())
+        return std::nullopt;
+    return AccountPlace{q.text(0), q.text(1)};
+}
+
 } // namespace kovra::masters

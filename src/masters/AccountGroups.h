@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace kovra::db {
 class Database;
 }
@@ -43,5 +45,12 @@ QString mainGroupOf(db::Database &db, const QString &subGroup);
 // (its GROUPCODE and GROUPLEVEL1; nothing else of it changes). Refused when
 // the code names no account. Returns the accounts moved.
 int transferAccount(db::Database &db, const QString &code, const QString &mainGroup, const QString &subGroup);
+
+// The main group and sub group of an account (its GROUPCODE and
+// GROUPLEVEL1); nothing when the code names no account.
+struct AccountPlace {
+    QString mainGroup, subGroup;
+};
+std::optional<AccountPlace> accountPlace(db::Database &db, const QString &code);
 
 } // namespace kovra::masters

@@ -1,6 +1,6 @@
 #include "masters/ClientRecord.h"
 
-#include "masters/ClientLists.h"
+#include "masters/ClientFormLists.h"
 
 #include "core/DateText.h"
 #include "core/Decimal.h"

@@ -124,4 +124,14 @@ QList<CalculatorRow> clientNetPositions(db::Database &db, const QString &client,
     return rows;
 }
 
+QStringList contractSymbols(db::Database &db, const QString &exchange)
+{
+    QStringList out;
+    auto q = db.query(QStringLiteral("SELECT DISTINCT SYMBOL FROM {CUCONTRACTS} WHERE EXCHANGE = ? AND SYMBOL IS NOT NULL ORDER BY SYMBOL"),
+                      {exchange});
+    while (q.next())
+        out << q.text(0);
+    return out;
+}
+
 } // namespace kovra::span

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kovra::db {
 class Database;
@@ -56,5 +57,8 @@ CalculatorResult calculateMargins(db::Database &db, const CalculatorRequest &req
 // empty symbol loads every symbol.
 QList<CalculatorRow> clientNetPositions(db::Database &db, const QString &client, const QString &exchange,
                                         const QDate &date, const QString &symbol);
+
+// The symbols of the exchange's contracts, in order.
+QStringList contractSymbols(db::Database &db, const QString &exchange);
 
 } // namespace kovra::span

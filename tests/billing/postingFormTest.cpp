@@ -3,7 +3,7 @@
 #include "TestMain.h"
 
 #include "billing/forms/BillLists.h"
-#include "billing/forms/posting.h"
+#include "billing/forms/BillPostingWindows.h"
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "ui/FormRegistry.h"

@@ -80,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(ctl<QComboBox>(form, "Combo4")->currentText(), QStringLiteral("NSE"));
         QVERIFY(!ctl<QLineEdit>(form, "Text7")->isVisibleTo(&form));
         type(form, "Text1", QStringLiteral("C1"));
-        form.Text1_LostFocus();
+        form.showOwnerName();
         QCOMPARE(ctl<QLineEdit>(form, "Text2")->text(), QStringLiteral("C1 Name"));
         QCOMPARE(ctl<QComboBox>(form, "Combo5")->currentText(), QStringLiteral("01-01-2000-31-12-2050"));
         choose(form, "Combo6", QStringLiteral("Unit"));
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT BROKTYPE FROM {CUBROKSLAB} WHERE SLB_CLIENTCD = 'C1'")).toString(), QStringLiteral("Unit"));
         // Shown again.
         type(form, "Text1", QStringLiteral("C1"));
-        form.Combo5_GotFocus();
+        form.listPeriods();
         QCOMPARE(ctl<QLineEdit>(form, "Text5")->text(), QStringLiteral("20"));
         QCOMPARE(ctl<QComboBox>(form, "Combo6")->currentText(), QStringLiteral("Unit"));
         QVERIFY(ctl<QLabel>(form, "Label33")->text().startsWith(QStringLiteral("C1 Code UPDATE by ADMIN on 16-06-2025(10:30:00)")));
@@ -114,7 +114,7 @@ private Q_SLOTS:
         // An unknown client code is refused.
         type(form, "Text1", QStringLiteral("NOBODY"));
         ui::FormKit *kit = form.findChild<ui::FormKit *>();
-        kit->guarded([&] { form.Text1_LostFocus(); });
+        kit->guarded([&] { form.showOwnerName(); });
         QCOMPARE(rec.last(), QStringLiteral("Invalid Client Code"));
     }
 
@@ -127,7 +127,7 @@ private Q_SLOTS:
         ScopedRecorder rec;
         brokerage::brokslab form(c.session);
         type(form, "Text1", QStringLiteral("C1"));
-        form.Combo5_GotFocus();
+        form.listPeriods();
         click(form, "Command7");
         QVERIFY(ctl<QLineEdit>(form, "Text9")->isEnabled());
         QCOMPARE(ctl<QLineEdit>(form, "Text9")->text() + ctl<QLineEdit>(form, "Text8")->text(), QStringLiteral("16-06-202531-12-2050"));
@@ -231,7 +231,7 @@ private Q_SLOTS:
         brokerage::Slab_BrokCopy form(c.session);
         QCOMPARE(ctl<QComboBox>(form, "Combo1")->count(), 1);
         choose(form, "Combo1", QStringLiteral("GOLD"));
-        form.Combo1_LostFocus();
+        form.listFromSet();
         QCOMPARE(ctl<ui::Grid>(form, "Grid1")->cellText(1, 1), QStringLiteral("GOLD"));
         QCOMPARE(ctl<ui::Grid>(form, "Grid1")->cellText(2, 2), QStringLiteral("AllTyp"));
         click(form, "Command3");

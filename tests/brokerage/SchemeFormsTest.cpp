@@ -130,7 +130,7 @@ private Q_SLOTS:
         grid->enterText(2, 4, QStringLiteral("QUARTERLY"));
         click(form, "Command5");
         QCOMPARE(rec.last(), QStringLiteral("Successfully Updated"));
-        form.Command7_Click();
+        form.proposeNewSet();
         type(form, "Text9", QStringLiteral("01-04-2021"));
         grid->enterText(1, 3, QStringLiteral("0"));
         click(form, "Command5");

@@ -1,7 +1,7 @@
 #include "TestDb.h"
 #include "TestMain.h"
 
-#include "clients/ClientLists.h"
+#include "clients/ClientListings.h"
 #include "clients/forms/ClientListForms.h"
 #include "common/Session.h"
 #include "core/Messages.h"

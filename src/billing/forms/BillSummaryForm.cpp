@@ -22,20 +22,6 @@
 
 namespace kovra::billing {
 
-namespace {
-
-QStringList distinctValues(db::Database &db, const QString &sql)
-{
-    QStringList out;
-    db::Query q = db.query(sql);
-    while (q.next())
-        if (!q.text(0).trimmed().isEmpty())
-            out << q.text(0);
-    return out;
-}
-
-} // namespace
-
 QRadioButton *fosumm::radio(QWidget *box, const char *name, const char *caption)
 {
     auto *b = new QRadioButton(QString::fromLatin1(caption), box);
@@ -58,17 +44,12 @@ fosumm::fosumm(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     m_kit->field(ui::Field::date(QStringLiteral("Text3"), QStringLiteral("To Date")));
     m_kit->field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("Client"), 10).upper().onNewRow());
     m_kit->field(ui::Field::action(QStringLiteral("Command6"), QStringLiteral("..."), [this] { pickClient(); }));
-    m_kit->field(ui::Field::combo(QStringLiteral("Combo1"), QStringLiteral("A/c Group"),
-                                  distinctValues(db, QStringLiteral("SELECT DISTINCT GROUPLEVEL1 FROM {CUPARTYMST}")))
-                     .upper());
-    m_kit->field(ui::Field::combo(QStringLiteral("Combo3"), QStringLiteral("Branch"),
-                                  QStringList{QString()} + distinctValues(db, QStringLiteral("SELECT CODE FROM {BRANCHMST} ORDER BY CODE")))
+    const BillSummaryChoices lists = LoadBillSummaryChoices(db);
+    m_kit->field(ui::Field::combo(QStringLiteral("Combo1"), QStringLiteral("A/c Group"), lists.accountGroups).upper());
+    m_kit->field(ui::Field::combo(QStringLiteral("Combo3"), QStringLiteral("Branch"), QStringList{QString()} + lists.branches)
                      .upper()
                      .onNewRow());
-    m_kit->field(ui::Field::combo(QStringLiteral("Combo4"), QStringLiteral("Group"),
-                                  QStringList{QString()} + distinctValues(db, QStringLiteral("SELECT DISTINCT GROUPCLIENT FROM {CUPARTYMST} "
-                                                                                             "WHERE GROUPCLIENT IS NOT NULL ORDER BY GROUPCLIENT")))
-                     .upper());
+    m_kit->field(ui::Field::combo(QStringLiteral("Combo4"), QStringLiteral("Group"), QStringList{QString()} + lists.groups).upper());
     auto *choices = new QWidget(this);
     auto *row = new QHBoxLayout(choices);
     row->setContentsMargins(0, 0, 0, 0);

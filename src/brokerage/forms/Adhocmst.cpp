@@ -74,11 +74,11 @@ Adhocmst::Adhocmst(Session &session, QWidget *parent)
                          QStringLiteral("FUT % ON TurnOver"), QStringLiteral("OPT % on TurnOver"), QStringLiteral("Select")});
     m_grid->setColumnList(6, {QStringLiteral("Lower"), QStringLiteral("Higher")}, false);
     k.widget(m_grid, 1);
-    k.button({QStringLiteral("Command6"), QStringLiteral("+"), {}, [this] { Command6_Click(); }, false});
-    k.button({QStringLiteral("Command8"), QStringLiteral("-"), {}, [this] { Command8_Click(); }, false});
-    k.button(ui::Button::save(QStringLiteral("Command5"), [this] { Command5_Click(); }));
-    k.button(ui::Button::refresh(QStringLiteral("Command2"), [this] { Command2_Click(); }));
-    k.button(ui::Button::remove(QStringLiteral("Command4"), [this] { Command4_Click(); }, QStringLiteral("Delete")));
+    k.button({QStringLiteral("Command6"), QStringLiteral("+"), {}, [this] { addBand(); }, false});
+    k.button({QStringLiteral("Command8"), QStringLiteral("-"), {}, [this] { removeLastBand(); }, false});
+    k.button(ui::Button::save(QStringLiteral("Command5"), [this] { saveRates(); }));
+    k.button(ui::Button::refresh(QStringLiteral("Command2"), [this] { clearEntry(); }));
+    k.button(ui::Button::remove(QStringLiteral("Command4"), [this] { deleteRates(); }, QStringLiteral("Delete")));
     k.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     k.build();
     connect(m_common, &QRadioButton::clicked, this, [this] { m_kit->guarded([this] { setCommon(true); }); });
@@ -114,7 +114,7 @@ RateChain Adhocmst::chain() const
 
 void Adhocmst::setCommon(bool common)
 {
-    Command2_Click();
+    clearEntry();
     m_kit->setText(QStringLiteral("Text1"), common ? kAllClients : QString());
     m_kit->setEnabled(QStringLiteral("Text1"), !common);
     m_kit->setEnabled(QStringLiteral("Command1"), !common);
@@ -168,7 +168,7 @@ void Adhocmst::loadRange()
     m_kit->markClean();
 }
 
-void Adhocmst::Command6_Click()
+void Adhocmst::addBand()
 {
     m_grid->appendRow();
     m_grid->setText(m_grid->rowCount(), 1, QStringLiteral("1"));
@@ -177,14 +177,14 @@ void Adhocmst::Command6_Click()
     m_kit->markDirty();
 }
 
-void Adhocmst::Command8_Click()
+void Adhocmst::removeLastBand()
 {
     if (m_grid->rowCount() > 0)
         m_grid->removeRow(m_grid->rowCount());
     m_kit->markDirty();
 }
 
-void Adhocmst::Command5_Click()
+void Adhocmst::saveRates()
 {
     AdhocEntry e;
     e.client = m_kit->text(QStringLiteral("Text1"));
@@ -205,7 +205,7 @@ void Adhocmst::Command5_Click()
     Messages::current().show(said, QStringLiteral("Confirm"), Messages::Icon::Information);
 }
 
-void Adhocmst::Command2_Click()
+void Adhocmst::clearEntry()
 {
     if (m_client->isChecked()) {
         m_kit->setText(QStringLiteral("Text1"), QString());
@@ -220,14 +220,14 @@ void Adhocmst::Command2_Click()
     m_kit->markClean();
 }
 
-void Adhocmst::Command4_Click()
+void Adhocmst::deleteRates()
 {
     if (m_kit->text(QStringLiteral("Text1")).isEmpty())
         throw Refusal(QStringLiteral("Client Code is Missing"), QStringLiteral("Text1"), QStringLiteral("Error"), Messages::Icon::Critical);
     if (!Messages::current().ask(QStringLiteral("Are You Sure"), QStringLiteral("Confirm")))
         return;
     const int deleted = chain().remove(m_periods.chosen());
-    Command2_Click();
+    clearEntry();
     Messages::current().show(deleted ? QStringLiteral("Brokerage Details Successfully Deleted") : QStringLiteral("No Record Deleted."),
                              QStringLiteral("Message"), Messages::Icon::Information);
 }

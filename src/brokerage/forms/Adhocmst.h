@@ -20,14 +20,14 @@ public:
     explicit Adhocmst(Session &session, QWidget *parent = nullptr);
 
     void setCommon(bool common); // Option1 / Option2
-    void schemeChosen();         // the type box and rate columns follow the scheme
+    void schemeChosen();  // the type box and rate columns follow the scheme
     void listRanges();
     void loadRange();
-    void Command6_Click();       // "+"
-    void Command8_Click();       // "-"
-    void Command5_Click();       // save
-    void Command2_Click();       // "Refresh"
-    void Command4_Click();       // "Delete"
+    void addBand();         // "+"
+    void removeLastBand();  // "-"
+    void saveRates();       // save
+    void clearEntry();      // "Refresh"
+    void deleteRates();     // "Delete"
 
 private:
     RateChain chain() const;

@@ -47,8 +47,8 @@ AdvBrokMaster::AdvBrokMaster(Session &session, QWidget *parent) : QDialog(parent
         m_grid->setCellText(0, c + 1, headings[c]);
     m_grid->setColumnAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
     k.widget(m_grid, 1);
-    k.button({QStringLiteral("Command1"), QStringLiteral("&Save"), Qt::Key_F9, [this] { Command1_Click(); }});
-    k.button({QStringLiteral("Command2"), QStringLiteral("&Delete"), {}, [this] { Command2_Click(); }});
+    k.button({QStringLiteral("Command1"), QStringLiteral("&Save"), Qt::Key_F9, [this] { saveEntry(); }});
+    k.button({QStringLiteral("Command2"), QStringLiteral("&Delete"), {}, [this] { deleteAdvanceRows(); }});
     k.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("&Exit")));
     k.build();
     k.onLeave(QStringLiteral("Text1"), [this] { showClient(); });
@@ -96,7 +96,7 @@ void AdvBrokMaster::chooseRow(int row)
     m_kit->markClean();
 }
 
-void AdvBrokMaster::Command1_Click()
+void AdvBrokMaster::saveEntry()
 {
     AdvanceEntry e;
     e.code = m_kit->text(QStringLiteral("Text1"));
@@ -112,7 +112,7 @@ void AdvBrokMaster::Command1_Click()
     showClient();
 }
 
-void AdvBrokMaster::Command2_Click()
+void AdvBrokMaster::deleteAdvanceRows()
 {
     const int deleted = deleteAdvance(m_session.db(), m_kit->text(QStringLiteral("Text1")), m_kit->date(QStringLiteral("Text2")),
                                       m_kit->date(QStringLiteral("Text3")));

@@ -20,10 +20,10 @@ class AdvBrokMaster : public QDialog {
 public:
     explicit AdvBrokMaster(Session &session, QWidget *parent = nullptr);
 
-    void showClient();      // the client's name and advances
+    void showClient();  // the client's name and advances
     void chooseRow(int row); // a grid row into the boxes
-    void Command1_Click();  // "&Save"
-    void Command2_Click();  // "&Delete"
+    void saveEntry();          // "&Save"
+    void deleteAdvanceRows();  // "&Delete"
 
 private:
     Session &m_session;

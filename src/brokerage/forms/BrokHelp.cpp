@@ -51,8 +51,8 @@ BrokHelp::BrokHelp(Session &session, QWidget *parent) : QDialog(parent), m_sessi
                                          }, false});
     picker->setToolTip(QStringLiteral("Client Help"));
     picker->setEnabled(charges::pickerAvailable(QStringLiteral("clienthelp")));
-    m_kit->button({QStringLiteral("Command2"), QStringLiteral("&Show"), {}, [this] { Command2_Click(); }, false});
-    m_kit->button({QStringLiteral("Command4"), QStringLiteral("&Dos Print"), {}, [this] { Command4_Click(); }, false});
+    m_kit->button({QStringLiteral("Command2"), QStringLiteral("&Show"), {}, [this] { showSlabs(); }, false});
+    m_kit->button({QStringLiteral("Command4"), QStringLiteral("&Dos Print"), {}, [this] { printShown(); }, false});
     m_kit->button({QStringLiteral("Command3"), QStringLiteral("&Exit"), {}, [this] { reject(); }, false});
     m_kit->build();
     m_kit->setEnabled(QStringLiteral("Command4"), false);
@@ -127,7 +127,7 @@ void BrokHelp::ShowBrok()
     ui::FrmMG13::showReport(report, QStringLiteral("Brokerage List"));
 }
 
-void BrokHelp::Command2_Click()
+void BrokHelp::showSlabs()
 {
     try {
         if (m_report->isChecked()) {
@@ -140,7 +140,7 @@ void BrokHelp::Command2_Click()
     }
 }
 
-void BrokHelp::Command4_Click()
+void BrokHelp::printShown()
 {
     if (m_shown)
         ui::PrintReportText(this, *m_shown);

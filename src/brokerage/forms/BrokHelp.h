@@ -31,8 +31,8 @@ public:
 
     void SHOWGRID();
     void ShowBrok();
-    void Command2_Click(); // "&Show"
-    void Command4_Click(); // "&Dos Print"
+    void showSlabs();   // "&Show"
+    void printShown();  // "&Dos Print"
     void pick(int row);
 
 protected:

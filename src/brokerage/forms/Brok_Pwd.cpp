@@ -17,7 +17,7 @@ Brok_Pwd::Brok_Pwd(Session &session, QWidget *parent) : QDialog(parent), m_sessi
     setObjectName(QStringLiteral("Brok_Pwd"));
     m_kit = new ui::FormKit(this, QStringLiteral("Brokerage Pwd Master"));
     m_kit->field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Password")));
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Ok"), {}, [this] { Command1_Click(); }, false});
+    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Ok"), {}, [this] { checkPassword(); }, false});
     m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit"), {}, [this] { reject(); }, false});
     m_kit->build();
     m_kit->as<QLineEdit>(QStringLiteral("Text1"))->setEchoMode(QLineEdit::Password);
@@ -26,7 +26,7 @@ Brok_Pwd::Brok_Pwd(Session &session, QWidget *parent) : QDialog(parent), m_sessi
     resize(360, 110);
 }
 
-void Brok_Pwd::Command1_Click()
+void Brok_Pwd::checkPassword()
 {
     auto *box = m_kit->as<QLineEdit>(QStringLiteral("Text1"));
     const QString typed = box->text();

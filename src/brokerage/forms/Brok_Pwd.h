@@ -20,7 +20,7 @@ class Brok_Pwd : public QDialog {
     Q_OBJECT
 public:
     explicit Brok_Pwd(Session &session, QWidget *parent = nullptr);
-    void Command1_Click(); // "Ok"
+    void checkPassword();  // "Ok"
 
 private:
     Session &m_session;

@@ -71,9 +71,9 @@ Cal_trdmst::Cal_trdmst(Session &session, QWidget *parent)
     k.field(Field::combo(QStringLiteral("Combo2"), QStringLiteral("Nar"),
                          {QStringLiteral("Charges for Auto-square off of Intra-day"), QStringLiteral("Call & Trade Charges")})
                 .spanning(3));
-    k.button(ui::Button::save(QStringLiteral("Command5"), [this] { Command5_Click(); }));
-    k.button(ui::Button::refresh(QStringLiteral("Command2"), [this] { Command2_Click(); }));
-    k.button(ui::Button::remove(QStringLiteral("Command4"), [this] { Command4_Click(); }, QStringLiteral("Delete")));
+    k.button(ui::Button::save(QStringLiteral("Command5"), [this] { saveCharge(); }));
+    k.button(ui::Button::refresh(QStringLiteral("Command2"), [this] { clearEntry(); }));
+    k.button(ui::Button::remove(QStringLiteral("Command4"), [this] { deleteCharge(); }, QStringLiteral("Delete")));
     k.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     k.build();
     k.onLeave(QStringLiteral("Text1"), [this] {
@@ -109,7 +109,7 @@ void Cal_trdmst::loadRange()
     m_kit->markClean();
 }
 
-void Cal_trdmst::Command5_Click()
+void Cal_trdmst::saveCharge()
 {
     CallTradeEntry e;
     e.exchange = m_kit->text(QStringLiteral("Combo1"));
@@ -119,11 +119,11 @@ void Cal_trdmst::Command5_Click()
     e.amount = m_kit->number(QStringLiteral("Text2"));
     e.narration = m_kit->text(QStringLiteral("Combo2"));
     const QString said = saveCallTrade(m_session.db(), e);
-    Command2_Click();
+    clearEntry();
     Messages::current().show(said, QStringLiteral("Confirm"), Messages::Icon::Information);
 }
 
-void Cal_trdmst::Command2_Click()
+void Cal_trdmst::clearEntry()
 {
     for (const char *name : {"Text1", "Text2", "Combo2"})
         m_kit->setText(QString::fromLatin1(name), QString());
@@ -132,14 +132,14 @@ void Cal_trdmst::Command2_Click()
     m_kit->markClean();
 }
 
-void Cal_trdmst::Command4_Click()
+void Cal_trdmst::deleteCharge()
 {
     if (m_kit->text(QStringLiteral("Text1")).isEmpty())
         throw Refusal(QStringLiteral("Ctcl Id is Missing"), QStringLiteral("Text1"), QStringLiteral("Error"), Messages::Icon::Critical);
     if (!Messages::current().ask(QStringLiteral("Are You Sure"), QStringLiteral("Confirm")))
         return;
     const int deleted = chain().remove(m_periods.chosen());
-    Command2_Click();
+    clearEntry();
     Messages::current().show(deleted ? QStringLiteral("Brokerage Details Successfully Deleted") : QStringLiteral("No Record Deleted."),
                              QStringLiteral("Message"), Messages::Icon::Information);
 }

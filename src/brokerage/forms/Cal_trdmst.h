@@ -39,11 +39,11 @@ class Cal_trdmst : public QDialog {
 public:
     explicit Cal_trdmst(Session &session, QWidget *parent = nullptr);
 
-    void listRanges();     // the terminal's periods, the latest loaded
-    void loadRange();      // the chosen period's amount and narration
-    void Command5_Click(); // save
-    void Command2_Click(); // "Refresh"
-    void Command4_Click(); // "Delete"
+    void listRanges();    // the terminal's periods, the latest loaded
+    void loadRange();     // the chosen period's amount and narration
+    void saveCharge();    // save
+    void clearEntry();    // "Refresh"
+    void deleteCharge();  // "Delete"
 
 private:
     RateChain chain() const;

@@ -58,10 +58,10 @@ IntroMaster::IntroMaster(Session &session, QWidget *parent) : QDialog(parent), m
         return {newRow, newCol};
     });
     k.widget(m_grid, 1);
-    k.button({QStringLiteral("Command4"), QStringLiteral("Add Row"), {}, [this] { Command4_Click(); }});
-    k.button(ui::Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
-    k.button(ui::Button::refresh(QStringLiteral("Command2"), [this] { Command2_Click(); }));
-    k.button({QStringLiteral("Command5"), QStringLiteral("Delete"), {}, [this] { Command5_Click(); }});
+    k.button({QStringLiteral("Command4"), QStringLiteral("Add Row"), {}, [this] { closeOpenRange(); }});
+    k.button(ui::Button::save(QStringLiteral("Command1"), [this] { saveRanges(); }));
+    k.button(ui::Button::refresh(QStringLiteral("Command2"), [this] { clearRanges(); }));
+    k.button({QStringLiteral("Command5"), QStringLiteral("Delete"), {}, [this] { deleteRanges(); }});
     k.button(ui::Button::exit(QStringLiteral("Command3")));
     k.build();
     connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this, [this] { m_kit->guarded([this] { showdata(); }); });
@@ -102,7 +102,7 @@ void IntroMaster::showClient(const QString &code, const QString &exchange)
     m_kit->guarded([this] { showdata(); });
 }
 
-void IntroMaster::Command4_Click()
+void IntroMaster::closeOpenRange()
 {
     const int last = m_grid->rowCount();
     if (last == 0 || m_grid->text(last, 2) != kOpenEnd)
@@ -113,7 +113,7 @@ void IntroMaster::Command4_Click()
     m_kit->markDirty();
 }
 
-void IntroMaster::Command1_Click()
+void IntroMaster::saveRanges()
 {
     QList<IntroRange> ranges;
     for (int r = 1; r <= m_grid->rowCount(); ++r) {
@@ -129,14 +129,14 @@ void IntroMaster::Command1_Click()
     Messages::current().show(QStringLiteral("Intro Tax Master Saved Successfully"), QStringLiteral("Message"), Messages::Icon::Information);
 }
 
-void IntroMaster::Command2_Click()
+void IntroMaster::clearRanges()
 {
     m_grid->setRowCount(0);
     for (int i = 0; i < 4; ++i)
         addRow(QString(), QString(), QString());
 }
 
-void IntroMaster::Command5_Click()
+void IntroMaster::deleteRanges()
 {
     const int deleted = deleteIntro(m_session.db(), m_kit->text(QStringLiteral("Text1")), m_kit->text(QStringLiteral("Combo1")));
     showdata();

@@ -24,10 +24,10 @@ public:
     void showdata();
     // As the client master opens it: its client and exchange, then showdata().
     Q_INVOKABLE void showClient(const QString &code, const QString &exchange);
-    void Command4_Click(); // "Add Row"
-    void Command1_Click(); // "Save(F9)"
-    void Command2_Click(); // "Refresh(F2)"
-    void Command5_Click(); // "Delete"
+    void closeOpenRange();  // "Add Row"
+    void saveRanges();      // "Save(F9)"
+    void clearRanges();     // "Refresh(F2)"
+    void deleteRanges();    // "Delete"
 
 private:
     void addRow(const QString &from, const QString &to, const QString &percent);

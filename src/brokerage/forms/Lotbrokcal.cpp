@@ -26,7 +26,7 @@ Lotbrokcal::Lotbrokcal(Session &session, QWidget *parent) : QDialog(parent), m_s
     m_kit->field(Field::text(QStringLiteral("Text3"), QStringLiteral("Selective Client"), 10).upper().onNewRow());
     m_kit->field(Field::text(QStringLiteral("Text4"), QStringLiteral("Status"), 10).readonly().onNewRow());
     m_kit->field(Field::label(QStringLiteral("Label1")));
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command1_Click(); }});
+    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { calculateBrokerage(); }});
     m_kit->button(ui::Button::exit(QStringLiteral("Command2")));
     m_kit->build();
     // Leaving the first date copies it into the second.
@@ -61,7 +61,7 @@ SchemeRequest Lotbrokcal::request() const
     return r;
 }
 
-void Lotbrokcal::Command1_Click()
+void Lotbrokcal::calculateBrokerage()
 {
     const SchemeRequest r = request();
     m_kit->setText(QStringLiteral("Text4"), QStringLiteral("Running"));

@@ -21,7 +21,7 @@ class Lotbrokcal : public QDialog {
 public:
     explicit Lotbrokcal(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click(); // "Proceed(F9)"
+    void calculateBrokerage();  // "Proceed(F9)"
     SchemeRequest request() const;
 
 private:

@@ -37,7 +37,7 @@ Schememst::Schememst(Session &session, QWidget *parent) : QDialog(parent), m_ses
     }, Qt::Key_F3));
     k.field(Field::label(QStringLiteral("Text2")).spanning(2));
     k.field(Field::list(QStringLiteral("Combo5"), QStringLiteral("Date Range")).onNewRow());
-    k.field(Field::action(QStringLiteral("Command7"), QStringLiteral("New Slab"), [this] { Command7_Click(); }).tip(QStringLiteral("New Slab")));
+    k.field(Field::action(QStringLiteral("Command7"), QStringLiteral("New Slab"), [this] { proposeNewSet(); }).tip(QStringLiteral("New Slab")));
     k.field(Field::date(QStringLiteral("Text9"), QString()));
     k.field(Field::date(QStringLiteral("Text8"), QString()).readonly());
     k.section(QString(), 1);
@@ -54,8 +54,8 @@ Schememst::Schememst(Session &session, QWidget *parent) : QDialog(parent), m_ses
     m_grid->lockColumn(1, true);
     m_grid->lockColumn(2, true);
     k.widget(m_grid, 1);
-    k.button(ui::Button::save(QStringLiteral("Command5"), [this] { Command5_Click(); }));
-    k.button(ui::Button::remove(QStringLiteral("Command4"), [this] { Command4_Click(); }, QStringLiteral("Delete")));
+    k.button(ui::Button::save(QStringLiteral("Command5"), [this] { saveScheme(); }));
+    k.button(ui::Button::remove(QStringLiteral("Command4"), [this] { deleteScheme(); }, QStringLiteral("Delete")));
     k.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     k.build();
     k.setEnabled(QStringLiteral("Text9"), false);
@@ -108,7 +108,7 @@ void Schememst::showdata()
     m_kit->markClean();
 }
 
-void Schememst::Command7_Click()
+void Schememst::proposeNewSet()
 {
     const Period offered = proposeSchemeSet(m_session.db(), m_kit->text(QStringLiteral("Text1")), chosen());
     m_kit->setEnabled(QStringLiteral("Text9"), true);
@@ -117,7 +117,7 @@ void Schememst::Command7_Click()
     m_kit->focus(QStringLiteral("Text9"));
 }
 
-void Schememst::Command5_Click()
+void Schememst::saveScheme()
 {
     QMap<QString, QString> ticked;
     for (int r = 1; r <= m_grid->rowCount(); ++r)
@@ -141,7 +141,7 @@ void Schememst::Command5_Click()
     Messages::current().show(QStringLiteral("Successfully Updated"), QStringLiteral("Confirm"), Messages::Icon::Information);
 }
 
-void Schememst::Command4_Click()
+void Schememst::deleteScheme()
 {
     const QString client = m_kit->text(QStringLiteral("Text1"));
     if (client.isEmpty() || chosen().isNull())

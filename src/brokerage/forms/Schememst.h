@@ -21,11 +21,11 @@ public:
     explicit Schememst(Session &session, QWidget *parent = nullptr);
 
     Q_INVOKABLE void setClient(const QString &code); // as the client master opens it
-    void listSets();                     // the client's sets, the latest chosen
-    void showdata();                     // the chosen set into the grid
-    void Command7_Click();               // "New Slab"
-    void Command5_Click();               // save
-    void Command4_Click();               // "Delete"
+    void listSets();       // the client's sets, the latest chosen
+    void showdata();       // the chosen set into the grid
+    void proposeNewSet();  // "New Slab"
+    void saveScheme();     // save
+    void deleteScheme();   // "Delete"
 
 private:
     Period chosen() const;

@@ -50,10 +50,10 @@ Slab_BrokCopy::Slab_BrokCopy(Session &session, QWidget *parent) : QDialog(parent
     m_kit->widget(m_client, 3);
     m_kit->button({QStringLiteral("Command2"), QStringLiteral("Client Help"), {}, [this] {
                        charges::pickInto(*m_kit, QStringLiteral("Text2"), m_session, this, QStringLiteral("clienthelp"), "v_client");
-                       Text2_LostFocus();
+                       listClientSlabs();
                    }, false})
         ->setEnabled(charges::pickerAvailable(QStringLiteral("clienthelp")));
-    m_kit->button({QStringLiteral("Command3"), QStringLiteral("&Save"), {}, [this] { Command3_Click(); }, false});
+    m_kit->button({QStringLiteral("Command3"), QStringLiteral("&Save"), {}, [this] { copySlabs(); }, false});
     m_kit->button({QStringLiteral("Command4"), QStringLiteral("&Exit"), {}, [this] { reject(); }, false});
     m_kit->build();
     for (const char *name : {"Combo1", "Combo2"}) {
@@ -62,9 +62,9 @@ Slab_BrokCopy::Slab_BrokCopy(Session &session, QWidget *parent) : QDialog(parent
         combo->setMinimumWidth(160);
         connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [combo] { ui::ComboAutoComplete(combo); });
     }
-    m_kit->onLeave(QStringLiteral("Combo1"), [this] { Combo1_LostFocus(); });
-    m_kit->onLeave(QStringLiteral("Combo2"), [this] { Combo2_LostFocus(); });
-    m_kit->onLeave(QStringLiteral("Text2"), [this] { Text2_LostFocus(); });
+    m_kit->onLeave(QStringLiteral("Combo1"), [this] { listFromSet(); });
+    m_kit->onLeave(QStringLiteral("Combo2"), [this] { addToSet(); });
+    m_kit->onLeave(QStringLiteral("Text2"), [this] { listClientSlabs(); });
     resize(760, 560);
 }
 
@@ -79,20 +79,20 @@ void Slab_BrokCopy::addRows(ui::Grid *grid, const QString &set, const QList<QStr
     grid->redraw();
 }
 
-void Slab_BrokCopy::Combo1_LostFocus()
+void Slab_BrokCopy::listFromSet()
 {
     m_sets->setRows(1);
     const QString set = m_kit->text(QStringLiteral("Combo1"));
     addRows(m_sets, set, slabSetRows(m_session.db(), set, false));
 }
 
-void Slab_BrokCopy::Combo2_LostFocus()
+void Slab_BrokCopy::addToSet()
 {
     const QString set = m_kit->text(QStringLiteral("Combo2"));
     addRows(m_sets, set, slabSetRows(m_session.db(), set, true));
 }
 
-void Slab_BrokCopy::Text2_LostFocus()
+void Slab_BrokCopy::listClientSlabs()
 {
     const QString code = m_kit->text(QStringLiteral("Text2"));
     if (code.isEmpty())
@@ -103,7 +103,7 @@ void Slab_BrokCopy::Text2_LostFocus()
     addRows(m_client, QString(), clientSlabRows(m_session.db(), code));
 }
 
-void Slab_BrokCopy::Command3_Click()
+void Slab_BrokCopy::copySlabs()
 {
     const QString client = m_kit->text(QStringLiteral("Text2"));
     const int copied = copySlabSets(m_session.db(), m_kit->text(QStringLiteral("Combo1")), m_kit->text(QStringLiteral("Combo2")), client, {m_session.LoginUser, m_session.MachineIp, m_session.MachineName});

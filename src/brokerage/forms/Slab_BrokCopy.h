@@ -19,10 +19,10 @@ class Slab_BrokCopy : public QDialog {
 public:
     explicit Slab_BrokCopy(Session &session, QWidget *parent = nullptr);
 
-    void Combo1_LostFocus(); // the future set's rows into Grid1
-    void Combo2_LostFocus(); // the option set's rows added to Grid1
-    void Text2_LostFocus();  // the client's present slabs into Grid2
-    void Command3_Click();   // "&Save"
+    void listFromSet();      // the future set's rows into Grid1
+    void addToSet();         // the option set's rows added to Grid1
+    void listClientSlabs();  // the client's present slabs into Grid2
+    void copySlabs();        // "&Save"
 
 private:
     void addRows(ui::Grid *grid, const QString &set, const QList<QStringList> &rows);

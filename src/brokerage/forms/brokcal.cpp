@@ -37,7 +37,7 @@ brokcal::brokcal(Session &session, QWidget *parent) : QWidget(parent), m_session
     auto *convert = new QPushButton(QStringLiteral("Proceed"));
     convert->setObjectName(QStringLiteral("Command3"));
     convert->setAutoDefault(false);
-    connect(convert, &QPushButton::clicked, this, [this] { m_kit->guarded([this] { Command3_Click(); }); });
+    connect(convert, &QPushButton::clicked, this, [this] { m_kit->guarded([this] { convertFutirtPrices(); }); });
     futirtRow->addWidget(convert);
     futirtRow->addStretch();
     m_kit->widget(futirt);
@@ -52,7 +52,7 @@ brokcal::brokcal(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_kit->field(Field::check(QStringLiteral("Check4"), QStringLiteral("New System1")));
     m_kit->field(Field::label(QStringLiteral("Label8")).onNewRow());
     m_kit->field(Field::text(QStringLiteral("Text6"), QString()).readonly());
-    m_kit->button({QStringLiteral("Command4"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command4_Click(); }});
+    m_kit->button({QStringLiteral("Command4"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { recalculateBrokerage(); }});
     m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     m_kit->build();
     if (auto *bar = qobject_cast<QMenuBar *>(m_kit->optionsMenu()->parentWidget())) {
@@ -118,7 +118,7 @@ void brokcal::progress(const QString &stage, qint64 done, qint64 total)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void brokcal::Command4_Click()
+void brokcal::recalculateBrokerage()
 {
     const RecalcRequest r = request();
     setEnabled(false);
@@ -152,7 +152,7 @@ void brokcal::Command4_Click()
     }
 }
 
-void brokcal::Command3_Click()
+void brokcal::convertFutirtPrices()
 {
     const int converted = ConvertFutirtPrices(m_session.db(), m_kit->date(QStringLiteral("Text1")), m_kit->date(QStringLiteral("Text2")));
     Messages::current().information(QStringLiteral("Successfully Updated Tradeprice\n%1 converted").arg(counted(converted, QStringLiteral("trade"))));

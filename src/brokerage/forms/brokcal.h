@@ -21,8 +21,8 @@ class brokcal : public QWidget {
 public:
     explicit brokcal(Session &session, QWidget *parent = nullptr);
 
-    void Command4_Click(); // "Proceed(F9)"
-    void Command3_Click(); // "Proceed": FUTIRT prices
+    void recalculateBrokerage();  // "Proceed(F9)"
+    void convertFutirtPrices();   // "Proceed": FUTIRT prices
     RecalcRequest request() const;
 
 private:

@@ -65,7 +65,7 @@ brokslab::brokslab(Session &session, QWidget *parent) : QDialog(parent), m_sessi
         ui::FillExchangeCombo(m_kit->as<QComboBox>(QStringLiteral("Combo4")), m_session.exchanges);
         m_kit->setText(QStringLiteral("Combo4"), m_session.exchange);
         m_kit->setText(QStringLiteral("Combo1"), QStringLiteral("Normal"));
-        Combo1_Click();
+        brokerageTypeChosen();
         m_kit->setText(QStringLiteral("Combo6"), QStringLiteral("Value"));
         basisChosen();
         fillDuplicates();
@@ -134,20 +134,20 @@ void brokslab::build()
     note->setObjectName(QStringLiteral("lblNote"));
     m_kit->widget(note);
 
-    m_kit->button({QStringLiteral("Command6"), QStringLiteral("&Save"), Qt::Key_F9, [this] { Command6_Click(); }});
-    m_kit->button({QStringLiteral("Command5"), QStringLiteral("&Delete"), {}, [this] { Command5_Click(); }, false});
+    m_kit->button({QStringLiteral("Command6"), QStringLiteral("&Save"), Qt::Key_F9, [this] { saveEntry(); }});
+    m_kit->button({QStringLiteral("Command5"), QStringLiteral("&Delete"), {}, [this] { deleteSlab(); }, false});
     m_kit->button({QStringLiteral("Command4"), QStringLiteral("&Refresh"), QKeySequence(Qt::CTRL | Qt::Key_R),
-                   [this] { Command4_Click(); }});
+                   [this] { clearEntry(); }});
     m_kit->button({QStringLiteral("Command1"), QStringLiteral("&Exit"), {}, [this] { close(); }, false});
-    m_kit->button({QStringLiteral("Command7"), QStringLiteral("New Slab"), {}, [this] { Command7_Click(); }, false});
-    m_kit->button({QStringLiteral("Command8"), QStringLiteral("&Help"), {}, [this] { Command8_Click(); }, false});
+    m_kit->button({QStringLiteral("Command7"), QStringLiteral("New Slab"), {}, [this] { offerNewPeriod(); }, false});
+    m_kit->button({QStringLiteral("Command8"), QStringLiteral("&Help"), {}, [this] { pickFromSlabHelp(); }, false});
     QPushButton *clientPick = m_kit->button({QStringLiteral("Command2"), QStringLiteral("Client Help"), {}, [this] {
                                                  const QString code = charges::pickFrom(m_session, this, QStringLiteral("clienthelp"), "v_client");
                                                  if (code.isEmpty())
                                                      return;
                                                  m_kit->setText(QStringLiteral("Text1"), code);
                                                  m_kit->setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), code.trimmed()));
-                                                 Combo5_GotFocus();
+                                                 listPeriods();
                                              }, false});
     QPushButton *symbolPick = m_kit->button({QStringLiteral("Command9"), QStringLiteral("Symbol Help"), {}, [this] {
                                                  charges::pickInto(*m_kit, QStringLiteral("Text3"), m_session, this, QStringLiteral("symbolhelp"), "V_symbol");
@@ -177,16 +177,16 @@ void brokslab::build()
     }
 
     auto *types = m_kit->as<QComboBox>(QStringLiteral("Combo1"));
-    connect(types, &QComboBox::activated, this, [this] { m_kit->guarded([this] { Combo1_Click(); }); });
+    connect(types, &QComboBox::activated, this, [this] { m_kit->guarded([this] { brokerageTypeChosen(); }); });
     auto *sides = m_kit->as<QComboBox>(QStringLiteral("Combo2"));
     connect(sides, &QComboBox::currentTextChanged, this, [this](const QString &t) {
         v_sideflag = t == QLatin1String("Single Side") ? QStringLiteral("S") : QStringLiteral("B");
     });
     auto *periods = m_kit->as<QComboBox>(QStringLiteral("Combo5"));
     periods->installEventFilter(this);
-    connect(periods, &QComboBox::activated, this, [this] { m_kit->guarded([this] { Combo5_Click(); }); });
+    connect(periods, &QComboBox::activated, this, [this] { m_kit->guarded([this] { showPeriodSlab(); }); });
     connect(m_kit->as<QComboBox>(QStringLiteral("Combo6")), &QComboBox::currentTextChanged, this, [this] { basisChosen(); });
-    m_kit->onLeave(QStringLiteral("Text1"), [this] { Text1_LostFocus(); });
+    m_kit->onLeave(QStringLiteral("Text1"), [this] { showOwnerName(); });
     connect(m_clientId, &QRadioButton::clicked, this, [this] { ownerKind(1); });
     connect(m_slabId, &QRadioButton::clicked, this, [this] { ownerKind(2); });
     connect(m_common, &QRadioButton::clicked, this, [this] { ownerKind(3); });
@@ -210,7 +210,7 @@ bool brokslab::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn && watched == m_kit->control(QStringLiteral("Combo5"))) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-            m_kit->guarded([this] { Combo5_GotFocus(); });
+            m_kit->guarded([this] { listPeriods(); });
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -228,7 +228,7 @@ SlabSelection brokslab::selection() const
 
 Workstation brokslab::workstation() const { return {m_session.LoginUser, m_session.MachineIp, m_session.MachineName}; }
 
-void brokslab::Combo5_GotFocus()
+void brokslab::listPeriods()
 {
     auto *list = m_kit->as<QComboBox>(QStringLiteral("Combo5"));
     list->clear();
@@ -238,10 +238,10 @@ void brokslab::Combo5_GotFocus()
     for (const SlabPeriod &p : periods)
         list->addItem(p.text());
     list->setCurrentIndex(list->count() - 1);
-    Combo5_Click();
+    showPeriodSlab();
 }
 
-void brokslab::Combo5_Click()
+void brokslab::showPeriodSlab()
 {
     static const QStringList boxes{"Text4", "Text5", "Text6", "Text7", "Text11", "Text12", "Text13"};
     const auto period = SlabPeriod::parse(m_kit->text(QStringLiteral("Combo5")));
@@ -261,7 +261,7 @@ void brokslab::Combo5_Click()
     m_kit->setText(QStringLiteral("Label33"), slab->lastChange);
 }
 
-void brokslab::Combo1_Click()
+void brokslab::brokerageTypeChosen()
 {
     const QString type = m_kit->text(QStringLiteral("Combo1"));
     v_broktype = brokTypeCode(type);
@@ -276,7 +276,7 @@ void brokslab::Combo1_Click()
     m_kit->control(QStringLiteral("Text7"))->setVisible(sameDay);
     if (QWidget *label = findChild<QWidget *>(QStringLiteral("lblText7")))
         label->setVisible(sameDay);
-    Combo5_GotFocus();
+    listPeriods();
 }
 
 void brokslab::basisChosen()
@@ -285,13 +285,13 @@ void brokslab::basisChosen()
         label->setText(minimumCaption(m_kit->text(QStringLiteral("Combo6"))));
 }
 
-void brokslab::Command4_Click()
+void brokslab::clearEntry()
 {
     for (const char *box : {"Text1", "Text2", "Text3", "Text9", "Text8", "Text4", "Text5", "Text6", "Text7", "Text11", "Text12", "Text13"})
         m_kit->setText(QString::fromLatin1(box), QString());
     m_kit->as<QComboBox>(QStringLiteral("Combo5"))->clear();
     m_kit->setText(QStringLiteral("Combo1"), QStringLiteral("Normal"));
-    Combo1_Click();
+    brokerageTypeChosen();
     m_kit->as<QComboBox>(QStringLiteral("Combo5"))->clear();
     m_kit->setText(QStringLiteral("Combo6"), QStringLiteral("Value"));
     m_kit->setText(QStringLiteral("Label33"), QString());
@@ -301,24 +301,24 @@ void brokslab::Command4_Click()
 void brokslab::ownerKind(int kind)
 {
     m_kit->guarded([this, kind] {
-        Command4_Click();
+        clearEntry();
         m_kit->setEnabled(QStringLiteral("Text1"), kind != 3);
         if (kind == 3) {
             m_kit->setText(QStringLiteral("Text1"), kCommonOwner);
-            Combo5_GotFocus();
+            listPeriods();
         }
     });
 }
 
 void brokslab::afterChange()
 {
-    Command4_Click();
+    clearEntry();
     m_kit->setText(QStringLiteral("Combo4"), m_session.exchange);
     m_clientId->setChecked(true);
     m_kit->setEnabled(QStringLiteral("Text1"), true);
 }
 
-void brokslab::Command6_Click()
+void brokslab::saveEntry()
 {
     SlabSave s;
     s.selection = selection();
@@ -345,7 +345,7 @@ void brokslab::Command6_Click()
     afterChange();
 }
 
-void brokslab::Command5_Click()
+void brokslab::deleteSlab()
 {
     deleteSlabs(m_session.db(), selection(), m_kit->text(QStringLiteral("Combo5")), workstation());
     Messages::current().show(QStringLiteral("Brokerage Details Successfully Deleted"), QStringLiteral("Message"),
@@ -353,7 +353,7 @@ void brokslab::Command5_Click()
     afterChange();
 }
 
-void brokslab::Command7_Click()
+void brokslab::offerNewPeriod()
 {
     const SlabPeriod p = proposeNewPeriod(m_session.db(), selection(), m_kit->text(QStringLiteral("Combo5")));
     m_kit->setEnabled(QStringLiteral("Text9"), true);
@@ -362,7 +362,7 @@ void brokslab::Command7_Click()
     m_kit->focus(QStringLiteral("Text9"));
 }
 
-void brokslab::Command8_Click()
+void brokslab::pickFromSlabHelp()
 {
     BrokHelp help(m_session, this);
     ui::runModal(help);
@@ -370,7 +370,7 @@ void brokslab::Command8_Click()
         return;
     m_kit->setText(QStringLiteral("Text1"), help.v_client);
     m_kit->setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), help.v_client.trimmed()));
-    Combo5_GotFocus();
+    listPeriods();
 }
 
 void brokslab::setClient(const QString &code, const QString &name)
@@ -380,7 +380,7 @@ void brokslab::setClient(const QString &code, const QString &name)
     m_kit->markClean();
 }
 
-void brokslab::Text1_LostFocus()
+void brokslab::showOwnerName()
 {
     const QString code = m_kit->text(QStringLiteral("Text1"));
     if (code.isEmpty())
@@ -390,7 +390,7 @@ void brokslab::Text1_LostFocus()
         m_kit->setText(QStringLiteral("Text2"), name);
     else if (m_clientId->isChecked())
         throw Refusal(QStringLiteral("Invalid Client Code"), QStringLiteral("Text1"), QStringLiteral("Error"), Messages::Icon::Critical);
-    Combo5_GotFocus();
+    listPeriods();
 }
 
 void brokslab::fillDuplicates()

@@ -24,15 +24,15 @@ class brokslab : public QDialog {
 public:
     explicit brokslab(Session &session, QWidget *parent = nullptr);
 
-    void Combo5_GotFocus();   // the selection's periods, the latest chosen and shown
-    void Combo5_Click();      // the chosen period's slab into the boxes
-    void Combo1_Click();      // a brokerage type chosen
-    void Command4_Click();    // "&Refresh"
-    void Command6_Click();    // "&Save"
-    void Command5_Click();    // "&Delete"
-    void Command7_Click();    // "New Slab"
-    void Command8_Click();    // "&Help": the slab list as a picker
-    void Text1_LostFocus();   // the owner code looked up
+    void listPeriods();          // the selection's periods, the latest chosen and shown
+    void showPeriodSlab();       // the chosen period's slab into the boxes
+    void brokerageTypeChosen();  // a brokerage type chosen
+    void clearEntry();           // "&Refresh"
+    void saveEntry();            // "&Save"
+    void deleteSlab();           // "&Delete"
+    void offerNewPeriod();       // "New Slab"
+    void pickFromSlabHelp();     // "&Help": the slab list as a picker
+    void showOwnerName();        // the owner code looked up
     // Opened from the client master: the client's code and name in the boxes.
     Q_INVOKABLE void setClient(const QString &code, const QString &name);
 

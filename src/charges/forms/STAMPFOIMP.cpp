@@ -122,10 +122,9 @@ STAMPFOIMP::STAMPFOIMP(Session &session, QWidget *parent) : QDialog(parent), m_s
         m_kit->setText(QStringLiteral("Combo2"), QStringLiteral("01"));
         m_kit->setText(QStringLiteral("Combo4"), QStringLiteral("01"));
         exchangeChosen();
-        auto q = db.query(QStringLiteral("SELECT STAMPDUTYCONTROL FROM {CUPARA} WHERE EXCHANGE = ?"), {m_session.exchange});
-        if (q.next()) {
-            m_kit->setText(QStringLiteral("Text5"), q.text(0));
-            m_kit->setText(QStringLiteral("Text6"), q.text(0));
+        if (const auto control = FindStampControl(db, m_session.exchange)) {
+            m_kit->setText(QStringLiteral("Text5"), *control);
+            m_kit->setText(QStringLiteral("Text6"), *control);
         }
         m_kit->setText(QStringLiteral("Text7"), GetClearingBank(db, m_session.exchange));
         bankTradeDateLeft();
@@ -143,9 +142,8 @@ STAMPFOIMP::STAMPFOIMP(Session &session, QWidget *parent) : QDialog(parent), m_s
 void STAMPFOIMP::exchangeChosen()
 {
     const QString exchange = m_kit->text(QStringLiteral("Combo3"));
-    auto q = m_session.db().query(QStringLiteral("SELECT PROCODE FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange});
-    if (q.next())
-        m_kit->setText(QStringLiteral("Text4"), q.text(0));
+    if (const auto proCode = FindProCode(m_session.db(), exchange))
+        m_kit->setText(QStringLiteral("Text4"), *proCode);
     m_kit->as<QCheckBox>(QStringLiteral("Check4"))->setText(standardLayoutCaption(exchange));
 }
 

@@ -1,6 +1,6 @@
 #include "clients/forms/ClientListForms.h"
 
-#include "clients/ClientLists.h"
+#include "clients/ClientListings.h"
 #include "common/Lookups.h"
 #include "common/Session.h"
 #include "ui/FormRegistry.h"
@@ -58,13 +58,7 @@ partylist::partylist(Session &session, QWidget *parent)
 {
     setObjectName(QStringLiteral("partylist"));
     db::Database &db = m_session.db();
-    kit().field(Field::combo(QStringLiteral("Combo1"), QStringLiteral("Account Group")).spanning(3).source([&db] {
-        QStringList groups;
-        auto q = db.query(QStringLiteral("SELECT DISTINCT GROUPCODE FROM {CUPARTYMST} WHERE GROUPCODE IS NOT NULL ORDER BY GROUPCODE"));
-        while (q.next())
-            groups << q.text(0);
-        return groups;
-    }));
+    kit().field(Field::combo(QStringLiteral("Combo1"), QStringLiteral("Account Group")).spanning(3).source([&db] { return accountGroupCodes(db); }));
     kit().field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange"), m_session.exchanges + QStringList{kBoth}).onNewRow());
     kit().field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")).onNewRow());
     kit().field(Field::date(QStringLiteral("Text2"), QStringLiteral("To")));

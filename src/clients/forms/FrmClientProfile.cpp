@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "core/ProgramFolder.h"
 #include "ui/FormRegistry.h"
+#include "common/ExchangeParams.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -19,13 +20,7 @@ FrmClientProfile::FrmClientProfile(Session &session, QWidget *parent)
 {
     setObjectName(QStringLiteral("FrmClientProfile"));
     db::Database &db = m_session.db();
-    QStringList exchanges;
-    {
-        auto q = db.query(QStringLiteral("SELECT DISTINCT EXCHANGE FROM {CUPARA} WHERE EXCHANGE IS NOT NULL ORDER BY EXCHANGE"));
-        while (q.next())
-            exchanges << q.text(0);
-    }
-    kit().field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), exchanges).spanning(3));
+    kit().field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), ParameterExchanges(db)).spanning(3));
     kit().field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")).onNewRow());
     kit().field(Field::date(QStringLiteral("Text2"), QStringLiteral("Date To")));
     kit().field(Field::text(QStringLiteral("Text3"), QStringLiteral("Client"), 10).upper().onNewRow());
@@ -37,11 +32,10 @@ FrmClientProfile::FrmClientProfile(Session &session, QWidget *parent)
     // A typed code selects that one client; the operator may widen the range.
     kit().onLeave(QStringLiteral("Text3"), [this] { kit().setText(QStringLiteral("Text4"), kit().text(QStringLiteral("Text3"))); });
     // The financial year of the first parameter row that has one.
-    auto q = db.query(QStringLiteral("SELECT FINYRFROM, FINYRTO FROM {CUPARA} WHERE FINYRFROM IS NOT NULL ORDER BY EXCHANGE LIMIT 1"));
-    if (q.next()) {
-        kit().setDate(QStringLiteral("Text1"), q.date(0));
-        if (!q.isNull(1))
-            kit().setDate(QStringLiteral("Text2"), q.date(1));
+    if (const auto year = GetFirstFinancialYear(db)) {
+        kit().setDate(QStringLiteral("Text1"), year->from);
+        if (year->to.isValid())
+            kit().setDate(QStringLiteral("Text2"), year->to);
     }
     const bool nseFirst = companyInList(QStringLiteral("ProfileNseFirstFirms"), m_session.CompanyName, m_session.user, QStringLiteral("KODVEN*"));
     kit().setText(QStringLiteral("Combo1"), nseFirst ? QStringLiteral("NSE") : QStringLiteral("MCX"));

@@ -16,6 +16,7 @@
 #include "ui/FrmMG13.h"
 #include "ui/Grid.h"
 #include "ui/ReportForm.h"
+#include "common/ExchangeParams.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -94,10 +95,8 @@ Cust_CuContractNoteHtml::Cust_CuContractNoteHtml(Session &session, QWidget *pare
     if (auto *t2 = m_kit.as<QLineEdit>(QStringLiteral("Text2")))
         connect(t2, &QLineEdit::textChanged, this, [this](const QString &t) { m_kit.setText(QStringLiteral("Text3"), t); });
     m_kit.guarded([&] {
-        m_kit.setText(QStringLiteral("Text4"),
-                      db.scalar(QStringLiteral("SELECT FOLDERS FROM {CUPARA} WHERE FOLDERS IS NOT NULL ORDER BY EXCHANGE")).toString());
-        m_logoUrl = db.scalar(QStringLiteral("SELECT COMP_LOGO_URL FROM {CUPARA} WHERE COMP_LOGO_URL IS NOT NULL ORDER BY EXCHANGE"))
-                        .toString();
+        m_kit.setText(QStringLiteral("Text4"), GetFirstImportFolder(db));
+        m_logoUrl = GetCompanyLogoUrl(db);
         m_last14->setText(LastCustodianNoteText(db, m_exchange));
         const QDate today = db::Clock::today(db);
         m_kit.setDate(QStringLiteral("DTPDate"), today);

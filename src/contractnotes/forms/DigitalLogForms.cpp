@@ -7,6 +7,7 @@
 #include "report/Report.h"
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
+#include "common/ExchangeParams.h"
 
 #include <QPrinterInfo>
 
@@ -16,11 +17,7 @@ namespace {
 
 QStringList exchangesAndAll(db::Database &db)
 {
-    QStringList out;
-    auto q = db.query(QStringLiteral("SELECT EXCHANGE FROM {CUPARA} ORDER BY EXCHANGE"));
-    while (q.next())
-        out << q.text(0);
-    return out << QStringLiteral("ALL");
+    return ParameterExchanges(db) << QStringLiteral("ALL");
 }
 
 void declareLogBoxes(ui::FormKit &kit, db::Database &db, const QStringList &types, bool upperClient)

@@ -12,6 +12,7 @@
 #include "core/Settings.h"
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
+#include "common/ExchangeParams.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -138,8 +139,7 @@ FrmCuContractNoteHtml::FrmCuContractNoteHtml(Session &session, QWidget *parent)
         // The notes go to the operator's own documents folder, never into
         // the exchange's import folder of the parameters.
         m_kit.setText(QStringLiteral("Text4"), documentsFolder());
-        m_logoUrl = db.scalar(QStringLiteral("SELECT COMP_LOGO_URL FROM {CUPARA} WHERE COMP_LOGO_URL IS NOT NULL ORDER BY EXCHANGE"))
-                        .toString();
+        m_logoUrl = GetCompanyLogoUrl(db);
         m_last14->setText(LastContractNoteText(db, m_exchange));
         const QDate today = proposedDate(db, m_session.FinYrFrom, m_session.FinYrTo);
         m_kit.setDate(QStringLiteral("DTPDate"), today);

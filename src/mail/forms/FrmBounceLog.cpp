@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "ui/FormRegistry.h"
+#include "common/Lookups.h"
 
 #include <QDialog>
 #include <QVariant>

@@ -14,6 +14,7 @@
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
 #include "ui/PickerDialog.h"
+#include "common/ExchangeParams.h"
 
 #include <QComboBox>
 
@@ -62,7 +63,7 @@ MG02Frm::MG02Frm(Session &session, QWidget *parent)
         m_nseLink = readSegmentLinks(db, &m_linkNotes).nse;
         m_kit.setDate(QStringLiteral("DTP1"), db::Clock::today(db));
         ApplyReportDate();
-        m_kit.setText(QStringLiteral("Text7"), db.scalar(QStringLiteral("SELECT MIN(FOLDERS) FROM {CUPARA}")).toString());
+        m_kit.setText(QStringLiteral("Text7"), GetLeastImportFolder(db));
     });
     m_kit.markClean();
 }

@@ -23,6 +23,7 @@
 #include "ui/FrmMG13.h"
 #include "ui/Grid.h"
 #include "ui/ReportPrinting.h"
+#include "common/Lookups.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -222,7 +223,7 @@ void MarginEditNew::ApplyMarginDate()
     m_kit.setText(QStringLiteral("Combo3"), s.nse);
     m_kit.setText(QStringLiteral("Combo4"), s.bse);
     m_kit.setChecked(QStringLiteral("Check28"),
-                     db.scalar(QStringLiteral("SELECT EXCL_ELM FROM {CUPARA} WHERE EXCHANGE = ?"), {exchange}).toString() ==
+                     GetExcludeElm(db, exchange) ==
                          QLatin1String("Y"));
     m_kit.setChecked(QStringLiteral("Check14"), !m_kit.checked(QStringLiteral("Check28")));
 }

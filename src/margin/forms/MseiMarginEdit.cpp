@@ -20,6 +20,7 @@
 #include "ui/FrmMG13.h"
 #include "ui/Grid.h"
 #include "ui/ReportPrinting.h"
+#include "common/Lookups.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -12,6 +12,7 @@
 #include "schema/Schema.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
+#include "common/ExchangeParams.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -162,7 +163,7 @@ void frmmargin::runReader(MarginReader reader, const QString &box, const QString
     r.mcxCir728 = m_kit.checked(QStringLiteral("Check3"));
     r.agtm = m_kit.checked(QStringLiteral("Check8"));
     r.settings = m_settings;
-    r.mcxMemberId = m_session.db().scalar(QStringLiteral("SELECT NSETRDID FROM {CUPARA} WHERE EXCHANGE = 'MCX'")).toString();
+    r.mcxMemberId = GetTradingMemberId(m_session.db(), QStringLiteral("MCX"));
     const qint64 before = reader == MarginReader::NclMg18 ? m_count : 0;
     r.progress = [this, before](const QString &status, qint64 count) {
         m_status->setText(status);

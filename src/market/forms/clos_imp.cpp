@@ -113,9 +113,7 @@ void clos_imp::exchangeChanged()
         option(PriceOption::MsBc)->setChecked(true);
         return;
     }
-    const QString type = m_session.db()
-                             .scalar(QStringLiteral("SELECT COALESCE(DEFCLOSPRICETYPE, 'C') FROM {CUPARA} WHERE EXCHANGE = 'NSE'"))
-                             .toString();
+    const QString type = GetDefaultClosingPriceType(m_session.db(), QStringLiteral("NSE"));
     if (type == QLatin1String("C") || type.isEmpty())
         option(PriceOption::CnFile)->setChecked(true);
     else if (type == QLatin1String("P"))

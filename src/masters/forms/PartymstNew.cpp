@@ -3,7 +3,7 @@
 #include "masters/CityStates.h"
 #include "masters/ClientDelete.h"
 #include "masters/ClientFieldRights.h"
-#include "masters/ClientLists.h"
+#include "masters/ClientFormLists.h"
 #include "masters/ClientPickers.h"
 #include "masters/ClientSave.h"
 

@@ -12,6 +12,7 @@
 #include "schema/Schema.h"
 #include "ui/FormRegistry.h"
 #include "ui/PickerDialog.h"
+#include "common/Lookups.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

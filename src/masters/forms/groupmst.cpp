@@ -199,11 +199,11 @@ void acgrouptransfer::showgroup()
     const QString code = m_kit.text(QStringLiteral("Text1"));
     if (code.isEmpty())
         return;
-    auto q = m_session.db().query(QStringLiteral("SELECT GROUPCODE, GROUPLEVEL1 FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code});
-    if (!q.next())
+    const auto place = accountPlace(m_session.db(), code);
+    if (!place)
         return;
-    m_kit.setText(QStringLiteral("Text3"), q.text(0));
-    m_kit.setText(QStringLiteral("Text4"), q.text(1));
+    m_kit.setText(QStringLiteral("Text3"), place->mainGroup);
+    m_kit.setText(QStringLiteral("Text4"), place->subGroup);
 }
 
 void acgrouptransfer::Command1_Click()

@@ -18,6 +18,7 @@
 #include "ui/InputHelpers.h"
 #include "ui/ReportPrinting.h"
 #include "masters/forms/clienthelp.h"
+#include "common/ExchangeParams.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -231,7 +232,7 @@ void conetpos::exportText()
 void conetpos::email()
 {
     db::Database &db = m_session.db();
-    if (!db.exists(QStringLiteral("SELECT 1 FROM {CUPARA}")))
+    if (!HasExchangeParams(db))
         throw Refusal(QStringLiteral("SMTP Details are Imcomplete!"));
     const OlderNetPosArgs a = args();
     checkOlderNetPosArgs(db, a);
@@ -371,13 +372,7 @@ frmnetpossum::frmnetpossum(Session &session, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     auto &k = m_kit;
     k.section(QString(), 4);
-    QStringList exchanges;
-    {
-        auto q = session.db().query(QStringLiteral("SELECT EXCHANGE FROM {CUPARA} ORDER BY EXCHANGE"));
-        while (q.next())
-            exchanges << q.text(0);
-    }
-    k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), exchanges + QStringList{QStringLiteral("ALL")}));
+    k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), ParameterExchanges(session.db()) + QStringList{QStringLiteral("ALL")}));
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date From")));
     k.field(Field::date(QStringLiteral("Text2"), QStringLiteral("To")));
     k.field(Field::date(QStringLiteral("Text4"), QStringLiteral("Clos. Date")));

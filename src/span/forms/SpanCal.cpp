@@ -48,13 +48,7 @@ SpanCal::SpanCal(Session &session, QWidget *parent)
     m_kit.field(ui::Field::date(QStringLiteral("Text3"), QStringLiteral("Position Upto")).onNewRow());
     m_kit.field(ui::Field::date(QStringLiteral("Text4"), QStringLiteral("Non-Spread Expiry")));
     m_kit.field(ui::Field::combo(QStringLiteral("Combo1"), QStringLiteral("Symbol")).upper().source([this] {
-        QStringList items{QStringLiteral("All")};
-        auto q = m_session.db().query(QStringLiteral("SELECT DISTINCT SYMBOL FROM {CUCONTRACTS} WHERE EXCHANGE = ? "
-                                                     "AND SYMBOL IS NOT NULL ORDER BY SYMBOL"),
-                                      {m_session.exchange});
-        while (q.next())
-            items << q.text(0);
-        return items;
+        return QStringList{QStringLiteral("All")} + contractSymbols(m_session.db(), m_session.exchange);
     }));
     m_kit.field(ui::Field::label(QStringLiteral("Label7"), QStringLiteral("Press F3 for Instrument Help")));
     m_grid = new ui::EditGrid(this);

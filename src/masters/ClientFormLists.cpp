@@ -1,4 +1,4 @@
-#include "masters/ClientLists.h"
+#include "masters/ClientFormLists.h"
 
 namespace kovra::masters::ClientLists {
 

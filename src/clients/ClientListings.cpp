@@ -1,6 +1,7 @@
-#include "clients/ClientLists.h"
+#include "clients/ClientListings.h"
 
 #include "core/DateText.h"
+#include "db/Database.h"
 
 namespace kovra::clients {
 
@@ -197,6 +198,15 @@ report::ReportLayout partyListReport(const PartyListChoice &c)
     l.sql += QStringLiteral(" ORDER BY p.PAR_CODE");
     l.binds = binds + whereBinds;
     return l;
+}
+
+QStringList accountGroupCodes(db::Database &db)
+{
+    QStringList groups;
+    auto q = db.query(QStringLiteral("SELECT DISTINCT GROUPCODE FROM {CUPARTYMST} WHERE GROUPCODE IS NOT NULL ORDER BY GROUPCODE"));
+    while (q.next())
+        groups << q.text(0);
+    return groups;
 }
 
 } // namespace kovra::clients

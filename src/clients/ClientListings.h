@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace kovra::db {
+class Database;
+}
+
 namespace kovra::clients {
 
 // The clients of one exchange with their particulars, one row per client.
@@ -42,5 +46,8 @@ QStringList partyListFields();
 // code and name and the ticked fields (the others empty) of the accounts with
 // a settings row (of the exchange chosen). Lines fit 12 characters an inch.
 report::ReportLayout partyListReport(const PartyListChoice &c);
+
+// The account groups (GROUPCODE) the clients use, in order.
+QStringList accountGroupCodes(db::Database &db);
 
 } // namespace kovra::clients

@@ -1,4 +1,4 @@
-#include "exports/forms/TerminalWindows.h"
+#include "exports/forms/ExportWindows.h"
 
 #include "exports/BatchStatements.h"
 #include "exports/CfTrades.h"

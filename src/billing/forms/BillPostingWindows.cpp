@@ -1,4 +1,4 @@
-#include "billing/forms/posting.h"
+#include "billing/forms/BillPostingWindows.h"
 
 #include "common/ProposedDate.h"
 #include "billing/BillChecks.h"

@@ -1,0 +1,45 @@
+# Fails when a file under a forms/ folder of ROOT holds an SQL statement: a
+# window asks its folder's rules, which hold every statement.
+#   cmake -DROOT=<folder> -P FormsHoldNoSql.cmake
+# A statement is a text literal that begins one (SELECT, INSERT INTO, DELETE
+# FROM, UPDATE <table>, CREATE/DROP/ALTER TABLE) or names a table the way
+# the database layer spells it ({CUPARA}).
+if(NOT ROOT)
+  message(FATAL_ERROR "Give the folder to scan: -DROOT=<folder>")
+endif()
+get_filename_component(ROOT "${ROOT}" ABSOLUTE)
+
+set(statement "\"[^\"]*(SELECT [A-Z0-9*(]|INSERT INTO |DELETE FROM |UPDATE [{A-Z_]+}? |CREATE TABLE |DROP TABLE |ALTER TABLE |\\{[A-Z][A-Z0-9_]*\\})")
+
+file(GLOB_RECURSE files ${ROOT}/*.cpp ${ROOT}/*.h)
+set(found "")
+foreach(file IN LISTS files)
+  if(NOT file MATCHES "/forms/")
+    continue()
+  endif()
+  # One list item a line: the characters a list reads as its own marks
+  # (";", "[", "]", "\\") stand aside first; no statement needs them.
+  file(READ ${file} content)
+  string(REPLACE "\\" "/" content "${content}")
+  string(REPLACE ";" "," content "${content}")
+  string(REPLACE "[" "(" content "${content}")
+  string(REPLACE "]" ")" content "${content}")
+  string(REPLACE "\n" ";" lines "${content}")
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    string(STRIP "${line}" text)
+    if(text MATCHES "^//")
+      continue()
+    endif()
+    if(text MATCHES "${statement}")
+      file(RELATIVE_PATH shown ${ROOT} ${file})
+      string(APPEND found "  ${shown}:${number}: ${text}\n")
+    endif()
+  endforeach()
+endforeach()
+
+if(found)
+  message(FATAL_ERROR "Forms hold SQL statements; move them to the folder's rules:\n${found}")
+endif()
+message(STATUS "No form holds an SQL statement")
