@@ -688,18 +688,15 @@ QList<QPair<QString, QString>> SameDayDayRead::clientsAndInstruments() const
 
 namespace {
 
-// The day's pairing of the rows read; with `state` also what each row read ends with.
-SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std::function<bool(const QString &client, const QString &instrument)> &paired,
-                         bool replaceFlags, SameDayDayRows *state, const std::function<void()> &whenPlanned = {})
-{
-    const QString &tableName = day.tableName;
-    const QString &table = day.table;
-    const QDate &tradeDate = day.tradeDate;
-    const QString &exchange = day.exchange;
-    const QString dayWhere = QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = ? AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
-    const QVariantList dayBinds{tradeDate, exchange};
-    using Row = SameDayDayRead::Data::Row;
+using PairedAsk = std::function<bool(const QString &client, const QString &instrument)>;
 
+// The rows of the day: its date and exchange, rows brought or carried forward aside.
+QString dayWhere() { return QStringLiteral(" WHERE TRADE_DATE = ? AND EXCHANGE = ? AND COALESCE(TRADESTATUS, ' ') NOT IN ('BF', 'CF')"); }
+QVariantList dayBinds(const SameDayDayRead::Data &day) { return QVariantList{day.tradeDate, day.exchange}; }
+
+// The day's rows still of the day, gathered by client, contract, option type
+// and strike (as text), with the instruments each group's rows bring.
+struct DayGroups {
     // The instruments of a group, in the order its rows bring them: a list
     // through `sides`.
     struct Side {
@@ -719,271 +716,349 @@ SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const std:
     std::vector<Side> sides;
     std::vector<PairRow> groupRows;
     bool unnumberedFlagged = false;
-    // The groups of the rows still of the day (a group without rows is none).
-    auto read = [&] {
-        std::vector<int> placeOf;
-        groups.assign(size_t(placeKeys(day, SameDayDayRead::StrikeOrder::Text, placeOf)), Group{});
-        sides.clear();
-        unnumberedFlagged = false;
-        qsizetype live = 0;
-        for (const Row &r : day.rows) {
-            if (r.gone)
-                continue;
-            ++live;
-            Group &g = groups[size_t(placeOf[size_t(r.key)])];
-            if (g.count++ == 0)
-                g.key = r.key;
-            unnumberedFlagged = unnumberedFlagged || (!r.numbered && r.flag);
-            g.unnumbered = g.unnumbered || !r.numbered;
-            int *link = &g.side;
-            while (*link >= 0 && sides[size_t(*link)].instrument != r.instrument)
-                link = &sides[size_t(*link)].next;
-            if (*link < 0) {
-                *link = int(sides.size());
-                sides.push_back(Side{r.instrument});
-            }
-            Side &side = sides[size_t(*link)];
-            side.bought = side.bought || r.quantity > Decimal();
-            side.sold = side.sold || r.quantity < Decimal();
+};
+
+// Gathers the rows of `day` not gone into groups: every live row lies in the
+// run of its group in `groupRows`, in the order of the read; a group without
+// rows has a count of 0. With `replaceFlags` no row counts as flagged.
+void readGroups(const SameDayDayRead::Data &day, bool replaceFlags, DayGroups &out)
+{
+    using Row = SameDayDayRead::Data::Row;
+    std::vector<int> placeOf;
+    out.groups.assign(size_t(placeKeys(day, SameDayDayRead::StrikeOrder::Text, placeOf)), DayGroups::Group{});
+    out.sides.clear();
+    out.unnumberedFlagged = false;
+    qsizetype live = 0;
+    for (const Row &r : day.rows) {
+        if (r.gone)
+            continue;
+        ++live;
+        DayGroups::Group &g = out.groups[size_t(placeOf[size_t(r.key)])];
+        if (g.count++ == 0)
+            g.key = r.key;
+        out.unnumberedFlagged = out.unnumberedFlagged || (!r.numbered && r.flag);
+        g.unnumbered = g.unnumbered || !r.numbered;
+        int *link = &g.side;
+        while (*link >= 0 && out.sides[size_t(*link)].instrument != r.instrument)
+            link = &out.sides[size_t(*link)].next;
+        if (*link < 0) {
+            *link = int(out.sides.size());
+            out.sides.push_back(DayGroups::Side{r.instrument});
         }
-        qsizetype at = 0;
-        for (Group &g : groups) {
-            g.first = at;
-            at += g.count;
-            g.count = 0;
-        }
-        groupRows.assign(size_t(live), PairRow{});
-        for (qsizetype i = 0; i < day.rows.size(); ++i) {
-            const Row &r = day.rows.at(i);
-            if (r.gone)
-                continue;
-            Group &g = groups[size_t(placeOf[size_t(r.key)])];
-            groupRows[size_t(g.first + g.count++)] = PairRow{r.serial, r.quantity, int(i), !replaceFlags && r.flag != 0, r.flag};
-        }
-    };
-    const QStringList &instruments = day.instruments;
-    // Asked once per client and instrument.
-    QHash<quint64, bool> answers;
-    auto chosen = [&](const Group &g) {
-        const int clientNumber = day.keyNumbers.at(g.key).client;
-        for (int s = g.side; s >= 0; s = sides[size_t(s)].next) {
-            const Side &side = sides[size_t(s)];
+        DayGroups::Side &side = out.sides[size_t(*link)];
+        side.bought = side.bought || r.quantity > Decimal();
+        side.sold = side.sold || r.quantity < Decimal();
+    }
+    qsizetype at = 0;
+    for (DayGroups::Group &g : out.groups) {
+        g.first = at;
+        at += g.count;
+        g.count = 0;
+    }
+    out.groupRows.assign(size_t(live), PairRow{});
+    for (qsizetype i = 0; i < day.rows.size(); ++i) {
+        const Row &r = day.rows.at(i);
+        if (r.gone)
+            continue;
+        DayGroups::Group &g = out.groups[size_t(placeOf[size_t(r.key)])];
+        out.groupRows[size_t(g.first + g.count++)] = PairRow{r.serial, r.quantity, int(i), !replaceFlags && r.flag != 0, r.flag};
+    }
+}
+
+// Whether a group is paired: some instrument of it both bought and sold whose
+// client and instrument `paired` accepts. Each client and instrument is asked
+// once, however many groups and reads bring it.
+class GroupChoice {
+public:
+    GroupChoice(const SameDayDayRead::Data &day, const PairedAsk &paired) : m_day(day), m_paired(paired) {}
+
+    bool chosen(const DayGroups &read, const DayGroups::Group &g)
+    {
+        const int clientNumber = m_day.keyNumbers.at(g.key).client;
+        for (int s = g.side; s >= 0; s = read.sides[size_t(s)].next) {
+            const DayGroups::Side &side = read.sides[size_t(s)];
             if (!side.bought || !side.sold)
                 continue;
             const quint64 asked = (quint64(quint32(clientNumber)) << 32) | quint32(side.instrument);
-            auto it = answers.constFind(asked);
-            if (it == answers.cend())
-                it = answers.insert(asked, paired(day.keys.at(g.key).client, instruments.at(side.instrument)));
+            auto it = m_answers.constFind(asked);
+            if (it == m_answers.cend())
+                it = m_answers.insert(asked, m_paired(m_day.keys.at(g.key).client, m_day.instruments.at(side.instrument)));
             if (*it)
                 return true;
         }
         return false;
-    };
-    read();
-    // Rows of a paired group without a serial are given one first (rare: a
-    // statement for each such group, then the day is read again).
+    }
+
+private:
+    const SameDayDayRead::Data &m_day;
+    const PairedAsk &m_paired;
+    QHash<quint64, bool> m_answers;
+};
+
+// Gives the rows without a serial of every paired group one (rare: a
+// statement for each such group) and then reads the day again; afterwards
+// every row of a paired group has a serial.
+void numberPairedGroups(db::Database &db, SameDayDayRead::Data &day, bool replaceFlags, DayGroups &read, GroupChoice &choice)
+{
     bool numbered = false;
-    for (const Group &g : groups) {
-        if (g.count == 0 || !g.unnumbered || !chosen(g))
+    for (const DayGroups::Group &g : read.groups) {
+        if (g.count == 0 || !g.unnumbered || !choice.chosen(read, g))
             continue;
         QVariantList binds;
         const SameDayDayRead::Data::Key &k = day.keys.at(g.key);
-        const QString where = groupWhere(SameDayGroup{tradeDate, k.client, exchange, k.contract, k.optionType, k.strike, tableName}, binds);
-        db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET TRN_SLNO = {NEXTVAL} WHERE ") + where + QStringLiteral(" AND TRN_SLNO IS NULL"),
+        const QString where = groupWhere(SameDayGroup{day.tradeDate, k.client, day.exchange, k.contract, k.optionType, k.strike, day.tableName}, binds);
+        db.exec(QStringLiteral("UPDATE ") + day.table + QStringLiteral(" SET TRN_SLNO = {NEXTVAL} WHERE ") + where + QStringLiteral(" AND TRN_SLNO IS NULL"),
                 binds);
         numbered = true;
     }
     if (numbered) {
-        for (Row &r : day.rows)
+        for (SameDayDayRead::Data::Row &r : day.rows)
             r.gone = true;
         day.read(db, QString(), {});
-        read();
+        readGroups(day, replaceFlags, read);
     }
+}
 
-    SameDayDayResult out;
+// The pairing planned for the day, before anything is written.
+struct DayPlan {
     // The flag each place of the read is to have: 'S', 'N', 'C' (cut,
     // written with its cut) or 0 (none of this pairing).
-    std::vector<char> wanted(size_t(day.rows.size()), 0);
+    std::vector<char> wanted;
     std::vector<PairCut> cuts;   // in group order
     bool planned = false;
-    for (const Group &g : groups) {
-        if (g.count == 0 || !chosen(g))
+    // Replacing the day's flags: the flag each row is to have, where it has another.
+    QList<std::pair<qint64, char>> changed;
+};
+
+// Plans the pairing of every paired group (its rows sorted by serial in
+// `groupRows`), counting the groups in `out`; nothing is written.
+DayPlan planDay(const SameDayDayRead::Data &day, DayGroups &read, GroupChoice &choice, SameDayDayResult &out)
+{
+    DayPlan plan;
+    plan.wanted.assign(size_t(day.rows.size()), 0);
+    for (const DayGroups::Group &g : read.groups) {
+        if (g.count == 0 || !choice.chosen(read, g))
             continue;
         ++out.groups;
-        PairRow *const rows = groupRows.data() + g.first;
+        PairRow *const rows = read.groupRows.data() + g.first;
         std::sort(rows, rows + g.count, [](const PairRow &a, const PairRow &b) { return a.serial < b.serial; });
         PairCut cut = planPairing(
             rows, g.count, [&](const PairRow &r) { return day.rows.at(r.place).unit(); },
             [&](const PairRow &r, char flag) {
-                wanted[size_t(r.place)] = flag;
-                planned = true;
+                plan.wanted[size_t(r.place)] = flag;
+                plan.planned = true;
             });
         if (cut.cut) {
-            wanted[size_t(cut.place)] = 'C';
-            planned = true;
-            cuts.push_back(std::move(cut));
+            plan.wanted[size_t(cut.place)] = 'C';
+            plan.planned = true;
+            plan.cuts.push_back(std::move(cut));
         }
     }
-    // Replacing the day's flags: the flag each row is to have, where it has another.
-    QList<std::pair<qint64, char>> changed;
-    if (replaceFlags) {
-        for (const Group &g : groups)
-            for (qsizetype i = g.first; i < g.first + g.count; ++i) {
-                const PairRow &row = groupRows[size_t(i)];
-                if (g.unnumbered && row.serial == 0)
-                    continue;   // no serial: see below
-                const char w = wanted[size_t(row.place)];
-                if (w != 'C' && w != row.flag)
-                    changed.append({row.serial, w});
-            }
-        // Rows without a serial are reached by no work row.
-        if (unnumberedFlagged)
-            db.exec(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET BROKFLAG = NULL") + dayWhere
-                        + QStringLiteral(" AND TRN_SLNO IS NULL AND BROKFLAG IS NOT NULL"),
-                    dayBinds);
-    }
+    return plan;
+}
 
-    const QList<qint64> added = !planned && changed.isEmpty() ? QList<qint64>() : db.nextSequences(int(cuts.size()));
-    if (state) {
-        // What the statements below leave: rows are reached by their serial.
-        std::vector<std::pair<int, const PairCut *>> cutAt;   // by place
-        cutAt.reserve(cuts.size());
-        for (const PairCut &c : cuts)
-            cutAt.push_back({c.place, &c});
-        std::sort(cutAt.begin(), cutAt.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-        auto nextCut = cutAt.cbegin();
-        state->rows.clear();
-        state->added.clear();
-        state->rows.reserve(day.rows.size());
-        for (int i = 0; i < day.rows.size(); ++i) {
-            const Row &r = day.rows.at(i);
-            while (nextCut != cutAt.cend() && nextCut->first < i)
-                ++nextCut;
-            if (r.gone) {
-                state->rows.append(SameDayRowState{0, Decimal(), true});
-                continue;
-            }
-            SameDayRowState s{r.flag, r.quantity};
-            const char w = wanted[size_t(i)];
-            if (!r.numbered) {
-                if (replaceFlags)
-                    s.flag = 0;
-            } else if (w) {
-                s.flag = w == 'N' ? 'N' : 'S';
-            } else if (replaceFlags) {
+// Replacing the day's flags: lists each numbered row whose flag is to change
+// (cut rows aside, written with their cut), and clears at once the flags of
+// rows without a serial, which no work row reaches.
+void planReplacedFlags(db::Database &db, const SameDayDayRead::Data &day, const DayGroups &read, DayPlan &plan)
+{
+    for (const DayGroups::Group &g : read.groups)
+        for (qsizetype i = g.first; i < g.first + g.count; ++i) {
+            const PairRow &row = read.groupRows[size_t(i)];
+            if (g.unnumbered && row.serial == 0)
+                continue;   // no serial: see below
+            const char w = plan.wanted[size_t(row.place)];
+            if (w != 'C' && w != row.flag)
+                plan.changed.append({row.serial, w});
+        }
+    if (read.unnumberedFlagged)
+        db.exec(QStringLiteral("UPDATE ") + day.table + QStringLiteral(" SET BROKFLAG = NULL") + dayWhere()
+                    + QStringLiteral(" AND TRN_SLNO IS NULL AND BROKFLAG IS NOT NULL"),
+                dayBinds(day));
+}
+
+// What the pairing's statements leave of each row read, in the order of the
+// read, and the rows its cuts add; rows are reached by their serial, so a row
+// without one keeps its flag unless the flags are replaced.
+void describeRows(const SameDayDayRead::Data &day, const DayPlan &plan, bool replaceFlags, SameDayDayRows &state)
+{
+    using Row = SameDayDayRead::Data::Row;
+    std::vector<std::pair<int, const PairCut *>> cutAt;   // by place
+    cutAt.reserve(plan.cuts.size());
+    for (const PairCut &c : plan.cuts)
+        cutAt.push_back({c.place, &c});
+    std::sort(cutAt.begin(), cutAt.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    auto nextCut = cutAt.cbegin();
+    state.rows.clear();
+    state.added.clear();
+    state.rows.reserve(day.rows.size());
+    for (int i = 0; i < day.rows.size(); ++i) {
+        const Row &r = day.rows.at(i);
+        while (nextCut != cutAt.cend() && nextCut->first < i)
+            ++nextCut;
+        if (r.gone) {
+            state.rows.append(SameDayRowState{0, Decimal(), true});
+            continue;
+        }
+        SameDayRowState s{r.flag, r.quantity};
+        const char w = plan.wanted[size_t(i)];
+        if (!r.numbered) {
+            if (replaceFlags)
                 s.flag = 0;
-            }
-            if (r.numbered && nextCut != cutAt.cend() && nextCut->first == i) {
-                s.quantity = nextCut->second->kept;
-                state->added.append(SameDayAddedRow{i, SameDayRowState{'N', nextCut->second->remainder}});
-            }
-            state->rows.append(s);
+        } else if (w) {
+            s.flag = w == 'N' ? 'N' : 'S';
+        } else if (replaceFlags) {
+            s.flag = 0;
         }
+        if (r.numbered && nextCut != cutAt.cend() && nextCut->first == i) {
+            s.quantity = nextCut->second->kept;
+            state.added.append(SameDayAddedRow{i, SameDayRowState{'N', nextCut->second->remainder}});
+        }
+        state.rows.append(s);
     }
-    if (whenPlanned)
-        whenPlanned();
-    if (!planned && changed.isEmpty())
-        return out;
+}
 
-    {
-        PairStage stage(db);
-        const QStringList workColumns{QStringLiteral("TRN_SLNO"),   QStringLiteral("BROKFLAG"), QStringLiteral("TRN_QTY"),  QStringLiteral("UNIT"),
-                                      QStringLiteral("ADDED_SLNO"), QStringLiteral("REST_QTY"), QStringLiteral("REST_UNIT")};
-        auto number = [](db::BulkLoad &load, const std::optional<Decimal> &d) {
-            if (d)
-                load.number(*d);
-            else
-                load.null();
-        };
-        // The work rows in the order of their serials: the statements below
-        // then reach the trade rows in the order they lie in.
-        struct WorkRow {
-            qint64 serial;
-            QStringView flag;
-        };
-        auto flagText = [](char flag) { return flag == 'S' ? QStringView(u"SD") : flag == 'N' ? QStringView(u"NN") : QStringView(); };
-        std::vector<WorkRow> work;
-        work.reserve(size_t(changed.size()));
-        for (const auto &[serial, flag] : changed)
-            work.push_back({serial, flagText(flag)});
-        if (!replaceFlags)
-            for (size_t i = 0; i < wanted.size(); ++i)
-                if (wanted[i] == 'S' || wanted[i] == 'N')
-                    work.push_back({day.rows.at(qsizetype(i)).serial, flagText(wanted[i])});
-        std::stable_sort(work.begin(), work.end(), [](const WorkRow &a, const WorkRow &b) { return a.serial < b.serial; });
-        // The cut rows, by serial too.
-        std::vector<std::pair<const PairCut *, qint64>> cutRows;   // with the serial of the row added
-        cutRows.reserve(cuts.size());
-        for (size_t c = 0; c < cuts.size(); ++c) {
-            cutRows.push_back({&cuts[c], added[qsizetype(c)]});
-            out.cuts << SameDayCut{cuts[c].serial, added[qsizetype(c)]};
-        }
-        std::stable_sort(cutRows.begin(), cutRows.end(), [](const auto &a, const auto &b) { return a.first->serial < b.first->serial; });
-        qint64 line = 0;
-        auto loadFlags = [&] {
-            db::BulkLoad load(db, QString::fromLatin1(kPairTable), workColumns);
-            for (const WorkRow &row : work) {
-                load.beginRow(++line);
-                load.integer(row.serial);
-                if (row.flag.isEmpty())
-                    load.null();
-                else
-                    load.text(row.flag);
-                for (int i = 0; i < 5; ++i)
-                    load.null();
-            }
-            load.finish();
-        };
-        auto loadCuts = [&] {
-            db::BulkLoad load(db, QString::fromLatin1(kPairTable), workColumns);
-            for (const auto &[cut, addedSerial] : cutRows) {
-                load.beginRow(++line);
-                load.integer(cut->serial);
-                load.text(QStringView(u"SD"));
-                load.number(cut->kept);
-                number(load, cut->keptUnit);
-                load.integer(addedSerial);
-                load.number(cut->remainder);
-                number(load, cut->restUnit);
-            }
-            load.finish();
-        };
-        // Statistics on both engines: without them SQLite takes the work
-        // table for a large one and walks the whole day to reach its rows.
-        // They are taken before the cut rows go in where there are other
-        // rows to take them from: the engines then take the cut rows for a
-        // few and reach each trade row of them through its serial's unique
-        // index, where a hash join would walk the whole day for them.
-        const QString analyze = QStringLiteral("ANALYZE ") + QString::fromLatin1(kPairTable);
-        if (!work.empty()) {
-            loadFlags();
-            db.exec(analyze);
-            if (!cutRows.empty())
-                loadCuts();
-        } else {
-            loadCuts();
-            db.exec(analyze);
-        }
+// Loads the work table with a row for each flag to write and each cut, both
+// in the order of their serials, and takes its statistics; `added` holds the
+// serial of the row each cut adds, and each cut joins `out.cuts`.
+void stagePairing(db::Database &db, const SameDayDayRead::Data &day, const DayPlan &plan, bool replaceFlags, const QList<qint64> &added,
+                  SameDayDayResult &out)
+{
+    const QStringList workColumns{QStringLiteral("TRN_SLNO"),   QStringLiteral("BROKFLAG"), QStringLiteral("TRN_QTY"),  QStringLiteral("UNIT"),
+                                  QStringLiteral("ADDED_SLNO"), QStringLiteral("REST_QTY"), QStringLiteral("REST_UNIT")};
+    auto number = [](db::BulkLoad &load, const std::optional<Decimal> &d) {
+        if (d)
+            load.number(*d);
+        else
+            load.null();
+    };
+    // The work rows in the order of their serials: the statements then
+    // reach the trade rows in the order they lie in.
+    struct WorkRow {
+        qint64 serial;
+        QStringView flag;
+    };
+    auto flagText = [](char flag) { return flag == 'S' ? QStringView(u"SD") : flag == 'N' ? QStringView(u"NN") : QStringView(); };
+    std::vector<WorkRow> work;
+    work.reserve(size_t(plan.changed.size()));
+    for (const auto &[serial, flag] : plan.changed)
+        work.push_back({serial, flagText(flag)});
+    if (!replaceFlags)
+        for (size_t i = 0; i < plan.wanted.size(); ++i)
+            if (plan.wanted[i] == 'S' || plan.wanted[i] == 'N')
+                work.push_back({day.rows.at(qsizetype(i)).serial, flagText(plan.wanted[i])});
+    std::stable_sort(work.begin(), work.end(), [](const WorkRow &a, const WorkRow &b) { return a.serial < b.serial; });
+    // The cut rows, by serial too.
+    std::vector<std::pair<const PairCut *, qint64>> cutRows;   // with the serial of the row added
+    cutRows.reserve(plan.cuts.size());
+    for (size_t c = 0; c < plan.cuts.size(); ++c) {
+        cutRows.push_back({&plan.cuts[c], added[qsizetype(c)]});
+        out.cuts << SameDayCut{plan.cuts[c].serial, added[qsizetype(c)]};
     }
+    std::stable_sort(cutRows.begin(), cutRows.end(), [](const auto &a, const auto &b) { return a.first->serial < b.first->serial; });
+    qint64 line = 0;
+    auto loadFlags = [&] {
+        db::BulkLoad load(db, QString::fromLatin1(kPairTable), workColumns);
+        for (const WorkRow &row : work) {
+            load.beginRow(++line);
+            load.integer(row.serial);
+            if (row.flag.isEmpty())
+                load.null();
+            else
+                load.text(row.flag);
+            for (int i = 0; i < 5; ++i)
+                load.null();
+        }
+        load.finish();
+    };
+    auto loadCuts = [&] {
+        db::BulkLoad load(db, QString::fromLatin1(kPairTable), workColumns);
+        for (const auto &[cut, addedSerial] : cutRows) {
+            load.beginRow(++line);
+            load.integer(cut->serial);
+            load.text(QStringView(u"SD"));
+            load.number(cut->kept);
+            number(load, cut->keptUnit);
+            load.integer(addedSerial);
+            load.number(cut->remainder);
+            number(load, cut->restUnit);
+        }
+        load.finish();
+    };
+    // Statistics on both engines: without them SQLite takes the work
+    // table for a large one and walks the whole day to reach its rows.
+    // They are taken before the cut rows go in where there are other
+    // rows to take them from: the engines then take the cut rows for a
+    // few and reach each trade row of them through its serial's unique
+    // index, where a hash join would walk the whole day for them.
+    const QString analyze = QStringLiteral("ANALYZE ") + QString::fromLatin1(kPairTable);
+    if (!work.empty()) {
+        loadFlags();
+        db.exec(analyze);
+        if (!cutRows.empty())
+            loadCuts();
+    } else {
+        loadCuts();
+        db.exec(analyze);
+    }
+}
+
+// Writes what the work table holds to the day's rows: the copy of each cut
+// row's remainder, then the flags and the quantity and lots a cut row keeps;
+// the work table is left empty.
+void applyPairing(db::Database &db, const SameDayDayRead::Data &day, bool anyCut)
+{
+    const QString &table = day.table;
     const QString w = QString::fromLatin1(kPairTable);
     const QString joined = QStringLiteral(" AND t.TRADE_DATE = ? AND t.EXCHANGE = ? AND COALESCE(t.TRADESTATUS, ' ') NOT IN ('BF', 'CF')");
-    if (!out.cuts.isEmpty()) {
+    if (anyCut) {
         // The remainder of each cut row, a copy of it, before the cut row
         // changes; the copies go in in the order of their own serials.
-        db.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + tradeColumns(tableName).join(QStringLiteral(", ")) + QStringLiteral(") SELECT ")
-                    + addedRowValues(tableName, QStringLiteral("t."), QStringLiteral("w.ADDED_SLNO"), QStringLiteral("w.REST_QTY"), QStringLiteral("w.REST_UNIT"))
+        db.exec(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + tradeColumns(day.tableName).join(QStringLiteral(", "))
+                    + QStringLiteral(") SELECT ")
+                    + addedRowValues(day.tableName, QStringLiteral("t."), QStringLiteral("w.ADDED_SLNO"), QStringLiteral("w.REST_QTY"),
+                                     QStringLiteral("w.REST_UNIT"))
                           .join(QStringLiteral(", "))
                     + QStringLiteral(" FROM ") + table + QStringLiteral(" t JOIN ") + w
                     + QStringLiteral(" w ON t.TRN_SLNO = w.TRN_SLNO WHERE w.ADDED_SLNO IS NOT NULL") + joined + QStringLiteral(" ORDER BY w.ADDED_SLNO"),
-                dayBinds);
+                dayBinds(day));
     }
     // The flags, and the quantity and lots a cut row keeps, in one pass.
     db.exec(QStringLiteral("UPDATE ") + table
                 + QStringLiteral(" AS t SET BROKFLAG = w.BROKFLAG, TRN_QTY = CASE WHEN w.ADDED_SLNO IS NULL THEN t.TRN_QTY ELSE w.TRN_QTY END, "
                                  "UNIT = CASE WHEN w.ADDED_SLNO IS NULL THEN t.UNIT ELSE w.UNIT END FROM ")
                 + w + QStringLiteral(" w WHERE t.TRN_SLNO = w.TRN_SLNO") + joined,
-            dayBinds);
+            dayBinds(day));
     db.exec(QStringLiteral("DELETE FROM ") + w);
+}
+
+// The day's pairing of the rows read; with `state` also what each row read ends with.
+SameDayDayResult pairDay(db::Database &db, SameDayDayRead::Data &day, const PairedAsk &paired, bool replaceFlags, SameDayDayRows *state,
+                         const std::function<void()> &whenPlanned = {})
+{
+    DayGroups read;
+    GroupChoice choice(day, paired);
+    readGroups(day, replaceFlags, read);
+    numberPairedGroups(db, day, replaceFlags, read, choice);
+
+    SameDayDayResult out;
+    DayPlan plan = planDay(day, read, choice, out);
+    if (replaceFlags)
+        planReplacedFlags(db, day, read, plan);
+    const bool writes = plan.planned || !plan.changed.isEmpty();
+    const QList<qint64> added = !writes ? QList<qint64>() : db.nextSequences(int(plan.cuts.size()));
+    if (state)
+        describeRows(day, plan, replaceFlags, *state);
+    if (whenPlanned)
+        whenPlanned();
+    if (!writes)
+        return out;
+
+    {
+        PairStage stage(db);
+        stagePairing(db, day, plan, replaceFlags, added, out);
+    }
+    applyPairing(db, day, !out.cuts.isEmpty());
     return out;
 }
 
