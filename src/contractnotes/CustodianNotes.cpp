@@ -194,11 +194,21 @@ CustodianPageOptions CustodianSettings(const QString &company)
     return o;
 }
 
-QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &note, const CustodianPageOptions &opt)
+namespace {
+
+// The capital-market and derivatives segments a note lists, each with a
+// registration number and a client code.
+QStringList noteSegments()
 {
-    PageText out;
-    out.reserve(16000 + note.rows.size() * 800);
-    const QString nbsp = QStringLiteral("&#160;");
+    return QStringList{QStringLiteral("NSE CM"),  QStringLiteral("NSE F&amp;O"),  QStringLiteral("NSE CD"),
+                       QStringLiteral("BSE CM"),  QStringLiteral("BSE F&amp;O"),  QStringLiteral("BSE CD"),
+                       QStringLiteral("MSEI CM"), QStringLiteral("MSEI F&amp;O"), QStringLiteral("MSEI CD"),
+                       QStringLiteral("USE CD")};
+}
+
+// The page's head and styles, and the note's title.
+void writeNoteHead(PageText &out, const CustodianPageOptions &opt)
+{
     out << QStringLiteral("<!DOCTYPE html>");
     out << QStringLiteral("<html xmlns=\"http://www.w3.org/1999/xhtml\">");
     out << QStringLiteral("<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"/><title>Contract Note</title>");
@@ -210,8 +220,11 @@ QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &not
     out << QStringLiteral("<table border=\"0\" width=\"100%\"><tr style=\"color:black\"><td>");
     out << QStringLiteral("<p align=\"center\"><b><font size=\"+1\">%1</font></b></p>")
                .arg(opt.includeBfCf ? QStringLiteral("CONTRACT NOTE") : QStringLiteral("CONTRACT NOTE CUM BILL"));
+}
 
-    // firm header
+// The firm: its name, logos, addresses, compliance officer and the client's dealing office.
+void writeFirmHeader(PageText &out, const CustodianFirm &firm, const CustodianNote &note, const CustodianPageOptions &opt)
+{
     const NoteBranch branch = note.branch.value_or(NoteBranch{});
     out << QStringLiteral("<table width=\"100%\"><tr><td align=\"center\" valign=\"top\"><table border=\"0\" width=\"100%\">");
     out << QStringLiteral("<tr><td width=\"19%\" rowspan=\"2\" align=\"left\">%1</td>"
@@ -232,12 +245,12 @@ QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &not
                .arg(escOrBlank(branch.add1), escOrBlank(branch.add2), escOrBlank(branch.add3), escOrBlank(branch.add4),
                     escOrBlank(branch.phones), escOrBlank(branch.fax));
     out << QStringLiteral("</table><br/>");
+}
 
-    // registrations
-    const QStringList segments{QStringLiteral("NSE CM"),  QStringLiteral("NSE F&amp;O"),  QStringLiteral("NSE CD"),
-                               QStringLiteral("BSE CM"),  QStringLiteral("BSE F&amp;O"),  QStringLiteral("BSE CD"),
-                               QStringLiteral("MSEI CM"), QStringLiteral("MSEI F&amp;O"), QStringLiteral("MSEI CD"),
-                               QStringLiteral("USE CD")};
+// The firm's registration in every segment: its own number in its own, "NA" elsewhere.
+void writeRegistrations(PageText &out, const CustodianFirm &firm)
+{
+    const QStringList segments = noteSegments();
     const QString ownSegment = firm.exchange == QLatin1String("MCX") ? QStringLiteral("MSEI CD") : firm.exchange + QStringLiteral(" CD");
     QString head = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>");
     QString regs = QStringLiteral("<tr>");
@@ -247,8 +260,13 @@ QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &not
     }
     out << head + QStringLiteral("</tr>");
     out << regs + QStringLiteral("</tr></table><br/>");
+}
 
-    // contract note number and client
+// The note's number, trade date and client, with the client codes of every segment left blank.
+void writeNoteClient(PageText &out, const CustodianNote &note)
+{
+    const QStringList segments = noteSegments();
+    const QString nbsp = QStringLiteral("&#160;");
     out << QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">");
     out << QStringLiteral("<tr><th>CONTRACT NOTE NO.</th><td>%1</td><th>%2</th><th>NSE CM</th><th>BSE CM</th><th>MSEI CM</th>"
                           "<th>F&amp;O</th></tr>")
@@ -276,8 +294,18 @@ QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &not
                           "<tr><td><b>Sir/Madam</b></td></tr>"
                           "<tr><td><b>I/We have this day done by your order and on your account the following transactions:</b></td></tr>"
                           "</table><br/>");
+}
 
-    // trades
+// The sums of the trades: of the scrip last written and of the whole note.
+struct NoteTotals {
+    Decimal scripBuyQty, scripBuyValue, scripSaleQty, scripSaleValue, noteBuy, noteSale;
+};
+
+// The trades, each scrip closed by its summary; returns the totals of the last
+// scrip and of the note.
+NoteTotals writeTrades(PageText &out, const CustodianFirm &firm, const CustodianNote &note)
+{
+    const QString nbsp = QStringLiteral("&#160;");
     const bool bse = firm.exchange == QLatin1String("BSE");
     const QStringList captions =
         bse ? QStringList{QStringLiteral("Order No."), QStringLiteral("Order Time"), QStringLiteral("Trade No."),
@@ -299,35 +327,35 @@ QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &not
         h += QStringLiteral("<td width=\"%1%\" valign=\"top\">%2</td>").arg(widths[i]).arg(captions.at(i));
     out << h + QStringLiteral("</tr>");
 
-    Decimal scripBuyQty, scripBuyValue, scripSaleQty, scripSaleValue, noteBuy, noteSale;
+    NoteTotals t;
     auto summary = [&] {
         out << QStringLiteral("<tr style=\"font-size:11px;color:black\"><td rowspan=\"2\">Scrip Summary</td><td colspan=\"2\">Buy Qty.  %1</td>"
                               "<td colspan=\"2\">  Buy Value  %2</td><td>Net Qty. </td><td colspan=\"3\">%3</td>"
                               "<td rowspan=\"2\"></td><td rowspan=\"2\"></td><td rowspan=\"2\"></td></tr>")
-                   .arg(plain(scripBuyQty), zero00(-scripBuyValue), plain(scripBuyQty.abs() - scripSaleQty.abs()));
+                   .arg(plain(t.scripBuyQty), zero00(-t.scripBuyValue), plain(t.scripBuyQty.abs() - t.scripSaleQty.abs()));
         out << QStringLiteral("<tr style=\"font-size:11px;color:black\"><td colspan=\"2\">Sell Qty.  %1</td>"
                               "<td colspan=\"2\">  Sell Value  %2</td><td>Net Value. </td><td colspan=\"3\">%3</td></tr>")
-                   .arg(plain(scripSaleQty), zero00(-scripSaleValue), zero00(scripSaleValue.abs() - scripBuyValue.abs()));
+                   .arg(plain(t.scripSaleQty), zero00(-t.scripSaleValue), zero00(t.scripSaleValue.abs() - t.scripBuyValue.abs()));
     };
     QString previous;
     for (int i = 0; i < note.rows.size(); ++i) {
         const CustodianRow &r = note.rows.at(i);
         if (i > 0 && r.secName != previous) {
             summary();
-            scripBuyQty = scripBuyValue = scripSaleQty = scripSaleValue = Decimal();
+            t.scripBuyQty = t.scripBuyValue = t.scripSaleQty = t.scripSaleValue = Decimal();
         }
         const Decimal brok = r.brok.value_or(Decimal());
         const Decimal scripValue = r.total - brok - r.trxn - r.sebi - r.stamp - r.staxTrxn - r.cgst - r.sgst - r.igst - r.utt;
         // the row's own net: its value less its brokerage and the brokerage's GST
         const Decimal ownNet = r.total - brok - r.brokCgst - r.brokSgst - r.brokIgst - r.brokUtt;
         if (r.buy()) {
-            scripBuyQty += r.qty;
-            scripBuyValue += scripValue;
-            noteBuy += ownNet;
+            t.scripBuyQty += r.qty;
+            t.scripBuyValue += scripValue;
+            t.noteBuy += ownNet;
         } else {
-            scripSaleQty += r.qty;
-            scripSaleValue += scripValue;
-            noteSale += ownNet;
+            t.scripSaleQty += r.qty;
+            t.scripSaleValue += scripValue;
+            t.noteSale += ownNet;
         }
         out << QStringLiteral("<tr style=\"font-size:11px;color:black\"><td align=\"left\"> </td><td align=\"left\"> </td>"
                               "<td align=\"left\"> </td><td align=\"right\"> </td><td align=\"left\">%1%2</td>"
@@ -342,11 +370,17 @@ QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &not
     summary();
     out << QStringLiteral("</table>");
 
-    // bill totals
+    return t;
+}
+
+// The bill: buy, sale and net values (of the whole note when it has no number,
+// else of its last scrip), the levies, and the net amount in figures and words.
+void writeBillTotals(PageText &out, const CustodianNote &note, const NoteTotals &t)
+{
     const bool all = note.contNo.isEmpty();
-    const Decimal buyValue = all ? -noteBuy : -scripBuyValue;
-    const Decimal saleValue = all ? -noteSale : -scripSaleValue;
-    const Decimal netValue = all ? noteSale.abs() - noteBuy.abs() : scripSaleValue.abs() - scripBuyValue.abs();
+    const Decimal buyValue = all ? -t.noteBuy : -t.scripBuyValue;
+    const Decimal saleValue = all ? -t.noteSale : -t.scripSaleValue;
+    const Decimal netValue = all ? t.noteSale.abs() - t.noteBuy.abs() : t.scripSaleValue.abs() - t.scripBuyValue.abs();
     const QString chargesTable = QStringLiteral("<table width=\"50%\" align=\"center\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\" "
                                                 "style=\"font-size:11px;color:black;border-collapse:collapse\">");
     out << QStringLiteral("<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" width=\"100%\"><tr><td width=\"66%\">&#160;</td></tr></table>");
@@ -385,8 +419,11 @@ QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &not
                .arg(zero00(net));
     out << QStringLiteral("<tr><td align=\"right\" width=\"15%\" colspan=\"3\"><b>%1</b></td></tr>").arg(AmountInWords(net));
     out << QStringLiteral("</table>");
+}
 
-    // clauses and signature
+// The clauses, the place and date, and the firm's signatories; closes the page.
+void writeClauses(PageText &out, const CustodianFirm &firm, const CustodianNote &note, const CustodianPageOptions &opt)
+{
     out << QStringLiteral("<br/><table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">");
     out << QStringLiteral("<tr style=\"font-size:10px;color:black\"><td colspan=\"2\"><b></b></td></tr>");
     out << QStringLiteral("<tr style=\"font-size:10px;color:black\"><td colspan=\"2\"><b> </b></td></tr>");
@@ -416,6 +453,21 @@ QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &not
     out << QStringLiteral("</table>");
     out << QStringLiteral("</body>");
     out << QStringLiteral("</html>");
+}
+
+} // namespace
+
+QByteArray CustodianNotePage(const CustodianFirm &firm, const CustodianNote &note, const CustodianPageOptions &opt)
+{
+    PageText out;
+    out.reserve(16000 + note.rows.size() * 800);
+    writeNoteHead(out, opt);
+    writeFirmHeader(out, firm, note, opt);
+    writeRegistrations(out, firm);
+    writeNoteClient(out, note);
+    const NoteTotals totals = writeTrades(out, firm, note);
+    writeBillTotals(out, note, totals);
+    writeClauses(out, firm, note, opt);
     return out.bytes();
 }
 
