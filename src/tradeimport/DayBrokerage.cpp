@@ -195,33 +195,36 @@ void loadPriced(db::BulkLoad &load, const QString &sliceExchange, const QDate &s
     }
 }
 
-} // namespace daybrokerage_detail
-using namespace daybrokerage_detail;
+// The pricing of the rows of one read, ahead of the day's transfer: the
+// clients and their settings and slabs, and each row's outcome, kept in a
+// few bytes until they are loaded into the work table.
+class RowPricer {
+public:
+    explicit RowPricer(db::Database &db, const QDate &date) : m_db(db), m_date(date) {}
 
-qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantList &binds, const QDate &date,
-                      const QString &exchangeHint, QList<QPair<QString, QString>> &clients, const QString &sliceExchange,
-                      const QDate &sliceDate, const std::function<void(const db::RowReader &)> &eachRow)
-{
+    // Reads the settings and slabs of an exchange, once.
+    void prepare(const QString &exchange) { exchangeOf(exchange); }
+
+    // Streams the rows of `select`, pricing each row whose client's exchange
+    // is at hand and keeping the others with their inputs; every client and
+    // exchange read is known afterwards, priced rows or not.
+    void readRows(const QString &select, const QVariantList &binds, const std::function<void(const db::RowReader &)> &eachRow);
+
+    // Reads the exchanges not at hand and prices the rows that waited for them.
+    void priceWaiting();
+
+    // The clients read, in code order, then exchange's, as the engine orders them (bytes).
+    QList<QPair<QString, QString>> clientsInOrder() const;
+
+    // Empties the slice's pricing and loads every outcome into it; returns
+    // the number of rows priced.
+    qint64 loadOutcomes(const QString &sliceExchange, const QDate &sliceDate);
+
+private:
     struct Exchange {
         QHash<QString, brokerage::ClientBrokerage> settings;
         std::unique_ptr<Slabs> slabs;
     };
-    std::map<QString, Exchange> exchanges;
-    auto exchangeOf = [&](const QString &exchange) -> Exchange & {
-        auto it = exchanges.find(exchange);
-        if (it == exchanges.end()) {
-            it = exchanges.emplace(exchange, Exchange{}).first;
-            it->second.settings = settingsOf(db, exchange);
-            it->second.slabs = std::make_unique<Slabs>(db, exchange);
-        }
-        return it->second;
-    };
-    static const brokerage::ClientBrokerage none;
-    // Nothing else is read while the rows stream: the settings and slabs of
-    // the exchange the rows are expected on are read first. A row of another
-    // exchange waits with its inputs until the read ends.
-    exchangeOf(exchangeHint);
-
     // Each row's outcome is kept in a few bytes: its numbers as fixed
     // points, else whole. Pricing a trade again costs less than looking up an
     // earlier one of the same inputs.
@@ -231,8 +234,6 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
         char brokType = 0;  // 'V' / 'U' when recalculated
         bool hasTrnBrok = false, hasNetPrice = false;
     };
-    std::vector<brokerage::TradeOutcome> wholes;
-    std::vector<std::pair<qint64, Outcome>> rows;
     // The clients of the rows (client and exchange), each once: found once
     // for all its rows, which come in the file's order, a client's trades
     // among everyone's.
@@ -249,143 +250,192 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
         const QChar *slabInstrument = nullptr;
         const brokerage::Slab *slab = nullptr;
     };
-    std::vector<ClientState> states;
-    // The symbols and instruments of the rows, each text made once and kept
-    // (unchanged) while the rows are priced.
-    QHash<QByteArray, QString> names;
-    // The text of `bytes`; `kept` then holds its bytes.
-    auto nameOf = [&names](QByteArrayView bytes, QByteArray &kept) -> const QString & {
-        auto it = names.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
-        if (it == names.constEnd())
-            it = names.insert(bytes.toByteArray(), QString::fromUtf8(bytes));
-        kept = it.key();
-        return *it;
-    };
-    ClientIndex stateOf;
     struct Waiting {
         qint64 row;
         size_t state;
         brokerage::TradeInputs inputs;
     };
-    std::vector<Waiting> waiting;
 
-    auto price = [&](qint64 row, ClientState &c, const brokerage::TradeInputs &t) {
-        if (!c.slabSymbol || c.slabSymbol != t.symbol.constData() || c.slabInstrument != t.instrument.constData()) {
-            c.slab = c.resolver->resolve(brokerage::SlabResolver::importSteps(), c.client, date, t.symbol, t.instrument);
-            c.slabSymbol = t.symbol.constData();
-            c.slabInstrument = t.instrument.constData();
-        }
-        const brokerage::Slab *slab = c.slab;
-        brokerage::TradeOutcome o = brokerage::priceTradeBySlab(slab, *c.settings, t, false);
-        Outcome p;
-        bool compact = !o.recalculated || o.brokType == QLatin1String("V") || o.brokType == QLatin1String("U");
-        if (compact) {
-            const auto br = FixedDecimal::fromDecimal(o.brokRound);
-            compact = br.has_value();
-            if (br)
-                p.brokRound = *br;
-        }
-        if (compact && o.trnBrok) {
-            const auto v = FixedDecimal::fromDecimal(*o.trnBrok);
-            compact = v.has_value();
-            if (v)
-                p.trnBrok = *v;
-            p.hasTrnBrok = true;
-        }
-        if (compact && o.netPrice) {
-            const auto v = FixedDecimal::fromDecimal(*o.netPrice);
-            compact = v.has_value();
-            if (v)
-                p.netPrice = *v;
-            p.hasNetPrice = true;
-        }
-        if (compact) {
-            p.brokType = o.recalculated ? char(o.brokType.at(0).unicode()) : 0;
-        } else {
-            p.whole = qint32(wholes.size());
-            wholes.push_back(std::move(o));
-        }
-        rows.emplace_back(row, p);
-    };
+    Exchange &exchangeOf(const QString &exchange);
+    // The place of a client in `states`, made (with its settings where its
+    // exchange is at hand) the first time it is met.
+    size_t stateOf(QByteArrayView client, QByteArrayView exchange);
+    // The text of `bytes`, made once and kept (unchanged) while the rows are
+    // priced; `kept` then holds its bytes.
+    const QString &nameOf(QByteArrayView bytes, QByteArray &kept);
+    // Prices one row for its client, the slab of its contract looked up
+    // only when the contract changes.
+    void price(qint64 row, ClientState &c, const brokerage::TradeInputs &t);
 
-    {
-        db::RowReader r(db, select, binds);
-        QByteArray symbolBytes, instrumentBytes;
-        size_t current = 0;
-        bool known = false;
-        brokerage::TradeInputs t;
-        while (r.next()) {
-            if (eachRow)
-                eachRow(r);
-            const qint64 priced = r.integer(10);
-            if (priced < 0)
-                continue; // neither priced nor counted
-            const QByteArrayView c = r.text(1);
-            const QByteArrayView x = r.text(2);
-            if (!known || !isKey(states[current].key, c, x)) {
-                known = true;
-                qsizetype place = stateOf.find(c, x);
-                if (place < 0) {
-                    ClientState n;
-                    n.client = QString::fromUtf8(c);
-                    n.exchange = QString::fromUtf8(x);
-                    n.key = c.toByteArray() + '\0' + x.toByteArray();
-                    if (const auto e = exchanges.find(n.exchange); e != exchanges.end()) {
-                        const auto s = e->second.settings.constFind(n.client);
-                        n.settings = s == e->second.settings.constEnd() ? &none : &*s;
-                        n.resolver = &e->second.slabs->of(n.client);
-                    }
-                    place = qsizetype(states.size());
-                    stateOf.insert(c, x, place);
-                    states.push_back(std::move(n));
-                }
-                current = size_t(place);
-            }
-            if (priced == 0)
-                continue; // its client counts, the row is not priced
-            if (r.text(3) != symbolBytes)
-                t.symbol = nameOf(r.text(3), symbolBytes);
-            if (r.text(4) != instrumentBytes)
-                t.instrument = nameOf(r.text(4), instrumentBytes);
-            t.price = numberOf(r, 5).value_or(Decimal());
-            t.strike = numberOf(r, 6);
-            t.quantity = numberOf(r, 7);
-            t.unit = numberOf(r, 8);
-            t.multiplier = numberOf(r, 9);
-            ClientState &state = states[current];
-            if (state.resolver)
-                price(r.integer(0), state, t);
-            else
-                waiting.push_back({r.integer(0), current, t});
-        }
+    db::Database &m_db;
+    const QDate m_date;
+    std::map<QString, Exchange> m_exchanges;
+    std::vector<brokerage::TradeOutcome> m_wholes;
+    std::vector<std::pair<qint64, Outcome>> m_rows;
+    std::vector<ClientState> m_states;
+    QHash<QByteArray, QString> m_names;
+    ClientIndex m_stateOf;
+    std::vector<Waiting> m_waiting;
+};
+
+const brokerage::ClientBrokerage &noSettings()
+{
+    static const brokerage::ClientBrokerage none;
+    return none;
+}
+
+RowPricer::Exchange &RowPricer::exchangeOf(const QString &exchange)
+{
+    auto it = m_exchanges.find(exchange);
+    if (it == m_exchanges.end()) {
+        it = m_exchanges.emplace(exchange, Exchange{}).first;
+        it->second.settings = settingsOf(m_db, exchange);
+        it->second.slabs = std::make_unique<Slabs>(m_db, exchange);
     }
-    // The clients of the exchanges not at hand, and their rows.
-    for (ClientState &c : states)
+    return it->second;
+}
+
+size_t RowPricer::stateOf(QByteArrayView c, QByteArrayView x)
+{
+    qsizetype place = m_stateOf.find(c, x);
+    if (place < 0) {
+        ClientState n;
+        n.client = QString::fromUtf8(c);
+        n.exchange = QString::fromUtf8(x);
+        n.key = c.toByteArray() + '\0' + x.toByteArray();
+        if (const auto e = m_exchanges.find(n.exchange); e != m_exchanges.end()) {
+            const auto s = e->second.settings.constFind(n.client);
+            n.settings = s == e->second.settings.constEnd() ? &noSettings() : &*s;
+            n.resolver = &e->second.slabs->of(n.client);
+        }
+        place = qsizetype(m_states.size());
+        m_stateOf.insert(c, x, place);
+        m_states.push_back(std::move(n));
+    }
+    return size_t(place);
+}
+
+const QString &RowPricer::nameOf(QByteArrayView bytes, QByteArray &kept)
+{
+    auto it = m_names.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    if (it == m_names.constEnd())
+        it = m_names.insert(bytes.toByteArray(), QString::fromUtf8(bytes));
+    kept = it.key();
+    return *it;
+}
+
+void RowPricer::price(qint64 row, ClientState &c, const brokerage::TradeInputs &t)
+{
+    if (!c.slabSymbol || c.slabSymbol != t.symbol.constData() || c.slabInstrument != t.instrument.constData()) {
+        c.slab = c.resolver->resolve(brokerage::SlabResolver::importSteps(), c.client, m_date, t.symbol, t.instrument);
+        c.slabSymbol = t.symbol.constData();
+        c.slabInstrument = t.instrument.constData();
+    }
+    const brokerage::Slab *slab = c.slab;
+    brokerage::TradeOutcome o = brokerage::priceTradeBySlab(slab, *c.settings, t, false);
+    Outcome p;
+    bool compact = !o.recalculated || o.brokType == QLatin1String("V") || o.brokType == QLatin1String("U");
+    if (compact) {
+        const auto br = FixedDecimal::fromDecimal(o.brokRound);
+        compact = br.has_value();
+        if (br)
+            p.brokRound = *br;
+    }
+    if (compact && o.trnBrok) {
+        const auto v = FixedDecimal::fromDecimal(*o.trnBrok);
+        compact = v.has_value();
+        if (v)
+            p.trnBrok = *v;
+        p.hasTrnBrok = true;
+    }
+    if (compact && o.netPrice) {
+        const auto v = FixedDecimal::fromDecimal(*o.netPrice);
+        compact = v.has_value();
+        if (v)
+            p.netPrice = *v;
+        p.hasNetPrice = true;
+    }
+    if (compact) {
+        p.brokType = o.recalculated ? char(o.brokType.at(0).unicode()) : 0;
+    } else {
+        p.whole = qint32(m_wholes.size());
+        m_wholes.push_back(std::move(o));
+    }
+    m_rows.emplace_back(row, p);
+}
+
+void RowPricer::readRows(const QString &select, const QVariantList &binds, const std::function<void(const db::RowReader &)> &eachRow)
+{
+    db::RowReader r(m_db, select, binds);
+    QByteArray symbolBytes, instrumentBytes;
+    size_t current = 0;
+    bool known = false;
+    brokerage::TradeInputs t;
+    while (r.next()) {
+        if (eachRow)
+            eachRow(r);
+        const qint64 priced = r.integer(10);
+        if (priced < 0)
+            continue; // neither priced nor counted
+        const QByteArrayView c = r.text(1);
+        const QByteArrayView x = r.text(2);
+        if (!known || !isKey(m_states[current].key, c, x)) {
+            known = true;
+            current = stateOf(c, x);
+        }
+        if (priced == 0)
+            continue; // its client counts, the row is not priced
+        if (r.text(3) != symbolBytes)
+            t.symbol = nameOf(r.text(3), symbolBytes);
+        if (r.text(4) != instrumentBytes)
+            t.instrument = nameOf(r.text(4), instrumentBytes);
+        t.price = numberOf(r, 5).value_or(Decimal());
+        t.strike = numberOf(r, 6);
+        t.quantity = numberOf(r, 7);
+        t.unit = numberOf(r, 8);
+        t.multiplier = numberOf(r, 9);
+        ClientState &state = m_states[current];
+        if (state.resolver)
+            price(r.integer(0), state, t);
+        else
+            m_waiting.push_back({r.integer(0), current, t});
+    }
+}
+
+void RowPricer::priceWaiting()
+{
+    for (ClientState &c : m_states)
         if (!c.resolver) {
             Exchange &e = exchangeOf(c.exchange);
             const auto s = e.settings.constFind(c.client);
-            c.settings = s == e.settings.constEnd() ? &none : &*s;
+            c.settings = s == e.settings.constEnd() ? &noSettings() : &*s;
             c.resolver = &e.slabs->of(c.client);
         }
-    for (const Waiting &w : waiting)
-        price(w.row, states[w.state], w.inputs);
-    waiting = {};
+    for (const Waiting &w : m_waiting)
+        price(w.row, m_states[w.state], w.inputs);
+    m_waiting = {};
+}
 
-    // In code order, then exchange's, as the engine orders them (bytes).
+QList<QPair<QString, QString>> RowPricer::clientsInOrder() const
+{
     std::vector<const ClientState *> ordered;
-    ordered.reserve(states.size());
-    for (const ClientState &c : states)
+    ordered.reserve(m_states.size());
+    for (const ClientState &c : m_states)
         ordered.push_back(&c);
     std::sort(ordered.begin(), ordered.end(), [](const ClientState *a, const ClientState *b) { return a->key < b->key; });
-    clients.clear();
+    QList<QPair<QString, QString>> clients;
     for (const ClientState *c : ordered)
         clients << qMakePair(c->client, c->exchange);
+    return clients;
+}
 
-    emptyPricing(db, sliceExchange, sliceDate);
-    db::BulkLoad load(db, QStringLiteral("IMPORTPRICING"), pricingColumns());
-    for (const auto &[row, p] : rows) {
+qint64 RowPricer::loadOutcomes(const QString &sliceExchange, const QDate &sliceDate)
+{
+    emptyPricing(m_db, sliceExchange, sliceDate);
+    db::BulkLoad load(m_db, QStringLiteral("IMPORTPRICING"), pricingColumns());
+    for (const auto &[row, p] : m_rows) {
         if (p.whole >= 0) {
-            const brokerage::TradeOutcome &o = wholes[size_t(p.whole)];
+            const brokerage::TradeOutcome &o = m_wholes[size_t(p.whole)];
             loadPriced(load, sliceExchange, sliceDate, row, o.brokRound, o.recalculated, o.brokType,
                        o.trnBrok ? &*o.trnBrok : nullptr, o.netPrice ? &*o.netPrice : nullptr);
         } else {
@@ -395,9 +445,27 @@ qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantLis
         }
     }
     load.finish();
-    if (rows.size() > size_t(kClientsPerQuery))
-        db.refreshStatistics(QStringLiteral("IMPORTPRICING"));
-    return qint64(rows.size());
+    if (m_rows.size() > size_t(kClientsPerQuery))
+        m_db.refreshStatistics(QStringLiteral("IMPORTPRICING"));
+    return qint64(m_rows.size());
+}
+
+} // namespace daybrokerage_detail
+using namespace daybrokerage_detail;
+
+qint64 priceRowsAhead(db::Database &db, const QString &select, const QVariantList &binds, const QDate &date,
+                      const QString &exchangeHint, QList<QPair<QString, QString>> &clients, const QString &sliceExchange,
+                      const QDate &sliceDate, const std::function<void(const db::RowReader &)> &eachRow)
+{
+    RowPricer pricer(db, date);
+    // Nothing else is read while the rows stream: the settings and slabs of
+    // the exchange the rows are expected on are read first. A row of another
+    // exchange waits with its inputs until the read ends.
+    pricer.prepare(exchangeHint);
+    pricer.readRows(select, binds, eachRow);
+    pricer.priceWaiting();
+    clients = pricer.clientsInOrder();
+    return pricer.loadOutcomes(sliceExchange, sliceDate);
 }
 
 qint64 priceClientsOfDay(db::Database &db, const QString &table, const QDate &date,
