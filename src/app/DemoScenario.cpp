@@ -168,223 +168,250 @@ Scenario::Scenario(const ScenarioSize &size) : m_size(size)
     }
 }
 
+namespace {
+
+const QDate kFrom(2000, 1, 1), kTo(2050, 12, 31), kGstFrom(2017, 7, 1);
+
+// The firm's parameters on each exchange: its accounts, tax codes, address
+// and registrations as its bills and contract notes use them.
+void writeFirmParameters(db::Database &db)
+{
+    db::BulkLoad para(db, QStringLiteral("CUPARA"),
+                      {"EXCHANGE", "COMPANY", "FINYRFROM", "FINYRTO", "MTMDAYS", "STAXPER", "STAXPER_OLD", "NEWSTAXDATE", "STAXCD",
+                       "NSETAXCD", "STAMPDUTYCONTROL", "TAX1CONTROL", "STAXSTAMP_CONTROL", "STAX_TAX1", "BROKACCOUNT", "COMBROKCODE",
+                       "DEF_STCODE", "COMCMID", "COMCLGBANK", "STAMPDUTYNARR", "TAX1NARR", "NOT_CR_CONTRA", "TRFMAIN", "PROCODE", "NSETRDID",
+                       "SHDIFFACCOUNT", "VOUCHERFLAG", "CONTADD1", "CONTADD2", "CONTADD3", "PHNOS", "EMAIL", "PANNO", "COSEBIREGNNO",
+                       "AUTHSIGN1", "PLACE", "SHORTCONTROLCD"});
+    int line = 0;
+    for (const QString &x : Scenario::exchanges()) {
+        para.beginRow(++line);
+        para.text(x);
+        para.text(u"Kovra Scenario Broking");
+        para.date({2025, 4, 1});
+        para.date({2026, 3, 31});
+        para.number(Decimal(1));
+        para.number(Decimal());
+        para.number(Decimal());
+        para.date(kGstFrom);
+        for (const char *v : {"STAX", "TRXN", "STAMPDT", "SEBIFEE", "STXSTAMP", "STXSEBI", "BROK", "BROK2", "27", "CLG01",
+                              "CLGBANK", "Stamp Duty", "SEBI Fee", "N", "Y", "PRO01", "41207",
+                              // the difference account of the bills' detail lines; vouchers wait for release
+                              "DIFF01", "Y",
+                              // the firm as its contract notes print it
+                              "2nd Floor, Apollo Street", "Fort", "Mumbai 400001", "022-2266 0000", "notes@scenario.example",
+                              "AAACS1234K", "INZ000999999", "A. Kulkarni", "Mumbai",
+                              // where the short-margin penalties charged to clients are collected
+                              "SHORTPNL"})
+            para.text(QByteArrayView(v));
+    }
+    para.finish();
+}
+
+// GST from July 2017 and the transaction tax, stamp duty and SEBI fee of
+// each exchange, the same for every client.
+void writeTaxRates(db::Database &db)
+{
+    db::BulkLoad gst(db, QStringLiteral("STAXMST"), {"EXCHANGE", "TAXTYPE", "DATEFROM", "DATETO", "TAXPER"});
+    db::BulkLoad detail(db, QStringLiteral("TAX_DETAIL"), {"EXCHANGE", "TAXTYPE", "GST"});
+    db::BulkLoad rate(db, QStringLiteral("TAXMASTER"),
+                      {"EXCHANGE", "TAXTYPE", "CLIENTCD", "CODETYPE", "DATEFROM", "DATETO", "FUTPER", "OPTPER"});
+    int line = 0;
+    for (const QString &x : Scenario::exchanges()) {
+        for (const char *type : {"CGST", "SGST", "UTT", "IGST"}) {
+            gst.beginRow(++line);
+            gst.text(x);
+            gst.text(QByteArrayView(type));
+            gst.date(kGstFrom);
+            gst.date(kTo);
+            gst.number(QByteArrayView(type) == "IGST" ? Decimal(18) : Decimal(9));
+        }
+        for (const auto &d : {std::pair{"TRXNTAX", "Y"}, std::pair{"STAMP", "N"}, std::pair{"TAX1", "Y"}}) {
+            detail.beginRow(++line);
+            detail.text(x);
+            detail.text(QByteArrayView(d.first));
+            detail.text(QByteArrayView(d.second));
+        }
+        // NSE and MCX charge different transaction fees
+        const bool nse = x == QLatin1String("NSE");
+        for (const auto &r : {std::tuple{"TRXNTAX", nse ? "0.0035" : "0.0026", nse ? "0.05" : "0.04"},
+                              std::tuple{"STAMP", "0.0002", "0.003"}, std::tuple{"TAX1", "0.0001", "0.0001"}}) {
+            rate.beginRow(++line);
+            rate.text(x);
+            rate.text(QByteArrayView(std::get<0>(r)));
+            rate.text(u"ZZZZZZ");
+            rate.text(u"CLIENT");
+            rate.date(kFrom);
+            rate.date(kTo);
+            rate.number(dec(std::get<1>(r)));
+            rate.number(dec(std::get<2>(r)));
+        }
+    }
+    gst.finish();
+    detail.finish();
+    rate.finish();
+}
+
+// Three branches in two states.
+void writeBranches(db::Database &db)
+{
+    db::BulkLoad branch(db, QStringLiteral("BRANCHMST"), {"CODE", "NAME", "STCODE"});
+    int line = 0;
+    for (const Branch &b : kBranches) {
+        branch.beginRow(++line);
+        branch.text(QByteArrayView(b.code));
+        branch.text(QByteArrayView(b.name));
+        branch.text(QByteArrayView(b.state));
+    }
+    branch.finish();
+    db.exec(QStringLiteral("INSERT INTO {STATEMST} (CODE, NAME, STATEID, UT) VALUES ('MH', 'Maharashtra', '27', 'N'), "
+                           "('KA', 'Karnataka', '29', 'N')"));
+}
+
+// Clients: every third pays its brokerage and charges, the branches of two
+// states, a custodial client and the pro account; then the ledger accounts,
+// the clearing account and the common slab.
+void writeParties(db::Database &db, const QStringList &clients)
+{
+    db::BulkLoad party(db, QStringLiteral("CUPARTYMST"),
+                       {"PAR_CODE", "PAR_NAME", "BRANCHIND", "GSTSTATECODE", "STATECODE", "GROUPCODE", "GROUPLEVEL1", "EMAILNO",
+                        "FOCONTGEN", "PAR_ADD1", "PAR_ADD2", "CITY", "PINCODE", "ITAXNO"});
+    db::BulkLoad fixes(db, QStringLiteral("CUPARTYMST_FIXES"),
+                       {"PARTY_CD", "EXCHANGE", "BROKERAGEMETHOD", "BROKUPTODECIMAL", "STAXMETHOD", "STAXSTAMPFLAG", "CUSTODIAN",
+                        "CPCODE", "CONTRACTGENERATE"});
+    db::BulkLoad slab(db, QStringLiteral("CUBROKSLAB"),
+                      {"SLB_CLIENTCD", "EXCHANGE", "SLBFROM", "SLBTO", "SLB_BROKTYPE", "SLB_INSTRUMENT", "FIXEDBROK", "FIXMIN",
+                       "BROKTYPE", "SHARERATE", "FIXBROK_NEW", "FIXMIN_NEW"});
+    auto slabRow = [&](int line, const QString &owner, const QString &x, const char *basis, const char *fixed, const char *min) {
+        slab.beginRow(line);
+        slab.text(owner);
+        slab.text(x);
+        slab.date(kFrom);
+        slab.date(kTo);
+        slab.text(u"NN");
+        slab.text(u"AllTyp");
+        slab.number(dec(fixed));
+        slab.number(dec(min));
+        slab.text(QByteArrayView(basis));
+        slab.number(Decimal());
+        slab.number(Decimal());
+        slab.number(Decimal());
+    };
+    int line = 0;
+    for (int i = 0; i < clients.size(); ++i) {
+        const QString &code = clients.at(i);
+        const Branch &b = kBranches[i % 3];
+        const bool pro = code == QLatin1String("PRO01");
+        party.beginRow(++line);
+        party.text(code);
+        party.text(pro ? QStringLiteral("Own Account") : QStringLiteral("Client %1").arg(i + 1));
+        party.text(QByteArrayView(b.code));
+        // every sixth client is registered in the other state than its branch
+        const bool home = QByteArrayView(b.state) == "27";
+        const bool away = i % 6 == 5;
+        party.text(QByteArrayView(home != away ? "27" : "29"));
+        party.text(QByteArrayView(home != away ? "MH" : "KA"));
+        party.text(QByteArrayView(kClientGroup));
+        party.text(QByteArrayView(kClientGroup));
+        // every tenth client has no mail address: its contract notes are not mailed
+        if (i % 10 == 9)
+            party.null();
+        else
+            party.text(QString(code.toLower() + QStringLiteral("@clients.example")));
+        party.text(QByteArrayView(pro ? "N" : "Y"));
+        party.text(QStringLiteral("%1 Station Road").arg(i + 1));
+        // the second address line a client registration (UCC) file requires
+        party.text(QByteArrayView(home != away ? "Fort" : "Indiranagar"));
+        party.text(QByteArrayView(home != away ? "Mumbai" : "Bengaluru"));
+        party.text(QByteArrayView(home != away ? "400001" : "560001"));
+        // Ten characters as the column holds them, for any number of clients.
+        party.text(QStringLiteral("ABCP%1%2F").arg(QChar(u'K' + i / 9000)).arg(1000 + i % 9000));
+        const bool custodial = i == 7;
+        for (const QString &x : Scenario::exchanges()) {
+            fixes.beginRow(line);
+            fixes.text(code);
+            fixes.text(x);
+            fixes.text(QByteArrayView(i % 3 == 2 ? "Pay" : "Charge"));
+            fixes.text(QByteArrayView(i % 2 ? "2" : "4"));
+            fixes.text(u"Charge");
+            fixes.text(u"C");
+            fixes.text(QByteArrayView(custodial ? "Y" : "N"));
+            if (custodial)
+                fixes.text(QString(x + QStringLiteral("CP0008")));
+            else
+                fixes.null();
+            fixes.text(QByteArrayView(pro ? "N" : "Y"));
+            // every fifth client pays per lot, the others the common slab
+            if (i % 5 == 4)
+                slabRow(line, code, x, "Unit", "0", "20");
+        }
+    }
+    for (const Account &a : kAccounts) {
+        party.beginRow(++line);
+        party.text(QByteArrayView(a.code));
+        party.text(QByteArrayView(a.name));
+        party.null();
+        party.null();
+        party.null();
+        party.text(QByteArrayView(a.group));
+        party.text(QByteArrayView(a.top));
+        for (int n = 0; n < 7; ++n)
+            party.null();
+    }
+    // the clearing account takes the contra legs of the custodial trades
+    for (const QString &x : Scenario::exchanges()) {
+        fixes.beginRow(line);
+        fixes.text(u"CLG01");
+        fixes.text(x);
+        fixes.text(u"Charge");
+        fixes.text(u"2");
+        fixes.text(u"Charge");
+        fixes.text(u"C");
+        fixes.text(u"N");
+        fixes.null();
+        fixes.text(u"N");
+    }
+    for (const QString &x : Scenario::exchanges())
+        slabRow(++line, QStringLiteral("COMMON"), x, "Value", "0.01", "0.0025");
+    party.finish();
+    fixes.finish();
+    slab.finish();
+}
+
+// The currency futures of the scenario, with the reasons of payments to clients.
+void writeContracts(db::Database &db)
+{
+    db::BulkLoad contract(db, QStringLiteral("CUCONTRACTS"),
+                          {"EXCHANGE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "MKTLOT", "COMULTIPLIER"});
+    int line = 0;
+    for (const ContractDef &c : contracts()) {
+        if (QByteArrayView(c.instrument) != "FUTCUR")
+            continue;
+        contract.beginRow(++line);
+        contract.text(QByteArrayView(c.exchange));
+        contract.text(QByteArrayView(c.instrument));
+        contract.text(QByteArrayView(c.symbol));
+        contract.date(c.expiry);
+        contract.text(contractName(c));
+        contract.number(Decimal(1000));
+        contract.number(Decimal(1));
+    }
+    contract.finish();
+    // the reasons and instruments of payments to clients
+    db.exec(QStringLiteral("INSERT INTO {PAYOUTREASON} (EXCHANGE, REASONCODE, REASONDESC, REASONTYPE) VALUES "
+                           "('NSE', 'P01', 'Payout to client', 'WITHDRAWAL'), ('NSE', 'NEFT', 'Electronic transfer', 'WITHDRAWAL CODE')"));
+}
+
+} // namespace
+
 void Scenario::writeMasters(db::Database &db) const
 {
     db::Transaction tx(db);
-    const QDate from(2000, 1, 1), to(2050, 12, 31), gstFrom(2017, 7, 1);
     db.exec(QStringLiteral("INSERT INTO {USERFILE} (USERID, NCDEXUNLOCKDAYS) VALUES ('OP1', 0)"));
-    {
-        db::BulkLoad para(db, QStringLiteral("CUPARA"),
-                          {"EXCHANGE", "COMPANY", "FINYRFROM", "FINYRTO", "MTMDAYS", "STAXPER", "STAXPER_OLD", "NEWSTAXDATE", "STAXCD",
-                           "NSETAXCD", "STAMPDUTYCONTROL", "TAX1CONTROL", "STAXSTAMP_CONTROL", "STAX_TAX1", "BROKACCOUNT", "COMBROKCODE",
-                           "DEF_STCODE", "COMCMID", "COMCLGBANK", "STAMPDUTYNARR", "TAX1NARR", "NOT_CR_CONTRA", "TRFMAIN", "PROCODE", "NSETRDID",
-                           "SHDIFFACCOUNT", "VOUCHERFLAG", "CONTADD1", "CONTADD2", "CONTADD3", "PHNOS", "EMAIL", "PANNO", "COSEBIREGNNO",
-                           "AUTHSIGN1", "PLACE", "SHORTCONTROLCD"});
-        int line = 0;
-        for (const QString &x : exchanges()) {
-            para.beginRow(++line);
-            para.text(x);
-            para.text(u"Kovra Scenario Broking");
-            para.date({2025, 4, 1});
-            para.date({2026, 3, 31});
-            para.number(Decimal(1));
-            para.number(Decimal());
-            para.number(Decimal());
-            para.date(gstFrom);
-            for (const char *v : {"STAX", "TRXN", "STAMPDT", "SEBIFEE", "STXSTAMP", "STXSEBI", "BROK", "BROK2", "27", "CLG01",
-                                  "CLGBANK", "Stamp Duty", "SEBI Fee", "N", "Y", "PRO01", "41207",
-                                  // the difference account of the bills' detail lines; vouchers wait for release
-                                  "DIFF01", "Y",
-                                  // the firm as its contract notes print it
-                                  "2nd Floor, Apollo Street", "Fort", "Mumbai 400001", "022-2266 0000", "notes@scenario.example",
-                                  "AAACS1234K", "INZ000999999", "A. Kulkarni", "Mumbai",
-                                  // where the short-margin penalties charged to clients are collected
-                                  "SHORTPNL"})
-                para.text(QByteArrayView(v));
-        }
-        para.finish();
-    }
-    {
-        db::BulkLoad gst(db, QStringLiteral("STAXMST"), {"EXCHANGE", "TAXTYPE", "DATEFROM", "DATETO", "TAXPER"});
-        db::BulkLoad detail(db, QStringLiteral("TAX_DETAIL"), {"EXCHANGE", "TAXTYPE", "GST"});
-        db::BulkLoad rate(db, QStringLiteral("TAXMASTER"),
-                          {"EXCHANGE", "TAXTYPE", "CLIENTCD", "CODETYPE", "DATEFROM", "DATETO", "FUTPER", "OPTPER"});
-        int line = 0;
-        for (const QString &x : exchanges()) {
-            for (const char *type : {"CGST", "SGST", "UTT", "IGST"}) {
-                gst.beginRow(++line);
-                gst.text(x);
-                gst.text(QByteArrayView(type));
-                gst.date(gstFrom);
-                gst.date(to);
-                gst.number(QByteArrayView(type) == "IGST" ? Decimal(18) : Decimal(9));
-            }
-            for (const auto &d : {std::pair{"TRXNTAX", "Y"}, std::pair{"STAMP", "N"}, std::pair{"TAX1", "Y"}}) {
-                detail.beginRow(++line);
-                detail.text(x);
-                detail.text(QByteArrayView(d.first));
-                detail.text(QByteArrayView(d.second));
-            }
-            // NSE and MCX charge different transaction fees
-            const bool nse = x == QLatin1String("NSE");
-            for (const auto &r : {std::tuple{"TRXNTAX", nse ? "0.0035" : "0.0026", nse ? "0.05" : "0.04"},
-                                  std::tuple{"STAMP", "0.0002", "0.003"}, std::tuple{"TAX1", "0.0001", "0.0001"}}) {
-                rate.beginRow(++line);
-                rate.text(x);
-                rate.text(QByteArrayView(std::get<0>(r)));
-                rate.text(u"ZZZZZZ");
-                rate.text(u"CLIENT");
-                rate.date(from);
-                rate.date(to);
-                rate.number(dec(std::get<1>(r)));
-                rate.number(dec(std::get<2>(r)));
-            }
-        }
-        gst.finish();
-        detail.finish();
-        rate.finish();
-    }
-    {
-        db::BulkLoad branch(db, QStringLiteral("BRANCHMST"), {"CODE", "NAME", "STCODE"});
-        int line = 0;
-        for (const Branch &b : kBranches) {
-            branch.beginRow(++line);
-            branch.text(QByteArrayView(b.code));
-            branch.text(QByteArrayView(b.name));
-            branch.text(QByteArrayView(b.state));
-        }
-        branch.finish();
-        db.exec(QStringLiteral("INSERT INTO {STATEMST} (CODE, NAME, STATEID, UT) VALUES ('MH', 'Maharashtra', '27', 'N'), "
-                               "('KA', 'Karnataka', '29', 'N')"));
-    }
-    {
-        // Clients: every third pays its brokerage and charges, the branches
-        // of two states, a custodial client and the pro account.
-        db::BulkLoad party(db, QStringLiteral("CUPARTYMST"),
-                           {"PAR_CODE", "PAR_NAME", "BRANCHIND", "GSTSTATECODE", "STATECODE", "GROUPCODE", "GROUPLEVEL1", "EMAILNO",
-                            "FOCONTGEN", "PAR_ADD1", "PAR_ADD2", "CITY", "PINCODE", "ITAXNO"});
-        db::BulkLoad fixes(db, QStringLiteral("CUPARTYMST_FIXES"),
-                           {"PARTY_CD", "EXCHANGE", "BROKERAGEMETHOD", "BROKUPTODECIMAL", "STAXMETHOD", "STAXSTAMPFLAG", "CUSTODIAN",
-                            "CPCODE", "CONTRACTGENERATE"});
-        db::BulkLoad slab(db, QStringLiteral("CUBROKSLAB"),
-                          {"SLB_CLIENTCD", "EXCHANGE", "SLBFROM", "SLBTO", "SLB_BROKTYPE", "SLB_INSTRUMENT", "FIXEDBROK", "FIXMIN",
-                           "BROKTYPE", "SHARERATE", "FIXBROK_NEW", "FIXMIN_NEW"});
-        auto slabRow = [&](int line, const QString &owner, const QString &x, const char *basis, const char *fixed, const char *min) {
-            slab.beginRow(line);
-            slab.text(owner);
-            slab.text(x);
-            slab.date(from);
-            slab.date(to);
-            slab.text(u"NN");
-            slab.text(u"AllTyp");
-            slab.number(dec(fixed));
-            slab.number(dec(min));
-            slab.text(QByteArrayView(basis));
-            slab.number(Decimal());
-            slab.number(Decimal());
-            slab.number(Decimal());
-        };
-        int line = 0;
-        for (int i = 0; i < m_clients.size(); ++i) {
-            const QString &code = m_clients.at(i);
-            const Branch &b = kBranches[i % 3];
-            const bool pro = code == QLatin1String("PRO01");
-            party.beginRow(++line);
-            party.text(code);
-            party.text(pro ? QStringLiteral("Own Account") : QStringLiteral("Client %1").arg(i + 1));
-            party.text(QByteArrayView(b.code));
-            // every sixth client is registered in the other state than its branch
-            const bool home = QByteArrayView(b.state) == "27";
-            const bool away = i % 6 == 5;
-            party.text(QByteArrayView(home != away ? "27" : "29"));
-            party.text(QByteArrayView(home != away ? "MH" : "KA"));
-            party.text(QByteArrayView(kClientGroup));
-            party.text(QByteArrayView(kClientGroup));
-            // every tenth client has no mail address: its contract notes are not mailed
-            if (i % 10 == 9)
-                party.null();
-            else
-                party.text(QString(code.toLower() + QStringLiteral("@clients.example")));
-            party.text(QByteArrayView(pro ? "N" : "Y"));
-            party.text(QStringLiteral("%1 Station Road").arg(i + 1));
-            // the second address line a client registration (UCC) file requires
-            party.text(QByteArrayView(home != away ? "Fort" : "Indiranagar"));
-            party.text(QByteArrayView(home != away ? "Mumbai" : "Bengaluru"));
-            party.text(QByteArrayView(home != away ? "400001" : "560001"));
-            // Ten characters as the column holds them, for any number of clients.
-            party.text(QStringLiteral("ABCP%1%2F").arg(QChar(u'K' + i / 9000)).arg(1000 + i % 9000));
-            const bool custodial = i == 7;
-            for (const QString &x : exchanges()) {
-                fixes.beginRow(line);
-                fixes.text(code);
-                fixes.text(x);
-                fixes.text(QByteArrayView(i % 3 == 2 ? "Pay" : "Charge"));
-                fixes.text(QByteArrayView(i % 2 ? "2" : "4"));
-                fixes.text(u"Charge");
-                fixes.text(u"C");
-                fixes.text(QByteArrayView(custodial ? "Y" : "N"));
-                if (custodial)
-                    fixes.text(QString(x + QStringLiteral("CP0008")));
-                else
-                    fixes.null();
-                fixes.text(QByteArrayView(pro ? "N" : "Y"));
-                // every fifth client pays per lot, the others the common slab
-                if (i % 5 == 4)
-                    slabRow(line, code, x, "Unit", "0", "20");
-            }
-        }
-        for (const Account &a : kAccounts) {
-            party.beginRow(++line);
-            party.text(QByteArrayView(a.code));
-            party.text(QByteArrayView(a.name));
-            party.null();
-            party.null();
-            party.null();
-            party.text(QByteArrayView(a.group));
-            party.text(QByteArrayView(a.top));
-            for (int n = 0; n < 7; ++n)
-                party.null();
-        }
-        // the clearing account takes the contra legs of the custodial trades
-        for (const QString &x : exchanges()) {
-            fixes.beginRow(line);
-            fixes.text(u"CLG01");
-            fixes.text(x);
-            fixes.text(u"Charge");
-            fixes.text(u"2");
-            fixes.text(u"Charge");
-            fixes.text(u"C");
-            fixes.text(u"N");
-            fixes.null();
-            fixes.text(u"N");
-        }
-        for (const QString &x : exchanges())
-            slabRow(++line, QStringLiteral("COMMON"), x, "Value", "0.01", "0.0025");
-        party.finish();
-        fixes.finish();
-        slab.finish();
-    }
-    {
-        db::BulkLoad contract(db, QStringLiteral("CUCONTRACTS"),
-                              {"EXCHANGE", "INSTRUMENT_TYPE", "SYMBOL", "EXPIRYDATE", "CONTNAME", "MKTLOT", "COMULTIPLIER"});
-        int line = 0;
-        for (const ContractDef &c : contracts()) {
-            if (QByteArrayView(c.instrument) != "FUTCUR")
-                continue;
-            contract.beginRow(++line);
-            contract.text(QByteArrayView(c.exchange));
-            contract.text(QByteArrayView(c.instrument));
-            contract.text(QByteArrayView(c.symbol));
-            contract.date(c.expiry);
-            contract.text(contractName(c));
-            contract.number(Decimal(1000));
-            contract.number(Decimal(1));
-        }
-        contract.finish();
-        // the reasons and instruments of payments to clients
-        db.exec(QStringLiteral("INSERT INTO {PAYOUTREASON} (EXCHANGE, REASONCODE, REASONDESC, REASONTYPE) VALUES "
-                               "('NSE', 'P01', 'Payout to client', 'WITHDRAWAL'), ('NSE', 'NEFT', 'Electronic transfer', 'WITHDRAWAL CODE')"));
-    }
+    writeFirmParameters(db);
+    writeTaxRates(db);
+    writeBranches(db);
+    writeParties(db, m_clients);
+    writeContracts(db);
     tx.commit();
 }
 
