@@ -80,6 +80,13 @@ const db::Column &column(const QString &table, const QString &name)
     return *c;
 }
 
+QStringList upgradeTable(db::Database &db, const QString &table)
+{
+    const db::Catalogue catalogue = fullCatalogue();
+    const db::TableDecl *decl = catalogue.table(table);
+    return decl ? db::ensureTable(db, *decl) : QStringList();
+}
+
 QStringList upgrade(db::Database &db)
 {
     const QStringList run = db::ensureSchema(db, fullCatalogue());

@@ -32,6 +32,11 @@ const db::Column &column(const QString &table, const QString &column);
 // operator's role it upgrades nothing and refuses when something is missing.
 QStringList upgrade(db::Database &db);
 
+// The same for one table of the catalogue: what it declares and the company
+// lacks (columns, indexes) is made, in the caller's transaction; returns the
+// statements run, none for a table the catalogue does not declare.
+QStringList upgradeTable(db::Database &db, const QString &table);
+
 // The once-per-database copy of the parameter table, rows included, into
 // the SYSTEM schema (attached by the caller); left alone once it exists, and
 // skipped where the database has no SYSTEM schema. Nothing in the program

@@ -3,7 +3,6 @@
 #include "core/Refusal.h"
 #include "db/Dialect.h"
 #include "db/Dictionary.h"
-#include "db/SchemaRunner.h"
 #include "schema/Schema.h"
 
 #include <stdexcept>
@@ -125,7 +124,6 @@ TuningPlan planTuning(db::Database &db, const QSet<QString> &tickedBoxes)
 
 TuningResult applyTuning(db::Database &db, const TuningPlan &plan, const std::function<void(const QString &)> &progress)
 {
-    const db::Catalogue catalogue = schema::fullCatalogue();
     auto say = [&](const QString &text) {
         if (progress)
             progress(text);
@@ -148,10 +146,8 @@ TuningResult applyTuning(db::Database &db, const TuningPlan &plan, const std::fu
             current = s.table;
             for (const QString &text : s.progress)
                 say(text);
-            const db::TableDecl *decl = catalogue.table(s.table);
             db::Transaction t(db);
-            if (decl)
-                db::ensureTable(db, *decl);
+            schema::upgradeTable(db, s.table);
             db.exec(db.dialect().reindexTable(db.table(s.table)));
             const int indexes = int(indexNames(db, s.table).size());
             t.commit();
