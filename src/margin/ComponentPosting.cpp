@@ -101,8 +101,7 @@ QString narrationExchange(const QString &exchange)
 
 namespace {
 
-// Rows the run's own deletion removes do not count as posted before it.
-const QString kSurvivor = QStringLiteral("NOT (VALUE_DATE = ? AND BILLNO = 'CDSMarg')");
+// The component postings of the exchange (binds the exchange).
 const QString kOurs = QStringLiteral("EXCHANGE = ? AND BILLNO = 'CDSMarg' AND TRN_TYPE = 'M' AND TRN_FLAG IS NULL AND MTYPE IN ") + FileTypes;
 
 // The form's question: the margins of the reverse date were imported but
@@ -110,12 +109,12 @@ const QString kOurs = QStringLiteral("EXCHANGE = ? AND BILLNO = 'CDSMarg' AND TR
 bool asksPreviousComponentDate(Database &db, const PostingBasics &b)
 {
     const QString &X = b.exchange;
-    if (db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE %1 AND WDATE = ? AND %2").arg(kOurs, kSurvivor), {X, b.reverseDate, b.marginDate}))
+    if (db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE %1 AND WDATE = ? AND %2").arg(kOurs, kNotRemovedByRun), {X, b.reverseDate, b.marginDate}))
         return false;
     if (!db.exists(QStringLiteral("SELECT 1 FROM {CUMARGIN} WHERE EXCHANGE = ? AND WDATE = ? AND COALESCE(FILETYPE, 'MG13') IN ") + FileTypes,
                    {X, b.reverseDate}))
         return false;
-    return db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE %1 AND %2").arg(kOurs, kSurvivor), {X, b.marginDate});
+    return db.exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE %1 AND %2").arg(kOurs, kNotRemovedByRun), {X, b.marginDate});
 }
 
 // A client's sums of one file type, with the account they post to.

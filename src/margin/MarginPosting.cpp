@@ -71,10 +71,6 @@ QString marginAmountExpression(const MarginPostingRequest &r)
 
 namespace {
 
-// Rows the run's own deletion removes do not count as posted before it
-// (binds the margin date).
-const QString kNotRemovedByRun = QStringLiteral("NOT (VALUE_DATE = ? AND BILLNO = 'CDSMarg')");
-
 // What the stages of the plan share: the margin table, the interest
 // futures' flag and whether the control account takes one total.
 struct PlanTerms {

@@ -40,6 +40,11 @@ struct PostingBasics {
 };
 void checkPostingBasics(db::Database &db, const PostingBasics &b);
 
+// The condition on ledger rows that keeps those a run's own deletion removes
+// (its margin date's 'CDSMarg' rows) out of "posted before"; binds the margin
+// date.
+inline const QString kNotRemovedByRun = QStringLiteral("NOT (VALUE_DATE = ? AND BILLNO = 'CDSMarg')");
+
 // A margin date on which the exchange neither traded nor has margin rows is
 // refused ("Margin Date is not Working Day! ..."); `marginTable` is the table
 // the run reads.
