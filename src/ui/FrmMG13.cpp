@@ -10,6 +10,7 @@
 #include "ui/ReportProgress.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -114,6 +115,18 @@ bool FrmMG13::render()
         throw std::runtime_error("The rendered report could not be opened.");
     updatePageLabel();
     return true;
+}
+
+FrmMG13 *FrmMG13::showIn(QWidget *host, std::shared_ptr<report::Report> report, FrmMG13 *previous)
+{
+    if (previous)
+        previous->deleteLater();
+    auto *viewer = new FrmMG13(std::move(report), host);
+    viewer->setWindowFlags(Qt::Widget);
+    host->layout()->addWidget(viewer);
+    viewer->render();
+    viewer->show();
+    return viewer;
 }
 
 FrmMG13 *FrmMG13::showReport(std::shared_ptr<report::Report> report, const QString &caption)

@@ -31,6 +31,9 @@ public:
     // A new viewer with the caption, shown maximised; it deletes itself when closed.
     // Returns null when the operator cancelled the rendering.
     static FrmMG13 *showReport(std::shared_ptr<report::Report> report, const QString &caption);
+    // A viewer laid into `host` (a widget with a layout) in place of
+    // `previous`, which is deleted, then rendered and shown.
+    static FrmMG13 *showIn(QWidget *host, std::shared_ptr<report::Report> report, FrmMG13 *previous);
 
     const report::Report &report() const { return *m_report; }
     // Renders the pages; false when the operator cancelled.

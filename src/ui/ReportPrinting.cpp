@@ -7,6 +7,14 @@
 
 namespace kovra::ui {
 
+QStringList installedPrinters()
+{
+    QStringList out;
+    for (const QPrinterInfo &p : QPrinterInfo::availablePrinters())
+        out << p.printerName();
+    return out;
+}
+
 std::optional<QPrinterInfo> findDotMatrixPrinter(const QList<QPrinterInfo> &printers)
 {
     for (const QPrinterInfo &p : printers)

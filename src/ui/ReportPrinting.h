@@ -10,6 +10,9 @@ class QPrinter;
 
 namespace kovra::ui {
 
+// The names of the installed printers.
+QStringList installedPrinters();
+
 // The first dot-matrix printer (see report::isDotMatrixPrinter) among the
 // given (by default the installed) printers.
 std::optional<QPrinterInfo> findDotMatrixPrinter(const QList<QPrinterInfo> &printers = QPrinterInfo::availablePrinters());

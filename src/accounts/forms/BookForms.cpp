@@ -6,6 +6,7 @@
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
 #include "report/TextReport.h"
+#include "ui/ReportPrinting.h"
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
 
@@ -14,7 +15,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPrinterInfo>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -123,20 +123,12 @@ bool BookForm::bankMissing() const
 std::shared_ptr<report::Report> BookForm::showBook()
 {
     auto r = m_kind == Kind::Bank ? bankBook(m_session.db(), args()) : cashBook(m_session.db(), args());
-    QStringList printers;
-    for (const QPrinterInfo &p : QPrinterInfo::availablePrinters())
-        printers << p.printerName();
+    const QStringList printers = ui::installedPrinters();
     // The report alone goes to the books' printer; the program's stays.
     r->layout().printer = bookPrinter(printers);
     if (!r->layout().printer.isEmpty())
         r->layout().setUserPaper(2400, m_kind == Kind::Bank ? 3000 : 3500);
-    if (m_viewer)
-        m_viewer->deleteLater();
-    m_viewer = new ui::FrmMG13(r, m_viewerHost);
-    m_viewer->setWindowFlags(Qt::Widget);
-    m_viewerHost->layout()->addWidget(m_viewer);
-    m_viewer->render();
-    m_viewer->show();
+    m_viewer = ui::FrmMG13::showIn(m_viewerHost, r, m_viewer);
     return r;
 }
 

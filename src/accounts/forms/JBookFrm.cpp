@@ -5,13 +5,13 @@
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
 #include "report/TextReport.h"
+#include "ui/ReportPrinting.h"
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QPrinterInfo>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -88,17 +88,9 @@ std::shared_ptr<report::Report> JBookFrm::ShowJBook()
     VoucherContext ctx;
     ctx.schemaUser = voucherSchemaOwner(m_session.db());
     auto r = journalBook(m_session.db(), ctx, args());
-    QStringList printers;
-    for (const QPrinterInfo &p : QPrinterInfo::availablePrinters())
-        printers << p.printerName();
+    const QStringList printers = ui::installedPrinters();
     r->layout().printer = voucherPrinter(printers);
-    if (m_viewer)
-        m_viewer->deleteLater();
-    m_viewer = new ui::FrmMG13(r, m_viewerHost);
-    m_viewer->setWindowFlags(Qt::Widget);
-    m_viewerHost->layout()->addWidget(m_viewer);
-    m_viewer->render();
-    m_viewer->show();
+    m_viewer = ui::FrmMG13::showIn(m_viewerHost, r, m_viewer);
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include "core/ProgramFolder.h"
 #include "db/Clock.h"
 #include "report/TextReport.h"
+#include "ui/ReportPrinting.h"
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
 #include "ui/Grid.h"
@@ -12,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QPrinterInfo>
 
 namespace kovra::accounts {
 
@@ -28,14 +28,6 @@ void headings(ui::Grid *g, const QStringList &h)
         cells->column(c).heading = h[c];
         cells->columnChanged(c);
     }
-}
-
-QStringList installedPrinters()
-{
-    QStringList out;
-    for (const QPrinterInfo &p : QPrinterInfo::availablePrinters())
-        out << p.printerName();
-    return out;
 }
 
 } // namespace
@@ -163,7 +155,7 @@ std::shared_ptr<report::Report> VouPrint::prepared(bool)
     else if (!m_held.voucherNo.isEmpty())
         sel.picked = {m_held};
     auto r = voucherReport(m_session.db(), sel, m_session.CompPrefix);
-    r->layout().printer = voucherPrinter(installedPrinters());
+    r->layout().printer = voucherPrinter(ui::installedPrinters());
     return r;
 }
 

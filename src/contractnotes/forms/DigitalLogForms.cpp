@@ -5,11 +5,11 @@
 #include "core/Messages.h"
 #include "db/Clock.h"
 #include "report/Report.h"
+#include "ui/ReportPrinting.h"
 #include "ui/FormRegistry.h"
 #include "ui/FrmMG13.h"
 #include "common/ExchangeParams.h"
 
-#include <QPrinterInfo>
 
 namespace kovra::contractnotes {
 
@@ -50,14 +50,6 @@ void startLogBoxes(ui::FormKit &kit, db::Database &db)
     kit.setText(QStringLiteral("Combo1"), QStringLiteral("ALL"));
 }
 
-QStringList installedPrinters()
-{
-    QStringList out;
-    for (const QPrinterInfo &p : QPrinterInfo::availablePrinters())
-        out << p.printerName();
-    return out;
-}
-
 } // namespace
 
 void OpenDigitalLogReport(Session &session, QWidget *parent)
@@ -89,7 +81,7 @@ void FrmDavContLog::Command1_Click()
 {
     const DigitalLogQuery q = queryOf(m_kit);
     m_segment = SegmentText(q.exchange, m_segment);
-    auto report = std::make_shared<report::Report>(DigitalLogLayout(installedPrinters()),
+    auto report = std::make_shared<report::Report>(DigitalLogLayout(ui::installedPrinters()),
                                                    DigitalLogRows(m_session.db(), q, m_segment));
     ui::FrmMG13::showReport(report, QStringLiteral("Digital Log Report"));
 }
@@ -98,7 +90,7 @@ void FrmDavContLog::Command2_Click()
 {
     const DigitalLogQuery q = queryOf(m_kit);
     m_segment = SegmentText(q.exchange, m_segment);
-    report::Report(DigitalLogLayout(installedPrinters()), DigitalLogRows(m_session.db(), q, m_segment)).printText(QStringLiteral("print"));
+    report::Report(DigitalLogLayout(ui::installedPrinters()), DigitalLogRows(m_session.db(), q, m_segment)).printText(QStringLiteral("print"));
 }
 
 FrmDelDigitalLOg::FrmDelDigitalLOg(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
