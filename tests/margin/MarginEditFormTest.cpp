@@ -191,6 +191,63 @@ private Q_SLOTS:
         QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN FROM {CUMARGIN}")), QStringList{"700"});
     }
 
+    // Each menu item opens its own desk's editor: Show loads the desk's two
+    // margin columns, Esc asks before typed cells are lost, and Save writes a
+    // typed one into the desk's own column and no other.
+    void eachMenuItemsEditorLoadsAndSavesItsOwnColumns_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("exchange");
+        QTest::addColumn<QStringList>("shown"); // headings and cells of the fifth and sixth columns
+        QTest::addColumn<QString>("saved");     // MTMVALUE|INITMARGIN|REGMGN|SPLMGN after Save
+        QTest::newRow("NSE+BSE+USE") << "m_marginedit" << "NSE"
+                                     << QStringList{"Extreme Loss", "Initial Margin", "100.00", "200.00"} << "100|450|300|400";
+        QTest::newRow("MCX") << "m_margineditMCX" << "MCX"
+                             << QStringList{"Regular Margin", "Special Margin", "300.00", "400.00"} << "100|200|300|450";
+    }
+    void eachMenuItemsEditorLoadsAndSavesItsOwnColumns()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, exchange);
+        Company c;
+        c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, ACTUALCODE, CLIENTCD, MARGIN, MTMVALUE, "
+                                 "INITMARGIN, REGMGN, SPLMGN, DEPOSITMARGIN) VALUES (?, ?, 'MG13', 'C001', 'C001', 1000, 100, 200, "
+                                 "300, 400, 0)"),
+                  {QDate(2025, 6, 16), exchange});
+        ScopedRecorder rec;
+        std::unique_ptr<QWidget> form(ui::formFor(item)(c.session, nullptr));
+        ctl<QComboBox>(*form, "Combo2")->setCurrentIndex(ctl<QComboBox>(*form, "Combo2")->findText(exchange));
+        ctl<QPushButton>(*form, "Command1")->click();
+        auto *grid = ctl<ui::Grid>(*form, "Grid1");
+        QTEST((QStringList{grid->cellText(0, 5), grid->cellText(0, 6), grid->cellText(1, 5), grid->cellText(1, 6)}), "shown");
+        grid->setCellText(1, 6, QStringLiteral("450"));
+        Q_EMIT grid->cellEdited(1, 6);
+        rec.answers = {false};
+        QTest::keyClick(grid, Qt::Key_Escape); // typed cells are not dropped unasked
+        QCOMPARE(rec.last(), QStringLiteral("Discard the changes?"));
+        ctl<QPushButton>(*form, "Command3")->click();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("Margin File Saved Successfully\n1 row(s) updated")), qPrintable(rec.last()));
+        QTEST(c.rows(QStringLiteral("SELECT MTMVALUE, INITMARGIN, REGMGN, SPLMGN FROM {CUMARGIN}")).join(QString()), "saved");
+    }
+
+    // The MCX desk's Save refuses the bulk setting without the right before
+    // it writes the grid's rows too (it saved them first, then refused).
+    void mcxBulkSaveWithoutTheRightWritesNothing()
+    {
+        Company c;
+        c.t->exec(QStringLiteral("INSERT INTO {CUMARGIN} (WDATE, EXCHANGE, FILETYPE, ACTUALCODE, CLIENTCD, MARGIN, DEPOSITMARGIN) "
+                                 "VALUES (?, 'MCX', 'MG13', 'C001', 'C001', 1000, 0)"),
+                  {QDate(2025, 6, 16)});
+        ScopedRecorder rec;
+        std::unique_ptr<QWidget> form(ui::formFor(QStringLiteral("m_margineditMCX"))(c.session, nullptr));
+        ctl<QPushButton>(*form, "Command1")->click();
+        ctl<ui::Grid>(*form, "Grid1")->setCellText(1, MarginEditMCX::DepositMarginCol, QStringLiteral("700"));
+        ctl<QCheckBox>(*form, "Check2")->setChecked(true);
+        ctl<QPushButton>(*form, "Command3")->click();
+        QVERIFY2(rec.last().startsWith(QStringLiteral("You have no right")), qPrintable(rec.last()));
+        QCOMPARE(c.rows(QStringLiteral("SELECT DEPOSITMARGIN, ROWVERSION FROM {CUMARGIN}")), QStringList{"0|0"});
+    }
+
     // The Options menu opens the penalty windows found by their names and the
     // posting parameters; it had only "Prov Penality Posting".
     void optionsMenuOpensThePenaltyWindowsAndParameters()
