@@ -131,6 +131,20 @@ private Q_SLOTS:
         QCOMPARE(text(form, "Text6"), QStringLiteral("17-06-2025"));
     }
 
+    // Without a capital-market database the settlement boxes keep what the
+    // operator typed when the date changes (they were emptied).
+    void settlementsTypedStayWithoutACapitalMarketDatabase()
+    {
+        Company c;
+        ScopedRecorder rec;
+        MarginEditNew form(c.session);
+        ctl<QComboBox>(form, "Combo3")->setCurrentText(QStringLiteral("NN2025111"));
+        ctl<QLineEdit>(form, "Text1")->setText(QStringLiteral("17-06-2025"));
+        form.ApplyMarginDate();
+        QCOMPARE(ctl<QComboBox>(form, "Combo3")->currentText(), QStringLiteral("NN2025111"));
+        QCOMPARE(text(form, "Text6"), QStringLiteral("17-06-2025"));
+    }
+
     // Show, an edit typed with a grouping comma, Save: only that row is
     // written, under the day shown, and the operator reads true counts.
     void savesTheEditedRowOfTheDayShown()
