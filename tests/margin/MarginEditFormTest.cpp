@@ -126,7 +126,7 @@ private Q_SLOTS:
         exchange->setCurrentIndex(exchange->findText(QStringLiteral("USE")));
         QCOMPARE(text(form, "Text5"), QStringLiteral("/srv/margin/MGTM_12345_20250616.M01"));
         ctl<QLineEdit>(form, "Text1")->setText(QStringLiteral("17-06-2025"));
-        form.ApplyMarginDate();
+        form.applyMarginDate();
         QCOMPARE(text(form, "Text5"), QStringLiteral("/srv/margin/MGTM_12345_20250617.M01"));
         QCOMPARE(text(form, "Text6"), QStringLiteral("17-06-2025"));
     }
@@ -140,7 +140,7 @@ private Q_SLOTS:
         MarginEditNew form(c.session);
         ctl<QComboBox>(form, "Combo3")->setCurrentText(QStringLiteral("NN2025111"));
         ctl<QLineEdit>(form, "Text1")->setText(QStringLiteral("17-06-2025"));
-        form.ApplyMarginDate();
+        form.applyMarginDate();
         QCOMPARE(ctl<QComboBox>(form, "Combo3")->currentText(), QStringLiteral("NN2025111"));
         QCOMPARE(text(form, "Text6"), QStringLiteral("17-06-2025"));
     }
@@ -157,7 +157,7 @@ private Q_SLOTS:
                   {day, day});
         ScopedRecorder rec;
         MarginEditNew form(c.session);
-        form.ShowMargins();
+        form.showMargins();
         auto *grid = ctl<ui::Grid>(form, "Grid1");
         QCOMPARE(grid->rows(), 16); // the heading and 15 rows
         QCOMPARE(grid->cellText(1, MarginEditNew::ClientName), QStringLiteral("SAMPLE CLIENT"));
@@ -192,7 +192,7 @@ private Q_SLOTS:
                   {day});
         ScopedRecorder rec;
         MarginEditNew form(c.session);
-        form.ShowMargins();
+        form.showMargins();
         auto *grid = ctl<ui::Grid>(form, "Grid1");
         grid->setCellText(1, MarginEditNew::DepositMarginCol, QStringLiteral("700"));
         form.findChild<QCheckBox *>(QStringLiteral("Check2"))->setChecked(true);
@@ -300,7 +300,7 @@ private Q_SLOTS:
         };
         const QList<int> keys{MarginEditNew::RowId, MarginEditNew::Version};
         QCOMPARE(hidden(), keys);
-        form.ShowMargins();
+        form.showMargins();
         QCOMPARE(hidden(), keys);
         QCOMPARE(grid->cellText(1, MarginEditNew::Version), QStringLiteral("0"));
         ctl<QPushButton>(form, "Command6")->click();
@@ -329,7 +329,7 @@ private Q_SLOTS:
         ScopedRecorder rec;
         MarginEditNew form(c.session);
         ctl<QLineEdit>(form, "Text1")->setText(marginDate);
-        form.ApplyMarginDate();
+        form.applyMarginDate();
         QTEST(text(form, "Text8"), "t1");
     }
 
@@ -348,7 +348,7 @@ private Q_SLOTS:
         ScopedRecorder rec;
         MarginEditNew form(c.session);
         ctl<QLineEdit>(form, "Text1")->setText(QStringLiteral("13-06-2025"));
-        form.ApplyMarginDate();
+        form.applyMarginDate();
         ctl<QLineEdit>(form, "Text7")->setText(out.path());
         auto *kind = ctl<QComboBox>(form, "Option1");
         kind->setCurrentIndex(kind->findText(QStringLiteral("Daily Margin")));

@@ -52,8 +52,8 @@ MarginEditor::MarginEditor(Session &session, MarginEditLayout layout, QWidget *p
     setObjectName(m_layout.objectName);
     buildBoxes();
     buildButtons();
-    m_kit.onLeave(QStringLiteral("Text1"), [this] { ApplyMarginDate(); }, ui::FormKit::Leave::Always);
-    m_kit.onLeave(QStringLiteral("Text6"), [this] { ApplyAsOnDate(); }, ui::FormKit::Leave::Always);
+    m_kit.onLeave(QStringLiteral("Text1"), [this] { applyMarginDate(); }, ui::FormKit::Leave::Always);
+    m_kit.onLeave(QStringLiteral("Text6"), [this] { applyAsOnDate(); }, ui::FormKit::Leave::Always);
     m_kit.build();
     // The penalty windows live with the penalties and are found by name.
     for (const EditWindowItem &item : m_layout.items)
@@ -61,7 +61,7 @@ MarginEditor::MarginEditor(Session &session, MarginEditLayout layout, QWidget *p
 
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo2"));
     exchange->setCurrentIndex(exchange->findText(deskOpeningExchange(m_layout.desk, session.exchange)));
-    connect(exchange, &QComboBox::currentTextChanged, this, [this] { m_kit.guarded([this] { ApplyMarginDate(); }); });
+    connect(exchange, &QComboBox::currentTextChanged, this, [this] { m_kit.guarded([this] { applyMarginDate(); }); });
     if (!m_layout.elmFollowsTheDay) {
         // The two variance choices exclude each other; clearing one leaves the other.
         auto *variance = m_kit.as<QCheckBox>(QStringLiteral("Check14"));
@@ -86,7 +86,7 @@ MarginEditor::MarginEditor(Session &session, MarginEditLayout layout, QWidget *p
         m_links = readSegmentLinks(m_session.db(), &m_linkNotes);
         if (!m_layout.elmFollowsTheDay)
             applyElmSetting();
-        ApplyMarginDate();
+        applyMarginDate();
     });
     m_kit.markClean();
     resize(1000, 640);
@@ -141,35 +141,35 @@ void MarginEditor::buildButtons()
     for (const Action a : m_layout.buttons) {
         switch (a) {
         case Action::Show:
-            m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { ShowMargins(); }});
+            m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), QKeySequence(Qt::Key_F8), [this] { showMargins(); }});
             break;
         case Action::Save:
-            m_kit.button(ui::Button::save(QStringLiteral("Command3"), [this] { SaveMargins(); }));
+            m_kit.button(ui::Button::save(QStringLiteral("Command3"), [this] { saveMargins(); }));
             break;
         case Action::Delete:
-            m_kit.button({QStringLiteral("Command5"), QStringLiteral("Delete(Ctr+D)"), m_layout.deleteKey, [this] { RemoveGridRow(); }});
+            m_kit.button({QStringLiteral("Command5"), QStringLiteral("Delete(Ctr+D)"), m_layout.deleteKey, [this] { deleteRow(); }});
             break;
         case Action::Refresh:
-            m_kit.button(ui::Button::refresh(QStringLiteral("Command6"), [this] { ResetMarginEdit(); }));
+            m_kit.button(ui::Button::refresh(QStringLiteral("Command6"), [this] { clearScreen(); }));
             break;
         case Action::UpdateDeposits:
-            m_kit.button({QStringLiteral("Command11"), QStringLiteral("Update Deposit Margin"), {}, [this] { UpdateDepositMargin(); }});
+            m_kit.button({QStringLiteral("Command11"), QStringLiteral("Update Deposit Margin"), {}, [this] { updateDeposits(); }});
             break;
         case Action::ExportFile:
-            m_kit.button({QStringLiteral("Command10"), QStringLiteral("Export "), {}, [this] { ExportReportFile(); }});
+            m_kit.button({QStringLiteral("Command10"), QStringLiteral("Export "), {}, [this] { exportReportingFile(); }});
             break;
         case Action::View:
-            m_kit.button({QStringLiteral("Command9"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { ViewMarginReport(); }});
+            m_kit.button({QStringLiteral("Command9"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { viewReport(); }});
             break;
         case Action::Print:
             m_kit.button({QStringLiteral("Command8"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12),
-                          [this] { DosPrintMarginReport(); }});
+                          [this] { printReport(); }});
             break;
         case Action::Export:
-            m_kit.button({QStringLiteral("Command7"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] { ExportMarginReport(); }});
+            m_kit.button({QStringLiteral("Command7"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] { exportReport(); }});
             break;
         case Action::Mail:
-            m_kit.button({QStringLiteral("Command4"), QStringLiteral("Email With Log"), {}, [this] { EmailWithLog(); }});
+            m_kit.button({QStringLiteral("Command4"), QStringLiteral("Email With Log"), {}, [this] { mailStatements(); }});
             break;
         }
     }
@@ -212,7 +212,7 @@ bool MarginEditor::ticked(const QString &box) const { return !box.isEmpty() && m
 // The date and exchange decide the file name, the folder, the settlements
 // and the next working day: all worked out again whenever either changes, so
 // nothing of the previous choice stays behind.
-void MarginEditor::ApplyMarginDate()
+void MarginEditor::applyMarginDate()
 {
     const QDate date = leftDate(m_kit, QStringLiteral("Text1"));
     if (!date.isValid())
@@ -226,7 +226,7 @@ void MarginEditor::ApplyMarginDate()
         m_kit.setText(m_layout.folderBox, marginFolder(db, exchange));
     m_kit.setText(QStringLiteral("Text5"), deskReportingFileName(db, m_layout.desk, exchange, date));
     m_rateDate = previousRateDate(db, date);
-    ApplyAsOnDate();
+    applyAsOnDate();
     if (m_layout.elmFollowsTheDay)
         applyElmSetting();
 }
@@ -235,7 +235,7 @@ void MarginEditor::ApplyMarginDate()
 // them: a changed as-on date brings the ones in force before it. Without a
 // capital-market database, or with a date that is no date, the boxes keep
 // what the operator has.
-void MarginEditor::ApplyAsOnDate()
+void MarginEditor::applyAsOnDate()
 {
     const QDate asOn = leftDate(m_kit, QStringLiteral("Text6"));
     if (!asOn.isValid() || !m_links.nse.configured())
@@ -307,7 +307,7 @@ void MarginEditor::showDay(const MarginScope &scope)
     m_kit.markClean();
 }
 
-void MarginEditor::ShowMargins()
+void MarginEditor::showMargins()
 {
     m_kit.guarded([this] { showDay(scopeOfBoxes()); });
 }
@@ -336,7 +336,7 @@ QList<MarginEdit> MarginEditor::changedRows() const
     return out;
 }
 
-void MarginEditor::SaveMargins()
+void MarginEditor::saveMargins()
 {
     m_kit.guarded([this] {
         auto &db = m_session.db();
@@ -377,7 +377,7 @@ void MarginEditor::SaveMargins()
     });
 }
 
-void MarginEditor::RemoveGridRow()
+void MarginEditor::deleteRow()
 {
     m_kit.guarded([this] {
         const int row = m_grid->currentIndex().row();
@@ -399,7 +399,7 @@ void MarginEditor::RemoveGridRow()
     });
 }
 
-void MarginEditor::ResetMarginEdit()
+void MarginEditor::clearScreen()
 {
     m_shown = MarginScope();
     m_shownCells.clear();
@@ -412,7 +412,7 @@ void MarginEditor::ResetMarginEdit()
         m_kit.setText(QStringLiteral("Text1"), QString());
     } else {
         m_kit.setDate(QStringLiteral("Text1"), proposedDate(m_session.db(), m_session.FinYrFrom, m_session.FinYrTo));
-        m_kit.guarded([this] { ApplyMarginDate(); });
+        m_kit.guarded([this] { applyMarginDate(); });
     }
     m_kit.markClean();
 }
@@ -436,7 +436,7 @@ void MarginEditor::typedCell(int row, int col)
     });
 }
 
-void MarginEditor::ExportReportFile()
+void MarginEditor::exportReportingFile()
 {
     m_kit.guarded([this] {
         ReportFileInput in;
@@ -453,7 +453,7 @@ void MarginEditor::ExportReportFile()
     });
 }
 
-void MarginEditor::UpdateDepositMargin()
+void MarginEditor::updateDeposits()
 {
     m_kit.guarded([this] {
         DepositRunInput in;
@@ -511,7 +511,7 @@ StatementRequest MarginEditor::reportRequest() const
     return r;
 }
 
-void MarginEditor::ViewMarginReport()
+void MarginEditor::viewReport()
 {
     m_kit.guarded([this] {
         const StatementRequest r = reportRequest();
@@ -522,19 +522,19 @@ void MarginEditor::ViewMarginReport()
     });
 }
 
-void MarginEditor::DosPrintMarginReport()
+void MarginEditor::printReport()
 {
     m_kit.guarded([this] {
         printMarginReport(m_session, reportRequest(), m_layout.folderBox.isEmpty() ? QStringLiteral("Text1") : m_layout.folderBox);
     });
 }
 
-void MarginEditor::ExportMarginReport()
+void MarginEditor::exportReport()
 {
     m_kit.guarded([this] { exportMarginReport(m_session, reportRequest()); });
 }
 
-void MarginEditor::EmailWithLog()
+void MarginEditor::mailStatements()
 {
     m_kit.guarded([this] { mailMarginStatements(m_session, reportRequest(), this); });
 }

@@ -112,18 +112,18 @@ class MarginEditor : public QWidget {
 public:
     MarginEditor(Session &session, MarginEditLayout layout, QWidget *parent = nullptr);
 
-    void ShowMargins();          // "Show(F8)"
-    void SaveMargins();          // "Save(F9)"
-    void RemoveGridRow();        // "Delete(Ctr+D)"
-    void ResetMarginEdit();      // "Refresh(F2)"
-    void ExportReportFile();     // "Export ": the reporting file
-    void UpdateDepositMargin();  // "Update Deposit Margin"
-    void ApplyMarginDate();      // leaving "Date", or another exchange
-    void ApplyAsOnDate();        // leaving "As on Date"
-    void ViewMarginReport();     // "View(F11)"
-    void DosPrintMarginReport(); // "Dos Print(F12)"
-    void ExportMarginReport();   // "Export(F7)"
-    void EmailWithLog();         // "Email With Log"
+    void showMargins();         // "Show(F8)"
+    void saveMargins();         // "Save(F9)"
+    void deleteRow();           // "Delete(Ctr+D)"
+    void clearScreen();         // "Refresh(F2)"
+    void exportReportingFile(); // "Export ": the reporting file
+    void updateDeposits();      // "Update Deposit Margin"
+    void applyMarginDate();     // leaving "Date", or another exchange
+    void applyAsOnDate();       // leaving "As on Date"
+    void viewReport();          // "View(F11)"
+    void printReport();         // "Dos Print(F12)"
+    void exportReport();        // "Export(F7)"
+    void mailStatements();      // "Email With Log"
 
     QDate rateDate() const { return m_rateDate; }
     const SegmentLinks &links() const { return m_links; }
