@@ -10,6 +10,8 @@
 #include <QDate>
 #include <QSet>
 
+#include <utility>
+
 #include <stdexcept>
 
 namespace kovra::schema {
@@ -253,6 +255,21 @@ db::Catalogue updationCatalogue(const db::Catalogue &declared)
         margin << Column::numeric(QString::fromLatin1(n), 14, 2);
     c.extend(QStringLiteral("CUMARGIN"), QStringLiteral("1.9"), margin);
     c.extend(QStringLiteral("PARTYTRN"), QStringLiteral("1.9"), {updDay("PEN_DATE")});
+
+    // A change log carries every column of its table, those that later parts
+    // add to the table too.
+    for (const auto &[source, log] : {std::pair{"CUPARTYMST", "CUPARTYMST_LOG"}, std::pair{"CUPARTYMST_FIXES", "CUPARTYMST_FIXES_LOG"},
+                                      std::pair{"CUBROKSLAB", "CUBROKSLAB_LOG"}}) {
+        const TableDecl *logDecl = declared.table(QString::fromLatin1(log));
+        if (!logDecl)
+            throw std::logic_error(QStringLiteral("Nobody declares %1").arg(QLatin1String(log)).toStdString());
+        QList<Column> missing;
+        for (const Column &col : updCopyOf(declared, source, log).columns)
+            if (!logDecl->column(col.name))
+                missing << col;
+        if (!missing.isEmpty())
+            c.extend(QString::fromLatin1(log), QStringLiteral("1.9"), missing);
+    }
     return c;
 }
 

@@ -242,6 +242,16 @@ private Q_SLOTS:
         QCOMPARE(fingerprint(db), before);
     }
 
+    // A change log carries every column of its table, a later part's too.
+    void logsCarryEveryColumnOfTheirTable()
+    {
+        const db::Catalogue c = schema::fullCatalogue();
+        for (const auto &[table, log] : {std::pair{"CUPARTYMST", "CUPARTYMST_LOG"}, std::pair{"CUPARTYMST_FIXES", "CUPARTYMST_FIXES_LOG"},
+                                         std::pair{"CUBROKSLAB", "CUBROKSLAB_LOG"}})
+            for (const db::Column &col : c.table(QString::fromLatin1(table))->columns)
+                QVERIFY2(c.table(QString::fromLatin1(log))->column(col.name), qPrintable(QLatin1String(log) + QLatin1Char('.') + col.name));
+    }
+
     // A company made by this release is recorded as needing none of the
     // older companies' steps; it gets the KYC parameters.
     void newCompanyNeedsNoOlderSteps()
