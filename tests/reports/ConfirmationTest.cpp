@@ -5,7 +5,9 @@
 #include "core/DocumentFile.h"
 #include "core/Messages.h"
 #include "reports/Confirmation.h"
+#include "reports/ConfGrid.h"
 #include "reports/forms/COCONF.h"
+#include "reports/forms/Conf_Grid.h"
 #include "ui/FormRegistry.h"
 
 #include <QCheckBox>
@@ -183,6 +185,82 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("G1_NSE_CONF_DAV_15122026"))));
         QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("G2_NSE_CONF_DAV_15122026"))));
         QCOMPARE(f.kit().text(QStringLiteral("Text5")), QStringLiteral("G1, G2"));
+        qunsetenv("KOVRA_HOME");
+    }
+
+    // The grid of the rows A, B, A: client A's trades stay one block (a
+    // section per client and day, or a client block with its net), totals
+    // from the exact values with a missing value as 0.
+    void gridSections_data()
+    {
+        QTest::addColumn<bool>("blocks");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("standard") << false
+                                  << QStringList{"6: Client:  A   Alpha", "7: Trade Date|Trade Time", "8: 15-12-2026|09:00", "9: 15-12-2026|11:00",
+                                                 "10: ||** G Client Totals|||||3|||0.10|0.20", "13: Client:  B   Beta", "15: 15-12-2026|10:00",
+                                                 "16: ||** G Client Totals|||||-1|||0.00|5.00", "18: ||* Totals|||||2|||0.10|5.20"};
+        QTest::newRow("client blocks") << true
+                                       << QStringList{"6: Client:  A   Alpha", "7: 15-12-2026|", "8: 15-12-2026|",
+                                                      "9: Client Net|", "10: Client:  B   Beta", "11: 15-12-2026|",
+                                                      "12: Client Net|"};
+    }
+    void gridSections()
+    {
+        QFETCH(bool, blocks);
+        QFETCH(QStringList, lines);
+        report::ReportTable t;
+        t.fields = {"CLNT", "PAR_NAME", "TRADE_DATE", "TRADE_TIME", "TRN_SLNO", "TRN_QTY", "PVALUE", "SVALUE"};
+        auto row = [&](const char *c, const char *n, const char *time, int slno, int qty, const char *p, const char *sv) {
+            t.rows << QVariantList{QString::fromLatin1(c), QString::fromLatin1(n), ReportsDay::kDate, QString::fromLatin1(time), slno,
+                                   QVariant::fromValue(Decimal(qty)),
+                                   p ? QVariant::fromValue(Decimal::fromString(QString::fromLatin1(p))) : QVariant(),
+                                   sv ? QVariant::fromValue(Decimal::fromString(QString::fromLatin1(sv))) : QVariant()};
+        };
+        row("A", "Alpha", "11:00", 2, 1, "0.055", "0.1");
+        row("B", "Beta", "10:00", 3, -1, nullptr, "5");
+        row("A", "Alpha", "09:00", 1, 2, "0.045", "0.1");
+        const positions::NetPosSheet s = layConfGrid(t, ConfGridTitles{"Firm", "a1", "a2", "a3", "a4", "NSE"}, blocks);
+        QCOMPARE(s.shown(4, 1), QStringLiteral("Exchange :-NSE"));
+        for (const QString &line : lines) {
+            const int r = line.section(QLatin1Char(':'), 0, 0).toInt();
+            const QStringList want = line.section(QStringLiteral(": "), 1).split(QLatin1Char('|'));
+            QStringList got;
+            for (int c = 1; c <= want.size(); ++c)
+                got << s.shown(r, c);
+            QCOMPARE(got, want);
+        }
+        if (blocks)
+            QCOMPARE(s.shown(9, 12) + QLatin1Char('/') + s.shown(9, 13), QStringLiteral("0.10/0.20"));
+    }
+
+    // "Grid Report" opens the grid on the window's own choices; a second Show
+    // keeps nothing of the first; the CSV against its golden file.
+    void gridWindow()
+    {
+        ReportsDay day;
+        QTemporaryDir home;
+        qputenv("KOVRA_HOME", home.path().toLocal8Bit());
+        Session s = day.session();
+        ScopedRecorder rec;
+        COCONF f(s);
+        f.kit().setText(QStringLiteral("Text1"), QStringLiteral("A001"));
+        f.kit().setText(QStringLiteral("Text2"), QStringLiteral("A002"));
+        int rows = 0;
+        QString csv;
+        ui::ScopedModalRunner runner([&](QDialog &d) {
+            auto &g = *qobject_cast<Conf_Grid *>(&d);
+            rows = g.sheet().rowCount();
+            g.Command5_Click();
+            if (g.sheet().rowCount() != rows)
+                rows = -1;
+            csv = g.Command8_Click();
+            return 0;
+        });
+        f.findChild<QPushButton *>(QStringLiteral("Command7"))->click();
+        QVERIFY2(rec.shown.isEmpty(), qPrintable(rec.last()));
+        QVERIFY(rows > 10);
+        QCOMPARE(QFileInfo(csv).fileName(), QStringLiteral("DAV_Trade_Confirmation15122026.csv"));
+        compareGolden(fileText(csv), QStringLiteral("confirmation_grid.csv"));
         qunsetenv("KOVRA_HOME");
     }
 

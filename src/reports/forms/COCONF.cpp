@@ -1,4 +1,5 @@
 #include "reports/forms/COCONF.h"
+#include "reports/forms/Conf_Grid.h"
 
 #include "common/CompanyPatterns.h"
 #include "common/Lookups.h"
@@ -93,7 +94,7 @@ COCONF::COCONF(Session &session, QWidget *parent)
     k.field(Field::check(QStringLiteral("Check13"), QStringLiteral("Group Wise File Export")));
     k.field(Field::check(QStringLiteral("Check11"), QStringLiteral("Export In PDF")));
     k.button({QStringLiteral("Command4"), QStringLiteral("View(F11)"), QKeySequence(Qt::Key_F11), [this] { Command4_Click(); }});
-    QPushButton *grid = k.button({QStringLiteral("Command7"), QStringLiteral("Grid Report"), {}, [] {}});
+    k.button({QStringLiteral("Command7"), QStringLiteral("Grid Report"), {}, [this] { Command7_Click(); }});
     k.button({QStringLiteral("Command5"), QStringLiteral("Dos Print(F12)"), QKeySequence(Qt::Key_F12), [this] { Command5_Click(); }});
     k.button({QStringLiteral("Command6"), QStringLiteral("Export(F7)"), QKeySequence(Qt::Key_F7), [this] {
                   const QStringList files = Command6_Click();
@@ -105,8 +106,6 @@ COCONF::COCONF(Session &session, QWidget *parent)
     k.key(QKeySequence(Qt::Key_F3), [this] { clientHelp(); });
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
-    grid->setEnabled(false);
-    grid->setToolTip(QStringLiteral("Not available in this version"));
     k.setChecked(QStringLiteral("Check1"), true);
     k.setChecked(QStringLiteral("Check5"), true);
     // The last of the two table boxes clicked names the trade table.
@@ -185,6 +184,14 @@ ConfArgs COCONF::args() const
 std::shared_ptr<report::Report> COCONF::showcoconf() { return confirmationReport(m_session.db(), args(), m_session.CompanyName); }
 
 void COCONF::Command4_Click() { m_viewer = ui::FrmMG13::showReport(showcoconf(), QStringLiteral("Trade Confirmation")); }
+
+void COCONF::Command7_Click()
+{
+    Conf_Grid grid(m_session, this);
+    grid.setChoices(args());
+    grid.Command5_Click();
+    ui::runModal(grid);
+}
 
 void COCONF::Command5_Click()
 {

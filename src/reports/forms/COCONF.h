@@ -27,6 +27,7 @@ public:
     ConfArgs args() const;
     std::shared_ptr<report::Report> showcoconf();
     void Command4_Click();     // View(F11)
+    void Command7_Click();     // Grid Report
     void Command5_Click();     // Dos Print(F12)
     QStringList Command6_Click(); // Export(F7): the files written
     void Command2_Click();     // E-Mail
