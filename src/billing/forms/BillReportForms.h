@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "billing/BillReports.h"
 
 #include <QWidget>
@@ -8,9 +9,6 @@ class QRadioButton;
 
 namespace kovra {
 struct Session;
-}
-namespace kovra::ui {
-class FormKit;
 }
 
 namespace kovra::billing {
@@ -24,13 +22,13 @@ public:
     explicit cmtmbills(Session &session, QWidget *parent = nullptr);
 
     DailyBillCriteria criteria() const;
-    void Command1_Click();   // View
-    void Command2_Click();   // Dos Print
-    void Command3_Click();   // Export
-    void Command5_Click();   // E-Mail
-    void Command7_Click();   // E-Mail (PDF)
-    void Command13_Click();  // View the invoices
-    void Command14_Click();  // Export the invoices
+    void viewBills();      // View
+    void printBills();     // Dos Print
+    void exportBills();    // Export
+    void mailBills();      // E-Mail
+    void mailBillsAsPdf(); // E-Mail (PDF)
+    void viewInvoices();   // View the invoices
+    void exportInvoices(); // Export the invoices
 
 private:
     std::shared_ptr<report::Report> bills(const DailyBillCriteria &c);
@@ -38,7 +36,7 @@ private:
     void pickClient(const QStringList &boxes);
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     QRadioButton *m_future, *m_option, *m_all;
 };
 
@@ -50,14 +48,14 @@ public:
     explicit cmtmexp(Session &session, QWidget *parent = nullptr);
 
     ExpiryBillCriteria criteria() const;
-    void Command1_Click();   // View
-    void Command2_Click();   // Dos Print
-    void Command3_Click();   // Export
-    void Command5_Click();   // E-Mail
+    void viewBills();   // View
+    void printBills();  // Dos Print
+    void exportBills(); // Export
+    void mailBills();   // E-Mail
 
 private:
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     QRadioButton *m_future, *m_option;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "billing/BillSummary.h"
 
 #include <QWidget>
@@ -16,7 +17,6 @@ namespace kovra::report {
 class Report;
 }
 namespace kovra::ui {
-class FormKit;
 class Grid;
 }
 
@@ -31,11 +31,11 @@ public:
     explicit fosumm(Session &session, QWidget *parent = nullptr);
 
     BillSummaryRequest request() const;
-    void Command5_Click();   // Show
-    void Command9_Click();   // X&LS
-    void Command1_Click();   // View
-    void Command2_Click();   // Dos Print
-    void Command3_Click();   // Export
+    void showSummary();       // Show
+    void exportSpreadsheet(); // X&LS
+    void viewSummary();       // View
+    void printSummary();      // Dos Print
+    void exportSummary();     // Export
     ui::Grid *grid() const { return m_grid; }
     // The report of the current choices (View, Dos Print and Export).
     std::shared_ptr<report::Report> showfosumm();
@@ -46,7 +46,7 @@ private:
     QRadioButton *radio(QWidget *box, const char *name, const char *caption);
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::Grid *m_grid;
     QLabel *m_title;
     QRadioButton *m_all, *m_futMtm, *m_futExp, *m_optDly, *m_optExp, *m_clientWise, *m_dateWise;

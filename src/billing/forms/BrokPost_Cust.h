@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include <QWidget>
 
 namespace kovra {
 struct Session;
 }
 namespace kovra::ui {
-class FormKit;
 class Grid;
 }
 
@@ -19,10 +19,10 @@ class BrokPost_Cust : public QWidget {
 public:
     explicit BrokPost_Cust(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click();   // Proceed
-    void Command8_Click();   // Show
-    void Picture2_Click();   // export
-    ui::FormKit *kit() const { return m_kit; }
+    void postCustodialCharges(); // Proceed
+    void showCharges();          // Show
+    void exportShown();          // export
+    ui::FormKit *kit() { return &m_kit; }
     ui::Grid *grid() const { return m_grid; }
     // Where the export is written.
     static QString exportPath();
@@ -31,7 +31,7 @@ private:
     void showTotal();
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::Grid *m_grid;
 };
 

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include <QWidget>
 
 class QRadioButton;
 
 namespace kovra {
 struct Session;
-}
-namespace kovra::ui {
-class FormKit;
 }
 
 namespace kovra::billing {
@@ -21,14 +19,14 @@ class OPTMTM_Post : public QWidget {
 public:
     explicit OPTMTM_Post(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click();
+    void postOptionMtm();
 
 private:
     void exchangeLeft();
     void placeReversalDate();
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     QRadioButton *m_closingFile, *m_riskParameters;
 };
 
@@ -39,11 +37,11 @@ class BrokAcPost : public QWidget {
 public:
     explicit BrokAcPost(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click();
+    void transferBrokerage();
 
 private:
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
 };
 
 } // namespace kovra::billing

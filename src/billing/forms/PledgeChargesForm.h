@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "billing/PledgeCharges.h"
 
 #include <QWidget>
@@ -8,7 +9,6 @@ namespace kovra {
 struct Session;
 }
 namespace kovra::ui {
-class FormKit;
 class Grid;
 }
 
@@ -22,9 +22,9 @@ public:
     explicit PLEDGE_TXN_COM(Session &session, QWidget *parent = nullptr);
     ~PLEDGE_TXN_COM() override;
 
-    void Command1_Click();   // Show
-    void Command2_Click();   // UPDATE
-    void Command4_Click();   // Posting
+    void showCharges();   // Show
+    void updateCharges(); // UPDATE
+    void postCharges();   // Posting
     ui::Grid *grid() const { return m_grid; }
     qint64 runId() const { return m_runId; }
 
@@ -32,7 +32,7 @@ private:
     void fillGrid(const ChargeRun &run);
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::Grid *m_grid;
     qint64 m_runId = 0;
     QString m_runType;

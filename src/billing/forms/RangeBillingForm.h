@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "billing/RangeBilling.h"
 
 #include <QWidget>
@@ -10,7 +11,6 @@ namespace kovra {
 struct Session;
 }
 namespace kovra::ui {
-class FormKit;
 class Grid;
 }
 
@@ -24,8 +24,8 @@ class Posting_Range : public QWidget {
 public:
     explicit Posting_Range(Session &session, QWidget *parent = nullptr);
 
-    void Command4_Click();   // Show
-    void Command5_Click();   // Start
+    void checkDays(); // Show
+    void billDays();  // Start
     const QList<RangeDay> &days() const { return m_days; }
     const QList<RangeLine> &lines() const { return m_lines; }
     ui::Grid *grid() const { return m_grid; }
@@ -37,7 +37,7 @@ private:
     BillRunRequest request() const;
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::Grid *m_grid;
     QLabel *m_status = nullptr;
     QList<RangeDay> m_days;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include <QWidget>
 
 namespace kovra {
 struct Session;
 }
 namespace kovra::ui {
-class FormKit;
 class Grid;
 } // namespace kovra::ui
 
@@ -18,17 +18,17 @@ class Exp_Mst : public QWidget {
 public:
     explicit Exp_Mst(Session &session, QWidget *parent = nullptr);
 
-    void showdata();        // the heads into the list
-    void showdata_1();      // the head chosen into the boxes
-    void Command2_Click();  // "Save/Update"
-    void Command3_Click();  // "Delete"
-    void Command4_Click();  // "Refresh"
+    void showdata();   // the heads into the list
+    void showdata_1(); // the head chosen into the boxes
+    void saveHead();   // "Save/Update"
+    void deleteHead(); // "Delete"
+    void clearEntry(); // "Refresh"
 
 private:
     void openBeside(QWidget *w);
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::Grid *m_grid;
 };
 

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include <QWidget>
 
 namespace kovra {
 struct Session;
-}
-namespace kovra::ui {
-class FormKit;
 }
 
 namespace kovra::charges {
@@ -18,11 +16,11 @@ class Exp_Posting : public QWidget {
 public:
     explicit Exp_Posting(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click(); // "Proceed(F9)"
+    void runPosting(); // "Proceed(F9)"
 
 private:
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
 };
 
 } // namespace kovra::charges

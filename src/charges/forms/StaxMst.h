@@ -1,14 +1,12 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "charges/RatePeriods.h"
 
 #include <QDialog>
 
 namespace kovra {
 struct Session;
-}
-namespace kovra::ui {
-class FormKit;
 }
 
 namespace kovra::charges {
@@ -24,10 +22,10 @@ public:
     enum class Kind { Gst, Cess };
     ServiceTaxRateForm(Session &session, Kind kind, QWidget *parent);
 
-    void exchangeChosen();  // the exchange's types
-    void Command6_Click();  // "Save(F9)"
-    void Command5_Click();  // "Delete(Ctr-D)"
-    void Command4_Click();  // "Refresh(F2)"
+    void exchangeChosen(); // the exchange's types
+    void saveRate();       // "Save(F9)"
+    void deleteRate();     // "Delete(Ctr-D)"
+    void clearEntry();     // "Refresh(F2)"
     RatePeriodBox &periods() { return *m_periods; }
 
 private:
@@ -36,7 +34,7 @@ private:
 
     Session &m_session;
     Kind m_kind;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     RatePeriodBox *m_periods;
 };
 

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include <QWidget>
 
 namespace kovra {
 struct Session;
-}
-namespace kovra::ui {
-class FormKit;
 }
 
 namespace kovra::charges {
@@ -17,13 +15,13 @@ class Tax_Detail : public QWidget {
 public:
     explicit Tax_Detail(Session &session, QWidget *parent = nullptr);
 
-    void showFlag();        // the stored flag of the exchange and charge shown
-    void Command1_Click();  // "SAVE(F9)"
-    void Command3_Click();  // "Refresh(F2)"
+    void showFlag();   // the stored flag of the exchange and charge shown
+    void saveFlag();   // "SAVE(F9)"
+    void clearEntry(); // "Refresh(F2)"
 
 private:
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
 };
 
 } // namespace kovra::charges

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "charges/RateMasters.h"
 
 #include <QWidget>
 
 namespace kovra {
 struct Session;
-}
-namespace kovra::ui {
-class FormKit;
 }
 
 namespace kovra::charges {
@@ -23,12 +21,12 @@ public:
     explicit mgrtrnfee(Session &session, QWidget *parent = nullptr);
 
     void pickFeeRow();
-    void clientType();       // "Specific" or "Common" chosen
-    void Text1_LostFocus();  // the client looked up
-    void Command6_Click();   // "Save"
-    void Command4_Click();   // "Delete"
-    void Command5_Click();   // "Refresh"
-    void ref();              // empties the symbol, the new period and the rates
+    void clientType();   // "Specific" or "Common" chosen
+    void lookUpClient(); // the client looked up
+    void saveRates();    // "Save"
+    void deleteRates();  // "Delete"
+    void clearEntry();   // "Refresh"
+    void ref();          // empties the symbol, the new period and the rates
     RatePeriodBox &periods() { return *m_periods; }
 
 private:
@@ -37,7 +35,7 @@ private:
     void resetExchange();
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     RatePeriodBox *m_periods;
 };
 
