@@ -171,7 +171,8 @@ DeliveryPrice priceDelivery(db::Database &db, const DeliveryTerms &t)
     in.serviceTaxApplied = t.serviceTaxApplied;
     const QString &m = p.methods.serviceTax;
     const bool computed = m.isEmpty() || m == QLatin1String("Charge") || m == QLatin1String("Pay");
-    in.serviceTax = computed ? deliveryServiceTax(db, t.date, t.exchange, p.methods, in.brokerage) : t.typedServiceTax;
+    if (t.serviceTaxApplied)
+        in.serviceTax = computed ? deliveryServiceTax(db, t.date, t.exchange, p.methods, in.brokerage) : t.typedServiceTax;
     in.serviceTaxSide = t.serviceTaxSide;
     in.brokerageSide = t.brokerageSide;
     in.methods = p.methods;

@@ -8,7 +8,11 @@
 #include "schema/Schema.h"
 
 #include <QDate>
+#include <QFile>
+#include <QSqlRecord>
 #include <QTest>
+
+#include <functional>
 
 namespace QTest {
 template <>
@@ -40,6 +44,7 @@ struct DeliveryCompany {
                                "PREMDISCOUNTCODE, SALESTAXCONTROLACCOUNT_LST, SALESTAXCONTROLACCOUNT_CST, BROKACCOUNT) "
                                "VALUES ('NCDEX', 12.36, 10, ?, 'STAXAC', 'CM01', 'CLGBANK', 'PREMAC', 'LSTAC', 'CSTAC', 'BROKAC')"),
                 {QDate(2010, 1, 1)});
+        t->exec(QStringLiteral("INSERT INTO {USERFILE} (USERID) VALUES ('ADMIN')"));
         for (const char *c : {"C001", "C002", "CM01"})
             client(QString::fromLatin1(c));
         t->exec(QStringLiteral("INSERT INTO {COCONTRACTS} (CONTNAME, EXCHANGE, SYMBOL, INSTRUMENT_TYPE, EXPIRYDATE, COMULTIPLIER, MKTLOT) "
@@ -78,6 +83,86 @@ struct DeliveryCompany {
     {
         return t->scalar(sql, binds).toString();
     }
+
+    // Rows of a table as text, in the given order: "#" before a column name
+    // reads it as a number, a control number reads as its name in `controls`.
+    QStringList rows(const QString &table, const QStringList &columns, const QString &order,
+                     const QHash<qint64, QString> &controls = {})
+    {
+        QStringList names;
+        for (const QString &c : columns)
+            names << QString(c).remove(QLatin1Char('#'));
+        auto q = t->query(QStringLiteral("SELECT %1 FROM {%2} ORDER BY %3").arg(names.join(QStringLiteral(", ")), table, order));
+        QStringList out;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < columns.size(); ++i) {
+                const QVariant v = q.value(i);
+                QString cell;
+                if (v.isNull())
+                    cell = QStringLiteral("~");
+                else if (names[i].contains(QLatin1String("CONTROLNO")) || names[i] == QLatin1String("TRN_SLNO"))
+                    cell = controls.value(v.toLongLong(), v.toString());
+                else if (columns[i].startsWith(QLatin1Char('#')))
+                    cell = Decimal::fromVariant(v).toString();
+                else if (v.metaType().id() == QMetaType::QDate)
+                    cell = v.toDate().toString(Qt::ISODate);
+                else
+                    cell = v.toString();
+                cells << names[i] + QLatin1Char('=') + cell;
+            }
+            out << cells.join(QLatin1Char(' '));
+        }
+        return out;
+    }
 };
+
+inline QString deliveryFixture(const QString &name)
+{
+    return qEnvironmentVariable("KOVRA_FIXTURES") + QStringLiteral("/delivery/") + name;
+}
+
+// Compares a text with its golden file of the fixtures (KOVRA_UPDATE_GOLDEN=1
+// writes it instead), line by line.
+inline void compareGolden(const QString &text, const QString &name)
+{
+    const QString path = deliveryFixture(name);
+    if (qEnvironmentVariableIsSet("KOVRA_UPDATE_GOLDEN")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
+    const QStringList a = text.split(QLatin1Char('\n')), b = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    for (int i = 0; i < std::max(a.size(), b.size()); ++i)
+        if (a.value(i) != b.value(i))
+            QFAIL(qPrintable(QStringLiteral("%1 differs at line %2:\n  written: %3\n  golden:  %4").arg(name).arg(i + 1).arg(a.value(i), b.value(i))));
+}
+
+// Runs `run` with the n-th statement failing, for n = 1, 2, ... until it
+// succeeds; each failure must leave `snapshot` as it was. Returns the
+// statements the run took, or -1 after a failure was reported.
+inline int failEveryStatement(db::Database &db, const std::function<void()> &run, const std::function<QStringList()> &snapshot)
+{
+    const QStringList before = snapshot();
+    for (int n = 1; n < 500; ++n) {
+        db.failStatement(n);
+        bool failed = false;
+        try {
+            run();
+        } catch (const std::exception &) {
+            failed = true;
+        }
+        db.failStatement(0);
+        if (!failed)
+            return n;
+        if (snapshot() != before) {
+            QTest::qFail(qPrintable(QStringLiteral("statement %1 left the tables changed").arg(n)), __FILE__, __LINE__);
+            return -1;
+        }
+    }
+    return -1;
+}
 
 } // namespace kovra::test
