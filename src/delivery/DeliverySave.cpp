@@ -256,6 +256,31 @@ DeliveryPlan planDelivery(db::Database &db, const DeliveryRequest &request)
     return p;
 }
 
+DeliveryPrice previewDelivery(db::Database &db, const DeliveryRequest &r)
+{
+    const auto number = [](const QString &text) { return Decimal::parse(text.trimmed()).value_or(Decimal()); };
+    const auto side = [](const QString &text, Side otherwise) { return sideOf(text).value_or(otherwise); };
+    DeliveryTerms t;
+    t.exchange = r.exchange.trimmed();
+    t.client = r.clientCode.trimmed();
+    t.date = DateText::parse(r.dateText.trimmed()).value_or(QDate());
+    t.contract = findContract(db, t.exchange, r.contractName.trimmed()).value_or(ContractFacts{});
+    t.received = r.received;
+    t.qty = number(r.qtyText);
+    t.price = number(r.priceText);
+    t.premium = number(r.premiumText).roundHalfAway(2);
+    t.salesTax = number(r.salesTaxText).roundHalfAway(2);
+    t.typedServiceTax = number(r.serviceTaxText).roundHalfAway(2);
+    const PresetSides preset = presetSides(r.received);
+    t.premiumSide = side(r.premiumSide, preset.premium);
+    t.salesTaxSide = side(r.salesTaxSide, preset.salesTax);
+    t.serviceTaxSide = side(r.serviceTaxSide, preset.serviceTax);
+    t.brokerageSide = side(r.brokerageSide, preset.brokerage);
+    // The service tax needs a date to find its rate.
+    t.serviceTaxApplied = r.serviceTaxApplied && t.date.isValid();
+    return priceDelivery(db, t);
+}
+
 QString deliveryQuestion(const DeliveryPlan &p)
 {
     const DeliveryRequest &r = p.request;

@@ -51,6 +51,12 @@ struct DeliveryPlan {
 // without its form type, and a missing delivery account of the exchange.
 DeliveryPlan planDelivery(db::Database &db, const DeliveryRequest &request);
 
+// The screen's figures as the boxes stand, for showing while they are typed:
+// boxes not yet filled, or not readable, count as nothing (0, no contract,
+// no date), so that the value, brokerage, service tax and net follow every
+// change without refusing half-typed input.
+DeliveryPrice previewDelivery(db::Database &db, const DeliveryRequest &request);
+
 // "Save the delivery ... ?" with the client, quantity, value and net.
 QString deliveryQuestion(const DeliveryPlan &plan);
 
@@ -81,7 +87,8 @@ struct SavedDelivery {
     qint64 controlNo = 0;
     QDate date;
     QString exchange, clientCode, symbol, billNo;
-    Decimal recvQty, delvQty, price, net;
+    Decimal recvQty, delvQty, balQty, price, value, net;
+    QDate expiry;
 };
 // The hand-entered deliveries of an exchange between two dates, by date and bill.
 QList<SavedDelivery> savedDeliveries(db::Database &db, const QString &exchange, const QDate &from, const QDate &to);

@@ -163,7 +163,7 @@ void logAction(db::Database &db, const SavedDelivery &d, const QString &action, 
 
 const QString kSavedColumns = QStringLiteral(
     "SELECT CONTROLNO, REPORTDATE, EXCHANGE, CLIENTCODE, SYMBOL, DELVRECVNO, RECVQTY, DELVQTY, DELVPRICE, NETBILLAMT, "
-    "COUNTER_CONTROLNO FROM {CODELIVERY} WHERE RECORDTYPE = 'M' ");
+    "BALQTY, COALESCE(RECV_VALUE, 0) + COALESCE(DELV_VALUE, 0), EXPDATE FROM {CODELIVERY} WHERE RECORDTYPE = 'M' ");
 
 SavedDelivery savedFrom(db::Query &q)
 {
@@ -178,6 +178,9 @@ SavedDelivery savedFrom(db::Query &q)
     d.delvQty = q.decimal(7);
     d.price = q.decimal(8);
     d.net = q.decimal(9);
+    d.balQty = q.decimal(10);
+    d.value = q.decimal(11);
+    d.expiry = q.date(12);
     return d;
 }
 
