@@ -3,6 +3,7 @@
 #include "TestDb.h"
 
 #include "core/Decimal.h"
+#include "core/Refusal.h"
 #include "db/Clock.h"
 #include "db/Database.h"
 #include "schema/Schema.h"
@@ -116,6 +117,17 @@ struct DeliveryCompany {
         return out;
     }
 };
+
+// The text of the refusal `fn` throws; empty when it throws none.
+inline QString refusalOf(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (const Refusal &e) {
+        return e.text();
+    }
+    return QString();
+}
 
 inline QString deliveryFixture(const QString &name)
 {

@@ -98,15 +98,6 @@ QString savedRows(DeliveryCompany &c, const DeliverySaved &s)
     return out.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString refusalOf(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (const Refusal &e) {
-        return e.text();
-    }
-    return QString();
-}
 
 qint64 count(DeliveryCompany &c, const char *table)
 {
