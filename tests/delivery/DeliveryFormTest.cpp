@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "delivery/forms/delvedit.h"
 #include "delivery/forms/delventry.h"
+#include "delivery/forms/MasterForms.h"
 #include "ui/FormRegistry.h"
 #include "ui/Grid.h"
 
@@ -41,7 +42,7 @@ using namespace deliveryformtest;
 class DeliveryFormTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void theMenuItemOpensTheEntryWindow()
+    void theMenuItemsOpenTheWindows()
     {
         ShellFixture f;
         ScopedRecorder rec;
@@ -50,10 +51,14 @@ private Q_SLOTS:
         app::Main m;
         m.setMachine(testMachine());
         m.startUp();
-        QAction *a = m.menuAction(QStringLiteral("m_delventry"));
-        QVERIFY(a && a->isEnabled());
-        a->trigger();
-        QVERIFY(m.findChild<QMdiArea *>(QStringLiteral("MdiArea"))->findChild<delivery::delventry *>(QStringLiteral("delventry")));
+        auto *area = m.findChild<QMdiArea *>(QStringLiteral("MdiArea"));
+        for (const auto &[item, form] : {std::pair("m_delventry", "delventry"), std::pair("m_warehouse", "warehouse"),
+                                         std::pair("m_depdetail", "DEPDETAIL"), std::pair("m_warehouseimp", "WAREHOUSE_imp")}) {
+            QAction *a = m.menuAction(QString::fromLatin1(item));
+            QVERIFY2(a && a->isEnabled(), item);
+            a->trigger();
+            QVERIFY2(area->findChild<QWidget *>(QString::fromLatin1(form)), form);
+        }
         QVERIFY2(rec.texts().isEmpty(), qPrintable(rec.texts().join(QLatin1Char('\n'))));
     }
 
@@ -156,6 +161,27 @@ private Q_SLOTS:
                                            QStringLiteral("Delivery  Successfully Deleted: 1 deliveries, 12 rows removed.")}));
         QCOMPARE(c.text(QStringLiteral("SELECT CLIENTCODE FROM {CODELIVERY}")), QStringLiteral("C002"));
         QCOMPARE(c.text(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = 'C001'")), QStringLiteral("0"));
+    }
+
+    // The master saves what its boxes hold; the import window imports the
+    // file its box names and shows the counts.
+    void theMasterAndTheImportWindowsWrite()
+    {
+        WindowCompany c;
+        ScopedRecorder rec;
+        delivery::warehouse w(c.s);
+        w.kit().setText(QStringLiteral("Text1"), QStringLiteral("WH01"));
+        w.kit().setText(QStringLiteral("Text2"), QStringLiteral("MUMBAI"));
+        w.kit().as<QPushButton>(QStringLiteral("Command1"))->click();
+        QCOMPARE(rec.last(), QStringLiteral("Record Saved Successfully"));
+        w.grab().save(QStringLiteral("/tmp/h87_warehouse.png"));
+        delivery::WAREHOUSE_imp imp(c.s);
+        imp.kit().setText(QStringLiteral("TxtFileName"), deliveryFixture(QStringLiteral("warehouses.csv")));
+        imp.kit().as<QPushButton>(QStringLiteral("CmdImport"))->click();
+        QVERIFY2(rec.last().startsWith(QLatin1String("File Imported Successfully. 6 lines: 3 warehouses added")), qPrintable(rec.last()));
+        QCOMPARE(imp.kit().text(QStringLiteral("LblNOR")), QStringLiteral("6"));
+        QVERIFY(imp.kit().as<QPushButton>(QStringLiteral("CmdImport"))->isEnabled());
+        QCOMPARE(c.text(QStringLiteral("SELECT COUNT(*) FROM {WAREHOUSE}")), QStringLiteral("4"));
     }
 };
 
