@@ -3,7 +3,11 @@
 
 #include "common/DataLocks.h"
 #include "core/Refusal.h"
+#include "delivery/DeliveryLedger.h"
 #include "delivery/DeliverySave.h"
+#include "report/Report.h"
+
+#include <QFile>
 
 using namespace kovra;
 using namespace kovra::test;
@@ -205,6 +209,33 @@ private Q_SLOTS:
         QCOMPARE(refusalOf([&] { saveDelivery(c.db(), planDelivery(c.db(), r)); }), refusal);
         for (const char *t : kTables)
             QCOMPARE(count(c, t), qint64(0));
+    }
+
+    // The ledger lists the hand-entered and the allocated delivery rows of
+    // the period and symbol (the allocated ones used to be the only ones).
+    void theDeliveryLedgerListsEveryDeliveryRow()
+    {
+        DeliveryCompany c;
+        prepare(c);
+        c.db().exec(QStringLiteral("UPDATE {CUPARA} SET COMPANY = 'Kovra Commodities'"));
+        saveDelivery(c.db(), planDelivery(c.db(), request(true)));
+        saveDelivery(c.db(), planDelivery(c.db(), request(false, true)));
+        c.db().exec(QStringLiteral("INSERT INTO {CUSTOCKTRN} (WDATE, CLIENTCODE, DEBIT, CREDIT, RECVD, DELVRD, TRXTYPE, EXCHANGE, SYMBOL) "
+                                   "VALUES (?, 'C002', 0, 500, 0, 5, 'DELV', 'NCDEX', 'GUARSEED'), "
+                                   "(?, 'C002', 0, 700, 0, 7, 'DELV', 'NCDEX', 'GUARSEED')"),
+                    {QDate(2026, 12, 21), QDate(2027, 1, 4)});
+        const auto layout = deliveryLedgerReport(c.db(), QStringLiteral("NCDEX"), QStringLiteral("01-12-2026"), QStringLiteral("31-12-2026"),
+                                                 QString());
+        const QString path = c.t.folder() + QStringLiteral("/ledger.txt");
+        report::Report::run(c.db(), layout)->writeText(path);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        compareGolden(QString::fromLatin1(f.readAll()), QStringLiteral("delivery_ledger.txt"));
+        const auto silver = deliveryLedgerReport(c.db(), QStringLiteral("NCDEX"), QStringLiteral("01-12-2026"), QStringLiteral("31-12-2026"),
+                                                 QStringLiteral("silver"));
+        QCOMPARE(report::Report::run(c.db(), silver)->table().rows.size(), 4);
+        QCOMPARE(refusalOf([&] { deliveryLedgerReport(c.db(), QStringLiteral("NCDEX"), QStringLiteral("32-12-2026"), QString(), QString()); }),
+                 QStringLiteral("Invalid Date"));
     }
 
     // A lock set after the plan was made is found again under the day's lock.
