@@ -2,6 +2,7 @@
 
 #include "delivery/forms/delvedit.h"
 
+#include "common/Lookups.h"
 #include "common/Session.h"
 #include "core/Messages.h"
 #include "db/Clock.h"
@@ -120,7 +121,7 @@ void delventry::recompute()
     auto &k = m_kit;
     k.setText(QStringLiteral("Text6"), QString());
     if (const QString code = k.text(QStringLiteral("Text5")); !code.isEmpty())
-        k.setText(QStringLiteral("Text6"), m_session.db().scalar(QStringLiteral("SELECT PAR_NAME FROM {CUPARTYMST} WHERE PAR_CODE = ?"), {code}).toString());
+        k.setText(QStringLiteral("Text6"), GetPartyName(m_session.db(), code));
     k.setNumber(QStringLiteral("delv_value"), p.value);
     k.setNumber(QStringLiteral("brok"), p.brokerage.amount);
     k.setText(QStringLiteral("BROKFLAG"), sideText(p.net.brokerageSide));
