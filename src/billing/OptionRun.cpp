@@ -166,8 +166,9 @@ void cancelOptionBills(db::Database &db, RunContext &run)
     {
         QVariantList binds{r.tradeDate, r.exchange};
         const QString client = clientCondition(QStringLiteral("CLIENTCODE"), r.client, binds);
+        // Only rows marked are written: a day not yet posted is left as it lies.
         db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL WHERE TRADE_DATE = ? AND EXCHANGE = ? "
-                               "AND INSTRUMENT_TYPE LIKE 'OPT%' AND ")
+                               "AND INSTRUMENT_TYPE LIKE 'OPT%' AND POSTINGFLAG IS NOT NULL AND ")
                     + expiryRows(r.billType) + client,
                 binds);
     }
