@@ -237,9 +237,8 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
                                                 "CLIENT_STATECD, DEALING_STATECD, USERID, ORGCLIENTID, BOOKTYPE, BOOKTYPENAME, CTCLID, "
                                                 "REMARK, TRN_QTY, REF_PRICE, UNIT, TRN_BROK, NETPRICE"),
                            {kBillDay});
-        qint64 n = 0;
-        while (rows.next())
-            n += rows.columnCount() > 0;
+        while (rows.next()) {
+        }
         tx.commit();
         return double(passTimer.elapsed());
     };
@@ -248,6 +247,43 @@ inline void measureBillRun(benchmark::State &state, const std::function<void(db:
     std::printf("reading and marking the day in one pass (UPDATE ... RETURNING the bill's columns, streamed, committed) %.0f ms = "
                 "%.2fx the aggregate; first run / that %.2f\n",
                 passMs, passMs / qMax(1.0, aggregateMs), firstMs / qMax(1.0, passMs));
+    // Beside it, the same read and marking as two statements: the day's
+    // columns read, then the rows marked, committed.
+    auto readThenMark = [&]() {
+        {
+            db::Transaction tx(*db);
+            db->exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = NULL") + marked, {kBillDay});
+            tx.commit();
+        }
+        if (db->engine() == db::Engine::Postgres)
+            db->exec(QStringLiteral("VACUUM ANALYZE {CUTRNMAST}"));
+        QElapsedTimer twoTimer;
+        twoTimer.start();
+        db::Transaction tx(*db);
+        const db::Dialect::StoredStretch stretch = db->dialect().storedStretch(
+            *db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND EXCHANGE = 'NSE'"), {kBillDay});
+        const QString inStretch = stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition);
+        {
+            db::RowReader rows(*db,
+                               QStringLiteral("SELECT CLIENTCODE, INSTRUMENT_TYPE, SYMBOL, EXPIRYDATE, STRIKEPRICE, OPTIONTYPE, "
+                                              "SECURITYNAME, MULTIPLIER, TRADESTATUS, EXCH_NEW, APFLAG, TRADEPRICE, BRCODE, "
+                                              "CLIENT_STATECD, DEALING_STATECD, USERID, ORGCLIENTID, BOOKTYPE, BOOKTYPENAME, CTCLID, "
+                                              "REMARK, TRN_QTY, REF_PRICE, UNIT, TRN_BROK, NETPRICE FROM {CUTRNMAST}")
+                                   + stretch.tableSuffix + marked + inStretch,
+                               {kBillDay});
+            while (rows.next()) {
+            }
+        }
+        db->exec(QStringLiteral("UPDATE {CUTRNMAST}") + stretch.tableSuffix + QStringLiteral(" SET POSTINGFLAG = 'Y'") + marked
+                     + QStringLiteral(" AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')") + inStretch,
+                 {kBillDay});
+        tx.commit();
+        return double(twoTimer.elapsed());
+    };
+    const double twoMs = readThenMark();
+    state.counters["read_then_mark_ms"] = twoMs;
+    std::printf("the same as two statements (the columns read, then the rows marked, committed) %.0f ms = %.2fx the aggregate\n",
+                twoMs, twoMs / qMax(1.0, aggregateMs));
     if (db->engine() == db::Engine::Postgres && dir.autoRemove())
         db->exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(db->schemaOf(db->owner())));
 }
