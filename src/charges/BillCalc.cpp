@@ -1067,10 +1067,41 @@ QMap<QString, ClientGroups> LoadTradeGroups(db::Database &db, const QDate &date,
     return billcalc_detail::TradeGroupsSummedBySql(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
 }
 
+namespace {
+
+// The day's rows of `marking` not yet marked, marked posted in one statement.
+void markDay(db::Database &db, const QDate &date, const QString &exchange, const QString &client, const QString &marking)
+{
+    QVariantList binds{date, exchange};
+    QString own;
+    if (!client.isEmpty()) {
+        own = QStringLiteral(" AND CLIENTCODE = ?");
+        binds.append(client);
+    }
+    // The day's rows lie together as they were loaded: marked in the order
+    // stored, not found one by one through the day index.
+    const db::Dialect::StoredStretch stretch =
+        db.dialect().storedStretch(db, QStringLiteral("CUTRNMAST"), QStringLiteral("TRADE_DATE = ? AND EXCHANGE = ?") + own, binds);
+    db.exec(QStringLiteral("UPDATE {CUTRNMAST}%1 SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND EXCHANGE = ?%2 AND (%3) "
+                           "AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')%4")
+                .arg(stretch.tableSuffix, own, marking,
+                     stretch.condition.isEmpty() ? QString() : QString(QStringLiteral(" AND ") + stretch.condition)),
+            binds);
+}
+
+} // namespace
+
 QMap<QString, ClientGroups> LoadAndMarkTradeGroups(db::Database &db, const QDate &date, const QString &exchange,
                                                    const QString &billType, const QString &client, bool markTrnxSymbols,
                                                    const QStringList &crossSymbols, const QString &marking)
 {
+    // An engine that returns a change's rows only once it has made the whole
+    // change reads the rows, then marks them.
+    if (!db.dialect().streamsReturnedRows()) {
+        QMap<QString, ClientGroups> groups = LoadTradeGroups(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
+        markDay(db, date, exchange, client, marking);
+        return groups;
+    }
     bool marked = false;
     try {
         return groupsSummedInOnePass(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols, &marking, marked);
@@ -1079,18 +1110,8 @@ QMap<QString, ClientGroups> LoadAndMarkTradeGroups(db::Database &db, const QDate
     }
     // Given up before the marking ran: the rows are marked now, then summed
     // by the engine as they stand.
-    if (!marked) {
-        QVariantList binds{date, exchange};
-        QString own;
-        if (!client.isEmpty()) {
-            own = QStringLiteral(" AND CLIENTCODE = ?");
-            binds.append(client);
-        }
-        db.exec(QStringLiteral("UPDATE {CUTRNMAST} SET POSTINGFLAG = 'Y' WHERE TRADE_DATE = ? AND EXCHANGE = ?%1 AND (%2) "
-                               "AND (POSTINGFLAG IS NULL OR POSTINGFLAG <> 'Y')")
-                    .arg(own, marking),
-                binds);
-    }
+    if (!marked)
+        markDay(db, date, exchange, client, marking);
     return billcalc_detail::TradeGroupsSummedBySql(db, date, exchange, billType, client, markTrnxSymbols, crossSymbols);
 }
 
