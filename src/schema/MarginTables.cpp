@@ -125,6 +125,14 @@ db::Catalogue marginCatalogue()
                      mAmount("ADDMARGL"),   mAmount("ADDMARGS")};
     daily.indexes = {{QStringLiteral("DLYMGN_DAY_IDX"), {QStringLiteral("MDATE"), QStringLiteral("SYMBOL")}, false}};
     c.add(daily);
+    // The MCX margin percentages of each contract, typed by the operator;
+    // every traded contract gets its row before it is listed.
+    TableDecl mcx;
+    mcx.name = QStringLiteral("DLYMGNMCX");
+    mcx.columns = {mText("SYMBOL", 10), mDay("EXPIRYDATE"), mAmount("EXPMARGIN", 10), mAmount("ADDMARGL", 10),
+                   mAmount("ADDMARGS", 10)};
+    mcx.primaryKey = {QStringLiteral("SYMBOL"), QStringLiteral("EXPIRYDATE")};
+    c.add(mcx);
     return c;
 }
 
