@@ -1,6 +1,7 @@
 #include "schema/Schema.h"
 
 #include "schema/AccountTables.h"
+#include "schema/AuditTables.h"
 #include "schema/BrokerageTables.h"
 #include "schema/BillingTables.h"
 #include "schema/ChargeTables.h"
@@ -66,6 +67,8 @@ db::Catalogue fullCatalogue()
     c.merge(positionCatalogue(c.resolved()));
     // The FIFO work table takes the trade table's columns as declared.
     c.merge(fifoCatalogue(c.resolved()));
+    // The audit triggers log every column the client tables are given.
+    c.merge(auditCatalogue(c.resolved()));
     // A table declared twice or a column declared twice stops here.
     return c.resolved();
 }
