@@ -14,10 +14,6 @@ namespace audittables {
 
 Column text(const char *name, int length) { return Column::text(QString::fromLatin1(name), length); }
 
-// The marker that stands for null when old and new values are compared, so
-// that a change from or to null counts and null to null does not.
-const char *const kNullMarker = "XXX**^^%%$$##";
-
 QString typeWord(ColumnType type)
 {
     switch (type) {
@@ -72,7 +68,6 @@ TriggerDecl auditTrigger(const TableDecl &table, const QString &keyColumn, const
     tr.timing = TriggerDecl::Timing::After;
     tr.events = {event};
     tr.followsColumns = true;
-    const QString marker = QStringLiteral("'%1'").arg(QLatin1String(audittables::kNullMarker));
     QStringList rows;
     if (event == QLatin1String("INSERT")) {
         tr.name = table.name + QStringLiteral("_LOGWR");
@@ -81,22 +76,22 @@ TriggerDecl auditTrigger(const TableDecl &table, const QString &keyColumn, const
     }
     if (event == QLatin1String("UPDATE")) {
         tr.name = table.name + QStringLiteral("_LOGWR_U");
+        // A column is turned into text only when its value changed: the
+        // comparison of the values themselves is the cheap test, null-safe.
         for (const auto &c : table.columns)
-            rows << QStringLiteral("('%1', %2, %3)").arg(c.name, audittables::valueOf(c, "OLD"), audittables::valueOf(c, "NEW"));
+            rows << QStringLiteral("SELECT {CURRVAL:LOGSERIAL}, '%1', %2, %3 WHERE OLD.%1 IS DISTINCT FROM NEW.%1")
+                        .arg(c.name, audittables::valueOf(c, "OLD"), audittables::valueOf(c, "NEW"));
         tr.body = {audittables::header(table.name, QStringLiteral("U"), QStringLiteral("OLD.") + keyColumn),
-                   QStringLiteral("INSERT INTO {MASTER_LOG_DETAIL} (LOG_ID, COL_NAME, OLD_VALUE, NEW_VALUE) "
-                                  "SELECT {CURRVAL:LOGSERIAL}, column1, column2, column3 FROM (VALUES %1) v "
-                                  "WHERE COALESCE(column2, %2) <> COALESCE(column3, %2)")
-                       .arg(rows.join(QStringLiteral(", ")), marker)};
+                   QStringLiteral("INSERT INTO {MASTER_LOG_DETAIL} (LOG_ID, COL_NAME, OLD_VALUE, NEW_VALUE) ")
+                       + rows.join(QStringLiteral(" UNION ALL "))};
         return tr;
     }
     tr.name = table.name + QStringLiteral("_LOGWR_D");
     for (const auto &c : table.columns)
-        rows << QStringLiteral("('%1', %2)").arg(c.name, audittables::valueOf(c, "OLD"));
+        rows << QStringLiteral("SELECT {CURRVAL:LOGSERIAL}, '%1', %2, NULL WHERE OLD.%1 IS NOT NULL").arg(c.name, audittables::valueOf(c, "OLD"));
     tr.body = {audittables::header(table.name, QStringLiteral("D"), QStringLiteral("OLD.") + keyColumn),
-               QStringLiteral("INSERT INTO {MASTER_LOG_DETAIL} (LOG_ID, COL_NAME, OLD_VALUE, NEW_VALUE) "
-                              "SELECT {CURRVAL:LOGSERIAL}, column1, column2, NULL FROM (VALUES %1) v WHERE column2 IS NOT NULL")
-                   .arg(rows.join(QStringLiteral(", ")))};
+               QStringLiteral("INSERT INTO {MASTER_LOG_DETAIL} (LOG_ID, COL_NAME, OLD_VALUE, NEW_VALUE) ")
+                   + rows.join(QStringLiteral(" UNION ALL "))};
     return tr;
 }
 
