@@ -25,6 +25,7 @@ enum class DayRun {
     Expenses,
     VoucherCopy,        // copies of vouchers and of journal lines to the copy accounts
     Interest,           // an interest cycle's posting and its deletion, by the cycle's last day
+    VoucherImport,      // vouchers released from an imported sheet or file
 };
 
 // Takes the day's lock of a run, inside the run's transaction and before it
