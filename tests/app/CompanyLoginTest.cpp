@@ -140,7 +140,7 @@ private Q_SLOTS:
         ui::ScopedModalRunner runner([&](QDialog &dlg) -> int {
             if (auto *list = qobject_cast<DbList *>(&dlg)) {
                 list->Grid1->setCurrentCell(0, 1);
-                list->Grid1_Click();
+                list->openChosenCompany();
                 return list->result();
             }
             auto *form = qobject_cast<login *>(&dlg);
@@ -150,7 +150,7 @@ private Q_SLOTS:
             typedId = form->Text1->text();
             idShown = form->Text1->echoMode() == QLineEdit::Normal && form->Text2->echoMode() == QLineEdit::Password;
             form->Text2->setText(QStringLiteral("WRONG1A"));
-            form->Command2_Click();
+            form->logIn();
             ++tries;
             firstResult = form->result();
             form->Text2->clear();
@@ -193,7 +193,7 @@ private Q_SLOTS:
 
         QCOMPARE(m.findChild<QLabel *>(QStringLiteral("Panel1"))->text(), QStringLiteral("User ID : OPER"));
         d.leaveCompanyList = true;
-        m.exit_Click();
+        m.closeCompany();
         QCOMPARE(d.companyLists, 2);
         QVERIFY(m.programEnded());
         // the user and the company left the status bar with the log-out (they stayed)
@@ -218,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(!aboutFrame->isHidden());
         m.openMenuItem(QStringLiteral("mnuSecutity"));
         QVERIFY(aboutFrame->isHidden());
-        m.exit_Click();
+        m.closeCompany();
         QVERIFY(!aboutFrame->isHidden());
         QVERIFY(!m.programEnded());
         QVERIFY(m.session().con3);
@@ -270,7 +270,7 @@ private Q_SLOTS:
             throw db::DbError(db::DbError::Kind::ConnectionLost, QStringLiteral("FATAL:  password authentication failed for user"));
         });
         list.Grid1->setCurrentCell(0, 1);
-        list.Grid1_Click();
+        list.openChosenCompany();
         QCOMPARE(attempts, 3);
         QCOMPARE(accounts.value(2), QStringLiteral("system"));
         // The message used to name neither the company nor what to do.
@@ -298,10 +298,10 @@ private Q_SLOTS:
         Main m;
         DbList companies(m);
         companies.Grid1->setCurrentCell(0, 1);
-        companies.Grid1_Click();
+        companies.openChosenCompany();
         QVERIFY2(rec.last().startsWith(QStringLiteral("No database is named for the company \"No Database\"")), qPrintable(rec.last()));
         companies.Grid1->setCurrentCell(1, 1);
-        companies.Grid1_Click();
+        companies.openChosenCompany();
         QVERIFY2(rec.last().startsWith(QStringLiteral("The company \"Empty Company\" has no tables")), qPrintable(rec.last()));
         QVERIFY(rec.last().contains(QStringLiteral("--create-company")));
         qputenv("KOVRA_HOME", old);
@@ -340,7 +340,7 @@ private Q_SLOTS:
             Main m;
             DbList list(m);
             list.Grid1->setCurrentCell(0, 1);
-            list.Grid1_Click();
+            list.openChosenCompany();
             QCOMPARE(rec.texts(), QStringList{unableToConnectText(list.Grid1->item(0, 2)->text())});
         }
         // the third account is the one the server knows
@@ -370,7 +370,7 @@ private Q_SLOTS:
         });
         // a click outside the first column does nothing
         list.Grid1->setCurrentCell(0, 2);
-        list.Grid1_Click();
+        list.openChosenCompany();
         QCOMPARE(attempts, 0);
         list.Grid1->setCurrentCell(0, 1);
         QTest::keyClick(list.Grid1, Qt::Key_Return);
@@ -685,11 +685,11 @@ private Q_SLOTS:
         ui::ScopedModalRunner runner([&](QDialog &dlg) -> int {
             if (auto *list = qobject_cast<DbList *>(&dlg)) {
                 list->Grid1->setCurrentCell(0, 1);
-                list->Grid1_Click();
+                list->openChosenCompany();
                 return list->result();
             }
             auto *form = qobject_cast<login *>(&dlg);
-            form->Form_Activate();
+            form->tryAutoLogin();
             return form->result();
         });
         Main m;

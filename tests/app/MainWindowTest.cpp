@@ -108,9 +108,9 @@ private Q_SLOTS:
                                    "VALUES (?, '09:00:00', 'ADMIN', 'TRADES', ?, 'DELETION', 'NSE')"),
                     {QDate(2020, 3, 7), QDate(2020, 3, 5)});
         for (int i = 0; i < 9; ++i)
-            m->TradeTimer_Timer();
+            m->checkBillDeletions();
         QVERIFY(panel->text().isEmpty());
-        m->TradeTimer_Timer();
+        m->checkBillDeletions();
         QCOMPARE(panel->text(), QStringLiteral("MTM Bill Deleted of: 05-03-2020 by ADMIN on 06-03-2020(10:15:02)"));
         QCOMPARE(m->about()->Label10->text(),
                  QStringLiteral("MTMBILL Bill Deleted of: 05-03-2020 by ADMIN on 06-03-2020(10:15:02)(NSE)"));
@@ -119,7 +119,7 @@ private Q_SLOTS:
                                    "VALUES (?, '11:00:00', 'OPER', 'OPTBILL', ?, 'DELETION', 'USE')"),
                     {QDate(2020, 3, 6), QDate(2020, 3, 4)});
         for (int i = 0; i < 10; ++i)
-            m->TradeTimer_Timer();
+            m->checkBillDeletions();
         QVERIFY(panel->text().startsWith(QStringLiteral("OPT Bill Deleted of: 04-03-2020")));
         // rows without a change date or time never pass for the newest
         f.db().exec(QStringLiteral("INSERT INTO {CURRENT_STATUS} (CHNGDATE, CHNGTIME, USERID, REMARK, TRADEDATE, STATUS, EXCHANGE) "
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(billDeletionNotice(f.db()).panel.startsWith(QStringLiteral("OPT Bill Deleted of: 04-03-2020")));
         f.db().exec(QStringLiteral("DELETE FROM {CURRENT_STATUS} WHERE REMARK LIKE '%BILL'"));
         for (int i = 0; i < 10; ++i)
-            m->TradeTimer_Timer();
+            m->checkBillDeletions();
         QVERIFY(panel->text().isEmpty());
         QVERIFY(m->about()->Label10->text().isEmpty());
     }
@@ -151,7 +151,7 @@ private Q_SLOTS:
         int runs = 0;
         m->scheduledBatch = [&] { ++runs; };
         m->about()->Text4->setText(QStringLiteral("0"));
-        m->Timer2_Timer();
+        m->showClockAndRunBatch();
         QCOMPARE(runs, 0);
         QVERIFY(!m->about()->Text1->text().isEmpty());
         QVERIFY(m->Timer2.isActive());
@@ -174,7 +174,7 @@ private Q_SLOTS:
         qunsetenv("KOVRA_BANNERTEXT");
         auto *banner = m.findChild<QLabel *>(QStringLiteral("Label1"));
         QCOMPARE(banner->text().size(), 82);
-        m.Timer1_Timer();
+        m.scrollBanner();
         QVERIFY(banner->text().startsWith(QLatin1Char('B')));
         QVERIFY(m.Timer1.isActive());
         QCOMPARE(m.Timer1.interval(), 180);
@@ -191,13 +191,13 @@ private Q_SLOTS:
         // the about panel's link and its label blink together; a steady banner keeps the link shown
         frmAbout about;
         QCOMPARE(about.Timer1.interval(), 500);
-        about.Timer1_Timer();
+        about.blinkBanner();
         QVERIFY(about.Label4->isVisibleTo(&about) && about.Label12->isVisibleTo(&about));
-        about.Timer1_Timer();
+        about.blinkBanner();
         QVERIFY(!about.Label4->isVisibleTo(&about) && !about.Label12->isVisibleTo(&about));
         qputenv("KOVRA_STEADYBANNER", "1");
-        about.Timer1_Timer();
-        about.Timer1_Timer();
+        about.blinkBanner();
+        about.blinkBanner();
         qunsetenv("KOVRA_STEADYBANNER");
         QVERIFY(about.Label4->isVisibleTo(&about));
         QVERIFY(!about.Label12->isVisibleTo(&about));
@@ -211,13 +211,13 @@ private Q_SLOTS:
         f.close();
         qputenv("KOVRA_SETTINGS", conf.toUtf8());
         about.showCompany(QStringLiteral("ACME"), QString(), QStringLiteral("ACM"));
-        about.Timer1_Timer();
-        about.Timer1_Timer();
+        about.blinkBanner();
+        about.blinkBanner();
         const bool steady = about.Label4->isVisibleTo(&about);
         about.showCompany(QStringLiteral("OTHER"), QString(), QStringLiteral("OTH"));
-        about.Timer1_Timer();
+        about.blinkBanner();
         const bool first = about.Label4->isVisibleTo(&about);
-        about.Timer1_Timer();
+        about.blinkBanner();
         const bool second = about.Label4->isVisibleTo(&about);
         // A value of the [general] section used to be missed.
         const QString general = Settings::value(QStringLiteral("BannerSpeed"));

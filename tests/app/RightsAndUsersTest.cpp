@@ -124,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(form.Combo2->itemText(0), QStringLiteral("A-Master"));
         form.Combo1->setCurrentText(QStringLiteral("ADMIN"));
         form.Combo2->setCurrentIndex(0);
-        form.Combo2_Click();
+        form.showRights();
         QCOMPARE(form.Grid1->item(0, 0)->text(), QStringLiteral("A"));
         QCOMPARE(form.Grid1->item(1, 0)->text(), QStringLiteral("A01"));
         QVERIFY(checked(form.Grid1, 1, 1));
@@ -144,12 +144,12 @@ private Q_SLOTS:
 
         // a failure half-way leaves every row as it was
         s.db().failStatement(3);
-        form.Command2_Click();
+        form.saveShownRights();
         s.db().failStatement(0);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE} WHERE USERID = 'OPER' AND SECTYPE <> '10000'")), 0);
 
         rec.clear();
-        form.Command2_Click();
+        form.saveShownRights();
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Security Settings Successfully Saved")});
         QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Contract Specification")), QStringLiteral("11000"));
         QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("UserId Maintenance")), QStringLiteral("01000"));
@@ -170,9 +170,9 @@ private Q_SLOTS:
         FrmSecurityNew form(s);
         form.Combo1->setCurrentText(QStringLiteral("ADMIN"));
         form.Combo2->setCurrentIndex(0);
-        form.Combo2_Click();
+        form.showRights();
         form.Grid1->setCurrentCell(1, 1);
-        form.m_lock_Click();
+        form.lockOptionForAll();
         QCOMPARE(rightsOf(f, QStringLiteral("ADMIN"), QStringLiteral("Contract Specification")), QStringLiteral("11010"));
         QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Contract Specification")), QStringLiteral("10000"));
 
@@ -180,15 +180,15 @@ private Q_SLOTS:
         form.Combo3->setCurrentText(QStringLiteral("ADMIN"));
         form.Combo4->setCurrentText(QStringLiteral("OPER"));
         rec.answers = {false};
-        form.Command3_Click();
+        form.copyBetweenUsers();
         QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Trade Import")), QStringLiteral("00000"));
-        form.Command3_Click();
+        form.copyBetweenUsers();
         QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("Trade Import")), QStringLiteral("01010"));
         QCOMPARE(rec.last(), QStringLiteral("Security copied successfully."));
 
         form.Grid1->setCurrentCell(2, 1);
         form.Grid1->item(2, 6)->setCheckState(Qt::Checked);
-        form.m_save_sett_Click();
+        form.saveSettingForAll();
         QCOMPARE(rightsOf(f, QStringLiteral("OPER"), QStringLiteral("UserId Maintenance")), QStringLiteral("01011"));
     }
 
@@ -203,15 +203,15 @@ private Q_SLOTS:
         FrmCreateUser form(s);
         QCOMPARE(form.Combo2->currentText(), QStringLiteral("USE"));
         form.TxtLogonName->setText(QStringLiteral("clerk"));
-        form.TxtLogonName_LostFocus();
+        form.showUser();
         form.TxtUserName->setText(QStringLiteral("Clerk One"));
         form.TxtPassword->setText(QStringLiteral("abc123"));
         form.Text4->setText(QStringLiteral("3"));
-        form.Command1_Click();
+        form.saveEntry();
         QCOMPARE(rec.texts(), QStringList{QStringLiteral("Password must be AlphaNumeric")});
         QCOMPARE(form.TxtUserName->text(), QStringLiteral("Clerk One"));
         form.TxtPassword->setText(QStringLiteral("Abc123"));
-        form.Command1_Click();
+        form.saveEntry();
         QCOMPARE(rec.last(), QStringLiteral("User Created Successfully."));
         QVERIFY(form.TxtLogonName->text().isEmpty());
         {
@@ -228,9 +228,9 @@ private Q_SLOTS:
 
         // saved again without a password: the password stays, voucher unlock days become 0
         form.TxtLogonName->setText(QStringLiteral("CLERK"));
-        form.TxtLogonName_LostFocus();
+        form.showUser();
         QCOMPARE(form.TxtUserName->text(), QStringLiteral("Clerk One"));
-        form.Command1_Click();
+        form.saveEntry();
         QCOMPARE(rec.last(), QStringLiteral("User Detail Updated Successfully"));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {USERFILE} WHERE USERID = 'CLERK' AND UNLOCKVOU = 0")), 1);
         QVERIFY(verifyPassword(QStringLiteral("ABC123"),
@@ -239,7 +239,7 @@ private Q_SLOTS:
         // incomplete detail resets the form and stores nothing
         form.TxtLogonName->setText(QStringLiteral("NEWONE"));
         form.TxtPassword->setText(QStringLiteral("Abc123"));
-        form.Command1_Click();
+        form.saveEntry();
         QCOMPARE(rec.last(), QStringLiteral("Incomplete Detail."));
         QVERIFY(!userExists(f.db(), QStringLiteral("NEWONE")));
     }
@@ -256,9 +256,9 @@ private Q_SLOTS:
         FrmCreateUser form(s);
         form.TxtLogonName->setText(QStringLiteral("oper"));
         rec.answers = {false};
-        form.Command2_Click();
+        form.removeUser();
         QVERIFY(userExists(f.db(), QStringLiteral("OPER")));
-        form.Command2_Click();
+        form.removeUser();
         QCOMPARE(rec.last(), QStringLiteral("User deleted."));
         QVERIFY(!userExists(f.db(), QStringLiteral("OPER")));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CUMNUFILE} WHERE USERID = 'OPER'")), 0);
@@ -286,7 +286,7 @@ private Q_SLOTS:
         s.con3 = f.t.openAnother();
         FrmCreateUser form(s);
         form.TxtLogonName->setText(QStringLiteral("oper"));
-        form.TxtLogonName_LostFocus();
+        form.showUser();
         QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label8"))->text(), a.address());
         rec.answers = {false};
         form.Command8->click();
@@ -307,18 +307,18 @@ private Q_SLOTS:
         s.exchange = QStringLiteral("NSE");
         FrmCreateUser form(s);
         form.Text5->setText(QStringLiteral("31-03-2026"));
-        form.Command7_Click();
+        form.changeDataLock();
         QCOMPARE(rec.last(), QStringLiteral("Data Lock Date Changed Successfully"));
         QCOMPARE(app::exchangeLockDate(f.db(), QStringLiteral("NSE")), QDate(2026, 3, 31));
         QVERIFY(!app::exchangeLockDate(f.db(), QStringLiteral("USE")).isValid());
         form.Text4->setText(QStringLiteral("5"));
-        form.Text4_LostFocus();
+        form.showUserLockDate();
         QCOMPARE(form.Text6->text(), QStringLiteral("26-03-2026"));
         form.Text5->clear();
         rec.answers = {false};
-        form.Command7_Click();
+        form.changeDataLock();
         QCOMPARE(app::exchangeLockDate(f.db(), QStringLiteral("NSE")), QDate(2026, 3, 31));
-        form.Command7_Click();
+        form.changeDataLock();
         QVERIFY(!app::exchangeLockDate(f.db(), QStringLiteral("NSE")).isValid());
     }
 
@@ -333,16 +333,16 @@ private Q_SLOTS:
         const QString before = f.db().scalar(QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE USERID = 'OPER'")).toString();
         form.NewPass->setText(QStringLiteral("SECRET9"));
         form.ConfPass->setText(QStringLiteral("secret9"));
-        form.Command1_Click();
+        form.changePassword();
         QCOMPARE(rec.last(), QStringLiteral("Both Password Not Same."));
         QVERIFY(form.NewPass->text().isEmpty() && form.ConfPass->text().isEmpty());
         // an empty password would lock the user out for good: refused
-        form.Command1_Click();
+        form.changePassword();
         QCOMPARE(rec.last(), QStringLiteral("Password can not be blank."));
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT PASSWRD1 FROM {USERFILE} WHERE USERID = 'OPER'")).toString(), before);
         form.NewPass->setText(QStringLiteral("secret9"));
         form.ConfPass->setText(QStringLiteral("secret9"));
-        form.Command1_Click();
+        form.changePassword();
         QCOMPARE(rec.last(), QStringLiteral("Password Change Successfully."));
         // the login turns typed letters into capitals and matches
         QCOMPARE(runLogin(f.db(), QStringLiteral("OPER"), QStringLiteral("SECRET9"), test::testMachine()).outcome,
@@ -365,17 +365,17 @@ private Q_SLOTS:
             QCOMPARE(form.Grid1->item(r, 0)->checkState(), Qt::Checked);
         QCOMPARE(form.Grid1->item(5, 1)->text(), QStringLiteral("STAMPDUTY"));
         form.Check1->setChecked(false);
-        form.Check1_Click();
+        form.tickAllFields();
         form.Grid1->item(0, 0)->setCheckState(Qt::Checked);
-        form.Command1_Click();
-        form.Command1_Click();
+        form.saveFieldRights();
+        form.saveFieldRights();
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CLNTSEC} WHERE USERID = 'OPER'")), 1);
         QCOMPARE(f.db().scalar(QStringLiteral("SELECT ITAXNO || BRANCHIND || PHNOS FROM {CLNTSEC} WHERE USERID = 'OPER'")).toString(),
                  QStringLiteral("TFF"));
 
         form.Combo3->setCurrentText(QStringLiteral("OPER"));
         form.Combo4->setCurrentText(QStringLiteral("ALL"));
-        form.Command3_Click();
+        form.copyFieldRights();
         QCOMPARE(rec.last(), QStringLiteral("Security copied successfully."));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CLNTSEC} WHERE USERID = 'GHOST'")), 0);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM {CLNTSEC} WHERE BRANCHIND = 'F'")), 3);

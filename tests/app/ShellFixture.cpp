@@ -68,11 +68,11 @@ int Driver::run(QDialog &d)
     if (auto *list = qobject_cast<app::DbList *>(&d)) {
         ++companyLists;
         if (leaveCompanyList) {
-            list->Command1_Click();
+            list->cancel();
             return list->result();
         }
         list->Grid1->setCurrentCell(0, 1);
-        list->Grid1_Click();
+        list->openChosenCompany();
         return list->result();
     }
     if (auto *form = qobject_cast<app::login *>(&d)) {
@@ -80,7 +80,7 @@ int Driver::run(QDialog &d)
         QObject::connect(form, &QDialog::finished, form, [this] { loginClosed = true; });
         form->Text1->setText(user);
         form->Text2->setText(password);
-        form->Command2_Click();
+        form->logIn();
         return form->result();
     }
     return other ? other(d) : QDialog::Rejected;

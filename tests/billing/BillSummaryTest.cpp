@@ -163,7 +163,7 @@ private Q_SLOTS:
         kit->setText(QStringLiteral("Combo2"), QStringLiteral("All"));
         kit->setDate(QStringLiteral("Text1"), kMon);
         kit->setDate(QStringLiteral("Text3"), kTue);
-        QVERIFY(kit->guarded([&] { form.Command5_Click(); }));
+        QVERIFY(kit->guarded([&] { form.showSummary(); }));
         ui::Grid *g = form.grid();
         QCOMPARE(g->rows(), 1 + 3 + 3 + 1);
         QCOMPARE(g->cellText(0, 1), QStringLiteral("Client"));
@@ -175,9 +175,9 @@ private Q_SLOTS:
         QCOMPARE(g->cellText(7, 11), QStringLiteral("0.70"));
         if (qEnvironmentVariableIsSet("KOVRA_GRAB"))
             form.grab().save(QStringLiteral("/tmp/i53a/fosumm.png"));
-        QVERIFY(kit->guarded([&] { form.Command9_Click(); }));
+        QVERIFY(kit->guarded([&] { form.exportSpreadsheet(); }));
         QVERIFY(QFile::exists(QDir(home).filePath(QStringLiteral("BillSummary_Curr.xlsx"))));
-        QVERIFY(kit->guarded([&] { form.Command3_Click(); }));
+        QVERIFY(kit->guarded([&] { form.exportSummary(); }));
         QFile text(QDir(home).filePath(QStringLiteral("report.txt")));
         QVERIFY(text.open(QIODevice::ReadOnly));
         const QString print = QString::fromLatin1(text.readAll());

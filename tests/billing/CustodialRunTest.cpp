@@ -788,14 +788,14 @@ private Q_SLOTS:
         d.t->exec(QStringLiteral("INSERT INTO {HOLIDAY} (HDATE, EXCHANGE) VALUES (?, 'NSE')"), {QDate(2024, 4, 8)});
         QCOMPARE(postingAfter(QStringLiteral("05-04-2024")), QStringLiteral("09-04-2024"));
         QCOMPARE(postingAfter(QStringLiteral("16-06-2025")), QStringLiteral("17-06-2025"));
-        QVERIFY(kit->guarded([&] { form.Command1_Click(); }));
+        QVERIFY(kit->guarded([&] { form.postCustodialCharges(); }));
         QVERIFY2(rec.last().startsWith(QLatin1String("Brokerage Posting Completed\n5 charge rows of 16-06-2025: 2 vouchers posted")),
                  qPrintable(rec.last()));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
 
         kit->setText(QStringLiteral("Text3"), QStringLiteral("16-06-2025"));
         kit->setText(QStringLiteral("Text5"), QStringLiteral("16-06-2025"));
-        QVERIFY2(kit->guarded([&] { form.Command8_Click(); }), qPrintable(rec.texts().join(QLatin1Char('|'))));
+        QVERIFY2(kit->guarded([&] { form.showCharges(); }), qPrintable(rec.texts().join(QLatin1Char('|'))));
         ui::Grid *g = form.grid();
         // Title rows 0 to 2, the headings in row 3 (they were in row 0, the
         // titles in rows 1 to 3), a row per client and instrument class from
@@ -816,7 +816,7 @@ private Q_SLOTS:
             form.grab().save(QStringLiteral("/tmp/i53c/brokpost_cust.png"));
         // The written file is opened, as every export is; before, it was only written.
         OpenedFiles opened;
-        QVERIFY(kit->guarded([&] { form.Picture2_Click(); }));
+        QVERIFY(kit->guarded([&] { form.exportShown(); }));
         QCOMPARE(rec.last(), QStringLiteral("File Export to ") + BrokPost_Cust::exportPath());
         QCOMPARE(opened.paths, QStringList({BrokPost_Cust::exportPath()}));
         QFile csv(BrokPost_Cust::exportPath());
@@ -827,7 +827,7 @@ private Q_SLOTS:
 
         // Trade by trade: each trade with its side's charges; a sale of futures adds 0.01 % of its value.
         kit->setChecked(QStringLiteral("Check7"), true);
-        QVERIFY2(kit->guarded([&] { form.Command8_Click(); }), qPrintable(rec.last()));
+        QVERIFY2(kit->guarded([&] { form.showCharges(); }), qPrintable(rec.last()));
         QCOMPARE(g->cellText(0, g->cols() - 1), QStringLiteral("TOTAL_CHARGES"));
         QCOMPARE(g->rows(), 1 + 7);   // the carried position has no charges
         QCOMPARE(g->cellText(7, 1), QStringLiteral("B002"));

@@ -407,9 +407,9 @@ private Q_SLOTS:
         auto *kit = form.findChild<ui::FormKit *>();
         kit->setText(QStringLiteral("Text4"), QStringLiteral("CLGCHG"));
         // Nothing to post before a Show.
-        QVERIFY(!kit->guarded([&] { form.Command4_Click(); }));
+        QVERIFY(!kit->guarded([&] { form.postCharges(); }));
         QCOMPARE(rec.last(), QStringLiteral("Press Show first: there are no charges to post."));
-        QVERIFY(kit->guarded([&] { form.Command1_Click(); }));
+        QVERIFY(kit->guarded([&] { form.showCharges(); }));
         QCOMPARE(kit->text(QStringLiteral("Text6")), QStringLiteral("1"));
         ui::Grid *g = form.grid();
         QCOMPARE(g->rows(), 4);
@@ -418,13 +418,13 @@ private Q_SLOTS:
             form.grab().save(QStringLiteral("/tmp/i53a/pledge_txn.png"));
         // A correction that is no amount is refused and nothing is stored.
         g->cells()->setData(g->cells()->index(1, 2), QStringLiteral("12,5x"), Qt::EditRole);
-        QVERIFY(!kit->guarded([&] { form.Command4_Click(); }));
+        QVERIFY(!kit->guarded([&] { form.postCharges(); }));
         QCOMPARE(rec.last(), QStringLiteral("The grid has changes not stored: press UPDATE first."));
-        QVERIFY(!kit->guarded([&] { form.Command2_Click(); }));
+        QVERIFY(!kit->guarded([&] { form.updateCharges(); }));
         QCOMPARE(rec.last(), QStringLiteral("Amount of B002 is not an amount: \"12,5x\""));
         g->cells()->setData(g->cells()->index(1, 2), QStringLiteral("20"), Qt::EditRole);
-        QVERIFY(kit->guarded([&] { form.Command2_Click(); }));
-        QVERIFY(kit->guarded([&] { form.Command4_Click(); }));
+        QVERIFY(kit->guarded([&] { form.updateCharges(); }));
+        QVERIFY(kit->guarded([&] { form.postCharges(); }));
         QCOMPARE(rec.last(), QStringLiteral("Posted Successfully\n3 charge bills posted"));
         QCOMPARE(Decimal::fromVariant(d.t->scalar(QStringLiteral("SELECT DEBIT FROM {PARTYTRN} WHERE PARTY_CD = 'B002' AND NARR LIKE 'CLEARING%'"))),
                  Decimal(20));

@@ -277,14 +277,14 @@ private Q_SLOTS:
         QVERIFY(kit);
         kit->setDate(QStringLiteral("DTP1"), QDate(2025, 6, 15));
         kit->setDate(QStringLiteral("DTP2"), d.wed);
-        QVERIFY(kit->guarded([&] { form.Command4_Click(); }));
+        QVERIFY(kit->guarded([&] { form.checkDays(); }));
         QVERIFY(start->isEnabled());
         QCOMPARE(form.grid()->rows(), 5);
         QCOMPARE(form.grid()->cellText(0, 6), QStringLiteral("Billing"));
         QCOMPARE(form.grid()->cellText(1, 1), QStringLiteral("15-06-2025"));
         if (qEnvironmentVariableIsSet("KOVRA_GRAB"))
             form.grab().save(QStringLiteral("/tmp/i53a/posting_range.png"));
-        QVERIFY(kit->guarded([&] { form.Command5_Click(); }));
+        QVERIFY(kit->guarded([&] { form.billDays(); }));
         QCOMPARE(kinds(form.lines()), QStringLiteral("15 skipped, 16 DLYMTM billed, 17 DLYMTM billed, 18 DLYMTM billed"));
         QVERIFY2(rec.last().startsWith(QLatin1String("Posting Done: 7 bills on 3 dates. 1 skipped.")), qPrintable(rec.last()));
         QVERIFY(rec.shownInsideTransaction().isEmpty());

@@ -344,7 +344,7 @@ private Q_SLOTS:
             ui::ScopedModalRunner runner([&](QDialog &d) -> int {
                 enabledDuringRun = form.findChild<QPushButton *>(QStringLiteral("Command4"))->isEnabled();
                 // A second Proceed while the first waits does nothing.
-                form.Command4_Click();
+                form.postBills();
                 d.findChild<QPushButton *>(QStringLiteral("Command4"))->click();
                 return 1;
             });

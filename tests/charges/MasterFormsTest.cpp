@@ -192,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {TAXMASTER}")).toInt(), 0);
         // An unknown client code keeps the focus in its box.
         type(form, "Text1", QStringLiteral("NOBODY"));
-        form.findChild<ui::FormKit *>()->guarded([&] { form.Text1_LostFocus(); });
+        form.findChild<ui::FormKit *>()->guarded([&] { form.lookUpCode(); });
         QCOMPARE(rec.last(), QStringLiteral("Invalid Client Code"));
     }
 
@@ -313,7 +313,7 @@ private Q_SLOTS:
         ScopedRecorder rec;
         charges::mgrtrnfee form(c.session);
         type(form, "Text1", QStringLiteral("C1"));
-        form.Text1_LostFocus();
+        form.lookUpClient();
         QCOMPARE(text(form, "Text2"), QStringLiteral("Name of C1"));
         QCOMPARE(items(form, "Combo3"), QStringList{"01-01-2000-31-12-2050"});
         type(form, "Text7", QStringLiteral("10"));
@@ -331,7 +331,7 @@ private Q_SLOTS:
                  (QStringList{"- - 2 - -", "C1 10 - 0.05 0.5"}));
         click(form, "Command5");
         type(form, "Text1", QStringLiteral("C1"));
-        form.Text1_LostFocus();
+        form.lookUpClient();
         QCOMPARE(text(form, "Text11") + QLatin1Char('/') + text(form, "Text12"), QStringLiteral("0.05/0.5"));
         type(form, "Text1", QString());
         click(form, "Command4");

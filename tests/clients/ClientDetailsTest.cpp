@@ -170,7 +170,7 @@ private Q_SLOTS:
         ScopedRecorder rec;
         CLNTMST_CUST form(c.session);
         typeInto(form, "PAR_CODE", QStringLiteral("C001"));
-        form.PAR_CODE_LostFocus();
+        form.loadClient();
         auto list = [&](const char *name) { return form.findChild<QComboBox *>(QString::fromLatin1(name))->currentText(); };
         QCOMPARE((QStringList{list("STPDECIMAL_FO"), list("MRATEDEC_FO"), list("STP_BROKROUND_FO"), list("Combo2"), list("Cust_Trxn"),
                               list("Cust_Stamp"), list("Cust_Sebi")}),
@@ -188,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(c.t.db().scalar(QStringLiteral("SELECT SEBI_REGNO FROM {CUPARTYMST} WHERE PAR_CODE = 'C002'")).isNull());
         typeInto(form, "PAR_CODE", QStringLiteral("ZZ9"));
         try {
-            form.PAR_CODE_LostFocus();
+            form.loadClient();
             QFAIL("an unknown client was loaded");
         } catch (const Refusal &r) {
             QCOMPARE(r.text(), QStringLiteral("Client Code does not exist"));

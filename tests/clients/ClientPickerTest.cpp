@@ -155,7 +155,7 @@ private Q_SLOTS:
                 d.reject();
                 return int(QDialog::Rejected);
             });
-            form.Command1_Click();
+            form.pickClient();
         }
         QCOMPARE(code->text(), QStringLiteral("C002"));
         {
@@ -165,7 +165,7 @@ private Q_SLOTS:
                 picker->choose(0, true);
                 return d.result();
             });
-            form.Command1_Click();
+            form.pickClient();
         }
         QCOMPARE(code->text(), QStringLiteral("C001"));
         QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Text3"))->text(), QStringLiteral("Abel Shah"));

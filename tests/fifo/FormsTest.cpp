@@ -144,8 +144,8 @@ private Q_SLOTS:
             opened << (detail ? detail->sheet().shown(3, 4) + QLatin1Char(' ') + detail->sheet().shown(5, 9) : QStringLiteral("?"));
             return 0;
         });
-        f->Grid1_Click(2, 2);  // not the client column
-        f->Grid1_Click(1, 1);  // the option line: nothing open
+        f->openClientDetail(2, 2);  // not the client column
+        f->openClientDetail(1, 1);  // the option line: nothing open
         QVERIFY(opened.isEmpty());
         f->grid1()->cellClicked(1, 1); // row 2 of the grid: the future with 5 open
         QCOMPARE(opened, QStringList{QStringLiteral("USDINR25JUNFUT 427")});
@@ -157,7 +157,7 @@ private Q_SLOTS:
         child<QCheckBox>(f.get(), "Check3")->setChecked(true);
         click(f.get(), "Command3");
         QCOMPARE(f->shownKind(), ReportKind::AllClientTaxes);
-        f->Grid1_Click(1, 1);
+        f->openClientDetail(1, 1);
         QVERIFY(opened.size() == 1);
     }
 
@@ -209,7 +209,7 @@ private Q_SLOTS:
         w.kit().setText(QStringLiteral("Text2"), QStringLiteral("EURUSD25JUNFUT"));
         w.kit().setText(QStringLiteral("Text3"), QStringLiteral("FX"));
         w.kit().setText(QStringLiteral("Text4"), QStringLiteral("0"));
-        w.Command5_Click();
+        w.showDetail();
         QCOMPARE(w.sheet().shown(3, 7), QStringLiteral("-1"));
         QCOMPARE(w.sheet().shown(5, 1), QStringLiteral("Stock Total :"));
         click(&w, "Command8");

@@ -138,7 +138,7 @@ private Q_SLOTS:
                 test::control<QPushButton>(d, "Command1")->click();
                 return d.result();
             });
-            form.Command5_Click();
+            form.pickHoliday();
         }
         QCOMPARE(boxText(form, "Text2"), QStringLiteral("KEPT"));
         setBox(form, "Combo1", "BSE");
@@ -147,7 +147,7 @@ private Q_SLOTS:
                 clickCell(d, 0, 0);
                 return d.result();
             });
-            form.Command5_Click();
+            form.pickHoliday();
         }
         QCOMPARE(boxText(form, "Text1") + " " + boxText(form, "Text2"), QStringLiteral("25-12-2026 CHRISTMAS"));
     }

@@ -103,7 +103,7 @@ private Q_SLOTS:
             test::control<QPushButton>(d, "Command1")->click();
             return d.result();
         });
-        form.Command2_Click();
+        form.pickGroup();
         QCOMPARE(test::boxText(form, "Text5"), QStringLiteral("Current Assets"));
         test::control<QPushButton>(form, "Command3")->click();
         QCOMPARE(rec.texts(), QStringList{"Account Successfully Transfered (1 account moved)"});

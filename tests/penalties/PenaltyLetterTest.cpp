@@ -176,13 +176,13 @@ private Q_SLOTS:
         kit->setText(QStringLiteral("Combo1"), QStringLiteral("MCX"));
         QCOMPARE(kit->text(QStringLiteral("Text4")), QStringLiteral("Currency Margin Shortage-MCX"));
         kit->setText(QStringLiteral("Combo1"), QStringLiteral("NSE"));
-        QVERIFY(!kit->guarded([&] { form.Command1_Click(); }));
+        QVERIFY(!kit->guarded([&] { form.mailLetters(); }));
         QCOMPARE(rec.last(), QStringLiteral("Please Specify The Digital ID"));
         kit->setText(QStringLiteral("Text3"), QStringLiteral("NOSUCH"));
-        QVERIFY(!kit->guarded([&] { form.Command3_Click(); }));
+        QVERIFY(!kit->guarded([&] { form.viewLetters(); }));
         QCOMPARE(rec.last(), QStringLiteral("Invalid Client Code!"));
         kit->setText(QStringLiteral("Text3"), QString());
-        QVERIFY(kit->guarded([&] { form.Command3_Click(); }));
+        QVERIFY(kit->guarded([&] { form.viewLetters(); }));
         QVERIFY(form.lastViewer());
         QCOMPARE(form.lastViewer()->report().rowCount(), 4);
         if (qEnvironmentVariableIsSet("KOVRA_GRAB")) {

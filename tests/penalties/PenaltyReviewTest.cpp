@@ -139,11 +139,11 @@ private Q_SLOTS:
         // With the provisional posting date cleared the file was posted with
         // no reversal, leaving the client charged twice: now it is refused.
         kit->setText(QStringLiteral("Text4"), QString());
-        QVERIFY(!kit->guarded([&] { form.Command13_Click(); }));
+        QVERIFY(!kit->guarded([&] { form.postPenalties(); }));
         QCOMPARE(rec.last(), QStringLiteral("Prov Posting Date is Missing"));
         QVERIFY(!c.t->exists(QStringLiteral("SELECT 1 FROM {PARTYTRN} WHERE SCRIPCD <> 'CURPNL'")));
         kit->setDate(QStringLiteral("Text4"), QDate(2025, 1, 13));
-        QVERIFY(kit->guarded([&] { form.Command13_Click(); }));
+        QVERIFY(kit->guarded([&] { form.postPenalties(); }));
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE SCRIPCD = 'CURPNL' AND NARR LIKE 'Rev-%' "
                                             "AND WDATE = ?"),
                              {QDate(2025, 1, 13)})
@@ -152,18 +152,18 @@ private Q_SLOTS:
         QVERIFY(!c.t->exists(QStringLiteral("SELECT PARTY_CD FROM {PARTYTRN} WHERE SCRIPCD = 'CURPNL' GROUP BY PARTY_CD "
                                             "HAVING SUM(DEBIT) - SUM(CREDIT) <> 0")));
         QVERIFY(rec.last().startsWith(QStringLiteral("SuccessFully Posted Penalty On ShortFall Margin\n3 records posted: 14 ledger lines with GST.")));
-        QVERIFY(kit->guarded([&] { form.Command4_Click(); }));
+        QVERIFY(kit->guarded([&] { form.showPenalties(); }));
         ui::Grid *g = form.grid();
         QCOMPARE(g->rows(), 15);
         QCOMPARE(g->cellText(1, 1), QStringLiteral("A1"));
         QCOMPARE(g->cellText(1, 4), QStringLiteral("1000.05"));
         if (qEnvironmentVariableIsSet("KOVRA_GRAB"))
             form.grab().save(QStringLiteral("/tmp/i56b_shortpenal.png"));
-        QVERIFY(kit->guarded([&] { form.Command1_Click(); }));
+        QVERIFY(kit->guarded([&] { form.saveReview(); }));
         QCOMPARE(rec.last(), QStringLiteral("No client code was changed: nothing to update."));
         c.client("A4", "27", "HO", "SA4");
         g->cells()->setData(g->cells()->index(0, 0), QStringLiteral("A4"), Qt::EditRole);
-        QVERIFY(kit->guarded([&] { form.Command1_Click(); }));
+        QVERIFY(kit->guarded([&] { form.saveReview(); }));
         QCOMPARE(rec.texts().at(rec.texts().size() - 1), QStringLiteral("Updated Successfully\n1 bill moved: 5 ledger lines changed."));
         QCOMPARE(c.t->scalar(QStringLiteral("SELECT COUNT(*) FROM {PARTYTRN} WHERE PARTY_CD = 'A1' OR ETAX_CLIENT = 'A1'")).toInt(), 0);
         QVERIFY(rec.shownInsideTransaction().isEmpty());

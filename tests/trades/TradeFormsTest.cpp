@@ -60,7 +60,7 @@ private Q_SLOTS:
         std::unique_ptr<TradeEditForm> form(after ? static_cast<TradeEditForm *>(new TradeEditNew(s))
                                                   : static_cast<TradeEditForm *>(new TradeEditBFNew(s)));
         QCOMPARE(form->kit().text(QStringLiteral("Text10")), QStringLiteral("15-12-2026"));
-        form->Command3_Click();
+        form->showTrades();
         ui::EditGrid *g = form->grid();
         QCOMPARE(g->rowCount(), 10);
         QCOMPARE(g->text(1, ColTradeNo), QStringLiteral("1001"));
@@ -71,7 +71,7 @@ private Q_SLOTS:
         // Line 2: a new price; line 3: deleted; line 4 (now 3): a new trade.
         g->enterText(2, ColPrice, QStringLiteral("84.5"));
         g->setActiveCell(3, ColClient);
-        form->Command7_Click();
+        form->deleteRow();
         QCOMPARE(form->pendingDeletions(), QList<qint64>{keys[2]});
         g->enterText(3, ColClient, QStringLiteral("c002"));
         QCOMPARE(g->text(3, ColClient), QStringLiteral("C002"));
@@ -90,7 +90,7 @@ private Q_SLOTS:
 
         const QStringList before = d.snapshot();
         rec.answers = {false};
-        form->Command6_Click();
+        form->saveTrades();
         QCOMPARE(rec.shown.last().text, QStringLiteral("Save These Entries?"));
         QCOMPARE(d.snapshot(), before);
         QCOMPARE(g->text(2, ColPrice), QStringLiteral("84.5"));
@@ -98,7 +98,7 @@ private Q_SLOTS:
 
         rec.answers = {true};
         const qint64 next = d.db().nextSequence();
-        form->Command6_Click();
+        form->saveTrades();
         QCOMPARE(rec.last(), QStringLiteral("Trades saved: 1 changed, 1 added, 1 deleted."));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
         QCOMPARE(g->text(1, ColClient), QString());
@@ -128,10 +128,10 @@ private Q_SLOTS:
         Session s = d.session();
         ScopedRecorder rec;
         TradeEditNew form(s);
-        form.Command3_Click();
+        form.showTrades();
         ui::EditGrid *g = form.grid();
         g->enterText(1, ColPrice, QStringLiteral("8x"));
-        form.Command6_Click();
+        form.saveTrades();
         QCOMPARE(rec.last(), QStringLiteral("Trade Price is not a number in Line:1"));
         QCOMPARE(g->activeRow(), 1);
         QCOMPARE(g->activeCol(), int(ColPrice));
@@ -151,7 +151,7 @@ private Q_SLOTS:
         rec.defaultAnswer = false;
         TradeEditNew form(s);
         form.show();
-        form.Command3_Click();
+        form.showTrades();
         // Trades shown and nothing typed since: nothing to lose.
         form.kit().exit();
         QVERIFY(rec.shown.isEmpty());
@@ -176,10 +176,10 @@ private Q_SLOTS:
         QCOMPARE(form.kit().text(QStringLiteral("Text1")), QStringLiteral("BRK01"));
         QCOMPARE(form.kit().text(QStringLiteral("Text3")), QStringLiteral("90871"));
         rec.answers = {false};
-        form.Command1_Click();
+        form.transferTrades();
         QCOMPARE(rec.last(), QStringLiteral("Transfer 1 waiting trades of 15-12-2026 (NSE)?"));
         QCOMPARE(d.count(QStringLiteral("SELECT COUNT(*) FROM {CUTRNMAST}")), 0);
-        form.Command1_Click();
+        form.transferTrades();
         QVERIFY(rec.last().startsWith(QStringLiteral("Trade Transferred Successfully: 1 trades with 1 contra trades")));
         QVERIFY(rec.shownInsideTransaction().isEmpty());
     }

@@ -139,7 +139,7 @@ private Q_SLOTS:
             QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Text9"))->text(), QStringLiteral("&HEFFDD0"));
             QCOMPARE(form.findChild<QLabel *>(QStringLiteral("Label10"))->palette().color(QPalette::Window).name(), QStringLiteral("#d0fdef"));
             form.findChild<QRadioButton *>(QStringLiteral("Option3"))->setChecked(true);
-            form.Command3_Click();
+            form.saveColour();
             QCOMPARE(rec.last(), QStringLiteral("Color successfully updated"));
             QCOMPARE(storedColourCode(c.db()), QStringLiteral("&HC0E0FF"));
         }
@@ -149,7 +149,7 @@ private Q_SLOTS:
         for (QRadioButton *b : form.findChildren<QRadioButton *>())
             QVERIFY(!b->isChecked());
         rec.clear();
-        form.kit().guarded([&] { form.Command3_Click(); });
+        form.kit().guarded([&] { form.saveColour(); });
         QCOMPARE(rec.last(), QStringLiteral("Select a colour to save"));
         QCOMPARE(storedColourCode(c.db()), QStringLiteral("&H123456"));
     }
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(listed.contains(QStringLiteral("CUBILL")));
         QCOMPARE(form->findChild<QCheckBox *>(QStringLiteral("Check2"))->text(), QStringLiteral("Indexing on Cubill"));
         form->kit().setChecked(QStringLiteral("Check2"), true);
-        form->Command1_Click();
+        form->tuneData();
         QVERIFY(rec.last().startsWith(QStringLiteral("Data Tuned Successfully")));
         QCOMPARE(form->kit().text(QStringLiteral("Text1")), QStringLiteral("Creating Index in CUBILL(BDATE)"));
         QVERIFY(!tablesWithoutIndex(c.db()).contains(QStringLiteral("CUBILL")));

@@ -139,10 +139,10 @@ private Q_SLOTS:
         auto *form = qobject_cast<CreateUpdateBal *>(w.get());
         QVERIFY(form);
         rec.answers = {false};
-        form->Command1_Click();
+        form->createOpeningBalances();
         QCOMPARE(ledger(c.db()), QStringList{QStringLiteral("A1|NSE|2024-03-31|2024-03-31|Op.Balance|O|7|0|-|-")});
         rec.clear();
-        form->Command1_Click();
+        form->createOpeningBalances();
         QCOMPARE(rec.shown.size(), 2);
         QVERIFY(rec.shown[0].question);
         QCOMPARE(rec.shown[1].text, QStringLiteral("Balance Updated Successfully!\n1 opening balances written, dated 31-03-2024; 1 rows replaced."));

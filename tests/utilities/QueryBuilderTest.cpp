@@ -162,7 +162,7 @@ private Q_SLOTS:
         window->setFocus();
         QTest::keyClicks(window, "select par_name from cupartymst");
         QCOMPARE(window->toPlainText(), QStringLiteral("SELECT PAR_NAME FROM CUPARTYMST"));
-        form->m_run_Click();
+        form->runQuery();
         QCOMPARE(form->grid()->cellText(1, 1), QStringLiteral("Asha"));
 
         // saved under the proposed name
@@ -174,20 +174,20 @@ private Q_SLOTS:
             }
             return int(QDialog::Rejected);
         });
-        form->m_save_Click();
+        form->saveTypedQuery();
         QCOMPARE(asked, 1);
         QCOMPARE(form->queryName(), QStringLiteral("query1"));
         QCOMPARE(savedQueries(c.db()).size(), 1);
         // a new query under the same name asks before replacing it
         rec.clear();
-        form->m_new_Click();
+        form->startNewQuery();
         QVERIFY(rec.shown.isEmpty()); // it was saved
         window->setPlainText(QStringLiteral("SELECT 2 FROM CUPARTYMST"));
         rec.answers = {false};
-        form->m_save_Click();
+        form->saveTypedQuery();
         QCOMPARE(rec.last(), QStringLiteral("Query: query1 already exist! Do you want to replace?"));
         QCOMPARE(savedQueries(c.db()).first().second, QStringLiteral("SELECT PAR_NAME FROM CUPARTYMST"));
-        form->m_save_Click();
+        form->saveTypedQuery();
         QCOMPARE(savedQueries(c.db()).first().second, QStringLiteral("SELECT 2 FROM CUPARTYMST"));
 
         // a refused query empties the window
@@ -213,7 +213,7 @@ private Q_SLOTS:
         auto *form = qobject_cast<querybld *>(w.get());
         // closed without a choice, the first time: the window stays empty
         ui::ScopedModalRunner closeIt([](QDialog &) { return int(QDialog::Rejected); });
-        form->m_open_Click();
+        form->openQuery();
         QVERIFY(form->queryWindow()->toPlainText().isEmpty());
         {
             ui::ScopedModalRunner choose([](QDialog &d) {
@@ -224,14 +224,14 @@ private Q_SLOTS:
                 static_cast<ui::PickerDialog &>(d).choose(0, true);
                 return int(QDialog::Accepted);
             });
-            form->m_open_Click();
+            form->openQuery();
         }
         QCOMPARE(form->queryWindow()->toPlainText(), QStringLiteral("SELECT 2 FROM CUPARTYMST"));
         QCOMPARE(form->queryName(), QStringLiteral("QUARTER"));
         // once opened, Save replaces it without asking
         ScopedRecorder rec;
         form->queryWindow()->setPlainText(QStringLiteral("SELECT 3 FROM CUPARTYMST"));
-        form->m_save_Click();
+        form->saveTypedQuery();
         QVERIFY(rec.shown.isEmpty());
         QCOMPARE(savedQueries(c.db(), QStringLiteral("QUA")).first().second, QStringLiteral("SELECT 3 FROM CUPARTYMST"));
     }

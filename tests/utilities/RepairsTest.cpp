@@ -217,7 +217,7 @@ private Q_SLOTS:
         ledgerRow(c.db(), "DLYMTM/C1/1", "C1", kDay, "1", "2");
         form->findChild<QRadioButton *>(QStringLiteral("Option1"))->setChecked(true);
         rec.answers = {true};
-        form->Command1_Click();
+        form->updateOldBills();
         QCOMPARE(rec.texts(), (QStringList{QStringLiteral("Copy the ledger's charges into 1 MTM bills of MCX from 01-04-2024 to 31-03-2025?"),
                                            QStringLiteral("Bills Updated Successfully\n1 bills updated.")}));
         QVERIFY(rec.shownInsideTransaction().isEmpty());

@@ -154,7 +154,7 @@ private Q_SLOTS:
         QVERIFY(reco);
         QCOMPARE(reco->grid()->cellText(0, 1), QStringLiteral("TDATE"));
         QCOMPARE(reco->grid()->cellText(0, 8), QStringLiteral("EXCH"));
-        reco->Command1_Click();
+        reco->listMissingKeys();
         QCOMPARE(reco->grid()->rows() - 1, 10); // nine keys and an empty row
         QCOMPARE(reco->grid()->cellText(1, 1), QStringLiteral("04-06-2024"));
         QCOMPARE(reco->grid()->cellText(1, 2), QStringLiteral("N1"));
@@ -162,7 +162,7 @@ private Q_SLOTS:
         c.db().exec(QStringLiteral("INSERT INTO {CUTRNMAST} (TRADE_DATE, EXCHANGE, CLIENTCODE, TRADESTATUS, SYMBOL, EXPIRYDATE, "
                                    "STRIKEPRICE, OPTIONTYPE, TRN_QTY) VALUES (?, 'NSE', 'N10', '11', 'USDINR', ?, 0, 'FX', 1)"),
                     {QDate(2024, 6, 4), QDate(2024, 6, 26)});
-        reco->Command1_Click();
+        reco->listMissingKeys();
         QCOMPARE(reco->grid()->rows() - 1, 11);
     }
 
@@ -175,10 +175,10 @@ private Q_SLOTS:
         auto *form = qobject_cast<Summ_TableCr *>(w.get());
         QVERIFY(form);
         rec.answers = {false};
-        form->Command3_Click();
+        form->generateSummary();
         QVERIFY(summary(c.db()).isEmpty());
         rec.clear();
-        form->Command3_Click();
+        form->generateSummary();
         QCOMPARE(rec.texts().size(), 2);
         QCOMPARE(rec.texts().at(0), QStringLiteral("Rebuild the trade summary from 1 trades? Its 0 rows are replaced."));
         QCOMPARE(rec.texts().at(1), QStringLiteral("Successfully Generated: 1 summary rows from 1 trades (0 rows replaced)."));

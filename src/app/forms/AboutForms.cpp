@@ -74,12 +74,12 @@ frmAbout::frmAbout(QWidget *parent) : QWidget(parent)
         Label4->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), Label4->text().toHtmlEscaped()));
         Label4->setOpenExternalLinks(true);
     }
-    connect(&Timer1, &QTimer::timeout, this, &frmAbout::Timer1_Timer);
+    connect(&Timer1, &QTimer::timeout, this, &frmAbout::blinkBanner);
     Timer1.setInterval(500);
     Timer1.start();
 }
 
-void frmAbout::Timer1_Timer()
+void frmAbout::blinkBanner()
 {
     if (Settings::flag(QStringLiteral("SteadyBanner"), m_company)) {
         Label4->setVisible(true);

@@ -20,7 +20,7 @@ public:
     QTimer Timer1;
     QString m_company;
 
-    void Timer1_Timer();
+    void blinkBanner();
     void showBatchClock(const QString &batchTime);
     // What the main window tells the panel.
     // The company's name and address; its code decides the company settings (a steady banner).

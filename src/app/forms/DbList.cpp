@@ -47,11 +47,11 @@ DbList::DbList(Main &main, Connector connector) : QDialog(&main), m_main(main), 
 
     // A double-click on any cell of a row chooses that company, as Enter does.
     connect(Grid1, &QTableWidget::cellDoubleClicked, this, [this](int, int) { LoginCode(m_selection.attemptNo); });
-    connect(Grid1, &QTableWidget::cellClicked, this, [this](int, int) { Grid1_Click(); });
-    Form_Load();
+    connect(Grid1, &QTableWidget::cellClicked, this, [this](int, int) { openChosenCompany(); });
+    loadCompanies();
 }
 
-void DbList::Form_Load()
+void DbList::loadCompanies()
 {
     try {
         m_entries = readCompanyList(programFile(QStringLiteral("dblist.dbl")));
@@ -97,14 +97,14 @@ bool DbList::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void DbList::Grid1_Click()
+void DbList::openChosenCompany()
 {
     if (Grid1->currentColumn() != 1)
         return;
     LoginCode(m_selection.attemptNo);
 }
 
-void DbList::Command1_Click() { reject(); }
+void DbList::cancel() { reject(); }
 
 void DbList::LoginCode(int attempt)
 {

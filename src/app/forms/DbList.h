@@ -26,9 +26,9 @@ public:
     QTableWidget *Grid1;
     QPushButton *Command1;
 
-    void Form_Load();
-    void Grid1_Click();
-    void Command1_Click();
+    void loadCompanies();
+    void openChosenCompany();
+    void cancel();
     // Selects the current row with the given attempt.
     void LoginCode(int attempt);
     int attemptNo() const { return m_selection.attemptNo; }

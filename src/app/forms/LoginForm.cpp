@@ -29,9 +29,9 @@ login::login(Main &main, QWidget *parent) : QDialog(parent), m_main(main), m_kit
     Text1 = static_cast<QLineEdit *>(m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("User Id"), 10).upper()));
     Text2 = static_cast<QLineEdit *>(m_kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Password"), 20).password().upper()));
     // Enter on LOGIN, or in the password box, logs in.
-    Command2 = m_kit.button({QStringLiteral("Command2"), QStringLiteral("LOGIN"), {}, [this] { Command2_Click(); }, false});
-    m_kit.onEnter(QStringLiteral("Text2"), [this] { Command2_Click(); });
-    Command1 = m_kit.button({QStringLiteral("Command1"), QStringLiteral("EXIT"), {}, [this] { Command1_Click(); }, false});
+    Command2 = m_kit.button({QStringLiteral("Command2"), QStringLiteral("LOGIN"), {}, [this] { logIn(); }, false});
+    m_kit.onEnter(QStringLiteral("Text2"), [this] { logIn(); });
+    Command1 = m_kit.button({QStringLiteral("Command1"), QStringLiteral("EXIT"), {}, [this] { cancel(); }, false});
     m_kit.build();
     m_kit.exitsWithoutAsking(ui::Holds::Credentials);
     Label3->setText(QStringLiteral("User Login"));
@@ -49,11 +49,11 @@ void login::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (!m_activated) {
         m_activated = true;
-        QMetaObject::invokeMethod(this, &login::Form_Activate, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &login::tryAutoLogin, Qt::QueuedConnection);
     }
 }
 
-void login::Form_Activate()
+void login::tryAutoLogin()
 {
     m_activated = true;
     const auto auto_ = readDbIni(programFile(QStringLiteral("db.ini")));
@@ -61,10 +61,10 @@ void login::Form_Activate()
         return;
     Text1->setText(auto_->userId);
     Text2->setText(auto_->password);
-    Command2_Click();
+    logIn();
 }
 
-void login::Command2_Click()
+void login::logIn()
 {
     Session &s = m_main.session();
     LoginResult r;
@@ -108,6 +108,6 @@ void login::Command2_Click()
     accept();
 }
 
-void login::Command1_Click() { reject(); }
+void login::cancel() { reject(); }
 
 } // namespace kovra::app

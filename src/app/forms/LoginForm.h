@@ -27,9 +27,9 @@ public:
     QPushButton *Command2, *Command1;
 
     // The db.ini of the program folder (run on the first activation).
-    void Form_Activate();
-    void Command2_Click();
-    void Command1_Click();
+    void tryAutoLogin();
+    void logIn();
+    void cancel();
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -97,9 +97,9 @@ Main::Main(QWidget *parent) : QMainWindow(parent)
     Timer1.setInterval(180);
     Timer2.setInterval(1000);
     TradeTimer.setInterval(1000);
-    connect(&Timer1, &QTimer::timeout, this, &Main::Timer1_Timer);
-    connect(&Timer2, &QTimer::timeout, this, &Main::Timer2_Timer);
-    connect(&TradeTimer, &QTimer::timeout, this, &Main::TradeTimer_Timer);
+    connect(&Timer1, &QTimer::timeout, this, &Main::scrollBanner);
+    connect(&Timer2, &QTimer::timeout, this, &Main::showClockAndRunBatch);
+    connect(&TradeTimer, &QTimer::timeout, this, &Main::checkBillDeletions);
     Timer1.start();
 }
 
@@ -159,7 +159,7 @@ void Main::buildToolbar()
         const QString target = buttons[i].menuName;
         connect(a, &QAction::triggered, this, [this, target] {
             if (target == QLatin1String("exit")) {
-                exit_Click();
+                closeCompany();
                 return;
             }
             // the toolbar opens every window beside the main window
@@ -314,7 +314,7 @@ void Main::showNotice(const BillNotice &notice)
 void Main::openMenuItem(const QString &name)
 {
     if (name == QLatin1String("exit")) {
-        exit_Click();
+        closeCompany();
         return;
     }
     if (name == QLatin1String("m_stupd")) {
@@ -407,7 +407,7 @@ void Main::logoutSteps()
     m_session.con3.reset();
 }
 
-void Main::exit_Click()
+void Main::closeCompany()
 {
     logoutSteps();
     openCompanyList();
@@ -424,7 +424,7 @@ void Main::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
-void Main::Timer1_Timer()
+void Main::scrollBanner()
 {
     if (Settings::flag(QStringLiteral("SteadyBanner"), m_session.CompPrefix))
         m_banner->setText(Settings::value(QStringLiteral("SteadyBannerText"), m_session.CompPrefix));
@@ -433,7 +433,7 @@ void Main::Timer1_Timer()
     m_banner->parentWidget()->setVisible(!m_banner->text().trimmed().isEmpty());
 }
 
-void Main::Timer2_Timer()
+void Main::showClockAndRunBatch()
 {
     if (!m_about)
         return;
@@ -456,7 +456,7 @@ void Main::Timer2_Timer()
     }
 }
 
-void Main::TradeTimer_Timer()
+void Main::checkBillDeletions()
 {
     if (--m_ticks > 0)
         return;

@@ -42,7 +42,7 @@ public:
     // The company list, modal; ends the program when it is left without a login.
     void openCompanyList();
     // Log-out: LOGOUT row, machine cleared, connection closed, company list again.
-    void exit_Click();
+    void closeCompany();
 
     // Called by the company list and the login.
     void applyCompany(const CompanyDress &dress);
@@ -62,9 +62,9 @@ public:
     std::function<void()> scheduledBatch;
 
     // timer handlers
-    void Timer1_Timer();
-    void Timer2_Timer();
-    void TradeTimer_Timer();
+    void scrollBanner();
+    void showClockAndRunBatch();
+    void checkBillDeletions();
     int noticeTicks() const { return m_ticks; }
 
     QTimer Timer1, Timer2, TradeTimer;

@@ -53,12 +53,12 @@ FrmPasswordChange::FrmPasswordChange(Session &session, QWidget *parent) : QDialo
     m_kit.section(QString(), 1);
     NewPass = static_cast<QLineEdit *>(m_kit.field(Field::text(QStringLiteral("NewPass"), QStringLiteral("New Password"), 20).password()));
     ConfPass = static_cast<QLineEdit *>(m_kit.field(Field::text(QStringLiteral("ConfPass"), QStringLiteral("Confirm Password"), 20).password()));
-    Command1 = m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
+    Command1 = m_kit.button(Button::save(QStringLiteral("Command1"), [this] { changePassword(); }));
     Command3 = m_kit.button(Button::exit(QStringLiteral("Command3")));
     m_kit.build();
 }
 
-void FrmPasswordChange::Command1_Click()
+void FrmPasswordChange::changePassword()
 {
     m_kit.guarded([this] {
         const auto outcome = changeOwnPassword(m_session.db(), m_session.LoginUser, NewPass->text(), ConfPass->text());
@@ -88,14 +88,14 @@ FrmCreateUser::FrmCreateUser(Session &session, QWidget *parent) : QDialog(parent
     m_kit.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange"), m_session.exchanges));
     m_kit.field(Field::date(QStringLiteral("Text5"), QStringLiteral("Data Lock Date")));
     Command7 = static_cast<QPushButton *>(
-        m_kit.field(Field::action(QStringLiteral("Command7"), QStringLiteral("Change"), [this] { Command7_Click(); })));
+        m_kit.field(Field::action(QStringLiteral("Command7"), QStringLiteral("Change"), [this] { changeDataLock(); })));
     m_kit.field(Field::text(QStringLiteral("TxtLogonName"), QStringLiteral("Login Name"), 10).upper());
     m_kit.field(Field::text(QStringLiteral("TxtUserName"), QStringLiteral("User Name"), 30));
     m_kit.field(Field::text(QStringLiteral("TxtPassword"), QStringLiteral("Password"), 20).password());
     m_kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Multi Login"), {QStringLiteral("Y"), QStringLiteral("N")}));
     m_kit.field(Field::label(QStringLiteral("Label8"), QStringLiteral("Logged in on")));
     Command8 = static_cast<QPushButton *>(
-        m_kit.field(Field::action(QStringLiteral("Command8"), QStringLiteral("Clear Login Mark"), [this] { Command8_Click(); })));
+        m_kit.field(Field::action(QStringLiteral("Command8"), QStringLiteral("Clear Login Mark"), [this] { clearLoginMark(); })));
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("IP Address"), 20));
     m_kit.field(Field::text(QStringLiteral("Text12"), QStringLiteral("Default Login IP Address"), 15));
     m_kit.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Unlock Days (For Data Lock)"), 20));
@@ -109,11 +109,11 @@ FrmCreateUser::FrmCreateUser(Session &session, QWidget *parent) : QDialog(parent
     Command6 = static_cast<QPushButton *>(m_kit.field(
         Field::action(QStringLiteral("Command6"), QStringLiteral("Active Balance Sheet Head For Opening Balance Change"),
                       [this] { openGroupPicker(QStringLiteral("GroupHelp_Opbal")); }).tip(QStringLiteral("Group Help"))));
-    Command1 = m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
-    Command2 = m_kit.button(Button::remove(QStringLiteral("Command2"), [this] { Command2_Click(); }, QStringLiteral("Delete(Ctr+D)")));
+    Command1 = m_kit.button(Button::save(QStringLiteral("Command1"), [this] { saveEntry(); }));
+    Command2 = m_kit.button(Button::remove(QStringLiteral("Command2"), [this] { removeUser(); }, QStringLiteral("Delete(Ctr+D)")));
     Command3 = m_kit.button(Button::exit(QStringLiteral("Command3")));
-    m_kit.onLeave(QStringLiteral("TxtLogonName"), [this] { TxtLogonName_LostFocus(); });
-    m_kit.onLeave(QStringLiteral("Text4"), [this] { Text4_LostFocus(); });
+    m_kit.onLeave(QStringLiteral("TxtLogonName"), [this] { showUser(); });
+    m_kit.onLeave(QStringLiteral("Text4"), [this] { showUserLockDate(); });
     m_kit.build();
     Combo2 = m_kit.as<QComboBox>(QStringLiteral("Combo2"));
     Combo1 = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
@@ -129,8 +129,8 @@ FrmCreateUser::FrmCreateUser(Session &session, QWidget *parent) : QDialog(parent
 
     Combo1->setCurrentText(QStringLiteral("N"));
     Combo2->setCurrentIndex(Combo2->findText(m_session.exchange));
-    m_kit.guarded([this] { Combo2_Click(); });
-    connect(Combo2, &QComboBox::activated, this, [this] { m_kit.guarded([this] { Combo2_Click(); }); });
+    m_kit.guarded([this] { showExchangeLock(); });
+    connect(Combo2, &QComboBox::activated, this, [this] { m_kit.guarded([this] { showExchangeLock(); }); });
     for (QPushButton *b : {Command5, Command6}) {
         const bool available = ui::hasForm(b == Command5 ? QStringLiteral("GroupHelpNew") : QStringLiteral("GroupHelp_Opbal"));
         b->setEnabled(available);
@@ -161,20 +161,20 @@ void FrmCreateUser::ref()
     Combo1->setCurrentText(QStringLiteral("N"));
 }
 
-void FrmCreateUser::Combo2_Click()
+void FrmCreateUser::showExchangeLock()
 {
     const QDate d = exchangeLockDate(m_session.db(), Combo2->currentText());
     Text5->setText(d.isValid() ? DateText::format(d) : QString());
 }
 
-void FrmCreateUser::Text4_LostFocus()
+void FrmCreateUser::showUserLockDate()
 {
     const QDate lock = DateText::parse(Text5->text()).value_or(QDate());
     const QDate user = userLockDate(lock, Text4->text());
     Text6->setText(user.isValid() ? DateText::format(user) : QString());
 }
 
-void FrmCreateUser::TxtLogonName_LostFocus()
+void FrmCreateUser::showUser()
 {
     UserDetail d;
     d.loginName = TxtLogonName->text();
@@ -191,10 +191,10 @@ void FrmCreateUser::TxtLogonName_LostFocus()
         TxtPassword->clear();
     }
     m_kit.setText(QStringLiteral("Label8"), d.loginName.isEmpty() ? QString() : machineMark(m_session.db(), d.loginName));
-    Text4_LostFocus();
+    showUserLockDate();
 }
 
-void FrmCreateUser::Command1_Click()
+void FrmCreateUser::saveEntry()
 {
     m_kit.guarded([this] {
         const bool exists = userExists(m_session.db(), TxtLogonName->text());
@@ -226,7 +226,7 @@ void FrmCreateUser::Command1_Click()
     });
 }
 
-void FrmCreateUser::Command2_Click()
+void FrmCreateUser::removeUser()
 {
     if (!Messages::current().ask(QStringLiteral("Are you sure to delete this user?"), QString()))
         return;
@@ -238,7 +238,7 @@ void FrmCreateUser::Command2_Click()
     });
 }
 
-void FrmCreateUser::Command8_Click()
+void FrmCreateUser::clearLoginMark()
 {
     m_kit.guarded([this] {
         const QString user = TxtLogonName->text().trimmed();
@@ -254,7 +254,7 @@ void FrmCreateUser::Command8_Click()
     });
 }
 
-void FrmCreateUser::Command7_Click()
+void FrmCreateUser::changeDataLock()
 {
     m_kit.guarded([this] {
     if (Text5->text().isEmpty()) {
@@ -297,8 +297,8 @@ FrmSecurityNew::FrmSecurityNew(Session &session, QWidget *parent) : QDialog(pare
     m_kit.section(QStringLiteral("Copy Security"), 3, QStringLiteral("Frame1"));
     m_kit.field(userBox("Combo3", "From User"));
     m_kit.field(userBox("Combo4", "To User"));
-    Command3 = static_cast<QPushButton *>(m_kit.field(Field::action(QStringLiteral("Command3"), QStringLiteral("Proceed"), [this] { Command3_Click(); })));
-    Command2 = m_kit.button(Button::save(QStringLiteral("Command2"), [this] { Command2_Click(); }, QStringLiteral("SAVE(F9)")));
+    Command3 = static_cast<QPushButton *>(m_kit.field(Field::action(QStringLiteral("Command3"), QStringLiteral("Proceed"), [this] { copyBetweenUsers(); })));
+    Command2 = m_kit.button(Button::save(QStringLiteral("Command2"), [this] { saveShownRights(); }, QStringLiteral("SAVE(F9)")));
     Command1 = m_kit.button(Button::exit(QStringLiteral("Command1"), QStringLiteral("EXIT(ESC)")));
     m_kit.build();
     Combo1 = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
@@ -306,14 +306,14 @@ FrmSecurityNew::FrmSecurityNew(Session &session, QWidget *parent) : QDialog(pare
     Combo3 = m_kit.as<QComboBox>(QStringLiteral("Combo3"));
     Combo4 = m_kit.as<QComboBox>(QStringLiteral("Combo4"));
     m_kit.optionsMenu()->setObjectName(QStringLiteral("m_option"));
-    m_kit.menuBar()->addAction(QStringLiteral("&Create User"), this, &FrmSecurityNew::m_frmcreateuser_Click)
+    m_kit.menuBar()->addAction(QStringLiteral("&Create User"), this, &FrmSecurityNew::openCreateUser)
         ->setObjectName(QStringLiteral("m_frmcreateuser"));
-    m_kit.menuBar()->addAction(QStringLiteral("Client Master Sec."), this, &FrmSecurityNew::m_clientmstsec_Click)
+    m_kit.menuBar()->addAction(QStringLiteral("Client Master Sec."), this, &FrmSecurityNew::openClientFieldRights)
         ->setObjectName(QStringLiteral("m_clientmstsec"));
     menu_pop = ui::named(new QMenu(QStringLiteral("Pop"), this), "menu_pop");
-    menu_pop->addAction(QStringLiteral("Lock this option for All Users"), this, &FrmSecurityNew::m_lock_Click)
+    menu_pop->addAction(QStringLiteral("Lock this option for All Users"), this, &FrmSecurityNew::lockOptionForAll)
         ->setObjectName(QStringLiteral("m_lock"));
-    menu_pop->addAction(QStringLiteral("Save this Settings for All Users"), this, &FrmSecurityNew::m_save_sett_Click)
+    menu_pop->addAction(QStringLiteral("Save this Settings for All Users"), this, &FrmSecurityNew::saveSettingForAll)
         ->setObjectName(QStringLiteral("m_save_sett"));
     resize(720, 560);
 
@@ -323,13 +323,13 @@ FrmSecurityNew::FrmSecurityNew(Session &session, QWidget *parent) : QDialog(pare
         Combo2->setCurrentIndex(-1);
     });
 
-    connect(Combo2, &QComboBox::activated, this, [this] { m_kit.guarded([this] { Combo2_Click(); }); });
+    connect(Combo2, &QComboBox::activated, this, [this] { m_kit.guarded([this] { showRights(); }); });
     // The grid always shows the rights of the user in the box: choosing
     // another user reloads it, so a save never writes one user's rights onto
     // another. Keystrokes that spell no user yet do not reload.
     connect(Combo1, &QComboBox::currentTextChanged, this, [this](const QString &text) {
         if (Combo2->currentIndex() >= 0 && !m_filling && Combo1->findText(text) >= 0)
-            m_kit.guarded([this] { Combo2_Click(); });
+            m_kit.guarded([this] { showRights(); });
     });
     connect(Grid1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
         if (m_filling || item->row() != 0 || item->column() < kRightsFirstColumn || item->column() >= kTypeColumn)
@@ -377,7 +377,7 @@ void FrmSecurityNew::keyPressEvent(QKeyEvent *e)
     QDialog::keyPressEvent(e);
 }
 
-void FrmSecurityNew::Combo2_Click()
+void FrmSecurityNew::showRights()
 {
     if (Combo1->currentText().isEmpty())
         throw Refusal(QStringLiteral("User ID is Mandatory !"), QStringLiteral("Combo1"));
@@ -431,7 +431,7 @@ RightsRow FrmSecurityNew::activeRow() const
     return gridRows().value(r);
 }
 
-void FrmSecurityNew::Command2_Click()
+void FrmSecurityNew::saveShownRights()
 {
     m_kit.guarded([this] {
         saveRights(m_session.db(), m_loadedUser, gridRows());
@@ -439,7 +439,7 @@ void FrmSecurityNew::Command2_Click()
     });
 }
 
-void FrmSecurityNew::Command3_Click()
+void FrmSecurityNew::copyBetweenUsers()
 {
     if (!Messages::current().ask(QStringLiteral("Are you sure to copy security"), QString()))
         return;
@@ -453,7 +453,7 @@ void FrmSecurityNew::Command3_Click()
     });
 }
 
-void FrmSecurityNew::m_lock_Click()
+void FrmSecurityNew::lockOptionForAll()
 {
     if (!Messages::current().ask(QStringLiteral("Are You Sure to Lock this option for All Users"), QStringLiteral("Confirm")))
         return;
@@ -464,7 +464,7 @@ void FrmSecurityNew::m_lock_Click()
     });
 }
 
-void FrmSecurityNew::m_save_sett_Click()
+void FrmSecurityNew::saveSettingForAll()
 {
     if (!Messages::current().ask(QStringLiteral("Are You Sure to save current setting for All Users"), QStringLiteral("Confirm")))
         return;
@@ -475,7 +475,7 @@ void FrmSecurityNew::m_save_sett_Click()
     });
 }
 
-void FrmSecurityNew::m_frmcreateuser_Click()
+void FrmSecurityNew::openCreateUser()
 {
     {
         FrmCreateUser f(m_session, this);
@@ -484,7 +484,7 @@ void FrmSecurityNew::m_frmcreateuser_Click()
     m_kit.guarded([this] { fillUsers(false); });
 }
 
-void FrmSecurityNew::m_clientmstsec_Click()
+void FrmSecurityNew::openClientFieldRights()
 {
     m_kit.guarded([this] {
         Clntsec f(m_session, this);
@@ -509,8 +509,8 @@ Clntsec::Clntsec(Session &session, QWidget *parent) : QDialog(parent), m_session
     m_kit.section(QStringLiteral("Copy Security"), 3, QStringLiteral("Frame1"));
     m_kit.field(userBox("Combo3", "From User"));
     m_kit.field(userBox("Combo4", "To User"));
-    Command3 = static_cast<QPushButton *>(m_kit.field(Field::action(QStringLiteral("Command3"), QStringLiteral("Proceed"), [this] { Command3_Click(); })));
-    Command1 = m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }, QStringLiteral("Save")));
+    Command3 = static_cast<QPushButton *>(m_kit.field(Field::action(QStringLiteral("Command3"), QStringLiteral("Proceed"), [this] { copyFieldRights(); })));
+    Command1 = m_kit.button(Button::save(QStringLiteral("Command1"), [this] { saveFieldRights(); }, QStringLiteral("Save")));
     Command2 = m_kit.button(Button::exit(QStringLiteral("Command2")));
     m_kit.build();
     m_kit.setText(QStringLiteral("Label2"), QStringLiteral("Tick for Enabled(Option) , UnTick for Disabled(Option)"));
@@ -540,7 +540,7 @@ Clntsec::Clntsec(Session &session, QWidget *parent) : QDialog(parent), m_session
     });
 
     connect(Combo1, &QComboBox::activated, this, [this] { m_kit.guarded([this] { CLNTSEC_DETAIL(); }); });
-    connect(Check1, &QCheckBox::clicked, this, &Clntsec::Check1_Click);
+    connect(Check1, &QCheckBox::clicked, this, &Clntsec::tickAllFields);
 }
 
 void Clntsec::CLNTSEC_DETAIL()
@@ -551,14 +551,14 @@ void Clntsec::CLNTSEC_DETAIL()
         Grid1->item(r, 0)->setCheckState(flags[r] ? Qt::Checked : Qt::Unchecked);
 }
 
-void Clntsec::Check1_Click()
+void Clntsec::tickAllFields()
 {
     for (int r = 0; r < ClientFieldCount; ++r)
         if (!Grid1->item(r, 1)->text().isEmpty())
             Grid1->item(r, 0)->setCheckState(Check1->isChecked() ? Qt::Checked : Qt::Unchecked);
 }
 
-void Clntsec::Command1_Click()
+void Clntsec::saveFieldRights()
 {
     std::array<bool, ClientFieldCount> flags{};
     for (int r = 0; r < ClientFieldCount; ++r)
@@ -569,7 +569,7 @@ void Clntsec::Command1_Click()
     });
 }
 
-void Clntsec::Command3_Click()
+void Clntsec::copyFieldRights()
 {
     if (!Messages::current().ask(QStringLiteral("Are you sure to copy security?"), QString()))
         return;

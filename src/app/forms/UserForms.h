@@ -24,7 +24,7 @@ public:
     FrmPasswordChange(Session &session, QWidget *parent = nullptr);
     QLineEdit *NewPass, *ConfPass;
     QPushButton *Command1, *Command3;
-    void Command1_Click();
+    void changePassword();
 
 private:
     Session &m_session;
@@ -41,13 +41,13 @@ public:
     QPushButton *Command7, *Command5, *Command6, *Command1, *Command2, *Command3, *Command8;
 
     void ref();
-    void Combo2_Click();
-    void TxtLogonName_LostFocus();
-    void Text4_LostFocus();
-    void Command1_Click(); // save
-    void Command2_Click(); // delete
-    void Command7_Click(); // data-lock date
-    void Command8_Click(); // clears the user's login mark
+    void showExchangeLock();
+    void showUser();
+    void showUserLockDate();
+    void saveEntry();      // save
+    void removeUser();     // delete
+    void changeDataLock(); // data-lock date
+    void clearLoginMark(); // clears the user's login mark
 
 private:
     void openGroupPicker(const QString &name);
@@ -66,13 +66,13 @@ public:
     QPushButton *Command1, *Command2, *Command3;
     QMenu *menu_pop;
 
-    void Combo2_Click();
-    void Command2_Click(); // save
-    void Command3_Click(); // copy
-    void m_lock_Click();
-    void m_save_sett_Click();
-    void m_frmcreateuser_Click();
-    void m_clientmstsec_Click();
+    void showRights();
+    void saveShownRights();  // save
+    void copyBetweenUsers(); // copy
+    void lockOptionForAll();
+    void saveSettingForAll();
+    void openCreateUser();
+    void openClientFieldRights();
     // the user whose rights the grid shows
     const QString &loadedUser() const { return m_loadedUser; }
 
@@ -100,9 +100,9 @@ public:
     QPushButton *Command1, *Command2, *Command3;
 
     void CLNTSEC_DETAIL();
-    void Check1_Click();
-    void Command1_Click();
-    void Command3_Click();
+    void tickAllFields();
+    void saveFieldRights();
+    void copyFieldRights();
 
 private:
     Session &m_session;

@@ -134,8 +134,8 @@ Postingcheck::Postingcheck(db::Database &db, const QDate &finFrom, const QDate &
     m_kit->field(ui::Field::date(QStringLiteral("Text3"), QStringLiteral("As on")));
     m_grid2 = listGrid(this, "Grid2");
     m_kit->widget(m_grid2);
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { Command1_Click(); }});
-    m_kit->button({QStringLiteral("Command3"), QStringLiteral("Show"), {}, [this] { Command3_Click(); }});
+    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { listUnpostedTrades(); }});
+    m_kit->button({QStringLiteral("Command3"), QStringLiteral("Show"), {}, [this] { listPositionDifferences(); }});
     m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { reject(); }});
     m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->build();
@@ -150,13 +150,13 @@ Postingcheck::Postingcheck(db::Database &db, const QDate &finFrom, const QDate &
              {}, kListRows);
 }
 
-void Postingcheck::Command1_Click()
+void Postingcheck::listUnpostedTrades()
 {
     FillList(*m_grid1, {QStringLiteral("Trade Date"), QStringLiteral("Code"), QStringLiteral("Exchange"), QStringLiteral("Bill Type")},
              UnpostedTrades(m_db, m_kit->date(QStringLiteral("Text1")), m_kit->date(QStringLiteral("Text2"))), kListRows);
 }
 
-void Postingcheck::Command3_Click()
+void Postingcheck::listPositionDifferences()
 {
     FillList(*m_grid2, {QStringLiteral("Exch"), QStringLiteral("Code"), QStringLiteral("Sec."), QStringLiteral("BF Qty"),
                         QStringLiteral("Qty."), QStringLiteral("Diff Qty.")},

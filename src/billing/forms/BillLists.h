@@ -65,8 +65,8 @@ class Postingcheck : public QDialog {
     Q_OBJECT
 public:
     Postingcheck(db::Database &db, const QDate &finFrom, const QDate &finTo, const QDate &today, QWidget *parent = nullptr);
-    void Command1_Click();
-    void Command3_Click();
+    void listUnpostedTrades();
+    void listPositionDifferences();
 
 private:
     db::Database &m_db;

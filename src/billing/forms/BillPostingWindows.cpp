@@ -88,7 +88,7 @@ posting::posting(Session &session, const PostingKind &kind, QWidget *parent)
     m_kit->field(ui::Field::check(QStringLiteral("Check5"), QStringLiteral("Stamp Master Wise")));
     m_kit->section(QString(), 1);
     m_status = qobject_cast<QLabel *>(m_kit->field(ui::Field::label(QStringLiteral("Label3"), QStringLiteral("Status"))));
-    m_kit->button({QStringLiteral("Command4"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command4_Click(); }});
+    m_kit->button({QStringLiteral("Command4"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { postBills(); }});
     m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->build();
@@ -318,7 +318,7 @@ void posting::pickClient()
     m_kit->setText(QStringLiteral("Text1"), picked ? picked->code : QString());
 }
 
-void posting::Command4_Click()
+void posting::postBills()
 {
     // One run at a time: the window keeps painting its progress meanwhile.
     auto *proceed = findChild<QPushButton *>(QStringLiteral("Command4"));

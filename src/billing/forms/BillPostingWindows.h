@@ -37,7 +37,7 @@ public:
     explicit posting(Session &session, QWidget *parent = nullptr);
 
     // The date-range driver ("Proceed(F9)").
-    void Command4_Click();
+    void postBills();
     QString CurrentBillType() const { return m_billType; }
     // What the last Proceed did, date by date.
     const QList<DayOutcome> &outcomes() const { return m_outcomes; }

@@ -113,13 +113,13 @@ cmtmbills::cmtmbills(Session &session, QWidget *parent) : QWidget(parent), m_ses
     m_kit->field(ui::Field::text(QStringLiteral("Text12"), QStringLiteral("Client Code")).column(code).upper());
     m_kit->field(ui::Field::action(QStringLiteral("Command12"), QStringLiteral("..."), [this] { pickClient({QStringLiteral("Text12")}); })
                      .tip(QStringLiteral("Client Help")));
-    m_kit->field(ui::Field::action(QStringLiteral("Command13"), QStringLiteral("View"), [this] { Command13_Click(); }));
-    m_kit->field(ui::Field::action(QStringLiteral("Command14"), QStringLiteral("Export"), [this] { Command14_Click(); }));
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { Command1_Click(); }});
-    m_kit->button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), Qt::Key_F12, [this] { Command2_Click(); }});
-    m_kit->button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { Command3_Click(); }});
-    m_kit->button({QStringLiteral("Command5"), QStringLiteral("E-&Mail"), {}, [this] { Command5_Click(); }});
-    m_kit->button({QStringLiteral("Command7"), QStringLiteral("E-&Mail (PDF)"), {}, [this] { Command7_Click(); }});
+    m_kit->field(ui::Field::action(QStringLiteral("Command13"), QStringLiteral("View"), [this] { viewInvoices(); }));
+    m_kit->field(ui::Field::action(QStringLiteral("Command14"), QStringLiteral("Export"), [this] { exportInvoices(); }));
+    m_kit->button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { viewBills(); }});
+    m_kit->button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), Qt::Key_F12, [this] { printBills(); }});
+    m_kit->button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { exportBills(); }});
+    m_kit->button({QStringLiteral("Command5"), QStringLiteral("E-&Mail"), {}, [this] { mailBills(); }});
+    m_kit->button({QStringLiteral("Command7"), QStringLiteral("E-&Mail (PDF)"), {}, [this] { mailBillsAsPdf(); }});
     m_kit->button(ui::Button::exit(QStringLiteral("Command4")));
     m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->build();
@@ -171,7 +171,7 @@ void cmtmbills::pickClient(const QStringList &boxes)
         m_kit->setText(b, code);
 }
 
-void cmtmbills::Command1_Click()
+void cmtmbills::viewBills()
 {
     if (!m_kit->date(QStringLiteral("Text1")).isValid()) {
         m_kit->focus(QStringLiteral("Text1"));
@@ -180,13 +180,13 @@ void cmtmbills::Command1_Click()
     ui::FrmMG13::showReport(bills(criteria()), QStringLiteral("Daily MTM Bills "));
 }
 
-void cmtmbills::Command2_Click()
+void cmtmbills::printBills()
 {
     if (m_kit->date(QStringLiteral("Text1")).isValid())
         bills(criteria())->printText(QStringLiteral("print"));
 }
 
-void cmtmbills::Command3_Click()
+void cmtmbills::exportBills()
 {
     if (!m_kit->date(QStringLiteral("Text1")).isValid())
         return;
@@ -223,10 +223,10 @@ void cmtmbills::mail(bool pdf)
     Messages::current().information(result.message(QStringLiteral("MTM Bills Emailed to Clients Successfully")), QStringLiteral("Message"));
 }
 
-void cmtmbills::Command5_Click() { mail(false); }
-void cmtmbills::Command7_Click() { mail(true); }
+void cmtmbills::mailBills() { mail(false); }
+void cmtmbills::mailBillsAsPdf() { mail(true); }
 
-void cmtmbills::Command13_Click()
+void cmtmbills::viewInvoices()
 {
     const InvoiceCriteria c{m_kit->text(QStringLiteral("Combo4")), m_kit->date(QStringLiteral("Text10")), m_kit->text(QStringLiteral("Text12"))};
     if (!c.date.isValid())
@@ -234,7 +234,7 @@ void cmtmbills::Command13_Click()
     ui::FrmMG13::showReport(InvoiceReport(m_session.db(), c), QStringLiteral("Bill Invoice"));
 }
 
-void cmtmbills::Command14_Click()
+void cmtmbills::exportInvoices()
 {
     const InvoiceCriteria c{m_kit->text(QStringLiteral("Combo4")), m_kit->date(QStringLiteral("Text10")),
                             m_kit->text(QStringLiteral("Text12"))};
@@ -272,10 +272,10 @@ cmtmexp::cmtmexp(Session &session, QWidget *parent) : QWidget(parent), m_session
                      m_kit->setText(QStringLiteral("Text2"), picked);
                      m_kit->setText(QStringLiteral("Text3"), picked);
                  }, Qt::Key_F3).tip(QStringLiteral("Client Help (F3)")));
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { Command1_Click(); }});
-    m_kit->button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), Qt::Key_F12, [this] { Command2_Click(); }});
-    m_kit->button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { Command3_Click(); }});
-    m_kit->button({QStringLiteral("Command5"), QStringLiteral("E-&Mail"), {}, [this] { Command5_Click(); }});
+    m_kit->button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { viewBills(); }});
+    m_kit->button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), Qt::Key_F12, [this] { printBills(); }});
+    m_kit->button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { exportBills(); }});
+    m_kit->button({QStringLiteral("Command5"), QStringLiteral("E-&Mail"), {}, [this] { mailBills(); }});
     m_kit->button(ui::Button::exit(QStringLiteral("Command4")));
     m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->build();
@@ -314,7 +314,7 @@ std::shared_ptr<report::Report> expiryBills(Session &session, const ExpiryBillCr
 }
 } // namespace billreportforms_detail
 
-void cmtmexp::Command1_Click()
+void cmtmexp::viewBills()
 {
     const ExpiryBillCriteria c = criteria();
     if (!c.expiry.isValid()) {
@@ -324,14 +324,14 @@ void cmtmexp::Command1_Click()
     ui::FrmMG13::showReport(expiryBills(m_session, c), QStringLiteral("Expiry Bills"));
 }
 
-void cmtmexp::Command2_Click()
+void cmtmexp::printBills()
 {
     const ExpiryBillCriteria c = criteria();
     if (c.expiry.isValid())
         expiryBills(m_session, c)->printText(QStringLiteral("print"));
 }
 
-void cmtmexp::Command3_Click()
+void cmtmexp::exportBills()
 {
     const ExpiryBillCriteria c = criteria();
     if (!c.expiry.isValid())
@@ -340,7 +340,7 @@ void cmtmexp::Command3_Click()
     Messages::current().show(QStringLiteral("Mtm Bills Successfully Exported"), QString(), Messages::Icon::None);
 }
 
-void cmtmexp::Command5_Click()
+void cmtmexp::mailBills()
 {
     const ExpiryBillCriteria base = criteria();
     const QList<BillRecipient> recipients = ExpiryBillRecipients(m_session.db(), base);

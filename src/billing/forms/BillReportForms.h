@@ -24,13 +24,13 @@ public:
     explicit cmtmbills(Session &session, QWidget *parent = nullptr);
 
     DailyBillCriteria criteria() const;
-    void Command1_Click();   // View
-    void Command2_Click();   // Dos Print
-    void Command3_Click();   // Export
-    void Command5_Click();   // E-Mail
-    void Command7_Click();   // E-Mail (PDF)
-    void Command13_Click();  // View the invoices
-    void Command14_Click();  // Export the invoices
+    void viewBills();      // View
+    void printBills();     // Dos Print
+    void exportBills();    // Export
+    void mailBills();      // E-Mail
+    void mailBillsAsPdf(); // E-Mail (PDF)
+    void viewInvoices();   // View the invoices
+    void exportInvoices(); // Export the invoices
 
 private:
     std::shared_ptr<report::Report> bills(const DailyBillCriteria &c);
@@ -50,10 +50,10 @@ public:
     explicit cmtmexp(Session &session, QWidget *parent = nullptr);
 
     ExpiryBillCriteria criteria() const;
-    void Command1_Click();   // View
-    void Command2_Click();   // Dos Print
-    void Command3_Click();   // Export
-    void Command5_Click();   // E-Mail
+    void viewBills();   // View
+    void printBills();  // Dos Print
+    void exportBills(); // Export
+    void mailBills();   // E-Mail
 
 private:
     Session &m_session;

@@ -79,11 +79,11 @@ fosumm::fosumm(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     m_grid->setEditable(false);
     m_grid->setMinimumHeight(300);
     m_kit->widget(m_grid, 6);
-    m_kit->button({QStringLiteral("Command5"), QStringLiteral("Show"), {}, [this] { Command5_Click(); }});
-    m_kit->button({QStringLiteral("Command9"), QStringLiteral("X&LS"), {}, [this] { Command9_Click(); }});
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { Command1_Click(); }});
-    m_kit->button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), Qt::Key_F12, [this] { Command2_Click(); }});
-    m_kit->button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { Command3_Click(); }});
+    m_kit->button({QStringLiteral("Command5"), QStringLiteral("Show"), {}, [this] { showSummary(); }});
+    m_kit->button({QStringLiteral("Command9"), QStringLiteral("X&LS"), {}, [this] { exportSpreadsheet(); }});
+    m_kit->button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { viewSummary(); }});
+    m_kit->button({QStringLiteral("Command2"), QStringLiteral("Dos Print(F12)"), Qt::Key_F12, [this] { printSummary(); }});
+    m_kit->button({QStringLiteral("Command3"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { exportSummary(); }});
     m_kit->button(ui::Button::exit(QStringLiteral("Command4"), QStringLiteral("Exit(Esc)")));
     m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->key(Qt::Key_F3, [this] { pickClient(); });
@@ -128,7 +128,7 @@ BillSummaryRequest fosumm::request() const
     return r;
 }
 
-void fosumm::Command5_Click()
+void fosumm::showSummary()
 {
     const BillSummaryRequest r = request();
     const report::ReportTable table = LoadBillSummary(m_session.db(), r);
@@ -185,7 +185,7 @@ std::shared_ptr<report::Report> fosumm::showfosumm()
     return std::make_shared<report::Report>(BillSummaryLayout(m_session.db(), r), LoadBillSummary(m_session.db(), r));
 }
 
-void fosumm::Command9_Click()
+void fosumm::exportSpreadsheet()
 {
     const QString path = programFile(QStringLiteral("BillSummary_Curr.xlsx"));
     m_grid->exportXlsx(path);
@@ -193,17 +193,17 @@ void fosumm::Command9_Click()
     ui::OpenAndExporeFile(path);
 }
 
-void fosumm::Command1_Click()
+void fosumm::viewSummary()
 {
     ui::FrmMG13::showReport(showfosumm(), QStringLiteral("Bill Summary"));
 }
 
-void fosumm::Command2_Click()
+void fosumm::printSummary()
 {
     showfosumm()->printText(QStringLiteral("print"));
 }
 
-void fosumm::Command3_Click()
+void fosumm::exportSummary()
 {
     const QString path = programFile(QStringLiteral("report.txt"));
     showfosumm()->writeText(path);

@@ -31,11 +31,11 @@ public:
     explicit fosumm(Session &session, QWidget *parent = nullptr);
 
     BillSummaryRequest request() const;
-    void Command5_Click();   // Show
-    void Command9_Click();   // X&LS
-    void Command1_Click();   // View
-    void Command2_Click();   // Dos Print
-    void Command3_Click();   // Export
+    void showSummary();       // Show
+    void exportSpreadsheet(); // X&LS
+    void viewSummary();       // View
+    void printSummary();      // Dos Print
+    void exportSummary();     // Export
     ui::Grid *grid() const { return m_grid; }
     // The report of the current choices (View, Dos Print and Export).
     std::shared_ptr<report::Report> showfosumm();

@@ -53,9 +53,9 @@ BrokPost_Cust::BrokPost_Cust(Session &session, QWidget *parent) : QWidget(parent
     m_grid->setObjectName(QStringLiteral("Grid3"));
     m_grid->setMinimumHeight(240);
     m_kit->widget(m_grid, 4);
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command1_Click(); }});
-    m_kit->button({QStringLiteral("Command8"), QStringLiteral("Show"), {}, [this] { Command8_Click(); }});
-    m_kit->button({QStringLiteral("Picture2"), QStringLiteral("Export"), {}, [this] { Picture2_Click(); }});
+    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { postCustodialCharges(); }});
+    m_kit->button({QStringLiteral("Command8"), QStringLiteral("Show"), {}, [this] { showCharges(); }});
+    m_kit->button({QStringLiteral("Picture2"), QStringLiteral("Export"), {}, [this] { exportShown(); }});
     m_kit->button(ui::Button::exit(QStringLiteral("Command2"), QStringLiteral("Exit(Esc)")));
     m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->build();
@@ -92,7 +92,7 @@ BrokPost_Cust::BrokPost_Cust(Session &session, QWidget *parent) : QWidget(parent
 
 QString BrokPost_Cust::exportPath() { return programFile(QStringLiteral("Com_Cust_Charges_Report.csv")); }
 
-void BrokPost_Cust::Command1_Click()
+void BrokPost_Cust::postCustodialCharges()
 {
     CustodialRequest r;
     r.exchange = m_kit->text(QStringLiteral("Combo1"));
@@ -122,7 +122,7 @@ void BrokPost_Cust::Command1_Click()
     Messages::current().information(out.message, QStringLiteral("Message"));
 }
 
-void BrokPost_Cust::Command8_Click()
+void BrokPost_Cust::showCharges()
 {
     const QDate from = m_kit->date(QStringLiteral("Text3"));
     const QDate to = m_kit->date(QStringLiteral("Text5"));
@@ -193,7 +193,7 @@ void BrokPost_Cust::showTotal()
     m_grid->AddItem(cells.join(QLatin1Char('\t')), false);
 }
 
-void BrokPost_Cust::Picture2_Click()
+void BrokPost_Cust::exportShown()
 {
     const QString path = exportPath();
     m_grid->exportCsv(path);

@@ -19,9 +19,9 @@ class BrokPost_Cust : public QWidget {
 public:
     explicit BrokPost_Cust(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click();   // Proceed
-    void Command8_Click();   // Show
-    void Picture2_Click();   // export
+    void postCustodialCharges(); // Proceed
+    void showCharges();          // Show
+    void exportShown();          // export
     ui::FormKit *kit() const { return m_kit; }
     ui::Grid *grid() const { return m_grid; }
     // Where the export is written.

@@ -44,7 +44,7 @@ OPTMTM_Post::OPTMTM_Post(Session &session, QWidget *parent) : QWidget(parent), m
     m_kit->widget(prices, 1);
     m_kit->section(QString(), 1);
     m_kit->field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Delete Only")));
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command1_Click(); }});
+    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { postOptionMtm(); }});
     m_kit->button(ui::Button::exit(QStringLiteral("Command2")));
     m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->build();
@@ -75,7 +75,7 @@ void OPTMTM_Post::placeReversalDate()
                                                                   m_kit->date(QStringLiteral("Text1"))));
 }
 
-void OPTMTM_Post::Command1_Click()
+void OPTMTM_Post::postOptionMtm()
 {
     OptionMtmRequest r;
     r.exchange = m_kit->text(QStringLiteral("Combo1"));
@@ -106,7 +106,7 @@ BrokAcPost::BrokAcPost(Session &session, QWidget *parent) : QWidget(parent), m_s
     m_kit->field(ui::Field::date(QStringLiteral("Text2"), QStringLiteral("To")));
     m_kit->field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Delete Only")).onNewRow());
     m_kit->field(ui::Field::label(QStringLiteral("Label4")).onNewRow().spanning(3));
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command1_Click(); }});
+    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { transferBrokerage(); }});
     m_kit->button(ui::Button::exit(QStringLiteral("Command2")));
     m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->build();
@@ -124,7 +124,7 @@ BrokAcPost::BrokAcPost(Session &session, QWidget *parent) : QWidget(parent), m_s
     resize(460, 220);
 }
 
-void BrokAcPost::Command1_Click()
+void BrokAcPost::transferBrokerage()
 {
     BrokerageTransferRequest r;
     r.exchange = m_kit->text(QStringLiteral("Combo1"));

@@ -21,7 +21,7 @@ class OPTMTM_Post : public QWidget {
 public:
     explicit OPTMTM_Post(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click();
+    void postOptionMtm();
 
 private:
     void exchangeLeft();
@@ -39,7 +39,7 @@ class BrokAcPost : public QWidget {
 public:
     explicit BrokAcPost(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click();
+    void transferBrokerage();
 
 private:
     Session &m_session;

@@ -49,9 +49,9 @@ PLEDGE_TXN_COM::PLEDGE_TXN_COM(Session &session, QWidget *parent) : QWidget(pare
         m_kit->markDirty();
     });
     m_kit->widget(m_grid, 4);
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("&Show(F8)"), Qt::Key_F8, [this] { Command1_Click(); }});
-    m_kit->button({QStringLiteral("Command2"), QStringLiteral("UPDATE"), {}, [this] { Command2_Click(); }});
-    m_kit->button({QStringLiteral("Command4"), QStringLiteral("Posting"), {}, [this] { Command4_Click(); }});
+    m_kit->button({QStringLiteral("Command1"), QStringLiteral("&Show(F8)"), Qt::Key_F8, [this] { showCharges(); }});
+    m_kit->button({QStringLiteral("Command2"), QStringLiteral("UPDATE"), {}, [this] { updateCharges(); }});
+    m_kit->button({QStringLiteral("Command4"), QStringLiteral("Posting"), {}, [this] { postCharges(); }});
     m_kit->button(ui::Button::exit(QStringLiteral("Command5"), QStringLiteral("&Exit(Esc)")));
     m_kit->build();
 
@@ -92,7 +92,7 @@ void PLEDGE_TXN_COM::fillGrid(const ChargeRun &run)
         m_grid->autoFit(c);
 }
 
-void PLEDGE_TXN_COM::Command1_Click()
+void PLEDGE_TXN_COM::showCharges()
 {
     ChargeRequest r;
     r.typeText = m_kit->text(QStringLiteral("Combo1"));
@@ -117,7 +117,7 @@ void PLEDGE_TXN_COM::Command1_Click()
     m_kit->markClean();
 }
 
-void PLEDGE_TXN_COM::Command2_Click()
+void PLEDGE_TXN_COM::updateCharges()
 {
     if (!m_runId)
         throw Refusal(QStringLiteral("Press Show first: there are no charges to update."), QStringLiteral("Command1"));
@@ -145,7 +145,7 @@ void PLEDGE_TXN_COM::Command2_Click()
                                     QStringLiteral("Message"));
 }
 
-void PLEDGE_TXN_COM::Command4_Click()
+void PLEDGE_TXN_COM::postCharges()
 {
     ChargePosting p;
     p.typeText = m_kit->text(QStringLiteral("Combo1"));

@@ -22,9 +22,9 @@ public:
     explicit PLEDGE_TXN_COM(Session &session, QWidget *parent = nullptr);
     ~PLEDGE_TXN_COM() override;
 
-    void Command1_Click();   // Show
-    void Command2_Click();   // UPDATE
-    void Command4_Click();   // Posting
+    void showCharges();   // Show
+    void updateCharges(); // UPDATE
+    void postCharges();   // Posting
     ui::Grid *grid() const { return m_grid; }
     qint64 runId() const { return m_runId; }
 

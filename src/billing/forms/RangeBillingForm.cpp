@@ -55,8 +55,8 @@ Posting_Range::Posting_Range(Session &session, QWidget *parent) : QWidget(parent
     m_kit->widget(m_grid, 4);
     m_kit->field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("Current Date:")).readonly().onNewRow());
     m_kit->field(ui::Field::label(QStringLiteral("Label3"), QStringLiteral("Status")));
-    m_kit->button({QStringLiteral("Command4"), QStringLiteral("Show"), {}, [this] { Command4_Click(); }});
-    m_kit->button({QStringLiteral("Command5"), QStringLiteral("Start"), {}, [this] { Command5_Click(); }});
+    m_kit->button({QStringLiteral("Command4"), QStringLiteral("Show"), {}, [this] { checkDays(); }});
+    m_kit->button({QStringLiteral("Command5"), QStringLiteral("Start"), {}, [this] { billDays(); }});
     m_kit->button(ui::Button::exit(QStringLiteral("Command2"), QStringLiteral("&Exit")));
     m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->build();
@@ -132,7 +132,7 @@ void Posting_Range::clientLeft()
     m_kit->setText(QStringLiteral("Text3"), GetPartyName(m_session.db(), code));
 }
 
-void Posting_Range::Command4_Click()
+void Posting_Range::checkDays()
 {
     const QString exchange = m_kit->text(QStringLiteral("Combo1"));
     RangeChecks checks;
@@ -165,7 +165,7 @@ void Posting_Range::fillGrid()
     m_grid->autoFit(1);
 }
 
-void Posting_Range::Command5_Click()
+void Posting_Range::billDays()
 {
     Messages &messages = Messages::current();
     m_kit->setEnabled(QStringLiteral("Command5"), false);

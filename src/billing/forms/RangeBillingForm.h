@@ -24,8 +24,8 @@ class Posting_Range : public QWidget {
 public:
     explicit Posting_Range(Session &session, QWidget *parent = nullptr);
 
-    void Command4_Click();   // Show
-    void Command5_Click();   // Start
+    void checkDays(); // Show
+    void billDays();  // Start
     const QList<RangeDay> &days() const { return m_days; }
     const QList<RangeLine> &lines() const { return m_lines; }
     ui::Grid *grid() const { return m_grid; }

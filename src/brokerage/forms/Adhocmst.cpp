@@ -33,11 +33,11 @@ std::optional<Decimal> cellNumber(const ui::EditGrid &g, int row, int col, const
 using namespace adhocmstform;
 
 Adhocmst::Adhocmst(Session &session, QWidget *parent)
-    : QDialog(parent), m_session(session), m_kit(new ui::FormKit(this, QStringLiteral("Adhoc Charge Master"))), m_periods(*m_kit)
+    : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Adhoc Charge Master")), m_periods(m_kit)
 {
     setObjectName(QStringLiteral("Adhocmst"));
     using ui::Field;
-    auto &k = *m_kit;
+    auto &k = m_kit;
     k.section(QStringLiteral("Brokerage Type"), 1, QStringLiteral("Frame1"));
     auto *modes = new QWidget;
     auto *row = new QHBoxLayout(modes);
@@ -58,9 +58,9 @@ Adhocmst::Adhocmst(Session &session, QWidget *parent)
         if (!picker)
             return;
         ui::runModal(*picker);
-        m_kit->setText(QStringLiteral("Text1"), picker->property("v_client").toString());
+        m_kit.setText(QStringLiteral("Text1"), picker->property("v_client").toString());
         delete picker;
-        m_kit->setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), m_kit->text(QStringLiteral("Text1"))));
+        m_kit.setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), m_kit.text(QStringLiteral("Text1"))));
     }, Qt::Key_F3));
     k.field(Field::label(QStringLiteral("Text2")).spanning(2));
     k.field(Field::list(QStringLiteral("Combo3"), QStringLiteral("Scheme/Adhoc"), kSchemes).onNewRow().spanning(2));
@@ -81,43 +81,43 @@ Adhocmst::Adhocmst(Session &session, QWidget *parent)
     k.button(ui::Button::remove(QStringLiteral("Command4"), [this] { deleteRates(); }, QStringLiteral("Delete")));
     k.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     k.build();
-    connect(m_common, &QRadioButton::clicked, this, [this] { m_kit->guarded([this] { setCommon(true); }); });
-    connect(m_client, &QRadioButton::clicked, this, [this] { m_kit->guarded([this] { setCommon(false); }); });
-    connect(k.as<QComboBox>(QStringLiteral("Combo3")), &QComboBox::activated, this, [this] { m_kit->guarded([this] { schemeChosen(); }); });
-    connect(k.as<QComboBox>(QStringLiteral("Combo2")), &QComboBox::activated, this, [this] { m_kit->guarded([this] { listRanges(); }); });
-    connect(k.as<QComboBox>(QStringLiteral("Combo5")), &QComboBox::activated, this, [this] { m_kit->guarded([this] { loadRange(); }); });
+    connect(m_common, &QRadioButton::clicked, this, [this] { m_kit.guarded([this] { setCommon(true); }); });
+    connect(m_client, &QRadioButton::clicked, this, [this] { m_kit.guarded([this] { setCommon(false); }); });
+    connect(k.as<QComboBox>(QStringLiteral("Combo3")), &QComboBox::activated, this, [this] { m_kit.guarded([this] { schemeChosen(); }); });
+    connect(k.as<QComboBox>(QStringLiteral("Combo2")), &QComboBox::activated, this, [this] { m_kit.guarded([this] { listRanges(); }); });
+    connect(k.as<QComboBox>(QStringLiteral("Combo5")), &QComboBox::activated, this, [this] { m_kit.guarded([this] { loadRange(); }); });
     k.onLeave(QStringLiteral("Text1"), [this] {
-        const QString code = m_kit->text(QStringLiteral("Text1"));
+        const QString code = m_kit.text(QStringLiteral("Text1"));
         if (m_client->isChecked() && !code.isEmpty()) {
             if (!ClientExists(m_session.db(), code))
                 throw Refusal(QStringLiteral("Invalid Client Code!"), QStringLiteral("Text1"));
-            m_kit->setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), code));
+            m_kit.setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), code));
             listRanges();
         }
     });
     m_common->setChecked(true);
     k.guarded([this] {
         setCommon(true);
-        m_kit->setText(QStringLiteral("Combo1"), QStringLiteral("N"));
+        m_kit.setText(QStringLiteral("Combo1"), QStringLiteral("N"));
         schemeChosen();
     });
     k.markClean();
     resize(760, 420);
 }
 
-QString Adhocmst::scheme() const { return m_kit->text(QStringLiteral("Combo3")).section(QLatin1Char(' '), 0, 0); }
+QString Adhocmst::scheme() const { return m_kit.text(QStringLiteral("Combo3")).section(QLatin1Char(' '), 0, 0); }
 
 RateChain Adhocmst::chain() const
 {
-    return adhocChain(m_session.db(), m_kit->text(QStringLiteral("Text1")), scheme(), m_kit->text(QStringLiteral("Combo2")));
+    return adhocChain(m_session.db(), m_kit.text(QStringLiteral("Text1")), scheme(), m_kit.text(QStringLiteral("Combo2")));
 }
 
 void Adhocmst::setCommon(bool common)
 {
     clearEntry();
-    m_kit->setText(QStringLiteral("Text1"), common ? kAllClients : QString());
-    m_kit->setEnabled(QStringLiteral("Text1"), !common);
-    m_kit->setEnabled(QStringLiteral("Command1"), !common);
+    m_kit.setText(QStringLiteral("Text1"), common ? kAllClients : QString());
+    m_kit.setEnabled(QStringLiteral("Text1"), !common);
+    m_kit.setEnabled(QStringLiteral("Command1"), !common);
     if (common)
         listRanges();
 }
@@ -130,19 +130,19 @@ void Adhocmst::schemeChosen()
         m_grid->setColumnHidden(c - 1, !ob);
     for (int c = 1; c <= 6; ++c)
         m_grid->setColumnWidth(c - 1, 140);
-    m_kit->as<QComboBox>(QStringLiteral("Combo2"))->setVisible(ob);
-    m_kit->setText(QStringLiteral("Combo2"), QStringLiteral("Value"));
+    m_kit.as<QComboBox>(QStringLiteral("Combo2"))->setVisible(ob);
+    m_kit.setText(QStringLiteral("Combo2"), QStringLiteral("Value"));
     listRanges();
 }
 
 void Adhocmst::listRanges()
 {
-    const bool unit = m_kit->text(QStringLiteral("Combo2")) == QLatin1String("Unit");
+    const bool unit = m_kit.text(QStringLiteral("Combo2")) == QLatin1String("Unit");
     m_grid->setHeadings({QStringLiteral("Turnover From"), QStringLiteral("Turnover to"), QStringLiteral("Fixed Amt / Percentage"),
                          unit ? QStringLiteral("FUT Lot %") : QStringLiteral("FUT % ON TurnOver"),
                          unit ? QStringLiteral("OPT Lot %") : QStringLiteral("OPT % on TurnOver"), QStringLiteral("Select")});
     m_grid->setColumnList(6, {QStringLiteral("Lower"), QStringLiteral("Higher")}, false);
-    if (m_kit->text(QStringLiteral("Text1")).isEmpty())
+    if (m_kit.text(QStringLiteral("Text1")).isEmpty())
         return;
     m_periods.fill(chain().list());
     loadRange();
@@ -165,7 +165,7 @@ void Adhocmst::loadRange()
             m_grid->setText(r + 1, c + 1, c < 2 && !rows[r][c].isNull() ? Decimal::fromVariant(rows[r][c]).toFixed(2) : text(rows[r][c]));
         m_grid->setText(r + 1, 6, rows[r][5].toString().isEmpty() ? QStringLiteral("Lower") : rows[r][5].toString());
     }
-    m_kit->markClean();
+    m_kit.markClean();
 }
 
 void Adhocmst::addBand()
@@ -174,23 +174,23 @@ void Adhocmst::addBand()
     m_grid->setText(m_grid->rowCount(), 1, QStringLiteral("1"));
     m_grid->setText(m_grid->rowCount(), 2, QStringLiteral("99999999999.99"));
     m_grid->setText(m_grid->rowCount(), 6, QStringLiteral("Lower"));
-    m_kit->markDirty();
+    m_kit.markDirty();
 }
 
 void Adhocmst::removeLastBand()
 {
     if (m_grid->rowCount() > 0)
         m_grid->removeRow(m_grid->rowCount());
-    m_kit->markDirty();
+    m_kit.markDirty();
 }
 
 void Adhocmst::saveRates()
 {
     AdhocEntry e;
-    e.client = m_kit->text(QStringLiteral("Text1"));
+    e.client = m_kit.text(QStringLiteral("Text1"));
     e.scheme = scheme();
-    e.calcType = m_kit->text(QStringLiteral("Combo2"));
-    e.unlimited = m_kit->text(QStringLiteral("Combo1"));
+    e.calcType = m_kit.text(QStringLiteral("Combo2"));
+    e.unlimited = m_kit.text(QStringLiteral("Combo1"));
     e.chosen = m_periods.chosen();
     e.newStart = m_periods.newStart();
     for (int r = 1; r <= m_grid->rowCount(); ++r)
@@ -208,21 +208,21 @@ void Adhocmst::saveRates()
 void Adhocmst::clearEntry()
 {
     if (m_client->isChecked()) {
-        m_kit->setText(QStringLiteral("Text1"), QString());
-        m_kit->setText(QStringLiteral("Text2"), QString());
+        m_kit.setText(QStringLiteral("Text1"), QString());
+        m_kit.setText(QStringLiteral("Text2"), QString());
     }
-    m_kit->setItems(QStringLiteral("Combo5"), {});
-    m_kit->setText(QStringLiteral("Combo1"), QStringLiteral("Y"));
+    m_kit.setItems(QStringLiteral("Combo5"), {});
+    m_kit.setText(QStringLiteral("Combo1"), QStringLiteral("Y"));
     m_periods.clear();
     m_grid->setRowCount(1);
     for (int c = 1; c <= 6; ++c)
         m_grid->setText(1, c, QString());
-    m_kit->markClean();
+    m_kit.markClean();
 }
 
 void Adhocmst::deleteRates()
 {
-    if (m_kit->text(QStringLiteral("Text1")).isEmpty())
+    if (m_kit.text(QStringLiteral("Text1")).isEmpty())
         throw Refusal(QStringLiteral("Client Code is Missing"), QStringLiteral("Text1"), QStringLiteral("Error"), Messages::Icon::Critical);
     if (!Messages::current().ask(QStringLiteral("Are You Sure"), QStringLiteral("Confirm")))
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "brokerage/forms/Cal_trdmst.h"
 
 #include <QDialog>
@@ -34,7 +35,7 @@ private:
     QString scheme() const;
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     PeriodControls m_periods;
     ui::EditGrid *m_grid;
     QRadioButton *m_common, *m_client;

@@ -10,12 +10,11 @@
 
 namespace kovra::brokerage {
 
-AdvBrokMaster::AdvBrokMaster(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+AdvBrokMaster::AdvBrokMaster(Session &session, QWidget *parent) : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Advance Brok. Master"))
 {
     setObjectName(QStringLiteral("AdvBrokMaster"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Advance Brok. Master"));
     using ui::Field;
-    auto &k = *m_kit;
+    auto &k = m_kit;
     k.section(QString(), 4);
     k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Code"), 10).upper());
     k.field(Field::action(QStringLiteral("Command4"), QStringLiteral("F3"), [this] {
@@ -24,7 +23,7 @@ AdvBrokMaster::AdvBrokMaster(Session &session, QWidget *parent) : QDialog(parent
         if (!picker)
             return;
         ui::runModal(*picker);
-        m_kit->setText(QStringLiteral("Text1"), picker->property("v_client").toString());
+        m_kit.setText(QStringLiteral("Text1"), picker->property("v_client").toString());
         delete picker;
         showClient();
     }, Qt::Key_F3));
@@ -53,7 +52,7 @@ AdvBrokMaster::AdvBrokMaster(Session &session, QWidget *parent) : QDialog(parent
     k.build();
     k.onLeave(QStringLiteral("Text1"), [this] { showClient(); });
     connect(m_grid, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex &index) { m_kit->guarded([this, index] { chooseRow(index.row()); }); });
+            [this](const QModelIndex &index) { m_kit.guarded([this, index] { chooseRow(index.row()); }); });
     k.setNumber(QStringLiteral("Text4"), Decimal());
     k.markClean();
     resize(620, 420);
@@ -61,15 +60,15 @@ AdvBrokMaster::AdvBrokMaster(Session &session, QWidget *parent) : QDialog(parent
 
 void AdvBrokMaster::showClient()
 {
-    const QString code = m_kit->text(QStringLiteral("Text1"));
+    const QString code = m_kit.text(QStringLiteral("Text1"));
     m_grid->setRows(1);
     if (code.isEmpty() || !ClientExists(m_session.db(), code)) {
-        m_kit->setText(QStringLiteral("Text5"), QString());
+        m_kit.setText(QStringLiteral("Text5"), QString());
         if (!code.isEmpty())
             throw Refusal(QStringLiteral("Invalid Client Code!"), QStringLiteral("Text1"));
         return;
     }
-    m_kit->setText(QStringLiteral("Text5"), GetPartyName(m_session.db(), code));
+    m_kit.setText(QStringLiteral("Text5"), GetPartyName(m_session.db(), code));
     for (const AdvanceEntry &e : listAdvances(m_session.db(), code))
         m_grid->AddItem(QStringList{e.code, e.from.toString(QStringLiteral("dd-MM-yyyy")), e.to.toString(QStringLiteral("dd-MM-yyyy")),
                                     e.amount.toFixed(2), e.nse ? QStringLiteral("1") : QStringLiteral("0"),
@@ -87,35 +86,35 @@ void AdvBrokMaster::chooseRow(int row)
     const int r = row + 1;
     if (r < 1 || r >= m_grid->rows())
         return;
-    m_kit->setText(QStringLiteral("Text2"), m_grid->cellText(r, 2));
-    m_kit->setText(QStringLiteral("Text3"), m_grid->cellText(r, 3));
-    m_kit->setText(QStringLiteral("Text4"), m_grid->cellText(r, 4));
-    m_kit->setChecked(QStringLiteral("Check1"), m_grid->cellText(r, 5) == QLatin1String("1"));
-    m_kit->setChecked(QStringLiteral("Check2"), m_grid->cellText(r, 6) == QLatin1String("1"));
-    m_kit->setChecked(QStringLiteral("Check3"), m_grid->cellText(r, 7) == QLatin1String("1"));
-    m_kit->markClean();
+    m_kit.setText(QStringLiteral("Text2"), m_grid->cellText(r, 2));
+    m_kit.setText(QStringLiteral("Text3"), m_grid->cellText(r, 3));
+    m_kit.setText(QStringLiteral("Text4"), m_grid->cellText(r, 4));
+    m_kit.setChecked(QStringLiteral("Check1"), m_grid->cellText(r, 5) == QLatin1String("1"));
+    m_kit.setChecked(QStringLiteral("Check2"), m_grid->cellText(r, 6) == QLatin1String("1"));
+    m_kit.setChecked(QStringLiteral("Check3"), m_grid->cellText(r, 7) == QLatin1String("1"));
+    m_kit.markClean();
 }
 
 void AdvBrokMaster::saveEntry()
 {
     AdvanceEntry e;
-    e.code = m_kit->text(QStringLiteral("Text1"));
-    e.from = m_kit->date(QStringLiteral("Text2"));
-    e.to = m_kit->date(QStringLiteral("Text3"));
-    e.amount = m_kit->numberOr(QStringLiteral("Text4"), Decimal());
-    e.nse = m_kit->checked(QStringLiteral("Check1"));
-    e.mcx = m_kit->checked(QStringLiteral("Check2"));
-    e.use = m_kit->checked(QStringLiteral("Check3"));
+    e.code = m_kit.text(QStringLiteral("Text1"));
+    e.from = m_kit.date(QStringLiteral("Text2"));
+    e.to = m_kit.date(QStringLiteral("Text3"));
+    e.amount = m_kit.numberOr(QStringLiteral("Text4"), Decimal());
+    e.nse = m_kit.checked(QStringLiteral("Check1"));
+    e.mcx = m_kit.checked(QStringLiteral("Check2"));
+    e.use = m_kit.checked(QStringLiteral("Check3"));
     saveAdvance(m_session.db(), e, m_session.LoginUser);
-    m_kit->markClean();
+    m_kit.markClean();
     Messages::current().show(QStringLiteral(" RECORD INSERTED."), QString(), Messages::Icon::Information);
     showClient();
 }
 
 void AdvBrokMaster::deleteAdvanceRows()
 {
-    const int deleted = deleteAdvance(m_session.db(), m_kit->text(QStringLiteral("Text1")), m_kit->date(QStringLiteral("Text2")),
-                                      m_kit->date(QStringLiteral("Text3")));
+    const int deleted = deleteAdvance(m_session.db(), m_kit.text(QStringLiteral("Text1")), m_kit.date(QStringLiteral("Text2")),
+                                      m_kit.date(QStringLiteral("Text3")));
     Messages::current().show(deleted ? QString::number(deleted) + QStringLiteral(" Row Deleted.") : QStringLiteral("No Record Deleted."),
                              QString(), Messages::Icon::Information);
     if (deleted)

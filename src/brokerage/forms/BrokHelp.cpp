@@ -21,14 +21,13 @@
 
 namespace kovra::brokerage {
 
-BrokHelp::BrokHelp(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+BrokHelp::BrokHelp(Session &session, QWidget *parent) : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Brokerage List"))
 {
     setObjectName(QStringLiteral("BrokHelp"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Brokerage List"));
-    m_kit->exitsWithoutAsking(ui::Holds::Display);
-    m_kit->section(QString(), 3);
-    m_kit->field(ui::Field::combo(QStringLiteral("Combo1"), QStringLiteral("Exchange")).upper());
-    m_kit->field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Client")));
+    m_kit.exitsWithoutAsking(ui::Holds::Display);
+    m_kit.section(QString(), 3);
+    m_kit.field(ui::Field::combo(QStringLiteral("Combo1"), QStringLiteral("Exchange")).upper());
+    m_kit.field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Client")));
     auto *kinds = new QWidget;
     auto *row = new QHBoxLayout(kinds);
     row->setContentsMargins(0, 0, 0, 0);
@@ -40,43 +39,43 @@ BrokHelp::BrokHelp(Session &session, QWidget *parent) : QDialog(parent), m_sessi
     row->addWidget(m_view);
     row->addWidget(m_report);
     row->addStretch();
-    m_kit->widget(kinds);
+    m_kit.widget(kinds);
     m_grid = new ui::Grid;
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->installEventFilter(this);
     m_grid->setMinimumHeight(320);
-    m_kit->widget(m_grid, 3);
-    QPushButton *picker = m_kit->button({QStringLiteral("Command1"), QStringLiteral("Client Help"), {}, [this] {
-                                             charges::pickInto(*m_kit, QStringLiteral("Text1"), m_session, this, QStringLiteral("clienthelp"), "v_client");
+    m_kit.widget(m_grid, 3);
+    QPushButton *picker = m_kit.button({QStringLiteral("Command1"), QStringLiteral("Client Help"), {}, [this] {
+                                             charges::pickInto(m_kit, QStringLiteral("Text1"), m_session, this, QStringLiteral("clienthelp"), "v_client");
                                          }, false});
     picker->setToolTip(QStringLiteral("Client Help"));
     picker->setEnabled(charges::pickerAvailable(QStringLiteral("clienthelp")));
-    m_kit->button({QStringLiteral("Command2"), QStringLiteral("&Show"), {}, [this] { showSlabs(); }, false});
-    m_kit->button({QStringLiteral("Command4"), QStringLiteral("&Dos Print"), {}, [this] { printShown(); }, false});
-    m_kit->button({QStringLiteral("Command3"), QStringLiteral("&Exit"), {}, [this] { reject(); }, false});
-    m_kit->build();
-    m_kit->setEnabled(QStringLiteral("Command4"), false);
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("&Show"), {}, [this] { showSlabs(); }, false});
+    m_kit.button({QStringLiteral("Command4"), QStringLiteral("&Dos Print"), {}, [this] { printShown(); }, false});
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("&Exit"), {}, [this] { reject(); }, false});
+    m_kit.build();
+    m_kit.setEnabled(QStringLiteral("Command4"), false);
 
-    auto *exchange = m_kit->as<QComboBox>(QStringLiteral("Combo1"));
+    auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     ui::FillExchangeCombo(exchange, m_session.exchanges);
     exchange->setCurrentText(m_session.exchange);
     // A choice from the list refills the grid; typing into the box does not.
-    connect(exchange, &QComboBox::activated, this, [this] { m_kit->guarded([this] { SHOWGRID(); }); });
-    connect(m_kit->as<QLineEdit>(QStringLiteral("Text1")), &QLineEdit::textChanged, this,
-            [this] { m_kit->guarded([this] { SHOWGRID(); }); });
+    connect(exchange, &QComboBox::activated, this, [this] { m_kit.guarded([this] { SHOWGRID(); }); });
+    connect(m_kit.as<QLineEdit>(QStringLiteral("Text1")), &QLineEdit::textChanged, this,
+            [this] { m_kit.guarded([this] { SHOWGRID(); }); });
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (index.column() == 0) // the blank pick column
             pick(index.row() + 1);
     });
-    m_kit->guarded([this] { SHOWGRID(); });
-    m_kit->focus(QStringLiteral("Text1"));
+    m_kit.guarded([this] { SHOWGRID(); });
+    m_kit.focus(QStringLiteral("Text1"));
     resize(860, 520);
 }
 
 void BrokHelp::SHOWGRID()
 {
-    const QList<SlabListRow> rows = slabList(m_session.db(), m_kit->text(QStringLiteral("Combo1")),
-                                             m_kit->as<QLineEdit>(QStringLiteral("Text1"))->text());
+    const QList<SlabListRow> rows = slabList(m_session.db(), m_kit.text(QStringLiteral("Combo1")),
+                                             m_kit.as<QLineEdit>(QStringLiteral("Text1"))->text());
     m_grid->setRows(1);
     m_grid->setCols(10);
     const QStringList heads{QStringLiteral(" "), QStringLiteral("CLIENT"), QStringLiteral("DATEFROM"), QStringLiteral("DATETO"),
@@ -116,7 +115,7 @@ bool BrokHelp::eventFilter(QObject *watched, QEvent *event)
 
 void BrokHelp::ShowBrok()
 {
-    const report::ReportLayout layout = slabListReport(m_kit->text(QStringLiteral("Combo1")));
+    const report::ReportLayout layout = slabListReport(m_kit.text(QStringLiteral("Combo1")));
     std::shared_ptr<report::Report> report;
     {
         ui::ReportProgress progress(this, QStringLiteral("Collecting data..."));
@@ -132,7 +131,7 @@ void BrokHelp::showSlabs()
     try {
         if (m_report->isChecked()) {
             ShowBrok();
-            m_kit->setEnabled(QStringLiteral("Command4"), true);
+            m_kit.setEnabled(QStringLiteral("Command4"), true);
         } else {
             SHOWGRID();
         }

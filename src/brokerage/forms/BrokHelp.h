@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "report/Report.h"
 
 #include <QDialog>
@@ -12,7 +13,6 @@ namespace kovra {
 struct Session;
 }
 namespace kovra::ui {
-class FormKit;
 class Grid;
 } // namespace kovra::ui
 
@@ -40,7 +40,7 @@ protected:
 
 private:
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::Grid *m_grid;
     QRadioButton *m_view, *m_report;
     std::shared_ptr<report::Report> m_shown;

@@ -12,15 +12,14 @@
 
 namespace kovra::brokerage {
 
-Brok_Pwd::Brok_Pwd(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+Brok_Pwd::Brok_Pwd(Session &session, QWidget *parent) : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Brokerage Pwd Master"))
 {
     setObjectName(QStringLiteral("Brok_Pwd"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Brokerage Pwd Master"));
-    m_kit->field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Password")));
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Ok"), {}, [this] { checkPassword(); }, false});
-    m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit"), {}, [this] { reject(); }, false});
-    m_kit->build();
-    m_kit->as<QLineEdit>(QStringLiteral("Text1"))->setEchoMode(QLineEdit::Password);
+    m_kit.field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Password")));
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Ok"), {}, [this] { checkPassword(); }, false});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Exit"), {}, [this] { reject(); }, false});
+    m_kit.build();
+    m_kit.as<QLineEdit>(QStringLiteral("Text1"))->setEchoMode(QLineEdit::Password);
     if (auto *label = findChild<QLabel *>(QStringLiteral("lblText1")))
         label->setObjectName(QStringLiteral("Label1"));
     resize(360, 110);
@@ -28,7 +27,7 @@ Brok_Pwd::Brok_Pwd(Session &session, QWidget *parent) : QDialog(parent), m_sessi
 
 void Brok_Pwd::checkPassword()
 {
-    auto *box = m_kit->as<QLineEdit>(QStringLiteral("Text1"));
+    auto *box = m_kit.as<QLineEdit>(QStringLiteral("Text1"));
     const QString typed = box->text();
     if (!brokeragePasswordMatches(typed, m_session.CompPrefix)) {
         Messages::current().show(QStringLiteral("Invalid Password"), QString(), Messages::Icon::None);

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include <QDialog>
 
 namespace kovra {
 struct Session;
-}
-namespace kovra::ui {
-class FormKit;
 }
 
 namespace kovra::brokerage {
@@ -24,7 +22,7 @@ public:
 
 private:
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
 };
 
 } // namespace kovra::brokerage

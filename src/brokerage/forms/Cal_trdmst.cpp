@@ -56,11 +56,11 @@ void PeriodControls::clear()
 }
 
 Cal_trdmst::Cal_trdmst(Session &session, QWidget *parent)
-    : QDialog(parent), m_session(session), m_kit(new ui::FormKit(this, QStringLiteral("Call and Trade Charge Master"))), m_periods(*m_kit)
+    : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Call and Trade Charge Master")), m_periods(m_kit)
 {
     setObjectName(QStringLiteral("Cal_trdmst"));
     using ui::Field;
-    auto &k = *m_kit;
+    auto &k = m_kit;
     k.section(QString(), 4);
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange")));
     k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Ctcl Id"), 20).upper());
@@ -77,14 +77,14 @@ Cal_trdmst::Cal_trdmst(Session &session, QWidget *parent)
     k.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     k.build();
     k.onLeave(QStringLiteral("Text1"), [this] {
-        if (!m_kit->text(QStringLiteral("Text1")).isEmpty())
+        if (!m_kit.text(QStringLiteral("Text1")).isEmpty())
             listRanges();
     });
-    connect(k.as<QComboBox>(QStringLiteral("Combo5")), &QComboBox::activated, this, [this] { m_kit->guarded([this] { loadRange(); }); });
-    connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this, [this] { m_kit->guarded([this] { listRanges(); }); });
+    connect(k.as<QComboBox>(QStringLiteral("Combo5")), &QComboBox::activated, this, [this] { m_kit.guarded([this] { loadRange(); }); });
+    connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this, [this] { m_kit.guarded([this] { listRanges(); }); });
     k.guarded([this] {
-        ui::FillExchangeCombo(m_kit->as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
-        m_kit->setText(QStringLiteral("Combo1"), m_session.exchange);
+        ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
+        m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
     });
     k.markClean();
     resize(640, 220);
@@ -92,7 +92,7 @@ Cal_trdmst::Cal_trdmst(Session &session, QWidget *parent)
 
 RateChain Cal_trdmst::chain() const
 {
-    return callTradeChain(m_session.db(), m_kit->text(QStringLiteral("Combo1")), m_kit->text(QStringLiteral("Text1")));
+    return callTradeChain(m_session.db(), m_kit.text(QStringLiteral("Combo1")), m_kit.text(QStringLiteral("Text1")));
 }
 
 void Cal_trdmst::listRanges()
@@ -104,20 +104,20 @@ void Cal_trdmst::listRanges()
 void Cal_trdmst::loadRange()
 {
     const QList<QVariantList> rows = chain().load(m_periods.chosen(), {QStringLiteral("AMT"), QStringLiteral("NARR")});
-    m_kit->setText(QStringLiteral("Text2"), rows.isEmpty() || rows[0][0].isNull() ? QString() : Decimal::fromVariant(rows[0][0]).toString());
-    m_kit->setText(QStringLiteral("Combo2"), rows.isEmpty() ? QString() : rows[0][1].toString());
-    m_kit->markClean();
+    m_kit.setText(QStringLiteral("Text2"), rows.isEmpty() || rows[0][0].isNull() ? QString() : Decimal::fromVariant(rows[0][0]).toString());
+    m_kit.setText(QStringLiteral("Combo2"), rows.isEmpty() ? QString() : rows[0][1].toString());
+    m_kit.markClean();
 }
 
 void Cal_trdmst::saveCharge()
 {
     CallTradeEntry e;
-    e.exchange = m_kit->text(QStringLiteral("Combo1"));
-    e.ctclId = m_kit->text(QStringLiteral("Text1"));
+    e.exchange = m_kit.text(QStringLiteral("Combo1"));
+    e.ctclId = m_kit.text(QStringLiteral("Text1"));
     e.chosen = m_periods.chosen();
     e.newStart = m_periods.newStart();
-    e.amount = m_kit->number(QStringLiteral("Text2"));
-    e.narration = m_kit->text(QStringLiteral("Combo2"));
+    e.amount = m_kit.number(QStringLiteral("Text2"));
+    e.narration = m_kit.text(QStringLiteral("Combo2"));
     const QString said = saveCallTrade(m_session.db(), e);
     clearEntry();
     Messages::current().show(said, QStringLiteral("Confirm"), Messages::Icon::Information);
@@ -126,15 +126,15 @@ void Cal_trdmst::saveCharge()
 void Cal_trdmst::clearEntry()
 {
     for (const char *name : {"Text1", "Text2", "Combo2"})
-        m_kit->setText(QString::fromLatin1(name), QString());
-    m_kit->setItems(QStringLiteral("Combo5"), {});
+        m_kit.setText(QString::fromLatin1(name), QString());
+    m_kit.setItems(QStringLiteral("Combo5"), {});
     m_periods.clear();
-    m_kit->markClean();
+    m_kit.markClean();
 }
 
 void Cal_trdmst::deleteCharge()
 {
-    if (m_kit->text(QStringLiteral("Text1")).isEmpty())
+    if (m_kit.text(QStringLiteral("Text1")).isEmpty())
         throw Refusal(QStringLiteral("Ctcl Id is Missing"), QStringLiteral("Text1"), QStringLiteral("Error"), Messages::Icon::Critical);
     if (!Messages::current().ask(QStringLiteral("Are You Sure"), QStringLiteral("Confirm")))
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "brokerage/SchemeRates.h"
 
 #include <QDialog>
@@ -8,9 +9,6 @@
 
 namespace kovra {
 struct Session;
-}
-namespace kovra::ui {
-class FormKit;
 }
 
 namespace kovra::brokerage {
@@ -49,7 +47,7 @@ private:
     RateChain chain() const;
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     PeriodControls m_periods;
 };
 

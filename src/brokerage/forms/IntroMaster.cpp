@@ -28,12 +28,11 @@ bool normaliseDate(QString &text)
 } // namespace intromasterform
 using namespace intromasterform;
 
-IntroMaster::IntroMaster(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+IntroMaster::IntroMaster(Session &session, QWidget *parent) : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Intro Brok Master"))
 {
     setObjectName(QStringLiteral("IntroMaster"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Intro Brok Master"));
     using ui::Field;
-    auto &k = *m_kit;
+    auto &k = m_kit;
     k.section(QString(), 4);
     k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Client"), 10).upper());
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange")));
@@ -64,11 +63,11 @@ IntroMaster::IntroMaster(Session &session, QWidget *parent) : QDialog(parent), m
     k.button({QStringLiteral("Command5"), QStringLiteral("Delete"), {}, [this] { deleteRanges(); }});
     k.button(ui::Button::exit(QStringLiteral("Command3")));
     k.build();
-    connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this, [this] { m_kit->guarded([this] { showdata(); }); });
-    connect(m_grid, &ui::EditGrid::cellChanged, this, [this] { m_kit->markDirty(); });
+    connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this, [this] { m_kit.guarded([this] { showdata(); }); });
+    connect(m_grid, &ui::EditGrid::cellChanged, this, [this] { m_kit.markDirty(); });
     k.guarded([this] {
-        ui::FillExchangeCombo(m_kit->as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
-        m_kit->setText(QStringLiteral("Combo1"), m_session.exchange);
+        ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
+        m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
         showdata();
     });
     k.markClean();
@@ -87,19 +86,19 @@ void IntroMaster::addRow(const QString &from, const QString &to, const QString &
 void IntroMaster::showdata()
 {
     m_grid->setRowCount(0);
-    const QList<IntroRange> ranges = loadIntro(m_session.db(), m_kit->text(QStringLiteral("Text1")), m_kit->text(QStringLiteral("Combo1")));
+    const QList<IntroRange> ranges = loadIntro(m_session.db(), m_kit.text(QStringLiteral("Text1")), m_kit.text(QStringLiteral("Combo1")));
     if (ranges.isEmpty())
         addRow(QStringLiteral("01-01-2000"), kOpenEnd, QString());
     for (const IntroRange &r : ranges)
         addRow(DateText::format(r.from), DateText::format(r.to), r.percent ? r.percent->toFixed(2) : QString());
-    m_kit->markClean();
+    m_kit.markClean();
 }
 
 void IntroMaster::showClient(const QString &code, const QString &exchange)
 {
-    m_kit->setText(QStringLiteral("Text1"), code);
-    m_kit->setText(QStringLiteral("Combo1"), exchange);
-    m_kit->guarded([this] { showdata(); });
+    m_kit.setText(QStringLiteral("Text1"), code);
+    m_kit.setText(QStringLiteral("Combo1"), exchange);
+    m_kit.guarded([this] { showdata(); });
 }
 
 void IntroMaster::closeOpenRange()
@@ -110,7 +109,7 @@ void IntroMaster::closeOpenRange()
     const QDate today = db::Clock::today(m_session.db());
     m_grid->setText(last, 2, DateText::format(today.addDays(-1)));
     addRow(DateText::format(today), kOpenEnd, QString());
-    m_kit->markDirty();
+    m_kit.markDirty();
 }
 
 void IntroMaster::saveRanges()
@@ -124,8 +123,8 @@ void IntroMaster::saveRanges()
         ranges.append({DateText::parse(m_grid->text(r, 1)).value_or(QDate()), DateText::parse(m_grid->text(r, 2)).value_or(QDate()),
                        percent.isEmpty() ? std::nullopt : value});
     }
-    saveIntro(m_session.db(), m_kit->text(QStringLiteral("Text1")), m_kit->text(QStringLiteral("Combo1")), ranges);
-    m_kit->markClean();
+    saveIntro(m_session.db(), m_kit.text(QStringLiteral("Text1")), m_kit.text(QStringLiteral("Combo1")), ranges);
+    m_kit.markClean();
     Messages::current().show(QStringLiteral("Intro Tax Master Saved Successfully"), QStringLiteral("Message"), Messages::Icon::Information);
 }
 
@@ -138,7 +137,7 @@ void IntroMaster::clearRanges()
 
 void IntroMaster::deleteRanges()
 {
-    const int deleted = deleteIntro(m_session.db(), m_kit->text(QStringLiteral("Text1")), m_kit->text(QStringLiteral("Combo1")));
+    const int deleted = deleteIntro(m_session.db(), m_kit.text(QStringLiteral("Text1")), m_kit.text(QStringLiteral("Combo1")));
     showdata();
     Messages::current().show(deleted ? QStringLiteral("Intro Tax Master Delete Successfully") : QStringLiteral("No Record Deleted."),
                              QStringLiteral("Message"), Messages::Icon::Information);

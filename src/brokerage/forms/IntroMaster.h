@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "brokerage/SchemeRates.h"
 
 #include <QDialog>
@@ -8,7 +9,6 @@ namespace kovra {
 struct Session;
 }
 namespace kovra::ui {
-class FormKit;
 class EditGrid;
 } // namespace kovra::ui
 
@@ -33,7 +33,7 @@ private:
     void addRow(const QString &from, const QString &to, const QString &percent);
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::EditGrid *m_grid;
 };
 

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "brokerage/SchemeBrokerage.h"
 
 #include <QDialog>
 
 namespace kovra {
 struct Session;
-}
-namespace kovra::ui {
-class FormKit;
 }
 
 namespace kovra::brokerage {
@@ -26,7 +24,7 @@ public:
 
 private:
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
 };
 
 } // namespace kovra::brokerage

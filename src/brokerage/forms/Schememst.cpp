@@ -17,12 +17,11 @@ constexpr int kFlag = 3, kSchedule = 4;
 }
 using namespace schememstform;
 
-Schememst::Schememst(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+Schememst::Schememst(Session &session, QWidget *parent) : QDialog(parent), m_session(session), m_kit(this, QStringLiteral("Scheme Master"))
 {
     setObjectName(QStringLiteral("Schememst"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Scheme Master"));
     using ui::Field;
-    auto &k = *m_kit;
+    auto &k = m_kit;
     k.section(QString(), 4);
     k.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Client Code"), 10).upper());
     k.field(Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] {
@@ -59,9 +58,9 @@ Schememst::Schememst(Session &session, QWidget *parent) : QDialog(parent), m_ses
     k.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     k.build();
     k.setEnabled(QStringLiteral("Text9"), false);
-    k.onLeave(QStringLiteral("Text1"), [this] { setClient(m_kit->text(QStringLiteral("Text1"))); });
-    connect(k.as<QComboBox>(QStringLiteral("Combo5")), &QComboBox::activated, this, [this] { m_kit->guarded([this] { showdata(); }); });
-    connect(m_grid, &ui::EditGrid::cellChanged, this, [this] { m_kit->markDirty(); });
+    k.onLeave(QStringLiteral("Text1"), [this] { setClient(m_kit.text(QStringLiteral("Text1"))); });
+    connect(k.as<QComboBox>(QStringLiteral("Combo5")), &QComboBox::activated, this, [this] { m_kit.guarded([this] { showdata(); }); });
+    connect(m_grid, &ui::EditGrid::cellChanged, this, [this] { m_kit.markDirty(); });
     k.as<QComboBox>(QStringLiteral("Combo5"))->setMinimumContentsLength(21);
     k.as<QComboBox>(QStringLiteral("Combo5"))->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     for (int c = 1; c <= 3; ++c)
@@ -74,47 +73,47 @@ Schememst::Schememst(Session &session, QWidget *parent) : QDialog(parent), m_ses
 
 void Schememst::setClient(const QString &code)
 {
-    m_kit->setText(QStringLiteral("Text1"), code);
-    m_kit->setText(QStringLiteral("Text2"), QString());
+    m_kit.setText(QStringLiteral("Text1"), code);
+    m_kit.setText(QStringLiteral("Text2"), QString());
     if (code.isEmpty())
         return;
     if (!ClientExists(m_session.db(), code))
         throw Refusal(QStringLiteral("Invalid Client Code!"), QStringLiteral("Text1"));
-    m_kit->setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), code));
+    m_kit.setText(QStringLiteral("Text2"), GetPartyName(m_session.db(), code));
     listSets();
 }
 
 void Schememst::listSets()
 {
     QStringList items;
-    for (const Period &p : schemeSets(m_session.db(), m_kit->text(QStringLiteral("Text1"))))
+    for (const Period &p : schemeSets(m_session.db(), m_kit.text(QStringLiteral("Text1"))))
         items << p.text();
-    m_kit->setItems(QStringLiteral("Combo5"), items);
-    m_kit->as<QComboBox>(QStringLiteral("Combo5"))->setCurrentIndex(int(items.size()) - 1);
+    m_kit.setItems(QStringLiteral("Combo5"), items);
+    m_kit.as<QComboBox>(QStringLiteral("Combo5"))->setCurrentIndex(int(items.size()) - 1);
     showdata();
 }
 
-Period Schememst::chosen() const { return Period::fromText(m_kit->text(QStringLiteral("Combo5"))); }
+Period Schememst::chosen() const { return Period::fromText(m_kit.text(QStringLiteral("Combo5"))); }
 
 void Schememst::showdata()
 {
     const QMap<QString, QString> set = chosen().isNull() ? QMap<QString, QString>()
-                                                         : loadSchemeSet(m_session.db(), m_kit->text(QStringLiteral("Text1")), chosen());
+                                                         : loadSchemeSet(m_session.db(), m_kit.text(QStringLiteral("Text1")), chosen());
     for (int r = 1; r <= m_grid->rowCount(); ++r) {
         const QString code = m_grid->text(r, 1);
         m_grid->setText(r, kFlag, set.contains(code) ? QStringLiteral("1") : QStringLiteral("0"));
         m_grid->setText(r, kSchedule, scheduleName(set.value(code)));
     }
-    m_kit->markClean();
+    m_kit.markClean();
 }
 
 void Schememst::proposeNewSet()
 {
-    const Period offered = proposeSchemeSet(m_session.db(), m_kit->text(QStringLiteral("Text1")), chosen());
-    m_kit->setEnabled(QStringLiteral("Text9"), true);
-    m_kit->setDate(QStringLiteral("Text9"), offered.from);
-    m_kit->setDate(QStringLiteral("Text8"), offered.to);
-    m_kit->focus(QStringLiteral("Text9"));
+    const Period offered = proposeSchemeSet(m_session.db(), m_kit.text(QStringLiteral("Text1")), chosen());
+    m_kit.setEnabled(QStringLiteral("Text9"), true);
+    m_kit.setDate(QStringLiteral("Text9"), offered.from);
+    m_kit.setDate(QStringLiteral("Text8"), offered.to);
+    m_kit.focus(QStringLiteral("Text9"));
 }
 
 void Schememst::saveScheme()
@@ -124,16 +123,16 @@ void Schememst::saveScheme()
         if (m_grid->text(r, kFlag) == QLatin1String("1"))
             ticked.insert(m_grid->text(r, 1), m_grid->text(r, kSchedule).left(1));
     std::optional<QDate> start;
-    if (!m_kit->text(QStringLiteral("Text9")).isEmpty() || !m_kit->text(QStringLiteral("Text8")).isEmpty())
-        start = m_kit->date(QStringLiteral("Text9"));
-    saveSchemeSet(m_session.db(), m_kit->text(QStringLiteral("Text1")), chosen(), start, ticked,
+    if (!m_kit.text(QStringLiteral("Text9")).isEmpty() || !m_kit.text(QStringLiteral("Text8")).isEmpty())
+        start = m_kit.date(QStringLiteral("Text9"));
+    saveSchemeSet(m_session.db(), m_kit.text(QStringLiteral("Text1")), chosen(), start, ticked,
                   {m_session.LoginUser, m_session.MachineIp});
     const Period saved = start ? Period{*start, QDate(2050, 12, 31)} : chosen();
-    m_kit->setText(QStringLiteral("Text9"), QString());
-    m_kit->setText(QStringLiteral("Text8"), QString());
-    m_kit->setEnabled(QStringLiteral("Text9"), false);
+    m_kit.setText(QStringLiteral("Text9"), QString());
+    m_kit.setText(QStringLiteral("Text8"), QString());
+    m_kit.setEnabled(QStringLiteral("Text9"), false);
     listSets();
-    auto *sets = m_kit->as<QComboBox>(QStringLiteral("Combo5"));
+    auto *sets = m_kit.as<QComboBox>(QStringLiteral("Combo5"));
     if (sets->findText(saved.text()) >= 0) {
         sets->setCurrentIndex(sets->findText(saved.text()));
         showdata();
@@ -143,7 +142,7 @@ void Schememst::saveScheme()
 
 void Schememst::deleteScheme()
 {
-    const QString client = m_kit->text(QStringLiteral("Text1"));
+    const QString client = m_kit.text(QStringLiteral("Text1"));
     if (client.isEmpty() || chosen().isNull())
         return;
     if (!Messages::current().ask(QStringLiteral("Are You Sure"), QStringLiteral("Confirm")))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "brokerage/SchemeMaster.h"
 
 #include <QDialog>
@@ -8,7 +9,6 @@ namespace kovra {
 struct Session;
 }
 namespace kovra::ui {
-class FormKit;
 class EditGrid;
 } // namespace kovra::ui
 
@@ -31,7 +31,7 @@ private:
     Period chosen() const;
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::EditGrid *m_grid;
 };
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include <QDialog>
 
 namespace kovra {
 struct Session;
 }
 namespace kovra::ui {
-class FormKit;
 class Grid;
 } // namespace kovra::ui
 
@@ -28,7 +28,7 @@ private:
     void addRows(ui::Grid *grid, const QString &set, const QList<QStringList> &rows);
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::Grid *m_sets, *m_client;
 };
 

@@ -22,14 +22,13 @@
 
 namespace kovra::brokerage {
 
-brokcal::brokcal(Session &session, QWidget *parent) : QWidget(parent), m_session(session)
+brokcal::brokcal(Session &session, QWidget *parent) : QWidget(parent), m_session(session), m_kit(this, QStringLiteral("Brokerage Recalculation"))
 {
     setObjectName(QStringLiteral("brokcal"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Brokerage Recalculation"));
-    m_kit->exitsWithoutAsking(ui::Holds::Criteria);
+    m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     using ui::Field;
-    m_kit->section(QString(), 2);
-    m_kit->field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange")));
+    m_kit.section(QString(), 2);
+    m_kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange")));
     auto *futirt = new QWidget;
     auto *futirtRow = new QHBoxLayout(futirt);
     futirtRow->setContentsMargins(0, 0, 0, 0);
@@ -37,30 +36,30 @@ brokcal::brokcal(Session &session, QWidget *parent) : QWidget(parent), m_session
     auto *convert = new QPushButton(QStringLiteral("Proceed"));
     convert->setObjectName(QStringLiteral("Command3"));
     convert->setAutoDefault(false);
-    connect(convert, &QPushButton::clicked, this, [this] { m_kit->guarded([this] { convertFutirtPrices(); }); });
+    connect(convert, &QPushButton::clicked, this, [this] { m_kit.guarded([this] { convertFutirtPrices(); }); });
     futirtRow->addWidget(convert);
     futirtRow->addStretch();
-    m_kit->widget(futirt);
-    m_kit->field(Field::date(QStringLiteral("Text1"), QStringLiteral("Trade Date From")));
-    m_kit->field(Field::date(QStringLiteral("Text2"), QStringLiteral("To")));
-    m_kit->field(Field::text(QStringLiteral("Text3"), QStringLiteral("Selective Client"), 8).upper());
-    m_kit->field(Field::check(QStringLiteral("Check2"), QStringLiteral("New System")));
-    m_kit->field(Field::text(QStringLiteral("Text4"), QStringLiteral("Selective Symbol"), 10).upper());
-    m_kit->field(Field::check(QStringLiteral("Check3"), QStringLiteral("All Type Brokerage in Single Process")));
-    m_kit->field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Brokerage Type"),
+    m_kit.widget(futirt);
+    m_kit.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Trade Date From")));
+    m_kit.field(Field::date(QStringLiteral("Text2"), QStringLiteral("To")));
+    m_kit.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Selective Client"), 8).upper());
+    m_kit.field(Field::check(QStringLiteral("Check2"), QStringLiteral("New System")));
+    m_kit.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Selective Symbol"), 10).upper());
+    m_kit.field(Field::check(QStringLiteral("Check3"), QStringLiteral("All Type Brokerage in Single Process")));
+    m_kit.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Brokerage Type"),
                              {QStringLiteral("NORMAL"), QStringLiteral("SAME DAY")}));
-    m_kit->field(Field::check(QStringLiteral("Check4"), QStringLiteral("New System1")));
-    m_kit->field(Field::label(QStringLiteral("Label8")).onNewRow());
-    m_kit->field(Field::text(QStringLiteral("Text6"), QString()).readonly());
-    m_kit->button({QStringLiteral("Command4"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { recalculateBrokerage(); }});
-    m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
-    m_kit->build();
-    if (auto *bar = qobject_cast<QMenuBar *>(m_kit->optionsMenu()->parentWidget())) {
+    m_kit.field(Field::check(QStringLiteral("Check4"), QStringLiteral("New System1")));
+    m_kit.field(Field::label(QStringLiteral("Label8")).onNewRow());
+    m_kit.field(Field::text(QStringLiteral("Text6"), QString()).readonly());
+    m_kit.button({QStringLiteral("Command4"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { recalculateBrokerage(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
+    m_kit.build();
+    if (auto *bar = qobject_cast<QMenuBar *>(m_kit.optionsMenu()->parentWidget())) {
         QAction *adhoc = bar->addAction(QStringLiteral("Adhoc Brok Calculated"));
         adhoc->setObjectName(QStringLiteral("adhbrok"));
         adhoc->setEnabled(ui::hasForm(QStringLiteral("Lotbrokcal")));
         connect(adhoc, &QAction::triggered, this, [this] {
-            m_kit->guarded([this] {
+            m_kit.guarded([this] {
                 const auto factory = ui::formFor(QStringLiteral("Lotbrokcal"));
                 if (auto *d = factory ? qobject_cast<QDialog *>(factory(m_session, this)) : nullptr) {
                     ui::runModal(*d);
@@ -69,40 +68,40 @@ brokcal::brokcal(Session &session, QWidget *parent) : QWidget(parent), m_session
             });
         });
     }
-    m_kit->as<QLabel>(QStringLiteral("Label8"))->setText(QStringLiteral("Status"));
+    m_kit.as<QLabel>(QStringLiteral("Label8"))->setText(QStringLiteral("Status"));
     // Leaving the first date copies it into the second.
-    m_kit->onLeave(QStringLiteral("Text1"), [this] {
-        if (m_kit->date(QStringLiteral("Text1")).isValid())
-            m_kit->setText(QStringLiteral("Text2"), m_kit->text(QStringLiteral("Text1")));
+    m_kit.onLeave(QStringLiteral("Text1"), [this] {
+        if (m_kit.date(QStringLiteral("Text1")).isValid())
+            m_kit.setText(QStringLiteral("Text2"), m_kit.text(QStringLiteral("Text1")));
     });
-    m_kit->guarded([this] {
-        ui::FillExchangeCombo(m_kit->as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
-        m_kit->setText(QStringLiteral("Combo1"), m_session.exchange);
+    m_kit.guarded([this] {
+        ui::FillExchangeCombo(m_kit.as<QComboBox>(QStringLiteral("Combo1")), m_session.exchanges);
+        m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
         const QDate today = proposedDate(m_session.db(), m_session.FinYrFrom, m_session.FinYrTo);
-        m_kit->setDate(QStringLiteral("Text1"), today);
-        m_kit->setDate(QStringLiteral("Text2"), today);
-        m_kit->setChecked(QStringLiteral("Check4"), m_session.NewBillSys == QLatin1String("Y"));
-        m_kit->setChecked(QStringLiteral("Check2"), Settings::flag(QStringLiteral("NewBrokSystemDefault"), m_session.CompPrefix));
+        m_kit.setDate(QStringLiteral("Text1"), today);
+        m_kit.setDate(QStringLiteral("Text2"), today);
+        m_kit.setChecked(QStringLiteral("Check4"), m_session.NewBillSys == QLatin1String("Y"));
+        m_kit.setChecked(QStringLiteral("Check2"), Settings::flag(QStringLiteral("NewBrokSystemDefault"), m_session.CompPrefix));
     });
-    m_kit->markClean();
+    m_kit.markClean();
 }
 
 RecalcRequest brokcal::request() const
 {
     RecalcRequest r;
-    r.exchange = m_kit->text(QStringLiteral("Combo1"));
-    r.from = m_kit->date(QStringLiteral("Text1"));
-    r.to = m_kit->date(QStringLiteral("Text2"));
+    r.exchange = m_kit.text(QStringLiteral("Combo1"));
+    r.from = m_kit.date(QStringLiteral("Text1"));
+    r.to = m_kit.date(QStringLiteral("Text2"));
     if (!r.from.isValid())
         throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text1"));
     if (!r.to.isValid())
         throw Refusal(QStringLiteral("Invalid Date!"), QStringLiteral("Text2"));
-    r.client = m_kit->text(QStringLiteral("Text3"));
-    r.symbol = m_kit->text(QStringLiteral("Text4"));
-    r.type = m_kit->text(QStringLiteral("Combo2")) == QLatin1String("SAME DAY") ? RecalcType::SameDay : RecalcType::Normal;
-    r.bothTypes = m_kit->checked(QStringLiteral("Check3"));
-    r.workTables = m_kit->checked(QStringLiteral("Check4"));
-    r.newSystem = m_kit->checked(QStringLiteral("Check2"));
+    r.client = m_kit.text(QStringLiteral("Text3"));
+    r.symbol = m_kit.text(QStringLiteral("Text4"));
+    r.type = m_kit.text(QStringLiteral("Combo2")) == QLatin1String("SAME DAY") ? RecalcType::SameDay : RecalcType::Normal;
+    r.bothTypes = m_kit.checked(QStringLiteral("Check3"));
+    r.workTables = m_kit.checked(QStringLiteral("Check4"));
+    r.newSystem = m_kit.checked(QStringLiteral("Check2"));
     r.user = m_session.LoginUser;
     r.options = companyRecalcOptions(m_session.CompPrefix);
     return r;
@@ -110,11 +109,11 @@ RecalcRequest brokcal::request() const
 
 void brokcal::progress(const QString &stage, qint64 done, qint64 total)
 {
-    m_kit->setText(QStringLiteral("Label8"), total > 0 ? QStringLiteral("%1 (%2 of %3)").arg(stage).arg(done).arg(total) : stage);
+    m_kit.setText(QStringLiteral("Label8"), total > 0 ? QStringLiteral("%1 (%2 of %3)").arg(stage).arg(done).arg(total) : stage);
     if (stage.startsWith(QLatin1String("Same Day : ")))
-        m_kit->setText(QStringLiteral("Text6"), stage.mid(11));
+        m_kit.setText(QStringLiteral("Text6"), stage.mid(11));
     else if (total > 0)
-        m_kit->setText(QStringLiteral("Text6"), stage);
+        m_kit.setText(QStringLiteral("Text6"), stage);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -127,13 +126,13 @@ void brokcal::recalculateBrokerage()
         result = BrokerageRecal(m_session.db(), r, [this](const QString &s, qint64 d, qint64 t) { progress(s, d, t); });
     } catch (...) {
         setEnabled(true);
-        m_kit->setText(QStringLiteral("Label8"), QStringLiteral("Status"));
+        m_kit.setText(QStringLiteral("Label8"), QStringLiteral("Status"));
         throw;
     }
     setEnabled(true);
     if (r.bothTypes)
-        m_kit->setText(QStringLiteral("Combo2"), QStringLiteral("SAME DAY"));
-    m_kit->setText(QStringLiteral("Label8"), QStringLiteral("Status"));
+        m_kit.setText(QStringLiteral("Combo2"), QStringLiteral("SAME DAY"));
+    m_kit.setText(QStringLiteral("Label8"), QStringLiteral("Status"));
     // Told after the run is saved: the message, then the lists, for information.
     if (result.trades == 0) {
         Messages::current().show(recalcDoneText(r, result), QStringLiteral("Information"), Messages::Icon::Information);
@@ -154,7 +153,7 @@ void brokcal::recalculateBrokerage()
 
 void brokcal::convertFutirtPrices()
 {
-    const int converted = ConvertFutirtPrices(m_session.db(), m_kit->date(QStringLiteral("Text1")), m_kit->date(QStringLiteral("Text2")));
+    const int converted = ConvertFutirtPrices(m_session.db(), m_kit.date(QStringLiteral("Text1")), m_kit.date(QStringLiteral("Text2")));
     Messages::current().information(QStringLiteral("Successfully Updated Tradeprice\n%1 converted").arg(counted(converted, QStringLiteral("trade"))));
 }
 

@@ -1,14 +1,12 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "brokerage/BrokerageRecal.h"
 
 #include <QWidget>
 
 namespace kovra {
 struct Session;
-}
-namespace kovra::ui {
-class FormKit;
 }
 
 namespace kovra::brokerage {
@@ -29,7 +27,7 @@ private:
     void progress(const QString &stage, qint64 done, qint64 total);
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
 };
 
 } // namespace kovra::brokerage

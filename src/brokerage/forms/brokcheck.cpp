@@ -7,11 +7,10 @@
 
 namespace kovra::brokerage {
 
-brokcheck::brokcheck(const CheckList &list, QWidget *parent) : QDialog(parent)
+brokcheck::brokcheck(const CheckList &list, QWidget *parent) : QDialog(parent), m_kit(this, QStringLiteral("Brokerage Check "))
 {
     setObjectName(QStringLiteral("brokcheck"));
-    m_kit = new ui::FormKit(this, QStringLiteral("Brokerage Check "));
-    m_kit->exitsWithoutAsking(ui::Holds::Display);
+    m_kit.exitsWithoutAsking(ui::Holds::Display);
     m_grid = new ui::Grid(this);
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setCols(list.headings.size() + 1);
@@ -22,13 +21,13 @@ brokcheck::brokcheck(const CheckList &list, QWidget *parent) : QDialog(parent)
     m_grid->redraw();
     for (int c = 1; c < m_grid->cols(); ++c)
         m_grid->autoFit(c);
-    m_kit->widget(m_grid);
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Continue"), {}, [this] {
+    m_kit.widget(m_grid);
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Continue"), {}, [this] {
                        ContFlag = true;
                        accept();
                    }, false});
-    m_kit->button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { reject(); }, false});
-    m_kit->build();
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { reject(); }, false});
+    m_kit.build();
     resize(520, 420);
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "brokerage/BrokerageRecal.h"
 
 #include <QDialog>
 
 namespace kovra::ui {
-class FormKit;
 class Grid;
 } // namespace kovra::ui
 
@@ -20,7 +20,7 @@ public:
     bool ContFlag = false;
 
 private:
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::Grid *m_grid;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FormKit.h"
 #include "brokerage/BrokerageSlabs.h"
 
 #include <QDialog>
@@ -10,7 +11,6 @@ namespace kovra {
 struct Session;
 }
 namespace kovra::ui {
-class FormKit;
 class Grid;
 } // namespace kovra::ui
 
@@ -52,7 +52,7 @@ private:
     void basisChosen();
 
     Session &m_session;
-    ui::FormKit *m_kit;
+    ui::FormKit m_kit;
     ui::Grid *m_duplicates;
     QRadioButton *m_clientId, *m_slabId, *m_common;
 };

@@ -58,9 +58,9 @@ Exp_Mst::Exp_Mst(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_grid->setColumnAlignment(7, Qt::AlignRight | Qt::AlignVCenter);
     m_grid->setMinimumHeight(260);
     k.widget(m_grid, 1);
-    k.button({QStringLiteral("Command2"), QStringLiteral("Save/Update"), Qt::Key_F9, [this] { Command2_Click(); }});
-    k.button({QStringLiteral("Command3"), QStringLiteral("Delete"), {}, [this] { Command3_Click(); }});
-    k.button({QStringLiteral("Command4"), QStringLiteral("Refresh"), Qt::Key_F2, [this] { Command4_Click(); }});
+    k.button({QStringLiteral("Command2"), QStringLiteral("Save/Update"), Qt::Key_F9, [this] { saveHead(); }});
+    k.button({QStringLiteral("Command3"), QStringLiteral("Delete"), {}, [this] { deleteHead(); }});
+    k.button({QStringLiteral("Command4"), QStringLiteral("Refresh"), Qt::Key_F2, [this] { clearEntry(); }});
     k.button(ui::Button::exit(QStringLiteral("Command5"), QStringLiteral("Exit")));
     k.build();
     if (QMenuBar *bar = k.menuBar()) {
@@ -105,7 +105,7 @@ void Exp_Mst::showdata_1()
     m_kit->setText(QStringLiteral("Combo3"), h->taxable);
 }
 
-void Exp_Mst::Command2_Click()
+void Exp_Mst::saveHead()
 {
     ExpenseHead h;
     h.code = m_kit->text(QStringLiteral("Combo1"));
@@ -121,14 +121,14 @@ void Exp_Mst::Command2_Click()
     showdata();
 }
 
-void Exp_Mst::Command3_Click()
+void Exp_Mst::deleteHead()
 {
     const QString said = deleteExpenseHead(m_session.db(), m_kit->text(QStringLiteral("Combo1")));
     Messages::current().information(said);
     showdata();
 }
 
-void Exp_Mst::Command4_Click()
+void Exp_Mst::clearEntry()
 {
     m_kit->setText(QStringLiteral("Combo3"), QStringLiteral("Y"));
     for (const char *box : {"Text1", "Text2", "Text3", "Text4"})

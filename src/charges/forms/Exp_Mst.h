@@ -18,11 +18,11 @@ class Exp_Mst : public QWidget {
 public:
     explicit Exp_Mst(Session &session, QWidget *parent = nullptr);
 
-    void showdata();        // the heads into the list
-    void showdata_1();      // the head chosen into the boxes
-    void Command2_Click();  // "Save/Update"
-    void Command3_Click();  // "Delete"
-    void Command4_Click();  // "Refresh"
+    void showdata();   // the heads into the list
+    void showdata_1(); // the head chosen into the boxes
+    void saveHead();   // "Save/Update"
+    void deleteHead(); // "Delete"
+    void clearEntry(); // "Refresh"
 
 private:
     void openBeside(QWidget *w);

@@ -22,7 +22,7 @@ Exp_Posting::Exp_Posting(Session &session, QWidget *parent) : QWidget(parent), m
     k.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Trade Date")).onNewRow());
     k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Delete Only")).onNewRow());
     k.field(Field::text(QStringLiteral("Text5"), QStringLiteral("Status"), 200).readonly().onNewRow());
-    k.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command1_Click(); }});
+    k.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { runPosting(); }});
     k.button(ui::Button::exit(QStringLiteral("Command2")));
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
@@ -37,7 +37,7 @@ Exp_Posting::Exp_Posting(Session &session, QWidget *parent) : QWidget(parent), m
     resize(420, 200);
 }
 
-void Exp_Posting::Command1_Click()
+void Exp_Posting::runPosting()
 {
     const QString exchange = m_kit->text(QStringLiteral("Combo8"));
     const QDate date = m_kit->date(QStringLiteral("Text1"));

@@ -18,7 +18,7 @@ class Exp_Posting : public QWidget {
 public:
     explicit Exp_Posting(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click(); // "Proceed(F9)"
+    void runPosting(); // "Proceed(F9)"
 
 private:
     Session &m_session;

@@ -55,17 +55,17 @@ Exp_Sch::Exp_Sch(Session &session, QWidget *parent) : QWidget(parent), m_session
     k.section(QStringLiteral("New Period"), 6, QStringLiteral("Frame1"));
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Client Code"), 10).upper());
     k.field(Field::list(QStringLiteral("Combo5"), QStringLiteral("Date Range")));
-    k.field(Field::action(QStringLiteral("Command7"), QStringLiteral("+"), [this] { Command7_Click(); }).tip(QStringLiteral("New Slab")));
+    k.field(Field::action(QStringLiteral("Command7"), QStringLiteral("+"), [this] { startNewPeriod(); }).tip(QStringLiteral("New Slab")));
     k.field(Field::date(QStringLiteral("Text9"), QStringLiteral("From")));
     k.field(Field::text(QStringLiteral("Text8"), QStringLiteral("To"), 10).readonly());
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Brok. Type"), {QStringLiteral("Y"), QStringLiteral("N")}).onNewRow());
-    k.field(Field::action(QStringLiteral("Command3"), QStringLiteral("Open Period"), [this] { Command3_Click(); })
+    k.field(Field::action(QStringLiteral("Command3"), QStringLiteral("Open Period"), [this] { openPeriod(); })
                 .tip(QStringLiteral("Save/Update")));
     if (auto *label = findChild<QWidget *>(QStringLiteral("lblText3")))
         label->setObjectName(QStringLiteral("Label3"));
 
-    k.button({QStringLiteral("Command2"), QStringLiteral("Save/Update"), Qt::Key_F9, [this] { Command2_Click(); }});
-    k.button({QStringLiteral("Command8"), QStringLiteral("Delete"), {}, [this] { Command8_Click(); }});
+    k.button({QStringLiteral("Command2"), QStringLiteral("Save/Update"), Qt::Key_F9, [this] { saveGrid(); }});
+    k.button({QStringLiteral("Command8"), QStringLiteral("Delete"), {}, [this] { deleteRow(); }});
     k.button(ui::Button::exit(QStringLiteral("Command5"), QStringLiteral("Exit")));
     k.build();
     m_kit->setEnabled(QStringLiteral("Text9"), false);
@@ -94,7 +94,7 @@ Exp_Sch::Exp_Sch(Session &session, QWidget *parent) : QWidget(parent), m_session
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex &i) {
         m_kit->guarded([this, i] { rowClicked(i.row() + 1); });
     });
-    k.onLeave(QStringLiteral("Text1"), [this] { Text1_LostFocus(); });
+    k.onLeave(QStringLiteral("Text1"), [this] { lookUpClient(); });
     k.onLeave(QStringLiteral("Text3"), [this] { showdata_1(); });
 
     k.guarded([this] {
@@ -135,7 +135,7 @@ void Exp_Sch::showdata()
     m_kit->markClean();
 }
 
-void Exp_Sch::Text1_LostFocus()
+void Exp_Sch::lookUpClient()
 {
     const QString code = m_kit->text(QStringLiteral("Text1"));
     if (code.isEmpty())
@@ -182,7 +182,7 @@ void Exp_Sch::showdata_1()
     m_kit->as<QComboBox>(QStringLiteral("Combo5"))->setCurrentIndex(int(items.size()) - 1);
 }
 
-void Exp_Sch::Command8_Click()
+void Exp_Sch::deleteRow()
 {
     const int row = m_grid->activeRow();
     if (row < 1 || row > m_grid->rowCount())
@@ -196,7 +196,7 @@ void Exp_Sch::Command8_Click()
     m_kit->markDirty();
 }
 
-void Exp_Sch::Command2_Click()
+void Exp_Sch::saveGrid()
 {
     QList<ScheduleRow> rows;
     for (int r = 1; r <= m_grid->rowCount(); ++r) {
@@ -221,7 +221,7 @@ void Exp_Sch::Command2_Click()
     showdata();
 }
 
-void Exp_Sch::Command7_Click()
+void Exp_Sch::startNewPeriod()
 {
     const QString chosen = m_kit->text(QStringLiteral("Combo5"));
     const QList<Period> periods = schedulePeriods(m_session.db(), m_kit->text(QStringLiteral("Text3")));
@@ -233,7 +233,7 @@ void Exp_Sch::Command7_Click()
     m_kit->focus(QStringLiteral("Text9"));
 }
 
-void Exp_Sch::Command3_Click()
+void Exp_Sch::openPeriod()
 {
     if (m_kit->text(QStringLiteral("Text8")).isEmpty())
         throw Refusal(QStringLiteral("Press New Slab to open a new period first!"), QStringLiteral("Combo5"));

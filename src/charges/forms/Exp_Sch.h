@@ -20,15 +20,15 @@ class Exp_Sch : public QWidget {
 public:
     explicit Exp_Sch(Session &session, QWidget *parent = nullptr);
 
-    void showdata();           // the schedule of the client (all clients) into the grid
-    void showdata_1();         // the periods of the panel's client
-    void Text1_LostFocus();    // the client looked up
-    void headChosen(int row);  // a head's defaults into its row
-    void Command2_Click();     // "Save/Update": the grid
-    void Command8_Click();     // "Delete": marks the active row
-    void Command7_Click();     // "New Slab"
-    void Command3_Click();     // "Save/Update": the panel's new period
-    void rowClicked(int row);  // the row's client into the panel
+    void showdata();          // the schedule of the client (all clients) into the grid
+    void showdata_1();        // the periods of the panel's client
+    void lookUpClient();      // the client looked up
+    void headChosen(int row); // a head's defaults into its row
+    void saveGrid();          // "Save/Update": the grid
+    void deleteRow();         // "Delete": marks the active row
+    void startNewPeriod();    // "New Slab"
+    void openPeriod();        // "Save/Update": the panel's new period
+    void rowClicked(int row); // the row's client into the panel
     ui::EditGrid *grid() const { return m_grid; }
 
 private:

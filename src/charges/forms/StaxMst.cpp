@@ -32,9 +32,9 @@ ServiceTaxRateForm::ServiceTaxRateForm(Session &session, Kind kind, QWidget *par
                 .column(gst ? schema::column(QStringLiteral("STAXMST"), QStringLiteral("TAXPER"))
                             : schema::column(QStringLiteral("SBCSTAXMST"), QStringLiteral("SBCTAXPER")))
                 .onNewRow());
-    k.button(ui::Button::save(QStringLiteral("Command6"), [this] { Command6_Click(); }));
-    k.button(ui::Button::remove(QStringLiteral("Command5"), [this] { Command5_Click(); }, QStringLiteral("Delete(Ctr-D)")));
-    k.button(ui::Button::refresh(QStringLiteral("Command4"), [this] { Command4_Click(); }));
+    k.button(ui::Button::save(QStringLiteral("Command6"), [this] { saveRate(); }));
+    k.button(ui::Button::remove(QStringLiteral("Command5"), [this] { deleteRate(); }, QStringLiteral("Delete(Ctr-D)")));
+    k.button(ui::Button::refresh(QStringLiteral("Command4"), [this] { clearEntry(); }));
     k.button(ui::Button::exit(QStringLiteral("Command3")));
     k.build();
     m_periods->attach();
@@ -75,7 +75,7 @@ void ServiceTaxRateForm::load(const Period &p)
                    row && !row->at(0).isNull() ? Decimal::fromVariant(row->at(0)).toString() : QString());
 }
 
-void ServiceTaxRateForm::Command6_Click()
+void ServiceTaxRateForm::saveRate()
 {
     const QString exchange = m_kit->text(QStringLiteral("Combo4")), type = m_kit->text(QStringLiteral("Combo6"));
     const QString percent = m_kit->text(QStringLiteral("Text4"));
@@ -84,19 +84,19 @@ void ServiceTaxRateForm::Command6_Click()
                              : saveCessRate(m_session.db(), exchange, type, m_periods->chosen(), m_periods->newStart(), percent);
     m_kit->markClean();
     Messages::current().show(said, QStringLiteral("Confirm"), Messages::Icon::Information);
-    Command4_Click();
+    clearEntry();
 }
 
-void ServiceTaxRateForm::Command5_Click()
+void ServiceTaxRateForm::deleteRate()
 {
     const QString exchange = m_kit->text(QStringLiteral("Combo4")), type = m_kit->text(QStringLiteral("Combo6"));
     const QString said = m_kind == Kind::Gst ? deleteGstRate(m_session.db(), exchange, type, m_periods->chosen())
                                              : deleteCessRate(m_session.db(), exchange, type, m_periods->chosen());
     Messages::current().information(said);
-    Command4_Click();
+    clearEntry();
 }
 
-void ServiceTaxRateForm::Command4_Click()
+void ServiceTaxRateForm::clearEntry()
 {
     m_kit->setText(QStringLiteral("Combo4"), GetDefaultExchange(m_session.db()));
     exchangeChosen();

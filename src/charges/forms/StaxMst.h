@@ -24,10 +24,10 @@ public:
     enum class Kind { Gst, Cess };
     ServiceTaxRateForm(Session &session, Kind kind, QWidget *parent);
 
-    void exchangeChosen();  // the exchange's types
-    void Command6_Click();  // "Save(F9)"
-    void Command5_Click();  // "Delete(Ctr-D)"
-    void Command4_Click();  // "Refresh(F2)"
+    void exchangeChosen(); // the exchange's types
+    void saveRate();       // "Save(F9)"
+    void deleteRate();     // "Delete(Ctr-D)"
+    void clearEntry();     // "Refresh(F2)"
     RatePeriodBox &periods() { return *m_periods; }
 
 private:

@@ -117,9 +117,9 @@ TaxMaster::TaxMaster(Session &session, QWidget *parent) : QWidget(parent), m_ses
     k.section(QString(), 1, QStringLiteral("fraFixed"));
     k.field(Field::check(QStringLiteral("Check4"), QStringLiteral("Consider as Fix Amt")));
 
-    k.button(ui::Button::save(QStringLiteral("Command2"), [this] { Command2_Click(); }));
-    k.button({QStringLiteral("Command5"), QStringLiteral("Delete"), {}, [this] { Command5_Click(); }, false});
-    k.button(ui::Button::refresh(QStringLiteral("Command6"), [this] { Command6_Click(); }));
+    k.button(ui::Button::save(QStringLiteral("Command2"), [this] { saveRates(); }));
+    k.button({QStringLiteral("Command5"), QStringLiteral("Delete"), {}, [this] { deleteRates(); }, false});
+    k.button(ui::Button::refresh(QStringLiteral("Command6"), [this] { clearEntry(); }));
     k.button(ui::Button::exit(QStringLiteral("Command3")));
     k.build();
     m_periods->attach();
@@ -139,7 +139,7 @@ TaxMaster::TaxMaster(Session &session, QWidget *parent) : QWidget(parent), m_ses
     connect(k.as<QComboBox>(QStringLiteral("Combo2")), &QComboBox::currentTextChanged, this, [this] { chargeTypeChosen(); });
     for (int i = 0; i < 4; ++i)
         connect(m_kinds[i], &QRadioButton::clicked, this, [this, i] { m_kit->guarded([this, i] { codeType(i); }); });
-    k.onLeave(QStringLiteral("Text1"), [this] { Text1_LostFocus(); });
+    k.onLeave(QStringLiteral("Text1"), [this] { lookUpCode(); });
 
     // The focus walk: the boxes an operator fills most, then the rest.
     const QStringList order{"Combo2", "Text1", "Combo3", "Text4", "Command2", "Command3", "Combo1", "Option2", "Option3",
@@ -224,7 +224,7 @@ void TaxMaster::codeType(int kind)
     m_kit->setText(QStringLiteral("Text5"), QString::fromLatin1(types[kind]));
 }
 
-void TaxMaster::Text1_LostFocus()
+void TaxMaster::lookUpCode()
 {
     const QString code = m_kit->text(QStringLiteral("Text1"));
     if (code.isEmpty())
@@ -277,7 +277,7 @@ void TaxMaster::load(const Period &p)
     (v->spFlag == QLatin1String("S") ? m_strike : v->spFlag == QLatin1String("SP") ? m_strikePremium : m_premium)->setChecked(true);
 }
 
-void TaxMaster::Command2_Click()
+void TaxMaster::saveRates()
 {
     TaxMasterValues v;
     v.taxPer = m_kit->text(QStringLiteral("Text4"));
@@ -296,18 +296,18 @@ void TaxMaster::Command2_Click()
                                        {m_session.LoginUser, m_session.MachineIp});
     m_kit->markClean();
     Messages::current().show(said, QStringLiteral("Confirm"), Messages::Icon::Information);
-    Command6_Click();
+    clearEntry();
     codeType(0);
 }
 
-void TaxMaster::Command5_Click()
+void TaxMaster::deleteRates()
 {
     const QString said = deleteTaxMaster(m_session.db(), key(), m_periods->chosen());
-    Command6_Click();
+    clearEntry();
     Messages::current().information(said);
 }
 
-void TaxMaster::Command6_Click()
+void TaxMaster::clearEntry()
 {
     m_kit->setText(QStringLiteral("Combo1"), m_session.exchange);
     m_periods->clear();

@@ -25,12 +25,12 @@ class TaxMaster : public QWidget {
 public:
     explicit TaxMaster(Session &session, QWidget *parent = nullptr);
 
-    void chargeTypeChosen();  // the boxes the charge type uses
-    void codeType(int kind);  // 0 Client, 1 State, 2 Branch, 3 Common
-    void Text1_LostFocus();   // the code looked up
-    void Command2_Click();    // "Save(F9)"
-    void Command5_Click();    // "Delete"
-    void Command6_Click();    // "Refresh(F2)"
+    void chargeTypeChosen(); // the boxes the charge type uses
+    void codeType(int kind); // 0 Client, 1 State, 2 Branch, 3 Common
+    void lookUpCode();       // the code looked up
+    void saveRates();        // "Save(F9)"
+    void deleteRates();      // "Delete"
+    void clearEntry();       // "Refresh(F2)"
     RatePeriodBox &periods() { return *m_periods; }
 
 private:

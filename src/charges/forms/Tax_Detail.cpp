@@ -20,8 +20,8 @@ Tax_Detail::Tax_Detail(Session &session, QWidget *parent) : QWidget(parent), m_s
     k.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange")));
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Tax Type"), gstChargeTypes()).onNewRow());
     k.field(Field::list(QStringLiteral("Combo5"), QStringLiteral("GST"), {QStringLiteral("Y"), QStringLiteral("N")}).onNewRow());
-    k.button(ui::Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }, QStringLiteral("SAVE(F9)")));
-    k.button(ui::Button::refresh(QStringLiteral("Command3"), [this] { Command3_Click(); }));
+    k.button(ui::Button::save(QStringLiteral("Command1"), [this] { saveFlag(); }, QStringLiteral("SAVE(F9)")));
+    k.button(ui::Button::refresh(QStringLiteral("Command3"), [this] { clearEntry(); }));
     k.button(ui::Button::exit(QStringLiteral("Command2"), QStringLiteral("EXIT(ESC)")));
     k.build();
     // A change of exchange or charge shows that pair's flag at once: a flag
@@ -46,7 +46,7 @@ void Tax_Detail::showFlag()
     m_kit->markClean();
 }
 
-void Tax_Detail::Command1_Click()
+void Tax_Detail::saveFlag()
 {
     const QString said = saveGstFlag(m_session.db(), m_kit->text(QStringLiteral("Combo2")), m_kit->text(QStringLiteral("Combo1")),
                                      m_kit->text(QStringLiteral("Combo5")));
@@ -54,7 +54,7 @@ void Tax_Detail::Command1_Click()
     Messages::current().information(said);
 }
 
-void Tax_Detail::Command3_Click()
+void Tax_Detail::clearEntry()
 {
     m_kit->setText(QStringLiteral("Combo2"), QStringLiteral("NSE"));
     m_kit->setText(QStringLiteral("Combo1"), QStringLiteral("STAMP"));

@@ -17,9 +17,9 @@ class Tax_Detail : public QWidget {
 public:
     explicit Tax_Detail(Session &session, QWidget *parent = nullptr);
 
-    void showFlag();        // the stored flag of the exchange and charge shown
-    void Command1_Click();  // "SAVE(F9)"
-    void Command3_Click();  // "Refresh(F2)"
+    void showFlag();   // the stored flag of the exchange and charge shown
+    void saveFlag();   // "SAVE(F9)"
+    void clearEntry(); // "Refresh(F2)"
 
 private:
     Session &m_session;

@@ -71,9 +71,9 @@ mgrtrnfee::mgrtrnfee(Session &session, QWidget *parent) : QWidget(parent), m_ses
     k.field(marginRate("Text12", "Per Unit Based(Rs.):", "TRANSACTION_FEE_PERUNIT").onNewRow());
     k.field(Field::label(QStringLiteral("Label12"), QStringLiteral("(Traded Qty*Traded Unit)")));
 
-    k.button({QStringLiteral("Command6"), QStringLiteral("Save"), Qt::Key_F9, [this] { Command6_Click(); }});
-    k.button({QStringLiteral("Command4"), QStringLiteral("Delete"), {}, [this] { Command4_Click(); }});
-    k.button({QStringLiteral("Command5"), QStringLiteral("Refresh"), Qt::Key_F2, [this] { Command5_Click(); }});
+    k.button({QStringLiteral("Command6"), QStringLiteral("Save"), Qt::Key_F9, [this] { saveRates(); }});
+    k.button({QStringLiteral("Command4"), QStringLiteral("Delete"), {}, [this] { deleteRates(); }});
+    k.button({QStringLiteral("Command5"), QStringLiteral("Refresh"), Qt::Key_F2, [this] { clearEntry(); }});
     k.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     k.button({QStringLiteral("Command8"), QStringLiteral("Margin && Trxn Fee Help"), {}, [this] { pickFeeRow(); }});
     k.build();
@@ -89,7 +89,7 @@ mgrtrnfee::mgrtrnfee(Session &session, QWidget *parent) : QWidget(parent), m_ses
     });
     connect(k.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::activated, this,
             [this] { m_kit->guarded([this] { clientType(); }); });
-    k.onLeave(QStringLiteral("Text1"), [this] { Text1_LostFocus(); });
+    k.onLeave(QStringLiteral("Text1"), [this] { lookUpClient(); });
 
     const QStringList order{"Combo2", "Combo1", "Text1", "Text3", "Combo3", "Text5", "Text7", "Text8", "Text9",
                             "Text11", "Text12", "Command6", "Command4", "Command5", "Command3", "Command8"};
@@ -171,7 +171,7 @@ void mgrtrnfee::clientType()
     m_periods->list();
 }
 
-void mgrtrnfee::Text1_LostFocus()
+void mgrtrnfee::lookUpClient()
 {
     const QString code = m_kit->text(QStringLiteral("Text1"));
     if (code.isEmpty())
@@ -202,7 +202,7 @@ void mgrtrnfee::resetExchange()
     m_kit->setText(QStringLiteral("Combo2"), exchange.isEmpty() ? QStringLiteral("NCDEX") : exchange);
 }
 
-void mgrtrnfee::Command6_Click()
+void mgrtrnfee::saveRates()
 {
     MarginValues v;
     v.regular = m_kit->text(QStringLiteral("Text7"));
@@ -220,14 +220,14 @@ void mgrtrnfee::Command6_Click()
     m_kit->markClean();
 }
 
-void mgrtrnfee::Command4_Click()
+void mgrtrnfee::deleteRates()
 {
     const QString said = deleteMargin(m_session.db(), key(), m_periods->chosen());
     Messages::current().information(said);
-    Command5_Click();
+    clearEntry();
 }
 
-void mgrtrnfee::Command5_Click()
+void mgrtrnfee::clearEntry()
 {
     ref();
     m_kit->setText(QStringLiteral("Text1"), QString());

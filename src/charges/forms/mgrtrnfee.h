@@ -23,12 +23,12 @@ public:
     explicit mgrtrnfee(Session &session, QWidget *parent = nullptr);
 
     void pickFeeRow();
-    void clientType();       // "Specific" or "Common" chosen
-    void Text1_LostFocus();  // the client looked up
-    void Command6_Click();   // "Save"
-    void Command4_Click();   // "Delete"
-    void Command5_Click();   // "Refresh"
-    void ref();              // empties the symbol, the new period and the rates
+    void clientType();   // "Specific" or "Common" chosen
+    void lookUpClient(); // the client looked up
+    void saveRates();    // "Save"
+    void deleteRates();  // "Delete"
+    void clearEntry();   // "Refresh"
+    void ref();          // empties the symbol, the new period and the rates
     RatePeriodBox &periods() { return *m_periods; }
 
 private:

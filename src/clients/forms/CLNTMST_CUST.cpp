@@ -53,7 +53,7 @@ CLNTMST_CUST::CLNTMST_CUST(Session &session, QWidget *parent) : QWidget(parent),
     m_kit.field(Field::text(QStringLiteral("UCC_CODE"), QStringLiteral("UCC Code")).column(column("UCC_CODE")).upper());
     m_kit.button(ui::Button::save(QStringLiteral("Command1"), [this] { save(); }));
     m_kit.button(ui::Button::exit(QStringLiteral("Command2")));
-    m_kit.onLeave(QStringLiteral("PAR_CODE"), [this] { PAR_CODE_LostFocus(); });
+    m_kit.onLeave(QStringLiteral("PAR_CODE"), [this] { loadClient(); });
     m_kit.build();
     m_kit.clear();
     for (const QString &list : kControls)
@@ -62,7 +62,7 @@ CLNTMST_CUST::CLNTMST_CUST(Session &session, QWidget *parent) : QWidget(parent),
     m_kit.markClean();
 }
 
-void CLNTMST_CUST::PAR_CODE_LostFocus()
+void CLNTMST_CUST::loadClient()
 {
     const QString code = m_kit.text(QStringLiteral("PAR_CODE"));
     if (code.isEmpty())
@@ -90,7 +90,7 @@ void CLNTMST_CUST::save()
     const QString code = m_kit.text(QStringLiteral("PAR_CODE"));
     if (code.isEmpty() || code != m_loaded) {
         // Settings shown for one client are never written into another's row.
-        PAR_CODE_LostFocus();
+        loadClient();
         throw Refusal(code.isEmpty() ? QStringLiteral("Enter the Client Code.")
                                      : QStringLiteral("The settings of %1 are shown now: check them and save again.").arg(code),
                       QStringLiteral("PAR_CODE"), QStringLiteral("Message"));

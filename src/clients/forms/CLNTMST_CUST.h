@@ -17,7 +17,7 @@ class CLNTMST_CUST : public QWidget {
 public:
     explicit CLNTMST_CUST(Session &session, QWidget *parent = nullptr);
 
-    void PAR_CODE_LostFocus(); // loads the typed client
+    void loadClient(); // loads the typed client
     void save();
 
 private:

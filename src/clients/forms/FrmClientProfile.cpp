@@ -26,7 +26,7 @@ FrmClientProfile::FrmClientProfile(Session &session, QWidget *parent)
     kit().field(Field::text(QStringLiteral("Text3"), QStringLiteral("Client"), 10).upper().onNewRow());
     kit().field(Field::action(QStringLiteral("Command5"), QStringLiteral("..."), [this] { pickClient(); }, Qt::Key_F3));
     kit().field(Field::text(QStringLiteral("Text4"), QString(), 10).upper());
-    kit().button({QStringLiteral("Command7"), QStringLiteral("Email (WL)"), {}, [this] { Command7_Click(); }});
+    kit().button({QStringLiteral("Command7"), QStringLiteral("Email (WL)"), {}, [this] { mailWelcomeLetters(); }});
     kit().build();
     kit().setEnabled(QStringLiteral("Command5"), ui::hasForm(QStringLiteral("clienthelp")));
     // A typed code selects that one client; the operator may widen the range.
@@ -62,7 +62,7 @@ std::optional<report::ReportLayout> FrmClientProfile::prepare()
                                 kit().text(QStringLiteral("Text3")), kit().text(QStringLiteral("Text4"))});
 }
 
-void FrmClientProfile::Command7_Click()
+void FrmClientProfile::mailWelcomeLetters()
 {
     WelcomeRequest r{{kit().text(QStringLiteral("Combo1")), kit().date(QStringLiteral("Text1")), kit().date(QStringLiteral("Text2")),
                       kit().text(QStringLiteral("Text3")), kit().text(QStringLiteral("Text4"))},

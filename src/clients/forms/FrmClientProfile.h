@@ -16,7 +16,7 @@ class FrmClientProfile : public ui::ReportForm {
 public:
     explicit FrmClientProfile(Session &session, QWidget *parent = nullptr);
 
-    void Command7_Click(); // "Email (WL)"
+    void mailWelcomeLetters(); // "Email (WL)"
 
 protected:
     std::optional<report::ReportLayout> prepare() override;

@@ -34,22 +34,22 @@ LIVEEXCEL::LIVEEXCEL(Session &session, QWidget *parent) : QWidget(parent), m_ses
     row->addWidget(m_cdsl);
     m_kit.widget(choice, 3);
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("File Name")).spanning(2).onNewRow());
-    m_kit.field(Field::action(QStringLiteral("Command3"), QStringLiteral("<>"), [this] { Command3_Click(); }));
+    m_kit.field(Field::action(QStringLiteral("Command3"), QStringLiteral("<>"), [this] { browseFile(); }));
     m_kit.field(Field::label(QStringLiteral("Text3"), QStringLiteral("Record Count")).onNewRow());
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Import"), {}, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Import"), {}, [this] { importCodes(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command2"), QStringLiteral("Exit")));
     m_kit.build();
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
 }
 
-void LIVEEXCEL::Command3_Click()
+void LIVEEXCEL::browseFile()
 {
     const QString file = QFileDialog::getOpenFileName(this);
     if (!file.isEmpty())
         m_kit.setText(QStringLiteral("Text1"), QDir::toNativeSeparators(file));
 }
 
-void LIVEEXCEL::Command1_Click()
+void LIVEEXCEL::importCodes()
 {
     const Depository which = m_nsdl->isChecked() ? Depository::Nsdl : m_cdsl->isChecked() ? Depository::Cdsl : Depository::None;
     const qint64 stored = importStaticCodes(m_session.db(), which, m_kit.text(QStringLiteral("Text1")), QStringLiteral("Text1"),

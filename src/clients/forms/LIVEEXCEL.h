@@ -19,8 +19,8 @@ class LIVEEXCEL : public QWidget {
 public:
     explicit LIVEEXCEL(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click(); // "Import"
-    void Command3_Click(); // browse for the file
+    void importCodes(); // "Import"
+    void browseFile();  // browse for the file
 
 private:
     Session &m_session;

@@ -21,7 +21,7 @@ clntgroup::clntgroup(Session &session, QWidget *parent) : QWidget(parent), m_ses
     setObjectName(QStringLiteral("clntgroup"));
     m_kit.section(QString(), 3);
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Group")).column(schema::column(QStringLiteral("ACGROUP"), QStringLiteral("GROUPID"))).upper());
-    m_kit.field(Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] { Command1_Click(); }));
+    m_kit.field(Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] { pickGroup(); }));
     m_grid = new ui::EditGrid(this);
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setHeadings({QStringLiteral("A/c Code"), QStringLiteral("Account Name")});
@@ -52,8 +52,8 @@ clntgroup::clntgroup(Session &session, QWidget *parent) : QWidget(parent), m_ses
                       if (!m_kit.text(QStringLiteral("Text1")).isEmpty())
                           showgroup();
                   }});
-    m_kit.button(Button::save(QStringLiteral("Command2"), [this] { Command2_Click(); }));
-    m_kit.button(Button::refresh(QStringLiteral("Command4"), [this] { Command4_Click(); }));
+    m_kit.button(Button::save(QStringLiteral("Command2"), [this] { saveMembers(); }));
+    m_kit.button(Button::refresh(QStringLiteral("Command4"), [this] { clearEntry(); }));
     m_kit.button(Button::exit(QStringLiteral("Command5")));
     m_kit.build();
     connect(m_kit.as<QLineEdit>(QStringLiteral("Text1")), &QLineEdit::textChanged, this, [this] { m_kit.guarded([this] { showgroup(); }); });
@@ -91,7 +91,7 @@ void clntgroup::showgroup()
     m_grid->lockColumn(2, true);
 }
 
-void clntgroup::Command1_Click()
+void clntgroup::pickGroup()
 {
     db::Database &db = m_session.db();
     const auto row = ui::pick(this, {QStringLiteral("acgrouphelp"), QStringLiteral("Account Group Help"), QStringLiteral("Group"),
@@ -107,7 +107,7 @@ void clntgroup::Command1_Click()
     m_kit.setText(QStringLiteral("Text1"), row->value(0));
 }
 
-void clntgroup::Command2_Click()
+void clntgroup::saveMembers()
 {
     const QString group = m_kit.text(QStringLiteral("Text1"));
     if (group.isEmpty())
@@ -118,10 +118,10 @@ void clntgroup::Command2_Click()
     const int stored = saveGroup(m_session.db(), group, codes, QStringLiteral("Grid1"));
     Messages::current().information(stored > 0 ? QStringLiteral("Client Group Successfully Updated")
                                                : QStringLiteral("The group %1 has no members now: it is removed.").arg(group));
-    Command4_Click();
+    clearEntry();
 }
 
-void clntgroup::Command4_Click()
+void clntgroup::clearEntry()
 {
     m_kit.setText(QStringLiteral("Text1"), QString());
     m_grid->setRowCount(1);

@@ -20,10 +20,10 @@ class clntgroup : public QWidget {
 public:
     explicit clntgroup(Session &session, QWidget *parent = nullptr);
 
-    void showgroup();      // the members of the group typed
-    void Command1_Click(); // the group look-up
-    void Command2_Click(); // "Save(F9)"
-    void Command4_Click(); // "Refresh(F2)"
+    void showgroup();   // the members of the group typed
+    void pickGroup();   // the group look-up
+    void saveMembers(); // "Save(F9)"
+    void clearEntry();  // "Refresh(F2)"
     ui::EditGrid *grid() const { return m_grid; }
 
 private:

@@ -50,7 +50,7 @@ clntmerg::clntmerg(Session &session, QWidget *parent) : QWidget(parent), m_sessi
     m_working->setObjectName(QStringLiteral("Label11"));
     m_working->hide();
     m_kit.widget(m_working, 4);
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("&Start"), {}, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("&Start"), {}, [this] { startMerge(); }});
     m_kit.button(Button::exit(QStringLiteral("Command2"), QStringLiteral("&Exit")));
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
@@ -100,7 +100,7 @@ void clntmerg::pickContract()
         m_kit.setText(QStringLiteral("Text9"), choice->v_cont);
 }
 
-void clntmerg::Command1_Click()
+void clntmerg::startMerge()
 {
     MergeRequest r{m_kit.text(QStringLiteral("Combo1")), m_kit.date(QStringLiteral("DTP1")), m_kit.date(QStringLiteral("DTP2")),
                    m_kit.text(QStringLiteral("Text5")).toUpper(), m_kit.text(QStringLiteral("Text6")).toUpper(),

@@ -19,7 +19,7 @@ class clntmerg : public QWidget {
 public:
     explicit clntmerg(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click(); // "&Start"
+    void startMerge(); // "&Start"
 
 private:
     void codeLeft(const QString &box, const QString &nameBox);

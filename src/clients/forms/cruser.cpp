@@ -85,7 +85,7 @@ cruser::cruser(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     m_kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Branch User Id")).column(column("BRANCHCODE")).upper().onNewRow());
     m_kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("A/C Code")).column(column("CLIENTID")).upper().onNewRow());
-    m_kit.field(Field::action(QStringLiteral("Command1"), QStringLiteral("F3"), [this] { Command1_Click(); }, Qt::Key_F3)
+    m_kit.field(Field::action(QStringLiteral("Command1"), QStringLiteral("F3"), [this] { pickClient(); }, Qt::Key_F3)
                     .tip(QStringLiteral("Client Help")));
     m_kit.field(Field::text(QStringLiteral("Text3"), QString()).readonly().spanning(2));
     m_kit.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Pro Client Code")).column(column("PROCLIENT")).upper().onNewRow());
@@ -101,7 +101,7 @@ cruser::cruser(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     for (const SearchOption &s : kSearch)
         searchOn.append({QString::fromLatin1(s.name), QString::fromLatin1(s.caption)});
     m_kit.widget(radioGroup(QStringLiteral("Search On"), m_searchOn, searchOn), 1);
-    m_kit.field(Field::action(QStringLiteral("Command6"), QStringLiteral("List"), [this] { Command6_Click(); }).tip(QStringLiteral("List")));
+    m_kit.field(Field::action(QStringLiteral("Command6"), QStringLiteral("List"), [this] { listMappings(); }).tip(QStringLiteral("List")));
     m_grid = new ui::Grid(this);
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setCols(8);
@@ -111,8 +111,8 @@ cruser::cruser(Session &session, QWidget *parent) : QWidget(parent), m_session(s
         m_grid->setCellText(0, c + 1, headings[c]);
     m_kit.widget(m_grid, 2);
 
-    m_kit.button(Button::save(QStringLiteral("Command2"), [this] { Command2_Click(); }));
-    m_kit.button(Button::remove(QStringLiteral("Command3"), [this] { Command3_Click(); }, QStringLiteral("Delete(Ctr+D)")));
+    m_kit.button(Button::save(QStringLiteral("Command2"), [this] { saveMapping(); }));
+    m_kit.button(Button::remove(QStringLiteral("Command3"), [this] { deleteMapping(); }, QStringLiteral("Delete(Ctr+D)")));
     m_kit.button(Button::exit(QStringLiteral("Command5")));
     m_kit.onLeave(QStringLiteral("Text1"), [this] { showdata(); });
     m_kit.onLeave(QStringLiteral("Text2"), [this] { clientLeft(); });
@@ -243,7 +243,7 @@ void cruser::proClientLeft()
     throw Refusal(QStringLiteral("Invalid Client Code"), QStringLiteral("Text4"), QStringLiteral("Information"));
 }
 
-void cruser::Command1_Click()
+void cruser::pickClient()
 {
     const auto picked = masters::pickClient(m_session, this);
     if (!picked)
@@ -252,7 +252,7 @@ void cruser::Command1_Click()
     m_kit.setText(QStringLiteral("Text3"), picked->name);
 }
 
-void cruser::Command6_Click()
+void cruser::listMappings()
 {
     useridhelp list(m_session, m_kit.text(QStringLiteral("Combo1")), kind(), this);
     ui::runModal(list);
@@ -275,7 +275,7 @@ void cruser::reverseCodes()
     w->show();
 }
 
-void cruser::Command2_Click()
+void cruser::saveMapping()
 {
     const TerminalMapping r = typed();
     if (r.code.isEmpty())
@@ -290,7 +290,7 @@ void cruser::Command2_Click()
     fillGrid();
 }
 
-void cruser::Command3_Click()
+void cruser::deleteMapping()
 {
     const TerminalMapping r = typed();
     if (r.code.isEmpty())

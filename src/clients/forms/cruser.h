@@ -28,10 +28,10 @@ public:
     void showdata();       // the typed code's row into the boxes
     void clientLeft();     // "A/C Code" checked and named
     void proClientLeft();  // "Pro Client Code" checked
-    void Command1_Click(); // the client picker
-    void Command2_Click(); // "Save(F9)"
-    void Command3_Click(); // "Delete(Ctrl+D)"
-    void Command6_Click(); // the list of the kind's rows
+    void pickClient();     // the client picker
+    void saveMapping();    // "Save(F9)"
+    void deleteMapping();  // "Delete(Ctrl+D)"
+    void listMappings();   // the list of the kind's rows
     void reverseCodes();   // "REVERSE CODE"
     void pickRow(int row); // a grid row (1 = the first) into the boxes
     void fillGrid();       // the rows of the kind and exchange, narrowed by the search text

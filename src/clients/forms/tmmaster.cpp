@@ -61,8 +61,8 @@ tmmaster::tmmaster(Session &session, QWidget *parent) : QWidget(parent), m_sessi
     m_kit.field(Field::text(QStringLiteral("txtClientCode"), QStringLiteral("Client Code")).column(column("TMMASTER", "CLIENTID")).upper().onNewRow());
     m_kit.field(Field::action(QStringLiteral("Command4"), QStringLiteral("F3"), [this] { pickClient(QStringLiteral("txtClientCode"), QStringLiteral("TxtName")); }));
     m_kit.field(Field::text(QStringLiteral("TxtName"), QStringLiteral("Client Name")).readonly().onNewRow().spanning(2));
-    m_kit.field(Field::action(QStringLiteral("Command1"), QStringLiteral("Save"), [this] { Command1_Click(); }).onNewRow());
-    m_kit.field(Field::action(QStringLiteral("Command3"), QStringLiteral("Delete"), [this] { Command3_Click(); }));
+    m_kit.field(Field::action(QStringLiteral("Command1"), QStringLiteral("Save"), [this] { saveMemberRow(); }).onNewRow());
+    m_kit.field(Field::action(QStringLiteral("Command3"), QStringLiteral("Delete"), [this] { deleteMemberRow(); }));
     m_members = grid(this, QStringLiteral("Grid1"), {QStringLiteral("TM Id"), QStringLiteral("Client Code"), QStringLiteral("Exchange"), QStringLiteral("UCC")});
     m_kit.widget(m_members, 3);
 
@@ -72,8 +72,8 @@ tmmaster::tmmaster(Session &session, QWidget *parent) : QWidget(parent), m_sessi
     m_kit.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Client Code")).column(column("TM_CUST", "CLIENTID")).upper().onNewRow());
     m_kit.field(Field::action(QStringLiteral("Command5"), QStringLiteral("..."), [this] { pickClient(QStringLiteral("Text4"), QStringLiteral("Text3")); }));
     m_kit.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Client Name")).readonly().onNewRow().spanning(2));
-    m_kit.field(Field::action(QStringLiteral("Command7"), QStringLiteral("Save"), [this] { Command7_Click(); }).onNewRow());
-    m_kit.field(Field::action(QStringLiteral("Command6"), QStringLiteral("Delete"), [this] { Command6_Click(); }));
+    m_kit.field(Field::action(QStringLiteral("Command7"), QStringLiteral("Save"), [this] { saveCustodianRow(); }).onNewRow());
+    m_kit.field(Field::action(QStringLiteral("Command6"), QStringLiteral("Delete"), [this] { deleteCustodianRow(); }));
     m_custodians = grid(this, QStringLiteral("Grid2"), {QStringLiteral("CP Code"), QStringLiteral("Client Code"), QStringLiteral("Exchange")});
     m_kit.widget(m_custodians, 3);
 
@@ -99,8 +99,8 @@ tmmaster::tmmaster(Session &session, QWidget *parent) : QWidget(parent), m_sessi
     m_kit.field(Field::text(QStringLiteral("Text9"), QStringLiteral("Client Code")).column(column("CP_TMMST", "CLIENTCD")).upper().onNewRow());
     m_kit.field(Field::action(QStringLiteral("Command10"), QStringLiteral("..."), [this] { pickClient(QStringLiteral("Text9"), QStringLiteral("Text12")); }));
     m_kit.field(Field::text(QStringLiteral("Text12"), QString()).readonly().onNewRow().spanning(2));
-    m_kit.field(Field::action(QStringLiteral("Command12"), QStringLiteral("Save"), [this] { Command12_Click(); }).onNewRow());
-    m_kit.field(Field::action(QStringLiteral("Command11"), QStringLiteral("Delete"), [this] { Command11_Click(); }));
+    m_kit.field(Field::action(QStringLiteral("Command12"), QStringLiteral("Save"), [this] { saveCombinedRow(); }).onNewRow());
+    m_kit.field(Field::action(QStringLiteral("Command11"), QStringLiteral("Delete"), [this] { deleteCombinedRow(); }));
     m_pairs = grid(this, QStringLiteral("Grid3"),
                    {QStringLiteral("Exchange"), QStringLiteral("CP Code"), QStringLiteral("TM Id"), QStringLiteral("UCC"), QStringLiteral("Client Code")});
     m_kit.widget(m_pairs, 3);
@@ -213,7 +213,7 @@ void deleted(int rows)
 
 } // namespace
 
-void tmmaster::Command1_Click()
+void tmmaster::saveMemberRow()
 {
     require(m_kit, QStringLiteral("txtTMID"), QStringLiteral("TMID is Mandatory."));
     require(m_kit, QStringLiteral("txtClientCode"), QStringLiteral("Client Code is Mandatory."));
@@ -228,7 +228,7 @@ void tmmaster::Command1_Click()
     m_kit.focus(QStringLiteral("txtTMID"));
 }
 
-void tmmaster::Command3_Click()
+void tmmaster::deleteMemberRow()
 {
     require(m_kit, QStringLiteral("txtTMID"), QStringLiteral("TMID is Mandatory."));
     require(m_kit, QStringLiteral("txtClientCode"), QStringLiteral("Client Code is Mandatory."));
@@ -243,7 +243,7 @@ void tmmaster::Command3_Click()
     m_kit.markClean();
 }
 
-void tmmaster::Command7_Click()
+void tmmaster::saveCustodianRow()
 {
     require(m_kit, QStringLiteral("Text2"), QStringLiteral("CP Code is Mandatory."));
     require(m_kit, QStringLiteral("Text4"), QStringLiteral("Client Code is Mandatory."));
@@ -258,7 +258,7 @@ void tmmaster::Command7_Click()
     m_kit.focus(QStringLiteral("Text2"));
 }
 
-void tmmaster::Command6_Click()
+void tmmaster::deleteCustodianRow()
 {
     require(m_kit, QStringLiteral("Text2"), QStringLiteral("CP Code is Mandatory."));
     require(m_kit, QStringLiteral("Text4"), QStringLiteral("Client Code is Mandatory."));
@@ -273,7 +273,7 @@ void tmmaster::Command6_Click()
     m_kit.markClean();
 }
 
-void tmmaster::Command12_Click()
+void tmmaster::saveCombinedRow()
 {
     require(m_kit, QStringLiteral("Text10"), QStringLiteral("TM/CPCODE is Mandatory."));
     require(m_kit, QStringLiteral("Text11"), QStringLiteral("UCC/TM is Mandatory."));
@@ -291,7 +291,7 @@ void tmmaster::Command12_Click()
     m_kit.focus(QStringLiteral("Text10"));
 }
 
-void tmmaster::Command11_Click()
+void tmmaster::deleteCombinedRow()
 {
     const CombinedKind k = combinedKind();
     require(m_kit, QStringLiteral("Text10"), k == CombinedKind::TmUcc ? QStringLiteral("TM Id is Mandatory.") : QStringLiteral("CP Code is Mandatory."));

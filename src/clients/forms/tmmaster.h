@@ -24,12 +24,12 @@ class tmmaster : public QWidget {
 public:
     explicit tmmaster(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click();  // "Save" of a member
-    void Command3_Click();  // "Delete" of a member
-    void Command7_Click();  // "Save" of a CP code
-    void Command6_Click();  // "Delete" of a CP code
-    void Command12_Click(); // "Save" of a pair of codes
-    void Command11_Click(); // "Delete" of a pair of codes
+    void saveMemberRow();      // "Save" of a member
+    void deleteMemberRow();    // "Delete" of a member
+    void saveCustodianRow();   // "Save" of a CP code
+    void deleteCustodianRow(); // "Delete" of a CP code
+    void saveCombinedRow();    // "Save" of a pair of codes
+    void deleteCombinedRow();  // "Delete" of a pair of codes
     void fillGrids();
 
 private:

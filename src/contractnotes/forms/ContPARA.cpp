@@ -34,7 +34,7 @@ ContPARA::ContPARA(Session &session, QWidget *parent) : QDialog(parent), m_sessi
                   ui::Field::memo(QStringLiteral("Text18"), QStringLiteral("Corporate Office Address"))
                       .column(schema::column(QStringLiteral("CUPARA"), QStringLiteral("CORPORATE_OFFICE")))
                       .bind(QStringLiteral("CORPORATE_OFFICE"))});
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("SAVE(F9)"), Qt::Key_F9, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("SAVE(F9)"), Qt::Key_F9, [this] { saveParameters(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command2"), QStringLiteral("EXIT(ESC)")));
     m_kit.build();
     m_kit.guarded([this] {
@@ -43,7 +43,7 @@ ContPARA::ContPARA(Session &session, QWidget *parent) : QDialog(parent), m_sessi
     });
 }
 
-void ContPARA::Command1_Click()
+void ContPARA::saveParameters()
 {
     QMap<QString, QString> values = m_kit.values();
     SaveNoteParams(m_session.db(), m_exchange, values);

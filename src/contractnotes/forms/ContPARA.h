@@ -18,7 +18,7 @@ class ContPARA : public QDialog {
 public:
     explicit ContPARA(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click(); // "SAVE(F9)"
+    void saveParameters(); // "SAVE(F9)"
     const QString &exchange() const { return m_exchange; }
 
 private:

@@ -69,7 +69,7 @@ Cust_CuContractNoteHtml::Cust_CuContractNoteHtml(Session &session, QWidget *pare
     m_bar->setObjectName(QStringLiteral("PBAR"));
     m_bar->setVisible(false);
     m_kit.widget(m_bar);
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Generate"), Qt::Key_F9, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Generate"), Qt::Key_F9, [this] { generateNotes(); }});
     m_kit.button({QStringLiteral("Command4"), QStringLiteral("Cancel"), {}, [this] { cancelRun(); }, false});
     m_kit.button({QStringLiteral("Command3"), QStringLiteral("MAIL"), {}, [this] {
                       if (auto o = mailFormOpener())
@@ -128,7 +128,7 @@ CustodianRunRequest Cust_CuContractNoteHtml::request() const
     return r;
 }
 
-void Cust_CuContractNoteHtml::Command1_Click()
+void Cust_CuContractNoteHtml::generateNotes()
 {
     if (m_running)
         return;
@@ -170,11 +170,11 @@ Contfo_Cust::Contfo_Cust(Session &session, QWidget *parent) : QWidget(parent), m
     for (int c = 0; c < CustodianGridHeadings().size(); ++c)
         m_grid->setCellText(0, c + 1, CustodianGridHeadings().at(c));
     m_kit.widget(m_grid, 3);
-    m_kit.button({QStringLiteral("Command6"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { Command6_Click(); }});
-    m_kit.button({QStringLiteral("Command2"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { Command2_Click(); }});
-    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Dos Print(F12)"), Qt::Key_F12, [this] { Command3_Click(); }});
-    m_kit.button({QStringLiteral("Command4"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { Command4_Click(); }});
-    m_kit.button({QStringLiteral("Command7"), QStringLiteral("Export"), {}, [this] { Command7_Click(); }});
+    m_kit.button({QStringLiteral("Command6"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { showCharges(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { viewReport(); }});
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Dos Print(F12)"), Qt::Key_F12, [this] { printReport(); }});
+    m_kit.button({QStringLiteral("Command4"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { exportReport(); }});
+    m_kit.button({QStringLiteral("Command7"), QStringLiteral("Export"), {}, [this] { exportClientCharges(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command5")));
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
@@ -200,7 +200,7 @@ void Contfo_Cust::propose()
     m_kit.setText(QStringLiteral("Text3"), QString::number(NextCustodianSerial(m_session.db(), exchange, date)));
 }
 
-void Contfo_Cust::Command6_Click()
+void Contfo_Cust::showCharges()
 {
     const QList<QVariantList> rows = CustodianChargesGrid(m_session.db(), m_kit.text(QStringLiteral("Combo1")),
                                                           m_kit.date(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Text1")));
@@ -226,26 +226,26 @@ std::shared_ptr<report::Report> Contfo_Cust::numberAndReport(bool needClient)
                                             CustodianChargesTable(m_session.db(), exchange, date, client));
 }
 
-void Contfo_Cust::Command2_Click()
+void Contfo_Cust::viewReport()
 {
     auto report = numberAndReport(false);
     ui::FrmMG13::showReport(report, QStringLiteral("Custodian Charges Report(F&O) "));
 }
 
-void Contfo_Cust::Command4_Click()
+void Contfo_Cust::exportReport()
 {
     auto report = numberAndReport(true);
     report->writeText(programFile(QStringLiteral("report.txt")));
     Messages::current().information(QStringLiteral("Custodian Charges Report Exported Successfully"));
 }
 
-void Contfo_Cust::Command3_Click()
+void Contfo_Cust::printReport()
 {
     auto report = numberAndReport(true);
     report->printText(QStringLiteral("printcont"));
 }
 
-void Contfo_Cust::Command7_Click()
+void Contfo_Cust::exportClientCharges()
 {
     const QString client = m_kit.text(QStringLiteral("Text1"));
     const QDate date = m_kit.date(QStringLiteral("Text2"));

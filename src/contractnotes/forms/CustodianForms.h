@@ -35,7 +35,7 @@ class Cust_CuContractNoteHtml : public QDialog {
 public:
     explicit Cust_CuContractNoteHtml(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click();   // "Generate"
+    void generateNotes(); // "Generate"
     CustodianRunRequest request() const;
     const NoteRunResult &lastRun() const { return m_last; }
     void cancelRun() { m_cancel = true; }
@@ -59,11 +59,11 @@ class Contfo_Cust : public QWidget {
 public:
     explicit Contfo_Cust(Session &session, QWidget *parent = nullptr);
 
-    void Command6_Click();   // "Show(F8)": the charges grid
-    void Command2_Click();   // "View(F11)": numbers, then the report in the viewer
-    void Command4_Click();   // "Export(F7)": numbers, then the report as report.txt
-    void Command3_Click();   // "Dos Print(F12)": as Export, then the print batch
-    void Command7_Click();   // "Export": the client's charges as CSV
+    void showCharges();         // "Show(F8)": the charges grid
+    void viewReport();          // "View(F11)": numbers, then the report in the viewer
+    void exportReport();        // "Export(F7)": numbers, then the report as report.txt
+    void printReport();         // "Dos Print(F12)": as Export, then the print batch
+    void exportClientCharges(); // "Export": the client's charges as CSV
     ui::Grid *grid() const { return m_grid; }
 
 private:

@@ -69,15 +69,15 @@ FrmDavContLog::FrmDavContLog(Session &session, QWidget *parent) : QDialog(parent
     setObjectName(QStringLiteral("FrmDavContLog"));
     setWindowTitle(QStringLiteral("Digital Mail Sending Log Report"));
     declareLogBoxes(m_kit, session.db(), DigitalLogReportTypes(), true);
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { Command1_Click(); }});
-    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Print(F12)"), Qt::Key_F12, [this] { Command2_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { viewLog(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Print(F12)"), Qt::Key_F12, [this] { printLog(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
     m_kit.guarded([this] { startLogBoxes(m_kit, m_session.db()); });
 }
 
-void FrmDavContLog::Command1_Click()
+void FrmDavContLog::viewLog()
 {
     const DigitalLogQuery q = queryOf(m_kit);
     m_segment = SegmentText(q.exchange, m_segment);
@@ -86,7 +86,7 @@ void FrmDavContLog::Command1_Click()
     ui::FrmMG13::showReport(report, QStringLiteral("Digital Log Report"));
 }
 
-void FrmDavContLog::Command2_Click()
+void FrmDavContLog::printLog()
 {
     const DigitalLogQuery q = queryOf(m_kit);
     m_segment = SegmentText(q.exchange, m_segment);
@@ -98,14 +98,14 @@ FrmDelDigitalLOg::FrmDelDigitalLOg(Session &session, QWidget *parent) : QDialog(
     setObjectName(QStringLiteral("FrmDelDigitalLOg"));
     setWindowTitle(QStringLiteral("Delete Log Report(Digital Mail)"));
     declareLogBoxes(m_kit, session.db(), DigitalLogDeleteTypes(), false);
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Delete"), {}, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Delete"), {}, [this] { deleteLog(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
     m_kit.guarded([this] { startLogBoxes(m_kit, m_session.db()); });
 }
 
-void FrmDelDigitalLOg::Command1_Click()
+void FrmDelDigitalLOg::deleteLog()
 {
     const DigitalLogQuery q = queryOf(m_kit);
     if (!q.from.isValid() || !q.to.isValid())

@@ -19,8 +19,8 @@ class FrmDavContLog : public QDialog {
     Q_OBJECT
 public:
     explicit FrmDavContLog(Session &session, QWidget *parent = nullptr);
-    void Command1_Click();   // "View(F11)"
-    void Command2_Click();   // "Print(F12)": the text print of the report
+    void viewLog();  // "View(F11)"
+    void printLog(); // "Print(F12)": the text print of the report
 
 private:
     Session &m_session;
@@ -33,7 +33,7 @@ class FrmDelDigitalLOg : public QDialog {
     Q_OBJECT
 public:
     explicit FrmDelDigitalLOg(Session &session, QWidget *parent = nullptr);
-    void Command1_Click();   // "Delete"
+    void deleteLog(); // "Delete"
 
 private:
     Session &m_session;

@@ -85,7 +85,7 @@ FrmCuContractNoteHtml::FrmCuContractNoteHtml(Session &session, QWidget *parent)
     m_bar->setVisible(false);
     m_kit.widget(m_bar);
 
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Generate"), Qt::Key_F9, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Generate"), Qt::Key_F9, [this] { generateNotes(); }});
     m_kit.button({QStringLiteral("Command4"), QStringLiteral("Cancel"), {}, [this] { cancelRun(); }, false});
     m_kit.button({QStringLiteral("Command3"), QStringLiteral("MAIL"), {}, [this] {
                       if (auto o = mailFormOpener())
@@ -188,7 +188,7 @@ NoteRunRequest FrmCuContractNoteHtml::request() const
     return r;
 }
 
-void FrmCuContractNoteHtml::Command1_Click()
+void FrmCuContractNoteHtml::generateNotes()
 {
     if (m_running)
         return;

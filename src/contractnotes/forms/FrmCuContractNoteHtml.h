@@ -31,7 +31,7 @@ class FrmCuContractNoteHtml : public QWidget {
 public:
     explicit FrmCuContractNoteHtml(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click();   // "Generate"
+    void generateNotes(); // "Generate"
     void cancelRun() { m_cancel = true; }
     bool running() const { return m_running; }
     // What the last run did.

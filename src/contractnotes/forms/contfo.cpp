@@ -35,16 +35,16 @@ contfo::contfo(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     m_kit.field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Pre Printed")));
     m_kit.field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Date Range")));
     m_kit.field(ui::Field::check(QStringLiteral("Check3"), QStringLiteral("Without Taxes")));
-    m_kit.button({QStringLiteral("Command2"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { Command2_Click(); }});
-    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Dos Print(F12)"), Qt::Key_F12, [this] { Command3_Click(); }});
-    m_kit.button({QStringLiteral("Command4"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { Command4_Click(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { showNotes(); }});
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Dos Print(F12)"), Qt::Key_F12, [this] { printNotes(); }});
+    m_kit.button({QStringLiteral("Command4"), QStringLiteral("Export(F7)"), Qt::Key_F7, [this] { exportNotes(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command5")));
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
     if (auto *bar = m_kit.menuBar()) {
         QAction *viewNotes = bar->addAction(QStringLiteral("View"));
         viewNotes->setObjectName(QStringLiteral("m_view"));
-        connect(viewNotes, &QAction::triggered, this, [this] { m_kit.guarded([this] { Command2_Click(); }); });
+        connect(viewNotes, &QAction::triggered, this, [this] { m_kit.guarded([this] { showNotes(); }); });
         QAction *view = bar->addAction(QStringLiteral("Contract View"));
         view->setObjectName(QStringLiteral("contview"));
         connect(view, &QAction::triggered, this, [this] {
@@ -118,7 +118,7 @@ PrePrintedRequest contfo::prePrintedRequest() const
     return r;
 }
 
-void contfo::Command2_Click()
+void contfo::showNotes()
 {
     // A company printing on its own stationery gets its layout as text for
     // the dot-matrix printer; the boxes are left as the operator set them.
@@ -132,13 +132,13 @@ void contfo::Command2_Click()
     ui::FrmMG13::showReport(report, QStringLiteral("Contract Note"));
 }
 
-void contfo::Command3_Click()
+void contfo::printNotes()
 {
     auto report = prepareReport();
     report->printText(m_kit.checked(QStringLiteral("Check1")) ? QStringLiteral("printcont") : QStringLiteral("print"));
 }
 
-void contfo::Command4_Click()
+void contfo::exportNotes()
 {
     NoteReportRequest r = request();
     if (!r.date.isValid())

@@ -29,9 +29,9 @@ class contfo : public QWidget {
 public:
     explicit contfo(Session &session, QWidget *parent = nullptr);
 
-    void Command2_Click();   // "View(F11)": the company's pre-printed layout, else the standard note
-    void Command3_Click();   // "Dos Print(F12)"
-    void Command4_Click();   // "Export(F7)"
+    void showNotes();   // "View(F11)": the company's pre-printed layout, else the standard note
+    void printNotes();  // "Dos Print(F12)"
+    void exportNotes(); // "Export(F7)"
     // The report the boxes ask for (standard, or pre-printed with "Pre Printed").
     std::shared_ptr<report::Report> prepareReport();
     NoteReportRequest request() const;

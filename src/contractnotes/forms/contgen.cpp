@@ -28,12 +28,12 @@ contgen::contgen(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Branch"), QStringList{QString()} + BranchCodes(db)));
     m_kit.field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("Client")).column(code).upper());
     m_kit.field(ui::Field::text(QStringLiteral("Text3"), QStringLiteral("To")).column(code).upper());
-    m_kit.field(ui::Field::action(QStringLiteral("Command1"), QStringLiteral("Client Help"), [this] { Command1_Click(); },
+    m_kit.field(ui::Field::action(QStringLiteral("Command1"), QStringLiteral("Client Help"), [this] { chooseClient(); },
                                   Qt::Key_F3));
     m_kit.field(ui::Field::text(QStringLiteral("Text5"), QStringLiteral("Contract Generated Upto"), 10).readonly());
     m_kit.field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Include CL Transactions")));
     m_kit.field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Custodian Trades")));
-    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Generate(F9)"), Qt::Key_F9, [this] { Command2_Click(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Generate(F9)"), Qt::Key_F9, [this] { generateNumbers(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command5")));
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
@@ -64,7 +64,7 @@ void contgen::showLatest(bool ownBook)
     m_kit.setText(QStringLiteral("Text5"), latest.isValid() ? latest.toString(QStringLiteral("dd-MM-yyyy")) : QString());
 }
 
-void contgen::Command1_Click()
+void contgen::chooseClient()
 {
     const QString code = pickClient(m_session, this);
     if (code.isEmpty())
@@ -73,7 +73,7 @@ void contgen::Command1_Click()
     m_kit.setText(QStringLiteral("Text3"), code);
 }
 
-void contgen::Command2_Click()
+void contgen::generateNumbers()
 {
     NumberingRequest r;
     r.exchange = m_kit.text(QStringLiteral("Combo2"));

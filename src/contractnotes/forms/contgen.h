@@ -17,8 +17,8 @@ class contgen : public QWidget {
 public:
     explicit contgen(Session &session, QWidget *parent = nullptr);
 
-    void Command2_Click();   // "Generate(F9)"
-    void Command1_Click();   // "Client Help"
+    void generateNumbers(); // "Generate(F9)"
+    void chooseClient();    // "Client Help"
 
 private:
     void showLatest(bool ownBook);

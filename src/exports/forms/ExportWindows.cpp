@@ -539,7 +539,7 @@ FinExport::FinExport(Session &session, QWidget *parent)
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges + QStringList{QStringLiteral("All")}));
     k.field(Field::date(QStringLiteral("DTPicker1"), QStringLiteral("As On Date")));
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Full File Path (Without Extension)")).upper().spanning(2));
-    k.button({QStringLiteral("Command2"), QStringLiteral("E&xport (F9)"), Qt::Key_F9, [this] { Command2_Click(); }});
+    k.button({QStringLiteral("Command2"), QStringLiteral("E&xport (F9)"), Qt::Key_F9, [this] { exportBalances(); }});
     k.button(Button::exit(QStringLiteral("Command3"), QStringLiteral("&Exit (Esc)")));
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
@@ -548,7 +548,7 @@ FinExport::FinExport(Session &session, QWidget *parent)
         party->setObjectName(QStringLiteral("m_party"));
         party->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
         party->setEnabled(ui::hasForm(QStringLiteral("clnt_export")));
-        connect(party, &QAction::triggered, this, [this] { m_kit.guarded([this] { m_party_Click(); }); });
+        connect(party, &QAction::triggered, this, [this] { m_kit.guarded([this] { openPartyExport(); }); });
     }
     k.setText(QStringLiteral("Combo1"), QStringLiteral("All"));
     k.setDate(QStringLiteral("DTPicker1"), db::Clock::today(session.db()));
@@ -566,7 +566,7 @@ void FinExport::proposePath()
                                                                         .filePath(QStringLiteral("Fin_Exp") + d.toString(QStringLiteral("ddMMyyyy")))));
 }
 
-void FinExport::Command2_Click()
+void FinExport::exportBalances()
 {
     const MasterFile out = exportFinancialBalances(m_session.db(), m_kit.text(QStringLiteral("Combo1")), m_kit.date(QStringLiteral("DTPicker1")),
                                                    QDir::fromNativeSeparators(m_kit.text(QStringLiteral("Text3"))));
@@ -574,7 +574,7 @@ void FinExport::Command2_Click()
                              QStringLiteral("Message"), Messages::Icon::Information);
 }
 
-void FinExport::m_party_Click()
+void FinExport::openPartyExport()
 {
     QWidget *w = ui::formFor(QStringLiteral("clnt_export"))(m_session, this);
     if (auto *d = qobject_cast<QDialog *>(w)) {

@@ -128,8 +128,8 @@ class FinExport : public QWidget {
     Q_OBJECT
 public:
     explicit FinExport(Session &session, QWidget *parent = nullptr);
-    void Command2_Click(); // "E&xport (F9)"
-    void m_party_Click();  // "Party Master Export"
+    void exportBalances();  // "E&xport (F9)"
+    void openPartyExport(); // "Party Master Export"
 
 private:
     void proposePath();

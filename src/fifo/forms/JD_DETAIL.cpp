@@ -24,9 +24,9 @@ JD_DETAIL::JD_DETAIL(Session &session, QWidget *parent)
     m_grid = makeSheetTable(QStringLiteral("Grid1"));
     m_grid->setMinimumSize(900, 360);
     k.widget(m_grid, 2);
-    QPushButton *show = k.button({QStringLiteral("Command5"), QStringLiteral("Show(F8)"), {}, [this] { Command5_Click(); }, false});
+    QPushButton *show = k.button({QStringLiteral("Command5"), QStringLiteral("Show(F8)"), {}, [this] { showDetail(); }, false});
     k.button({QStringLiteral("Command8"), QStringLiteral("E&xport "), {}, [this] {
-                  const QString file = Command8_Click();
+                  const QString file = writeWorkbook();
                   Messages::current().information(QStringLiteral("File Successfully Exported : ") + file);
               }});
     k.button(ui::Button::exit(QStringLiteral("Command4")));
@@ -38,7 +38,7 @@ JD_DETAIL::JD_DETAIL(Session &session, QWidget *parent)
     resize(1000, 520);
 }
 
-void JD_DETAIL::Command5_Click()
+void JD_DETAIL::showDetail()
 {
     DetailRequest r;
     r.client = m_kit.text(QStringLiteral("Text1"));
@@ -50,7 +50,7 @@ void JD_DETAIL::Command5_Click()
     showSheet(m_grid, m_sheet, false);
 }
 
-QString JD_DETAIL::Command8_Click()
+QString JD_DETAIL::writeWorkbook()
 {
     const QString file = programFile(QStringLiteral("FIFO.xlsx"));
     writeSheetXlsx(file, m_sheet);

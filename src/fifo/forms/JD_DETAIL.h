@@ -25,9 +25,9 @@ public:
     QTableWidget *grid() const { return m_grid; }
 
     // Fills the grid from the four boxes.
-    void Command5_Click();
+    void showDetail();
     // Writes the grid to FIFO.xlsx in the program folder; returns its path.
-    QString Command8_Click();
+    QString writeWorkbook();
 
 private:
     Session &m_session;

@@ -96,7 +96,7 @@ JD_Flag::JD_Flag(Session &session, QWidget *parent)
     m_picture->setFixedSize(24, 24);
     connect(m_picture, &QToolButton::clicked, this, [this] {
         m_kit.guarded([this] {
-            const QString file = Picture2_Click();
+            const QString file = writeSummaryWorkbook();
             Messages::current().information(QStringLiteral("File Exported Successfully\n") + file);
         });
     });
@@ -106,7 +106,7 @@ JD_Flag::JD_Flag(Session &session, QWidget *parent)
 
     m_table1 = makeSheetTable(QStringLiteral("Grid1"));
     m_table1->setMinimumHeight(380);
-    connect(m_table1, &QTableWidget::cellClicked, this, [this](int r, int c) { m_kit.guarded([=, this] { Grid1_Click(r + 1, c); }); });
+    connect(m_table1, &QTableWidget::cellClicked, this, [this](int r, int c) { m_kit.guarded([=, this] { openClientDetail(r + 1, c); }); });
     k.widget(m_table1, 4);
     m_table2 = makeSheetTable(QStringLiteral("Grid2"));
     m_table2->setFixedHeight(m_table2->verticalHeader()->defaultSectionSize() * 2 + 8);
@@ -115,10 +115,10 @@ JD_Flag::JD_Flag(Session &session, QWidget *parent)
     m_bfDate->setObjectName(QStringLiteral("Text8"));
     m_bfDate->hide();
 
-    k.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), QKeySequence(Qt::Key_F9), [this] { Command1_Click(); }});
-    k.button({QStringLiteral("Command3"), QStringLiteral("Show(F8)"), {}, [this] { Command3_Click(); }, false});
-    k.button({QStringLiteral("Command8"), QStringLiteral("EMail"), {}, [this] { Command8_Click(); }, false});
-    k.button({QStringLiteral("Command7"), QStringLiteral("Export(CSV)"), {}, [this] { Command7_Click(); }, false});
+    k.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), QKeySequence(Qt::Key_F9), [this] { classifyTrades(); }});
+    k.button({QStringLiteral("Command3"), QStringLiteral("Show(F8)"), {}, [this] { showReport(); }, false});
+    k.button({QStringLiteral("Command8"), QStringLiteral("EMail"), {}, [this] { mailStatements(); }, false});
+    k.button({QStringLiteral("Command7"), QStringLiteral("Export(CSV)"), {}, [this] { exportCsv(); }, false});
     k.button(Button::exit(QStringLiteral("Command2")));
     k.build();
     k.exitsWithoutAsking(ui::Holds::Criteria);
@@ -209,7 +209,7 @@ void JD_Flag::setBusy(bool busy)
     m_table1->setEnabled(!busy);
 }
 
-void JD_Flag::Command1_Click()
+void JD_Flag::classifyTrades()
 {
     const ProceedPlan plan = planProceed(m_session.db(), proceedRequest());
     const QString period = plan.from.isValid()
@@ -244,7 +244,7 @@ void JD_Flag::Command1_Click()
     Messages::current().information(proceedDone(plan, res));
 }
 
-void JD_Flag::Command3_Click()
+void JD_Flag::showReport()
 {
     db::Database &db = m_session.db();
     const ReportRequest r = reportRequest();
@@ -263,7 +263,7 @@ void JD_Flag::Command3_Click()
     showGrids();
 }
 
-QString JD_Flag::Picture2_Click()
+QString JD_Flag::writeSummaryWorkbook()
 {
     const QString file = programFile(QStringLiteral("FIFO_Summary.xlsx"));
     FifoSheet s = m_grid;
@@ -272,7 +272,7 @@ QString JD_Flag::Picture2_Click()
     return file;
 }
 
-void JD_Flag::Command7_Click()
+void JD_Flag::exportCsv()
 {
     db::Database &db = m_session.db();
     const bool reportBox = m_allClient->isChecked() || m_intraday->isChecked();
@@ -289,7 +289,7 @@ void JD_Flag::Command7_Click()
     Messages::current().information(out.message(), QStringLiteral("Alert"));
 }
 
-void JD_Flag::Command8_Click()
+void JD_Flag::mailStatements()
 {
     if (!m_allClient->isChecked() && !m_intraday->isChecked())
         return;
@@ -308,7 +308,7 @@ void JD_Flag::Command8_Click()
     Messages::current().information(out.message());
 }
 
-void JD_Flag::Grid1_Click(int row, int col)
+void JD_Flag::openClientDetail(int row, int col)
 {
     // Only a client code of a profit and loss line with an open position.
     if (col != 1 || m_kind != ReportKind::ProfitLoss || row < 1 || row >= m_grid.rowCount())
@@ -321,7 +321,7 @@ void JD_Flag::Grid1_Click(int row, int col)
     detail.kit().setText(QStringLiteral("Text2"), m_grid.at(row, 2).text);
     detail.kit().setText(QStringLiteral("Text3"), m_grid.at(row, 3).text);
     detail.kit().setText(QStringLiteral("Text4"), m_grid.shown(row, 4));
-    detail.Command5_Click();
+    detail.showDetail();
     m_detail = &detail;
     const auto forget = qScopeGuard([this] { m_detail = nullptr; });
     ui::runModal(detail);

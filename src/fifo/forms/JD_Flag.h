@@ -31,14 +31,14 @@ public:
     explicit JD_Flag(Session &session, QWidget *parent = nullptr);
     ui::FormKit &kit() { return m_kit; }
 
-    void Command1_Click();          // Proceed(F9)
-    void Command3_Click();          // Show(F8)
-    void Command7_Click();          // Export(CSV)
-    void Command8_Click();          // EMail
-    QString Picture2_Click();       // the summary grid as a workbook; its path
+    void classifyTrades();          // Proceed(F9)
+    void showReport();              // Show(F8)
+    void exportCsv();               // Export(CSV)
+    void mailStatements();          // EMail
+    QString writeSummaryWorkbook(); // the summary grid as a workbook; its path
     // A click on a cell of the summary grid (row and column of the grid):
     // a client code of a line with an open position opens its detail.
-    void Grid1_Click(int row, int col);
+    void openClientDetail(int row, int col);
 
     const FifoSheet &summary() const { return m_grid; }
     const FifoSheet &charges() const { return m_chargesGrid; }

@@ -41,7 +41,7 @@ FrmBouncmail::FrmBouncmail(Session &session, QWidget *parent)
         m_grid->setCellText(0, c + 1, headings.at(c));
     m_grid->setMinimumHeight(260);
     m_kit.widget(m_grid, 3);
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Check Bounce"), {}, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Check Bounce"), {}, [this] { checkBounces(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command2"), QStringLiteral("Exit")));
     m_kit.build();
     resize(900, 480);
@@ -70,7 +70,7 @@ bool FrmBouncmail::GET_POP3()
     return true;
 }
 
-void FrmBouncmail::Command1_Click()
+void FrmBouncmail::checkBounces()
 {
     MailboxAccount account;
     account.host = m_kit.text(QStringLiteral("Text1"));

@@ -20,8 +20,8 @@ class FrmBouncmail : public QDialog {
 public:
     explicit FrmBouncmail(Session &session, QWidget *parent = nullptr);
 
-    bool GET_POP3();       // fills the mailbox boxes from the mail settings
-    void Command1_Click(); // "Check Bounce"
+    bool GET_POP3();     // fills the mailbox boxes from the mail settings
+    void checkBounces(); // "Check Bounce"
 
 private:
     Session &m_session;

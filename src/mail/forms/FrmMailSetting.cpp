@@ -60,8 +60,8 @@ FrmMailSetting::FrmMailSetting(Session &session, QWidget *parent)
     m_kit.field(Field::text(QStringLiteral("TXTMAILSUB"), QStringLiteral("Mail Subject"), 30));
     m_kit.field(Field::memo(QStringLiteral("TXTMAILTEXT"), QStringLiteral("Mail Body")).column(col("MSGTEXT")));
 
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Save"), QKeySequence(Qt::Key_F9), [this] { Command1_Click(); }});
-    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Refresh"), {}, [this] { Command2_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Save"), QKeySequence(Qt::Key_F9), [this] { saveSettings(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Refresh"), {}, [this] { clearEntry(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     m_kit.build();
     m_kit.setText(QStringLiteral("Label9"), QStringLiteral("Mins"));
@@ -73,14 +73,14 @@ FrmMailSetting::FrmMailSetting(Session &session, QWidget *parent)
     });
     m_kit.setEnabled(QStringLiteral("Text10"), false);
     m_kit.setEnabled(QStringLiteral("Text11"), false);
-    m_kit.guarded([this] { Form_Load(); });
+    m_kit.guarded([this] { showSettings(); });
 }
 
-void FrmMailSetting::Form_Load()
+void FrmMailSetting::showSettings()
 {
     const auto s = readMailSetup(m_session.db());
     if (!s) {
-        Command2_Click();
+        clearEntry();
         return;
     }
     show(*s);
@@ -125,7 +125,7 @@ void FrmMailSetting::markStoredPasswords()
     }
 }
 
-void FrmMailSetting::Command2_Click()
+void FrmMailSetting::clearEntry()
 {
     for (const char *box : {"Text1", "Text2", "Text4", "Text5", "Text6", "Text8", "Text9", "Text10", "Text11",
                             "TXTUPLOADPATH", "TXTMAILSUB", "TXTMAILTEXT"})
@@ -141,7 +141,7 @@ void FrmMailSetting::Command2_Click()
     m_kit.setChecked(QStringLiteral("Check2"), false);
 }
 
-void FrmMailSetting::Command1_Click()
+void FrmMailSetting::saveSettings()
 {
     MailSetup s;
     s.smtpHost = m_kit.text(QStringLiteral("Text1"));

@@ -21,11 +21,11 @@ class FrmMailSetting : public QDialog {
 public:
     explicit FrmMailSetting(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click(); // "Save"
-    void Command2_Click(); // "Refresh"
+    void saveSettings(); // "Save"
+    void clearEntry();   // "Refresh"
 
 private:
-    void Form_Load();
+    void showSettings();
     void show(const MailSetup &s);
     void markStoredPasswords();
 

@@ -23,26 +23,26 @@ ReportMsg::ReportMsg(Session &session, QWidget *parent)
     m_kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Report Type"), reportTypes()));
     m_kit.field(Field::memo(QStringLiteral("Text1"), QStringLiteral("Report Message"))
                     .column(schema::column(QStringLiteral("REPORTMSG"), QStringLiteral("REPORTFOOTER"))));
-    m_kit.button(ui::Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }, QStringLiteral("Save")));
+    m_kit.button(ui::Button::save(QStringLiteral("Command1"), [this] { saveMessage(); }, QStringLiteral("Save")));
     m_kit.button(ui::Button::exit(QStringLiteral("Command2")));
     m_kit.build();
     auto *text = m_kit.as<QPlainTextEdit>(QStringLiteral("Text1"));
     text->setMaximumHeight(QWIDGETSIZE_MAX);
     text->setMinimumHeight(180);
     connect(m_kit.as<QComboBox>(QStringLiteral("Combo1")), &QComboBox::currentTextChanged, this,
-            [this] { m_kit.guarded([this] { Combo1_Click(); }); });
+            [this] { m_kit.guarded([this] { showMessage(); }); });
     resize(560, 320);
     m_kit.setText(QStringLiteral("Combo1"), QStringLiteral("Financial Ledger"));
-    m_kit.guarded([this] { Combo1_Click(); });
+    m_kit.guarded([this] { showMessage(); });
 }
 
-void ReportMsg::Combo1_Click()
+void ReportMsg::showMessage()
 {
     m_kit.setText(QStringLiteral("Text1"), reportMessage(m_session.db(), m_kit.text(QStringLiteral("Combo1"))));
     m_kit.markClean();
 }
 
-void ReportMsg::Command1_Click()
+void ReportMsg::saveMessage()
 {
     // The text as typed, line breaks included.
     saveReportMessage(m_session.db(), m_kit.text(QStringLiteral("Combo1")),

@@ -17,8 +17,8 @@ class ReportMsg : public QDialog {
 public:
     explicit ReportMsg(Session &session, QWidget *parent = nullptr);
 
-    void Combo1_Click();   // shows the chosen type's text
-    void Command1_Click(); // "Save"
+    void showMessage(); // shows the chosen type's text
+    void saveMessage(); // "Save"
 
 private:
     Session &m_session;

@@ -83,7 +83,7 @@ frmsendmail::frmsendmail(Session &session, QWidget *parent)
     m_files->setVisible(false);
 
     m_kit.button({QStringLiteral("Command3"), QStringLiteral("Get Data"), {}, [this] { Command3_Click(); }});
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Proceed"), {}, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Proceed"), {}, [this] { sendMails(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command4"), QStringLiteral("Exit")));
     m_kit.build();
 
@@ -104,9 +104,9 @@ frmsendmail::frmsendmail(Session &session, QWidget *parent)
     }
 
     connect(m_kit.as<QComboBox>(QStringLiteral("Combo2")), &QComboBox::activated, this,
-            [this] { m_kit.guarded([this] { Combo2_Click(); }); });
+            [this] { m_kit.guarded([this] { showCertificateAddress(); }); });
     connect(m_kit.as<QComboBox>(QStringLiteral("Combo3")), &QComboBox::activated, this,
-            [this] { m_kit.guarded([this] { Combo3_Click(); }); });
+            [this] { m_kit.guarded([this] { showTypeSettings(); }); });
     // The list belongs to the type, date, folder and exchange it was got
     // for: changing any of them empties it, so "Proceed" never mails one
     // day's or type's documents under another's name.
@@ -116,10 +116,10 @@ frmsendmail::frmsendmail(Session &session, QWidget *parent)
     connect(m_kit.as<QLineEdit>(QStringLiteral("Text3")), &QLineEdit::textChanged, this, emptyList);
     connect(m_kit.as<QLineEdit>(QStringLiteral("Text1")), &QLineEdit::textChanged, this, emptyList);
     resize(900, 640);
-    m_kit.guarded([this] { Form_Load(); });
+    m_kit.guarded([this] { fillDefaults(); });
 }
 
-void frmsendmail::Form_Load()
+void frmsendmail::fillDefaults()
 {
     auto &db = m_session.db();
     m_mailBody = DefaultMailBodyText;
@@ -133,7 +133,7 @@ void frmsendmail::Form_Load()
     m_outlook->setChecked(true);
     m_uploadPath = companyUploadPath(db);
     m_kit.as<QComboBox>(QStringLiteral("Combo3"))->setCurrentIndex(0);
-    Combo3_Click();
+    showTypeSettings();
 }
 
 void frmsendmail::Get_Digital()
@@ -154,10 +154,10 @@ void frmsendmail::Get_Digital()
         return;
     }
     combo->setCurrentIndex(0);
-    Combo2_Click();
+    showCertificateAddress();
 }
 
-void frmsendmail::Combo2_Click()
+void frmsendmail::showCertificateAddress()
 {
     const QString entry = m_kit.text(QStringLiteral("Combo2"));
     if (entry.isEmpty())
@@ -174,7 +174,7 @@ void frmsendmail::Combo2_Click()
     }
 }
 
-void frmsendmail::Combo3_Click()
+void frmsendmail::showTypeSettings()
 {
     const QString type = m_kit.text(QStringLiteral("Combo3"));
     const DocumentType *t = documentType(type);
@@ -199,7 +199,7 @@ void frmsendmail::preset(const QString &dateText, const QString &dataFolder, con
     m_kit.setText(QStringLiteral("Text6"), QStringLiteral("Z"));
     m_kit.setText(QStringLiteral("Combo4"), exchange);
     m_kit.setText(QStringLiteral("Combo3"), documentType);
-    m_kit.guarded([this] { Combo3_Click(); });
+    m_kit.guarded([this] { showTypeSettings(); });
 }
 
 void frmsendmail::chooseDataFolder()
@@ -283,7 +283,7 @@ void frmsendmail::showCollection(const Collection &c)
     m_kit.setText(QStringLiteral("Text7"), QString::number(c.documents.size()));
 }
 
-void frmsendmail::Command1_Click()
+void frmsendmail::sendMails()
 {
     m_kit.guarded([this] {
         QApplication::processEvents();

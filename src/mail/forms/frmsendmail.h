@@ -31,17 +31,17 @@ public:
     // the date, the date folder, the exchange and the document type.
     void preset(const QString &dateText, const QString &dataFolder, const QString &exchange, const QString &documentType);
 
-    void Get_Digital();    // fills "Digital Id" from the certificate store
-    void Combo2_Click();   // the chosen certificate's address
-    void Combo3_Click();   // the chosen type's folder, pattern and mail text
-    void Command3_Click(); // "Get Data"
-    void Command1_Click(); // "Proceed"
+    void Get_Digital();            // fills "Digital Id" from the certificate store
+    void showCertificateAddress(); // the chosen certificate's address
+    void showTypeSettings();       // the chosen type's folder, pattern and mail text
+    void Command3_Click();         // "Get Data"
+    void sendMails();              // "Proceed"
 
     const QString &uploadPath() const { return m_uploadPath; }
     const QString &mailBody() const { return m_mailBody; }
 
 private:
-    void Form_Load();
+    void fillDefaults();
     void openForm(const QStringList &names);
     void chooseDataFolder();
     void showCollection(const Collection &c);

@@ -40,9 +40,9 @@ PS03Imp::PS03Imp(Session &session, QWidget *parent)
     m_kit.field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("Records")).readonly());
     m_kit.section(QStringLiteral("Report"), 1, QStringLiteral("Frame2"));
     m_kit.field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("MTM Summary")));
-    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Import(F9)"), Qt::Key_F9, [this] { Command2_Click(); }});
-    m_kit.button({QStringLiteral("Command5"), QStringLiteral("VIEW(F11)"), Qt::Key_F11, [this] { Command5_Click(); }});
-    m_kit.button({QStringLiteral("Command4"), QStringLiteral("DOS PRINT(F12)"), Qt::Key_F12, [this] { Command4_Click(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Import(F9)"), Qt::Key_F9, [this] { importPositions(); }});
+    m_kit.button({QStringLiteral("Command5"), QStringLiteral("VIEW(F11)"), Qt::Key_F11, [this] { viewPositions(); }});
+    m_kit.button({QStringLiteral("Command4"), QStringLiteral("DOS PRINT(F12)"), Qt::Key_F12, [this] { printPositions(); }});
     m_kit.button({QStringLiteral("Command3"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     m_kit.build();
 
@@ -79,7 +79,7 @@ void PS03Imp::proposeFileName()
                         + d.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".CSV"));
 }
 
-void PS03Imp::Command2_Click()
+void PS03Imp::importPositions()
 {
     m_kit.guarded([this] {
         const QString x = m_kit.text(QStringLiteral("Combo1"));
@@ -140,12 +140,12 @@ report::ReportLayout PS03Imp::showstaxL() const
     return positionReportLayout(d, m_kit.text(QStringLiteral("Combo1")), m_kit.checked(QStringLiteral("Check2")));
 }
 
-void PS03Imp::Command5_Click()
+void PS03Imp::viewPositions()
 {
     m_kit.guarded([this] { ui::ShowReport(this, m_session.db(), showstaxL(), QStringLiteral("Position Report(PS03)")); });
 }
 
-void PS03Imp::Command4_Click()
+void PS03Imp::printPositions()
 {
     m_kit.guarded([this] {
         const auto report = report::Report::run(m_session.db(), showstaxL());

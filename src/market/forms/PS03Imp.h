@@ -21,7 +21,7 @@ class PS03Imp : public QWidget {
 public:
     explicit PS03Imp(Session &session, QWidget *parent = nullptr);
 
-    void Command2_Click(); // "Import(F9)": lock check, then the exchange's reader
+    void importPositions(); // "Import(F9)": lock check, then the exchange's reader
     void MCXImport() { run(PositionFormat::Mcx); }
     void NCDEXImport() { run(PositionFormat::Ncdex); }
     void NSE_import() { run(PositionFormat::Nse); }
@@ -31,8 +31,8 @@ public:
     void ICCL_import() { run(PositionFormat::Iccl); }
     // The position report of the chosen day and exchange.
     report::ReportLayout showstaxL() const;
-    void Command5_Click(); // "VIEW(F11)"
-    void Command4_Click(); // "DOS PRINT(F12)"
+    void viewPositions();  // "VIEW(F11)"
+    void printPositions(); // "DOS PRINT(F12)"
 
     bool QuietMode = false;
 

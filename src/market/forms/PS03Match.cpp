@@ -91,13 +91,13 @@ PS03Match::PS03Match(Session &session, PasswordVerifier verifier, QWidget *paren
     m_list->setMaximumHeight(80);
     m_kit.widget(m_list);
 
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { showMatch(); }});
     m_kit.button({QStringLiteral("Command2"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     m_kit.build();
 
-    connect(check, &QPushButton::clicked, this, [this] { Command5_Click(); });
-    connect(start, &QPushButton::clicked, this, [this] { Command6_Click(); });
-    connect(m_kit.as<QLineEdit>(QStringLiteral("Text10")), &QLineEdit::textChanged, this, [this] { Text10_Change(); });
+    connect(check, &QPushButton::clicked, this, [this] { listCarryForwardDates(); });
+    connect(start, &QPushButton::clicked, this, [this] { mergeExchanges(); });
+    connect(m_kit.as<QLineEdit>(QStringLiteral("Text10")), &QLineEdit::textChanged, this, [this] { checkPassword(); });
     connect(pickSymbol, &QPushButton::clicked, this, [this] {
         m_kit.guarded([this] {
             if (const auto s = ListPicker::pick(QStringLiteral("Symbol Help"),
@@ -136,7 +136,7 @@ void PS03Match::lockFrame(bool locked)
     }
 }
 
-void PS03Match::Text10_Change()
+void PS03Match::checkPassword()
 {
     m_kit.guarded([this] {
         const bool ok = mayMergePositions(m_session.db(), m_session.LoginUser)
@@ -152,7 +152,7 @@ void PS03Match::checkContra(const QString &box, const QString &message)
         Messages::current().validation(message);
 }
 
-void PS03Match::Command1_Click()
+void PS03Match::showMatch()
 {
     m_kit.guarded([this] {
         MatchRequest r;
@@ -188,7 +188,7 @@ void PS03Match::Command1_Click()
     });
 }
 
-void PS03Match::Command5_Click()
+void PS03Match::listCarryForwardDates()
 {
     m_kit.guarded([this] {
         m_list->clear();
@@ -196,7 +196,7 @@ void PS03Match::Command5_Click()
     });
 }
 
-void PS03Match::Command6_Click()
+void PS03Match::mergeExchanges()
 {
     m_kit.guarded([this] {
         MergeRequest r;

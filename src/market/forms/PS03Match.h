@@ -27,11 +27,11 @@ class PS03Match : public QWidget {
 public:
     PS03Match(Session &session, PasswordVerifier verifier, QWidget *parent = nullptr);
 
-    void Command1_Click(); // "Show(F8)"
-    void Command5_Click(); // "Check Max CF Date"
-    void Command6_Click(); // "Start"
+    void showMatch();             // "Show(F8)"
+    void listCarryForwardDates(); // "Check Max CF Date"
+    void mergeExchanges();        // "Start"
     // Unlocks the merger frame while the administrator's password is typed.
-    void Text10_Change();
+    void checkPassword();
 
 private:
     void lockFrame(bool locked);

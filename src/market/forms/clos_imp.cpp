@@ -69,7 +69,7 @@ clos_imp::clos_imp(Session &session, QWidget *parent)
     m_kit.widget(frame);
     m_kit.field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Delete Previous Import")));
     m_kit.field(ui::Field::text(QStringLiteral("Text3"), QStringLiteral("No Of Records"), 10).readonly());
-    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command2_Click(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { importClosingPrices(); }});
     m_kit.button({QStringLiteral("Command3"), QStringLiteral("&Exit(Esc)"), {}, [this] { close(); }});
     m_kit.build();
 
@@ -145,7 +145,7 @@ void clos_imp::proposeFileName()
         m_file->setText(folder + QStringLiteral("/BC") + d->toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".CSV"));
 }
 
-void clos_imp::Command2_Click()
+void clos_imp::importClosingPrices()
 {
     m_kit.guarded([this] {
         const QString x = m_kit.text(QStringLiteral("Combo1"));

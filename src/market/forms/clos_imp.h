@@ -24,7 +24,7 @@ class clos_imp : public QWidget {
 public:
     explicit clos_imp(Session &session, QWidget *parent = nullptr);
 
-    void Command2_Click(); // "Proceed(F9)"
+    void importClosingPrices(); // "Proceed(F9)"
 
     // The readers.
     void cnmktimport() { run(PriceFormat::CnFile); }

@@ -115,14 +115,14 @@ rateentry::rateentry(Session &session, QWidget *parent)
     connect(link, &QLabel::linkActivated, this, [](const QString &href) { QDesktopServices::openUrl(QUrl(href)); });
     m_kit.widget(link);
 
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { Command1_Click(); }});
-    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Save(F9)"), Qt::Key_F9, [this] { Command2_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { showPrices(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Save(F9)"), Qt::Key_F9, [this] { savePrices(); }});
     m_kit.button({QStringLiteral("Command3"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     m_kit.build();
 
-    connect(show, &QPushButton::clicked, this, [this] { Command5_Click(); });
-    connect(save, &QPushButton::clicked, this, [this] { Command6_Click(); });
-    connect(proceed, &QPushButton::clicked, this, [this] { Command9_Click(); });
+    connect(show, &QPushButton::clicked, this, [this] { showRefRates(); });
+    connect(save, &QPushButton::clicked, this, [this] { saveShownRefRates(); });
+    connect(proceed, &QPushButton::clicked, this, [this] { importRefRateFile(); });
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getOpenFileName(this, QString(), m_rateFile->text(), QStringLiteral("CSV Files (*.csv);;All Files (*)"));
         if (!path.isEmpty())
@@ -135,7 +135,7 @@ rateentry::rateentry(Session &session, QWidget *parent)
                 m_symbol->setText(*s);
         });
     });
-    connect(m_kit.as<QCheckBox>(QStringLiteral("Check2")), &QCheckBox::clicked, this, [this] { Command1_Click(); });
+    connect(m_kit.as<QCheckBox>(QStringLiteral("Check2")), &QCheckBox::clicked, this, [this] { showPrices(); });
     m_kit.setDate(QStringLiteral("Text2"), proposedDate(session.db(), session.FinYrFrom, session.FinYrTo));
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
     exchange->setCurrentIndex(exchange->findText(session.exchange));
@@ -174,7 +174,7 @@ QList<PriceEntryRow> rateentry::gridPrices() const
     return rows;
 }
 
-void rateentry::Command1_Click()
+void rateentry::showPrices()
 {
     m_kit.guarded([this] {
         PriceEntryScope s{m_kit.date(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Combo1")), m_symbol->text().trimmed(),
@@ -189,7 +189,7 @@ void rateentry::Command1_Click()
     });
 }
 
-void rateentry::Command2_Click()
+void rateentry::savePrices()
 {
     m_kit.guarded([this] {
         if (!m_shown)
@@ -200,7 +200,7 @@ void rateentry::Command2_Click()
     });
 }
 
-void rateentry::Command5_Click()
+void rateentry::showRefRates()
 {
     m_kit.guarded([this] {
         const QDate d = m_kit.date(QStringLiteral("Text2"));
@@ -216,7 +216,7 @@ void rateentry::Command5_Click()
     });
 }
 
-void rateentry::Command6_Click()
+void rateentry::saveShownRefRates()
 {
     m_kit.guarded([this] {
         if (!m_ratesShown)
@@ -231,7 +231,7 @@ void rateentry::Command6_Click()
     });
 }
 
-void rateentry::Command9_Click()
+void rateentry::importRefRateFile()
 {
     m_kit.guarded([this] {
         const RefRatePlan plan = planRefRateImport(m_session.db(), m_rateFile->text().trimmed());
@@ -265,8 +265,8 @@ rateentryEXP::rateentryEXP(Session &session, QWidget *parent)
     m_kit.field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Remove Closing Price")));
     m_grid = makeGrid(QStringLiteral("Grid1"), {QStringLiteral("Symbol"), QStringLiteral("Rate")}, 2);
     m_kit.widget(m_grid);
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { Command1_Click(); }});
-    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Save(F9)"), Qt::Key_F9, [this] { Command2_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { showRates(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Save(F9)"), Qt::Key_F9, [this] { saveRates(); }});
     m_kit.button({QStringLiteral("Command3"), QStringLiteral("Exit(Esc)"), {}, [this] { close(); }});
     m_kit.build();
     m_kit.setDate(QStringLiteral("Text1"), proposedDate(session.db(), session.FinYrFrom, session.FinYrTo));
@@ -275,7 +275,7 @@ rateentryEXP::rateentryEXP(Session &session, QWidget *parent)
     resize(420, 480);
 }
 
-void rateentryEXP::Command1_Click()
+void rateentryEXP::showRates()
 {
     m_kit.guarded([this] {
         const QDate d = m_kit.date(QStringLiteral("Text1"));
@@ -295,7 +295,7 @@ void rateentryEXP::Command1_Click()
     });
 }
 
-void rateentryEXP::Command2_Click()
+void rateentryEXP::saveRates()
 {
     m_kit.guarded([this] {
         if (!m_shown)

@@ -28,11 +28,11 @@ class rateentry : public QWidget {
 public:
     explicit rateentry(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click(); // "Show(F8)"
-    void Command2_Click(); // "Save(F9)": what Show listed, under Show's date and exchange
-    void Command5_Click(); // rates "Show"
-    void Command6_Click(); // rates "Save"
-    void Command9_Click(); // rate file "Proceed"
+    void showPrices();        // "Show(F8)"
+    void savePrices();        // "Save(F9)": what Show listed, under Show's date and exchange
+    void showRefRates();      // rates "Show"
+    void saveShownRefRates(); // rates "Save"
+    void importRefRateFile(); // rate file "Proceed"
 
     bool QuietMode = false;
 
@@ -56,8 +56,8 @@ class rateentryEXP : public QWidget {
 public:
     explicit rateentryEXP(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click(); // "Show(F8)"
-    void Command2_Click(); // "Save(F9)"
+    void showRates(); // "Show(F8)"
+    void saveRates(); // "Save(F9)"
 
 private:
     Session &m_session;

@@ -18,10 +18,10 @@ FrmUpdateBranch::FrmUpdateBranch(Session &session, QWidget *parent) : QDialog(pa
     setObjectName(QStringLiteral("FrmUpdateBranch"));
     m_kit.section(QString(), 1);
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("File Name")));
-    m_kit.field(Field::action(QStringLiteral("Command2"), QStringLiteral("<>"), [this] { Command2_Click(); }));
+    m_kit.field(Field::action(QStringLiteral("Command2"), QStringLiteral("<>"), [this] { browseFile(); }));
     m_kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Total Record")).readonly());
     m_kit.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Line Layout")).readonly());
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Import"), QKeySequence(Qt::Key_F9), [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Import"), QKeySequence(Qt::Key_F9), [this] { importBranches(); }});
     m_kit.button(Button::exit(QStringLiteral("Command3"), QStringLiteral("Exit")));
     m_kit.build();
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
@@ -29,7 +29,7 @@ FrmUpdateBranch::FrmUpdateBranch(Session &session, QWidget *parent) : QDialog(pa
     resize(qMax(width(), 560), height());
 }
 
-void FrmUpdateBranch::Command1_Click()
+void FrmUpdateBranch::importBranches()
 {
     // The run keeps the window painting; a second press while it runs does nothing.
     if (m_running)
@@ -54,7 +54,7 @@ void FrmUpdateBranch::Command1_Click()
         Messages::current().information(line);
 }
 
-void FrmUpdateBranch::Command2_Click()
+void FrmUpdateBranch::browseFile()
 {
     const QString file = QFileDialog::getOpenFileName(this);
     if (!file.isEmpty())

@@ -16,8 +16,8 @@ class FrmUpdateBranch : public QDialog {
 public:
     explicit FrmUpdateBranch(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click(); // "Import"
-    void Command2_Click(); // "<>": choose the file
+    void importBranches(); // "Import"
+    void browseFile();     // "<>": choose the file
 
 private:
     Session &m_session;

@@ -36,9 +36,9 @@ GroupHelpNew::GroupHelpNew(Session &session, GroupRight right, QWidget *parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_kit.widget(m_grid);
     if (right == GroupRight::VoucherEntry)
-        m_kit.button({QStringLiteral("Command1"), QStringLiteral("Save"), {}, [this] { Command1_Click(); }});
+        m_kit.button({QStringLiteral("Command1"), QStringLiteral("Save"), {}, [this] { saveTicked(); }});
     else
-        m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
+        m_kit.button(Button::save(QStringLiteral("Command1"), [this] { saveTicked(); }));
     m_kit.button(Button::exit(QStringLiteral("Command2")));
     m_kit.build();
     connect(m_kit.as<QCheckBox>(QStringLiteral("Check1")), &QCheckBox::clicked, this, [this](bool on) {
@@ -77,7 +77,7 @@ void GroupHelpNew::load()
     m_kit.markClean();
 }
 
-void GroupHelpNew::Command1_Click()
+void GroupHelpNew::saveTicked()
 {
     QList<qint64> numbers;
     for (int r = 0; r < m_grid->rowCount(); ++r) {

@@ -21,8 +21,8 @@ class GroupHelpNew : public QDialog {
 public:
     GroupHelpNew(Session &session, GroupRight right, QWidget *parent = nullptr);
 
-    void load();           // the groups and the user's grants
-    void Command1_Click(); // "Save" / "Save(F9)"
+    void load();       // the groups and the user's grants
+    void saveTicked(); // "Save" / "Save(F9)"
     QTableWidget *grid() const { return m_grid; }
 
 protected:

@@ -24,11 +24,11 @@ Holiday::Holiday(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_kit.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Date")).bind(QStringLiteral("HDATE")));
     m_kit.field(Field::memo(QStringLiteral("Text2"), QStringLiteral("Holiday For"))
                     .column(schema::column(QStringLiteral("HOLIDAY"), QStringLiteral("REASON"))).bind(QStringLiteral("REASON")));
-    m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
-    m_kit.button(Button::remove(QStringLiteral("Command2"), [this] { Command2_Click(); }, QStringLiteral("Delete(Ctr-D)")));
+    m_kit.button(Button::save(QStringLiteral("Command1"), [this] { saveEntry(); }));
+    m_kit.button(Button::remove(QStringLiteral("Command2"), [this] { deleteEntry(); }, QStringLiteral("Delete(Ctr-D)")));
     m_kit.button(Button::refresh(QStringLiteral("Command3"), [this] { ref(); }));
     m_kit.button(Button::exit(QStringLiteral("Command4")));
-    m_kit.button({QStringLiteral("Command5"), QStringLiteral("F11"), QKeySequence(Qt::Key_F11), [this] { Command5_Click(); }});
+    m_kit.button({QStringLiteral("Command5"), QStringLiteral("F11"), QKeySequence(Qt::Key_F11), [this] { pickHoliday(); }});
     m_kit.onLeave(QStringLiteral("Text1"), [this] { dateLeft(); });
     m_kit.build();
     m_kit.setText(QStringLiteral("Combo1"), m_session.exchange);
@@ -66,7 +66,7 @@ void Holiday::reset()
     m_kit.setText(QStringLiteral("Combo1"), def.isEmpty() ? QStringLiteral("NCDEX") : def);
 }
 
-void Holiday::Command1_Click()
+void Holiday::saveEntry()
 {
     const QDate date = m_kit.date(QStringLiteral("Text1"));
     saveHoliday(m_session.db(), date, m_kit.text(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Combo1")), m_session.exchanges);
@@ -75,7 +75,7 @@ void Holiday::Command1_Click()
     reset();
 }
 
-void Holiday::Command2_Click()
+void Holiday::deleteEntry()
 {
     const QDate date = m_kit.date(QStringLiteral("Text1"));
     if (!date.isValid())
@@ -85,7 +85,7 @@ void Holiday::Command2_Click()
     reset();
 }
 
-void Holiday::Command5_Click()
+void Holiday::pickHoliday()
 {
     const auto choice = HolidayHelp::pick(m_session.db(), m_kit.text(QStringLiteral("Combo1")), this);
     if (choice && !choice->v_hdate.isEmpty()) {

@@ -16,11 +16,11 @@ class Holiday : public QWidget {
 public:
     explicit Holiday(Session &session, QWidget *parent = nullptr);
 
-    void ref();            // empties "Holiday For"
-    void Command1_Click(); // "Save(F9)"
-    void Command2_Click(); // "Delete(Ctr-D)"
-    void Command5_Click(); // "F11": the holiday picker
-    void dateLeft();       // the date box lost the focus
+    void ref();         // empties "Holiday For"
+    void saveEntry();   // "Save(F9)"
+    void deleteEntry(); // "Delete(Ctr-D)"
+    void pickHoliday(); // "F11": the holiday picker
+    void dateLeft();    // the date box lost the focus
 
 private:
     void reset();

@@ -67,7 +67,7 @@ PARAM1::PARAM1(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     for (const ParamField &f : paramFields()) {
         if (f.tab != tab) {
             if (tab == 1) // the first tab ends with its button
-                m_kit.field(Field::action(QStringLiteral("Command3"), QStringLiteral("Update GSTStateCode"), [this] { Command3_Click(); })
+                m_kit.field(Field::action(QStringLiteral("Command3"), QStringLiteral("Update GSTStateCode"), [this] { openGstStateSetup(); })
                                 .onNewRow());
             tab = f.tab;
             m_kit.page(QStringLiteral("Parameter Group%1").arg(tab));
@@ -80,7 +80,7 @@ PARAM1::PARAM1(Session &session, QWidget *parent) : QWidget(parent), m_session(s
             m_kit.as<QLineEdit>(f.name())->setAlignment(Qt::AlignRight);
             m_kit.onLeave(f.name(), [this, name = f.name()] { m_kit.setText(name, storedNumberText(m_kit.text(name))); });
         }
-    m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
+    m_kit.button(Button::save(QStringLiteral("Command1"), [this] { saveEntry(); }));
     m_kit.button(Button::exit(QStringLiteral("Command2")));
     m_kit.build();
     m_kit.optionsMenu()->setObjectName(QStringLiteral("m_option"));
@@ -100,9 +100,9 @@ PARAM1::PARAM1(Session &session, QWidget *parent) : QWidget(parent), m_session(s
     }
 
     m_kit.setText(QStringLiteral("Combo4"), m_session.exchange);
-    Combo4_Click();
+    showExchange();
     connect(m_kit.as<QComboBox>(QStringLiteral("Combo4")), &QComboBox::currentTextChanged, this, [this] {
-        m_kit.guarded([this] { Combo4_Click(); });
+        m_kit.guarded([this] { showExchange(); });
     });
 }
 
@@ -119,7 +119,7 @@ void PARAM1::setValues(const ParamValues &values)
     }
 }
 
-void PARAM1::Combo4_Click()
+void PARAM1::showExchange()
 {
     // Every box takes the chosen exchange's value, so that nothing of the
     // exchange shown before is saved into this one.
@@ -128,7 +128,7 @@ void PARAM1::Combo4_Click()
     m_kit.markClean();
 }
 
-void PARAM1::Command1_Click()
+void PARAM1::saveEntry()
 {
     ParamValues v = values();
     // The boxes show what the checks made of them (the numbers stored, the
@@ -151,7 +151,7 @@ void PARAM1::Command1_Click()
     Messages::current().information(QStringLiteral("Parameters successfully updated"), QStringLiteral("Information"));
 }
 
-void PARAM1::Command3_Click()
+void PARAM1::openGstStateSetup()
 {
     if (param1::gstStateSetup())
         param1::gstStateSetup()(m_session);

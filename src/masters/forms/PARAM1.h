@@ -20,9 +20,9 @@ class PARAM1 : public QWidget {
 public:
     explicit PARAM1(Session &session, QWidget *parent = nullptr);
 
-    void Combo4_Click();   // an exchange chosen: its row fills every box
-    void Command1_Click(); // "Save(F9)"
-    void Command3_Click(); // "Update GSTStateCode"
+    void showExchange();      // an exchange chosen: its row fills every box
+    void saveEntry();         // "Save(F9)"
+    void openGstStateSetup(); // "Update GSTStateCode"
 
     ParamValues values() const;
     void setValues(const ParamValues &values);

@@ -100,7 +100,7 @@ void PartymstNew::declare()
     kit.field(Field::text(QStringLiteral("Text5"), QStringLiteral("Line 3")).column(col("CUPARTYMST", "PAR_ADD3")).upper().bind(QStringLiteral("PAR_ADD3")));
     kit.field(Field::text(QStringLiteral("Text6"), QStringLiteral("Line 4")).column(col("CUPARTYMST", "PAR_ADD4")).upper().bind(QStringLiteral("PAR_ADD4")));
     kit.field(Field::list(QStringLiteral("Combo30"), QStringLiteral("Permanent Same"), CL::yesNo()).bind(QStringLiteral("CPFLAG")));
-    kit.field(Field::action(QStringLiteral("Command19"), QStringLiteral("->"), [this] { Command19_Click(); }));
+    kit.field(Field::action(QStringLiteral("Command19"), QStringLiteral("->"), [this] { copyAddress(); }));
     kit.field(Field::text(QStringLiteral("par_add11"), QStringLiteral("Permanent 1")).column(col("CUPARTYMST", "PAR_ADD11")).bind(QStringLiteral("PAR_ADD11")));
     kit.field(Field::text(QStringLiteral("par_add21"), QStringLiteral("Permanent 2")).column(col("CUPARTYMST", "PAR_ADD21")).bind(QStringLiteral("PAR_ADD21")));
     kit.field(Field::text(QStringLiteral("par_add31"), QStringLiteral("Permanent 3")).column(col("CUPARTYMST", "PAR_ADD31")).bind(QStringLiteral("PAR_ADD31")));
@@ -128,7 +128,7 @@ void PartymstNew::declare()
     kit.field(Field::action(QStringLiteral("Command1"), QStringLiteral("F6"), [this] {
         // A known branch gives its defaults; otherwise the branch picker opens first.
         if (BranchExists(m_session.db(), m_kit.text(QStringLiteral("Text12"))))
-            Command1_Click();
+            fillBranchDefaults();
         else
             pickBranch();
     }, QKeySequence(Qt::Key_F6)));
@@ -204,7 +204,7 @@ void PartymstNew::declare()
     kit.section(QString(), 2);
     kit.field(Field::text(QStringLiteral("bankacno1"), QStringLiteral("Bank A/c No.")).column(col("CUPARTYMST", "BANKACNO1")).bind(QStringLiteral("BANKACNO1")));
     kit.field(Field::text(QStringLiteral("Bankname1"), QStringLiteral("Bank Name")).column(col("CUPARTYMST", "BANKNAME1")).bind(QStringLiteral("BANKNAME1")));
-    kit.field(Field::action(QStringLiteral("Command17"), QStringLiteral("Bank Help"), [this] { Command17_Click(); }));
+    kit.field(Field::action(QStringLiteral("Command17"), QStringLiteral("Bank Help"), [this] { fillBankDetails(); }));
     kit.field(Field::text(QStringLiteral("Bankadd11"), QStringLiteral("Address")).column(col("CUPARTYMST", "BANKADD11")).bind(QStringLiteral("BANKADD11")));
     kit.field(Field::text(QStringLiteral("bankadd12"), QStringLiteral("Address 2")).column(col("CUPARTYMST", "BANKADD12")).bind(QStringLiteral("BANKADD12")));
     kit.field(Field::text(QStringLiteral("MICRNO"), QStringLiteral("MICR No")).column(col("CUPARTYMST", "MICRNO")).bind(QStringLiteral("MICRNO")));
@@ -284,9 +284,9 @@ void PartymstNew::declare()
     connect(m_grid, &QTableWidget::itemChanged, this, [this] { m_kit.markDirty(); });
     kit.widget(m_grid, 1);
 
-    kit.button(Button::save(QStringLiteral("Command2"), [this] { Command2_Click(); }));
-    kit.button(Button::refresh(QStringLiteral("Command5"), [this] { Command5_Click(); }));
-    kit.button(Button::remove(QStringLiteral("Command4"), [this] { Command4_Click(); }));
+    kit.button(Button::save(QStringLiteral("Command2"), [this] { saveClient(); }));
+    kit.button(Button::refresh(QStringLiteral("Command5"), [this] { clearEntry(); }));
+    kit.button(Button::remove(QStringLiteral("Command4"), [this] { deleteClient(); }));
     kit.button(Button::exit(QStringLiteral("Command3")));
     kit.status(QStringLiteral("Label67"));
 
@@ -590,7 +590,7 @@ void PartymstNew::validatedDateLeft(const QString &name)
     m_kit.setText(name, CheckedDate());
 }
 
-void PartymstNew::Command2_Click()
+void PartymstNew::saveClient()
 {
     const ClientForm form = collect();
     const ClientSaveContext context{m_session.LoginUser, m_session.MachineIp, m_session.FinYrFrom};
@@ -604,10 +604,10 @@ void PartymstNew::Command2_Click()
     }
     m_kit.markClean();
     Messages::current().information(QStringLiteral("Client Details Saved Successfully"));
-    Command5_Click();
+    clearEntry();
 }
 
-void PartymstNew::Command4_Click()
+void PartymstNew::deleteClient()
 {
     const QString code = m_kit.text(QStringLiteral("Text1"));
     if (code.isEmpty())
@@ -618,10 +618,10 @@ void PartymstNew::Command4_Click()
         return;
     ClientDelete::remove(m_session.db(), code, cash, daily);
     Messages::current().information(QStringLiteral("Client Details Removed Successfully"));
-    Command5_Click();
+    clearEntry();
 }
 
-void PartymstNew::Command5_Click()
+void PartymstNew::clearEntry()
 {
     m_kit.setText(QStringLiteral("Text1"), QString());
     m_shownCode.clear();
@@ -631,7 +631,7 @@ void PartymstNew::Command5_Click()
     m_kit.focus(QStringLiteral("Text1"));
 }
 
-void PartymstNew::Command1_Click()
+void PartymstNew::fillBranchDefaults()
 {
     if (!m_kit.checked(QStringLiteral("Check1")))
         return;
@@ -646,7 +646,7 @@ void PartymstNew::Command1_Click()
         m_kit.setText(QStringLiteral("Text44"), branch.rm);
 }
 
-void PartymstNew::Command17_Click()
+void PartymstNew::fillBankDetails()
 {
     QString name = m_kit.text(QStringLiteral("Bankname1"));
     // Without a name that the bank master knows, the picker lists the banks.
@@ -671,7 +671,7 @@ void PartymstNew::Command17_Click()
     m_kit.markDirty();
 }
 
-void PartymstNew::Command19_Click()
+void PartymstNew::copyAddress()
 {
     const QStringList from = {QStringLiteral("Text3"), QStringLiteral("Text4"), QStringLiteral("Text5"), QStringLiteral("Text6")};
     const QStringList to = {QStringLiteral("par_add11"), QStringLiteral("par_add21"), QStringLiteral("par_add31"),
@@ -701,7 +701,7 @@ void PartymstNew::pickBranch()
     if (row) {
         m_kit.setText(QStringLiteral("Text12"), row->value(0));
         m_kit.markDirty();
-        Command1_Click();
+        fillBranchDefaults();
     }
 }
 

@@ -27,12 +27,12 @@ public:
     // Empties the form for a new client with its defaults.
     void ref();
 
-    void Command2_Click();  // "Save(F9)"
-    void Command4_Click();  // "Delete(Ctrl+D)"
-    void Command5_Click();  // "Refresh(F2)"
-    void Command1_Click();  // "F6": the branch's introducer and RM for a new client
-    void Command17_Click(); // "Bank Help": the bank master's address, MICR and IFSC
-    void Command19_Click(); // "->": the address into the permanent address
+    void saveClient();         // "Save(F9)"
+    void deleteClient();       // "Delete(Ctrl+D)"
+    void clearEntry();         // "Refresh(F2)"
+    void fillBranchDefaults(); // "F6": the branch's introducer and RM for a new client
+    void fillBankDetails();    // "Bank Help": the bank master's address, MICR and IFSC
+    void copyAddress();        // "->": the address into the permanent address
 
     // What the form holds, as the save takes it.
     ClientForm collect() const;

@@ -32,8 +32,8 @@ Series_Mst::Series_Mst(Session &session, QWidget *parent) : QWidget(parent), m_s
     m_grid->setLockNewRows(false);
     m_grid->setColumnList(kMonthly, {QStringLiteral("Y"), QStringLiteral("N")}, false);
     m_kit.widget(m_grid);
-    m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
-    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Delete"), {}, [this] { Command2_Click(); }});
+    m_kit.button(Button::save(QStringLiteral("Command1"), [this] { saveGrid(); }));
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Delete"), {}, [this] { deleteRow(); }});
     m_kit.button(Button::exit(QStringLiteral("Command3")));
     m_kit.build();
     // A series just typed numbers monthly unless its flag says otherwise: a
@@ -70,7 +70,7 @@ void Series_Mst::fillGrid()
     m_kit.markClean();
 }
 
-void Series_Mst::Command1_Click()
+void Series_Mst::saveGrid()
 {
     QList<SeriesRow> rows;
     for (int r = 1; r <= m_grid->rowCount(); ++r)
@@ -80,7 +80,7 @@ void Series_Mst::Command1_Click()
     Messages::current().information(QStringLiteral("VOU_Series Saved Successfully (%1 series)").arg(saved));
 }
 
-void Series_Mst::Command2_Click()
+void Series_Mst::deleteRow()
 {
     const int row = m_grid->activeRow();
     if (row >= 1 && row <= m_grid->rowCount()) {

@@ -20,9 +20,9 @@ class Series_Mst : public QWidget {
 public:
     explicit Series_Mst(Session &session, QWidget *parent = nullptr);
 
-    void fillGrid();       // the series of the chosen type
-    void Command1_Click(); // "Save(F9)"
-    void Command2_Click(); // "Delete": the current grid row
+    void fillGrid();  // the series of the chosen type
+    void saveGrid();  // "Save(F9)"
+    void deleteRow(); // "Delete": the current grid row
     ui::EditGrid *grid() const { return m_grid; }
 
 private:

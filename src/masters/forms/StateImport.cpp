@@ -19,21 +19,21 @@ StateImport::StateImport(Session &session, QWidget *parent) : QDialog(parent), m
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.section(QString(), 2);
     m_kit.field(Field::text(QStringLiteral("Text4"), QStringLiteral("File Path")));
-    m_kit.field(Field::action(QStringLiteral("Command4"), QStringLiteral("..."), [this] { Command4_Click(); }));
+    m_kit.field(Field::action(QStringLiteral("Command4"), QStringLiteral("..."), [this] { browseFile(); }));
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("No of Records")).readonly().onNewRow());
-    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Import"), {}, [this] { Command3_Click(); }});
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Import"), {}, [this] { importFile(); }});
     m_kit.button(Button::exit(QStringLiteral("Command2"), QStringLiteral("Exit")));
     m_kit.build();
 }
 
-void StateImport::Command4_Click()
+void StateImport::browseFile()
 {
     const QString path = QFileDialog::getOpenFileName(this);
     if (!path.isEmpty())
         m_kit.setText(QStringLiteral("Text4"), path);
 }
 
-void StateImport::Command3_Click()
+void StateImport::importFile()
 {
     m_kit.setText(QStringLiteral("Text1"), QStringLiteral("0"));
     const int rows = importCityStates(m_session.db(), m_kit.text(QStringLiteral("Text4")));

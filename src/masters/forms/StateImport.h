@@ -16,8 +16,8 @@ class StateImport : public QDialog {
 public:
     explicit StateImport(Session &session, QWidget *parent = nullptr);
 
-    void Command3_Click(); // "Import"
-    void Command4_Click(); // "...": choose the file
+    void importFile(); // "Import"
+    void browseFile(); // "...": choose the file
 
 private:
     Session &m_session;

@@ -27,7 +27,7 @@ Statemst::Statemst(Session &session, QWidget *parent) : QWidget(parent), m_sessi
     const QString table = QStringLiteral("STATEMST");
     m_kit.section(QString(), 2);
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("State Code")).column(schema::column(table, QStringLiteral("CODE"))).upper());
-    m_kit.field(Field::action(QStringLiteral("Command7"), QStringLiteral("..."), [this] { Command7_Click(); }));
+    m_kit.field(Field::action(QStringLiteral("Command7"), QStringLiteral("..."), [this] { pickState(); }));
     m_kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("State Name"))
                     .column(schema::column(table, QStringLiteral("NAME")))
                     .upper()
@@ -37,8 +37,8 @@ Statemst::Statemst(Session &session, QWidget *parent) : QWidget(parent), m_sessi
                     .source([this] { return gstStateItems(m_session.db()); })
                     .onNewRow());
     m_kit.field(Field::text(QStringLiteral("Text4"), QStringLiteral("GSTIN"), 15).onNewRow());
-    m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }, QStringLiteral("Save")));
-    m_kit.button(Button::remove(QStringLiteral("Command2"), [this] { Command2_Click(); }, QStringLiteral("Delete")));
+    m_kit.button(Button::save(QStringLiteral("Command1"), [this] { saveEntry(); }, QStringLiteral("Save")));
+    m_kit.button(Button::remove(QStringLiteral("Command2"), [this] { deleteEntry(); }, QStringLiteral("Delete")));
     m_kit.button(Button::exit(QStringLiteral("Command3")));
     m_kit.onLeave(QStringLiteral("Text1"), [this] { codeLeft(); });
     m_kit.build();
@@ -88,7 +88,7 @@ void Statemst::codeLeft()
     m_kit.markClean();
 }
 
-void Statemst::Command1_Click()
+void Statemst::saveEntry()
 {
     StateRow r{m_kit.text(QStringLiteral("Text1")), m_kit.text(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Combo1")),
                m_kit.text(QStringLiteral("CmbStateCode")).section(QLatin1Char('-'), 0, 0), m_kit.text(QStringLiteral("Text4"))};
@@ -101,7 +101,7 @@ void Statemst::Command1_Click()
     m_kit.markClean();
 }
 
-void Statemst::Command2_Click()
+void Statemst::deleteEntry()
 {
     const QString code = m_kit.text(QStringLiteral("Text1"));
     if (code.isEmpty())
@@ -116,7 +116,7 @@ void Statemst::Command2_Click()
     m_kit.markClean();
 }
 
-void Statemst::Command7_Click()
+void Statemst::pickState()
 {
     const auto row = ui::pick(this, {QStringLiteral("Statehlp"), QStringLiteral("State Help"), QStringLiteral("Search"),
                                      {QStringLiteral("CODE"), QStringLiteral("NAME"), QStringLiteral("UT"), QStringLiteral("STATEID")},
@@ -136,11 +136,11 @@ GSTSTATEMST::GSTSTATEMST(Session &session, QWidget *parent) : QWidget(parent), m
     const QString table = QStringLiteral("GSTSTATEMST");
     m_kit.section(QString(), 3);
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("State Code")).column(schema::column(table, QStringLiteral("CODE"))).upper());
-    m_kit.field(Field::action(QStringLiteral("Command7"), QStringLiteral("..."), [this] { Command7_Click(); }));
+    m_kit.field(Field::action(QStringLiteral("Command7"), QStringLiteral("..."), [this] { pickState(); }));
     m_kit.field(Field::text(QStringLiteral("Text3"), QStringLiteral("GSTIN"), 15).upper());
     m_kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("State Name"), 20).upper().onNewRow());
     m_kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Union Territory"), kYesNo).onNewRow());
-    m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }, QStringLiteral("Save (F9)")));
+    m_kit.button(Button::save(QStringLiteral("Command1"), [this] { saveEntry(); }, QStringLiteral("Save (F9)")));
     m_kit.button(Button::refresh(QStringLiteral("Command3"), [this] { ref(); }, QStringLiteral("Refresh (F2)")));
     m_kit.button(Button::exit(QStringLiteral("Command2")));
     m_kit.onLeave(QStringLiteral("Text1"), [this] { getdata(); });
@@ -161,7 +161,7 @@ void GSTSTATEMST::getdata()
     m_kit.markClean();
 }
 
-void GSTSTATEMST::Command1_Click()
+void GSTSTATEMST::saveEntry()
 {
     saveGstState(m_session.db(), {m_kit.text(QStringLiteral("Text1")), m_kit.text(QStringLiteral("Text2")),
                                   m_kit.text(QStringLiteral("Combo1")), m_kit.text(QStringLiteral("Text3"))});
@@ -172,7 +172,7 @@ void GSTSTATEMST::Command1_Click()
     m_kit.markClean();
 }
 
-void GSTSTATEMST::Command7_Click()
+void GSTSTATEMST::pickState()
 {
     // The GST states themselves: the code handed back is a GST state code.
     const auto row = ui::pick(this, {QStringLiteral("GstStatehlp"), QStringLiteral("State Help"), QStringLiteral("Search"),

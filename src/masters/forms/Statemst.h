@@ -16,10 +16,10 @@ class Statemst : public QWidget {
 public:
     explicit Statemst(Session &session, QWidget *parent = nullptr);
 
-    void codeLeft();       // shows the state of "State Code"
-    void Command1_Click(); // "Save"
-    void Command2_Click(); // "Delete"
-    void Command7_Click(); // the state picker
+    void codeLeft();    // shows the state of "State Code"
+    void saveEntry();   // "Save"
+    void deleteEntry(); // "Delete"
+    void pickState();   // the state picker
 
 private:
     void clearState();
@@ -33,10 +33,10 @@ class GSTSTATEMST : public QWidget {
 public:
     explicit GSTSTATEMST(Session &session, QWidget *parent = nullptr);
 
-    void getdata();        // shows the GST state of "State Code"
-    void Command1_Click(); // "Save (F9)"
-    void Command7_Click(); // the GST state picker
-    void ref();            // "Refresh (F2)"
+    void getdata();   // shows the GST state of "State Code"
+    void saveEntry(); // "Save (F9)"
+    void pickState(); // the GST state picker
+    void ref();       // "Refresh (F2)"
 
 private:
     Session &m_session;

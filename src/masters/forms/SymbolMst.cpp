@@ -22,11 +22,11 @@ SymbolMst::SymbolMst(Session &session, QWidget *parent) : QWidget(parent), m_ses
                     .source([this] { return symbolIndexList(m_session.db()); }));
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Symbol")).column(col("INSTRUMENT")).upper()
                     .bind(QStringLiteral("INSTRUMENT")));
-    m_kit.field(Field::action(QStringLiteral("Command4"), QStringLiteral("..."), [this] { Command4_Click(); }));
+    m_kit.field(Field::action(QStringLiteral("Command4"), QStringLiteral("..."), [this] { pickSymbol(); }));
     m_kit.field(Field::number(QStringLiteral("Text2"), QStringLiteral("Regular Lot")).column(col("LOTSIZE")).bind(QStringLiteral("LOTSIZE")));
     m_kit.field(Field::number(QStringLiteral("Text3"), QStringLiteral("MTM %")).column(col("MTMVALPER")).bind(QStringLiteral("MTMVALPER")));
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("&Save"), QKeySequence(Qt::Key_F9), [this] { Command1_Click(); }});
-    m_kit.button({QStringLiteral("Command2"), QStringLiteral("&Refresh"), QKeySequence(Qt::Key_F2), [this] { Command2_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("&Save"), QKeySequence(Qt::Key_F9), [this] { saveEntry(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("&Refresh"), QKeySequence(Qt::Key_F2), [this] { clearEntry(); }});
     m_kit.button(Button::exit(QStringLiteral("Command3"), QStringLiteral("&Exit")));
     m_kit.onLeave(QStringLiteral("Text1"), [this] {
         if (!m_kit.text(QStringLiteral("Text1")).isEmpty())
@@ -45,25 +45,25 @@ void SymbolMst::SymbolData(const QString &instrumentType, const QString &symbol)
     });
 }
 
-void SymbolMst::Command1_Click()
+void SymbolMst::saveEntry()
 {
     m_kit.guarded([this] {
         saveSymbol(m_session.db(), m_kit.text(QStringLiteral("Combo1")), m_kit.text(QStringLiteral("Text1")),
                    m_kit.text(QStringLiteral("Text2")), m_kit.text(QStringLiteral("Text3")));
         m_kit.markClean();
         Messages::current().information(QStringLiteral("symbol Details Successfully Added/Updated"));
-        Command2_Click();
+        clearEntry();
     });
 }
 
-void SymbolMst::Command2_Click()
+void SymbolMst::clearEntry()
 {
     for (const char *box : {"Text1", "Text2", "Text3"})
         m_kit.setText(QLatin1String(box), QString());
     m_kit.markClean();
 }
 
-void SymbolMst::Command4_Click()
+void SymbolMst::pickSymbol()
 {
     // The symbols of every exchange: this form names none.
     if (const auto symbol = symbolhelp::pick(m_session.db(), QString(), this)) {

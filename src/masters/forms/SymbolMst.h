@@ -17,9 +17,9 @@ public:
     explicit SymbolMst(Session &session, QWidget *parent = nullptr);
 
     void SymbolData(const QString &instrumentType, const QString &symbol);
-    void Command1_Click(); // "&Save"
-    void Command2_Click(); // "&Refresh"
-    void Command4_Click(); // symbol help
+    void saveEntry();  // "&Save"
+    void clearEntry(); // "&Refresh"
+    void pickSymbol(); // symbol help
 
 private:
     Session &m_session;

@@ -35,10 +35,10 @@ acheadmst::acheadmst(Session &session, QWidget *parent) : QWidget(parent), m_ses
     m_kit.section(QString(), 3);
     m_kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), m_session.exchanges));
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("A/c Code")).column(party("PAR_CODE")).upper().onNewRow());
-    m_kit.field(Field::action(QStringLiteral("Command1"), QStringLiteral("F3"), [this] { Command1_Click(); }, Qt::Key_F3));
+    m_kit.field(Field::action(QStringLiteral("Command1"), QStringLiteral("F3"), [this] { pickAccount(); }, Qt::Key_F3));
     m_kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("A/c Des.")).column(party("PAR_NAME")).upper().onNewRow());
     m_kit.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Group Code")).readonly().onNewRow());
-    m_kit.field(Field::action(QStringLiteral("Command2"), QStringLiteral("F8"), [this] { Command2_Click(); }, Qt::Key_F8));
+    m_kit.field(Field::action(QStringLiteral("Command2"), QStringLiteral("F8"), [this] { pickGroup(); }, Qt::Key_F8));
     m_kit.field(Field::text(QStringLiteral("Text4"), QStringLiteral("Group Des.")).readonly().onNewRow());
     m_kit.field(Field::text(QStringLiteral("Text5"), QStringLiteral("Opening Bal.")).onNewRow());
     m_sides = new QGroupBox;
@@ -52,7 +52,7 @@ acheadmst::acheadmst(Session &session, QWidget *parent) : QWidget(parent), m_ses
     row->addWidget(m_credit);
     m_kit.widget(m_sides, 1);
     m_kit.field(Field::text(QStringLiteral("Text6"), QStringLiteral("Branch")).readonly().onNewRow());
-    m_kit.field(Field::action(QStringLiteral("Command3"), QStringLiteral("F6"), [this] { Command3_Click(); }));
+    m_kit.field(Field::action(QStringLiteral("Command3"), QStringLiteral("F6"), [this] { chooseBranch(); }));
     m_kit.field(Field::text(QStringLiteral("Text8"), QStringLiteral("Sub Branch")).readonly().onNewRow());
     m_kit.field(Field::memo(QStringLiteral("Text7"), QStringLiteral("Remarks/ Other Details")).column(party("REMARKS")).upper().onNewRow());
     m_kit.field(Field::combo(QStringLiteral("CmbGroupLevel2"), QStringLiteral("Group Level 2"))
@@ -65,8 +65,8 @@ acheadmst::acheadmst(Session &session, QWidget *parent) : QWidget(parent), m_ses
                     .onNewRow());
     m_kit.field(Field::text(QStringLiteral("txtgstrefno"), QStringLiteral("GST Regn No.")).column(party("GSTREGNO")).onNewRow());
     m_kit.field(Field::check(QStringLiteral("Check2"), QStringLiteral("Common A/c For All Branch")).onNewRow());
-    m_kit.button(Button::save(QStringLiteral("Command5"), [this] { Command5_Click(); }, QStringLiteral("&Save(F9)")));
-    m_kit.button(Button::remove(QStringLiteral("Command6"), [this] { Command6_Click(); }, QStringLiteral("&Delete(Ctrl+D)")));
+    m_kit.button(Button::save(QStringLiteral("Command5"), [this] { saveEntry(); }, QStringLiteral("&Save(F9)")));
+    m_kit.button(Button::remove(QStringLiteral("Command6"), [this] { deleteEntry(); }, QStringLiteral("&Delete(Ctrl+D)")));
     m_kit.button(Button::refresh(QStringLiteral("Command7"), [this] { ref(); }, QStringLiteral("&Refresh(F2)")));
     m_kit.button(Button::exit(QStringLiteral("Command8")));
     m_kit.onLeave(QStringLiteral("Text1"), [this] { codeLeft(); });
@@ -120,7 +120,7 @@ void acheadmst::showdata()
     m_kit.markClean();
 }
 
-void acheadmst::Command1_Click()
+void acheadmst::pickAccount()
 {
     const auto row = ui::pick(this, {QStringLiteral("Otherachelp"), QStringLiteral("Other Account Help"), QStringLiteral("A/c Search"),
                                      {QStringLiteral("A/c Code"), QStringLiteral("A/c Des."), QStringLiteral("Group Head")},
@@ -133,7 +133,7 @@ void acheadmst::Command1_Click()
     showdata();
 }
 
-void acheadmst::Command2_Click()
+void acheadmst::pickGroup()
 {
     const QString picked = grouphelp::pick(m_session.db(), this);
     if (picked.isEmpty())
@@ -145,7 +145,7 @@ void acheadmst::Command2_Click()
     m_kit.markDirty();
 }
 
-void acheadmst::Command3_Click()
+void acheadmst::chooseBranch()
 {
     if (const auto row = pickBranch(this, m_session.db())) {
         m_kit.setText(QStringLiteral("Text6"), row->value(0));
@@ -153,7 +153,7 @@ void acheadmst::Command3_Click()
     }
 }
 
-void acheadmst::Command5_Click()
+void acheadmst::saveEntry()
 {
     const QString code = m_kit.text(QStringLiteral("Text1"));
     if (code.isEmpty())
@@ -178,7 +178,7 @@ void acheadmst::Command5_Click()
     ref();
 }
 
-void acheadmst::Command6_Click()
+void acheadmst::deleteEntry()
 {
     const QString code = m_kit.text(QStringLiteral("Text1"));
     if (!code.isEmpty() && openingBalanceExists(m_session.db(), code)

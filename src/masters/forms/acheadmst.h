@@ -21,12 +21,12 @@ public:
 
     void showdata();       // loads the head of "A/c Code"
     void codeLeft();
-    void Command1_Click(); // "F3": the account picker
-    void Command2_Click(); // "F8": the group picker
-    void Command3_Click(); // "F6": the branch picker
-    void Command5_Click(); // "&Save(F9)"
-    void Command6_Click(); // "&Delete(Ctrl+D)"
-    void ref();            // "&Refresh(F2)"
+    void pickAccount();  // "F3": the account picker
+    void pickGroup();    // "F8": the group picker
+    void chooseBranch(); // "F6": the branch picker
+    void saveEntry();    // "&Save(F9)"
+    void deleteEntry();  // "&Delete(Ctrl+D)"
+    void ref();          // "&Refresh(F2)"
 
 private:
     void lockBalance(bool open);

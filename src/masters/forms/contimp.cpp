@@ -38,7 +38,7 @@ contimp::contimp(Session &session, QWidget *parent) : QWidget(parent), m_session
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress->setVisible(false);
     m_kit.widget(m_progress);
-    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Import(F9)"), QKeySequence(Qt::Key_F9), [this] { Command2_Click(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Import(F9)"), QKeySequence(Qt::Key_F9), [this] { importFile(); }});
     m_kit.button(Button::exit(QStringLiteral("Command3")));
     m_kit.onLeave(QStringLiteral("Text1"), [this] {
         if (DateText::parse(m_kit.text(QStringLiteral("Text1"))))
@@ -72,7 +72,7 @@ bool contimp::event(QEvent *e)
     return QWidget::event(e);
 }
 
-void contimp::Command2_Click()
+void contimp::importFile()
 {
     if (m_kit.text(QStringLiteral("Text1")).isEmpty())
         return;

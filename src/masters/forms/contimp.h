@@ -18,7 +18,7 @@ class contimp : public QWidget {
 public:
     explicit contimp(Session &session, QWidget *parent = nullptr);
 
-    void Command2_Click(); // "Import(F9)"
+    void importFile(); // "Import(F9)"
     // The default file of the exchange (NCDEX, MCX) for the business date,
     // or for today when the form becomes the active window.
     void setDefaultFile(bool today = false);

@@ -22,14 +22,14 @@ contspec::contspec(Session &session, QWidget *parent) : QWidget(parent), m_sessi
     m_kit.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange"), m_session.exchanges).bind(QStringLiteral("EXCHANGE")));
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Underlying Symbol")).column(col("SYMBOL")).upper()
                     .bind(QStringLiteral("SYMBOL")));
-    m_kit.field(Field::action(QStringLiteral("Command5"), QStringLiteral("F4"), [this] { Command5_Click(); }, QKeySequence(Qt::Key_F4))
+    m_kit.field(Field::action(QStringLiteral("Command5"), QStringLiteral("F4"), [this] { pickContract(); }, QKeySequence(Qt::Key_F4))
                     .tip(QStringLiteral("Instrument Help")));
     m_kit.field(Field::date(QStringLiteral("Text2"), QStringLiteral("Expiry Date")).bind(QStringLiteral("EXPIRYDATE")));
     m_kit.field(Field::label(QStringLiteral("Label6")));
     m_kit.field(Field::number(QStringLiteral("Text3"), QStringLiteral("Lot Size")).column(col("MKTLOT")).bind(QStringLiteral("MKTLOT")));
-    m_kit.button(Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
-    m_kit.button(Button::refresh(QStringLiteral("Command2"), [this] { Command2_Click(); }));
-    m_kit.button(Button::remove(QStringLiteral("Command3"), [this] { Command3_Click(); }));
+    m_kit.button(Button::save(QStringLiteral("Command1"), [this] { saveEntry(); }));
+    m_kit.button(Button::refresh(QStringLiteral("Command2"), [this] { clearEntry(); }));
+    m_kit.button(Button::remove(QStringLiteral("Command3"), [this] { deleteEntry(); }));
     m_kit.button(Button::exit(QStringLiteral("Command4")));
     m_kit.build();
     m_kit.setText(QStringLiteral("Combo2"), m_session.exchange);
@@ -56,15 +56,15 @@ void contspec::getcontdata(const QString &exchange, const QString &contractName)
     });
 }
 
-void contspec::Command1_Click()
+void contspec::saveEntry()
 {
     saveContract(m_session.db(), entry());
     m_kit.markClean();
     Messages::current().information(QStringLiteral("Contract Master Successfully Saved"), QStringLiteral("Validate"));
-    Command2_Click();
+    clearEntry();
 }
 
-void contspec::Command2_Click()
+void contspec::clearEntry()
 {
     m_kit.setText(QStringLiteral("Combo2"), m_session.exchange);
     for (const char *box : {"Text1", "Text2", "Text3", "Label6"})
@@ -72,7 +72,7 @@ void contspec::Command2_Click()
     m_kit.markClean();
 }
 
-void contspec::Command3_Click()
+void contspec::deleteEntry()
 {
     const ContractEntry e = entry();
     checkContractDelete(e);
@@ -83,10 +83,10 @@ void contspec::Command3_Click()
         return;
     }
     Messages::current().information(QStringLiteral("Contract Master Detail Removed Successfully"));
-    Command2_Click();
+    clearEntry();
 }
 
-void contspec::Command5_Click()
+void contspec::pickContract()
 {
     // This caller narrows by its exchange only; no expiry filter of another caller applies.
     const QString exchange = m_kit.text(QStringLiteral("Combo2"));

@@ -18,10 +18,10 @@ public:
     explicit contspec(Session &session, QWidget *parent = nullptr);
 
     void getcontdata(const QString &exchange, const QString &contractName);
-    void Command1_Click(); // "Save(F9)"
-    void Command2_Click(); // "Refresh(F2)"
-    void Command3_Click(); // "Delete(Ctrl+D)"
-    void Command5_Click(); // "F4": contract help
+    void saveEntry();    // "Save(F9)"
+    void clearEntry();   // "Refresh(F2)"
+    void deleteEntry();  // "Delete(Ctrl+D)"
+    void pickContract(); // "F4": contract help
 
 private:
     struct ContractEntry entry() const;

@@ -20,7 +20,7 @@ expupdate::expupdate(Session &session, QWidget *parent) : QDialog(parent), m_ses
     setObjectName(QStringLiteral("expupdate"));
     m_kit.section(QString(), 1);
     m_kit.field(Field::label(QStringLiteral("Label1")));
-    m_kit.field(Field::action(QStringLiteral("Command3"), QStringLiteral("Click here for Backup"), [this] { Command3_Click(); }));
+    m_kit.field(Field::action(QStringLiteral("Command3"), QStringLiteral("Click here for Backup"), [this] { openBackup(); }));
     m_kit.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), m_session.exchanges).bind(QStringLiteral("EXCHANGE")));
     m_kit.field(Field::list(QStringLiteral("Combo2"), QStringLiteral("Index"))
                     .source([this] { return expiryInstrumentTypes(m_session.db()); })
@@ -28,7 +28,7 @@ expupdate::expupdate(Session &session, QWidget *parent) : QDialog(parent), m_ses
     m_kit.field(Field::date(QStringLiteral("Text1"), QStringLiteral("Old Expiry Date")).bind(QStringLiteral("OLDEXPIRY")));
     m_kit.field(Field::date(QStringLiteral("Text2"), QStringLiteral("New Expiry Date")).bind(QStringLiteral("NEWEXPIRY")));
     m_kit.field(Field::label(QStringLiteral("Label5")));
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("&Update"), QKeySequence(Qt::Key_F9), [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("&Update"), QKeySequence(Qt::Key_F9), [this] { updateExpiry(); }});
     m_kit.button(Button::exit(QStringLiteral("Command2"), QStringLiteral("&Exit")));
     m_kit.onLeave(QStringLiteral("Text1"), [this] { oldDateLeft(); });
     m_kit.build();
@@ -56,7 +56,7 @@ bool expupdate::oldDateLeft()
     });
 }
 
-void expupdate::Command1_Click()
+void expupdate::updateExpiry()
 {
     if (m_kit.text(QStringLiteral("Text1")).isEmpty())
         throw Refusal(QStringLiteral("Current Expiry Date is Missing!"), QStringLiteral("Text1"));
@@ -91,7 +91,7 @@ void expupdate::Command1_Click()
         Messages::current().information(QStringLiteral("Expiry Date Changes Successfully\nContracts changed: 0"));
 }
 
-void expupdate::Command3_Click()
+void expupdate::openBackup()
 {
     const auto factory = ui::formFor(QStringLiteral("m_backup"));
     QWidget *w = factory ? factory(m_session, this) : nullptr;

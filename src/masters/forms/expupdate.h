@@ -17,8 +17,8 @@ class expupdate : public QDialog {
 public:
     explicit expupdate(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click(); // "&Update"
-    void Command3_Click(); // "Click here for Backup"
+    void updateExpiry(); // "&Update"
+    void openBackup();   // "Click here for Backup"
     // Leaving "Old Expiry Date": false when no contract of the exchange has it.
     bool oldDateLeft();
 

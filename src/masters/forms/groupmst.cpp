@@ -75,7 +75,7 @@ groupmst::groupmst(Session &session, QWidget *parent) : QWidget(parent), m_sessi
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Main Group")).readonly().onNewRow());
     m_tree = makeTree(this);
     m_kit.widget(m_tree);
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("&Add"), {}, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("&Add"), {}, [this] { addGroup(); }});
     m_kit.button(Button::exit(QStringLiteral("Command3"), QStringLiteral("&Exit")));
     m_kit.build();
     connect(m_subMode, &QRadioButton::toggled, this, [this] { modeChosen(); });
@@ -103,7 +103,7 @@ void groupmst::nodeClicked(QTreeWidgetItem *item)
     }
 }
 
-void groupmst::Command1_Click()
+void groupmst::addGroup()
 {
     const QString typed = m_kit.as<QLineEdit>(QStringLiteral("Text2"))->text(); // stored as typed, untrimmed
     const QString selected = m_kit.text(QStringLiteral("Text1"));
@@ -129,7 +129,7 @@ grouphelp::grouphelp(db::Database &db, QWidget *parent) : QDialog(parent), m_db(
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Group")).readonly());
     m_tree = makeTree(this);
     m_kit.widget(m_tree);
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("&Select"), {}, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("&Select"), {}, [this] { selectGroup(); }});
     m_kit.button(Button::exit(QStringLiteral("Command3"), QStringLiteral("&Exit")));
     m_kit.build();
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { nodeClicked(item); });
@@ -144,7 +144,7 @@ void grouphelp::nodeClicked(QTreeWidgetItem *item)
     m_mainClicked = item->data(0, Qt::UserRole).toBool();
 }
 
-void grouphelp::Command1_Click()
+void grouphelp::selectGroup()
 {
     if (m_mainClicked) {
         Messages::current().show(QStringLiteral("Main Group Can't Be Selected"), QStringLiteral("Message"),
@@ -171,14 +171,14 @@ acgrouptransfer::acgrouptransfer(Session &session, QWidget *parent) : QDialog(pa
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Account Code"))
                     .column(schema::column(QStringLiteral("CUPARTYMST"), QStringLiteral("PAR_CODE")))
                     .upper());
-    m_kit.field(Field::action(QStringLiteral("Command1"), QStringLiteral("F3"), [this] { Command1_Click(); }, Qt::Key_F3));
+    m_kit.field(Field::action(QStringLiteral("Command1"), QStringLiteral("F3"), [this] { chooseAccount(); }, Qt::Key_F3));
     m_kit.field(Field::text(QStringLiteral("Text2"), QString()).readonly().onNewRow());
     m_kit.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Existing Group")).readonly().onNewRow());
     m_kit.field(Field::text(QStringLiteral("Text4"), QString()).readonly().onNewRow());
     m_kit.field(Field::text(QStringLiteral("Text5"), QStringLiteral("New Group")).readonly().onNewRow());
-    m_kit.field(Field::action(QStringLiteral("Command2"), QStringLiteral("F6"), [this] { Command2_Click(); }, Qt::Key_F6));
+    m_kit.field(Field::action(QStringLiteral("Command2"), QStringLiteral("F6"), [this] { pickGroup(); }, Qt::Key_F6));
     m_kit.field(Field::text(QStringLiteral("Text6"), QString()).readonly().onNewRow());
-    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command3_Click(); }});
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { transferToGroup(); }});
     m_kit.button(Button::refresh(QStringLiteral("Command4"), [this] { ref(); }));
     m_kit.button(Button::exit(QStringLiteral("Command5")));
     m_kit.onLeave(QStringLiteral("Text1"), [this] { codeLeft(); });
@@ -206,7 +206,7 @@ void acgrouptransfer::showgroup()
     m_kit.setText(QStringLiteral("Text4"), place->subGroup);
 }
 
-void acgrouptransfer::Command1_Click()
+void acgrouptransfer::chooseAccount()
 {
     const auto picked = pickClient(m_session, this);
     m_kit.setText(QStringLiteral("Text1"), picked ? picked->code : QString());
@@ -214,7 +214,7 @@ void acgrouptransfer::Command1_Click()
     showgroup();
 }
 
-void acgrouptransfer::Command2_Click()
+void acgrouptransfer::pickGroup()
 {
     m_kit.setText(QStringLiteral("Text5"), QString());
     const QString picked = grouphelp::pick(m_session.db(), this);
@@ -222,7 +222,7 @@ void acgrouptransfer::Command2_Click()
     m_kit.setText(QStringLiteral("Text6"), picked);
 }
 
-void acgrouptransfer::Command3_Click()
+void acgrouptransfer::transferToGroup()
 {
     const QString code = m_kit.text(QStringLiteral("Text1"));
     if (code.isEmpty() || m_kit.text(QStringLiteral("Text5")).isEmpty())

@@ -26,8 +26,8 @@ class groupmst : public QWidget {
 public:
     explicit groupmst(Session &session, QWidget *parent = nullptr);
 
-    void showgroup();      // reads the chart into the tree
-    void Command1_Click(); // "&Add"
+    void showgroup(); // reads the chart into the tree
+    void addGroup();  // "&Add"
     void nodeClicked(QTreeWidgetItem *item);
 
 private:
@@ -49,7 +49,7 @@ public:
     // when it was left without a choice.
     static QString pick(db::Database &db, QWidget *parent = nullptr);
 
-    void Command1_Click(); // "&Select"
+    void selectGroup(); // "&Select"
     void nodeClicked(QTreeWidgetItem *item);
     QString Groupcd;
 
@@ -68,10 +68,10 @@ public:
 
     void showgroup();      // the account's present group
     void codeLeft();
-    void Command1_Click(); // "F3": the account picker
-    void Command2_Click(); // "F6": the group picker
-    void Command3_Click(); // "Proceed(F9)"
-    void ref();            // "Refresh(F2)"
+    void chooseAccount();   // "F3": the account picker
+    void pickGroup();       // "F6": the group picker
+    void transferToGroup(); // "Proceed(F9)"
+    void ref();             // "Refresh(F2)"
 
 private:
     Session &m_session;

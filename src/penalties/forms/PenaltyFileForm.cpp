@@ -36,7 +36,7 @@ ShortPenal::ShortPenal(Session &session, QWidget *parent) : QWidget(parent), m_s
     m_kit->field(ui::Field::date(QStringLiteral("Text3"), QStringLiteral("Posting Date")));
     m_kit->field(ui::Field::date(QStringLiteral("Text4"), QStringLiteral("Prov Posting Date")).onNewRow());
     m_kit->field(ui::Field::text(QStringLiteral("Text2"), QStringLiteral("File Name")).onNewRow().spanning(2));
-    m_kit->field(ui::Field::action(QStringLiteral("Command3"), QStringLiteral("Browse the file"), [this] { Command3_Click(); }));
+    m_kit->field(ui::Field::action(QStringLiteral("Command3"), QStringLiteral("Browse the file"), [this] { browseFile(); }));
     auto *basis = new QGroupBox(QStringLiteral("Basis"));
     basis->setObjectName(QStringLiteral("Frame2"));
     auto *basisRow = new QHBoxLayout(basis);
@@ -72,9 +72,9 @@ ShortPenal::ShortPenal(Session &session, QWidget *parent) : QWidget(parent), m_s
     connect(m_grid, &ui::Grid::cellEdited, this, [this] { m_kit->markDirty(); });
     m_kit->widget(m_grid, 4);
 
-    m_kit->button({QStringLiteral("Command13"), QStringLiteral("Posting"), {}, [this] { Command13_Click(); }});
-    m_kit->button({QStringLiteral("Command4"), QStringLiteral("Show"), {}, [this] { Command4_Click(); }});
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Save"), {}, [this] { Command1_Click(); }});
+    m_kit->button({QStringLiteral("Command13"), QStringLiteral("Posting"), {}, [this] { postPenalties(); }});
+    m_kit->button({QStringLiteral("Command4"), QStringLiteral("Show"), {}, [this] { showPenalties(); }});
+    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Save"), {}, [this] { saveReview(); }});
     m_kit->button(ui::Button::exit(QStringLiteral("Command2"), QStringLiteral("Exit")));
     m_kit->build();
 
@@ -119,7 +119,7 @@ PenaltyScope ShortPenal::scope() const
     return s;
 }
 
-void ShortPenal::Command3_Click()
+void ShortPenal::browseFile()
 {
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open File To Import"), m_kit->text(QStringLiteral("Text2")),
                                                       QStringLiteral("Comma Separated Files (*.Csv *.csv);;All Files (*)"));
@@ -127,7 +127,7 @@ void ShortPenal::Command3_Click()
         m_kit->setText(QStringLiteral("Text2"), path);
 }
 
-void ShortPenal::Command13_Click()
+void ShortPenal::postPenalties()
 {
     PenaltyFileRequest r;
     r.exchange = m_kit->text(QStringLiteral("Combo1"));
@@ -165,7 +165,7 @@ void ShortPenal::Command13_Click()
     Messages::current().information(out.message, QStringLiteral("Message"));
 }
 
-void ShortPenal::Command4_Click()
+void ShortPenal::showPenalties()
 {
     const PenaltyScope s = scope();
     if (!s.tradeDate.isValid())
@@ -185,7 +185,7 @@ void ShortPenal::Command4_Click()
     m_kit->markClean();
 }
 
-void ShortPenal::Command1_Click()
+void ShortPenal::saveReview()
 {
     QList<ReviewLine> lines;
     for (int row = 1; row < m_grid->rows(); ++row) {
@@ -200,7 +200,7 @@ void ShortPenal::Command1_Click()
     m_kit->markClean();
     Messages::current().information(out.message, QStringLiteral("Message"));
     if (out.bills)
-        Command4_Click();
+        showPenalties();
 }
 
 } // namespace kovra::penalties

@@ -24,10 +24,10 @@ class ShortPenal : public QWidget {
 public:
     explicit ShortPenal(Session &session, QWidget *parent = nullptr);
 
-    void Command13_Click(); // Posting
-    void Command3_Click();  // Browse the file
-    void Command4_Click();  // Show
-    void Command1_Click();  // Save
+    void postPenalties(); // Posting
+    void browseFile();    // Browse the file
+    void showPenalties(); // Show
+    void saveReview();    // Save
     ui::FormKit *kit() const { return m_kit; }
     ui::Grid *grid() const { return m_grid; }
 

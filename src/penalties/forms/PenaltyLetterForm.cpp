@@ -50,8 +50,8 @@ Penality_Log::Penality_Log(Session &session, QWidget *parent) : QWidget(parent),
     row->addWidget(express);
     outlook->setChecked(true);
     m_kit->widget(mailClient, 4);
-    m_kit->button({QStringLiteral("Command3"), QStringLiteral("View"), {}, [this] { Command3_Click(); }});
-    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Email"), {}, [this] { Command1_Click(); }});
+    m_kit->button({QStringLiteral("Command3"), QStringLiteral("View"), {}, [this] { viewLetters(); }});
+    m_kit->button({QStringLiteral("Command1"), QStringLiteral("Email"), {}, [this] { mailLetters(); }});
     m_kit->button(ui::Button::exit(QStringLiteral("Command4")));
     m_kit->exitsWithoutAsking(ui::Holds::Criteria);
     m_kit->build();
@@ -81,7 +81,7 @@ void Penality_Log::Get_Digital()
         Messages::current().validation(QStringLiteral("No Digital Certificate Found!"));
 }
 
-void Penality_Log::Command3_Click()
+void Penality_Log::viewLetters()
 {
     const QString client = m_kit->text(QStringLiteral("Text3"));
     if (!client.isEmpty() && !ClientExists(m_session.db(), client))
@@ -95,7 +95,7 @@ void Penality_Log::Command3_Click()
     m_viewer = ui::FrmMG13::showReport(report, QStringLiteral("Letter"));
 }
 
-void Penality_Log::Command1_Click()
+void Penality_Log::mailLetters()
 {
     LetterMailRequest r;
     r.choice = {m_kit->text(QStringLiteral("Combo1")), m_kit->date(QStringLiteral("Text1")), m_kit->text(QStringLiteral("Text3"))};

@@ -21,8 +21,8 @@ class Penality_Log : public QWidget {
 public:
     explicit Penality_Log(Session &session, QWidget *parent = nullptr);
 
-    void Command3_Click(); // View
-    void Command1_Click(); // Email
+    void viewLetters(); // View
+    void mailLetters(); // Email
     void Get_Digital();
     ui::FormKit *kit() const { return m_kit; }
     ui::FrmMG13 *lastViewer() const { return m_viewer; }

@@ -29,7 +29,7 @@ Prov_Penality::Prov_Penality(Session &session, QWidget *parent)
     m_kit.field(ui::Field::check(QStringLiteral("Check2"), QStringLiteral("Combine Margin")));
     m_kit.field(ui::Field::check(QStringLiteral("Check3"), QStringLiteral("Incl GST")));
     m_kit.field(ui::Field::check(QStringLiteral("Check1"), QStringLiteral("Delete Only")));
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { postProvisionalPenalties(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command2")));
     m_kit.build();
 
@@ -60,7 +60,7 @@ void Prov_Penality::proposePostingDate()
                       provisionalPostingDate(m_session.db(), trade, m_kit.text(QStringLiteral("Combo1"))));
 }
 
-void Prov_Penality::Command1_Click()
+void Prov_Penality::postProvisionalPenalties()
 {
     m_kit.guarded([&] {
         ProvisionalRequest r;

@@ -21,7 +21,7 @@ public:
     explicit Prov_Penality(Session &session, QWidget *parent = nullptr);
 
     // "Proceed(F9)": the posting, combined or not as the box says.
-    void Command1_Click();
+    void postProvisionalPenalties();
 
 private:
     void loadControlAccount();

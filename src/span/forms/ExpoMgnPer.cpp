@@ -23,9 +23,9 @@ ExpoMgnPer::ExpoMgnPer(Session &session, QWidget *parent)
     m_grid->setColumnHidden(3, true); // the key
     m_grid->setColumnList(5, {QStringLiteral("FUTCUR"), QStringLiteral("OPTCUR")}, false);
     m_kit.widget(m_grid, 2);
-    m_kit.button(ui::Button::save(QStringLiteral("Command1"), [this] { Command1_Click(); }));
-    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Add Row"), {}, [this] { Command3_Click(); }, false});
-    m_kit.button({QStringLiteral("Command4"), QStringLiteral("Delete Row"), {}, [this] { Command4_Click(); }, false});
+    m_kit.button(ui::Button::save(QStringLiteral("Command1"), [this] { saveRows(); }));
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Add Row"), {}, [this] { addRow(); }, false});
+    m_kit.button({QStringLiteral("Command4"), QStringLiteral("Delete Row"), {}, [this] { deleteRow(); }, false});
     m_kit.button(ui::Button::exit(QStringLiteral("Command2")));
     m_kit.build();
     connect(m_kit.as<QLineEdit>(QStringLiteral("Text1")), &QLineEdit::textChanged, this, [this] { ShowList(); });
@@ -49,13 +49,13 @@ void ExpoMgnPer::ShowList()
     }
 }
 
-void ExpoMgnPer::Command3_Click()
+void ExpoMgnPer::addRow()
 {
     m_grid->appendRow();
     m_grid->setActiveCell(m_grid->rowCount(), 1);
 }
 
-void ExpoMgnPer::Command4_Click()
+void ExpoMgnPer::deleteRow()
 {
     const int row = m_grid->activeRow();
     if (row < 1 || row > m_grid->rowCount())
@@ -67,7 +67,7 @@ void ExpoMgnPer::Command4_Click()
     m_kit.markDirty();
 }
 
-void ExpoMgnPer::Command1_Click()
+void ExpoMgnPer::saveRows()
 {
     QList<ExposureRow> rows;
     for (int r = 1; r <= m_grid->rowCount(); ++r)

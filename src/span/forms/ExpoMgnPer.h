@@ -21,9 +21,9 @@ public:
     explicit ExpoMgnPer(Session &session, QWidget *parent = nullptr);
 
     void ShowList();
-    void Command1_Click(); // Save(F9)
-    void Command3_Click(); // Add Row
-    void Command4_Click(); // Delete Row
+    void saveRows();  // Save(F9)
+    void addRow();    // Add Row
+    void deleteRow(); // Delete Row
     ui::EditGrid *grid() const { return m_grid; }
 
 private:

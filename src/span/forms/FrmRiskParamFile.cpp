@@ -24,9 +24,9 @@ FrmRiskParamFile::FrmRiskParamFile(Session &session, QWidget *parent)
     m_kit.field(ui::Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange"), session.exchanges));
     m_kit.field(ui::Field::date(QStringLiteral("TxtDate"), QStringLiteral("File Date")));
     m_kit.field(ui::Field::text(QStringLiteral("TxtFileName"), QStringLiteral("File Name")));
-    m_kit.field(ui::Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] { Command1_Click(); }));
+    m_kit.field(ui::Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] { browseFile(); }));
     m_kit.field(ui::Field::label(QStringLiteral("Label4"), QStringLiteral("Records")));
-    m_kit.button({QStringLiteral("CmdImport"), QStringLiteral("Import(F9)"), Qt::Key_F9, [this] { CmdImport_Click(); }});
+    m_kit.button({QStringLiteral("CmdImport"), QStringLiteral("Import(F9)"), Qt::Key_F9, [this] { importFile(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command2")));
     m_kit.build();
     auto *exchange = m_kit.as<QComboBox>(QStringLiteral("Combo1"));
@@ -35,7 +35,7 @@ FrmRiskParamFile::FrmRiskParamFile(Session &session, QWidget *parent)
     resize(520, 240);
 }
 
-void FrmRiskParamFile::Command1_Click()
+void FrmRiskParamFile::browseFile()
 {
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Risk Parameter File"),
                                                       m_kit.text(QStringLiteral("TxtFileName")));
@@ -43,7 +43,7 @@ void FrmRiskParamFile::Command1_Click()
         m_kit.setText(QStringLiteral("TxtFileName"), path);
 }
 
-void FrmRiskParamFile::CmdImport_Click()
+void FrmRiskParamFile::importFile()
 {
     // One import at a time: the button stays off until this one has ended.
     if (m_importing)

@@ -17,8 +17,8 @@ class FrmRiskParamFile : public QWidget {
 public:
     explicit FrmRiskParamFile(Session &session, QWidget *parent = nullptr);
 
-    void CmdImport_Click();
-    void Command1_Click(); // browse
+    void importFile();
+    void browseFile(); // browse
     bool importing() const { return m_importing; }
 
 private:

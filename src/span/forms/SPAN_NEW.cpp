@@ -45,10 +45,10 @@ SPAN_NEW::SPAN_NEW(Session &session, QWidget *parent)
     for (int c = 1; c < m_grid->cols(); ++c)
         m_grid->autoFit(c); // the headings whole before the first Show
     m_kit.widget(m_grid, 4);
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Calculate(F9)"), Qt::Key_F9, [this] { Command1_Click(); }});
-    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { Command2_Click(); }});
-    m_kit.button({QStringLiteral("Command3"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { Command3_Click(); }});
-    m_kit.button({QStringLiteral("Command4"), QStringLiteral("Dos Print(F12)"), Qt::Key_F12, [this] { Command4_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Calculate(F9)"), Qt::Key_F9, [this] { calculateMargin(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { showMargins(); }});
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("View(F11)"), Qt::Key_F11, [this] { viewReport(); }});
+    m_kit.button({QStringLiteral("Command4"), QStringLiteral("Dos Print(F12)"), Qt::Key_F12, [this] { printReport(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command5")));
     m_kit.build();
     resize(900, 600);
@@ -56,7 +56,7 @@ SPAN_NEW::SPAN_NEW(Session &session, QWidget *parent)
 
 bool SPAN_NEW::symbolwise() const { return m_kit.text(QStringLiteral("Option1")) == QLatin1String("Symbolwise"); }
 
-void SPAN_NEW::Command1_Click()
+void SPAN_NEW::calculateMargin()
 {
     if (m_running)
         return;
@@ -86,7 +86,7 @@ void SPAN_NEW::Command1_Click()
     m_running = false;
 }
 
-void SPAN_NEW::Command2_Click()
+void SPAN_NEW::showMargins()
 {
     const QDate asOn = m_kit.date(QStringLiteral("Text1"));
     if (!asOn.isValid())
@@ -120,12 +120,12 @@ std::shared_ptr<report::Report> SPAN_NEW::showfosumm()
         marginLinesTable(asOn, clientMarginLines(m_session.db(), m_session.exchange, asOn, symbolwise())));
 }
 
-void SPAN_NEW::Command3_Click()
+void SPAN_NEW::viewReport()
 {
     ui::FrmMG13::showReport(showfosumm(), QStringLiteral("Client Symbolwise Margin"));
 }
 
-void SPAN_NEW::Command4_Click()
+void SPAN_NEW::printReport()
 {
     showfosumm()->printText();
 }

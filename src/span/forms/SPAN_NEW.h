@@ -27,10 +27,10 @@ class SPAN_NEW : public QWidget {
 public:
     explicit SPAN_NEW(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click(); // Calculate(F9)
-    void Command2_Click(); // Show(F8)
-    void Command3_Click(); // View(F11)
-    void Command4_Click(); // Dos Print(F12)
+    void calculateMargin(); // Calculate(F9)
+    void showMargins();     // Show(F8)
+    void viewReport();      // View(F11)
+    void printReport();     // Dos Print(F12)
     std::shared_ptr<report::Report> showfosumm();
     ui::Grid *grid() const { return m_grid; }
 

@@ -35,11 +35,11 @@ SPAN_PER::SPAN_PER(Session &session, QWidget *parent)
             m_grid->setColumnAlignment(c + 1, Qt::AlignRight | Qt::AlignVCenter);
     }
     m_kit.widget(m_grid, 2);
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { Command1_Click(); }});
-    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Print(F12)"), Qt::Key_F12, [this] { Command3_Click(); }});
-    m_kit.button({QStringLiteral("Command4"), QStringLiteral("EXPORT"), {}, [this] { Command4_Click(); }});
-    m_kit.button({QStringLiteral("Command5"), QStringLiteral("View"), {}, [this] { Command5_Click(); }});
-    m_kit.button({QStringLiteral("Command6"), QStringLiteral("Export In PDF"), {}, [this] { Command6_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { showMargins(); }});
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Print(F12)"), Qt::Key_F12, [this] { printReport(); }});
+    m_kit.button({QStringLiteral("Command4"), QStringLiteral("EXPORT"), {}, [this] { exportWorkbook(); }});
+    m_kit.button({QStringLiteral("Command5"), QStringLiteral("View"), {}, [this] { viewReport(); }});
+    m_kit.button({QStringLiteral("Command6"), QStringLiteral("Export In PDF"), {}, [this] { exportPdf(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command2")));
     m_kit.build();
     m_kit.fillLists();
@@ -49,7 +49,7 @@ SPAN_PER::SPAN_PER(Session &session, QWidget *parent)
     resize(1200, 600);
 }
 
-void SPAN_PER::Command1_Click()
+void SPAN_PER::showMargins()
 {
     m_rows = marginPerLotRows(m_session.db(), m_kit.text(QStringLiteral("Combo2")), m_kit.text(QStringLiteral("Combo1")), QDate());
     const report::ReportTable table = perLotTable(m_rows);
@@ -72,7 +72,7 @@ std::shared_ptr<report::Report> SPAN_PER::spanMrgCalc()
     return std::make_shared<report::Report>(layout, perLotTable(m_rows));
 }
 
-void SPAN_PER::Command3_Click()
+void SPAN_PER::printReport()
 {
     const auto report = spanMrgCalc();
     QPrinter printer;
@@ -80,19 +80,19 @@ void SPAN_PER::Command3_Click()
     ui::printReport(printer, *report);
 }
 
-void SPAN_PER::Command4_Click()
+void SPAN_PER::exportWorkbook()
 {
     const QString path = programFile(QStringLiteral("SymbolMargin.xlsx"));
     m_grid->exportXlsx(path);
     Messages::current().information(QStringLiteral("File Successfully Exported : ") + path);
 }
 
-void SPAN_PER::Command5_Click()
+void SPAN_PER::viewReport()
 {
     ui::FrmMG13::showReport(spanMrgCalc(), QStringLiteral("SymbolWise Margin Report"));
 }
 
-void SPAN_PER::Command6_Click()
+void SPAN_PER::exportPdf()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {

@@ -26,11 +26,11 @@ class SPAN_PER : public QWidget {
 public:
     explicit SPAN_PER(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click(); // Show(F8)
-    void Command3_Click(); // Print(F12)
-    void Command4_Click(); // EXPORT (.xlsx)
-    void Command5_Click(); // View
-    void Command6_Click(); // Export In PDF
+    void showMargins();    // Show(F8)
+    void printReport();    // Print(F12)
+    void exportWorkbook(); // EXPORT (.xlsx)
+    void viewReport();     // View
+    void exportPdf();      // Export In PDF
     // The report of the rows shown (the grid and the report show the same rows).
     std::shared_ptr<report::Report> spanMrgCalc();
     ui::Grid *grid() const { return m_grid; }

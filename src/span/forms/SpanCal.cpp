@@ -43,7 +43,7 @@ SpanCal::SpanCal(Session &session, QWidget *parent)
     m_kit.section(QString(), 4);
     m_kit.field(ui::Field::list(QStringLiteral("Combo2"), QStringLiteral("Exchange"), session.exchanges));
     m_kit.field(ui::Field::text(QStringLiteral("Text1"), QStringLiteral("Client Code"), 10).upper());
-    m_kit.field(ui::Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] { Command1_Click(); }));
+    m_kit.field(ui::Field::action(QStringLiteral("Command1"), QStringLiteral("..."), [this] { pickClient(); }));
     m_kit.field(ui::Field::label(QStringLiteral("Text2")));
     m_kit.field(ui::Field::date(QStringLiteral("Text3"), QStringLiteral("Position Upto")).onNewRow());
     m_kit.field(ui::Field::date(QStringLiteral("Text4"), QStringLiteral("Non-Spread Expiry")));
@@ -69,8 +69,8 @@ SpanCal::SpanCal(Session &session, QWidget *parent)
     m_kit.widget(m_grid, 4);
     m_kit.field(ui::Field::text(QStringLiteral("Text5"), QStringLiteral("SPAN Margin")).readonly().onNewRow());
     m_kit.field(ui::Field::text(QStringLiteral("Text6"), QStringLiteral("Exposure Margin")).readonly());
-    m_kit.button({QStringLiteral("Command5"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { Command5_Click(); }});
-    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Calculate(F9)"), Qt::Key_F9, [this] { Command2_Click(); }});
+    m_kit.button({QStringLiteral("Command5"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { showPositions(); }});
+    m_kit.button({QStringLiteral("Command2"), QStringLiteral("Calculate(F9)"), Qt::Key_F9, [this] { calculateMargin(); }});
     m_kit.button(ui::Button::exit(QStringLiteral("Command3")));
     m_kit.build();
     m_kit.fillLists();
@@ -82,7 +82,7 @@ SpanCal::SpanCal(Session &session, QWidget *parent)
     resize(900, 600);
 }
 
-void SpanCal::Command1_Click()
+void SpanCal::pickClient()
 {
     if (const auto picked = masters::pickClient(m_session, this)) {
         m_kit.setText(QStringLiteral("Text1"), picked->code);
@@ -114,7 +114,7 @@ ui::EditGrid::Move SpanCal::leaveCell(int col, int row, int newCol, int newRow)
     return {newRow, newCol};
 }
 
-void SpanCal::Command5_Click()
+void SpanCal::showPositions()
 {
     const QString client = m_kit.text(QStringLiteral("Text1"));
     if (client.isEmpty())
@@ -143,7 +143,7 @@ QList<CalculatorRow> SpanCal::gridRows() const
     return rows;
 }
 
-void SpanCal::Command2_Click()
+void SpanCal::calculateMargin()
 {
     CalculatorRequest r{m_kit.text(QStringLiteral("Combo2")), m_kit.date(QStringLiteral("Text3")),
                         m_kit.text(QStringLiteral("Text4")), gridRows()};

@@ -20,9 +20,9 @@ class SpanCal : public QWidget {
 public:
     explicit SpanCal(Session &session, QWidget *parent = nullptr);
 
-    void Command1_Click(); // client picker
-    void Command5_Click(); // Show(F8)
-    void Command2_Click(); // Calculate(F9)
+    void pickClient();      // client picker
+    void showPositions();   // Show(F8)
+    void calculateMargin(); // Calculate(F9)
     ui::EditGrid *grid() const { return m_grid; }
     QList<CalculatorRow> gridRows() const;
 

@@ -28,7 +28,7 @@ Dealupd::Dealupd(Session &session, QWidget *parent) : QDialog(parent), m_session
     k.field(Field::text(QStringLiteral("Text3"), QStringLiteral("Qty"), 20).upper());
     k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("Deal No")).upper());
     k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Replace All")));
-    k.button({QStringLiteral("Command2"), QStringLiteral("Update"), {}, [this] { Command2_Click(); }});
+    k.button({QStringLiteral("Command2"), QStringLiteral("Update"), {}, [this] { updateDeals(); }});
     k.button(Button::exit(QStringLiteral("Command1"), QStringLiteral("Close")));
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
@@ -82,7 +82,7 @@ void Dealupd::fillPrices()
     m_kit.setText(QStringLiteral("Combo5"), QString());
 }
 
-void Dealupd::Command2_Click()
+void Dealupd::updateDeals()
 {
     DealRequest r;
     r.dateText = m_kit.text(QStringLiteral("Text1"));

@@ -17,7 +17,7 @@ class Dealupd : public QDialog {
 public:
     explicit Dealupd(Session &session, QWidget *parent = nullptr);
     ui::FormKit &kit() { return m_kit; }
-    void Command2_Click(); // update
+    void updateDeals(); // update
 
 private:
     void fillDayLists();

@@ -35,13 +35,13 @@ FrmTmOpenAndClosed::FrmTmOpenAndClosed(Session &session, QWidget *parent)
     note->setObjectName(QStringLiteral("Label5"));
     note->setStyleSheet(QStringLiteral("color: red;"));
     k.widget(note, 1);
-    k.button({QStringLiteral("Command1"), QStringLiteral("Position Closed"), {}, [this] { Command1_Click(); }});
+    k.button({QStringLiteral("Command1"), QStringLiteral("Position Closed"), {}, [this] { closePositions(); }});
     k.button(Button::exit(QStringLiteral("Command2"), QStringLiteral("Exit")));
     k.build();
     resize(440, 280);
 }
 
-void FrmTmOpenAndClosed::Command1_Click()
+void FrmTmOpenAndClosed::closePositions()
 {
     ClosingRequest r;
     r.lastDateText = m_kit.text(QStringLiteral("Text1"));

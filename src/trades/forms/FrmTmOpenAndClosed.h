@@ -17,7 +17,7 @@ class FrmTmOpenAndClosed : public QDialog {
 public:
     explicit FrmTmOpenAndClosed(Session &session, QWidget *parent = nullptr);
     ui::FormKit &kit() { return m_kit; }
-    void Command1_Click(); // Position Closed
+    void closePositions(); // Position Closed
 
 private:
     Session &m_session;

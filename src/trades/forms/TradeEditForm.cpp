@@ -131,11 +131,11 @@ void TradeEditForm::build()
     k.field(Field::text(QStringLiteral("Text11"), QString()).readonly().spanning(2));
     k.field(Field::list(QStringLiteral("Combo4"), QString()));
 
-    k.button({QStringLiteral("Command3"), QStringLiteral("Show/Add(F8)"), QKeySequence(Qt::Key_F8), [this] { Command3_Click(); }});
-    k.button(Button::save(QStringLiteral("Command6"), [this] { Command6_Click(); }));
-    k.button({QStringLiteral("Command7"), QStringLiteral("&Delete"), {}, [this] { Command7_Click(); }});
-    k.button({QStringLiteral("Command8"), QStringLiteral("&Update"), {}, [this] { Command8_Click(); }});
-    k.button({QStringLiteral("Command5"), QStringLiteral("&Refresh"), {}, [this] { Command5_Click(); }});
+    k.button({QStringLiteral("Command3"), QStringLiteral("Show/Add(F8)"), QKeySequence(Qt::Key_F8), [this] { showTrades(); }});
+    k.button(Button::save(QStringLiteral("Command6"), [this] { saveTrades(); }));
+    k.button({QStringLiteral("Command7"), QStringLiteral("&Delete"), {}, [this] { deleteRow(); }});
+    k.button({QStringLiteral("Command8"), QStringLiteral("&Update"), {}, [this] { changeClientCode(); }});
+    k.button({QStringLiteral("Command5"), QStringLiteral("&Refresh"), {}, [this] { clearEntry(); }});
     k.button(Button::exit(QStringLiteral("Command4"), QStringLiteral("Exit")));
     k.build();
     k.control(QStringLiteral("Combo4"))->hide();
@@ -406,7 +406,7 @@ void TradeEditForm::gridEdited()
         m_kit.markDirty();
 }
 
-void TradeEditForm::Command3_Click()
+void TradeEditForm::showTrades()
 {
     if (!discardEdits())
         return;
@@ -433,7 +433,7 @@ void TradeEditForm::Command3_Click()
     m_kit.markClean();
 }
 
-void TradeEditForm::Command6_Click()
+void TradeEditForm::saveTrades()
 {
     SaveRequest r;
     r.scope = boxScope();
@@ -465,7 +465,7 @@ void TradeEditForm::Command6_Click()
     Messages::current().information(saveSummary(done));
 }
 
-void TradeEditForm::Command7_Click()
+void TradeEditForm::deleteRow()
 {
     const int row = m_grid->activeRow();
     if (row < 1 || row > m_grid->rowCount())
@@ -487,7 +487,7 @@ void TradeEditForm::Command7_Click()
     ShowQty();
 }
 
-void TradeEditForm::Command8_Click()
+void TradeEditForm::changeClientCode()
 {
     const QString code = m_kit.text(QStringLiteral("Text1"));
     if (code.isEmpty())
@@ -512,7 +512,7 @@ void TradeEditForm::Command8_Click()
     Messages::current().information(codeChangeDone(changed));
 }
 
-void TradeEditForm::Command5_Click()
+void TradeEditForm::clearEntry()
 {
     if (!discardEdits())
         return;

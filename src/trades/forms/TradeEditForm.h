@@ -27,11 +27,11 @@ public:
     TradeEditForm(Session &session, bool afterTransfer, QWidget *parent = nullptr);
 
     // The commands, as their buttons and keys run them.
-    void Command3_Click(); // Show/Add(F8)
-    void Command6_Click(); // Save(F9)
-    void Command7_Click(); // &Delete
-    void Command8_Click(); // &Update
-    void Command5_Click(); // &Refresh
+    void showTrades();       // Show/Add(F8)
+    void saveTrades();       // Save(F9)
+    void deleteRow();        // &Delete
+    void changeClientCode(); // &Update
+    void clearEntry();       // &Refresh
     void ShowQty();
     // Empties the grid, the boxes under it and the pending deletions.
     void ref();

@@ -40,7 +40,7 @@ TrfToMain::TrfToMain(Session &session, QWidget *parent)
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("Label3"));
     k.widget(m_status, 1);
-    k.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), QKeySequence(Qt::Key_F9), [this] { Command1_Click(); }});
+    k.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), QKeySequence(Qt::Key_F9), [this] { transferTrades(); }});
     k.button(Button::exit(QStringLiteral("Command2")));
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
@@ -80,7 +80,7 @@ void TrfToMain::brokerLeft()
         throw Refusal(QStringLiteral("Client Does not Exist!"), QStringLiteral("Text1"));
 }
 
-void TrfToMain::Command1_Click()
+void TrfToMain::transferTrades()
 {
     ReverseRequest r;
     r.dateText = m_kit.text(QStringLiteral("Text2"));

@@ -20,7 +20,7 @@ class TrfToMain : public QWidget {
 public:
     explicit TrfToMain(Session &session, QWidget *parent = nullptr);
     ui::FormKit &kit() { return m_kit; }
-    void Command1_Click(); // Proceed(F9)
+    void transferTrades(); // Proceed(F9)
     void exchangeChosen();
 
 private:

@@ -67,8 +67,8 @@ reverse_code::reverse_code(Session &session, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("va1"));
     m_grid->setMinimumHeight(200);
     k.widget(m_grid, 1);
-    k.button({QStringLiteral("Command1"), QStringLiteral("Save"), QKeySequence(Qt::Key_F9), [this] { Command1_Click(); }});
-    k.button({QStringLiteral("Command5"), QStringLiteral("Delete"), {}, [this] { Command5_Click(); }});
+    k.button({QStringLiteral("Command1"), QStringLiteral("Save"), QKeySequence(Qt::Key_F9), [this] { saveMapping(); }});
+    k.button({QStringLiteral("Command5"), QStringLiteral("Delete"), {}, [this] { deleteMapping(); }});
     k.button(Button::exit(QStringLiteral("Command2"), QStringLiteral("Exit")));
     k.build();
 
@@ -149,7 +149,7 @@ void reverse_code::valueLeft()
         m_kit.setText(QStringLiteral("Text4"), GetPartyName(db, reverseCode));
 }
 
-void reverse_code::Command1_Click()
+void reverse_code::saveMapping()
 {
     const MappingSaved saved = saveReverseCode(m_session.db(), byCode() ? MappingKind::Code : MappingKind::UserId,
                                                m_kit.text(QStringLiteral("Text1")), m_kit.text(QStringLiteral("Text2")),
@@ -163,7 +163,7 @@ void reverse_code::Command1_Click()
     }
 }
 
-void reverse_code::Command5_Click()
+void reverse_code::deleteMapping()
 {
     const QString value = m_kit.text(QStringLiteral("Text1"));
     const QString exchange = m_kit.text(QStringLiteral("Combo1"));

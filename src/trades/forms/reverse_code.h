@@ -21,8 +21,8 @@ public:
     explicit reverse_code(Session &session, QWidget *parent = nullptr);
     ui::FormKit &kit() { return m_kit; }
     ui::EditGrid *grid() const { return m_grid; }
-    void Command1_Click(); // Save
-    void Command5_Click(); // Delete
+    void saveMapping();   // Save
+    void deleteMapping(); // Delete
     void listMappings();
 
 private:

@@ -23,7 +23,7 @@ trxndlt::trxndlt(Session &session, QWidget *parent) : QWidget(parent), m_session
     k.field(Field::list(QStringLiteral("Combo1"), QStringLiteral("Exchange")));
     k.field(Field::text(QStringLiteral("Text2"), QStringLiteral("User Id")).column(schema::column(QStringLiteral("CUTRNMAST"), QStringLiteral("USERID"))).upper());
     k.field(Field::check(QStringLiteral("Check1"), QStringLiteral("Custodian Trades")));
-    k.button(Button::remove(QStringLiteral("Command1"), [this] { Command1_Click(); }));
+    k.button(Button::remove(QStringLiteral("Command1"), [this] { deleteTrades(); }));
     k.button(Button::exit(QStringLiteral("Command2")));
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
@@ -35,7 +35,7 @@ trxndlt::trxndlt(Session &session, QWidget *parent) : QWidget(parent), m_session
     resize(420, 220);
 }
 
-void trxndlt::Command1_Click()
+void trxndlt::deleteTrades()
 {
     DeletionRequest r;
     r.dateText = m_kit.text(QStringLiteral("Text1"));

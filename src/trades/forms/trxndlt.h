@@ -17,7 +17,7 @@ class trxndlt : public QWidget {
 public:
     explicit trxndlt(Session &session, QWidget *parent = nullptr);
     ui::FormKit &kit() { return m_kit; }
-    void Command1_Click();
+    void deleteTrades();
 
 private:
     Session &m_session;

@@ -22,7 +22,7 @@ CreateUpdateBal::CreateUpdateBal(Session &session, QWidget *parent)
                             this);
     note->setObjectName(QStringLiteral("Label1"));
     m_kit.widget(note);
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Start"), {}, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Start"), {}, [this] { createOpeningBalances(); }});
     m_kit.button(Button::exit(QStringLiteral("Command2")));
     m_kit.exitsWithoutAsking(ui::Holds::Display);
     m_kit.build();
@@ -30,7 +30,7 @@ CreateUpdateBal::CreateUpdateBal(Session &session, QWidget *parent)
     resize(460, 140);
 }
 
-void CreateUpdateBal::Command1_Click()
+void CreateUpdateBal::createOpeningBalances()
 {
     const OpeningPlan plan = planOpeningBalances(m_session.db(), m_session.FinYrFrom);
     if (!Messages::current().ask(openingQuestion(plan), QStringLiteral("Confirm")))

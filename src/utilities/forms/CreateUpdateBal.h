@@ -18,7 +18,7 @@ class CreateUpdateBal : public QDialog {
 public:
     explicit CreateUpdateBal(Session &session, QWidget *parent = nullptr);
     ui::FormKit &kit() { return m_kit; }
-    void Command1_Click(); // Start
+    void createOpeningBalances(); // Start
 
 private:
     Session &m_session;

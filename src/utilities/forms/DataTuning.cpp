@@ -72,15 +72,15 @@ DataTuning::DataTuning(Session &session, QWidget *parent)
     }
     k.widget(colours, 1);
 
-    k.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { Command1_Click(); }});
-    k.button({QStringLiteral("Command3"), QStringLiteral("Save"), {}, [this] { Command3_Click(); }});
+    k.button({QStringLiteral("Command1"), QStringLiteral("Proceed(F9)"), Qt::Key_F9, [this] { tuneData(); }});
+    k.button({QStringLiteral("Command3"), QStringLiteral("Save"), {}, [this] { saveColour(); }});
     k.button(Button::exit(QStringLiteral("Command2")));
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
     if (QMenuBar *bar = k.menuBar()) {
         QAction *update = bar->addAction(QStringLiteral("Updations"));
         update->setObjectName(QStringLiteral("m_update"));
-        connect(update, &QAction::triggered, this, [this] { m_kit.guarded([this] { m_update_Click(); }); });
+        connect(update, &QAction::triggered, this, [this] { m_kit.guarded([this] { showUpdations(); }); });
     }
     k.tabOrder({QStringLiteral("Check2"), QStringLiteral("Check3"), QStringLiteral("Check1"), QStringLiteral("Check4"),
                 QStringLiteral("Check7"), QStringLiteral("Check6"), QStringLiteral("Check8"), QStringLiteral("Check9"),
@@ -123,7 +123,7 @@ void DataTuning::fillTablesWithoutIndex()
     m_fp1->autoFit(1);
 }
 
-void DataTuning::Command1_Click()
+void DataTuning::tuneData()
 {
     QSet<QString> ticked;
     for (const TuningStep &s : tuningSteps())
@@ -146,7 +146,7 @@ void DataTuning::Command1_Click()
     Messages::current().information(tuningDone(done));
 }
 
-void DataTuning::Command3_Click()
+void DataTuning::saveColour()
 {
     std::optional<int> chosen;
     for (int i = 0; i < m_options.size(); ++i)
@@ -158,7 +158,7 @@ void DataTuning::Command3_Click()
     Messages::current().information(QStringLiteral("Color successfully updated"), QStringLiteral("Information"));
 }
 
-void DataTuning::m_update_Click()
+void DataTuning::showUpdations()
 {
     Updations notes(this);
     ui::runModal(notes);

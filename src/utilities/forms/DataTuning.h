@@ -26,9 +26,9 @@ public:
     ui::FormKit &kit() { return m_kit; }
     ui::Grid *fp1() const { return m_fp1; }
 
-    void Command1_Click(); // Proceed(F9)
-    void Command3_Click(); // Save (the colour)
-    void m_update_Click(); // Updations
+    void tuneData();      // Proceed(F9)
+    void saveColour();    // Save (the colour)
+    void showUpdations(); // Updations
 
 private:
     void fillTablesWithoutIndex();

@@ -30,7 +30,7 @@ Summ_TableCr::Summ_TableCr(Session &session, QWidget *parent)
     auto *note = new QLabel(QStringLiteral("The trade summary is made again from every trade."), this);
     note->setObjectName(QStringLiteral("Label1"));
     m_kit.widget(note);
-    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Generate"), {}, [this] { Command3_Click(); }});
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("Generate"), {}, [this] { generateSummary(); }});
     m_kit.button(Button::exit(QStringLiteral("Command4")));
     m_kit.exitsWithoutAsking(ui::Holds::Display);
     m_kit.build();
@@ -38,7 +38,7 @@ Summ_TableCr::Summ_TableCr(Session &session, QWidget *parent)
     resize(420, 140);
 }
 
-void Summ_TableCr::Command3_Click()
+void Summ_TableCr::generateSummary()
 {
     const SummaryPlan plan = planSummaryRebuild(m_session.db());
     if (!Messages::current().ask(summaryQuestion(plan), QStringLiteral("Confirm")))
@@ -63,7 +63,7 @@ CUTRNMAST_SUMM_RECO::CUTRNMAST_SUMM_RECO(Session &session, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("Grid1"));
     m_grid->setMinimumSize(720, 300);
     m_kit.widget(m_grid);
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { Command1_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("Show(F8)"), Qt::Key_F8, [this] { listMissingKeys(); }});
     m_kit.button(Button::exit(QStringLiteral("Command2")));
     m_kit.exitsWithoutAsking(ui::Holds::Display);
     m_kit.build();
@@ -78,7 +78,7 @@ CUTRNMAST_SUMM_RECO::CUTRNMAST_SUMM_RECO(Session &session, QWidget *parent)
     resize(780, 420);
 }
 
-void CUTRNMAST_SUMM_RECO::Command1_Click()
+void CUTRNMAST_SUMM_RECO::listMissingKeys()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QList<MissingSummaryKey> keys;

@@ -21,7 +21,7 @@ class Summ_TableCr : public QDialog {
 public:
     explicit Summ_TableCr(Session &session, QWidget *parent = nullptr);
     ui::FormKit &kit() { return m_kit; }
-    void Command3_Click(); // Generate
+    void generateSummary(); // Generate
 
 private:
     Session &m_session;
@@ -36,7 +36,7 @@ public:
     explicit CUTRNMAST_SUMM_RECO(Session &session, QWidget *parent = nullptr);
     ui::FormKit &kit() { return m_kit; }
     ui::Grid *grid() const { return m_grid; }
-    void Command1_Click(); // Show(F8)
+    void listMissingKeys(); // Show(F8)
 
 private:
     Session &m_session;

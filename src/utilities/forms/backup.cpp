@@ -21,12 +21,12 @@ backup::backup(Session &session, QWidget *parent) : QDialog(parent), m_session(s
     m_kit.field(Field::text(QStringLiteral("Text1"), QStringLiteral("Full path for backup file")));
     m_kit.field(Field::text(QStringLiteral("Text2"), QStringLiteral("File Name (without Ext.)")));
     m_kit.status(QStringLiteral("Label3"));
-    m_kit.button({QStringLiteral("Command1"), QStringLiteral("&Start"), {}, [this] { Command1_Click(); }});
-    m_kit.button({QStringLiteral("Command3"), QStringLiteral("&View Log"), {}, [this] { Command3_Click(); }});
+    m_kit.button({QStringLiteral("Command1"), QStringLiteral("&Start"), {}, [this] { startBackup(); }});
+    m_kit.button({QStringLiteral("Command3"), QStringLiteral("&View Log"), {}, [this] { viewLog(); }});
     m_kit.button(Button::exit(QStringLiteral("Command2"), QStringLiteral("&Exit")));
     m_kit.exitsWithoutAsking(ui::Holds::Criteria);
     m_kit.build();
-    m_kit.onEnter(QStringLiteral("Text2"), [this] { Command1_Click(); });
+    m_kit.onEnter(QStringLiteral("Text2"), [this] { startBackup(); });
     m_kit.setEnabled(QStringLiteral("Command3"), false);
     setWindowTitle(QStringLiteral("Backup of Database"));
     resize(560, 200);
@@ -34,7 +34,7 @@ backup::backup(Session &session, QWidget *parent) : QDialog(parent), m_session(s
 
 backup::~backup() = default;
 
-void backup::Command1_Click()
+void backup::startBackup()
 {
     if (m_run && m_run->running())
         return;
@@ -59,7 +59,7 @@ void backup::ended(const BackupOutcome &o)
     Q_EMIT backupEnded(o.ok);
 }
 
-void backup::Command3_Click()
+void backup::viewLog()
 {
     QString text;
     if (!readBackupLog({m_kit.text(QStringLiteral("Text1")), m_kit.text(QStringLiteral("Text2"))}, &text)) {

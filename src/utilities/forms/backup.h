@@ -26,8 +26,8 @@ public:
     // The backup under way, if any.
     BackupRun *run() const { return m_run; }
 
-    void Command1_Click(); // &Start
-    void Command3_Click(); // &View Log
+    void startBackup(); // &Start
+    void viewLog();     // &View Log
 
 Q_SIGNALS:
     // The outcome of a backup, once shown.

@@ -55,8 +55,8 @@ oldbillupd::oldbillupd(Session &session, QWidget *parent) : QDialog(parent), m_s
     }
     k.widget(types, 1);
     k.status(QStringLiteral("Label4"));
-    k.button({QStringLiteral("Command1"), QStringLiteral("&Update"), {}, [this] { Command1_Click(); }});
-    k.button({QStringLiteral("Command3"), QStringLiteral("Brokerage Convert"), {}, [this] { Command3_Click(); }});
+    k.button({QStringLiteral("Command1"), QStringLiteral("&Update"), {}, [this] { updateOldBills(); }});
+    k.button({QStringLiteral("Command3"), QStringLiteral("Brokerage Convert"), {}, [this] { convertBrokerage(); }});
     k.button(Button::exit(QStringLiteral("Command2"), QStringLiteral("&Exit")));
     k.exitsWithoutAsking(ui::Holds::Criteria);
     k.build();
@@ -74,7 +74,7 @@ oldbillupd::oldbillupd(Session &session, QWidget *parent) : QDialog(parent), m_s
     resize(560, 240);
 }
 
-void oldbillupd::Command1_Click()
+void oldbillupd::updateOldBills()
 {
     if (findChild<QRadioButton *>(QStringLiteral("Option3"))->isChecked())
         widenCodes();
@@ -107,7 +107,7 @@ void oldbillupd::widenCodes()
     Messages::current().information(wideningDone(widened));
 }
 
-void oldbillupd::Command3_Click()
+void oldbillupd::convertBrokerage()
 {
     const BrokeragePlan plan = planBrokerageConversion(m_session.db());
     if (!Messages::current().ask(brokerageQuestion(plan), QStringLiteral("Confirm")))

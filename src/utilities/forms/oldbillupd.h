@@ -17,8 +17,8 @@ class oldbillupd : public QDialog {
 public:
     explicit oldbillupd(Session &session, QWidget *parent = nullptr);
     ui::FormKit &kit() { return m_kit; }
-    void Command1_Click(); // &Update
-    void Command3_Click(); // Brokerage Convert
+    void updateOldBills();   // &Update
+    void convertBrokerage(); // Brokerage Convert
 
 private:
     void updateBills();

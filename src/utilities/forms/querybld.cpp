@@ -88,7 +88,7 @@ querybld::querybld(Session &session, QWidget *parent) : QDialog(parent), m_sessi
     m_grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_grid->setSortingEnabled(true);
     k.widget(m_grid);
-    k.button({QStringLiteral("Command2"), QStringLiteral("Print"), {}, [this] { Command2_Click(); },
+    k.button({QStringLiteral("Command2"), QStringLiteral("Print"), {}, [this] { printGrid(); },
               false});
     k.button({QStringLiteral("Command1"), QStringLiteral("Exit"), {}, [this] { m_kit.exit(); }, false});
     k.exitsWithoutAsking(ui::Holds::Criteria);
@@ -109,10 +109,10 @@ querybld::querybld(Session &session, QWidget *parent) : QDialog(parent), m_sessi
         QKeySequence key;
         void (querybld::*run)();
     };
-    for (const Item &i : {Item{"m_new", "New", QKeySequence(Qt::CTRL | Qt::Key_N), &querybld::m_new_Click},
-                          Item{"m_open", "Open", QKeySequence(Qt::CTRL | Qt::Key_O), &querybld::m_open_Click},
-                          Item{"m_save", "Save", QKeySequence(Qt::Key_F9), &querybld::m_save_Click},
-                          Item{"m_run", "Run", QKeySequence(Qt::Key_F5), &querybld::m_run_Click}}) {
+    for (const Item &i : {Item{"m_new", "New", QKeySequence(Qt::CTRL | Qt::Key_N), &querybld::startNewQuery},
+                          Item{"m_open", "Open", QKeySequence(Qt::CTRL | Qt::Key_O), &querybld::openQuery},
+                          Item{"m_save", "Save", QKeySequence(Qt::Key_F9), &querybld::saveTypedQuery},
+                          Item{"m_run", "Run", QKeySequence(Qt::Key_F5), &querybld::runQuery}}) {
         QAction *a = menuItem(query, i.name, i.caption, i.key);
         addAction(a);
         auto run = i.run;
@@ -181,7 +181,7 @@ void querybld::show(const ResultShown &shown)
     m_grid->setSortingEnabled(true);
 }
 
-void querybld::Command2_Click()
+void querybld::printGrid()
 {
     QString html = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\">");
     const QList<QStringList> rows = m_grid->shownRows();
@@ -214,7 +214,7 @@ void querybld::tabledata()
     show({tableView(m_session.db(), table, view)});
 }
 
-void querybld::m_run_Click()
+void querybld::runQuery()
 {
     const QString text = queryWindow()->toPlainText();
     if (text.trimmed().isEmpty())
@@ -236,7 +236,7 @@ void querybld::m_run_Click()
     }
 }
 
-void querybld::m_save_Click()
+void querybld::saveTypedQuery()
 {
     const QString text = queryWindow()->toPlainText();
     if (text.isEmpty())
@@ -259,18 +259,18 @@ void querybld::m_save_Click()
     m_kit.markClean();
 }
 
-void querybld::m_new_Click()
+void querybld::startNewQuery()
 {
     if (!m_saved && !queryWindow()->toPlainText().isEmpty()
         && Messages::current().ask(QStringLiteral("Do you want to save current query"), QStringLiteral("Confirm")))
-        m_save_Click();
+        saveTypedQuery();
     queryWindow()->clear();
     m_name.clear();
     m_opened = false;
     m_kit.markClean();
 }
 
-void querybld::m_open_Click()
+void querybld::openQuery()
 {
     queryhelp picker(m_session, this);
     ui::runModal(picker);

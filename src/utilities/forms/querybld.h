@@ -30,11 +30,11 @@ public:
     const QString &queryName() const { return m_name; }
 
     void tabledata();
-    void Command2_Click(); // Print
-    void m_new_Click();
-    void m_open_Click();
-    void m_save_Click();
-    void m_run_Click();
+    void printGrid(); // Print
+    void startNewQuery();
+    void openQuery();
+    void saveTypedQuery();
+    void runQuery();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
